@@ -1,0 +1,37 @@
+#pragma once
+// User names and passwords. The user table keeps HashCredential(user name) as the lookup key
+// and an Argon2id string of the password; every program logs in through CheckLogin.
+
+#include <QString>
+
+namespace tarn {
+
+// Rolling hash over the Windows-1252 codes of the text: h = (code + h * M) mod N.
+qint32 HashCredential(const QString& text);
+QString HashCredentialText(const QString& text);  // decimal text, as stored
+
+enum class HashStrength { Interactive, Fast };
+// Fast is for tests and the benchmark's throw-away users only.
+void SetPasswordHashStrength(HashStrength s);
+QString HashPassword(const QString& password);  // libsodium crypto_pwhash_str (Argon2id)
+bool VerifyPassword(const QString& stored, const QString& password);
+
+struct LoginResult {
+    enum Status { Ok, Unknown, DbFailure };
+    Status status = Unknown;
+    QString letters;   // hospno: access letters
+    QString branch;    // accno: the user's branch code
+};
+
+// Finds the user by the hash of the name and verifies the password against the stored
+// Argon2id string. DbFailure when the system database cannot be read.
+LoginResult CheckLogin(const QString& systemDb, const QString& userName, const QString& password);
+
+// Full name of a user (xPersonnel); empty when unknown. Throws on a database failure.
+QString UserFullName(const QString& systemDb, const QString& userName);
+
+// Writes a new user (user table row and personnel row) in one transaction.
+void CreateUser(const QString& systemDb, const QString& userName, const QString& fullName,
+                const QString& password, const QString& letters, const QString& branch);
+
+}  // namespace tarn

@@ -1,0 +1,99 @@
+#pragma once
+// The program-wide state every screen shares: who is logged in, where the files are, and the
+// values one screen hands to the next. One instance per program; tests reset it.
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace tarn {
+
+// The access letters of the logged-in cashier, decoded.
+struct CashierRights {
+    bool AccessA = false;
+    bool AccessB = false;
+    bool AccessG = false;
+    bool AccessGOnly = false;  // G without D: the restricted user
+    bool AccessL = false;
+    bool AccessN = false;
+    bool PowerUser = false;    // letter O
+};
+
+struct Globals {
+    // Logged-in state
+    QString CurrentUser;          // as typed, case kept
+    QString CurrentUserFullName;
+    QString BranchCode;
+    QString BranchName;
+    CashierRights UserRights;
+    std::array<QString, 6> CompanyHeader;  // lines 1..5 used
+
+    // Hand-over values of modal screens
+    bool ModalOpen = false;
+    int MsgBoxAnswer = 0;   // 0 OK, 1 YES, 2 NO, 3 CANCEL
+    int MenuChoice = -1;
+    QString ChosenBranch;
+    int SupervisorMode = -1;
+    int TutorialNo = 0;
+    QStringList MenuCaptions;
+    QStringList SideMenuCaptions;
+
+    // Window behaviour options
+    bool GlassyForm = true;
+    bool FormAnimation = false;
+
+    // Paths. Every server path is ServerPath followed by a relative path, nothing in between.
+    QString ServerPath;
+    QString ParentDir;
+    QString SystemDb;
+    QString ChatDb;
+    QString TutorialDb;
+    QString PrintDefDb;
+    QString LabResDb;
+    QString MainAcctDb;
+    QString TarnFileDb;
+    QString MainDataDb;
+    QString TarnChargeDb;
+    QString TarnPackDb;
+    QString XrayResDb;
+    QString UltResDb;
+    QString EchoResDb;
+    QString CtResDb;
+    QString MamResDb;
+    QString CashierDb;
+    QString BookDb;
+    QString LabInvDb;
+    QString RadInvDb;
+    QString Temp3Db;
+};
+
+Globals& G();
+void ResetGlobals();
+
+// Relative paths of the server tree, in the spelling used on disk.
+namespace rel {
+inline const QString SystemDb = QStringLiteral("Tarnholt/tarnholt.mdb");
+inline const QString ChatDb = QStringLiteral("Tarnholt/chatter.mdb");
+inline const QString TutorialDb = QStringLiteral("Tarnholt/tutorial.mdb");
+inline const QString PrintDefDb = QStringLiteral("Tarnholt/printdef.mdb");
+inline const QString Branch = QStringLiteral("DataServOff/BRANCH/");
+inline const QString Books = QStringLiteral("DataServOff/BRANCH/Books/");
+inline const QString IdPics = QStringLiteral("DataServOff/BRANCH/IDPics/");
+}  // namespace rel
+
+// Sets ServerPath from the settings store, and SystemDb, ChatDb, TutorialDb and ParentDir
+// from it and the program folder (what every program's start-up does first).
+void SetStartPaths();
+
+// Builds the branch database paths. False when the system database or the laboratory
+// result database is not found (the server folder does not answer).
+bool SetDataPaths();
+
+// Result databases by result kind: 1 X-ray, 2 ultrasound, 3 2D echo, 4 laboratory,
+// 5 ECG/CT scan, 6 mammogram. Empty for any other kind.
+QString ResultDbPath(int kind);
+// The six result databases in their search order: laboratory, X-ray, ultrasound, 2D echo,
+// ECG/CT, mammogram.
+QStringList ResultDbsInSearchOrder();
+
+}  // namespace tarn

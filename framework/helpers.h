@@ -1,0 +1,57 @@
+#pragma once
+// Small text, date and lookup helpers every screen uses. Each lookup opens the file it needs,
+// reads, closes and returns a plain value.
+
+#include "platform/db.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tarn {
+
+// Apostrophe to backtick, outer spaces trimmed, runs of spaces collapsed. The argument holds
+// the cleaned text too.
+QString CleanText(QString& text);
+QString CleanText(const QString& text);
+
+// "34" (years), "5 M" (months), "12 D" (days).
+QString GetAgeText(const QDate& birth, const QDate& on);
+// Whole years as the age text counts them.
+int AgeYears(const QDate& birth, const QDate& on);
+
+// The units part of an item description: from the first "(" up to, not including, the last
+// character.
+QString GetUnits(const QString& description);
+
+// True when the client account is used anywhere a delete or renumber would break. A file that
+// cannot be read counts as "in use": a delete must never go through because a share dropped.
+bool AccountInUse(const QString& accno);
+
+bool IsSenior(const QString& accno);
+
+// The referrer (wantDiagnosis) or the requesting doctor or company of a document, from the
+// first result database holding one.
+QString GetCaseNote(const QString& docno, int ignored, bool wantDiagnosis);
+// Throws db::DbError when a result database cannot be read; the caller keeps its value.
+QString GetReferredBy(const QString& docno);
+
+// Empties the local chart-of-accounts copy and copies the given account codes into it.
+void RunAcctSql(const QStringList& codes);
+
+// Writes the client's copy into the result database of the kind (1..6), creating it with the
+// next file number when missing. Returns the client's file number, 0 when the client has no
+// record or the kind has no result database.
+int PutClientControls(const QString& accno, int kind);
+// The same inside a write that already holds the result database (alias resAlias); the
+// patient row was read by the caller. The file number is drawn under the write's lock, so
+// two workstations never draw the same one.
+int PutClientControls(db::WriteTx& tx, const QString& resAlias, const db::Row& patient);
+std::optional<db::Row> ReadPatient(const QString& accno);
+
+// Writes the note into every examination record of the document in all six result
+// databases, all or nothing. Throws db::DbError on failure. The text is cleaned in place.
+void PutCaseNote(QString& text, const QString& docno, bool isDiagnosis);
+
+}  // namespace tarn

@@ -1,0 +1,177 @@
+#include "schema.h"
+
+#include "platform/db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+// Resources of a static library are registered by hand.
+static void initSchemaResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(schema);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace tarn::schema {
+
+const std::vector<FileSpec>& ServerFiles()
+{
+    static const std::vector<FileSpec> files = {
+#include "schema/server_files.inc"
+    };
+    return files;
+}
+
+const std::vector<FileSpec>& OnlineFiles()
+{
+    static const std::vector<FileSpec> files = {
+#include "schema/online_files.inc"
+    };
+    return files;
+}
+
+const std::vector<FileSpec>& DummyFiles()
+{
+    static const std::vector<FileSpec> files = {
+#include "schema/dummy_files.inc"
+    };
+    return files;
+}
+
+QString SchemaSql(const QString& schema)
+{
+    initSchemaResources();
+    QFile f(QStringLiteral(":/schema/") + schema + QStringLiteral(".sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw db::DbError(QStringLiteral("no schema named ") + schema);
+    return QString::fromUtf8(f.readAll());
+}
+
+namespace {
+
+QStringList statements(const QString& sql)
+{
+    QString clean;
+    for (const QString& line : sql.split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1String("--")))
+            continue;
+        clean += line + QLatin1Char('\n');
+    }
+    QStringList out;
+    for (const QString& s : clean.split(QLatin1Char(';'))) {
+        if (!s.trimmed().isEmpty())
+            out << s.trimmed();
+    }
+    return out;
+}
+
+}  // namespace
+
+void EnsureFile(const QString& path, const QString& schema)
+{
+    const QString sql = SchemaSql(schema);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const bool isNew = !QFileInfo::exists(path);
+    db::Connection c = db::Connection::create(path);
+    if (isNew)
+        c.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+
+    // The wanted shape, built in memory, is compared with the file: tables and indexes are
+    // created with IF NOT EXISTS; columns a later version added are appended to old files.
+    c.exec(QStringLiteral("ATTACH DATABASE ':memory:' AS wanted"));
+    static const QRegularExpression createTable(QStringLiteral(R"(^\s*CREATE\s+TABLE\s+(IF\s+NOT\s+EXISTS\s+)?)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createIndex(
+        QStringLiteral(R"(^\s*CREATE\s+(UNIQUE\s+)?INDEX\s+(IF\s+NOT\s+EXISTS\s+)?)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QStringList stmts = statements(sql);
+    for (const QString& s : stmts) {
+        if (createTable.match(s).hasMatch()) {
+            QString w = s;
+            w.replace(createTable, QStringLiteral("CREATE TABLE wanted."));
+            c.exec(w);
+        }
+    }
+    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const db::Row& t : c.rows(QStringLiteral("SELECT name FROM wanted.sqlite_master WHERE type='table'"))) {
+            const QString table = t.text(QStringLiteral("name"));
+            const bool exists = c.value(QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE type='table' AND "
+                                                       "name=? COLLATE NOCASE"),
+                                        {table})
+                                    .toInt() > 0;
+            if (!exists)
+                continue;  // created below from the schema text itself
+            QSet<QString> have;
+            for (const db::Row& col : c.rows(QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"), {table}))
+                have.insert(col.text(QStringLiteral("name")).toLower());
+            for (const db::Row& col : c.rows(QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?, 'wanted')"),
+                                             {table})) {
+                const QString name = col.text(QStringLiteral("name"));
+                if (have.contains(name.toLower()))
+                    continue;
+                QString def = QStringLiteral("\"%1\" %2").arg(name, col.text(QStringLiteral("type")));
+                if (col.text(QStringLiteral("type")).compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0)
+                    def += QStringLiteral(" COLLATE NOCASE");
+                if (!col[QStringLiteral("dflt_value")].isNull())
+                    def += QStringLiteral(" DEFAULT ") + col.text(QStringLiteral("dflt_value"));
+                c.exec(QStringLiteral("ALTER TABLE main.\"%1\" ADD COLUMN %2").arg(table, def));
+            }
+        }
+        for (QString s : stmts) {
+            if (createTable.match(s).hasMatch()) {
+                s.replace(createTable, QStringLiteral("CREATE TABLE IF NOT EXISTS "));
+                c.exec(s);
+            } else if (auto m = createIndex.match(s); m.hasMatch()) {
+                s.replace(createIndex, m.captured(1).isEmpty() ? QStringLiteral("CREATE INDEX IF NOT EXISTS ")
+                                                               : QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS "));
+                c.exec(s);
+            } else {
+                c.exec(s);
+            }
+        }
+        c.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            c.exec(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+        throw;
+    }
+    c.exec(QStringLiteral("DETACH DATABASE wanted"));
+}
+
+void EnsureServer(const QString& serverDir)
+{
+    for (const FileSpec& f : ServerFiles())
+        EnsureFile(serverDir + f.relPath, f.schema);
+}
+
+void EnsureOnline(const QString& serverDir)
+{
+    for (const FileSpec& f : OnlineFiles())
+        EnsureFile(serverDir + f.relPath, f.schema);
+}
+
+void EnsureDummy(const QString& dummyDir)
+{
+    for (const FileSpec& f : DummyFiles()) {
+        const QString path = dummyDir + f.relPath;
+        EnsureFile(path, f.schema);
+        // Report headers are only ever updated in place, so each file needs its one row.
+        db::Connection c = db::Connection::open(path);
+        const bool hasHeaders =
+            c.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='headers'")).toInt() > 0;
+        if (hasHeaders && c.value(QStringLiteral("SELECT count(*) FROM headers")).toInt() == 0)
+            c.exec(QStringLiteral("INSERT INTO headers (company) VALUES ('')"));
+    }
+}
+
+}  // namespace tarn::schema

@@ -1,0 +1,29 @@
+#pragma once
+// One readable SQL schema per database file (framework/schema/*.sql). The code here creates
+// missing files, tables, columns and indexes, and leaves existing ones and their rows alone.
+
+#include <QString>
+#include <vector>
+
+namespace tarn::schema {
+
+struct FileSpec {
+    QString relPath;  // relative to the server folder, or to the program's Dummy folder
+    QString schema;   // name of the .sql resource without its ending
+};
+
+// Every database file of a server folder, in the spelling used on disk.
+const std::vector<FileSpec>& ServerFiles();
+// The second tree the result program may read (online copy of library and results).
+const std::vector<FileSpec>& OnlineFiles();
+// The scratch files of a program's Dummy folder.
+const std::vector<FileSpec>& DummyFiles();
+
+QString SchemaSql(const QString& schema);
+// Creates the file when missing, then every missing table, column and index.
+void EnsureFile(const QString& path, const QString& schema);
+void EnsureServer(const QString& serverDir);   // serverDir ends with '/'
+void EnsureOnline(const QString& serverDir);
+void EnsureDummy(const QString& dummyDir);      // dummyDir ends with '/'
+
+}  // namespace tarn::schema

@@ -1,0 +1,112 @@
+-- Clients and the clinic tables. Patient is kept by the cashier's client
+-- editor, the clinic tables by the clinic module (read here, and renumbered
+-- when a client's account number changes).
+
+-- Client master. Every text is stored cleaned and upper case.
+CREATE TABLE IF NOT EXISTS Patient (
+    -- account number: T + 6 digits (temporary, drawn by the cashier) or H + 6 digits (clinic)
+    accno TEXT COLLATE NOCASE,
+    lastname TEXT COLLATE NOCASE,
+    -- a single "." when the client has none
+    firstname TEXT COLLATE NOCASE,
+    -- a single "." when the client has none
+    middlename TEXT COLLATE NOCASE,
+    -- date of birth, ISO 'YYYY-MM-DD'
+    birthdate TEXT COLLATE NOCASE,
+    -- SINGLE, MARRIED, SEPARATED, WIDOWER, WIDOW or UNKNOWN
+    civilstatus TEXT COLLATE NOCASE,
+    -- MALE or FEMALE
+    sex TEXT COLLATE NOCASE,
+    -- street number or purok
+    streetno TEXT COLLATE NOCASE,
+    barangay TEXT COLLATE NOCASE,
+    -- municipality or city
+    muncity TEXT COLLATE NOCASE,
+    province TEXT COLLATE NOCASE,
+    -- zip code, or the senior citizen's number
+    zipno TEXT COLLATE NOCASE,
+    -- contact numbers
+    cellno TEXT COLLATE NOCASE,
+    -- not a telephone: the requesting doctor or company, overwritten at every sale
+    landline TEXT COLLATE NOCASE,
+    -- path of the ID picture, written even when no picture file exists
+    picpath TEXT COLLATE NOCASE,
+    -- index card number, seven digits zero-padded (0000000 when none)
+    opdindex TEXT COLLATE NOCASE,
+    -- user who saved the client
+    encoder TEXT COLLATE NOCASE
+);
+CREATE UNIQUE INDEX IF NOT EXISTS Patient_accno ON Patient (accno);
+CREATE INDEX IF NOT EXISTS Patient_lastname_firstname_middlename ON Patient (lastname, firstname, middlename);
+CREATE INDEX IF NOT EXISTS Patient_birthdate ON Patient (birthdate);
+
+-- Clinic cases, one per admission or visit.
+CREATE TABLE IF NOT EXISTS ClinicRecords (
+    -- IP- or OP- followed by seven digits
+    CaseNo TEXT COLLATE NOCASE,
+    -- the client's account number
+    AccNo TEXT COLLATE NOCASE,
+    -- 0/1, a missing value counts as not discharged
+    Discharged INTEGER DEFAULT 0,
+    AdmitCode TEXT COLLATE NOCASE,
+    AdmitDesc TEXT COLLATE NOCASE,
+    PhysicianDesc TEXT COLLATE NOCASE,
+    Complaint TEXT COLLATE NOCASE,
+    -- initial diagnosis
+    Diagnosis TEXT COLLATE NOCASE,
+    Encoder TEXT COLLATE NOCASE,
+    Maternity TEXT COLLATE NOCASE
+);
+CREATE INDEX IF NOT EXISTS ClinicRecords_AccNo ON ClinicRecords (AccNo);
+CREATE INDEX IF NOT EXISTS ClinicRecords_CaseNo ON ClinicRecords (CaseNo);
+
+-- Room stays of a case. The stay in progress has Current = 1.
+CREATE TABLE IF NOT EXISTS ClinicRooms (
+    CaseNo TEXT COLLATE NOCASE,
+    -- room type code (xRoomType.code of the library), sets the client's prices
+    RoomCode TEXT COLLATE NOCASE,
+    RoomDesc TEXT COLLATE NOCASE,
+    "Current" INTEGER DEFAULT 0,
+    RoomNo TEXT COLLATE NOCASE,
+    Bedno TEXT COLLATE NOCASE,
+    -- ISO 'YYYY-MM-DD'
+    DateIn TEXT COLLATE NOCASE,
+    -- time of day, 'HH:MM:SS' on a 24-hour clock
+    TimeIn TEXT COLLATE NOCASE
+);
+CREATE INDEX IF NOT EXISTS ClinicRooms_CaseNo ON ClinicRooms (CaseNo);
+
+CREATE TABLE IF NOT EXISTS ClinicDischarge (
+    CaseNo TEXT COLLATE NOCASE,
+    CaseCode TEXT COLLATE NOCASE,
+    -- ISO 'YYYY-MM-DD'
+    DateDischarge TEXT COLLATE NOCASE
+);
+CREATE INDEX IF NOT EXISTS ClinicDischarge_CaseNo ON ClinicDischarge (CaseNo);
+
+-- Further clinic tables that carry the client's account number. The clinic
+-- module owns their other columns. Here they are only renumbered.
+CREATE TABLE IF NOT EXISTS patientphic (
+    accno TEXT COLLATE NOCASE
+);
+CREATE INDEX IF NOT EXISTS patientphic_accno ON patientphic (accno);
+
+CREATE TABLE IF NOT EXISTS patientadd (
+    accno TEXT COLLATE NOCASE
+);
+CREATE INDEX IF NOT EXISTS patientadd_accno ON patientadd (accno);
+
+-- Physicians named on clinic cases. Looked up to keep a physician in use
+-- from being removed.
+CREATE TABLE IF NOT EXISTS clinicdoctors (
+    -- D + 6 digits
+    doccode TEXT COLLATE NOCASE
+);
+CREATE INDEX IF NOT EXISTS clinicdoctors_doccode ON clinicdoctors (doccode);
+
+-- HMOs and companies charged on clinic cases. Same use as clinicdoctors.
+CREATE TABLE IF NOT EXISTS cliniccharge (
+    -- C + 6 digits
+    agencycode TEXT COLLATE NOCASE
+);
+CREATE INDEX IF NOT EXISTS cliniccharge_agencycode ON cliniccharge (agencycode);

@@ -1,0 +1,128 @@
+#pragma once
+// Database access in place of the desktop engine's data objects: every database file is a
+// SQLite 3 file, opened by path for one operation and closed again. Values always travel as
+// bound parameters. Errors are never swallowed here: they surface as DbError and the caller
+// decides what the user sees.
+
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace tarn::db {
+
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& message, const QString& path = {});
+    QString message;
+    QString path;
+};
+
+// One result row; column lookup ignores case, as the old engine did.
+class Row {
+public:
+    Row() = default;
+    explicit Row(QSqlRecord r) : rec_(std::move(r)) {}
+    QVariant operator[](const QString& column) const;
+    QVariant at(int index) const { return rec_.value(index); }
+    bool has(const QString& column) const { return rec_.indexOf(column) >= 0; }
+    QString text(const QString& column) const;
+    double real(const QString& column) const;
+    qint64 integer(const QString& column) const;
+    bool flag(const QString& column) const;
+    int count() const { return rec_.count(); }
+    QString name(int index) const { return rec_.fieldName(index); }
+    const QSqlRecord& record() const { return rec_; }
+
+private:
+    QSqlRecord rec_;
+};
+
+struct ExecResult {
+    int rowsAffected = 0;
+    QVariant lastInsertId;
+};
+
+// A connection to one file (plus whatever it ATTACHes). Move-only; closed by its destructor.
+class Connection {
+public:
+    // Opens an existing file. A missing file is an error: SQLite would silently create an
+    // empty one, and every later query would then fail in a confusing way.
+    static Connection open(const QString& path, bool readOnly = false);
+    // Opens or creates a file (schema code and set-up only).
+    static Connection create(const QString& path);
+
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    ExecResult exec(const QString& sql, const QVariantList& params = {});
+    std::vector<Row> rows(const QString& sql, const QVariantList& params = {});
+    std::optional<Row> first(const QString& sql, const QVariantList& params = {});
+    // First column of the first row; an invalid QVariant when there is no row.
+    QVariant value(const QString& sql, const QVariantList& params = {});
+    // Streams rows without holding them all; the callback returns false to stop.
+    void forEach(const QString& sql, const QVariantList& params, const std::function<bool(const Row&)>& fn);
+
+    void attach(const QString& path, const QString& alias);
+    const QString& path() const { return path_; }
+    QSqlDatabase handle() const;
+
+private:
+    friend struct ConnectionAccess;
+    Connection() = default;
+    void close();
+    QString name_;
+    QString path_;
+};
+
+// A write that spans one or more files, all or nothing. The files are locked in one fixed
+// global order (by absolute path) with BEGIN IMMEDIATE, so two workstations can never wait
+// on each other in a cycle, and no number is drawn before every lock is held. SQL names a
+// file's tables as {alias}.table; the alias is replaced by the file's schema name.
+class WriteTx {
+public:
+    using Files = std::vector<std::pair<QString, QString>>;  // alias, path
+    explicit WriteTx(const Files& files);
+    WriteTx(const QString& alias, const QString& path) : WriteTx(Files{{alias, path}}) {}
+    WriteTx(const WriteTx&) = delete;
+    WriteTx& operator=(const WriteTx&) = delete;
+    ~WriteTx();  // rolls back unless committed
+
+    ExecResult exec(const QString& sql, const QVariantList& params = {});
+    std::vector<Row> rows(const QString& sql, const QVariantList& params = {});
+    std::optional<Row> first(const QString& sql, const QVariantList& params = {});
+    QVariant value(const QString& sql, const QVariantList& params = {});
+
+    void commit();
+    void rollback();
+    bool has(const QString& alias) const;
+    QString schemaOf(const QString& alias) const;
+    QString expand(const QString& sql) const;
+    Connection& connection() { return *conn_; }
+
+private:
+    std::optional<Connection> conn_;
+    std::vector<std::pair<QString, QString>> schemas_;  // alias -> schema name
+    bool open_ = false;
+};
+
+// The busy timeout every connection gets: workstations wait for each other instead of failing.
+int busyTimeoutMs();
+void setBusyTimeoutMs(int ms);
+
+// Escapes % and _ (and the escape itself) so that typed text matches literally in
+// "LIKE ? ESCAPE '\'".
+QString likeEscape(const QString& text);
+// '%' + escaped text + '%': the old engine's like '*text*'.
+QString likeContains(const QString& text);
+QString likeStartsWith(const QString& text);
+
+}  // namespace tarn::db

@@ -1,0 +1,161 @@
+#include "testkit.h"
+
+#include "framework/credentials.h"
+#include "framework/globals.h"
+#include "platform/clock.h"
+#include "platform/settings.h"
+#include "platform/os.h"
+#include "tools/serversetup.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+namespace tarn::test {
+
+namespace {
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + src.mid(from.size());
+        if (it.fileInfo().isDir())
+            QDir().mkpath(dst);
+        else
+            QFile::copy(src, dst);
+    }
+}
+
+// One fully set-up server and workstation per test process, copied for each sandbox: the
+// schema code runs once, every sandbox still starts from exactly what the tool makes.
+const QString& templateFor(const QString& branch)
+{
+    static QTemporaryDir base;
+    static QMap<QString, QString> made;
+    if (!made.contains(branch)) {
+        const QString root = base.path() + QLatin1Char('/') + branch + QLatin1Char('/');
+        setup::InitServer({root + QStringLiteral("server"), branch, QStringLiteral("Test Branch ") + branch,
+                           Sandbox::adminName(), Sandbox::adminPassword(), QStringLiteral("Test Administrator")});
+        setup::MakeWorkstation(root + QStringLiteral("ws"), root + QStringLiteral("server"), branch, QString());
+        made[branch] = root;
+    }
+    return made[branch];
+}
+
+}  // namespace
+
+Sandbox::Sandbox(const QString& branch) : branch_(branch)
+{
+    oldXdg_ = qgetenv("XDG_CONFIG_HOME");
+    SetPasswordHashStrength(HashStrength::Fast);
+    // The template's settings go to a throw-away folder; the sandbox gets its own below.
+    qputenv("XDG_CONFIG_HOME", (dir_.path() + QStringLiteral("/template-config")).toUtf8());
+    const QString tmpl = templateFor(branch);
+    copyTree(tmpl + QStringLiteral("server"), root() + QStringLiteral("server"));
+    copyTree(tmpl + QStringLiteral("ws"), root() + QStringLiteral("ws"));
+    qputenv("XDG_CONFIG_HOME", (root() + QStringLiteral("config")).toUtf8());
+    QDir().mkpath(root() + QStringLiteral("config"));
+    settings::SaveSetting(QStringLiteral("ServerPath"), QStringLiteral("Value"), server());
+
+    os::SetProgramDir(programDir());
+    clock::SetFixed(QDateTime(QDate(2026, 3, 14), QTime(9, 30, 0)));
+    ResetGlobals();
+    SetStartPaths();
+    SetDataPaths();
+
+    boxes::SetScript([this](const boxes::Request& r) {
+        boxesSeen.push_back(r);
+        if (!replies_.empty()) {
+            boxes::Reply reply = replies_.front();
+            replies_.pop_front();
+            return reply;
+        }
+        boxes::Reply neutral;
+        switch (r.kind) {
+        case boxes::Request::Message: {
+            // Captions map to answers by their position: 1 YES, 2 NO, 3 CANCEL; one button: OK.
+            neutral.answer = r.buttons.size() <= 1 ? 0 : r.defaultButton;
+            break;
+        }
+        case boxes::Request::Question: neutral.answer = 2; break;
+        case boxes::Request::Input: neutral.accepted = false; break;
+        default: break;
+        }
+        return neutral;
+    });
+}
+
+Sandbox::~Sandbox()
+{
+    boxes::ClearScript();
+    clock::ClearFixed();
+    os::SetProgramDir(QString());
+    ResetGlobals();
+    if (oldXdg_.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldXdg_);
+}
+
+db::Connection Sandbox::open(const QString& rel) const
+{
+    return db::Connection::open(path(rel));
+}
+
+db::ExecResult Sandbox::exec(const QString& rel, const QString& sql, const QVariantList& params) const
+{
+    return open(rel).exec(sql, params);
+}
+
+QVariant Sandbox::value(const QString& rel, const QString& sql, const QVariantList& params) const
+{
+    return open(rel).value(sql, params);
+}
+
+std::vector<db::Row> Sandbox::rows(const QString& rel, const QString& sql, const QVariantList& params) const
+{
+    return open(rel).rows(sql, params);
+}
+
+void Sandbox::addUser(const QString& name, const QString& password, const QString& letters, const QString& branch,
+                      const QString& fullName) const
+{
+    CreateUser(path(rel::SystemDb), name, fullName, password, letters, branch.isEmpty() ? branch_ : branch);
+}
+
+void Sandbox::addBranch(const QString& code, const QString& name) const
+{
+    exec(rel::SystemDb, QStringLiteral("INSERT INTO xCorp (branchcode, branchname) VALUES (?, ?)"), {code, name});
+}
+
+void Sandbox::answer(int a)
+{
+    boxes::Reply r;
+    r.answer = a;
+    replies_.push_back(r);
+}
+
+void Sandbox::answerInput(const QString& text)
+{
+    boxes::Reply r;
+    r.text = text;
+    r.accepted = true;
+    replies_.push_back(r);
+}
+
+void Sandbox::answerInputCancel()
+{
+    boxes::Reply r;
+    r.accepted = false;
+    replies_.push_back(r);
+}
+
+void Sandbox::setNow(const QDateTime& at)
+{
+    clock::SetFixed(at);
+}
+
+}  // namespace tarn::test

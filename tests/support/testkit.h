@@ -1,0 +1,61 @@
+#pragma once
+// What every test stands on: a temporary server folder and workstation made by the same code
+// as the set-up tool, settings kept inside the sandbox, a fixed clock, and scripted answers
+// for every box the system shows.
+
+#include "platform/boxes.h"
+#include "platform/db.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <deque>
+#include <vector>
+
+namespace tarn::test {
+
+class Sandbox {
+public:
+    explicit Sandbox(const QString& branch = QStringLiteral("MAIN"));
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    QString root() const { return dir_.path() + QLatin1Char('/'); }
+    QString server() const { return root() + QStringLiteral("server/"); }
+    QString workstation() const { return root() + QStringLiteral("ws/"); }
+    QString programDir() const { return root() + QStringLiteral("ws/Systems"); }
+    QString branch() const { return branch_; }
+    // A server-relative path ("DataServOff/BRANCH/Books/book.mdb").
+    QString path(const QString& rel) const { return server() + rel; }
+
+    db::Connection open(const QString& rel) const;
+    db::ExecResult exec(const QString& rel, const QString& sql, const QVariantList& params = {}) const;
+    QVariant value(const QString& rel, const QString& sql, const QVariantList& params = {}) const;
+    std::vector<db::Row> rows(const QString& rel, const QString& sql, const QVariantList& params = {}) const;
+
+    void addUser(const QString& name, const QString& password, const QString& letters,
+                 const QString& branch = {}, const QString& fullName = QStringLiteral("Test User")) const;
+    void addBranch(const QString& code, const QString& name) const;
+
+    // Boxes: scripted replies are taken in order; with none left, the box gets its neutral
+    // answer (custom box: its default button's answer; question: No; input: cancelled).
+    void answer(int answer);
+    void answerInput(const QString& text);
+    void answerInputCancel();
+    std::vector<boxes::Request> boxesSeen;
+    QString lastBoxText() const { return boxesSeen.empty() ? QString() : boxesSeen.back().text; }
+
+    void setNow(const QDateTime& at);
+
+    // Default admin made by the fixture: "admin" / "secret", all letters, this branch.
+    static QString adminName() { return QStringLiteral("admin"); }
+    static QString adminPassword() { return QStringLiteral("secret"); }
+
+private:
+    QTemporaryDir dir_;
+    QString branch_;
+    std::deque<boxes::Reply> replies_;
+    QByteArray oldXdg_;
+};
+
+}  // namespace tarn::test

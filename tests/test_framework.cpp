@@ -1,0 +1,263 @@
+// Paths, text helpers, credentials, client copies and case notes.
+#include "support/testkit.h"
+
+#include "framework/credentials.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "platform/clock.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace tarn;
+
+namespace {
+const QString kMain = QStringLiteral("DataServOff/BRANCH/maindata.mdb");
+const QString kBook = QStringLiteral("DataServOff/BRANCH/Books/book.mdb");
+const QString kLab = QStringLiteral("DataServOff/BRANCH/tarnlabres.mdb");
+const QString kXray = QStringLiteral("DataServOff/BRANCH/tarnxrayres.mdb");
+
+void addPatient(const test::Sandbox& box, const QString& accno, const QString& last, const QString& birth)
+{
+    box.exec(kMain,
+             "INSERT INTO patient (accno, lastname, firstname, middlename, birthdate, civilstatus, sex, streetno, "
+             "barangay, muncity, province, zipno, cellno, landline, encoder) VALUES (?, ?, 'ANA', '.', ?, 'SINGLE', "
+             "'FEMALE', '1', 'POBLACION', 'TOWN', 'PROVINCE', '1000', '0917', 'DR. CRUZ', 'admin')",
+             {accno, last, birth});
+}
+}  // namespace
+
+class FrameworkTest : public QObject {
+    Q_OBJECT
+private slots:
+    void dataPaths();
+    void cleanText_data();
+    void cleanText();
+    void ageText_data();
+    void ageText();
+    void units_data();
+    void units();
+    void hashCredential();
+    void loginChecksArgon2();
+    void loginReportsDatabaseFailure();
+    void accountInUse();
+    void seniorTurnsSixty();
+    void caseNoteSearchOrder();
+    void clientControlsCreateAndRefresh();
+    void clientControlsWithoutPatient();
+    void caseNoteAllOrNothing();
+};
+
+void FrameworkTest::dataPaths()
+{
+    test::Sandbox box;
+    Globals& g = G();
+    QCOMPARE(g.ServerPath, box.server());
+    QVERIFY(SetDataPaths());
+    QCOMPARE(g.BookDb, box.server() + "DataServOff/BRANCH/Books/book.mdb");
+    QCOMPARE(g.CashierDb, box.server() + "DataServOff/BRANCH/Books/Cashier.mdb");
+    QCOMPARE(g.Temp3Db, box.programDir() + "/Dummy/temp3.mdb");
+    QCOMPARE(g.ParentDir, box.workstation());
+    const QString before = g.MamResDb;
+    QVERIFY(SetDataPaths());
+    QCOMPARE(g.MamResDb, before);  // the branch has no part in the paths
+    for (const QString& p : ResultDbsInSearchOrder())
+        QVERIFY2(QFile::exists(p), qPrintable(p));
+
+    // Without its trailing separator the server path runs into "Tarnholt".
+    g.ServerPath = box.server().chopped(1);
+    QVERIFY(!SetDataPaths());
+    // System database there, laboratory results missing: False, both paths already changed.
+    g.ServerPath = box.server();
+    QFile::remove(box.path(kLab));
+    g.SystemDb.clear();
+    QVERIFY(!SetDataPaths());
+    QCOMPARE(g.SystemDb, box.server() + "Tarnholt/tarnholt.mdb");
+    QCOMPARE(g.LabResDb, box.server() + kLab);
+}
+
+void FrameworkTest::cleanText_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("apostrophe and spaces") << "  O'Brien   de   la  Cruz " << "O`Brien de la Cruz";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("only spaces") << "     " << "";
+    QTest::newRow("tab kept") << "\tA  B" << "\tA B";
+}
+
+void FrameworkTest::cleanText()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QString arg = in;
+    QCOMPARE(CleanText(arg), out);
+    QCOMPARE(arg, out);  // cleaned in place too
+}
+
+void FrameworkTest::ageText_data()
+{
+    QTest::addColumn<QDate>("birth");
+    QTest::addColumn<QDate>("on");
+    QTest::addColumn<QString>("age");
+    QTest::newRow("years") << QDate(1990, 1, 10) << QDate(2026, 3, 14) << "36";
+    QTest::newRow("birthday later this month") << QDate(1990, 3, 20) << QDate(2026, 3, 14) << "35";
+    QTest::newRow("birthday today") << QDate(1990, 3, 14) << QDate(2026, 3, 14) << "36";
+    QTest::newRow("362 days is 11 months") << QDate(2025, 3, 17) << QDate(2026, 3, 14) << "11 M";
+    QTest::newRow("five months") << QDate(2025, 10, 1) << QDate(2026, 3, 14) << "5 M";
+    QTest::newRow("days") << QDate(2026, 3, 1) << QDate(2026, 3, 14) << "13 D";
+    QTest::newRow("day of birth") << QDate(2026, 3, 14) << QDate(2026, 3, 14) << "0 D";
+    QTest::newRow("born after") << QDate(2026, 3, 16) << QDate(2026, 3, 14) << "-2 D";
+}
+
+void FrameworkTest::ageText()
+{
+    QFETCH(QDate, birth);
+    QFETCH(QDate, on);
+    QFETCH(QString, age);
+    QCOMPARE(GetAgeText(birth, on), age);
+}
+
+void FrameworkTest::units_data()
+{
+    QTest::addColumn<QString>("desc");
+    QTest::addColumn<QString>("units");
+    QTest::newRow("none") << "CBC" << "";
+    QTest::newRow("one pair") << "X-RAY (2 VIEWS)" << "(2 VIEWS";
+    QTest::newRow("two pairs") << "FBS (1) (FASTING)" << "(1) (FASTING";
+}
+
+void FrameworkTest::units()
+{
+    QFETCH(QString, desc);
+    QFETCH(QString, units);
+    QCOMPARE(GetUnits(desc), units);
+}
+
+void FrameworkTest::hashCredential()
+{
+    QCOMPARE(HashCredential(""), 0);
+    QCOMPARE(HashCredential("A"), 65);
+    QCOMPARE(HashCredential(QString(QChar(0x20AC))), 0x80);  // the euro sign is 128 in the code page
+    QVERIFY(HashCredential("anna") != HashCredential("anna "));
+    QVERIFY(HashCredential("anna") != HashCredential("ANNA"));
+    // Long input stays inside the modulus and never overflows.
+    const qint32 h = HashCredential(QString(500, QChar(0xFF)));
+    QVERIFY(h >= 0 && h < (1 << 25));
+    QCOMPARE(HashCredentialText("AB"), QString::number(66 + 65 * 61));
+}
+
+void FrameworkTest::loginChecksArgon2()
+{
+    test::Sandbox box;
+    box.addUser("Anna", "pa55word", "DA", "MAIN", "Anna Cruz");
+    const QString sys = G().SystemDb;
+    auto ok = CheckLogin(sys, "Anna", "pa55word");
+    QCOMPARE(ok.status, LoginResult::Ok);
+    QCOMPARE(ok.letters, QStringLiteral("DA"));
+    QCOMPARE(ok.branch, QStringLiteral("MAIN"));
+    QCOMPARE(UserFullName(sys, "Anna"), QStringLiteral("Anna Cruz"));
+    QCOMPARE(CheckLogin(sys, "Anna", "pa55wor").status, LoginResult::Unknown);
+    QCOMPARE(CheckLogin(sys, "Nobody", "pa55word").status, LoginResult::Unknown);
+    QCOMPARE(CheckLogin(sys, box.adminName(), box.adminPassword()).status, LoginResult::Ok);
+    // No password is kept in a form other than Argon2id.
+    for (const auto& r : box.rows("Tarnholt/tarnholt.mdb", "SELECT roomcode FROM xPhilhealth"))
+        QVERIFY2(r.text("roomcode").startsWith("$argon2id$"), qPrintable(r.text("roomcode")));
+}
+
+void FrameworkTest::loginReportsDatabaseFailure()
+{
+    test::Sandbox box;
+    QFile::remove(G().SystemDb);
+    QCOMPARE(CheckLogin(G().SystemDb, box.adminName(), box.adminPassword()).status, LoginResult::DbFailure);
+}
+
+void FrameworkTest::accountInUse()
+{
+    test::Sandbox box;
+    QVERIFY(!AccountInUse("T000001"));
+    // Found only as the last seven characters of a receipt's payor.
+    box.exec(kBook, "INSERT INTO officialreceipt (orno, payor) VALUES ('OR0000001', 'CRUZ, ANA (.) T000001')");
+    QVERIFY(AccountInUse("T000001"));
+    QVERIFY(!AccountInUse("T000002"));
+    box.exec(kBook, "INSERT INTO arvoucher (arno, explanation) VALUES ('AR0000001', 'CHARGE T000002')");
+    QVERIFY(AccountInUse("T000002"));
+    box.exec(kMain, "INSERT INTO clinicrecords (caseno, accno) VALUES ('IP-0000001', 'H000003')");
+    QVERIFY(AccountInUse("H000003"));
+    // A book that cannot be read must not let a delete through.
+    QFile::remove(G().BookDb);
+    QVERIFY(AccountInUse("T000009"));
+}
+
+void FrameworkTest::seniorTurnsSixty()
+{
+    test::Sandbox box;
+    box.setNow(QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
+    addPatient(box, "T000001", "TOMORROW", "1966-03-15");
+    addPatient(box, "T000002", "TODAY", "1966-03-14");
+    QVERIFY(!IsSenior("T000001"));
+    QVERIFY(IsSenior("T000002"));
+    QVERIFY(!IsSenior("T999999"));
+}
+
+void FrameworkTest::caseNoteSearchOrder()
+{
+    test::Sandbox box;
+    box.exec(kXray, "INSERT INTO xRecords (caseno, referredby, diagnosis) VALUES ('OR0000005', 'DR. XRAY', 'AGENT X')");
+    box.exec(kLab, "INSERT INTO xRecords (caseno, referredby, diagnosis) VALUES ('OR0000005', 'DR. LAB', '')");
+    QCOMPARE(GetCaseNote("OR0000005", 0, false), QStringLiteral("DR. LAB"));
+    QCOMPARE(GetCaseNote("OR0000005", 0, true), QStringLiteral("AGENT X"));  // empty ones are passed over
+    QCOMPARE(GetReferredBy("OR0000005"), QStringLiteral("DR. LAB"));
+    QCOMPARE(GetCaseNote("OR0000006", 0, false), QString());
+    QFile::remove(box.path(kXray));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, GetReferredBy("OR0000006"));
+}
+
+void FrameworkTest::clientControlsCreateAndRefresh()
+{
+    test::Sandbox box;
+    addPatient(box, "T000001", "CRUZ", "1990-01-10");
+    addPatient(box, "T000002", "REYES", "1980-05-05");
+    QCOMPARE(PutClientControls("T000001", 1), 1);  // first client of an empty database
+    QCOMPARE(PutClientControls("T000002", 1), 2);
+    box.exec(kMain, "UPDATE patient SET lastname = 'CRUZ-SANTOS' WHERE accno = 'T000001'");
+    box.setNow(QDateTime(QDate(2027, 6, 1), QTime(8, 0)));
+    QCOMPARE(PutClientControls("T000001", 1), 1);  // keeps its file number
+    auto row = box.rows(kXray, "SELECT * FROM xControls WHERE accno = 'T000001'");
+    QCOMPARE(row.size(), size_t(1));
+    QCOMPARE(row[0].text("lastname"), QStringLiteral("CRUZ-SANTOS"));
+    QCOMPARE(row[0].text("age"), QStringLiteral("37"));
+    QCOMPARE(box.value(kLab, "SELECT count(*) FROM xControls").toInt(), 0);
+    QCOMPARE(PutClientControls("T000001", 7), 0);  // no result database of that kind
+}
+
+void FrameworkTest::clientControlsWithoutPatient()
+{
+    test::Sandbox box;
+    QCOMPARE(PutClientControls("T000404", 4), 0);
+    QCOMPARE(box.value(kLab, "SELECT count(*) FROM xControls").toInt(), 0);
+}
+
+void FrameworkTest::caseNoteAllOrNothing()
+{
+    test::Sandbox box;
+    box.exec(kLab, "INSERT INTO xRecords (caseno, referredby) VALUES ('OR0000001', 'OLD')");
+    box.exec(kXray, "INSERT INTO xRecords (caseno, referredby) VALUES ('OR0000001', 'OLD')");
+    box.exec(kXray, "INSERT INTO xRecords (caseno, referredby) VALUES ('AR0000001', 'OLD')");
+    QString note = "  Dr. O'Neil  ";
+    PutCaseNote(note, "OR0000001", false);
+    QCOMPARE(note, QStringLiteral("Dr. O`Neil"));
+    QCOMPARE(box.value(kLab, "SELECT referredby FROM xRecords WHERE caseno='OR0000001'").toString(), note);
+    QCOMPARE(box.value(kXray, "SELECT referredby FROM xRecords WHERE caseno='OR0000001'").toString(), note);
+    // An invoice with the same seven digits is another document.
+    QCOMPARE(box.value(kXray, "SELECT referredby FROM xRecords WHERE caseno='AR0000001'").toString(),
+             QStringLiteral("OLD"));
+    // One result database missing: nothing changes anywhere.
+    QFile::remove(box.path("DataServOff/BRANCH/tarnmamres.mdb"));
+    QString other = "NEW";
+    QVERIFY_THROWS_EXCEPTION(db::DbError, PutCaseNote(other, "OR0000001", false));
+    QCOMPARE(box.value(kLab, "SELECT referredby FROM xRecords WHERE caseno='OR0000001'").toString(), note);
+}
+
+QTEST_MAIN(FrameworkTest)
+#include "test_framework.moc"

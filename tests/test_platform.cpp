@@ -1,0 +1,189 @@
+// Money, dates, settings and the database layer's transaction rules.
+#include "support/testkit.h"
+
+#include "platform/dates.h"
+#include "platform/db.h"
+#include "platform/money.h"
+#include "platform/settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tarn;
+
+class PlatformTest : public QObject {
+    Q_OBJECT
+private slots:
+    void moneyRoundsAndFormats_data();
+    void moneyRoundsAndFormats();
+    void moneyParse_data();
+    void moneyParse();
+    void centsNeverDrift();
+    void dateForms();
+    void parseShortDate_data();
+    void parseShortDate();
+    void settingsDefaultsAndForms();
+    void writeSpansFilesAllOrNothing();
+    void writeNeedsExistingFiles();
+    void likeTextIsLiteral();
+};
+
+void PlatformTest::moneyRoundsAndFormats_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("zero") << 0.0 << "0.00";
+    QTest::newRow("half cent up") << 1.005 << "1.01";
+    QTest::newRow("thousands") << 1234567.891 << "1,234,567.89";
+    QTest::newRow("negative") << -12.5 << "-12.50";
+    QTest::newRow("negative half") << -0.125 << "-0.13";
+    QTest::newRow("exact thousand") << 1000.0 << "1,000.00";
+}
+
+void PlatformTest::moneyRoundsAndFormats()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, shown);
+    QCOMPARE(money::Format(amount), shown);
+}
+
+void PlatformTest::moneyParse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qlonglong>("cents");  // -1: not an amount
+    QTest::newRow("plain") << "12" << 1200LL;
+    QTest::newRow("commas") << "1,234.5" << 123450LL;
+    QTest::newRow("peso prefix") << "P 1,234.50" << 123450LL;
+    QTest::newRow("spaces") << "  7.25 " << 725LL;
+    QTest::newRow("empty") << "" << -1LL;
+    QTest::newRow("letters") << "12abc" << -1LL;
+}
+
+void PlatformTest::moneyParse()
+{
+    QFETCH(QString, text);
+    QFETCH(qlonglong, cents);
+    const auto v = money::Parse(text);
+    if (cents < 0)
+        QVERIFY(!v);
+    else
+        QCOMPARE(*v, cents);
+}
+
+void PlatformTest::centsNeverDrift()
+{
+    // Ten lines of 0.10 summed as doubles is 0.9999999999999999; in cents it is exactly 1.00.
+    money::Cents total = 0;
+    double drift = 0;
+    for (int i = 0; i < 10; ++i) {
+        total += money::FromDouble(0.1);
+        drift += 0.1;
+    }
+    QVERIFY(drift != 1.0);
+    QCOMPARE(total, money::Cents(100));
+    QCOMPARE(money::Round2(drift), 1.0);
+}
+
+void PlatformTest::dateForms()
+{
+    QLocale::setDefault(QLocale(QLocale::German));
+    const QDate d(2026, 3, 4);
+    QCOMPARE(dates::LongDate(d), QStringLiteral("March 4, 2026"));
+    QCOMPARE(dates::ShortDate(d), QStringLiteral("03/04/2026"));
+    QCOMPARE(dates::Time12(QTime(0, 5, 9)), QStringLiteral("12:05:09 AM"));
+    QCOMPARE(dates::Time12(QTime(18, 5, 9)), QStringLiteral("06:05:09 PM"));
+    QCOMPARE(dates::Iso(d), QStringLiteral("2026-03-04"));
+    // Stored documents may carry either form; both read back as the same day.
+    QCOMPARE(dates::ParseAny(QStringLiteral("March 4, 2026")), d);
+    QCOMPARE(dates::ParseAny(QStringLiteral("2026-03-04 10:00:00")), d);
+    QCOMPARE(dates::ParseAnyDateTime(QStringLiteral("March 4, 2026 06:05:09 PM")).time(), QTime(18, 5, 9));
+    QLocale::setDefault(QLocale::c());
+}
+
+void PlatformTest::parseShortDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("full") << "12/31/2026" << QDate(2026, 12, 31);
+    QTest::newRow("single digits") << "1/2/2026" << QDate(2026, 1, 2);
+    QTest::newRow("not a day") << "02/30/2026" << QDate();
+    QTest::newRow("day first") << "31/12/2026" << QDate();
+    QTest::newRow("junk") << "yesterday" << QDate();
+}
+
+void PlatformTest::parseShortDate()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    const auto v = dates::ParseShortDate(text);
+    QCOMPARE(v.value_or(QDate()), date);
+}
+
+void PlatformTest::settingsDefaultsAndForms()
+{
+    test::Sandbox box;
+    QFile::remove(settings::ConfigFilePath());
+    QCOMPARE(settings::GetSetting("Options", "RunForms", "0"), QStringLiteral("0"));
+    QVERIFY(!QFile::exists(settings::ConfigFilePath()));  // a read never writes the default back
+    settings::SaveSetting("Opacity", "Glass", settings::BoolText(false));
+    QCOMPARE(settings::GetSetting("Opacity", "Glass", "True"), QStringLiteral("False"));
+    QCOMPARE(settings::GetBool("Opacity", "Glass", true), false);
+    settings::SaveSetting("Options", "TwiceOR", "1");
+    QCOMPARE(settings::GetBool("Options", "TwiceOR", false), true);
+    // &H800000 is navy: red 0, green 0, blue 128.
+    QCOMPARE(settings::ColorFromBgr(8388608), QColor(0, 0, 128));
+    QCOMPARE(settings::ColorToBgr(QColor(255, 128, 0)), qint64(0x0080FF));
+    settings::SaveColor("Colors", "aMenu", QColor(1, 2, 3));
+    QCOMPARE(settings::GetSetting("Colors", "aMenu"), QString::number(0x030201));
+    // Sections named after users may hold characters the store would read as a path.
+    settings::SaveSetting("FontNameAN/NA", "MainForm\\Label1", "Sans");
+    QCOMPARE(settings::GetSetting("FontNameAN/NA", "MainForm\\Label1"), QStringLiteral("Sans"));
+}
+
+void PlatformTest::writeSpansFilesAllOrNothing()
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.mdb"), b = dir.filePath("b.mdb");
+    db::Connection::create(a).exec("CREATE TABLE t (v INTEGER)");
+    db::Connection::create(b).exec("CREATE TABLE u (v INTEGER UNIQUE)");
+    db::Connection::open(b).exec("INSERT INTO u VALUES (7)");
+    {
+        db::WriteTx tx({{"one", a}, {"two", b}});
+        tx.exec("INSERT INTO {one}.t VALUES (?)", {1});
+        QVERIFY_THROWS_EXCEPTION(db::DbError, tx.exec("INSERT INTO {two}.u VALUES (?)", {7}));
+        // Dropped without commit: nothing of it stays.
+    }
+    QCOMPARE(db::Connection::open(a).value("SELECT count(*) FROM t").toInt(), 0);
+    {
+        db::WriteTx tx({{"two", b}, {"one", a}});
+        tx.exec("INSERT INTO {one}.t VALUES (?)", {1});
+        tx.exec("INSERT INTO {two}.u VALUES (?)", {8});
+        tx.commit();
+    }
+    QCOMPARE(db::Connection::open(a).value("SELECT count(*) FROM t").toInt(), 1);
+    QCOMPARE(db::Connection::open(b).value("SELECT count(*) FROM u").toInt(), 2);
+}
+
+void PlatformTest::writeNeedsExistingFiles()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("missing.mdb");
+    QVERIFY_THROWS_EXCEPTION(db::DbError, db::Connection::open(missing));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, db::WriteTx("x", missing));
+    QVERIFY(!QFile::exists(missing));
+}
+
+void PlatformTest::likeTextIsLiteral()
+{
+    QTemporaryDir dir;
+    db::Connection c = db::Connection::create(dir.filePath("l.mdb"));
+    c.exec("CREATE TABLE n (s TEXT COLLATE NOCASE)");
+    for (const char* s : {"100% CASH", "100 CASH", "A_B", "AXB"})
+        c.exec("INSERT INTO n VALUES (?)", {QString::fromLatin1(s)});
+    QCOMPARE(c.value("SELECT count(*) FROM n WHERE s LIKE ? ESCAPE '\\'", {db::likeContains("0% c")}).toInt(), 1);
+    QCOMPARE(c.value("SELECT count(*) FROM n WHERE s LIKE ? ESCAPE '\\'", {db::likeStartsWith("a_")}).toInt(), 1);
+}
+
+QTEST_MAIN(PlatformTest)
+#include "test_platform.moc"

@@ -1,0 +1,188 @@
+#include "serversetup.h"
+
+#include "framework/credentials.h"
+#include "framework/globals.h"
+#include "framework/schema.h"
+#include "platform/db.h"
+#include "platform/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace tarn::setup {
+
+QString WithSlash(const QString& dir)
+{
+    QString d = QDir(dir).absolutePath();
+    if (!d.endsWith(QLatin1Char('/')))
+        d += QLatin1Char('/');
+    return d;
+}
+
+bool ValidBranchCode(const QString& code)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]{0,19}$"));
+    return re.match(code).hasMatch();
+}
+
+namespace {
+
+void requireFreeFolder(const QString& dir)
+{
+    QFileInfo fi(dir);
+    if (fi.exists() && !fi.isDir())
+        throw SetupError(("not a folder: " + dir).toStdString());
+    if (fi.exists() && !QDir(dir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        throw SetupError(("folder exists and is not empty: " + dir).toStdString());
+    if (!QDir().mkpath(dir))
+        throw SetupError(("cannot create folder: " + dir).toStdString());
+    QFile probe(dir + QStringLiteral("/.write-test"));
+    if (!probe.open(QIODevice::WriteOnly))
+        throw SetupError(("folder is not writable: " + dir).toStdString());
+    probe.close();
+    probe.remove();
+}
+
+struct Account {
+    const char* code;
+    const char* description;
+    const char* group1;
+    const char* group2;
+    const char* group3;
+    int real;
+    int nature;
+};
+
+// The accounts the programs post to by fixed code, and the reserved ones the chart keeps.
+const Account kAccounts[] = {
+    {"1101", "CASH ON HAND", "ASSETS", "CURRENT ASSETS", "CASH", 1, 1},
+    {"1102", "CASH IN BANK - CARDS AND DATED CHECKS", "ASSETS", "CURRENT ASSETS", "CASH", 1, 1},
+    {"1103", "POST-DATED CHECKS", "ASSETS", "CURRENT ASSETS", "CASH", 1, 1},
+    {"1157", "ADVANCES TO EMPLOYEES", "ASSETS", "CURRENT ASSETS", "RECEIVABLES", 1, 1},
+    {"1301", "PETTY CASH FUND", "ASSETS", "OTHER ASSETS", "CASH", 1, 1},
+    {"1305", "DEPOSITS", "ASSETS", "OTHER ASSETS", ".", 1, 1},
+    {"2106", "WITHHOLDING TAX PAYABLE", "LIABILITIES", "CURRENT LIABILITIES", ".", 1, 0},
+    {"2107", "SSS PREMIUMS PAYABLE", "LIABILITIES", "CURRENT LIABILITIES", ".", 1, 0},
+    {"2108", "MEDICARE PREMIUMS PAYABLE", "LIABILITIES", "CURRENT LIABILITIES", ".", 1, 0},
+    {"2109", "HOUSING FUND PAYABLE", "LIABILITIES", "CURRENT LIABILITIES", ".", 1, 0},
+    {"2110", "OUTPUT TAX PAYABLE", "LIABILITIES", "CURRENT LIABILITIES", ".", 1, 0},
+    {"4101", "SALES", "INCOME", "SALES", ".", 0, 0},
+    {"4102", "SALES DISCOUNT", "INCOME", "SALES", ".", 0, 0},
+    {"4103", "SENIOR CITIZEN DISCOUNT", "INCOME", "SALES", ".", 0, 0},
+    {"4201", "COST OF SALES - LABORATORY", "INCOME", "COST OF SALES", ".", 0, 0},
+    {"4202", "COST OF SALES - RADIOLOGY", "INCOME", "COST OF SALES", ".", 0, 0},
+    {"4203", "COST OF SALES - MEDICINES", "INCOME", "COST OF SALES", ".", 0, 0},
+    {"4204", "COST OF SALES - SUPPLIES", "INCOME", "COST OF SALES", ".", 0, 0},
+    {"5000", "OTHER INCOME", "INCOME", "REVENUE", ".", 0, 0},
+    {"5100", "PACKAGE INCOME", "INCOME", "REVENUE", ".", 0, 0},
+    {"5101", "LABORATORY INCOME", "INCOME", "REVENUE", ".", 0, 0},
+    {"5102", "PHARMACY INCOME", "INCOME", "REVENUE", ".", 0, 0},
+    {"5103", "RADIOLOGY INCOME", "INCOME", "REVENUE", ".", 0, 0},
+    {"5104", "ULTRASOUND INCOME", "INCOME", "REVENUE", ".", 0, 0},
+    {"5105", "2D ECHO INCOME", "INCOME", "REVENUE", ".", 0, 0},
+    {"5106", "ECG INCOME", "INCOME", "REVENUE", ".", 0, 0},
+    {"5107", "CT SCAN INCOME", "INCOME", "REVENUE", ".", 0, 0},
+    {"5108", "MAMMOGRAM INCOME", "INCOME", "REVENUE", ".", 0, 0},
+    {"5109", "CONSULTATION INCOME", "INCOME", "REVENUE", ".", 0, 0},
+    {"5110", "PROFESSIONAL FEE INCOME", "INCOME", "REVENUE", ".", 0, 0},
+    {"5111", "MEDICAL CERTIFICATE INCOME", "INCOME", "REVENUE", ".", 0, 0},
+    {"5112", "ROOM AND BOARD INCOME", "INCOME", "REVENUE", ".", 0, 0},
+    {"5113", "SUPPLIES INCOME", "INCOME", "REVENUE", ".", 0, 0},
+    {"5114", "MISCELLANEOUS INCOME", "INCOME", "REVENUE", ".", 0, 0},
+    {"5115", "SERVICE PACKAGE INCOME", "INCOME", "REVENUE", ".", 0, 0},
+};
+
+QString q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+}  // namespace
+
+void SeedReserved(const QString& serverDirIn, const QString& branch, const QString& branchName)
+{
+    const QString s = WithSlash(serverDirIn);
+    const QString b = s + rel::Branch;
+    db::WriteTx tx({{QStringLiteral("sys"), s + rel::SystemDb},
+                    {QStringLiteral("acct"), b + QStringLiteral("mainacct.mdb")},
+                    {QStringLiteral("lib"), b + QStringLiteral("tarnfile.mdb")}});
+    tx.exec(QStringLiteral("INSERT INTO {sys}.xCorp (branchcode, branchname, branchadd, branchtel, branchtinno) "
+                           "VALUES (?, ?, ?, ?, ?)"),
+            {branch, branchName, QString(), QString(), QString()});
+    if (tx.value(QStringLiteral("SELECT count(*) FROM {sys}.xMenu")).toInt() == 0)
+        tx.exec(QStringLiteral("INSERT INTO {sys}.xMenu (corpname) VALUES (?)"), {branchName});
+
+    for (const Account& a : kAccounts) {
+        tx.exec(QStringLiteral("INSERT OR IGNORE INTO {acct}.fscodes (code, description, realaccount, group1, group2, "
+                               "group3, sortorder, nature) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {q(a.code), q(a.description), a.real, q(a.group1), q(a.group2), q(a.group3), q(a.code).toInt(),
+                 a.nature});
+    }
+    // The branch's receivable account: the cashier finds it by its groups and by a
+    // description ending with the branch code.
+    const int arCode = 1111 + tx.value(QStringLiteral("SELECT count(*) FROM {acct}.fscodes WHERE group3 = "
+                                                      "'RECEIVABLES' AND code <> '1157'"))
+                                  .toInt();
+    tx.exec(QStringLiteral("INSERT OR IGNORE INTO {acct}.fscodes (code, description, realaccount, group1, group2, "
+                           "group3, sortorder, nature) VALUES (?, ?, 1, 'ASSETS', 'CURRENT ASSETS', 'RECEIVABLES', ?, 1)"),
+            {QString::number(arCode), QStringLiteral("ACCOUNTS RECEIVABLE - ") + branch.toUpper(), arCode});
+
+    tx.exec(QStringLiteral("INSERT INTO {lib}.xRoomType (code, description) SELECT '200', 'CASH' WHERE NOT EXISTS "
+                           "(SELECT 1 FROM {lib}.xRoomType WHERE code = '200')"));
+    tx.exec(QStringLiteral("INSERT INTO {lib}.xRoomType (code, description) SELECT '98', 'OPD' WHERE NOT EXISTS "
+                           "(SELECT 1 FROM {lib}.xRoomType WHERE code = '98')"));
+    tx.commit();
+}
+
+void InitServer(const InitOptions& o)
+{
+    if (o.serverDir.isEmpty())
+        throw SetupError("missing server folder");
+    if (!ValidBranchCode(o.branch))
+        throw SetupError(("bad branch code: '" + o.branch + "' (letters, digits, - and _, up to 20)").toStdString());
+    if (o.branchName.trimmed().isEmpty())
+        throw SetupError("missing --branch-name");
+    if (o.admin.trimmed().isEmpty())
+        throw SetupError("missing --admin");
+    if (o.password.isEmpty())
+        throw SetupError("missing --password");
+    requireFreeFolder(o.serverDir);
+    const QString s = WithSlash(o.serverDir);
+    schema::EnsureServer(s);
+    for (const char* sub : {"DataServOff/BRANCH/IDPics", "TarnUpdate"})
+        QDir().mkpath(s + QString::fromLatin1(sub));
+    SeedReserved(s, o.branch, o.branchName);
+    CreateUser(s + rel::SystemDb, o.admin, o.adminFullName.isEmpty() ? QStringLiteral("System Administrator") : o.adminFullName,
+               o.password, QStringLiteral("ABCDEFGHIJKLMNOP"), o.branch);
+}
+
+void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QString& branch, const QString& programsFrom)
+{
+    if (!ValidBranchCode(branch))
+        throw SetupError(("bad branch code: '" + branch + "'").toStdString());
+    const QString s = WithSlash(serverDir);
+    if (!QFileInfo(s + rel::SystemDb).isFile())
+        throw SetupError(("no server folder at " + serverDir + " (Tarnholt/tarnholt.mdb missing)").toStdString());
+    requireFreeFolder(wsDir);
+    const QString ws = WithSlash(wsDir);
+    const QString sys = ws + QStringLiteral("Systems/");
+    QDir().mkpath(sys + QStringLiteral("Dummy"));
+    schema::EnsureDummy(sys + QStringLiteral("Dummy/"));
+    QFile bt(ws + QStringLiteral("branch.txt"));
+    if (!bt.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw SetupError(("cannot write " + bt.fileName()).toStdString());
+    bt.write(branch.toUtf8() + "\n");
+    bt.close();
+    if (!programsFrom.isEmpty()) {
+        for (const char* prog : {"Cashier", "Central", "Morvast", "Quayside"}) {
+            const QString src = programsFrom + QLatin1Char('/') + QString::fromLatin1(prog);
+            if (QFileInfo(src).isFile())
+                QFile::copy(src, sys + QString::fromLatin1(prog));
+        }
+    }
+    settings::SaveSetting(QStringLiteral("ServerPath"), QStringLiteral("Value"), s);
+}
+
+}  // namespace tarn::setup

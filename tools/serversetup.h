@@ -1,0 +1,42 @@
+#pragma once
+// Making server folders and workstations: the empty database files the programs expect,
+// the rows they treat as always present, demo data and a workstation bound to a server.
+
+#include <QString>
+#include <stdexcept>
+
+namespace tarn::setup {
+
+struct SetupError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct InitOptions {
+    QString serverDir;
+    QString branch;
+    QString branchName;
+    QString admin;
+    QString password;
+    QString adminFullName;  // defaults to "System Administrator"
+};
+
+// True for a branch code the folder files and branch.txt can carry.
+bool ValidBranchCode(const QString& code);
+
+// Creates the server folder with every database file and the rows the programs rely on.
+// Refuses an existing, non-empty folder.
+void InitServer(const InitOptions& o);
+// The reserved rows alone (used by InitServer; tests call it on a fresh schema).
+void SeedReserved(const QString& serverDir, const QString& branch, const QString& branchName);
+// Demo data a person can try every screen with.
+void AddDemoData(const QString& serverDir);
+// Prepares a workstation: wsDir holds branch.txt, wsDir/Systems the programs and Dummy/.
+// Writes the settings key ServerPath\Value. programsFrom: folder whose programs are copied in
+// (may be empty).
+void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QString& branch,
+                     const QString& programsFrom);
+
+// serverDir with exactly one trailing '/'.
+QString WithSlash(const QString& dir);
+
+}  // namespace tarn::setup
