@@ -1,0 +1,170 @@
+#pragma once
+// The posting engine: a paid or charged basket becomes a receipt or an invoice with its
+// journal lines, item-ledger rows, client copies and examination records, and a posted
+// document can be un-posted or re-dated.
+//
+// Every document is one write over the files it touches: the numbers are drawn under the
+// write's lock and every row is written before one COMMIT. A failure anywhere leaves no row
+// of the document in any file and consumes no number; the result then says why.
+
+#include "cashier/pos/books.h"
+#include "platform/db.h"
+#include "platform/money.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tarn::cashier {
+
+// How a receipt is paid (the kind argument of PostSales).
+enum PayKind { PayCash = 0, PayCard = 1, PayCheck = 2 };
+
+// What the sale screen and its payment panel have set when they call a posting.
+struct SaleContext {
+    QString CurrentClientNo;
+    QString CurrentClientName;
+    QString CurrentUser;
+    // Payment panel fields, as the panel holds them.
+    QString CustomerName;
+    QString RequestingDoctor;  // requesting doctor or company
+    QString Referrer;          // referrer or agent
+    QDate SaleDate;
+    QString PaymentAccount;    // "1101" cash, "1102" card or dated check, "1103" post-dated check
+    bool SeniorDiscount = false;  // discounts go to 4103 instead of 4102
+    // Card payment.
+    QString CardNo;
+    QString CardType;
+    QString CardName;
+    // Check payment; the date is the text shown on the panel ("mmmm d, yyyy").
+    QString CheckBank;
+    QString CheckNo;
+    QString CheckDate;
+    // "&Manually Input O.R.#": the cashier types the receipt number.
+    bool ManualSeries = false;
+    // Charge: the company code or kChargeToClient, the company's name, the branch's receivable.
+    QString ChargeMode;
+    QString ChargeToName;
+    QString ReceivableAccount;
+    // Clinic payment orders copied into the basket (their tarncharge.mdb ids): the posting
+    // removes exactly these, so that an order the clinic adds meanwhile stays.
+    bool OrdersLoaded = false;
+    std::vector<qint64> LoadedOrderIds;
+    // The basket file; empty means the workstation's temp3.mdb.
+    QString BasketDb;
+};
+
+struct PostResult {
+    bool SalePosted = false;
+    QString PostedDocNo;  // the seven digits of the receipt or invoice
+    QString Error;        // why nothing was posted; empty when the cashier cancelled
+};
+
+// PostSales(kind): a cash, card or check sale becomes an official receipt.
+PostResult PostSales(int kind, const SaleContext& ctx);
+// PostCharge: the sale is charged to a company or to the client and becomes a charge invoice.
+PostResult PostCharge(const SaleContext& ctx);
+
+// Document changes of the administration and the after-sale panel. Each is one write over
+// every file that holds the document: all or nothing. Failures throw db::DbError.
+void UnpostReceipt(const QString& receiptNumber);
+void RedateReceipt(const QDate& date, const QTime& time, const QString& receiptNumber);
+void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNumber, bool post);
+
+// ---------------------------------------------------------------------------------------
+// The basket as the posting reads it.
+
+struct BasketLine {
+    qint64 rowid = 0;
+    QString code;          // L, R or O + six digits
+    QString description;
+    QString genericdesc;
+    double qty = 0;
+    QString units;
+    money::Cents price = 0;
+    money::Cents discount = 0;  // whole line; negative is a surcharge
+    money::Cents overdisc = 0;
+};
+
+// Stored order (a charge), or by type and description (a receipt).
+std::vector<BasketLine> ReadBasket(const QString& basketDb, bool receiptOrder);
+
+// The basket's totals as the sale screen shows them and the posting books them. The sale's
+// one gross discount is the first row's.
+struct BasketTotals {
+    int lines = 0;
+    double qty = 0;
+    money::Cents gross = 0;          // sum of qty x price - item discount
+    money::Cents itemDiscounts = 0;  // sum of the item discounts (surcharges negative)
+    money::Cents grossDiscount = 0;  // negative for a surcharge
+    money::Cents net = 0;            // gross - gross discount
+};
+BasketTotals GetBasketTotals(const QString& basketDb = {});
+
+// ---------------------------------------------------------------------------------------
+// Helpers of the postings. The ones that take a write run inside it and use its aliases:
+// "book" (book.mdb) and "res1".."res6" (result databases by examination kind).
+
+// Examination kinds: 1 laboratory, 2 X-ray, 3 ultrasound, 4 2D echo, 5 CT-scan and ECG,
+// 6 mammogram and any other radiology type; 0 for other charges.
+int ProcKind(const QString& code, const QString& genericdesc);
+// The result database and write alias of an examination kind.
+QString ProcDbPath(int procKind);
+QString ProcAlias(int procKind);
+// The client-copy kind (PutClientControls numbering) of a basket line, 0 when none.
+int ClientCopyKind(const QString& code, const QString& genericdesc);
+
+// The next document number, seven digits: kind 1 official receipts (only numbers up to
+// 99,999 count), kind 2 charge invoices (all count).
+QString GetNewDocNo(int kind);
+QString GetNewDocNo(db::WriteTx& tx, int kind);
+// True when a receipt with this number ("OR" + 7 digits) is recorded.
+bool CheckORExist(const QString& receiptNo);
+bool CheckORExist(db::WriteTx& tx, const QString& receiptNo);
+
+qint64 GetOldFileNo(db::WriteTx& tx, const QString& accountNo, int procKind);
+qint64 GetNewFileNo(db::WriteTx& tx, int procKind);
+qint64 GetNewSeqNo(db::WriteTx& tx, int procKind);
+
+// The values of one examination record that the posting chooses.
+struct ProcInput {
+    QString documentNo;    // with its prefix "OR" or "AR"
+    QString itemCode;      // six digits
+    QString description;
+    money::Cents amount = 0;
+    int kind = 0;          // examination kind
+    qint64 seqNo = 0;      // CurrentSeqNo
+    QString accountNo;     // CurrentClientNo
+    QDate saleDate;
+    QString time;          // "hh:mm:ss AM/PM"
+    QString requestingDoctor;
+    QString referrer;
+};
+// Writes one examination record; the client's file number is taken (or given) here.
+void PutProc(db::WriteTx& tx, const ProcInput& in);
+
+// Account titles by code, read before the write opens.
+using AccountTitles = std::function<QString(const QString& code)>;
+AccountTitles ReadAccountTitles(const QStringList& codes);
+// One journal line: side 1 a debit, any other a credit.
+void PutIntoAccount(db::WriteTx& tx, const AccountTitles& titles, const QString& refNo, const QDate& date,
+                    money::Cents amount, const QString& accountCode, const QString& idCode, const QString& suffix,
+                    int side);
+
+// Income account of a laboratory, radiology or other item (six-digit code): empty when the
+// item is not in the library, the default of its kind when the row has none.
+QString GetAccCodesL(const QString& code);
+QString GetAccCodesX(const QString& code);
+QString GetAccCodes(const QString& code);
+
+// Benchmarks watch the connections a posting opens; the programs never set this.
+struct PostingObserver {
+    std::function<void(db::Connection&)> readOpened;
+    std::function<void(db::WriteTx&, const db::WriteTx::Files&)> writeOpened;
+};
+void SetPostingObserver(std::optional<PostingObserver> observer);
+
+}  // namespace tarn::cashier
