@@ -26,6 +26,8 @@ CREATE TABLE IF NOT EXISTS officialreceipt (
 );
 CREATE UNIQUE INDEX IF NOT EXISTS officialreceipt_orno ON officialreceipt (orno);
 CREATE INDEX IF NOT EXISTS officialreceipt_ordate ON officialreceipt (ordate);
+-- The next receipt number is drawn from the numeric value of the last seven characters.
+CREATE INDEX IF NOT EXISTS officialreceipt_number ON officialreceipt (CAST(substr(orno, -7) AS INTEGER));
 
 -- Charge invoices, of the cashier and of the outside laboratory, radiology
 -- and pharmacy modules.
@@ -45,6 +47,8 @@ CREATE TABLE IF NOT EXISTS arvoucher (
 CREATE UNIQUE INDEX IF NOT EXISTS arvoucher_arno ON arvoucher (arno);
 CREATE INDEX IF NOT EXISTS arvoucher_ardate ON arvoucher (ardate);
 CREATE INDEX IF NOT EXISTS arvoucher_caseno ON arvoucher (caseno);
+-- The next invoice number is drawn from the numeric value of the last seven characters.
+CREATE INDEX IF NOT EXISTS arvoucher_number ON arvoucher (CAST(substr(arno, -7) AS INTEGER));
 
 -- Accounting journal, one row per debit or credit line.
 -- The cash ledger report copies whole rows, keep the order.

@@ -83,6 +83,8 @@ CREATE TABLE IF NOT EXISTS xRecords (
     xxx INTEGER
 );
 CREATE INDEX IF NOT EXISTS xRecords_years_seqno ON xRecords (years, seqno);
+-- The next sequence number is the highest of the whole database plus one.
+CREATE INDEX IF NOT EXISTS xRecords_seqno ON xRecords (seqno);
 CREATE INDEX IF NOT EXISTS xRecords_years_fileno_seqno ON xRecords (years, fileno, seqno);
 CREATE INDEX IF NOT EXISTS xRecords_caseno ON xRecords (caseno);
 CREATE INDEX IF NOT EXISTS xRecords_orno ON xRecords (orno);

@@ -1,0 +1,903 @@
+#include "posting.h"
+
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "platform/boxes.h"
+#include "platform/clock.h"
+#include "platform/dates.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QSqlRecord>
+#include <QStringList>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace tarn::cashier {
+
+using money::Cents;
+
+namespace {
+
+std::optional<PostingObserver> g_observer;
+
+const QString kBook = QStringLiteral("book");
+const QString kCash = QStringLiteral("cash");
+const QString kLabInv = QStringLiteral("labinv");
+const QString kRadInv = QStringLiteral("radinv");
+const QString kOrders = QStringLiteral("orders");
+
+db::Connection openRead(const QString& path)
+{
+    db::Connection c = db::Connection::open(path, true);
+    if (g_observer && g_observer->readOpened)
+        g_observer->readOpened(c);
+    return c;
+}
+
+void observeWrite(db::WriteTx& tx, const db::WriteTx::Files& files)
+{
+    if (g_observer && g_observer->writeOpened)
+        g_observer->writeOpened(tx, files);
+}
+
+QChar letterOf(const QString& code)
+{
+    return code.isEmpty() ? QChar() : code.at(0).toUpper();
+}
+
+// Quantity times price, to the cent, the same way for the screen's totals and the books.
+Cents lineAmount(Cents price, double qty)
+{
+    return money::FromDouble(money::ToDouble(price) * qty);
+}
+
+bool wholeUnits(double qty)
+{
+    return qty >= 1 && std::fabs(qty - std::round(qty)) < 1e-9 && qty <= 100000;
+}
+
+// A line discount spread over its units to the cent: the unit rows add up to the line's net.
+std::vector<Cents> unitShares(Cents total, int units)
+{
+    std::vector<Cents> out(units, total / units);
+    Cents rest = total % units;
+    for (int i = 0; rest != 0; ++i) {
+        const Cents step = rest > 0 ? 1 : -1;
+        out[i] += step;
+        rest -= step;
+    }
+    return out;
+}
+
+// The sale's one gross discount is the first stored row's, whatever order the lines are in.
+BasketTotals totalsOf(const std::vector<BasketLine>& lines)
+{
+    BasketTotals t;
+    qint64 firstRow = 0;
+    for (const BasketLine& l : lines) {
+        ++t.lines;
+        t.qty += l.qty;
+        t.gross += lineAmount(l.price, l.qty) - l.discount;
+        t.itemDiscounts += l.discount;
+        if (t.lines == 1 || l.rowid < firstRow) {
+            firstRow = l.rowid;
+            t.grossDiscount = l.overdisc;
+        }
+    }
+    t.net = t.gross - t.grossDiscount;
+    return t;
+}
+
+QString accCode(db::Connection& lib, const char* table, const QString& code, const QString& fallback)
+{
+    auto row = lib.first(QStringLiteral("SELECT fscode FROM %1 WHERE code = ?").arg(QLatin1String(table)), {code});
+    if (!row)
+        return {};
+    const QVariant v = row->at(0);
+    if (v.isNull() || v.toString().trimmed().isEmpty())
+        return fallback;
+    return v.toString();
+}
+
+QString accCodeOfLine(db::Connection& lib, const BasketLine& l)
+{
+    const QString six = l.code.right(6);
+    switch (letterOf(l.code).unicode()) {
+    case 'L': return accCode(lib, "xLabCode", six, acct::LabIncome);
+    case 'R': return accCode(lib, "xRadioCode", six, acct::RadIncome);
+    case 'O': return accCode(lib, "xOtherCode", six, acct::OtherIncome);
+    default: return {};
+    }
+}
+
+// The client-copy kind (result kind) that writes into the same file as an examination kind.
+int copyKindToProcKind(int copyKind)
+{
+    switch (copyKind) {
+    case 4: return 1;
+    case 1: return 2;
+    case 2: return 3;
+    case 3: return 4;
+    case 5: return 5;
+    case 6: return 6;
+    default: return 0;
+    }
+}
+
+QString withoutSql(const QString& message)
+{
+    const qsizetype cut = message.indexOf(QStringLiteral(" ["));
+    return (cut > 0 ? message.left(cut) : message).trimmed();
+}
+
+QString notPosted(const QString& what, const db::DbError& e)
+{
+    QString reason = withoutSql(e.message);
+    if (!e.path.isEmpty())
+        reason += QStringLiteral("\n(") + e.path + QLatin1Char(')');
+    return what + QStringLiteral(" was NOT posted. Nothing of it was recorded.\n\n") + reason;
+}
+
+// What a posting reads before its write opens: the basket, the income accounts, the account
+// titles and the client's record.
+struct Prepared {
+    std::vector<BasketLine> lines;
+    std::vector<QString> incomeAccounts;  // per line
+    BasketTotals totals;
+    AccountTitles titles;
+    std::optional<db::Row> patient;
+    std::set<int> procKinds;
+    bool hasLab = false;
+    bool hasRad = false;
+    bool hasOther = false;
+    QString error;
+};
+
+Prepared prepare(const SaleContext& ctx, bool receiptOrder, const QStringList& extraAccounts)
+{
+    Prepared p;
+    const QString basket = ctx.BasketDb.isEmpty() ? G().Temp3Db : ctx.BasketDb;
+    p.lines = ReadBasket(basket, receiptOrder);
+    p.totals = totalsOf(p.lines);
+    if (p.lines.empty()) {
+        p.error = QStringLiteral("There are no items to post.");
+        return p;
+    }
+    for (const BasketLine& l : p.lines) {
+        const QChar c = letterOf(l.code);
+        if ((c == QLatin1Char('L') || c == QLatin1Char('R')) && !wholeUnits(l.qty)) {
+            p.error = QStringLiteral("Laboratory and radiology items are sold in whole units only.\n"
+                                     "Correct the quantity of:\n\n") +
+                      l.description + QStringLiteral(" (QTY ") + QString::number(l.qty) + QLatin1Char(')');
+            return p;
+        }
+        p.hasLab |= c == QLatin1Char('L');
+        p.hasRad |= c == QLatin1Char('R');
+        p.hasOther |= c == QLatin1Char('O');
+        if (const int k = ProcKind(l.code, l.genericdesc))
+            p.procKinds.insert(k);
+    }
+    QStringList codes = extraAccounts;
+    {
+        db::Connection lib = openRead(G().TarnFileDb);
+        for (const BasketLine& l : p.lines) {
+            p.incomeAccounts.push_back(accCodeOfLine(lib, l));
+            codes << p.incomeAccounts.back();
+        }
+    }
+    p.titles = ReadAccountTitles(codes);
+    if (p.hasLab || p.hasRad) {
+        db::Connection main = openRead(G().MainDataDb);
+        p.patient = main.first(QStringLiteral("SELECT * FROM patient WHERE accno = ?"), {ctx.CurrentClientNo});
+        if (p.patient) {
+            // The client copies carry the requesting doctor typed for this sale.
+            QSqlRecord rec = p.patient->record();
+            rec.setValue(QStringLiteral("landline"), CleanText(ctx.RequestingDoctor));
+            p.patient = db::Row(rec);
+        }
+    }
+    return p;
+}
+
+db::WriteTx::Files filesOf(const Prepared& p, const SaleContext& ctx, bool charge)
+{
+    db::WriteTx::Files files{{kBook, G().BookDb}};
+    if (!charge || p.hasOther)
+        files.push_back({kCash, G().CashierDb});
+    if (charge && p.hasLab)
+        files.push_back({kLabInv, G().LabInvDb});
+    if (charge && p.hasRad)
+        files.push_back({kRadInv, G().RadInvDb});
+    for (int k : p.procKinds)
+        files.push_back({ProcAlias(k), ProcDbPath(k)});
+    if (!ctx.LoadedOrderIds.empty())
+        files.push_back({kOrders, G().TarnChargeDb});
+    return files;
+}
+
+// The writes that every line of either posting shares: the client copy of its result
+// database, once per database and sale.
+struct LineWriter {
+    db::WriteTx& tx;
+    const Prepared& p;
+    const SaleContext& ctx;
+    QString docNo;  // with prefix
+    QString time;   // "hh:mm:ss AM/PM"
+    std::set<int> copied;
+    std::optional<QString> labGroup;  // type of the last laboratory run that drew a number
+    qint64 seqNo = 0;
+
+    void clientCopy(const BasketLine& l)
+    {
+        const int ck = ClientCopyKind(l.code, l.genericdesc);
+        if (!ck || !p.patient || copied.count(ck))
+            return;
+        copied.insert(ck);
+        PutClientControls(tx, ProcAlias(copyKindToProcKind(ck)), *p.patient);
+    }
+
+    void exam(const BasketLine& l, int unit, Cents amount)
+    {
+        const bool lab = letterOf(l.code) == QLatin1Char('L');
+        const int kind = ProcKind(l.code, l.genericdesc);
+        if (lab) {
+            if (!labGroup || *labGroup != l.genericdesc) {
+                labGroup = l.genericdesc;
+                seqNo = GetNewSeqNo(tx, kind);
+            }
+        } else {
+            labGroup.reset();
+            seqNo = GetNewSeqNo(tx, kind);
+        }
+        ProcInput in;
+        in.documentNo = docNo;
+        in.itemCode = l.code.right(6);
+        in.description = lab ? l.description + QStringLiteral(" (Take %1)").arg(unit) : l.description;
+        in.amount = amount;
+        in.kind = kind;
+        in.seqNo = seqNo;
+        in.accountNo = ctx.CurrentClientNo;
+        in.saleDate = ctx.SaleDate;
+        in.time = time;
+        in.requestingDoctor = ctx.RequestingDoctor;
+        in.referrer = ctx.Referrer;
+        PutProc(tx, in);
+    }
+
+    void settleOrders()
+    {
+        for (qint64 id : ctx.LoadedOrderIds)
+            tx.exec(QStringLiteral("DELETE FROM {orders}.items WHERE id = ?"), {id});
+    }
+};
+
+QDate saleDateOf(const SaleContext& ctx)
+{
+    return ctx.SaleDate.isValid() ? ctx.SaleDate : clock::Today();
+}
+
+// The requesting doctor stays on the client for the next sale's pick list. It is no part of
+// the document, so it is written once the document is safe.
+void rememberRequestingDoctor(const SaleContext& ctx)
+{
+    try {
+        db::WriteTx w(QStringLiteral("main"), G().MainDataDb);
+        w.exec(QStringLiteral("UPDATE {main}.patient SET landline = ? WHERE accno = ?"),
+               {CleanText(ctx.RequestingDoctor), ctx.CurrentClientNo});
+        w.commit();
+    } catch (const db::DbError&) {
+    }
+}
+
+QString discountAccount(const SaleContext& ctx)
+{
+    return ctx.SeniorDiscount ? acct::SeniorDiscount : acct::RegularDiscount;
+}
+
+void writeReceipt(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, int kind, const QString& number)
+{
+    const QDateTime now = clock::Now();
+    const QString T = dates::Time12(now.time());
+    const QDateTime stamp(ctx.SaleDate, now.time());
+    const QString stampText = dates::IsoDateTime(stamp);
+    const QString docNo = QStringLiteral("OR") + number;
+    const Cents gd = p.totals.grossDiscount;
+
+    OfficialReceipt r;
+    r.orno = docNo;
+    r.ordate = stamp;
+    r.payor = ctx.CustomerName + QStringLiteral(" - ") + ctx.CurrentClientNo;
+    r.encoder = ctx.CurrentUser;
+    if (kind == PayCard) {
+        r.explanation = QStringLiteral("CREDIT CARD PAYMENT");
+        r.creditno = ctx.CardNo;
+        r.creditcard = ctx.CardType + QStringLiteral(" - ") + ctx.CardName;
+    } else if (kind == PayCheck) {
+        r.explanation = QStringLiteral("CHECK PAYMENT");
+        r.checkno = ctx.CheckNo;
+        r.checkdate = ctx.CheckDate;
+        r.checkbank = ctx.CheckBank;
+    } else {
+        r.explanation = QStringLiteral("CASH PAYMENT");
+    }
+    InsertOfficialReceipt(tx, kBook, r);
+
+    LineWriter w{tx, p, ctx, docNo, T, {}, {}, 0};
+    Cents gross = 0;
+    Cents itemDiscounts = 0;
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+        const BasketLine& l = p.lines[i];
+        const QChar c = letterOf(l.code);
+        w.clientCopy(l);
+        const Cents full = lineAmount(l.price, l.qty);
+        // A surcharge is income of the line; a discount is booked apart.
+        const Cents lineGross = l.discount < 0 ? full - l.discount : full;
+        ItemLedgerLine row;
+        row.ref = QStringLiteral("OR");
+        row.refno = number;
+        row.dates = stampText;
+        row.itemcode = l.code;
+        row.itemdesc = l.description;
+        row.units = l.genericdesc;
+        row.price = l.price;
+        row.remarks = QStringLiteral("CASHIER INCOME");
+        row.encoder = ctx.CurrentUser + QStringLiteral(" - ") + ctx.CurrentClientNo;
+        row.times = T;
+        row.withOverdisc = true;
+        row.overdisc = gd;
+        if (c == QLatin1Char('L') || c == QLatin1Char('R')) {
+            const int units = int(std::llround(l.qty));
+            const std::vector<Cents> shares = unitShares(l.discount, units);
+            for (int u = 1; u <= units; ++u) {
+                row.qty = 1;
+                row.discount = shares[u - 1];
+                row.amount = l.price - shares[u - 1];
+                row.transno = u;
+                InsertItemLedgerLine(tx, kCash, row);
+                w.exam(l, u, lineGross);
+            }
+        } else {
+            row.qty = l.qty;
+            row.discount = l.discount;
+            row.amount = full - l.discount;
+            row.transno = 1;
+            InsertItemLedgerLine(tx, kCash, row);
+        }
+        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, lineGross, p.incomeAccounts[i], QString(),
+                       QStringLiteral(" (") + l.description + QLatin1Char(')'), 2);
+        gross += lineGross;
+        if (l.discount > 0)
+            itemDiscounts += l.discount;
+    }
+    // One gross discount for the sale, the one the screen shows. A gross surcharge raises
+    // what the client pays; it is credited to the sale's discount account.
+    const Cents discountTotal = itemDiscounts + (gd > 0 ? gd : 0);
+    const Cents net = gross - itemDiscounts - gd;
+    if (discountTotal > 0)
+        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, discountTotal, discountAccount(ctx), QString(), QString(), 1);
+    if (gd < 0)
+        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, -gd, discountAccount(ctx), QString(), QString(), 2);
+    PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, net, ctx.PaymentAccount, QString(), QString(), 1);
+    w.settleOrders();
+}
+
+std::optional<qint64> askManualNumber(const QString& automatic)
+{
+    static const QRegularExpression integer(QStringLiteral("^[+-]?\\d{1,12}$"));
+    for (;;) {
+        QString answer = automatic;
+        if (!boxes::InputBox(QStringLiteral("Enter New Manual O.R. Number:"), answer))
+            return std::nullopt;
+        answer = answer.trimmed();
+        if (answer.isEmpty())
+            return std::nullopt;
+        if (!integer.match(answer).hasMatch()) {
+            boxes::Warning(QStringLiteral("Only numeric values are allowed here."));
+            continue;
+        }
+        const qint64 v = answer.toLongLong();
+        if (v < 1 || v > 9999999) {
+            boxes::Warning(QStringLiteral("Only numeric values [1 to 9999999] are allowed here."));
+            continue;
+        }
+        return v;
+    }
+}
+
+void writeCharge(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, const QString& number)
+{
+    const QDateTime now = clock::Now();
+    const QString T = dates::Time12(now.time());
+    const QDateTime stamp(ctx.SaleDate, now.time());
+    const QString docNo = QStringLiteral("AR") + number;
+    const Cents gd = p.totals.grossDiscount;
+
+    ArVoucher v;
+    v.arno = docNo;
+    v.ardate = stamp;
+    v.explanation = QStringLiteral("CLINICAL CHARGES of ") + ctx.CurrentClientName + QStringLiteral(" - ") +
+                    ctx.CurrentClientNo;
+    v.encoder = ctx.CurrentUser;
+    InsertArVoucher(tx, kBook, v);
+
+    LineWriter w{tx, p, ctx, docNo, T, {}, {}, 0};
+    Cents receivable = 0;
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+        const BasketLine& l = p.lines[i];
+        const QChar c = letterOf(l.code);
+        w.clientCopy(l);
+        const Cents full = lineAmount(l.price, l.qty);
+        ItemLedgerLine row;
+        row.ref = QStringLiteral("CH");
+        row.refno = number;
+        row.price = l.price;
+        row.encoder = ctx.CurrentUser + QStringLiteral(" - ") + ctx.CurrentClientNo;
+        row.times = T;
+        if (c == QLatin1Char('L') || c == QLatin1Char('R')) {
+            const bool lab = c == QLatin1Char('L');
+            const int units = int(std::llround(l.qty));
+            const std::vector<Cents> shares = unitShares(l.discount, units);
+            row.dates = dates::Iso(ctx.SaleDate);
+            row.itemcode = l.code.right(6);
+            row.itemdesc = l.description + QStringLiteral(" (") + l.genericdesc + QLatin1Char(')');
+            row.qty = 1;
+            row.units = lab ? l.units : l.genericdesc;
+            row.remarks = lab ? QStringLiteral("LABORATORY CHARGES") : QStringLiteral("RADIOLOGY CHARGES");
+            for (int u = 1; u <= units; ++u) {
+                row.discount = shares[u - 1];
+                row.amount = l.price - shares[u - 1];
+                row.transno = u;
+                InsertItemLedgerLine(tx, lab ? kLabInv : kRadInv, row);
+                receivable += row.amount;
+                if (u == 1)
+                    PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, full - l.discount, p.incomeAccounts[i],
+                                   QString(), QString(), 2);
+                w.exam(l, u, full);
+            }
+        } else if (c == QLatin1Char('O')) {
+            row.dates = dates::IsoDateTime(stamp);
+            row.itemcode = l.code;
+            row.itemdesc = l.description;
+            row.qty = l.qty;
+            row.units = l.genericdesc;
+            row.discount = l.discount;
+            row.amount = full - l.discount;
+            row.remarks = QStringLiteral("MISCELLANEOUS CHARGES");
+            row.withOverdisc = true;
+            row.overdisc = gd;
+            row.transno = 1;
+            InsertItemLedgerLine(tx, kCash, row);
+            receivable += row.amount;
+            PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, row.amount, p.incomeAccounts[i], QString(),
+                           QStringLiteral(" (") + l.description + QLatin1Char(')'), 2);
+        }
+    }
+    // The client owes what the panel showed as charged: the gross discount (or surcharge)
+    // moves the receivable and is booked to the sale's discount account.
+    if (gd > 0)
+        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, gd, discountAccount(ctx), QString(), QString(), 1);
+    else if (gd < 0)
+        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, -gd, discountAccount(ctx), QString(), QString(), 2);
+    receivable -= gd;
+    if (ctx.ChargeMode != kChargeToClient)
+        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, receivable, ctx.ReceivableAccount, ctx.ChargeMode,
+                       QStringLiteral(" - ") + ctx.ChargeToName, 1);
+    else
+        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, receivable, ctx.ReceivableAccount, ctx.CurrentClientNo,
+                       QString(), 1);
+    w.settleOrders();
+}
+
+QString normalisedDocDigits(const QString& number)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,7}$"));
+    const QString t = number.trimmed();
+    if (!digits.match(t).hasMatch())
+        throw db::DbError(QStringLiteral("not a document number: ") + number);
+    return DocDigits(t.toLongLong());
+}
+
+// Moves a document's examination records (and the results stored under their year) to a new
+// date, so that the result program's year search still finds them.
+void redateRecords(db::WriteTx& tx, const QString& alias, const char* column, const QString& docNo, const QDate& date,
+                   const QString& time)
+{
+    const QString t = QStringLiteral("{") + alias + QStringLiteral("}.");
+    const auto keys = tx.rows(QStringLiteral("SELECT DISTINCT fileno, seqno, years FROM %1xRecords WHERE %2 = ?")
+                                  .arg(t, QLatin1String(column)),
+                              {docNo});
+    for (const db::Row& k : keys) {
+        if (k.integer(QStringLiteral("years")) == date.year())
+            continue;
+        tx.exec(QStringLiteral("UPDATE %1xDetails SET years = ? WHERE years = ? AND fileno = ? AND seqno = ?").arg(t),
+                {date.year(), k[QStringLiteral("years")], k[QStringLiteral("fileno")], k[QStringLiteral("seqno")]});
+    }
+    tx.exec(QStringLiteral("UPDATE %1xRecords SET datetaken = ?, timetaken = ?, orcsdate = ?, years = ? WHERE %2 = ?")
+                .arg(t, QLatin1String(column)),
+            {dates::Iso(date), time, dates::Iso(date), date.year(), docNo});
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+
+void SetPostingObserver(std::optional<PostingObserver> observer)
+{
+    g_observer = std::move(observer);
+}
+
+std::vector<BasketLine> ReadBasket(const QString& basketDb, bool receiptOrder)
+{
+    db::Connection c = openRead(basketDb.isEmpty() ? G().Temp3Db : basketDb);
+    std::vector<BasketLine> out;
+    c.forEach(QStringLiteral("SELECT rowid AS rid, code, description, genericdesc, qty, units, price, discount, overdisc "
+                             "FROM items ORDER BY ") +
+                  (receiptOrder ? QStringLiteral("genericdesc, description, rowid") : QStringLiteral("rowid")),
+              {}, [&](const db::Row& r) {
+                  BasketLine l;
+                  l.rowid = r.integer(QStringLiteral("rid"));
+                  l.code = r.text(QStringLiteral("code")).trimmed();
+                  l.description = r.text(QStringLiteral("description"));
+                  l.genericdesc = r.text(QStringLiteral("genericdesc"));
+                  l.qty = r.real(QStringLiteral("qty"));
+                  l.units = r.text(QStringLiteral("units"));
+                  l.price = money::FromDouble(r.real(QStringLiteral("price")));
+                  l.discount = money::FromDouble(r.real(QStringLiteral("discount")));
+                  l.overdisc = money::FromDouble(r.real(QStringLiteral("overdisc")));
+                  out.push_back(l);
+                  return true;
+              });
+    return out;
+}
+
+BasketTotals GetBasketTotals(const QString& basketDb)
+{
+    return totalsOf(ReadBasket(basketDb, false));
+}
+
+int ProcKind(const QString& code, const QString& genericdesc)
+{
+    const QChar c = letterOf(code);
+    if (c == QLatin1Char('L'))
+        return 1;
+    if (c != QLatin1Char('R'))
+        return 0;
+    const QString t = genericdesc.trimmed().toUpper();
+    if (t == QLatin1String("X-RAY"))
+        return 2;
+    if (t == QLatin1String("ULTRASOUND"))
+        return 3;
+    if (t == QLatin1String("2D ECHO"))
+        return 4;
+    if (t == QLatin1String("CT-SCAN") || t == QLatin1String("ECG"))
+        return 5;
+    return 6;
+}
+
+int ClientCopyKind(const QString& code, const QString& genericdesc)
+{
+    const QChar c = letterOf(code);
+    if (c == QLatin1Char('L'))
+        return 4;
+    if (c != QLatin1Char('R'))
+        return 0;
+    const QString t = genericdesc.trimmed().toUpper();
+    if (t == QLatin1String("X-RAY"))
+        return 1;
+    if (t == QLatin1String("ULTRASOUND"))
+        return 2;
+    if (t == QLatin1String("2D ECHO"))
+        return 3;
+    if (t == QLatin1String("CT-SCAN") || t == QLatin1String("ECG"))
+        return 5;
+    if (t == QLatin1String("MAMMOGRAM"))
+        return 6;
+    return 0;
+}
+
+QString ProcDbPath(int procKind)
+{
+    const Globals& g = G();
+    switch (procKind) {
+    case 1: return g.LabResDb;
+    case 2: return g.XrayResDb;
+    case 3: return g.UltResDb;
+    case 4: return g.EchoResDb;
+    case 5: return g.CtResDb;
+    case 6: return g.MamResDb;
+    default: return {};
+    }
+}
+
+QString ProcAlias(int procKind)
+{
+    return QStringLiteral("res%1").arg(procKind);
+}
+
+// The receipt series counts only numbers up to 99,999: manual numbers above it never move it.
+static const char* kNextReceiptSql =
+    "SELECT CAST(substr(orno, -7) AS INTEGER) FROM %1officialreceipt "
+    "WHERE CAST(substr(orno, -7) AS INTEGER) <= 99999 ORDER BY CAST(substr(orno, -7) AS INTEGER) DESC LIMIT 1";
+static const char* kNextInvoiceSql =
+    "SELECT CAST(substr(arno, -7) AS INTEGER) FROM %1arvoucher ORDER BY CAST(substr(arno, -7) AS INTEGER) DESC LIMIT 1";
+
+static QString nextDocNo(const QVariant& highest)
+{
+    return DocDigits(highest.isNull() || !highest.isValid() ? 1 : highest.toLongLong() + 1);
+}
+
+QString GetNewDocNo(int kind)
+{
+    db::Connection c = openRead(G().BookDb);
+    return nextDocNo(c.value(QString::fromLatin1(kind == 1 ? kNextReceiptSql : kNextInvoiceSql).arg(QString())));
+}
+
+QString GetNewDocNo(db::WriteTx& tx, int kind)
+{
+    return nextDocNo(
+        tx.value(QString::fromLatin1(kind == 1 ? kNextReceiptSql : kNextInvoiceSql).arg(QStringLiteral("{book}."))));
+}
+
+bool CheckORExist(const QString& receiptNo)
+{
+    db::Connection c = openRead(G().BookDb);
+    return c.value(QStringLiteral("SELECT count(*) FROM officialreceipt WHERE orno = ?"), {receiptNo}).toInt() > 0;
+}
+
+bool CheckORExist(db::WriteTx& tx, const QString& receiptNo)
+{
+    return tx.value(QStringLiteral("SELECT count(*) FROM {book}.officialreceipt WHERE orno = ?"), {receiptNo}).toInt() > 0;
+}
+
+qint64 GetOldFileNo(db::WriteTx& tx, const QString& accountNo, int procKind)
+{
+    const QVariant v = tx.value(QStringLiteral("SELECT fileno FROM {%1}.xControls WHERE accno = ? ORDER BY rowid LIMIT 1")
+                                    .arg(ProcAlias(procKind)),
+                                {accountNo});
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+qint64 GetNewFileNo(db::WriteTx& tx, int procKind)
+{
+    return tx.value(QStringLiteral("SELECT coalesce(max(fileno), 0) + 1 FROM {%1}.xControls").arg(ProcAlias(procKind)))
+        .toLongLong();
+}
+
+qint64 GetNewSeqNo(db::WriteTx& tx, int procKind)
+{
+    return tx.value(QStringLiteral("SELECT coalesce(max(seqno), 0) + 1 FROM {%1}.xRecords").arg(ProcAlias(procKind)))
+        .toLongLong();
+}
+
+void PutProc(db::WriteTx& tx, const ProcInput& in)
+{
+    const QString prefix = in.documentNo.left(2).toUpper();
+    if (prefix != QLatin1String("OR") && prefix != QLatin1String("AR"))
+        return;
+    const QString alias = ProcAlias(in.kind);
+    qint64 fileNo = GetOldFileNo(tx, in.accountNo, in.kind);
+    if (fileNo == 0) {
+        fileNo = GetNewFileNo(tx, in.kind);
+        tx.exec(QStringLiteral("UPDATE {%1}.xControls SET fileno = ? WHERE accno = ?").arg(alias), {fileNo, in.accountNo});
+    }
+    ExamRecord r;
+    r.fileno = fileNo;
+    r.seqno = in.seqNo;
+    r.caseno = in.documentNo;
+    r.datetaken = in.saleDate;
+    r.timetaken = in.time;
+    r.medlabcode = in.itemCode;
+    r.medlabdesc = in.description;
+    r.chargeamount = in.amount;
+    r.referredby = CleanText(in.requestingDoctor);
+    r.diagnosis = CleanText(in.referrer);
+    if (prefix == QLatin1String("OR"))
+        r.orno = in.documentNo;
+    else
+        r.csno = in.documentNo;
+    InsertExamRecord(tx, alias, r);
+}
+
+AccountTitles ReadAccountTitles(const QStringList& codes)
+{
+    auto titles = std::make_shared<QMap<QString, QString>>();
+    db::Connection c = openRead(G().MainAcctDb);
+    for (const QString& code : codes) {
+        if (titles->contains(code))
+            continue;
+        auto row = c.first(QStringLiteral("SELECT description FROM fscodes WHERE code = ?"), {code});
+        titles->insert(code, row ? row->text(QStringLiteral("description")) : kUnknownAccountTitle);
+    }
+    return [titles](const QString& code) { return titles->value(code, kUnknownAccountTitle); };
+}
+
+void PutIntoAccount(db::WriteTx& tx, const AccountTitles& titles, const QString& refNo, const QDate& date, Cents amount,
+                    const QString& accountCode, const QString& idCode, const QString& suffix, int side)
+{
+    LedgerEntry e;
+    e.refno = refNo;
+    e.dates = date;
+    e.idcode = idCode;
+    e.fscode = accountCode;
+    e.description = titles(accountCode) + suffix;
+    e.amount = amount;
+    e.debit = side == 1;
+    InsertLedgerEntry(tx, kBook, e);
+}
+
+QString GetAccCodesL(const QString& code)
+{
+    db::Connection c = openRead(G().TarnFileDb);
+    return accCode(c, "xLabCode", code, acct::LabIncome);
+}
+
+QString GetAccCodesX(const QString& code)
+{
+    db::Connection c = openRead(G().TarnFileDb);
+    return accCode(c, "xRadioCode", code, acct::RadIncome);
+}
+
+QString GetAccCodes(const QString& code)
+{
+    db::Connection c = openRead(G().TarnFileDb);
+    return accCode(c, "xOtherCode", code, acct::OtherIncome);
+}
+
+// ---------------------------------------------------------------------------------------
+
+PostResult PostSales(int kind, const SaleContext& ctxIn)
+{
+    SaleContext ctx = ctxIn;
+    ctx.SaleDate = saleDateOf(ctx);
+    PostResult result;
+    Prepared p;
+    try {
+        p = prepare(ctx, true, {ctx.PaymentAccount, discountAccount(ctx)});
+    } catch (const db::DbError& e) {
+        result.Error = notPosted(QStringLiteral("The sale"), e);
+        return result;
+    }
+    if (!p.error.isEmpty()) {
+        result.Error = p.error;
+        return result;
+    }
+    if (ctx.PaymentAccount.trimmed().isEmpty()) {
+        result.Error = QStringLiteral("No payment account was chosen for this sale.");
+        return result;
+    }
+    if (p.totals.net <= 0) {
+        result.Error = QStringLiteral("Net Amount should be greater than zero. Check entries.");
+        return result;
+    }
+    const db::WriteTx::Files files = filesOf(p, ctx, false);
+    for (;;) {
+        std::optional<qint64> manual;
+        try {
+            if (ctx.ManualSeries) {
+                manual = askManualNumber(GetNewDocNo(1));
+                if (!manual)
+                    return result;
+            }
+            db::WriteTx tx(files);
+            observeWrite(tx, files);
+            const QString number = manual ? DocDigits(*manual) : GetNewDocNo(tx, 1);
+            if (CheckORExist(tx, QStringLiteral("OR") + number)) {
+                tx.rollback();
+                boxes::Warning(QStringLiteral("OR#") + number + QStringLiteral(" is already recorded. Try another."));
+                // The automatic series ends at OR0100000: drawing again gives the same number.
+                if (!manual && GetNewDocNo(1) == number)
+                    return result;
+                continue;
+            }
+            writeReceipt(tx, p, ctx, kind, number);
+            tx.commit();
+            result.SalePosted = true;
+            result.PostedDocNo = number;
+        } catch (const db::DbError& e) {
+            result.Error = notPosted(QStringLiteral("The sale"), e);
+            return result;
+        }
+        rememberRequestingDoctor(ctx);
+        return result;
+    }
+}
+
+PostResult PostCharge(const SaleContext& ctxIn)
+{
+    SaleContext ctx = ctxIn;
+    ctx.SaleDate = saleDateOf(ctx);
+    PostResult result;
+    if (ctx.ReceivableAccount.trimmed().isEmpty()) {
+        result.Error = QStringLiteral("Clinic Receivable Account is not yet initialized.\nPlease check Chart of Accounts.");
+        return result;
+    }
+    Prepared p;
+    try {
+        p = prepare(ctx, false, {ctx.ReceivableAccount, discountAccount(ctx)});
+    } catch (const db::DbError& e) {
+        result.Error = notPosted(QStringLiteral("The charge"), e);
+        return result;
+    }
+    if (!p.error.isEmpty()) {
+        result.Error = p.error;
+        return result;
+    }
+    if (p.totals.net <= 0) {
+        result.Error = QStringLiteral("Net Amount should be greater than zero. Check entries.");
+        return result;
+    }
+    const db::WriteTx::Files files = filesOf(p, ctx, true);
+    try {
+        db::WriteTx tx(files);
+        observeWrite(tx, files);
+        const QString number = GetNewDocNo(tx, 2);
+        writeCharge(tx, p, ctx, number);
+        tx.commit();
+        result.SalePosted = true;
+        result.PostedDocNo = number;
+    } catch (const db::DbError& e) {
+        result.Error = notPosted(QStringLiteral("The charge"), e);
+        return result;
+    }
+    rememberRequestingDoctor(ctx);
+    return result;
+}
+
+void UnpostReceipt(const QString& receiptNumber)
+{
+    const QString n = normalisedDocDigits(receiptNumber);
+    db::WriteTx tx({{kBook, G().BookDb}, {kCash, G().CashierDb}});
+    tx.exec(QStringLiteral("UPDATE {book}.ledger SET posted = 0 WHERE refno = ?"), {QStringLiteral("OR") + n});
+    tx.exec(QStringLiteral("UPDATE {cash}.ledger SET posted = 0 WHERE ref = 'OR' AND refno = ?"), {n});
+    tx.commit();
+}
+
+void RedateReceipt(const QDate& date, const QTime& time, const QString& receiptNumber)
+{
+    const QString n = normalisedDocDigits(receiptNumber);
+    const QString docNo = QStringLiteral("OR") + n;
+    const QString stamp = dates::IsoDateTime(QDateTime(date, time));
+    const QString T = dates::Time12(time);
+    db::WriteTx::Files files{{kCash, G().CashierDb}, {kBook, G().BookDb}};
+    for (int k = 1; k <= 6; ++k)
+        files.push_back({ProcAlias(k), ProcDbPath(k)});
+    db::WriteTx tx(files);
+    tx.exec(QStringLiteral("UPDATE {cash}.ledger SET dates = ?, times = ? WHERE ref = 'OR' AND refno = ?"), {stamp, T, n});
+    tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET ordate = ? WHERE orno = ?"), {stamp, docNo});
+    tx.exec(QStringLiteral("UPDATE {book}.ledger SET dates = ? WHERE refno = ?"), {dates::Iso(date), docNo});
+    for (int k = 1; k <= 6; ++k)
+        redateRecords(tx, ProcAlias(k), "orno", docNo, date, T);
+    tx.commit();
+}
+
+void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNumber, bool post)
+{
+    const QString n = normalisedDocDigits(invoiceNumber);
+    const QString docNo = QStringLiteral("AR") + n;
+    const QString stamp = dates::IsoDateTime(QDateTime(date, time));
+    const QString d = dates::Iso(date);
+    const QString T = dates::Time12(time);
+    const int posted = post ? 1 : 0;
+    const int cancelled = post ? 0 : 1;
+    db::WriteTx::Files files{{kCash, G().CashierDb}, {kBook, G().BookDb}, {kLabInv, G().LabInvDb}, {kRadInv, G().RadInvDb}};
+    for (int k = 1; k <= 6; ++k)
+        files.push_back({ProcAlias(k), ProcDbPath(k)});
+    db::WriteTx tx(files);
+    tx.exec(QStringLiteral("UPDATE {book}.ledger SET dates = ?, posted = ? WHERE refno = ?"), {d, posted, docNo});
+    tx.exec(QStringLiteral("UPDATE {cash}.ledger SET dates = ?, times = ?, posted = ?, cancelled = ? "
+                           "WHERE ref = 'CH' AND refno = ?"),
+            {stamp, T, posted, cancelled, n});
+    for (const QString& inv : {kLabInv, kRadInv})
+        tx.exec(QStringLiteral("UPDATE {%1}.ledger SET dates = ?, times = ?, posted = ?, cancelled = ? "
+                               "WHERE ref = 'CH' AND refno = ?")
+                    .arg(inv),
+                {d, T, posted, cancelled, n});
+    tx.exec(QStringLiteral("UPDATE {book}.arvoucher SET ardate = ? WHERE arno = ?"), {stamp, docNo});
+    for (int k = 1; k <= 6; ++k)
+        redateRecords(tx, ProcAlias(k), "csno", docNo, date, T);
+    tx.commit();
+}
+
+}  // namespace tarn::cashier
