@@ -246,7 +246,10 @@ void DemoTest::everyClientAndPartyHasItsId()
     QSet<QString> offered;
     for (const db::Row& r : d.sb.rows(kLib, "SELECT code, description, code2, description2, hidden FROM xChargeTo")) {
         QVERIFY2(party.match(r.text("code")).hasMatch(), qPrintable(r.text("code")));
-        QVERIFY2(r.text("code") != "C000000" && r.text("code") != "C000001", "reserved codes are not demo data");
+        if (r.text("code") == "C000000" || r.text("code") == "C000001") {
+            owners << r.text("code");  // the server's own reserved parties
+            continue;
+        }
         QCOMPARE(ids.value(r.text("code")), r.text("description"));
         QCOMPARE(d.sb.value(kLib, "SELECT description FROM xChargeToType WHERE code = ?", {r.text("code2")}).toString(),
                  r.text("description2"));
@@ -456,8 +459,7 @@ void DemoTest::serverInUse_data()
     QTest::newRow("stray id") << kAcct << "INSERT INTO idcodes (code, description) VALUES ('D000001', 'X')" << true;
     QTest::newRow("clinic order") << kCharge << "INSERT INTO items (accno, code) VALUES ('H000001', 'L000001')" << true;
     QTest::newRow("reserved companies only") << kLib
-                                             << "INSERT INTO xChargeTo (code, description) VALUES ('C000000', 'R0'), "
-                                                "('C000001', 'R1')"
+                                             << "UPDATE xChargeTo SET description = 'R1' WHERE code = 'C000001'"
                                              << false;
 }
 
@@ -492,7 +494,7 @@ void DemoTest::failedWriteLeavesNothingAndCanBeRepeated()
                                                                               {kPack, "packages"},
                                                                               {kMain, "Patient"},
                                                                               {kMain, "ClinicRooms"},
-                                                                              {kAcct, "idcodes"},
+                                                                              {kAcct, "idcodes WHERE code NOT IN ('C000000', 'C000001')"},
                                                                               {kCharge, "items"},
                                                                               {kChat, "chatz"},
                                                                               {kTutorial, "topicz"}})

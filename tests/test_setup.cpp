@@ -82,6 +82,14 @@ void SetupTest::initDemoWorkstation()
                  .toInt(),
              1);
 
+    db::Connection lib = db::Connection::open(server + "/DataServOff/BRANCH/tarnfile.mdb");
+    QCOMPARE(lib.value("SELECT count(*) FROM xDepartments WHERE CAST(code AS INTEGER) BETWEEN 1 AND 24").toInt(), 24);
+    QCOMPARE(lib.value("SELECT departments FROM xDepartments WHERE code = '0000001'").toString(),
+             QStringLiteral("<STOCK ROOM>"));
+    QCOMPARE(lib.value("SELECT count(*) FROM xChargeTo WHERE code IN ('C000000', 'C000001')").toInt(), 2);
+    QCOMPARE(lib.value("SELECT count(*) FROM xRoomType WHERE code IN ('200', '98')").toInt(), 2);
+    QCOMPARE(acct.value("SELECT count(*) FROM idcodes WHERE code IN ('C000000', 'C000001')").toInt(), 2);
+
     QFile bt(dir.filePath("ws/branch.txt"));
     QVERIFY(bt.open(QIODevice::ReadOnly));
     QCOMPARE(bt.readLine().trimmed(), QByteArray("NORTH"));

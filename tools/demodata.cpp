@@ -481,7 +481,7 @@ void requireFreshServer(db::WriteTx& tx)
         {"packages", "SELECT count(*) FROM {pack}.packages"},
         {"Patient", "SELECT count(*) FROM {main}.Patient"},
         {"ClinicRecords", "SELECT count(*) FROM {main}.ClinicRecords"},
-        {"idcodes", "SELECT count(*) FROM {acct}.idcodes"},
+        {"idcodes", "SELECT count(*) FROM {acct}.idcodes WHERE code NOT IN ('C000000', 'C000001')"},
         {"items", "SELECT count(*) FROM {charge}.items"},
     };
     for (const auto& [table, sql] : kTables) {

@@ -94,6 +94,13 @@ const Account kAccounts[] = {
     {"5115", "SERVICE PACKAGE INCOME", "INCOME", "REVENUE", ".", 0, 0},
 };
 
+// Departments 1 to 24 are the system's own: they cannot be removed or renamed.
+const char* const kDepartments[24] = {
+    "<STOCK ROOM>", "ADMINISTRATION", "CASHIER", "LABORATORY", "RADIOLOGY", "ULTRASOUND",
+    "2D ECHO", "ECG", "CT SCAN", "MAMMOGRAPHY", "PHARMACY", "NURSING SERVICE",
+    "EMERGENCY ROOM", "OUT-PATIENT DEPARTMENT", "OPERATING ROOM", "DELIVERY ROOM", "WARD", "BILLING",
+    "ACCOUNTING", "HOUSEKEEPING", "MAINTENANCE", "DIETARY", "MEDICAL RECORDS", "PURCHASING"};
+
 QString q(const char* s)
 {
     return QString::fromUtf8(s);
@@ -128,6 +135,24 @@ void SeedReserved(const QString& serverDirIn, const QString& branch, const QStri
     tx.exec(QStringLiteral("INSERT OR IGNORE INTO {acct}.fscodes (code, description, realaccount, group1, group2, "
                            "group3, sortorder, nature) VALUES (?, ?, 1, 'ASSETS', 'CURRENT ASSETS', 'RECEIVABLES', ?, 1)"),
             {QString::number(arCode), QStringLiteral("ACCOUNTS RECEIVABLE - ") + branch.toUpper(), arCode});
+
+    for (int i = 0; i < 24; ++i) {
+        const QString code = QStringLiteral("%1").arg(i + 1, 7, 10, QLatin1Char('0'));
+        tx.exec(QStringLiteral("INSERT INTO {lib}.xDepartments (code, departments, address, active) SELECT ?, ?, '', 1 "
+                               "WHERE NOT EXISTS (SELECT 1 FROM {lib}.xDepartments WHERE code = ?)"),
+                {code, q(kDepartments[i]), code});
+    }
+    // The two reserved parties of the charge list; C000000 is shown only to the master account.
+    const std::pair<const char*, const char*> parties[] = {{"C000000", "RESERVED - SYSTEM"},
+                                                           {"C000001", "IN-HOUSE CHARGES"}};
+    for (const auto& [code, name] : parties) {
+        tx.exec(QStringLiteral("INSERT INTO {lib}.xChargeTo (code, description, code2, description2, hidden) "
+                               "SELECT ?, ?, '01', 'COMPANY', ? WHERE NOT EXISTS (SELECT 1 FROM {lib}.xChargeTo "
+                               "WHERE code = ?)"),
+                {q(code), q(name), QString::fromLatin1(code) == QLatin1String("C000000") ? 1 : 0, q(code)});
+        tx.exec(QStringLiteral("INSERT OR IGNORE INTO {acct}.idcodes (code, description) VALUES (?, ?)"),
+                {q(code), q(name)});
+    }
 
     tx.exec(QStringLiteral("INSERT INTO {lib}.xRoomType (code, description) SELECT '200', 'CASH' WHERE NOT EXISTS "
                            "(SELECT 1 FROM {lib}.xRoomType WHERE code = '200')"));
