@@ -1,0 +1,794 @@
+// Cash and charge posting, numbering, unposting and re-dating, checked row by row in every
+// file a document writes; and a posting that fails half-way leaves nothing behind.
+#include "support/testkit.h"
+
+#include "cashier/pos/posting.h"
+#include "framework/globals.h"
+#include "platform/clock.h"
+
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::cashier;
+
+namespace {
+
+const QString kMain = QStringLiteral("DataServOff/BRANCH/maindata.mdb");
+const QString kLib = QStringLiteral("DataServOff/BRANCH/tarnfile.mdb");
+const QString kOrders = QStringLiteral("DataServOff/BRANCH/tarncharge.mdb");
+const QString kBook = QStringLiteral("DataServOff/BRANCH/Books/book.mdb");
+const QString kCashier = QStringLiteral("DataServOff/BRANCH/Books/Cashier.mdb");
+const QString kLabInv = QStringLiteral("DataServOff/BRANCH/Books/labinv.mdb");
+const QString kRadInv = QStringLiteral("DataServOff/BRANCH/Books/radinv.mdb");
+const QString kLabRes = QStringLiteral("DataServOff/BRANCH/tarnlabres.mdb");
+const QString kXrayRes = QStringLiteral("DataServOff/BRANCH/tarnxrayres.mdb");
+const QString kUltRes = QStringLiteral("DataServOff/BRANCH/tarnultres.mdb");
+const QString kMamRes = QStringLiteral("DataServOff/BRANCH/tarnmamres.mdb");
+const QStringList kResults = {kLabRes,
+                              kXrayRes,
+                              kUltRes,
+                              QStringLiteral("DataServOff/BRANCH/tarn2dres.mdb"),
+                              QStringLiteral("DataServOff/BRANCH/tarnctres.mdb"),
+                              kMamRes};
+const QString kReceivable = QStringLiteral("1111");  // the fixture branch's receivable account
+
+struct Line {
+    QString code, description, genericdesc;
+    double qty;
+    double price;
+    double discount = 0;
+    double overdisc = 0;
+    QString units = QStringLiteral("PROC");
+};
+
+void library(const test::Sandbox& box)
+{
+    // CBC has no account code of its own: laboratory income by default. URINALYSIS is not in
+    // the library at all.
+    box.exec(kLib, "INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
+                   "('100001','CBC','HEMATOLOGY',1,''), ('100002','PLATELET COUNT','HEMATOLOGY',1,'5101')");
+    box.exec(kLib, "INSERT INTO xRadioCode (code, description, typedesc, active, fscode) VALUES "
+                   "('200001','CHEST PA','X-RAY',1,'5103'), ('200002','WHOLE ABDOMEN','ULTRASOUND',1,'5104'), "
+                   "('200003','BREAST','MAMMOGRAM',1,'5108')");
+    box.exec(kLib, "INSERT INTO xOtherCode (code, description, typedesc, active, fscode) VALUES "
+                   "('300001','MEDICAL CERTIFICATE','CERTIFICATES',1,'5111')");
+    box.exec(kLib, "INSERT INTO xChargeTo (code, description, description2) VALUES ('C000123','ACME MINING','COMPANY')");
+}
+
+void patient(const test::Sandbox& box, const QString& accno)
+{
+    box.exec(kMain,
+             "INSERT INTO patient (accno, lastname, firstname, middlename, birthdate, civilstatus, sex, streetno, "
+             "barangay, muncity, province, zipno, cellno, landline, encoder) VALUES (?, 'DELA CRUZ', 'JUAN', '.', "
+             "'1950-06-01', 'MARRIED', 'MALE', '12', 'POBLACION', 'TOWN', 'PROVINCE', 'SC-0042', '0917', 'OLD DOCTOR', "
+             "'admin')",
+             {accno});
+}
+
+void basket(const std::vector<Line>& lines)
+{
+    db::Connection c = db::Connection::open(G().Temp3Db);
+    c.exec(QStringLiteral("DELETE FROM items"));
+    for (const Line& l : lines)
+        c.exec(QStringLiteral("INSERT INTO items (code, description, genericdesc, qty, units, price, discount, overdisc) "
+                              "VALUES (?,?,?,?,?,?,?,?)"),
+               {l.code, l.description, l.genericdesc, l.qty, l.units, l.price, l.discount, l.overdisc});
+}
+
+SaleContext sale(const QString& accno = QStringLiteral("H000001"))
+{
+    SaleContext s;
+    s.CurrentClientNo = accno;
+    s.CurrentClientName = QStringLiteral("DELA CRUZ, JUAN (.)");
+    s.CurrentUser = QStringLiteral("cashier1");
+    s.CustomerName = s.CurrentClientName;
+    s.RequestingDoctor = QStringLiteral("DR. O'BRIEN");
+    s.Referrer = QStringLiteral("AGENT  SMITH");
+    s.SaleDate = clock::Today();
+    s.PaymentAccount = QStringLiteral("1101");
+    s.ReceivableAccount = kReceivable;
+    s.ChargeMode = kChargeToClient;
+    return s;
+}
+
+// Every table a posting writes, row counts per file: nothing else may appear.
+QMap<QString, int> rowCounts(const test::Sandbox& box)
+{
+    QMap<QString, int> n;
+    n["officialreceipt"] = box.value(kBook, "SELECT count(*) FROM officialreceipt").toInt();
+    n["arvoucher"] = box.value(kBook, "SELECT count(*) FROM arvoucher").toInt();
+    n["ledger"] = box.value(kBook, "SELECT count(*) FROM ledger").toInt();
+    n["cashier"] = box.value(kCashier, "SELECT count(*) FROM ledger").toInt();
+    n["labinv"] = box.value(kLabInv, "SELECT count(*) FROM ledger").toInt();
+    n["radinv"] = box.value(kRadInv, "SELECT count(*) FROM ledger").toInt();
+    for (const QString& r : kResults) {
+        n[r + ":xRecords"] = box.value(r, "SELECT count(*) FROM xRecords").toInt();
+        n[r + ":xControls"] = box.value(r, "SELECT count(*) FROM xControls").toInt();
+    }
+    n["orders"] = box.value(kOrders, "SELECT count(*) FROM items").toInt();
+    return n;
+}
+
+// Debits and credits of one document, in cents.
+std::pair<qint64, qint64> sides(const test::Sandbox& box, const QString& refno)
+{
+    auto r = box.rows(kBook, "SELECT coalesce(sum(debit),0) AS d, coalesce(sum(credit),0) AS c FROM ledger WHERE refno=?",
+                      {refno});
+    return {money::FromDouble(r[0].real("d")), money::FromDouble(r[0].real("c"))};
+}
+
+double ledgerAmount(const test::Sandbox& box, const QString& refno, const QString& fscode, const char* side)
+{
+    return box.value(kBook, QStringLiteral("SELECT coalesce(sum(%1),0) FROM ledger WHERE refno=? AND fscode=?").arg(side),
+                     {refno, fscode})
+        .toDouble();
+}
+
+int ledgerLines(const test::Sandbox& box, const QString& refno, const QString& fscode)
+{
+    return box.value(kBook, "SELECT count(*) FROM ledger WHERE refno=? AND fscode=?", {refno, fscode}).toInt();
+}
+
+}  // namespace
+
+class PostingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cashSaleRowByRow();
+    void receiptBalances_data();
+    void receiptBalances();
+    void cardAndCheck_data();
+    void cardAndCheck();
+    void chargeRowByRow_data();
+    void chargeRowByRow();
+    void chargeGrossDiscount();
+    void chargeSequenceNumbersInStoredOrder();
+    void wholeUnitsOnly_data();
+    void wholeUnitsOnly();
+    void automaticNumbers();
+    void automaticSeriesUsedUp();
+    void manualNumber();
+    void unpostReceipt();
+    void redateReceipt();
+    void redateCharge();
+    void failureLeavesNothing_data();
+    void failureLeavesNothing();
+    void fileNumberGivenToRowWithout();
+};
+
+void PostingTest::cashSaleRowByRow()
+{
+    test::Sandbox box;
+    library(box);
+    patient(box, "H000001");
+    // The clinic's orders 1 and 2 were loaded into this basket; order 3 came in meanwhile.
+    box.exec(kOrders, "INSERT INTO items (id, accno, code, description, qty, price) VALUES "
+                      "(1,'H000001','L100001','CBC',2,300), (2,'H000001','R200001','CHEST PA',2,500), "
+                      "(3,'H000001','L100002','PLATELET COUNT',1,200)");
+    basket({{"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 2, 100, 20, 100},
+            {"L100001", "CBC", "HEMATOLOGY", 2, 300, 120, 100},  // senior 20%
+            {"R200001", "CHEST PA", "X-RAY", 2, 500, 0, 100},
+            {"L100003", "URINALYSIS ROUTINE", "URINALYSIS", 1, 150, 0, 100},
+            {"R200002", "WHOLE ABDOMEN", "ULTRASOUND", 1, 1500, 0, 100},
+            {"L100002", "PLATELET COUNT", "HEMATOLOGY", 1, 200, 0, 100}});
+    const BasketTotals shown = GetBasketTotals();
+    QCOMPARE(shown.net, money::Cents(341000));
+
+    SaleContext s = sale();
+    s.SeniorDiscount = true;
+    s.OrdersLoaded = true;
+    s.LoadedOrderIds = {1, 2};
+    const PostResult r = PostSales(PayCash, s);
+    QVERIFY2(r.SalePosted, qPrintable(r.Error));
+    QCOMPARE(r.PostedDocNo, QString("0000001"));
+
+    // Receipt header.
+    auto hdr = box.rows(kBook, "SELECT * FROM officialreceipt");
+    QCOMPARE(hdr.size(), size_t(1));
+    QCOMPARE(hdr[0].text("orno"), QString("OR0000001"));
+    QCOMPARE(hdr[0].text("ordate"), QString("2026-03-14 09:30:00"));
+    QCOMPARE(hdr[0].text("payor"), QString("DELA CRUZ, JUAN (.) - H000001"));
+    QCOMPARE(hdr[0].text("explanation"), QString("CASH PAYMENT"));
+    QCOMPARE(hdr[0].text("encoder"), QString("cashier1"));
+    QCOMPARE(hdr[0].text("creditno"), QString());
+    QCOMPARE(hdr[0].text("checkno"), QString());
+
+    // Cashier item ledger: one row per laboratory or radiology unit, one per other line.
+    auto items = box.rows(kCashier, "SELECT * FROM ledger ORDER BY rowid");
+    QCOMPARE(items.size(), size_t(8));
+    for (const auto& row : items) {
+        QCOMPARE(row.text("ref"), QString("OR"));
+        QCOMPARE(row.text("refno"), QString("0000001"));
+        QCOMPARE(row.text("dates"), QString("2026-03-14 09:30:00"));
+        QCOMPARE(row.text("expirydate"), QString("2000-12-31"));
+        QCOMPARE(row.text("remarks"), QString("CASHIER INCOME"));
+        QCOMPARE(row.integer("posted"), 1);
+        QCOMPARE(row.integer("cancelled"), 0);
+        QCOMPARE(row.text("encoder"), QString("cashier1 - H000001"));
+        QCOMPARE(row.text("times"), QString("09:30:00 AM"));
+        QCOMPARE(row.real("overdisc"), 100.0);
+    }
+    // Receipt order: by type, then description.
+    QStringList order;
+    for (const auto& row : items)
+        order << row.text("itemcode") + "/" + row.text("transno");
+    QCOMPARE(order, QStringList({"O300001/1", "L100001/1", "L100001/2", "L100002/1", "R200002/1", "L100003/1",
+                                 "R200001/1", "R200001/2"}));
+    QCOMPARE(items[0].real("qty"), 2.0);
+    QCOMPARE(items[0].real("discount"), 20.0);
+    QCOMPARE(items[0].real("amount"), 180.0);
+    QCOMPARE(items[0].text("units"), QString("CERTIFICATES"));
+    for (int i : {1, 2}) {
+        QCOMPARE(items[i].real("qty"), 1.0);
+        QCOMPARE(items[i].real("price"), 300.0);
+        QCOMPARE(items[i].real("discount"), 60.0);
+        QCOMPARE(items[i].real("amount"), 240.0);
+        QCOMPARE(items[i].text("units"), QString("HEMATOLOGY"));
+        QCOMPARE(items[i].text("itemdesc"), QString("CBC"));
+    }
+
+    // Examination records: the laboratory draws one number per run of one type; every
+    // radiology unit draws its own.
+    auto lab = box.rows(kLabRes, "SELECT * FROM xRecords ORDER BY rowid");
+    QCOMPARE(lab.size(), size_t(4));
+    QStringList labDesc;
+    for (const auto& row : lab)
+        labDesc << row.text("medlabdesc") + "#" + row.text("seqno");
+    QCOMPARE(labDesc, QStringList({"CBC (Take 1)#1", "CBC (Take 2)#1", "PLATELET COUNT (Take 1)#1",
+                                   "URINALYSIS ROUTINE (Take 1)#2"}));
+    QCOMPARE(lab[0].real("chargeamount"), 600.0);  // the line's amount on each unit
+    QCOMPARE(lab[0].real("oramount"), 600.0);
+    QCOMPARE(lab[0].text("medlabcode"), QString("100001"));
+    QCOMPARE(lab[0].text("caseno"), QString("OR0000001"));
+    QCOMPARE(lab[0].text("orno"), QString("OR0000001"));
+    QCOMPARE(lab[0].text("csno"), QString());
+    QCOMPARE(lab[0].text("datetaken"), QString("2026-03-14"));
+    QCOMPARE(lab[0].text("orcsdate"), QString("2026-03-14"));
+    QCOMPARE(lab[0].text("timetaken"), QString("09:30:00 AM"));
+    QCOMPARE(lab[0].integer("years"), 2026);
+    QCOMPARE(lab[0].integer("paid"), 1);
+    QCOMPARE(lab[0].text("referredby"), QString("DR. O`BRIEN"));
+    QCOMPARE(lab[0].text("diagnosis"), QString("AGENT SMITH"));
+    QCOMPARE(lab[0].integer("fileno"), 1);
+    auto xray = box.rows(kXrayRes, "SELECT medlabdesc, seqno, chargeamount FROM xRecords ORDER BY rowid");
+    QCOMPARE(xray.size(), size_t(2));
+    QCOMPARE(xray[0].text("medlabdesc"), QString("CHEST PA"));
+    QCOMPARE(xray[0].integer("seqno"), 1);
+    QCOMPARE(xray[1].integer("seqno"), 2);
+    QCOMPARE(xray[1].real("chargeamount"), 1000.0);
+    QCOMPARE(box.value(kUltRes, "SELECT count(*) FROM xRecords WHERE caseno='OR0000001'").toInt(), 1);
+
+    // Client copies in each result database the sale used, with this sale's requesting doctor.
+    for (const QString& res : {kLabRes, kXrayRes, kUltRes}) {
+        auto ctl = box.rows(res, "SELECT * FROM xControls");
+        QCOMPARE(ctl.size(), size_t(1));
+        QCOMPARE(ctl[0].text("accno"), QString("H000001"));
+        QCOMPARE(ctl[0].integer("fileno"), 1);
+        QCOMPARE(ctl[0].text("landline"), QString("DR. O`BRIEN"));
+    }
+    QCOMPARE(box.value(kMamRes, "SELECT count(*) FROM xControls").toInt(), 0);
+    QCOMPARE(box.value(kMain, "SELECT landline FROM patient WHERE accno='H000001'").toString(), QString("DR. O`BRIEN"));
+
+    // Accounting journal: income credits per line, discounts to 4103, cash debit of the net.
+    auto gl = box.rows(kBook, "SELECT * FROM ledger WHERE refno='OR0000001' ORDER BY rowid");
+    QCOMPARE(gl.size(), size_t(8));
+    for (const auto& row : gl) {
+        QCOMPARE(row.text("dates"), QString("2026-03-14"));
+        QCOMPARE(row.text("idcode"), QString());
+        QCOMPARE(row.integer("posted"), 1);
+        QVERIFY(row.real("debit") == 0 || row.real("credit") == 0);
+    }
+    QCOMPARE(gl[0].text("fscode"), QString("5111"));
+    QCOMPARE(gl[0].text("description"), QString("MEDICAL CERTIFICATE INCOME (MEDICAL CERTIFICATE)"));
+    QCOMPARE(gl[0].real("credit"), 200.0);
+    QCOMPARE(gl[1].text("fscode"), QString("5101"));
+    QCOMPARE(gl[1].text("description"), QString("LABORATORY INCOME (CBC)"));
+    QCOMPARE(gl[1].real("credit"), 600.0);
+    QCOMPARE(gl[4].text("fscode"), QString());
+    QCOMPARE(gl[4].text("description"), QString("UNKNOWN ACCOUNT TITLE (URINALYSIS ROUTINE)"));
+    QCOMPARE(gl[6].text("fscode"), QString("4103"));
+    QCOMPARE(gl[6].text("description"), QString("SENIOR CITIZEN DISCOUNT"));
+    QCOMPARE(gl[6].real("debit"), 240.0);
+    QCOMPARE(gl[7].text("fscode"), QString("1101"));
+    QCOMPARE(gl[7].text("description"), QString("CASH ON HAND"));
+    QCOMPARE(money::FromDouble(gl[7].real("debit")), shown.net);
+    const auto [debit, credit] = sides(box, "OR0000001");
+    QCOMPARE(debit, credit);
+    QCOMPARE(credit, money::Cents(365000));
+
+    // Exactly the loaded orders are settled.
+    QCOMPARE(box.value(kOrders, "SELECT group_concat(id) FROM items").toString(), QString("3"));
+    // Nothing in the charge ledgers.
+    QCOMPARE(box.value(kLabInv, "SELECT count(*) FROM ledger").toInt(), 0);
+    QCOMPARE(box.value(kBook, "SELECT count(*) FROM arvoucher").toInt(), 0);
+}
+
+void PostingTest::receiptBalances_data()
+{
+    QTest::addColumn<double>("lineDiscount");
+    QTest::addColumn<double>("grossDiscount");
+    QTest::addColumn<bool>("senior");
+    QTest::addColumn<double>("discountDebit");   // on 4102 / 4103
+    QTest::addColumn<double>("discountCredit");
+    QTest::addColumn<double>("incomeCredit");
+    QTest::addColumn<double>("examAmount");
+    // 1 x 500.00 laboratory line
+    QTest::newRow("no discount: no discount line") << 0.0 << 0.0 << false << 0.0 << 0.0 << 500.0 << 500.0;
+    QTest::newRow("item surcharge is income") << -50.0 << 0.0 << false << 0.0 << 0.0 << 550.0 << 550.0;
+    QTest::newRow("regular item and gross discount") << 50.0 << 45.0 << false << 95.0 << 0.0 << 500.0 << 500.0;
+    QTest::newRow("senior discount to 4103") << 100.0 << 0.0 << true << 100.0 << 0.0 << 500.0 << 500.0;
+    QTest::newRow("gross surcharge is booked") << 0.0 << -50.0 << false << 0.0 << 50.0 << 500.0 << 500.0;
+    QTest::newRow("item discount and gross surcharge") << 100.0 << -40.0 << true << 100.0 << 40.0 << 500.0 << 500.0;
+}
+
+void PostingTest::receiptBalances()
+{
+    QFETCH(double, lineDiscount);
+    QFETCH(double, grossDiscount);
+    QFETCH(bool, senior);
+    QFETCH(double, discountDebit);
+    QFETCH(double, discountCredit);
+    QFETCH(double, incomeCredit);
+    QFETCH(double, examAmount);
+    test::Sandbox box;
+    library(box);
+    patient(box, "H000001");
+    basket({{"L100002", "PLATELET COUNT", "HEMATOLOGY", 1, 500, lineDiscount, grossDiscount}});
+    const BasketTotals shown = GetBasketTotals();
+    SaleContext s = sale();
+    s.SeniorDiscount = senior;
+    const PostResult r = PostSales(PayCash, s);
+    QVERIFY2(r.SalePosted, qPrintable(r.Error));
+
+    const QString used = senior ? "4103" : "4102";
+    const QString other = senior ? "4102" : "4103";
+    QCOMPARE(ledgerAmount(box, "OR0000001", used, "debit"), discountDebit);
+    QCOMPARE(ledgerAmount(box, "OR0000001", used, "credit"), discountCredit);
+    QCOMPARE(ledgerLines(box, "OR0000001", used), int(discountDebit > 0) + int(discountCredit > 0));
+    QCOMPARE(ledgerLines(box, "OR0000001", other), 0);
+    QCOMPARE(ledgerAmount(box, "OR0000001", "5101", "credit"), incomeCredit);
+    // The client pays the net the screen showed, and the document balances.
+    QCOMPARE(money::FromDouble(ledgerAmount(box, "OR0000001", "1101", "debit")), shown.net);
+    const auto [debit, credit] = sides(box, "OR0000001");
+    QCOMPARE(debit, credit);
+    QCOMPARE(box.value(kLabRes, "SELECT chargeamount FROM xRecords").toDouble(), examAmount);
+    QCOMPARE(box.value(kCashier, "SELECT overdisc FROM ledger").toDouble(), grossDiscount);
+}
+
+void PostingTest::cardAndCheck_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("explanation");
+    QTest::newRow("card") << int(PayCard) << "1102" << "CREDIT CARD PAYMENT";
+    QTest::newRow("post-dated check") << int(PayCheck) << "1103" << "CHECK PAYMENT";
+}
+
+void PostingTest::cardAndCheck()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, account);
+    QFETCH(QString, explanation);
+    test::Sandbox box;
+    library(box);
+    basket({{"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 250}});
+    SaleContext s = sale("T000009");  // no client record: other charges need none
+    s.PaymentAccount = account;
+    s.CardType = "VISA";
+    s.CardName = "BDO GOLD";
+    s.CardNo = "4111-1111";
+    s.CheckBank = "METROBANK";
+    s.CheckNo = "CHK-00077";
+    s.CheckDate = "March 20, 2026";
+    const PostResult r = PostSales(kind, s);
+    QVERIFY2(r.SalePosted, qPrintable(r.Error));
+    auto hdr = box.rows(kBook, "SELECT * FROM officialreceipt")[0];
+    QCOMPARE(hdr.text("explanation"), explanation);
+    if (kind == PayCard) {
+        QCOMPARE(hdr.text("creditno"), QString("4111-1111"));
+        QCOMPARE(hdr.text("creditcard"), QString("VISA - BDO GOLD"));
+        QCOMPARE(hdr.text("checkno"), QString());
+        QCOMPARE(hdr.text("checkbank"), QString());
+    } else {
+        QCOMPARE(hdr.text("checkno"), QString("CHK-00077"));
+        QCOMPARE(hdr.text("checkdate"), QString("March 20, 2026"));
+        QCOMPARE(hdr.text("checkbank"), QString("METROBANK"));
+        QCOMPARE(hdr.text("creditno"), QString());
+    }
+    QCOMPARE(ledgerAmount(box, "OR0000001", account, "debit"), 250.0);
+    QCOMPARE(ledgerLines(box, "OR0000001", "1101"), 0);
+    // Nothing for the result databases: no client copy is made without examinations.
+    for (const QString& res : kResults)
+        QCOMPARE(box.value(res, "SELECT count(*) FROM xControls").toInt(), 0);
+}
+
+void PostingTest::chargeRowByRow_data()
+{
+    QTest::addColumn<QString>("chargeMode");
+    QTest::addColumn<QString>("idcode");
+    QTest::addColumn<QString>("receivableTitle");
+    QTest::newRow("to the client") << kChargeToClient << "H000001" << "ACCOUNTS RECEIVABLE - MAIN";
+    QTest::newRow("to a company") << "C000123" << "C000123" << "ACCOUNTS RECEIVABLE - MAIN - ACME MINING";
+}
+
+void PostingTest::chargeRowByRow()
+{
+    QFETCH(QString, chargeMode);
+    QFETCH(QString, idcode);
+    QFETCH(QString, receivableTitle);
+    test::Sandbox box;
+    library(box);
+    patient(box, "H000001");
+    box.exec(kBook, "INSERT INTO arvoucher (arno, explanation) VALUES ('AR0000041', 'PHARMACY CHARGES of X - H000009')");
+    basket({{"L100001", "CBC", "HEMATOLOGY", 2, 300, 60, 0, "TUBE"},
+            {"R200003", "BREAST", "MAMMOGRAM", 1, 800, 0, 0},
+            {"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 3, 100, 30, 0}});
+    SaleContext s = sale();
+    s.ChargeMode = chargeMode;
+    s.ChargeToName = "ACME MINING";
+    const PostResult r = PostCharge(s);
+    QVERIFY2(r.SalePosted, qPrintable(r.Error));
+    QCOMPARE(r.PostedDocNo, QString("0000042"));  // invoices written elsewhere count
+
+    auto hdr = box.rows(kBook, "SELECT * FROM arvoucher WHERE arno='AR0000042'");
+    QCOMPARE(hdr.size(), size_t(1));
+    QCOMPARE(hdr[0].text("ardate"), QString("2026-03-14 09:30:00"));
+    QCOMPARE(hdr[0].text("caseno"), QString("WALK-IN"));
+    QCOMPARE(hdr[0].text("source"), QString("0000001"));
+    QCOMPARE(hdr[0].text("explanation"), QString("CLINICAL CHARGES of DELA CRUZ, JUAN (.) - H000001"));
+    QCOMPARE(hdr[0].text("encoder"), QString("cashier1"));
+
+    auto lab = box.rows(kLabInv, "SELECT * FROM ledger ORDER BY transno");
+    QCOMPARE(lab.size(), size_t(2));
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(lab[i].text("ref"), QString("CH"));
+        QCOMPARE(lab[i].text("refno"), QString("0000042"));
+        QCOMPARE(lab[i].text("dates"), QString("2026-03-14"));
+        QCOMPARE(lab[i].text("itemcode"), QString("100001"));
+        QCOMPARE(lab[i].text("itemdesc"), QString("CBC (HEMATOLOGY)"));
+        QCOMPARE(lab[i].text("units"), QString("TUBE"));
+        QCOMPARE(lab[i].real("qty"), 1.0);
+        QCOMPARE(lab[i].real("discount"), 30.0);
+        QCOMPARE(lab[i].real("amount"), 270.0);
+        QCOMPARE(lab[i].real("overdisc"), 0.0);
+        QCOMPARE(lab[i].text("remarks"), QString("LABORATORY CHARGES"));
+        QCOMPARE(lab[i].integer("transno"), i + 1);
+        QCOMPARE(lab[i].text("times"), QString("09:30:00 AM"));
+    }
+    auto rad = box.rows(kRadInv, "SELECT * FROM ledger");
+    QCOMPARE(rad.size(), size_t(1));
+    QCOMPARE(rad[0].text("units"), QString("MAMMOGRAM"));
+    QCOMPARE(rad[0].text("remarks"), QString("RADIOLOGY CHARGES"));
+    auto other = box.rows(kCashier, "SELECT * FROM ledger");
+    QCOMPARE(other.size(), size_t(1));
+    QCOMPARE(other[0].text("ref"), QString("CH"));
+    QCOMPARE(other[0].text("itemcode"), QString("O300001"));
+    QCOMPARE(other[0].real("qty"), 3.0);
+    QCOMPARE(other[0].real("amount"), 270.0);
+    QCOMPARE(other[0].text("dates"), QString("2026-03-14 09:30:00"));
+    QCOMPARE(other[0].text("remarks"), QString("MISCELLANEOUS CHARGES"));
+
+    auto recs = box.rows(kLabRes, "SELECT * FROM xRecords ORDER BY rowid");
+    QCOMPARE(recs.size(), size_t(2));
+    QCOMPARE(recs[0].real("chargeamount"), 600.0);
+    QCOMPARE(recs[0].text("csno"), QString("AR0000042"));
+    QCOMPARE(recs[0].text("orno"), QString());
+    QCOMPARE(recs[1].text("medlabdesc"), QString("CBC (Take 2)"));
+    QCOMPARE(box.value(kMamRes, "SELECT csno FROM xRecords").toString(), QString("AR0000042"));
+    QCOMPARE(box.value(kMamRes, "SELECT count(*) FROM xControls").toInt(), 1);
+
+    // Credits net of item discounts, no discount line, one receivable debit.
+    QCOMPARE(ledgerAmount(box, "AR0000042", "5101", "credit"), 540.0);
+    QCOMPARE(box.value(kBook, "SELECT description FROM ledger WHERE fscode='5101'").toString(),
+             QString("LABORATORY INCOME"));
+    QCOMPARE(ledgerAmount(box, "AR0000042", "5108", "credit"), 800.0);
+    QCOMPARE(box.value(kBook, "SELECT description FROM ledger WHERE fscode='5111'").toString(),
+             QString("MEDICAL CERTIFICATE INCOME (MEDICAL CERTIFICATE)"));
+    QCOMPARE(ledgerLines(box, "AR0000042", "4102") + ledgerLines(box, "AR0000042", "4103"), 0);
+    auto ar = box.rows(kBook, "SELECT * FROM ledger WHERE refno='AR0000042' AND fscode=?", {kReceivable});
+    QCOMPARE(ar.size(), size_t(1));
+    QCOMPARE(ar[0].real("debit"), 1610.0);
+    QCOMPARE(ar[0].text("idcode"), idcode);
+    QCOMPARE(ar[0].text("description"), receivableTitle);
+    const auto [debit, credit] = sides(box, "AR0000042");
+    QCOMPARE(debit, credit);
+    QCOMPARE(box.value(kBook, "SELECT count(*) FROM officialreceipt").toInt(), 0);
+}
+
+void PostingTest::chargeGrossDiscount()
+{
+    test::Sandbox box;
+    library(box);
+    basket({{"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 10, 100, 0, 50}});
+    const BasketTotals shown = GetBasketTotals();
+    QCOMPARE(shown.net, money::Cents(95000));
+    SaleContext s = sale("T000001");
+    const PostResult r = PostCharge(s);
+    QVERIFY2(r.SalePosted, qPrintable(r.Error));
+    // The receivable is the charged amount shown; the gross discount is booked.
+    QCOMPARE(money::FromDouble(ledgerAmount(box, "AR0000001", kReceivable, "debit")), shown.net);
+    QCOMPARE(ledgerAmount(box, "AR0000001", "4102", "debit"), 50.0);
+    const auto [debit, credit] = sides(box, "AR0000001");
+    QCOMPARE(debit, credit);
+    QCOMPARE(box.value(kCashier, "SELECT overdisc FROM ledger").toDouble(), 50.0);
+}
+
+void PostingTest::chargeSequenceNumbersInStoredOrder()
+{
+    test::Sandbox box;
+    library(box);
+    patient(box, "H000001");
+    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300},
+            {"R200001", "CHEST PA", "X-RAY", 1, 500},
+            {"L100002", "PLATELET COUNT", "HEMATOLOGY", 1, 200}});
+    QVERIFY(PostCharge(sale()).SalePosted);
+    QCOMPARE(box.value(kLabRes, "SELECT group_concat(seqno) FROM (SELECT seqno FROM xRecords ORDER BY rowid)").toString(),
+             QString("1,2"));
+    QCOMPARE(box.value(kXrayRes, "SELECT count(DISTINCT seqno) FROM xRecords").toInt(), 1);
+}
+
+void PostingTest::wholeUnitsOnly_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("qty");
+    QTest::addColumn<bool>("charge");
+    QTest::newRow("laboratory 1.5, cash") << "L100001" << "HEMATOLOGY" << 1.5 << false;
+    QTest::newRow("radiology 0.5, charge") << "R200001" << "X-RAY" << 0.5 << true;
+    QTest::newRow("laboratory 0, charge") << "L100001" << "HEMATOLOGY" << 0.0 << true;
+}
+
+void PostingTest::wholeUnitsOnly()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, type);
+    QFETCH(double, qty);
+    QFETCH(bool, charge);
+    test::Sandbox box;
+    library(box);
+    patient(box, "H000001");
+    basket({{"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 2.5, 100}, {code, "SOME EXAM", type, qty, 400}});
+    const auto before = rowCounts(box);
+    const PostResult r = charge ? PostCharge(sale()) : PostSales(PayCash, sale());
+    QVERIFY(!r.SalePosted);
+    QVERIFY2(r.Error.contains("whole units") && r.Error.contains("SOME EXAM"), qPrintable(r.Error));
+    QCOMPARE(rowCounts(box), before);
+    // A fractional other charge alone posts.
+    basket({{"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 2.5, 100}});
+    QVERIFY(PostSales(PayCash, sale()).SalePosted);
+    QCOMPARE(box.value(kCashier, "SELECT amount FROM ledger").toDouble(), 250.0);
+}
+
+void PostingTest::automaticNumbers()
+{
+    test::Sandbox box;
+    QCOMPARE(GetNewDocNo(1), QString("0000001"));
+    QCOMPARE(GetNewDocNo(2), QString("0000001"));
+    box.exec(kBook, "INSERT INTO officialreceipt (orno) VALUES ('OR0000041'), ('OR0500000'), ('OR0000007')");
+    QCOMPARE(GetNewDocNo(1), QString("0000042"));
+    QVERIFY(CheckORExist("OR0500000"));
+    QVERIFY(!CheckORExist("OR0500001"));
+    box.exec(kBook, "INSERT INTO arvoucher (arno) VALUES ('AR0500000')");
+    QCOMPARE(GetNewDocNo(2), QString("0500001"));
+}
+
+void PostingTest::automaticSeriesUsedUp()
+{
+    test::Sandbox box;
+    library(box);
+    box.exec(kBook, "INSERT INTO officialreceipt (orno) VALUES ('OR0099999'), ('OR0100000')");
+    basket({{"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 100}});
+    const PostResult r = PostSales(PayCash, sale());
+    QVERIFY(!r.SalePosted);
+    QVERIFY(r.Error.isEmpty());
+    QCOMPARE(box.boxesSeen.size(), size_t(1));
+    QCOMPARE(box.boxesSeen[0].kind, boxes::Request::Warning);
+    QCOMPARE(box.boxesSeen[0].text, QString("OR#0100000 is already recorded. Try another."));
+    QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger").toInt(), 0);
+    QCOMPARE(box.value(kCashier, "SELECT count(*) FROM ledger").toInt(), 0);
+}
+
+void PostingTest::manualNumber()
+{
+    test::Sandbox box;
+    library(box);
+    box.exec(kBook, "INSERT INTO officialreceipt (orno) VALUES ('OR0000500'), ('OR0000041')");
+    basket({{"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 100}});
+    SaleContext s = sale();
+    s.ManualSeries = true;
+
+    // Cancelled: nothing posted, nothing to report.
+    box.answerInputCancel();
+    PostResult r = PostSales(PayCash, s);
+    QVERIFY(!r.SalePosted);
+    QVERIFY(r.Error.isEmpty());
+    QCOMPARE(box.boxesSeen.back().text, QString("Enter New Manual O.R. Number:"));
+    QCOMPARE(box.boxesSeen.back().input, QString("0000501"));  // the automatic number offered
+
+    box.boxesSeen.clear();
+    // Every refused answer brings a warning (answered OK) and the question again.
+    for (const char* a : {"12A", "0", "-5", "10000000", "500"}) {
+        box.answerInput(a);
+        box.answer(0);
+    }
+    box.answerInput("1234567");
+    r = PostSales(PayCash, s);
+    QVERIFY2(r.SalePosted, qPrintable(r.Error));
+    QCOMPARE(r.PostedDocNo, QString("1234567"));
+    QStringList seen;
+    for (const auto& b : box.boxesSeen)
+        if (b.kind == boxes::Request::Warning)
+            seen << b.text;
+    QCOMPARE(seen, QStringList({"Only numeric values are allowed here.",
+                                "Only numeric values [1 to 9999999] are allowed here.",
+                                "Only numeric values [1 to 9999999] are allowed here.",
+                                "Only numeric values [1 to 9999999] are allowed here.",
+                                "OR#0000500 is already recorded. Try another."}));
+    QCOMPARE(box.value(kBook, "SELECT count(*) FROM officialreceipt WHERE orno='OR1234567'").toInt(), 1);
+    QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger WHERE refno='OR0000500'").toInt(), 0);
+    QCOMPARE(box.value(kCashier, "SELECT refno FROM ledger").toString(), QString("1234567"));
+    // A manual number above 99,999 never moves the automatic series.
+    QCOMPARE(GetNewDocNo(1), QString("0000501"));
+}
+
+void PostingTest::unpostReceipt()
+{
+    test::Sandbox box;
+    library(box);
+    patient(box, "H000001");
+    basket({{"L100001", "CBC", "HEMATOLOGY", 2, 300}, {"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 100}});
+    QVERIFY(PostSales(PayCash, sale()).SalePosted);
+    // A charge with the same seven digits must stay as it is.
+    QVERIFY(PostCharge(sale()).SalePosted);
+    UnpostReceipt("0000001");
+    QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger WHERE refno='OR0000001' AND posted=1").toInt(), 0);
+    QCOMPARE(box.value(kCashier, "SELECT count(*) FROM ledger WHERE ref='OR' AND posted=1").toInt(), 0);
+    QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger WHERE refno='AR0000001' AND posted=0").toInt(), 0);
+    QCOMPARE(box.value(kCashier, "SELECT count(*) FROM ledger WHERE ref='CH' AND posted=0").toInt(), 0);
+    QCOMPARE(box.value(kBook, "SELECT explanation FROM officialreceipt").toString(), QString("CASH PAYMENT"));
+    QCOMPARE(box.value(kLabRes, "SELECT count(*) FROM xRecords WHERE paid=1").toInt(), 4);
+    QVERIFY_THROWS_EXCEPTION(db::DbError, UnpostReceipt("OR'1"));
+}
+
+void PostingTest::redateReceipt()
+{
+    test::Sandbox box;
+    library(box);
+    patient(box, "H000001");
+    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300}, {"R200001", "CHEST PA", "X-RAY", 1, 500}});
+    QVERIFY(PostSales(PayCash, sale()).SalePosted);
+    const qint64 seq = box.value(kLabRes, "SELECT seqno FROM xRecords").toLongLong();
+    // A result already stored under the record's year moves with it.
+    box.exec(kLabRes, "INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) VALUES (1, ?, 1, 'HGB', '140', 2026)",
+             {seq});
+    RedateReceipt(QDate(2025, 12, 30), QTime(14, 5, 9), "0000001");
+
+    QCOMPARE(box.value(kBook, "SELECT ordate FROM officialreceipt").toString(), QString("2025-12-30 14:05:09"));
+    QCOMPARE(box.value(kBook, "SELECT group_concat(DISTINCT dates) FROM ledger").toString(), QString("2025-12-30"));
+    auto items = box.rows(kCashier, "SELECT DISTINCT dates, times FROM ledger");
+    QCOMPARE(items.size(), size_t(1));
+    QCOMPARE(items[0].text("dates"), QString("2025-12-30 14:05:09"));
+    QCOMPARE(items[0].text("times"), QString("02:05:09 PM"));
+    for (const QString& res : {kLabRes, kXrayRes}) {
+        auto rec = box.rows(res, "SELECT * FROM xRecords")[0];
+        QCOMPARE(rec.text("datetaken"), QString("2025-12-30"));
+        QCOMPARE(rec.text("orcsdate"), QString("2025-12-30"));
+        QCOMPARE(rec.text("timetaken"), QString("02:05:09 PM"));
+        QCOMPARE(rec.integer("years"), 2025);
+    }
+    QCOMPARE(box.value(kLabRes, "SELECT years FROM xDetails").toInt(), 2025);
+
+    // A missing result database stops the re-date before anything changes.
+    QFile::remove(box.path(kMamRes));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, RedateReceipt(QDate(2026, 1, 2), QTime(8, 0, 0), "0000001"));
+    QCOMPARE(box.value(kBook, "SELECT ordate FROM officialreceipt").toString(), QString("2025-12-30 14:05:09"));
+}
+
+void PostingTest::redateCharge()
+{
+    test::Sandbox box;
+    library(box);
+    patient(box, "H000001");
+    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300},
+            {"R200001", "CHEST PA", "X-RAY", 1, 500},
+            {"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 100}});
+    QVERIFY(PostCharge(sale()).SalePosted);
+    QVERIFY(PostSales(PayCash, sale()).SalePosted);  // OR0000001 must not move
+
+    RedateCharge(QDate(2026, 3, 10), QTime(16, 0, 1), "0000001", false);
+    QCOMPARE(box.value(kBook, "SELECT ardate FROM arvoucher").toString(), QString("2026-03-10 16:00:01"));
+    auto gl = box.rows(kBook, "SELECT DISTINCT dates, posted FROM ledger WHERE refno='AR0000001'");
+    QCOMPARE(gl.size(), size_t(1));
+    QCOMPARE(gl[0].text("dates"), QString("2026-03-10"));
+    QCOMPARE(gl[0].integer("posted"), 0);
+    for (const QString& f : {kLabInv, kRadInv}) {
+        auto row = box.rows(f, "SELECT * FROM ledger")[0];
+        QCOMPARE(row.text("dates"), QString("2026-03-10"));  // date only
+        QCOMPARE(row.text("times"), QString("04:00:01 PM"));
+        QCOMPARE(row.integer("posted"), 0);
+        QCOMPARE(row.integer("cancelled"), 1);
+    }
+    auto other = box.rows(kCashier, "SELECT * FROM ledger WHERE ref='CH'")[0];
+    QCOMPARE(other.text("dates"), QString("2026-03-10 16:00:01"));
+    QCOMPARE(other.integer("cancelled"), 1);
+    QCOMPARE(box.value(kLabRes, "SELECT timetaken FROM xRecords WHERE csno='AR0000001'").toString(),
+             QString("04:00:01 PM"));
+    // The receipt of the same digits is untouched.
+    QCOMPARE(box.value(kCashier, "SELECT count(*) FROM ledger WHERE ref='OR' AND posted=1 AND cancelled=0").toInt(), 3);
+    QCOMPARE(box.value(kLabRes, "SELECT datetaken FROM xRecords WHERE orno='OR0000001'").toString(), QString("2026-03-14"));
+
+    RedateCharge(QDate(2026, 3, 10), QTime(16, 0, 1), "0000001", true);
+    QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger WHERE refno='AR0000001' AND posted=0").toInt(), 0);
+    for (const QString& f : {kLabInv, kRadInv, kCashier})
+        QCOMPARE(box.value(f, "SELECT count(*) FROM ledger WHERE posted=0 OR cancelled=1").toInt(), 0);
+}
+
+void PostingTest::failureLeavesNothing_data()
+{
+    QTest::addColumn<bool>("charge");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("receipt: ultrasound records refused")
+        << false << kUltRes << "CREATE TRIGGER refuse BEFORE INSERT ON xRecords BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+    QTest::newRow("receipt: the last journal line refused")
+        << false << kBook
+        << "CREATE TRIGGER refuse BEFORE INSERT ON ledger WHEN NEW.fscode = '1101' BEGIN SELECT RAISE(ABORT, 'no'); END";
+    QTest::newRow("charge: radiology ledger refused")
+        << true << kRadInv << "CREATE TRIGGER refuse BEFORE INSERT ON ledger BEGIN SELECT RAISE(ABORT, 'locked'); END";
+    QTest::newRow("charge: clinic orders refused")
+        << true << kOrders << "CREATE TRIGGER refuse BEFORE DELETE ON items BEGIN SELECT RAISE(ABORT, 'locked'); END";
+}
+
+void PostingTest::failureLeavesNothing()
+{
+    QFETCH(bool, charge);
+    QFETCH(QString, file);
+    QFETCH(QString, trigger);
+    test::Sandbox box;
+    library(box);
+    patient(box, "H000001");
+    box.exec(kOrders, "INSERT INTO items (id, accno, code, qty, price) VALUES (7, 'H000001', 'L100001', 1, 300)");
+    basket({{"L100001", "CBC", "HEMATOLOGY", 2, 300},
+            {"R200001", "CHEST PA", "X-RAY", 1, 500},
+            {"R200002", "WHOLE ABDOMEN", "ULTRASOUND", 1, 1500},
+            {"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 100}});
+    box.exec(file, trigger);
+    const auto before = rowCounts(box);
+    SaleContext s = sale();
+    s.RequestingDoctor = "DR. NEW";
+    s.OrdersLoaded = true;
+    s.LoadedOrderIds = {7};
+    const PostResult r = charge ? PostCharge(s) : PostSales(PayCash, s);
+    QVERIFY(!r.SalePosted);
+    QVERIFY(r.PostedDocNo.isEmpty());
+    QVERIFY2(r.Error.contains("NOT posted"), qPrintable(r.Error));
+    QCOMPARE(rowCounts(box), before);
+    QCOMPARE(box.value(kMain, "SELECT landline FROM patient").toString(), QString("OLD DOCTOR"));
+    // No number was consumed.
+    QCOMPARE(GetNewDocNo(charge ? 2 : 1), QString("0000001"));
+
+    // Once the file takes writes again, the same basket posts under the first number.
+    box.exec(file, "DROP TRIGGER refuse");
+    const PostResult again = charge ? PostCharge(s) : PostSales(PayCash, s);
+    QVERIFY2(again.SalePosted, qPrintable(again.Error));
+    QCOMPARE(again.PostedDocNo, QString("0000001"));
+    QCOMPARE(box.value(kOrders, "SELECT count(*) FROM items").toInt(), 0);
+}
+
+void PostingTest::fileNumberGivenToRowWithout()
+{
+    test::Sandbox box;
+    library(box);
+    patient(box, "H000001");
+    box.exec(kXrayRes, "INSERT INTO xControls (fileno, accno) VALUES (5, 'H000002'), (NULL, 'H000001')");
+    basket({{"R200001", "CHEST PA", "X-RAY", 1, 500}});
+    QVERIFY(PostSales(PayCash, sale()).SalePosted);
+    QCOMPARE(box.value(kXrayRes, "SELECT fileno FROM xControls WHERE accno='H000001'").toInt(), 6);
+    QCOMPARE(box.value(kXrayRes, "SELECT fileno FROM xRecords").toInt(), 6);
+    // The next sale keeps it.
+    QVERIFY(PostSales(PayCash, sale()).SalePosted);
+    QCOMPARE(box.value(kXrayRes, "SELECT group_concat(fileno) FROM xRecords").toString(), QString("6,6"));
+}
+
+QTEST_MAIN(PostingTest)
+#include "test_pos_posting.moc"
