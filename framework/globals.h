@@ -19,6 +19,14 @@ struct CashierRights {
     bool PowerUser = false;    // letter O
 };
 
+// How many screens are open modally right now. Counted, not a flag: a box shown inside a
+// modal screen would otherwise clear it on closing while the outer screen is still up, and
+// the chat poll and the main screen would act as if nothing were open.
+struct ModalCount {
+    int depth = 0;
+    explicit operator bool() const { return depth > 0; }
+};
+
 struct Globals {
     // Logged-in state
     QString CurrentUser;          // as typed, case kept
@@ -29,7 +37,7 @@ struct Globals {
     std::array<QString, 6> CompanyHeader;  // lines 1..5 used
 
     // Hand-over values of modal screens
-    bool ModalOpen = false;
+    ModalCount ModalOpen;   // held by ModalScope (framework/ui) while a modal screen is up
     int MsgBoxAnswer = 0;   // 0 OK, 1 YES, 2 NO, 3 CANCEL
     int MenuChoice = -1;
     QString ChosenBranch;
@@ -38,9 +46,32 @@ struct Globals {
     QStringList MenuCaptions;
     QStringList SideMenuCaptions;
 
+    // Inputs of the custom message box, filled by ShowMessage / ShowShortMessage.
+    QString MsgBoxText;
+    int MsgBoxLayout = 1;        // 1 one button, 2 two, 3 three
+    int MsgBoxDefault = 1;       // button focused first
+    std::array<QString, 4> MsgBoxCaptions;
+    int MsgBoxButtonWidth = 2000;  // twips
+    bool MsgBoxWide = false;
+    bool MsgBoxKeepPictures = true;
+
     // Window behaviour options
     bool GlassyForm = true;
     bool FormAnimation = false;
+
+    // Drag and slide state of the pop-up windows, in twips (15 to a pixel). One set serves
+    // every window: only one slides at a time.
+    bool Dragging = false;
+    double DragX = 0;
+    double DragY = 0;
+    long SlideLeft = 0;
+    long SlideTop = 0;
+    long SlideTargetLeft = 0;
+    int SlideStep = 2000;
+    bool SlideOpening = true;
+    bool SlideDone = false;
+    bool SlideFromLeft = true;
+    long WorkAreaTop = 0;  // below the main screen's header; 0 until the main screen sets it
 
     // Paths. Every server path is ServerPath followed by a relative path, nothing in between.
     QString ServerPath;

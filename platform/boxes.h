@@ -3,6 +3,9 @@
 // the platform's standard boxes and the input box. A test installs a script that answers
 // them, so that no test ever waits on a modal window.
 
+#include <QColor>
+#include <QFont>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -11,20 +14,29 @@ class QWidget;
 
 namespace tarn::boxes {
 
+// The custom message box (kind Message) asks with the captions of the buttons it shows, in
+// their order on the box. Its answer is the MsgBoxAnswer the pressed button gives: 0 for the
+// single button of a one-button box; with two or three buttons the button's 1-based
+// position (1 YES, 2 NO, 3 CANCEL by the usual captions); Esc answers 3 in every box.
+// defaultButton is the 1-based position of the button that has the focus when it opens.
+//
+// The colour and font choosers (kinds Color and Font) are asked with the preset in input
+// (a colour as its decimal BGR number, a font as QFont::toString()) and answer with the
+// chosen value in text; an empty text or accepted false is a cancel.
 struct Request {
-    enum Kind { Message, Warning, Question, Information, Critical, Input };
+    enum Kind { Message, Warning, Question, Information, Critical, Input, Color, Font };
     Kind kind = Message;
     QString title;
     QString text;
     QStringList buttons;    // captions of the custom box
     int defaultButton = 0;  // 1-based for the custom box
-    QString input;          // default text of the input box
+    QString input;          // default text of the input box; preset of a chooser
 };
 
 struct Reply {
     int answer = 0;       // custom box: MsgBoxAnswer; Question: 1 yes, 2 no
-    QString text;         // input box
-    bool accepted = true; // input box: false when cancelled
+    QString text;         // input box; chosen colour or font
+    bool accepted = true; // input box and choosers: false when cancelled
 };
 
 using Script = std::function<Reply(const Request&)>;
@@ -43,5 +55,11 @@ void Critical(const QString& text, QWidget* parent = nullptr);
 bool Question(const QString& text, QWidget* parent = nullptr);  // Yes / No
 // Returns false when cancelled.
 bool InputBox(const QString& prompt, QString& text, QWidget* parent = nullptr, const QString& title = {});
+
+// The colour chooser, opened at the given screen point and preset to colour. False when
+// cancelled; colour then keeps the preset.
+bool ChooseColor(QColor& colour, QWidget* parent = nullptr, QPoint at = {});
+// The font chooser: sizes 8 to 28 only. False when cancelled; font is then unchanged.
+bool ChooseFont(QFont& font, QWidget* parent = nullptr, QPoint at = {});
 
 }  // namespace tarn::boxes

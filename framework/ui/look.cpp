@@ -1,0 +1,120 @@
+#include "look.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace tarn::ui {
+
+void ApplyAppLook(QApplication& app)
+{
+    if (QStyle* s = QStyleFactory::create(QStringLiteral("Fusion")))
+        app.setStyle(s);
+    // Without a desktop session (offscreen, a bare X server) Qt looks for icon themes only in
+    // its resources; the desktop's theme folders are added here.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                         QStandardPaths::LocateDirectory))
+        if (!paths.contains(dir))
+            paths << dir;
+    if (!paths.contains(QStringLiteral("/usr/share/icons")))
+        paths << QStringLiteral("/usr/share/icons");
+    QIcon::setThemeSearchPaths(paths);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+
+    QPalette pal = app.style()->standardPalette();
+    pal.setColor(QPalette::Window, QColor(0xEE, 0xEF, 0xF2));
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::AlternateBase, QColor(0xF3, 0xF5, 0xF9));
+    pal.setColor(QPalette::Button, QColor(0xF4, 0xF5, 0xF7));
+    pal.setColor(QPalette::Highlight, QColor(0x1F, 0x5F, 0xA8));
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
+    pal.setColor(QPalette::ToolTipText, Qt::black);
+    app.setPalette(pal);
+
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPointSize(9);
+    app.setFont(f);
+}
+
+namespace {
+// A plain drawn picture for a theme name the theme does not have: a rounded tile with the
+// name's first letter, so a missing picture still looks intended.
+QPixmap drawnStandIn(const QString& name, int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const uint h = qHash(name);
+    const QColor base = QColor::fromHsv(int(h % 360), 140, 190);
+    QLinearGradient g(0, 0, 0, size);
+    g.setColorAt(0, base.lighter(130));
+    g.setColorAt(1, base.darker(130));
+    p.setBrush(g);
+    p.setPen(QPen(base.darker(170), qMax(1, size / 24)));
+    p.drawRoundedRect(QRectF(size * 0.06, size * 0.06, size * 0.88, size * 0.88), size * 0.18, size * 0.18);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setPixelSize(qMax(6, size / 2));
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, name.left(1).toUpper());
+    return pm;
+}
+}  // namespace
+
+QIcon ThemeIcon(const QString& name)
+{
+    QIcon icon = QIcon::fromTheme(name);
+    if (icon.isNull()) {
+        icon = QIcon();
+        for (int s : {16, 24, 32, 48, 64})
+            icon.addPixmap(drawnStandIn(name, s));
+    }
+    return icon;
+}
+
+QPixmap ThemePixmap(const QString& name, int size)
+{
+    return ThemeIcon(name).pixmap(size, size);
+}
+
+Shape::Shape(QWidget* parent, const QColor& border, bool rounded, const QColor& fill)
+    : QWidget(parent), border_(border), fill_(fill), rounded_(rounded)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Shape::setBorder(const QColor& c)
+{
+    border_ = c;
+    update();
+}
+
+void Shape::setFill(const QColor& c)
+{
+    fill_ = c;
+    update();
+}
+
+void Shape::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(border_, 2));
+    p.setBrush(fill_.isValid() ? QBrush(fill_) : Qt::NoBrush);
+    if (rounded_)
+        p.drawRoundedRect(r, 10, 10);
+    else
+        p.drawRect(r);
+}
+
+}  // namespace tarn::ui

@@ -1,0 +1,37 @@
+#pragma once
+// The look every program shares: one style, one palette, one icon theme, and the few small
+// drawn pieces the screens use (frames, switch glyphs). Pictures come from the desktop's icon
+// theme or are drawn here; nothing else.
+
+#include <QIcon>
+#include <QWidget>
+
+class QApplication;
+
+namespace tarn::ui {
+
+// Every program calls this once before its first window.
+void ApplyAppLook(QApplication& app);
+
+// A picture of the desktop's icon theme; a drawn stand-in when the theme lacks it.
+QIcon ThemeIcon(const QString& name);
+QPixmap ThemePixmap(const QString& name, int size);
+
+// A frame drawn around other controls (the screens' Shape1): a border, an optional fill,
+// square or rounded corners. Lets the mouse through.
+class Shape : public QWidget {
+public:
+    Shape(QWidget* parent, const QColor& border, bool rounded = false, const QColor& fill = {});
+    void setBorder(const QColor& c);
+    void setFill(const QColor& c);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor border_;
+    QColor fill_;
+    bool rounded_;
+};
+
+}  // namespace tarn::ui

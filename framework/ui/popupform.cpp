@@ -1,0 +1,814 @@
+#include "popupform.h"
+
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "platform/boxes.h"
+#include "platform/settings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QScreen>
+
+namespace tarn::ui {
+
+// ---- colours and names -------------------------------------------------------------------
+
+QColor Bgr(qint64 bgr)
+{
+    return settings::ColorFromBgr(bgr);
+}
+
+void SetColors(QWidget* w, const QColor& back, const QColor& fore)
+{
+    if (!w)
+        return;
+    QPalette pal = w->palette();
+    if (back.isValid()) {
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            pal.setColor(role, back);
+        w->setAutoFillBackground(true);
+    } else {
+        w->setAutoFillBackground(false);
+    }
+    if (fore.isValid()) {
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            pal.setColor(role, fore);
+    }
+    w->setPalette(pal);
+    w->setProperty("backColor", back);
+    w->setProperty("foreColor", fore);
+}
+
+QColor BackColor(const QWidget* w)
+{
+    return w ? w->property("backColor").value<QColor>() : QColor();
+}
+
+QColor ForeColor(const QWidget* w)
+{
+    return w ? w->property("foreColor").value<QColor>() : QColor();
+}
+
+void SetFont(QWidget* w, double pointSize, bool bold, bool italic, const QString& family)
+{
+    QFont f = w->font();
+    if (!family.isEmpty())
+        f.setFamily(family);
+    f.setPointSizeF(pointSize);
+    f.setBold(bold);
+    f.setItalic(italic);
+    w->setFont(f);
+}
+
+void SetName(QWidget* w, const char* name, int index)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setProperty("ctlIndex", index);
+}
+
+QString ControlKey(const QWidget* w)
+{
+    const QVariant idx = w->property("ctlIndex");
+    const int i = idx.isValid() ? idx.toInt() : -1;
+    return i < 0 ? w->objectName() : w->objectName() + QString::number(i);
+}
+
+// ---- program look ------------------------------------------------------------------------
+
+ProgramLook& Look()
+{
+    static ProgramLook look;
+    return look;
+}
+
+namespace {
+QScreen* screenOf(const QWidget* w)
+{
+    QScreen* s = w ? w->screen() : nullptr;
+    if (!s && qApp)
+        s = QGuiApplication::primaryScreen();
+    return s;
+}
+}  // namespace
+
+QSize ScreenTwips(const QWidget* w)
+{
+    const QScreen* s = screenOf(w);
+    const QSize px = s ? s->geometry().size() : QSize(1024, 768);
+    return {int(Tw(px.width())), int(Tw(px.height()))};
+}
+
+// ---- modal screens -----------------------------------------------------------------------
+
+ModalScope::ModalScope()
+{
+    ++G().ModalOpen.depth;
+}
+
+ModalScope::~ModalScope()
+{
+    if (G().ModalOpen.depth > 0)
+        --G().ModalOpen.depth;
+}
+
+int ShowModal(QDialog& form)
+{
+    ModalScope scope;
+    return form.exec();
+}
+
+// ---- field highlighting ------------------------------------------------------------------
+
+namespace {
+void selectAllLater(QLineEdit* e)
+{
+    e->selectAll();
+    // A click that gave the focus would otherwise place the caret over the selection.
+    QPointer<QLineEdit> p(e);
+    QTimer::singleShot(0, e, [p] {
+        if (p && p->hasFocus())
+            p->selectAll();
+    });
+}
+
+QLineEdit* editOf(QWidget* control)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(control))
+        return e;
+    if (auto* c = qobject_cast<QComboBox*>(control))
+        return c->lineEdit();
+    return nullptr;
+}
+}  // namespace
+
+void HighlightField(QWidget* control, bool focused, const QColor& back, const QColor& fore)
+{
+    if (!control)
+        return;
+    if (focused) {
+        SetColors(control, Bgr(0x80C0FF), Bgr(0x800000));
+        if (auto* e = qobject_cast<QLineEdit*>(control))
+            selectAllLater(e);
+        return;
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(control)) {
+        QString t = e->text();
+        const QString cleaned = CleanText(t);
+        if (cleaned != e->text())
+            e->setText(cleaned);
+    }
+    SetColors(control, back, fore);
+}
+
+void HighlightField2(QWidget* control, bool focused, const QColor& back, const QColor& fore)
+{
+    HighlightField(control, focused, back, fore);
+}
+
+void HighlightFieldUpper(QWidget* control, bool focused)
+{
+    if (!control)
+        return;
+    QLineEdit* e = editOf(control);
+    if (focused) {
+        SetColors(control, Bgr(0x80C0FF), Bgr(0x800000));
+        if (e)
+            selectAllLater(e);
+        return;
+    }
+    SetColors(control, Qt::white, Qt::black);
+    if (e) {
+        QString t = e->text();
+        const QString cleaned = CleanText(t).trimmed().toUpper();
+        if (cleaned != e->text())
+            e->setText(cleaned);
+    }
+}
+
+// ---- colour and fonts --------------------------------------------------------------------
+
+QString ColorKeyFor(const QString& formName)
+{
+    return formName.toUpper() == QLatin1String("MAINFORM") ? QStringLiteral("aMainMenu") : formName;
+}
+
+qint64 DefaultColorFor(const QString& formName)
+{
+    return formName.toUpper() == QLatin1String("MAINFORM") ? 0xFF8000 : 0x800000;
+}
+
+void PaintSwatch(QLabel* swatch, const QColor& colour)
+{
+    if (!swatch)
+        return;
+    SetColors(swatch, colour, colour == QColor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white));
+}
+
+namespace {
+QString fontSection(const char* what)
+{
+    return QString::fromLatin1(what) + G().CurrentUser;
+}
+
+bool namedControl(const QWidget* w)
+{
+    const QString n = w->objectName();
+    return !n.isEmpty() && !n.startsWith(QLatin1String("qt_"));
+}
+}  // namespace
+
+void LoadUserFonts(QWidget* form, const QString& formName)
+{
+    if (!form)
+        return;
+    const QString nameSec = fontSection("FontName");
+    const QString sizeSec = fontSection("FontSize");
+    const QString boldSec = fontSection("FontBold");
+    const QString italicSec = fontSection("FontItalic");
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (!namedControl(w))
+            continue;
+        const QString key = formName + ControlKey(w);
+        QFont f = w->font();
+        const QString family = settings::GetSetting(nameSec, key, f.family());
+        bool ok = false;
+        const double size = settings::GetSetting(sizeSec, key, QString::number(f.pointSizeF())).toDouble(&ok);
+        const bool bold = settings::GetBool(boldSec, key, f.bold());
+        const bool italic = settings::GetBool(italicSec, key, f.italic());
+        if (!family.isEmpty())
+            f.setFamily(family);
+        if (ok && size > 0)
+            f.setPointSizeF(size);
+        f.setBold(bold);
+        f.setItalic(italic);
+        if (f != w->font())
+            w->setFont(f);
+    }
+}
+
+bool ChooseControlFont(QWidget* form, const QString& formName, QWidget* control)
+{
+    if (!form || !control)
+        return false;
+    QFont f = control->font();
+    const QPoint at = form->pos() + QPoint(Px(120), Px(-600));
+    if (!boxes::ChooseFont(f, form, at))
+        return false;
+    control->setFont(f);
+    const QFont applied = control->font();
+    const QString key = formName + ControlKey(control);
+    settings::SaveSetting(fontSection("FontName"), key, applied.family());
+    settings::SaveSetting(fontSection("FontSize"), key, QString::number(applied.pointSizeF()));
+    settings::SaveSetting(fontSection("FontBold"), key, settings::BoolText(applied.bold()));
+    settings::SaveSetting(fontSection("FontItalic"), key, settings::BoolText(applied.italic()));
+    return true;
+}
+
+// ---- placement ---------------------------------------------------------------------------
+
+long GetCenterLeft(const QWidget* form)
+{
+    if (!form)
+        return 0;
+    const QSize scr = ScreenTwips(form);
+    return std::lround((scr.width() - Tw(form->width())) / 2.0);
+}
+
+long GetCenterTop(const QWidget* form)
+{
+    if (!form)
+        return 0;
+    const QSize scr = ScreenTwips(form);
+    const long fh = Tw(form->height());
+    if (Look().centreBelowHeader) {
+        const long top = G().WorkAreaTop;
+        return std::lround(top + (scr.height() - top - fh) / 2.0 - 300);
+    }
+    return std::lround((scr.height() - fh) / 2.0 - 150);
+}
+
+namespace {
+QPoint screenOrigin(const QWidget* w)
+{
+    const QScreen* s = screenOf(w);
+    return s ? s->geometry().topLeft() : QPoint();
+}
+}  // namespace
+
+void CenterForm(QWidget* form)
+{
+    if (!form)
+        return;
+    const QSize scr = ScreenTwips(form);
+    const double left = (scr.width() - Tw(form->width())) / 2.0;
+    const double top = (scr.height() - Tw(form->height())) / 2.0 - 150;
+    form->move(screenOrigin(form) + QPoint(Px(left), Px(top)));
+}
+
+void CenterControl(QWidget* form, QWidget* control)
+{
+    if (!form || !control)
+        return;
+    const long left = (Tw(form->width()) - Tw(control->width())) / 2;
+    const long top = (Tw(form->height()) - Tw(control->height())) / 2;
+    control->move(Px(left), Px(top));
+}
+
+// ---- the pop-up --------------------------------------------------------------------------
+
+PopupForm::PopupForm(const QString& formName, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      formName_(formName),
+      colorKey_(ColorKeyFor(formName)),
+      defaultColor_(DefaultColorFor(formName))
+{
+    setObjectName(formName);
+    setWindowTitle(formName);
+    color_ = Bgr(defaultColor_);
+    bottom_ = color_;
+    timer1_.setInterval(10);
+    connect(&timer1_, &QTimer::timeout, this, &PopupForm::tick);
+}
+
+class PopupForm::KeyFilter : public QObject {
+public:
+    explicit KeyFilter(PopupForm* form) : QObject(form), form_(form) {}
+    bool eventFilter(QObject* watched, QEvent* event) override { return form_->filterKey(watched, event); }
+
+private:
+    PopupForm* form_;
+};
+
+PopupForm::~PopupForm()
+{
+    if (keyFilter_ && qApp)
+        qApp->removeEventFilter(keyFilter_);
+}
+
+void PopupForm::setSizeTwips(long width, long height)
+{
+    setFixedSize(Px(width), Px(height));
+    if (title_)
+        fitTitleBar();
+}
+
+QSize PopupForm::sizeTwips() const
+{
+    return {int(Tw(width())), int(Tw(height()))};
+}
+
+void PopupForm::placeTwips(QWidget* w, long left, long top, long width, long height)
+{
+    if (!w)
+        return;
+    const int pw = width >= 0 ? Px(width) : w->width();
+    const int ph = height >= 0 ? Px(height) : w->height();
+    w->setGeometry(Px(left), Px(top), pw, ph);
+}
+
+void PopupForm::addTitleBar(const QString& title, const QColor& back, const QColor& fore, const QString& exitTip,
+                            const char* swatchName)
+{
+    title_ = new QLabel(title, this);
+    SetName(title_, "Label1", 0);
+    title_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetColors(title_, back, fore);
+    SetFont(title_, 18, true);
+    title_->setCursor(Qt::SizeAllCursor);
+    title_->setFrameShape(QFrame::NoFrame);
+    addDragHandle(title_);
+
+    exit_ = new QLabel(QStringLiteral("X"), this);
+    SetName(exit_, "ExitLab2");
+    exit_->setAlignment(Qt::AlignCenter);
+    SetColors(exit_, Bgr(0xC0), Qt::white);
+    SetFont(exit_, 14, true);
+    exit_->setToolTip(exitTip);
+    exit_->setCursor(Qt::PointingHandCursor);
+    exit_->installEventFilter(this);
+
+    addSwatch(swatchName, 120, 120);
+    fitTitleBar();
+}
+
+QLabel* PopupForm::addSwatch(const char* name, long left, long top)
+{
+    swatch_ = new QLabel(this);
+    SetName(swatch_, name);
+    swatch_->setToolTip(QStringLiteral(" Click to change background color... "));
+    swatch_->setCursor(Qt::PointingHandCursor);
+    swatch_->setFrameShape(QFrame::Box);
+    swatch_->installEventFilter(this);
+    placeTwips(swatch_, left, top, 315, 315);
+    PaintSwatch(swatch_, color_);
+    return swatch_;
+}
+
+void PopupForm::fitTitleBar()
+{
+    if (!title_)
+        return;
+    const long w = Tw(width());
+    placeTwips(exit_, w - (390 + 60), 60, 390, 435);
+    placeTwips(title_, 60, 60, w - (390 + 130), 435);
+    swatch_->raise();
+    exit_->raise();
+}
+
+void PopupForm::addDragHandle(QWidget* w)
+{
+    if (w)
+        w->installEventFilter(this);
+    if (w)
+        w->setProperty("dragHandle", true);
+}
+
+void PopupForm::allowFontChoice(QWidget* w)
+{
+    if (!w)
+        return;
+    w->setProperty("fontChoice", true);
+    w->installEventFilter(this);
+}
+
+void PopupForm::watchField(QLineEdit* field, const QColor& back, const QColor& fore)
+{
+    if (!field)
+        return;
+    field->setProperty("fieldBack", back);
+    field->setProperty("fieldFore", fore);
+    field->setProperty("fieldKind", 1);
+    SetColors(field, back, fore);
+    field->installEventFilter(this);
+}
+
+void PopupForm::watchFieldUpper(QWidget* field)
+{
+    if (!field)
+        return;
+    field->setProperty("fieldKind", 2);
+    SetColors(field, Qt::white, Qt::black);
+    field->installEventFilter(this);
+}
+
+void PopupForm::setColorKey(const QString& key, qint64 defaultBgr)
+{
+    colorKey_ = key;
+    defaultColor_ = defaultBgr;
+    setFormColor(Bgr(defaultBgr));
+}
+
+void PopupForm::setFormColor(const QColor& c)
+{
+    color_ = c;
+    PaintSwatch(swatch_, c);
+}
+
+void PopupForm::setGradient(const QColor& top, const QColor& bottom)
+{
+    top_ = top;
+    bottom_ = bottom;
+    update();
+}
+
+void PopupForm::loadFormLook()
+{
+    setFormColor(settings::GetColor(QStringLiteral("Colors"), colorKey_, defaultColor_));
+    LoadUserFonts(this, formName_);
+}
+
+void PopupForm::chooseFormColor(bool keepTopBlack, bool storeOnCancel)
+{
+    QColor c = color_;
+    const QPoint at = pos() + QPoint(Px(120), Px(650));
+    const bool chosen = boxes::ChooseColor(c, this, at);
+    if (!chosen)
+        c = color_;
+    if (!storeOnCancel && c == color_)
+        return;
+    if (keepTopBlack)
+        setGradient(Qt::black, c);
+    else
+        setGradient(c, Qt::black);
+    setFormColor(c);
+    settings::SaveColor(QStringLiteral("Colors"), colorKey_, c);
+    formColorChanged(c);
+}
+
+void PopupForm::chooseControlFont(QWidget* control)
+{
+    ChooseControlFont(this, formName_, control);
+}
+
+void PopupForm::putOpacity(bool inactive)
+{
+    if (!Look().translucency || !layered_)
+        return;
+    alpha_ = G().GlassyForm ? (inactive ? 210 : 240) : 255;
+    // Platforms without window opacity (offscreen, minimal) only keep the value.
+    static const bool canFade = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                                QGuiApplication::platformName() != QLatin1String("minimal");
+    if (canFade)
+        setWindowOpacity(alpha_ / 255.0);
+}
+
+void PopupForm::moveTwips(long left, long top)
+{
+    move(screenOrigin(this) + QPoint(Px(left), Px(top)));
+}
+
+void PopupForm::startFormAnimation(const QColor& top, const QColor& bottom)
+{
+    Globals& g = G();
+    if (Look().showTitleButtons)
+        Look().showTitleButtons(false);
+    const int r = int(QRandomGenerator::global()->bounded(1, 101));
+    g.SlideFromLeft = r > 50;
+    g.SlideTargetLeft = GetCenterLeft(this);
+    g.SlideTop = GetCenterTop(this);
+    g.SlideLeft = g.SlideFromLeft ? -Tw(width()) : ScreenTwips(this).width() + Tw(width());
+    moveTwips(g.SlideLeft, g.SlideTop);
+    if (Look().swapGradientFromRight && !g.SlideFromLeft)
+        setGradient(bottom, top);
+    else
+        setGradient(top, bottom);
+    layered_ = true;
+    putOpacity(false);
+    g.SlideOpening = true;
+    g.SlideDone = false;
+    started_ = true;
+}
+
+void PopupForm::resetFormAnimation()
+{
+    Globals& g = G();
+    g.SlideTargetLeft = GetCenterLeft(this);
+    g.SlideTop = GetCenterTop(this);
+    g.SlideLeft = g.SlideTargetLeft;
+    g.SlideOpening = true;
+    g.SlideDone = false;
+}
+
+void PopupForm::tick()
+{
+    Globals& g = G();
+    const long screenW = ScreenTwips(this).width();
+    const long fw = Tw(width());
+    if (!g.FormAnimation) {
+        if (g.SlideOpening) {
+            g.SlideLeft = g.SlideTargetLeft;
+            timer1_.stop();
+            moveTwips(g.SlideTargetLeft, g.SlideTop);
+        } else {
+            g.SlideLeft = g.SlideFromLeft ? 20000 : -20000;
+            g.SlideDone = true;
+        }
+    } else if (g.SlideFromLeft) {
+        g.SlideLeft += g.SlideStep;
+        moveTwips(g.SlideLeft, g.SlideTop);
+        if (g.SlideOpening) {
+            if (g.SlideLeft > g.SlideTargetLeft) {
+                timer1_.stop();
+                moveTwips(g.SlideTargetLeft, g.SlideTop);
+            }
+        } else if (g.SlideLeft > screenW + fw || g.SlideLeft > 20000) {
+            g.SlideDone = true;
+        }
+    } else {
+        g.SlideLeft -= g.SlideStep;
+        moveTwips(g.SlideLeft, g.SlideTop);
+        if (g.SlideOpening) {
+            if (g.SlideLeft < g.SlideTargetLeft) {
+                timer1_.stop();
+                moveTwips(g.SlideTargetLeft, g.SlideTop);
+            }
+        } else if (g.SlideLeft < -fw || g.SlideLeft <= -20000) {
+            g.SlideDone = true;
+        }
+    }
+    if (g.SlideDone && isVisible())
+        done(pendingResult_);
+}
+
+void PopupForm::done(int r)
+{
+    Globals& g = G();
+    if (g.SlideDone || !isVisible()) {
+        timer1_.stop();
+        finalClose();
+        QDialog::done(r);
+        return;
+    }
+    if (!g.SlideOpening && timer1_.isActive())
+        return;  // already sliding out
+    pendingResult_ = r;
+    closeRequested();
+    g.SlideOpening = false;
+    if (!g.FormAnimation) {
+        tick();
+        return;
+    }
+    timer1_.start();
+}
+
+// ---- events ------------------------------------------------------------------------------
+
+void PopupForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!started_)
+        startFormAnimation(Qt::black, color_);
+    if (!keyFilter_ && qApp) {
+        keyFilter_ = new KeyFilter(this);
+        qApp->installEventFilter(keyFilter_);
+    }
+    if (G().SlideOpening && !G().SlideDone) {
+        if (G().FormAnimation)
+            timer1_.start();
+        else
+            tick();
+    }
+}
+
+void PopupForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (isActiveWindow()) {
+        putOpacity(false);
+        if (firstActivation_) {
+            firstActivation_ = false;
+            firstActivated();
+        } else if (resetOnActivate_) {
+            resetFormAnimation();
+        }
+    } else if (dimWhenInactive_ && isVisible()) {
+        putOpacity(true);
+    }
+}
+
+void PopupForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!(ignoreKeysWhileSliding_ && sliding()))
+            close();
+        event->accept();
+        return;
+    }
+    // Not QDialog's: Enter must not press whichever button happens to be the default.
+    QWidget::keyPressEvent(event);
+}
+
+void PopupForm::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QLinearGradient grad(0, 0, 0, height());
+    grad.setColorAt(0, top_);
+    grad.setColorAt(1, bottom_);
+    p.fillRect(rect(), grad);
+    p.setPen(QColor(0, 0, 0, 140));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void PopupForm::startDrag(QWidget* source, const QPointF& pos)
+{
+    Globals& g = G();
+    g.Dragging = true;
+    g.DragX = pos.x() * kTwipsPerPixel;
+    g.DragY = pos.y() * kTwipsPerPixel;
+}
+
+void PopupForm::dragForm(QWidget* source, const QPointF& pos)
+{
+    Globals& g = G();
+    if (!g.Dragging)
+        return;
+    const QPoint origin = screenOrigin(this);
+    long left = Tw(x() - origin.x());
+    long top = Tw(y() - origin.y());
+    const double newTop = top + pos.y() * kTwipsPerPixel - g.DragY;
+    if (newTop > 50)
+        top = std::lround(newTop);
+    const double newLeft = left + pos.x() * kTwipsPerPixel - g.DragX;
+    if (newLeft > 5)
+        left = std::lround(newLeft);
+    moveTwips(left, top);
+}
+
+void PopupForm::mousePressEvent(QMouseEvent* event)
+{
+    if (!(event->button() == Qt::RightButton && (event->modifiers() & Qt::ControlModifier)))
+        startDrag(this, event->position());
+    QDialog::mousePressEvent(event);
+}
+
+void PopupForm::mouseMoveEvent(QMouseEvent* event)
+{
+    dragForm(this, event->position());
+    QDialog::mouseMoveEvent(event);
+}
+
+void PopupForm::mouseReleaseEvent(QMouseEvent* event)
+{
+    G().Dragging = false;
+    QDialog::mouseReleaseEvent(event);
+}
+
+bool PopupForm::filterKey(QObject* watched, QEvent* event)
+{
+    // Keys of every control of this window pass here first. One key press travels up from
+    // the focused control to the window as the same event; it is handled once. A release
+    // always comes between two presses.
+    if (event->type() == QEvent::KeyRelease) {
+        lastKey_ = nullptr;
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->window() != this || event == lastKey_)
+        return false;
+    lastKey_ = event;
+    auto* ke = static_cast<QKeyEvent*>(event);
+    if (keyPreview_ && previewKey(ke))
+        return true;
+    if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier) {
+        if (!(ignoreKeysWhileSliding_ && sliding()))
+            close();
+        return true;
+    }
+    return false;
+}
+
+bool PopupForm::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (!watched->isWidgetType())
+        return QDialog::eventFilter(watched, event);
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->window() != this)
+        return QDialog::eventFilter(watched, event);
+
+    if (type == QEvent::MouseButtonPress && w->property("fontChoice").toBool()) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::RightButton && (me->modifiers() & Qt::ControlModifier)) {
+            chooseControlFont(w);
+            return true;
+        }
+    }
+
+    if (w == exit_) {
+        if (type == QEvent::Enter)
+            SetColors(exit_, Bgr(0xFF), Qt::white);
+        else if (type == QEvent::Leave)
+            SetColors(exit_, Bgr(0xC0), Qt::white);
+        else if (type == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() == Qt::LeftButton && exit_->rect().contains(me->position().toPoint()))
+                close();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (w == swatch_) {
+        if (type == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() == Qt::LeftButton)
+                swatchClicked();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
+    const int fieldKind = w->property("fieldKind").toInt();
+    if (fieldKind && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
+        const bool in = type == QEvent::FocusIn;
+        if (fieldKind == 1)
+            HighlightField(w, in, w->property("fieldBack").value<QColor>(), w->property("fieldFore").value<QColor>());
+        else
+            HighlightFieldUpper(w, in);
+    }
+
+    if (w->property("dragHandle").toBool()) {
+        if (type == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (!(me->button() == Qt::RightButton && (me->modifiers() & Qt::ControlModifier)))
+                startDrag(w, me->position());
+        } else if (type == QEvent::MouseMove) {
+            dragForm(w, static_cast<QMouseEvent*>(event)->position());
+        } else if (type == QEvent::MouseButtonRelease) {
+            G().Dragging = false;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace tarn::ui

@@ -1,0 +1,73 @@
+#pragma once
+// Small helpers shared by the screen tests.
+
+#include "framework/ui/look.h"
+#include "platform/boxes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+#include <functional>
+
+namespace tarn::test {
+
+inline void uiInit()
+{
+    ui::ApplyAppLook(*qApp);
+}
+
+// Runs fn inside the next modal event loop (after ms), so that a test can look at a modal
+// screen and close it. While it lives, a watchdog closes any modal window still open after
+// five seconds, so that a fault never leaves a test waiting.
+class ModalWatch {
+public:
+    explicit ModalWatch(std::function<void()> fn, int ms = 20)
+    {
+        QTimer::singleShot(ms, &ctx_, std::move(fn));
+        QTimer::singleShot(5000, &ctx_, [] {
+            while (QWidget* w = QApplication::activeModalWidget()) {
+                w->hide();
+                QTest::qFail("a modal window stayed open", __FILE__, __LINE__);
+            }
+        });
+    }
+
+private:
+    QObject ctx_;
+};
+
+// Wraps the sandbox's script so that a test also sees the chooser requests and can answer
+// them by kind.
+inline void answerChooser(boxes::Request::Kind kind, const QString& text, std::vector<boxes::Request>* seen = nullptr)
+{
+    boxes::SetScript([kind, text, seen](const boxes::Request& r) {
+        if (seen)
+            seen->push_back(r);
+        boxes::Reply reply;
+        if (r.kind == kind) {
+            reply.text = text;
+            reply.accepted = !text.isEmpty();
+        } else if (r.kind == boxes::Request::Question) {
+            reply.answer = 2;
+        } else if (r.kind == boxes::Request::Input) {
+            reply.accepted = false;
+        }
+        return reply;
+    });
+}
+
+// Saves a picture of a screen when TARN_GALLERY names a folder (a look at the screens under
+// Xvfb or offscreen); does nothing otherwise.
+inline void galleryShot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("TARN_GALLERY");
+    if (dir.isEmpty() || !w)
+        return;
+    QDir().mkpath(dir);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+}  // namespace tarn::test
