@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <array>
 
 namespace tarn::cashier {
 
@@ -42,6 +43,14 @@ struct CashierGlobals {
     // Reports screen date range
     QDate ReportDateFrom;
     QDate ReportDateTo;
+
+    // Main screen: set at start-up and read by the screens it opens
+    QString VersionText;          // "v1.0", ".rev" only when not 0
+    bool DirectORCI = true;       // Options\DirectORCI: slips are printed after a posting
+    QDate TransactionDate;
+    bool MatrixPicVisible = true; // the information area is shown
+    // Per menu slot 0..10: 0 the icon stands in the top strip, -1 in the side menu.
+    std::array<int, 11> MenuPlacement{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 CashierGlobals& CG();

@@ -1,0 +1,189 @@
+#pragma once
+// Small writers of the rows the main screen reads: clients, receipts and invoices laid down
+// as the posting lays them down (item-ledger unit rows, income credits, discount, payment
+// and receivable lines), so each test states only what it is about.
+
+#include "support/testkit.h"
+
+#include "framework/globals.h"
+#include "platform/money.h"
+
+#include <QString>
+#include <cmath>
+#include <vector>
+
+namespace tarn::test {
+
+inline const QString kMainData = QStringLiteral("DataServOff/BRANCH/maindata.mdb");
+inline const QString kMainAcct = QStringLiteral("DataServOff/BRANCH/mainacct.mdb");
+inline const QString kTarnFile = QStringLiteral("DataServOff/BRANCH/tarnfile.mdb");
+inline const QString kBook = QStringLiteral("DataServOff/BRANCH/Books/book.mdb");
+inline const QString kCashierLedger = QStringLiteral("DataServOff/BRANCH/Books/Cashier.mdb");
+inline const QString kLabInv = QStringLiteral("DataServOff/BRANCH/Books/labinv.mdb");
+inline const QString kRadInv = QStringLiteral("DataServOff/BRANCH/Books/radinv.mdb");
+inline const QString kLabRes = QStringLiteral("DataServOff/BRANCH/tarnlabres.mdb");
+inline const QString kChat = QStringLiteral("Tarnholt/chatter.mdb");
+
+struct ClientRow {
+    QString accno;
+    QString last;
+    QString first = QStringLiteral("JUAN");
+    QString middle = QStringLiteral("SANTOS");
+    QString birth = QStringLiteral("1980-05-12");
+    QString sex = QStringLiteral("MALE");
+    QString civil = QStringLiteral("SINGLE");
+    QString street;
+    QString barangay;
+    QString town;
+    QString province;
+    QString landline;
+};
+
+inline void addClient(const Sandbox& sb, const QString& accno, const QString& last,
+                      const QString& first = QStringLiteral("JUAN"), const QString& middle = QStringLiteral("SANTOS"),
+                      const QString& birth = QStringLiteral("1980-05-12"), const QString& sex = QStringLiteral("MALE"),
+                      const QString& civil = QStringLiteral("SINGLE"), const QString& street = {},
+                      const QString& barangay = {}, const QString& town = {}, const QString& province = {},
+                      const QString& landline = {})
+{
+    const ClientRow c{accno, last, first, middle, birth, sex, civil, street, barangay, town, province, landline};
+    sb.exec(kMainData,
+            QStringLiteral("INSERT INTO patient (accno, lastname, firstname, middlename, birthdate, sex, civilstatus, streetno, "
+                           "barangay, muncity, province, landline, opdindex, encoder, zipno, cellno) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                           "?, ?, ?, ?, ?, '0000000', 'ANNA', '', '')"),
+            {c.accno, c.last, c.first, c.middle, c.birth.isEmpty() ? QVariant() : QVariant(c.birth),
+             c.sex.isEmpty() ? QVariant() : QVariant(c.sex), c.civil.isEmpty() ? QVariant() : QVariant(c.civil), c.street,
+             c.barangay, c.town, c.province, c.landline});
+}
+
+struct DocLine {
+    QString code;  // L/R/O + six digits
+    QString desc;
+    QString type;
+    double qty = 1;
+    double price = 0;
+    double discount = 0;  // whole line
+};
+
+inline double r2(double v)
+{
+    return money::Round2(v);
+}
+
+inline QString accountTitle(const Sandbox& sb, const QString& code)
+{
+    const QString t = sb.value(kMainAcct, QStringLiteral("SELECT description FROM fscodes WHERE code = ?"), {code}).toString();
+    return t.isEmpty() ? QStringLiteral("UNKNOWN ACCOUNT TITLE") : t;
+}
+
+inline void bookLine(const Sandbox& sb, const QString& refno, const QString& date, const QString& fscode, const QString& idcode,
+                     const QString& desc, double debit, double credit)
+{
+    sb.exec(kBook,
+            QStringLiteral("INSERT INTO ledger (refno, dates, idcode, fscode, description, debit, credit, posted) VALUES (?, ?, ?, ?, "
+                           "?, ?, ?, 1)"),
+            {refno, date, idcode, fscode, desc, debit == 0 ? QVariant() : QVariant(r2(debit)),
+             credit == 0 ? QVariant() : QVariant(r2(credit))});
+}
+
+inline QString incomeCode(const QString& code)
+{
+    return code.startsWith(QLatin1Char('L')) ? QStringLiteral("5101")
+                                             : code.startsWith(QLatin1Char('R')) ? QStringLiteral("5103") : QStringLiteral("5000");
+}
+
+// A cash receipt: header, Cashier.mdb rows (one per laboratory or radiology unit), income
+// credits per line, the discount debit and the cash debit.
+inline void addReceipt(const Sandbox& sb, const QString& no7, const QString& payor, const QString& stamp,
+                       const std::vector<DocLine>& lines, double grossDiscount = 0, const QString& encoder = QStringLiteral("ANNA"))
+{
+    const QString orno = QStringLiteral("OR") + no7;
+    sb.exec(kBook, QStringLiteral("INSERT INTO officialreceipt (orno, ordate, payor, explanation, encoder) VALUES (?, ?, ?, "
+                                  "'CASH PAYMENT', ?)"),
+            {orno, stamp, payor, encoder});
+    const QString date = stamp.left(10);
+    double gross = 0, itemDisc = 0;
+    for (const DocLine& l : lines) {
+        const bool units = !l.code.startsWith(QLatin1Char('O'));
+        const int rows = units ? int(l.qty) : 1;
+        for (int i = 1; i <= rows; ++i) {
+            const double q = units ? 1 : l.qty;
+            const double d = units ? l.discount / l.qty : l.discount;
+            sb.exec(kCashierLedger,
+                    QStringLiteral("INSERT INTO ledger (ref, refno, dates, itemcode, itemdesc, qty, units, price, discount, amount, "
+                                   "remarks, posted, cancelled, encoder, overdisc, transno) VALUES ('OR', ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                   "'CASHIER INCOME', 1, 0, ?, ?, ?)"),
+                    {no7, stamp, l.code, l.desc, q, l.type, l.price, d, l.price * q - d, encoder + QStringLiteral(" - T000001"),
+                     grossDiscount, i});
+        }
+        const double income = l.discount >= 0 ? l.price * l.qty : l.price * l.qty - l.discount;
+        bookLine(sb, orno, date, incomeCode(l.code), QString(),
+                 accountTitle(sb, incomeCode(l.code)) + QStringLiteral(" (") + l.desc + QStringLiteral(")"), 0, income);
+        gross += income;
+        if (l.discount > 0)
+            itemDisc += l.discount;
+    }
+    const double disc = itemDisc + grossDiscount;
+    if (disc > 0)
+        bookLine(sb, orno, date, QStringLiteral("4102"), QString(), accountTitle(sb, QStringLiteral("4102")), disc, 0);
+    bookLine(sb, orno, date, QStringLiteral("1101"), QString(), accountTitle(sb, QStringLiteral("1101")), gross - disc, 0);
+}
+
+// A charge invoice: header, laboratory units in labinv.mdb, radiology units in radinv.mdb,
+// other lines in Cashier.mdb, income credits net of item discounts and the receivable debit.
+inline void addInvoice(const Sandbox& sb, const QString& no7, const QString& clientName, const QString& accno,
+                       const QString& stamp, const std::vector<DocLine>& lines, const QString& receivable,
+                       const QString& company)
+{
+    const QString arno = QStringLiteral("AR") + no7;
+    sb.exec(kBook, QStringLiteral("INSERT INTO arvoucher (arno, ardate, caseno, source, explanation, encoder) VALUES (?, ?, "
+                                  "'WALK-IN', '0000001', ?, 'ANNA')"),
+            {arno, stamp, QStringLiteral("CLINICAL CHARGES of ") + clientName + QStringLiteral(" - ") + accno});
+    const QString date = stamp.left(10);
+    double total = 0;
+    for (const DocLine& l : lines) {
+        const QChar k = l.code.at(0);
+        const double net = l.price * l.qty - l.discount;
+        if (k == QLatin1Char('O')) {
+            sb.exec(kCashierLedger,
+                    QStringLiteral("INSERT INTO ledger (ref, refno, dates, itemcode, itemdesc, qty, units, price, discount, amount, "
+                                   "remarks, posted, cancelled, encoder, overdisc, transno) VALUES ('CH', ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                   "'MISCELLANEOUS CHARGES', 1, 0, 'ANNA', 0, 1)"),
+                    {no7, stamp, l.code, l.desc, l.qty, l.type, l.price, l.discount, net});
+            bookLine(sb, arno, date, incomeCode(l.code), QString(),
+                     accountTitle(sb, incomeCode(l.code)) + QStringLiteral(" (") + l.desc + QStringLiteral(")"), 0, net);
+        } else {
+            const QString file = k == QLatin1Char('L') ? kLabInv : kRadInv;
+            for (int i = 1; i <= int(l.qty); ++i)
+                sb.exec(file,
+                        QStringLiteral("INSERT INTO ledger (ref, refno, dates, itemcode, itemdesc, qty, units, price, discount, "
+                                       "amount, remarks, posted, cancelled, encoder, transno) VALUES ('CH', ?, ?, ?, ?, 1, ?, ?, ?, "
+                                       "?, 'CHARGES', 1, 0, 'ANNA', ?)"),
+                        {no7, date, l.code.right(6), l.desc + QStringLiteral(" (") + l.type + QStringLiteral(")"),
+                         k == QLatin1Char('L') ? QStringLiteral("PROC") : l.type, l.price, l.discount / l.qty,
+                         l.price - l.discount / l.qty, i});
+            bookLine(sb, arno, date, incomeCode(l.code), QString(), accountTitle(sb, incomeCode(l.code)), 0, net);
+        }
+        total += net;
+    }
+    bookLine(sb, arno, date, receivable, company, accountTitle(sb, receivable), total, 0);
+}
+
+// Debits less credits of a document in the books, in cents.
+inline qint64 bookImbalance(const Sandbox& sb, const QString& refno)
+{
+    qint64 d = 0;
+    for (const db::Row& r : sb.rows(kBook, QStringLiteral("SELECT debit, credit FROM ledger WHERE refno = ?"), {refno}))
+        d += money::FromDouble(r.real(QStringLiteral("debit"))) - money::FromDouble(r.real(QStringLiteral("credit")));
+    return d;
+}
+
+inline double bookAmount(const Sandbox& sb, const QString& refno, const QString& fscode, const char* side)
+{
+    return sb.value(kBook, QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM ledger WHERE refno = ? AND fscode = ?")
+                               .arg(QString::fromLatin1(side)),
+                    {refno, fscode})
+        .toDouble();
+}
+
+}  // namespace tarn::test
