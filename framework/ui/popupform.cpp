@@ -734,10 +734,11 @@ bool PopupForm::filterKey(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto* w = static_cast<QWidget*>(watched);
-    if (w->window() != this || event == lastKey_)
+    auto* ke = static_cast<QKeyEvent*>(event);
+    if (w->window() != this || (event == lastKey_ && ke->key() == lastKeyCode_))
         return false;
     lastKey_ = event;
-    auto* ke = static_cast<QKeyEvent*>(event);
+    lastKeyCode_ = ke->key();
     if (keyPreview_ && previewKey(ke))
         return true;
     if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier) {

@@ -250,6 +250,7 @@ private:
     bool dimWhenInactive_ = true;
     bool ignoreKeysWhileSliding_ = false;
     const QEvent* lastKey_ = nullptr;
+    int lastKeyCode_ = 0;
     bool keyPreview_ = false;
     class KeyFilter;
     friend class KeyFilter;
