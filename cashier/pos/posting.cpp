@@ -283,7 +283,9 @@ QDate saleDateOf(const SaleContext& ctx)
 void rememberRequestingDoctor(const SaleContext& ctx)
 {
     try {
-        db::WriteTx w(QStringLiteral("main"), G().MainDataDb);
+        const db::WriteTx::Files files{{QStringLiteral("main"), G().MainDataDb}};
+        db::WriteTx w(files);
+        observeWrite(w, files);
         w.exec(QStringLiteral("UPDATE {main}.patient SET landline = ? WHERE accno = ?"),
                {CleanText(ctx.RequestingDoctor), ctx.CurrentClientNo});
         w.commit();

@@ -1,0 +1,203 @@
+// tarnbench: benchmark data, many workstations posting at once, and timings of the posting
+// engine. A program for people, never a test.
+#include "tarnbench.h"
+
+#include "framework/globals.h"
+#include "platform/boxes.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace tarn::bench {
+
+RawDb::RawDb(const QString& path, bool readOnly)
+{
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK) {
+        const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw BenchError("cannot open " + path.toStdString() + ": " + msg);
+    }
+    sqlite3_busy_timeout(db_, 15000);
+}
+
+RawDb::~RawDb()
+{
+    sqlite3_close_v2(db_);
+}
+
+void RawDb::exec(const char* sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string msg = err ? err : "error";
+        sqlite3_free(err);
+        throw BenchError(msg + " [" + sql + "]");
+    }
+}
+
+RawStmt::RawStmt(RawDb& db, const char* sql) : db_(db.handle())
+{
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK)
+        throw BenchError(std::string(sqlite3_errmsg(db_)) + " [" + sql + "]");
+}
+
+RawStmt::~RawStmt()
+{
+    sqlite3_finalize(st_);
+}
+
+RawStmt& RawStmt::text(int i, const std::string& v)
+{
+    sqlite3_bind_text(st_, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+RawStmt& RawStmt::real(int i, double v)
+{
+    sqlite3_bind_double(st_, i, v);
+    return *this;
+}
+RawStmt& RawStmt::integer(int i, long long v)
+{
+    sqlite3_bind_int64(st_, i, v);
+    return *this;
+}
+RawStmt& RawStmt::null(int i)
+{
+    sqlite3_bind_null(st_, i);
+    return *this;
+}
+
+void RawStmt::run()
+{
+    int rc;
+    while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        const std::string msg = sqlite3_errmsg(db_);
+        sqlite3_reset(st_);
+        throw BenchError(msg + " [" + sqlite3_sql(st_) + "]");
+    }
+    sqlite3_reset(st_);
+}
+
+QString WithSlash(const QString& dir)
+{
+    QString d = QFileInfo(dir).absoluteFilePath();
+    while (d.endsWith(QLatin1Char('/')) && d.size() > 1)
+        d.chop(1);
+    return d + QLatin1Char('/');
+}
+
+QString BranchDir(const QString& server)
+{
+    return server + rel::Branch;
+}
+
+QString BooksDir(const QString& server)
+{
+    return server + rel::Books;
+}
+
+bool UseServer(const QString& dir)
+{
+    Globals& g = G();
+    g.ServerPath = WithSlash(dir);
+    g.SystemDb = g.ServerPath + rel::SystemDb;
+    return SetDataPaths();
+}
+
+}  // namespace tarn::bench
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage:\n"
+               "  tarnbench make-data DIR [--scale S]\n"
+               "  tarnbench stress DIR --workers W --sales N\n"
+               "  tarnbench run DIR [--repeat R]\n",
+               stderr);
+    return 2;
+}
+
+// "--name value" pairs after the folder; only the names given are accepted.
+bool options(const QStringList& args, int from, const QStringList& known, QMap<QString, QString>& out)
+{
+    for (int i = from; i < args.size(); ++i) {
+        const QString a = args[i];
+        if (!a.startsWith(QLatin1String("--")) || !known.contains(a.mid(2)) || i + 1 >= args.size()) {
+            std::fprintf(stderr, "tarnbench: bad argument '%s'\n", qPrintable(a));
+            return false;
+        }
+        out[a.mid(2)] = args[++i];
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3)
+        return usage();
+    const QString cmd = args[1];
+    const QString dir = args[2];
+    // Nobody answers boxes here: every box gets its neutral answer and is told on stderr.
+    tarn::boxes::SetScript([](const tarn::boxes::Request& r) {
+        std::fprintf(stderr, "tarnbench: box: %s\n", qPrintable(r.text));
+        tarn::boxes::Reply reply;
+        reply.accepted = false;
+        reply.answer = r.kind == tarn::boxes::Request::Question ? 2 : 0;
+        return reply;
+    });
+    try {
+        QMap<QString, QString> o;
+        if (cmd == QLatin1String("make-data")) {
+            if (!options(args, 3, {"scale"}, o))
+                return usage();
+            bool ok = true;
+            const double scale = o.value("scale", "1").toDouble(&ok);
+            if (!ok || scale <= 0 || scale > 3) {
+                std::fprintf(stderr, "tarnbench: --scale takes a number above 0, up to 3\n");
+                return 2;
+            }
+            return tarn::bench::MakeData(dir, scale);
+        }
+        if (cmd == QLatin1String("stress")) {
+            if (!options(args, 3, {"workers", "sales"}, o))
+                return usage();
+            const int workers = o.value("workers", "4").toInt();
+            const int sales = o.value("sales", "50").toInt();
+            if (workers < 1 || workers > 64 || sales < 1) {
+                std::fprintf(stderr, "tarnbench: --workers 1..64 and --sales 1 or more\n");
+                return 2;
+            }
+            return tarn::bench::Stress(dir, workers, sales, QCoreApplication::applicationFilePath());
+        }
+        if (cmd == QLatin1String("stress-worker")) {
+            if (!options(args, 3, {"sales", "seed", "tag"}, o))
+                return usage();
+            return tarn::bench::StressWorker(dir, o.value("sales").toInt(), o.value("seed").toULongLong(),
+                                             o.value("tag"));
+        }
+        if (cmd == QLatin1String("run")) {
+            if (!options(args, 3, {"repeat"}, o))
+                return usage();
+            const int repeat = o.value("repeat", "30").toInt();
+            if (repeat < 3) {
+                std::fprintf(stderr, "tarnbench: --repeat 3 or more\n");
+                return 2;
+            }
+            return tarn::bench::Run(dir, repeat);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tarnbench: %s\n", e.what());
+        return 1;
+    }
+    return usage();
+}

@@ -1,0 +1,65 @@
+#pragma once
+// tarnbench: a busy clinic's server folder, many workstations posting at once, and the time
+// the posting engine takes against the same statements run bare.
+
+#include <QString>
+#include <QStringList>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tarn::bench {
+
+struct BenchError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A plain SQLite handle, for bulk loading and for the bare side of the timings.
+class RawDb {
+public:
+    explicit RawDb(const QString& path, bool readOnly = false);
+    ~RawDb();
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+    void exec(const char* sql);
+    void exec(const std::string& sql) { exec(sql.c_str()); }
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class RawStmt {
+public:
+    RawStmt(RawDb& db, const char* sql);
+    ~RawStmt();
+    RawStmt(const RawStmt&) = delete;
+    RawStmt& operator=(const RawStmt&) = delete;
+    RawStmt& text(int i, const std::string& v);
+    RawStmt& real(int i, double v);
+    RawStmt& integer(int i, long long v);
+    RawStmt& null(int i);
+    // Runs it to the end and resets it for the next row.
+    void run();
+    sqlite3_stmt* handle() const { return st_; }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+// The branch folders of a server folder (ends with '/').
+QString BranchDir(const QString& server);
+QString BooksDir(const QString& server);
+QString WithSlash(const QString& dir);
+
+// Points the program's paths at a server folder; false when it is not one.
+bool UseServer(const QString& dir);
+
+int MakeData(const QString& dir, double scale);
+int Stress(const QString& dir, int workers, int sales, const QString& self);
+int StressWorker(const QString& dir, int sales, quint64 seed, const QString& tag);
+int Run(const QString& dir, int repeat);
+
+}  // namespace tarn::bench

@@ -1,0 +1,526 @@
+// tarnbench make-data: the server folder of a busy clinic's years. At scale 1: 300,000
+// clients, 1,500,000 receipts and 150,000 charge invoices with their journal lines, item-ledger
+// rows, client copies and examination records, laid out as the posting engine writes them.
+//
+// The folder is made by the set-up code; the rows go in with one transaction per file and
+// prepared statements, the indexes dropped first and then rebuilt by the schema code.
+#include "tarnbench.h"
+
+#include "framework/globals.h"
+#include "framework/schema.h"
+#include "tools/serversetup.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <array>
+#include <cstdarg>
+#include <tuple>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+
+namespace tarn::bench {
+
+namespace {
+
+using Cents = long long;
+
+std::string fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
+std::string fmt(const char* f, ...)
+{
+    char buf[512];
+    va_list ap;
+    va_start(ap, f);
+    const int n = std::vsnprintf(buf, sizeof buf, f, ap);
+    va_end(ap);
+    return std::string(buf, n < 0 ? 0 : std::min<size_t>(size_t(n), sizeof buf - 1));
+}
+
+double money(Cents c)
+{
+    return double(c) / 100.0;
+}
+
+struct Item {
+    char letter;
+    std::string code;  // six digits
+    std::string desc;
+    std::string type;
+    std::string fscode;
+    Cents price;
+    int kind;          // examination kind, 0 for other charges
+};
+
+struct Line {
+    const Item* item;
+    int qty;           // whole units (other charges too: keeps the data simple)
+    Cents discount;
+};
+
+const char* kLast[] = {"DELA CRUZ", "SANTOS", "REYES", "GARCIA", "MENDOZA", "TORRES", "FLORES", "RAMOS", "CASTILLO",
+                       "VILLANUEVA", "AQUINO", "NAVARRO", "BAUTISTA", "GONZALES", "LOPEZ", "FERNANDEZ"};
+const char* kFirst[] = {"JUAN", "MARIA", "JOSE", "ANA", "PEDRO", "ROSA", "MIGUEL", "LUZ", "CARLOS", "ELENA",
+                        "RAMON", "GRACE", "ANTONIO", "JOY", "MARK", "CARMEN"};
+const char* kTowns[] = {"POBLACION", "SAN ISIDRO", "SAN JOSE", "STA. CRUZ", "BAGONG SILANG", "MALIGAYA"};
+const char* kDoctors[] = {"DR. SANTOS", "DR. REYES", "DR. LIM", "DR. TAN", "DR. GO", "ACME MINING", "SELF"};
+
+
+class Generator {
+public:
+    Generator(const QString& server, double scale) : server_(server), rng_(20260314)
+    {
+        clients_ = std::max(50, int(std::lround(300000 * scale)));
+        receipts_ = std::max(100, int(std::lround(1500000 * scale)));
+        invoices_ = std::max(10, int(std::lround(150000 * scale)));
+    }
+
+    void run();
+
+    int clients_, receipts_, invoices_;
+    long long rows_ = 0;
+
+private:
+    int pick(int n) { return int(rng_() % unsigned(n)); }
+    bool chance(int percent) { return pick(100) < percent; }
+    void library();
+    void people();
+    void document(bool invoice, int number, const QDate& day);
+    RawDb& db(const QString& key) { return *dbs_.at(key); }
+    void open(const QString& key, const QString& path, const QString& schema);
+
+    QString server_;
+    std::mt19937_64 rng_;
+    std::map<QString, std::unique_ptr<RawDb>> dbs_;
+    std::map<QString, std::pair<QString, QString>> paths_;  // key -> path, schema
+    std::vector<Item> lab_, rad_, other_;
+    std::map<std::string, std::string> titles_;
+    std::vector<std::string> companies_;
+    std::string receivable_;
+    // Client data needed again for the copies in the result databases.
+    std::vector<std::array<std::string, 4>> names_;  // last, first, middle, birthdate
+    std::array<std::vector<int>, 7> fileNo_;
+    std::array<int, 7> lastFileNo_{};
+    std::array<long long, 7> lastSeqNo_{};
+
+    std::unique_ptr<RawStmt> patient_, idcode_, receipt_, invoice_, gl_, cash_, labinv_, radinv_;
+    std::array<std::unique_ptr<RawStmt>, 7> record_, control_;
+};
+
+void Generator::open(const QString& key, const QString& path, const QString& schema)
+{
+    auto d = std::make_unique<RawDb>(path);
+    d->exec("PRAGMA journal_mode=OFF");
+    d->exec("PRAGMA synchronous=OFF");
+    d->exec("PRAGMA cache_size=-65536");
+    // Indexes are built once at the end, from sorted data, by the schema code.
+    std::vector<std::string> names;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(d->handle(), "SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL", -1, &st,
+                           nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    for (const std::string& n : names)
+        d->exec("DROP INDEX \"" + n + "\"");
+    d->exec("BEGIN");
+    dbs_[key] = std::move(d);
+    paths_[key] = {path, schema};
+}
+
+void Generator::library()
+{
+    RawDb& lib = db("lib");
+    RawStmt code(lib, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES (?,?,?,0,1,?)");
+    RawStmt rcode(lib, "INSERT INTO xRadioCode (code, description, typedesc, phic, active, fscode) VALUES (?,?,?,0,1,?)");
+    RawStmt ocode(lib, "INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) VALUES (?,?,?,0,1,?)");
+    RawStmt lrate(lib, "INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES (?,?,?,?)");
+    RawStmt rrate(lib, "INSERT INTO xRadioRate (code, roomcode, roomdesc, rates) VALUES (?,?,?,?)");
+    RawStmt orate(lib, "INSERT INTO xOtherRate (code, roomcode, roomdesc, rates) VALUES (?,?,?,?)");
+
+    const char* labTypes[] = {"HEMATOLOGY", "URINALYSIS", "CLINICAL CHEMISTRY", "SEROLOGY",
+                              "PARASITOLOGY", "MICROBIOLOGY", "IMMUNOLOGY", "HISTOPATHOLOGY"};
+    for (int i = 0; i < 120; ++i) {
+        const std::string type = labTypes[i % 8];
+        lab_.push_back({'L', fmt("%06d", 100001 + i), type + fmt(" TEST %03d", i + 1), type, i % 10 == 0 ? "" : "5101",
+                        Cents(10000 + (i * 37 % 20) * 2500), 1});
+    }
+    struct RadType {
+        const char* name;
+        const char* fscode;
+        int count;
+        int kind;
+    };
+    const RadType radTypes[] = {{"X-RAY", "5103", 25, 2},  {"ULTRASOUND", "5104", 15, 3}, {"2D ECHO", "5105", 5, 4},
+                                {"CT-SCAN", "5107", 5, 5}, {"ECG", "5106", 5, 5},         {"MAMMOGRAM", "5108", 5, 6}};
+    int r = 0;
+    for (const RadType& t : radTypes)
+        for (int i = 0; i < t.count; ++i, ++r)
+            rad_.push_back({'R', fmt("%06d", 200001 + r), std::string(t.name) + fmt(" PROCEDURE %02d", i + 1), t.name,
+                            t.fscode, Cents(40000 + (r * 53 % 30) * 5000), t.kind});
+    const char* otherTypes[] = {"CONSULTATION", "CERTIFICATES", "SUPPLIES", "PROCEDURES"};
+    const char* otherCodes[] = {"5109", "5111", "5113", "5114"};
+    for (int i = 0; i < 40; ++i)
+        other_.push_back({'O', fmt("%06d", 300001 + i), std::string(otherTypes[i % 4]) + fmt(" ITEM %02d", i + 1),
+                          otherTypes[i % 4], otherCodes[i % 4], Cents(5000 + (i * 29 % 16) * 2500), 0});
+
+    auto add = [&](RawStmt& c, RawStmt& rate, const Item& it) {
+        c.text(1, it.code).text(2, it.desc).text(3, it.type).text(4, it.fscode).run();
+        rate.text(1, it.code).text(2, "200").text(3, "CASH").real(4, money(it.price)).run();
+        rate.text(1, it.code).text(2, "98").text(3, "OPD").real(4, money(it.price * 12 / 10)).run();
+        rows_ += 3;
+    };
+    for (const Item& it : lab_)
+        add(code, lrate, it);
+    for (const Item& it : rad_)
+        add(rcode, rrate, it);
+    for (const Item& it : other_)
+        add(ocode, orate, it);
+
+    RawStmt company(lib, "INSERT INTO xChargeTo (code, description, code2, description2, hidden) VALUES (?,?,?,?,0)");
+    for (int i = 0; i < 50; ++i) {
+        const std::string code = fmt("C%06d", 100 + i);
+        const std::string name = fmt(i % 2 ? "INSURANCE %02d" : "COMPANY %02d", i + 1);
+        company.text(1, code).text(2, name).text(3, i % 2 ? "02" : "01").text(4, i % 2 ? "INSURANCE" : "COMPANY").run();
+        idcode_->text(1, code).text(2, name).run();
+        companies_.push_back(code);
+        rows_ += 2;
+    }
+    lib.exec("INSERT INTO xDiscount (code, description, discount) VALUES ('01', 'DISCOUNT SENIOR CITIZEN', 20), "
+             "('02', 'DISCOUNT EMPLOYEE', 10), ('03', 'ADD RUSH FEE', 10)");
+    lib.exec("INSERT INTO xCards (cardtype, cardname) VALUES ('VISA', 'BDO'), ('MASTERCARD', 'BPI')");
+}
+
+void Generator::people()
+{
+    for (int k = 0; k < 7; ++k)
+        fileNo_[k].assign(size_t(clients_), 0);
+    names_.reserve(size_t(clients_));
+    for (int i = 0; i < clients_; ++i) {
+        const std::string accno = fmt(i % 10 == 0 ? "H%06d" : "T%06d", i);
+        const std::string last = kLast[pick(16)];
+        const std::string first = kFirst[pick(16)];
+        const std::string middle = chance(20) ? "." : std::string(kLast[pick(16)]);
+        const QDate birth = QDate(1940, 1, 1).addDays(pick(29000));
+        const std::string birthText = birth.toString(Qt::ISODate).toStdString();
+        names_.push_back({last, first, middle, birthText});
+        patient_->text(1, accno).text(2, last).text(3, first).text(4, middle).text(5, birthText)
+            .text(6, chance(50) ? "SINGLE" : "MARRIED").text(7, chance(50) ? "MALE" : "FEMALE")
+            .text(8, fmt("%d", 1 + pick(500))).text(9, kTowns[pick(6)]).text(10, "TOWN").text(11, "PROVINCE")
+            .text(12, "1000").text(13, fmt("0917%07d", pick(9999999))).text(14, kDoctors[pick(7)])
+            .text(15, "IDPics/" + accno + ".jpg").text(16, "0000000").text(17, "cashier1").run();
+        idcode_->text(1, accno).text(2, last + ", " + first + " (" + middle + ")").run();
+        rows_ += 2;
+    }
+}
+
+std::string time12(int secs)
+{
+    const int h = secs / 3600, m = secs / 60 % 60, s = secs % 60;
+    return fmt("%02d:%02d:%02d %s", h % 12 == 0 ? 12 : h % 12, m, s, h < 12 ? "AM" : "PM");
+}
+
+void Generator::document(bool invoice, int number, const QDate& day)
+{
+    const int client = pick(clients_);
+    const std::string accno = fmt(client % 10 == 0 ? "H%06d" : "T%06d", client);
+    const auto& nm = names_[size_t(client)];
+    const std::string name = nm[0] + ", " + nm[1] + " (" + nm[2] + ")";
+    const std::string digits = fmt("%07d", number);
+    const std::string docNo = (invoice ? "AR" : "OR") + digits;
+    const std::string date = day.toString(Qt::ISODate).toStdString();
+    const int secs = 7 * 3600 + pick(12 * 3600);
+    const std::string stamp = date + fmt(" %02d:%02d:%02d", secs / 3600, secs / 60 % 60, secs % 60);
+    const std::string T = time12(secs);
+    const std::string user = fmt("cashier%d", 1 + pick(5));
+    const std::string encoder = user + " - " + accno;
+    const std::string doctor = kDoctors[pick(7)];
+    const std::string agent = chance(30) ? std::string("AGENT ") + kFirst[pick(16)] : std::string();
+
+    std::vector<Line> lines;
+    const int count = 1 + (chance(40) ? 0 : chance(50) ? 1 : chance(66) ? 2 : 3);
+    for (int i = 0; i < count; ++i) {
+        const int k = pick(100);
+        const Item* it = k < 45 ? &lab_[size_t(pick(int(lab_.size())))]
+                        : k < 70 ? &rad_[size_t(pick(int(rad_.size())))]
+                                 : &other_[size_t(pick(int(other_.size())))];
+        const int qty = it->letter == 'R' ? (chance(90) ? 1 : 2) : chance(85) ? 1 : 2 + pick(2);
+        const Cents discount = chance(12) ? it->price * qty / 5 : 0;
+        lines.push_back({it, qty, discount});
+    }
+    if (!invoice)  // a receipt reads its basket by type and description
+        std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+            return std::tie(a.item->type, a.item->desc) < std::tie(b.item->type, b.item->desc);
+        });
+    Cents gross = 0, itemDiscounts = 0;
+    for (const Line& l : lines) {
+        gross += l.item->price * l.qty;
+        itemDiscounts += l.discount;
+    }
+    const Cents grossDiscount = chance(5) ? (gross - itemDiscounts) / 20 : 0;
+
+    if (invoice) {
+        invoice_->text(1, docNo).text(2, stamp).text(3, "WALK-IN").text(4, "0000001")
+            .text(5, "CLINICAL CHARGES of " + name + " - " + accno).text(6, user).run();
+    } else {
+        const int pay = pick(100);
+        receipt_->text(1, docNo).text(2, stamp).text(3, name + " - " + accno)
+            .text(4, pay < 80 ? "CASH PAYMENT" : pay < 92 ? "CREDIT CARD PAYMENT" : "CHECK PAYMENT").text(5, user);
+        if (pay >= 80 && pay < 92)
+            receipt_->text(6, fmt("4111%012d", pick(999999999))).text(7, "VISA - BDO").null(8).null(9).null(10);
+        else if (pay >= 92)
+            receipt_->null(6).null(7).text(8, fmt("%08d", pick(99999999)))
+                .text(9, day.toString(QStringLiteral("MMMM d, yyyy")).toStdString()).text(10, "METROBANK");
+        else
+            receipt_->null(6).null(7).null(8).null(9).null(10);
+        receipt_->run();
+    }
+    ++rows_;
+
+    auto journal = [&](const std::string& fscode, const std::string& suffix, Cents amount, bool debit,
+                       const std::string& idcode) {
+        auto t = titles_.find(fscode);
+        const std::string title = (t == titles_.end() ? std::string("UNKNOWN ACCOUNT TITLE") : t->second) + suffix;
+        gl_->text(1, docNo).text(2, date).text(3, idcode).text(4, fscode).text(5, title);
+        if (debit)
+            gl_->real(6, money(amount)).real(7, 0);
+        else
+            gl_->real(6, 0).real(7, money(amount));
+        gl_->run();
+        ++rows_;
+    };
+
+    const std::string* labGroup = nullptr;
+    long long seq = 0;
+    Cents receivable = 0;
+    for (const Line& l : lines) {
+        const Item& it = *l.item;
+        const Cents full = it.price * l.qty;
+        const std::string fscode = it.fscode.empty() ? "5101" : it.fscode;
+        if (it.letter == 'O') {
+            RawStmt& s = *cash_;
+            s.text(1, invoice ? "CH" : "OR").text(2, digits).text(3, stamp).text(4, std::string("O") + it.code)
+                .text(5, it.desc).real(6, l.qty).text(7, it.type).real(8, money(it.price)).real(9, money(l.discount))
+                .real(10, money(full - l.discount)).text(11, invoice ? "MISCELLANEOUS CHARGES" : "CASHIER INCOME")
+                .text(12, encoder).text(13, T).real(14, money(grossDiscount)).integer(15, 1).run();
+            ++rows_;
+            // A receipt credits the whole line and books its discount apart; an invoice credits it net.
+            journal(fscode, " (" + it.desc + ")", invoice ? full - l.discount : full, false, std::string());
+            receivable += full - l.discount;
+            continue;
+        }
+        // A unit row per laboratory or radiology unit, and its examination record.
+        const int kind = it.kind;
+        int& fileNo = fileNo_[size_t(kind)][size_t(client)];
+        if (fileNo == 0) {
+            fileNo = ++lastFileNo_[size_t(kind)];
+            control_[size_t(kind)]->integer(1, fileNo).text(2, accno).text(3, nm[0]).text(4, nm[1]).text(5, nm[2])
+                .text(6, nm[3]).text(7, doctor).text(8, user).text(9, fmt("%d", 2026 - std::stoi(nm[3].substr(0, 4))))
+                .run();
+            ++rows_;
+        }
+        const Cents base = l.discount / l.qty;
+        Cents rest = l.discount - base * l.qty;
+        for (int u = 1; u <= l.qty; ++u) {
+            const Cents share = base + (rest > 0 ? 1 : 0);
+            if (rest > 0)
+                --rest;
+            if (invoice) {
+                RawStmt& s = it.letter == 'L' ? *labinv_ : *radinv_;
+                s.text(1, "CH").text(2, digits).text(3, date).text(4, it.code).text(5, it.desc + " (" + it.type + ")")
+                    .real(6, 1).text(7, it.letter == 'L' ? "PROC" : it.type).real(8, money(it.price))
+                    .real(9, money(share)).real(10, money(it.price - share))
+                    .text(11, it.letter == 'L' ? "LABORATORY CHARGES" : "RADIOLOGY CHARGES").text(12, encoder)
+                    .text(13, T).integer(14, u).run();
+                receivable += it.price - share;
+            } else {
+                cash_->text(1, "OR").text(2, digits).text(3, stamp).text(4, std::string(1, it.letter) + it.code)
+                    .text(5, it.desc).real(6, 1).text(7, it.type).real(8, money(it.price)).real(9, money(share))
+                    .real(10, money(it.price - share)).text(11, "CASHIER INCOME").text(12, encoder).text(13, T)
+                    .real(14, money(grossDiscount)).integer(15, u).run();
+            }
+            ++rows_;
+            if (it.letter == 'L') {
+                if (!labGroup || *labGroup != it.type) {
+                    labGroup = &it.type;
+                    seq = ++lastSeqNo_[1];
+                }
+            } else {
+                labGroup = nullptr;
+                seq = ++lastSeqNo_[size_t(kind)];
+            }
+            RawStmt& rec = *record_[size_t(kind)];
+            rec.integer(1, fileNo).integer(2, seq).text(3, docNo).text(4, date).text(5, T).text(6, it.code)
+                .text(7, it.letter == 'L' ? it.desc + fmt(" (Take %d)", u) : it.desc).integer(8, day.year())
+                .real(9, money(full)).text(10, doctor).text(11, invoice ? "" : docNo).text(12, invoice ? docNo : "")
+                .text(13, date).real(14, money(full)).text(15, agent).run();
+            ++rows_;
+        }
+        journal(fscode, invoice ? std::string() : " (" + it.desc + ")", invoice ? full - l.discount : full, false,
+                std::string());
+    }
+    const std::string discountAccount = chance(70) ? "4103" : "4102";
+    if (invoice) {
+        if (grossDiscount > 0)
+            journal(discountAccount, std::string(), grossDiscount, true, std::string());
+        receivable -= grossDiscount;
+        if (chance(60)) {
+            const std::string& company = companies_[size_t(pick(int(companies_.size())))];
+            journal(receivable_, " - " + company, receivable, true, company);
+        } else {
+            journal(receivable_, std::string(), receivable, true, accno);
+        }
+    } else {
+        const Cents discounts = itemDiscounts + grossDiscount;
+        if (discounts > 0)
+            journal(discountAccount, std::string(), discounts, true, std::string());
+        journal("1101", std::string(), gross - discounts, true, std::string());
+    }
+}
+
+void Generator::run()
+{
+    const QString b = BranchDir(server_), k = BooksDir(server_);
+    open("lib", b + "tarnfile.mdb", "tarnfile");
+    open("acct", b + "mainacct.mdb", "mainacct");
+    open("main", b + "maindata.mdb", "maindata");
+    open("book", k + "book.mdb", "book");
+    open("cash", k + "Cashier.mdb", "itemledger");
+    open("labinv", k + "labinv.mdb", "itemledger");
+    open("radinv", k + "radinv.mdb", "itemledger");
+    const char* results[] = {nullptr, "tarnlabres.mdb", "tarnxrayres.mdb", "tarnultres.mdb", "tarn2dres.mdb",
+                             "tarnctres.mdb", "tarnmamres.mdb"};
+    for (int r = 1; r <= 6; ++r)
+        open(QStringLiteral("res%1").arg(r), b + results[r], "result");
+
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db("acct").handle(), "SELECT code, description, group3 FROM fscodes", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const std::string code = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            titles_[code] = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            const unsigned char* g3 = sqlite3_column_text(st, 2);
+            if (g3 && std::string(reinterpret_cast<const char*>(g3)) == "RECEIVABLES" && code != "1157" &&
+                receivable_.empty())
+                receivable_ = code;
+        }
+        sqlite3_finalize(st);
+    }
+
+    patient_ = std::make_unique<RawStmt>(
+        db("main"), "INSERT INTO Patient (accno, lastname, firstname, middlename, birthdate, civilstatus, sex, streetno, "
+                    "barangay, muncity, province, zipno, cellno, landline, picpath, opdindex, encoder) "
+                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    idcode_ = std::make_unique<RawStmt>(db("acct"), "INSERT INTO idcodes (code, description) VALUES (?,?)");
+    receipt_ = std::make_unique<RawStmt>(
+        db("book"), "INSERT INTO officialreceipt (orno, ordate, payor, explanation, encoder, creditno, creditcard, "
+                    "checkno, checkdate, checkbank) VALUES (?,?,?,?,?,?,?,?,?,?)");
+    invoice_ = std::make_unique<RawStmt>(
+        db("book"), "INSERT INTO arvoucher (arno, ardate, caseno, source, explanation, encoder) VALUES (?,?,?,?,?,?)");
+    gl_ = std::make_unique<RawStmt>(db("book"), "INSERT INTO ledger (refno, dates, idcode, fscode, description, debit, "
+                                                "credit, posted) VALUES (?,?,?,?,?,?,?,1)");
+    const char* itemSql = "INSERT INTO ledger (ref, refno, dates, itemcode, itemdesc, qty, units, price, discount, "
+                          "amount, expirydate, remarks, posted, cancelled, encoder, times, overdisc, transno) "
+                          "VALUES (?,?,?,?,?,?,?,?,?,?,'2000-12-31',?,1,0,?,?,?,?)";
+    const char* invSql = "INSERT INTO ledger (ref, refno, dates, itemcode, itemdesc, qty, units, price, discount, "
+                         "amount, expirydate, remarks, posted, cancelled, encoder, times, transno) "
+                         "VALUES (?,?,?,?,?,?,?,?,?,?,'2000-12-31',?,1,0,?,?,?)";
+    cash_ = std::make_unique<RawStmt>(db("cash"), itemSql);
+    labinv_ = std::make_unique<RawStmt>(db("labinv"), invSql);
+    radinv_ = std::make_unique<RawStmt>(db("radinv"), invSql);
+    for (int r = 1; r <= 6; ++r) {
+        RawDb& d = db(QStringLiteral("res%1").arg(r));
+        record_[size_t(r)] = std::make_unique<RawStmt>(
+            d, "INSERT INTO xRecords (fileno, seqno, caseno, datetaken, timetaken, medlabcode, medlabdesc, years, doctor, "
+               "designation, chargeamount, referredby, orno, csno, orcsdate, oramount, statfee, vat, paid, diagnosis) "
+               "VALUES (?,?,?,?,?,?,?,?,'','',?,?,?,?,?,?,0,0,1,?)");
+        control_[size_t(r)] = std::make_unique<RawStmt>(
+            d, "INSERT INTO xControls (fileno, accno, lastname, firstname, middlename, birthdate, civilstatus, sex, "
+               "streetno, barangay, muncity, province, zipno, cellno, landline, encoder, age) "
+               "VALUES (?,?,?,?,?,?,'SINGLE','MALE','1','POBLACION','TOWN','PROVINCE','1000','0917',?,?,?)");
+    }
+
+    QElapsedTimer t;
+    t.start();
+    library();
+    people();
+    std::printf("library and %d clients: %.1f s\n", clients_, t.elapsed() / 1000.0);
+    std::fflush(stdout);
+
+    // Receipts and invoices interleaved over the years, oldest first. The automatic receipt
+    // series ends at 99,999: the first 50,000 receipts are automatic, the later ones manual
+    // numbers from 200,000 on, which leaves the automatic series room for new sales.
+    const QDate first(2019, 1, 2), last(2026, 3, 13);
+    const long long days = first.daysTo(last);
+    const long long total = receipts_ + invoices_;
+    int r = 0, a = 0;
+    for (long long i = 0; i < total; ++i) {
+        const QDate day = first.addDays(i * days / total);
+        const bool invoice = a < invoices_ && (r >= receipts_ || pick(int(total)) < invoices_);
+        if (invoice)
+            document(true, ++a, day);
+        else {
+            document(false, r < 50000 ? r + 1 : 200000 + (r - 50000), day);
+            ++r;
+        }
+        if ((i + 1) % 200000 == 0) {
+            std::printf("  %lld documents, %lld rows: %.1f s\n", i + 1, rows_, t.elapsed() / 1000.0);
+            std::fflush(stdout);
+        }
+    }
+    receipts_ = r;
+    invoices_ = a;
+    std::printf("%d receipts, %d invoices, %lld rows written: %.1f s\n", r, a, rows_, t.elapsed() / 1000.0);
+    std::fflush(stdout);
+
+    patient_.reset();
+    idcode_.reset();
+    receipt_.reset();
+    invoice_.reset();
+    gl_.reset();
+    cash_.reset();
+    labinv_.reset();
+    radinv_.reset();
+    for (auto& s : record_)
+        s.reset();
+    for (auto& s : control_)
+        s.reset();
+    for (auto& [key, d] : dbs_) {
+        d->exec("COMMIT");
+        d.reset();
+        const auto& [path, schema] = paths_[key];
+        schema::EnsureFile(path, schema);  // builds the indexes again
+        std::printf("  %s indexed: %.1f s\n", qPrintable(QFileInfo(path).fileName()), t.elapsed() / 1000.0);
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
+int MakeData(const QString& dirIn, double scale)
+{
+    const QString dir = WithSlash(dirIn);
+    QElapsedTimer t;
+    t.start();
+    // The administrator of a bench folder gets a random password nobody needs to know.
+    QString password;
+    for (int i = 0; i < 24; ++i)
+        password += QChar(u'a' + QRandomGenerator::system()->bounded(26));
+    setup::InitServer({dir, QStringLiteral("MAIN"), QStringLiteral("Bench Clinic"), QStringLiteral("admin"), password,
+                       QStringLiteral("Bench Administrator")});
+    if (!UseServer(dir))
+        throw BenchError("the new server folder does not answer");
+    Generator g(dir, scale);
+    g.run();
+    std::printf("make-data: scale %g, %d clients, %d receipts, %d invoices, %lld rows in %.1f s\n", scale, g.clients_,
+                g.receipts_, g.invoices_, g.rows_, t.elapsed() / 1000.0);
+    return 0;
+}
+
+}  // namespace tarn::bench
