@@ -83,7 +83,52 @@ QIcon ThemeIcon(const QString& name)
 
 QPixmap ThemePixmap(const QString& name, int size)
 {
-    return ThemeIcon(name).pixmap(size, size);
+    QPixmap pm = ThemeIcon(name).pixmap(size, size);
+    if (!pm.isNull() && pm.width() < size)
+        pm = pm.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return pm;
+}
+
+QPixmap LoginPicture(int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    // A badge with a person's silhouette and a small padlock.
+    QRadialGradient bg(s * 0.4, s * 0.35, s * 0.7);
+    bg.setColorAt(0, QColor(0xF5, 0xF7, 0xFA));
+    bg.setColorAt(1, QColor(0xB9, 0xC6, 0xD8));
+    p.setPen(QPen(QColor(0x3A, 0x4E, 0x6B), s / 40));
+    p.setBrush(bg);
+    p.drawEllipse(QRectF(s * 0.04, s * 0.04, s * 0.92, s * 0.92));
+    p.save();
+    QPainterPath clip;
+    clip.addEllipse(QRectF(s * 0.04, s * 0.04, s * 0.92, s * 0.92));
+    p.setClipPath(clip);
+    QLinearGradient person(0, s * 0.2, 0, s);
+    person.setColorAt(0, QColor(0x4A, 0x63, 0x88));
+    person.setColorAt(1, QColor(0x24, 0x35, 0x4F));
+    p.setPen(Qt::NoPen);
+    p.setBrush(person);
+    p.drawEllipse(QRectF(s * 0.33, s * 0.18, s * 0.34, s * 0.36));
+    p.drawRoundedRect(QRectF(s * 0.16, s * 0.58, s * 0.68, s * 0.6), s * 0.3, s * 0.3);
+    p.restore();
+    // Padlock.
+    const QRectF body(s * 0.60, s * 0.62, s * 0.30, s * 0.24);
+    p.setPen(QPen(QColor(0x8A, 0x5A, 0x00), s / 28));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(s * 0.65, s * 0.48, s * 0.20, s * 0.26), 0, 180 * 16);
+    QLinearGradient gold(0, body.top(), 0, body.bottom());
+    gold.setColorAt(0, QColor(0xFF, 0xD7, 0x4A));
+    gold.setColorAt(1, QColor(0xD9, 0x9A, 0x00));
+    p.setBrush(gold);
+    p.drawRoundedRect(body, s * 0.04, s * 0.04);
+    p.setBrush(QColor(0x5A, 0x3A, 0x00));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(body.center().x(), body.center().y() - s * 0.01), s * 0.03, s * 0.03);
+    return pm;
 }
 
 Shape::Shape(QWidget* parent, const QColor& border, bool rounded, const QColor& fill)

@@ -16,6 +16,8 @@ void ApplyAppLook(QApplication& app);
 // A picture of the desktop's icon theme; a drawn stand-in when the theme lacks it.
 QIcon ThemeIcon(const QString& name);
 QPixmap ThemePixmap(const QString& name, int size);
+// The picture of the login buttons, drawn here.
+QPixmap LoginPicture(int size);
 
 // A frame drawn around other controls (the screens' Shape1): a border, an optional fill,
 // square or rounded corners. Lets the mouse through.
