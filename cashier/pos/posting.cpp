@@ -201,6 +201,11 @@ Prepared prepare(const SaleContext& ctx, bool receiptOrder, const QStringList& e
     return p;
 }
 
+bool settlesOrders(const SaleContext& ctx)
+{
+    return ctx.OrdersLoaded && !ctx.LoadedOrderIds.empty();
+}
+
 db::WriteTx::Files filesOf(const Prepared& p, const SaleContext& ctx, bool charge)
 {
     db::WriteTx::Files files{{kBook, G().BookDb}};
@@ -212,13 +217,14 @@ db::WriteTx::Files filesOf(const Prepared& p, const SaleContext& ctx, bool charg
         files.push_back({kRadInv, G().RadInvDb});
     for (int k : p.procKinds)
         files.push_back({ProcAlias(k), ProcDbPath(k)});
-    if (!ctx.LoadedOrderIds.empty())
+    if (settlesOrders(ctx))
         files.push_back({kOrders, G().TarnChargeDb});
     return files;
 }
 
-// The writes that every line of either posting shares: the client copy of its result
-// database, once per database and sale.
+// What receipts and invoices write alike: the client copy in a result database (once per
+// database and sale), the examination records with their sequence numbers, and the
+// settlement of the clinic orders the sale was made from.
 struct LineWriter {
     db::WriteTx& tx;
     const Prepared& p;
@@ -268,6 +274,8 @@ struct LineWriter {
 
     void settleOrders()
     {
+        if (!settlesOrders(ctx))
+            return;
         for (qint64 id : ctx.LoadedOrderIds)
             tx.exec(QStringLiteral("DELETE FROM {orders}.items WHERE id = ?"), {id});
     }
@@ -302,7 +310,7 @@ void writeReceipt(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, in
 {
     const QDateTime now = clock::Now();
     const QString T = dates::Time12(now.time());
-    const QDateTime stamp(ctx.SaleDate, now.time());
+    const QDateTime stamp(ctx.SaleDate, now.time(), Qt::UTC);  // wall-clock text, no zone rules
     const QString stampText = dates::IsoDateTime(stamp);
     const QString docNo = QStringLiteral("OR") + number;
     const Cents gd = p.totals.grossDiscount;
@@ -412,7 +420,7 @@ void writeCharge(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, con
 {
     const QDateTime now = clock::Now();
     const QString T = dates::Time12(now.time());
-    const QDateTime stamp(ctx.SaleDate, now.time());
+    const QDateTime stamp(ctx.SaleDate, now.time(), Qt::UTC);  // wall-clock text, no zone rules
     const QString docNo = QStringLiteral("AR") + number;
     const Cents gd = p.totals.grossDiscount;
 
@@ -860,7 +868,7 @@ void RedateReceipt(const QDate& date, const QTime& time, const QString& receiptN
 {
     const QString n = normalisedDocDigits(receiptNumber);
     const QString docNo = QStringLiteral("OR") + n;
-    const QString stamp = dates::IsoDateTime(QDateTime(date, time));
+    const QString stamp = dates::IsoDateTime(QDateTime(date, time, Qt::UTC));
     const QString T = dates::Time12(time);
     db::WriteTx::Files files{{kCash, G().CashierDb}, {kBook, G().BookDb}};
     for (int k = 1; k <= 6; ++k)
@@ -878,7 +886,7 @@ void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNu
 {
     const QString n = normalisedDocDigits(invoiceNumber);
     const QString docNo = QStringLiteral("AR") + n;
-    const QString stamp = dates::IsoDateTime(QDateTime(date, time));
+    const QString stamp = dates::IsoDateTime(QDateTime(date, time, Qt::UTC));
     const QString d = dates::Iso(date);
     const QString T = dates::Time12(time);
     const int posted = post ? 1 : 0;

@@ -161,6 +161,10 @@ void PostingTest::cashSaleRowByRow()
     test::Sandbox box;
     library(box);
     patient(box, "H000001");
+    // An admitted clinic client: the basket carries the prices of his room.
+    box.exec(kMain, "INSERT INTO ClinicRecords (CaseNo, AccNo, Discharged) VALUES ('IP-0000012', 'H000001', 0)");
+    box.exec(kMain, "INSERT INTO ClinicRooms (CaseNo, RoomCode, RoomDesc, \"Current\") VALUES ('IP-0000012', '301', "
+                    "'PRIVATE', 1)");
     // The clinic's orders 1 and 2 were loaded into this basket; order 3 came in meanwhile.
     box.exec(kOrders, "INSERT INTO items (id, accno, code, description, qty, price) VALUES "
                       "(1,'H000001','L100001','CBC',2,300), (2,'H000001','R200001','CHEST PA',2,500), "
