@@ -27,6 +27,7 @@ public:
         other = new QLineEdit(this);
         ui::SetName(other, "UText", 1);
         placeTwips(other, 300, 1500, 3000, 360);
+        watchFieldUpper(other);
         loadFormLook();
         startFormAnimation(Qt::black, formColor());
     }
@@ -197,6 +198,13 @@ void UiPopupTest::fieldCleanedOnLeaving()
     f.other->setFocus();
     QCOMPARE(f.field->text(), QStringLiteral("o`brien jr"));
     QCOMPARE(ui::BackColor(f.field), QColor(Qt::white));
+    QCOMPARE(ui::BackColor(f.other), ui::Bgr(0x80C0FF));
+    // The point of sale's fields: upper case as well.
+    f.other->setText(QStringLiteral(" cbc  with   platelet's "));
+    f.field->setFocus();
+    QCOMPARE(f.other->text(), QStringLiteral("CBC WITH PLATELET`S"));
+    QCOMPARE(ui::BackColor(f.other), QColor(Qt::white));
+    QCOMPARE(ui::ForeColor(f.other), QColor(Qt::black));
     f.close();
 }
 

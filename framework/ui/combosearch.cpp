@@ -141,6 +141,8 @@ int ComboClass::KeyPress(int key)
         result = 0;
     }
     lastIndex_ = list_->currentIndex();
+    if (key == 13)
+        emit entered();
     return result;
 }
 

@@ -59,6 +59,10 @@ public:
     QString searchText() const { return searchText_; }
     int beeps() const { return beeps_; }
 
+signals:
+    // Enter accepted the match (the box's index is already set).
+    void entered();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

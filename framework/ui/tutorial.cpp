@@ -1,0 +1,642 @@
+#include "tutorial.h"
+
+#include "combosearch.h"
+#include "framework/globals.h"
+#include "framework/platformhelpers.h"
+#include "look.h"
+#include "platform/boxes.h"
+#include "platform/db.h"
+#include "platform/os.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace tarn::ui {
+
+// ---- store -------------------------------------------------------------------------------
+
+TutorStore::TutorStore()
+    : TutorStore(G().TutorialDb, os::DummyDir() + QStringLiteral("tutorial.mdb"),
+                 G().ServerPath + QStringLiteral("Tarnholt/"))
+{
+}
+
+TutorStore::TutorStore(const QString& serverDb, const QString& localDb, const QString& pictureDir)
+    : serverDb_(serverDb), localDb_(localDb), pictureDir_(pictureDir)
+{
+}
+
+bool TutorStore::Refresh()
+{
+    std::vector<db::Row> topics, pages;
+    try {
+        db::Connection server = db::Connection::open(serverDb_, true);
+        topics = server.rows(QStringLiteral("SELECT namez, numz FROM topicz"));
+        pages = server.rows(QStringLiteral("SELECT picz, numz, ordz FROM contentz"));
+    } catch (const db::DbError&) {
+        return false;  // the copy the workstation has is better than none
+    }
+    try {
+        db::WriteTx tx(QStringLiteral("loc"), localDb_);
+        tx.exec(QStringLiteral("DELETE FROM {loc}.topicz"));
+        tx.exec(QStringLiteral("DELETE FROM {loc}.contentz"));
+        for (const db::Row& r : topics)
+            tx.exec(QStringLiteral("INSERT INTO {loc}.topicz (namez, numz) VALUES (?, ?)"), {r["namez"], r["numz"]});
+        for (const db::Row& r : pages)
+            tx.exec(QStringLiteral("INSERT INTO {loc}.contentz (picz, numz, ordz) VALUES (?, ?, ?)"),
+                    {r["picz"], r["numz"], r["ordz"]});
+        tx.commit();
+    } catch (const db::DbError&) {
+        return false;
+    }
+    return true;
+}
+
+std::vector<TutorTopic> TutorStore::Topics() const
+{
+    std::vector<TutorTopic> out;
+    try {
+        db::Connection c = db::Connection::open(localDb_, true);
+        for (const db::Row& r : c.rows(QStringLiteral("SELECT namez, numz FROM topicz ORDER BY numz")))
+            out.push_back({r.text(QStringLiteral("namez")), int(r.integer(QStringLiteral("numz")))});
+    } catch (const db::DbError&) {
+        out.clear();
+    }
+    return out;
+}
+
+std::vector<TutorPageRow> TutorStore::Pages(int topic) const
+{
+    std::vector<TutorPageRow> out;
+    try {
+        db::Connection c = db::Connection::open(localDb_, true);
+        for (const db::Row& r :
+             c.rows(QStringLiteral("SELECT picz, ordz FROM contentz WHERE numz = ? ORDER BY ordz"), {topic}))
+            out.push_back({r.text(QStringLiteral("picz")), int(r.integer(QStringLiteral("ordz")))});
+    } catch (const db::DbError&) {
+        out.clear();
+    }
+    return out;
+}
+
+QString TutorStore::PicturePath(const QString& picz) const
+{
+    // Only a plain file name inside the picture folder: a stored name must not lead elsewhere.
+    if (picz.isEmpty() || picz.contains(QLatin1Char('/')) || picz.contains(QLatin1Char('\\')) ||
+        picz == QLatin1String(".") || picz == QLatin1String(".."))
+        return {};
+    return pictureDir_ + picz;
+}
+
+bool TutorStore::PictureExists(const QString& picz) const
+{
+    const QString p = PicturePath(picz);
+    return !p.isEmpty() && QFileInfo(p).isFile();
+}
+
+namespace {
+int nextOf(const QVariant& highest)
+{
+    return highest.isNull() || !highest.isValid() ? 1 : highest.toInt() + 1;
+}
+}  // namespace
+
+int TutorStore::GetNumz(int kind) const
+{
+    db::Connection c = db::Connection::open(serverDb_, true);
+    return nextOf(c.value(kind == 1 ? QStringLiteral("SELECT MAX(numz) FROM topicz")
+                                    : QStringLiteral("SELECT MAX(ordz) FROM contentz")));
+}
+
+int TutorStore::AddTopic(const QString& name)
+{
+    db::WriteTx tx(QStringLiteral("tut"), serverDb_);
+    const int n = nextOf(tx.value(QStringLiteral("SELECT MAX(numz) FROM {tut}.topicz")));
+    tx.exec(QStringLiteral("INSERT INTO {tut}.topicz (namez, numz) VALUES (?, ?)"), {name, n});
+    tx.commit();
+    return n;
+}
+
+void TutorStore::RenameTopic(int num, const QString& name)
+{
+    db::WriteTx tx(QStringLiteral("tut"), serverDb_);
+    tx.exec(QStringLiteral("UPDATE {tut}.topicz SET namez = ? WHERE numz = ?"), {name, num});
+    tx.commit();
+}
+
+void TutorStore::DeleteTopic(int num)
+{
+    db::WriteTx tx(QStringLiteral("tut"), serverDb_);
+    tx.exec(QStringLiteral("DELETE FROM {tut}.topicz WHERE numz = ?"), {num});
+    tx.exec(QStringLiteral("DELETE FROM {tut}.contentz WHERE numz = ?"), {num});
+    tx.commit();
+}
+
+QString TutorStore::PageStem(int topic, int ordz)
+{
+    return QString::number(topic) + QLatin1Char('_') + QString::number(ordz);
+}
+
+QString TutorStore::PastePage(int topic, const QImage& picture)
+{
+    if (picture.isNull())
+        throw std::runtime_error("no picture to paste");
+    // The page order is drawn under the write's lock, so two editors never draw the same one.
+    db::WriteTx tx(QStringLiteral("tut"), serverDb_);
+    const int o = nextOf(tx.value(QStringLiteral("SELECT MAX(ordz) FROM {tut}.contentz")));
+    const QString stem = PageStem(topic, o);
+    const QString bmp = pictureDir_ + stem + QStringLiteral(".bmp");
+    const QString jpg = pictureDir_ + stem + QStringLiteral(".jpg");
+    // The name carries this topic and this new page order: whatever lies there is a leftover
+    // of this very page, never another page's picture.
+    QFile::remove(bmp);
+    QFile::remove(jpg);
+    if (!picture.save(bmp, "BMP"))
+        throw std::runtime_error("the page picture cannot be written");
+    const bool converted = SaveAsJpeg(bmp, jpg);
+    QFile::remove(bmp);
+    if (!converted)
+        throw std::runtime_error("the page picture cannot be converted");
+    try {
+        tx.exec(QStringLiteral("INSERT INTO {tut}.contentz (picz, numz, ordz) VALUES (?, ?, ?)"),
+                {stem + QStringLiteral(".jpg"), topic, o});
+        tx.commit();
+    } catch (...) {
+        QFile::remove(jpg);
+        throw;
+    }
+    return stem + QStringLiteral(".jpg");
+}
+
+void TutorStore::RemovePage(int topic, int ordz)
+{
+    db::WriteTx tx(QStringLiteral("tut"), serverDb_);
+    tx.exec(QStringLiteral("DELETE FROM {tut}.contentz WHERE numz = ? AND ordz = ?"), {topic, ordz});
+    tx.commit();
+}
+
+// ---- tutor message -----------------------------------------------------------------------
+
+namespace {
+const QString kTutorPrefix = QStringLiteral("<Click this Message to View Online Tutorial No. ");
+}
+
+QString TutorMessage(int topic)
+{
+    return kTutorPrefix + QString::number(topic) + QLatin1Char('>');
+}
+
+int TutorMessageTopic(const QString& text)
+{
+    if (!text.startsWith(kTutorPrefix) || !text.endsWith(QLatin1Char('>')))
+        return -1;
+    const QString number = text.mid(kTutorPrefix.size(), text.size() - kTutorPrefix.size() - 1);
+    bool ok = false;
+    const int n = number.toInt(&ok);
+    return ok && n >= 0 ? n : -1;
+}
+
+// ---- pages -------------------------------------------------------------------------------
+
+void TutorPages::load(const std::vector<TutorPageRow>& rows, const std::function<bool(const QString&)>& exists)
+{
+    shown_.clear();
+    rows_ = int(rows.size());
+    index_ = -1;
+    prev_ = next_ = false;
+    caption_ = QStringLiteral("Page 1");
+    if (rows.empty() || !exists(rows.front().picz))
+        return;  // a first page without its picture shows none
+    for (const TutorPageRow& r : rows)
+        if (exists(r.picz))
+            shown_.push_back(r);
+    index_ = 0;
+    next_ = shown_.size() > 1;
+}
+
+bool TutorPages::step(int delta)
+{
+    if (index_ < 0)
+        return false;
+    const int last = int(shown_.size()) - 1;
+    bool moved = false;
+    if (delta > 0) {
+        if (index_ >= last) {
+            next_ = false;
+        } else {
+            ++index_;
+            moved = true;
+            prev_ = true;
+            next_ = index_ < last;
+        }
+    } else {
+        if (index_ <= 0) {
+            prev_ = false;
+        } else {
+            --index_;
+            moved = true;
+            next_ = true;
+            prev_ = index_ > 0;
+        }
+    }
+    caption_ = QStringLiteral("Page ") + QString::number(index_ + 1);
+    if (!next_)
+        caption_ += QStringLiteral(" (Last Page)");
+    return moved;
+}
+
+TutorPageRow TutorPages::current() const
+{
+    return index_ >= 0 ? shown_[size_t(index_)] : TutorPageRow{};
+}
+
+// ---- the window --------------------------------------------------------------------------
+
+namespace {
+const char* const kEditorCaptions[] = {"Add Topic", "Rename Topic", "Delete Topic", "Paste Page", "Remove Page"};
+const char* const kEditorPictures[] = {"list-add", "accessories-text-editor", "edit-delete", "edit-paste",
+                                       "list-remove"};
+}  // namespace
+
+TutorForm::TutorForm(const QString& serverDb, QWidget* parent)
+    : PopupForm(QStringLiteral("TutorForm"), parent),
+      store_(serverDb.isEmpty() ? G().TutorialDb : serverDb, os::DummyDir() + QStringLiteral("tutorial.mdb"),
+             G().ServerPath + QStringLiteral("Tarnholt/"))
+{
+    setMouseTracking(true);
+    addTitleBar(QStringLiteral("Online Tutorial  "));
+
+    label2_ = new QLabel(QStringLiteral("&Search FAQs Here..."), this);
+    SetName(label2_, "Label2", 13);
+    SetColors(label2_, QColor(), Bgr(0xFFFF));
+    SetFont(label2_, 11, true);
+    label2_->setCursor(Qt::PointingHandCursor);
+    label2_->setToolTip(QStringLiteral("Click to copy the Tutor Message of this topic"));
+    label2_->installEventFilter(this);
+
+    dCombos_ = new SortedCombo(this);
+    SetName(dCombos_, "DCombos");
+    dCombos_->setEditable(true);
+    dCombos_->lineEdit()->setPlaceholderText(QStringLiteral("Search"));
+    SetFont(dCombos_, 12, true);
+    label2_->setBuddy(dCombos_);
+    connect(dCombos_, &QComboBox::currentIndexChanged, this, [this] { updateEditor(); });
+
+    payButtz_ = new QPushButton(ThemeIcon(QStringLiteral("go-next")), QStringLiteral("Show"), this);
+    SetName(payButtz_, "PayButtz");
+    payButtz_->setAutoDefault(false);
+    connect(payButtz_, &QPushButton::clicked, this, [this] {
+        const int n = selectedTopic();
+        if (n >= 0)
+            PutTutor(n);
+    });
+
+    searchImage_ = new QLabel(this);
+    SetName(searchImage_, "SearchImage");
+    searchImage_->setAlignment(Qt::AlignCenter);
+    searchImage_->setPixmap(ThemePixmap(QStringLiteral("help-browser"), 128));
+
+    tutPic_ = new QLabel(this);
+    SetName(tutPic_, "TutPic");
+    tutPic_->setScaledContents(true);
+    tutPic_->setFrameShape(QFrame::Box);
+    tutPic_->hide();
+
+    for (int i = 0; i < 2; ++i) {
+        auto* a = new QLabel(i == 0 ? QStringLiteral("\u25C0") : QStringLiteral("\u25B6"), this);
+        SetName(a, "ARLab", i);
+        SetColors(a, QColor(0xF2, 0xF4, 0xF8), Bgr(0xFF0000));
+        SetFont(a, 20, true);
+        a->setAlignment(Qt::AlignCenter);
+        a->setCursor(Qt::PointingHandCursor);
+        a->setToolTip(i == 0 ? QStringLiteral("Previous Page") : QStringLiteral("Next Page"));
+        a->setFocusPolicy(Qt::StrongFocus);
+        a->installEventFilter(this);
+        a->hide();
+        arLab_[size_t(i)] = a;
+    }
+    label4_ = new QLabel(this);
+    SetName(label4_, "Label4");
+    SetColors(label4_, QColor(), Qt::white);
+    SetFont(label4_, 10, true);
+
+    for (int i = 0; i < 5; ++i) {
+        auto* b = new QPushButton(ThemeIcon(QString::fromLatin1(kEditorPictures[i])),
+                                  QString::fromLatin1(kEditorCaptions[i]), this);
+        SetName(b, "OptButt", i);
+        b->setAutoDefault(false);
+        b->hide();
+        connect(b, &QPushButton::clicked, this, [this, i] { editorCommand(i); });
+        optButt_[size_t(i)] = b;
+    }
+
+    // Load
+    search_ = new ComboClass(this);
+    search_->setClient(dCombos_);
+    connect(search_, &ComboClass::entered, this, [this] {
+        const int n = selectedTopic();
+        if (n >= 0)
+            PutTutor(n);
+    });
+    layoutWindow();
+    FitComboList(this, dCombos_);
+    GetTutor();
+    loadFormLook();
+    startFormAnimation(Qt::black, formColor());
+}
+
+TutorForm::~TutorForm() = default;
+
+void TutorForm::layoutWindow()
+{
+    const QSize scr = ScreenTwips(this);
+    const long w = std::lround(scr.width() * 0.75);
+    long h = std::lround(w * (double(scr.height()) / scr.width()));
+    const long payW = 1500;
+    const long listTop = 600 + 330;
+    const long listH = 480;
+    h = std::min<long>(h + listTop + listH, scr.height() - 600);
+    setSizeTwips(w, h);
+    placeTwips(label2_, 180, 600, w - 360 - payW, 330);
+    placeTwips(dCombos_, 180, listTop, w - 360 - payW, listH);
+    placeTwips(payButtz_, w - 180 - payW + 60, 600, payW - 60, 330 + listH);
+    const long listBottom = listTop + listH;
+    const long arrowH = 480, arrowW = 600;
+    const long picLeft = 180 + 120;
+    const long picTop = listBottom + 150;
+    const long picW = (w - 360 - payW) + payW - 240;
+    const long picH = h - (listBottom + 180 + arrowH + 240);
+    placeTwips(tutPic_, picLeft, picTop, picW, picH);
+    tutPic_->raise();
+    searchImage_->resize(Px(2400), Px(2400));
+    CenterControl(this, searchImage_);
+    searchImage_->move(searchImage_->x(), searchImage_->y() + Px(550));
+    searchImage_->lower();
+    const long arrowTop = picTop + picH + 120;
+    const long prevLeft = picLeft + picW / 2 - arrowW - 150;
+    placeTwips(arLab_[0], prevLeft, arrowTop, arrowW, arrowH);
+    placeTwips(arLab_[1], prevLeft + arrowW + 300, arrowTop, arrowW, arrowH);
+    placeTwips(label4_, w - 300 - 3000, arrowTop + 200, 3000, 300);
+    label4_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    long x = picLeft;
+    for (QPushButton* b : optButt_) {
+        placeTwips(b, x, arrowTop, 1800, 420);
+        x += 1860;
+    }
+    fitTitleBar();
+}
+
+bool TutorForm::isDeveloper() const
+{
+    const Globals& g = G();
+    return g.CurrentUser.left(5).toUpper() == QLatin1String("MELVA") && g.UserRights.PowerUser;
+}
+
+int TutorForm::selectedTopic() const
+{
+    const int i = dCombos_->currentIndex();
+    return i < 0 ? -1 : dCombos_->itemData(i).toInt();
+}
+
+void TutorForm::selectTopic(int num)
+{
+    for (int i = 0; i < dCombos_->count(); ++i) {
+        if (dCombos_->itemData(i).toInt() == num) {
+            dCombos_->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void TutorForm::updateEditor()
+{
+    const bool show = shownOnce_ && isDeveloper() && dCombos_->currentIndex() >= 0;
+    for (QPushButton* b : optButt_)
+        b->setVisible(show);
+}
+
+void TutorForm::GetTutor()
+{
+    store_.Refresh();
+    dCombos_->clear();
+    for (const TutorTopic& t : store_.Topics())
+        dCombos_->addSorted(t.name, t.num);
+    // No topic stands in the box: the placeholder shows.
+    dCombos_->setCurrentIndex(-1);
+    dCombos_->setEditText(QString());
+}
+
+void TutorForm::PutTutor(int topic)
+{
+    shownTopic_ = topic;
+    if (!isDeveloper()) {
+        const int n = selectedTopic();
+        label2_->setText(QStringLiteral("&Search FAQs Here...  (No. ") + QString::number(n >= 0 ? n : topic) +
+                         QStringLiteral(")"));
+    }
+    for (QLabel* a : arLab_)
+        a->hide();
+    tutPic_->hide();
+    pages_.load(store_.Pages(topic), [this](const QString& picz) { return store_.PictureExists(picz); });
+    label4_->setText(pages_.caption());
+    if (!pages_.hasPicture()) {
+        dCombos_->setFocus();
+        return;
+    }
+    showPage();
+    if (pages_.nextVisible()) {
+        arLab_[1]->show();
+        arLab_[1]->setFocus();
+    } else {
+        dCombos_->setFocus();
+    }
+}
+
+void TutorForm::showPage()
+{
+    const QString path = store_.PicturePath(pages_.current().picz);
+    tutPic_->setPixmap(QPixmap(path));
+    tutPic_->show();
+    tutPic_->raise();
+}
+
+void TutorForm::pageStep(int button)
+{
+    if (!pages_.hasPicture())
+        return;
+    const bool forwards = button == 1;
+    if (pages_.step(forwards ? 1 : -1))
+        showPage();
+    arLab_[0]->setVisible(pages_.previousVisible());
+    arLab_[1]->setVisible(pages_.nextVisible());
+    label4_->setText(pages_.caption());
+    QWidget* first = forwards ? arLab_[1] : arLab_[0];
+    QWidget* second = forwards ? arLab_[0] : arLab_[1];
+    if (first->isVisibleTo(this))
+        first->setFocus();
+    else if (second->isVisibleTo(this))
+        second->setFocus();
+    else
+        dCombos_->setFocus();
+}
+
+void TutorForm::copyTutorMessage()
+{
+    const int n = selectedTopic();
+    if (n < 0)
+        return;  // no topic: nothing to name
+    QApplication::clipboard()->clear();
+    QApplication::clipboard()->setText(TutorMessage(n));
+    boxes::Information(QStringLiteral("Tutor Message copied into clipboard."), this);
+}
+
+void TutorForm::editorCommand(int button)
+{
+    if (!isDeveloper())
+        return;
+    const int n = selectedTopic();
+    if (button != 0 && n < 0)
+        return;
+    try {
+        switch (button) {
+        case 0: {
+            QString name = QStringLiteral("<New Topic>");
+            if (!boxes::InputBox(QStringLiteral("Add New Topic:"), name, this) || name.isEmpty())
+                return;
+            const int added = store_.AddTopic(name);
+            GetTutor();
+            selectTopic(added);
+            PutTutor(added);
+            break;
+        }
+        case 1: {
+            QString name = dCombos_->itemText(dCombos_->currentIndex());
+            if (!boxes::InputBox(QStringLiteral("Change Topic To:"), name, this) || name.isEmpty())
+                return;
+            store_.RenameTopic(n, name);
+            GetTutor();
+            selectTopic(n);
+            PutTutor(n);
+            break;
+        }
+        case 2: {
+            const QString name = dCombos_->itemText(dCombos_->currentIndex());
+            if (!boxes::Question(QStringLiteral("Do you really want to Delete...\n\n") + name + QStringLiteral("?"), this))
+                return;
+            store_.DeleteTopic(n);
+            GetTutor();
+            tutPic_->hide();
+            for (QLabel* a : arLab_)
+                a->hide();
+            label2_->setText(QStringLiteral("&Search FAQs Here..."));
+            break;
+        }
+        case 3: {
+            if (!boxes::Question(QStringLiteral("Do you want to Paste Clipboard Picture to Topic?"), this))
+                return;
+            const QImage picture = QApplication::clipboard()->image();
+            if (picture.isNull()) {
+                boxes::Information(QStringLiteral("There's no detected image coming from the Clipboard.\nTry to copy "
+                                                  "into the Clipboard again your desired picture."),
+                                   this);
+                return;
+            }
+            tutPic_->setPixmap(QPixmap::fromImage(picture));
+            store_.PastePage(n, picture);
+            GetTutor();
+            selectTopic(n);
+            PutTutor(n);
+            break;
+        }
+        case 4: {
+            if (!boxes::Question(QStringLiteral("Do you really want to Remove Current Picture?"), this))
+                return;
+            if (pages_.hasPicture() && shownTopic_ == n)
+                store_.RemovePage(n, pages_.current().ordz);
+            GetTutor();
+            selectTopic(n);
+            PutTutor(n);
+            break;
+        }
+        default: break;
+        }
+    } catch (const std::exception&) {
+        // The server refused the change; the window goes on with what it shows.
+    }
+}
+
+void TutorForm::CleanMenus()
+{
+    if (exitLabel())
+        SetColors(exitLabel(), Bgr(0xC0), Qt::white);
+    for (QLabel* a : arLab_)
+        SetColors(a, QColor(0xF2, 0xF4, 0xF8), Bgr(0xFF0000));
+}
+
+void TutorForm::showEvent(QShowEvent* event)
+{
+    PopupForm::showEvent(event);
+    if (shownOnce_)
+        return;
+    // The topic asked for is read once, when the window first comes up.
+    shownOnce_ = true;
+    const int wanted = G().TutorialNo;
+    if (wanted >= 0) {
+        for (int i = 0; i < dCombos_->count(); ++i) {
+            if (dCombos_->itemData(i).toInt() == wanted) {
+                dCombos_->setCurrentIndex(i);
+                PutTutor(wanted);
+                break;
+            }
+        }
+    }
+    updateEditor();
+}
+
+void TutorForm::swatchClicked()
+{
+    chooseFormColor(true);
+}
+
+void TutorForm::mouseMoveEvent(QMouseEvent* event)
+{
+    CleanMenus();
+    PopupForm::mouseMoveEvent(event);
+}
+
+bool TutorForm::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    for (int i = 0; i < 2; ++i) {
+        if (watched != arLab_[size_t(i)])
+            continue;
+        if (type == QEvent::Enter)
+            SetColors(arLab_[size_t(i)], QColor(0xF2, 0xF4, 0xF8), Bgr(0xFF));
+        else if (type == QEvent::Leave)
+            SetColors(arLab_[size_t(i)], QColor(0xF2, 0xF4, 0xF8), Bgr(0xFF0000));
+        else if (type == QEvent::MouseButtonRelease) {
+            pageStep(i);
+            return true;
+        } else if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                pageStep(i);
+                return true;
+            }
+        }
+    }
+    if (watched == label2_ && type == QEvent::MouseButtonRelease) {
+        copyTutorMessage();
+        return true;
+    }
+    return PopupForm::eventFilter(watched, event);
+}
+
+}  // namespace tarn::ui
