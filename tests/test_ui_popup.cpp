@@ -50,6 +50,7 @@ private slots:
     void showModalHoldsModalOpen();
     void colourFromSettings();
     void colourChooser();
+    void mainScreenColour();
     void fontsPerUser();
     void fieldCleanedOnLeaving();
     void opacityFollowsGlassyForm();
@@ -153,6 +154,23 @@ void UiPopupTest::colourChooser()
     QCOMPARE(f.formColor(), QColor(255, 0, 0));
     QCOMPARE(f.gradientTop(), QColor(Qt::black));
     QCOMPARE(f.gradientBottom(), QColor(255, 0, 0));
+}
+
+void UiPopupTest::mainScreenColour()
+{
+    test::Sandbox box;
+    QWidget main;
+    auto* swatch = new QLabel(&main);
+    QColor c = ui::LoadFormLook(&main, QStringLiteral("MainForm"), swatch);
+    QCOMPARE(c, ui::Bgr(0xFF8000));  // the main screen's own key and default
+    test::answerChooser(boxes::Request::Color, QString());
+    QVERIFY(!ui::ChooseFormColor(&main, QStringLiteral("MainForm"), swatch, c));
+    QCOMPARE(settings::GetSetting("Colors", "aMainMenu", "none"), QStringLiteral("none"));
+    test::answerChooser(boxes::Request::Color, QStringLiteral("16777215"));
+    QVERIFY(ui::ChooseFormColor(&main, QStringLiteral("MainForm"), swatch, c));
+    QCOMPARE(settings::GetSetting("Colors", "aMainMenu"), QStringLiteral("16777215"));
+    QCOMPARE(ui::ForeColor(swatch), QColor(Qt::black));  // black on a white swatch
+    QCOMPARE(ui::LoadFormLook(&main, QStringLiteral("MainForm"), swatch), QColor(Qt::white));
 }
 
 void UiPopupTest::fontsPerUser()

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QPainterPath>
 #include <QStandardPaths>
 #include <QStyle>
@@ -128,6 +129,51 @@ QPixmap LoginPicture(int size)
     p.setBrush(QColor(0x5A, 0x3A, 0x00));
     p.setPen(Qt::NoPen);
     p.drawEllipse(QPointF(body.center().x(), body.center().y() - s * 0.01), s * 0.03, s * 0.03);
+    return pm;
+}
+
+QPixmap PaintPictureGradient(QSize size, const QColor& top, const QColor& bottom)
+{
+    QPixmap pm(size.expandedTo(QSize(1, 1)));
+    QPainter p(&pm);
+    QLinearGradient g(0, 0, 0, pm.height());
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.fillRect(pm.rect(), g);
+    return pm;
+}
+
+QPixmap PaintRandomGradient(QSize size, const QColor& colour)
+{
+    const int r = int(QRandomGenerator::global()->bounded(1, 101));
+    return r <= 50 ? PaintPictureGradient(size, Qt::black, colour) : PaintPictureGradient(size, colour, Qt::black);
+}
+
+namespace {
+QColor rowColour(const QColor& top, const QColor& bottom, double row, double height)
+{
+    const double t = height > 0 ? qBound(0.0, row / height, 1.0) : 0.0;
+    return QColor(qRound(top.red() + (bottom.red() - top.red()) * t), qRound(top.green() + (bottom.green() - top.green()) * t),
+                  qRound(top.blue() + (bottom.blue() - top.blue()) * t));
+}
+}  // namespace
+
+QPixmap PaintFramedGradient(QSize box, int boxTop, int mainHeight, const QColor& top, const QColor& bottom)
+{
+    QPixmap pm(box.expandedTo(QSize(1, 1)));
+    QPainter p(&pm);
+    const int w = pm.width(), h = pm.height();
+    constexpr int edge = 2;  // 30 twips
+    for (int n = 0; n < h; ++n) {
+        p.setPen(rowColour(top, bottom, boxTop + n, mainHeight));
+        p.drawLine(0, n, w - 1, n);
+        p.setPen(rowColour(top, bottom, n, mainHeight));
+        p.drawLine(w - edge, n, w - 1, n);
+        p.drawPoint(0, n);
+    }
+    p.setPen(rowColour(top, bottom, h - edge, mainHeight));
+    for (int n = qMax(0, h - edge); n < h; ++n)
+        p.drawLine(0, n, w - 1, n);
     return pm;
 }
 

@@ -19,6 +19,15 @@ QPixmap ThemePixmap(const QString& name, int size);
 // The picture of the login buttons, drawn here.
 QPixmap LoginPicture(int size);
 
+// Vertical gradients for picture boxes and panels, as pictures to set as their background.
+QPixmap PaintPictureGradient(QSize size, const QColor& top, const QColor& bottom);
+// Black and the colour, black at the top or at the bottom at random.
+QPixmap PaintRandomGradient(QSize size, const QColor& colour);
+// The main screen's side panels: the part of a screen-high gradient (mainHeight) that lies
+// behind a panel whose top is boxTop, with a slightly shifted band at its right edge and its
+// bottom so that the panel stands out from the screen behind it.
+QPixmap PaintFramedGradient(QSize box, int boxTop, int mainHeight, const QColor& top, const QColor& bottom);
+
 // A frame drawn around other controls (the screens' Shape1): a border, an optional fill,
 // square or rounded corners. Lets the mouse through.
 class Shape : public QWidget {

@@ -211,6 +211,39 @@ void PaintSwatch(QLabel* swatch, const QColor& colour)
     SetColors(swatch, colour, colour == QColor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white));
 }
 
+QColor LoadFormLook(QWidget* form, const QString& formName, QLabel* swatch)
+{
+    const QColor c = settings::GetColor(QStringLiteral("Colors"), ColorKeyFor(formName), DefaultColorFor(formName));
+    PaintSwatch(swatch, c);
+    LoadUserFonts(form, formName);
+    return c;
+}
+
+bool ChooseFormColor(QWidget* form, const QString& formName, QLabel* swatch, QColor& colour)
+{
+    QColor c = colour;
+    const QPoint at = form ? form->pos() + QPoint(Px(120), Px(650)) : QPoint();
+    if (!boxes::ChooseColor(c, form, at) || c == colour)
+        return false;
+    colour = c;
+    PaintSwatch(swatch, c);
+    settings::SaveColor(QStringLiteral("Colors"), ColorKeyFor(formName), c);
+    return true;
+}
+
+int PutOpacity(QWidget* form, bool inactive)
+{
+    if (!form || !Look().translucency)
+        return 255;
+    const int alpha = G().GlassyForm ? (inactive ? 210 : 240) : 255;
+    // Platforms without window opacity (offscreen, minimal) only report the value.
+    static const bool canFade = QGuiApplication::platformName() != QLatin1String("offscreen") &&
+                                QGuiApplication::platformName() != QLatin1String("minimal");
+    if (canFade)
+        form->setWindowOpacity(alpha / 255.0);
+    return alpha;
+}
+
 namespace {
 QString fontSection(const char* what)
 {
@@ -509,14 +542,9 @@ void PopupForm::chooseControlFont(QWidget* control)
 
 void PopupForm::putOpacity(bool inactive)
 {
-    if (!Look().translucency || !layered_)
+    if (!layered_)
         return;
-    alpha_ = G().GlassyForm ? (inactive ? 210 : 240) : 255;
-    // Platforms without window opacity (offscreen, minimal) only keep the value.
-    static const bool canFade = QGuiApplication::platformName() != QLatin1String("offscreen") &&
-                                QGuiApplication::platformName() != QLatin1String("minimal");
-    if (canFade)
-        setWindowOpacity(alpha_ / 255.0);
+    alpha_ = ui::PutOpacity(this, inactive);
 }
 
 void PopupForm::moveTwips(long left, long top)

@@ -127,6 +127,15 @@ void LoadUserFonts(QWidget* form, const QString& formName);
 bool ChooseControlFont(QWidget* form, const QString& formName, QWidget* control);
 // Swatch colour and its text colour (black on white, else white).
 void PaintSwatch(QLabel* swatch, const QColor& colour);
+// For a window that is not a PopupForm (the main screens): its colour from the settings
+// (ColorKeyFor), painted into the swatch, and the current user's fonts. Returns the colour.
+QColor LoadFormLook(QWidget* form, const QString& formName, QLabel* swatch);
+// The colour chooser behind such a window's swatch. True when a new colour was chosen: it is
+// then painted into the swatch and stored; the window repaints its gradient itself.
+bool ChooseFormColor(QWidget* form, const QString& formName, QLabel* swatch, QColor& colour);
+// Translucency of any window: alpha 210 inactive, 240 active with GlassyForm, else 255.
+// Returns the alpha applied (255 when the program keeps its windows opaque).
+int PutOpacity(QWidget* form, bool inactive);
 
 // ---- placement ---------------------------------------------------------------------------
 
