@@ -196,6 +196,10 @@ void UiMsgBoxTest::buttonWidthsAndStacking()
     QCOMPARE(p[1].left, p[2].left);
     QCOMPARE(p[2].left, p[3].left);
     QVERIFY(p[1].top < p[2].top && p[2].top < p[3].top);
+    {
+        ui::MsgBoxForm f;
+        test::galleryShot(&f, "msgbox-stacked");
+    }
     // The same call with a message: one row, each at most 2320 wide.
     prepare(QStringLiteral("Quit now?"), 3, 1, "&Quit", "&Switch User", "&CANCEL", 5000, true);
     QVERIFY(!G().MsgBoxWide);
@@ -241,6 +245,7 @@ void UiMsgBoxTest::closeWithoutButtonAnswersCancel()
     G().MsgBoxAnswer = 1;
     ui::MsgBoxForm f;
     f.show();
+    test::galleryShot(&f, "msgbox-question");
     f.close();
     QVERIFY(!f.isVisible());
     QCOMPARE(G().MsgBoxAnswer, 3);
