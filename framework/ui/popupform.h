@@ -29,12 +29,16 @@
 //     ui::ShowModal(f);                                 // ModalOpen held while it is up
 //
 // Hooks for subclasses: firstActivated(), previewKey() (with setKeyPreview), swatchClicked(),
-// formColorChanged(), finalClose(). Geometry is given in twips (15 to a pixel at 96 DPI), as
-// the screens were designed: setSizeTwips(), placeTwips(), Px(), Tw().
+// formColorChanged(), closeRequested(), finalClose(). Switches: setResetOnActivate(),
+// setDimWhenInactive(), setIgnoreKeysWhileSliding(). Geometry is given in twips (15 to a
+// pixel at 96 DPI), as the screens were designed: setSizeTwips(), placeTwips(), Px(), Tw().
+// With FormAnimation off (always in tests) showing and closing happen at once, without the
+// timer, so a test sees a closed window right after the key that closed it.
 //
-// Per program (ProgramLook): whether pop-ups centre below the main screen's header, whether
-// the gradient swaps when sliding in from the right, whether windows may be translucent, and
-// the main screen's hook that hides its title buttons while a pop-up is up.
+// Per program, once at start: ApplyAppLook(app) (look.h); Look() (ProgramLook: whether
+// pop-ups centre below the main screen's header, whether the gradient swaps when sliding in
+// from the right, whether windows may be translucent, the main screen's hook that hides its
+// title buttons while a pop-up is up); MsgBoxLook() (msgbox.h); G().SlideStep.
 
 #include <QDialog>
 #include <QPointer>
