@@ -1,0 +1,1326 @@
+#include "mainform.h"
+
+#include "cashier/cashierglobals.h"
+#include "cashier/main/infoarea.h"
+#include "cashier/main/widgets.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "framework/platformhelpers.h"
+#include "framework/ui/iconmenu.h"
+#include "framework/ui/look.h"
+#include "framework/ui/msgbox.h"
+#include "framework/ui/popupform.h"
+#include "platform/boxes.h"
+#include "platform/clock.h"
+#include "platform/dates.h"
+#include "platform/os.h"
+#include "platform/settings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace tarn::cashier {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kVersionMajor = 1;
+constexpr int kVersionMinor = 0;
+constexpr int kVersionRevision = 0;
+
+QString makerNotice()
+{
+    return QStringLiteral("  Tarnholt Clinic Systems  -  Front Desk and Diagnostic Centre");
+}
+
+using ui::Bgr;
+using ui::Px;
+
+QLabel* makeLabel(QWidget* parent, const char* name, int index, const QString& text = {})
+{
+    auto* l = new ClickLabel(text, parent);
+    ui::SetName(l, name, index);
+    return l;
+}
+
+void setBack(QWidget* w, const QColor& back, const QColor& fore = {})
+{
+    ui::SetColors(w, back, fore);
+}
+
+}  // namespace
+
+MainHooks& Hooks()
+{
+    static MainHooks h;
+    return h;
+}
+
+QString MenuProgramPath()
+{
+    return G().ParentDir + QStringLiteral("tollgate");
+}
+
+// ---- construction ---------------------------------------------------------------------------
+
+MainForm::MainForm(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setMouseTracking(true);
+
+    MainHooks& h = Hooks();
+    if (!h.startProgram)
+        h.startProgram = [](const QString& program) { return QProcess::startDetached(program, {}); };
+    if (!h.openHelp)
+        h.openHelp = [] { return OpenHelpFile(); };
+    if (!h.endProgram)
+        h.endProgram = [] { QApplication::quit(); };
+    if (!h.supervisor)
+        h.supervisor = [](int) { return false; };
+
+    buildHeader();
+    buildSearchBar();
+    buildSideMenu();
+    buildRecordPanel();
+    buildViewer();
+    buildChat();
+    buildInfoArea();
+    buildLockPanel();
+
+    chatTime_.setInterval(0);
+    connect(&chatTime_, &QTimer::timeout, this, &MainForm::pollChat);
+    timer4_.setSingleShot(true);
+    timer4_.setInterval(1500);
+    connect(&timer4_, &QTimer::timeout, this, [this] { foundPanel_->hide(); });
+    timer5_.setInterval(200);
+    connect(&timer5_, &QTimer::timeout, this, &MainForm::alertTick);
+    timer6_.setInterval(1000);
+    connect(&timer6_, &QTimer::timeout, this, &MainForm::lockTick);
+
+    qApp->installEventFilter(this);
+    ui::Look().showTitleButtons = [this](bool visible) {
+        if (!exitLab_)
+            return;
+        exitLab_->setVisible(visible);
+        minLab_->setVisible(visible);
+        mLab_->setVisible(visible && !locked());
+        qLab_->setVisible(visible && !locked());
+    };
+
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1280, 800);
+    setGeometry(screen);
+    startUp();
+}
+
+MainForm::~MainForm()
+{
+    qApp->removeEventFilter(this);
+    ui::Look().showTitleButtons = nullptr;
+}
+
+void MainForm::buildHeader()
+{
+    resImage0_ = makeLabel(this, "ResImage", 0);
+    resImage0_->setPixmap(ui::ThemePixmap(QStringLiteral("accessories-calculator"), 52));
+    resImage0_->setAlignment(Qt::AlignCenter);
+    resImage0_->setToolTip(QStringLiteral(" Click to open the Help file = F1... "));
+    connect(static_cast<ClickLabel*>(resImage0_), &ClickLabel::clicked, this, &MainForm::showHelp);
+
+    label9_ = makeLabel(this, "Label9", -1, QStringLiteral("F1 = Help"));
+    ui::SetFont(label9_, 7.5, true);
+    label9_->setAlignment(Qt::AlignCenter);
+    setBack(label9_, {}, QColor(255, 255, 255, 220));
+    connect(static_cast<ClickLabel*>(label9_), &ClickLabel::clicked, this, &MainForm::showHelp);
+
+    label3_ = makeLabel(this, "Label3", -1);
+    label3_->setFrameShape(QFrame::Box);
+    label3_->setToolTip(QStringLiteral(" Click to change background color... "));
+    connect(static_cast<ClickLabel*>(label3_), &ClickLabel::clicked, this, [this] {
+        if (locked())
+            return;
+        QColor c = swatch_;
+        boxes::ChooseColor(c, this, mapToGlobal(QPoint(label3_->x() + 8, label3_->y() + 43)));
+        if (c.isValid() && c != swatch_)
+            settings::SaveColor(QStringLiteral("Colors"), QStringLiteral("aMainMenu"), c);
+        applyColor(c.isValid() ? c : swatch_);
+    });
+
+    for (int i = 0; i < 2; ++i) {
+        title_[i] = makeLabel(this, "Label1", i);
+        setBack(title_[i], {}, Qt::white);
+        title_[i]->setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+    ui::SetFont(title_[0], 17, true);
+    ui::SetFont(title_[1], 11, false, true);
+
+    downBranch_ = makeLabel(this, "DownBranch", -1, QStringLiteral("\u25BC"));
+    ui::SetFont(downBranch_, 11, true);
+    setBack(downBranch_, {}, Bgr(0xFF));
+    downBranch_->setCursor(Qt::PointingHandCursor);
+    downBranch_->setToolTip(QStringLiteral(" Click to work at another Branch... "));
+    downBranch_->hide();
+    connect(static_cast<ClickLabel*>(downBranch_), &ClickLabel::clicked, this, &MainForm::changeBranch);
+
+    encLab_ = makeLabel(this, "encLab", -1);
+    setBack(encLab_, {}, QColor(0xFF, 0xE0, 0x80));
+    ui::SetFont(encLab_, 9, true);
+    encLab_->hide();
+
+    menuPanel_ = new QWidget(this);
+    menuPanel_->setObjectName(QStringLiteral("MenuPanel"));
+    menuPanel2_ = new QWidget(menuPanel_);
+    menuPanel2_->setObjectName(QStringLiteral("MenuPanel2"));
+    for (int i = 0; i < 11; ++i) {
+        menPics_[i] = new IconButton(ui::ThemeIcon(ui::CashierMenuIconName(i)), menuPanel2_);
+        ui::SetName(menPics_[i], "MenPics", i);
+        connect(menPics_[i], &IconButton::released, this, [this, i] { dispatch(i); });
+        connect(menPics_[i], &IconButton::hovered, this, [this, i] {
+            if (locked() || (i == 1 && chatOpen()))
+                return;
+            for (int k = 0; k < 11; ++k)
+                if (k != i)
+                    menPics_[k]->rest();
+            if (hmoCombo_)
+                hmoCombo_->hide(), hmoButt_->hide();
+            QString cap = G().SideMenuCaptions.value(i);
+            cap.replace(kCrLf, QStringLiteral(" "));
+            if (i == 8)
+                cap = (G().FormAnimation ? QStringLiteral(" Click to Disable") : QStringLiteral(" Click to Enable")) + cap;
+            if (i == 9)
+                cap = (G().GlassyForm ? QStringLiteral(" Click to Disable") : QStringLiteral(" Click to Enable")) + cap;
+            showCapPanel(cap);
+        });
+        funcLab_[i] = makeLabel(menuPanel2_, "FuncLab", i, ui::CashierMenuKeyCaption(i));
+        funcLab_[i]->setAlignment(Qt::AlignCenter);
+        ui::SetFont(funcLab_[i], 7.5, true);
+        menPics_[i]->hide();
+        funcLab_[i]->hide();
+    }
+    for (int i = 0; i < 2; ++i) {
+        arLab_[i] = makeLabel(menuPanel_, "ARLab", i, i == 0 ? QStringLiteral("\u25B6") : QStringLiteral("\u25C0"));
+        setBack(arLab_[i], {}, Bgr(0xFF00));
+        arLab_[i]->setCursor(Qt::PointingHandCursor);
+        arLab_[i]->setToolTip(i == 0 ? QStringLiteral(" Click to Show more Icons... ") : QStringLiteral(" Click to Show back Icons... "));
+        connect(static_cast<ClickLabel*>(arLab_[i]), &ClickLabel::clicked, this, [this, i] {
+            if (locked())
+                return;
+            const int step = Px(855);
+            if (i == 0 && menuPanel2_->x() + menuPanel2_->width() > menuPanel_->width() + Px(428))
+                menuPanel2_->move(menuPanel2_->x() - step, 0);
+            else if (i == 1 && menuPanel2_->x() < 0)
+                menuPanel2_->move(menuPanel2_->x() + step, 0);
+            arLab_[1]->setVisible(menuPanel2_->x() < 0);
+        });
+    }
+
+    xPanel_ = new QWidget(this);
+    xPanel_->setObjectName(QStringLiteral("XPanel"));
+    auto windowLabel = [this](const char* name, const QString& text, qint64 rest, const QString& tip) {
+        auto* l = makeLabel(xPanel_, name, -1, text);
+        l->setAlignment(Qt::AlignCenter);
+        ui::SetFont(l, 10, true);
+        setBack(l, Bgr(rest), Qt::white);
+        l->setProperty("restBgr", rest);
+        l->setProperty("tip", tip);
+        l->setCursor(Qt::PointingHandCursor);
+        l->setAttribute(Qt::WA_Hover);
+        l->installEventFilter(this);
+        return l;
+    };
+    mLab_ = windowLabel("MLab", QStringLiteral("M"), 0x404000, QStringLiteral("Click to Display All Cashier Icons = F2..."));
+    qLab_ = windowLabel("QLab", QStringLiteral("J"), 0x800080, QString());
+    minLab_ = windowLabel("MinLab", QStringLiteral("_"), 0xFF0000, QStringLiteral("Click to Miminize the Main Window = Shift-F8..."));
+    exitLab_ = windowLabel("ExitLab", QStringLiteral("X"), 0xC0, QStringLiteral("Click to Quit this system = ESC..."));
+    mLab_->setProperty("hoverBgr", 0x808000);
+    qLab_->setProperty("hoverBgr", 0xC000C0);
+    minLab_->setProperty("hoverBgr", 0xFFC0C0);
+    exitLab_->setProperty("hoverBgr", 0xFF);
+    connect(static_cast<ClickLabel*>(mLab_), &ClickLabel::clicked, this, &MainForm::showIconMenu);
+    connect(static_cast<ClickLabel*>(qLab_), &ClickLabel::clicked, this, &MainForm::toggleInfoArea);
+    connect(static_cast<ClickLabel*>(minLab_), &ClickLabel::clicked, this, [this] {
+        closeSuggestions();
+        capPanel_->hide();
+        showMinimized();
+    });
+    connect(static_cast<ClickLabel*>(exitLab_), &ClickLabel::clicked, this, [this] {
+        closeSuggestions();
+        capPanel_->hide();
+        requestClose();
+    });
+
+    covPics_ = new GradientPanel(this);
+    covPics_->setObjectName(QStringLiteral("CovPics"));
+    covPicLab2_ = makeLabel(covPics_, "CovPicLab2", -1, QStringLiteral("Current") + kCrLf + QStringLiteral("  Active => ") + kCrLf + QStringLiteral("Window"));
+    ui::SetFont(covPicLab2_, 26, true);
+    setBack(covPicLab2_, {}, QColor(255, 255, 255, 200));
+    covPicLab_ = makeLabel(this, "CovPicLab", -1);
+    ui::SetFont(covPicLab_, 12, true);
+    setBack(covPicLab_, {}, QColor(0xFF, 0xE0, 0x80));
+    covPicLab_->setWordWrap(true);
+    covPics_->hide();
+    covPicLab_->hide();
+
+    capPanel_ = makeLabel(this, "CapPanel", -1);
+    setBack(capPanel_, Bgr(0x40C0), Qt::white);
+    capPanel_->setContentsMargins(8, 2, 8, 2);
+    ui::SetFont(capPanel_, 9, true);
+    capPanel_->hide();
+}
+
+void MainForm::buildLockPanel()
+{
+    ssPanel1_ = new QLabel(this);
+    ssPanel1_->setObjectName(QStringLiteral("SSPanel1"));
+    static_cast<QLabel*>(ssPanel1_)->setAlignment(Qt::AlignCenter);
+    static_cast<QLabel*>(ssPanel1_)->setPixmap(ui::ThemePixmap(QStringLiteral("system-lock-screen"), 128));
+    setBack(ssPanel1_, QColor(0x20, 0x24, 0x30));
+
+    secuPanel_ = new GradientPanel(this);
+    secuPanel_->setObjectName(QStringLiteral("SecuPanel"));
+    auto* cap = makeLabel(secuPanel_, "Label1", 5, QStringLiteral("System is Locked  "));
+    cap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui::SetFont(cap, 16, true);
+    setBack(cap, Bgr(0xFFFF), Bgr(0x800000));
+    cap->setGeometry(8, 8, 360, 34);
+    cap->setObjectName(QStringLiteral("Label1"));
+
+    exitLab4_ = makeLabel(secuPanel_, "ExitLab4", -1, QStringLiteral("X"));
+    exitLab4_->setAlignment(Qt::AlignCenter);
+    ui::SetFont(exitLab4_, 11, true);
+    setBack(exitLab4_, Bgr(0xC0), Qt::white);
+    exitLab4_->setGeometry(372, 8, 28, 34);
+    exitLab4_->setCursor(Qt::PointingHandCursor);
+    exitLab4_->setToolTip(QStringLiteral(" Click to close the program... "));
+    connect(static_cast<ClickLabel*>(exitLab4_), &ClickLabel::clicked, this, [this] {
+        if (neverLoggedIn_)
+            quitSteps();
+        else
+            requestClose();
+    });
+
+    const char* captions[2] = {"&Username:", "&Password:"};
+    for (int i = 0; i < 2; ++i) {
+        auto* l = makeLabel(secuPanel_, "Label2", i, QString::fromLatin1(captions[i]).remove(QLatin1Char('&')));
+        setBack(l, {}, Qt::white);
+        ui::SetFont(l, 10, true);
+        l->setGeometry(24, 64 + i * 62, 200, 20);
+        aText_[i] = new QLineEdit(secuPanel_);
+        ui::SetName(aText_[i], "AText", i);
+        aText_[i]->setMaxLength(i == 0 ? 15 : 20);
+        ui::SetFont(aText_[i], 12, true);
+        aText_[i]->setGeometry(24, 86 + i * 62, 230, 30);
+        aText_[i]->installEventFilter(this);
+        l->setBuddy(aText_[i]);
+    }
+    aText_[1]->setEchoMode(QLineEdit::Password);
+
+    logPic_ = makeLabel(secuPanel_, "LogPic", -1);
+    logPic_->setPixmap(ui::ThemePixmap(QStringLiteral("dialog-password"), 64));
+    logPic_->setAlignment(Qt::AlignCenter);
+    logPic_->setFrameShape(QFrame::Panel);
+    logPic_->setFrameShadow(QFrame::Raised);
+    logPic_->setGeometry(290, 70, 92, 92);
+    logPic_->setCursor(Qt::PointingHandCursor);
+    connect(static_cast<ClickLabel*>(logPic_), &ClickLabel::clicked, this, &MainForm::logIn);
+    capPanel3_ = makeLabel(secuPanel_, "CapPanel3", -1, QStringLiteral("F5 = Login to System"));
+    capPanel3_->setAlignment(Qt::AlignCenter);
+    ui::SetFont(capPanel3_, 9, true);
+    setBack(capPanel3_, {}, Bgr(0x80FFFF));
+    capPanel3_->setGeometry(258, 166, 142, 20);
+    capPanel3_->setCursor(Qt::PointingHandCursor);
+    connect(static_cast<ClickLabel*>(capPanel3_), &ClickLabel::clicked, this, &MainForm::logIn);
+    label4_ = makeLabel(secuPanel_, "Label4", -1);
+    label4_->setAlignment(Qt::AlignRight);
+    setBack(label4_, {}, QColor(255, 255, 255, 180));
+    ui::SetFont(label4_, 8);
+    label4_->setGeometry(262, 196, 138, 16);
+    secuPanel_->resize(408, 224);
+    secuPanel_->setRadius(6);
+    ssPanel1_->resize(224, 224);
+}
+
+// ---- start-up and layout --------------------------------------------------------------------
+
+void MainForm::startUp()
+{
+    Globals& g = G();
+    CashierGlobals& cg = CG();
+    chat_.reset();
+    g.CurrentUser.clear();
+    g.CurrentUserFullName.clear();
+    cg.FromMainScreen = false;
+    g.GlassyForm = settings::GetBool(QStringLiteral("Opacity"), QStringLiteral("Glass"), true);
+    const QDate today = clock::Today();
+    cg.ReportDateFrom = today;
+    cg.ReportDateTo = today;
+    cg.TransactionDate = today;
+    g.CompanyHeader[1] = QStringLiteral("Tarnholt Clinic Systems");
+    g.CompanyHeader[2] = QStringLiteral("Front Desk and Diagnostic Centre Software");
+    g.CompanyHeader[3] = QStringLiteral("Tel. No.: (000) 000-0000");
+    g.CompanyHeader[4] = QStringLiteral("TIN No.: XXX-XXX-XXX");
+    g.CompanyHeader[5] = dates::ShortDate(today) + QStringLiteral("-") + dates::ShortDate(today);
+    title_[1]->setText(makerNotice());
+    cg.VersionText = QStringLiteral("v%1.%2").arg(kVersionMajor).arg(kVersionMinor);
+    if (kVersionRevision != 0)
+        cg.VersionText += QStringLiteral(".") + QString::number(kVersionRevision);
+    cg.DirectORCI = settings::GetBool(QStringLiteral("Options"), QStringLiteral("DirectORCI"), true);
+    SetStartPaths();
+    initialScreen();
+    putMissionVision(true);
+    g.SlideStep = 2000;
+    ui::PutMenuCaptions();
+    assignAccess(0);
+    neverLoggedIn_ = true;
+    started_ = true;
+}
+
+void MainForm::initialScreen()
+{
+    CashierGlobals& cg = CG();
+    cg.MatrixPicVisible = settings::GetBool(QStringLiteral("DataPath"), QStringLiteral("MatrixPicVisible"), true);
+    title_[0]->setText(QStringLiteral("  Cashiering System (Offline Mode) ") + cg.VersionText);
+    setWindowTitle(QStringLiteral("Cashiering System ") + cg.VersionText);
+    label4_->setText(cg.VersionText);
+    swatch_ = settings::GetColor(QStringLiteral("Colors"), QStringLiteral("aMainMenu"), 0xFF8000);
+    applyColor(swatch_);
+    putAdText();
+    layoutAll();
+}
+
+void MainForm::applyColor(const QColor& c)
+{
+    swatch_ = c;
+    const bool white = c == QColor(Qt::white);
+    const QColor fore = white ? QColor(Qt::black) : QColor(Qt::white);
+    ui::PaintSwatch(static_cast<QLabel*>(label3_), c);
+    for (QLabel* l : funcLab_)
+        setBack(l, {}, fore);
+    for (QLabel* l : funcLab2_)
+        if (l)
+            setBack(l, {}, fore);
+    for (QLineEdit* t : aText_)
+        if (t && !t->hasFocus())
+            setBack(t, c, fore);
+    if (picPanel1_)
+        picPanel1_->setGradient(c, Qt::black, true);
+    if (picPanel2_)
+        picPanel2_->setGradient(Qt::black, c, true);
+    covPics_->setGradient(c, Qt::black);
+    if (secuPanel_) {
+        if (QRandomGenerator::global()->bounded(1, 101) <= 50)
+            secuPanel_->setGradient(Qt::black, c);
+        else
+            secuPanel_->setGradient(c, Qt::black);
+    }
+    setBack(capPanel_, Bgr(0x40C0), Qt::white);
+    if (optPanel_)
+        setBack(optPanel_, c.darker(140), fore);
+    if (posPanelName_)
+        setBack(posPanelName_, c.darker(160), Qt::white);
+    if (searchCombo_)
+        setBack(searchCombo_, c, fore);
+    setBack(xPanel_, {}, fore);
+    update();
+}
+
+void MainForm::layoutAll()
+{
+    const int W = width(), H = height();
+    // Header
+    const int headerH = 78;
+    resImage0_->setGeometry(8, 4, 58, 56);
+    label9_->setGeometry(8, 60, 58, 14);
+    label3_->setGeometry(70, 6, 14, 14);
+    const int xPanelW = 4 * 26 + 6;
+    const int logoW = 90;
+    const int w = W - (logoW + xPanelW + 8);
+    const int divider = logoW + int(0.7 * w);
+    title_[0]->setGeometry(logoW, 6, int(0.7 * w) - 2, 32);
+    title_[1]->setGeometry(logoW, 38, int(0.7 * w) - 2, 22);
+    {
+        const QFontMetrics fm(title_[1]->font());
+        downBranch_->setGeometry(logoW + fm.horizontalAdvance(title_[1]->text()) + 2, 38, 20, 22);
+    }
+    encLab_->setGeometry(logoW + 4, 60, int(0.7 * w) - 8, 16);
+    xPanel_->setGeometry(W - xPanelW - 4, 4, xPanelW, 26);
+    mLab_->setGeometry(2, 1, 24, 24);
+    qLab_->setGeometry(28, 1, 24, 24);
+    minLab_->setGeometry(54, 1, 24, 24);
+    exitLab_->setGeometry(80, 1, 24, 24);
+    menuPanel_->setGeometry(divider + 3, 2, qMax(60, W - xPanelW - 12 - divider), headerH - 4);
+    putMenuPictures();
+    covPicLab_->setGeometry(divider + 12, 8, menuPanel_->width() - 12, headerH - 16);
+    covPics_->setGeometry(0, headerH + 3, W, H - headerH - 3);
+    covPicLab2_->setGeometry(40, 40, W - 80, 160);
+    setProperty("divider", divider);
+    setProperty("headerH", headerH);
+    G().WorkAreaTop = ui::Tw(headerH) + 30;
+
+    // Lock screen: the picture panel and the login panel side by side, centred.
+    const int pairW = ssPanel1_->width() + secuPanel_->width();
+    ssPanel1_->move((W - pairW) / 2, (H - ssPanel1_->height()) / 2);
+    secuPanel_->move(ssPanel1_->x() + ssPanel1_->width(), ssPanel1_->y());
+
+    initialScreen2();
+    label8_->adjustSize();
+    image2_->move(W - image2_->width() - 8, H - image2_->height() - 8);
+    label8_->move(image2_->x() - label8_->width() - 8, image2_->y() + 6);
+    centerVision(infoShown());
+}
+
+void MainForm::resizeEvent(QResizeEvent*)
+{
+    if (started_)
+        layoutAll();
+}
+
+void MainForm::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, swatch_.isValid() ? swatch_ : Bgr(0xFF8000));
+    g.setColorAt(1, Qt::black);
+    p.fillRect(rect(), g);
+    const int headerH = property("headerH").toInt();
+    const int divider = property("divider").toInt();
+    p.setPen(QPen(QColor(255, 255, 255, 110), 2));
+    p.drawLine(0, headerH + 1, width(), headerH + 1);
+    p.setPen(QPen(QColor(255, 255, 255, 70), 1));
+    p.drawLine(divider, 4, divider, headerH - 4);
+}
+
+void MainForm::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    activated();
+}
+
+bool MainForm::slotOffered(int slot) const
+{
+    // The point of sale and the reports screen are offered once their screens are part of
+    // the program.
+    return slot == 1 || slot == 8 || slot == 9;
+}
+
+void MainForm::assignAccess(int opts)
+{
+    CashierGlobals& cg = CG();
+    cg.MenuPlacement = MenuPlacementFor(opts, G().CurrentUser, G().UserRights);
+    picPanel1_->hide();
+    picPanel2_->hide();
+    putMenuPictures();
+    putMenus();
+    // A side menu without any entry to offer stays out of the way.
+    bool any = false;
+    for (int i = 0; i < 11; ++i)
+        any = any || (SlotHasEntry(i) && slotOffered(i) && cg.MenuPlacement[size_t(i)] == -1);
+    picPanel1_->setVisible(opts == 1 && any);
+    initialScreen2();
+    showSearch(opts == 1);
+}
+
+void MainForm::putMenuPictures()
+{
+    const CashierGlobals& cg = CG();
+    const int pitch = Px(855), icon = Px(645) + 4, start = Px(428);
+    int x = start, n = 0;
+    for (int i = 0; i < 11; ++i) {
+        const bool vis = cg.MenuPlacement[size_t(i)] == 0 && SlotHasEntry(i) && slotOffered(i);
+        menPics_[i]->setVisible(vis);
+        funcLab_[i]->setVisible(vis);
+        if (!vis)
+            continue;
+        menPics_[i]->setGeometry(x, 6, icon, icon);
+        funcLab_[i]->setGeometry(x - 6, 6 + icon + 1, icon + 12, 14);
+        x += pitch;
+        ++n;
+    }
+    menuPanel2_->setGeometry(0, 0, qMax(menuPanel_->width(), start + pitch * n), menuPanel_->height());
+    arLab_[0]->setGeometry(2, menuPanel_->height() - 16, 14, 14);
+    arLab_[1]->setGeometry(menuPanel_->width() - 16, menuPanel_->height() - 16, 14, 14);
+    arLab_[0]->setVisible(menuPanel2_->width() > menuPanel_->width());
+    arLab_[1]->hide();
+}
+
+void MainForm::putMenus()
+{
+    const CashierGlobals& cg = CG();
+    const int icon = Px(645) + 4;
+    int y = 12;
+    for (int i = 0; i < 11; ++i) {
+        menPics2_[i]->setIcon(menPics_[i]->icon());
+        funcLab2_[i]->setText(funcLab_[i]->text());
+        QString cap = G().SideMenuCaptions.value(i).trimmed();
+        funcLab3_[i]->setText(cap);
+        const bool vis = SlotHasEntry(i) && slotOffered(i) && cg.MenuPlacement[size_t(i)] == -1;
+        menPics2_[i]->setVisible(vis);
+        funcLab2_[i]->setVisible(vis);
+        funcLab3_[i]->setVisible(vis);
+        if (!vis)
+            continue;
+        menPics2_[i]->setGeometry(12, y, icon, icon);
+        funcLab2_[i]->setGeometry(6, y + icon + 1, icon + 12, 14);
+        funcLab3_[i]->setGeometry(12 + icon + 12, y, 190 - icon - 24, icon + 14);
+        y += Px(1200);
+    }
+}
+
+void MainForm::initialScreen2()
+{
+    const int W = width(), H = height();
+    const int headerH = property("headerH").toInt();
+    const int divider = property("divider").toInt();
+    const int top = headerH + 6;
+    const int sideW = 200;
+    searchCombo_->setGeometry(8, top, 290, 29);
+    searchText_->setGeometry(searchCombo_->x() + searchCombo_->width() + 2, top, divider - (searchCombo_->width() + 12), 29);
+    optPanel_->setGeometry(searchText_->x() + searchText_->width() + 4, top, W - (searchText_->x() + searchText_->width() + 8), 29);
+    image1_->setGeometry(2, 2, 25, 25);
+    optButt_[3]->setParent(optPanel_);
+    optButt_[3]->setGeometry(30, 2, 25, 25);
+    dwnChar_->setGeometry(searchText_->x() + searchText_->width() - 24, top + 3, 21, 23);
+    sCombos_->setGeometry(searchText_->x(), top + 29, searchText_->width(), sCombos_->height());
+    foundPanel_->setGeometry(searchText_->x(), top + 30, searchText_->width(), 28);
+
+    const int bodyTop = top + 29 + 4;
+    picPanel1_->setGeometry(8, bodyTop, sideW, H - bodyTop - 8);
+    picPanel2_->setGeometry(picPanel1_->isVisible() ? 8 + sideW + 4 : 8, bodyTop,
+                            divider - (picPanel1_->isVisible() ? sideW + 16 : 12), H - bodyTop - 12);
+    enlargePan_->raise();
+
+    // Chat: from the divider to the right edge.
+    const int cx = divider + 4, cw = W - cx - 8;
+    chatPic3_->setGeometry(cx, bodyTop + 2, cw, 30);
+    mesLab2_->setGeometry(8, 5, cw - 46, 20);
+    chatExit_->setGeometry(cw - 28, 4, 22, 22);
+    const int inputH = 40, labH = 20;
+    chatPic_->setGeometry(cx, bodyTop + 32, cw, H - (bodyTop + 32) - inputH - labH - 16);
+    chatPic2_->setGeometry(cx, chatPic_->y() + chatPic_->height(), cw, inputH);
+    sendLab_->setGeometry(cw - 48, 9, 42, 22);
+    picPic_->setGeometry(cw - 82, 6, 28, 28);
+    chatText_->setGeometry(6, 6, cw - 96, 28);
+    chatLab_->setGeometry(cx, chatPic2_->y() + inputH + 2, cw, labH);
+    layoutRecordButtons();
+}
+
+// ---- activation ----------------------------------------------------------------------------
+
+void MainForm::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && started_) {
+        if (isActiveWindow())
+            activated();
+        else
+            deactivated();
+    }
+}
+
+void MainForm::activated()
+{
+    if (neverLoggedIn_) {
+        downBranch_->hide();
+        secuPanel_->show();
+        ssPanel1_->show();
+        secuPanel_->raise();
+        ssPanel1_->raise();
+        if (aText_[0]->isVisible())
+            aText_[0]->setFocus();
+    } else if (locked()) {
+        centerVision(false);
+        aText_[0]->setFocus();
+    } else {
+        centerVision(CG().MatrixPicVisible);
+        if (VaultLineShown())
+            refreshVault();
+        else
+            vLab_[0]->hide(), vLab_[1]->hide();
+    }
+    checker_->setText(CheckerGlyph());
+    setWindowOpacity(G().GlassyForm ? 240.0 / 255 : 1.0);
+    if (ui::Look().showTitleButtons)
+        ui::Look().showTitleButtons(true);
+}
+
+void MainForm::deactivated()
+{
+    if (G().GlassyForm)
+        setWindowOpacity(210.0 / 255);
+    if (ui::Look().showTitleButtons && QApplication::activeModalWidget())
+        ui::Look().showTitleButtons(false);
+}
+
+bool MainForm::locked() const
+{
+    return secuPanel_ && !secuPanel_->isHidden();
+}
+
+// ---- login, switch user, branch change, quit ------------------------------------------------
+
+void MainForm::logIn()
+{
+    logPic_->setFrameShadow(QFrame::Raised);
+    if (!locked())
+        return;
+    const QString typed = aText_[0]->text();
+    aText_[0]->setText(CleanText(typed));
+    login_.chooseBranch = Hooks().chooseBranch;
+    const LoginOutcome o = login_.login(aText_[0]->text(), aText_[1]->text());
+    if (o.kind == LoginOutcome::Accepted)
+        acceptLogin(o);
+    else
+        showLoginMessage(o, typed);
+}
+
+void MainForm::showLoginMessage(const LoginOutcome& o, const QString& typedUser)
+{
+    switch (o.kind) {
+    case LoginOutcome::BlankUser:
+        ui::ShowMessage(LoginMessageA(), 1, 1, LoginButtonA(), QStringLiteral("&NO"), QStringLiteral("&CANCEL"), 5700);
+        aText_[0]->setFocus();
+        break;
+    case LoginOutcome::Refused:
+        ui::ShowMessage(LoginMessageB(typedUser), 1, 1, LoginButtonB(), QStringLiteral("&NO"), QStringLiteral("&CANCEL"), 3800);
+        aText_[1]->setFocus();
+        break;
+    case LoginOutcome::DbFailure:
+        ui::ShowMessage(LoginMessageC(), 1, 1, LoginButtonCD(), QStringLiteral("&NO"), QStringLiteral("&CANCEL"), 5500);
+        break;
+    case LoginOutcome::NoServer:
+        ui::ShowMessage(LoginMessageD(o.branch), 1, 1, LoginButtonCD(), QStringLiteral("&NO"), QStringLiteral("&CANCEL"), 5500);
+        break;
+    case LoginOutcome::BranchCancelled:
+        aText_[1]->clear();
+        aText_[1]->setFocus();
+        break;
+    case LoginOutcome::Accepted:
+        break;
+    }
+}
+
+void MainForm::acceptLogin(const LoginOutcome& o)
+{
+    Globals& g = G();
+    if (VaultLineShown()) {
+        refreshVault();
+    } else {
+        vLab_[0]->hide();
+        vLab_[1]->hide();
+    }
+    title_[1]->setText(BranchCaption());
+    downBranch_->setVisible(g.UserRights.AccessN);
+    loadSearchCombo(1);
+    encLab_->setText(QStringLiteral("User: ") + g.CurrentUser + QStringLiteral(" (") + o.fullName + QStringLiteral(")"));
+    encLab_->show();
+    aText_[1]->clear();
+    neverLoggedIn_ = false;
+    secuPanel_->hide();
+    ssPanel1_->hide();
+    if (ui::Look().showTitleButtons)
+        ui::Look().showTitleButtons(true);
+    assignAccess(1);
+    if (g.UserRights.AccessGOnly) {
+        CG().MenuPlacement[7] = 0;
+        putMenus();
+    }
+    layoutAll();
+    openChatPanel();
+    menPics_[1]->rest();
+    timer6_.stop();
+    if (settings::GetBool(QStringLiteral("Options"), QStringLiteral("xMenuAutoPop2"), false))
+        showIconMenu();
+}
+
+void MainForm::relock()
+{
+    assignAccess(0);
+    encLab_->hide();
+    vLab_[0]->hide();
+    vLab_[1]->hide();
+    ClearLoginState();
+    title_[1]->setText(makerNotice());
+    centerVision(false);
+    downBranch_->hide();
+    hideRecord();
+    secuPanel_->show();
+    ssPanel1_->show();
+    secuPanel_->raise();
+    ssPanel1_->raise();
+    if (ui::Look().showTitleButtons)
+        ui::Look().showTitleButtons(true);
+    aText_[0]->setFocus();
+}
+
+void MainForm::switchUser()
+{
+    leaveChat();
+    relock();
+}
+
+void MainForm::changeBranch()
+{
+    if (locked())
+        return;
+    setBack(downBranch_, {}, Bgr(0xFF));
+    closeSuggestions();
+    capPanel_->hide();
+    leaveChat();
+    relock();
+    login_.chooseBranch = Hooks().chooseBranch;
+    const LoginOutcome o = login_.relogin();
+    if (o.kind == LoginOutcome::Accepted)
+        acceptLogin(o);
+    else
+        showLoginMessage(o, aText_[0]->text());
+}
+
+void MainForm::leaveChat()
+{
+    if (!chatOpen() && !chatHidden_)
+        return;
+    // Posting stores nothing; the input is emptied and the alert stopped.
+    chatText_->clear();
+    stopAlert();
+    chatTime_.stop();
+    chatHidden_ = false;
+    showChatBoxes(false);
+}
+
+void MainForm::requestClose()
+{
+    if (neverLoggedIn_) {
+        quitSteps();
+        return;
+    }
+    if (!locked()) {
+        ui::ShowMessage(QString(), 3, 1, QStringLiteral("I want to Quit this program."), QStringLiteral("I want to Switch User."),
+                        QStringLiteral("ESC = Cancel"), 5100, true, true);
+        const int a = G().MsgBoxAnswer;
+        if (a == 1) {
+            leaveChat();
+            quitSteps();
+        } else if (a == 2) {
+            switchUser();
+        }
+        return;
+    }
+    ui::ShowMessage(kCrLf + kCrLf + QStringLiteral("Do you really want to QUIT") + kCrLf +
+                        QStringLiteral("this program and say goodbye?"),
+                    2, 2, QStringLiteral("Yes, I want to Quit."), QStringLiteral("ESC = Cancel"), QString(), 3400);
+    if (G().MsgBoxAnswer == 1)
+        quitSteps();
+}
+
+void MainForm::quitSteps()
+{
+    CloseWindowsByTitle(kHelpWindowTitle);
+    const QString menu = MenuProgramPath();
+    const QFileInfo fi(menu);
+    if (fi.isFile() && fi.isExecutable())
+        Hooks().startProgram(menu);
+    quitting_ = true;
+    chatTime_.stop();
+    hide();
+    Hooks().endProgram();
+}
+
+void MainForm::closeEvent(QCloseEvent* e)
+{
+    if (quitting_) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+    requestClose();
+}
+
+// ---- menu and dispatcher ---------------------------------------------------------------------
+
+void MainForm::coverModal(const QString& text)
+{
+    if (text.isEmpty()) {
+        covPicLab_->hide();
+        covPics_->hide();
+        menuPanel_->show();
+        return;
+    }
+    menuPanel_->hide();
+    covPicLab_->setText(QString(text).replace(kCrLf, QStringLiteral("\n")));
+    covPicLab_->show();
+    covPics_->show();
+    covPics_->raise();
+    covPicLab_->raise();
+}
+
+QString MainForm::coverText() const
+{
+    return covPicLab_->isVisible() ? covPicLab_->text() : QString();
+}
+
+void MainForm::dispatch(int slot)
+{
+    if (slot < 0 || slot > 10)
+        return;
+    if (locked() || (slot == 1 && chatOpen()) || IsMakerAccount(G().CurrentUser))
+        return;
+    if (!SlotHasEntry(slot) || !slotOffered(slot))
+        return;
+    menPics_[slot]->rest();
+    closeSuggestions();
+    capPanel_->hide();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    coverModal(G().SideMenuCaptions.value(slot));
+    const bool strip = !menPics_[slot]->isHidden();
+    QApplication::restoreOverrideCursor();
+    if (strip && (slot == 8 || slot == 9)) {
+        toggleOption(slot);
+        coverModal(QString());
+        return;
+    }
+    if (strip && slot != 1) {
+        G().SupervisorMode = slot;
+        ui::ModalScope scope;
+        const bool granted = Hooks().supervisor(slot);
+        if (!granted || G().SupervisorMode < 0) {
+            coverModal(QString());
+            return;
+        }
+    }
+    if (slot == 1)
+        openChatPanel();
+    coverModal(QString());
+}
+
+void MainForm::sideMenuChosen(int slot)
+{
+    if (locked())
+        return;
+    menPics2_[slot]->rest();
+    closeSuggestions();
+    dispatch(slot);
+}
+
+void MainForm::toggleOption(int slot)
+{
+    Globals& g = G();
+    const bool on = slot == 8 ? g.FormAnimation : g.GlassyForm;
+    const QString what = slot == 8 ? QStringLiteral("Form Animation") : QStringLiteral("Glassy Form");
+    const QString text = kCrLf + what + (on ? QStringLiteral(" is currently Enabled.") : QStringLiteral(" is currently Disabled.")) +
+                         kCrLf + kCrLf + QStringLiteral("Do you really want to") + kCrLf +
+                         (on ? QStringLiteral("Disable ") : QStringLiteral("Enable ")) + what + QStringLiteral("?");
+    ui::ShowMessage(text, 2, 1, QStringLiteral("&YES"), QStringLiteral("&NO"), QStringLiteral("&CANCEL"), 2000, false, true);
+    if (g.MsgBoxAnswer != 1)
+        return;
+    if (slot == 8) {
+        settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("RunForms"), on ? QStringLiteral("0") : QStringLiteral("1"));
+        g.FormAnimation = !on;
+    } else {
+        settings::SaveSetting(QStringLiteral("Opacity"), QStringLiteral("Glass"), settings::BoolText(!on));
+        g.GlassyForm = !on;
+        setWindowOpacity(g.GlassyForm ? 240.0 / 255 : 1.0);
+    }
+}
+
+void MainForm::showIconMenu()
+{
+    if (locked())
+        return;
+    closeSuggestions();
+    capPanel_->hide();
+    Globals& g = G();
+    g.MenuChoice = -1;
+    std::vector<ui::MenuIconEntry> entries;
+    for (int i = 0; i < 11; ++i)
+        entries.push_back({menPics_[i]->icon(), !menPics_[i]->isHidden(), funcLab_[i]->text()});
+    {
+        ui::xMenuForm menu(entries);
+        ui::ShowModal(menu);
+    }
+    if (g.MenuChoice >= 0)
+        dispatch(g.MenuChoice);
+}
+
+void MainForm::toggleInfoArea()
+{
+    if (locked())
+        return;
+    closeSuggestions();
+    capPanel_->hide();
+    const bool current = settings::GetBool(QStringLiteral("DataPath"), QStringLiteral("MatrixPicVisible"), true);
+    if (current && info_.adminMessage())
+        return;  // the administrator's message cannot be hidden
+    const bool v = !current;
+    CG().MatrixPicVisible = v;
+    centerVision(v);
+    settings::SaveSetting(QStringLiteral("DataPath"), QStringLiteral("MatrixPicVisible"), settings::BoolText(v));
+}
+
+bool MainForm::menuIconVisible(int slot) const
+{
+    return !menPics_[slot]->isHidden();
+}
+
+bool MainForm::sideIconVisible(int slot) const
+{
+    return !menPics2_[slot]->isHidden() && !picPanel1_->isHidden();
+}
+
+void MainForm::putBackMenus()
+{
+    for (int i = 0; i < 11; ++i) {
+        menPics_[i]->rest();
+        menPics2_[i]->rest();
+    }
+    setBack(arLab_[0], {}, Bgr(0xFF00));
+    setBack(arLab_[1], {}, Bgr(0xFF00));
+    capPanel_->hide();
+}
+
+void MainForm::resetHoverStates()
+{
+    for (QLabel* l : {exitLab_, minLab_, qLab_, mLab_})
+        setBack(l, Bgr(l->property("restBgr").toLongLong()), Qt::white);
+    setBack(exitLab4_, Bgr(0xC0), Qt::white);
+    sCombosButt_->setText(QStringLiteral("\u00A3"));
+    setBack(sCombosButt_, Bgr(0x404040), Qt::white);
+    setBack(hmoPanel_, Bgr(0xC0C0C0), Bgr(0x800000));
+    setBack(sendLab_, {}, Qt::black);
+    setBack(downBranch_, {}, Bgr(0xFF));
+    putBackMenus();
+}
+
+void MainForm::showCapPanel(const QString& text, QWidget* under)
+{
+    capPanel_->setText(text);
+    const int divider = property("divider").toInt();
+    const int headerH = property("headerH").toInt();
+    if (under) {
+        const QPoint p = under->mapTo(this, QPoint(0, under->height() + 2));
+        capPanel_->setGeometry(qMax(4, qMin(p.x(), width() - 420)), p.y(), 420, 22);
+    } else {
+        capPanel_->setGeometry(divider + 2, headerH + 4, width() - (divider + 6), 22);
+    }
+    capPanel_->show();
+    capPanel_->raise();
+}
+
+// ---- keys ---------------------------------------------------------------------------------
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && w && w->window() == this && !QApplication::activeModalWidget()) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        // Each key once, from the widget that has it first.
+        if (w == QApplication::focusWidget() || w == this) {
+            if (handleKey(ke))
+                return true;
+        }
+    }
+    // Login fields: Enter, arrows and the highlight.
+    if (w == aText_[0] || w == aText_[1]) {
+        const int i = w == aText_[0] ? 0 : 1;
+        if (event->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+                if (i == 0)
+                    aText_[1]->setFocus();
+                else
+                    logIn();
+                return true;
+            }
+            if (ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down) {
+                aText_[1 - i]->setFocus();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            ui::HighlightField2(aText_[i], true, swatch_, Qt::white);
+        } else if (event->type() == QEvent::FocusOut) {
+            ui::HighlightField2(aText_[i], false, swatch_, swatch_ == QColor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white));
+        }
+    }
+    // Window labels: hover looks and hints.
+    if ((w == mLab_ || w == qLab_ || w == minLab_ || w == exitLab_) && event->type() == QEvent::HoverEnter) {
+        for (QLabel* l : {exitLab_, minLab_, qLab_, mLab_})
+            setBack(l, Bgr(l->property(l == w ? "hoverBgr" : "restBgr").toLongLong()), Qt::white);
+        if (locked() && (w == mLab_ || w == qLab_)) {
+            capPanel_->hide();
+        } else {
+            QString tip = w->property("tip").toString();
+            if (w == qLab_)
+                tip = infoShown() ? QStringLiteral("Click to Hide the Main Screen InfoText = Shift-F9...")
+                                  : QStringLiteral("Click to Display the Main Screen InfoText = Shift-F9...");
+            showCapPanel(tip);
+        }
+        if (locked())
+            (ui::BackColor(aText_[0]) == Bgr(0x80C0FF) ? aText_[0] : aText_[1])->setFocus();
+    }
+    if ((w == mLab_ || w == qLab_ || w == minLab_ || w == exitLab_) && event->type() == QEvent::HoverLeave) {
+        setBack(static_cast<QLabel*>(w), Bgr(w->property("restBgr").toLongLong()), Qt::white);
+        capPanel_->hide();
+    }
+    // Search text: moving in the suggestions, Enter, Insert, focus.
+    if (w == searchText_) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
+                return false;
+            switch (ke->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                if (suggestionsShown()) {
+                    moveSuggestion(ke->key());
+                } else if (viewerShown()) {
+                    QScrollBar* bar = cGrid_->verticalScrollBar();
+                    const int step = (ke->key() == Qt::Key_PageUp || ke->key() == Qt::Key_PageDown) ? bar->pageStep()
+                                                                                                      : bar->singleStep();
+                    bar->setValue(bar->value() + ((ke->key() == Qt::Key_Up || ke->key() == Qt::Key_PageUp) ? -step : step));
+                    searchText_->selectAll();
+                }
+                return true;
+            case Qt::Key_Insert:
+                if (!CleanText(searchText_->text()).isEmpty())
+                    enterSearch();
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                enterSearch();
+                return true;
+            default:
+                break;
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            if (IsMakerAccount(G().CurrentUser))
+                searchText_->setReadOnly(true);
+            if (!suggestionsShown())
+                QTimer::singleShot(0, searchText_, [this] { searchText_->selectAll(); });
+        } else if (event->type() == QEvent::FocusOut) {
+            if (searchText_->text().trimmed().isEmpty())
+                searchText_->clear();
+        }
+    }
+    if (w == searchCombo_) {
+        if (event->type() == QEvent::FocusIn) {
+            closeSuggestions();
+            if (G().UserRights.AccessGOnly)
+                searchText_->setFocus();
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+                searchText_->setFocus();
+                return true;
+            }
+        }
+    }
+    if (w == pPic_ && event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (!enlargeSource_.isNull())
+            enlargePicture(me->button() == Qt::RightButton);
+        return true;
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (w != optButt_[size_t(i)])
+            continue;
+        if (event->type() == QEvent::HoverEnter) {
+            hmoCombo_->hide();
+            hmoButt_->hide();
+            showCapPanel(optButt_[size_t(i)]->toolTip(), optPanel_);
+        } else if (event->type() == QEvent::HoverLeave) {
+            capPanel_->hide();
+        }
+    }
+    if (w == hmoPanel_) {
+        if (event->type() == QEvent::HoverEnter)
+            setBack(hmoPanel_, Bgr(0xFF), Qt::white);
+        else if (event->type() == QEvent::HoverLeave)
+            setBack(hmoPanel_, Bgr(0xC0C0C0), Bgr(0x800000));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainForm::keyPressEvent(QKeyEvent* e)
+{
+    if (!handleKey(e))
+        QWidget::keyPressEvent(e);
+}
+
+bool MainForm::handleKey(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const int key = e->key();
+    auto fkeySlot = [&](int slot) {
+        if (!menPics_[slot]->isHidden())
+            dispatch(slot);
+        else if (!menPics2_[slot]->isHidden() && !picPanel1_->isHidden())
+            sideMenuChosen(slot);
+        return true;
+    };
+    if (mods == Qt::NoModifier) {
+        switch (key) {
+        case Qt::Key_Escape:
+            if (suggestionsShown()) {
+                closeSuggestions();
+                return true;
+            }
+            if (!hmoCombo_->isHidden()) {
+                hmoCombo_->hide();
+                hmoButt_->hide();
+                return true;
+            }
+            if (!enlargePan_->isHidden()) {
+                enlargePan_->hide();
+                return true;
+            }
+            if (!optButt_[2]->isHidden()) {
+                hideRecord();
+                centerVision(CG().MatrixPicVisible);
+                return true;
+            }
+            requestClose();
+            return true;
+        case Qt::Key_Delete:
+            if (!optButt_[1]->isHidden() && optButt_[1]->isEnabled() && !suggestionsShown()) {
+                optButtClick(1);
+                return true;
+            }
+            return false;
+        case Qt::Key_F1:
+            showHelp();
+            return true;
+        case Qt::Key_F2:
+            if (!mLab_->isHidden())
+                showIconMenu();
+            return true;
+        case Qt::Key_F3: return fkeySlot(0);
+        case Qt::Key_F4: return fkeySlot(1);
+        case Qt::Key_F5:
+            if (locked())
+                logIn();
+            return true;
+        case Qt::Key_F6: return fkeySlot(3);
+        case Qt::Key_F7: return fkeySlot(4);
+        case Qt::Key_F8: return fkeySlot(5);
+        case Qt::Key_F9: return fkeySlot(6);
+        case Qt::Key_F10: return fkeySlot(7);
+        case Qt::Key_F11: return fkeySlot(8);
+        case Qt::Key_F12: return fkeySlot(9);
+        default:
+            return false;
+        }
+    }
+    if (mods == Qt::ShiftModifier) {
+        auto press = [&](int i) {
+            if (!optButt_[i]->isHidden() && optButt_[i]->isEnabled())
+                optButtClick(i);
+            return true;
+        };
+        switch (key) {
+        case Qt::Key_F2: return press(3);
+        case Qt::Key_F3: return press(0);
+        case Qt::Key_F4: return press(4);
+        case Qt::Key_F5: return press(1);
+        case Qt::Key_F8:
+            showMinimized();
+            return true;
+        case Qt::Key_F9:
+            toggleInfoArea();
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (mods == Qt::ControlModifier) {
+        if (suggestionsShown() && !sCombosButt_->isHidden()) {
+            if (sCombosButt_->text() == QLatin1String("R")) {
+                sCombosButt_->setText(QStringLiteral("\u00A3"));
+                setBack(sCombosButt_, Bgr(0x404040), Qt::white);
+            } else {
+                sCombosButt_->setText(QStringLiteral("R"));
+                setBack(sCombosButt_, Bgr(0x404040), Bgr(0xFFFF));
+            }
+        }
+        switch (key) {
+        case Qt::Key_F1:
+            showHelp();
+            return true;
+        case Qt::Key_F3:
+        case Qt::Key_F5:
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (suggestionsShown() && sCombos_->currentRow() >= 1) {
+                pickSuggestion(sCombos_->currentRow());
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+void MainForm::showHelp()
+{
+    QWidget* handle = FindWindowByTitle(kHelpWindowTitle);
+    if (handle) {
+        ActivateApp(kHelpWindowTitle, handle, 1);
+        SetTopmostWindow(handle, true);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CloseWindowsByTitle(kHelpWindowTitle);
+    Hooks().openHelp();
+    QApplication::restoreOverrideCursor();
+}
+
+void MainForm::refreshVault()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    vLab_[1]->setText(VaultCashText());
+    QApplication::restoreOverrideCursor();
+    vLab_[0]->show();
+    vLab_[1]->show();
+}
+
+QString MainForm::vaultText() const
+{
+    return vLab_[1]->text();
+}
+
+bool MainForm::vaultShown() const
+{
+    return !vLab_[1]->isHidden();
+}
+
+QString MainForm::titleCaption(int i) const
+{
+    return title_[size_t(i)]->text();
+}
+
+QString MainForm::userCaption() const
+{
+    return encLab_->isHidden() ? QString() : encLab_->text();
+}
+
+// ---- the program ------------------------------------------------------------------------------
+
+}  // namespace tarn::cashier

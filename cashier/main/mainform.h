@@ -1,0 +1,328 @@
+#pragma once
+// MainForm: the cashier program's main screen. It stays up for the life of the program,
+// locks itself instead of closing, and opens every other screen modally. The work behind
+// each action is in the plain functions of session.h, search.h, records.h, viewer.h, chat.h
+// and infoarea.h; this class shows, asks and dispatches.
+
+#include "cashier/main/chat.h"
+#include "cashier/main/infoarea.h"
+#include "cashier/main/records.h"
+#include "cashier/main/search.h"
+#include "cashier/main/session.h"
+#include "cashier/main/viewer.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QLockFile;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+
+namespace tarn::cashier {
+
+class ChatView;
+class IconButton;
+class GradientPanel;
+
+// What the main screen needs from the world outside it; tests replace these.
+struct MainHooks {
+    // Starts the menu program (ParentDir/tollgate) on quitting; false when it could not.
+    std::function<bool(const QString& program)> startProgram;
+    // The branch chooser of an inter-branch login: the chosen code, empty when cancelled.
+    std::function<QString()> chooseBranch;
+    // The supervisor login for a protected strip icon: true when granted.
+    std::function<bool(int slot)> supervisor;
+    // The tutorial viewer for a topic (-1: the topic list).
+    std::function<void(int topic)> showTutorial;
+    // Opens the help file; false when nothing opened.
+    std::function<bool()> openHelp;
+    // Prints the enlarged picture.
+    std::function<void(const QPixmap&)> printPicture;
+    // Ends the program (after the quit steps).
+    std::function<void()> endProgram;
+};
+MainHooks& Hooks();
+
+// The menu program started on quitting, when it is there.
+QString MenuProgramPath();
+
+class MainForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainForm(QWidget* parent = nullptr);
+    ~MainForm() override;
+
+    // ---- state read by tests and the other screens ----
+    bool neverLoggedIn() const { return neverLoggedIn_; }
+    bool locked() const;
+    int searchMode() const;
+    bool chatOpen() const;
+    bool chatHidden() const { return chatHidden_; }
+    int chatPollInterval() const { return chatTime_.isActive() ? chatTime_.interval() : 0; }
+    bool recordShown() const;
+    bool viewerShown() const;
+    bool suggestionsShown() const;
+    bool menuIconVisible(int slot) const;
+    bool sideIconVisible(int slot) const;
+    bool recordButtonVisible(int i) const;
+    QString recordField(int i) const;
+    QString bannerText() const;
+    QString totalsText(int which) const;  // 0 TotLab, 1 gross, 2 discount, 3 net
+    QString referralCaption() const;
+    QString vaultText() const;
+    bool vaultShown() const;
+    QString titleCaption(int i) const;
+    QString userCaption() const;
+    QString foundText() const;
+    bool foundShown() const;
+    QString coverText() const;
+    QString checkerGlyph() const;
+    QStringList suggestionTexts() const;
+    QString alertText() const;
+    QString onlineText() const;
+    QString infoHeading(int i) const;
+    bool infoShown() const;
+    QString countdownText() const;
+    const ChatModel& chat() const { return chat_; }
+    QLineEdit* userField() const { return aText_[0]; }
+    QLineEdit* passwordField() const { return aText_[1]; }
+    QLineEdit* searchField() const { return searchText_; }
+    QComboBox* searchCombo() const { return searchCombo_; }
+    QLineEdit* chatInput() const { return chatText_; }
+    QString chatPlaceholder() const;
+    bool chatInputLocked() const;
+
+    // ---- actions (also what keys and clicks run) ----
+    void logIn();                       // the login action
+    void requestClose();                // the unload request
+    void switchUser();
+    void changeBranch();
+    void dispatch(int slot);            // MenPics MouseUp
+    void sideMenuChosen(int slot);      // MenPics2 MouseUp
+    void optButtClick(int index);       // the record buttons
+    void setSearchMode(int mode);
+    void typeSearch(const QString& text);
+    void enterSearch();                 // Enter in the search text
+    void pickSuggestion(int row);       // double click on a match
+    void openChatPanel();
+    void closeChatPanel();              // ChatExit
+    void pollChat();                    // ChatTime tick
+    void sendChat();                    // Enter in the chat input
+    void toggleInfoArea();              // QLab
+    void showHelp();
+    void editPrice(int row);            // the price cell button of the viewer
+    void openReferralChooser();         // HMOPanel click
+    void applyReferral(int entry);      // HMOButt click with the chosen entry
+    void toggleChecker();
+    void refreshVault();
+    void applyColor(const QColor& c);
+    void chatNameClicked(const QString& nameLine);
+    void chatMessageClicked(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    // building (mainform.cpp and the part files)
+    void buildHeader();
+    void buildLockPanel();
+    void buildSearchBar();
+    void buildSideMenu();
+    void buildRecordPanel();
+    void buildViewer();
+    void buildChat();
+    void buildInfoArea();
+
+    // start-up and layout
+    void startUp();
+    void initialScreen();
+    void initialScreen2();
+    void layoutAll();
+    void assignAccess(int opts);
+    void putMenuPictures();
+    void putMenus();
+    void activated();
+    void deactivated();
+    void quitSteps();
+    void leaveChat();
+    void relock();
+    void acceptLogin(const LoginOutcome& o);
+    void showLoginMessage(const LoginOutcome& o, const QString& typedUser);
+    bool slotOffered(int slot) const;
+    void coverModal(const QString& text);
+    void resetHoverStates();
+    void putBackMenus();
+    void showCapPanel(const QString& text, QWidget* under = nullptr);
+    void closeSuggestions();
+    void toggleOption(int slot);
+    void showIconMenu();
+    bool handleKey(QKeyEvent* e);
+    void loadSearchCombo(int option);
+    void showSearch(bool show);
+
+    // search, record panel and viewer (mainform_record.cpp)
+    void execSearch(const QString& key);
+    void showSuggestions(const SuggestionList& list);
+    void moveSuggestion(int key);
+    void showFound(const QString& text);
+    void hideRecord();
+    void showClient(const QString& accno);
+    void showDocument(const FoundRecord& f);
+    void fillViewer();
+    void layoutRecordButtons();
+    void documentButton1();
+    void clientButton1();
+    void enlargePicture(bool fill);
+    void updateRecordHints();
+
+    // chat (mainform_chat.cpp)
+    void putMessages(bool full);
+    void showChatBoxes(bool show);
+    void startAlert();
+    void stopAlert();
+    void alertTick();
+    void lockTick();
+
+    // information area (mainform_info.cpp)
+    void putMissionVision(bool missionVision);
+    void centerVision(bool show);
+    void putAdText();
+    void paintPanels();
+
+    // ---- state ----
+    bool neverLoggedIn_ = true;
+    bool started_ = false;
+    bool quitting_ = false;
+    LoginFlow login_;
+    QColor swatch_;
+    int searchModeShown_ = 0;
+    LedgerDetails details_;
+    std::vector<ViewerLine> gridLines_;
+    Totals totals_;
+    FoundRecord shown_;
+    ClientView client_;
+    ChatModel chat_;
+    bool chatHidden_ = false;
+    bool typingStarted_ = false;
+    bool alertPhase_ = false;
+    int lockTicks_ = 0;
+    int helpTries_ = 0;
+    InfoTexts info_;
+    QString hmoChoiceMode_;
+    QStringList hmoEntries_;
+    QString savedSearchText_;
+
+    QTimer chatTime_;
+    QTimer timer4_;   // hides the not-found panel
+    QTimer timer5_;   // chat alert
+    QTimer timer6_;   // chat input lock
+
+    // ---- controls ----
+    // header
+    QLabel* resImage0_ = nullptr;
+    QLabel* label9_ = nullptr;
+    QLabel* label3_ = nullptr;
+    std::array<QLabel*, 2> title_{};
+    QLabel* downBranch_ = nullptr;
+    QLabel* encLab_ = nullptr;
+    QWidget* menuPanel_ = nullptr;
+    QWidget* menuPanel2_ = nullptr;
+    std::array<IconButton*, 11> menPics_{};
+    std::array<QLabel*, 11> funcLab_{};
+    std::array<QLabel*, 2> arLab_{};
+    QWidget* xPanel_ = nullptr;
+    QLabel* mLab_ = nullptr;
+    QLabel* qLab_ = nullptr;
+    QLabel* minLab_ = nullptr;
+    QLabel* exitLab_ = nullptr;
+    QLabel* covPicLab_ = nullptr;
+    GradientPanel* covPics_ = nullptr;
+    QLabel* covPicLab2_ = nullptr;
+    QLabel* capPanel_ = nullptr;
+    // lock
+    GradientPanel* secuPanel_ = nullptr;
+    QWidget* ssPanel1_ = nullptr;
+    std::array<QLineEdit*, 2> aText_{};
+    QLabel* logPic_ = nullptr;
+    QLabel* capPanel3_ = nullptr;
+    QLabel* label4_ = nullptr;
+    QLabel* exitLab4_ = nullptr;
+    // search bar
+    QComboBox* searchCombo_ = nullptr;
+    QLineEdit* searchText_ = nullptr;
+    QListWidget* sCombos_ = nullptr;
+    QLabel* sCombosButt_ = nullptr;
+    QToolButton* dwnChar_ = nullptr;
+    QWidget* optPanel_ = nullptr;
+    QToolButton* image1_ = nullptr;
+    std::array<QLabel*, 2> vLab_{};
+    QLabel* foundPanel_ = nullptr;
+    // side menu
+    GradientPanel* picPanel1_ = nullptr;
+    std::array<IconButton*, 11> menPics2_{};
+    std::array<QLabel*, 11> funcLab2_{};
+    std::array<QLabel*, 11> funcLab3_{};
+    // record panel
+    GradientPanel* picPanel2_ = nullptr;
+    std::array<QToolButton*, 5> optButt_{};
+    QLabel* checker_ = nullptr;
+    QWidget* clientArea_ = nullptr;
+    std::array<QLabel*, 19> pTitle_{};
+    std::array<QLabel*, 19> pLab_{};
+    QLabel* pPic_ = nullptr;
+    QWidget* enlargePan_ = nullptr;
+    QLabel* enlargePic_ = nullptr;
+    QPixmap enlargeSource_;
+    // viewer
+    QWidget* posPanel_ = nullptr;
+    QLabel* posPanelName_ = nullptr;
+    QLabel* gridCaption_ = nullptr;
+    QLabel* kindTag_ = nullptr;
+    QLabel* hmoPanel_ = nullptr;
+    QComboBox* hmoCombo_ = nullptr;
+    QToolButton* hmoButt_ = nullptr;
+    QTableWidget* cGrid_ = nullptr;
+    QLabel* cansPanel_ = nullptr;
+    QLabel* totLab_ = nullptr;
+    QLabel* grossLab_ = nullptr;
+    QLabel* discLab_ = nullptr;
+    QLabel* netLab_ = nullptr;
+    // chat
+    QWidget* chatPic3_ = nullptr;
+    QLabel* mesLab2_ = nullptr;
+    QLabel* chatExit_ = nullptr;
+    ChatView* chatPic_ = nullptr;
+    QWidget* chatPic2_ = nullptr;
+    QLineEdit* chatText_ = nullptr;
+    QLabel* sendLab_ = nullptr;
+    QLabel* picPic_ = nullptr;
+    QLabel* chatLab_ = nullptr;
+    // information area
+    std::array<QLabel*, 4> visLab_{};
+    QLabel* resImage1_ = nullptr;
+    QLabel* label8_ = nullptr;
+    QLabel* image2_ = nullptr;
+};
+
+// The program: checks the argument and the single running copy, prepares the scratch files
+// and runs the main screen. Returns the process's exit code.
+enum class StartRefusal { None, AnotherCopy, WrongArgument };
+StartRefusal CheckStart(const QStringList& args, QLockFile& lock);
+int RunCashier(int argc, char** argv);
+
+}  // namespace tarn::cashier

@@ -1,0 +1,1073 @@
+// The main screen's search bar, side menu, client record panel and receipt / invoice viewer.
+#include "mainform.h"
+
+#include "cashier/cashierglobals.h"
+#include "cashier/main/widgets.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "framework/ui/look.h"
+#include "framework/ui/msgbox.h"
+#include "framework/ui/popupform.h"
+#include "platform/boxes.h"
+#include "platform/dates.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace tarn::cashier {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+using ui::Bgr;
+
+void setBack(QWidget* w, const QColor& back, const QColor& fore = {})
+{
+    ui::SetColors(w, back, fore);
+}
+
+QToolButton* toolButton(QWidget* parent, const char* name, int index, const QString& icon, const QString& tip)
+{
+    auto* b = new QToolButton(parent);
+    ui::SetName(b, name, index);
+    b->setIcon(ui::ThemeIcon(icon));
+    b->setIconSize(QSize(18, 18));
+    b->setAutoRaise(false);
+    b->setToolTip(tip);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+// Hand-drawn pictures for the record panel's built-in client pictures.
+QPixmap silhouette(bool male, int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(male ? QColor(0xDD, 0xE6, 0xF2) : QColor(0xF4, 0xE1, 0xEA));
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor c = male ? QColor(0x5A, 0x76, 0x9E) : QColor(0xA8, 0x5C, 0x7E);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QRectF(size * 0.33, size * 0.14, size * 0.34, size * 0.36));
+    QPainterPath body;
+    body.addRoundedRect(QRectF(size * 0.18, size * 0.56, size * 0.64, size * 0.5), size * 0.25, size * 0.25);
+    p.drawPath(body);
+    if (!male) {
+        p.drawEllipse(QRectF(size * 0.28, size * 0.16, size * 0.12, size * 0.4));
+        p.drawEllipse(QRectF(size * 0.60, size * 0.16, size * 0.12, size * 0.4));
+    }
+    return pm;
+}
+
+QString fmt(money::Cents c)
+{
+    return money::Format(c);
+}
+
+}  // namespace
+
+// ---- building ---------------------------------------------------------------------------------
+
+void MainForm::buildSearchBar()
+{
+    searchCombo_ = new QComboBox(this);
+    ui::SetName(searchCombo_, "SearchCombo");
+    ui::SetFont(searchCombo_, 10, true);
+    searchCombo_->setFocusPolicy(Qt::StrongFocus);
+    searchCombo_->installEventFilter(this);
+    connect(searchCombo_, &QComboBox::activated, this, [this](int i) { setSearchMode(i); });
+
+    searchText_ = new QLineEdit(this);
+    ui::SetName(searchText_, "SearchText");
+    searchText_->setMaxLength(100);
+    searchText_->setPlaceholderText(QStringLiteral("Search"));
+    ui::SetFont(searchText_, 11, true);
+    searchText_->installEventFilter(this);
+    connect(searchText_, &QLineEdit::textEdited, this, [this](const QString& t) { typeSearch(t); });
+
+    sCombos_ = new QListWidget(this);
+    sCombos_->setObjectName(QStringLiteral("SCombos"));
+    ui::SetFont(sCombos_, 10);
+    sCombos_->setFocusPolicy(Qt::NoFocus);
+    sCombos_->setMouseTracking(true);
+    sCombos_->hide();
+    connect(sCombos_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) { pickSuggestion(sCombos_->row(it)); });
+    connect(sCombos_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row < 1) {
+            sCombosButt_->hide();
+            if (row == 0) {
+                sCombos_->setCurrentRow(-1);
+                searchText_->selectAll();
+            }
+            return;
+        }
+        const QRect r = sCombos_->visualItemRect(sCombos_->item(row));
+        sCombosButt_->setGeometry(sCombos_->x() + sCombos_->width() - 30, sCombos_->y() + r.y() + 2, 22, qMax(14, r.height() - 2));
+        sCombosButt_->show();
+        sCombosButt_->raise();
+    });
+    connect(sCombos_, &QListWidget::itemEntered, this, [this](QListWidgetItem* it) { sCombos_->setToolTip(it->text()); });
+
+    sCombosButt_ = new ClickLabel(QStringLiteral("\u00A3"), this);
+    sCombosButt_->setObjectName(QStringLiteral("SCombosButt"));
+    sCombosButt_->setAlignment(Qt::AlignCenter);
+    setBack(sCombosButt_, Bgr(0x404040), Qt::white);
+    sCombosButt_->setToolTip(QStringLiteral(" Click to open this record... "));
+    sCombosButt_->hide();
+    connect(static_cast<ClickLabel*>(sCombosButt_), &ClickLabel::clicked, this, [this] {
+        if (sCombos_->currentRow() >= 1)
+            pickSuggestion(sCombos_->currentRow());
+    });
+
+    dwnChar_ = new QToolButton(this);
+    dwnChar_->setObjectName(QStringLiteral("DwnChar"));
+    dwnChar_->setArrowType(Qt::DownArrow);
+    dwnChar_->setAutoRaise(true);
+    dwnChar_->setFocusPolicy(Qt::NoFocus);
+    dwnChar_->hide();
+    connect(dwnChar_, &QToolButton::clicked, this, [this] {
+        if (!CleanText(searchText_->text()).isEmpty())
+            enterSearch();
+    });
+
+    optPanel_ = new QWidget(this);
+    optPanel_->setObjectName(QStringLiteral("OptPanel"));
+    image1_ = toolButton(optPanel_, "Image1", -1, QStringLiteral("system-search"), QStringLiteral(" Search Records... "));
+    connect(image1_, &QToolButton::clicked, this, &MainForm::enterSearch);
+    vLab_[0] = new ClickLabel(QStringLiteral("Actual Cash @Vault Today:"), optPanel_);
+    ui::SetName(vLab_[0], "VLab1", 0);
+    vLab_[1] = new ClickLabel(optPanel_);
+    ui::SetName(vLab_[1], "VLab1", 1);
+    ui::SetFont(vLab_[0], 9, true);
+    ui::SetFont(vLab_[1], 11, true);
+    setBack(vLab_[0], {}, Qt::white);
+    setBack(vLab_[1], {}, Bgr(0x80FFFF));
+    vLab_[1]->setCursor(Qt::PointingHandCursor);
+    vLab_[1]->setToolTip(QStringLiteral(" Click to compute the cash at the vault again... "));
+    connect(static_cast<ClickLabel*>(vLab_[1]), &ClickLabel::clicked, this, &MainForm::refreshVault);
+    vLab_[0]->hide();
+    vLab_[1]->hide();
+
+    foundPanel_ = new QLabel(this);
+    foundPanel_->setObjectName(QStringLiteral("FoundPanel"));
+    foundPanel_->setAlignment(Qt::AlignCenter);
+    setBack(foundPanel_, Bgr(0xC0), Qt::white);
+    ui::SetFont(foundPanel_, 10, true);
+    foundPanel_->hide();
+}
+
+void MainForm::buildSideMenu()
+{
+    picPanel1_ = new GradientPanel(this);
+    picPanel1_->setObjectName(QStringLiteral("PicPanel1"));
+    for (int i = 0; i < 11; ++i) {
+        menPics2_[i] = new IconButton(QIcon(), picPanel1_);
+        ui::SetName(menPics2_[i], "MenPics2", i);
+        connect(menPics2_[i], &IconButton::released, this, [this, i] { sideMenuChosen(i); });
+        funcLab2_[i] = new ClickLabel(picPanel1_);
+        ui::SetName(funcLab2_[i], "FuncLab2", i);
+        funcLab2_[i]->setAlignment(Qt::AlignCenter);
+        ui::SetFont(funcLab2_[i], 7.5, true);
+        funcLab3_[i] = new ClickLabel(picPanel1_);
+        ui::SetName(funcLab3_[i], "FuncLab3", i);
+        funcLab3_[i]->setWordWrap(true);
+        ui::SetFont(funcLab3_[i], 9, true);
+        setBack(funcLab3_[i], {}, Qt::white);
+        funcLab3_[i]->setCursor(Qt::PointingHandCursor);
+        connect(static_cast<ClickLabel*>(funcLab2_[i]), &ClickLabel::clicked, this, [this, i] { sideMenuChosen(i); });
+        connect(static_cast<ClickLabel*>(funcLab3_[i]), &ClickLabel::clicked, this, [this, i] { sideMenuChosen(i); });
+        menPics2_[i]->hide();
+        funcLab2_[i]->hide();
+        funcLab3_[i]->hide();
+    }
+    picPanel1_->hide();
+}
+
+void MainForm::buildRecordPanel()
+{
+    picPanel2_ = new GradientPanel(this);
+    picPanel2_->setObjectName(QStringLiteral("PicPanel2"));
+    picPanel2_->setRadius(4);
+    const char* icons[5] = {"document-edit", "edit-delete", "window-close", "list-add", "document-print"};
+    for (int i = 0; i < 5; ++i) {
+        optButt_[i] = toolButton(i == 3 ? optPanel_ : static_cast<QWidget*>(picPanel2_), "OptButt", i,
+                                 QString::fromLatin1(icons[i]), QString());
+        optButt_[i]->setIconSize(QSize(20, 20));
+        connect(optButt_[i], &QToolButton::clicked, this, [this, i] { optButtClick(i); });
+        optButt_[i]->installEventFilter(this);
+        optButt_[i]->setAttribute(Qt::WA_Hover);
+        optButt_[i]->hide();
+    }
+    checker_ = new ClickLabel(picPanel2_);
+    checker_->setObjectName(QStringLiteral("Checker"));
+    checker_->setAlignment(Qt::AlignCenter);
+    ui::SetFont(checker_, 12, true);
+    setBack(checker_, Bgr(0x404040), Bgr(0x80FFFF));
+    checker_->setCursor(Qt::PointingHandCursor);
+    checker_->hide();
+    connect(static_cast<ClickLabel*>(checker_), &ClickLabel::clicked, this, &MainForm::toggleChecker);
+
+    clientArea_ = new QWidget(picPanel2_);
+    clientArea_->setObjectName(QStringLiteral("ClientArea"));
+    for (int i = 0; i < 19; ++i) {
+        if (i == 4)
+            continue;
+        pTitle_[i] = new QLabel(ClientFieldTitle(i), clientArea_);
+        setBack(pTitle_[i], {}, QColor(0xC8, 0xD8, 0xF0));
+        ui::SetFont(pTitle_[i], 9);
+        pLab_[i] = new QLabel(clientArea_);
+        ui::SetName(pLab_[i], "PLab", i);
+        setBack(pLab_[i], {}, Qt::white);
+        ui::SetFont(pLab_[i], i == 5 ? 13 : 10, i == 5 || i == 0);
+        pLab_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    pPic_ = new ClickLabel(clientArea_);
+    pPic_->setObjectName(QStringLiteral("PPic"));
+    pPic_->setFrameShape(QFrame::Box);
+    pPic_->setAlignment(Qt::AlignCenter);
+    pPic_->setToolTip(QStringLiteral("Left-Click = Enlarge and Maintain Aspect Ratio\nRight-Click = Enlarge 80% of the Screen"));
+    pPic_->installEventFilter(this);
+
+    enlargePan_ = new QWidget(this);
+    enlargePan_->setObjectName(QStringLiteral("EnlargePan"));
+    setBack(enlargePan_, QColor(0x20, 0x20, 0x28));
+    enlargePic_ = new QLabel(enlargePan_);
+    enlargePic_->setObjectName(QStringLiteral("EnlargePic"));
+    enlargePic_->setScaledContents(true);
+    auto* closeButt = toolButton(enlargePan_, "CloseButt", -1, QStringLiteral("window-close"), QStringLiteral(" Click to close window... "));
+    auto* printButt = toolButton(enlargePan_, "PrintButt", -1, QStringLiteral("document-print"), QStringLiteral(" Click to print image... "));
+    closeButt->setObjectName(QStringLiteral("CloseButt"));
+    printButt->setObjectName(QStringLiteral("PrintButt"));
+    connect(closeButt, &QToolButton::clicked, enlargePan_, &QWidget::hide);
+    connect(printButt, &QToolButton::clicked, this, [this] {
+        const QPixmap pm = enlargePic_->pixmap().scaled(enlargePic_->size());
+        if (Hooks().printPicture) {
+            Hooks().printPicture(pm);
+            return;
+        }
+        QPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+        dialog.move(pos() + QPoint(ui::Px(3450), ui::Px(600)));
+        ui::ModalScope scope;
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        QPainter p(&printer);
+        p.drawPixmap(0, 0, pm);
+    });
+    enlargePan_->hide();
+}
+
+void MainForm::buildViewer()
+{
+    posPanel_ = new QWidget(picPanel2_);
+    posPanel_->setObjectName(QStringLiteral("POSPanel"));
+    posPanelName_ = new QLabel(posPanel_);
+    posPanelName_->setObjectName(QStringLiteral("PosPanelName"));
+    ui::SetFont(posPanelName_, 13, true);
+    posPanelName_->setContentsMargins(8, 0, 8, 0);
+    gridCaption_ = new QLabel(posPanel_);
+    setBack(gridCaption_, {}, Qt::white);
+    ui::SetFont(gridCaption_, 9);
+    kindTag_ = new QLabel(posPanel_);
+    kindTag_->setAlignment(Qt::AlignCenter);
+    ui::SetFont(kindTag_, 10, true);
+    setBack(kindTag_, {}, Bgr(0x80FFFF));
+
+    hmoPanel_ = new ClickLabel(posPanel_);
+    hmoPanel_->setObjectName(QStringLiteral("HMOPanel"));
+    hmoPanel_->setContentsMargins(8, 0, 8, 0);
+    ui::SetFont(hmoPanel_, 10, true);
+    setBack(hmoPanel_, Bgr(0xC0C0C0), Bgr(0x800000));
+    hmoPanel_->setCursor(Qt::PointingHandCursor);
+    hmoPanel_->setAttribute(Qt::WA_Hover);
+    hmoPanel_->installEventFilter(this);
+    connect(static_cast<ClickLabel*>(hmoPanel_), &ClickLabel::clicked, this, &MainForm::openReferralChooser);
+    hmoCombo_ = new QComboBox(posPanel_);
+    hmoCombo_->setObjectName(QStringLiteral("HMOCombo"));
+    hmoCombo_->hide();
+    hmoButt_ = toolButton(posPanel_, "HMOButt", -1, QStringLiteral("dialog-ok-apply"), QStringLiteral(" Click to apply the change... "));
+    hmoButt_->hide();
+    connect(hmoButt_, &QToolButton::clicked, this, [this] { applyReferral(hmoCombo_->currentIndex()); });
+
+    cGrid_ = new QTableWidget(posPanel_);
+    cGrid_->setObjectName(QStringLiteral("CGrid"));
+    cGrid_->setColumnCount(7);
+    cGrid_->setHorizontalHeaderLabels({QStringLiteral(" Item Description"), QStringLiteral(" Type"), QStringLiteral("QTY"),
+                                       QStringLiteral(" Unit"), QStringLiteral("Cash \nPrice "), QStringLiteral("Item  Discount "),
+                                       QStringLiteral("Amount ")});
+    cGrid_->verticalHeader()->hide();
+    cGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    cGrid_->setAlternatingRowColors(true);
+    cGrid_->horizontalHeader()->setMinimumHeight(36);
+    ui::SetFont(cGrid_, 10);
+    connect(cGrid_, &QTableWidget::cellClicked, this, [this](int row, int col) {
+        hmoCombo_->hide();
+        hmoButt_->hide();
+        if (col == 4)
+            editPrice(row);
+    });
+
+    cansPanel_ = new QLabel(posPanel_);
+    cansPanel_->setObjectName(QStringLiteral("CansPanel"));
+    cansPanel_->setAlignment(Qt::AlignCenter);
+    ui::SetFont(cansPanel_, 11, true);
+
+    totLab_ = new QLabel(posPanel_);
+    setBack(totLab_, {}, Qt::white);
+    ui::SetFont(totLab_, 9, true);
+    auto amount = [this](const QString& caption) {
+        auto* cap = new QLabel(caption, posPanel_);
+        setBack(cap, {}, QColor(0xC8, 0xD8, 0xF0));
+        ui::SetFont(cap, 10, true);
+        cap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* v = new QLabel(posPanel_);
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setBack(v, QColor(0x10, 0x14, 0x1C), Bgr(0x80FFFF));
+        ui::SetFont(v, 12, true);
+        v->setContentsMargins(0, 0, 8, 0);
+        v->setProperty("captionLabel", QVariant::fromValue(static_cast<QObject*>(cap)));
+        return v;
+    };
+    grossLab_ = amount(QStringLiteral("Gross Amount:"));
+    discLab_ = amount(QStringLiteral("Gross Discount:"));
+    netLab_ = amount(QStringLiteral("Net Amount:"));
+    posPanel_->hide();
+}
+
+// ---- search bar ---------------------------------------------------------------------------------
+
+void MainForm::loadSearchCombo(int option)
+{
+    searchCombo_->clear();
+    searchCombo_->addItems(SearchModeEntries(option == 1, G().CurrentUser));
+    searchCombo_->setCurrentIndex(0);
+    searchModeShown_ = 0;
+}
+
+void MainForm::showSearch(bool show)
+{
+    searchText_->clear();
+    optButt_[3]->setVisible(show && searchMode() == SearchRates);
+    optButt_[3]->setEnabled(true);
+    searchCombo_->setEnabled(!G().UserRights.AccessGOnly);
+    searchText_->setReadOnly(IsMakerAccount(G().CurrentUser));
+    for (QWidget* w : {static_cast<QWidget*>(image1_), static_cast<QWidget*>(searchCombo_),
+                       static_cast<QWidget*>(searchText_), optPanel_})
+        w->setVisible(show);
+    if (!show) {
+        closeSuggestions();
+        sCombos_->clear();
+        dwnChar_->hide();
+        foundPanel_->hide();
+    } else {
+        searchText_->setFocus();
+    }
+}
+
+int MainForm::searchMode() const
+{
+    return qMax(0, searchCombo_->currentIndex());
+}
+
+void MainForm::setSearchMode(int mode)
+{
+    if (mode < 0 || mode >= searchCombo_->count())
+        return;
+    searchCombo_->setCurrentIndex(mode);
+    searchModeShown_ = mode;
+    for (int i : {0, 1, 2, 4})
+        optButt_[i]->hide();
+    hmoCombo_->hide();
+    hmoButt_->hide();
+    checker_->setVisible(false);
+    optButt_[0]->setEnabled(true);
+    optButt_[3]->setEnabled(true);
+    optButt_[3]->setVisible(mode == SearchRates);
+    searchText_->clear();
+    sCombos_->clear();
+    closeSuggestions();
+    dwnChar_->hide();
+    hideRecord();
+    searchText_->setFocus();
+}
+
+void MainForm::typeSearch(const QString& text)
+{
+    dwnChar_->hide();
+    if (text.trimmed().isEmpty()) {
+        sCombos_->clear();
+        sCombos_->hide();
+        sCombosButt_->hide();
+        return;
+    }
+    showSuggestions(LoadSearch(searchMode(), CleanText(text)));
+}
+
+void MainForm::showSuggestions(const SuggestionList& list)
+{
+    sCombos_->clear();
+    sCombosButt_->hide();
+    if (list.empty()) {
+        sCombos_->hide();
+        return;
+    }
+    auto* header = new QListWidgetItem(list.header);
+    header->setForeground(QColor(0x80, 0x80, 0x80));
+    QFont f = sCombos_->font();
+    f.setItalic(true);
+    header->setFont(f);
+    sCombos_->addItem(header);
+    for (const Suggestion& s : list.entries) {
+        auto* it = new QListWidgetItem(s.text);
+        it->setData(Qt::UserRole, s.key);
+        sCombos_->addItem(it);
+    }
+    const int rowH = qMax(18, sCombos_->sizeHintForRow(0));
+    const int maxH = height() - sCombos_->y() - 12;
+    sCombos_->resize(searchText_->width(), qMin(maxH, rowH * (sCombos_->count() + 1)));
+    sCombos_->setCurrentRow(-1);
+    sCombos_->show();
+    sCombos_->raise();
+    searchText_->setFocus();
+}
+
+bool MainForm::suggestionsShown() const
+{
+    return !sCombos_->isHidden();
+}
+
+QStringList MainForm::suggestionTexts() const
+{
+    QStringList t;
+    for (int i = 1; i < sCombos_->count(); ++i)
+        t << sCombos_->item(i)->text();
+    return t;
+}
+
+void MainForm::closeSuggestions()
+{
+    sCombos_->hide();
+    sCombosButt_->hide();
+    if (sCombos_->count() > 0 && !searchText_->isHidden()) {
+        dwnChar_->show();
+        dwnChar_->raise();
+    }
+}
+
+void MainForm::enterSearch()
+{
+    if (IsMakerAccount(G().CurrentUser))
+        return;
+    const QString k = CleanText(searchText_->text());
+    if (k.isEmpty())
+        return;
+    if (sCombos_->count() <= 1) {
+        showFound(NotFoundText(k));
+        return;
+    }
+    dwnChar_->hide();
+    if (sCombos_->currentRow() >= 1 && suggestionsShown()) {
+        pickSuggestion(sCombos_->currentRow());
+        return;
+    }
+    sCombos_->show();
+    sCombos_->raise();
+    sCombos_->setCurrentRow(1);
+    searchText_->selectAll();
+}
+
+void MainForm::pickSuggestion(int row)
+{
+    if (row < 1 || row >= sCombos_->count())
+        return;
+    const int mode = searchMode();
+    if (mode == SearchRates)
+        return;
+    const QString key = sCombos_->item(row)->data(Qt::UserRole).toString();
+    execSearch(key);
+}
+
+void MainForm::moveSuggestion(int key)
+{
+    const int n = sCombos_->count();
+    const int cur = sCombos_->currentRow();
+    switch (key) {
+    case Qt::Key_Down:
+        if (cur < 1)
+            sCombos_->setCurrentRow(1);
+        else if (cur >= n - 1)
+            sCombos_->setCurrentRow(-1);
+        else
+            sCombos_->setCurrentRow(cur + 1);
+        break;
+    case Qt::Key_Up:
+        if (cur < 0)
+            sCombos_->setCurrentRow(n - 1);
+        else if (cur <= 1)
+            sCombos_->setCurrentRow(-1);
+        else
+            sCombos_->setCurrentRow(cur - 1);
+        break;
+    case Qt::Key_PageDown:
+        sCombos_->setCurrentRow(n - 1);
+        break;
+    case Qt::Key_PageUp:
+        sCombos_->setCurrentRow(n > 1 ? 1 : -1);
+        break;
+    default:
+        break;
+    }
+    if (sCombos_->currentRow() < 1) {
+        sCombosButt_->hide();
+        searchText_->selectAll();
+    } else {
+        sCombos_->scrollToItem(sCombos_->currentItem());
+        searchText_->end(false);
+    }
+}
+
+void MainForm::showFound(const QString& text)
+{
+    foundPanel_->setText(text);
+    foundPanel_->show();
+    foundPanel_->raise();
+    timer4_.start();
+}
+
+QString MainForm::foundText() const
+{
+    return foundPanel_->text();
+}
+
+bool MainForm::foundShown() const
+{
+    return !foundPanel_->isHidden();
+}
+
+void MainForm::execSearch(const QString& key)
+{
+    const int mode = searchMode();
+    if (mode == SearchRates)
+        return;
+    sCombosButt_->hide();
+    closeSuggestions();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const FoundRecord f = ExecSearch(mode, key);
+    QApplication::restoreOverrideCursor();
+    if (!f.found) {
+        showFound(NotFoundText(key));
+        hideRecord();
+    } else if (mode == SearchClients) {
+        shown_ = f;
+        showClient(f.accno);
+    } else {
+        shown_ = f;
+        showDocument(f);
+    }
+    searchText_->setFocus();
+}
+
+// ---- record panel -------------------------------------------------------------------------------
+
+void MainForm::layoutRecordButtons()
+{
+    const int w = picPanel2_->width();
+    int x = w - 6;
+    for (int i : {2, 1, 4, 0}) {
+        if (optButt_[i]->isHidden())
+            continue;
+        x -= 30;
+        optButt_[i]->setGeometry(x, 6, 28, 28);
+    }
+    checker_->setGeometry(x - 34, 6, 28, 28);
+    const int top = 40;
+    clientArea_->setGeometry(8, top, w - 16, picPanel2_->height() - top - 8);
+    posPanel_->setGeometry(8, 6, w - 16 - (w - x) - 40, picPanel2_->height() - 12);
+    posPanel_->setGeometry(8, top, w - 16, picPanel2_->height() - top - 8);
+
+    // Client fields: a column of captions and values, the picture at the right.
+    const int cw = clientArea_->width();
+    const int pic = qMin(123, cw / 4);
+    pPic_->setGeometry(cw - pic - 4, 4, pic, pic);
+    int y = 4;
+    const int capW = 118;
+    auto row = [&](int i, int valueW, int h = 22) {
+        pTitle_[i]->setGeometry(4, y, capW, h);
+        pLab_[i]->setGeometry(capW + 8, y, valueW, h);
+        y += h + 2;
+    };
+    const int fullW = cw - capW - 16;
+    const int nextToPic = cw - pic - capW - 20;
+    row(5, nextToPic, 28);
+    for (int i : {0, 1, 2, 3})
+        row(i, nextToPic);
+    for (int i : {6, 7, 8, 9})
+        row(i, y < pic + 8 ? nextToPic : fullW);
+    for (int i : {10, 11, 12, 13})
+        row(i, fullW);
+    y += 10;
+    for (int i : {14, 15, 16, 17, 18})
+        row(i, fullW);
+
+    // Viewer: title, captions, referral, banner, grid, totals.
+    const int pw = posPanel_->width(), ph = posPanel_->height();
+    posPanelName_->setGeometry(0, 0, pw, 30);
+    gridCaption_->setGeometry(30, 34, pw - 160, 20);
+    kindTag_->setGeometry(pw - 124, 34, 120, 20);
+    hmoPanel_->setGeometry(30, 58, pw - 34, 24);
+    hmoCombo_->setGeometry(30, 58, pw - 70, 24);
+    hmoButt_->setGeometry(pw - 36, 57, 28, 26);
+    const int totalsH = 3 * 28 + 26;
+    cGrid_->setGeometry(30, 86, pw - 34, ph - 86 - totalsH - 6);
+    cansPanel_->setGeometry(4, 86, 22, ph - 86 - totalsH - 6);
+    int ty = ph - totalsH;
+    totLab_->setGeometry(30, ty, pw - 34, 22);
+    ty += 26;
+    for (QLabel* v : {grossLab_, discLab_, netLab_}) {
+        auto* cap = qobject_cast<QLabel*>(v->property("captionLabel").value<QObject*>());
+        cap->setGeometry(pw - 360, ty, 170, 26);
+        v->setGeometry(pw - 186, ty, 182, 26);
+        ty += 28;
+    }
+    const int gw = cGrid_->viewport()->width();
+    cGrid_->setColumnWidth(1, 120);
+    cGrid_->setColumnWidth(2, 60);
+    cGrid_->setColumnWidth(3, 50);
+    cGrid_->setColumnWidth(4, 100);
+    cGrid_->setColumnWidth(5, 110);
+    cGrid_->setColumnWidth(6, 110);
+    cGrid_->setColumnWidth(0, qMax(120, gw - (120 + 60 + 50 + 100 + 110 + 110)));
+}
+
+void MainForm::hideRecord()
+{
+    for (int i : {0, 1, 2, 4})
+        optButt_[i]->hide();
+    picPanel2_->hide();
+    enlargePan_->hide();
+    hmoCombo_->hide();
+    hmoButt_->hide();
+    checker_->hide();
+}
+
+bool MainForm::recordShown() const
+{
+    return !picPanel2_->isHidden();
+}
+
+bool MainForm::viewerShown() const
+{
+    return recordShown() && !posPanel_->isHidden();
+}
+
+bool MainForm::recordButtonVisible(int i) const
+{
+    return !optButt_[size_t(i)]->isHidden();
+}
+
+QString MainForm::recordField(int i) const
+{
+    return pLab_[size_t(i)] ? pLab_[size_t(i)]->text() : QString();
+}
+
+void MainForm::updateRecordHints()
+{
+    const bool cancelled = cansPanel_->text() == QStringLiteral("C\nA\nN\nC\nE\nL\nL\nE\nD");
+    for (int i = 0; i < 5; ++i)
+        optButt_[i]->setToolTip(RecordButtonHint(i, searchMode(), CG().ShownDocNo, cancelled));
+}
+
+void MainForm::showClient(const QString& accno)
+{
+    client_ = ShowRecords(accno);
+    posPanel_->hide();
+    clientArea_->show();
+    for (int i = 0; i < 19; ++i)
+        if (pLab_[i])
+            pLab_[i]->setText(client_.field[size_t(i)]);
+    QPixmap pm;
+    if (!client_.picturePath.isEmpty())
+        pm.load(client_.picturePath);
+    enlargeSource_ = pm;
+    if (pm.isNull())
+        pm = silhouette(client_.malePicture, pPic_->width());
+    pPic_->setPixmap(pm.scaled(pPic_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    optButt_[1]->setIcon(ui::ThemeIcon(QStringLiteral("edit-delete")));
+    optButt_[1]->show();
+    optButt_[2]->show();
+    checker_->hide();
+    picPanel2_->show();
+    layoutRecordButtons();
+    updateRecordHints();
+    centerVision(infoShown());
+}
+
+void MainForm::showDocument(const FoundRecord& f)
+{
+    const bool receipt = searchMode() == SearchReceipts;
+    hmoPanel_->setText(f.referralCaption);
+    posPanelName_->setText(f.title);
+    gridCaption_->setText(f.gridCaption);
+    kindTag_->setText(f.kindTag.trimmed());
+    cGrid_->horizontalHeaderItem(4)->setText((receipt ? QStringLiteral("Cash ") : QStringLiteral("Charge ")) +
+                                              QStringLiteral("\nPrice "));
+    checker_->setVisible(!receipt);
+    checker_->raise();
+    clientArea_->hide();
+    posPanel_->show();
+    optButt_[1]->show();
+    optButt_[2]->show();
+    picPanel2_->show();
+    fillViewer();
+    layoutRecordButtons();
+    centerVision(infoShown());
+}
+
+void MainForm::fillViewer()
+{
+    const bool receipt = searchMode() == SearchReceipts;
+    details_ = PutLedgerDetails(receipt ? QStringLiteral("OR") : QStringLiteral("CH"), CG().ShownDocNo);
+    totals_ = PutTotalPanel(details_);
+    gridLines_ = details_.lines;
+    SortForGrid(gridLines_);
+    cGrid_->setRowCount(int(gridLines_.size()));
+    const bool power = G().UserRights.PowerUser;
+    for (int r = 0; r < int(gridLines_.size()); ++r) {
+        const ViewerLine& l = gridLines_[size_t(r)];
+        const QStringList cells{QLatin1Char(' ') + l.description, QLatin1Char(' ') + l.genericdesc,
+                                QString::number(l.qty, 'f', l.qty == qRound(l.qty) ? 0 : 2), QStringLiteral(" PROC"),
+                                fmt(l.price) + (power ? QStringLiteral("  \u270E") : QString()), fmt(l.discount), fmt(l.amount())};
+        for (int c = 0; c < 7; ++c) {
+            auto* it = new QTableWidgetItem(cells[c]);
+            if (c >= 2 && c != 3)
+                it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == 4 && power)
+                it->setToolTip(QStringLiteral(" Click to change the price... "));
+            cGrid_->setItem(r, c, it);
+        }
+    }
+    QString caption = BannerCaption(details_.banner);
+    cansPanel_->setText(caption.remove(QLatin1Char(' ')).split(QString(), Qt::SkipEmptyParts).join(QLatin1Char('\n')));
+    const qint64 colour = details_.banner == DocBanner::Posted ? 0xFF0000 : details_.banner == DocBanner::Cancelled ? 0xC0 : 0x8000;
+    setBack(cansPanel_, Bgr(colour), Qt::white);
+    optButt_[1]->setIcon(ui::ThemeIcon(details_.banner == DocBanner::Cancelled ? QStringLiteral("edit-undo")
+                                                                               : QStringLiteral("edit-delete")));
+    cansPanel_->raise();
+    totLab_->setText(totals_.totLabText());
+    grossLab_->setText(fmt(totals_.gross));
+    discLab_->setText(fmt(totals_.grossDiscount));
+    netLab_->setText(fmt(totals_.net()));
+    updateRecordHints();
+}
+
+QString MainForm::bannerText() const
+{
+    return viewerShown() ? BannerCaption(details_.banner) : QString();
+}
+
+QString MainForm::totalsText(int which) const
+{
+    switch (which) {
+    case 0: return totLab_->text();
+    case 1: return grossLab_->text();
+    case 2: return discLab_->text();
+    default: return netLab_->text();
+    }
+}
+
+QString MainForm::referralCaption() const
+{
+    return hmoPanel_->text();
+}
+
+QString MainForm::checkerGlyph() const
+{
+    return checker_->text();
+}
+
+void MainForm::toggleChecker()
+{
+    checker_->setText(ToggleChecker(checker_->text()));
+}
+
+// ---- record buttons ---------------------------------------------------------------------------
+
+void MainForm::optButtClick(int index)
+{
+    if (IsMakerAccount(G().CurrentUser)) {
+        boxes::Warning(NoAccessWarning(), this);
+        return;
+    }
+    closeSuggestions();
+    const int mode = searchMode();
+    switch (index) {
+    case 1:
+        if (mode == SearchClients)
+            clientButton1();
+        else if (mode == SearchReceipts || mode == SearchInvoices)
+            documentButton1();
+        break;
+    case 2:
+        hideRecord();
+        centerVision(CG().MatrixPicVisible);
+        break;
+    case 3:
+        if (mode == SearchRates)
+            boxes::Warning(NoRateAddWarning(G().CurrentUser), this);
+        break;
+    default:
+        break;
+    }
+    searchText_->setFocus();
+}
+
+void MainForm::clientButton1()
+{
+    const QString no = client_.field[0];
+    const QString name = client_.field[5];
+    ui::ShowMessage(DeleteClientQuestion(name), 2, 2, QStringLiteral("Yes, Delete it."), QStringLiteral("ESC = Cancel"),
+                    QString(), 2800);
+    if (G().MsgBoxAnswer != 1)
+        return;
+    switch (DeleteClient(no)) {
+    case DeleteOutcome::NotTemporary:
+        ui::ShowMessage(DeleteSecretaryMessage(name), 1, 1);
+        return;
+    case DeleteOutcome::InUse:
+        ui::ShowMessage(DeleteInUseMessage(name), 1, 1);
+        return;
+    case DeleteOutcome::Failed:
+        ui::ShowMessage(kCrLf + QStringLiteral("Delete action failed.") + kCrLf + kCrLf + name + kCrLf +
+                            QStringLiteral("could not be removed from the server."),
+                        1, 1);
+        return;
+    case DeleteOutcome::Deleted:
+        break;
+    }
+    hideRecord();
+    centerVision(CG().MatrixPicVisible);
+    searchText_->clear();
+    sCombos_->clear();
+    dwnChar_->hide();
+}
+
+void MainForm::documentButton1()
+{
+    const CashierGlobals& cg = CG();
+    const QString no = cg.ShownDocNo;
+    const QString date = dates::LongDate(dates::ParseAnyDateTime(cg.ShownDocDate).date());
+    const QString title = posPanelName_->text();
+    const bool accessG = G().UserRights.AccessG;
+    QString error;
+    bool ok = true;
+    if (searchMode() == SearchReceipts) {
+        const ReceiptState s = ReadReceiptState(no);
+        if (!s.found)
+            return;
+        if (s.posted && !accessG) {
+            ui::ShowMessage(ReceiptNotAuthorizedMessage(no), 1, 1);
+            return;
+        }
+        if (s.posted) {
+            ui::ShowMessage(CancelPostedReceiptQuestion(no, date, title), 2, 2);
+            if (G().MsgBoxAnswer != 1)
+                return;
+            ok = CancelReceipt(no, true, &error);
+        } else if (s.cancelled) {
+            ui::ShowMessage(ActivateReceiptQuestion(no, date, title), 2, 2);
+            if (G().MsgBoxAnswer != 1)
+                return;
+            ok = ActivateReceipt(no, &error);
+        } else {
+            ui::ShowMessage(CancelReceiptQuestion(no, date, title), 2, 2);
+            if (G().MsgBoxAnswer != 1)
+                return;
+            ok = CancelReceipt(no, false, &error);
+        }
+    } else {
+        const bool cancelled = details_.banner == DocBanner::Cancelled;
+        if (!cancelled && !accessG) {
+            ui::ShowMessage(InvoiceNotAuthorizedMessage(no), 1, 1);
+            return;
+        }
+        if (!cancelled) {
+            ui::ShowMessage(CancelInvoiceQuestion(no, date, title), 2, 2);
+            if (G().MsgBoxAnswer != 1)
+                return;
+            ok = SetInvoiceState(no, cg.ShownDocDate, false, &error);
+        } else {
+            ui::ShowMessage(ActivateInvoiceQuestion(no, title), 2, 2);
+            if (G().MsgBoxAnswer != 1)
+                return;
+            ok = SetInvoiceState(no, cg.ShownDocDate, true, &error);
+        }
+    }
+    if (!ok) {
+        ui::ShowMessage(kCrLf + (searchMode() == SearchReceipts ? QStringLiteral("OR# ") : QStringLiteral("CH# ")) + no +
+                            QStringLiteral(" was not changed.") + kCrLf + error,
+                        1, 1);
+        return;
+    }
+    execSearch(no);
+}
+
+// ---- viewer edits -------------------------------------------------------------------------------
+
+void MainForm::editPrice(int row)
+{
+    if (!G().UserRights.PowerUser || row < 0 || row >= int(gridLines_.size()))
+        return;
+    const ViewerLine line = gridLines_[size_t(row)];
+    QString answer = QStringLiteral("0.00");
+    if (!boxes::InputBox(PricePrompt(line.price), answer, this))
+        return;
+    if (answer.trimmed().isEmpty())
+        return;
+    money::Cents v = 0;
+    if (!ParsePriceAnswer(answer, v)) {
+        boxes::Warning(PriceRangeWarning(), this);
+        return;
+    }
+    const EditResult r = EditORARValues(searchMode() == SearchReceipts, CG().ShownDocNo, line, v, details_);
+    if (!r.ok) {
+        ui::ShowMessage(kCrLf + QStringLiteral("The price was not changed.") + kCrLf + kCrLf + r.message, 1, 1);
+        return;
+    }
+    fillViewer();
+}
+
+void MainForm::openReferralChooser()
+{
+    const bool receipt = searchMode() == SearchReceipts;
+    int sel = 0;
+    hmoEntries_ = PutHMOs(receipt, sel);
+    hmoCombo_->clear();
+    hmoCombo_->addItems(hmoEntries_);
+    if (!receipt && hmoEntries_.isEmpty()) {
+        boxes::Warning(QStringLiteral("There's no Active Company/Insurance") + kCrLf +
+                           QStringLiteral("recorded in the Library as of the moment."),
+                       this);
+        return;
+    }
+    hmoCombo_->setCurrentIndex(sel);
+    hmoCombo_->show();
+    hmoButt_->show();
+    hmoCombo_->raise();
+    hmoButt_->raise();
+    hmoCombo_->setFocus();
+}
+
+void MainForm::applyReferral(int entry)
+{
+    CashierGlobals& cg = CG();
+    const bool receipt = searchMode() == SearchReceipts;
+    const QString v = hmoEntries_.value(entry);
+    auto done = [this] {
+        hmoButt_->hide();
+        hmoCombo_->hide();
+    };
+    if (!receipt && cg.ReceivableAccount.isEmpty()) {
+        boxes::Warning(QStringLiteral("Clinic Receivable Account is not yet initialized.") + kCrLf +
+                           QStringLiteral("Please check Chart of Accounts."),
+                       this);
+        done();
+        return;
+    }
+    if ((receipt && v == cg.ReferralCode) || (!receipt && v.right(7) == cg.ReferralCode)) {
+        done();
+        return;
+    }
+    if (NinetyDayLocked(cg.ShownDocDate, G().UserRights.PowerUser)) {
+        ui::ShowMessage(NinetyDayMessage(receipt, cg.ShownDocNo), 1, 1);
+        done();
+        return;
+    }
+    const QString oldName = cg.ReferralName;
+    if (receipt) {
+        if (!ChangeReferral(cg.ShownDocNo, v)) {
+            ui::ShowMessage(kCrLf + QStringLiteral("The referral of OR") + cg.ShownDocNo +
+                                QStringLiteral(" was not changed:") + kCrLf + QStringLiteral("a result database could not be written."),
+                            1, 1);
+            done();
+            return;
+        }
+        hmoPanel_->setText(ReferralCaption(CleanText(v)));
+        boxes::Information(ReferralChangedMessage(oldName, CleanText(v)), this);
+    } else {
+        const CompanyChange c = ChangeCompany(cg.ShownDocNo, v);
+        if (c.status == CompanyChange::Changed) {
+            hmoPanel_->setText(c.name + QStringLiteral("  <Click to Edit Charge>"));
+            boxes::Information(oldName + QStringLiteral(" successfully changed to ") + c.name + QStringLiteral("."), this);
+        } else if (c.status == CompanyChange::NoReceivableLine) {
+            ui::ShowMessage(kCrLf + QStringLiteral("No receivable line of AR") + cg.ShownDocNo + QStringLiteral(" is charged to") +
+                                kCrLf + oldName + QStringLiteral(".") + kCrLf + QStringLiteral("Nothing was changed."),
+                            1, 1);
+        } else {
+            ui::ShowMessage(kCrLf + QStringLiteral("The charge of AR") + cg.ShownDocNo + QStringLiteral(" was not changed:") + kCrLf +
+                                QStringLiteral("the books could not be written."),
+                            1, 1);
+        }
+    }
+    done();
+}
+
+// ---- enlarged picture ---------------------------------------------------------------------------
+
+void MainForm::enlargePicture(bool fill)
+{
+    if (enlargeSource_.isNull())
+        return;
+    closeSuggestions();
+    const QPixmap& pm = enlargeSource_;
+    const int W = width(), H = height();
+    const double a = double(pm.width()) / qMax(1, pm.height());
+    QSize fitted = (a > double(W) / H) ? QSize(W, int(W / a)) : QSize(int(H * a), H);
+    QSize panel;
+    QRect pic;
+    if (fill) {
+        const int top = searchText_->y() + searchText_->height();
+        panel = QSize(int(W * 0.8), H - top);
+        pic = QRect(QPoint(0, 0), panel);
+        enlargePan_->setGeometry((W - panel.width()) / 2, top, panel.width(), panel.height());
+    } else {
+        if (pm.width() > fitted.width()) {
+            panel = fitted;
+            pic = QRect(QPoint(0, 0), fitted);
+        } else {
+            const bool big = pm.width() > ui::Px(2500);
+            panel = big ? pm.size() : pm.size() + QSize(ui::Px(2000), ui::Px(2000));
+            pic = QRect(QPoint((panel.width() - pm.width()) / 2, (panel.height() - pm.height()) / 2), pm.size());
+        }
+        enlargePan_->setGeometry((W - panel.width()) / 2, (H - panel.height()) / 2, panel.width(), panel.height());
+    }
+    enlargePic_->setPixmap(pm);
+    enlargePic_->setGeometry(pic);
+    auto* closeButt = enlargePan_->findChild<QToolButton*>(QStringLiteral("CloseButt"));
+    auto* printButt = enlargePan_->findChild<QToolButton*>(QStringLiteral("PrintButt"));
+    closeButt->setGeometry(panel.width() - 32, 4, 28, 28);
+    printButt->setGeometry(panel.width() - 62, 4, 28, 28);
+    closeButt->raise();
+    printButt->raise();
+    enlargePan_->show();
+    enlargePan_->raise();
+}
+
+}  // namespace tarn::cashier

@@ -1,0 +1,511 @@
+// The main screen driven as a person drives it: start-up refusals, the locked screen and its
+// login, switch user, branch change and quit, the menu and its keys, the search bar, the
+// record buttons by state and right, the viewer's price edit, and the chat poll.
+#include "test_main_fixture.h"
+#include "test_ui_support.h"
+
+#include "cashier/cashierglobals.h"
+#include "cashier/main/mainform.h"
+#include "framework/ui/popupform.h"
+#include "framework/globals.h"
+#include "platform/os.h"
+#include "platform/settings.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::cashier;
+
+namespace {
+
+struct Launches {
+    QStringList started;
+    int ended = 0;
+    QString branch;
+    int branchAsked = 0;
+};
+
+Launches& launches()
+{
+    static Launches l;
+    return l;
+}
+
+void installHooks()
+{
+    launches() = Launches();
+    MainHooks& h = Hooks();
+    h.startProgram = [](const QString& p) {
+        launches().started << p;
+        return true;
+    };
+    h.endProgram = [] { ++launches().ended; };
+    h.chooseBranch = [] {
+        ++launches().branchAsked;
+        return launches().branch;
+    };
+    h.openHelp = [] { return false; };
+    h.showTutorial = [](int) {};
+    h.supervisor = [](int) { return false; };
+}
+
+void login(MainForm& f, const QString& user, const QString& password)
+{
+    f.userField()->setText(user);
+    f.passwordField()->setText(password);
+    f.logIn();
+}
+
+void key(MainForm& f, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &f;
+    QTest::keyClick(target, Qt::Key(k), mods);
+}
+
+bool boxSeen(const test::Sandbox& sb, const QString& fragment)
+{
+    for (const boxes::Request& r : sb.boxesSeen)
+        if (r.text.contains(fragment))
+            return true;
+    return false;
+}
+
+void makeMenuProgram(const test::Sandbox& sb)
+{
+    QFile f(sb.workstation() + QStringLiteral("tollgate"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+}  // namespace
+
+class MainScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { test::uiInit(); }
+    void init()
+    {
+        ResetCashierGlobals();
+        installHooks();
+    }
+
+    void startRefusals()
+    {
+        test::Sandbox sb;
+        const QString path = os::DummyDir() + QStringLiteral("Cashier.lock");
+        {
+            QLockFile lock(path);
+            QCOMPARE(CheckStart({QStringLiteral("Cashier")}, lock), StartRefusal::WrongArgument);
+        }
+        {
+            QLockFile lock(path);
+            QCOMPARE(CheckStart({QStringLiteral("Cashier"), QStringLiteral("2")}, lock), StartRefusal::WrongArgument);
+        }
+        {
+            QLockFile lock(path);
+            QCOMPARE(CheckStart({QStringLiteral("Cashier"), QStringLiteral("1"), QStringLiteral("1")}, lock),
+                     StartRefusal::WrongArgument);
+        }
+        QLockFile first(path);
+        QCOMPARE(CheckStart({QStringLiteral("Cashier"), QStringLiteral("1")}, first), StartRefusal::None);
+        QLockFile second(path);
+        QCOMPARE(CheckStart({QStringLiteral("Cashier"), QStringLiteral("1")}, second), StartRefusal::AnotherCopy);
+    }
+
+    void lockedScreenAndLogin()
+    {
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"), QString(), QStringLiteral("Anna Cruz"));
+        MainForm f;
+        QVERIFY(f.locked());
+        QVERIFY(f.neverLoggedIn());
+        QVERIFY(G().CurrentUser.isEmpty());
+        QCOMPARE(f.titleCaption(0), QStringLiteral("  Cashiering System (Offline Mode) v1.0"));
+        // Locked: strip icons and their keys do nothing.
+        f.dispatch(1);
+        key(f, Qt::Key_F4);
+        QVERIFY(!f.chatOpen());
+        QVERIFY(f.coverText().isEmpty());
+
+        login(f, QStringLiteral("   "), QString());
+        QVERIFY(boxSeen(sb, QStringLiteral("You must type a Username first")));
+        login(f, QStringLiteral("anna"), QStringLiteral("wrong"));
+        QVERIFY(sb.lastBoxText().contains(QStringLiteral("is not recognized by the server.")));
+        QVERIFY(f.locked());
+
+        f.userField()->setText(QStringLiteral("anna"));
+        f.passwordField()->setText(QStringLiteral("pw"));
+        f.passwordField()->setFocus();
+        key(f, Qt::Key_F5);
+        QVERIFY(!f.locked());
+        QVERIFY(!f.neverLoggedIn());
+        QCOMPARE(G().CurrentUser, QStringLiteral("anna"));
+        QCOMPARE(f.titleCaption(1), QStringLiteral("Test Branch MAIN (MAIN Branch)  "));
+        QCOMPARE(f.userCaption(), QStringLiteral("User: anna (Anna Cruz)"));
+        QVERIFY(f.passwordField()->text().isEmpty());
+        QCOMPARE(f.searchCombo()->count(), 4);
+        QVERIFY(f.vaultShown());
+        QCOMPARE(f.vaultText(), QStringLiteral("P0.00"));
+        // The chat is joined at login and polled every 10 seconds.
+        QVERIFY(f.chatOpen());
+        QCOMPARE(f.chatPollInterval(), 10000);
+        // The strip: messenger and the two display options.
+        QVERIFY(f.menuIconVisible(1) && f.menuIconVisible(8) && f.menuIconVisible(9));
+        QVERIFY(!G().FormAnimation);
+    }
+
+    void databaseFailureAtLogin()
+    {
+        test::Sandbox sb;
+        MainForm f;
+        QFile db(sb.path(rel::SystemDb));
+        QVERIFY(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        db.write(QByteArray(4096, 'x'));
+        db.close();
+        login(f, QStringLiteral("anna"), QStringLiteral("pw"));
+        QVERIFY(sb.lastBoxText().contains(QStringLiteral("Data Server Connection failure.")));
+        QVERIFY(f.locked());
+    }
+
+    void quitFromTheFirstLock()
+    {
+        test::Sandbox sb;
+        makeMenuProgram(sb);
+        MainForm f;
+        f.requestClose();
+        QVERIFY(sb.boxesSeen.empty());
+        QCOMPARE(launches().started, QStringList{sb.workstation() + QStringLiteral("tollgate")});
+        QCOMPARE(launches().ended, 1);
+    }
+
+    void switchUserThenQuit()
+    {
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        MainForm f;
+        login(f, QStringLiteral("anna"), QStringLiteral("pw"));
+        QVERIFY(!f.locked());
+        sb.answer(3);  // Esc: nothing happens
+        f.requestClose();
+        QVERIFY(!f.locked());
+        QCOMPARE(sb.boxesSeen.back().buttons,
+                 (QStringList{QStringLiteral("I want to Quit this program."), QStringLiteral("I want to Switch User."),
+                              QStringLiteral("ESC = Cancel")}));
+        sb.answer(2);  // switch user
+        f.requestClose();
+        QVERIFY(f.locked());
+        QVERIFY(!f.neverLoggedIn());
+        QCOMPARE(f.userField()->text(), QStringLiteral("anna"));
+        QVERIFY(f.passwordField()->text().isEmpty());
+        QVERIFY(G().BranchCode.isEmpty());
+        QVERIFY(!f.chatOpen());
+        QCOMPARE(f.chatPollInterval(), 0);
+        QCOMPARE(launches().ended, 0);
+
+        // Relocked: the close asks whether to quit.
+        sb.answer(2);
+        f.requestClose();
+        QVERIFY(sb.lastBoxText().contains(QStringLiteral("Do you really want to QUIT")));
+        QCOMPARE(launches().ended, 0);
+        sb.answer(1);
+        f.requestClose();
+        QCOMPARE(launches().ended, 1);
+        // No menu program in the parent folder: nothing is started.
+        QVERIFY(launches().started.isEmpty());
+    }
+
+    void changeBranch()
+    {
+        test::Sandbox sb;
+        sb.addBranch(QStringLiteral("NORTH"), QStringLiteral("North Branch"));
+        sb.addUser(QStringLiteral("nina"), QStringLiteral("pw"), QStringLiteral("DN"));
+        MainForm f;
+        launches().branch = QStringLiteral("NORTH");
+        login(f, QStringLiteral("nina"), QStringLiteral("pw"));
+        QVERIFY(!f.locked());
+        QCOMPARE(G().BranchCode, QStringLiteral("NORTH"));
+        QCOMPARE(f.titleCaption(1), QStringLiteral("North Branch (NORTH Branch)      "));
+
+        // The arrow logs the same user in again, asking only for the branch.
+        launches().branch = QStringLiteral("MAIN");
+        f.changeBranch();
+        QVERIFY(!f.locked());
+        QCOMPARE(launches().branchAsked, 2);
+        QCOMPARE(G().BranchCode, QStringLiteral("MAIN"));
+
+        // Cancelling the chooser leaves the screen relocked with an empty password field.
+        launches().branch.clear();
+        f.changeBranch();
+        QVERIFY(f.locked());
+        QVERIFY(f.passwordField()->text().isEmpty());
+        QCOMPARE(f.userField()->text(), QStringLiteral("nina"));
+    }
+
+    void displayToggles()
+    {
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        MainForm f;
+        login(f, QStringLiteral("anna"), QStringLiteral("pw"));
+        sb.answer(1);
+        key(f, Qt::Key_F11);
+        QVERIFY(sb.lastBoxText().contains(QStringLiteral("Enable Form Animation?")));
+        QVERIFY(G().FormAnimation);
+        QCOMPARE(settings::GetSetting(QStringLiteral("Options"), QStringLiteral("RunForms")), QStringLiteral("1"));
+        QVERIFY(G().GlassyForm);
+        sb.answer(2);
+        key(f, Qt::Key_F12);
+        QVERIFY(sb.lastBoxText().contains(QStringLiteral("Disable Glassy Form?")));
+        QVERIFY(G().GlassyForm);
+        sb.answer(1);
+        f.dispatch(9);
+        QVERIFY(!G().GlassyForm);
+        QCOMPARE(settings::GetSetting(QStringLiteral("Opacity"), QStringLiteral("Glass")), QStringLiteral("False"));
+        QVERIFY(f.coverText().isEmpty());
+    }
+
+    void makerAccountOnlyLooks()
+    {
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("Vantoro"), QStringLiteral("pw"), QStringLiteral("D"));
+        test::addClient(sb, QStringLiteral("T000001"), QStringLiteral("CRUZ"));
+        MainForm f;
+        login(f, QStringLiteral("Vantoro"), QStringLiteral("pw"));
+        QVERIFY(!f.locked());
+        QCOMPARE(f.searchCombo()->count(), 1);
+        QVERIFY(f.searchField()->isReadOnly());
+        const size_t seen = sb.boxesSeen.size();
+        f.dispatch(8);
+        QCOMPARE(sb.boxesSeen.size(), seen);
+        f.optButtClick(2);
+        QCOMPARE(sb.lastBoxText(), QStringLiteral("You have no enought access to use this command."));
+        f.closeChatPanel();
+        QVERIFY(f.chatOpen());
+    }
+
+    void searchAndEscapeChain()
+    {
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        test::addClient(sb, QStringLiteral("T000123"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), QStringLiteral("REYES"));
+        test::addClient(sb, QStringLiteral("T000124"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), QStringLiteral("REYES"));
+        MainForm f;
+        login(f, QStringLiteral("anna"), QStringLiteral("pw"));
+
+        // Nothing matches: Enter shows the quoted text and " not found.".
+        f.searchField()->setText(QStringLiteral("zzz"));
+        f.typeSearch(QStringLiteral("zzz"));
+        QVERIFY(!f.suggestionsShown());
+        f.enterSearch();
+        QVERIFY(f.foundShown());
+        QCOMPARE(f.foundText(), QStringLiteral("\"zzz\" not found."));
+
+        f.searchField()->setText(QStringLiteral("123"));
+        f.typeSearch(QStringLiteral("123"));
+        QVERIFY(f.suggestionsShown());
+        QCOMPARE(f.suggestionTexts(), QStringList{QStringLiteral("CRUZ, ANA (REYES)")});
+        // Enter twice: the first selects the first match, the second opens it.
+        f.enterSearch();
+        QVERIFY(!f.recordShown());
+        f.enterSearch();
+        QVERIFY(f.recordShown());
+        QCOMPARE(f.recordField(0), QStringLiteral("T000123"));
+        QVERIFY(f.recordButtonVisible(1) && f.recordButtonVisible(2));
+
+        // The second client of the same name opens by its own number.
+        f.searchField()->setText(QStringLiteral("cruz"));
+        f.typeSearch(QStringLiteral("cruz"));
+        QCOMPARE(f.suggestionTexts().size(), 2);
+        f.pickSuggestion(2);
+        QCOMPARE(f.recordField(0), QStringLiteral("T000124"));
+
+        // Esc closes the list, then the record; the next Esc asks to quit.
+        f.typeSearch(QStringLiteral("cruz"));
+        QVERIFY(f.suggestionsShown());
+        f.searchField()->setFocus();
+        key(f, Qt::Key_Escape);
+        QVERIFY(!f.suggestionsShown());
+        QVERIFY(f.recordShown());
+        key(f, Qt::Key_Escape);
+        QVERIFY(!f.recordShown());
+        sb.answer(3);
+        key(f, Qt::Key_Escape);
+        QVERIFY(sb.boxesSeen.back().buttons.contains(QStringLiteral("I want to Switch User.")));
+        QVERIFY(!f.locked());
+    }
+
+    void deleteClientFromThePanel()
+    {
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        test::addClient(sb, QStringLiteral("H000001"), QStringLiteral("CLINIC"));
+        test::addClient(sb, QStringLiteral("T000002"), QStringLiteral("FRESH"));
+        MainForm f;
+        login(f, QStringLiteral("anna"), QStringLiteral("pw"));
+        f.typeSearch(QStringLiteral("000001"));
+        f.pickSuggestion(1);
+        sb.answer(1);
+        f.optButtClick(1);
+        QVERIFY(sb.lastBoxText().contains(QStringLiteral("is a Secretary Account.")));
+        QVERIFY(f.recordShown());
+
+        f.typeSearch(QStringLiteral("fresh"));
+        f.pickSuggestion(1);
+        sb.answer(2);  // no
+        f.optButtClick(1);
+        QCOMPARE(sb.value(test::kMainData, QStringLiteral("SELECT count(*) FROM patient WHERE accno = 'T000002'")).toInt(), 1);
+        sb.answer(1);
+        f.searchField()->setFocus();
+        key(f, Qt::Key_Delete);
+        QCOMPARE(sb.value(test::kMainData, QStringLiteral("SELECT count(*) FROM patient WHERE accno = 'T000002'")).toInt(), 0);
+        QVERIFY(!f.recordShown());
+        QVERIFY(f.searchField()->text().isEmpty());
+    }
+
+    void receiptButtonsByRight()
+    {
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        sb.addUser(QStringLiteral("gina"), QStringLiteral("pw"), QStringLiteral("DG"));
+        test::addReceipt(sb, QStringLiteral("0000012"), QStringLiteral("CRUZ, ANA - T000001"), QStringLiteral("2026-03-02 14:05:09"),
+                         {{QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("HEMATOLOGY"), 3, 100, 30}}, 27);
+        {
+            MainForm f;
+            login(f, QStringLiteral("anna"), QStringLiteral("pw"));
+            f.setSearchMode(SearchReceipts);
+            f.typeSearch(QStringLiteral("12"));
+            f.pickSuggestion(1);
+            QVERIFY(f.viewerShown());
+            QCOMPARE(f.bannerText(), QStringLiteral("P O S T E D"));
+            QCOMPARE(f.totalsText(1), QStringLiteral("270.00"));
+            QCOMPARE(f.totalsText(2), QStringLiteral("27.00"));
+            QCOMPARE(f.totalsText(3), QStringLiteral("243.00"));
+            // Without letter G a posted receipt cannot be cancelled.
+            f.optButtClick(1);
+            QVERIFY(sb.lastBoxText().contains(QStringLiteral("You are not authorize to Un-Post this.")));
+            QCOMPARE(f.bannerText(), QStringLiteral("P O S T E D"));
+            // Without letter O the price cell does nothing.
+            const size_t seen = sb.boxesSeen.size();
+            f.editPrice(0);
+            QCOMPARE(sb.boxesSeen.size(), seen);
+        }
+        ResetCashierGlobals();
+        MainForm f;
+        login(f, QStringLiteral("gina"), QStringLiteral("pw"));
+        f.setSearchMode(SearchReceipts);
+        f.typeSearch(QStringLiteral("12"));
+        f.pickSuggestion(1);
+        sb.answer(1);
+        f.optButtClick(1);
+        QVERIFY(sb.lastBoxText().contains(QStringLiteral("...was already Posted. Do you really want to Cancel it?")));
+        QCOMPARE(f.bannerText(), QStringLiteral("C A N C E L L E D"));
+        sb.answer(1);
+        f.optButtClick(1);
+        QVERIFY(sb.lastBoxText().contains(QStringLiteral("...was Cancelled. Do you want to Activate it?")));
+        QCOMPARE(f.bannerText(), QStringLiteral("P O S T E D"));
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT explanation FROM officialreceipt")).toString(),
+                 QStringLiteral("CASH PAYMENT"));
+    }
+
+    void powerUserPriceEdit()
+    {
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("olga"), QStringLiteral("pw"), QStringLiteral("DO"));
+        test::addReceipt(sb, QStringLiteral("0000012"), QStringLiteral("CRUZ, ANA - T000001"), QStringLiteral("2026-03-02 14:05:09"),
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 250}});
+        MainForm f;
+        login(f, QStringLiteral("olga"), QStringLiteral("pw"));
+        f.setSearchMode(SearchReceipts);
+        f.typeSearch(QStringLiteral("12"));
+        f.pickSuggestion(1);
+        sb.answerInput(QStringLiteral("12A"));
+        f.editPrice(0);
+        QCOMPARE(sb.lastBoxText(), QStringLiteral("Only numeric values [0 to 99999999] are allowed here."));
+        sb.answerInput(QStringLiteral("300"));
+        f.editPrice(0);
+        QCOMPARE(f.totalsText(1), QStringLiteral("300.00"));
+        QCOMPARE(test::bookImbalance(sb, QStringLiteral("OR0000012")), 0);
+        QCOMPARE(test::bookAmount(sb, QStringLiteral("OR0000012"), QStringLiteral("1101"), "debit"), 300.0);
+    }
+
+    void chatPollAndAddressedMessage()
+    {
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        MainForm f;
+        login(f, QStringLiteral("anna"), QStringLiteral("pw"));
+        f.closeChatPanel();
+        QVERIFY(!f.chatOpen());
+        QVERIFY(f.chatHidden());
+        QCOMPARE(f.chatPollInterval(), 60000);
+
+        sb.exec(test::kChat, QStringLiteral("INSERT INTO chatz (datez, userz, messagez) VALUES ('2026-03-14 09:00:00', 'bert', "
+                                            "'@ANNA call me')"));
+        {
+            // Nothing is read while a modal screen is open.
+            ui::ModalScope modal;
+            f.pollChat();
+            QVERIFY(!f.chatOpen());
+        }
+        f.pollChat();
+        QVERIFY(f.chatOpen());
+        QCOMPARE(f.chatPollInterval(), 10000);
+        QTRY_COMPARE(f.alertText(), QStringLiteral("New message received...  "));
+
+        // Sending stores nothing and locks the input for a moment.
+        const int rows = sb.value(test::kChat, QStringLiteral("SELECT count(*) FROM chatz")).toInt();
+        f.chatInput()->setText(QStringLiteral("on my way"));
+        f.sendChat();
+        QVERIFY(f.chatInput()->text().isEmpty());
+        QCOMPARE(f.chatPlaceholder(), QStringLiteral("Wait a second..."));
+        QVERIFY(f.chatInputLocked());
+        QCOMPARE(sb.value(test::kChat, QStringLiteral("SELECT count(*) FROM chatz")).toInt(), rows);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.chatInputLocked(), 5000);
+        QCOMPARE(f.chatPlaceholder(), QStringLiteral("Type Message Here"));
+
+        // A name line puts the sender into the input.
+        f.chatNameClicked(QStringLiteral("bert - 09:00:00 AM"));
+        QCOMPARE(f.chatInput()->text(), QStringLiteral("@bert "));
+    }
+
+    void informationArea()
+    {
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        QFile ad(sb.server() + QStringLiteral("Tarnholt/adtext.txt"));
+        QVERIFY(ad.open(QIODevice::WriteOnly));
+        ad.write("03/17/2026\nFoundation Day\n");
+        ad.close();
+        MainForm f;
+        QCOMPARE(f.countdownText(), QStringLiteral("3 days to Foundation Day..."));
+        login(f, QStringLiteral("anna"), QStringLiteral("pw"));
+        QCOMPARE(f.infoHeading(0), QStringLiteral("Mission"));
+        f.toggleInfoArea();
+        QCOMPARE(settings::GetSetting(QStringLiteral("DataPath"), QStringLiteral("MatrixPicVisible")), QStringLiteral("False"));
+        QVERIFY(!CG().MatrixPicVisible);
+        f.toggleInfoArea();
+        QVERIFY(CG().MatrixPicVisible);
+
+        // The administrator's message arrives through a chat row and cannot be hidden.
+        sb.exec(test::kChat, QStringLiteral("INSERT INTO chatz (datez, userz, messagez) VALUES ('2026-03-14 09:00:00', 'admin', ?)"),
+                {QString(kChatMarker) + QStringLiteral("MESS")});
+        f.pollChat();
+        QCOMPARE(f.infoHeading(0), QStringLiteral("Message from the Admin:"));
+        f.toggleInfoArea();
+        QVERIFY(CG().MatrixPicVisible);
+        sb.exec(test::kChat, QStringLiteral("INSERT INTO chatz (datez, userz, messagez) VALUES ('2026-03-14 09:01:00', 'admin', ?)"),
+                {QString(kChatMarker) + QStringLiteral("MISS")});
+        f.pollChat();
+        QCOMPARE(f.infoHeading(0), QStringLiteral("Mission"));
+    }
+};
+
+QTEST_MAIN(MainScreenTest)
+#include "test_main_screen.moc"
