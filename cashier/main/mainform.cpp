@@ -7,9 +7,12 @@
 #include "framework/helpers.h"
 #include "framework/platformhelpers.h"
 #include "framework/ui/iconmenu.h"
+#include "framework/ui/interbranch.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/superform.h"
+#include "framework/ui/tutorial.h"
 #include "platform/boxes.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
@@ -92,7 +95,25 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     if (!h.endProgram)
         h.endProgram = [] { QApplication::quit(); };
     if (!h.supervisor)
-        h.supervisor = [](int) { return false; };
+        h.supervisor = [](int) {
+            ui::SuperForm form;
+            ui::ShowModal(form);
+            return G().SupervisorMode >= 0;
+        };
+    if (!h.chooseBranch)
+        h.chooseBranch = [] {
+            G().ChosenBranch.clear();
+            ui::InterBranchForm form;
+            ui::ShowModal(form);
+            return G().ChosenBranch;
+        };
+    if (!h.showTutorial)
+        h.showTutorial = [](int topic) {
+            // Opened without holding ModalOpen: the chat goes on being read meanwhile.
+            G().TutorialNo = topic;
+            ui::TutorForm form(G().TutorialDb);
+            form.exec();
+        };
 
     buildHeader();
     buildSearchBar();
@@ -102,6 +123,20 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     buildChat();
     buildInfoArea();
     buildLockPanel();
+
+    // Ctrl with the right mouse button on the titles and the login panel's texts: the font.
+    QList<ClickLabel*> fontLabels = secuPanel_->findChildren<ClickLabel*>();
+    fontLabels << static_cast<ClickLabel*>(title_[0]) << static_cast<ClickLabel*>(title_[1]);
+    for (ClickLabel* l : fontLabels) {
+        const QString n = l->objectName();
+        if (n != QLatin1String("Label1") && n != QLatin1String("Label2") && n != QLatin1String("Label4") &&
+            n != QLatin1String("CapPanel3"))
+            continue;
+        connect(l, &ClickLabel::rightClicked, this, [this, l] {
+            if (QApplication::keyboardModifiers() & Qt::ControlModifier)
+                ui::ChooseControlFont(this, objectName(), l);
+        });
+    }
 
     chatTime_.setInterval(0);
     connect(&chatTime_, &QTimer::timeout, this, &MainForm::pollChat);
@@ -155,9 +190,7 @@ void MainForm::buildHeader()
         if (locked())
             return;
         QColor c = swatch_;
-        boxes::ChooseColor(c, this, mapToGlobal(QPoint(label3_->x() + 8, label3_->y() + 43)));
-        if (c.isValid() && c != swatch_)
-            settings::SaveColor(QStringLiteral("Colors"), QStringLiteral("aMainMenu"), c);
+        ui::ChooseFormColor(this, objectName(), label3_, c);
         applyColor(c.isValid() ? c : swatch_);
     });
 
@@ -331,7 +364,7 @@ void MainForm::buildLockPanel()
     aText_[1]->setEchoMode(QLineEdit::Password);
 
     logPic_ = makeLabel(secuPanel_, "LogPic", -1);
-    logPic_->setPixmap(ui::ThemePixmap(QStringLiteral("dialog-password"), 64));
+    logPic_->setPixmap(ui::LoginPicture(64));
     logPic_->setAlignment(Qt::AlignCenter);
     logPic_->setFrameShape(QFrame::Panel);
     logPic_->setFrameShadow(QFrame::Raised);
@@ -397,7 +430,7 @@ void MainForm::initialScreen()
     title_[0]->setText(QStringLiteral("  Cashiering System (Offline Mode) ") + cg.VersionText);
     setWindowTitle(QStringLiteral("Cashiering System ") + cg.VersionText);
     label4_->setText(cg.VersionText);
-    swatch_ = settings::GetColor(QStringLiteral("Colors"), QStringLiteral("aMainMenu"), 0xFF8000);
+    swatch_ = ui::LoadFormLook(this, objectName(), label3_);
     applyColor(swatch_);
     putAdText();
     layoutAll();
@@ -653,15 +686,14 @@ void MainForm::activated()
             vLab_[0]->hide(), vLab_[1]->hide();
     }
     checker_->setText(CheckerGlyph());
-    setWindowOpacity(G().GlassyForm ? 240.0 / 255 : 1.0);
+    ui::PutOpacity(this, false);
     if (ui::Look().showTitleButtons)
         ui::Look().showTitleButtons(true);
 }
 
 void MainForm::deactivated()
 {
-    if (G().GlassyForm)
-        setWindowOpacity(210.0 / 255);
+    ui::PutOpacity(this, true);
     if (ui::Look().showTitleButtons && QApplication::activeModalWidget())
         ui::Look().showTitleButtons(false);
 }
@@ -933,7 +965,7 @@ void MainForm::toggleOption(int slot)
     } else {
         settings::SaveSetting(QStringLiteral("Opacity"), QStringLiteral("Glass"), settings::BoolText(!on));
         g.GlassyForm = !on;
-        setWindowOpacity(g.GlassyForm ? 240.0 / 255 : 1.0);
+        ui::PutOpacity(this, false);
     }
 }
 

@@ -6,12 +6,14 @@
 
 #include "cashier/cashierglobals.h"
 #include "cashier/main/mainform.h"
+#include "framework/ui/interbranch.h"
 #include "framework/ui/popupform.h"
 #include "framework/globals.h"
 #include "platform/os.h"
 #include "platform/settings.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QLockFile>
@@ -127,6 +129,7 @@ private slots:
         QVERIFY(f.locked());
         QVERIFY(f.neverLoggedIn());
         QVERIFY(G().CurrentUser.isEmpty());
+        test::galleryShot(&f, QStringLiteral("cashier-locked"));
         QCOMPARE(f.titleCaption(0), QStringLiteral("  Cashiering System (Offline Mode) v1.0"));
         // Locked: strip icons and their keys do nothing.
         f.dispatch(1);
@@ -159,6 +162,7 @@ private slots:
         // The strip: messenger and the two display options.
         QVERIFY(f.menuIconVisible(1) && f.menuIconVisible(8) && f.menuIconVisible(9));
         QVERIFY(!G().FormAnimation);
+        test::galleryShot(&f, QStringLiteral("cashier-logged-in"));
     }
 
     void databaseFailureAtLogin()
@@ -248,6 +252,27 @@ private slots:
         QCOMPARE(f.userField()->text(), QStringLiteral("nina"));
     }
 
+    // The branch chooser of the framework, driven by its keys.
+    void interBranchChooserAtLogin()
+    {
+        test::Sandbox sb;
+        sb.addBranch(QStringLiteral("NORTH"), QStringLiteral("North Branch"));
+        sb.addUser(QStringLiteral("nina"), QStringLiteral("pw"), QStringLiteral("DN"));
+        Hooks().chooseBranch = nullptr;
+        MainForm f;
+        test::ModalWatch watch([] {
+            auto* form = qobject_cast<ui::InterBranchForm*>(QApplication::activeModalWidget());
+            QVERIFY(form);
+            const auto items = form->list()->findItems(QStringLiteral("NORTH"), Qt::MatchExactly);
+            QCOMPARE(items.size(), 1);
+            form->list()->setCurrentItem(items.front());
+            QTest::keyClick(form->list(), Qt::Key_F2);
+        });
+        login(f, QStringLiteral("nina"), QStringLiteral("pw"));
+        QVERIFY(!f.locked());
+        QCOMPARE(G().BranchCode, QStringLiteral("NORTH"));
+    }
+
     void displayToggles()
     {
         test::Sandbox sb;
@@ -325,6 +350,7 @@ private slots:
         QCOMPARE(f.suggestionTexts().size(), 2);
         f.pickSuggestion(2);
         QCOMPARE(f.recordField(0), QStringLiteral("T000124"));
+        test::galleryShot(&f, QStringLiteral("cashier-client"));
 
         // Esc closes the list, then the record; the next Esc asks to quit.
         f.typeSearch(QStringLiteral("cruz"));
@@ -387,6 +413,7 @@ private slots:
             QCOMPARE(f.totalsText(1), QStringLiteral("270.00"));
             QCOMPARE(f.totalsText(2), QStringLiteral("27.00"));
             QCOMPARE(f.totalsText(3), QStringLiteral("243.00"));
+            test::galleryShot(&f, QStringLiteral("cashier-receipt"));
             // Without letter G a posted receipt cannot be cancelled.
             f.optButtClick(1);
             QVERIFY(sb.lastBoxText().contains(QStringLiteral("You are not authorize to Un-Post this.")));
