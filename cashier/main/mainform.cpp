@@ -538,6 +538,14 @@ void MainForm::paintEvent(QPaintEvent*)
     p.drawLine(divider, 4, divider, headerH - 4);
 }
 
+void MainForm::mouseMoveEvent(QMouseEvent* e)
+{
+    QWidget::mouseMoveEvent(e);
+    resetHoverStates();
+    if (searchText_->isVisible() && !searchText_->hasFocus() && !QApplication::activeModalWidget())
+        searchText_->setFocus();
+}
+
 void MainForm::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);

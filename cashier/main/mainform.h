@@ -136,6 +136,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
     // building (mainform.cpp and the part files)
