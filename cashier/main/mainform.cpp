@@ -1067,11 +1067,12 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
     auto* w = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::KeyPress && w && w->window() == this && !QApplication::activeModalWidget()) {
         auto* ke = static_cast<QKeyEvent*>(event);
-        // Each key once, from the widget that has it first.
-        if (w == QApplication::focusWidget() || w == this) {
-            if (handleKey(ke))
-                return true;
-        }
+        // Each key once: where it is delivered first (a key a control ignores travels on up to
+        // its parents).
+        QWidget* focus = QApplication::focusWidget();
+        const bool first = w == focus || (w == this && !(focus && isAncestorOf(focus)));
+        if (first && handleKey(ke))
+            return true;
     }
     // Login fields: Enter, arrows and the highlight.
     if (w == aText_[0] || w == aText_[1]) {
@@ -1198,8 +1199,8 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
 
 void MainForm::keyPressEvent(QKeyEvent* e)
 {
-    if (!handleKey(e))
-        QWidget::keyPressEvent(e);
+    // Keys reach the screen itself only when no control took them; they were handled above.
+    QWidget::keyPressEvent(e);
 }
 
 bool MainForm::handleKey(QKeyEvent* e)
