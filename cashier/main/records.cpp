@@ -230,11 +230,9 @@ bool CancelReceipt(const QString& number, bool unpostFirst, QString* error)
 {
     const Globals& g = G();
     try {
-        // The engine's un-posting is a write of its own; if the cancel below then fails the
-        // receipt stands un-posted and not cancelled, and the caller reports the failure.
-        if (unpostFirst)
-            UnpostReceipt(number);
         db::WriteTx tx({{QStringLiteral("cash"), g.CashierDb}, {QStringLiteral("book"), g.BookDb}});
+        if (unpostFirst)
+            UnpostReceipt(tx, number);
         const auto res = tx.exec(QStringLiteral("UPDATE {cash}.ledger SET cancelled = 1 WHERE ref = 'OR' AND refno = ?"),
                                  {number});
         if (res.rowsAffected == 0) {

@@ -855,12 +855,17 @@ PostResult PostCharge(const SaleContext& ctxIn)
     return result;
 }
 
-void UnpostReceipt(const QString& receiptNumber)
+void UnpostReceipt(db::WriteTx& tx, const QString& receiptNumber)
 {
     const QString n = normalisedDocDigits(receiptNumber);
-    db::WriteTx tx({{kBook, G().BookDb}, {kCash, G().CashierDb}});
     tx.exec(QStringLiteral("UPDATE {book}.ledger SET posted = 0 WHERE refno = ?"), {QStringLiteral("OR") + n});
     tx.exec(QStringLiteral("UPDATE {cash}.ledger SET posted = 0 WHERE ref = 'OR' AND refno = ?"), {n});
+}
+
+void UnpostReceipt(const QString& receiptNumber)
+{
+    db::WriteTx tx({{kBook, G().BookDb}, {kCash, G().CashierDb}});
+    UnpostReceipt(tx, receiptNumber);
     tx.commit();
 }
 

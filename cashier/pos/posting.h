@@ -71,6 +71,9 @@ PostResult PostCharge(const SaleContext& ctx);
 // Document changes of the administration and the after-sale panel. Each is one write over
 // every file that holds the document: all or nothing. Failures throw db::DbError.
 void UnpostReceipt(const QString& receiptNumber);
+// The same inside a write that holds book.mdb as "book" and Cashier.mdb as "cash", so that a
+// caller can un-post and change the document all or nothing.
+void UnpostReceipt(db::WriteTx& tx, const QString& receiptNumber);
 void RedateReceipt(const QDate& date, const QTime& time, const QString& receiptNumber);
 void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNumber, bool post);
 

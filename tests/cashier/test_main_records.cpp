@@ -185,6 +185,11 @@ private slots:
                                             "RAISE(ABORT, 'locked'); END"));
         QVERIFY(!CancelReceipt(QStringLiteral("0000005"), false));
         QVERIFY(!ReadReceiptState(QStringLiteral("0000005")).cancelled);
+        // Nor is a posted receipt left un-posted when its cancel fails.
+        QVERIFY(!CancelReceipt(QStringLiteral("0000005"), true));
+        s = ReadReceiptState(QStringLiteral("0000005"));
+        QVERIFY(s.posted && !s.cancelled);
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT min(posted) FROM ledger WHERE refno = 'OR0000005'")).toInt(), 1);
     }
 
     void invoiceCancelAndActivate()
