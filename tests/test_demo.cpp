@@ -17,17 +17,10 @@
 #include <QtTest>
 
 using namespace tarn;
+using namespace tarn::test;
 
 namespace {
 
-const QString kLib = QStringLiteral("DataServOff/BRANCH/tarnfile.mdb");
-const QString kPack = QStringLiteral("DataServOff/BRANCH/tarnpack.mdb");
-const QString kMain = QStringLiteral("DataServOff/BRANCH/maindata.mdb");
-const QString kAcct = QStringLiteral("DataServOff/BRANCH/mainacct.mdb");
-const QString kCharge = QStringLiteral("DataServOff/BRANCH/tarncharge.mdb");
-const QString kChat = QStringLiteral("Tarnholt/chatter.mdb");
-const QString kTutorial = QStringLiteral("Tarnholt/tutorial.mdb");
-const QString kSystem = QStringLiteral("Tarnholt/tarnholt.mdb");
 
 bool isCents(double v)
 {
@@ -67,7 +60,7 @@ QMap<QString, qint64> snapshot(const test::Sandbox& sb)
 // else cash.
 QString roomOf(const test::Sandbox& sb, const QString& accno)
 {
-    const QVariant room = sb.value(kMain,
+    const QVariant room = sb.value(kMainData,
                                    "SELECT ClinicRooms.RoomCode FROM ClinicRecords LEFT JOIN ClinicRooms ON "
                                    "ClinicRecords.CaseNo = ClinicRooms.CaseNo WHERE ClinicRooms.RoomCode IS NOT NULL AND "
                                    "coalesce(ClinicRecords.Discharged, 0) = 0 AND ClinicRooms.\"Current\" = 1 AND "
@@ -137,7 +130,7 @@ void DemoTest::everyItemIsPricedForItsRooms()
 {
     QFETCH(QString, letter);
     Demo d;
-    db::Connection lib = d.sb.open(kLib);
+    db::Connection lib = d.sb.open(kTarnFile);
     const QString table = libraryTableOf(letter[0]);
     const QString rates = rateTableOf(letter[0]);
 
@@ -150,7 +143,7 @@ void DemoTest::everyItemIsPricedForItsRooms()
     QVERIFY2(rooms.size() >= 3, "a ward room type besides cash and OPD");
 
     QSet<QString> accounts;
-    for (const db::Row& r : d.sb.rows(kAcct, "SELECT code FROM fscodes"))
+    for (const db::Row& r : d.sb.rows(kMainAcct, "SELECT code FROM fscodes"))
         accounts << r.text("code");
 
     static const QRegularExpression sixDigits("^\\d{6}$");
@@ -184,7 +177,7 @@ void DemoTest::radiologyCoversEveryResultKind()
     Demo d;
     const QSet<QString> kinds = {"X-RAY", "ULTRASOUND", "2D ECHO", "CT-SCAN", "ECG", "MAMMOGRAM"};
     QSet<QString> seen;
-    for (const db::Row& r : d.sb.rows(kLib, "SELECT typedesc FROM xRadioCode WHERE active = 1 AND fscode <> ''")) {
+    for (const db::Row& r : d.sb.rows(kTarnFile, "SELECT typedesc FROM xRadioCode WHERE active = 1 AND fscode <> ''")) {
         QVERIFY2(kinds.contains(r.text("typedesc")), qPrintable(r.text("typedesc")));
         seen << r.text("typedesc");
     }
@@ -197,8 +190,8 @@ void DemoTest::seniorDiscountComesFirst()
     const QString where = "WHERE upper(substr(description, 1, 8)) = 'DISCOUNT' OR upper(substr(description, 1, 3)) = 'ADD'";
     // The cashier orders by the code's text, the library editor by its number: both put the
     // senior-citizen discount first.
-    const auto byText = d.sb.rows(kLib, "SELECT code, description, discount FROM xDiscount " + where + " ORDER BY code");
-    const auto byNumber = d.sb.rows(kLib, "SELECT code FROM xDiscount " + where + " ORDER BY CAST(code AS INTEGER)");
+    const auto byText = d.sb.rows(kTarnFile, "SELECT code, description, discount FROM xDiscount " + where + " ORDER BY code");
+    const auto byNumber = d.sb.rows(kTarnFile, "SELECT code FROM xDiscount " + where + " ORDER BY CAST(code AS INTEGER)");
     QVERIFY(byText.size() >= 3);
     QVERIFY2(byText.front().text("description").contains("SENIOR"), qPrintable(byText.front().text("description")));
     QCOMPARE(byNumber.front().text("code"), byText.front().text("code"));
@@ -210,48 +203,48 @@ void DemoTest::seniorDiscountComesFirst()
     }
     QVERIFY(discounts >= 2);
     QVERIFY(surcharges >= 1);
-    QVERIFY(d.sb.value(kLib, "SELECT count(DISTINCT cardtype) FROM xCards").toInt() >= 1);
-    QVERIFY(d.sb.value(kLib, "SELECT count(*) FROM xCards").toInt() >= 3);
+    QVERIFY(d.sb.value(kTarnFile, "SELECT count(DISTINCT cardtype) FROM xCards").toInt() >= 1);
+    QVERIFY(d.sb.value(kTarnFile, "SELECT count(*) FROM xCards").toInt() >= 3);
 }
 
 void DemoTest::everyClientAndPartyHasItsId()
 {
     Demo d;
     QMap<QString, QString> ids;
-    for (const db::Row& r : d.sb.rows(kAcct, "SELECT code, description FROM idcodes"))
+    for (const db::Row& r : d.sb.rows(kMainAcct, "SELECT code, description FROM idcodes"))
         ids[r.text("code")] = r.text("description");
     QSet<QString> owners;
 
     static const QRegularExpression client("^[TH]\\d{6}$");
-    for (const db::Row& p : d.sb.rows(kMain, "SELECT accno, lastname, firstname, middlename FROM Patient")) {
+    for (const db::Row& p : d.sb.rows(kMainData, "SELECT accno, lastname, firstname, middlename FROM Patient")) {
         const QString accno = p.text("accno");
         QVERIFY2(client.match(accno).hasMatch(), qPrintable(accno));
         QCOMPARE(ids.value(accno), p.text("lastname") + ", " + p.text("firstname") + " (" + p.text("middlename") + ")");
         owners << accno;
     }
     // The cashier's numbering starts at T000000.
-    QCOMPARE(d.sb.value(kMain, "SELECT min(accno) FROM Patient WHERE accno LIKE 'T%'").toString(), QStringLiteral("T000000"));
-    QVERIFY(d.sb.value(kMain, "SELECT count(*) FROM Patient WHERE accno LIKE 'H%'").toInt() >= 1);
+    QCOMPARE(d.sb.value(kMainData, "SELECT min(accno) FROM Patient WHERE accno LIKE 'T%'").toString(), QStringLiteral("T000000"));
+    QVERIFY(d.sb.value(kMainData, "SELECT count(*) FROM Patient WHERE accno LIKE 'H%'").toInt() >= 1);
 
     static const QRegularExpression doctor("^D\\d{6}$");
-    for (const db::Row& r : d.sb.rows(kLib, "SELECT code, lastname, firstname, middlename, typecode, typedesc FROM xDoctors")) {
+    for (const db::Row& r : d.sb.rows(kTarnFile, "SELECT code, lastname, firstname, middlename, typecode, typedesc FROM xDoctors")) {
         QVERIFY2(doctor.match(r.text("code")).hasMatch(), qPrintable(r.text("code")));
         QCOMPARE(ids.value(r.text("code")), r.text("lastname") + ", " + r.text("firstname") + " " + r.text("middlename"));
-        QCOMPARE(d.sb.value(kLib, "SELECT description FROM xDoctorType WHERE code = ?", {r.text("typecode")}).toString(),
+        QCOMPARE(d.sb.value(kTarnFile, "SELECT description FROM xDoctorType WHERE code = ?", {r.text("typecode")}).toString(),
                  r.text("typedesc"));
         owners << r.text("code");
     }
 
     static const QRegularExpression party("^C\\d{6}$");
     QSet<QString> offered;
-    for (const db::Row& r : d.sb.rows(kLib, "SELECT code, description, code2, description2, hidden FROM xChargeTo")) {
+    for (const db::Row& r : d.sb.rows(kTarnFile, "SELECT code, description, code2, description2, hidden FROM xChargeTo")) {
         QVERIFY2(party.match(r.text("code")).hasMatch(), qPrintable(r.text("code")));
         if (r.text("code") == "C000000" || r.text("code") == "C000001") {
             owners << r.text("code");  // the server's own reserved parties
             continue;
         }
         QCOMPARE(ids.value(r.text("code")), r.text("description"));
-        QCOMPARE(d.sb.value(kLib, "SELECT description FROM xChargeToType WHERE code = ?", {r.text("code2")}).toString(),
+        QCOMPARE(d.sb.value(kTarnFile, "SELECT description FROM xChargeToType WHERE code = ?", {r.text("code2")}).toString(),
                  r.text("description2"));
         if (!r.flag("hidden"))
             offered << r.text("description2").toUpper();
@@ -260,7 +253,7 @@ void DemoTest::everyClientAndPartyHasItsId()
     QVERIFY(offered.contains("COMPANY"));
     QVERIFY(offered.contains("INSURANCE"));
 
-    for (const db::Row& r : d.sb.rows(kLib, "SELECT code, suppliername FROM xSuppliers")) {
+    for (const db::Row& r : d.sb.rows(kTarnFile, "SELECT code, suppliername FROM xSuppliers")) {
         QCOMPARE(ids.value(r.text("code")), r.text("suppliername"));
         owners << r.text("code");
     }
@@ -272,27 +265,27 @@ void DemoTest::clinicCasesRoomsAndOrdersAgree()
 {
     Demo d;
     QSet<QString> clients;
-    for (const db::Row& r : d.sb.rows(kMain, "SELECT accno FROM Patient"))
+    for (const db::Row& r : d.sb.rows(kMainData, "SELECT accno FROM Patient"))
         clients << r.text("accno");
 
     static const QRegularExpression caseNo("^(IP|OP)-\\d{7}$");
-    for (const db::Row& r : d.sb.rows(kMain, "SELECT CaseNo, AccNo FROM ClinicRecords")) {
+    for (const db::Row& r : d.sb.rows(kMainData, "SELECT CaseNo, AccNo FROM ClinicRecords")) {
         QVERIFY2(caseNo.match(r.text("CaseNo")).hasMatch(), qPrintable(r.text("CaseNo")));
         QVERIFY(clients.contains(r.text("AccNo")));
     }
-    for (const db::Row& r : d.sb.rows(kMain, "SELECT RoomCode, RoomDesc FROM ClinicRooms")) {
-        QCOMPARE(d.sb.value(kLib, "SELECT description FROM xRoomType WHERE code = ?", {r.text("RoomCode")}).toString(),
+    for (const db::Row& r : d.sb.rows(kMainData, "SELECT RoomCode, RoomDesc FROM ClinicRooms")) {
+        QCOMPARE(d.sb.value(kTarnFile, "SELECT description FROM xRoomType WHERE code = ?", {r.text("RoomCode")}).toString(),
                  r.text("RoomDesc"));
     }
     // At most one stay in progress per case.
-    QCOMPARE(d.sb.value(kMain, "SELECT count(*) FROM (SELECT CaseNo FROM ClinicRooms WHERE \"Current\" = 1 GROUP BY "
+    QCOMPARE(d.sb.value(kMainData, "SELECT count(*) FROM (SELECT CaseNo FROM ClinicRooms WHERE \"Current\" = 1 GROUP BY "
                                "CaseNo HAVING count(*) > 1)")
                  .toInt(),
              0);
-    for (const db::Row& r : d.sb.rows(kMain, "SELECT doccode FROM clinicdoctors"))
-        QCOMPARE(d.sb.value(kLib, "SELECT count(*) FROM xDoctors WHERE code = ?", {r.text("doccode")}).toInt(), 1);
-    for (const db::Row& r : d.sb.rows(kMain, "SELECT agencycode FROM cliniccharge"))
-        QCOMPARE(d.sb.value(kLib, "SELECT count(*) FROM xChargeTo WHERE code = ?", {r.text("agencycode")}).toInt(), 1);
+    for (const db::Row& r : d.sb.rows(kMainData, "SELECT doccode FROM clinicdoctors"))
+        QCOMPARE(d.sb.value(kTarnFile, "SELECT count(*) FROM xDoctors WHERE code = ?", {r.text("doccode")}).toInt(), 1);
+    for (const db::Row& r : d.sb.rows(kMainData, "SELECT agencycode FROM cliniccharge"))
+        QCOMPARE(d.sb.value(kTarnFile, "SELECT count(*) FROM xChargeTo WHERE code = ?", {r.text("agencycode")}).toInt(), 1);
 
     // Clients in every situation the sale screen prices differently.
     QSet<QString> wardClients, opdClients, cashClients;
@@ -302,30 +295,30 @@ void DemoTest::clinicCasesRoomsAndOrdersAgree()
     }
     QVERIFY(!wardClients.isEmpty());
     QVERIFY(!opdClients.isEmpty());
-    QVERIFY(d.sb.value(kMain, "SELECT count(*) FROM Patient WHERE accno NOT IN (SELECT AccNo FROM ClinicRecords)").toInt() >= 1);
+    QVERIFY(d.sb.value(kMainData, "SELECT count(*) FROM Patient WHERE accno NOT IN (SELECT AccNo FROM ClinicRecords)").toInt() >= 1);
     // A discharged case: its client buys at cash prices and has a discharge row.
-    const QString discharged = d.sb.value(kMain, "SELECT AccNo FROM ClinicRecords WHERE Discharged = 1").toString();
+    const QString discharged = d.sb.value(kMainData, "SELECT AccNo FROM ClinicRecords WHERE Discharged = 1").toString();
     QVERIFY(!discharged.isEmpty());
     QVERIFY(cashClients.contains(discharged));
-    QVERIFY(d.sb.value(kMain, "SELECT count(*) FROM ClinicDischarge d JOIN ClinicRecords r ON r.CaseNo = d.CaseNo WHERE "
+    QVERIFY(d.sb.value(kMainData, "SELECT count(*) FROM ClinicDischarge d JOIN ClinicRecords r ON r.CaseNo = d.CaseNo WHERE "
                               "r.AccNo = ?",
                        {discharged})
                 .toInt() >= 1);
 
     // Clinic orders are priced at the client's room rates.
     QSet<QString> ordered;
-    for (const db::Row& o : d.sb.rows(kCharge, "SELECT accno, code, description, qty, price, origprice, discount, overdisc "
+    for (const db::Row& o : d.sb.rows(kTarnCharge, "SELECT accno, code, description, qty, price, origprice, discount, overdisc "
                                                "FROM items")) {
         const QString accno = o.text("accno");
         const QString code = o.text("code");
         QVERIFY(clients.contains(accno));
         const QString room = roomOf(d.sb, accno);
-        const QVariant rate = d.sb.value(kLib, "SELECT rates FROM " + rateTableOf(code[0]) + " WHERE code = ? AND roomcode = ?",
+        const QVariant rate = d.sb.value(kTarnFile, "SELECT rates FROM " + rateTableOf(code[0]) + " WHERE code = ? AND roomcode = ?",
                                          {code.mid(1), room});
         QVERIFY2(rate.isValid(), qPrintable(accno + " " + code + " " + room));
         QCOMPARE(money::FromDouble(o.real("price")), money::FromDouble(rate.toDouble()));
         QCOMPARE(o.real("origprice"), o.real("price"));
-        QCOMPARE(d.sb.value(kLib, "SELECT description FROM " + libraryTableOf(code[0]) + " WHERE code = ?", {code.mid(1)})
+        QCOMPARE(d.sb.value(kTarnFile, "SELECT description FROM " + libraryTableOf(code[0]) + " WHERE code = ?", {code.mid(1)})
                      .toString(),
                  o.text("description"));
         QVERIFY(o.real("qty") > 0);
@@ -339,11 +332,11 @@ void DemoTest::clinicCasesRoomsAndOrdersAgree()
 void DemoTest::packagesAreMadeOfLibraryItems()
 {
     Demo d;
-    const auto packs = d.sb.rows(kLib, "SELECT code, fscode FROM xOtherCode WHERE upper(typedesc) = 'PACKAGE'");
+    const auto packs = d.sb.rows(kTarnFile, "SELECT code, fscode FROM xOtherCode WHERE upper(typedesc) = 'PACKAGE'");
     QVERIFY(!packs.empty());
     for (const db::Row& p : packs) {
         QCOMPARE(p.text("fscode"), QStringLiteral("5100"));
-        const auto parts = d.sb.rows(kPack, "SELECT code, description, typedesc, active, fscode, rates FROM packages WHERE "
+        const auto parts = d.sb.rows(kTarnPack, "SELECT code, description, typedesc, active, fscode, rates FROM packages WHERE "
                                             "packcode = ?",
                                      {p.text("code")});
         QVERIFY(parts.size() >= 2);
@@ -351,7 +344,7 @@ void DemoTest::packagesAreMadeOfLibraryItems()
         for (const db::Row& c : parts) {
             const QString code = c.text("code");
             QVERIFY2(QStringLiteral("LRO").contains(code[0]) && code.size() == 7, qPrintable(code));
-            const auto item = d.sb.open(kLib).first("SELECT description, typedesc, active, fscode FROM " +
+            const auto item = d.sb.open(kTarnFile).first("SELECT description, typedesc, active, fscode FROM " +
                                                         libraryTableOf(code[0]) + " WHERE code = ?",
                                                     {code.mid(1)});
             QVERIFY2(item.has_value(), qPrintable(code));
@@ -363,7 +356,7 @@ void DemoTest::packagesAreMadeOfLibraryItems()
             total += money::FromDouble(c.real("rates"));
         }
         for (const char* room : {"200", "98"}) {
-            QCOMPARE(money::FromDouble(d.sb.value(kLib, "SELECT rates FROM xOtherRate WHERE code = ? AND roomcode = ?",
+            QCOMPARE(money::FromDouble(d.sb.value(kTarnFile, "SELECT rates FROM xOtherRate WHERE code = ? AND roomcode = ?",
                                                   {p.text("code"), QString::fromLatin1(room)})
                                            .toDouble()),
                      total);
@@ -449,16 +442,16 @@ void DemoTest::serverInUse_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("own laboratory item") << kLib
+    QTest::newRow("own laboratory item") << kTarnFile
                                          << "INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
                                             "('000001', 'CBC', 'HEMATOLOGY', 1, '5101')"
                                          << true;
-    QTest::newRow("own client") << kMain << "INSERT INTO Patient (accno, lastname) VALUES ('T000000', 'OWN')" << true;
-    QTest::newRow("own company") << kLib << "INSERT INTO xChargeTo (code, description) VALUES ('C000002', 'OWN CO')" << true;
-    QTest::newRow("own discount") << kLib << "INSERT INTO xDiscount (code, description) VALUES ('01', 'DISCOUNT X')" << true;
-    QTest::newRow("stray id") << kAcct << "INSERT INTO idcodes (code, description) VALUES ('D000001', 'X')" << true;
-    QTest::newRow("clinic order") << kCharge << "INSERT INTO items (accno, code) VALUES ('H000001', 'L000001')" << true;
-    QTest::newRow("reserved companies only") << kLib
+    QTest::newRow("own client") << kMainData << "INSERT INTO Patient (accno, lastname) VALUES ('T000000', 'OWN')" << true;
+    QTest::newRow("own company") << kTarnFile << "INSERT INTO xChargeTo (code, description) VALUES ('C000002', 'OWN CO')" << true;
+    QTest::newRow("own discount") << kTarnFile << "INSERT INTO xDiscount (code, description) VALUES ('01', 'DISCOUNT X')" << true;
+    QTest::newRow("stray id") << kMainAcct << "INSERT INTO idcodes (code, description) VALUES ('D000001', 'X')" << true;
+    QTest::newRow("clinic order") << kTarnCharge << "INSERT INTO items (accno, code) VALUES ('H000001', 'L000001')" << true;
+    QTest::newRow("reserved companies only") << kTarnFile
                                              << "UPDATE xChargeTo SET description = 'R1' WHERE code = 'C000001'"
                                              << false;
 }
@@ -478,8 +471,8 @@ void DemoTest::serverInUse()
         QCOMPARE(CheckLogin(sb.path(kSystem), "cashier", "demo123").status, LoginResult::Unknown);
     } else {
         setup::AddDemoData(sb.server());
-        QVERIFY(sb.value(kLib, "SELECT count(*) FROM xChargeTo").toInt() > 2);
-        QCOMPARE(sb.value(kLib, "SELECT description FROM xChargeTo WHERE code = 'C000001'").toString(), QStringLiteral("R1"));
+        QVERIFY(sb.value(kTarnFile, "SELECT count(*) FROM xChargeTo").toInt() > 2);
+        QCOMPARE(sb.value(kTarnFile, "SELECT description FROM xChargeTo WHERE code = 'C000001'").toString(), QStringLiteral("R1"));
     }
 }
 
@@ -489,13 +482,13 @@ void DemoTest::failedWriteLeavesNothingAndCanBeRepeated()
     // The last table the demo writes is gone: everything before it must be rolled back.
     sb.exec(kChat, "DROP TABLE onlinez");
     QVERIFY_THROWS_EXCEPTION(db::DbError, setup::AddDemoData(sb.server()));
-    for (const auto& [file, table] : std::vector<std::pair<QString, QString>>{{kLib, "xLabCode"},
-                                                                              {kLib, "xRoomType WHERE code = '01'"},
-                                                                              {kPack, "packages"},
-                                                                              {kMain, "Patient"},
-                                                                              {kMain, "ClinicRooms"},
-                                                                              {kAcct, "idcodes WHERE code NOT IN ('C000000', 'C000001')"},
-                                                                              {kCharge, "items"},
+    for (const auto& [file, table] : std::vector<std::pair<QString, QString>>{{kTarnFile, "xLabCode"},
+                                                                              {kTarnFile, "xRoomType WHERE code = '01'"},
+                                                                              {kTarnPack, "packages"},
+                                                                              {kMainData, "Patient"},
+                                                                              {kMainData, "ClinicRooms"},
+                                                                              {kMainAcct, "idcodes WHERE code NOT IN ('C000000', 'C000001')"},
+                                                                              {kTarnCharge, "items"},
                                                                               {kChat, "chatz"},
                                                                               {kTutorial, "topicz"}})
         QVERIFY2(sb.value(file, "SELECT count(*) FROM " + table).toInt() == 0, qPrintable(table));
@@ -503,7 +496,7 @@ void DemoTest::failedWriteLeavesNothingAndCanBeRepeated()
     // Once the table is back, the demo goes on; the users made by the failed run stay single.
     schema::EnsureFile(sb.path(kChat), "chatter");
     setup::AddDemoData(sb.server());
-    QVERIFY(sb.value(kLib, "SELECT count(*) FROM xLabCode").toInt() > 0);
+    QVERIFY(sb.value(kTarnFile, "SELECT count(*) FROM xLabCode").toInt() > 0);
     QCOMPARE(sb.value(kSystem, "SELECT count(*) FROM xPersonnel WHERE description = 'cashier'").toInt(), 1);
     QCOMPARE(sb.value(kSystem, "SELECT count(*) FROM xPhilhealth").toInt(),
              sb.value(kSystem, "SELECT count(*) FROM xPersonnel").toInt());

@@ -10,16 +10,13 @@
 #include <QtTest>
 
 using namespace tarn;
+using namespace tarn::test;
 
 namespace {
-const QString kMain = QStringLiteral("DataServOff/BRANCH/maindata.mdb");
-const QString kBook = QStringLiteral("DataServOff/BRANCH/Books/book.mdb");
-const QString kLab = QStringLiteral("DataServOff/BRANCH/tarnlabres.mdb");
-const QString kXray = QStringLiteral("DataServOff/BRANCH/tarnxrayres.mdb");
 
 void addPatient(const test::Sandbox& box, const QString& accno, const QString& last, const QString& birth)
 {
-    box.exec(kMain,
+    box.exec(kMainData,
              "INSERT INTO patient (accno, lastname, firstname, middlename, birthdate, civilstatus, sex, streetno, "
              "barangay, muncity, province, zipno, cellno, landline, encoder) VALUES (?, ?, 'ANA', '.', ?, 'SINGLE', "
              "'FEMALE', '1', 'POBLACION', 'TOWN', 'PROVINCE', '1000', '0917', 'DR. CRUZ', 'admin')",
@@ -69,11 +66,11 @@ void FrameworkTest::dataPaths()
     QVERIFY(!SetDataPaths());
     // System database there, laboratory results missing: False, both paths already changed.
     g.ServerPath = box.server();
-    QFile::remove(box.path(kLab));
+    QFile::remove(box.path(kLabRes));
     g.SystemDb.clear();
     QVERIFY(!SetDataPaths());
     QCOMPARE(g.SystemDb, box.server() + "Tarnholt/tarnholt.mdb");
-    QCOMPARE(g.LabResDb, box.server() + kLab);
+    QCOMPARE(g.LabResDb, box.server() + kLabRes);
 }
 
 void FrameworkTest::cleanText_data()
@@ -182,7 +179,7 @@ void FrameworkTest::accountInUse()
     QVERIFY(!AccountInUse("T000002"));
     box.exec(kBook, "INSERT INTO arvoucher (arno, explanation) VALUES ('AR0000001', 'CHARGE T000002')");
     QVERIFY(AccountInUse("T000002"));
-    box.exec(kMain, "INSERT INTO clinicrecords (caseno, accno) VALUES ('IP-0000001', 'H000003')");
+    box.exec(kMainData, "INSERT INTO clinicrecords (caseno, accno) VALUES ('IP-0000001', 'H000003')");
     QVERIFY(AccountInUse("H000003"));
     // A book that cannot be read must not let a delete through.
     QFile::remove(G().BookDb);
@@ -203,13 +200,13 @@ void FrameworkTest::seniorTurnsSixty()
 void FrameworkTest::caseNoteSearchOrder()
 {
     test::Sandbox box;
-    box.exec(kXray, "INSERT INTO xRecords (caseno, referredby, diagnosis) VALUES ('OR0000005', 'DR. XRAY', 'AGENT X')");
-    box.exec(kLab, "INSERT INTO xRecords (caseno, referredby, diagnosis) VALUES ('OR0000005', 'DR. LAB', '')");
+    box.exec(kXrayRes, "INSERT INTO xRecords (caseno, referredby, diagnosis) VALUES ('OR0000005', 'DR. XRAY', 'AGENT X')");
+    box.exec(kLabRes, "INSERT INTO xRecords (caseno, referredby, diagnosis) VALUES ('OR0000005', 'DR. LAB', '')");
     QCOMPARE(GetCaseNote("OR0000005", 0, false), QStringLiteral("DR. LAB"));
     QCOMPARE(GetCaseNote("OR0000005", 0, true), QStringLiteral("AGENT X"));  // empty ones are passed over
     QCOMPARE(GetReferredBy("OR0000005"), QStringLiteral("DR. LAB"));
     QCOMPARE(GetCaseNote("OR0000006", 0, false), QString());
-    QFile::remove(box.path(kXray));
+    QFile::remove(box.path(kXrayRes));
     QVERIFY_THROWS_EXCEPTION(db::DbError, GetReferredBy("OR0000006"));
 }
 
@@ -220,14 +217,14 @@ void FrameworkTest::clientControlsCreateAndRefresh()
     addPatient(box, "T000002", "REYES", "1980-05-05");
     QCOMPARE(PutClientControls("T000001", 1), 1);  // first client of an empty database
     QCOMPARE(PutClientControls("T000002", 1), 2);
-    box.exec(kMain, "UPDATE patient SET lastname = 'CRUZ-SANTOS' WHERE accno = 'T000001'");
+    box.exec(kMainData, "UPDATE patient SET lastname = 'CRUZ-SANTOS' WHERE accno = 'T000001'");
     box.setNow(QDateTime(QDate(2027, 6, 1), QTime(8, 0)));
     QCOMPARE(PutClientControls("T000001", 1), 1);  // keeps its file number
-    auto row = box.rows(kXray, "SELECT * FROM xControls WHERE accno = 'T000001'");
+    auto row = box.rows(kXrayRes, "SELECT * FROM xControls WHERE accno = 'T000001'");
     QCOMPARE(row.size(), size_t(1));
     QCOMPARE(row[0].text("lastname"), QStringLiteral("CRUZ-SANTOS"));
     QCOMPARE(row[0].text("age"), QStringLiteral("37"));
-    QCOMPARE(box.value(kLab, "SELECT count(*) FROM xControls").toInt(), 0);
+    QCOMPARE(box.value(kLabRes, "SELECT count(*) FROM xControls").toInt(), 0);
     QCOMPARE(PutClientControls("T000001", 7), 0);  // no result database of that kind
 }
 
@@ -235,28 +232,28 @@ void FrameworkTest::clientControlsWithoutPatient()
 {
     test::Sandbox box;
     QCOMPARE(PutClientControls("T000404", 4), 0);
-    QCOMPARE(box.value(kLab, "SELECT count(*) FROM xControls").toInt(), 0);
+    QCOMPARE(box.value(kLabRes, "SELECT count(*) FROM xControls").toInt(), 0);
 }
 
 void FrameworkTest::caseNoteAllOrNothing()
 {
     test::Sandbox box;
-    box.exec(kLab, "INSERT INTO xRecords (caseno, referredby) VALUES ('OR0000001', 'OLD')");
-    box.exec(kXray, "INSERT INTO xRecords (caseno, referredby) VALUES ('OR0000001', 'OLD')");
-    box.exec(kXray, "INSERT INTO xRecords (caseno, referredby) VALUES ('AR0000001', 'OLD')");
+    box.exec(kLabRes, "INSERT INTO xRecords (caseno, referredby) VALUES ('OR0000001', 'OLD')");
+    box.exec(kXrayRes, "INSERT INTO xRecords (caseno, referredby) VALUES ('OR0000001', 'OLD')");
+    box.exec(kXrayRes, "INSERT INTO xRecords (caseno, referredby) VALUES ('AR0000001', 'OLD')");
     QString note = "  Dr. O'Neil  ";
     PutCaseNote(note, "OR0000001", false);
     QCOMPARE(note, QStringLiteral("Dr. O`Neil"));
-    QCOMPARE(box.value(kLab, "SELECT referredby FROM xRecords WHERE caseno='OR0000001'").toString(), note);
-    QCOMPARE(box.value(kXray, "SELECT referredby FROM xRecords WHERE caseno='OR0000001'").toString(), note);
+    QCOMPARE(box.value(kLabRes, "SELECT referredby FROM xRecords WHERE caseno='OR0000001'").toString(), note);
+    QCOMPARE(box.value(kXrayRes, "SELECT referredby FROM xRecords WHERE caseno='OR0000001'").toString(), note);
     // An invoice with the same seven digits is another document.
-    QCOMPARE(box.value(kXray, "SELECT referredby FROM xRecords WHERE caseno='AR0000001'").toString(),
+    QCOMPARE(box.value(kXrayRes, "SELECT referredby FROM xRecords WHERE caseno='AR0000001'").toString(),
              QStringLiteral("OLD"));
     // One result database missing: nothing changes anywhere.
     QFile::remove(box.path("DataServOff/BRANCH/tarnmamres.mdb"));
     QString other = "NEW";
     QVERIFY_THROWS_EXCEPTION(db::DbError, PutCaseNote(other, "OR0000001", false));
-    QCOMPARE(box.value(kLab, "SELECT referredby FROM xRecords WHERE caseno='OR0000001'").toString(), note);
+    QCOMPARE(box.value(kLabRes, "SELECT referredby FROM xRecords WHERE caseno='OR0000001'").toString(), note);
 }
 
 QTEST_MAIN(FrameworkTest)

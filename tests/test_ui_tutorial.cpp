@@ -17,9 +17,9 @@
 #include <QtTest>
 
 using namespace tarn;
+using namespace tarn::test;
 
 namespace {
-const QString kTut = QStringLiteral("Tarnholt/tutorial.mdb");
 
 QImage picture(const QColor& c)
 {
@@ -35,19 +35,19 @@ void writePicture(const test::Sandbox& box, const QString& name, const QColor& c
 
 void addTopic(const test::Sandbox& box, const QString& name, int num)
 {
-    box.exec(kTut, "INSERT INTO topicz (namez, numz) VALUES (?, ?)", {name, num});
+    box.exec(kTutorial, "INSERT INTO topicz (namez, numz) VALUES (?, ?)", {name, num});
 }
 
 void addPage(const test::Sandbox& box, int topic, int ordz, const QString& picz, bool withFile = true)
 {
-    box.exec(kTut, "INSERT INTO contentz (picz, numz, ordz) VALUES (?, ?, ?)", {picz, topic, ordz});
+    box.exec(kTutorial, "INSERT INTO contentz (picz, numz, ordz) VALUES (?, ?, ?)", {picz, topic, ordz});
     if (withFile)
         writePicture(box, picz);
 }
 
 ui::TutorStore store(const test::Sandbox& box)
 {
-    return ui::TutorStore(box.path(kTut), os::DummyDir() + "tutorial.mdb", box.server() + "Tarnholt/");
+    return ui::TutorStore(box.path(kTutorial), os::DummyDir() + "tutorial.mdb", box.server() + "Tarnholt/");
 }
 
 QStringList listed(const ui::TutorForm& f)
@@ -110,7 +110,7 @@ void UiTutorialTest::refreshKeepsLocalCopyWhenServerFails()
     QVERIFY(!gone.Refresh());
     QCOMPARE(gone.Topics().size(), size_t(3));
     // A later refresh mirrors deletions on the server.
-    box.exec(kTut, "DELETE FROM topicz WHERE numz = 3");
+    box.exec(kTutorial, "DELETE FROM topicz WHERE numz = 3");
     QVERIFY(s.Refresh());
     QCOMPARE(s.Topics().size(), size_t(2));
 }
@@ -121,10 +121,10 @@ void UiTutorialTest::editorBindsValues()
     ui::TutorStore s = store(box);
     const QString name = QStringLiteral("O'Brien's \"guide\"'); DELETE FROM topicz; --");
     const int n = s.AddTopic(name);
-    QCOMPARE(box.value(kTut, "SELECT namez FROM topicz WHERE numz = ?", {n}).toString(), name);
+    QCOMPARE(box.value(kTutorial, "SELECT namez FROM topicz WHERE numz = ?", {n}).toString(), name);
     s.RenameTopic(n, QStringLiteral("Cashier's tips"));
-    QCOMPARE(box.value(kTut, "SELECT namez FROM topicz WHERE numz = ?", {n}).toString(), QStringLiteral("Cashier's tips"));
-    QCOMPARE(box.value(kTut, "SELECT COUNT(*) FROM topicz").toInt(), 1);
+    QCOMPARE(box.value(kTutorial, "SELECT namez FROM topicz WHERE numz = ?", {n}).toString(), QStringLiteral("Cashier's tips"));
+    QCOMPARE(box.value(kTutorial, "SELECT COUNT(*) FROM topicz").toInt(), 1);
 }
 
 void UiTutorialTest::numbering()
@@ -155,7 +155,7 @@ void UiTutorialTest::pageNamesNeverCollide()
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    box.exec(kTut, "INSERT INTO contentz (picz, numz, ordz) VALUES ('x.jpg', 5, 22)");
+    box.exec(kTutorial, "INSERT INTO contentz (picz, numz, ordz) VALUES ('x.jpg', 5, 22)");
     ui::TutorStore s = store(box);
     // Topic 1 now gets page order 23: its file must not be topic 12's "123.jpg".
     const QString made = s.PastePage(1, picture(Qt::green));
@@ -167,7 +167,7 @@ void UiTutorialTest::pageNamesNeverCollide()
     QCOMPARE(f.readAll(), before);
     // The two stems of the old collision are different now.
     QVERIFY(ui::TutorStore::PageStem(1, 23) != ui::TutorStore::PageStem(12, 3));
-    QCOMPARE(box.value(kTut, "SELECT picz FROM contentz WHERE numz = 1 AND ordz = 23").toString(), made);
+    QCOMPARE(box.value(kTutorial, "SELECT picz FROM contentz WHERE numz = 1 AND ordz = 23").toString(), made);
 }
 
 void UiTutorialTest::deleteAndRemoveKeepFiles()
@@ -176,12 +176,12 @@ void UiTutorialTest::deleteAndRemoveKeepFiles()
     standardTopics(box);
     ui::TutorStore s = store(box);
     s.RemovePage(2, 2);
-    QCOMPARE(box.value(kTut, "SELECT COUNT(*) FROM contentz WHERE numz = 2").toInt(), 1);
+    QCOMPARE(box.value(kTutorial, "SELECT COUNT(*) FROM contentz WHERE numz = 2").toInt(), 1);
     QVERIFY(QFile::exists(box.path("Tarnholt/2_2.jpg")));
     s.DeleteTopic(2);
-    QCOMPARE(box.value(kTut, "SELECT COUNT(*) FROM topicz WHERE numz = 2").toInt(), 0);
-    QCOMPARE(box.value(kTut, "SELECT COUNT(*) FROM contentz WHERE numz = 2").toInt(), 0);
-    QCOMPARE(box.value(kTut, "SELECT COUNT(*) FROM contentz").toInt(), 1);  // topic 1 keeps its page
+    QCOMPARE(box.value(kTutorial, "SELECT COUNT(*) FROM topicz WHERE numz = 2").toInt(), 0);
+    QCOMPARE(box.value(kTutorial, "SELECT COUNT(*) FROM contentz WHERE numz = 2").toInt(), 0);
+    QCOMPARE(box.value(kTutorial, "SELECT COUNT(*) FROM contentz").toInt(), 1);  // topic 1 keeps its page
     QVERIFY(QFile::exists(box.path("Tarnholt/2_3.jpg")));
 }
 
@@ -368,7 +368,7 @@ void UiTutorialTest::editorCommands()
     // Add cancelled: nothing.
     box.answerInputCancel();
     f.editorButton(0)->click();
-    QCOMPARE(box.value(kTut, "SELECT COUNT(*) FROM topicz").toInt(), 4);
+    QCOMPARE(box.value(kTutorial, "SELECT COUNT(*) FROM topicz").toInt(), 4);
 
     // Rename.
     box.answerInput("Orders");
@@ -382,14 +382,14 @@ void UiTutorialTest::editorCommands()
     box.answer(1);  // Yes
     f.editorButton(3)->click();
     QCOMPARE(box.boxesSeen.back().text, QStringLiteral("Do you want to Paste Clipboard Picture to Topic?"));
-    QCOMPARE(box.value(kTut, "SELECT picz FROM contentz WHERE numz = 4").toString(), QStringLiteral("4_4.jpg"));
+    QCOMPARE(box.value(kTutorial, "SELECT picz FROM contentz WHERE numz = 4").toString(), QStringLiteral("4_4.jpg"));
     QVERIFY(f.pagePicture()->isVisible());
     QCOMPARE(f.pageCaption()->text(), QStringLiteral("Page 1"));
 
     // Remove the page shown; its file stays.
     box.answer(1);
     f.editorButton(4)->click();
-    QCOMPARE(box.value(kTut, "SELECT COUNT(*) FROM contentz WHERE numz = 4").toInt(), 0);
+    QCOMPARE(box.value(kTutorial, "SELECT COUNT(*) FROM contentz WHERE numz = 4").toInt(), 0);
     QVERIFY(QFile::exists(box.path("Tarnholt/4_4.jpg")));
     QVERIFY(!f.pagePicture()->isVisible());
 
@@ -397,10 +397,10 @@ void UiTutorialTest::editorCommands()
     f.selectTopic(2);
     f.editorButton(2)->click();  // the sandbox answers No
     QCOMPARE(box.boxesSeen.back().text, QStringLiteral("Do you really want to Delete...\n\nReceipts?"));
-    QCOMPARE(box.value(kTut, "SELECT COUNT(*) FROM topicz WHERE numz = 2").toInt(), 1);
+    QCOMPARE(box.value(kTutorial, "SELECT COUNT(*) FROM topicz WHERE numz = 2").toInt(), 1);
     box.answer(1);
     f.editorButton(2)->click();
-    QCOMPARE(box.value(kTut, "SELECT COUNT(*) FROM topicz WHERE numz = 2").toInt(), 0);
+    QCOMPARE(box.value(kTutorial, "SELECT COUNT(*) FROM topicz WHERE numz = 2").toInt(), 0);
     QCOMPARE(listed(f), (QStringList{"Charges", "Login", "Orders"}));
     QCOMPARE(f.captionLabel()->text(), QStringLiteral("&Search FAQs Here..."));
     QVERIFY(!f.pagePicture()->isVisible());
@@ -421,7 +421,7 @@ void UiTutorialTest::pasteWithoutPicture()
     f.editorButton(3)->click();
     QCOMPARE(box.lastBoxText(), QStringLiteral("There's no detected image coming from the Clipboard.\nTry to copy into "
                                                "the Clipboard again your desired picture."));
-    QCOMPARE(box.value(kTut, "SELECT COUNT(*) FROM contentz WHERE numz = 3").toInt(), 0);
+    QCOMPARE(box.value(kTutorial, "SELECT COUNT(*) FROM contentz WHERE numz = 3").toInt(), 0);
     f.reject();
 }
 

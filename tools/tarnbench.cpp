@@ -2,6 +2,8 @@
 // engine. A program for people, never a test.
 #include "tarnbench.h"
 
+#include "cli.h"
+
 #include "framework/globals.h"
 #include "platform/boxes.h"
 
@@ -83,14 +85,6 @@ void RawStmt::run()
     sqlite3_reset(st_);
 }
 
-QString WithSlash(const QString& dir)
-{
-    QString d = QFileInfo(dir).absoluteFilePath();
-    while (d.endsWith(QLatin1Char('/')) && d.size() > 1)
-        d.chop(1);
-    return d + QLatin1Char('/');
-}
-
 QString BranchDir(const QString& server)
 {
     return server + rel::Branch;
@@ -123,20 +117,6 @@ int usage()
     return 2;
 }
 
-// "--name value" pairs after the folder; only the names given are accepted.
-bool options(const QStringList& args, int from, const QStringList& known, QMap<QString, QString>& out)
-{
-    for (int i = from; i < args.size(); ++i) {
-        const QString a = args[i];
-        if (!a.startsWith(QLatin1String("--")) || !known.contains(a.mid(2)) || i + 1 >= args.size()) {
-            std::fprintf(stderr, "tarnbench: bad argument '%s'\n", qPrintable(a));
-            return false;
-        }
-        out[a.mid(2)] = args[++i];
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -158,7 +138,7 @@ int main(int argc, char** argv)
     try {
         QMap<QString, QString> o;
         if (cmd == QLatin1String("make-data")) {
-            if (!options(args, 3, {"scale"}, o))
+            if (!tarn::cli::Options("tarnbench", args, 3, {"scale"}, {}, o))
                 return usage();
             bool ok = true;
             const double scale = o.value("scale", "1").toDouble(&ok);
@@ -169,7 +149,7 @@ int main(int argc, char** argv)
             return tarn::bench::MakeData(dir, scale);
         }
         if (cmd == QLatin1String("stress")) {
-            if (!options(args, 3, {"workers", "sales"}, o))
+            if (!tarn::cli::Options("tarnbench", args, 3, {"workers", "sales"}, {}, o))
                 return usage();
             const int workers = o.value("workers", "4").toInt();
             const int sales = o.value("sales", "50").toInt();
@@ -180,13 +160,13 @@ int main(int argc, char** argv)
             return tarn::bench::Stress(dir, workers, sales, QCoreApplication::applicationFilePath());
         }
         if (cmd == QLatin1String("stress-worker")) {
-            if (!options(args, 3, {"sales", "seed", "tag"}, o))
+            if (!tarn::cli::Options("tarnbench", args, 3, {"sales", "seed", "tag"}, {}, o))
                 return usage();
             return tarn::bench::StressWorker(dir, o.value("sales").toInt(), o.value("seed").toULongLong(),
                                              o.value("tag"));
         }
         if (cmd == QLatin1String("run")) {
-            if (!options(args, 3, {"repeat"}, o))
+            if (!tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
                 return usage();
             const int repeat = o.value("repeat", "30").toInt();
             if (repeat < 3) {

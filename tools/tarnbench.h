@@ -2,6 +2,7 @@
 // tarnbench: a busy clinic's server folder, many workstations posting at once, and the time
 // the posting engine takes against the same statements run bare.
 
+#include "tools/serversetup.h"
 #include <QString>
 #include <QStringList>
 #include <sqlite3.h>
@@ -52,7 +53,7 @@ private:
 // The branch folders of a server folder (ends with '/').
 QString BranchDir(const QString& server);
 QString BooksDir(const QString& server);
-QString WithSlash(const QString& dir);
+using setup::WithSlash;
 
 // Points the program's paths at a server folder; false when it is not one.
 bool UseServer(const QString& dir);

@@ -1,6 +1,8 @@
 // tarnsetup: makes server folders, demo data and workstations.
 #include "serversetup.h"
 
+#include "cli.h"
+
 #include "platform/db.h"
 
 #include <QCoreApplication>
@@ -20,30 +22,6 @@ int usage()
     return 2;
 }
 
-// --name value pairs after the positional argument.
-bool options(const QStringList& args, int from, const QStringList& known, QMap<QString, QString>& out)
-{
-    for (int i = from; i < args.size(); ++i) {
-        const QString a = args[i];
-        if (!a.startsWith(QLatin1String("--")) || !known.contains(a.mid(2))) {
-            std::fprintf(stderr, "tarnsetup: unknown argument '%s'\n", qPrintable(a));
-            return false;
-        }
-        if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "tarnsetup: %s needs a value\n", qPrintable(a));
-            return false;
-        }
-        out[a.mid(2)] = args[++i];
-    }
-    for (const QString& k : known) {
-        if (!out.contains(k)) {
-            std::fprintf(stderr, "tarnsetup: missing --%s\n", qPrintable(k));
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -57,7 +35,8 @@ int main(int argc, char** argv)
     try {
         if (cmd == QLatin1String("init")) {
             QMap<QString, QString> o;
-            if (!options(args, 3, {"branch", "branch-name", "admin", "password"}, o))
+            const QStringList names{"branch", "branch-name", "admin", "password"};
+            if (!tarn::cli::Options("tarnsetup", args, 3, names, names, o))
                 return usage();
             tarn::setup::InitServer({dir, o["branch"], o["branch-name"], o["admin"], o["password"], {}});
             std::printf("server folder ready: %s\n", qPrintable(dir));
@@ -72,7 +51,8 @@ int main(int argc, char** argv)
             std::printf("demo data added to %s\n", qPrintable(dir));
         } else if (cmd == QLatin1String("workstation")) {
             QMap<QString, QString> o;
-            if (!options(args, 3, {"server", "branch"}, o))
+            const QStringList names{"server", "branch"};
+            if (!tarn::cli::Options("tarnsetup", args, 3, names, names, o))
                 return usage();
             tarn::setup::MakeWorkstation(dir, o["server"], o["branch"], QCoreApplication::applicationDirPath());
             std::printf("workstation ready: %s\n", qPrintable(dir));

@@ -14,16 +14,6 @@
 
 namespace tarn::test {
 
-inline const QString kMainData = QStringLiteral("DataServOff/BRANCH/maindata.mdb");
-inline const QString kMainAcct = QStringLiteral("DataServOff/BRANCH/mainacct.mdb");
-inline const QString kTarnFile = QStringLiteral("DataServOff/BRANCH/tarnfile.mdb");
-inline const QString kBook = QStringLiteral("DataServOff/BRANCH/Books/book.mdb");
-inline const QString kCashierLedger = QStringLiteral("DataServOff/BRANCH/Books/Cashier.mdb");
-inline const QString kLabInv = QStringLiteral("DataServOff/BRANCH/Books/labinv.mdb");
-inline const QString kRadInv = QStringLiteral("DataServOff/BRANCH/Books/radinv.mdb");
-inline const QString kLabRes = QStringLiteral("DataServOff/BRANCH/tarnlabres.mdb");
-inline const QString kChat = QStringLiteral("Tarnholt/chatter.mdb");
-
 struct ClientRow {
     QString accno;
     QString last;

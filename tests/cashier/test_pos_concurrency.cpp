@@ -16,19 +16,11 @@
 #include <random>
 
 using namespace tarn;
+using namespace tarn::test;
 using namespace tarn::cashier;
 
 namespace {
 
-const QString kMain = QStringLiteral("DataServOff/BRANCH/maindata.mdb");
-const QString kLib = QStringLiteral("DataServOff/BRANCH/tarnfile.mdb");
-const QString kBook = QStringLiteral("DataServOff/BRANCH/Books/book.mdb");
-const QString kCashier = QStringLiteral("DataServOff/BRANCH/Books/Cashier.mdb");
-const QString kLabInv = QStringLiteral("DataServOff/BRANCH/Books/labinv.mdb");
-const QString kRadInv = QStringLiteral("DataServOff/BRANCH/Books/radinv.mdb");
-const QStringList kResults = {"DataServOff/BRANCH/tarnlabres.mdb", "DataServOff/BRANCH/tarnxrayres.mdb",
-                              "DataServOff/BRANCH/tarnultres.mdb", "DataServOff/BRANCH/tarn2dres.mdb",
-                              "DataServOff/BRANCH/tarnctres.mdb",  "DataServOff/BRANCH/tarnmamres.mdb"};
 const int kClients = 6;
 const int kWorkers = 6;
 const int kSales = 12;
@@ -125,15 +117,15 @@ void ConcurrencyTest::workstationsPostAtOnce()
 {
     test::Sandbox box;
     for (int i = 1; i <= kClients; ++i)
-        box.exec(kMain, "INSERT INTO patient (accno, lastname, firstname, middlename, birthdate) "
+        box.exec(kMainData, "INSERT INTO patient (accno, lastname, firstname, middlename, birthdate) "
                         "VALUES (?, 'CLIENT', ?, '.', '1980-01-01')",
                  {clientNo(i), QString::number(i)});
-    box.exec(kLib, "INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
+    box.exec(kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
                    "('100001','CBC','HEMATOLOGY',1,'5101'), ('100002','FBS','CHEMISTRY',1,'5101')");
-    box.exec(kLib, "INSERT INTO xRadioCode (code, description, typedesc, active, fscode) VALUES "
+    box.exec(kTarnFile, "INSERT INTO xRadioCode (code, description, typedesc, active, fscode) VALUES "
                    "('200001','CHEST PA','X-RAY',1,'5103'), ('200002','WHOLE ABDOMEN','ULTRASOUND',1,'5104'), "
                    "('200003','ECG 12 LEADS','ECG',1,'5106')");
-    box.exec(kLib, "INSERT INTO xOtherCode (code, description, typedesc, active, fscode) VALUES "
+    box.exec(kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, active, fscode) VALUES "
                    "('300001','CONSULTATION','CONSULTATION',1,'5109'), ('300002','SUPPLIES','SUPPLIES',1,'5113')");
 
     std::vector<std::unique_ptr<QProcess>> workers;
@@ -167,11 +159,11 @@ void ConcurrencyTest::workstationsPostAtOnce()
                                "HAVING sum(round(debit * 100)) <> sum(round(credit * 100)))"),
              0LL);
 
-    long long units = count(box, kCashier, "SELECT count(*) FROM ledger WHERE ref = 'OR' AND substr(itemcode, 1, 1) "
+    long long units = count(box, kCashierLedger, "SELECT count(*) FROM ledger WHERE ref = 'OR' AND substr(itemcode, 1, 1) "
                                            "IN ('L', 'R')") +
                       count(box, kLabInv, "SELECT count(*) FROM ledger") + count(box, kRadInv, "SELECT count(*) FROM ledger");
     long long records = 0;
-    for (const QString& res : kResults) {
+    for (const QString& res : kResultDbs) {
         records += count(box, res, "SELECT count(*) FROM xRecords");
         // One copy per client, each with its own file number, numbered without gaps.
         const long long copies = count(box, res, "SELECT count(*) FROM xControls");

@@ -9,27 +9,11 @@
 #include <QtTest>
 
 using namespace tarn;
+using namespace tarn::test;
 using namespace tarn::cashier;
 
 namespace {
 
-const QString kMain = QStringLiteral("DataServOff/BRANCH/maindata.mdb");
-const QString kLib = QStringLiteral("DataServOff/BRANCH/tarnfile.mdb");
-const QString kOrders = QStringLiteral("DataServOff/BRANCH/tarncharge.mdb");
-const QString kBook = QStringLiteral("DataServOff/BRANCH/Books/book.mdb");
-const QString kCashier = QStringLiteral("DataServOff/BRANCH/Books/Cashier.mdb");
-const QString kLabInv = QStringLiteral("DataServOff/BRANCH/Books/labinv.mdb");
-const QString kRadInv = QStringLiteral("DataServOff/BRANCH/Books/radinv.mdb");
-const QString kLabRes = QStringLiteral("DataServOff/BRANCH/tarnlabres.mdb");
-const QString kXrayRes = QStringLiteral("DataServOff/BRANCH/tarnxrayres.mdb");
-const QString kUltRes = QStringLiteral("DataServOff/BRANCH/tarnultres.mdb");
-const QString kMamRes = QStringLiteral("DataServOff/BRANCH/tarnmamres.mdb");
-const QStringList kResults = {kLabRes,
-                              kXrayRes,
-                              kUltRes,
-                              QStringLiteral("DataServOff/BRANCH/tarn2dres.mdb"),
-                              QStringLiteral("DataServOff/BRANCH/tarnctres.mdb"),
-                              kMamRes};
 const QString kReceivable = QStringLiteral("1111");  // the fixture branch's receivable account
 
 struct Line {
@@ -45,19 +29,19 @@ void library(const test::Sandbox& box)
 {
     // CBC has no account code of its own: laboratory income by default. URINALYSIS is not in
     // the library at all.
-    box.exec(kLib, "INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
+    box.exec(kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
                    "('100001','CBC','HEMATOLOGY',1,''), ('100002','PLATELET COUNT','HEMATOLOGY',1,'5101')");
-    box.exec(kLib, "INSERT INTO xRadioCode (code, description, typedesc, active, fscode) VALUES "
+    box.exec(kTarnFile, "INSERT INTO xRadioCode (code, description, typedesc, active, fscode) VALUES "
                    "('200001','CHEST PA','X-RAY',1,'5103'), ('200002','WHOLE ABDOMEN','ULTRASOUND',1,'5104'), "
                    "('200003','BREAST','MAMMOGRAM',1,'5108')");
-    box.exec(kLib, "INSERT INTO xOtherCode (code, description, typedesc, active, fscode) VALUES "
+    box.exec(kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, active, fscode) VALUES "
                    "('300001','MEDICAL CERTIFICATE','CERTIFICATES',1,'5111')");
-    box.exec(kLib, "INSERT INTO xChargeTo (code, description, description2) VALUES ('C000123','ACME MINING','COMPANY')");
+    box.exec(kTarnFile, "INSERT INTO xChargeTo (code, description, description2) VALUES ('C000123','ACME MINING','COMPANY')");
 }
 
 void patient(const test::Sandbox& box, const QString& accno)
 {
-    box.exec(kMain,
+    box.exec(kMainData,
              "INSERT INTO patient (accno, lastname, firstname, middlename, birthdate, civilstatus, sex, streetno, "
              "barangay, muncity, province, zipno, cellno, landline, encoder) VALUES (?, 'DELA CRUZ', 'JUAN', '.', "
              "'1950-06-01', 'MARRIED', 'MALE', '12', 'POBLACION', 'TOWN', 'PROVINCE', 'SC-0042', '0917', 'OLD DOCTOR', "
@@ -98,14 +82,14 @@ QMap<QString, int> rowCounts(const test::Sandbox& box)
     n["officialreceipt"] = box.value(kBook, "SELECT count(*) FROM officialreceipt").toInt();
     n["arvoucher"] = box.value(kBook, "SELECT count(*) FROM arvoucher").toInt();
     n["ledger"] = box.value(kBook, "SELECT count(*) FROM ledger").toInt();
-    n["cashier"] = box.value(kCashier, "SELECT count(*) FROM ledger").toInt();
+    n["cashier"] = box.value(kCashierLedger, "SELECT count(*) FROM ledger").toInt();
     n["labinv"] = box.value(kLabInv, "SELECT count(*) FROM ledger").toInt();
     n["radinv"] = box.value(kRadInv, "SELECT count(*) FROM ledger").toInt();
-    for (const QString& r : kResults) {
+    for (const QString& r : kResultDbs) {
         n[r + ":xRecords"] = box.value(r, "SELECT count(*) FROM xRecords").toInt();
         n[r + ":xControls"] = box.value(r, "SELECT count(*) FROM xControls").toInt();
     }
-    n["orders"] = box.value(kOrders, "SELECT count(*) FROM items").toInt();
+    n["orders"] = box.value(kTarnCharge, "SELECT count(*) FROM items").toInt();
     return n;
 }
 
@@ -162,11 +146,11 @@ void PostingTest::cashSaleRowByRow()
     library(box);
     patient(box, "H000001");
     // An admitted clinic client: the basket carries the prices of his room.
-    box.exec(kMain, "INSERT INTO ClinicRecords (CaseNo, AccNo, Discharged) VALUES ('IP-0000012', 'H000001', 0)");
-    box.exec(kMain, "INSERT INTO ClinicRooms (CaseNo, RoomCode, RoomDesc, \"Current\") VALUES ('IP-0000012', '301', "
+    box.exec(kMainData, "INSERT INTO ClinicRecords (CaseNo, AccNo, Discharged) VALUES ('IP-0000012', 'H000001', 0)");
+    box.exec(kMainData, "INSERT INTO ClinicRooms (CaseNo, RoomCode, RoomDesc, \"Current\") VALUES ('IP-0000012', '301', "
                     "'PRIVATE', 1)");
     // The clinic's orders 1 and 2 were loaded into this basket; order 3 came in meanwhile.
-    box.exec(kOrders, "INSERT INTO items (id, accno, code, description, qty, price) VALUES "
+    box.exec(kTarnCharge, "INSERT INTO items (id, accno, code, description, qty, price) VALUES "
                       "(1,'H000001','L100001','CBC',2,300), (2,'H000001','R200001','CHEST PA',2,500), "
                       "(3,'H000001','L100002','PLATELET COUNT',1,200)");
     basket({{"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 2, 100, 20, 100},
@@ -198,7 +182,7 @@ void PostingTest::cashSaleRowByRow()
     QCOMPARE(hdr[0].text("checkno"), QString());
 
     // Cashier item ledger: one row per laboratory or radiology unit, one per other line.
-    auto items = box.rows(kCashier, "SELECT * FROM ledger ORDER BY rowid");
+    auto items = box.rows(kCashierLedger, "SELECT * FROM ledger ORDER BY rowid");
     QCOMPARE(items.size(), size_t(8));
     for (const auto& row : items) {
         QCOMPARE(row.text("ref"), QString("OR"));
@@ -271,7 +255,7 @@ void PostingTest::cashSaleRowByRow()
         QCOMPARE(ctl[0].text("landline"), QString("DR. O`BRIEN"));
     }
     QCOMPARE(box.value(kMamRes, "SELECT count(*) FROM xControls").toInt(), 0);
-    QCOMPARE(box.value(kMain, "SELECT landline FROM patient WHERE accno='H000001'").toString(), QString("DR. O`BRIEN"));
+    QCOMPARE(box.value(kMainData, "SELECT landline FROM patient WHERE accno='H000001'").toString(), QString("DR. O`BRIEN"));
 
     // Accounting journal: income credits per line, discounts to 4103, cash debit of the net.
     auto gl = box.rows(kBook, "SELECT * FROM ledger WHERE refno='OR0000001' ORDER BY rowid");
@@ -301,7 +285,7 @@ void PostingTest::cashSaleRowByRow()
     QCOMPARE(credit, money::Cents(365000));
 
     // Exactly the loaded orders are settled.
-    QCOMPARE(box.value(kOrders, "SELECT group_concat(id) FROM items").toString(), QString("3"));
+    QCOMPARE(box.value(kTarnCharge, "SELECT group_concat(id) FROM items").toString(), QString("3"));
     // Nothing in the charge ledgers.
     QCOMPARE(box.value(kLabInv, "SELECT count(*) FROM ledger").toInt(), 0);
     QCOMPARE(box.value(kBook, "SELECT count(*) FROM arvoucher").toInt(), 0);
@@ -356,7 +340,7 @@ void PostingTest::receiptBalances()
     const auto [debit, credit] = sides(box, "OR0000001");
     QCOMPARE(debit, credit);
     QCOMPARE(box.value(kLabRes, "SELECT chargeamount FROM xRecords").toDouble(), examAmount);
-    QCOMPARE(box.value(kCashier, "SELECT overdisc FROM ledger").toDouble(), grossDiscount);
+    QCOMPARE(box.value(kCashierLedger, "SELECT overdisc FROM ledger").toDouble(), grossDiscount);
 }
 
 void PostingTest::cardAndCheck_data()
@@ -402,7 +386,7 @@ void PostingTest::cardAndCheck()
     QCOMPARE(ledgerAmount(box, "OR0000001", account, "debit"), 250.0);
     QCOMPARE(ledgerLines(box, "OR0000001", "1101"), 0);
     // Nothing for the result databases: no client copy is made without examinations.
-    for (const QString& res : kResults)
+    for (const QString& res : kResultDbs)
         QCOMPARE(box.value(res, "SELECT count(*) FROM xControls").toInt(), 0);
 }
 
@@ -463,7 +447,7 @@ void PostingTest::chargeRowByRow()
     QCOMPARE(rad.size(), size_t(1));
     QCOMPARE(rad[0].text("units"), QString("MAMMOGRAM"));
     QCOMPARE(rad[0].text("remarks"), QString("RADIOLOGY CHARGES"));
-    auto other = box.rows(kCashier, "SELECT * FROM ledger");
+    auto other = box.rows(kCashierLedger, "SELECT * FROM ledger");
     QCOMPARE(other.size(), size_t(1));
     QCOMPARE(other[0].text("ref"), QString("CH"));
     QCOMPARE(other[0].text("itemcode"), QString("O300001"));
@@ -514,7 +498,7 @@ void PostingTest::chargeGrossDiscount()
     QCOMPARE(ledgerAmount(box, "AR0000001", "4102", "debit"), 50.0);
     const auto [debit, credit] = sides(box, "AR0000001");
     QCOMPARE(debit, credit);
-    QCOMPARE(box.value(kCashier, "SELECT overdisc FROM ledger").toDouble(), 50.0);
+    QCOMPARE(box.value(kCashierLedger, "SELECT overdisc FROM ledger").toDouble(), 50.0);
 }
 
 void PostingTest::chargeSequenceNumbersInStoredOrder()
@@ -560,7 +544,7 @@ void PostingTest::wholeUnitsOnly()
     // A fractional other charge alone posts.
     basket({{"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 2.5, 100}});
     QVERIFY(PostSales(PayCash, sale()).SalePosted);
-    QCOMPARE(box.value(kCashier, "SELECT amount FROM ledger").toDouble(), 250.0);
+    QCOMPARE(box.value(kCashierLedger, "SELECT amount FROM ledger").toDouble(), 250.0);
 }
 
 void PostingTest::automaticNumbers()
@@ -589,7 +573,7 @@ void PostingTest::automaticSeriesUsedUp()
     QCOMPARE(box.boxesSeen[0].kind, boxes::Request::Warning);
     QCOMPARE(box.boxesSeen[0].text, QString("OR#0100000 is already recorded. Try another."));
     QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger").toInt(), 0);
-    QCOMPARE(box.value(kCashier, "SELECT count(*) FROM ledger").toInt(), 0);
+    QCOMPARE(box.value(kCashierLedger, "SELECT count(*) FROM ledger").toInt(), 0);
 }
 
 void PostingTest::manualNumber()
@@ -630,7 +614,7 @@ void PostingTest::manualNumber()
                                 "OR#0000500 is already recorded. Try another."}));
     QCOMPARE(box.value(kBook, "SELECT count(*) FROM officialreceipt WHERE orno='OR1234567'").toInt(), 1);
     QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger WHERE refno='OR0000500'").toInt(), 0);
-    QCOMPARE(box.value(kCashier, "SELECT refno FROM ledger").toString(), QString("1234567"));
+    QCOMPARE(box.value(kCashierLedger, "SELECT refno FROM ledger").toString(), QString("1234567"));
     // A manual number above 99,999 never moves the automatic series.
     QCOMPARE(GetNewDocNo(1), QString("0000501"));
 }
@@ -646,9 +630,9 @@ void PostingTest::unpostReceipt()
     QVERIFY(PostCharge(sale()).SalePosted);
     UnpostReceipt("0000001");
     QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger WHERE refno='OR0000001' AND posted=1").toInt(), 0);
-    QCOMPARE(box.value(kCashier, "SELECT count(*) FROM ledger WHERE ref='OR' AND posted=1").toInt(), 0);
+    QCOMPARE(box.value(kCashierLedger, "SELECT count(*) FROM ledger WHERE ref='OR' AND posted=1").toInt(), 0);
     QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger WHERE refno='AR0000001' AND posted=0").toInt(), 0);
-    QCOMPARE(box.value(kCashier, "SELECT count(*) FROM ledger WHERE ref='CH' AND posted=0").toInt(), 0);
+    QCOMPARE(box.value(kCashierLedger, "SELECT count(*) FROM ledger WHERE ref='CH' AND posted=0").toInt(), 0);
     QCOMPARE(box.value(kBook, "SELECT explanation FROM officialreceipt").toString(), QString("CASH PAYMENT"));
     QCOMPARE(box.value(kLabRes, "SELECT count(*) FROM xRecords WHERE paid=1").toInt(), 4);
     QVERIFY_THROWS_EXCEPTION(db::DbError, UnpostReceipt("OR'1"));
@@ -669,7 +653,7 @@ void PostingTest::redateReceipt()
 
     QCOMPARE(box.value(kBook, "SELECT ordate FROM officialreceipt").toString(), QString("2025-12-30 14:05:09"));
     QCOMPARE(box.value(kBook, "SELECT group_concat(DISTINCT dates) FROM ledger").toString(), QString("2025-12-30"));
-    auto items = box.rows(kCashier, "SELECT DISTINCT dates, times FROM ledger");
+    auto items = box.rows(kCashierLedger, "SELECT DISTINCT dates, times FROM ledger");
     QCOMPARE(items.size(), size_t(1));
     QCOMPARE(items[0].text("dates"), QString("2025-12-30 14:05:09"));
     QCOMPARE(items[0].text("times"), QString("02:05:09 PM"));
@@ -712,18 +696,18 @@ void PostingTest::redateCharge()
         QCOMPARE(row.integer("posted"), 0);
         QCOMPARE(row.integer("cancelled"), 1);
     }
-    auto other = box.rows(kCashier, "SELECT * FROM ledger WHERE ref='CH'")[0];
+    auto other = box.rows(kCashierLedger, "SELECT * FROM ledger WHERE ref='CH'")[0];
     QCOMPARE(other.text("dates"), QString("2026-03-10 16:00:01"));
     QCOMPARE(other.integer("cancelled"), 1);
     QCOMPARE(box.value(kLabRes, "SELECT timetaken FROM xRecords WHERE csno='AR0000001'").toString(),
              QString("04:00:01 PM"));
     // The receipt of the same digits is untouched.
-    QCOMPARE(box.value(kCashier, "SELECT count(*) FROM ledger WHERE ref='OR' AND posted=1 AND cancelled=0").toInt(), 3);
+    QCOMPARE(box.value(kCashierLedger, "SELECT count(*) FROM ledger WHERE ref='OR' AND posted=1 AND cancelled=0").toInt(), 3);
     QCOMPARE(box.value(kLabRes, "SELECT datetaken FROM xRecords WHERE orno='OR0000001'").toString(), QString("2026-03-14"));
 
     RedateCharge(QDate(2026, 3, 10), QTime(16, 0, 1), "0000001", true);
     QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger WHERE refno='AR0000001' AND posted=0").toInt(), 0);
-    for (const QString& f : {kLabInv, kRadInv, kCashier})
+    for (const QString& f : {kLabInv, kRadInv, kCashierLedger})
         QCOMPARE(box.value(f, "SELECT count(*) FROM ledger WHERE posted=0 OR cancelled=1").toInt(), 0);
 }
 
@@ -740,7 +724,7 @@ void PostingTest::failureLeavesNothing_data()
     QTest::newRow("charge: radiology ledger refused")
         << true << kRadInv << "CREATE TRIGGER refuse BEFORE INSERT ON ledger BEGIN SELECT RAISE(ABORT, 'locked'); END";
     QTest::newRow("charge: clinic orders refused")
-        << true << kOrders << "CREATE TRIGGER refuse BEFORE DELETE ON items BEGIN SELECT RAISE(ABORT, 'locked'); END";
+        << true << kTarnCharge << "CREATE TRIGGER refuse BEFORE DELETE ON items BEGIN SELECT RAISE(ABORT, 'locked'); END";
 }
 
 void PostingTest::failureLeavesNothing()
@@ -751,7 +735,7 @@ void PostingTest::failureLeavesNothing()
     test::Sandbox box;
     library(box);
     patient(box, "H000001");
-    box.exec(kOrders, "INSERT INTO items (id, accno, code, qty, price) VALUES (7, 'H000001', 'L100001', 1, 300)");
+    box.exec(kTarnCharge, "INSERT INTO items (id, accno, code, qty, price) VALUES (7, 'H000001', 'L100001', 1, 300)");
     basket({{"L100001", "CBC", "HEMATOLOGY", 2, 300},
             {"R200001", "CHEST PA", "X-RAY", 1, 500},
             {"R200002", "WHOLE ABDOMEN", "ULTRASOUND", 1, 1500},
@@ -767,7 +751,7 @@ void PostingTest::failureLeavesNothing()
     QVERIFY(r.PostedDocNo.isEmpty());
     QVERIFY2(r.Error.contains("NOT posted"), qPrintable(r.Error));
     QCOMPARE(rowCounts(box), before);
-    QCOMPARE(box.value(kMain, "SELECT landline FROM patient").toString(), QString("OLD DOCTOR"));
+    QCOMPARE(box.value(kMainData, "SELECT landline FROM patient").toString(), QString("OLD DOCTOR"));
     // No number was consumed.
     QCOMPARE(GetNewDocNo(charge ? 2 : 1), QString("0000001"));
 
@@ -776,7 +760,7 @@ void PostingTest::failureLeavesNothing()
     const PostResult again = charge ? PostCharge(s) : PostSales(PayCash, s);
     QVERIFY2(again.SalePosted, qPrintable(again.Error));
     QCOMPARE(again.PostedDocNo, QString("0000001"));
-    QCOMPARE(box.value(kOrders, "SELECT count(*) FROM items").toInt(), 0);
+    QCOMPARE(box.value(kTarnCharge, "SELECT count(*) FROM items").toInt(), 0);
 }
 
 void PostingTest::fileNumberGivenToRowWithout()

@@ -7,11 +7,33 @@
 #include "platform/db.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
 #include <vector>
 
 namespace tarn::test {
+
+// Server-relative paths of the files tests look into.
+inline const QString kMainData = QStringLiteral("DataServOff/BRANCH/maindata.mdb");
+inline const QString kMainAcct = QStringLiteral("DataServOff/BRANCH/mainacct.mdb");
+inline const QString kTarnFile = QStringLiteral("DataServOff/BRANCH/tarnfile.mdb");
+inline const QString kTarnPack = QStringLiteral("DataServOff/BRANCH/tarnpack.mdb");
+inline const QString kTarnCharge = QStringLiteral("DataServOff/BRANCH/tarncharge.mdb");
+inline const QString kBook = QStringLiteral("DataServOff/BRANCH/Books/book.mdb");
+inline const QString kCashierLedger = QStringLiteral("DataServOff/BRANCH/Books/Cashier.mdb");
+inline const QString kLabInv = QStringLiteral("DataServOff/BRANCH/Books/labinv.mdb");
+inline const QString kRadInv = QStringLiteral("DataServOff/BRANCH/Books/radinv.mdb");
+inline const QString kLabRes = QStringLiteral("DataServOff/BRANCH/tarnlabres.mdb");
+inline const QString kXrayRes = QStringLiteral("DataServOff/BRANCH/tarnxrayres.mdb");
+inline const QString kUltRes = QStringLiteral("DataServOff/BRANCH/tarnultres.mdb");
+inline const QString kEchoRes = QStringLiteral("DataServOff/BRANCH/tarn2dres.mdb");
+inline const QString kCtRes = QStringLiteral("DataServOff/BRANCH/tarnctres.mdb");
+inline const QString kMamRes = QStringLiteral("DataServOff/BRANCH/tarnmamres.mdb");
+inline const QString kChat = QStringLiteral("Tarnholt/chatter.mdb");
+inline const QString kTutorial = QStringLiteral("Tarnholt/tutorial.mdb");
+inline const QString kSystem = QStringLiteral("Tarnholt/tarnholt.mdb");
+inline const QStringList kResultDbs = {kLabRes, kXrayRes, kUltRes, kEchoRes, kCtRes, kMamRes};
 
 class Sandbox {
 public:
