@@ -21,6 +21,11 @@ double Round2(double amount)
     return ToDouble(FromDouble(amount));
 }
 
+Cents Times(Cents price, double qty)
+{
+    return FromDouble(ToDouble(price) * qty);
+}
+
 QString Format(Cents cents)
 {
     const bool neg = cents < 0;

@@ -40,11 +40,6 @@ Cents scale(Cents a, Cents b, Cents c)
     return Cents(std::llround(r));
 }
 
-Cents lineTotal(Cents price, double qty)
-{
-    return Cents(std::llround(static_cast<long double>(price) * qty));
-}
-
 QString ledgerPath(LedgerSource s)
 {
     const Globals& g = G();
@@ -160,7 +155,7 @@ EditResult refused(const QString& why)
 
 Cents ViewerLine::amount() const
 {
-    return lineTotal(price, qty) - discount;
+    return money::Times(price, qty) - discount;
 }
 
 QString BannerCaption(DocBanner b)
@@ -314,12 +309,12 @@ EditResult EditORARValues(bool receipt, const QString& number, const ViewerLine&
         Cents grossContribOld = 0, grossContribNew = 0, itemDiscOld = 0, itemDiscNew = 0, amountOld = 0, amountNew = 0;
         for (const ItemRow& r : rows) {
             const Cents disc = (r.discount > 0 && r.price > 0) ? scale(r.discount, v, r.price) : 0;
-            const Cents amt = lineTotal(v, r.qty) - disc;
-            grossContribOld += lineTotal(r.price, r.qty) + std::max<Cents>(0, -r.discount);
-            grossContribNew += lineTotal(v, r.qty) + std::max<Cents>(0, -disc);
+            const Cents amt = money::Times(v, r.qty) - disc;
+            grossContribOld += money::Times(r.price, r.qty) + std::max<Cents>(0, -r.discount);
+            grossContribNew += money::Times(v, r.qty) + std::max<Cents>(0, -disc);
             itemDiscOld += std::max<Cents>(0, r.discount);
             itemDiscNew += std::max<Cents>(0, disc);
-            amountOld += lineTotal(r.price, r.qty) - r.discount;
+            amountOld += money::Times(r.price, r.qty) - r.discount;
             amountNew += amt;
             updates.push_back({r.rowid, disc, amt});
         }
@@ -337,7 +332,7 @@ EditResult EditORARValues(bool receipt, const QString& number, const ViewerLine&
             for (const db::Row& r : tx.rows(QStringLiteral("SELECT qty, price, discount, overdisc FROM {led}.ledger WHERE ref = ? "
                                                            "AND refno = ? ORDER BY rowid"),
                                             {ref, number})) {
-                grossOld += lineTotal(cents(r.real(QStringLiteral("price"))), r.real(QStringLiteral("qty"))) -
+                grossOld += money::Times(cents(r.real(QStringLiteral("price"))), r.real(QStringLiteral("qty"))) -
                             cents(r.real(QStringLiteral("discount")));
                 if (first)
                     grossDiscOld = cents(r.real(QStringLiteral("overdisc")));

@@ -47,12 +47,6 @@ QChar letterOf(const QString& code)
     return code.isEmpty() ? QChar() : code.at(0).toUpper();
 }
 
-// Quantity times price, to the cent, the same way for the screen's totals and the books.
-Cents lineAmount(Cents price, double qty)
-{
-    return money::FromDouble(money::ToDouble(price) * qty);
-}
-
 bool wholeUnits(double qty)
 {
     return qty >= 1 && std::fabs(qty - std::round(qty)) < 1e-9 && qty <= 100000;
@@ -79,7 +73,7 @@ BasketTotals totalsOf(const std::vector<BasketLine>& lines)
     for (const BasketLine& l : lines) {
         ++t.lines;
         t.qty += l.qty;
-        t.gross += lineAmount(l.price, l.qty) - l.discount;
+        t.gross += money::Times(l.price, l.qty) - l.discount;
         t.itemDiscounts += l.discount;
         if (t.lines == 1 || l.rowid < firstRow) {
             firstRow = l.rowid;
@@ -341,7 +335,7 @@ void writeReceipt(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, in
         const BasketLine& l = p.lines[i];
         const QChar c = letterOf(l.code);
         w.clientCopy(l);
-        const Cents full = lineAmount(l.price, l.qty);
+        const Cents full = money::Times(l.price, l.qty);
         // A surcharge is income of the line; a discount is booked apart.
         const Cents lineGross = l.discount < 0 ? full - l.discount : full;
         ItemLedgerLine row;
@@ -438,7 +432,7 @@ void writeCharge(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, con
         const BasketLine& l = p.lines[i];
         const QChar c = letterOf(l.code);
         w.clientCopy(l);
-        const Cents full = lineAmount(l.price, l.qty);
+        const Cents full = money::Times(l.price, l.qty);
         ItemLedgerLine row;
         row.ref = QStringLiteral("CH");
         row.refno = number;
