@@ -7,6 +7,17 @@
 namespace tarn {
 
 // Rolling hash over the Windows-1252 codes of the text: h = (code + h * M) mod N.
+// 1-based position of the letter in the access letters, 0 when absent or empty.
+// Case-sensitive: a lower-case "d" does not grant the cashier right.
+inline int GetAccess(const QString& letters, const QString& letter)
+{
+    return letter.isEmpty() ? 0 : int(letters.indexOf(letter, 0, Qt::CaseSensitive)) + 1;
+}
+inline int GetAccess(const QString& letters, QChar letter)
+{
+    return int(letters.indexOf(letter, 0, Qt::CaseSensitive)) + 1;
+}
+
 qint32 HashCredential(const QString& text);
 QString HashCredentialText(const QString& text);  // decimal text, as stored
 

@@ -1,7 +1,9 @@
 #include "globals.h"
 
 #include "platform/os.h"
-#include "platform/settings.h"
+#include "framework/examkinds.h"
+#include "framework/files.h"
+#include "framework/settingkeys.h"
 
 #include <QFileInfo>
 
@@ -24,60 +26,52 @@ void ResetGlobals()
 void SetStartPaths()
 {
     Globals& g = G();
-    g.ServerPath = settings::GetSetting(QStringLiteral("ServerPath"), QStringLiteral("Value"), QString());
+    g.ServerPath = keys::ServerPath.get();
     g.ParentDir = os::ParentDirOf(os::ProgramDir());
-    g.SystemDb = g.ServerPath + rel::SystemDb;
-    g.ChatDb = g.ServerPath + rel::ChatDb;
-    g.TutorialDb = g.ServerPath + rel::TutorialDb;
+    g.SystemDb = files::Path(files::Db::System);
+    g.ChatDb = files::Path(files::Db::Chat);
+    g.TutorialDb = files::Path(files::Db::Tutorial);
 }
 
 bool SetDataPaths()
 {
+    using files::Db;
     Globals& g = G();
-    g.SystemDb = g.ServerPath + rel::SystemDb;
+    g.SystemDb = files::Path(Db::System);
     if (!QFileInfo(g.SystemDb).isFile())
         return false;
-    g.LabResDb = g.ServerPath + rel::Branch + QStringLiteral("tarnlabres.mdb");
+    g.LabResDb = files::Path(Db::LabRes);
     if (!QFileInfo(g.LabResDb).isFile())
         return false;
-    const QString b = g.ServerPath + rel::Branch;
-    const QString k = g.ServerPath + rel::Books;
-    g.MainAcctDb = b + QStringLiteral("mainacct.mdb");
-    g.TarnFileDb = b + QStringLiteral("tarnfile.mdb");
-    g.MainDataDb = b + QStringLiteral("maindata.mdb");
-    g.TarnChargeDb = b + QStringLiteral("tarncharge.mdb");
-    g.TarnPackDb = b + QStringLiteral("tarnpack.mdb");
-    g.XrayResDb = b + QStringLiteral("tarnxrayres.mdb");
-    g.UltResDb = b + QStringLiteral("tarnultres.mdb");
-    g.EchoResDb = b + QStringLiteral("tarn2dres.mdb");
-    g.CtResDb = b + QStringLiteral("tarnctres.mdb");
-    g.MamResDb = b + QStringLiteral("tarnmamres.mdb");
-    g.CashierDb = k + QStringLiteral("Cashier.mdb");
-    g.BookDb = k + QStringLiteral("book.mdb");
-    g.LabInvDb = k + QStringLiteral("labinv.mdb");
-    g.RadInvDb = k + QStringLiteral("radinv.mdb");
-    g.Temp3Db = os::DummyDir() + QStringLiteral("temp3.mdb");
+    g.MainAcctDb = files::Path(Db::MainAcct);
+    g.TarnFileDb = files::Path(Db::Library);
+    g.MainDataDb = files::Path(Db::MainData);
+    g.TarnChargeDb = files::Path(Db::ClinicOrders);
+    g.TarnPackDb = files::Path(Db::Packages);
+    g.XrayResDb = files::Path(Db::XrayRes);
+    g.UltResDb = files::Path(Db::UltRes);
+    g.EchoResDb = files::Path(Db::EchoRes);
+    g.CtResDb = files::Path(Db::CtRes);
+    g.MamResDb = files::Path(Db::MamRes);
+    g.CashierDb = files::Path(Db::CashierLedger);
+    g.BookDb = files::Path(Db::Book);
+    g.LabInvDb = files::Path(Db::LabInv);
+    g.RadInvDb = files::Path(Db::RadInv);
+    g.Temp3Db = files::Path(Db::Temp3);
     return true;
 }
 
 QString ResultDbPath(int kind)
 {
-    const Globals& g = G();
-    switch (kind) {
-    case 1: return g.XrayResDb;
-    case 2: return g.UltResDb;
-    case 3: return g.EchoResDb;
-    case 4: return g.LabResDb;
-    case 5: return g.CtResDb;
-    case 6: return g.MamResDb;
-    default: return {};
-    }
+    return exams::ResultDbPath(exams::OfClientCopyKind(kind));
 }
 
 QStringList ResultDbsInSearchOrder()
 {
-    const Globals& g = G();
-    return {g.LabResDb, g.XrayResDb, g.UltResDb, g.EchoResDb, g.CtResDb, g.MamResDb};
+    QStringList out;
+    for (exams::Exam e : exams::kResultOrder)
+        out << exams::ResultDbPath(e);
+    return out;
 }
 
 }  // namespace tarn

@@ -2,6 +2,8 @@
 // The program-wide state every screen shares: who is logged in, where the files are, and the
 // values one screen hands to the next. One instance per program; tests reset it.
 
+#include "framework/files.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -101,15 +103,16 @@ struct Globals {
 Globals& G();
 void ResetGlobals();
 
-// Relative paths of the server tree, in the spelling used on disk.
+// Relative paths of the server tree, in the spelling used on disk (framework/files.h has
+// every file).
 namespace rel {
-inline const QString SystemDb = QStringLiteral("Tarnholt/tarnholt.mdb");
-inline const QString ChatDb = QStringLiteral("Tarnholt/chatter.mdb");
-inline const QString TutorialDb = QStringLiteral("Tarnholt/tutorial.mdb");
-inline const QString PrintDefDb = QStringLiteral("Tarnholt/printdef.mdb");
-inline const QString Branch = QStringLiteral("DataServOff/BRANCH/");
-inline const QString Books = QStringLiteral("DataServOff/BRANCH/Books/");
-inline const QString IdPics = QStringLiteral("DataServOff/BRANCH/IDPics/");
+inline const QString SystemDb = files::Rel(files::Db::System);
+inline const QString ChatDb = files::Rel(files::Db::Chat);
+inline const QString TutorialDb = files::Rel(files::Db::Tutorial);
+inline const QString PrintDefDb = files::Rel(files::Db::PrintDef);
+inline const QString Branch = QLatin1String(files::kBranchDir);
+inline const QString Books = QLatin1String(files::kBooksDir);
+inline const QString IdPics = QLatin1String(files::kIdPicsDir);
 }  // namespace rel
 
 // Sets ServerPath from the settings store, and SystemDb, ChatDb, TutorialDb and ParentDir
@@ -120,8 +123,9 @@ void SetStartPaths();
 // result database is not found (the server folder does not answer).
 bool SetDataPaths();
 
-// Result databases by result kind: 1 X-ray, 2 ultrasound, 3 2D echo, 4 laboratory,
-// 5 ECG/CT scan, 6 mammogram. Empty for any other kind.
+// Result databases by result (client-copy) kind: 1 X-ray, 2 ultrasound, 3 2D echo,
+// 4 laboratory, 5 ECG/CT scan, 6 mammogram. Empty for any other kind. (framework/examkinds.h
+// maps every numbering.)
 QString ResultDbPath(int kind);
 // The six result databases in their search order: laboratory, X-ray, ultrasound, 2D echo,
 // ECG/CT, mammogram.

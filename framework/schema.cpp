@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include "framework/files.h"
 #include "platform/db.h"
 
 #include <QDir>
@@ -20,27 +21,33 @@ static void initSchemaResources()
 
 namespace tarn::schema {
 
+namespace {
+std::vector<FileSpec> filesAt(files::Place place)
+{
+    std::vector<FileSpec> out;
+    for (const files::File& f : files::All()) {
+        if (f.place == place)
+            out.push_back({f.rel, f.schema});
+    }
+    return out;
+}
+}  // namespace
+
 const std::vector<FileSpec>& ServerFiles()
 {
-    static const std::vector<FileSpec> files = {
-#include "schema/server_files.inc"
-    };
+    static const std::vector<FileSpec> files = filesAt(files::Place::Server);
     return files;
 }
 
 const std::vector<FileSpec>& OnlineFiles()
 {
-    static const std::vector<FileSpec> files = {
-#include "schema/online_files.inc"
-    };
+    static const std::vector<FileSpec> files = filesAt(files::Place::Online);
     return files;
 }
 
 const std::vector<FileSpec>& DummyFiles()
 {
-    static const std::vector<FileSpec> files = {
-#include "schema/dummy_files.inc"
-    };
+    static const std::vector<FileSpec> files = filesAt(files::Place::Dummy);
     return files;
 }
 

@@ -12,7 +12,8 @@ struct FileSpec {
     QString schema;   // name of the .sql resource without its ending
 };
 
-// Every database file of a server folder, in the spelling used on disk.
+// The files of the catalogue (framework/files.h) by place: every database file of a server
+// folder, in the spelling used on disk.
 const std::vector<FileSpec>& ServerFiles();
 // The second tree the result program may read (online copy of library and results).
 const std::vector<FileSpec>& OnlineFiles();

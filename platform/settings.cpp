@@ -58,7 +58,7 @@ bool GetBool(const QString& section, const QString& key, bool defaultValue)
     if (v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
     bool ok = false;
-    const long long n = v.toLongLong(&ok);
+    const double n = v.toDouble(&ok);
     return ok ? n != 0 : defaultValue;
 }
 
@@ -87,6 +87,37 @@ QColor GetColor(const QString& section, const QString& key, qint64 defaultBgr)
 void SaveColor(const QString& section, const QString& key, const QColor& c)
 {
     SaveSetting(section, key, QString::number(ColorToBgr(c)));
+}
+
+QString TextKey::get() const
+{
+    return GetSetting(QLatin1String(section), QLatin1String(key), QLatin1String(fallback));
+}
+
+void TextKey::set(const QString& value) const
+{
+    SaveSetting(QLatin1String(section), QLatin1String(key), value);
+}
+
+bool BoolKey::get() const
+{
+    return GetBool(QLatin1String(section), QLatin1String(key), fallback);
+}
+
+void BoolKey::set(bool value) const
+{
+    SaveSetting(QLatin1String(section), QLatin1String(key),
+                form == BoolForm::TrueFalse ? BoolText(value) : QString::number(value ? 1 : 0));
+}
+
+QColor ColorSection::get(const QString& key, qint64 fallbackBgr) const
+{
+    return GetColor(QLatin1String(section), key, fallbackBgr);
+}
+
+void ColorSection::set(const QString& key, const QColor& c) const
+{
+    SaveColor(QLatin1String(section), key, c);
 }
 
 }  // namespace tarn::settings

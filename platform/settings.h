@@ -23,4 +23,33 @@ qint64 ColorToBgr(const QColor& c);
 QColor GetColor(const QString& section, const QString& key, qint64 defaultBgr);
 void SaveColor(const QString& section, const QString& key, const QColor& c);
 
+// A key declared once with what a missing key means (framework/settingkeys.h holds them all).
+// Code reads and writes settings through these, never by spelling a section and key again.
+struct TextKey {
+    const char* section;
+    const char* key;
+    const char* fallback = "";
+    QString get() const;
+    void set(const QString& value) const;
+};
+
+// Yes/no keys keep the form they always had on disk: "True"/"False" or "1"/"0". Either form
+// reads as the same answer.
+enum class BoolForm { TrueFalse, OneZero };
+struct BoolKey {
+    const char* section;
+    const char* key;
+    bool fallback;
+    BoolForm form = BoolForm::TrueFalse;
+    bool get() const;
+    void set(bool value) const;
+};
+
+// Keys named at run time inside a fixed section (a colour per window, a font per control).
+struct ColorSection {
+    const char* section;
+    QColor get(const QString& key, qint64 fallbackBgr) const;
+    void set(const QString& key, const QColor& c) const;
+};
+
 }  // namespace tarn::settings

@@ -4,7 +4,7 @@
 #include "framework/globals.h"
 #include "framework/schema.h"
 #include "platform/db.h"
-#include "platform/settings.h"
+#include "framework/settingkeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -207,7 +207,7 @@ void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QStri
                 QFile::copy(src, sys + QString::fromLatin1(prog));
         }
     }
-    settings::SaveSetting(QStringLiteral("ServerPath"), QStringLiteral("Value"), s);
+    keys::ServerPath.set(s);
 }
 
 }  // namespace tarn::setup

@@ -5,7 +5,7 @@
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/os.h"
-#include "platform/settings.h"
+#include "framework/settingkeys.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -107,7 +107,7 @@ Countdown PutAdText()
 
 QString WallpaperPath()
 {
-    const QString p = settings::GetSetting(QStringLiteral("DataPath"), QStringLiteral("MatrixPicPath"));
+    const QString p = keys::WallpaperPath.get();
     if (p.isEmpty() || !QFileInfo(p).isFile())
         return {};
     return p;

@@ -17,7 +17,7 @@
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/os.h"
-#include "platform/settings.h"
+#include "framework/settingkeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -398,7 +398,7 @@ void MainForm::startUp()
     g.CurrentUser.clear();
     g.CurrentUserFullName.clear();
     cg.FromMainScreen = false;
-    g.GlassyForm = settings::GetBool(QStringLiteral("Opacity"), QStringLiteral("Glass"), true);
+    g.GlassyForm = keys::Glass.get();
     const QDate today = clock::Today();
     cg.ReportDateFrom = today;
     cg.ReportDateTo = today;
@@ -412,7 +412,7 @@ void MainForm::startUp()
     cg.VersionText = QStringLiteral("v%1.%2").arg(kVersionMajor).arg(kVersionMinor);
     if (kVersionRevision != 0)
         cg.VersionText += QStringLiteral(".") + QString::number(kVersionRevision);
-    cg.DirectORCI = settings::GetBool(QStringLiteral("Options"), QStringLiteral("DirectORCI"), true);
+    cg.DirectORCI = keys::DirectPrint.get();
     SetStartPaths();
     initialScreen();
     putMissionVision(true);
@@ -426,7 +426,7 @@ void MainForm::startUp()
 void MainForm::initialScreen()
 {
     CashierGlobals& cg = CG();
-    cg.MatrixPicVisible = settings::GetBool(QStringLiteral("DataPath"), QStringLiteral("MatrixPicVisible"), true);
+    cg.MatrixPicVisible = keys::InfoAreaShown.get();
     title_[0]->setText(QStringLiteral("  Cashiering System (Offline Mode) ") + cg.VersionText);
     setWindowTitle(QStringLiteral("Cashiering System ") + cg.VersionText);
     label4_->setText(cg.VersionText);
@@ -783,7 +783,7 @@ void MainForm::acceptLogin(const LoginOutcome& o)
     openChatPanel();
     menPics_[1]->rest();
     timer6_.stop();
-    if (settings::GetBool(QStringLiteral("Options"), QStringLiteral("xMenuAutoPop2"), false))
+    if (keys::MenuAutoPop.get())
         showIconMenu();
 }
 
@@ -968,10 +968,10 @@ void MainForm::toggleOption(int slot)
     if (g.MsgBoxAnswer != 1)
         return;
     if (slot == 8) {
-        settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("RunForms"), on ? QStringLiteral("0") : QStringLiteral("1"));
+        keys::FormAnimation.set(!on);
         g.FormAnimation = !on;
     } else {
-        settings::SaveSetting(QStringLiteral("Opacity"), QStringLiteral("Glass"), settings::BoolText(!on));
+        keys::Glass.set(!on);
         g.GlassyForm = !on;
         ui::PutOpacity(this, false);
     }
@@ -1002,13 +1002,13 @@ void MainForm::toggleInfoArea()
         return;
     closeSuggestions();
     capPanel_->hide();
-    const bool current = settings::GetBool(QStringLiteral("DataPath"), QStringLiteral("MatrixPicVisible"), true);
+    const bool current = keys::InfoAreaShown.get();
     if (current && info_.adminMessage())
         return;  // the administrator's message cannot be hidden
     const bool v = !current;
     CG().MatrixPicVisible = v;
     centerVision(v);
-    settings::SaveSetting(QStringLiteral("DataPath"), QStringLiteral("MatrixPicVisible"), settings::BoolText(v));
+    keys::InfoAreaShown.set(v);
 }
 
 bool MainForm::menuIconVisible(int slot) const

@@ -7,7 +7,7 @@
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/os.h"
-#include "platform/settings.h"
+#include "framework/settingkeys.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -80,11 +80,6 @@ GoodPassResult accept(const QString& userName, const QString& letters, const QSt
 bool IsMakerAccount(const QString& userName)
 {
     return userName.toUpper() == QLatin1String("VANTORO");
-}
-
-int GetAccess(const QString& letters, QChar letter)
-{
-    return int(letters.indexOf(letter, 0, Qt::CaseSensitive)) + 1;
 }
 
 CashierRights RightsFromLetters(const QString& letters)
@@ -171,8 +166,7 @@ QString GetReceivableAccount()
 money::Cents GetVaultCash(const QDate& upTo)
 {
     const QDate today = clock::Today();
-    const QString cutText = settings::GetSetting(QStringLiteral("CutDates"), QStringLiteral("Value"),
-                                                 QStringLiteral("01/01/") + QString::number(today.year()));
+    const QString cutText = keys::VaultCutDate.get();
     QDate cut;
     if (auto d = dates::ParseShortDate(cutText))
         cut = *d;
@@ -204,8 +198,7 @@ QString VaultCashText()
 
 bool VaultLineShown()
 {
-    const QString v = settings::GetSetting(QStringLiteral("Options"), QStringLiteral("CashVaultValueDisp"),
-                                           QStringLiteral("1"));
+    const QString v = keys::VaultCashShown.get();
     bool ok = false;
     const double n = v.trimmed().toDouble(&ok);
     return ok && n == 1.0;

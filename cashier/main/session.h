@@ -4,6 +4,7 @@
 // account, vault cash, report headers, menu placement). Plain functions and one small
 // class; the main screen only shows what they answer.
 
+#include "framework/credentials.h"
 #include "framework/globals.h"
 #include "platform/money.h"
 
@@ -16,10 +17,6 @@ namespace tarn::cashier {
 
 // The maker's service account may log in but only look.
 bool IsMakerAccount(const QString& userName);
-
-// 1-based position of the letter in the letters, 0 when absent. Case-sensitive: a lower-case
-// "d" does not grant the cashier right.
-int GetAccess(const QString& letters, QChar letter);
 
 // The cashier's flags from the access letters (G without D is the restricted user).
 CashierRights RightsFromLetters(const QString& letters);

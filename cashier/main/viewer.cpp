@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/db.h"
-#include "platform/settings.h"
+#include "framework/settingkeys.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -595,17 +595,17 @@ QString GetChargeCompany(const QString& reference)
 
 QString CheckerGlyph()
 {
-    return settings::GetBool(QStringLiteral("Options"), QStringLiteral("xCashHideRate"), false) ? QStringLiteral("$")
+    return keys::HideRates.get() ? QStringLiteral("$")
                                                                                              : QStringLiteral("7");
 }
 
 QString ToggleChecker(const QString& current)
 {
     if (current == QLatin1String("$")) {
-        settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("xCashHideRate"), QStringLiteral("False"));
+        keys::HideRates.set(false);
         return QStringLiteral("7");
     }
-    settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("xCashHideRate"), QStringLiteral("True"));
+    keys::HideRates.set(true);
     return QStringLiteral("$");
 }
 

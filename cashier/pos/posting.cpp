@@ -1,5 +1,6 @@
 #include "posting.h"
 
+#include "framework/examkinds.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "platform/boxes.h"
@@ -103,20 +104,6 @@ QString accCodeOfLine(db::Connection& lib, const BasketLine& l)
     case 'R': return accCode(lib, "xRadioCode", six, acct::RadIncome);
     case 'O': return accCode(lib, "xOtherCode", six, acct::OtherIncome);
     default: return {};
-    }
-}
-
-// The client-copy kind (result kind) that writes into the same file as an examination kind.
-int copyKindToProcKind(int copyKind)
-{
-    switch (copyKind) {
-    case 4: return 1;
-    case 1: return 2;
-    case 2: return 3;
-    case 3: return 4;
-    case 5: return 5;
-    case 6: return 6;
-    default: return 0;
     }
 }
 
@@ -235,7 +222,7 @@ struct LineWriter {
         if (!ck || !p.patient || copied.count(ck))
             return;
         copied.insert(ck);
-        PutClientControls(tx, ProcAlias(copyKindToProcKind(ck)), *p.patient);
+        PutClientControls(tx, ProcAlias(exams::PostingKind(exams::OfClientCopyKind(ck))), *p.patient);
     }
 
     void exam(const BasketLine& l, int unit, Cents amount)
@@ -563,61 +550,23 @@ BasketTotals GetBasketTotals(const QString& basketDb)
 
 int ProcKind(const QString& code, const QString& genericdesc)
 {
-    const QChar c = letterOf(code);
-    if (c == QLatin1Char('L'))
-        return 1;
-    if (c != QLatin1Char('R'))
-        return 0;
-    const QString t = genericdesc.trimmed().toUpper();
-    if (t == QLatin1String("X-RAY"))
-        return 2;
-    if (t == QLatin1String("ULTRASOUND"))
-        return 3;
-    if (t == QLatin1String("2D ECHO"))
-        return 4;
-    if (t == QLatin1String("CT-SCAN") || t == QLatin1String("ECG"))
-        return 5;
-    return 6;
+    return exams::PostingKind(exams::OfLine(code, genericdesc));
 }
 
 int ClientCopyKind(const QString& code, const QString& genericdesc)
 {
-    const QChar c = letterOf(code);
-    if (c == QLatin1Char('L'))
-        return 4;
-    if (c != QLatin1Char('R'))
-        return 0;
-    const QString t = genericdesc.trimmed().toUpper();
-    if (t == QLatin1String("X-RAY"))
-        return 1;
-    if (t == QLatin1String("ULTRASOUND"))
-        return 2;
-    if (t == QLatin1String("2D ECHO"))
-        return 3;
-    if (t == QLatin1String("CT-SCAN") || t == QLatin1String("ECG"))
-        return 5;
-    if (t == QLatin1String("MAMMOGRAM"))
-        return 6;
-    return 0;
+    return exams::ClientCopyKind(exams::OfLine(code, genericdesc));
 }
 
 QString ProcDbPath(int procKind)
 {
-    const Globals& g = G();
-    switch (procKind) {
-    case 1: return g.LabResDb;
-    case 2: return g.XrayResDb;
-    case 3: return g.UltResDb;
-    case 4: return g.EchoResDb;
-    case 5: return g.CtResDb;
-    case 6: return g.MamResDb;
-    default: return {};
-    }
+    return exams::ResultDbPath(exams::OfPostingKind(procKind));
 }
 
 QString ProcAlias(int procKind)
 {
-    return QStringLiteral("res%1").arg(procKind);
+    const auto db = exams::ResultDb(exams::OfPostingKind(procKind));
+    return db ? files::Alias(*db) : QString();
 }
 
 // The receipt series counts only numbers up to 99,999: manual numbers above it never move it.

@@ -2,7 +2,7 @@
 
 #include "framework/globals.h"
 #include "look.h"
-#include "platform/settings.h"
+#include "framework/settingkeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -92,12 +92,10 @@ IconMenuConfig IconMenuConfig::Cashier()
     c.animation.tipTurnOff = QStringLiteral(" Click to Turn-Off Form Animation... ");
     c.animation.tipTurnOn = QStringLiteral(" Click to Animate Form Opening and Closing... ");
     c.animation.load = [] {
-        return settings::GetSetting(QStringLiteral("Options"), QStringLiteral("RunForms"), QStringLiteral("0"))
-                   .trimmed()
-                   .toDouble() != 0;
+        return keys::FormAnimation.get();
     };
     c.animation.store = [](bool on) {
-        settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("RunForms"), on ? QStringLiteral("1") : QStringLiteral("0"));
+        keys::FormAnimation.set(on);
         G().FormAnimation = on;
     };
     c.glass.onGlyph = QStringLiteral("$");
@@ -107,11 +105,11 @@ IconMenuConfig IconMenuConfig::Cashier()
     c.glass.tipTurnOff = QStringLiteral(" Click to Turn-Off Semi-Transparent Form... ");
     c.glass.tipTurnOn = QStringLiteral(" Click to Turn-On Semi-Transparent Form... ");
     c.glass.load = [] {
-        G().GlassyForm = settings::GetBool(QStringLiteral("Opacity"), QStringLiteral("Glass"), true);
+        G().GlassyForm = keys::Glass.get();
         return G().GlassyForm;
     };
     c.glass.store = [](bool on) {
-        settings::SaveSetting(QStringLiteral("Opacity"), QStringLiteral("Glass"), settings::BoolText(on));
+        keys::Glass.set(on);
         G().GlassyForm = on;
     };
     c.glass.reapplyOpacity = true;

@@ -3,6 +3,7 @@
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "platform/boxes.h"
+#include "framework/settingkeys.h"
 #include "platform/settings.h"
 
 #include <QApplication>
@@ -201,7 +202,7 @@ QString ColorKeyFor(const QString& formName)
 
 qint64 DefaultColorFor(const QString& formName)
 {
-    return formName.toUpper() == QLatin1String("MAINFORM") ? 0xFF8000 : 0x800000;
+    return formName.toUpper() == QLatin1String("MAINFORM") ? keys::kMainScreenColor : keys::kWindowColor;
 }
 
 void PaintSwatch(QLabel* swatch, const QColor& colour)
@@ -213,7 +214,7 @@ void PaintSwatch(QLabel* swatch, const QColor& colour)
 
 QColor LoadFormLook(QWidget* form, const QString& formName, QLabel* swatch)
 {
-    const QColor c = settings::GetColor(QStringLiteral("Colors"), ColorKeyFor(formName), DefaultColorFor(formName));
+    const QColor c = keys::Colors.get(ColorKeyFor(formName), DefaultColorFor(formName));
     PaintSwatch(swatch, c);
     LoadUserFonts(form, formName);
     return c;
@@ -227,7 +228,7 @@ bool ChooseFormColor(QWidget* form, const QString& formName, QLabel* swatch, QCo
         return false;
     colour = c;
     PaintSwatch(swatch, c);
-    settings::SaveColor(QStringLiteral("Colors"), ColorKeyFor(formName), c);
+    keys::Colors.set(ColorKeyFor(formName), c);
     return true;
 }
 
@@ -247,7 +248,7 @@ int PutOpacity(QWidget* form, bool inactive)
 namespace {
 QString fontSection(const char* what)
 {
-    return QString::fromLatin1(what) + G().CurrentUser;
+    return keys::FontSection(what, G().CurrentUser);
 }
 
 bool namedControl(const QWidget* w)
@@ -513,7 +514,7 @@ void PopupForm::setGradient(const QColor& top, const QColor& bottom)
 
 void PopupForm::loadFormLook()
 {
-    setFormColor(settings::GetColor(QStringLiteral("Colors"), colorKey_, defaultColor_));
+    setFormColor(keys::Colors.get(colorKey_, defaultColor_));
     LoadUserFonts(this, formName_);
 }
 
@@ -531,7 +532,7 @@ void PopupForm::chooseFormColor(bool keepTopBlack, bool storeOnCancel)
     else
         setGradient(c, Qt::black);
     setFormColor(c);
-    settings::SaveColor(QStringLiteral("Colors"), colorKey_, c);
+    keys::Colors.set(colorKey_, c);
     formColorChanged(c);
 }
 

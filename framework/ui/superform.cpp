@@ -15,13 +15,6 @@
 
 namespace tarn::ui {
 
-int GetAccess(const QString& letters, const QString& letter)
-{
-    if (letter.isEmpty())
-        return 0;
-    return int(letters.indexOf(letter, 0, Qt::CaseSensitive)) + 1;
-}
-
 QString GoodPass(const QString& user, const QString& password, SuperRights& rights)
 {
     rights = SuperRights();

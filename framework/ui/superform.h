@@ -10,6 +10,8 @@
 
 #include "popupform.h"
 
+#include "framework/credentials.h"
+
 class QLabel;
 class QLineEdit;
 
@@ -27,8 +29,6 @@ struct SuperRights {
 // The rights text ("MAIN - Admin, Library"), "" when no user matches, "SAFEMODE" when the
 // system database fails. The rights are set for the logged-in branch only.
 QString GoodPass(const QString& user, const QString& password, SuperRights& rights);
-// 1-based position of letter in letters, 0 when absent (case counts).
-int GetAccess(const QString& letters, const QString& letter);
 // Whether the rights open the requested entry (the mode table).
 bool SuperGranted(int mode, const SuperRights& rights);
 
@@ -47,7 +47,7 @@ public:
 
     // The spec'd interface on top of the plain check: sets this window's rights.
     QString GoodPass(const QString& user, const QString& password);
-    static int GetAccess(const QString& letters, const QString& letter) { return ui::GetAccess(letters, letter); }
+    static int GetAccess(const QString& letters, const QString& letter) { return tarn::GetAccess(letters, letter); }
     void CleanMenus();
     // The login check (F5, the picture, menLab, Enter in the password field).
     void tryLogin();

@@ -3,7 +3,7 @@
 #include "framework/credentials.h"
 #include "framework/globals.h"
 #include "platform/clock.h"
-#include "platform/settings.h"
+#include "framework/settingkeys.h"
 #include "platform/os.h"
 #include "tools/serversetup.h"
 
@@ -58,7 +58,7 @@ Sandbox::Sandbox(const QString& branch) : branch_(branch)
     copyTree(tmpl + QStringLiteral("ws"), root() + QStringLiteral("ws"));
     qputenv("XDG_CONFIG_HOME", (root() + QStringLiteral("config")).toUtf8());
     QDir().mkpath(root() + QStringLiteral("config"));
-    settings::SaveSetting(QStringLiteral("ServerPath"), QStringLiteral("Value"), server());
+    keys::ServerPath.set(server());
 
     os::SetProgramDir(programDir());
     clock::SetFixed(QDateTime(QDate(2026, 3, 14), QTime(9, 30, 0)));

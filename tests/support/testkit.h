@@ -3,6 +3,7 @@
 // as the set-up tool, settings kept inside the sandbox, a fixed clock, and scripted answers
 // for every box the system shows.
 
+#include "framework/files.h"
 #include "platform/boxes.h"
 #include "platform/db.h"
 
@@ -14,25 +15,25 @@
 
 namespace tarn::test {
 
-// Server-relative paths of the files tests look into.
-inline const QString kMainData = QStringLiteral("DataServOff/BRANCH/maindata.mdb");
-inline const QString kMainAcct = QStringLiteral("DataServOff/BRANCH/mainacct.mdb");
-inline const QString kTarnFile = QStringLiteral("DataServOff/BRANCH/tarnfile.mdb");
-inline const QString kTarnPack = QStringLiteral("DataServOff/BRANCH/tarnpack.mdb");
-inline const QString kTarnCharge = QStringLiteral("DataServOff/BRANCH/tarncharge.mdb");
-inline const QString kBook = QStringLiteral("DataServOff/BRANCH/Books/book.mdb");
-inline const QString kCashierLedger = QStringLiteral("DataServOff/BRANCH/Books/Cashier.mdb");
-inline const QString kLabInv = QStringLiteral("DataServOff/BRANCH/Books/labinv.mdb");
-inline const QString kRadInv = QStringLiteral("DataServOff/BRANCH/Books/radinv.mdb");
-inline const QString kLabRes = QStringLiteral("DataServOff/BRANCH/tarnlabres.mdb");
-inline const QString kXrayRes = QStringLiteral("DataServOff/BRANCH/tarnxrayres.mdb");
-inline const QString kUltRes = QStringLiteral("DataServOff/BRANCH/tarnultres.mdb");
-inline const QString kEchoRes = QStringLiteral("DataServOff/BRANCH/tarn2dres.mdb");
-inline const QString kCtRes = QStringLiteral("DataServOff/BRANCH/tarnctres.mdb");
-inline const QString kMamRes = QStringLiteral("DataServOff/BRANCH/tarnmamres.mdb");
-inline const QString kChat = QStringLiteral("Tarnholt/chatter.mdb");
-inline const QString kTutorial = QStringLiteral("Tarnholt/tutorial.mdb");
-inline const QString kSystem = QStringLiteral("Tarnholt/tarnholt.mdb");
+// Server-relative paths of the files tests look into (from the catalogue).
+inline const QString kMainData = files::Rel(files::Db::MainData);
+inline const QString kMainAcct = files::Rel(files::Db::MainAcct);
+inline const QString kTarnFile = files::Rel(files::Db::Library);
+inline const QString kTarnPack = files::Rel(files::Db::Packages);
+inline const QString kTarnCharge = files::Rel(files::Db::ClinicOrders);
+inline const QString kBook = files::Rel(files::Db::Book);
+inline const QString kCashierLedger = files::Rel(files::Db::CashierLedger);
+inline const QString kLabInv = files::Rel(files::Db::LabInv);
+inline const QString kRadInv = files::Rel(files::Db::RadInv);
+inline const QString kLabRes = files::Rel(files::Db::LabRes);
+inline const QString kXrayRes = files::Rel(files::Db::XrayRes);
+inline const QString kUltRes = files::Rel(files::Db::UltRes);
+inline const QString kEchoRes = files::Rel(files::Db::EchoRes);
+inline const QString kCtRes = files::Rel(files::Db::CtRes);
+inline const QString kMamRes = files::Rel(files::Db::MamRes);
+inline const QString kChat = files::Rel(files::Db::Chat);
+inline const QString kTutorial = files::Rel(files::Db::Tutorial);
+inline const QString kSystem = files::Rel(files::Db::System);
 inline const QStringList kResultDbs = {kLabRes, kXrayRes, kUltRes, kEchoRes, kCtRes, kMamRes};
 
 class Sandbox {

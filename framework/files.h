@@ -1,0 +1,58 @@
+#pragma once
+// The one catalogue of the system's database files: for each its place, its path, the schema
+// it is made from and the alias a write attaches it under. The path globals (G().BookDb …),
+// the schema's file lists, the set-up tool and the tests all take their spellings from here.
+
+#include <QString>
+#include <vector>
+
+namespace tarn::files {
+
+enum class Db {
+    // The system folder of the server ("Tarnholt/").
+    System, Chat, Tutorial, PrintDef,
+    // The branch folder ("DataServOff/BRANCH/"). The folder name is literal: choosing
+    // another branch never changes a path.
+    MainData, MainAcct, Library, Packages, ClinicOrders,
+    LabRes, XrayRes, UltRes, EchoRes, CtRes, MamRes,
+    Labo, Xray, Misc, Medi,
+    // The books ("DataServOff/BRANCH/Books/").
+    Book, CashierLedger, LabInv, RadInv, Invent, PoReq, Orders, Logger,
+    // The online copy the result program may read ("DataServ/BRANCH/").
+    OnlineLibrary, OnlineLabRes, OnlineXrayRes, OnlineUltRes, OnlineEchoRes, OnlineCtRes, OnlineMamRes,
+    // The scratch files of a program's Dummy folder.
+    Temp1, Temp2, Temp3, Temp6, Temp7, Rep, Pos, Pos3, Pos5, LocalTutorial,
+};
+
+enum class Place {
+    Server,  // under the server folder (ServerPath)
+    Online,  // under the server folder, the result program's online copy
+    Dummy,   // in the program's Dummy folder
+};
+
+struct File {
+    Db id;
+    Place place;
+    QString rel;     // relative to the server folder, or the file name inside Dummy
+    QString schema;  // the framework/schema/*.sql it is made from
+    QString alias;   // the name a write attaches it under ({alias}.table in SQL)
+};
+
+// Every file, in the order above.
+const std::vector<File>& All();
+const File& Of(Db id);
+QString Rel(Db id);
+QString Alias(Db id);
+// The file's full path: ServerPath + relative path, or the program's Dummy folder + name.
+QString Path(Db id);
+// The same under another server folder (ends with '/').
+QString PathIn(const QString& serverDir, Db id);
+
+// Folders of the server tree, relative to it.
+inline constexpr const char* kSystemDir = "Tarnholt/";
+inline constexpr const char* kBranchDir = "DataServOff/BRANCH/";
+inline constexpr const char* kBooksDir = "DataServOff/BRANCH/Books/";
+inline constexpr const char* kOnlineDir = "DataServ/BRANCH/";
+inline constexpr const char* kIdPicsDir = "DataServOff/BRANCH/IDPics/";
+
+}  // namespace tarn::files

@@ -1,0 +1,62 @@
+#pragma once
+// Every key of the settings store, declared once with its default. Sections and keys keep the
+// spelling the registry had, so an existing settings file reads as before. Code reads and
+// writes a setting only through these (`keys::Glass.get()`, `keys::Glass.set(false)`).
+
+#include "platform/settings.h"
+
+#include <QString>
+
+namespace tarn::keys {
+
+using settings::BoolForm;
+
+// Where the server folder is, with its trailing separator. Written by tarnsetup workstation.
+inline constexpr settings::TextKey ServerPath{"ServerPath", "Value", ""};
+
+// Window behaviour, switched from the icon menu and the main screen.
+inline constexpr settings::BoolKey FormAnimation{"Options", "RunForms", false, BoolForm::OneZero};
+inline constexpr settings::BoolKey Glass{"Opacity", "Glass", true};
+// The icon menu opens by itself after a login.
+inline constexpr settings::BoolKey MenuAutoPop{"Options", "xMenuAutoPop2", false};
+
+// Cashier: print the receipt or charge slip straight after posting.
+inline constexpr settings::BoolKey DirectPrint{"Options", "DirectORCI", true};
+// Cashier: the document viewer hides the rates column (shows "$" on its checker).
+inline constexpr settings::BoolKey HideRates{"Options", "xCashHideRate", false};
+// Cashier: the vault cash line is shown when this is exactly 1 ("0"/"1"; the reports screen
+// writes it).
+inline constexpr settings::TextKey VaultCashShown{"Options", "CashVaultValueDisp", "1"};
+// Cashier: the first day the vault cash counts from ("mm/dd/yyyy"); empty means 1 January of
+// this year.
+inline constexpr settings::TextKey VaultCutDate{"CutDates", "Value", ""};
+// Cashier: the information area (wallpaper, mission and vision) is shown, and its picture.
+inline constexpr settings::BoolKey InfoAreaShown{"DataPath", "MatrixPicVisible", true};
+inline constexpr settings::TextKey WallpaperPath{"DataPath", "MatrixPicPath", ""};
+// Cashier, sale screen: the charge screen hides its rates column.
+inline constexpr settings::BoolKey ChargeHideRates{"Options", "xChargeHideRate", false};
+// Cashier, sale screen: "Print &2x", the manual receipt series, every receipt and invoice shown.
+inline constexpr settings::BoolKey PrintTwice{"Options", "TwiceOR", false, BoolForm::OneZero};
+inline constexpr settings::BoolKey ManualSeries{"Options", "ManSeries", false, BoolForm::OneZero};
+inline constexpr settings::BoolKey ShowAllDocuments{"Options", "xORARDispAll", false, BoolForm::OneZero};
+// Cashier, client chooser.
+inline constexpr settings::BoolKey AutoPatient{"Options", "AutoPatient", true, BoolForm::OneZero};
+inline constexpr settings::BoolKey ActivePatient{"Options", "ActivePatient", true, BoolForm::OneZero};
+// Cashier, item search: search as the text is typed.
+inline constexpr settings::BoolKey AutoSearchText{"Options", "AutoSearchText", false};
+// Cashier, reports screen.
+inline constexpr settings::BoolKey ReportAllGroups{"Options", "DispAllRep", true, BoolForm::OneZero};
+inline constexpr settings::BoolKey ReportAllGroups2{"Options", "DispAllRep2", true, BoolForm::OneZero};
+inline constexpr settings::BoolKey UseAgents{"Options", "UseAgents", false, BoolForm::OneZero};
+
+// Window colours, one key per window (decimal BGR). The main screen's key is "aMainMenu";
+// its default is &HFF8000, every other window's &H800000.
+inline constexpr settings::ColorSection Colors{"Colors"};
+inline constexpr qint64 kMainScreenColor = 0xFF8000;
+inline constexpr qint64 kWindowColor = 0x800000;
+
+// Per-user fonts: section "FontName" + user name (and FontSize, FontBold, FontItalic), key the
+// window's name followed by the control's.
+inline QString FontSection(const char* what, const QString& user) { return QString::fromLatin1(what) + user; }
+
+}  // namespace tarn::keys
