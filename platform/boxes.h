@@ -1,16 +1,12 @@
 #pragma once
-// Every question and notice of the system passes through here: the custom message box,
-// the platform's standard boxes and the input box. A test installs a script that answers
-// them, so that no test ever waits on a modal window.
+// The seam every question and notice of the system passes: the custom message box, the
+// platform's standard boxes and the input box. A test installs a script that answers them,
+// so that no test ever waits on a modal window. The boxes themselves are screens
+// (framework/ui/boxes.h); engines ask nothing and return what the screen should show.
 
-#include <QColor>
-#include <QFont>
-#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-class QWidget;
 
 namespace tarn::boxes {
 
@@ -48,18 +44,5 @@ bool Intercept(const Request& request, Reply& reply);
 
 // The one fixed title line of every box.
 QString BoxTitle();
-
-void Warning(const QString& text, QWidget* parent = nullptr);
-void Information(const QString& text, QWidget* parent = nullptr);
-void Critical(const QString& text, QWidget* parent = nullptr);
-bool Question(const QString& text, QWidget* parent = nullptr);  // Yes / No
-// Returns false when cancelled.
-bool InputBox(const QString& prompt, QString& text, QWidget* parent = nullptr, const QString& title = {});
-
-// The colour chooser, opened at the given screen point and preset to colour. False when
-// cancelled; colour then keeps the preset.
-bool ChooseColor(QColor& colour, QWidget* parent = nullptr, QPoint at = {});
-// The font chooser: sizes 8 to 28 only. False when cancelled; font is then unchanged.
-bool ChooseFont(QFont& font, QWidget* parent = nullptr, QPoint at = {});
 
 }  // namespace tarn::boxes

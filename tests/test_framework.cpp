@@ -256,5 +256,5 @@ void FrameworkTest::caseNoteAllOrNothing()
     QCOMPARE(box.value(kLabRes, "SELECT referredby FROM xRecords WHERE caseno='OR0000001'").toString(), note);
 }
 
-QTEST_MAIN(FrameworkTest)
+QTEST_GUILESS_MAIN(FrameworkTest)
 #include "test_framework.moc"

@@ -185,5 +185,5 @@ void PlatformTest::likeTextIsLiteral()
     QCOMPARE(c.value("SELECT count(*) FROM n WHERE s LIKE ? ESCAPE '\\'", {db::likeStartsWith("a_")}).toInt(), 1);
 }
 
-QTEST_MAIN(PlatformTest)
+QTEST_GUILESS_MAIN(PlatformTest)
 #include "test_platform.moc"

@@ -4,6 +4,7 @@
 #include "test_ui_support.h"
 
 #include "framework/globals.h"
+#include "framework/ui/boxes.h"
 #include "framework/ui/msgbox.h"
 #include "platform/settings.h"
 
@@ -19,7 +20,8 @@ namespace {
 void prepare(const QString& text, int layout, int def, const QString& c1 = "&YES", const QString& c2 = "&NO",
              const QString& c3 = "&CANCEL", int width = 2000, bool wide = false)
 {
-    ui::ShowMessage(text, layout, def, c1, c2, c3, width, wide);
+    ui::ShowMessage({.text = text, .layout = layout, .defaultButton = def, .captions = {c1, c2, c3},
+                     .buttonWidth = width, .wideIfNoMessage = wide});
 }
 }  // namespace
 
@@ -40,6 +42,7 @@ private slots:
     void closeWithoutButtonAnswersCancel();
     void slideStateReadyForTheWindowBelow();
     void ownColourKey();
+    void engineQuestionAskedAgain();
 };
 
 void UiMsgBoxTest::askedThroughTheSeam_data()
@@ -72,7 +75,8 @@ void UiMsgBoxTest::askedThroughTheSeam()
     QFETCH(int, neutral);
     test::Sandbox box;
     G().MsgBoxAnswer = 9;
-    ui::ShowMessage(QStringLiteral("Save the receipt?"), layout, def, caption1);
+    ui::ShowMessage({.text = QStringLiteral("Save the receipt?"), .layout = layout, .defaultButton = def,
+                     .captions = {caption1, QStringLiteral("&NO"), QStringLiteral("&CANCEL")}});
     QCOMPARE(box.boxesSeen.size(), size_t(1));
     const boxes::Request& r = box.boxesSeen[0];
     QCOMPARE(r.kind, boxes::Request::Message);
@@ -82,15 +86,19 @@ void UiMsgBoxTest::askedThroughTheSeam()
     QCOMPARE(G().MsgBoxAnswer, neutral);
 
     box.answer(3);
-    ui::ShowMessage(QStringLiteral("again"), layout, def, caption1);
+    // The answer is returned and left in MsgBoxAnswer.
+    QCOMPARE(ui::ShowMessage({.text = QStringLiteral("again"), .layout = layout, .defaultButton = def,
+                              .captions = {caption1, QStringLiteral("&NO"), QStringLiteral("&CANCEL")}}),
+             3);
     QCOMPARE(G().MsgBoxAnswer, 3);
 }
 
 void UiMsgBoxTest::shortMessageKeepsCaptions()
 {
     test::Sandbox box;
-    ui::ShowMessage(QStringLiteral("first"), 3, 1, QStringLiteral("&Print"), QStringLiteral("&View"),
-                    QStringLiteral("&CANCEL"), 3000);
+    ui::ShowMessage({.text = QStringLiteral("first"), .layout = 3,
+                     .captions = {QStringLiteral("&Print"), QStringLiteral("&View"), QStringLiteral("&CANCEL")},
+                     .buttonWidth = 3000});
     ui::ShowShortMessage(QStringLiteral("second"), 3, 2);
     QCOMPARE(box.boxesSeen.back().buttons, (QStringList{"&Print", "&View", "&CANCEL"}));
     QCOMPARE(box.boxesSeen.back().defaultButton, 2);
@@ -279,6 +287,27 @@ void UiMsgBoxTest::ownColourKey()
     ui::MsgBoxForm f;
     QCOMPARE(f.formColor(), ui::Bgr(992176));
     QCOMPARE(f.gradientBottom(), QColor(Qt::black));
+}
+
+void UiMsgBoxTest::engineQuestionAskedAgain()
+{
+    test::Sandbox box;
+    // First time: no warning, the preset offered.
+    box.answerInput("77");
+    QCOMPARE(boxes::AskAgain("Enter New Manual O.R. Number:", "0000501", QString()), std::optional<QString>("77"));
+    QCOMPARE(box.boxesSeen.size(), size_t(1));
+    QCOMPARE(box.boxesSeen[0].kind, boxes::Request::Input);
+    QCOMPARE(box.boxesSeen[0].input, QStringLiteral("0000501"));
+    // After a refusal: the warning first, then the question; a cancel gives no answer.
+    box.boxesSeen.clear();
+    box.answer(0);
+    box.answerInputCancel();
+    QCOMPARE(boxes::AskAgain("Enter New Manual O.R. Number:", "0000501", "Only numeric values are allowed here."),
+             std::nullopt);
+    QCOMPARE(box.boxesSeen.size(), size_t(2));
+    QCOMPARE(box.boxesSeen[0].kind, boxes::Request::Warning);
+    QCOMPARE(box.boxesSeen[0].text, QStringLiteral("Only numeric values are allowed here."));
+    QCOMPARE(box.boxesSeen[1].kind, boxes::Request::Input);
 }
 
 QTEST_MAIN(UiMsgBoxTest)

@@ -1,7 +1,7 @@
 #include "infoarea.h"
 
 #include "framework/globals.h"
-#include "framework/platformhelpers.h"
+#include "framework/ui/platformhelpers.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/os.h"

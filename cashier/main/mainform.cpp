@@ -5,7 +5,7 @@
 #include "cashier/main/widgets.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
-#include "framework/platformhelpers.h"
+#include "framework/ui/platformhelpers.h"
 #include "framework/ui/iconmenu.h"
 #include "framework/ui/interbranch.h"
 #include "framework/ui/look.h"
@@ -13,7 +13,7 @@
 #include "framework/ui/popupform.h"
 #include "framework/ui/superform.h"
 #include "framework/ui/tutorial.h"
-#include "platform/boxes.h"
+#include "framework/ui/boxes.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/os.h"
@@ -732,18 +732,18 @@ void MainForm::showLoginMessage(const LoginOutcome& o, const QString& typedUser)
 {
     switch (o.kind) {
     case LoginOutcome::BlankUser:
-        ui::ShowMessage(LoginMessageA(), 1, 1, LoginButtonA(), QStringLiteral("&NO"), QStringLiteral("&CANCEL"), 5700);
+        ui::ShowMessage({.text = LoginMessageA(), .captions = {LoginButtonA()}, .buttonWidth = 5700});
         aText_[0]->setFocus();
         break;
     case LoginOutcome::Refused:
-        ui::ShowMessage(LoginMessageB(typedUser), 1, 1, LoginButtonB(), QStringLiteral("&NO"), QStringLiteral("&CANCEL"), 3800);
+        ui::ShowMessage({.text = LoginMessageB(typedUser), .captions = {LoginButtonB()}, .buttonWidth = 3800});
         aText_[1]->setFocus();
         break;
     case LoginOutcome::DbFailure:
-        ui::ShowMessage(LoginMessageC(), 1, 1, LoginButtonCD(), QStringLiteral("&NO"), QStringLiteral("&CANCEL"), 5500);
+        ui::ShowMessage({.text = LoginMessageC(), .captions = {LoginButtonCD()}, .buttonWidth = 5500});
         break;
     case LoginOutcome::NoServer:
-        ui::ShowMessage(LoginMessageD(o.branch), 1, 1, LoginButtonCD(), QStringLiteral("&NO"), QStringLiteral("&CANCEL"), 5500);
+        ui::ShowMessage({.text = LoginMessageD(o.branch), .captions = {LoginButtonCD()}, .buttonWidth = 5500});
         break;
     case LoginOutcome::BranchCancelled:
         aText_[1]->clear();
@@ -849,9 +849,11 @@ void MainForm::requestClose()
         return;
     }
     if (!locked()) {
-        ui::ShowMessage(QString(), 3, 1, QStringLiteral("I want to Quit this program."), QStringLiteral("I want to Switch User."),
-                        QStringLiteral("ESC = Cancel"), 5100, true, true);
-        const int a = G().MsgBoxAnswer;
+        const int a = ui::ShowMessage({.layout = 3,
+                                       .captions = {QStringLiteral("I want to Quit this program."),
+                                                    QStringLiteral("I want to Switch User."), QStringLiteral("ESC = Cancel")},
+                                       .buttonWidth = 5100,
+                                       .wideIfNoMessage = true});
         if (a == 1) {
             leaveChat();
             quitSteps();
@@ -860,10 +862,12 @@ void MainForm::requestClose()
         }
         return;
     }
-    ui::ShowMessage(kCrLf + kCrLf + QStringLiteral("Do you really want to QUIT") + kCrLf +
-                        QStringLiteral("this program and say goodbye?"),
-                    2, 2, QStringLiteral("Yes, I want to Quit."), QStringLiteral("ESC = Cancel"), QString(), 3400);
-    if (G().MsgBoxAnswer == 1)
+    if (ui::ShowMessage({.text = kCrLf + kCrLf + QStringLiteral("Do you really want to QUIT") + kCrLf +
+                                 QStringLiteral("this program and say goodbye?"),
+                         .layout = 2,
+                         .defaultButton = 2,
+                         .captions = {QStringLiteral("Yes, I want to Quit."), QStringLiteral("ESC = Cancel")},
+                         .buttonWidth = 3400}) == 1)
         quitSteps();
 }
 
@@ -964,8 +968,7 @@ void MainForm::toggleOption(int slot)
     const QString text = kCrLf + what + (on ? QStringLiteral(" is currently Enabled.") : QStringLiteral(" is currently Disabled.")) +
                          kCrLf + kCrLf + QStringLiteral("Do you really want to") + kCrLf +
                          (on ? QStringLiteral("Disable ") : QStringLiteral("Enable ")) + what + QStringLiteral("?");
-    ui::ShowMessage(text, 2, 1, QStringLiteral("&YES"), QStringLiteral("&NO"), QStringLiteral("&CANCEL"), 2000, false, true);
-    if (g.MsgBoxAnswer != 1)
+    if (ui::ShowMessage(text, 2, 1) != 1)
         return;
     if (slot == 8) {
         keys::FormAnimation.set(!on);

@@ -8,7 +8,7 @@
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
-#include "platform/boxes.h"
+#include "framework/ui/boxes.h"
 #include "platform/dates.h"
 
 #include <QApplication>
@@ -843,9 +843,11 @@ void MainForm::clientButton1()
 {
     const QString no = client_.field[0];
     const QString name = client_.field[5];
-    ui::ShowMessage(DeleteClientQuestion(name), 2, 2, QStringLiteral("Yes, Delete it."), QStringLiteral("ESC = Cancel"),
-                    QString(), 2800);
-    if (G().MsgBoxAnswer != 1)
+    if (ui::ShowMessage({.text = DeleteClientQuestion(name),
+                         .layout = 2,
+                         .defaultButton = 2,
+                         .captions = {QStringLiteral("Yes, Delete it."), QStringLiteral("ESC = Cancel")},
+                         .buttonWidth = 2800}) != 1)
         return;
     switch (DeleteClient(no)) {
     case DeleteOutcome::NotTemporary:
@@ -887,18 +889,15 @@ void MainForm::documentButton1()
             return;
         }
         if (s.posted) {
-            ui::ShowMessage(CancelPostedReceiptQuestion(no, date, title), 2, 2);
-            if (G().MsgBoxAnswer != 1)
+            if (ui::ShowMessage(CancelPostedReceiptQuestion(no, date, title), 2, 2) != 1)
                 return;
             ok = CancelReceipt(no, true, &error);
         } else if (s.cancelled) {
-            ui::ShowMessage(ActivateReceiptQuestion(no, date, title), 2, 2);
-            if (G().MsgBoxAnswer != 1)
+            if (ui::ShowMessage(ActivateReceiptQuestion(no, date, title), 2, 2) != 1)
                 return;
             ok = ActivateReceipt(no, &error);
         } else {
-            ui::ShowMessage(CancelReceiptQuestion(no, date, title), 2, 2);
-            if (G().MsgBoxAnswer != 1)
+            if (ui::ShowMessage(CancelReceiptQuestion(no, date, title), 2, 2) != 1)
                 return;
             ok = CancelReceipt(no, false, &error);
         }
@@ -909,13 +908,11 @@ void MainForm::documentButton1()
             return;
         }
         if (!cancelled) {
-            ui::ShowMessage(CancelInvoiceQuestion(no, date, title), 2, 2);
-            if (G().MsgBoxAnswer != 1)
+            if (ui::ShowMessage(CancelInvoiceQuestion(no, date, title), 2, 2) != 1)
                 return;
             ok = SetInvoiceState(no, cg.ShownDocDate, false, &error);
         } else {
-            ui::ShowMessage(ActivateInvoiceQuestion(no, title), 2, 2);
-            if (G().MsgBoxAnswer != 1)
+            if (ui::ShowMessage(ActivateInvoiceQuestion(no, title), 2, 2) != 1)
                 return;
             ok = SetInvoiceState(no, cg.ShownDocDate, true, &error);
         }

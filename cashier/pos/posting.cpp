@@ -3,7 +3,6 @@
 #include "framework/examkinds.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
-#include "platform/boxes.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 
@@ -374,23 +373,25 @@ void writeReceipt(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, in
     w.settleOrders();
 }
 
-std::optional<qint64> askManualNumber(const QString& automatic)
+// Asks until the answer is a number from 1 to 9,999,999; each refusal goes back with the
+// next question. The warning passed in is shown before the first question.
+std::optional<qint64> askManualNumber(const SaleContext& ctx, const QString& automatic, QString warning)
 {
     static const QRegularExpression integer(QStringLiteral("^[+-]?\\d{1,12}$"));
+    if (!ctx.AskManualNumber)
+        return std::nullopt;
     for (;;) {
-        QString answer = automatic;
-        if (!boxes::InputBox(QStringLiteral("Enter New Manual O.R. Number:"), answer))
-            return std::nullopt;
-        answer = answer.trimmed();
+        const std::optional<QString> given = ctx.AskManualNumber({automatic, warning});
+        const QString answer = given.value_or(QString()).trimmed();
         if (answer.isEmpty())
             return std::nullopt;
         if (!integer.match(answer).hasMatch()) {
-            boxes::Warning(QStringLiteral("Only numeric values are allowed here."));
+            warning = QStringLiteral("Only numeric values are allowed here.");
             continue;
         }
         const qint64 v = answer.toLongLong();
         if (v < 1 || v > 9999999) {
-            boxes::Warning(QStringLiteral("Only numeric values [1 to 9999999] are allowed here."));
+            warning = QStringLiteral("Only numeric values [1 to 9999999] are allowed here.");
             continue;
         }
         return v;
@@ -725,11 +726,12 @@ PostResult PostSales(int kind, const SaleContext& ctxIn)
         return result;
     }
     const db::WriteTx::Files files = filesOf(p, ctx, false);
+    QString refused;  // why the last manual number was refused
     for (;;) {
         std::optional<qint64> manual;
         try {
             if (ctx.ManualSeries) {
-                manual = askManualNumber(GetNewDocNo(1));
+                manual = askManualNumber(ctx, GetNewDocNo(1), refused);
                 if (!manual)
                     return result;
             }
@@ -738,9 +740,12 @@ PostResult PostSales(int kind, const SaleContext& ctxIn)
             const QString number = manual ? DocDigits(*manual) : GetNewDocNo(tx, 1);
             if (CheckORExist(tx, QStringLiteral("OR") + number)) {
                 tx.rollback();
-                boxes::Warning(QStringLiteral("OR#") + number + QStringLiteral(" is already recorded. Try another."));
+                refused = QStringLiteral("OR#") + number + QStringLiteral(" is already recorded. Try another.");
+                if (manual)
+                    continue;
+                result.Warnings << refused;
                 // The automatic series ends at OR0100000: drawing again gives the same number.
-                if (!manual && GetNewDocNo(1) == number)
+                if (GetNewDocNo(1) == number)
                     return result;
                 continue;
             }

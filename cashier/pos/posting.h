@@ -13,12 +13,23 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <functional>
 #include <optional>
 #include <vector>
 
 namespace tarn::cashier {
+
+// The manual receipt number: the engine asks the screen through SaleContext::AskManualNumber
+// with the automatic number to offer and, after a refused answer, why it was refused (the
+// screen shows that first, then asks again). No answer (nullopt or empty) cancels the sale.
+inline const QString kManualNumberPrompt = QStringLiteral("Enter New Manual O.R. Number:");
+struct ManualNumberPrompt {
+    QString offered;  // the next automatic number, seven digits
+    QString warning;  // why the last answer was refused; empty the first time
+};
+using ManualNumberAsker = std::function<std::optional<QString>(const ManualNumberPrompt&)>;
 
 // How a receipt is paid (the kind argument of PostSales).
 enum PayKind { PayCash = 0, PayCard = 1, PayCheck = 2 };
@@ -43,8 +54,10 @@ struct SaleContext {
     QString CheckBank;
     QString CheckNo;
     QString CheckDate;
-    // "&Manually Input O.R.#": the cashier types the receipt number.
+    // "&Manually Input O.R.#": the cashier types the receipt number, asked through
+    // AskManualNumber (a sale without one is cancelled).
     bool ManualSeries = false;
+    ManualNumberAsker AskManualNumber;
     // Charge: the company code or kChargeToClient, the company's name, the branch's receivable.
     QString ChargeMode;
     QString ChargeToName;
@@ -61,6 +74,7 @@ struct PostResult {
     bool SalePosted = false;
     QString PostedDocNo;  // the seven digits of the receipt or invoice
     QString Error;        // why nothing was posted; empty when the cashier cancelled
+    QStringList Warnings; // notices for the screen to show, posted or not
 };
 
 // PostSales(kind): a cash, card or check sale becomes an official receipt.

@@ -2,7 +2,7 @@
 
 #include "framework/globals.h"
 #include "look.h"
-#include "platform/boxes.h"
+#include "framework/ui/boxes.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -62,11 +62,17 @@ MsgBoxStyle& MsgBoxLook()
 
 // ---- filling the globals -----------------------------------------------------------------
 
-void ShowMessage(const QString& message, int layout, int defaultButton, const QString& caption1,
-                 const QString& caption2, const QString& caption3, int buttonWidth, bool wideIfNoMessage,
-                 bool keepPictures)
+int ShowMessage(const MessageRequest& request)
 {
+    const QString& message = request.text;
+    const int layout = request.layout;
+    const QString& caption1 = request.captions[0];
+    const QString& caption2 = request.captions[1];
+    const QString& caption3 = request.captions[2];
     Globals& g = G();
+    const int buttonWidth = request.buttonWidth;
+    const bool wideIfNoMessage = request.wideIfNoMessage;
+    const bool keepPictures = request.keepPictures;
     g.MsgBoxCaptions = {};
     g.MsgBoxButtonWidth = buttonWidth;
     g.MsgBoxWide = message.trimmed().isEmpty() ? wideIfNoMessage : false;
@@ -88,12 +94,13 @@ void ShowMessage(const QString& message, int layout, int defaultButton, const QS
     }
     g.MsgBoxText = message;
     g.MsgBoxLayout = layout;
-    g.MsgBoxDefault = defaultButton;
+    g.MsgBoxDefault = request.defaultButton;
     ModalScope modal;
     RunMsgBox();
+    return g.MsgBoxAnswer;
 }
 
-void ShowShortMessage(const QString& message, int layout, int defaultButton)
+int ShowShortMessage(const QString& message, int layout, int defaultButton)
 {
     Globals& g = G();
     g.MsgBoxText = message;
@@ -105,6 +112,7 @@ void ShowShortMessage(const QString& message, int layout, int defaultButton)
     } else {
         RunMsgBox();
     }
+    return g.MsgBoxAnswer;
 }
 
 QStringList ShownCaptions(int layout, const MsgBoxStyle& style)

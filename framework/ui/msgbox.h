@@ -1,6 +1,7 @@
 #pragma once
-// The custom message box: every question and notice of the system. The caller fills the
-// MsgBox* globals through ShowMessage or ShowShortMessage; the box answers in MsgBoxAnswer
+// The custom message box: every question and notice of the system. The caller asks through
+// ShowMessage or ShowShortMessage, which fill the MsgBox* globals; the answer is returned and
+// left in MsgBoxAnswer
 // (0 the single button, 1..3 the buttons of a two- or three-button box, 3 for Esc). The
 // question goes through boxes::Intercept first (kind Message), so a test answers it without a
 // window; see platform/boxes.h for how buttons and answers map.
@@ -44,15 +45,31 @@ struct MsgBoxStyle {
 // default).
 MsgBoxStyle& MsgBoxLook();
 
-// Fills the globals and shows the box modally with ModalOpen held; the answer is in
-// MsgBoxAnswer.
-void ShowMessage(const QString& message, int layout, int defaultButton,
-                 const QString& caption1 = QStringLiteral("&YES"), const QString& caption2 = QStringLiteral("&NO"),
-                 const QString& caption3 = QStringLiteral("&CANCEL"), int buttonWidth = 2000,
-                 bool wideIfNoMessage = false, bool keepPictures = true);
+// One question or notice: ui::ShowMessage({.text = t, .layout = 2, .defaultButton = 2,
+// .captions = {"Yes, Delete it.", "ESC = Cancel"}, .buttonWidth = 2800}).
+struct MessageRequest {
+    QString text;
+    int layout = 1;         // 1 one button, 2 two, 3 three
+    int defaultButton = 1;  // 1-based, focused first
+    // The buttons' captions in their order; a one-button box shows "&OK" for "&YES" or "".
+    std::array<QString, 3> captions{QStringLiteral("&YES"), QStringLiteral("&NO"), QStringLiteral("&CANCEL")};
+    int buttonWidth = 2000;        // twips
+    bool wideIfNoMessage = false;  // a box without text is drawn wide
+    bool keepPictures = true;
+};
+
+// Fills the globals and shows the box modally with ModalOpen held. Returns the answer (0 the
+// single button, 1..3 the buttons of a two- or three-button box, 3 for Esc), which is also
+// left in MsgBoxAnswer.
+int ShowMessage(const MessageRequest& request);
+// The plain form: the designed captions and width.
+inline int ShowMessage(const QString& text, int layout = 1, int defaultButton = 1)
+{
+    return ShowMessage(MessageRequest{.text = text, .layout = layout, .defaultButton = defaultButton});
+}
 // Only the text, layout and default button; captions, width and flags stay as the last
-// ShowMessage left them.
-void ShowShortMessage(const QString& message, int layout, int defaultButton);
+// ShowMessage left them. Returns the answer as ShowMessage does.
+int ShowShortMessage(const QString& message, int layout, int defaultButton);
 // Shows the box for the globals as they stand (no ModalOpen of its own).
 void RunMsgBox();
 

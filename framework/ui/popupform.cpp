@@ -2,7 +2,7 @@
 
 #include "framework/globals.h"
 #include "framework/helpers.h"
-#include "platform/boxes.h"
+#include "framework/ui/boxes.h"
 #include "framework/settingkeys.h"
 #include "platform/settings.h"
 

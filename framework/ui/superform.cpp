@@ -6,7 +6,7 @@
 #include "interbranch.h"
 #include "look.h"
 #include "msgbox.h"
-#include "platform/boxes.h"
+#include "framework/ui/boxes.h"
 #include "platform/db.h"
 
 #include <QKeyEvent>
@@ -212,21 +212,23 @@ void SuperForm::tryLogin()
     user_->setText(CleanText(user));
     pass_->setText(CleanText(pass));
     if (user.trimmed().isEmpty()) {
-        ShowMessage(QStringLiteral("\n\nYou must type a Username first\nbefore you can try to login."), 1, 1,
-                    QStringLiteral("Okay, I will type my Username now."), QString(), QString(), 5700, false, true);
+        ShowMessage({.text = QStringLiteral("\n\nYou must type a Username first\nbefore you can try to login."),
+                     .captions = {QStringLiteral("Okay, I will type my Username now.")},
+                     .buttonWidth = 5700});
         CleanMenus();
         return;
     }
     const QString result = GoodPass(user, pass);
     if (result.isEmpty()) {
-        ShowMessage(QStringLiteral("\nSorry ") + user +
-                        QStringLiteral(".\n\nYour Username or Password\nis not recognized by the server."),
-                    1, 1, QStringLiteral("Okay, I will try again."), QString(), QString(), 3800, false, true);
+        ShowMessage({.text = QStringLiteral("\nSorry ") + user +
+                             QStringLiteral(".\n\nYour Username or Password\nis not recognized by the server."),
+                     .captions = {QStringLiteral("Okay, I will try again.")},
+                     .buttonWidth = 3800});
         user_->setFocus();
     } else if (result == QLatin1String("SAFEMODE")) {
-        ShowMessage(QStringLiteral("\nData Server Connection failure.\nPlease contact system administrator.\nUse kTul for "
-                                   "diagnostics."),
-                    1, 1, QStringLiteral("&YES"), QString(), QString(), 2000, false, true);
+        ShowMessage({.text = QStringLiteral("\nData Server Connection failure.\nPlease contact system administrator.\n"
+                                            "Use kTul for diagnostics."),
+                     .captions = {QStringLiteral("&YES")}});
     } else if (SuperGranted(mode_, rights_)) {
         G().SupervisorMode = mode_;
         close();

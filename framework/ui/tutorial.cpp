@@ -2,9 +2,9 @@
 
 #include "combosearch.h"
 #include "framework/globals.h"
-#include "framework/platformhelpers.h"
+#include "framework/ui/platformhelpers.h"
 #include "look.h"
-#include "platform/boxes.h"
+#include "framework/ui/boxes.h"
 #include "platform/db.h"
 #include "platform/os.h"
 

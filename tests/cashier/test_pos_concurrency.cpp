@@ -8,7 +8,6 @@
 #include "framework/schema.h"
 #include "platform/boxes.h"
 
-#include <QApplication>
 #include <QProcess>
 #include <QtTest>
 #include <cstdio>
@@ -185,7 +184,7 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && qstrcmp(argv[1], "--post-worker") == 0)
         return runWorker(argc, argv);
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     ConcurrencyTest t;
     return QTest::qExec(&t, argc, argv);
 }

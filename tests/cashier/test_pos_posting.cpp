@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 
 #include <QtTest>
+#include <deque>
 
 using namespace tarn;
 using namespace tarn::test;
@@ -569,9 +570,9 @@ void PostingTest::automaticSeriesUsedUp()
     const PostResult r = PostSales(PayCash, sale());
     QVERIFY(!r.SalePosted);
     QVERIFY(r.Error.isEmpty());
-    QCOMPARE(box.boxesSeen.size(), size_t(1));
-    QCOMPARE(box.boxesSeen[0].kind, boxes::Request::Warning);
-    QCOMPARE(box.boxesSeen[0].text, QString("OR#0100000 is already recorded. Try another."));
+    // The engine asks nothing: the notice comes back for the screen to show.
+    QVERIFY(box.boxesSeen.empty());
+    QCOMPARE(r.Warnings, QStringList({"OR#0100000 is already recorded. Try another."}));
     QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger").toInt(), 0);
     QCOMPARE(box.value(kCashierLedger, "SELECT count(*) FROM ledger").toInt(), 0);
 }
@@ -584,34 +585,46 @@ void PostingTest::manualNumber()
     basket({{"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 100}});
     SaleContext s = sale();
     s.ManualSeries = true;
+    // The screen's side of the question: answers in order, every prompt recorded.
+    std::deque<std::optional<QString>> answers;
+    std::vector<ManualNumberPrompt> prompts;
+    s.AskManualNumber = [&](const ManualNumberPrompt& p) -> std::optional<QString> {
+        prompts.push_back(p);
+        if (answers.empty())
+            return std::nullopt;
+        const auto a = answers.front();
+        answers.pop_front();
+        return a;
+    };
 
     // Cancelled: nothing posted, nothing to report.
-    box.answerInputCancel();
+    answers = {std::nullopt};
     PostResult r = PostSales(PayCash, s);
     QVERIFY(!r.SalePosted);
     QVERIFY(r.Error.isEmpty());
-    QCOMPARE(box.boxesSeen.back().text, QString("Enter New Manual O.R. Number:"));
-    QCOMPARE(box.boxesSeen.back().input, QString("0000501"));  // the automatic number offered
+    QCOMPARE(prompts.size(), size_t(1));
+    QCOMPARE(prompts[0].offered, QString("0000501"));  // the automatic number offered
+    QVERIFY(prompts[0].warning.isEmpty());
+    // An empty answer cancels too.
+    answers = {QString("  ")};
+    QVERIFY(!PostSales(PayCash, s).SalePosted);
 
-    box.boxesSeen.clear();
-    // Every refused answer brings a warning (answered OK) and the question again.
-    for (const char* a : {"12A", "0", "-5", "10000000", "500"}) {
-        box.answerInput(a);
-        box.answer(0);
-    }
-    box.answerInput("1234567");
+    prompts.clear();
+    // Every refused answer comes back with the question again, saying why.
+    answers = {QString("12A"), QString("0"), QString("-5"), QString("10000000"), QString("500"), QString("1234567")};
     r = PostSales(PayCash, s);
     QVERIFY2(r.SalePosted, qPrintable(r.Error));
     QCOMPARE(r.PostedDocNo, QString("1234567"));
+    QVERIFY(r.Warnings.isEmpty());
     QStringList seen;
-    for (const auto& b : box.boxesSeen)
-        if (b.kind == boxes::Request::Warning)
-            seen << b.text;
-    QCOMPARE(seen, QStringList({"Only numeric values are allowed here.",
+    for (const auto& p : prompts)
+        seen << p.warning;
+    QCOMPARE(seen, QStringList({"", "Only numeric values are allowed here.",
                                 "Only numeric values [1 to 9999999] are allowed here.",
                                 "Only numeric values [1 to 9999999] are allowed here.",
                                 "Only numeric values [1 to 9999999] are allowed here.",
                                 "OR#0000500 is already recorded. Try another."}));
+    QVERIFY(box.boxesSeen.empty());
     QCOMPARE(box.value(kBook, "SELECT count(*) FROM officialreceipt WHERE orno='OR1234567'").toInt(), 1);
     QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger WHERE refno='OR0000500'").toInt(), 0);
     QCOMPARE(box.value(kCashierLedger, "SELECT refno FROM ledger").toString(), QString("1234567"));
@@ -778,5 +791,5 @@ void PostingTest::fileNumberGivenToRowWithout()
     QCOMPARE(box.value(kXrayRes, "SELECT group_concat(fileno) FROM xRecords").toString(), QString("6,6"));
 }
 
-QTEST_MAIN(PostingTest)
+QTEST_GUILESS_MAIN(PostingTest)
 #include "test_pos_posting.moc"

@@ -1,7 +1,7 @@
 // Window, shell and picture services.
 #include "support/testkit.h"
 
-#include "framework/platformhelpers.h"
+#include "framework/ui/platformhelpers.h"
 
 #include <QFile>
 #include <QImage>
@@ -87,4 +87,4 @@ void PlatformHelpersTest::windowsByTitle()
 }
 
 QTEST_MAIN(PlatformHelpersTest)
-#include "test_platformhelpers.moc"
+#include "test_ui_platformhelpers.moc"

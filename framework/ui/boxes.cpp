@@ -1,0 +1,171 @@
+#include "boxes.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace tarn::boxes {
+
+namespace {
+int standard(Request::Kind kind, const QString& text, QWidget* parent)
+{
+    Request r;
+    r.kind = kind;
+    r.title = BoxTitle();
+    r.text = text;
+    Reply reply;
+    if (Intercept(r, reply))
+        return reply.answer;
+    switch (kind) {
+    case Request::Warning: QMessageBox::warning(parent, r.title, text); return 0;
+    case Request::Critical: QMessageBox::critical(parent, r.title, text); return 0;
+    case Request::Question:
+        return QMessageBox::question(parent, r.title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes ? 1 : 2;
+    default: QMessageBox::information(parent, r.title, text); return 0;
+    }
+}
+}  // namespace
+
+void Warning(const QString& text, QWidget* parent)
+{
+    standard(Request::Warning, text, parent);
+}
+void Information(const QString& text, QWidget* parent)
+{
+    standard(Request::Information, text, parent);
+}
+void Critical(const QString& text, QWidget* parent)
+{
+    standard(Request::Critical, text, parent);
+}
+bool Question(const QString& text, QWidget* parent)
+{
+    return standard(Request::Question, text, parent) == 1;
+}
+
+bool InputBox(const QString& prompt, QString& text, QWidget* parent, const QString& title)
+{
+    Request r;
+    r.kind = Request::Input;
+    r.title = title.isEmpty() ? BoxTitle() : title;
+    r.text = prompt;
+    r.input = text;
+    Reply reply;
+    if (Intercept(r, reply)) {
+        if (reply.accepted)
+            text = reply.text;
+        return reply.accepted;
+    }
+    bool ok = false;
+    const QString v = QInputDialog::getText(parent, r.title, prompt, QLineEdit::Normal, text, &ok);
+    if (ok)
+        text = v;
+    return ok;
+}
+
+std::optional<QString> AskAgain(const QString& prompt, const QString& preset, const QString& warning,
+                                QWidget* parent)
+{
+    if (!warning.isEmpty())
+        Warning(warning, parent);
+    QString answer = preset;
+    if (!InputBox(prompt, answer, parent))
+        return std::nullopt;
+    return answer;
+}
+
+bool ChooseColor(QColor& colour, QWidget* parent, QPoint at)
+{
+    Request r;
+    r.kind = Request::Color;
+    r.title = BoxTitle();
+    r.input = QString::number(qint64(colour.red()) | (qint64(colour.green()) << 8) | (qint64(colour.blue()) << 16));
+    Reply reply;
+    if (Intercept(r, reply)) {
+        bool ok = false;
+        const qint64 bgr = reply.text.toLongLong(&ok);
+        if (!reply.accepted || !ok)
+            return false;
+        colour = QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+        return true;
+    }
+    QColorDialog dlg(colour, parent);
+    dlg.setWindowTitle(r.title);
+    if (!at.isNull())
+        dlg.move(at);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    colour = dlg.selectedColor();
+    return true;
+}
+
+bool ChooseFont(QFont& font, QWidget* parent, QPoint at)
+{
+    Request r;
+    r.kind = Request::Font;
+    r.title = BoxTitle();
+    r.input = font.toString();
+    Reply reply;
+    if (Intercept(r, reply)) {
+        QFont chosen;
+        if (!reply.accepted || reply.text.isEmpty() || !chosen.fromString(reply.text))
+            return false;
+        font = chosen;
+        return true;
+    }
+    // A small chooser of our own: the platform's font dialog cannot limit the sizes.
+    QDialog dlg(parent);
+    dlg.setWindowTitle(r.title);
+    auto* family = new QFontComboBox(&dlg);
+    family->setWritingSystem(QFontDatabase::Latin);
+    family->setCurrentFont(font);
+    auto* size = new QSpinBox(&dlg);
+    size->setRange(8, 28);
+    size->setValue(qBound(8, font.pointSize() > 0 ? font.pointSize() : 9, 28));
+    auto* bold = new QCheckBox(QStringLiteral("Bold"), &dlg);
+    bold->setChecked(font.bold());
+    auto* italic = new QCheckBox(QStringLiteral("Italic"), &dlg);
+    italic->setChecked(font.italic());
+    auto* sample = new QLabel(QStringLiteral("AaBbYyZz 0123"), &dlg);
+    sample->setMinimumHeight(48);
+    auto update = [=] {
+        QFont f = family->currentFont();
+        f.setPointSize(size->value());
+        f.setBold(bold->isChecked());
+        f.setItalic(italic->isChecked());
+        sample->setFont(f);
+    };
+    QObject::connect(family, &QFontComboBox::currentFontChanged, &dlg, update);
+    QObject::connect(size, &QSpinBox::valueChanged, &dlg, update);
+    QObject::connect(bold, &QCheckBox::toggled, &dlg, update);
+    QObject::connect(italic, &QCheckBox::toggled, &dlg, update);
+    update();
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Font:"), family);
+    form->addRow(QStringLiteral("Size:"), size);
+    form->addRow(QString(), bold);
+    form->addRow(QString(), italic);
+    auto* box = new QVBoxLayout(&dlg);
+    box->addLayout(form);
+    box->addWidget(sample);
+    box->addWidget(buttons);
+    if (!at.isNull())
+        dlg.move(at);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    font = sample->font();
+    return true;
+}
+
+}  // namespace tarn::boxes

@@ -1,0 +1,35 @@
+#pragma once
+// The platform's standard boxes, the input box and the colour and font choosers. Each asks
+// through the seam of platform/boxes.h first, so a test's script answers it.
+
+#include "platform/boxes.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPoint>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace tarn::boxes {
+
+void Warning(const QString& text, QWidget* parent = nullptr);
+void Information(const QString& text, QWidget* parent = nullptr);
+void Critical(const QString& text, QWidget* parent = nullptr);
+bool Question(const QString& text, QWidget* parent = nullptr);  // Yes / No
+// Returns false when cancelled.
+bool InputBox(const QString& prompt, QString& text, QWidget* parent = nullptr, const QString& title = {});
+
+// An engine's question asked again: the warning (why the last answer was refused), when
+// there is one, then the input box preset to preset. nullopt when cancelled.
+std::optional<QString> AskAgain(const QString& prompt, const QString& preset, const QString& warning,
+                                QWidget* parent = nullptr);
+
+// The colour chooser, opened at the given screen point and preset to colour. False when
+// cancelled; colour then keeps the preset.
+bool ChooseColor(QColor& colour, QWidget* parent = nullptr, QPoint at = {});
+// The font chooser: sizes 8 to 28 only. False when cancelled; font is then unchanged.
+bool ChooseFont(QFont& font, QWidget* parent = nullptr, QPoint at = {});
+
+}  // namespace tarn::boxes
