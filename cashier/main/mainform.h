@@ -213,7 +213,7 @@ private:
     QColor swatch_;
     int searchModeShown_ = 0;
     LedgerDetails details_;
-    std::vector<ViewerLine> gridLines_;
+    std::vector<DocumentLine> gridLines_;
     Totals totals_;
     FoundRecord shown_;
     ClientView client_;

@@ -751,7 +751,7 @@ void MainForm::fillViewer()
     cGrid_->setRowCount(int(gridLines_.size()));
     const bool power = G().UserRights.PowerUser;
     for (int r = 0; r < int(gridLines_.size()); ++r) {
-        const ViewerLine& l = gridLines_[size_t(r)];
+        const DocumentLine& l = gridLines_[size_t(r)];
         const QStringList cells{QLatin1Char(' ') + l.description, QLatin1Char(' ') + l.genericdesc,
                                 QString::number(l.qty, 'f', l.qty == qRound(l.qty) ? 0 : 2), QStringLiteral(" PROC"),
                                 fmt(l.price) + (power ? QStringLiteral("  \u270E") : QString()), fmt(l.discount), fmt(l.amount())};
@@ -771,7 +771,7 @@ void MainForm::fillViewer()
     optButt_[1]->setIcon(ui::ThemeIcon(details_.banner == DocBanner::Cancelled ? QStringLiteral("edit-undo")
                                                                                : QStringLiteral("edit-delete")));
     cansPanel_->raise();
-    totLab_->setText(totals_.totLabText());
+    totLab_->setText(TotalsLine(totals_));
     grossLab_->setText(fmt(totals_.gross));
     discLab_->setText(fmt(totals_.grossDiscount));
     netLab_->setText(fmt(totals_.net()));
@@ -849,7 +849,7 @@ void MainForm::clientButton1()
                          .captions = {QStringLiteral("Yes, Delete it."), QStringLiteral("ESC = Cancel")},
                          .buttonWidth = 2800}) != 1)
         return;
-    switch (DeleteClient(no)) {
+    switch (ClientStore().remove(no)) {
     case DeleteOutcome::NotTemporary:
         ui::ShowMessage(DeleteSecretaryMessage(name), 1, 1);
         return;
@@ -878,10 +878,10 @@ void MainForm::documentButton1()
     const QString date = dates::LongDate(dates::ParseAnyDateTime(cg.ShownDocDate).date());
     const QString title = posPanelName_->text();
     const bool accessG = G().UserRights.AccessG;
-    QString error;
-    bool ok = true;
+    const DocumentStore store;
+    Result<> done;
     if (searchMode() == SearchReceipts) {
-        const ReceiptState s = ReadReceiptState(no);
+        const ReceiptState s = store.receiptState(no);
         if (!s.found)
             return;
         if (s.posted && !accessG) {
@@ -891,15 +891,15 @@ void MainForm::documentButton1()
         if (s.posted) {
             if (ui::ShowMessage(CancelPostedReceiptQuestion(no, date, title), 2, 2) != 1)
                 return;
-            ok = CancelReceipt(no, true, &error);
+            done = store.cancelReceipt(no, true);
         } else if (s.cancelled) {
             if (ui::ShowMessage(ActivateReceiptQuestion(no, date, title), 2, 2) != 1)
                 return;
-            ok = ActivateReceipt(no, &error);
+            done = store.activateReceipt(no);
         } else {
             if (ui::ShowMessage(CancelReceiptQuestion(no, date, title), 2, 2) != 1)
                 return;
-            ok = CancelReceipt(no, false, &error);
+            done = store.cancelReceipt(no, false);
         }
     } else {
         const bool cancelled = details_.banner == DocBanner::Cancelled;
@@ -910,16 +910,16 @@ void MainForm::documentButton1()
         if (!cancelled) {
             if (ui::ShowMessage(CancelInvoiceQuestion(no, date, title), 2, 2) != 1)
                 return;
-            ok = SetInvoiceState(no, cg.ShownDocDate, false, &error);
+            done = store.setInvoiceState(no, cg.ShownDocDate, false);
         } else {
             if (ui::ShowMessage(ActivateInvoiceQuestion(no, title), 2, 2) != 1)
                 return;
-            ok = SetInvoiceState(no, cg.ShownDocDate, true, &error);
+            done = store.setInvoiceState(no, cg.ShownDocDate, true);
         }
     }
-    if (!ok) {
+    if (!done) {
         ui::ShowMessage(kCrLf + (searchMode() == SearchReceipts ? QStringLiteral("OR# ") : QStringLiteral("CH# ")) + no +
-                            QStringLiteral(" was not changed.") + kCrLf + error,
+                            QStringLiteral(" was not changed.") + kCrLf + done.error(),
                         1, 1);
         return;
     }
@@ -932,7 +932,7 @@ void MainForm::editPrice(int row)
 {
     if (!G().UserRights.PowerUser || row < 0 || row >= int(gridLines_.size()))
         return;
-    const ViewerLine line = gridLines_[size_t(row)];
+    const DocumentLine line = gridLines_[size_t(row)];
     QString answer = QStringLiteral("0.00");
     if (!boxes::InputBox(PricePrompt(line.price), answer, this))
         return;
@@ -943,9 +943,10 @@ void MainForm::editPrice(int row)
         boxes::Warning(PriceRangeWarning(), this);
         return;
     }
-    const EditResult r = EditORARValues(searchMode() == SearchReceipts, CG().ShownDocNo, line, v, details_);
-    if (!r.ok) {
-        ui::ShowMessage(kCrLf + QStringLiteral("The price was not changed.") + kCrLf + kCrLf + r.message, 1, 1);
+    const Result<> r =
+        DocumentStore().editPrice(searchMode() == SearchReceipts, CG().ShownDocNo, line, v, CG().ReceivableAccount);
+    if (!r) {
+        ui::ShowMessage(kCrLf + QStringLiteral("The price was not changed.") + kCrLf + kCrLf + r.error(), 1, 1);
         return;
     }
     fillViewer();
@@ -999,18 +1000,25 @@ void MainForm::applyReferral(int entry)
     }
     const QString oldName = cg.ReferralName;
     if (receipt) {
-        if (!ChangeReferral(cg.ShownDocNo, v)) {
+        const Result<QString> written = DocumentStore().changeReferral(cg.ShownDocNo, v);
+        if (!written) {
             ui::ShowMessage(kCrLf + QStringLiteral("The referral of OR") + cg.ShownDocNo +
                                 QStringLiteral(" was not changed:") + kCrLf + QStringLiteral("a result database could not be written."),
                             1, 1);
             done();
             return;
         }
-        hmoPanel_->setText(ReferralCaption(CleanText(v)));
-        boxes::Information(ReferralChangedMessage(oldName, CleanText(v)), this);
+        cg.ReferralCode = written.value();
+        cg.ReferralName = written.value();
+        hmoPanel_->setText(ReferralCaption(written.value()));
+        boxes::Information(ReferralChangedMessage(oldName, written.value()), this);
     } else {
-        const CompanyChange c = ChangeCompany(cg.ShownDocNo, v);
+        const CompanyChange c = DocumentStore().changeCompany(
+            cg.ShownDocNo, {.entry = v, .receivableAccount = cg.ReceivableAccount, .currentCode = cg.ReferralCode,
+                            .currentName = cg.ReferralName, .user = G().CurrentUser});
         if (c.status == CompanyChange::Changed) {
+            cg.ReferralCode = c.code;
+            cg.ReferralName = c.name;
             hmoPanel_->setText(c.name + QStringLiteral("  <Click to Edit Charge>"));
             boxes::Information(oldName + QStringLiteral(" successfully changed to ") + c.name + QStringLiteral("."), this);
         } else if (c.status == CompanyChange::NoReceivableLine) {

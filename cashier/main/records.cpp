@@ -16,14 +16,6 @@ namespace tarn::cashier {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kCancelled = QStringLiteral("CANCELLED - ");
-
-QString setError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-    return text;
-}
 
 }  // namespace
 
@@ -62,19 +54,6 @@ QString AddressText(const QString& street, const QString& barangay, const QStrin
     if (a.endsWith(QLatin1Char(',')))
         a.chop(1);
     return a;
-}
-
-bool ValidAccountNumber(const QString& accno)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][0-9]{6}$"));
-    return re.match(accno).hasMatch();
-}
-
-QString IdPicturePath(const QString& accno)
-{
-    if (!ValidAccountNumber(accno))
-        return {};
-    return G().ServerPath + rel::IdPics + accno + QStringLiteral(".jpg");
 }
 
 ClientView ShowRecords(const QString& accno)
@@ -183,110 +162,6 @@ QString DeleteSecretaryMessage(const QString& name)
 QString DeleteInUseMessage(const QString& name)
 {
     return kCrLf + name + kCrLf + QStringLiteral("has Ledger Records already.") + kCrLf + QStringLiteral("Delete action failed.");
-}
-
-DeleteOutcome DeleteClient(const QString& accno)
-{
-    if (!accno.startsWith(QLatin1Char('T')))
-        return DeleteOutcome::NotTemporary;
-    if (AccountInUse(accno))
-        return DeleteOutcome::InUse;
-    const Globals& g = G();
-    try {
-        db::WriteTx tx({{QStringLiteral("acct"), g.MainAcctDb}, {QStringLiteral("data"), g.MainDataDb}});
-        tx.exec(QStringLiteral("DELETE FROM {acct}.idcodes WHERE code = ?"), {accno});
-        const auto res = tx.exec(QStringLiteral("DELETE FROM {data}.patient WHERE accno = ?"), {accno});
-        if (res.rowsAffected == 0)
-            return DeleteOutcome::Failed;
-        tx.commit();
-    } catch (const db::DbError&) {
-        return DeleteOutcome::Failed;
-    }
-    const QString pic = IdPicturePath(accno);
-    if (!pic.isEmpty() && QFileInfo(pic).isFile())
-        QFile::remove(pic);
-    return DeleteOutcome::Deleted;
-}
-
-ReceiptState ReadReceiptState(const QString& number)
-{
-    ReceiptState s;
-    try {
-        db::Connection c = db::Connection::open(G().CashierDb, true);
-        auto row = c.first(QStringLiteral("SELECT posted, cancelled FROM ledger WHERE ref = 'OR' AND refno = ? ORDER BY rowid "
-                                          "LIMIT 1"),
-                           {number});
-        if (!row)
-            return s;
-        s.found = true;
-        s.posted = row->flag(QStringLiteral("posted"));
-        s.cancelled = row->flag(QStringLiteral("cancelled"));
-    } catch (const db::DbError&) {
-    }
-    return s;
-}
-
-bool CancelReceipt(const QString& number, bool unpostFirst, QString* error)
-{
-    const Globals& g = G();
-    try {
-        db::WriteTx tx({{QStringLiteral("cash"), g.CashierDb}, {QStringLiteral("book"), g.BookDb}});
-        if (unpostFirst)
-            UnpostReceipt(tx, number);
-        const auto res = tx.exec(QStringLiteral("UPDATE {cash}.ledger SET cancelled = 1 WHERE ref = 'OR' AND refno = ?"),
-                                 {number});
-        if (res.rowsAffected == 0) {
-            setError(error, QStringLiteral("The receipt has no lines in the cashier ledger."));
-            return false;
-        }
-        tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET explanation = ? || COALESCE(explanation, '') WHERE orno = ? "
-                               "AND substr(COALESCE(explanation, ''), 1, 12) <> ?"),
-                {kCancelled, QStringLiteral("OR") + number, kCancelled});
-        tx.commit();
-        return true;
-    } catch (const db::DbError& e) {
-        setError(error, e.message);
-        return false;
-    }
-}
-
-bool ActivateReceipt(const QString& number, QString* error)
-{
-    const Globals& g = G();
-    try {
-        db::WriteTx tx({{QStringLiteral("cash"), g.CashierDb}, {QStringLiteral("book"), g.BookDb}});
-        const auto res = tx.exec(QStringLiteral("UPDATE {cash}.ledger SET posted = 1, cancelled = 0 WHERE ref = 'OR' AND refno = ?"),
-                                 {number});
-        if (res.rowsAffected == 0) {
-            setError(error, QStringLiteral("The receipt has no lines in the cashier ledger."));
-            return false;
-        }
-        tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET explanation = substr(explanation, 13) WHERE orno = ? AND "
-                               "substr(explanation, 1, 12) = ?"),
-                {QStringLiteral("OR") + number, kCancelled});
-        tx.exec(QStringLiteral("UPDATE {book}.ledger SET posted = 1 WHERE refno = ?"), {QStringLiteral("OR") + number});
-        tx.commit();
-        return true;
-    } catch (const db::DbError& e) {
-        setError(error, e.message);
-        return false;
-    }
-}
-
-bool SetInvoiceState(const QString& number, const QString& storedDate, bool post, QString* error)
-{
-    const QDateTime when = dates::ParseAnyDateTime(storedDate);
-    if (!when.isValid()) {
-        setError(error, QStringLiteral("The invoice's date cannot be read."));
-        return false;
-    }
-    try {
-        RedateCharge(when.date(), QTime(when.time().hour(), when.time().minute(), when.time().second()), number, post);
-        return true;
-    } catch (const db::DbError& e) {
-        setError(error, e.message);
-        return false;
-    }
 }
 
 QString ReceiptNotAuthorizedMessage(const QString& number)

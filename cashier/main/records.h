@@ -1,7 +1,10 @@
 #pragma once
 // The client record panel and the record buttons without their window: the client's
-// fields and picture, the last check-up, deleting a client, and cancelling or activating
-// the receipt or invoice the viewer shows.
+// fields and picture, the last check-up, and the questions and notices of the record
+// buttons. The writes themselves are the engine's (cashier/pos: ClientStore, DocumentStore).
+
+#include "cashier/pos/clients.h"
+#include "cashier/pos/documents.h"
 
 #include <QDate>
 #include <QString>
@@ -30,36 +33,11 @@ QString AgeWords(const QString& ageText);
 // Street, barangay, town and province joined with ", ", without a comma at the end.
 QString AddressText(const QString& street, const QString& barangay, const QString& town, const QString& province);
 
-// A client account number as the system makes them: one letter and six digits.
-bool ValidAccountNumber(const QString& accno);
-// ServerPath + IDPics + accno + ".jpg"; empty for anything that is not an account number.
-QString IdPicturePath(const QString& accno);
 
 // ---- Client delete (record button 1 on a client) ----
 QString DeleteClientQuestion(const QString& name);
 QString DeleteSecretaryMessage(const QString& name);
 QString DeleteInUseMessage(const QString& name);
-enum class DeleteOutcome { NotTemporary, InUse, Deleted, Failed };
-// Removes the client's row, subsidiary id and picture, all or nothing for the two rows.
-DeleteOutcome DeleteClient(const QString& accno);
-
-// ---- Receipt cancel / activate (record button 1 on a receipt) ----
-struct ReceiptState {
-    bool found = false;
-    bool posted = false;
-    bool cancelled = false;
-};
-ReceiptState ReadReceiptState(const QString& number);
-// Cancels the receipt: unposts it first when asked, marks its lines cancelled and puts
-// "CANCELLED - " in front of its explanation once. One transaction; false when it failed.
-bool CancelReceipt(const QString& number, bool unpostFirst, QString* error = nullptr);
-// Activates a cancelled receipt: posted again, not cancelled, the "CANCELLED - " prefix
-// removed when it is there. One transaction.
-bool ActivateReceipt(const QString& number, QString* error = nullptr);
-
-// ---- Invoice cancel / activate ----
-// The invoice keeps its own date and time; post false cancels, true activates.
-bool SetInvoiceState(const QString& number, const QString& storedDate, bool post, QString* error = nullptr);
 
 // Questions and notices of record button 1 on documents.
 QString ReceiptNotAuthorizedMessage(const QString& number);

@@ -66,9 +66,9 @@ std::vector<Cents> unitShares(Cents total, int units)
 }
 
 // The sale's one gross discount is the first stored row's, whatever order the lines are in.
-BasketTotals totalsOf(const std::vector<BasketLine>& lines)
+Totals totalsOf(const std::vector<BasketLine>& lines)
 {
-    BasketTotals t;
+    Totals t;
     qint64 firstRow = 0;
     for (const BasketLine& l : lines) {
         ++t.lines;
@@ -80,7 +80,6 @@ BasketTotals totalsOf(const std::vector<BasketLine>& lines)
             t.grossDiscount = l.overdisc;
         }
     }
-    t.net = t.gross - t.grossDiscount;
     return t;
 }
 
@@ -125,7 +124,7 @@ QString notPosted(const QString& what, const db::DbError& e)
 struct Prepared {
     std::vector<BasketLine> lines;
     std::vector<QString> incomeAccounts;  // per line
-    BasketTotals totals;
+    Totals totals;
     AccountTitles titles;
     std::optional<db::Row> patient;
     std::set<int> procKinds;
@@ -544,7 +543,7 @@ std::vector<BasketLine> ReadBasket(const QString& basketDb, bool receiptOrder)
     return out;
 }
 
-BasketTotals GetBasketTotals(const QString& basketDb)
+Totals GetBasketTotals(const QString& basketDb)
 {
     return totalsOf(ReadBasket(basketDb, false));
 }
@@ -681,22 +680,27 @@ void PutIntoAccount(db::WriteTx& tx, const AccountTitles& titles, const QString&
     InsertLedgerEntry(tx, kBook, e);
 }
 
+QString ItemIncomeAccount(const QString& code7, const QString& libraryDb)
+{
+    db::Connection c = openRead(libraryDb.isEmpty() ? G().TarnFileDb : libraryDb);
+    BasketLine l;
+    l.code = code7;
+    return accCodeOfLine(c, l);
+}
+
 QString GetAccCodesL(const QString& code)
 {
-    db::Connection c = openRead(G().TarnFileDb);
-    return accCode(c, "xLabCode", code, acct::LabIncome);
+    return ItemIncomeAccount(QStringLiteral("L") + code);
 }
 
 QString GetAccCodesX(const QString& code)
 {
-    db::Connection c = openRead(G().TarnFileDb);
-    return accCode(c, "xRadioCode", code, acct::RadIncome);
+    return ItemIncomeAccount(QStringLiteral("R") + code);
 }
 
 QString GetAccCodes(const QString& code)
 {
-    db::Connection c = openRead(G().TarnFileDb);
-    return accCode(c, "xOtherCode", code, acct::OtherIncome);
+    return ItemIncomeAccount(QStringLiteral("O") + code);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -721,7 +725,7 @@ PostResult PostSales(int kind, const SaleContext& ctxIn)
         result.Error = QStringLiteral("No payment account was chosen for this sale.");
         return result;
     }
-    if (p.totals.net <= 0) {
+    if (p.totals.net() <= 0) {
         result.Error = QStringLiteral("Net Amount should be greater than zero. Check entries.");
         return result;
     }
@@ -782,7 +786,7 @@ PostResult PostCharge(const SaleContext& ctxIn)
         result.Error = p.error;
         return result;
     }
-    if (p.totals.net <= 0) {
+    if (p.totals.net() <= 0) {
         result.Error = QStringLiteral("Net Amount should be greater than zero. Check entries.");
         return result;
     }

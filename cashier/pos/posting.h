@@ -8,6 +8,7 @@
 // of the document in any file and consumes no number; the result then says why.
 
 #include "cashier/pos/books.h"
+#include "cashier/pos/totals.h"
 #include "platform/db.h"
 #include "platform/money.h"
 
@@ -110,16 +111,8 @@ struct BasketLine {
 std::vector<BasketLine> ReadBasket(const QString& basketDb, bool receiptOrder);
 
 // The basket's totals as the sale screen shows them and the posting books them. The sale's
-// one gross discount is the first row's.
-struct BasketTotals {
-    int lines = 0;
-    double qty = 0;
-    money::Cents gross = 0;          // sum of qty x price - item discount
-    money::Cents itemDiscounts = 0;  // sum of the item discounts (surcharges negative)
-    money::Cents grossDiscount = 0;  // negative for a surcharge
-    money::Cents net = 0;            // gross - gross discount
-};
-BasketTotals GetBasketTotals(const QString& basketDb = {});
+// one gross discount is the first stored row's.
+Totals GetBasketTotals(const QString& basketDb = {});
 
 // ---------------------------------------------------------------------------------------
 // Helpers of the postings. The ones that take a write run inside it and use its aliases:
@@ -171,8 +164,11 @@ void PutIntoAccount(db::WriteTx& tx, const AccountTitles& titles, const QString&
                     money::Cents amount, const QString& accountCode, const QString& idCode, const QString& suffix,
                     int side);
 
-// Income account of a laboratory, radiology or other item (six-digit code): empty when the
-// item is not in the library, the default of its kind when the row has none.
+// Income account of an item by its letter and six digits (L, R, O): empty when the item is
+// not in the library, the default of its kind (5101, 5103, 5000) when its row has none.
+// Throws db::DbError when the library cannot be read.
+QString ItemIncomeAccount(const QString& code7, const QString& libraryDb = {});
+// The same by kind for a six-digit code.
 QString GetAccCodesL(const QString& code);
 QString GetAccCodesX(const QString& code);
 QString GetAccCodes(const QString& code);

@@ -131,14 +131,14 @@ private slots:
         QVERIFY(pic.open(QIODevice::WriteOnly));
         pic.close();
 
-        QCOMPARE(DeleteClient(QStringLiteral("H000001")), DeleteOutcome::NotTemporary);
-        QCOMPARE(DeleteClient(QStringLiteral("T000002")), DeleteOutcome::InUse);
-        QCOMPARE(DeleteClient(QStringLiteral("T000003")), DeleteOutcome::Deleted);
+        QCOMPARE(ClientStore().remove(QStringLiteral("H000001")), DeleteOutcome::NotTemporary);
+        QCOMPARE(ClientStore().remove(QStringLiteral("T000002")), DeleteOutcome::InUse);
+        QCOMPARE(ClientStore().remove(QStringLiteral("T000003")), DeleteOutcome::Deleted);
         QCOMPARE(sb.value(test::kMainData, QStringLiteral("SELECT count(*) FROM patient")).toInt(), 2);
         QCOMPARE(sb.value(test::kMainAcct, QStringLiteral("SELECT count(*) FROM idcodes WHERE code = 'T000003'")).toInt(), 0);
         QVERIFY(!QFile::exists(pic.fileName()));
         // Deleting what is no longer there is reported, not shown as done.
-        QCOMPARE(DeleteClient(QStringLiteral("T000003")), DeleteOutcome::Failed);
+        QCOMPARE(ClientStore().remove(QStringLiteral("T000003")), DeleteOutcome::Failed);
         QVERIFY(DeleteSecretaryMessage(QStringLiteral("CLINIC")).contains(QStringLiteral("is a Secretary Account.")));
     }
 
@@ -150,44 +150,44 @@ private slots:
         auto explanation = [&] {
             return sb.value(test::kBook, QStringLiteral("SELECT explanation FROM officialreceipt WHERE orno = 'OR0000005'")).toString();
         };
-        ReceiptState s = ReadReceiptState(QStringLiteral("0000005"));
+        ReceiptState s = DocumentStore().receiptState(QStringLiteral("0000005"));
         QVERIFY(s.found && s.posted && !s.cancelled);
 
         // A posted receipt is un-posted first, then cancelled.
-        QVERIFY(CancelReceipt(QStringLiteral("0000005"), true));
-        s = ReadReceiptState(QStringLiteral("0000005"));
+        QVERIFY(DocumentStore().cancelReceipt(QStringLiteral("0000005"), true).ok());
+        s = DocumentStore().receiptState(QStringLiteral("0000005"));
         QVERIFY(!s.posted && s.cancelled);
         QCOMPARE(explanation(), QStringLiteral("CANCELLED - CASH PAYMENT"));
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT max(posted) FROM ledger WHERE refno = 'OR0000005'")).toInt(), 0);
         QCOMPARE(PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000005")).banner, DocBanner::Cancelled);
 
         // Cancelling twice never doubles the prefix.
-        QVERIFY(CancelReceipt(QStringLiteral("0000005"), false));
+        QVERIFY(DocumentStore().cancelReceipt(QStringLiteral("0000005"), false).ok());
         QCOMPARE(explanation(), QStringLiteral("CANCELLED - CASH PAYMENT"));
 
-        QVERIFY(ActivateReceipt(QStringLiteral("0000005")));
-        s = ReadReceiptState(QStringLiteral("0000005"));
+        QVERIFY(DocumentStore().activateReceipt(QStringLiteral("0000005")).ok());
+        s = DocumentStore().receiptState(QStringLiteral("0000005"));
         QVERIFY(s.posted && !s.cancelled);
         QCOMPARE(explanation(), QStringLiteral("CASH PAYMENT"));
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT min(posted) FROM ledger WHERE refno = 'OR0000005'")).toInt(), 1);
         // Activating a receipt whose explanation has no prefix leaves it whole.
-        QVERIFY(ActivateReceipt(QStringLiteral("0000005")));
+        QVERIFY(DocumentStore().activateReceipt(QStringLiteral("0000005")).ok());
         QCOMPARE(explanation(), QStringLiteral("CASH PAYMENT"));
 
         // A receipt without ledger lines is reported, not refreshed as if done.
-        QString error;
-        QVERIFY(!CancelReceipt(QStringLiteral("0000099"), false, &error));
-        QVERIFY(!error.isEmpty());
-        QVERIFY(!ActivateReceipt(QStringLiteral("0000099")));
+        const Result<> refused = DocumentStore().cancelReceipt(QStringLiteral("0000099"), false);
+        QVERIFY(!refused);
+        QVERIFY(!refused.error().isEmpty());
+        QVERIFY(!DocumentStore().activateReceipt(QStringLiteral("0000099")).ok());
 
         // A failing write changes nothing.
         sb.exec(test::kBook, QStringLiteral("CREATE TRIGGER no_change BEFORE UPDATE ON officialreceipt BEGIN SELECT "
                                             "RAISE(ABORT, 'locked'); END"));
-        QVERIFY(!CancelReceipt(QStringLiteral("0000005"), false));
-        QVERIFY(!ReadReceiptState(QStringLiteral("0000005")).cancelled);
+        QVERIFY(!DocumentStore().cancelReceipt(QStringLiteral("0000005"), false).ok());
+        QVERIFY(!DocumentStore().receiptState(QStringLiteral("0000005")).cancelled);
         // Nor is a posted receipt left un-posted when its cancel fails.
-        QVERIFY(!CancelReceipt(QStringLiteral("0000005"), true));
-        s = ReadReceiptState(QStringLiteral("0000005"));
+        QVERIFY(!DocumentStore().cancelReceipt(QStringLiteral("0000005"), true).ok());
+        s = DocumentStore().receiptState(QStringLiteral("0000005"));
         QVERIFY(s.posted && !s.cancelled);
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT min(posted) FROM ledger WHERE refno = 'OR0000005'")).toInt(), 1);
     }
@@ -200,14 +200,14 @@ private slots:
                          {{QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("HEMATOLOGY"), 1, 100},
                           {QStringLiteral("O000002"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 200}},
                          QStringLiteral("1111"), QStringLiteral("T000001"));
-        QVERIFY(SetInvoiceState(QStringLiteral("0000003"), QStringLiteral("2026-03-01 10:20:30"), false));
+        QVERIFY(DocumentStore().setInvoiceState(QStringLiteral("0000003"), QStringLiteral("2026-03-01 10:20:30"), false).ok());
         QCOMPARE(PutLedgerDetails(QStringLiteral("CH"), QStringLiteral("0000003")).banner, DocBanner::Cancelled);
         // The invoice keeps its own date and time.
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT ardate FROM arvoucher WHERE arno = 'AR0000003'")).toString(),
                  QStringLiteral("2026-03-01 10:20:30"));
-        QVERIFY(SetInvoiceState(QStringLiteral("0000003"), QStringLiteral("2026-03-01 10:20:30"), true));
+        QVERIFY(DocumentStore().setInvoiceState(QStringLiteral("0000003"), QStringLiteral("2026-03-01 10:20:30"), true).ok());
         QCOMPARE(PutLedgerDetails(QStringLiteral("CH"), QStringLiteral("0000003")).banner, DocBanner::Posted);
-        QVERIFY(!SetInvoiceState(QStringLiteral("0000003"), QStringLiteral("not a date"), true));
+        QVERIFY(!DocumentStore().setInvoiceState(QStringLiteral("0000003"), QStringLiteral("not a date"), true).ok());
     }
 
     void hints()

@@ -15,9 +15,9 @@ using namespace tarn::cashier;
 
 namespace {
 
-const ViewerLine* lineOf(const LedgerDetails& d, const QString& code)
+const DocumentLine* lineOf(const LedgerDetails& d, const QString& code)
 {
-    for (const ViewerLine& l : d.lines)
+    for (const DocumentLine& l : d.lines)
         if (l.code == code)
             return &l;
     return nullptr;
@@ -41,7 +41,7 @@ private slots:
         const LedgerDetails d = PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000001"));
         QCOMPARE(d.lines.size(), size_t(2));
         QCOMPARE(d.banner, DocBanner::Posted);
-        const ViewerLine* cbc = lineOf(d, QStringLiteral("L000001"));
+        const DocumentLine* cbc = lineOf(d, QStringLiteral("L000001"));
         QVERIFY(cbc);
         // Three unit rows show as one line of quantity 3 at the unit price, with the line's
         // whole item discount, so that the amount is what the receipt charged.
@@ -50,11 +50,11 @@ private slots:
         QCOMPARE(cbc->discount, money::Cents(3000));
         QCOMPARE(cbc->amount(), money::Cents(27000));
         const Totals t = PutTotalPanel(d);
-        QCOMPARE(t.count, 2);
+        QCOMPARE(t.lines, 2);
         QCOMPARE(t.gross, money::Cents(77000));
         QCOMPARE(t.grossDiscount, money::Cents(5000));
         QCOMPARE(t.net(), money::Cents(72000));
-        QCOMPARE(t.totLabText(), QStringLiteral("Item Count: 2   Total QTY: 5.00   Total Item Discount: 30.00"));
+        QCOMPARE(TotalsLine(t), QStringLiteral("Item Count: 2   Total QTY: 5.00   Total Item Discount: 30.00"));
         // The net shown is the cash the books hold.
         QCOMPARE(test::bookAmount(sb, QStringLiteral("OR0000001"), QStringLiteral("1101"), "debit"), 720.0);
         // The grid's table holds the lines.
@@ -82,7 +82,7 @@ private slots:
                          QStringLiteral("1111"), QStringLiteral("T000001"));
         const LedgerDetails d = PutLedgerDetails(QStringLiteral("CH"), QStringLiteral("0000002"));
         QCOMPARE(d.lines.size(), size_t(3));
-        const ViewerLine* lab = lineOf(d, QStringLiteral("L000001"));
+        const DocumentLine* lab = lineOf(d, QStringLiteral("L000001"));
         QVERIFY(lab && lineOf(d, QStringLiteral("R000003")) && lineOf(d, QStringLiteral("O000002")));
         QCOMPARE(lab->description, QStringLiteral("CBC"));
         QCOMPARE(lab->qty, 2.0);
@@ -119,10 +119,10 @@ private slots:
                          77);
         QCOMPARE(test::bookImbalance(sb, QStringLiteral("OR0000001")), 0);
         LedgerDetails d = PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000001"));
-        const EditResult r = EditORARValues(true, QStringLiteral("0000001"), *lineOf(d, QStringLiteral("L000001")), 20000, d);
-        QVERIFY2(r.ok, qPrintable(r.message));
+        const Result<> r = DocumentStore().editPrice(true, QStringLiteral("0000001"), *lineOf(d, QStringLiteral("L000001")), 20000, CG().ReceivableAccount);
+        QVERIFY2(r.ok(), qPrintable(r.error()));
         d = PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000001"));
-        const ViewerLine* cbc = lineOf(d, QStringLiteral("L000001"));
+        const DocumentLine* cbc = lineOf(d, QStringLiteral("L000001"));
         QCOMPARE(cbc->price, money::Cents(20000));
         QCOMPARE(cbc->discount, money::Cents(6000));  // the item discount keeps its 10 %
         const Totals t = PutTotalPanel(d);
@@ -146,7 +146,7 @@ private slots:
         test::addReceipt(sb, QStringLiteral("0000002"), QStringLiteral("CRUZ - T000001"), QStringLiteral("2026-03-01 10:00:00"),
                          {{QStringLiteral("O000002"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 2, 250}});
         LedgerDetails d = PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000002"));
-        QVERIFY(EditORARValues(true, QStringLiteral("0000002"), d.lines.front(), 30000, d).ok);
+        QVERIFY(DocumentStore().editPrice(true, QStringLiteral("0000002"), d.lines.front(), 30000, CG().ReceivableAccount).ok());
         d = PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000002"));
         QCOMPARE(PutTotalPanel(d).gross, money::Cents(60000));
         QCOMPARE(PutTotalPanel(d).grossDiscount, money::Cents(0));
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(test::bookImbalance(sb, QStringLiteral("OR0000002")), 0);
         QCOMPARE(test::bookAmount(sb, QStringLiteral("OR0000002"), QStringLiteral("1101"), "debit"), 600.0);
         // Price 0 is accepted.
-        QVERIFY(EditORARValues(true, QStringLiteral("0000002"), d.lines.front(), 0, d).ok);
+        QVERIFY(DocumentStore().editPrice(true, QStringLiteral("0000002"), d.lines.front(), 0, CG().ReceivableAccount).ok());
         QCOMPARE(test::bookImbalance(sb, QStringLiteral("OR0000002")), 0);
     }
 
@@ -167,9 +167,9 @@ private slots:
                          {{QStringLiteral("O000002"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 250}});
         sb.exec(test::kBook, QStringLiteral("DELETE FROM ledger WHERE fscode = '1101'"));
         LedgerDetails d = PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000003"));
-        const EditResult r = EditORARValues(true, QStringLiteral("0000003"), d.lines.front(), 30000, d);
-        QVERIFY(!r.ok);
-        QVERIFY(!r.message.isEmpty());
+        const Result<> r = DocumentStore().editPrice(true, QStringLiteral("0000003"), d.lines.front(), 30000, CG().ReceivableAccount);
+        QVERIFY(!r.ok());
+        QVERIFY(!r.error().isEmpty());
         QCOMPARE(sb.value(test::kCashierLedger, QStringLiteral("SELECT price FROM ledger WHERE refno = '0000003'")).toDouble(),
                  250.0);
     }
@@ -190,10 +190,10 @@ private slots:
         sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xLabCode (code, description, active, fscode) VALUES ('000001', "
                                                 "'CBC', 1, '')"));
         LedgerDetails d = PutLedgerDetails(QStringLiteral("CH"), QStringLiteral("0000004"));
-        const EditResult r = EditORARValues(false, QStringLiteral("0000004"), *lineOf(d, QStringLiteral("L000001")), 15000, d);
-        QVERIFY2(r.ok, qPrintable(r.message));
+        const Result<> r = DocumentStore().editPrice(false, QStringLiteral("0000004"), *lineOf(d, QStringLiteral("L000001")), 15000, CG().ReceivableAccount);
+        QVERIFY2(r.ok(), qPrintable(r.error()));
         d = PutLedgerDetails(QStringLiteral("CH"), QStringLiteral("0000004"));
-        const ViewerLine* lab = lineOf(d, QStringLiteral("L000001"));
+        const DocumentLine* lab = lineOf(d, QStringLiteral("L000001"));
         QCOMPARE(lab->price, money::Cents(15000));
         QCOMPARE(lab->discount, money::Cents(3000));
         QCOMPARE(lab->amount(), money::Cents(27000));
@@ -238,12 +238,13 @@ private slots:
         const QStringList entries = PutHMOs(true, sel);
         QCOMPARE(entries, (QStringList{QString(), QStringLiteral("DR. LIM")}));
         QCOMPARE(sel, 0);
-        QVERIFY(ChangeReferral(QStringLiteral("0000001"), QStringLiteral("DR. LIM")));
+        const Result<QString> written = DocumentStore().changeReferral(QStringLiteral("0000001"), QStringLiteral(" DR.  LIM "));
+        QVERIFY(written.ok());
+        QCOMPARE(written.value(), QStringLiteral("DR. LIM"));  // cleaned as it is stored
         QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT count(*) FROM xRecords WHERE referredby = 'DR. LIM'")).toInt(), 2);
-        QCOMPARE(CG().ReferralCode, QStringLiteral("DR. LIM"));
         QCOMPARE(ReferralChangedMessage(QStringLiteral("DR. SANTOS"), QStringLiteral("DR. LIM")),
                  QStringLiteral("DR. SANTOS successfully changed to DR. LIM."));
-        QVERIFY(ChangeReferral(QStringLiteral("0000001"), QString()));
+        QVERIFY(DocumentStore().changeReferral(QStringLiteral("0000001"), QString()).ok());
         QCOMPARE(ReferralCaption(QString()), QStringLiteral("<Click to Edit Referral>"));
         QCOMPARE(ReferralChangedMessage(QStringLiteral("DR. LIM"), QString()),
                  QStringLiteral("DR. LIM successfully changed to No Referral."));
@@ -268,7 +269,13 @@ private slots:
         QVERIFY(entries.contains(QStringLiteral("IN-HOUSE CHARGES - C000001")));
         QCOMPARE(sel, 0);
 
-        const CompanyChange c = ChangeCompany(QStringLiteral("0000005"), entries.at(1));
+        const auto change = [&](const QString& entry) {
+            return DocumentStore().changeCompany(QStringLiteral("0000005"),
+                                                 {.entry = entry, .receivableAccount = CG().ReceivableAccount,
+                                                  .currentCode = CG().ReferralCode, .currentName = CG().ReferralName,
+                                                  .user = G().CurrentUser});
+        };
+        const CompanyChange c = change(entries.at(1));
         QCOMPARE(c.status, CompanyChange::Changed);
         QCOMPARE(c.name, QStringLiteral("BETA CARE"));
         const auto rows = sb.rows(test::kBook, QStringLiteral("SELECT idcode, description, particulars FROM ledger WHERE refno = "
@@ -277,12 +284,12 @@ private slots:
         QCOMPARE(rows[0].text(QStringLiteral("idcode")), QStringLiteral("C000102"));
         QCOMPARE(rows[0].text(QStringLiteral("description")), QStringLiteral("ACCOUNTS RECEIVABLE - MAIN - BETA CARE"));
         QCOMPARE(rows[0].text(QStringLiteral("particulars")), QStringLiteral("Changed from ACME HEALTH by anna on 03/14/2026"));
-        QCOMPARE(CG().ReferralCode, QStringLiteral("C000102"));
+        QCOMPARE(c.code, QStringLiteral("C000102"));
 
         // The shown company is not on any receivable line (found through another line):
         // nothing changes and it is said so.
         CG().ReferralCode = QStringLiteral("C000109");
-        QCOMPARE(ChangeCompany(QStringLiteral("0000005"), entries.at(0)).status, CompanyChange::NoReceivableLine);
+        QCOMPARE(change(entries.at(0)).status, CompanyChange::NoReceivableLine);
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT idcode FROM ledger WHERE refno = 'AR0000005' AND debit > 0"))
                      .toString(),
                  QStringLiteral("C000102"));

@@ -160,8 +160,8 @@ void PostingTest::cashSaleRowByRow()
             {"L100003", "URINALYSIS ROUTINE", "URINALYSIS", 1, 150, 0, 100},
             {"R200002", "WHOLE ABDOMEN", "ULTRASOUND", 1, 1500, 0, 100},
             {"L100002", "PLATELET COUNT", "HEMATOLOGY", 1, 200, 0, 100}});
-    const BasketTotals shown = GetBasketTotals();
-    QCOMPARE(shown.net, money::Cents(341000));
+    const Totals shown = GetBasketTotals();
+    QCOMPARE(shown.net(), money::Cents(341000));
 
     SaleContext s = sale();
     s.SeniorDiscount = true;
@@ -280,7 +280,7 @@ void PostingTest::cashSaleRowByRow()
     QCOMPARE(gl[6].real("debit"), 240.0);
     QCOMPARE(gl[7].text("fscode"), QString("1101"));
     QCOMPARE(gl[7].text("description"), QString("CASH ON HAND"));
-    QCOMPARE(money::FromDouble(gl[7].real("debit")), shown.net);
+    QCOMPARE(money::FromDouble(gl[7].real("debit")), shown.net());
     const auto [debit, credit] = sides(box, "OR0000001");
     QCOMPARE(debit, credit);
     QCOMPARE(credit, money::Cents(365000));
@@ -323,7 +323,7 @@ void PostingTest::receiptBalances()
     library(box);
     patient(box, "H000001");
     basket({{"L100002", "PLATELET COUNT", "HEMATOLOGY", 1, 500, lineDiscount, grossDiscount}});
-    const BasketTotals shown = GetBasketTotals();
+    const Totals shown = GetBasketTotals();
     SaleContext s = sale();
     s.SeniorDiscount = senior;
     const PostResult r = PostSales(PayCash, s);
@@ -337,7 +337,7 @@ void PostingTest::receiptBalances()
     QCOMPARE(ledgerLines(box, "OR0000001", other), 0);
     QCOMPARE(ledgerAmount(box, "OR0000001", "5101", "credit"), incomeCredit);
     // The client pays the net the screen showed, and the document balances.
-    QCOMPARE(money::FromDouble(ledgerAmount(box, "OR0000001", "1101", "debit")), shown.net);
+    QCOMPARE(money::FromDouble(ledgerAmount(box, "OR0000001", "1101", "debit")), shown.net());
     const auto [debit, credit] = sides(box, "OR0000001");
     QCOMPARE(debit, credit);
     QCOMPARE(box.value(kLabRes, "SELECT chargeamount FROM xRecords").toDouble(), examAmount);
@@ -489,13 +489,13 @@ void PostingTest::chargeGrossDiscount()
     test::Sandbox box;
     library(box);
     basket({{"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 10, 100, 0, 50}});
-    const BasketTotals shown = GetBasketTotals();
-    QCOMPARE(shown.net, money::Cents(95000));
+    const Totals shown = GetBasketTotals();
+    QCOMPARE(shown.net(), money::Cents(95000));
     SaleContext s = sale("T000001");
     const PostResult r = PostCharge(s);
     QVERIFY2(r.SalePosted, qPrintable(r.Error));
     // The receivable is the charged amount shown; the gross discount is booked.
-    QCOMPARE(money::FromDouble(ledgerAmount(box, "AR0000001", kReceivable, "debit")), shown.net);
+    QCOMPARE(money::FromDouble(ledgerAmount(box, "AR0000001", kReceivable, "debit")), shown.net());
     QCOMPARE(ledgerAmount(box, "AR0000001", "4102", "debit"), 50.0);
     const auto [debit, credit] = sides(box, "AR0000001");
     QCOMPARE(debit, credit);
