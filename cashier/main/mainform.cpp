@@ -26,14 +26,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 
 namespace tarn::cashier {

@@ -6,6 +6,7 @@
 
 #include "cashier/main/chat.h"
 #include "cashier/main/infoarea.h"
+#include "cashier/main/models.h"
 #include "cashier/main/records.h"
 #include "cashier/main/search.h"
 #include "cashier/main/session.h"
@@ -21,10 +22,8 @@ class QComboBox;
 class QLockFile;
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 
 namespace tarn::cashier {
@@ -213,7 +212,6 @@ private:
     QColor swatch_;
     int searchModeShown_ = 0;
     LedgerDetails details_;
-    std::vector<DocumentLine> gridLines_;
     Totals totals_;
     FoundRecord shown_;
     ClientView client_;
@@ -266,7 +264,8 @@ private:
     // search bar
     QComboBox* searchCombo_ = nullptr;
     QLineEdit* searchText_ = nullptr;
-    QListWidget* sCombos_ = nullptr;
+    SuggestionModel* suggestions_ = nullptr;
+    SuggestionView* sCombos_ = nullptr;
     QLabel* sCombosButt_ = nullptr;
     QToolButton* dwnChar_ = nullptr;
     QWidget* optPanel_ = nullptr;
@@ -297,7 +296,8 @@ private:
     QLabel* hmoPanel_ = nullptr;
     QComboBox* hmoCombo_ = nullptr;
     QToolButton* hmoButt_ = nullptr;
-    QTableWidget* cGrid_ = nullptr;
+    DocumentLinesModel* documentLines_ = nullptr;
+    QTableView* cGrid_ = nullptr;
     QLabel* cansPanel_ = nullptr;
     QLabel* totLab_ = nullptr;
     QLabel* grossLab_ = nullptr;

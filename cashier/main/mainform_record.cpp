@@ -17,14 +17,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 
 namespace tarn::cashier {
@@ -99,14 +98,16 @@ void MainForm::buildSearchBar()
     searchText_->installEventFilter(this);
     connect(searchText_, &QLineEdit::textEdited, this, [this](const QString& t) { typeSearch(t); });
 
-    sCombos_ = new QListWidget(this);
+    suggestions_ = new SuggestionModel(this);
+    sCombos_ = new SuggestionView(suggestions_, this);
     sCombos_->setObjectName(QStringLiteral("SCombos"));
     ui::SetFont(sCombos_, 10);
+    suggestions_->setHeaderFont(sCombos_->font());
     sCombos_->setFocusPolicy(Qt::NoFocus);
     sCombos_->setMouseTracking(true);
     sCombos_->hide();
-    connect(sCombos_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) { pickSuggestion(sCombos_->row(it)); });
-    connect(sCombos_, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(sCombos_, &SuggestionView::rowActivated, this, &MainForm::pickSuggestion);
+    connect(sCombos_, &SuggestionView::currentRowChanged, this, [this](int row) {
         if (row < 1) {
             sCombosButt_->hide();
             if (row == 0) {
@@ -115,12 +116,11 @@ void MainForm::buildSearchBar()
             }
             return;
         }
-        const QRect r = sCombos_->visualItemRect(sCombos_->item(row));
+        const QRect r = sCombos_->rowRect(row);
         sCombosButt_->setGeometry(sCombos_->x() + sCombos_->width() - 30, sCombos_->y() + r.y() + 2, 22, qMax(14, r.height() - 2));
         sCombosButt_->show();
         sCombosButt_->raise();
     });
-    connect(sCombos_, &QListWidget::itemEntered, this, [this](QListWidgetItem* it) { sCombos_->setToolTip(it->text()); });
 
     sCombosButt_ = new ClickLabel(QStringLiteral("\u00A3"), this);
     sCombosButt_->setObjectName(QStringLiteral("SCombosButt"));
@@ -305,12 +305,10 @@ void MainForm::buildViewer()
     hmoButt_->hide();
     connect(hmoButt_, &QToolButton::clicked, this, [this] { applyReferral(hmoCombo_->currentIndex()); });
 
-    cGrid_ = new QTableWidget(posPanel_);
+    documentLines_ = new DocumentLinesModel(this);
+    cGrid_ = new QTableView(posPanel_);
     cGrid_->setObjectName(QStringLiteral("CGrid"));
-    cGrid_->setColumnCount(7);
-    cGrid_->setHorizontalHeaderLabels({QStringLiteral(" Item Description"), QStringLiteral(" Type"), QStringLiteral("QTY"),
-                                       QStringLiteral(" Unit"), QStringLiteral("Cash \nPrice "), QStringLiteral("Item  Discount "),
-                                       QStringLiteral("Amount ")});
+    cGrid_->setModel(documentLines_);
     cGrid_->verticalHeader()->hide();
     cGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -318,11 +316,11 @@ void MainForm::buildViewer()
     cGrid_->setAlternatingRowColors(true);
     cGrid_->horizontalHeader()->setMinimumHeight(36);
     ui::SetFont(cGrid_, 10);
-    connect(cGrid_, &QTableWidget::cellClicked, this, [this](int row, int col) {
+    connect(cGrid_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         hmoCombo_->hide();
         hmoButt_->hide();
-        if (col == 4)
-            editPrice(row);
+        if (index.column() == DocumentLinesModel::Price)
+            editPrice(index.row());
     });
 
     cansPanel_ = new QLabel(posPanel_);
@@ -374,7 +372,7 @@ void MainForm::showSearch(bool show)
         w->setVisible(show);
     if (!show) {
         closeSuggestions();
-        sCombos_->clear();
+        suggestions_->clear();
         dwnChar_->hide();
         foundPanel_->hide();
     } else {
@@ -402,7 +400,7 @@ void MainForm::setSearchMode(int mode)
     optButt_[3]->setEnabled(true);
     optButt_[3]->setVisible(mode == SearchRates);
     searchText_->clear();
-    sCombos_->clear();
+    suggestions_->clear();
     closeSuggestions();
     dwnChar_->hide();
     hideRecord();
@@ -413,7 +411,7 @@ void MainForm::typeSearch(const QString& text)
 {
     dwnChar_->hide();
     if (text.trimmed().isEmpty()) {
-        sCombos_->clear();
+        suggestions_->clear();
         sCombos_->hide();
         sCombosButt_->hide();
         return;
@@ -423,22 +421,11 @@ void MainForm::typeSearch(const QString& text)
 
 void MainForm::showSuggestions(const SuggestionList& list)
 {
-    sCombos_->clear();
+    suggestions_->setList(list);
     sCombosButt_->hide();
     if (list.empty()) {
         sCombos_->hide();
         return;
-    }
-    auto* header = new QListWidgetItem(list.header);
-    header->setForeground(QColor(0x80, 0x80, 0x80));
-    QFont f = sCombos_->font();
-    f.setItalic(true);
-    header->setFont(f);
-    sCombos_->addItem(header);
-    for (const Suggestion& s : list.entries) {
-        auto* it = new QListWidgetItem(s.text);
-        it->setData(Qt::UserRole, s.key);
-        sCombos_->addItem(it);
     }
     const int rowH = qMax(18, sCombos_->sizeHintForRow(0));
     const int maxH = height() - sCombos_->y() - 12;
@@ -456,10 +443,7 @@ bool MainForm::suggestionsShown() const
 
 QStringList MainForm::suggestionTexts() const
 {
-    QStringList t;
-    for (int i = 1; i < sCombos_->count(); ++i)
-        t << sCombos_->item(i)->text();
-    return t;
+    return suggestions_->texts();
 }
 
 void MainForm::closeSuggestions()
@@ -501,7 +485,7 @@ void MainForm::pickSuggestion(int row)
     const int mode = searchMode();
     if (mode == SearchRates)
         return;
-    const QString key = sCombos_->item(row)->data(Qt::UserRole).toString();
+    const QString key = suggestions_->keyAt(row);
     execSearch(key);
 }
 
@@ -539,7 +523,7 @@ void MainForm::moveSuggestion(int key)
         sCombosButt_->hide();
         searchText_->selectAll();
     } else {
-        sCombos_->scrollToItem(sCombos_->currentItem());
+        sCombos_->scrollToCurrent();
         searchText_->end(false);
     }
 }
@@ -727,8 +711,6 @@ void MainForm::showDocument(const FoundRecord& f)
     posPanelName_->setText(f.title);
     gridCaption_->setText(f.gridCaption);
     kindTag_->setText(f.kindTag.trimmed());
-    cGrid_->horizontalHeaderItem(4)->setText((receipt ? QStringLiteral("Cash ") : QStringLiteral("Charge ")) +
-                                              QStringLiteral("\nPrice "));
     checker_->setVisible(!receipt);
     checker_->raise();
     clientArea_->hide();
@@ -746,24 +728,9 @@ void MainForm::fillViewer()
     const bool receipt = searchMode() == SearchReceipts;
     details_ = PutLedgerDetails(receipt ? QStringLiteral("OR") : QStringLiteral("CH"), CG().ShownDocNo);
     totals_ = PutTotalPanel(details_);
-    gridLines_ = details_.lines;
-    SortForGrid(gridLines_);
-    cGrid_->setRowCount(int(gridLines_.size()));
-    const bool power = G().UserRights.PowerUser;
-    for (int r = 0; r < int(gridLines_.size()); ++r) {
-        const DocumentLine& l = gridLines_[size_t(r)];
-        const QStringList cells{QLatin1Char(' ') + l.description, QLatin1Char(' ') + l.genericdesc,
-                                QString::number(l.qty, 'f', l.qty == qRound(l.qty) ? 0 : 2), QStringLiteral(" PROC"),
-                                fmt(l.price) + (power ? QStringLiteral("  \u270E") : QString()), fmt(l.discount), fmt(l.amount())};
-        for (int c = 0; c < 7; ++c) {
-            auto* it = new QTableWidgetItem(cells[c]);
-            if (c >= 2 && c != 3)
-                it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (c == 4 && power)
-                it->setToolTip(QStringLiteral(" Click to change the price... "));
-            cGrid_->setItem(r, c, it);
-        }
-    }
+    std::vector<DocumentLine> lines = details_.lines;
+    SortForGrid(lines);
+    documentLines_->setLines(std::move(lines), receipt, G().UserRights.PowerUser);
     QString caption = BannerCaption(details_.banner);
     cansPanel_->setText(caption.remove(QLatin1Char(' ')).split(QString(), Qt::SkipEmptyParts).join(QLatin1Char('\n')));
     const qint64 colour = details_.banner == DocBanner::Posted ? 0xFF0000 : details_.banner == DocBanner::Cancelled ? 0xC0 : 0x8000;
@@ -867,7 +834,7 @@ void MainForm::clientButton1()
     hideRecord();
     centerVision(CG().MatrixPicVisible);
     searchText_->clear();
-    sCombos_->clear();
+    suggestions_->clear();
     dwnChar_->hide();
 }
 
@@ -930,9 +897,10 @@ void MainForm::documentButton1()
 
 void MainForm::editPrice(int row)
 {
-    if (!G().UserRights.PowerUser || row < 0 || row >= int(gridLines_.size()))
+    const std::vector<DocumentLine>& shown = documentLines_->lines();
+    if (!G().UserRights.PowerUser || row < 0 || row >= int(shown.size()))
         return;
-    const DocumentLine line = gridLines_[size_t(row)];
+    const DocumentLine line = shown[size_t(row)];
     QString answer = QStringLiteral("0.00");
     if (!boxes::InputBox(PricePrompt(line.price), answer, this))
         return;

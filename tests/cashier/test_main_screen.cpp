@@ -13,10 +13,10 @@
 #include "platform/settings.h"
 
 #include <QComboBox>
-#include <QListWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QListWidget>
 #include <QtTest>
 
 using namespace tarn;
