@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the programs and the tests need.
 # As root it installs what is missing; otherwise it prints the one line to run.
 set -euo pipefail
-PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsodium-dev
+PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsodium-dev libcurl4-openssl-dev
       adwaita-icon-theme sqlite3 libsqlite3-dev)
 missing=()
 for p in "${PKGS[@]}"; do

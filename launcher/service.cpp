@@ -1,0 +1,169 @@
+#include "service.h"
+
+#include "config.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace tarn::launcher {
+
+int MapUnitState(const QString& loadState, const QString& activeState)
+{
+    if (loadState.isEmpty() || loadState == QLatin1String("not-found"))
+        return ServiceAbsent;
+    if (activeState == QLatin1String("active") || activeState == QLatin1String("reloading"))
+        return ServiceRunning;
+    if (activeState == QLatin1String("activating"))
+        return ServiceStartPending;
+    if (activeState == QLatin1String("deactivating"))
+        return ServiceStopPending;
+    return ServiceStopped;  // inactive, failed
+}
+
+bool ValidServiceAccount(const QString& account)
+{
+    static const QRegularExpression name(QStringLiteral("^[a-z_][a-z0-9_.-]{0,31}$"));
+    return account == kLocalSystem || name.match(account).hasMatch();
+}
+
+namespace {
+bool plainLine(const QString& s)
+{
+    return !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')) && !s.contains(QChar(0));
+}
+// systemd expands % specifiers and $ variables in these settings: both are doubled.
+QString unitEscape(QString s)
+{
+    s.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return s;
+}
+QString quotedCommand(QString s)
+{
+    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    s.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    s.replace(QLatin1Char('$'), QStringLiteral("$$"));
+    return QLatin1Char('"') + unitEscape(s) + QLatin1Char('"');
+}
+}  // namespace
+
+QString UnitFileText(const ServiceSpec& spec)
+{
+    if (!plainLine(spec.program) || !plainLine(spec.workingDir) || !plainLine(spec.description) ||
+        !ValidServiceAccount(spec.account) || spec.program.isEmpty())
+        return {};
+    QString t;
+    t += QStringLiteral("[Unit]\n");
+    t += QStringLiteral("Description=") + unitEscape(spec.displayName + QStringLiteral(": ") + spec.description) +
+         QLatin1Char('\n');
+    t += QStringLiteral("After=network-online.target\nWants=network-online.target\n\n");
+    t += QStringLiteral("[Service]\nType=simple\n");
+    t += QStringLiteral("ExecStart=") + quotedCommand(spec.program) + QLatin1Char('\n');
+    if (!spec.workingDir.isEmpty())
+        t += QStringLiteral("WorkingDirectory=") + unitEscape(spec.workingDir) + QLatin1Char('\n');
+    if (spec.account != kLocalSystem)
+        t += QStringLiteral("User=") + spec.account + QLatin1Char('\n');
+    t += QStringLiteral("Restart=on-failure\nRestartSec=10\n\n");
+    t += QStringLiteral("[Install]\nWantedBy=multi-user.target\n");
+    return t;
+}
+
+int SystemdController::RunSystemctl(const QStringList& args, QString* output)
+{
+    QProcess p;
+    p.start(QStringLiteral("systemctl"), args);
+    if (!p.waitForStarted(5000)) {
+        qCWarning(lcLauncher) << "systemctl cannot be run:" << p.errorString();
+        return -1;
+    }
+    p.waitForFinished(30000);
+    if (output)
+        *output = QString::fromUtf8(p.readAllStandardOutput());
+    const int code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (code != 0)
+        qCInfo(lcLauncher) << "systemctl" << args << "exit" << code << p.readAllStandardError().trimmed();
+    return code;
+}
+
+SystemdController::SystemdController(QString unitDir, Runner run, QString unitName)
+    : unitDir_(std::move(unitDir)), run_(std::move(run)), unit_(std::move(unitName) + QStringLiteral(".service"))
+{
+}
+
+QString SystemdController::unitFile() const
+{
+    return unitDir_ + QLatin1Char('/') + unit_;
+}
+
+int SystemdController::install(const ServiceSpec& spec)
+{
+    if (QFile::exists(unitFile()))
+        return kErrorServiceExists;
+    const QString text = UnitFileText(spec);
+    if (text.isEmpty())
+        return kErrorInvalidParameter;
+    QSaveFile f(unitFile());
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit()) {
+        qCWarning(lcLauncher) << "cannot write" << unitFile() << f.errorString();
+        return kErrorCannotWrite;
+    }
+    run_({QStringLiteral("daemon-reload")}, nullptr);
+    const int rc = run_({QStringLiteral("enable"), unit_}, nullptr);
+    return rc == 0 ? 0 : rc;
+}
+
+int SystemdController::uninstall()
+{
+    if (!QFile::exists(unitFile()))
+        return kErrorServiceMissing;
+    run_({QStringLiteral("stop"), unit_}, nullptr);
+    run_({QStringLiteral("disable"), unit_}, nullptr);
+    if (!QFile::remove(unitFile())) {
+        qCWarning(lcLauncher) << "cannot remove" << unitFile();
+        return kErrorCannotWrite;
+    }
+    run_({QStringLiteral("daemon-reload")}, nullptr);
+    return 0;
+}
+
+int SystemdController::start()
+{
+    return run_({QStringLiteral("start"), unit_}, nullptr);
+}
+
+int SystemdController::stop()
+{
+    return run_({QStringLiteral("stop"), unit_}, nullptr);
+}
+
+QString SystemdController::property(const QString& name, bool* ok)
+{
+    QString out;
+    const int rc = run_({QStringLiteral("show"), unit_, QStringLiteral("--property=") + name, QStringLiteral("--value")}, &out);
+    *ok = rc == 0;
+    return out.trimmed();
+}
+
+int SystemdController::state()
+{
+    bool ok = false;
+    const QString load = property(QStringLiteral("LoadState"), &ok);
+    if (!ok)
+        return ServiceAbsent;
+    const QString active = property(QStringLiteral("ActiveState"), &ok);
+    return ok ? MapUnitState(load, active) : ServiceAbsent;
+}
+
+int SystemdController::readConfig(QString& account)
+{
+    bool ok = false;
+    const QString load = property(QStringLiteral("LoadState"), &ok);
+    if (!ok || MapUnitState(load, QString()) == ServiceAbsent)
+        return kErrorServiceMissing;
+    const QString user = property(QStringLiteral("User"), &ok);
+    account = user.isEmpty() ? kLocalSystem : user;
+    return 0;
+}
+
+}  // namespace tarn::launcher

@@ -1,0 +1,78 @@
+#pragma once
+// The offline service: what the launcher installs, and the small interface through which it
+// installs, removes, starts, stops and queries it. On Linux the service is a systemd unit,
+// driven through systemctl; tests use a fake.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tarn::launcher {
+
+// The service states the panel knows (0 absent, 1 stopped, 4 running, 2 and 3 pending).
+enum ServiceState { ServiceAbsent = 0, ServiceStopped = 1, ServiceStartPending = 2, ServiceStopPending = 3,
+                    ServiceRunning = 4 };
+
+// Error codes the controllers return besides 0 (success) and a failed command's exit code.
+inline constexpr int kErrorServiceExists = 1073;
+inline constexpr int kErrorServiceMissing = 1060;
+inline constexpr int kErrorInvalidParameter = 87;
+inline constexpr int kErrorCannotWrite = 82;
+
+inline const QString kLocalSystem = QStringLiteral("LocalSystem");
+
+struct ServiceSpec {
+    QString name = QStringLiteral("VantoroService");
+    QString displayName = QStringLiteral("Vantoro Service");
+    QString description = QStringLiteral(
+        "Vantoro Corporation Service for downloading database from its Online Servers down to one of their "
+        "designated Offline Servers.");
+    QString program;     // the service program beside the launcher
+    QString workingDir;  // the launcher's folder
+    QString account = kLocalSystem;  // LocalSystem: the system's own account
+};
+
+class ServiceController {
+public:
+    virtual ~ServiceController() = default;
+    virtual int install(const ServiceSpec& spec) = 0;
+    virtual int uninstall() = 0;
+    virtual int start() = 0;
+    virtual int stop() = 0;
+    virtual int state() = 0;  // ServiceState; ServiceAbsent when it cannot be queried
+    // 0 and the account the service runs as, or the error (e.g. not installed).
+    virtual int readConfig(QString& account) = 0;
+};
+
+// systemd's states as the panel's: not found 0, inactive/failed 1, active 4, (de)activating
+// pending.
+int MapUnitState(const QString& loadState, const QString& activeState);
+// A Linux account name the unit may run as (or LocalSystem).
+bool ValidServiceAccount(const QString& account);
+// The unit file; empty when a path cannot be written into one.
+QString UnitFileText(const ServiceSpec& spec);
+
+class SystemdController : public ServiceController {
+public:
+    // Runs systemctl with the arguments (never through a shell); its exit code, its output.
+    using Runner = std::function<int(const QStringList& args, QString* output)>;
+    static int RunSystemctl(const QStringList& args, QString* output);
+
+    explicit SystemdController(QString unitDir = QStringLiteral("/etc/systemd/system"), Runner run = RunSystemctl,
+                               QString unitName = QStringLiteral("VantoroService"));
+    int install(const ServiceSpec& spec) override;
+    int uninstall() override;
+    int start() override;
+    int stop() override;
+    int state() override;
+    int readConfig(QString& account) override;
+    QString unitFile() const;
+
+private:
+    QString property(const QString& name, bool* ok);
+    QString unitDir_;
+    Runner run_;
+    QString unit_;
+};
+
+}  // namespace tarn::launcher

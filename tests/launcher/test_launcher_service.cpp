@@ -1,0 +1,411 @@
+// The offline service panel against a fake controller, and the systemd unit the real
+// controller writes (with systemctl replaced by a recorder).
+#include "launcher/config.h"
+#include "launcher/servicepanel.h"
+#include "platform/settings.h"
+
+#include "framework/credentials.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tarn;
+using namespace tarn::launcher;
+
+namespace {
+class FakeController : public ServiceController {
+public:
+    int install(const ServiceSpec& spec) override
+    {
+        calls << QStringLiteral("install");
+        lastSpec = spec;
+        if (installResult == 0) {
+            present = true;
+            running = false;
+            account = spec.account;
+        }
+        return installResult;
+    }
+    int uninstall() override
+    {
+        calls << QStringLiteral("uninstall");
+        present = false;
+        return 0;
+    }
+    int start() override
+    {
+        calls << QStringLiteral("start");
+        if (startResult == 0)
+            running = true;
+        return startResult;
+    }
+    int stop() override
+    {
+        calls << QStringLiteral("stop");
+        running = false;
+        return 0;
+    }
+    int state() override { return !present ? ServiceAbsent : pending ? ServiceStartPending : running ? ServiceRunning : ServiceStopped; }
+    int readConfig(QString& acc) override
+    {
+        if (!present)
+            return kErrorServiceMissing;
+        acc = account;
+        return 0;
+    }
+    QStringList calls;
+    ServiceSpec lastSpec;
+    bool present = false;
+    bool running = false;
+    bool pending = false;
+    int installResult = 0;
+    int startResult = 0;
+    QString account;
+};
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct PanelRig {
+    QTemporaryDir dir;
+    QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+    FakeController fake;
+    NoticePanel notice;
+    std::unique_ptr<ServicePanel> panel;
+    int verifications = 0;
+    PanelRig()
+    {
+        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+        ServicePanelContext ctx;
+        ctx.appDir = dir.path() + QLatin1Char('/');
+        ctx.serverPath = QStringLiteral("/mnt/PC1/VANTORO$/");
+        ctx.workstationBranch = QStringLiteral("MAIN");
+        ctx.windowsUser = QStringLiteral("maria");
+        ctx.isAdminPassword = [this](const QString& t) {
+            ++verifications;
+            return VerifyPassword(config::AdminPasswordHash(), t);
+        };
+        panel = std::make_unique<ServicePanel>(ctx, fake, notice);
+        panel->setTimeIndex(config::TimeInterval());
+        panel->refresh();
+    }
+    ~PanelRig() { qputenv("XDG_CONFIG_HOME", oldXdg); }
+    QString app(const char* f) const { return dir.path() + QLatin1Char('/') + QString::fromLatin1(f); }
+};
+}  // namespace
+
+class TestLauncherService : public QObject {
+    Q_OBJECT
+private slots:
+    void installWithoutPasswordStarts();
+    void installWithPasswordLeavesStopped();
+    void stopNeedsPassword();
+    void uninstallNeedsPassword();
+    void failedStartIsReported();
+    void neverStartedWithoutParam();
+    void systemAccountChoice();
+    void enterInPasswordBox();
+    void pendingDisablesBoth();
+    void adminPasswordCheckedOncePerText();
+    void errorLog_data();
+    void errorLog();
+    void paramLine_data();
+    void paramLine();
+    void stateMapping_data();
+    void stateMapping();
+    void systemdUnit();
+    void systemdRefusesBadValues();
+};
+
+void TestLauncherService::installWithoutPasswordStarts()
+{
+    PanelRig r;
+    const auto& v = r.panel->view();
+    QCOMPARE(v.installCaption, ServicePanel::InstallCaption());
+    QVERIFY(v.installWide && v.installEnabled && !v.startEnabled && !v.timeListVisible);
+    QVERIFY(v.systemChecked && !v.systemEnabled);
+    r.panel->clickInstall();
+    QCOMPARE(r.fake.calls, QStringList({QStringLiteral("install"), QStringLiteral("start")}));
+    QCOMPARE(r.fake.lastSpec.account, kLocalSystem);
+    QCOMPARE(r.fake.lastSpec.program, r.app("VantoroServ"));
+    QCOMPARE(readFile(r.app("param.txt")), QByteArray("0300000MAIN\n"));
+    QCOMPARE(readFile(r.app("servpath.txt")), QByteArray("/mnt/PC1/VANTORO$/\n"));
+    QCOMPARE(r.panel->serviceState(), int(ServiceRunning));
+    QCOMPARE(v.startCaption, ServicePanel::StopCaption());
+    QVERIFY(v.startWide && v.startOnTop && v.startEnabled && !v.installEnabled);
+}
+
+void TestLauncherService::installWithPasswordLeavesStopped()
+{
+    PanelRig r;
+    r.panel->setAdminText(QStringLiteral("quellstone4"));
+    r.panel->refresh();
+    QVERIFY(r.panel->view().systemEnabled);
+    r.panel->clickInstall();
+    QCOMPARE(r.fake.calls, QStringList{QStringLiteral("install")});
+    QVERIFY(!QFile::exists(r.app("param.txt")));
+    const auto& v = r.panel->view();
+    QCOMPARE(r.panel->serviceState(), int(ServiceStopped));
+    QVERIFY(v.timeListVisible);
+    QCOMPARE(v.installCaption, ServicePanel::UninstallCaption());
+    r.panel->setTimeIndex(6);
+    QCOMPARE(v.startCaption,
+             QStringLiteral("&Start Service\n(This will start downloading\ndatabase every 15 minute(s).)"));
+    r.panel->clickStart();
+    QCOMPARE(readFile(r.app("param.txt")), QByteArray("0900000MAIN\n"));
+    QCOMPARE(config::TimeInterval(), 6);
+    QCOMPARE(r.fake.calls.last(), QStringLiteral("start"));
+}
+
+void TestLauncherService::stopNeedsPassword()
+{
+    PanelRig r;
+    r.fake.present = r.fake.running = true;
+    r.fake.account = kLocalSystem;
+    r.panel->refresh();
+    QSignalSpy focus(r.panel.get(), &ServicePanel::focusAdmin);
+    r.panel->setAdminText(QStringLiteral("wrong"));
+    r.panel->clickStart();
+    QVERIFY(r.fake.calls.isEmpty());
+    QCOMPARE(focus.count(), 1);
+    QVERIFY(r.notice.noticeShown());
+    QCOMPARE(r.notice.caption(), QStringLiteral("Warning! Stopping of Service not successful.\nAdministrator password "
+                                                "is invalid/incorrect.\n"));
+    QCOMPARE(r.notice.countdownLine(), QStringLiteral("Checking Service Status..."));
+    QCOMPARE(r.notice.countdown(), 8);
+    // While the notice shows, clicks are ignored; with the password the stop goes through.
+    r.panel->setAdminText(QStringLiteral("quellstone4"));
+    r.panel->clickStart();
+    QVERIFY(r.fake.calls.isEmpty());
+    r.notice.hide();
+    r.panel->clickStart();
+    QCOMPARE(r.fake.calls, QStringList{QStringLiteral("stop")});
+    QCOMPARE(r.panel->serviceState(), int(ServiceStopped));
+}
+
+void TestLauncherService::uninstallNeedsPassword()
+{
+    PanelRig r;
+    r.fake.present = true;
+    r.panel->refresh();
+    r.panel->clickInstall();
+    QVERIFY(r.fake.calls.isEmpty());
+    QCOMPARE(r.notice.caption(), QStringLiteral("Warning! Service uninstallation not successful.\nAdministrator "
+                                                "password is invalid/incorrect.\n"));
+    r.notice.hide();
+    r.panel->setAdminText(QStringLiteral("quellstone4"));
+    r.panel->clickInstall();
+    QCOMPARE(r.fake.calls, QStringList{QStringLiteral("uninstall")});
+    QVERIFY(!r.panel->installed());
+}
+
+void TestLauncherService::failedStartIsReported()
+{
+    PanelRig r;
+    r.fake.startResult = 5;
+    r.panel->clickInstall();
+    // No silent reinstall and retry: one start, and the failure is said.
+    QCOMPARE(r.fake.calls, QStringList({QStringLiteral("install"), QStringLiteral("start")}));
+    QVERIFY(r.notice.noticeShown());
+    QCOMPARE(r.notice.caption(),
+             QStringLiteral("Warning! Starting of Service not successful.\nThe service did not start (error 5).\n"));
+    QCOMPARE(r.panel->serviceState(), int(ServiceStopped));
+}
+
+void TestLauncherService::neverStartedWithoutParam()
+{
+    PanelRig r;
+    r.fake.present = true;
+    r.panel->setTimeIndex(-1);  // no interval chosen
+    r.panel->refresh();
+    r.panel->clickStart();
+    QVERIFY(!r.fake.calls.contains(QStringLiteral("start")));
+    QVERIFY(!QFile::exists(r.app("param.txt")));
+    QVERIFY(QFile::exists(r.app("servpath.txt")));
+    QVERIFY(r.notice.caption().startsWith(QStringLiteral("Warning! Starting of Service not successful.")));
+}
+
+void TestLauncherService::systemAccountChoice()
+{
+    PanelRig r;
+    r.panel->setAdminText(QStringLiteral("quellstone4"));
+    r.panel->refresh();
+    QSignalSpy focus(r.panel.get(), &ServicePanel::focusPassword);
+    r.panel->chooseSystemAccount(false);
+    QCOMPARE(r.panel->account(), QStringLiteral("maria"));
+    QCOMPARE(focus.count(), 1);
+    QCOMPARE(r.panel->view().accountLabel, QStringLiteral("&User Account:"));
+    r.panel->refresh();
+    QVERIFY(r.panel->view().accountEnabled);
+    r.panel->setPassword(QStringLiteral("pw"));
+    r.panel->clickInstall();
+    QCOMPARE(r.fake.lastSpec.account, QStringLiteral("maria"));
+    QVERIFY(r.panel->password().isEmpty());
+    QCOMPARE(r.panel->account(), QStringLiteral("maria"));  // read back from the service
+    QVERIFY(!r.panel->view().accountEnabled);
+    // Without the password the choice falls back to the system account.
+    PanelRig s;
+    s.panel->chooseSystemAccount(false);
+    s.panel->refresh();
+    QVERIFY(s.panel->view().systemChecked);
+    QCOMPARE(s.panel->account(), kLocalSystem);
+}
+
+void TestLauncherService::enterInPasswordBox()
+{
+    PanelRig r;
+    r.panel->enterInAdmin();  // install caption: acts as install
+    QCOMPARE(r.fake.calls.first(), QStringLiteral("install"));
+    r.fake.calls.clear();
+    r.panel->setAdminText(QStringLiteral("quellstone4"));
+    r.panel->enterInAdmin();  // now the stop button
+    QCOMPARE(r.fake.calls, QStringList{QStringLiteral("stop")});
+}
+
+void TestLauncherService::pendingDisablesBoth()
+{
+    PanelRig r;
+    r.fake.present = r.fake.pending = true;
+    r.panel->refresh();
+    QVERIFY(!r.panel->view().installEnabled);
+    QVERIFY(!r.panel->view().startEnabled);
+}
+
+void TestLauncherService::adminPasswordCheckedOncePerText()
+{
+    PanelRig r;
+    r.panel->setAdminText(QStringLiteral("quellstone4"));
+    for (int i = 0; i < 5; ++i)
+        r.panel->refresh();
+    QCOMPARE(r.verifications, 1);
+    // A stored hash of another password replaces the default.
+    settings::SaveSetting(QStringLiteral("VantoroServ"), QStringLiteral("AdminPasswordHash"), HashPassword(QStringLiteral("n3w")));
+    r.panel->setAdminText(QStringLiteral("QUELLSTONE4"));
+    r.panel->refresh();
+    QVERIFY(!r.panel->view().systemEnabled);
+    r.panel->setAdminText(QStringLiteral("quellstone4"));
+    r.panel->refresh();
+    QVERIFY(!r.panel->view().systemEnabled);
+    r.panel->setAdminText(QStringLiteral("n3w"));
+    r.panel->refresh();
+    QVERIFY(r.panel->view().systemEnabled);
+}
+
+void TestLauncherService::errorLog_data()
+{
+    QTest::addColumn<QByteArray>("file");  // empty: none
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none") << QByteArray() << "No error log found.";
+    QTest::newRow("two lines") << QByteArray("a\r\n  b  \r\n") << "\r\na\r\nb";
+    QTest::newRow("no final break") << QByteArray("x\ny") << "\r\nx\r\ny";
+}
+
+void TestLauncherService::errorLog()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    if (!file.isEmpty()) {
+        QFile f(dir.path() + QStringLiteral("/errorlog.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    QCOMPARE(GetErrorLogs(dir.path() + QLatin1Char('/')), shown);
+}
+
+void TestLauncherService::paramLine_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("1") << 1 << "0060000MAIN";
+    QTest::newRow("5") << 5 << "0300000MAIN";
+    QTest::newRow("60") << 60 << "3600000MAIN";
+}
+
+void TestLauncherService::paramLine()
+{
+    QFETCH(int, minutes);
+    QFETCH(QString, line);
+    QCOMPARE(ParamLine(minutes, QStringLiteral("MAIN")), line);
+}
+
+void TestLauncherService::stateMapping_data()
+{
+    QTest::addColumn<QString>("load");
+    QTest::addColumn<QString>("active");
+    QTest::addColumn<int>("state");
+    QTest::newRow("not found") << "not-found" << "inactive" << 0;
+    QTest::newRow("inactive") << "loaded" << "inactive" << 1;
+    QTest::newRow("failed") << "loaded" << "failed" << 1;
+    QTest::newRow("active") << "loaded" << "active" << 4;
+    QTest::newRow("activating") << "loaded" << "activating" << 2;
+    QTest::newRow("deactivating") << "loaded" << "deactivating" << 3;
+}
+
+void TestLauncherService::stateMapping()
+{
+    QFETCH(QString, load);
+    QFETCH(QString, active);
+    QFETCH(int, state);
+    QCOMPARE(MapUnitState(load, active), state);
+}
+
+void TestLauncherService::systemdUnit()
+{
+    QTemporaryDir dir;
+    QList<QStringList> ran;
+    QString loadState = QStringLiteral("not-found");
+    SystemdController c(dir.path(), [&](const QStringList& args, QString* out) {
+        ran << args;
+        if (out && args.contains(QStringLiteral("--property=LoadState")))
+            *out = loadState + QLatin1Char('\n');
+        else if (out && args.contains(QStringLiteral("--property=ActiveState")))
+            *out = QStringLiteral("active\n");
+        else if (out)
+            *out = QStringLiteral("\n");
+        return 0;
+    });
+    QCOMPARE(c.state(), int(ServiceAbsent));
+    ServiceSpec spec;
+    spec.program = QStringLiteral("/opt/front desk/VantoroServ");
+    spec.workingDir = QStringLiteral("/opt/front desk");
+    QCOMPARE(c.install(spec), 0);
+    const QString unit = QString::fromUtf8(readFile(c.unitFile()));
+    QVERIFY(unit.contains(QStringLiteral("ExecStart=\"/opt/front desk/VantoroServ\"\n")));
+    QVERIFY(unit.contains(QStringLiteral("WorkingDirectory=/opt/front desk\n")));
+    QVERIFY(unit.contains(QStringLiteral("Restart=on-failure\n")));
+    QVERIFY(unit.contains(QStringLiteral("Description=Vantoro Service: Vantoro Corporation Service for downloading")));
+    QVERIFY(!unit.contains(QStringLiteral("User=")));
+    QVERIFY(ran.contains(QStringList({QStringLiteral("enable"), QStringLiteral("VantoroService.service")})));
+    QCOMPARE(c.install(spec), kErrorServiceExists);
+    loadState = QStringLiteral("loaded");
+    QCOMPARE(c.state(), int(ServiceRunning));
+    QString account;
+    QCOMPARE(c.readConfig(account), 0);
+    QCOMPARE(account, kLocalSystem);
+    QCOMPARE(c.uninstall(), 0);
+    QVERIFY(!QFile::exists(c.unitFile()));
+}
+
+void TestLauncherService::systemdRefusesBadValues()
+{
+    ServiceSpec spec;
+    spec.program = QStringLiteral("/opt/ws/VantoroServ\nExecStartPre=/bin/evil");
+    QVERIFY(UnitFileText(spec).isEmpty());
+    spec.program = QStringLiteral("/opt/ws/VantoroServ");
+    spec.account = QStringLiteral("root\nUser=x");
+    QVERIFY(UnitFileText(spec).isEmpty());
+    spec.account = QStringLiteral("frontdesk");
+    spec.program = QStringLiteral("/opt/100%\"$HOME/VantoroServ");
+    const QString t = UnitFileText(spec);
+    QVERIFY(t.contains(QStringLiteral("User=frontdesk\n")));
+    QVERIFY(t.contains(QStringLiteral("ExecStart=\"/opt/100%%\\\"$$HOME/VantoroServ\"\n")));
+}
+
+QTEST_GUILESS_MAIN(TestLauncherService)
+#include "test_launcher_service.moc"
