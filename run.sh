@@ -17,13 +17,20 @@ fi
 if [ ! -d "$DEMO/workstation" ]; then
   "$BIN/tarnsetup" workstation "$DEMO/workstation" --server "$DEMO/server" --branch MAIN
 fi
-SYS="$DEMO/workstation/Systems"
-# A rebuilt program replaces the workstation's copy, as the launcher's update would.
-for prog in Cashier Central Morvast Quayside; do
-  [ -x "$BIN/$prog" ] && cp -u "$BIN/$prog" "$SYS/"
+WS="$DEMO/workstation"
+SYS="$WS/Systems"
+# The launcher lives in the workstation folder (beside branch.txt), the programs it starts in
+# Systems/. A rebuilt program replaces the workstation's copy, as the launcher's update would.
+for prog in Cashier Central Morvast; do
+  if [ -x "$BIN/$prog" ]; then cp -u "$BIN/$prog" "$SYS/"; fi
 done
-SYS="$DEMO/workstation/Systems"
-if [ -x "$SYS/Quayside" ]; then exec "$SYS/Quayside"; fi
+if [ -x "$BIN/Quayside" ]; then cp -u "$BIN/Quayside" "$WS/"; fi
+# The demo server is a local folder, not a share: give it a name for the launcher to show.
+CONF="$XDG_CONFIG_HOME/VANTOROOFF/VANTOROOFF.conf"
+if [ -f "$CONF" ] && ! grep -q '^\[ServerName\]' "$CONF"; then
+  printf '\n[ServerName]\nValue=DEMO\n' >> "$CONF"
+fi
+if [ -x "$WS/Quayside" ]; then exec "$WS/Quayside"; fi
 if [ -x "$SYS/Cashier" ]; then exec "$SYS/Cashier" 1; fi
 echo "Set-up done: demo server in $DEMO/server, workstation in $DEMO/workstation."
 echo "No program to start yet."

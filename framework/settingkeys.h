@@ -14,6 +14,23 @@ using settings::BoolForm;
 // Where the server folder is, with its trailing separator. Written by tarnsetup workstation.
 inline constexpr settings::TextKey ServerPath{"ServerPath", "Value", ""};
 
+// The launcher: the server's name (saved with ServerPath when a typed name is accepted); where
+// a server's share is mounted on this computer (%1 = the server's name); the window colour
+// (decimal BGR, a dark green); the service's download interval (position in its list, 2 = 5
+// minutes); the online server's host[:port] (empty: not configured, never reachable); the
+// remote-desktop command (split into an argument list, never run by a shell); the Argon2id
+// string of the service panel's administrator password (the default is the hash of the
+// password the clinics were given: the administrator should replace it).
+inline constexpr settings::TextKey ServerName{"ServerName", "Value", ""};
+inline constexpr settings::TextKey ServerPathTemplate{"Quayside", "ServerPathTemplate", "/mnt/%1/VANTORO$/"};
+inline constexpr settings::TextKey MenuBackColor{"MenuBackColor", "Value", "1010219"};
+inline constexpr settings::TextKey ServiceInterval{"VantoroServ", "TimeInterval", "2"};
+inline constexpr settings::TextKey OnlineHost{"Quayside", "OnlineHost", ""};
+inline constexpr settings::TextKey RemoteDesktop{"Quayside", "RemoteDesktop", "xfreerdp /pexil.rdp"};
+inline constexpr settings::TextKey ServiceAdminHash{
+    "VantoroServ", "AdminPasswordHash",
+    "$argon2id$v=19$m=65536,t=2,p=1$Lm9HUqcqwfgQkdmjS0wDuw$35eX7JbRJpv5U5zPYl4aHp7wXWnbbmDZl54khXsNIzw"};
+
 // Window behaviour, switched from the icon menu and the main screen.
 inline constexpr settings::BoolKey FormAnimation{"Options", "RunForms", false, BoolForm::OneZero};
 inline constexpr settings::BoolKey Glass{"Opacity", "Glass", true};

@@ -9,5 +9,6 @@ Q_LOGGING_CATEGORY(lcUi, "tarn.ui")
 Q_LOGGING_CATEGORY(lcPos, "tarn.pos")
 Q_LOGGING_CATEGORY(lcChat, "tarn.chat")
 Q_LOGGING_CATEGORY(lcSession, "tarn.session")
+Q_LOGGING_CATEGORY(lcLauncher, "tarn.launcher")
 
 }  // namespace tarn

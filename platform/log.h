@@ -15,5 +15,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcUi)        // tarn.ui: screens and boxes
 Q_DECLARE_LOGGING_CATEGORY(lcPos)       // tarn.pos: sale, posting, documents, clients
 Q_DECLARE_LOGGING_CATEGORY(lcChat)      // tarn.chat: the chat and its poll
 Q_DECLARE_LOGGING_CATEGORY(lcSession)   // tarn.session: login, rights, branch
+Q_DECLARE_LOGGING_CATEGORY(lcLauncher)  // tarn.launcher: binding, installation, launches, probe, service
 
 }  // namespace tarn

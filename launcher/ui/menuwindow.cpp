@@ -104,12 +104,12 @@ MenuWindow::MenuWindow(StartState state, MenuDeps deps, QWidget* parent)
         emit launched(ItemServer);
         close();
     });
-    timer3_.setInterval(1000);
-    connect(&timer3_, &QTimer::timeout, this, &MenuWindow::oneSecond);
-    timer2_.setInterval(3000);
-    connect(&timer2_, &QTimer::timeout, this, [this] { notice_.timer2Tick(); });
-    timer4_.setInterval(60000);
-    connect(&timer4_, &QTimer::timeout, this, &MenuWindow::watchDatabase);
+    secondTimer_.setInterval(1000);
+    connect(&secondTimer_, &QTimer::timeout, this, &MenuWindow::oneSecond);
+    noticeTimer_.setInterval(3000);
+    connect(&noticeTimer_, &QTimer::timeout, this, [this] { notice_.timer2Tick(); });
+    watchTimer_.setInterval(60000);
+    connect(&watchTimer_, &QTimer::timeout, this, &MenuWindow::watchDatabase);
     serviceTimer_.setInterval(1000);
     connect(&serviceTimer_, &QTimer::timeout, service_.get(), &ServicePanel::refresh);
 
@@ -298,10 +298,10 @@ void MenuWindow::paintEvent(QPaintEvent*)
 void MenuWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    if (!timer3_.isActive()) {
+    if (!secondTimer_.isActive()) {
         online_->activate();
-        timer3_.start();
-        timer4_.start();
+        secondTimer_.start();
+        watchTimer_.start();
         serviceTimer_.start();
     }
     if (servPanel_->adminBox()->isEnabled())
@@ -332,10 +332,10 @@ void MenuWindow::showNotice()
     noticeOk_->setVisible(closable);
     if (!noticeClose_->underMouse())
         setBack(noticeClose_, kCloseRed);
-    if (notice_.timer2On() && !timer2_.isActive())
-        timer2_.start();
+    if (notice_.timer2On() && !noticeTimer_.isActive())
+        noticeTimer_.start();
     else if (!notice_.timer2On())
-        timer2_.stop();
+        noticeTimer_.stop();
 }
 
 void MenuWindow::showItem0()

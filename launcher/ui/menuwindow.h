@@ -119,9 +119,9 @@ private:
     QLabel* noticeClose_ = nullptr;      // Label10
     QPushButton* noticeOk_ = nullptr;    // OKButt
     ServicePanelWidget* servPanel_ = nullptr;
-    QTimer timer3_;  // the one-second tick
-    QTimer timer2_;  // hides a notice
-    QTimer timer4_;  // database watch
+    QTimer secondTimer_;  // the one-second tick: online check countdown, notice countdown
+    QTimer noticeTimer_;  // every three seconds while a notice may hide
+    QTimer watchTimer_;   // the database watch, every minute
     QTimer serviceTimer_;
 };
 
