@@ -81,8 +81,14 @@ int SystemdController::RunSystemctl(const QStringList& args, QString* output)
     if (output)
         *output = QString::fromUtf8(p.readAllStandardOutput());
     const int code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    if (code != 0)
-        qCInfo(lcLauncher) << "systemctl" << args << "exit" << code << p.readAllStandardError().trimmed();
+    if (code != 0) {
+        // The panel asks every second: a failure is logged once until it changes.
+        static QString lastFailure;
+        const QString failure = QString::fromUtf8(p.readAllStandardError().trimmed());
+        if (failure != lastFailure)
+            qCInfo(lcLauncher) << "systemctl" << args << "exit" << code << failure;
+        lastFailure = failure;
+    }
     return code;
 }
 

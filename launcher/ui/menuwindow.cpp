@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 
 namespace tarn::launcher {
@@ -89,10 +91,16 @@ MenuWindow::MenuWindow(StartState state, MenuDeps deps, QWidget* parent)
     service_->refresh();
 
     // The window's outline: rounded face and its shadow.
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(0, 0, kWidth, kHeight), kCorner / 2.0, kCorner / 2.0);
-    outline.addRoundedRect(QRectF(kShadow, kShadow, kWidth, kHeight), kCorner / 2.0, kCorner / 2.0);
-    setMask(QRegion(outline.simplified().toFillPolygon().toPolygon()));
+    QBitmap outline(size());
+    outline.fill(Qt::color0);
+    {
+        QPainter p(&outline);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::color1);
+        p.drawRoundedRect(QRectF(0, 0, kWidth, kHeight), kCorner / 2.0, kCorner / 2.0);
+        p.drawRoundedRect(QRectF(kShadow, kShadow, kWidth, kHeight), kCorner / 2.0, kCorner / 2.0);
+    }
+    setMask(outline);
 
     connect(&notice_, &NoticePanel::changed, this, &MenuWindow::showNotice);
     connect(online_.get(), &OnlineCheck::changed, this, &MenuWindow::showItem0);
@@ -283,8 +291,7 @@ void MenuWindow::paintEvent(QPaintEvent*)
         const double off = double(kShadow) / steps * (steps - i);
         const int g = qRound(0x80 * double(i) / steps);
         QPainterPath path;
-        path.addRoundedRect(QRectF(off, off, kWidth - off + kShadow * double(i) / steps, kHeight - off + kShadow * double(i) / steps),
-                            kCorner / 2.0, kCorner / 2.0);
+        path.addRoundedRect(QRectF(off, off, kWidth, kHeight), kCorner / 2.0, kCorner / 2.0);
         p.fillPath(path, QColor(g, g, g));
     }
     QLinearGradient grad(0, 0, 0, kHeight);
@@ -295,10 +302,19 @@ void MenuWindow::paintEvent(QPaintEvent*)
     p.fillPath(face, grad);
 }
 
+void MenuWindow::centre()
+{
+    if (const QScreen* s = screen()) {
+        const QRect g = s->geometry();
+        move(g.x() + (g.width() - kWidth) / 2, g.y() + (g.height() - kHeight) / 2 - 150 / kTwips);
+    }
+}
+
 void MenuWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     if (!secondTimer_.isActive()) {
+        centre();
         online_->activate();
         secondTimer_.start();
         watchTimer_.start();

@@ -72,6 +72,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    void centre();
     void buildMenu();
     void buildNoticePanel();
     void applyColours();

@@ -13,6 +13,9 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace tarn::launcher {
 
 int RunQuayside(int argc, char** argv)
@@ -40,6 +43,10 @@ int RunQuayside(int argc, char** argv)
     StartState state;
     state.appDir = os::ProgramDir() + QLatin1Char('/');
     state.windowsUser = os::LoginName();
+    if (state.windowsUser.isEmpty()) {
+        if (const passwd* pw = ::getpwuid(::geteuid()))
+            state.windowsUser = QString::fromLocal8Bit(pw->pw_name);
+    }
     const Binding binding = BindServer(prompter, config::ServerPathTemplate());
     if (!binding.bound)
         return 0;
