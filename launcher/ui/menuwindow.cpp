@@ -4,7 +4,7 @@
 #include "servicepanelwidget.h"
 
 #include "framework/ui/look.h"
-#include "platform/boxes.h"
+#include "framework/ui/boxes.h"
 #include "platform/os.h"
 #include "platform/settings.h"
 

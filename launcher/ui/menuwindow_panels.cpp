@@ -3,7 +3,7 @@
 
 #include "servicepanelwidget.h"
 
-#include "platform/boxes.h"
+#include "framework/ui/boxes.h"
 
 #include <QKeyEvent>
 #include <QLabel>

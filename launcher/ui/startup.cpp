@@ -5,7 +5,7 @@
 #include "launcher/config.h"
 #include "framework/credentials.h"
 #include "framework/ui/look.h"
-#include "platform/boxes.h"
+#include "framework/ui/boxes.h"
 #include "platform/os.h"
 
 #include <QApplication>
