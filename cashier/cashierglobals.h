@@ -18,6 +18,11 @@ struct CashierGlobals {
     bool CurrentSenior = false;
     bool HasClinicOrders = false;
     int PosNextAction = 0;
+    // The client's clinic stay as the main screen's record panel knew it; the chooser empties it
+    QString CurrentCaseNo;
+    QString CurrentRoomCode;
+    QString CurrentRoomDesc;
+    bool CurrentDischarged = false;
 
     // Client and company chooser
     QString PosSearch;

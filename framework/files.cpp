@@ -76,6 +76,7 @@ std::vector<File> catalogue()
         dummy(Db::Pos5, "pos5.mdb", "pos5"),
         {Db::LocalTutorial, Place::Dummy, QStringLiteral("tutorial.mdb"), QStringLiteral("tutorial"),
          QStringLiteral("ltut")},
+        dummy(Db::Basket, "basket.mdb", "basket"),
     };
 }
 

@@ -22,6 +22,8 @@ enum class Db {
     OnlineLibrary, OnlineLabRes, OnlineXrayRes, OnlineUltRes, OnlineEchoRes, OnlineCtRes, OnlineMamRes,
     // The scratch files of a program's Dummy folder.
     Temp1, Temp2, Temp3, Temp6, Temp7, Rep, Pos, Pos3, Pos5, LocalTutorial,
+    // The cashier's sale basket, a file of its own (the package maker uses temp3's table).
+    Basket,
 };
 
 enum class Place {

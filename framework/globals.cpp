@@ -58,6 +58,7 @@ bool SetDataPaths()
     g.LabInvDb = files::Path(Db::LabInv);
     g.RadInvDb = files::Path(Db::RadInv);
     g.Temp3Db = files::Path(Db::Temp3);
+    g.BasketDb = files::Path(Db::Basket);
     return true;
 }
 

@@ -98,6 +98,7 @@ struct Globals {
     QString LabInvDb;
     QString RadInvDb;
     QString Temp3Db;
+    QString BasketDb;  // the sale basket (Dummy/basket.mdb)
 };
 
 Globals& G();

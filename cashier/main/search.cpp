@@ -194,25 +194,6 @@ QString DocumentNumber(const QString& prefix, const QString& text)
     return prefix + QStringLiteral("%1").arg(qint64(v), 7, 10, QLatin1Char('0'));
 }
 
-double GetRoomRates(const QString& code, int kind, const QString& roomCode)
-{
-    QString table;
-    switch (kind) {
-    case 1: table = QStringLiteral("xLabRate"); break;
-    case 2: table = QStringLiteral("xRadioRate"); break;
-    case 3: table = QStringLiteral("xOtherRate"); break;
-    default: return 0;
-    }
-    try {
-        db::Connection c = db::Connection::open(G().TarnFileDb, true);
-        const QVariant v = c.value(QStringLiteral("SELECT rates FROM %1 WHERE code = ? AND roomcode = ? LIMIT 1").arg(table),
-                                   {code, roomCode});
-        return v.isValid() ? v.toDouble() : 0.0;
-    } catch (const db::DbError&) {
-        return 0;
-    }
-}
-
 SuggestionList LoadSearch(int mode, const QString& text)
 {
     SuggestionList list;

@@ -2,6 +2,8 @@
 // The main screen's search bar without its window: the search kinds, the type-ahead
 // suggestions of each kind and the look-up of the one record a pick opens.
 
+#include "cashier/pos/pricing.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -33,10 +35,6 @@ struct SuggestionList {
 // Suggestions for the cleaned, trimmed text, at most 30. A query that fails lists nothing.
 SuggestionList LoadSearch(int mode, const QString& text);
 QString SuggestionHeader(int count, const QString& text);
-
-// The cash rate of a library item for a room (kind 1 laboratory, 2 radiology, 3 other); 0 when
-// there is none.
-double GetRoomRates(const QString& code, int kind, const QString& roomCode);
 
 // The name part of a receipt's payor (without its " - " and client number) and of an
 // invoice's explanation (without its prefix and its client number).

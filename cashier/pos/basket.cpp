@@ -1,0 +1,195 @@
+#include "basket.h"
+
+#include "framework/globals.h"
+
+namespace tarn::cashier {
+
+namespace {
+
+const QString kColumns = QStringLiteral("rowid AS rid, code, description, genericdesc, qty, units, price, discount, overdisc");
+
+BasketRow rowOf(const db::Row& r)
+{
+    BasketRow b;
+    b.rowid = r.integer(QStringLiteral("rid"));
+    b.code = r.text(QStringLiteral("code")).trimmed();
+    b.description = r.text(QStringLiteral("description"));
+    b.genericdesc = r.text(QStringLiteral("genericdesc"));
+    b.qty = r.real(QStringLiteral("qty"));
+    b.units = r.text(QStringLiteral("units"));
+    b.price = money::FromDouble(r.real(QStringLiteral("price")));
+    b.discount = money::FromDouble(r.real(QStringLiteral("discount")));
+    b.overdisc = money::FromDouble(r.real(QStringLiteral("overdisc")));
+    return b;
+}
+
+double stored(money::Cents c)
+{
+    return money::ToDouble(c);
+}
+
+}  // namespace
+
+Basket::Basket(const QString& path) : path_(path.isEmpty() ? G().BasketDb : path) {}
+
+std::vector<BasketRow> Basket::Rows() const
+{
+    std::vector<BasketRow> out;
+    db::Connection c = db::Connection::open(path_, true);
+    c.forEach(QStringLiteral("SELECT ") + kColumns +
+                  QStringLiteral(" FROM items ORDER BY description, genericdesc, price, qty, rowid"),
+              {}, [&](const db::Row& r) {
+                  out.push_back(rowOf(r));
+                  return true;
+              });
+    return out;
+}
+
+std::optional<BasketRow> Basket::Row(qint64 rowid) const
+{
+    db::Connection c = db::Connection::open(path_, true);
+    auto r = c.first(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM items WHERE rowid = ?"), {rowid});
+    if (!r)
+        return std::nullopt;
+    return rowOf(*r);
+}
+
+bool Basket::Empty() const
+{
+    db::Connection c = db::Connection::open(path_, true);
+    return !c.value(QStringLiteral("SELECT 1 FROM items LIMIT 1")).isValid();
+}
+
+BasketTotals Basket::Totals() const
+{
+    return GetBasketTotals(path_);
+}
+
+void Basket::Clean()
+{
+    db::WriteTx tx(QStringLiteral("b"), path_);
+    tx.exec(QStringLiteral("DELETE FROM {b}.items"));
+    tx.commit();
+}
+
+void Basket::Remove(qint64 rowid)
+{
+    db::WriteTx tx(QStringLiteral("b"), path_);
+    tx.exec(QStringLiteral("DELETE FROM {b}.items WHERE rowid = ?"), {rowid});
+    tx.commit();
+}
+
+qint64 Basket::Add(const QString& codes, const QString& description, const QString& typedesc, double qty,
+                   money::Cents price, money::Cents overdisc)
+{
+    db::WriteTx tx(QStringLiteral("b"), path_);
+    const auto res = tx.exec(QStringLiteral("INSERT INTO {b}.items (code, description, genericdesc, units, qty, price, "
+                                            "discount, overdisc) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"),
+                             {codes, description, typedesc, kUnitsProc, qty, stored(price), stored(overdisc)});
+    tx.commit();
+    return res.lastInsertId.toLongLong();
+}
+
+void Basket::SetQty(qint64 rowid, double qty)
+{
+    db::WriteTx tx(QStringLiteral("b"), path_);
+    tx.exec(QStringLiteral("UPDATE {b}.items SET qty = ? WHERE rowid = ?"), {qty, rowid});
+    tx.commit();
+}
+
+void Basket::SetPrice(qint64 rowid, money::Cents price)
+{
+    db::WriteTx tx(QStringLiteral("b"), path_);
+    tx.exec(QStringLiteral("UPDATE {b}.items SET price = ? WHERE rowid = ?"), {stored(price), rowid});
+    tx.commit();
+}
+
+void Basket::SetDiscount(qint64 rowid, money::Cents discount)
+{
+    db::WriteTx tx(QStringLiteral("b"), path_);
+    tx.exec(QStringLiteral("UPDATE {b}.items SET discount = ? WHERE rowid = ?"), {stored(discount), rowid});
+    tx.commit();
+}
+
+void Basket::SetGrossDiscount(money::Cents amount)
+{
+    db::WriteTx tx(QStringLiteral("b"), path_);
+    tx.exec(QStringLiteral("UPDATE {b}.items SET overdisc = ?"), {stored(amount)});
+    tx.commit();
+}
+
+QString PackageLineDescription(const QString& component, const QString& packName)
+{
+    const QString withName = component + QStringLiteral(" -") + packName;
+    if (withName.size() <= 50)
+        return withName;
+    const QString withWord = component + QStringLiteral(" -PACKAGE");
+    if (withWord.size() <= 50)
+        return withWord;
+    return component;
+}
+
+int Basket::PutPackage(const QString& packCode, const QString& packName)
+{
+    std::vector<db::Row> parts;
+    {
+        db::Connection c = db::Connection::open(G().TarnPackDb, true);
+        parts = c.rows(QStringLiteral("SELECT code, description, typedesc, active, rates FROM packages "
+                                      "WHERE packcode = ? AND packcode <> '' ORDER BY rowid"),
+                       {packCode});
+    }
+    if (parts.empty())
+        return 0;
+    db::WriteTx tx(QStringLiteral("b"), path_);
+    for (const db::Row& p : parts) {
+        const QString desc = PackageLineDescription(p.text(QStringLiteral("description")), packName);
+        const QString type = p.text(QStringLiteral("typedesc"));
+        if (p.flag(QStringLiteral("active")))
+            tx.exec(QStringLiteral("INSERT INTO {b}.items (code, description, genericdesc, units, qty, price) "
+                                   "VALUES (?, ?, ?, ?, 1, ?)"),
+                    {p.text(QStringLiteral("code")), desc, type, kUnitsProc,
+                     money::Round2(p.real(QStringLiteral("rates")))});
+        else
+            tx.exec(QStringLiteral("INSERT INTO {b}.items (code, description, genericdesc, units, qty, price) "
+                                   "VALUES (?, ?, ?, ?, 1, 0)"),
+                    {p.text(QStringLiteral("code")), desc + QStringLiteral(" (InActive)"),
+                     type + QStringLiteral(" (InActive)"), kUnitsLocked});
+    }
+    tx.commit();
+    return int(parts.size());
+}
+
+OrderLoad Basket::OrderTempItems(const QString& accountNo, bool overwrite)
+{
+    OrderLoad out;
+    std::vector<db::Row> orders;
+    {
+        db::Connection c = db::Connection::open(G().TarnChargeDb, true);
+        orders = c.rows(QStringLiteral("SELECT id, code, description, genericdesc, qty, units, price, discount, overdisc, "
+                                       "origprice, remarks FROM items WHERE accno = ? ORDER BY id"),
+                        {accountNo});
+    }
+    if (orders.empty())
+        return out;
+    if (!overwrite && !Empty()) {
+        out.outcome = OrderLoad::NeedsOverwrite;
+        return out;
+    }
+    db::WriteTx tx(QStringLiteral("b"), path_);
+    tx.exec(QStringLiteral("DELETE FROM {b}.items"));
+    for (const db::Row& o : orders) {
+        tx.exec(QStringLiteral("INSERT INTO {b}.items (code, description, genericdesc, qty, units, price, discount, "
+                               "overdisc, origprice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {o.text(QStringLiteral("code")), o.text(QStringLiteral("description")),
+                 o.text(QStringLiteral("genericdesc")), o.real(QStringLiteral("qty")), o.text(QStringLiteral("units")),
+                 money::Round2(o.real(QStringLiteral("price"))), money::Round2(o.real(QStringLiteral("discount"))),
+                 money::Round2(o.real(QStringLiteral("overdisc"))), money::Round2(o.real(QStringLiteral("origprice")))});
+        out.orderIds.push_back(o.integer(QStringLiteral("id")));
+    }
+    tx.commit();
+    out.outcome = OrderLoad::Loaded;
+    out.remarks = orders.front().text(QStringLiteral("remarks"));
+    return out;
+}
+
+}  // namespace tarn::cashier

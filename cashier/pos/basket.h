@@ -1,0 +1,80 @@
+#pragma once
+// The sale basket: the lines of the sale being made, in the workstation's own scratch file.
+// The sale screen shows them and the posting reads them (ReadBasket). Every change is one
+// write; a failure throws db::DbError and leaves the basket as it was.
+
+#include "cashier/pos/posting.h"
+#include "platform/money.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace tarn::cashier {
+
+inline const QString kUnitsProc = QStringLiteral("PROC");
+inline const QString kUnitsLocked = QStringLiteral("`LOCK`");
+
+struct BasketRow {
+    qint64 rowid = 0;
+    QString code;
+    QString description;
+    QString genericdesc;
+    double qty = 0;
+    QString units;
+    money::Cents price = 0;
+    money::Cents discount = 0;  // whole line; negative is a surcharge
+    money::Cents overdisc = 0;
+    money::Cents amount() const { return money::Times(price, qty) - discount; }
+    money::Cents lineGross() const { return money::Times(price, qty); }
+    bool locked() const { return units == kUnitsLocked; }
+};
+
+// What loading the client's clinic orders did.
+struct OrderLoad {
+    enum Outcome { NoOrders, NeedsOverwrite, Loaded };
+    Outcome outcome = NoOrders;
+    QString remarks;                 // of the first order row
+    std::vector<qint64> orderIds;    // every order copied (tarncharge items.id)
+};
+
+class Basket {
+public:
+    // The workstation's basket file when path is empty.
+    explicit Basket(const QString& path = {});
+    const QString& path() const { return path_; }
+
+    // Lines in the grid's order: description, type, price, quantity.
+    std::vector<BasketRow> Rows() const;
+    std::optional<BasketRow> Row(qint64 rowid) const;
+    bool Empty() const;
+    BasketTotals Totals() const;
+
+    void Clean();  // CleanTempItems: every line goes
+    void Remove(qint64 rowid);
+    // A library item; discount 0, the sale's gross discount in overdisc. Returns the row.
+    qint64 Add(const QString& codes, const QString& description, const QString& typedesc, double qty,
+               money::Cents price, money::Cents overdisc);
+    void SetQty(qint64 rowid, double qty);
+    void SetPrice(qint64 rowid, money::Cents price);
+    void SetDiscount(qint64 rowid, money::Cents discount);
+    // The gross discount of the sale, the same on every line.
+    void SetGrossDiscount(money::Cents amount);
+
+    // The package's components (PutPackage): active ones at their package price, inactive
+    // ones as locked lines at price 0. Returns how many lines were added.
+    int PutPackage(const QString& packCode, const QString& packName);
+
+    // The client's clinic orders (OrderTempItems). With lines in the basket and overwrite
+    // false nothing changes and the outcome asks for the cashier's word.
+    OrderLoad OrderTempItems(const QString& accountNo, bool overwrite);
+
+private:
+    QString path_;
+};
+
+// The description a package component gets: " -" + the package's name when that fits 50
+// characters, else " -PACKAGE" when that fits, else the component's own description.
+QString PackageLineDescription(const QString& component, const QString& packName);
+
+}  // namespace tarn::cashier

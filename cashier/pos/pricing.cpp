@@ -1,0 +1,146 @@
+#include "pricing.h"
+
+#include "cashier/pos/saleerrors.h"
+#include "framework/globals.h"
+#include "platform/db.h"
+
+#include <cmath>
+
+namespace tarn::cashier {
+
+int KindOfCode(const QString& codes)
+{
+    const QString c = codes.trimmed().left(1).toUpper();
+    if (c == QLatin1String("L"))
+        return 1;
+    if (c == QLatin1String("R"))
+        return 2;
+    if (c == QLatin1String("O"))
+        return 3;
+    return 0;
+}
+
+double GetRoomRates(const QString& code, int kind, const QString& roomCode)
+{
+    QString table;
+    switch (kind) {
+    case 1: table = QStringLiteral("xLabRate"); break;
+    case 2: table = QStringLiteral("xRadioRate"); break;
+    case 3: table = QStringLiteral("xOtherRate"); break;
+    default: return 0;
+    }
+    try {
+        db::Connection c = db::Connection::open(G().TarnFileDb, true);
+        const QVariant v = c.value(QStringLiteral("SELECT rates FROM %1 WHERE code = ? AND roomcode = ? LIMIT 1").arg(table),
+                                   {code, roomCode});
+        return v.isValid() ? v.toDouble() : 0.0;
+    } catch (const db::DbError& e) {
+        LogAbsorbed("room rate", e);
+        return 0;
+    }
+}
+
+ClientRoom GetRoomTypes(const QString& accountNo, int posMode)
+{
+    ClientRoom r;
+    try {
+        db::Connection c = db::Connection::open(G().MainDataDb, true);
+        auto row = c.first(QStringLiteral("SELECT ClinicRooms.RoomCode, ClinicRooms.RoomDesc FROM ClinicRecords "
+                                          "LEFT JOIN ClinicRooms ON ClinicRecords.CaseNo = ClinicRooms.CaseNo "
+                                          "WHERE ClinicRooms.RoomCode IS NOT NULL AND coalesce(ClinicRecords.Discharged, 0) = 0 "
+                                          "AND ClinicRooms.\"Current\" <> 0 AND ClinicRecords.AccNo = ? "
+                                          "ORDER BY ClinicRecords.rowid, ClinicRooms.rowid LIMIT 1"),
+                           {accountNo});
+        if (row) {
+            r.room = row->text(QStringLiteral("RoomCode"));
+            r.suffix = QStringLiteral(" - ") + row->text(QStringLiteral("RoomDesc"));
+            return r;
+        }
+    } catch (const db::DbError& e) {
+        LogAbsorbed("client room", e);
+    }
+    r.room = QStringLiteral("200");
+    r.suffix = posMode == 0 ? QStringLiteral(" - Cash") : QString();
+    return r;
+}
+
+std::vector<RoomChoice> PutRoom()
+{
+    std::vector<RoomChoice> out{{QString(), QString()}};
+    try {
+        db::Connection c = db::Connection::open(G().TarnFileDb, true);
+        c.forEach(QStringLiteral("SELECT code, description FROM xRoomType WHERE code <> '99' ORDER BY description, code"), {},
+                  [&](const db::Row& r) {
+                      const QString code = r.text(QStringLiteral("code")).trimmed();
+                      bool ok = false;
+                      const int n = code.toInt(&ok);
+                      out.push_back({r.text(QStringLiteral("description")) + QStringLiteral(" - ") +
+                                         (ok ? QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) : code),
+                                     code});
+                      return true;
+                  });
+    } catch (const db::DbError& e) {
+        LogAbsorbed("room types", e);
+    }
+    return out;
+}
+
+int RoomChoiceOf(const std::vector<RoomChoice>& rooms, const QString& priceRoom)
+{
+    bool ok = false;
+    const int want = priceRoom.trimmed().toInt(&ok);
+    if (!ok)
+        return -1;
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        bool k = false;
+        const int n = rooms[i].text.right(3).trimmed().toInt(&k);
+        if (k && n == want)
+            return int(i);
+    }
+    return -1;
+}
+
+QString RoomCodeOfChoice(const QString& entryText)
+{
+    bool ok = false;
+    const int n = entryText.right(3).trimmed().toInt(&ok);
+    const int v = ok ? n : 0;
+    return QStringLiteral("%1").arg(v, v > 99 ? 3 : 2, 10, QLatin1Char('0'));
+}
+
+std::vector<DiscountChoice> PutSeniorDisc()
+{
+    std::vector<DiscountChoice> out{{QStringLiteral("<NO DISCOUNT> -   0.00"), 0, false}};
+    try {
+        db::Connection c = db::Connection::open(G().TarnFileDb, true);
+        c.forEach(QStringLiteral("SELECT description, discount FROM xDiscount WHERE upper(substr(description, 1, 8)) = "
+                                 "'DISCOUNT' OR upper(substr(description, 1, 3)) = 'ADD' ORDER BY code, rowid"),
+                  {}, [&](const db::Row& r) {
+                      DiscountChoice d;
+                      const QString desc = r.text(QStringLiteral("description"));
+                      d.rate = std::fabs(money::Round2(r.real(QStringLiteral("discount"))));
+                      d.surcharge = desc.trimmed().toUpper().startsWith(QLatin1String("ADD"));
+                      d.text = desc + QStringLiteral(" - ") + QStringLiteral("  ") + QString::number(d.rate, 'f', 2);
+                      out.push_back(d);
+                      return true;
+                  });
+    } catch (const db::DbError& e) {
+        LogAbsorbed("discount list", e);
+    }
+    return out;
+}
+
+money::Cents DiscountAmount(money::Cents base, double percent, bool surcharge)
+{
+    const money::Cents a = money::FromDouble(money::ToDouble(base) * percent / 100.0);
+    return surcharge ? -a : a;
+}
+
+double DiscountPercent(money::Cents base, money::Cents amount, double previous)
+{
+    if (base == 0)
+        return previous;
+    return money::Round2(double(amount) / double(base) * 100.0);
+}
+
+}  // namespace tarn::cashier

@@ -1,0 +1,44 @@
+#pragma once
+// Prices, tendered amounts and quantities as a cashier types them. Parsing is strict: an
+// amount that is not plainly a number is refused with a message instead of being read as 0
+// or rounded away.
+
+#include "platform/money.h"
+
+#include <QString>
+#include <optional>
+
+namespace tarn::cashier {
+
+// "1,000.50", "1000.5", "P1,000", "p 25", ".50" are amounts; letters, a minus sign, misplaced
+// commas and more than two decimals are not. An empty text is neither (the caller decides).
+struct TypedAmount {
+    bool empty = false;
+    std::optional<money::Cents> value;
+    QString error;  // why the text is refused; empty when it is an amount or empty
+};
+TypedAmount ParseTypedAmount(const QString& text);
+
+// The same grammar for quantities (no "P").
+struct TypedQty {
+    bool empty = false;
+    std::optional<double> value;
+    QString error;
+};
+TypedQty ParseTypedQty(const QString& text);
+
+// The largest price the add asks for.
+constexpr money::Cents kMaxTypedPrice = 9999999900;
+inline const QString kNumericOnlyMessage = QStringLiteral("Only numeric values [0 to 99999999] are allowed here.");
+inline const QString kTwoDecimalsMessage = QStringLiteral("Amounts have at most two decimals.");
+inline const QString kQtyPositiveMessage = QStringLiteral("QTY value must be greater than zero.");
+inline const QString kWholeUnitsMessage =
+    QStringLiteral("Laboratory and radiology items are sold in whole units only.");
+
+// Why a quantity cannot go on a line of this item code; empty when it can.
+QString CheckQuantity(const QString& codes, double qty);
+
+// A typed price for the add: empty when acceptable, else the message to show.
+QString CheckTypedPrice(const TypedAmount& a);
+
+}  // namespace tarn::cashier

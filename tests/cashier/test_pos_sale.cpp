@@ -1,0 +1,310 @@
+// The sale's data logic without a screen: the client's room and rates, the item search, the
+// basket with packages and clinic orders, discounts, and the chooser's lists.
+#include "sale_fixture.h"
+
+#include "cashier/pos/basket.h"
+#include "cashier/pos/clientlist.h"
+#include "cashier/pos/itemsearch.h"
+#include "cashier/pos/payment.h"
+#include "cashier/pos/pricing.h"
+#include "framework/globals.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::test;
+using namespace tarn::cashier;
+
+namespace {
+
+QStringList codesOf(const std::vector<ItemHit>& hits)
+{
+    QStringList out;
+    for (const ItemHit& h : hits)
+        out << h.codes;
+    return out;
+}
+
+}  // namespace
+
+class SaleDataTest : public QObject {
+    Q_OBJECT
+private slots:
+    void clientRoom()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        saleClients(box);
+        struct Case {
+            const char* name;
+            QString accno;
+            int mode;
+            QString room, suffix;
+        };
+        const Case cases[] = {
+            {"current stay of an open case", kWardClient, 0, "98", " - OPD"},
+            {"discharged case, sale", kCashClient, 0, "200", " - Cash"},
+            {"discharged case, client on main screen", kCashClient, 200, "200", ""},
+            {"no case at all", kOrdersClient, 0, "200", " - Cash"},
+            {"apostrophe in the number", "X'1", 0, "200", " - Cash"},
+        };
+        for (const Case& c : cases) {
+            const ClientRoom r = GetRoomTypes(c.accno, c.mode);
+            QVERIFY2(r.room == c.room && r.suffix == c.suffix, c.name);
+        }
+    }
+
+    void rates()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        QCOMPARE(GetRoomRates("100001", 1, "98"), 300.0);
+        QCOMPARE(GetRoomRates("100001", 1, "200"), 250.0);
+        QCOMPARE(GetRoomRates("100001", 1, "05"), 0.0);       // no rate for the room
+        QCOMPARE(GetRoomRates("200001", 2, "98"), 500.0);
+        QCOMPARE(GetRoomRates("300003", 3, "200"), 15.25);
+        QCOMPARE(GetRoomRates("100001", 2, "200"), 0.0);      // looked up in the wrong library
+        QCOMPARE(GetRoomRates("100001", 4, "200"), 0.0);
+        QCOMPARE(KindOfCode("L100001"), 1);
+        QCOMPARE(KindOfCode("r200001"), 2);
+        QCOMPARE(KindOfCode("O300001"), 3);
+        QCOMPARE(KindOfCode("X1"), 0);
+    }
+
+    void roomChooser()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        const auto rooms = PutRoom();
+        QStringList texts;
+        for (const auto& r : rooms)
+            texts << r.text;
+        QCOMPARE(texts, QStringList({"", "CASH - 200", "OPD - 098", "WARD - 005"}));
+        QCOMPARE(RoomChoiceOf(rooms, "98"), 2);
+        QCOMPARE(RoomChoiceOf(rooms, "200"), 1);
+        QCOMPARE(RoomChoiceOf(rooms, "77"), -1);
+        QCOMPARE(RoomCodeOfChoice("OPD - 098"), QString("98"));
+        QCOMPARE(RoomCodeOfChoice("CASH - 200"), QString("200"));
+        QCOMPARE(RoomCodeOfChoice("WARD - 005"), QString("05"));
+        QCOMPARE(RoomCodeOfChoice(""), QString("00"));
+    }
+
+    void discountList()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        const auto d = PutSeniorDisc();
+        QCOMPARE(int(d.size()), 4);  // none, senior, employee, rush fee; the promo row is no discount
+        QCOMPARE(d[0].text, QString("<NO DISCOUNT> -   0.00"));
+        QCOMPARE(d[kSeniorChoice].text, QString("DISCOUNT SENIOR CITIZEN -   20.00"));
+        QCOMPARE(d[3].text, QString("ADD RUSH FEE -   10.00"));
+        QVERIFY(d[3].surcharge);
+        QVERIFY(!d[1].surcharge);
+        QCOMPARE(DiscountAmount(123450, 10, false), money::Cents(12345));
+        QCOMPARE(DiscountAmount(123450, 10, true), money::Cents(-12345));
+        QCOMPARE(DiscountAmount(33333, 20, false), money::Cents(6667));  // 66.666 to the cent
+        QCOMPARE(DiscountPercent(50000, 10000, 7), 20.0);
+        QCOMPARE(DiscountPercent(0, 10000, 7), 7.0);
+    }
+
+    // Typed text is taken literally: no wildcard, an apostrophe matches the stored backtick.
+    void itemSearch()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        const QStringList all{"L100006", "L100001", "R200001", "O300002", "L100007", "O300001",
+                              "L100002", "O300003", "L100003", "R200002"};
+        struct Case {
+            const char* name;
+            QString text;
+            QStringList codes;
+        };
+        const Case cases[] = {
+            {"empty lists every offered item", "", all},
+            {"blanks list everything", "   ", all},
+            {"lower case description", "cbc", {"L100001"}},
+            {"type matches", "x-ray", {"R200001"}},
+            {"type of several", "hematology", {"L100006", "L100001", "L100002"}},
+            {"percent is a percent sign", "100%", {"L100006"}},
+            {"percent alone", "%", {"L100006"}},
+            {"underscore is an underscore", "E_T", {"L100006"}},
+            {"apostrophe as stored", "o'neil", {"L100006"}},
+            {"quote and semicolon stay text", "'; DROP TABLE xLabCode; --", {}},
+            {"runs of spaces collapse", "whole    abdomen", {"R200002"}},
+            {"inactive and unbooked not offered", "test", {"L100006"}},
+        };
+        for (const Case& c : cases)
+            QVERIFY2(codesOf(SearchItems(c.text)) == c.codes, c.name);
+        QCOMPARE(box.value(kTarnFile, "SELECT count(*) FROM xLabCode").toInt(), 7);
+    }
+
+    void basketLinesAndTotals()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        Basket b;
+        QCOMPARE(b.path(), G().BasketDb);
+        QVERIFY(b.Empty());
+        const qint64 cbc = b.Add("L100001", "CBC", "HEMATOLOGY", 2, 30000, 0);
+        const qint64 syr = b.Add("O300003", "SYRINGE", "SUPPLIES", 2.5, 1525, 0);
+        b.SetDiscount(cbc, DiscountAmount(60000, 20, false));
+        auto t = b.Totals();
+        QCOMPARE(t.lines, 2);
+        QCOMPARE(t.gross, money::Cents(60000 - 12000 + 3813));  // 2.5 x 15.25 = 38.125 -> 38.13
+        QCOMPARE(t.itemDiscounts, money::Cents(12000));
+        b.SetGrossDiscount(-5000);  // a surcharge raises the net
+        t = b.Totals();
+        QCOMPARE(t.net, t.gross + 5000);
+        const auto rows = b.Rows();
+        QCOMPARE(rows.size(), size_t(2));
+        QCOMPARE(rows[0].description, QString("CBC"));
+        QCOMPARE(rows[0].amount(), money::Cents(48000));
+        QCOMPARE(rows[1].overdisc, money::Cents(-5000));
+        b.SetQty(syr, 4);
+        b.SetPrice(syr, 2000);
+        QCOMPARE(b.Row(syr)->amount(), money::Cents(8000));
+        b.Remove(cbc);
+        QCOMPARE(b.Totals().lines, 1);
+        b.Clean();
+        QVERIFY(b.Empty());
+    }
+
+    void basketIsNotThePackageMakersTable()
+    {
+        Sandbox box;
+        {
+            db::Connection c = db::Connection::open(G().Temp3Db);
+            c.exec("INSERT INTO items (code, description, qty, price) VALUES ('O300001','PACKAGE MAKER LINE',1,5)");
+        }
+        Basket b;
+        b.Add("L100001", "CBC", "HEMATOLOGY", 1, 25000, 0);
+        b.Clean();
+        db::Connection c = db::Connection::open(G().Temp3Db);
+        QCOMPARE(c.value("SELECT count(*) FROM items").toInt(), 1);
+        QVERIFY(G().BasketDb != G().Temp3Db);
+    }
+
+    void packageDescriptions_data()
+    {
+        QTest::addColumn<QString>("component");
+        QTest::addColumn<QString>("pack");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fits with the name") << "CBC" << "EXECUTIVE CHECK-UP" << "CBC -EXECUTIVE CHECK-UP";
+        const QString c40 = QString(40, 'C');
+        QTest::newRow("too long: the word PACKAGE") << c40 << "EXECUTIVE CHECK-UP" << c40 + " -PACKAGE";
+        const QString c45 = QString(45, 'C');
+        QTest::newRow("short name fits a long component") << c45 << "X" << c45 + " -X";
+        QTest::newRow("exactly 50 with the name") << QString(46, 'A') << "XY" << QString(46, 'A') + " -XY";
+        QTest::newRow("51 with the name, 50 with the word") << QString(41, 'B') << QString(8, 'N')
+                                                           << QString(41, 'B') + " -PACKAGE";
+        QTest::newRow("nothing fits") << QString(48, 'D') << "N" << QString(48, 'D');
+    }
+    void packageDescriptions()
+    {
+        QFETCH(QString, component);
+        QFETCH(QString, pack);
+        QFETCH(QString, expected);
+        QCOMPARE(PackageLineDescription(component, pack), expected);
+    }
+
+    void packageWithInactiveComponent()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        Basket b;
+        QCOMPARE(b.PutPackage("300002", "EXECUTIVE CHECK-UP"), 3);
+        QCOMPARE(b.PutPackage("999999", "NONE"), 0);
+        QCOMPARE(b.PutPackage("", "EMPTY CODE"), 0);
+        const auto rows = b.Rows();
+        QCOMPARE(rows.size(), size_t(3));
+        QCOMPARE(rows[0].description, QString("CBC -EXECUTIVE CHECK-UP"));
+        QCOMPARE(rows[0].price, money::Cents(20000));
+        QCOMPARE(rows[0].units, kUnitsProc);
+        QCOMPARE(rows[2].description, QString("OLD TEST -EXECUTIVE CHECK-UP (InActive)"));
+        QCOMPARE(rows[2].genericdesc, QString("HEMATOLOGY (InActive)"));
+        QVERIFY(rows[2].locked());
+        QCOMPARE(rows[2].price, money::Cents(0));
+        QCOMPARE(b.Totals().gross, money::Cents(60000));
+    }
+
+    void clinicOrders()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        saleClients(box);
+        Basket b;
+        QCOMPARE(b.OrderTempItems(kCashClient, false).outcome, OrderLoad::NoOrders);
+        const qint64 mine = b.Add("O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 10000, 0);
+        OrderLoad o = b.OrderTempItems(kOrdersClient, false);
+        QCOMPARE(o.outcome, OrderLoad::NeedsOverwrite);
+        QVERIFY(b.Row(mine));  // the cashier's lines stay until the cashier agrees
+        o = b.OrderTempItems(kOrdersClient, true);
+        QCOMPARE(o.outcome, OrderLoad::Loaded);
+        QCOMPARE(o.remarks, QString("FROM DR. LIM"));
+        QCOMPARE(o.orderIds.size(), size_t(2));
+        const auto rows = b.Rows();
+        QCOMPARE(rows.size(), size_t(2));
+        QCOMPARE(rows[1].units, QString("PCS"));  // orders bring their own units and quantities
+        QCOMPARE(rows[1].qty, 3.0);
+        // The orders stay in the clinic's file until the sale is posted.
+        QCOMPARE(box.value(kTarnCharge, "SELECT count(*) FROM items").toInt(), 2);
+    }
+
+    void chooserLists()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        saleClients(box);
+        saleClient(box, "T000009", "O`BRIEN", "MARY");
+        PutClients();
+        auto all = ClientRows(QString());
+        QCOMPARE(all.size(), size_t(4));
+        QCOMPARE(all[0].nems, QString("DELA CRUZ, JUAN M. - SC-0042"));  // senior number behind the name
+        QCOMPARE(all[0].nems2, QString("DELA CRUZ, JUAN (M.)"));
+        QCOMPARE(all[0].landline, QString("DR. REYES"));
+        QCOMPARE(all[2].accno, kOrdersClient);
+        QCOMPARE(all[2].caseno, kOrdersMarker);
+        QVERIFY(all[0].caseno.isEmpty());
+        QCOMPARE(ClientRows("dela cruz, ju").size(), size_t(1));
+        QCOMPARE(ClientRows("DELA CRUZ, JUAN (M").size(), size_t(1));
+        QCOMPARE(ClientRows("DELA CRUZ, JUAN M").size(), size_t(1));
+        QCOMPARE(ClientRows("o'brien").size(), size_t(1));
+        QCOMPARE(ClientRows("%").size(), size_t(0));
+        QCOMPARE(ClientRows("_ELA").size(), size_t(0));
+        QVERIFY(HasOrders(kOrdersClient));
+        QVERIFY(!HasOrders(kWardClient));
+        // The copy is rebuilt from the server every time: a client deleted there goes.
+        box.exec(kMainData, "DELETE FROM patient WHERE accno = 'T000009'");
+        PutClients();
+        QCOMPARE(ClientRows(QString()).size(), size_t(3));
+
+        const auto companies = CompanyRows(QString());
+        QCOMPARE(companies.size(), size_t(3));  // hidden and non-company rows are not offered
+        QCOMPARE(companies[0].nems, QString("ACME MINING"));
+        QCOMPARE(companies[1].code, QString("C000124"));
+        QCOMPARE(CompanyRows("blue").size(), size_t(1));
+        QCOMPARE(CompanyRows("%").size(), size_t(0));
+    }
+
+    void cardsAndPickLists()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        saleClients(box);
+        QCOMPARE(PutCardTypes(), QStringList({"MASTERCARD", "VISA"}));
+        QCOMPARE(PutCardNames("VISA"), QStringList({"BDO", "BPI"}));
+        QCOMPARE(PutCardNames("'"), QStringList());
+        QCOMPARE(PickListValues(2), QStringList({"DR. REYES"}));
+        QVERIFY(PickListValues(3).isEmpty());
+        box.exec(kLabRes, "INSERT INTO xRecords (diagnosis) VALUES ('AGENT B'), ('AGENT A'), ('AGENT B'), ('')");
+        QCOMPARE(PickListValues(3), QStringList({"AGENT A", "AGENT B"}));
+        QCOMPARE(ChargeQuestion(kChargeToClient, "SANTOS, ANA (M.)", "1ORDERCHARGE1"),
+                 QString("Do you want to Charge this Order to:\r\n\r\n<CLIENT>\r\n\r\nSANTOS, ANA (M.)?"));
+        QCOMPARE(ChargeQuestion("C000123", "SANTOS, ANA (M.)", "ACME MINING"),
+                 QString("Do you want to Charge this Order to:\r\n\r\n<COMPANY/INSURANCE>\r\n\r\nACME MINING?"));
+    }
+};
+
+QTEST_MAIN(SaleDataTest)
+#include "test_pos_sale.moc"
