@@ -5,7 +5,7 @@
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/msgbox.h"
-#include "platform/boxes.h"
+#include "framework/ui/boxes.h"
 #include "framework/settingkeys.h"
 
 #include <QApplication>
@@ -26,7 +26,7 @@ constexpr long kHeight = 8400;
 
 void oneButton(const QString& text)
 {
-    ui::ShowMessage(text, 1, 1, QStringLiteral("&YES"), QStringLiteral("&NO"), QStringLiteral("&CANCEL"), 2000);
+    ui::ShowMessage(ui::MessageRequest{.text = text});
 }
 
 }  // namespace
@@ -51,6 +51,7 @@ PatientForm::PatientForm(QWidget* parent) : PopupForm(QStringLiteral("PatientFor
     build();
     loadFormLook();
     startFormAnimation(Qt::black, formColor());
+    fill();
 }
 
 void PatientForm::build()
@@ -123,9 +124,11 @@ void PatientForm::build()
 
 void PatientForm::firstActivated()
 {
-    if (started_)
-        return;
-    started_ = true;
+    popText_->setFocus();
+}
+
+void PatientForm::fill()
+{
     CashierGlobals& cg = CG();
     if (!companyList_) {
         cg.CurrentClientNo.clear();
@@ -231,6 +234,7 @@ void PatientForm::select()
         cg.CurrentSenior = IsSenior(c.accno);
         cg.CurrentReferrer = c.landline;
     }
+    chosen_ = true;
     accept();
 }
 
@@ -239,6 +243,7 @@ void PatientForm::second()
     if (!addButt_->isVisible() || !addButt_->isEnabled())
         return;
     if (companyList_) {
+        chosen_ = true;
         accept();  // ChargeMode stays "1ORDERCHARGE1": the client himself is charged
         return;
     }
@@ -322,10 +327,10 @@ void PatientForm::remove()
         oneButton(inUse);
         return;
     }
-    ui::ShowMessage(kCrLf + QStringLiteral("Do you really want to Delete record of...") + kCrLf + kCrLf + c.nems2 +
-                        QStringLiteral("?"),
-                    2, 2, QStringLiteral("&YES"), QStringLiteral("&NO"), QStringLiteral("&CANCEL"), 2000);
-    if (G().MsgBoxAnswer != 1)
+    if (ui::ShowMessage(ui::MessageRequest{.text = kCrLf + QStringLiteral("Do you really want to Delete record of...") +
+                                                   kCrLf + kCrLf + c.nems2 + QStringLiteral("?"),
+                                           .layout = 2,
+                                           .defaultButton = 2}) != 1)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const DeleteResult r = ClientDelete()(c.accno);
@@ -378,6 +383,8 @@ void PatientForm::searchEnter()
 
 void PatientForm::closeRequested()
 {
+    if (chosen_)
+        return;
     if (!companyList_)
         CG().CurrentClientNo.clear();
     CG().ChargeMode = kChargeCancelled;

@@ -48,6 +48,7 @@ protected:
 
 private:
     void build();
+    void fill();
     void load(const QString& text);
     void rebuildCopy();
     void moveTo(int row);
@@ -64,7 +65,7 @@ private:
     bool rowAction(int column);
 
     bool companyList_ = false;
-    bool started_ = false;
+    bool chosen_ = false;  // closed by a choice, not cancelled
     ChooserModel model_;
     QLineEdit* popText_ = nullptr;
     QCheckBox* autoCheck_ = nullptr;

@@ -1,6 +1,7 @@
 #include "salepanels.h"
 
 #include "cashier/pos/payment.h"
+#include "cashier/pos/saleentry.h"
 #include "framework/ui/popupform.h"
 #include "platform/dates.h"
 
@@ -49,6 +50,7 @@ QPushButton* button(QWidget* parent, const char* name, int index, const QString&
     ui::SetFont(b, 10, true);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
+    b->installEventFilter(parent);  // Enter on a focused button presses it
     return b;
 }
 
@@ -65,8 +67,8 @@ bool AmountKey(const QKeyEvent* e)
     if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete || e->key() == Qt::Key_Left ||
         e->key() == Qt::Key_Right || e->key() == Qt::Key_Home || e->key() == Qt::Key_End || e->key() == Qt::Key_Tab)
         return true;
-    if (t.isEmpty())
-        return true;  // function and movement keys are not characters
+    if (t.isEmpty() || !t[0].isPrint())
+        return true;  // function, movement and Enter keys are not characters
     return t.size() == 1 && (t[0].isDigit() || t[0] == QLatin1Char('.'));
 }
 
@@ -106,6 +108,11 @@ bool SalePanel::eventFilter(QObject* watched, QEvent* event)
         auto* k = static_cast<QKeyEvent*>(event);
         if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && fieldKey(static_cast<QWidget*>(watched), k->key()))
             return true;
+        auto* b = qobject_cast<QPushButton*>(watched);
+        if (b && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            b->click();
+            return true;
+        }
     }
     return QFrame::eventFilter(watched, event);
 }
@@ -323,10 +330,6 @@ bool DiscountPanel::fieldKey(QWidget* w, int key)
         apply->setFocus();
         return true;
     }
-    if (w == apply && enter) {
-        emit applyRequested();
-        return true;
-    }
     if (w == percent && enter) {
         amount->setFocus();
         return true;
@@ -452,6 +455,12 @@ bool PaymentPanel::eventFilter(QObject* watched, QEvent* event)
         return true;
     if (watched == tendered && event->type() == QEvent::FocusOut)
         emit tenderLeft();
+    if (watched == tendered && event->type() == QEvent::FocusIn) {
+        // Typed over as plain digits: the separators come back on leaving.
+        const TypedAmount a = ParseTypedAmount(tendered->text());
+        if (a.value)
+            tendered->setText(QString::number(money::ToDouble(*a.value), 'f', 2));
+    }
     if ((watched == doctor || watched == agent) && event->type() == QEvent::MouseButtonDblClick) {
         emit pickRequested(watched == doctor ? 2 : 3);
         return true;

@@ -33,7 +33,7 @@ inline void saleLibrary(const Sandbox& box)
                         "('300003','200','CASH',15.25)");
     box.exec(kTarnFile, "INSERT INTO xRoomType (code, description) VALUES ('05','WARD'), ('99','HIDDEN ROOM')");
     box.exec(kTarnFile, "INSERT INTO xDiscount (code, description, discount) VALUES ('01','DISCOUNT SENIOR CITIZEN',20), "
-                        "('02','DISCOUNT EMPLOYEE',10), ('03','ADD RUSH FEE',10), ('04','PROMO NOT LISTED',50)");
+                        "('02','DISCOUNT EMPLOYEE',10), ('03','ADD RUSH FEE',10), ('04','PROMO NOT LISTED',50), ('09','DISCOUNT FULL',100)");
     box.exec(kTarnFile, "INSERT INTO xCards (cardtype, cardname) VALUES ('VISA','BDO'), ('VISA','BPI'), ('MASTERCARD','METROBANK')");
     box.exec(kTarnFile, "INSERT INTO xChargeTo (code, description, description2, hidden) VALUES "
                         "('C000123','ACME MINING','COMPANY',0), ('C000124','BLUE SHIELD','INSURANCE',0), "

@@ -95,7 +95,7 @@ private slots:
         Sandbox box;
         saleLibrary(box);
         const auto d = PutSeniorDisc();
-        QCOMPARE(int(d.size()), 4);  // none, senior, employee, rush fee; the promo row is no discount
+        QCOMPARE(int(d.size()), 5);  // none, senior, employee, rush fee, full; the promo row is no discount
         QCOMPARE(d[0].text, QString("<NO DISCOUNT> -   0.00"));
         QCOMPARE(d[kSeniorChoice].text, QString("DISCOUNT SENIOR CITIZEN -   20.00"));
         QCOMPARE(d[3].text, QString("ADD RUSH FEE -   10.00"));

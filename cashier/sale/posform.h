@@ -1,0 +1,175 @@
+#pragma once
+// POSForm: the cashier's point of sale. It holds the sale basket in a grid with running
+// totals, a command bar of ten buttons with function keys, and the panels that open over the
+// basket one at a time (item search, quantity and price, discounts, payment, card, check,
+// after the sale). It opens for the client the hand-over globals name and leaves
+// PosNextAction for the main screen.
+
+#include "cashier/pos/basket.h"
+#include "cashier/pos/pricing.h"
+#include "cashier/sale/salemodels.h"
+#include "cashier/sale/salepanels.h"
+#include "framework/ui/popupform.h"
+
+#include <QDate>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace tarn::cashier {
+
+
+
+class POSForm : public ui::PopupForm {
+    Q_OBJECT
+public:
+    explicit POSForm(QWidget* parent = nullptr);
+
+    enum class Panel { None, Search, Line, Discount, Payment, Card, Check, AfterSale };
+    Panel openPanel() const { return panel_; }
+
+    // The slip of a posted document: charge or receipt, its seven digits, rates hidden, printed
+    // twice. Set by the program once the report layer is there; without it nothing prints.
+    using SlipPrinter = std::function<void(bool charge, const QString& docNo, bool hideRates, int copies)>;
+    static SlipPrinter& PrintSlip();
+
+    // What the screen shows, for tests and the panels.
+    QTableView* grid() const { return grid_; }
+    const BasketModel& basketModel() const { return model_; }
+    QPushButton* counterButton(int i) const { return counter_[i]; }
+    QComboBox* discountChooser() const { return seniorCombo2_; }
+    QLabel* clientTitle() const { return label5_; }
+    QLabel* grossLabel() const { return grossLab_; }
+    QLabel* discountLabel() const { return discLab_; }
+    QLabel* netLabel() const { return netLab_; }
+    QLabel* totalsLine() const { return totLab_; }
+    QLabel* rateToggle() const { return checker_; }
+    ItemSearchPanel* searchPanel() const { return search_; }
+    LinePanel* linePanel() const { return line_; }
+    DiscountPanel* discountPanel() const { return disc_; }
+    PaymentPanel* paymentPanel() const { return pay_; }
+    CardPanel* cardPanel() const { return card_; }
+    CheckPanel* checkPanel() const { return check_; }
+    AfterSalePanel* afterSalePanel() const { return wait_; }
+    PickListPanel* pickList() const { return pick_; }
+    QString priceRoom() const { return priceRoom_; }
+    QDate saleDate() const { return saleDate_; }
+    QString postedDocNo() const { return postedDocNo_; }
+    bool ordersLoaded() const { return ordersLoaded_; }
+    const Basket& basket() const { return basket_; }
+    int currentRow() const;
+
+    // The command bar (CounterButt Click), as the keys and buttons call it.
+    void counterButt(int index);
+
+protected:
+    void firstActivated() override;
+    bool previewKey(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // building (posform.cpp)
+    void build();
+    void buildPanels();
+    void setCounterButts(int state);
+    void setGridEnabled(bool on);
+    void refresh(qint64 keepRowid = 0);
+    void setTitles();
+    void applyForces();
+    void setRateToggles(bool hidden);
+    void message(const QString& text);
+    void removeItem();
+    void removeAll();
+
+    // basket lines (posform_lines.cpp)
+    void openSearch();
+    void searchEdited(const QString& text);
+    void searchMoved();
+    void addItem();
+    void closeSearch(bool finished);
+    void qtyLabelPressed(Qt::MouseButton b, Qt::KeyboardModifiers mods);
+    void openLine(int which);
+    bool lockedRefusal(const BasketRow& row);
+    void roomChosen();
+    void applyLine();
+    void closeLine();
+    void clickLabelPressed(Qt::MouseButton b, Qt::KeyboardModifiers mods);
+    void panelChooserChosen();
+    void applyDiscount();
+    void closeDiscount(bool applied);
+    void mainChooserPicked();
+    void applyMainChooser(qint64 rowid);
+    void setSeniorOption(int position);
+    void loadOrders();
+
+    // payment (posform_pay.cpp)
+    void openPayment();
+    void payButt(int index);
+    void tenderLeft();
+    void cash();
+    void openCard();
+    void confirmCard();
+    void openCheck();
+    void confirmCheck();
+    void charge();
+    void backToPayment();
+    void backToBasket();
+    void cleanPaymentFields();
+    SaleContext saleContext() const;
+    bool posted(const PostResult& r);
+    void openAfterSale(const QString& kind, bool charge);
+    void nextCustomer();
+    void redate();
+    void reprint();
+    void openPickList(int field);
+    void pickChosen(const QString& value);
+    void pickDismissed();
+    void printSlip();
+
+    Basket basket_;
+    BasketModel model_;
+    QDate saleDate_;
+    QString priceRoom_;
+    QString roomSuffix_;
+    std::vector<RoomChoice> rooms_;
+    std::vector<DiscountChoice> discounts_;
+    bool ordersLoaded_ = false;
+    std::vector<qint64> loadedOrderIds_;
+    bool autoStartDone_ = false;
+    bool firstActivation_ = true;
+    money::Cents lookedUpRate_ = 0;
+    money::Cents addPrice_ = 0;
+    Panel panel_ = Panel::None;
+    QString agentText_;
+    int pickField_ = 2;
+    QString postedDocNo_;
+    bool postedCharge_ = false;
+    bool gridEnabled_ = true;
+
+    QLabel* label5_ = nullptr;      // client name and room
+    QLabel* seniorLogo_ = nullptr;
+    QLabel* timeLab3_ = nullptr;
+    QLabel* gridCaption_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QLabel* totLab_ = nullptr;
+    QLabel* grossLab_ = nullptr;
+    QLabel* discLab_ = nullptr;
+    QLabel* netLab_ = nullptr;
+    QComboBox* seniorCombo2_ = nullptr;
+    QLabel* checker_ = nullptr;
+    QLabel* ordersIcon_ = nullptr;
+    QPushButton* counter_[10] = {};
+    ItemSearchPanel* search_ = nullptr;
+    LinePanel* line_ = nullptr;
+    DiscountPanel* disc_ = nullptr;
+    PaymentPanel* pay_ = nullptr;
+    CardPanel* card_ = nullptr;
+    CheckPanel* check_ = nullptr;
+    AfterSalePanel* wait_ = nullptr;
+    PickListPanel* pick_ = nullptr;
+};
+
+}  // namespace tarn::cashier

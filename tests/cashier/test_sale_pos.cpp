@@ -1,0 +1,458 @@
+// The sale screen driven by its keys as a cashier drives it: whole sales by cash, card, check
+// and charge, clinic orders, packages, discounts and surcharges, the after-sale panel; every
+// sale checked against what the books received.
+#include "sale_screen.h"
+
+#include "cashier/sale/patientform.h"
+#include "platform/money.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <deque>
+
+using namespace tarn;
+using namespace tarn::test;
+using namespace tarn::cashier;
+using Panel = POSForm::Panel;
+
+namespace {
+
+void pressInModal(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget* w = QApplication::activeModalWidget();
+    QVERIFY(w);
+    QWidget* f = QApplication::focusWidget();
+    QTest::keyClick(f && f->window() == w ? f : w, Qt::Key(key), mods);
+}
+
+}  // namespace
+
+class SaleScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cashSaleByKeyboardOnly();
+    void cardAndPostDatedCheck();
+    void cardNeedsNumber();
+    void chargeThroughChooser_data();
+    void chargeThroughChooser();
+    void chargeCancelledOrRefused();
+    void clinicOrdersSettledAsLoaded();
+    void packageWithLockedComponent();
+    void grossSurcharge();
+    void redateAndReprint();
+    void typedPrice_data();
+    void typedPrice();
+    void quantityAtEntry_data();
+    void quantityAtEntry();
+    void removeAndTotals();
+    void paymentRefusedOnZeroNet();
+};
+
+// Room pricing (OPD), a senior discount on one line that the next line inherits, a gross
+// discount, a tender with change: what the screen showed is what the books hold.
+void SaleScreenTest::cashSaleByKeyboardOnly()
+{
+    SaleScreen s;
+    s.open(kWardClient, "DELA CRUZ, JUAN (M.)");
+    QCOMPARE(s.form->priceRoom(), QString("98"));
+    QCOMPARE(s.form->clientTitle()->text(), QString("DELA CRUZ, JUAN (M.) - OPD"));
+    s.addItem("cbc");  // OPD rate 300.00
+    QCOMPARE(s.form->openPanel(), Panel::None);
+    QCOMPARE(s.form->basketModel().rowCount(), 1);
+    QCOMPARE(s.form->basketModel().rows()[0].price, money::Cents(30000));
+
+    s.key(Qt::Key_F6);  // item discount: the senior entry
+    QCOMPARE(s.form->openPanel(), Panel::Discount);
+    s.key(Qt::Key_Down);
+    QCOMPARE(s.form->discountPanel()->amount->text(), QString("60.00"));
+    s.key(Qt::Key_Return);  // to APPLY
+    s.key(Qt::Key_Return);
+    QCOMPARE(s.form->openPanel(), Panel::None);
+    QCOMPARE(s.form->discountChooser()->currentIndex(), 1);
+
+    s.key(Qt::Key_F1);
+    s.addItem("chest");  // OPD 500.00, gets the senior rate as well
+    QCOMPARE(s.form->basketModel().rowCount(), 2);
+    const BasketRow* chest = s.form->basketModel().rowAt(1);
+    QCOMPARE(chest->description, QString("CHEST PA"));
+    QCOMPARE(chest->discount, money::Cents(10000));
+
+    s.key(Qt::Key_F7);  // gross discount: the employee entry after the senior one, 10% of 640.00
+    s.key(Qt::Key_Down);
+    QCOMPARE(s.form->discountPanel()->amount->text(), QString("64.00"));
+    s.key(Qt::Key_Return);
+    s.key(Qt::Key_Return);
+    QCOMPARE(s.form->grossLabel()->text(), QString("640.00"));
+    QCOMPARE(s.form->discountLabel()->text(), QString("64.00"));
+    QCOMPARE(s.form->netLabel()->text(), QString("576.00"));
+
+    s.key(Qt::Key_F9);
+    QCOMPARE(s.form->openPanel(), Panel::Payment);
+    QCOMPARE(s.form->paymentPanel()->tendered->text(), QString("576.00"));
+    s.retype("dr. o'hara");  // requesting doctor
+    s.key(Qt::Key_Return);
+    s.type("agent  smith");
+    s.key(Qt::Key_Return);
+    s.retype("1000");
+    s.key(Qt::Key_Return);
+    QCOMPARE(s.form->paymentPanel()->change->text(), QString("424.00"));
+    s.key(Qt::Key_F2);
+    QCOMPARE(s.form->openPanel(), Panel::AfterSale);
+    const QString ref = "OR" + s.form->postedDocNo();
+    QCOMPARE(s.form->afterSalePanel()->kind->text(), QString("CASH PAYMENT"));
+    QCOMPARE(s.form->afterSalePanel()->paid->text(), QString("1,000.00"));
+    QCOMPARE(s.form->afterSalePanel()->change->text(), QString("424.00"));
+
+    QCOMPARE(s.ledger(ref, "1101", "debit"), 576.0);
+    QCOMPARE(s.ledger(ref, "4102", "debit"), 224.0);  // the later gross discount chose the regular account
+    QCOMPARE(s.ledger(ref, "5101", "credit"), 300.0);
+    QCOMPARE(s.ledger(ref, "5103", "credit"), 500.0);
+    auto hdr = s.box.rows(kBook, "SELECT payor FROM officialreceipt WHERE orno=?", {ref});
+    QCOMPARE(hdr.size(), size_t(1));
+    // Fields cleaned when the payment was confirmed, though the focus never left them.
+    QCOMPARE(s.box.value(kMainData, "SELECT landline FROM patient WHERE accno=?", {kWardClient}).toString(),
+             QString("DR. O`HARA"));
+    QCOMPARE(s.box.value(kLabRes, "SELECT diagnosis FROM xRecords").toString(), QString("AGENT SMITH"));
+    QCOMPARE(s.printed.size(), size_t(1));
+
+    s.key(Qt::Key_Return);  // next customer
+    QVERIFY(!s.form->isVisible());
+    QCOMPARE(CG().PosNextAction, 5);
+    QVERIFY(s.form->basket().Empty());
+}
+
+void SaleScreenTest::cardAndPostDatedCheck()
+{
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("medical");
+    s.key(Qt::Key_F9);
+    s.key(Qt::Key_F3);
+    QCOMPARE(s.form->openPanel(), Panel::Card);
+    QCOMPARE(s.form->cardPanel()->type->currentText(), QString("MASTERCARD"));
+    s.form->cardPanel()->number->setFocus();
+    s.type("4111 2222");
+    s.key(Qt::Key_F2);
+    QCOMPARE(s.form->openPanel(), Panel::AfterSale);
+    QCOMPARE(s.form->afterSalePanel()->kind->text(), QString("CREDIT CARD PAYMENT"));
+    const QString card = "OR" + s.form->postedDocNo();
+    QCOMPARE(s.ledger(card, "1102", "debit"), 100.0);
+    QCOMPARE(s.box.value(kBook, "SELECT creditno FROM officialreceipt WHERE orno=?", {card}).toString(), QString("4111 2222"));
+
+    s.key(Qt::Key_Return);
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("syringe", "4");
+    s.key(Qt::Key_F9);
+    s.key(Qt::Key_F4);
+    QCOMPARE(s.form->openPanel(), Panel::Check);
+    s.type("bdo  makati");
+    s.key(Qt::Key_Return);
+    s.type("000123");
+    s.key(Qt::Key_Return);
+    s.retype("03/15/2026");  // one day after the sale
+    s.key(Qt::Key_F2);
+    QCOMPARE(s.form->openPanel(), Panel::AfterSale);
+    const QString check = "OR" + s.form->postedDocNo();
+    QCOMPARE(s.ledger(check, "1103", "debit"), 61.0);
+    auto r = s.box.rows(kBook, "SELECT checkbank, checkno, checkdate FROM officialreceipt WHERE orno=?", {check});
+    QCOMPARE(r[0].text("checkbank"), QString("BDO MAKATI"));
+    QCOMPARE(r[0].text("checkdate"), QString("March 15, 2026"));
+}
+
+void SaleScreenTest::cardNeedsNumber()
+{
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("medical");
+    s.key(Qt::Key_F9);
+    s.key(Qt::Key_F3);
+    s.form->cardPanel()->number->setFocus();
+    s.type("   ");
+    s.key(Qt::Key_F2);
+    QVERIFY(s.box.lastBoxText().contains("Credit Card No. Field should not be empty."));
+    QCOMPARE(s.form->openPanel(), Panel::Card);
+    QCOMPARE(s.box.value(kBook, "SELECT count(*) FROM officialreceipt").toInt(), 0);
+    s.key(Qt::Key_Escape);
+    QCOMPARE(s.form->openPanel(), Panel::Payment);
+    s.key(Qt::Key_Escape);
+    QCOMPARE(s.form->openPanel(), Panel::None);
+    QVERIFY(s.form->grid()->isEnabled());
+}
+
+void SaleScreenTest::chargeThroughChooser_data()
+{
+    QTest::addColumn<int>("chooserKey");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("explanationHas");
+    QTest::newRow("company") << int(Qt::Key_F2) << "<COMPANY/INSURANCE>\r\n\r\nACME MINING?" << "SANTOS";
+    QTest::newRow("the client") << int(Qt::Key_F3) << "<CLIENT>\r\n\r\nSANTOS, ANA (M.)?" << "SANTOS";
+}
+
+void SaleScreenTest::chargeThroughChooser()
+{
+    QFETCH(int, chooserKey);
+    QFETCH(QString, question);
+    QFETCH(QString, explanationHas);
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("cbc");
+    s.key(Qt::Key_F9);
+    s.box.answer(1);  // yes to the charge question
+    QTimer::singleShot(50, [chooserKey] { pressInModal(chooserKey); });
+    s.key(Qt::Key_F5, Qt::ControlModifier);
+    QCOMPARE(s.form->openPanel(), Panel::AfterSale);
+    QVERIFY(s.box.boxesSeen.back().text.endsWith(question) ||
+            std::any_of(s.box.boxesSeen.begin(), s.box.boxesSeen.end(),
+                        [&](const boxes::Request& r) { return r.text.endsWith(question); }));
+    QCOMPARE(s.form->afterSalePanel()->kind->text(), QString("CHARGE ITEMS"));
+    QCOMPARE(s.form->afterSalePanel()->hint->text(), "PRESS F5 to Re-Print CH# " + s.form->postedDocNo());
+    const QString ar = "AR" + s.form->postedDocNo();
+    QVERIFY(s.box.value(kBook, "SELECT explanation FROM arvoucher WHERE arno=?", {ar}).toString().contains(explanationHas));
+    QCOMPARE(s.ledger(ar, kReceivable, "debit"), 250.0);
+    QCOMPARE(s.printed.size(), size_t(1));
+    QVERIFY(s.printed[0].first);
+}
+
+void SaleScreenTest::chargeCancelledOrRefused()
+{
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("cbc");
+    s.key(Qt::Key_F9);
+    QTimer::singleShot(50, [] { pressInModal(Qt::Key_Escape); });
+    s.key(Qt::Key_F5, Qt::ControlModifier);
+    QCOMPARE(s.form->openPanel(), Panel::Payment);
+    QCOMPARE(CG().ChargeMode, kChargeCancelled);
+    // No receivable account: the warning comes after the question, nothing is posted.
+    CG().ReceivableAccount.clear();
+    s.box.answer(1);
+    QTimer::singleShot(50, [] { pressInModal(Qt::Key_F2); });
+    s.key(Qt::Key_F5, Qt::ControlModifier);
+    QCOMPARE(s.box.lastBoxText(), QString("Clinic Receivable Account is not yet initialized.\r\nPlease check Chart of Accounts."));
+    QCOMPARE(s.form->openPanel(), Panel::Payment);
+    QCOMPARE(s.box.value(kBook, "SELECT count(*) FROM arvoucher").toInt(), 0);
+}
+
+// The orders loaded into the basket are settled by the posting, also one the cashier removed;
+// an order the clinic adds meanwhile stays for the next sale.
+void SaleScreenTest::clinicOrdersSettledAsLoaded()
+{
+    SaleScreen s;
+    s.open(kOrdersClient, "REYES, PEDRO (M.)", 0, true);
+    QCOMPARE(s.form->openPanel(), Panel::None);  // no automatic item search
+    QTest::qWait(30);
+    QCOMPARE(s.form->openPanel(), Panel::None);
+    QCOMPARE(s.form->basketModel().rowCount(), 2);
+    QVERIFY(s.form->ordersLoaded());
+    s.box.exec(kTarnCharge, "INSERT INTO items (accno, code, description, genericdesc, qty, units, price) VALUES "
+                            "(?, 'O300001', 'MEDICAL CERTIFICATE', 'CERTIFICATES', 1, 'PROC', 100)",
+               {kOrdersClient});
+    s.form->grid()->setFocus();
+    s.key(Qt::Key_Delete);  // the CBC order line (first by description) goes
+    QCOMPARE(s.form->basketModel().rowCount(), 1);
+    QCOMPARE(s.form->netLabel()->text(), QString("45.75"));
+    s.key(Qt::Key_F9);
+    s.key(Qt::Key_F2);
+    QCOMPARE(s.form->openPanel(), Panel::AfterSale);
+    auto left = s.box.rows(kTarnCharge, "SELECT description FROM items WHERE accno=?", {kOrdersClient});
+    QCOMPARE(left.size(), size_t(1));
+    QCOMPARE(left[0].text("description"), QString("MEDICAL CERTIFICATE"));
+}
+
+void SaleScreenTest::packageWithLockedComponent()
+{
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("executive");
+    QCOMPARE(s.form->basketModel().rowCount(), 3);
+    QCOMPARE(CG().CurrentReferrer, QString("EXECUTIVE CHECK-UP"));
+    QCOMPARE(s.form->netLabel()->text(), QString("600.00"));
+    const int locked = 2;
+    QVERIFY(s.form->basketModel().rowAt(locked)->locked());
+    s.form->grid()->setCurrentIndex(s.form->basketModel().index(locked, 0));
+    for (int k : {Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7}) {
+        const size_t before = s.box.boxesSeen.size();
+        s.key(k);
+        QCOMPARE(s.form->openPanel(), Panel::None);
+        QCOMPARE(s.box.boxesSeen.size(), before + 1);
+        QVERIFY(s.box.lastBoxText().endsWith("has been LOCKED by the Data Administrator."));
+    }
+    s.key(Qt::Key_F2);  // removal works
+    QCOMPARE(s.form->basketModel().rowCount(), 2);
+    s.key(Qt::Key_F9);
+    QCOMPARE(s.form->paymentPanel()->doctor->text(), QString("EXECUTIVE CHECK-UP"));
+}
+
+void SaleScreenTest::grossSurcharge()
+{
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("cbc");  // cash rate 250.00
+    s.key(Qt::Key_F7);
+    for (int i = 0; i < 3; ++i)
+        s.key(Qt::Key_Down);  // ADD RUSH FEE 10%
+    s.key(Qt::Key_Return);
+    s.key(Qt::Key_Return);
+    QCOMPARE(s.form->discountLabel()->text(), QString("-25.00"));
+    QCOMPARE(s.form->netLabel()->text(), QString("275.00"));
+    s.key(Qt::Key_F9);
+    s.key(Qt::Key_F2);
+    const QString ref = "OR" + s.form->postedDocNo();
+    QCOMPARE(s.ledger(ref, "1101", "debit"), 275.0);
+    QCOMPARE(s.ledger(ref, "4102", "credit"), 25.0);
+}
+
+void SaleScreenTest::redateAndReprint()
+{
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("cbc");
+    s.key(Qt::Key_F9);
+    s.key(Qt::Key_F2);
+    const QString ref = "OR" + s.form->postedDocNo();
+    s.box.answerInput("02/30/2026");  // not a date: asked again
+    s.box.answerInput("03/01/2026");
+    s.key(Qt::Key_F4);
+    QCOMPARE(s.box.lastBoxText(), QString("Date successfully changed to March 1, 2026."));
+    QCOMPARE(s.form->afterSalePanel()->date->text(), QString("March 1, 2026"));
+    QVERIFY(s.box.value(kBook, "SELECT ordate FROM officialreceipt WHERE orno=?", {ref}).toString().startsWith("2026-03-01"));
+    s.box.answerInputCancel();
+    s.key(Qt::Key_F4);  // cancelled: nothing changes
+    QVERIFY(s.box.value(kBook, "SELECT ordate FROM officialreceipt WHERE orno=?", {ref}).toString().startsWith("2026-03-01"));
+    s.key(Qt::Key_F5);
+    QCOMPARE(s.printed.size(), size_t(2));
+    QCOMPARE(s.printed[1].second, s.form->postedDocNo());
+    CG().DirectORCI = false;
+    s.key(Qt::Key_F5);
+    QCOMPARE(s.printed.size(), size_t(2));
+    QVERIFY(s.box.lastBoxText().contains("Printing is Turned-Off"));
+    s.key(Qt::Key_Escape);
+    QVERIFY(!s.form->isVisible());
+    QCOMPARE(CG().PosNextAction, 0);
+}
+
+// A lab item without a rate for the room asks for the amount; what is typed is read strictly.
+void SaleScreenTest::typedPrice_data()
+{
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<qint64>("price");  // -1: nothing added
+    QTest::addColumn<int>("warnings");
+    QTest::newRow("plain") << QStringList{"150"} << qint64(15000) << 0;
+    QTest::newRow("thousands and cents") << QStringList{"1,000.50"} << qint64(100050) << 0;
+    QTest::newRow("peso sign") << QStringList{"P1,000"} << qint64(100000) << 0;
+    QTest::newRow("letters, then a price") << QStringList{"abc", "99"} << qint64(9900) << 1;
+    QTest::newRow("negative, too many decimals, then a price") << QStringList{"-5", "1.005", "12.5"} << qint64(1250) << 2;
+    QTest::newRow("above the limit") << QStringList{"100000000", ""} << qint64(-1) << 1;
+    QTest::newRow("zero adds nothing") << QStringList{"0"} << qint64(-1) << 0;
+    QTest::newRow("cancelled") << QStringList{} << qint64(-1) << 0;
+}
+
+void SaleScreenTest::typedPrice()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(qint64, price);
+    QFETCH(int, warnings);
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    std::deque<QString> inputs(answers.begin(), answers.end());
+    int count = 0;
+    boxes::SetScript([&](const boxes::Request& r) {
+        boxes::Reply reply;
+        if (r.kind == boxes::Request::Warning)
+            ++count;
+        if (r.kind == boxes::Request::Input) {
+            reply.accepted = !inputs.empty();
+            if (!inputs.empty()) {
+                reply.text = inputs.front();
+                inputs.pop_front();
+            }
+        }
+        return reply;
+    });
+    s.addItem("urinalysis");  // no rate at all
+    QCOMPARE(count, warnings);
+    if (price < 0) {
+        QCOMPARE(s.form->basketModel().rowCount(), 0);
+        QCOMPARE(s.form->openPanel(), Panel::Search);  // the panel stays open
+    } else {
+        QCOMPARE(s.form->basketModel().rowCount(), 1);
+        QCOMPARE(s.form->basketModel().rows()[0].price, price);
+    }
+}
+
+void SaleScreenTest::quantityAtEntry_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<double>("added");  // 0: refused
+    QTest::newRow("other charge, fraction") << "syringe" << "2.5" << 2.5;
+    QTest::newRow("lab, whole") << "cbc" << "3" << 3.0;
+    QTest::newRow("lab, fraction refused") << "cbc" << "1.5" << 0.0;
+    QTest::newRow("radiology, fraction refused") << "chest" << ".5" << 0.0;
+    QTest::newRow("zero refused") << "syringe" << "0" << 0.0;
+    QTest::newRow("three decimals refused") << "syringe" << "1.255" << 0.0;
+}
+
+void SaleScreenTest::quantityAtEntry()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, qty);
+    QFETCH(double, added);
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem(search, qty);
+    if (added > 0) {
+        QCOMPARE(s.form->basketModel().rowCount(), 1);
+        QCOMPARE(s.form->basketModel().rows()[0].qty, added);
+    } else {
+        QCOMPARE(s.form->basketModel().rowCount(), 0);
+        QCOMPARE(s.form->openPanel(), Panel::Search);
+        QVERIFY(!s.box.lastBoxText().isEmpty());
+    }
+}
+
+void SaleScreenTest::removeAndTotals()
+{
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("cbc");
+    s.key(Qt::Key_F1);
+    s.addItem("medical");
+    QCOMPARE(s.form->totalsLine()->text(), QString("Item Count: 2   Total QTY: 2.00"));
+    QVERIFY(s.form->counterButton(9)->isEnabled());
+    s.box.answer(2);  // NO to remove all
+    s.key(Qt::Key_F3);
+    QCOMPARE(s.form->basketModel().rowCount(), 2);
+    s.box.answer(1);
+    s.key(Qt::Key_F3);
+    QCOMPARE(s.form->basketModel().rowCount(), 0);
+    QCOMPARE(s.form->totalsLine()->text(), QString("Item Count: 0   Total QTY: 0.00"));
+    QCOMPARE(s.form->netLabel()->text(), QString("0.00"));
+    QVERIFY(!s.form->counterButton(9)->isEnabled());
+    QVERIFY(!s.form->counterButton(2)->isEnabled());
+    QVERIFY(s.form->counterButton(1)->isEnabled());
+    // Modifier keys do nothing in the window's key handler.
+    s.key(Qt::Key_F1, Qt::ShiftModifier);
+    QCOMPARE(s.form->openPanel(), Panel::None);
+}
+
+void SaleScreenTest::paymentRefusedOnZeroNet()
+{
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("medical");
+    s.key(Qt::Key_F7);
+    for (int i = 0; i < 4; ++i)
+        s.key(Qt::Key_Down);  // the full discount
+    s.key(Qt::Key_Return);
+    s.key(Qt::Key_Return);
+    QCOMPARE(s.form->netLabel()->text(), QString("0.00"));
+    s.key(Qt::Key_F9);
+    QCOMPARE(s.form->openPanel(), Panel::None);
+    QVERIFY(s.box.lastBoxText().contains("Net Amount should be greater than zero."));
+}
+
+QTEST_MAIN(SaleScreenTest)
+#include "test_sale_pos.moc"
