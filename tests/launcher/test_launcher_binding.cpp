@@ -291,11 +291,7 @@ void TestLauncherBinding::templateNeverOverwrites()
 void TestLauncherBinding::checkPassInstallsThenLocks()
 {
     test::Sandbox sb;
-    StartState s;
-    s.appDir = sb.workstation();
-    s.serverPath = sb.server();
-    s.serverName = QStringLiteral("PC1");
-    s.windowsUser = QStringLiteral("maria");
+    StartState s = test::StartStateOf(sb);
     test::ScriptedPrompter p;
     // No cashier program anywhere: installed once, then locked.
     QVERIFY(RunCheckPass(s, p.prompter()));
@@ -321,10 +317,7 @@ void TestLauncherBinding::checkPassInstallsThenLocks()
 void TestLauncherBinding::checkPassMissingSystemDb()
 {
     test::Sandbox sb;
-    StartState s;
-    s.appDir = sb.workstation();
-    s.serverPath = sb.server();
-    s.serverName = QStringLiteral("PC1");
+    StartState s = test::StartStateOf(sb);
     const QString saved = sb.root() + QStringLiteral("saved.mdb");
     QVERIFY(QFile::copy(sb.path(rel::SystemDb), saved));
     QFile::remove(sb.path(rel::SystemDb));
@@ -347,9 +340,7 @@ void TestLauncherBinding::checkPassWithoutBranchEnds()
 {
     test::Sandbox sb;
     QFile::remove(sb.workstation() + QStringLiteral("branch.txt"));
-    StartState s;
-    s.appDir = sb.workstation();
-    s.serverPath = sb.server();
+    StartState s = test::StartStateOf(sb, QString());
     test::ScriptedPrompter p;
     QVERIFY(!RunCheckPass(s, p.prompter()));
     QCOMPARE(p.warned.size(), 1);

@@ -1,6 +1,7 @@
 // The launch menu: each item's program and argument, the refusals with the not-available
 // notice, and the notice panel's countdown and closing rules.
 #include "launcher/launch.h"
+#include "launcher_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,14 +28,7 @@ private slots:
 
 void TestLauncherMenu::itemsStartTheirProgram_data()
 {
-    QTest::addColumn<int>("item");
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("argument");
-    QTest::newRow("cashier") << int(ItemCashier) << "Cashier" << "1";
-    QTest::newRow("laboratory") << int(ItemLaboratory) << "Morvast" << "2";
-    QTest::newRow("radiology") << int(ItemRadiology) << "Morvast" << "3";
-    QTest::newRow("data library") << int(ItemDataLibrary) << "Central" << "2";
-    QTest::newRow("system admin") << int(ItemSystemAdmin) << "Central" << "3";
+    tarn::test::LaunchItemRows();
 }
 
 void TestLauncherMenu::itemsStartTheirProgram()

@@ -2,6 +2,7 @@
 // controller writes (with systemctl replaced by a recorder).
 #include "launcher/config.h"
 #include "launcher/servicepanel.h"
+#include "launcher_fixture.h"
 #include "platform/settings.h"
 
 #include "framework/credentials.h"
@@ -15,55 +16,7 @@ using namespace tarn;
 using namespace tarn::launcher;
 
 namespace {
-class FakeController : public ServiceController {
-public:
-    int install(const ServiceSpec& spec) override
-    {
-        calls << QStringLiteral("install");
-        lastSpec = spec;
-        if (installResult == 0) {
-            present = true;
-            running = false;
-            account = spec.account;
-        }
-        return installResult;
-    }
-    int uninstall() override
-    {
-        calls << QStringLiteral("uninstall");
-        present = false;
-        return 0;
-    }
-    int start() override
-    {
-        calls << QStringLiteral("start");
-        if (startResult == 0)
-            running = true;
-        return startResult;
-    }
-    int stop() override
-    {
-        calls << QStringLiteral("stop");
-        running = false;
-        return 0;
-    }
-    int state() override { return !present ? ServiceAbsent : pending ? ServiceStartPending : running ? ServiceRunning : ServiceStopped; }
-    int readConfig(QString& acc) override
-    {
-        if (!present)
-            return kErrorServiceMissing;
-        acc = account;
-        return 0;
-    }
-    QStringList calls;
-    ServiceSpec lastSpec;
-    bool present = false;
-    bool running = false;
-    bool pending = false;
-    int installResult = 0;
-    int startResult = 0;
-    QString account;
-};
+using FakeController = test::FakeServiceController;
 
 QByteArray readFile(const QString& path)
 {

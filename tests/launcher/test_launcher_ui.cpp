@@ -21,38 +21,15 @@ using namespace tarn;
 using namespace tarn::launcher;
 
 namespace {
-class RecordingController : public ServiceController {
-public:
-    int install(const ServiceSpec&) override { calls << QStringLiteral("install"); present = true; return 0; }
-    int uninstall() override { calls << QStringLiteral("uninstall"); present = false; return 0; }
-    int start() override { calls << QStringLiteral("start"); running = true; return 0; }
-    int stop() override { calls << QStringLiteral("stop"); running = false; return 0; }
-    int state() override { return present ? (running ? ServiceRunning : ServiceStopped) : ServiceAbsent; }
-    int readConfig(QString& a) override
-    {
-        if (!present)
-            return kErrorServiceMissing;
-        a = kLocalSystem;
-        return 0;
-    }
-    QStringList calls;
-    bool present = false;
-    bool running = false;
-};
-
 struct WindowRig {
     test::Sandbox sb;
-    RecordingController service;
+    test::FakeServiceController service;
     QList<Command> started;
     std::unique_ptr<MenuWindow> menu;
 
     explicit WindowRig(bool databaseReadable = true)
     {
-        StartState s;
-        s.appDir = sb.workstation();
-        s.serverPath = sb.server();
-        s.serverName = QStringLiteral("PC1");
-        s.windowsUser = QStringLiteral("maria");
+        StartState s = test::StartStateOf(sb);
         test::ScriptedPrompter p;
         if (!RunCheckPass(s, p.prompter()))
             qFatal("check pass failed");
@@ -85,14 +62,7 @@ private slots:
 
 void TestLauncherUi::itemLaunchesAndCloses_data()
 {
-    QTest::addColumn<int>("item");
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("argument");
-    QTest::newRow("cashier") << int(ItemCashier) << "Cashier" << "1";
-    QTest::newRow("laboratory") << int(ItemLaboratory) << "Morvast" << "2";
-    QTest::newRow("radiology") << int(ItemRadiology) << "Morvast" << "3";
-    QTest::newRow("data library") << int(ItemDataLibrary) << "Central" << "2";
-    QTest::newRow("system admin") << int(ItemSystemAdmin) << "Central" << "3";
+    test::LaunchItemRows();
 }
 
 void TestLauncherUi::itemLaunchesAndCloses()
