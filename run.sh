@@ -24,6 +24,10 @@ SYS="$WS/Systems"
 for prog in Cashier Central Morvast; do
   if [ -x "$BIN/$prog" ]; then cp -u "$BIN/$prog" "$SYS/"; fi
 done
+# The report templates are kept with the programs that own them.
+for t in cashier/templates/*.rpt; do
+  if [ -f "$t" ]; then cp -u "$t" "$SYS/Dummy/"; fi
+done
 if [ -x "$BIN/Quayside" ]; then cp -u "$BIN/Quayside" "$WS/"; fi
 # The demo server is a local folder, not a share: give it a name for the launcher to show.
 CONF="$XDG_CONFIG_HOME/VANTOROOFF/VANTOROOFF.conf"

@@ -10,5 +10,6 @@ Q_LOGGING_CATEGORY(lcPos, "tarn.pos")
 Q_LOGGING_CATEGORY(lcChat, "tarn.chat")
 Q_LOGGING_CATEGORY(lcSession, "tarn.session")
 Q_LOGGING_CATEGORY(lcLauncher, "tarn.launcher")
+Q_LOGGING_CATEGORY(lcReport, "tarn.report")
 
 }  // namespace tarn

@@ -16,5 +16,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcPos)       // tarn.pos: sale, posting, documents, c
 Q_DECLARE_LOGGING_CATEGORY(lcChat)      // tarn.chat: the chat and its poll
 Q_DECLARE_LOGGING_CATEGORY(lcSession)   // tarn.session: login, rights, branch
 Q_DECLARE_LOGGING_CATEGORY(lcLauncher)  // tarn.launcher: binding, installation, launches, probe, service
+Q_DECLARE_LOGGING_CATEGORY(lcReport)    // tarn.report: templates, layout, printing
 
 }  // namespace tarn

@@ -11,6 +11,16 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+// Resources of a static library are registered by hand.
+static void initTemplateResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(templates);
+        return true;
+    }();
+    (void)done;
+}
+
 namespace tarn::setup {
 
 QString WithSlash(const QString& dir)
@@ -183,6 +193,20 @@ void InitServer(const InitOptions& o)
                o.password, QStringLiteral("ABCDEFGHIJKLMNOP"), o.branch);
 }
 
+void InstallTemplates(const QString& dummyDir)
+{
+    initTemplateResources();
+    const QDir dir(QStringLiteral(":/templates"));
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        const QString target = WithSlash(dummyDir) + name;
+        QFile::remove(target);
+        if (!QFile::copy(dir.filePath(name), target))
+            throw SetupError(("cannot write " + target).toStdString());
+        // Resource copies are read-only; the clinic may edit its templates.
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+}
+
 void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QString& branch, const QString& programsFrom)
 {
     if (!ValidBranchCode(branch))
@@ -195,6 +219,7 @@ void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QStri
     const QString sys = ws + QStringLiteral("Systems/");
     QDir().mkpath(sys + QStringLiteral("Dummy"));
     schema::EnsureDummy(sys + QStringLiteral("Dummy/"));
+    InstallTemplates(sys + QStringLiteral("Dummy/"));
     QFile bt(ws + QStringLiteral("branch.txt"));
     if (!bt.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw SetupError(("cannot write " + bt.fileName()).toStdString());

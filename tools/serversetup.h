@@ -36,6 +36,9 @@ void AddDemoData(const QString& serverDir);
 void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QString& branch,
                      const QString& programsFrom);
 
+// Copies the report templates of every program into a Dummy folder, replacing older copies.
+void InstallTemplates(const QString& dummyDir);
+
 // serverDir with exactly one trailing '/'.
 QString WithSlash(const QString& dir);
 

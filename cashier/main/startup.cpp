@@ -9,6 +9,7 @@
 #include "framework/ui/msgbox.h"
 #include "platform/db.h"
 #include "platform/os.h"
+#include "platform/report/ui/preview.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,6 +43,7 @@ int RunCashier(int argc, char** argv)
         // The operations that use a missing scratch file fail quietly, as they would anyway.
     }
     ui::ApplyAppLook(app);
+    report::ui::Install();
     ui::MsgBoxLook() = ui::MsgBoxStyle::Cashier();
     app.setQuitOnLastWindowClosed(false);
     MainForm form;

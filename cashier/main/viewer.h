@@ -4,6 +4,7 @@
 // edit and the referral and company change (the writes are DocumentStore's), and the
 // company an invoice is billed to.
 
+#include "cashier/pos/chargecompany.h"
 #include "cashier/pos/documents.h"
 #include "cashier/pos/totals.h"
 #include "platform/money.h"
@@ -46,10 +47,6 @@ QStringList PutHMOs(bool receipt, int& selected);
 
 QString ReferralCaption(const QString& value);
 QString ReferralChangedMessage(const QString& oldName, const QString& value);
-
-// The company an invoice ("AR" + 7 digits) is billed to, or "UKNOWN COMPANY"; sets
-// ReferralCode and ReferralName.
-QString GetChargeCompany(const QString& reference);
 
 // The rates toggle: "$" rates hidden on printed charge slips, "7" shown.
 QString CheckerGlyph();

@@ -1,0 +1,39 @@
+#pragma once
+// The cashier's one print path: every slip and cashier report is run by number through the
+// report layer. The caller fills the report's scratch data file in the Dummy folder, sets the
+// window title of the shared report control, and calls RunReport.
+
+#include "platform/report/report.h"
+
+#include <QString>
+#include <optional>
+
+namespace tarn::cashier {
+
+// The settings of the shared report control that outlive one call: the caller sets the
+// window title before RunReport, and the launcher never changes it.
+struct ReportControl {
+    QString WindowTitle;
+    bool PrintButton = true;
+};
+ReportControl& QorReport();
+
+// Report number -> template file and data file, both in the program's Dummy folder.
+struct ReportEntry {
+    int number = 0;
+    QString templateFile;  // "ordum.rpt"
+    QString dataFile;      // "temp3.mdb"
+};
+std::optional<ReportEntry> ReportFor(int reportNumber);
+// Every report of the table, for set-up and tests.
+const std::vector<ReportEntry>& ReportTable();
+
+// The slip window title the slip callers set first.
+QString SlipWindowTitle();
+
+// Runs report reportNumber to the preview (destination 0) or the printer (1) with the one
+// formula. A failure is shown in a warning box, its text ending in a full stop; the outcome is
+// returned for a caller that wants it.
+report::Outcome RunReport(int reportNumber, int destination, const QString& formula);
+
+}  // namespace tarn::cashier

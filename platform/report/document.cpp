@@ -1,0 +1,170 @@
+#include "platform/report/document.h"
+
+#include <QFile>
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <map>
+#include <algorithm>
+#include <cmath>
+
+namespace tarn::report {
+
+namespace {
+
+std::vector<const Item*> readingOrder(const Page& p)
+{
+    std::vector<const Item*> out;
+    for (const Item& it : p.items)
+        if (it.kind == Item::Text && !it.text.isEmpty())
+            out.push_back(&it);
+    std::stable_sort(out.begin(), out.end(), [](const Item* a, const Item* b) {
+        const double ya = std::round(a->rect.top() * 2), yb = std::round(b->rect.top() * 2);
+        return ya != yb ? ya < yb : a->rect.left() < b->rect.left();
+    });
+    return out;
+}
+
+constexpr double kColumnMm = 2.0;
+constexpr double kRowMm = 4.5;
+
+}  // namespace
+
+QFont MakeFont(const FontSpec& spec)
+{
+    QFont f(spec.family.isEmpty() ? QStringLiteral("DejaVu Sans") : spec.family);
+    f.setPointSizeF(spec.size > 0 ? spec.size : 9);
+    f.setBold(spec.bold);
+    f.setItalic(spec.italic);
+    f.setUnderline(spec.underline);
+    return f;
+}
+
+QStringList Document::texts(int page) const
+{
+    QStringList out;
+    if (page < 0 || page >= int(pages.size()))
+        return out;
+    for (const Item* it : readingOrder(pages[size_t(page)]))
+        out << it->text;
+    return out;
+}
+
+QString ToPlainText(const Document& doc)
+{
+    QStringList out;
+    for (size_t p = 0; p < doc.pages.size(); ++p) {
+        if (p > 0)
+            out << QStringLiteral("\f");
+        std::map<int, QString> lines;  // row -> characters
+        for (const Item* it : readingOrder(doc.pages[p])) {
+            const QStringList parts = it->text.split(QLatin1Char('\n'));
+            for (int k = 0; k < parts.size(); ++k) {
+                const QString s = parts[k];
+                const int row = int(std::lround(it->rect.top() / kRowMm)) + k;
+                const int width = int(std::lround(it->rect.width() / kColumnMm));
+                int col = int(std::lround(it->rect.left() / kColumnMm));
+                if (it->align == Align::Right)
+                    col += std::max(0, width - int(s.size()));
+                else if (it->align == Align::Center)
+                    col += std::max(0, (width - int(s.size())) / 2);
+                QString& line = lines[row];
+                if (line.size() > col && !line.endsWith(QLatin1Char(' ')))
+                    col = int(line.size()) + 1;  // never glue two texts together
+                if (line.size() < col)
+                    line = line.leftJustified(col, QLatin1Char(' '));
+                line = line.left(col) + s + line.mid(col + s.size());
+            }
+        }
+        int lastRow = -1;
+        for (const auto& [row, text] : lines) {
+            if (lastRow >= 0 && row - lastRow > 2)
+                out << QString();
+            out << (text.trimmed().isEmpty() ? QString() : QString(text).remove(QRegularExpression(QStringLiteral("\\s+$"))));
+            lastRow = row;
+        }
+    }
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void PaintPage(const Document& doc, int page, QPainter& painter, double k)
+{
+    if (page < 0 || page >= int(doc.pages.size()))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const Page& p = doc.pages[size_t(page)];
+    auto px = [k](const QRectF& r) { return QRectF(r.left() * k, r.top() * k, r.width() * k, r.height() * k); };
+    for (const Item& it : p.items) {
+        switch (it.kind) {
+        case Item::Text: {
+            painter.setPen(Qt::black);
+            painter.setFont(MakeFont(it.font));
+            const int h = it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
+            const QStringList lines = it.text.split(QLatin1Char('\n'));
+            const double lh = painter.fontMetrics().height();
+            QRectF r = px(it.rect);
+            if (lines.size() == 1) {
+                painter.drawText(r, h | Qt::AlignTop | Qt::TextSingleLine, it.text);
+            } else {
+                for (int i = 0; i < lines.size(); ++i)
+                    painter.drawText(QRectF(r.left(), r.top() + i * lh, r.width(), lh), h | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
+            }
+            break;
+        }
+        case Item::Line:
+            painter.setPen(QPen(Qt::black, std::max(0.1, it.pen) * k));
+            painter.drawLine(QPointF(it.rect.left() * k, it.rect.top() * k), QPointF(it.rect.right() * k, it.rect.bottom() * k));
+            break;
+        case Item::Box:
+            painter.setPen(QPen(Qt::black, std::max(0.1, it.pen) * k));
+            painter.setBrush(it.fill ? QBrush(QColor(225, 225, 225)) : Qt::NoBrush);
+            painter.drawRect(px(it.rect));
+            painter.setBrush(Qt::NoBrush);
+            break;
+        case Item::Picture: {
+            const QRectF r = px(it.rect);
+            QSizeF s = it.image.size();
+            s.scale(r.size(), Qt::KeepAspectRatio);
+            painter.drawImage(QRectF(r.left() + (r.width() - s.width()) / 2, r.top(), s.width(), s.height()), it.image);
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+bool WritePdf(const Document& doc, const QString& path, QString* error)
+{
+    QPdfWriter pdf(path);
+    pdf.setTitle(doc.title);
+    pdf.setCreator(QStringLiteral("Tarnholt"));
+    pdf.setResolution(300);
+    pdf.setPageLayout(QPageLayout(QPageSize(doc.pageSize, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                  doc.pageSize.width() > doc.pageSize.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                  QMarginsF()));
+    QPainter painter;
+    if (!painter.begin(&pdf)) {
+        if (error)
+            *error = QStringLiteral("The file %1 cannot be written").arg(path);
+        return false;
+    }
+    const double k = pdf.resolution() / 25.4;
+    for (int i = 0; i < int(doc.pages.size()); ++i) {
+        if (i > 0)
+            pdf.newPage();
+        PaintPage(doc, i, painter, k);
+    }
+    if (!painter.end()) {
+        if (error)
+            *error = QStringLiteral("The file %1 cannot be written").arg(path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tarn::report

@@ -1,0 +1,54 @@
+#pragma once
+// The laid-out report: pages of positioned items in millimetres. Every output (preview,
+// printer, PDF, plain text) draws from this one model, and tests assert on it.
+
+#include "platform/report/template.h"
+
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <vector>
+
+class QPainter;
+
+namespace tarn::report {
+
+struct Item {
+    enum Kind { Text, Line, Box, Picture };
+    Kind kind = Text;
+    QRectF rect;             // mm on the page; a line runs from topLeft to bottomRight
+    QString text;            // lines separated by '\n'
+    FontSpec font;
+    Align align = Align::Left;
+    double pen = 0.25;
+    bool fill = false;
+    QImage image;
+};
+
+struct Page {
+    std::vector<Item> items;
+};
+
+struct Document {
+    QString title;
+    QSizeF pageSize{210, 297};  // mm
+    std::vector<Page> pages;
+    // Every text of a page, in reading order (top to bottom, left to right).
+    QStringList texts(int page) const;
+};
+
+// The page laid out in lines of characters (a column every 2 mm): what tests read and the
+// plain-text destination writes. Pages are separated by a form feed line.
+QString ToPlainText(const Document& doc);
+
+// Draws a page on any paint device whose full page is `pxPerMm` device pixels per mm.
+void PaintPage(const Document& doc, int page, QPainter& painter, double pxPerMm);
+
+// Writes the whole document as a PDF; false with the message when the file cannot be written.
+bool WritePdf(const Document& doc, const QString& path, QString* error = nullptr);
+
+// The font as the layout measures it and a painter draws it.
+QFont MakeFont(const FontSpec& spec);
+
+}  // namespace tarn::report

@@ -1,0 +1,89 @@
+#include "platform/report/report.h"
+
+#include "platform/report/layout.h"
+
+#include "platform/log.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <map>
+
+namespace tarn::report {
+
+namespace {
+
+std::map<Destination, Presenter>& presenters()
+{
+    static std::map<Destination, Presenter> p;
+    return p;
+}
+
+}  // namespace
+
+void SetPresenter(Destination destination, Presenter presenter)
+{
+    presenters()[destination] = std::move(presenter);
+}
+
+void ClearPresenter(Destination destination)
+{
+    presenters().erase(destination);
+}
+
+Document Build(const Job& job)
+{
+    const Template t = LoadTemplate(job.templatePath);
+    return LayOut(t, job.dataPath, ParseFormula(job.formula), job.title);
+}
+
+Outcome Run(const Job& job)
+{
+    Outcome out;
+    try {
+        const Document doc = Build(job);
+        out.pages = int(doc.pages.size());
+        switch (job.destination) {
+        case Destination::Pdf: {
+            QString error;
+            if (!WritePdf(doc, job.outputPath, &error)) {
+                out.status = Outcome::Failed;
+                out.error = error;
+            }
+            break;
+        }
+        case Destination::Text: {
+            QSaveFile f(job.outputPath);
+            if (!f.open(QIODevice::WriteOnly) || f.write(ToPlainText(doc).toUtf8()) < 0 || !f.commit()) {
+                out.status = Outcome::Failed;
+                out.error = QStringLiteral("The file %1 cannot be written: %2").arg(job.outputPath, f.errorString());
+            }
+            break;
+        }
+        case Destination::Preview:
+        case Destination::Printer: {
+            const auto it = presenters().find(job.destination);
+            if (it == presenters().end()) {
+                out.status = Outcome::Failed;
+                out.error = job.destination == Destination::Preview ? QStringLiteral("No report preview is available")
+                                                                    : QStringLiteral("No printer is available");
+                break;
+            }
+            const Outcome shown = it->second(doc, job);
+            out.status = shown.status;
+            out.error = shown.error;
+            break;
+        }
+        }
+    } catch (const TemplateMissing& e) {
+        out.status = Outcome::TemplateMissing;
+        out.error = e.text;
+    } catch (const ReportError& e) {
+        out.status = Outcome::Failed;
+        out.error = e.text;
+    }
+    if (!out)
+        qCWarning(lcReport) << job.templatePath << out.error;
+    return out;
+}
+
+}  // namespace tarn::report

@@ -1,0 +1,49 @@
+#pragma once
+// The report layer: a template file (our own text format, see docs/REPORTS.md) laid out from
+// a SQLite data file and sent to a preview window, the printer, a PDF or plain text. It
+// stands in for the report control the programs used to drive; callers set the template,
+// data file, formula and destination, run, and get an outcome back (nothing is shown here).
+//
+// The preview window and the printer live in the widget library (platform/report/ui), which
+// installs itself as the presenter of those two destinations; a test may install its own.
+
+#include "platform/report/document.h"
+
+#include <QString>
+#include <functional>
+
+namespace tarn::report {
+
+enum class Destination { Preview = 0, Printer = 1, Pdf, Text };
+
+struct Job {
+    QString templatePath;   // the template file, e.g. <program>/Dummy/ordum.rpt
+    QString dataPath;       // the SQLite file its queries read
+    QString formula;        // "aAqor=0", "aAqor='TITLE'", or empty for the template's default
+    QString title;          // the preview window's title (and the PDF's)
+    Destination destination = Destination::Preview;
+    bool printButton = true;  // the preview offers printing
+    QString outputPath;     // the file written by Pdf and Text
+};
+
+struct Outcome {
+    enum Status { Done, TemplateMissing, Failed };
+    Status status = Done;
+    QString error;          // the failure's own message
+    int pages = 0;
+    explicit operator bool() const { return status == Done; }
+};
+
+// Loads, lays out and sends one report. Never throws.
+Outcome Run(const Job& job);
+
+// Loads and lays out only (for a caller that keeps the document). Throws TemplateMissing or
+// ReportError.
+Document Build(const Job& job);
+
+// Who shows a preview or prints a document. The widget library installs the real ones.
+using Presenter = std::function<Outcome(const Document& doc, const Job& job)>;
+void SetPresenter(Destination destination, Presenter presenter);
+void ClearPresenter(Destination destination);
+
+}  // namespace tarn::report

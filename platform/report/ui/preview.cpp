@@ -1,0 +1,237 @@
+#include "platform/report/ui/preview.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tarn::report::ui {
+
+namespace {
+
+QToolButton* toolButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& text, const QString& tip)
+{
+    auto* b = new QToolButton(parent);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    return b;
+}
+
+}  // namespace
+
+bool PrintDocument(const Document& doc, QPrinter& printer, QString* error)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(doc.pageSize, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
+    printer.setDocName(doc.title);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (error)
+            *error = QStringLiteral("The printer %1 cannot be opened").arg(printer.printerName());
+        return false;
+    }
+    const double k = printer.resolution() / 25.4;
+    for (int i = 0; i < int(doc.pages.size()); ++i) {
+        if (i > 0 && !printer.newPage()) {
+            if (error)
+                *error = QStringLiteral("The printer %1 stopped at page %2").arg(printer.printerName()).arg(i + 1);
+            return false;
+        }
+        PaintPage(doc, i, painter, k);
+    }
+    return painter.end();
+}
+
+Outcome PrintToDefault(const Document& doc)
+{
+    Outcome out;
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        out.status = Outcome::Failed;
+        out.error = QStringLiteral("No printer is installed");
+        return out;
+    }
+    QPrinter printer(info.isNull() ? QPrinterInfo::printerInfo(QPrinterInfo::availablePrinterNames().first()) : info,
+                     QPrinter::HighResolution);
+    if (!PrintDocument(doc, printer, &out.error))
+        out.status = Outcome::Failed;
+    return out;
+}
+
+void Install()
+{
+    SetPresenter(Destination::Preview, [](const Document& doc, const Job& job) {
+        auto* w = new PreviewWindow(doc, job.title, job.printButton);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        w->raise();
+        w->activateWindow();
+        return Outcome{};
+    });
+    SetPresenter(Destination::Printer, [](const Document& doc, const Job&) { return PrintToDefault(doc); });
+}
+
+PreviewWindow::PreviewWindow(Document doc, const QString& title, bool printButton, QWidget* parent)
+    : QWidget(parent, Qt::Window), doc_(std::move(doc))
+{
+    setObjectName(QStringLiteral("ReportPreview"));
+    setWindowTitle(title.isEmpty() ? doc_.title : title);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(6, 4, 6, 4);
+    printButton_ = toolButton(this, QStyle::SP_DialogSaveButton, QStringLiteral("&Print"), QStringLiteral("Print (Ctrl+P)"));
+    printButton_->setObjectName(QStringLiteral("print"));
+    printButton_->setVisible(printButton);
+    first_ = toolButton(this, QStyle::SP_MediaSkipBackward, {}, QStringLiteral("First page (Home)"));
+    prev_ = toolButton(this, QStyle::SP_MediaSeekBackward, {}, QStringLiteral("Previous page (Page Up)"));
+    next_ = toolButton(this, QStyle::SP_MediaSeekForward, {}, QStringLiteral("Next page (Page Down)"));
+    last_ = toolButton(this, QStyle::SP_MediaSkipForward, {}, QStringLiteral("Last page (End)"));
+    pageLabel_ = new QLabel(this);
+    pageLabel_->setObjectName(QStringLiteral("pageLabel"));
+    pageLabel_->setMinimumWidth(110);
+    pageLabel_->setAlignment(Qt::AlignCenter);
+    zoomBox_ = new QComboBox(this);
+    zoomBox_->setObjectName(QStringLiteral("zoom"));
+    for (int z : {50, 75, 100, 125, 150, 200})
+        zoomBox_->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
+    zoomBox_->addItem(QStringLiteral("Page width"), -1.0);
+    zoomBox_->addItem(QStringLiteral("Whole page"), -2.0);
+    auto* close = toolButton(this, QStyle::SP_DialogCloseButton, QStringLiteral("Close"), QStringLiteral("Close (Esc)"));
+    bar->addWidget(printButton_);
+    bar->addSpacing(12);
+    bar->addWidget(first_);
+    bar->addWidget(prev_);
+    bar->addWidget(pageLabel_);
+    bar->addWidget(next_);
+    bar->addWidget(last_);
+    bar->addSpacing(12);
+    bar->addWidget(new QLabel(QStringLiteral("Zoom"), this));
+    bar->addWidget(zoomBox_);
+    bar->addStretch(1);
+    bar->addWidget(close);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    canvas_ = new QLabel;
+    canvas_->setObjectName(QStringLiteral("canvas"));
+    scroll_->setWidget(canvas_);
+    scroll_->setWidgetResizable(false);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addLayout(bar);
+    v->addWidget(scroll_, 1);
+
+    connect(first_, &QToolButton::clicked, this, [this] { showPage(0); });
+    connect(prev_, &QToolButton::clicked, this, [this] { showPage(page_ - 1); });
+    connect(next_, &QToolButton::clicked, this, [this] { showPage(page_ + 1); });
+    connect(last_, &QToolButton::clicked, this, [this] { showPage(pageCount() - 1); });
+    connect(close, &QToolButton::clicked, this, &QWidget::close);
+    connect(printButton_, &QToolButton::clicked, this, &PreviewWindow::print);
+    connect(zoomBox_, &QComboBox::currentIndexChanged, this, [this](int i) { setZoom(zoomBox_->itemData(i).toDouble()); });
+
+    const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+    resize(std::min(avail.width() - 40, 1000), avail.height() - 60);
+    zoomBox_->setCurrentIndex(2);
+    showPage(0);
+}
+
+bool PreviewWindow::printOffered() const
+{
+    return !printButton_->isHidden();
+}
+
+void PreviewWindow::showPage(int page)
+{
+    page_ = std::clamp(page, 0, std::max(0, pageCount() - 1));
+    pageLabel_->setText(QStringLiteral("Page %1 of %2").arg(pageCount() ? page_ + 1 : 0).arg(pageCount()));
+    first_->setEnabled(page_ > 0);
+    prev_->setEnabled(page_ > 0);
+    next_->setEnabled(page_ + 1 < pageCount());
+    last_->setEnabled(page_ + 1 < pageCount());
+    render();
+    scroll_->verticalScrollBar()->setValue(0);
+}
+
+void PreviewWindow::setZoom(double zoom)
+{
+    zoom_ = zoom;
+    render();
+}
+
+void PreviewWindow::render()
+{
+    const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    double k = dpi / 25.4 * zoom_;  // device pixels per mm
+    const QSize view = scroll_->viewport()->size();
+    if (zoom_ == -1.0)
+        k = (view.width() - 24) / doc_.pageSize.width();
+    else if (zoom_ == -2.0)
+        k = std::min((view.width() - 24) / doc_.pageSize.width(), (view.height() - 24) / doc_.pageSize.height());
+    k = std::max(k, 0.5);
+    const QSize size(int(doc_.pageSize.width() * k), int(doc_.pageSize.height() * k));
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    // The image's resolution makes the fonts' point sizes come out at the page's scale.
+    img.setDotsPerMeterX(int(k * 1000));
+    img.setDotsPerMeterY(int(k * 1000));
+    {
+        QPainter p(&img);
+        PaintPage(doc_, page_, p, k);
+        p.setPen(QColor(160, 160, 160));
+        p.drawRect(img.rect().adjusted(0, 0, -1, -1));
+    }
+    canvas_->setPixmap(QPixmap::fromImage(img));
+    canvas_->resize(size);
+}
+
+void PreviewWindow::print()
+{
+    emit printRequested();
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(windowTitle());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PrintDocument(doc_, printer);
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_PageDown: showPage(page_ + 1); return;
+    case Qt::Key_PageUp: showPage(page_ - 1); return;
+    case Qt::Key_Home: showPage(0); return;
+    case Qt::Key_End: showPage(pageCount() - 1); return;
+    case Qt::Key_Escape: close(); return;
+    case Qt::Key_Plus: zoomBox_->setCurrentIndex(std::min(zoomBox_->currentIndex() + 1, 5)); return;
+    case Qt::Key_Minus: zoomBox_->setCurrentIndex(std::max(zoomBox_->currentIndex() - 1, 0)); return;
+    case Qt::Key_P:
+        if (e->modifiers() & Qt::ControlModifier && printOffered()) {
+            print();
+            return;
+        }
+        break;
+    default: break;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+}  // namespace tarn::report::ui

@@ -1,0 +1,65 @@
+#pragma once
+// The report preview window and the printer: the screen side of the report layer. Install()
+// makes them the presenters of the Preview and Printer destinations.
+
+#include "platform/report/report.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPrinter;
+class QScrollArea;
+class QToolButton;
+
+namespace tarn::report::ui {
+
+// Registers the preview window and the default printer with the report layer. Programs call
+// it once at start.
+void Install();
+
+// Prints every page on the printer, full page; false with the message when it cannot.
+bool PrintDocument(const Document& doc, QPrinter& printer, QString* error = nullptr);
+
+// Prints on the system's default printer without asking (the slips after a sale).
+Outcome PrintToDefault(const Document& doc);
+
+class PreviewWindow : public QWidget {
+    Q_OBJECT
+public:
+    PreviewWindow(Document doc, const QString& title, bool printButton, QWidget* parent = nullptr);
+
+    int currentPage() const { return page_; }
+    int pageCount() const { return int(doc_.pages.size()); }
+    double zoom() const { return zoom_; }
+    bool printOffered() const;
+    const Document& document() const { return doc_; }
+
+    void showPage(int page);
+    void setZoom(double zoom);  // 1.0 = the page at its real size on the screen
+
+signals:
+    void printRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void render();
+    void print();
+
+    Document doc_;
+    int page_ = 0;
+    double zoom_ = 1.0;
+    QScrollArea* scroll_ = nullptr;
+    QLabel* canvas_ = nullptr;
+    QLabel* pageLabel_ = nullptr;
+    QComboBox* zoomBox_ = nullptr;
+    QToolButton* printButton_ = nullptr;
+    QToolButton* first_ = nullptr;
+    QToolButton* prev_ = nullptr;
+    QToolButton* next_ = nullptr;
+    QToolButton* last_ = nullptr;
+};
+
+}  // namespace tarn::report::ui

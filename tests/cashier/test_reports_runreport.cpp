@@ -1,0 +1,163 @@
+// The cashier's report launcher: numbers to templates and data files, the slip template on
+// filled print data, the two-copy rule, and failures shown in a warning box.
+#include "support/testkit.h"
+
+#include "cashier/pos/printdata.h"
+#include "cashier/reports/runreport.h"
+#include "framework/globals.h"
+#include "platform/os.h"
+#include "platform/report/report.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::test;
+using namespace tarn::cashier;
+
+namespace {
+
+// What the printer and the preview were given, as plain text.
+struct Recorder {
+    QStringList printed;
+    QStringList previewTitles;
+    QStringList previewed;
+    Recorder()
+    {
+        report::SetPresenter(report::Destination::Printer, [this](const report::Document& d, const report::Job&) {
+            printed << report::ToPlainText(d);
+            return report::Outcome{};
+        });
+        report::SetPresenter(report::Destination::Preview, [this](const report::Document& d, const report::Job& j) {
+            previewTitles << j.title;
+            previewed << report::ToPlainText(d);
+            return report::Outcome{};
+        });
+    }
+    ~Recorder()
+    {
+        report::ClearPresenter(report::Destination::Printer);
+        report::ClearPresenter(report::Destination::Preview);
+    }
+};
+
+void receiptData(const Sandbox& box)
+{
+    box.exec(kMainData, "INSERT INTO patient (accno, lastname, firstname, middlename, birthdate, sex, landline) "
+                        "VALUES ('H000001', 'O''NEIL', 'ANNA', 'B', '1990-06-01', 'FEMALE', 'DR. LANDLINE')");
+    box.exec(kBook, "INSERT INTO officialreceipt (orno, ordate, payor, explanation, encoder) "
+                    "VALUES ('OR0000101', '2026-12-12 09:15:00', 'O''NEIL, ANNA - H000001', 'CASH PAYMENT', 'cashier')");
+    int t = 0;
+    for (const auto& [code, desc, price] : {std::tuple{"L100001", "CBC", 250.0}, std::tuple{"R200001", "CHEST PA", 1500.0},
+                                            std::tuple{"O300001", "MEDICAL CERTIFICATE - H000001", 100.0}})
+        box.exec(kCashierLedger,
+                 "INSERT INTO ledger (ref, refno, dates, itemcode, itemdesc, qty, units, price, discount, amount, posted, "
+                 "encoder, overdisc, transno) VALUES ('OR', '0000101', '2026-12-12', ?, ?, 1, 'PROC', ?, 0, ?, 1, "
+                 "'cashier - H000001', 50, ?)",
+                 {QString::fromLatin1(code), QString::fromLatin1(desc), price, price, ++t});
+    box.exec(kBook, "UPDATE officialreceipt SET payor = payor");
+}
+
+}  // namespace
+
+class TestRunReport : public QObject {
+    Q_OBJECT
+private slots:
+    void tableNamesEveryReport()
+    {
+        QCOMPARE(int(ReportTable().size()), 12);
+        QCOMPARE(ReportFor(1)->templateFile, QStringLiteral("ordum.rpt"));
+        QCOMPARE(ReportFor(1)->dataFile, QStringLiteral("temp3.mdb"));
+        QCOMPARE(ReportFor(160)->templateFile, QStringLiteral("dailypharm2.rpt"));
+        QCOMPARE(ReportFor(160)->dataFile, QStringLiteral("temp6.mdb"));
+        QCOMPARE(ReportFor(20)->dataFile, QStringLiteral("temp1.mdb"));
+        QCOMPARE(ReportFor(31)->dataFile, QStringLiteral("rep.mdb"));
+        QVERIFY(!ReportFor(3));
+    }
+
+    // The receipt slip with rates, printed twice: two identical outputs from the same data.
+    void receiptSlipPrintedTwice()
+    {
+        Sandbox box;
+        Recorder rec;
+        receiptData(box);
+        QVERIFY(PutReceiptPrint(QStringLiteral("0000101")).ok());
+        QVERIFY(RunReport(1, 1, QStringLiteral("aAqor=0")));
+        QVERIFY(RunReport(1, 1, QStringLiteral("aAqor=0")));
+        QCOMPARE(rec.printed.size(), 2);
+        QCOMPARE(rec.printed[0], rec.printed[1]);
+        const QString slip = rec.printed[0];
+        for (const char* text : {"OFFICIAL RECEIPT", "No. 0000101", "O'NEIL, ANNA (B)", "FEMALE", "June 1, 1990", "CASH PAYMENT",
+                                 "MEDICAL CERTIFICATE", "1,500.00", "1,850.00", "Less discount:", "1,800.00"})
+            QVERIFY2(slip.contains(QString::fromUtf8(text)), text);
+        QVERIFY(!slip.contains(QStringLiteral("H000001")));
+        QVERIFY(box.boxesSeen.empty());
+    }
+
+    // The client's copy of a charge slip hides every rate.
+    void ratesHidden()
+    {
+        Sandbox box;
+        Recorder rec;
+        receiptData(box);
+        QVERIFY(PutReceiptPrint(QStringLiteral("0000101")).ok());
+        QorReport().WindowTitle = SlipWindowTitle();
+        QVERIFY(RunReport(1, 0, QStringLiteral("aAqor=1")));
+        QCOMPARE(rec.previewTitles, QStringList{SlipWindowTitle()});
+        const QString slip = rec.previewed.value(0);
+        QVERIFY(slip.contains(QStringLiteral("CHEST PA")));
+        for (const char* text : {"1,500.00", "Amount", "AMOUNT DUE", "1,800.00"})
+            QVERIFY2(!slip.contains(QString::fromUtf8(text)), text);
+    }
+
+    // A failure shows its own text in a warning box with one full stop at the end; the
+    // caller goes on.
+    void failuresShownWithAFullStop()
+    {
+        Sandbox box;
+        Recorder rec;
+        QVERIFY(!QFile::exists(os::DummyDir() + QStringLiteral("cashledge.rpt")));
+        const report::Outcome missing = RunReport(20, 0, QString());
+        QCOMPARE(missing.status, report::Outcome::TemplateMissing);
+        QCOMPARE(box.boxesSeen.size(), size_t(1));
+        QCOMPARE(box.boxesSeen[0].kind, boxes::Request::Warning);
+        QVERIFY(box.lastBoxText().contains(QStringLiteral("cashledge.rpt")));
+        QVERIFY(box.lastBoxText().endsWith(QStringLiteral("found.")));
+        QVERIFY(!box.lastBoxText().endsWith(QStringLiteral("..")));
+        // A text that already ends in a full stop gets no second one.
+        QFile bad(os::DummyDir() + QStringLiteral("dcpr.rpt"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("query main: SELECT * FROM nosuch WHERE x = 'end.'\n");
+        bad.close();
+        RunReport(2, 0, QString());
+        QVERIFY(!box.lastBoxText().endsWith(QStringLiteral("..")));
+        QVERIFY(box.lastBoxText().endsWith(QLatin1Char('.')));
+        QCOMPARE(box.boxesSeen.size(), size_t(2));
+        QVERIFY(rec.previewed.isEmpty());
+    }
+
+    // The slip to PDF: the template lays out on a real page.
+    void slipToPdf()
+    {
+        Sandbox box;
+        receiptData(box);
+        QVERIFY(PutReceiptPrint(QStringLiteral("0000101")).ok());
+        report::Job job;
+        job.templatePath = os::DummyDir() + QStringLiteral("ordum.rpt");
+        job.dataPath = G().Temp3Db;
+        job.formula = QStringLiteral("aAqor=0");
+        job.destination = report::Destination::Pdf;
+        job.outputPath = box.root() + QStringLiteral("slip.pdf");
+        const report::Outcome o = report::Run(job);
+        QVERIFY2(o, qPrintable(o.error));
+        QCOMPARE(o.pages, 1);
+        QFile pdf(job.outputPath);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.readAll().startsWith("%PDF"));
+        if (!qEnvironmentVariableIsEmpty("TARN_GALLERY"))
+            QFile::copy(job.outputPath, qEnvironmentVariable("TARN_GALLERY") + QStringLiteral("/slip.pdf"));
+    }
+};
+
+QTEST_MAIN(TestRunReport)
+#include "test_reports_runreport.moc"
