@@ -3,6 +3,7 @@
 #include "cashier/cashierglobals.h"
 #include "framework/globals.h"
 #include "platform/db.h"
+#include "platform/log.h"
 
 namespace tarn::cashier {
 
@@ -33,7 +34,8 @@ QString GetChargeCompany(const QString& reference)
         cg.ReferralCode = co->text(QStringLiteral("code"));
         cg.ReferralName = co->text(QStringLiteral("description"));
         return cg.ReferralName;
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "charge company of" << reference << "not read:" << e.message;
         return unknown;
     }
 }

@@ -269,5 +269,5 @@ private:
     }
 };
 
-QTEST_MAIN(TestPrintData)
+QTEST_GUILESS_MAIN(TestPrintData)
 #include "test_pos_printdata.moc"
