@@ -14,6 +14,10 @@ if [ ! -d "$DEMO/server" ]; then
       --admin admin --password "${DEMO_PASSWORD:-admin}"
   "$BIN/tarnsetup" demo "$DEMO/server"
 fi
+# A demo made before servers recorded their path gets its record (this machine is its only user).
+if [ ! -f "$DEMO/server/serverpath.txt" ]; then
+  "$BIN/tarnsetup" serverpath "$DEMO/server"
+fi
 if [ ! -d "$DEMO/workstation" ]; then
   "$BIN/tarnsetup" workstation "$DEMO/workstation" --server "$DEMO/server" --branch MAIN
 fi

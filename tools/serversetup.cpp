@@ -3,11 +3,13 @@
 #include "framework/credentials.h"
 #include "framework/globals.h"
 #include "framework/schema.h"
+#include "framework/startup.h"
 #include "platform/db.h"
 #include "framework/settingkeys.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -191,6 +193,25 @@ void InitServer(const InitOptions& o)
     SeedReserved(s, o.branch, o.branchName);
     CreateUser(s + rel::SystemDb, o.admin, o.adminFullName.isEmpty() ? QStringLiteral("System Administrator") : o.adminFullName,
                o.password, QStringLiteral("ABCDEFGHIJKLMNOP"), o.branch);
+    RecordPath(s, {});
+}
+
+void RecordPath(const QString& serverDir, const QString& path)
+{
+    const QString s = WithSlash(serverDir);
+    if (!QFileInfo(s + rel::SystemDb).isFile())
+        throw SetupError(("no server folder at " + serverDir + " (Tarnholt/tarnholt.mdb missing)").toStdString());
+    // A journal left by an unfinished write names its partner files by the old path: it must
+    // be rolled back (by any program opening the folder at the old path) before the move.
+    QDirIterator it(s, {QStringLiteral("*-journal"), QStringLiteral("*-mj*")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    if (it.hasNext())
+        throw SetupError(("an unfinished write left " + it.next() +
+                          "; open the folder at its old path with any program first, then record the new path")
+                             .toStdString());
+    QString error;
+    if (!startup::RecordServerPath(s, path.isEmpty() ? startup::CanonicalServerPath(s) : path, &error))
+        throw SetupError(error.toStdString());
 }
 
 void InstallTemplates(const QString& dummyDir)
@@ -214,6 +235,14 @@ void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QStri
     const QString s = WithSlash(serverDir);
     if (!QFileInfo(s + rel::SystemDb).isFile())
         throw SetupError(("no server folder at " + serverDir + " (Tarnholt/tarnholt.mdb missing)").toStdString());
+    const startup::PathCheck path = startup::CheckServerPath(s);
+    if (!path.ok)
+        throw SetupError(path.message.toStdString());
+    {
+        db::Connection c = db::Connection::open(s + rel::SystemDb, true);
+        if (!c.first(QStringLiteral("SELECT 1 FROM xCorp WHERE branchcode = ?"), {branch}))
+            throw SetupError(("the server has no branch '" + branch + "'").toStdString());
+    }
     requireFreeFolder(wsDir);
     const QString ws = WithSlash(wsDir);
     const QString sys = ws + QStringLiteral("Systems/");
@@ -232,7 +261,8 @@ void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QStri
                 QFile::copy(src, sys + QString::fromLatin1(prog));
         }
     }
-    keys::ServerPath.set(s);
+    // The recorded path, not the one typed: every workstation stores the same text.
+    keys::ServerPath.set(startup::ReadRecordedPath(s));
 }
 
 }  // namespace tarn::setup

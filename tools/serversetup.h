@@ -26,6 +26,9 @@ bool ValidBranchCode(const QString& code);
 // Creates the server folder with every database file and the rows the programs rely on.
 // Refuses an existing, non-empty folder.
 void InitServer(const InitOptions& o);
+// Records the path every workstation must open the server folder by (empty: the folder's own
+// canonical path). Refused while a journal of an unfinished write is left in the folder.
+void RecordPath(const QString& serverDir, const QString& path);
 // The reserved rows alone (used by InitServer; tests call it on a fresh schema).
 void SeedReserved(const QString& serverDir, const QString& branch, const QString& branchName);
 // Demo data a person can try every screen with.

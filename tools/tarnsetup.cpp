@@ -3,6 +3,7 @@
 
 #include "cli.h"
 
+#include "framework/startup.h"
 #include "platform/db.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,8 @@ int usage()
     std::fputs("usage:\n"
                "  tarnsetup init SERVER_DIR --branch CODE --branch-name NAME --admin USER --password PASS\n"
                "  tarnsetup demo SERVER_DIR\n"
-               "  tarnsetup workstation WS_DIR --server SERVER_DIR --branch CODE\n",
+               "  tarnsetup workstation WS_DIR --server SERVER_DIR --branch CODE\n"
+               "  tarnsetup serverpath SERVER_DIR [--path PATH]   (the path every workstation must use)\n",
                stderr);
     return 2;
 }
@@ -56,6 +58,13 @@ int main(int argc, char** argv)
                 return usage();
             tarn::setup::MakeWorkstation(dir, o["server"], o["branch"], QCoreApplication::applicationDirPath());
             std::printf("workstation ready: %s\n", qPrintable(dir));
+        } else if (cmd == QLatin1String("serverpath")) {
+            QMap<QString, QString> o;
+            if (!tarn::cli::Options("tarnsetup", args, 3, {"path"}, {}, o))
+                return usage();
+            tarn::setup::RecordPath(dir, o.value("path"));
+            std::printf("workstations must open the server folder as %s\n",
+                        qPrintable(tarn::startup::ReadRecordedPath(dir)));
         } else {
             return usage();
         }

@@ -11,6 +11,7 @@
 #include "cashier/main/search.h"
 #include "cashier/main/session.h"
 #include "cashier/main/viewer.h"
+#include "framework/startup.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -19,7 +20,6 @@
 #include <functional>
 
 class QComboBox;
-class QLockFile;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -320,10 +320,10 @@ private:
     QLabel* image2_ = nullptr;
 };
 
-// The program: checks the argument and the single running copy, prepares the scratch files
-// and runs the main screen. Returns the process's exit code.
-enum class StartRefusal { None, AnotherCopy, WrongArgument };
-StartRefusal CheckStart(const QStringList& args, QLockFile& lock);
+// The program: the shared start (single running copy, scratch files, server path), then the
+// argument, then the main screen. Returns the process's exit code.
+enum class StartRefusal { None, AnotherCopy, WrongArgument, Refused };
+StartRefusal CheckStart(const QStringList& args, const startup::Begin& start);
 int RunCashier(int argc, char** argv);
 
 }  // namespace tarn::cashier

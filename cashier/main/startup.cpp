@@ -1,31 +1,26 @@
-// The cashier program's start: exactly one argument "1", one running copy per program
-// folder, the scratch files, the main screen.
+// The cashier program's start: the shared start of every program, exactly one argument "1",
+// the main screen.
 #include "mainform.h"
 
-#include "cashier/cashierglobals.h"
-#include "framework/globals.h"
-#include "framework/schema.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
-#include "platform/db.h"
-#include "platform/os.h"
+#include "framework/ui/startrefusal.h"
 #include "platform/report/ui/preview.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLockFile>
 
 namespace tarn::cashier {
 
-StartRefusal CheckStart(const QStringList& args, QLockFile& lock)
+StartRefusal CheckStart(const QStringList& args, const startup::Begin& start)
 {
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
+    // A live copy and a wrong argument end the program without a word; everything else that
+    // keeps it from starting is said.
+    if (start.verdict == startup::Verdict::Quit)
         return StartRefusal::AnotherCopy;
-    if (args.size() != 2 || args.at(1) != QLatin1String("1")) {
-        lock.unlock();
+    if (args.size() != 2 || args.at(1) != QLatin1String("1"))
         return StartRefusal::WrongArgument;
-    }
+    if (start.verdict == startup::Verdict::Refuse)
+        return StartRefusal::Refused;
     return StartRefusal::None;
 }
 
@@ -33,14 +28,15 @@ int RunCashier(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Cashier"));
-    QDir().mkpath(os::DummyDir());
-    QLockFile lock(os::DummyDir() + QStringLiteral("Cashier.lock"));
-    if (CheckStart(app.arguments(), lock) != StartRefusal::None)
-        return 0;
-    try {
-        schema::EnsureDummy(os::DummyDir());
-    } catch (const db::DbError&) {
-        // The operations that use a missing scratch file fail quietly, as they would anyway.
+    startup::Begin start = startup::BeginProgram(QStringLiteral("Cashier"));
+    switch (CheckStart(app.arguments(), start)) {
+    case StartRefusal::AnotherCopy:
+    case StartRefusal::WrongArgument: return 0;
+    case StartRefusal::Refused:
+        ui::ApplyAppLook(app);
+        ui::ShowStartRefusal(start);
+        return 1;
+    case StartRefusal::None: break;
     }
     ui::ApplyAppLook(app);
     report::ui::Install();

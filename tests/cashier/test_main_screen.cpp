@@ -11,11 +11,11 @@
 #include "framework/globals.h"
 #include "platform/os.h"
 #include "platform/settings.h"
+#include "tools/serversetup.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QLockFile>
 #include <QListWidget>
 #include <QtTest>
 
@@ -101,24 +101,27 @@ private slots:
     void startRefusals()
     {
         test::Sandbox sb;
-        const QString path = os::DummyDir() + QStringLiteral("Cashier.lock");
-        {
-            QLockFile lock(path);
-            QCOMPARE(CheckStart({QStringLiteral("Cashier")}, lock), StartRefusal::WrongArgument);
+        const QString program = QStringLiteral("Cashier");
+        for (const QStringList& args : {QStringList{program}, QStringList{program, QStringLiteral("2")},
+                                        QStringList{program, QStringLiteral("1"), QStringLiteral("1")}}) {
+            const startup::Begin start = startup::BeginProgram(program);
+            QCOMPARE(CheckStart(args, start), StartRefusal::WrongArgument);
         }
-        {
-            QLockFile lock(path);
-            QCOMPARE(CheckStart({QStringLiteral("Cashier"), QStringLiteral("2")}, lock), StartRefusal::WrongArgument);
-        }
-        {
-            QLockFile lock(path);
-            QCOMPARE(CheckStart({QStringLiteral("Cashier"), QStringLiteral("1"), QStringLiteral("1")}, lock),
-                     StartRefusal::WrongArgument);
-        }
-        QLockFile first(path);
-        QCOMPARE(CheckStart({QStringLiteral("Cashier"), QStringLiteral("1")}, first), StartRefusal::None);
-        QLockFile second(path);
-        QCOMPARE(CheckStart({QStringLiteral("Cashier"), QStringLiteral("1")}, second), StartRefusal::AnotherCopy);
+        const startup::Begin first = startup::BeginProgram(program);
+        QCOMPARE(CheckStart({program, QStringLiteral("1")}, first), StartRefusal::None);
+        const startup::Begin second = startup::BeginProgram(program);
+        QCOMPARE(CheckStart({program, QStringLiteral("1")}, second), StartRefusal::AnotherCopy);
+        // A second copy with the wrong argument is still just a second copy: silent.
+        QCOMPARE(CheckStart({program}, second), StartRefusal::AnotherCopy);
+    }
+
+    void startRefusedOnAnotherServerPath()
+    {
+        test::Sandbox sb;
+        setup::RecordPath(sb.server(), QStringLiteral("/mnt/front-desk-server/"));
+        const startup::Begin start = startup::BeginProgram(QStringLiteral("Cashier"));
+        QCOMPARE(CheckStart({QStringLiteral("Cashier"), QStringLiteral("1")}, start), StartRefusal::Refused);
+        QVERIFY(start.message.contains(QStringLiteral("/mnt/front-desk-server/")));
     }
 
     void lockedScreenAndLogin()

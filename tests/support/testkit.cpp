@@ -55,6 +55,8 @@ Sandbox::Sandbox(const QString& branch) : branch_(branch)
     qputenv("XDG_CONFIG_HOME", (dir_.path() + QStringLiteral("/template-config")).toUtf8());
     const QString tmpl = templateFor(branch);
     copyTree(tmpl + QStringLiteral("server"), root() + QStringLiteral("server"));
+    // The copy is a moved server folder: it records where it now lives.
+    setup::RecordPath(server(), {});
     copyTree(tmpl + QStringLiteral("ws"), root() + QStringLiteral("ws"));
     qputenv("XDG_CONFIG_HOME", (root() + QStringLiteral("config")).toUtf8());
     QDir().mkpath(root() + QStringLiteral("config"));

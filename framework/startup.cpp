@@ -1,0 +1,178 @@
+#include "startup.h"
+
+#include "framework/files.h"
+#include "framework/globals.h"
+#include "framework/schema.h"
+#include "platform/db.h"
+#include "platform/log.h"
+#include "platform/os.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace tarn::startup {
+
+namespace {
+
+QString systemReason(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+QString withSlash(QString p)
+{
+    if (!p.endsWith(QLatin1Char('/')))
+        p += QLatin1Char('/');
+    return p;
+}
+
+}  // namespace
+
+SingleCopy::SingleCopy(const QString& lockPath)
+{
+    const QByteArray path = QFile::encodeName(lockPath);
+    fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        error_ = QStringLiteral("cannot open the lock file %1: %2").arg(lockPath, systemReason(errno));
+        return;
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd_);
+        fd_ = -1;
+        if (err == EWOULDBLOCK) {
+            state_ = State::AnotherCopy;
+        } else {
+            error_ = QStringLiteral("cannot lock %1: %2").arg(lockPath, systemReason(err));
+        }
+        return;
+    }
+    state_ = State::Held;
+    // Whatever the file held is the leftover of a copy that is gone: the lock was free.
+    const QByteArray who = QByteArray::number(qint64(::getpid())) + '\n' + os::ComputerName().toUtf8() + '\n';
+    if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, who.constData(), size_t(who.size()), 0) != who.size()) {
+        // The lock itself is held; only the note of who holds it is missing (a full disk).
+        qCWarning(lcFiles) << "cannot write the holder into" << lockPath << systemReason(errno);
+    }
+}
+
+SingleCopy::~SingleCopy()
+{
+    if (fd_ >= 0) {
+        ::ftruncate(fd_, 0);
+        ::close(fd_);  // drops the lock
+    }
+}
+
+QString RecordedPathFile(const QString& serverDir)
+{
+    return withSlash(serverDir) + QStringLiteral("serverpath.txt");
+}
+
+QString CanonicalServerPath(const QString& serverDir)
+{
+    const QFileInfo fi(serverDir);
+    const QString canonical = fi.canonicalFilePath();
+    return withSlash(QDir::cleanPath(canonical.isEmpty() ? fi.absoluteFilePath() : canonical));
+}
+
+bool RecordServerPath(const QString& serverDir, const QString& path, QString* error)
+{
+    QSaveFile f(RecordedPathFile(serverDir));
+    const QByteArray line = withSlash(QDir::cleanPath(path)).toUtf8() + '\n';
+    if (!f.open(QIODevice::WriteOnly) || f.write(line) != line.size() || !f.commit()) {
+        if (error)
+            *error = QStringLiteral("cannot write %1: %2").arg(f.fileName(), f.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString ReadRecordedPath(const QString& serverDir, QString* error)
+{
+    QFile f(RecordedPathFile(serverDir));
+    if (!f.exists())
+        return {};
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString());
+        return {};
+    }
+    const QString line = QString::fromUtf8(f.readLine(4096)).trimmed();
+    if (line.isEmpty() && error)
+        *error = QStringLiteral("%1 is empty").arg(f.fileName());
+    return line.isEmpty() ? QString() : withSlash(line);
+}
+
+PathCheck CheckServerPath(const QString& serverPath)
+{
+    const QString here = serverPath.isEmpty() ? QString() : CanonicalServerPath(serverPath);
+    const QString folder = serverPath.isEmpty() ? QStringLiteral("./") : serverPath;
+    QString error;
+    const QString recorded = ReadRecordedPath(folder, &error);
+    PathCheck out;
+    if (recorded.isEmpty()) {
+        if (error.isEmpty() && !QFileInfo::exists(files::PathIn(folder, files::Db::System)))
+            return out;  // no server here at all: the login says the server does not answer
+        out.ok = false;
+        out.message = error.isEmpty()
+                          ? QStringLiteral("The server folder %1 does not record the path every workstation must "
+                                           "use.\nAn administrator records it with: tarnsetup serverpath %1")
+                                .arg(folder)
+                          : QStringLiteral("The server folder's path cannot be checked: %1").arg(error);
+        return out;
+    }
+    if (here == recorded)
+        return out;
+    out.ok = false;
+    out.message = QStringLiteral("This workstation opens the server folder as %1,\nbut every workstation must "
+                                 "open it as %2.\n\nMount the server's share at %2 and start again (after a move "
+                                 "of the folder an administrator records its new path with tarnsetup serverpath).")
+                      .arg(here.isEmpty() ? folder : here, recorded);
+    return out;
+}
+
+Begin BeginProgram(const QString& programName)
+{
+    Begin b;
+    const QString dummy = os::DummyDir();
+    if (!QDir().mkpath(dummy)) {
+        b.message = QStringLiteral("%1 cannot start: its scratch folder %2 cannot be made.").arg(programName, dummy);
+        return b;
+    }
+    b.lock = std::make_unique<SingleCopy>(dummy + programName + QStringLiteral(".lock"));
+    switch (b.lock->state()) {
+    case SingleCopy::State::AnotherCopy:
+        b.verdict = Verdict::Quit;
+        b.lock.reset();
+        return b;
+    case SingleCopy::State::Failed:
+        b.message = QStringLiteral("%1 cannot start: %2").arg(programName, b.lock->error());
+        b.lock.reset();
+        return b;
+    case SingleCopy::State::Held: break;
+    }
+    try {
+        schema::EnsureDummy(dummy);
+    } catch (const db::DbError& e) {
+        // The operations that use a missing scratch file report it themselves.
+        qCWarning(lcFiles) << "scratch files incomplete:" << e.what();
+    }
+    SetStartPaths();
+    const PathCheck check = CheckServerPath(G().ServerPath);
+    if (!check.ok) {
+        b.message = check.message;
+        return b;
+    }
+    b.verdict = Verdict::Run;
+    return b;
+}
+
+}  // namespace tarn::startup

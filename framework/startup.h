@@ -1,0 +1,69 @@
+#pragma once
+// What every program does before its first screen: hold the one-running-copy lock in its
+// Dummy folder, make the scratch files, read the server path and check it against the path
+// the server folder records. Nothing here shows a window: the program shows the refusal.
+//
+//     startup::Begin start = startup::BeginProgram(QStringLiteral("Central"));
+//     if (start.verdict == startup::Verdict::Quit) return 0;       // a live copy runs
+//     if (start.verdict == startup::Verdict::Refuse) { ui::ShowStartRefusal(start); return 1; }
+//     ... the program runs while `start` (and so its lock) lives ...
+
+#include <QString>
+#include <memory>
+
+namespace tarn::startup {
+
+// The lock file of one running copy. The lock is an advisory file lock the system drops when
+// the process ends, however it ends, so whatever a power cut or a crash left in the file
+// (nothing, garbage, another computer's name, a dead process) never blocks a start: only a
+// live holder does. The file names the holder (pid and computer) for whoever looks at it.
+class SingleCopy {
+public:
+    enum class State { Held, AnotherCopy, Failed };
+    explicit SingleCopy(const QString& lockPath);
+    ~SingleCopy();
+    SingleCopy(const SingleCopy&) = delete;
+    SingleCopy& operator=(const SingleCopy&) = delete;
+
+    State state() const { return state_; }
+    // Why the lock could not be taken (Failed): the file and the system's reason.
+    const QString& error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    State state_ = State::Failed;
+    QString error_;
+};
+
+// The file in the server folder that records the one path every workstation must open the
+// folder by (one line, ending in '/'). Written by tarnsetup.
+QString RecordedPathFile(const QString& serverDir);
+// The path a folder is recorded under: its absolute path with symbolic links resolved and a
+// trailing '/', the form the database engine writes into its journals.
+QString CanonicalServerPath(const QString& serverDir);
+// Records path (canonical form) as the folder's path. False with the reason in error.
+bool RecordServerPath(const QString& serverDir, const QString& path, QString* error);
+// The recorded path; empty when there is none (error says why when it cannot be read).
+QString ReadRecordedPath(const QString& serverDir, QString* error = nullptr);
+
+struct PathCheck {
+    bool ok = true;
+    QString message;  // for the user when !ok: which path to mount the share at
+};
+// Whether this process may open the server folder at serverPath. A folder that holds no
+// server at all passes (the login reports the unreachable server as before); a server
+// without a record, an unreadable record or a different path is refused. Reads only the
+// record file: no database file is opened.
+PathCheck CheckServerPath(const QString& serverPath);
+
+enum class Verdict { Run, Quit, Refuse };
+struct Begin {
+    Verdict verdict = Verdict::Refuse;
+    QString message;                   // Refuse: what the user is told
+    std::unique_ptr<SingleCopy> lock;  // held while the program runs
+};
+// The start of every program, in this order: Dummy folder and lock (a live copy: Quit,
+// silently), scratch files, SetStartPaths, CheckServerPath.
+Begin BeginProgram(const QString& programName);
+
+}  // namespace tarn::startup

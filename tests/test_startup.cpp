@@ -1,0 +1,154 @@
+// The start every program shares: the one-running-copy lock (what a crash, a power cut or a
+// renamed computer leaves in it never blocks a start; a live copy does; a lock that cannot
+// be made is reported with its reason) and the one server path.
+#include "support/testkit.h"
+
+#include "framework/globals.h"
+#include "framework/startup.h"
+#include "platform/os.h"
+#include "platform/settings.h"
+#include "tools/serversetup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace tarn;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void leftoverLockFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty (power cut)") << QByteArray();
+        QTest::newRow("garbage (full disk)") << QByteArray("\x01\xff\x00zz", 5);
+        QTest::newRow("other computer") << QByteArray("4242\nfront-desk-2\n");
+        QTest::newRow("dead process here") << (QByteArray("2147483000\n") + os::ComputerName().toUtf8() + '\n');
+        QTest::newRow("live pid holding no lock (pid reused)") << (QByteArray::number(qint64(QCoreApplication::applicationPid())) +
+                                             "\nCashier\n" + os::ComputerName().toUtf8() + '\n');
+    }
+    void leftoverLockFiles()
+    {
+        QFETCH(QByteArray, content);
+        test::Sandbox sb;
+        writeFile(os::DummyDir() + QStringLiteral("Cashier.lock"), content);
+        startup::Begin start = startup::BeginProgram(QStringLiteral("Cashier"));
+        QVERIFY2(start.message.isEmpty(), qPrintable(start.message));
+        QCOMPARE(int(start.verdict), int(startup::Verdict::Run));
+        QFile f(os::DummyDir() + QStringLiteral("Cashier.lock"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readLine().trimmed(), QByteArray::number(qint64(QCoreApplication::applicationPid())));
+    }
+
+    void liveCopyRefusedSilently()
+    {
+        test::Sandbox sb;
+        const QString lockPath = os::DummyDir() + QStringLiteral("Morvast.lock");
+        {
+            startup::Begin first = startup::BeginProgram(QStringLiteral("Morvast"));
+            QCOMPARE(int(first.verdict), int(startup::Verdict::Run));
+            startup::Begin second = startup::BeginProgram(QStringLiteral("Morvast"));
+            QCOMPARE(int(second.verdict), int(startup::Verdict::Quit));
+            QVERIFY(second.message.isEmpty());
+            // Another program of the same folder has its own lock.
+            startup::Begin other = startup::BeginProgram(QStringLiteral("Central"));
+            QCOMPARE(int(other.verdict), int(startup::Verdict::Run));
+        }
+        // The first copy ended: the next start runs.
+        QCOMPARE(int(startup::BeginProgram(QStringLiteral("Morvast")).verdict), int(startup::Verdict::Run));
+
+        // A copy in another process, alive while it holds the lock.
+        const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+        if (flock.isEmpty())
+            QSKIP("no flock(1) to hold a lock from another process");
+        QProcess holder;
+        holder.start(flock, {QStringLiteral("-o"), lockPath, QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo held; sleep 30")});
+        QVERIFY(holder.waitForReadyRead(5000));
+        QCOMPARE(int(startup::BeginProgram(QStringLiteral("Morvast")).verdict), int(startup::Verdict::Quit));
+        holder.kill();
+        holder.waitForFinished();
+        QCOMPARE(int(startup::BeginProgram(QStringLiteral("Morvast")).verdict), int(startup::Verdict::Run));
+    }
+
+    void unwritableLockReported()
+    {
+        test::Sandbox sb;
+        // The program folder's Dummy is a file: neither the folder nor the lock can be made.
+        QDir(os::DummyDir()).removeRecursively();
+        writeFile(os::ProgramDir() + QStringLiteral("/Dummy"), "x");
+        startup::Begin start = startup::BeginProgram(QStringLiteral("Cashier"));
+        QCOMPARE(int(start.verdict), int(startup::Verdict::Refuse));
+        QVERIFY2(start.message.contains(QStringLiteral("Dummy")), qPrintable(start.message));
+
+        // A lock file that cannot be made: the file and the system's reason are named.
+        startup::SingleCopy lock(QStringLiteral("/proc/tarn-none/Cashier.lock"));
+        QCOMPARE(int(lock.state()), int(startup::SingleCopy::State::Failed));
+        QVERIFY2(lock.error().contains(QStringLiteral("/proc/tarn-none/Cashier.lock")), qPrintable(lock.error()));
+        QVERIFY2(lock.error().contains(QStringLiteral("No such file")), qPrintable(lock.error()));
+    }
+
+    void serverPath_data()
+    {
+        QTest::addColumn<QString>("recordedAs");  // "" = the folder's own path, "-" = no record
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("mentioned");
+        QTest::newRow("same path") << QString() << true << QString();
+        QTest::newRow("another mount point") << QStringLiteral("/mnt/clinic-server/") << false
+                                             << QStringLiteral("/mnt/clinic-server/");
+        QTest::newRow("no record") << QStringLiteral("-") << false << QStringLiteral("tarnsetup serverpath");
+    }
+    void serverPath()
+    {
+        QFETCH(QString, recordedAs);
+        QFETCH(bool, ok);
+        QFETCH(QString, mentioned);
+        test::Sandbox sb;
+        if (recordedAs == QLatin1String("-"))
+            QVERIFY(QFile::remove(startup::RecordedPathFile(sb.server())));
+        else if (!recordedAs.isEmpty())
+            setup::RecordPath(sb.server(), recordedAs);
+        ResetGlobals();
+        startup::Begin start = startup::BeginProgram(QStringLiteral("Quayside"));
+        QCOMPARE(start.verdict == startup::Verdict::Run, ok);
+        QVERIFY2(start.message.contains(mentioned), qPrintable(start.message));
+        // Refused before any database file of the server was opened: none has a journal,
+        // and the paths of the branch were never built.
+        QVERIFY(G().MainDataDb.isEmpty());
+    }
+
+    void serverSeenThroughALink()
+    {
+        // A symbolic link resolves to the recorded folder, which is what the database engine
+        // writes into its journals: the same path.
+        test::Sandbox sb;
+        const QString link = sb.root() + QStringLiteral("link");
+        QVERIFY(QFile::link(QDir::cleanPath(sb.server()), link));
+        QVERIFY(startup::CheckServerPath(link + QLatin1Char('/')).ok);
+        // The folder's copy somewhere else is another path.
+        QDir().mkpath(sb.root() + QStringLiteral("copy/Tarnholt"));
+        QFile::copy(sb.path(test::kSystem), sb.root() + QStringLiteral("copy/") + test::kSystem);
+        QFile::copy(startup::RecordedPathFile(sb.server()), startup::RecordedPathFile(sb.root() + QStringLiteral("copy")));
+        const startup::PathCheck moved = startup::CheckServerPath(sb.root() + QStringLiteral("copy/"));
+        QVERIFY(!moved.ok);
+        QVERIFY2(moved.message.contains(startup::CanonicalServerPath(sb.server())), qPrintable(moved.message));
+        // No server at all: nothing to protect, the login reports it.
+        QVERIFY(startup::CheckServerPath(sb.root() + QStringLiteral("nothing/")).ok);
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "test_startup.moc"
