@@ -60,7 +60,7 @@ bool Basket::Empty() const
     return !c.value(QStringLiteral("SELECT 1 FROM items LIMIT 1")).isValid();
 }
 
-BasketTotals Basket::Totals() const
+Totals Basket::SaleTotals() const
 {
     return GetBasketTotals(path_);
 }

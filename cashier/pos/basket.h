@@ -48,7 +48,7 @@ public:
     std::vector<BasketRow> Rows() const;
     std::optional<BasketRow> Row(qint64 rowid) const;
     bool Empty() const;
-    BasketTotals Totals() const;
+    Totals SaleTotals() const;
 
     void Clean();  // CleanTempItems: every line goes
     void Remove(qint64 rowid);

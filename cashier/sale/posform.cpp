@@ -347,10 +347,10 @@ void POSForm::setGridEnabled(bool on)
 void POSForm::refresh(qint64 keepRowid)
 {
     std::vector<BasketRow> rows;
-    BasketTotals t;
+    Totals t;
     try {
         rows = basket_.Rows();
-        t = basket_.Totals();
+        t = basket_.SaleTotals();
     } catch (const db::DbError& e) {
         LogAbsorbed("sale basket", e);
     }
@@ -365,7 +365,7 @@ void POSForm::refresh(qint64 keepRowid)
     totLab_->setText(tot);
     grossLab_->setText(money::Format(t.gross));
     discLab_->setText(money::Format(t.grossDiscount));
-    netLab_->setText(money::Format(t.net));
+    netLab_->setText(money::Format(t.net()));
     if (model_.rowCount() == 0) {
         gridCaption_->clear();
         ordersLoaded_ = false;

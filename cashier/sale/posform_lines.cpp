@@ -156,7 +156,7 @@ void POSForm::addItem()
     qint64 rowid = 0;
     try {
         rowid = basket_.Add(item.codes, item.description, item.typedesc, q.value.value_or(1), addPrice_,
-                            basket_.Totals().grossDiscount);
+                            basket_.SaleTotals().grossDiscount);
     } catch (const db::DbError& e) {
         message(kCrLf + QStringLiteral("The item could not be added.") + kCrLf + e.message);
         return;
@@ -354,7 +354,7 @@ void POSForm::panelChooserChosen()
     const BasketRow* r = model_.rowAt(currentRow());
     if (!r)
         return;
-    const money::Cents base = disc_->grossMode() ? basket_.Totals().gross : r->lineGross();
+    const money::Cents base = disc_->grossMode() ? basket_.SaleTotals().gross : r->lineGross();
     disc_->amount->setText(money::Format(DiscountAmount(base, rate, false)));
 }
 

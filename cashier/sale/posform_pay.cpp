@@ -61,15 +61,15 @@ void POSForm::openPayment()
 {
     if (model_.rowCount() == 0)
         return;
-    const BasketTotals t = basket_.Totals();
-    if (t.net <= 0) {
+    const Totals t = basket_.SaleTotals();
+    if (t.net() <= 0) {
         message(kCrLf + QStringLiteral("Net Amount should be greater than zero. Otherwise, no payment is necessary. "
                                        "Check entries."));
         return;
     }
     const CashierGlobals& cg = CG();
-    pay_->tendered->setText(money::Format(t.net));
-    pay_->net->setText(money::Format(t.net));
+    pay_->tendered->setText(money::Format(t.net()));
+    pay_->net->setText(money::Format(t.net()));
     pay_->change->setText(QStringLiteral("0.00"));
     flash(pay_->change, false);
     card_->number->clear();
@@ -105,8 +105,8 @@ void POSForm::payButt(int index)
 
 void POSForm::tenderLeft()
 {
-    const BasketTotals t = basket_.Totals();
-    const Tender tender = TenderOf(pay_->tendered->text(), t.net);
+    const Totals t = basket_.SaleTotals();
+    const Tender tender = TenderOf(pay_->tendered->text(), t.net());
     if (!tender.error.isEmpty() || pay_->tendered->text().trimmed().isEmpty()) {
         pay_->change->setText(QStringLiteral("0.00"));
         flash(pay_->change, false);
@@ -177,8 +177,8 @@ bool POSForm::posted(const PostResult& r)
 void POSForm::cash()
 {
     cleanPaymentFields();
-    const BasketTotals t = basket_.Totals();
-    const Tender tender = TenderOf(pay_->tendered->text(), t.net);
+    const Totals t = basket_.SaleTotals();
+    const Tender tender = TenderOf(pay_->tendered->text(), t.net());
     if (!tender.error.isEmpty()) {
         message(kCrLf + QStringLiteral("Tendered Amount: ") + tender.error);
         pay_->tendered->setFocus();
@@ -282,14 +282,14 @@ void POSForm::charge()
     }
     if (model_.rowCount() == 0)
         return;
-    const BasketTotals t = basket_.Totals();
-    if (t.net <= 0) {
+    const Totals t = basket_.SaleTotals();
+    if (t.net() <= 0) {
         message(kCrLf + QStringLiteral("Net Amount should be greater than zero. Check entries."));
         return;
     }
     cleanPaymentFields();
-    pay_->net->setText(money::Format(t.net));
-    pay_->tendered->setText(money::Format(t.net));
+    pay_->net->setText(money::Format(t.net()));
+    pay_->tendered->setText(money::Format(t.net()));
     pay_->change->setText(QStringLiteral("0.00"));
     flash(pay_->change, false);
     card_->number->clear();

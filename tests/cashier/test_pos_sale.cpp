@@ -149,13 +149,13 @@ private slots:
         const qint64 cbc = b.Add("L100001", "CBC", "HEMATOLOGY", 2, 30000, 0);
         const qint64 syr = b.Add("O300003", "SYRINGE", "SUPPLIES", 2.5, 1525, 0);
         b.SetDiscount(cbc, DiscountAmount(60000, 20, false));
-        auto t = b.Totals();
+        auto t = b.SaleTotals();
         QCOMPARE(t.lines, 2);
         QCOMPARE(t.gross, money::Cents(60000 - 12000 + 3813));  // 2.5 x 15.25 = 38.125 -> 38.13
         QCOMPARE(t.itemDiscounts, money::Cents(12000));
         b.SetGrossDiscount(-5000);  // a surcharge raises the net
-        t = b.Totals();
-        QCOMPARE(t.net, t.gross + 5000);
+        t = b.SaleTotals();
+        QCOMPARE(t.net(), t.gross + 5000);
         const auto rows = b.Rows();
         QCOMPARE(rows.size(), size_t(2));
         QCOMPARE(rows[0].description, QString("CBC"));
@@ -165,7 +165,7 @@ private slots:
         b.SetPrice(syr, 2000);
         QCOMPARE(b.Row(syr)->amount(), money::Cents(8000));
         b.Remove(cbc);
-        QCOMPARE(b.Totals().lines, 1);
+        QCOMPARE(b.SaleTotals().lines, 1);
         b.Clean();
         QVERIFY(b.Empty());
     }
@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(rows[2].genericdesc, QString("HEMATOLOGY (InActive)"));
         QVERIFY(rows[2].locked());
         QCOMPARE(rows[2].price, money::Cents(0));
-        QCOMPARE(b.Totals().gross, money::Cents(60000));
+        QCOMPARE(b.SaleTotals().gross, money::Cents(60000));
     }
 
     void clinicOrders()
