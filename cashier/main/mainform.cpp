@@ -1,5 +1,8 @@
 #include "mainform.h"
 
+#include "cashier/sale/patientform.h"
+#include "cashier/sale/posform.h"
+
 #include "cashier/cashierglobals.h"
 #include "cashier/main/infoarea.h"
 #include "cashier/main/widgets.h"
@@ -553,9 +556,8 @@ void MainForm::showEvent(QShowEvent* e)
 
 bool MainForm::slotOffered(int slot) const
 {
-    // The point of sale and the reports screen are offered once their screens are part of
-    // the program.
-    return slot == 1 || slot == 8 || slot == 9;
+    // The reports screen is offered once its screen is part of the program.
+    return slot == 0 || slot == 1 || slot == 8 || slot == 9;
 }
 
 void MainForm::assignAccess(int opts)
@@ -947,7 +949,52 @@ void MainForm::dispatch(int slot)
     }
     if (slot == 1)
         openChatPanel();
+    if (slot == 0)
+        pointOfSale();
     coverModal(QString());
+}
+
+// The sale for the client the record panel shows runs once; from the chooser it repeats for
+// as long as the cashier leaves each sale for the next customer.
+void MainForm::pointOfSale()
+{
+    CashierGlobals& cg = CG();
+    for (;;) {
+        cg.ChargeMode.clear();
+        cg.PosNextAction = 0;
+        cg.PosSearch = QStringLiteral("-1");
+        if (recordShown() && searchMode() < 1) {
+            cg.HasClinicOrders = false;
+            cg.CurrentClientNo = client_.field[0];
+            cg.CurrentCaseNo.clear();
+            cg.CurrentRoomCode.clear();
+            cg.CurrentRoomDesc.clear();
+            cg.CurrentClientName = client_.field[5];
+            cg.CurrentDischarged = false;
+            cg.CurrentSenior = IsSenior(cg.CurrentClientNo);
+            cg.CurrentReferrer = client_.field[13];
+            cg.PosMode = 200;
+            cg.PosReference.clear();
+            POSForm sale(this);
+            ui::ShowModal(sale);
+            return;
+        }
+        cg.FromMainScreen = false;
+        {
+            PatientForm chooser(this);
+            ui::ShowModal(chooser);
+        }
+        if (cg.CurrentClientNo.isEmpty())
+            return;
+        cg.PosMode = 0;
+        cg.PosReference.clear();
+        {
+            POSForm sale(this);
+            ui::ShowModal(sale);
+        }
+        if (cg.PosNextAction != 5)
+            return;
+    }
 }
 
 void MainForm::sideMenuChosen(int slot)

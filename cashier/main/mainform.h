@@ -164,6 +164,7 @@ private:
     void acceptLogin(const LoginOutcome& o);
     void showLoginMessage(const LoginOutcome& o, const QString& typedUser);
     bool slotOffered(int slot) const;
+    void pointOfSale();
     void coverModal(const QString& text);
     void resetHoverStates();
     void putBackMenus();

@@ -1,6 +1,7 @@
 #include "patientform.h"
 
 #include "cashier/cashierglobals.h"
+#include "cashier/pos/clients.h"
 #include "cashier/pos/saleerrors.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -39,7 +40,15 @@ std::function<void()>& PatientForm::ClientEditor()
 
 std::function<PatientForm::DeleteResult(const QString&)>& PatientForm::ClientDelete()
 {
-    static std::function<DeleteResult(const QString&)> del;
+    static std::function<DeleteResult(const QString&)> del = [](const QString& accno) {
+        switch (ClientStore().remove(accno)) {
+        case DeleteOutcome::NotTemporary: return DeleteResult::NotTemporary;
+        case DeleteOutcome::InUse: return DeleteResult::InUse;
+        case DeleteOutcome::Deleted: return DeleteResult::Deleted;
+        case DeleteOutcome::Failed: break;
+        }
+        return DeleteResult::Failed;
+    };
     return del;
 }
 

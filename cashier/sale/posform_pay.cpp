@@ -5,6 +5,8 @@
 #include "cashier/cashierglobals.h"
 #include "cashier/pos/payment.h"
 #include "cashier/pos/posting.h"
+#include "cashier/pos/printdata.h"
+#include "cashier/reports/runreport.h"
 #include "cashier/pos/saleerrors.h"
 #include "cashier/sale/patientform.h"
 #include "framework/globals.h"
@@ -368,10 +370,24 @@ void POSForm::nextCustomer()
 
 void POSForm::printSlip()
 {
-    if (!PrintSlip() || postedDocNo_.isEmpty())
+    if (postedDocNo_.isEmpty())
         return;
     const bool hideRates = postedCharge_ ? pay_->hideRate->isChecked() : checker_->text() == QLatin1String("$");
-    PrintSlip()(postedCharge_, postedDocNo_, hideRates, pay_->twice->isChecked() && !postedCharge_ ? 2 : 1);
+    const int copies = pay_->twice->isChecked() && !postedCharge_ ? 2 : 1;
+    if (PrintSlip()) {
+        PrintSlip()(postedCharge_, postedDocNo_, hideRates, copies);
+        return;
+    }
+    const PrintFill fill = postedCharge_ ? PutDummyCHPOS(postedDocNo_, ChargeSlipCopy::SaleScreen, saleDate_)
+                                         : PutReceiptPrint(postedDocNo_);
+    if (!fill) {
+        boxes::Warning(fill.error(), this);
+        return;
+    }
+    QorReport().WindowTitle = QStringLiteral(" Official Order Slip Previewer  ") + CG().VersionText +
+                              QStringLiteral("         Alt-F4 to Close Window...");
+    for (int i = 0; i < copies; ++i)
+        RunReport(1, 1, QStringLiteral("aAqor=") + (hideRates ? QStringLiteral("1") : QStringLiteral("0")));
 }
 
 void POSForm::reprint()

@@ -1,0 +1,160 @@
+// The client and company chooser driven by its keys: what it hands back in the globals.
+#include "sale_fixture.h"
+
+#include "cashier/cashierglobals.h"
+#include "cashier/sale/patientform.h"
+#include "framework/globals.h"
+#include "framework/ui/look.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::test;
+using namespace tarn::cashier;
+
+namespace {
+
+struct Chooser {
+    Sandbox box;
+    std::unique_ptr<PatientForm> form;
+    Chooser()
+    {
+        ui::ApplyAppLook(*qApp);
+        saleLibrary(box);
+        saleClients(box);
+    }
+    void open(const QString& chargeMode)
+    {
+        CG().ChargeMode = chargeMode;
+        CG().CurrentClientNo = QStringLiteral("T000001");
+        CG().CurrentClientName = QStringLiteral("SANTOS, ANA (M.)");
+        form = std::make_unique<PatientForm>();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    void key(int k) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key(k)); }
+};
+
+}  // namespace
+
+class ChooserTest : public QObject {
+    Q_OBJECT
+private slots:
+    void clientChosenByTyping()
+    {
+        Chooser c;
+        c.open(QString());
+        QCOMPARE(c.form->model().rowCount(), 3);
+        QVERIFY(c.form->searchBox()->hasFocus());
+        QTest::keyClicks(c.form->searchBox(), "reyes");
+        QCOMPARE(c.form->model().rowCount(), 1);
+        c.key(Qt::Key_Return);
+        QVERIFY(!c.form->isVisible());
+        QCOMPARE(CG().CurrentClientNo, kOrdersClient);
+        QCOMPARE(CG().CurrentClientName, QString("REYES, PEDRO (M.)"));
+        QCOMPARE(CG().CurrentReferrer, QString("DR. REYES"));
+        QVERIFY(!CG().HasClinicOrders);
+    }
+
+    void ordersColumnAndCancel()
+    {
+        Chooser c;
+        c.open(QString());
+        c.key(Qt::Key_F4);  // first row (DELA CRUZ) has no orders marker: nothing happens
+        QVERIFY(c.form->isVisible());
+        c.key(Qt::Key_Down);  // REYES, with orders
+        c.key(Qt::Key_F4);
+        QVERIFY(!c.form->isVisible());
+        QCOMPARE(CG().CurrentClientNo, kOrdersClient);
+        QVERIFY(CG().HasClinicOrders);
+
+        c.open(QString());
+        c.key(Qt::Key_Escape);
+        QVERIFY(!c.form->isVisible());
+        QCOMPARE(CG().ChargeMode, QString("1CANCEL1"));
+        QVERIFY(CG().CurrentClientNo.isEmpty());
+    }
+
+    void emptyListSelectsNothing()
+    {
+        Chooser c;
+        c.box.exec(kMainData, "DELETE FROM patient");
+        c.open(QString());
+        QVERIFY(!c.form->selectButton()->isEnabled());
+        c.key(Qt::Key_F2);
+        c.key(Qt::Key_Return);
+        QVERIFY(c.form->isVisible());
+    }
+
+    void companyList()
+    {
+        Chooser c;
+        c.open(kChargeToClient);
+        QVERIFY(c.form->companyList());
+        QCOMPARE(c.form->model().companyRows()[0].nems, QString("ACME MINING"));  // hidden and doctors left out
+        for (const auto& r : c.form->model().companyRows())
+            QVERIFY(r.code != "C000125" && r.code != "C000126");
+        QCOMPARE(c.form->secondButton()->text(), QString("CHARGE TO CLIENT = F3"));
+        QTest::keyClicks(c.form->searchBox(), "blue");
+        c.key(Qt::Key_F2);
+        QCOMPARE(CG().ChargeMode, QString("C000124"));
+        QCOMPARE(CG().ChargeToName, QString("BLUE SHIELD"));
+        QCOMPARE(CG().CurrentClientNo, QString("T000001"));
+
+        c.open(kChargeToClient);
+        c.key(Qt::Key_F3);
+        QCOMPARE(CG().ChargeMode, kChargeToClient);
+        c.open(kChargeToClient);
+        c.key(Qt::Key_Escape);
+        QCOMPARE(CG().ChargeMode, QString("1CANCEL1"));
+        QCOMPARE(CG().CurrentClientNo, QString("T000001"));
+    }
+
+    // The options are a power user's, whatever the user's name.
+    void powerUserOptions_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("power");
+        QTest::newRow("power user") << "ANNA" << true;
+        QTest::newRow("power user named MELVA") << "MELVA" << true;
+        QTest::newRow("ordinary user named MELVA") << "MELVA" << false;
+    }
+    void powerUserOptions()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, power);
+        Chooser c;
+        G().CurrentUser = user;
+        G().UserRights.PowerUser = power;
+        c.open(QString());
+        QCOMPARE(c.form->autoCheck()->isVisible(), power);
+        QCOMPARE(c.form->activeCheck()->isVisible(), power);
+    }
+
+    void deleteTemporaryClient()
+    {
+        Chooser c;
+        saleClient(c.box, "T000009", "ZAMORA", "LUZ");
+        c.open(QString());
+        c.key(Qt::Key_F5);  // DELA CRUZ is an H account: refused
+        QVERIFY(c.box.lastBoxText().contains("is a Secretary Account."));
+        QTest::keyClicks(c.form->searchBox(), "santos");  // a T account with a clinic case
+        c.key(Qt::Key_F5);
+        QVERIFY(c.box.lastBoxText().contains("has Ledger Records already."));
+        c.form->searchBox()->clear();
+        QTest::keyClicks(c.form->searchBox(), "zamora");
+        c.box.answer(1);
+        c.key(Qt::Key_F5);
+        QCOMPARE(c.box.value(kMainData, "SELECT count(*) FROM patient WHERE accno='T000009'").toInt(), 0);
+        QCOMPARE(c.form->model().rowCount(), 3);
+    }
+};
+
+QTEST_MAIN(ChooserTest)
+#include "test_sale_chooser.moc"
