@@ -8,6 +8,9 @@
 #include "platform/boxes.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstring>
+#include <memory>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -112,7 +115,8 @@ int usage()
     std::fputs("usage:\n"
                "  tarnbench make-data DIR [--scale S]\n"
                "  tarnbench stress DIR --workers W --sales N\n"
-               "  tarnbench run DIR [--repeat R]\n",
+               "  tarnbench run DIR [--repeat R]\n"
+               "  tarnbench render DIR [--lines N] [--repeat R]\n",
                stderr);
     return 2;
 }
@@ -121,8 +125,13 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // Rendering measures text, which needs the font database of a GUI application (on the
+    // offscreen platform when nothing else is asked for).
+    const bool render = argc > 1 && std::strcmp(argv[1], "render") == 0;
+    if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(render ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
+    const QStringList args = app->arguments();
     if (args.size() < 3)
         return usage();
     const QString cmd = args[1];
@@ -164,6 +173,17 @@ int main(int argc, char** argv)
                 return usage();
             return tarn::bench::StressWorker(dir, o.value("sales").toInt(), o.value("seed").toULongLong(),
                                              o.value("tag"));
+        }
+        if (cmd == QLatin1String("render")) {
+            if (!tarn::cli::Options("tarnbench", args, 3, {"lines", "repeat"}, {}, o))
+                return usage();
+            const int lines = o.value("lines", "2000").toInt();
+            const int repeat = o.value("repeat", "9").toInt();
+            if (lines < 1 || repeat < 1) {
+                std::fprintf(stderr, "tarnbench: --lines and --repeat take 1 or more\n");
+                return 2;
+            }
+            return tarn::bench::Render(dir, lines, repeat);
         }
         if (cmd == QLatin1String("run")) {
             if (!tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))

@@ -62,5 +62,7 @@ int MakeData(const QString& dir, double scale);
 int Stress(const QString& dir, int workers, int sales, const QString& self);
 int StressWorker(const QString& dir, int sales, quint64 seed, const QString& tag);
 int Run(const QString& dir, int repeat);
+// A grouped report of `lines` lines laid out and written to PDF, repeat times; prints the median.
+int Render(const QString& dir, int lines, int repeat);
 
 }  // namespace tarn::bench
