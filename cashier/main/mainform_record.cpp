@@ -3,6 +3,7 @@
 
 #include "cashier/cashierglobals.h"
 #include "cashier/main/widgets.h"
+#include "cashier/reports/slips.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/look.h"
@@ -717,6 +718,7 @@ void MainForm::showDocument(const FoundRecord& f)
     posPanel_->show();
     optButt_[1]->show();
     optButt_[2]->show();
+    optButt_[4]->show();  // reprint
     picPanel2_->show();
     fillViewer();
     layoutRecordButtons();
@@ -799,6 +801,15 @@ void MainForm::optButtClick(int index)
     case 3:
         if (mode == SearchRates)
             boxes::Warning(NoRateAddWarning(G().CurrentUser), this);
+        break;
+    case 4:
+        // The reprint: always to the preview, never held back by the printing switch; a
+        // receipt always shows its rates, a charge slip as the rate toggle says.
+        if (mode == SearchReceipts)
+            PrintReceiptSlip(CG().ShownDocNo, 0, false);
+        else if (mode == SearchInvoices)
+            PrintChargeSlip(CG().ShownDocNo, CG().ShownDocExplanation, CG().ShownDocCaseNo, 0,
+                            CheckerGlyph() != QLatin1String("7"), ChargeSlipCopy::MainScreen);
         break;
     default:
         break;
