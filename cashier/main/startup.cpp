@@ -2,12 +2,9 @@
 // the main screen.
 #include "mainform.h"
 
-#include "cashier/reports/slips.h"
-#include "cashier/sale/posform.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/startrefusal.h"
-#include "platform/clock.h"
 #include "platform/report/ui/preview.h"
 
 #include <QApplication>
@@ -43,13 +40,6 @@ int RunCashier(int argc, char** argv)
     }
     ui::ApplyAppLook(app);
     report::ui::Install();
-    // The sale screen prints its slips straight to the printer.
-    POSForm::PrintSlip() = [](bool charge, const QString& number, bool hideRates, int copies) {
-        if (charge)
-            PrintChargeSlip(number, QString(), QString(), 1, hideRates, ChargeSlipCopy::SaleScreen, clock::Today(), copies);
-        else
-            PrintReceiptSlip(number, 1, hideRates, copies);
-    };
     ui::MsgBoxLook() = ui::MsgBoxStyle::Cashier();
     app.setQuitOnLastWindowClosed(false);
     MainForm form;
