@@ -1,14 +1,18 @@
 #include "db.h"
 
+#include "log.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <atomic>
+#include <sqlite3.h>
 
 namespace tarn::db {
 
@@ -27,24 +31,67 @@ QVariant bindable(const QVariant& v)
     }
 }
 
+sqlite3* rawHandle(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(v.constData());
+    return nullptr;
+}
+
+// SQLite's own words for the failure (not the driver's "Unable to fetch row") and its code.
+DbError failure(const QSqlDatabase& db, const QSqlError& err, const QString& path, const QString& sql)
+{
+    sqlite3* h = rawHandle(db);
+    int code = h ? sqlite3_extended_errcode(h) : 0;
+    if (code == SQLITE_OK)
+        code = err.nativeErrorCode().toInt();
+    QString text = err.databaseText().trimmed();
+    if (text.isEmpty())
+        text = err.text();
+    if (!sql.isEmpty())
+        text += QStringLiteral(" [") + sql + QStringLiteral("]");
+    return DbError(text, path, code);
+}
+
 QSqlQuery run(QSqlDatabase db, const QString& path, const QString& sql, const QVariantList& params)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QStringLiteral("]"), path);
+        throw failure(db, q.lastError(), path, sql);
     for (const QVariant& p : params)
         q.addBindValue(bindable(p));
     if (!q.exec())
-        throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QStringLiteral("]"), path);
+        throw failure(db, q.lastError(), path, sql);
     return q;
+}
+
+int primary(int code)
+{
+    return code & 0xff;
 }
 
 }  // namespace
 
-DbError::DbError(const QString& m, const QString& p)
-    : std::runtime_error((p.isEmpty() ? m : p + QStringLiteral(": ") + m).toStdString()), message(m), path(p)
+DbError::DbError(const QString& m, const QString& p, int c)
+    : std::runtime_error((p.isEmpty() ? m : p + QStringLiteral(": ") + m).toStdString()), message(m), path(p), code(c)
 {
+}
+
+bool DbError::busy() const
+{
+    return primary(code) == SQLITE_BUSY || primary(code) == SQLITE_LOCKED;
+}
+bool DbError::readOnly() const
+{
+    return primary(code) == SQLITE_READONLY || primary(code) == SQLITE_PERM || primary(code) == SQLITE_CANTOPEN;
+}
+bool DbError::full() const
+{
+    return primary(code) == SQLITE_FULL;
 }
 
 QVariant Row::operator[](const QString& column) const
@@ -82,16 +129,22 @@ void setBusyTimeoutMs(int ms)
     g_busyMs.store(ms);
 }
 
-static Connection makeConnection(const QString& path, bool mustExist, bool readOnly);
+static Connection makeConnection(const QString& path, bool mustExist, bool readOnly, int busyMs);
 
 Connection Connection::open(const QString& path, bool readOnly)
 {
-    return makeConnection(path, true, readOnly);
+    return makeConnection(path, true, readOnly, g_busyMs.load());
 }
 
 Connection Connection::create(const QString& path)
 {
-    return makeConnection(path, false, false);
+    return makeConnection(path, false, false, g_busyMs.load());
+}
+
+void Connection::setBusyTimeout(int ms)
+{
+    if (sqlite3* h = rawHandle(handle()))
+        sqlite3_busy_timeout(h, ms);
 }
 
 // Friend-free construction: build through a lambda that can reach the private members.
@@ -104,7 +157,7 @@ struct ConnectionAccess {
     }
 };
 
-static Connection makeConnection(const QString& path, bool mustExist, bool readOnly)
+static Connection makeConnection(const QString& path, bool mustExist, bool readOnly, int busyMs)
 {
     if (path.isEmpty())
         throw DbError(QStringLiteral("no database path"), path);
@@ -115,19 +168,31 @@ static Connection makeConnection(const QString& path, bool mustExist, bool readO
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        QString opts = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyMs.load());
-        if (readOnly)
-            opts += QStringLiteral(";QSQLITE_OPEN_READONLY");
-        db.setConnectOptions(opts);
+        // Never opened read-only at the file level: a read-only connection cannot roll back
+        // the journal a killed writer left, and would fail on every read until some writer
+        // happened to open the file.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
         if (!db.open()) {
-            const QString err = db.lastError().text();
+            const DbError e = failure(db, db.lastError(), path, {});
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DbError(QStringLiteral("cannot open database: ") + err, path);
+            throw DbError(QStringLiteral("cannot open database: ") + e.message, path, e.code);
         }
     }
     Connection c = ConnectionAccess::make();
     ConnectionAccess::set(c, name, path);
+    if (readOnly)
+        c.exec(QStringLiteral("PRAGMA query_only = 1"));
+    if (mustExist) {
+        // The first read takes the shared lock, and that is where a left journal is rolled
+        // back: done here, so a file that cannot be brought back fails at its open.
+        try {
+            c.exec(QStringLiteral("PRAGMA schema_version"));
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("the file cannot be read: ") + e.message.left(e.message.indexOf(QStringLiteral(" ["))),
+                          path, e.code);
+        }
+    }
     return c;
 }
 
@@ -251,22 +316,69 @@ WriteTx::WriteTx(const Files& files)
 
     conn_.emplace(Connection::open(sorted.front().path));
     schemas_.push_back({sorted.front().alias, QStringLiteral("main")});
+    paths_.push_back(sorted.front().path);
     for (size_t i = 1; i < sorted.size(); ++i) {
         const QString schema = QStringLiteral("f_") + sorted[i].alias;
         conn_->attach(sorted[i].path, schema);
         schemas_.push_back({sorted[i].alias, schema});
+        paths_.push_back(sorted[i].path);
     }
-    conn_->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        conn_->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (const DbError& e) {
+        throw located(e);
+    }
     open_ = true;
 }
 
 WriteTx::~WriteTx()
 {
-    if (open_) {
-        try {
-            rollback();
-        } catch (...) {
+    rollbackQuietly();
+}
+
+DbError WriteTx::located(const DbError& e) const
+{
+    QString file = e.path;
+    sqlite3* h = conn_ ? rawHandle(conn_->handle()) : nullptr;
+    if (e.busy()) {
+        // Which file another process holds: each alone, without waiting.
+        for (const QString& p : paths_) {
+            try {
+                Connection probe = makeConnection(p, true, false, 0);
+                probe.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                probe.exec(QStringLiteral("ROLLBACK"));
+            } catch (const DbError& pe) {
+                if (pe.busy()) {
+                    file = p;
+                    break;
+                }
+            }
         }
+    } else if (e.readOnly()) {
+        for (size_t i = 0; i < paths_.size(); ++i) {
+            const QFileInfo fi(paths_[i]);
+            const bool engineReadOnly = h && sqlite3_db_readonly(h, schemas_[i].second.toUtf8().constData()) == 1;
+            if (engineReadOnly || !fi.isWritable() || !QFileInfo(fi.absolutePath()).isWritable()) {
+                file = paths_[i];
+                break;
+            }
+        }
+    }
+    return DbError(e.message, file, e.code);
+}
+
+void WriteTx::rollbackQuietly()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    sqlite3* h = conn_ ? rawHandle(conn_->handle()) : nullptr;
+    if (h && sqlite3_get_autocommit(h))
+        return;  // SQLite rolled the write back itself (a full disk, an I/O error)
+    try {
+        conn_->exec(QStringLiteral("ROLLBACK"));
+    } catch (const DbError& e) {
+        qCWarning(lcDb) << "rollback failed after an error:" << e.what();
     }
 }
 
@@ -307,19 +419,35 @@ QString WriteTx::expand(const QString& sql) const
 
 ExecResult WriteTx::exec(const QString& sql, const QVariantList& params)
 {
-    return conn_->exec(expand(sql), params);
+    try {
+        return conn_->exec(expand(sql), params);
+    } catch (const DbError& e) {
+        throw located(e);
+    }
 }
 std::vector<Row> WriteTx::rows(const QString& sql, const QVariantList& params)
 {
-    return conn_->rows(expand(sql), params);
+    try {
+        return conn_->rows(expand(sql), params);
+    } catch (const DbError& e) {
+        throw located(e);
+    }
 }
 std::optional<Row> WriteTx::first(const QString& sql, const QVariantList& params)
 {
-    return conn_->first(expand(sql), params);
+    try {
+        return conn_->first(expand(sql), params);
+    } catch (const DbError& e) {
+        throw located(e);
+    }
 }
 QVariant WriteTx::value(const QString& sql, const QVariantList& params)
 {
-    return conn_->value(expand(sql), params);
+    try {
+        return conn_->value(expand(sql), params);
+    } catch (const DbError& e) {
+        throw located(e);
+    }
 }
 
 void WriteTx::commit()
@@ -328,9 +456,14 @@ void WriteTx::commit()
         throw DbError(QStringLiteral("no open write to commit"));
     try {
         conn_->exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        rollback();
-        throw;
+    } catch (const DbError& e) {
+        // The commit's own error is the one reported; a rollback after SQLite's own would
+        // only say that no write is open any more.
+        const DbError real = located(e);
+        rollbackQuietly();
+        if (paths_.size() > 1)
+            RemoveStaleSuperJournals(paths_.front());
+        throw real;
     }
     open_ = false;
 }
@@ -340,7 +473,45 @@ void WriteTx::rollback()
     if (!open_)
         return;
     open_ = false;
+    sqlite3* h = rawHandle(conn_->handle());
+    if (h && sqlite3_get_autocommit(h))
+        return;
     conn_->exec(QStringLiteral("ROLLBACK"));
+}
+
+int RemoveStaleSuperJournals(const QString& mainPath)
+{
+    const QFileInfo fi(mainPath);
+    QDir dir = fi.absoluteDir();
+    const QStringList supers = dir.entryList({fi.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden);
+    if (supers.isEmpty())
+        return 0;
+    int removed = 0;
+    try {
+        // A super-journal is made by a commit that holds the write lock of its main file:
+        // holding that lock, none of these belongs to a write under way.
+        Connection c = makeConnection(mainPath, true, false, 2000);
+        c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        for (const QString& name : supers) {
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            // The names of the journals of the write's files, each ended by a NUL. While one
+            // of them exists it may still need this file to be rolled back.
+            const QList<QByteArray> children = f.readAll().split('\0');
+            f.close();
+            bool needed = false;
+            for (const QByteArray& child : children)
+                if (!child.isEmpty() && QFileInfo::exists(QFile::decodeName(child)))
+                    needed = true;
+            if (!needed && f.remove())
+                ++removed;
+        }
+        c.exec(QStringLiteral("ROLLBACK"));
+    } catch (const DbError& e) {
+        qCWarning(lcDb) << "left super-journals not checked:" << e.what();
+    }
+    return removed;
 }
 
 QString likeEscape(const QString& text)

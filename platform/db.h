@@ -18,9 +18,15 @@ namespace tarn::db {
 
 class DbError : public std::runtime_error {
 public:
-    DbError(const QString& message, const QString& path = {});
+    DbError(const QString& message, const QString& path = {}, int code = 0);
     QString message;
-    QString path;
+    QString path;  // the file the error is about (in a write: the one that was locked, read-only…)
+    int code = 0;  // SQLite's extended result code, 0 when the error is our own
+
+    // The classes of failure a screen tells apart.
+    bool busy() const;      // another process holds a lock on the file
+    bool readOnly() const;  // the file or its folder cannot be written
+    bool full() const;      // the disk is full
 };
 
 // One result row; column lookup ignores case, as the old engine did.
@@ -52,8 +58,15 @@ struct ExecResult {
 class Connection {
 public:
     // Opens an existing file. A missing file is an error: SQLite would silently create an
-    // empty one, and every later query would then fail in a confusing way.
+    // empty one, and every later query would then fail in a confusing way. A journal left by
+    // a writer that died mid-write is rolled back here, at once, so the first read already
+    // sees the file as it was before that write; when it cannot be rolled back the open
+    // fails (it never reads the half-written file). readOnly refuses every change made
+    // through the connection; the file itself is still opened for writing, because rolling
+    // back a left journal needs it.
     static Connection open(const QString& path, bool readOnly = false);
+    // The wait of this connection for another process's lock.
+    void setBusyTimeout(int ms);
     // Opens or creates a file (schema code and set-up only).
     static Connection create(const QString& path);
 
@@ -109,14 +122,24 @@ public:
     Connection& connection() { return *conn_; }
 
 private:
+    // The error as it concerns this write: the file it is about and SQLite's own reason.
+    DbError located(const DbError& e) const;
+    void rollbackQuietly();
     std::optional<Connection> conn_;
     std::vector<std::pair<QString, QString>> schemas_;  // alias -> schema name
+    std::vector<QString> paths_;                        // in the order of schemas_
     bool open_ = false;
 };
 
 // The busy timeout every connection gets: workstations wait for each other instead of failing.
 int busyTimeoutMs();
 void setBusyTimeoutMs(int ms);
+
+// Removes the super-journals left beside mainPath by multi-file writes that failed (a full
+// disk) when no journal of any of their files still names them. Runs while holding the write
+// lock of mainPath, so no write that could still need one is under way. Returns how many it
+// removed. Called by a failed WriteTx; tests and tools may call it.
+int RemoveStaleSuperJournals(const QString& mainPath);
 
 // Escapes % and _ (and the escape itself) so that typed text matches literally in
 // "LIKE ? ESCAPE '\'".

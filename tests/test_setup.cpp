@@ -55,6 +55,17 @@ void SetupTest::initDemoWorkstation()
     QVERIFY2(r.code == 0, qPrintable(r.out));
     r = tarnsetup({"workstation", dir.filePath("ws"), "--server", server, "--branch", "NORTH"}, cfg);
     QVERIFY2(r.code == 0, qPrintable(r.out));
+    // A branch the server does not have, and a server recorded under another path: refused,
+    // nothing made.
+    r = tarnsetup({"workstation", dir.filePath("ws2"), "--server", server, "--branch", "SOUTH"}, cfg);
+    QVERIFY(r.code != 0 && r.out.contains("no branch 'SOUTH'"));
+    r = tarnsetup({"serverpath", server, "--path", "/mnt/north/VANTORO$/"}, cfg);
+    QVERIFY2(r.code == 0 && r.out.contains("/mnt/north/VANTORO$/"), qPrintable(r.out));
+    r = tarnsetup({"workstation", dir.filePath("ws2"), "--server", server, "--branch", "NORTH"}, cfg);
+    QVERIFY2(r.code != 0 && r.out.contains("Mount the server's share at /mnt/north/VANTORO$/"), qPrintable(r.out));
+    QVERIFY(!QFileInfo::exists(dir.filePath("ws2")));
+    r = tarnsetup({"serverpath", server}, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
 
     // Every file the tool made is a sound database.
     int files = 0;
@@ -105,17 +116,26 @@ void SetupTest::refusals_data()
     QTest::newRow("no args") << QStringList{} << "usage";
     QTest::newRow("missing password") << QStringList{"init", "@/new", "--branch", "A", "--branch-name", "A", "--admin", "x"}
                                       << "missing --password";
-    QTest::newRow("bad branch") << QStringList{"init", "@/new", "--branch", "../x", "--branch-name", "A", "--admin", "x",
-                                               "--password", "p"}
+    QTest::newRow("bad branch") << QStringList{"init", "@/new", "--branch", "../x", "--branch-name", "A", "--admin", "admin",
+                                               "--password", "secret"}
                                 << "bad branch code";
     QTest::newRow("existing folder") << QStringList{"init", "@/full", "--branch", "A", "--branch-name", "A", "--admin",
-                                                    "x", "--password", "p"}
+                                                    "admin", "--password", "secret"}
                                      << "not empty";
     QTest::newRow("demo without server") << QStringList{"demo", "@/new"} << "no server folder";
     QTest::newRow("workstation without server")
         << QStringList{"workstation", "@/ws", "--server", "@/new", "--branch", "A"} << "no server folder";
+    QTest::newRow("admin name too short") << QStringList{"init", "@/new", "--branch", "A", "--branch-name", "A",
+                                                         "--admin", " ab ", "--password", "secret"}
+                                          << "4 to 12 characters";
+    QTest::newRow("admin name too long") << QStringList{"init", "@/new", "--branch", "A", "--branch-name", "A", "--admin",
+                                                        "administrator", "--password", "secret"}
+                                         << "4 to 12 characters";
+    QTest::newRow("password too long") << QStringList{"init", "@/new", "--branch", "A", "--branch-name", "A", "--admin",
+                                                      "admin", "--password", "0123456789abcdef"}
+                                       << "4 to 15 characters";
     QTest::newRow("unwritable") << QStringList{"init", "/proc/tarn-no", "--branch", "A", "--branch-name", "A", "--admin",
-                                               "x", "--password", "p"}
+                                               "admin", "--password", "secret"}
                                 << "cannot create";
 }
 

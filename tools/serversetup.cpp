@@ -2,6 +2,7 @@
 
 #include "framework/credentials.h"
 #include "framework/globals.h"
+#include "framework/helpers.h"
 #include "framework/schema.h"
 #include "framework/startup.h"
 #include "platform/db.h"
@@ -185,6 +186,13 @@ void InitServer(const InitOptions& o)
         throw SetupError("missing --admin");
     if (o.password.isEmpty())
         throw SetupError("missing --password");
+    // The limits user administration and the password editor apply: an administrator made
+    // here must be able to log in through the same fields.
+    const QString name = CleanText(o.admin);
+    if (name.size() < 4 || name.size() > 12)
+        throw SetupError(("the administrator's name must have 4 to 12 characters: '" + name + "'").toStdString());
+    if (o.password.size() < 4 || o.password.size() > 15)
+        throw SetupError("the password must have 4 to 15 characters");
     requireFreeFolder(o.serverDir);
     const QString s = WithSlash(o.serverDir);
     schema::EnsureServer(s);

@@ -56,9 +56,10 @@ GoodPassResult GoodPassVerified(const VerifiedUser& user);
 QString GetReceivableAccount();
 
 // Posted balance of the cash accounts 1101, 1102, 1103 and 1301 from the cut-off date
-// (CutDates\Value, default January 1 of this year) up to the date. 0 on a read failure.
+// (CutDates\Value, default January 1 of this year) up to the date. Throws db::DbError when the
+// book cannot be read.
 money::Cents GetVaultCash(const QDate& upTo);
-// "P#,###,##0.00" of GetVaultCash(today).
+// "P#,###,##0.00" of GetVaultCash(today); "(cannot be read)" when the book cannot be read.
 QString VaultCashText();
 // Options\CashVaultValueDisp read as a number is 1.
 bool VaultLineShown();

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <csignal>
+#include <sys/types.h>
 
 namespace tarn::test {
 
@@ -46,6 +49,39 @@ const QString& templateFor(const QString& branch)
 }
 
 }  // namespace
+
+bool KillWriterMidWrite(const std::vector<std::pair<QString, QString>>& fileAndSql)
+{
+#ifdef TARN_TEST_WRITER
+    QStringList args;
+    for (const auto& [path, sql] : fileAndSql)
+        args << path << sql;
+    QProcess writer;
+    writer.start(QStringLiteral(TARN_TEST_WRITER), args);
+    if (!writer.waitForReadyRead(15000)) {
+        qWarning() << "writer did not get ready:" << writer.readAllStandardError();
+        writer.kill();
+        writer.waitForFinished();
+        return false;
+    }
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    writer.waitForFinished();
+    return true;
+#else
+    Q_UNUSED(fileAndSql);
+    return false;
+#endif
+}
+
+QStringList JournalsUnder(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, {QStringLiteral("*-journal"), QStringLiteral("*-mj*")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    return out;
+}
 
 Sandbox::Sandbox(const QString& branch) : branch_(branch)
 {

@@ -36,6 +36,13 @@ inline const QString kTutorial = files::Rel(files::Db::Tutorial);
 inline const QString kSystem = files::Rel(files::Db::System);
 inline const QStringList kResultDbs = {kLabRes, kXrayRes, kUltRes, kEchoRes, kCtRes, kMamRes};
 
+// Starts a process that opens one write over the files (path, SQL naming its tables {f1}.t,
+// {f2}.t … in the order given), runs the statements and is killed with SIGKILL before it
+// commits: the journals of the unfinished write stay behind. False when the writer failed.
+bool KillWriterMidWrite(const std::vector<std::pair<QString, QString>>& fileAndSql);
+// The journal files (rollback journals and super-journals) under a folder.
+QStringList JournalsUnder(const QString& dir);
+
 class Sandbox {
 public:
     explicit Sandbox(const QString& branch = QStringLiteral("MAIN"));

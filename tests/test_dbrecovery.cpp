@@ -1,0 +1,216 @@
+// Crash recovery of the database layer: a writer killed mid-write leaves journals that every
+// later read rolls back at once; a refused write names the file that refused and SQLite's own
+// reason (locked, read-only, full) and leaves no journal behind.
+#include "support/testkit.h"
+
+#include "framework/credentials.h"
+#include "framework/globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <sys/mount.h>
+
+using namespace tarn;
+using namespace tarn::test;
+
+namespace {
+
+// Enough rows that the killed writer's small cache spills pages into the file itself.
+QString fill(const QString& alias, const QString& table, const QString& column)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                          "INSERT INTO {%1}.%2 (%3) SELECT 'FILLER ' || i || ' ' || hex(randomblob(40)) FROM n")
+        .arg(alias, table, column);
+}
+
+void makeFile(const QString& path)
+{
+    db::Connection c = db::Connection::create(path);
+    c.exec(QStringLiteral("CREATE TABLE t (x TEXT)"));
+    c.exec(QStringLiteral("INSERT INTO t (x) VALUES ('kept')"));
+}
+
+// A small file system of its own (root only): a full disk or a read-only folder for real.
+class Mount {
+public:
+    Mount(const QString& dir, const QByteArray& options) : dir_(dir)
+    {
+        QDir().mkpath(dir);
+        ok_ = ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~Mount()
+    {
+        if (ok_)
+            ::umount2(QFile::encodeName(dir_).constData(), MNT_DETACH);
+    }
+    bool ok() const { return ok_; }
+    bool remountReadOnly()
+    {
+        return ::mount("tmpfs", QFile::encodeName(dir_).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    QString dir_;
+    bool ok_ = false;
+};
+
+struct ShortWait {
+    int old = db::busyTimeoutMs();
+    ShortWait() { db::setBusyTimeoutMs(200); }
+    ~ShortWait() { db::setBusyTimeoutMs(old); }
+};
+
+}  // namespace
+
+class DbRecoveryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void loginWithHotSystemDatabase()
+    {
+        Sandbox sb;
+        const qint64 users = sb.value(kSystem, QStringLiteral("SELECT count(*) FROM xPersonnel")).toLongLong();
+        QVERIFY(KillWriterMidWrite({{sb.path(kSystem), fill("f1", "xPersonnel", "description")},
+                                    {sb.path(kSystem), QStringLiteral("UPDATE {f1}.xPhilhealth SET roomcode = 'torn'")}}));
+        QVERIFY(!JournalsUnder(sb.server()).isEmpty());
+        // The cashier never writes the system database: its login read rolls the journal back.
+        const LoginResult r = CheckLogin(G().SystemDb, Sandbox::adminName(), Sandbox::adminPassword());
+        QCOMPARE(int(r.status), int(LoginResult::Ok));
+        QVERIFY(JournalsUnder(sb.server()).isEmpty());
+        QCOMPARE(sb.value(kSystem, QStringLiteral("SELECT count(*) FROM xPersonnel")).toLongLong(), users);
+    }
+
+    void hotJournalsOfAWriteOverTwoFiles()
+    {
+        Sandbox sb;
+        sb.exec(kBook, QStringLiteral("INSERT INTO officialreceipt (orno, payor, explanation) VALUES ('OR0000007', 'CRUZ, ANA', 'LABORATORY')"));
+        QVERIFY(KillWriterMidWrite(
+            {{sb.path(kBook), fill("f1", "officialreceipt", "payor")},
+             {sb.path(kBook), QStringLiteral("UPDATE {f1}.officialreceipt SET explanation = 'torn' WHERE orno = 'OR0000007'")},
+             {sb.path(kCashierLedger), fill("f2", "ledger", "ref")}}));
+        QVERIFY(!JournalsUnder(sb.server()).isEmpty());
+        // What a screen reads: the receipt as it was, from a read-only open.
+        {
+            db::Connection c = db::Connection::open(sb.path(kBook), true);
+            QCOMPARE(c.value(QStringLiteral("SELECT explanation FROM officialreceipt WHERE orno = 'OR0000007'")).toString(),
+                     QStringLiteral("LABORATORY"));
+            QCOMPARE(c.value(QStringLiteral("SELECT count(*) FROM officialreceipt")).toInt(), 1);
+            QCOMPARE(c.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        }
+        {
+            db::Connection c = db::Connection::open(sb.path(kCashierLedger), true);
+            QCOMPARE(c.value(QStringLiteral("SELECT count(*) FROM ledger")).toInt(), 0);
+        }
+        QCOMPARE(JournalsUnder(sb.server()), QStringList());
+    }
+
+    void readOnlyConnectionWritesNothing()
+    {
+        QTemporaryDir dir;
+        const QString f = dir.filePath(QStringLiteral("a.mdb"));
+        makeFile(f);
+        db::Connection c = db::Connection::open(f, true);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, c.exec(QStringLiteral("INSERT INTO t (x) VALUES ('no')")));
+        QCOMPARE(c.value(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
+    }
+
+    void lockedFileNamed()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.mdb")), b = dir.filePath(QStringLiteral("b.mdb")),
+                      c = dir.filePath(QStringLiteral("c.mdb"));
+        for (const QString& f : {a, b, c})
+            makeFile(f);
+        db::WriteTx other(QStringLiteral("x"), b);  // another workstation writing to b
+        ShortWait wait;
+        try {
+            db::WriteTx w({{QStringLiteral("a"), a}, {QStringLiteral("b"), b}, {QStringLiteral("c"), c}});
+            QFAIL("the write went through a locked file");
+        } catch (const db::DbError& e) {
+            QVERIFY(e.busy());
+            QCOMPARE(e.path, b);
+            QVERIFY2(e.message.contains(QStringLiteral("locked")), qPrintable(e.message));
+        }
+    }
+
+    void readOnlyFileNamed()
+    {
+        QTemporaryDir dir;
+        Mount ro(dir.filePath(QStringLiteral("ro")), "size=1m");
+        if (!ro.ok())
+            QSKIP("needs a file system of its own (root)");
+        const QString a = dir.filePath(QStringLiteral("a.mdb")), b = dir.filePath(QStringLiteral("ro/b.mdb"));
+        makeFile(a);
+        makeFile(b);
+        QVERIFY(ro.remountReadOnly());
+        try {
+            db::WriteTx w({{QStringLiteral("a"), a}, {QStringLiteral("b"), b}});
+            w.exec(QStringLiteral("INSERT INTO {a}.t (x) VALUES ('1')"));
+            w.exec(QStringLiteral("INSERT INTO {b}.t (x) VALUES ('1')"));
+            w.commit();
+            QFAIL("a write into a read-only file went through");
+        } catch (const db::DbError& e) {
+            QVERIFY2(e.readOnly(), qPrintable(e.message));
+            QCOMPARE(e.path, b);
+        }
+        db::Connection c = db::Connection::open(a, true);
+        QCOMPARE(c.value(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
+    }
+
+    void fullDiskReportedAndNothingLeft()
+    {
+        QTemporaryDir dir;
+        Mount small(dir.filePath(QStringLiteral("small")), "size=256k");
+        if (!small.ok())
+            QSKIP("needs a file system of its own (root)");
+        const QString a = dir.filePath(QStringLiteral("a.mdb")), b = dir.filePath(QStringLiteral("small/b.mdb"));
+        makeFile(a);
+        makeFile(b);
+        for (int round = 0; round < 3; ++round) {
+            try {
+                db::WriteTx w({{QStringLiteral("a"), a}, {QStringLiteral("b"), b}});
+                w.exec(QStringLiteral("INSERT INTO {a}.t (x) VALUES ('1')"));
+                w.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                      "INSERT INTO {b}.t (x) SELECT hex(randomblob(1000)) FROM n"));
+                w.commit();
+                QFAIL("the write did not fit and still went through");
+            } catch (const db::DbError& e) {
+                QVERIFY2(e.full(), qPrintable(e.message));
+                QVERIFY2(!e.message.contains(QStringLiteral("rollback")), qPrintable(e.message));
+                QVERIFY2(!e.message.contains(QStringLiteral("no transaction")), qPrintable(e.message));
+            }
+        }
+        QCOMPARE(JournalsUnder(dir.path()), QStringList());
+        for (const QString& f : {a, b}) {
+            db::Connection c = db::Connection::open(f, true);
+            QCOMPARE(c.value(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
+        }
+    }
+
+    void staleSuperJournalRemoved()
+    {
+        // Left by a commit that failed half-way: names journals that no longer exist.
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.mdb"));
+        makeFile(a);
+        QFile stale(a + QStringLiteral("-mj1A2B3C4D5"));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(QFile::encodeName(a + QStringLiteral("-journal")) + '\0' +
+                    QFile::encodeName(dir.filePath(QStringLiteral("b.mdb-journal"))) + '\0');
+        stale.close();
+        // One whose journal is still there is kept: that write may still need rolling back.
+        QFile needed(a + QStringLiteral("-mj0000000001"));
+        QVERIFY(needed.open(QIODevice::WriteOnly));
+        needed.write(QFile::encodeName(dir.filePath(QStringLiteral("c.mdb-journal"))) + '\0');
+        needed.close();
+        QFile child(dir.filePath(QStringLiteral("c.mdb-journal")));
+        QVERIFY(child.open(QIODevice::WriteOnly));
+        child.close();
+        QCOMPARE(db::RemoveStaleSuperJournals(a), 1);
+        QVERIFY(!stale.exists());
+        QVERIFY(needed.exists());
+    }
+};
+
+QTEST_MAIN(DbRecoveryTest)
+#include "test_dbrecovery.moc"
