@@ -114,7 +114,7 @@ int usage()
 {
     std::fputs("usage:\n"
                "  tarnbench make-data DIR [--scale S]\n"
-               "  tarnbench stress DIR --workers W --sales N\n"
+               "  tarnbench stress DIR --workers W --sales N [--kill-every S]\n"
                "  tarnbench run DIR [--repeat R]\n"
                "  tarnbench render DIR [--lines N] [--repeat R]\n",
                stderr);
@@ -158,15 +158,16 @@ int main(int argc, char** argv)
             return tarn::bench::MakeData(dir, scale);
         }
         if (cmd == QLatin1String("stress")) {
-            if (!tarn::cli::Options("tarnbench", args, 3, {"workers", "sales"}, {}, o))
+            if (!tarn::cli::Options("tarnbench", args, 3, {"workers", "sales", "kill-every"}, {}, o))
                 return usage();
             const int workers = o.value("workers", "4").toInt();
             const int sales = o.value("sales", "50").toInt();
-            if (workers < 1 || workers > 64 || sales < 1) {
-                std::fprintf(stderr, "tarnbench: --workers 1..64 and --sales 1 or more\n");
+            const double killEvery = o.value("kill-every", "0").toDouble();
+            if (workers < 1 || workers > 64 || sales < 1 || killEvery < 0) {
+                std::fprintf(stderr, "tarnbench: --workers 1..64, --sales 1 or more, --kill-every seconds\n");
                 return 2;
             }
-            return tarn::bench::Stress(dir, workers, sales, QCoreApplication::applicationFilePath());
+            return tarn::bench::Stress(dir, workers, sales, QCoreApplication::applicationFilePath(), killEvery);
         }
         if (cmd == QLatin1String("stress-worker")) {
             if (!tarn::cli::Options("tarnbench", args, 3, {"sales", "seed", "tag"}, {}, o))

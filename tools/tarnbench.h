@@ -59,7 +59,10 @@ using setup::WithSlash;
 bool UseServer(const QString& dir);
 
 int MakeData(const QString& dir, double scale);
-int Stress(const QString& dir, int workers, int sales, const QString& self);
+// killEvery > 0: about every killEvery seconds one worker is killed (SIGKILL) at a random
+// moment and started again; the books check then counts partial documents and the journals
+// left behind, which must all read back.
+int Stress(const QString& dir, int workers, int sales, const QString& self, double killEvery = 0);
 int StressWorker(const QString& dir, int sales, quint64 seed, const QString& tag);
 int Run(const QString& dir, int repeat);
 // A grouped report of `lines` lines laid out and written to PDF, repeat times; prints the median.

@@ -508,9 +508,10 @@ int MakeData(const QString& dirIn, double scale)
     const QString dir = WithSlash(dirIn);
     QElapsedTimer t;
     t.start();
-    // The administrator of a bench folder gets a random password nobody needs to know.
+    // The administrator of a bench folder gets a random password nobody needs to know (as long
+    // as the password editor allows).
     QString password;
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < 15; ++i)
         password += QChar(u'a' + QRandomGenerator::system()->bounded(26));
     setup::InitServer({dir, QStringLiteral("MAIN"), QStringLiteral("Bench Clinic"), QStringLiteral("admin"), password,
                        QStringLiteral("Bench Administrator")});

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -66,7 +68,8 @@ RunDocs runDocs(const QString& tag)
     return d;
 }
 
-// A temporary table of the run's document numbers in a connection, for joins.
+// A temporary table of the run's document numbers in a connection, for joins (a connection
+// that may write: read-only ones refuse even temporary tables).
 void fillRunTable(db::Connection& c, const QStringList& docs)
 {
     c.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS run (doc TEXT COLLATE NOCASE PRIMARY KEY)"));
@@ -102,7 +105,7 @@ Figures check(const QString& tag)
         invoiceDigits << d.right(7);
 
     {
-        db::Connection book = db::Connection::open(G().BookDb, true);
+        db::Connection book = db::Connection::open(G().BookDb);
         f.duplicates += count(book, "SELECT count(*) FROM (SELECT 1 FROM officialreceipt GROUP BY orno HAVING count(*) > 1)");
         f.duplicates += count(book, "SELECT count(*) FROM (SELECT 1 FROM arvoucher GROUP BY arno HAVING count(*) > 1)");
         fillRunTable(book, all);
@@ -115,21 +118,21 @@ Figures check(const QString& tag)
     // Units sold per document, and examination records per document.
     std::map<QString, long long> units, records;
     {
-        db::Connection cash = db::Connection::open(G().CashierDb, true);
+        db::Connection cash = db::Connection::open(G().CashierDb);
         fillRunTable(cash, receiptDigits);
         for (const auto& r : cash.rows("SELECT refno, count(*) AS n FROM ledger WHERE ref = 'OR' AND refno IN "
                                        "(SELECT doc FROM run) AND substr(itemcode, 1, 1) IN ('L', 'R') GROUP BY refno"))
             units[QStringLiteral("OR") + r.text("refno")] += r.integer("n");
     }
     for (const QString& inv : {G().LabInvDb, G().RadInvDb}) {
-        db::Connection c = db::Connection::open(inv, true);
+        db::Connection c = db::Connection::open(inv);
         fillRunTable(c, invoiceDigits);
         for (const auto& r : c.rows("SELECT refno, count(*) AS n FROM ledger WHERE ref = 'CH' AND refno IN "
                                     "(SELECT doc FROM run) GROUP BY refno"))
             units[QStringLiteral("AR") + r.text("refno")] += r.integer("n");
     }
     for (const QString& res : ResultDbsInSearchOrder()) {
-        db::Connection c = db::Connection::open(res, true);
+        db::Connection c = db::Connection::open(res);
         fillRunTable(c, all);
         for (const auto& r : c.rows("SELECT caseno, count(*) AS n FROM xRecords WHERE caseno IN (SELECT doc FROM run) "
                                     "GROUP BY caseno"))
@@ -152,7 +155,7 @@ Figures check(const QString& tag)
 
 }  // namespace
 
-int Stress(const QString& dir, int workers, int sales, const QString& self)
+int Stress(const QString& dir, int workers, int sales, const QString& self, double killEvery)
 {
     if (!UseServer(dir))
         throw BenchError("no server folder at " + dir.toStdString());
@@ -160,12 +163,48 @@ int Stress(const QString& dir, int workers, int sales, const QString& self)
     QElapsedTimer t;
     t.start();
     std::vector<std::unique_ptr<QProcess>> procs;
-    for (int w = 0; w < workers; ++w) {
+    auto startWorker = [&](int w, int round) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(self, {QStringLiteral("stress-worker"), dir, QStringLiteral("--sales"), QString::number(sales),
-                        QStringLiteral("--seed"), QString::number(1000 + w), QStringLiteral("--tag"), tag});
-        procs.push_back(std::move(p));
+                        QStringLiteral("--seed"), QString::number(1000 + w + 100 * round), QStringLiteral("--tag"), tag});
+        return p;
+    };
+    for (int w = 0; w < workers; ++w)
+        procs.push_back(startWorker(w, 0));
+    long long kills = 0;
+    if (killEvery > 0) {
+        // Kill a random running worker at a random moment, start it again; each worker is
+        // killed at most twice, so the run ends.
+        std::mt19937_64 rng(quint64(QDateTime::currentMSecsSinceEpoch()));
+        std::vector<int> rounds(size_t(workers), 0);
+        for (;;) {
+            const int waitMs = int(killEvery * 1000 * (0.5 + double(rng() % 1000) / 1000.0));
+            QElapsedTimer nap;
+            nap.start();
+            bool anyRunning = false;
+            while (nap.elapsed() < waitMs) {
+                anyRunning = false;
+                for (auto& p : procs)
+                    anyRunning = anyRunning || p->state() != QProcess::NotRunning;
+                if (!anyRunning)
+                    break;
+                procs.front()->waitForFinished(20);
+            }
+            if (!anyRunning)
+                break;
+            std::vector<int> running;
+            for (int w = 0; w < workers; ++w)
+                if (procs[size_t(w)]->state() != QProcess::NotRunning && rounds[size_t(w)] < 2)
+                    running.push_back(w);
+            if (running.empty())
+                break;
+            const int w = running[rng() % running.size()];
+            procs[size_t(w)]->kill();
+            procs[size_t(w)]->waitForFinished(-1);
+            ++kills;
+            procs[size_t(w)] = startWorker(w, ++rounds[size_t(w)]);
+        }
     }
     long long reported = 0, failed = 0;
     bool crashed = false;
@@ -181,7 +220,31 @@ int Stress(const QString& dir, int workers, int sales, const QString& self)
         failed += w[3].toLongLong();
     }
     const double seconds = t.elapsed() / 1000.0;
+    // Journals the killed workers left: every one must be rolled back by the next read.
+    QStringList journals;
+    QDirIterator it(dir, {QStringLiteral("*-journal"), QStringLiteral("*-mj*")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        journals << it.next();
+    long long unreadable = 0;
+    for (const QString& j : journals) {
+        if (!j.endsWith(QLatin1String("-journal")))
+            continue;
+        try {
+            db::Connection c = db::Connection::open(j.chopped(8), true);
+            if (c.value(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
+                ++unreadable;
+        } catch (const db::DbError& e) {
+            std::fprintf(stderr, "stress: %s\n", e.what());
+            ++unreadable;
+        }
+    }
     const Figures f = check(tag);
+    if (killEvery > 0) {
+        std::printf("workers killed: %lld\n", kills);
+        std::printf("journals left: %lld, unreadable after rollback: %lld\n", (long long)journals.size(), unreadable);
+        std::printf("partial documents: %lld\n", f.unbalanced + f.missingRecords);
+    }
     std::printf("documents posted: %lld\n", f.posted);
     std::printf("duplicate numbers: %lld\n", f.duplicates);
     std::printf("unbalanced documents: %lld\n", f.unbalanced);
@@ -189,8 +252,9 @@ int Stress(const QString& dir, int workers, int sales, const QString& self)
     std::fflush(stdout);
     std::fprintf(stderr, "stress: %d workers x %d sales in %.1f s; %lld posted as reported, %lld refused%s\n", workers,
                  sales, seconds, reported, failed, crashed ? "; a worker did not finish" : "");
-    const bool good = !crashed && f.posted == reported && f.duplicates == 0 && f.unbalanced == 0 &&
-                      f.missingRecords == 0 && failed == 0;
+    // Under kills the workers' own counts die with them: the books alone are the judge.
+    const bool counted = killEvery > 0 || (!crashed && f.posted == reported && failed == 0);
+    const bool good = counted && f.duplicates == 0 && f.unbalanced == 0 && f.missingRecords == 0 && unreadable == 0;
     return good ? 0 : 1;
 }
 
