@@ -7,6 +7,7 @@
 // journal, full sync) and write the same rows.
 #include "tarnbench.h"
 
+#include "cashier/pos/itemsearch.h"
 #include "cashier/pos/posting.h"
 #include "framework/globals.h"
 #include "framework/schema.h"
@@ -315,6 +316,30 @@ int Run(const QString& dir, int repeat)
             }));
         }
         report("receipt lookup by number", op.engine, op.bare);
+    }
+    {
+        // The sale screen's item search as the cashier types: one to four letters, and the
+        // full list of an empty box.
+        const QStringList typed{QString(), "c", "ch", "che", "ches", "x-ray", "test", "cert"};
+        Op op;
+        for (int i = 0; i < repeat; ++i) {
+            const QString t = typed[i % typed.size()];
+            op.engine.push_back(timed([&] { SearchItems(t); }));
+            const std::string like = quoted(("%" + t + "%").toStdString());
+            op.bare.push_back(timed([&] {
+                RawDb d(G().TarnFileDb, true);
+                std::string sql;
+                for (const char* table : {"xLabCode", "xRadioCode", "xOtherCode"}) {
+                    if (!sql.empty())
+                        sql += " UNION ALL ";
+                    sql += std::string("SELECT code, description, typedesc FROM ") + table +
+                           " WHERE active <> 0 AND fscode <> '' AND (description LIKE " + like + " OR typedesc LIKE " +
+                           like + ")";
+                }
+                d.exec(sql + " ORDER BY description");
+            }));
+        }
+        report("item search as typed", op.engine, op.bare);
     }
     return 0;
 }

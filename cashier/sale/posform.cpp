@@ -145,7 +145,7 @@ void POSForm::build()
                           "OFFICIAL RECEIPTS = F8", "PAYMENT = F9"};
     const long bw = (kWidth - 480) / 10;
     for (int i = 0; i < 10; ++i) {
-        auto* b = new QPushButton(QString::fromLatin1(caps[i]), this);
+        auto* b = new QPushButton(QString::fromLatin1(caps[i]).replace(QStringLiteral(" = "), QStringLiteral("\n= ")), this);
         ui::SetName(b, "CounterButt", i);
         placeTwips(b, 240 + i * bw, kHeight - 240 - 900, bw - 30, 900);
         ui::SetFont(b, 8, true);
@@ -286,7 +286,7 @@ void POSForm::firstActivated()
         LogAbsorbed("sale basket", e);
     }
     model_.setPriceCaption(QStringLiteral("Cash \nPrice "));
-    counter_[8]->setText(QStringLiteral("RECEIPTS/INVOICES = F8"));
+    counter_[8]->setText(QStringLiteral("RECEIPTS/INVOICES\n= F8"));
     if (CG().HasClinicOrders) {
         const OrderLoad o = [&] {
             try {

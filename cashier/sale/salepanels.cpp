@@ -126,7 +126,7 @@ ItemSearchPanel::ItemSearchPanel(QWidget* parent) : SalePanel("PopPanel", parent
     ui::SetName(title, "Label2", 0);
     search = field(this, "PopText", -1, 150, 120, 560, 7800);
     search->setPlaceholderText(QStringLiteral("Search"));
-    qtyLabel = label(this, QStringLiteral("&Enter QTY(++)"), 8040, 600, 1600, 360, 9);
+    qtyLabel = label(this, QStringLiteral("Enter QTY(++)"), 8040, 600, 1600, 360, 9);
     ui::SetName(qtyLabel, "Label2", 2);
     qtyLabel->setCursor(Qt::PointingHandCursor);
     qtyLabel->installEventFilter(this);
@@ -298,12 +298,13 @@ DiscountPanel::DiscountPanel(QWidget* parent) : SalePanel("QTYPanel2", parent)
     info = label(this, QString(), 240, 700, 7320, 2400, 10, false);
     ui::SetName(info, "QTYLab2");
     info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* pc = label(this, QStringLiteral("&Percent Discount"), 240, 3200, 2400, 360, 10);
+    auto* pc = label(this, QStringLiteral("Percent Discount"), 240, 3200, 2400, 360, 10);
     ui::SetName(pc, "Label6", 0);
     amountCaption = label(this, QStringLiteral("Item &Discount Amount"), 2760, 3200, 4800, 360, 10);
     ui::SetName(amountCaption, "Label6", 1);
     percent = field(this, "QTYText2", 0, 6, 240, 3600, 2400, 520);
     amount = field(this, "QTYText2", 1, 12, 2760, 3600, 4800, 520);
+    amountCaption->setBuddy(amount);
     for (QLineEdit* e : {percent, amount}) {
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignRight);
@@ -350,14 +351,15 @@ bool DiscountPanel::fieldKey(QWidget* w, int key)
 PaymentPanel::PaymentPanel(QWidget* parent) : SalePanel("PayPanel", parent)
 {
     PopupForm::placeTwips(this, 0, 0, 11400, 7800);
-    const long l = 240, cw = 3000, fl = 3360, fw = 7800;
-    label(this, QStringLiteral("&Customer Name"), l, 240, cw, 400);
+    const long l = 240, cw = 3300, fl = 3600, fw = 7560;
+    QLabel* nameCaption = label(this, QStringLiteral("&Customer Name"), l, 240, cw, 400);
     customer = field(this, "PayText", 1, 100, fl, 200, fw);
+    nameCaption->setBuddy(customer);
     customer->setReadOnly(true);
-    label(this, QStringLiteral("R&equesting Doctor / Company"), l, 760, cw, 400, 9);
-    doctor = field(this, "PayText", 2, 100, fl, 720, fw - 420);
-    label(this, QStringLiteral("Referrer / &Agent"), l, 1280, cw, 400);
-    agent = field(this, "PayText", 3, 100, fl, 1240, fw - 420);
+    label(this, QStringLiteral("R&equesting Doctor / Company"), l, 760, cw, 400, 9)->setBuddy(
+        doctor = field(this, "PayText", 2, 100, fl, 720, fw - 420));
+    label(this, QStringLiteral("Referrer / &Agent"), l, 1280, cw, 400)->setBuddy(
+        agent = field(this, "PayText", 3, 100, fl, 1240, fw - 420));
     for (int i = 0; i < 2; ++i) {
         pickArrow[i] = label(this, QStringLiteral("\u25BC"), fl + fw - 400, 720 + i * 520, 400, 400, 12);
         ui::SetName(pickArrow[i], "ClikLab", i);
@@ -372,6 +374,7 @@ PaymentPanel::PaymentPanel(QWidget* parent) : SalePanel("PayPanel", parent)
     net->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tenderedCaption = label(this, QStringLiteral("&Tendered Amount"), l, 2520, cw, 500, 12);
     tendered = field(this, "PayText", 0, 15, fl, 2480, fw, 560);
+    tenderedCaption->setBuddy(tendered);
     tendered->setAlignment(Qt::AlignRight);
     ui::SetFont(tendered, 18, true);
     changeCaption = label(this, QStringLiteral("Change Due to Customer"), l, 3160, cw, 500, 11);
@@ -473,16 +476,18 @@ bool PaymentPanel::eventFilter(QObject* watched, QEvent* event)
 CardPanel::CardPanel(QWidget* parent) : SalePanel("CardPanel", parent)
 {
     PopupForm::placeTwips(this, 0, 0, 7800, 3600);
-    label(this, QStringLiteral("Card &Type"), 240, 240, 2400, 400);
+    QLabel* typeCaption = label(this, QStringLiteral("Card &Type"), 240, 240, 2400, 400);
     type = new QComboBox(this);
+    typeCaption->setBuddy(type);
     ui::SetName(type, "CardCombo", 0);
     PopupForm::placeTwips(type, 2760, 200, 4800, 440);
-    label(this, QStringLiteral("Card &Name"), 240, 800, 2400, 400);
+    QLabel* nameCaption = label(this, QStringLiteral("Card &Name"), 240, 800, 2400, 400);
     name = new QComboBox(this);
+    nameCaption->setBuddy(name);
     ui::SetName(name, "CardCombo", 1);
     PopupForm::placeTwips(name, 2760, 760, 4800, 440);
-    label(this, QStringLiteral("&Card Number"), 240, 1360, 2400, 400);
-    number = field(this, "CardText", 0, 20, 2760, 1320, 4800, 440);
+    label(this, QStringLiteral("&Card Number"), 240, 1360, 2400, 400)->setBuddy(
+        number = field(this, "CardText", 0, 20, 2760, 1320, 4800, 440));
     confirm = button(this, "CardButt", 0, QStringLiteral("CONFIRM = F2"), 240, 2640, 3600);
     cancel = button(this, "CardButt", 1, QStringLiteral("CANCEL = ESC"), 3960, 2640, 3600);
     confirm->setFocusPolicy(Qt::StrongFocus);
@@ -535,12 +540,12 @@ bool CardPanel::eventFilter(QObject* watched, QEvent* event)
 CheckPanel::CheckPanel(QWidget* parent) : SalePanel("CheckPanel", parent)
 {
     PopupForm::placeTwips(this, 0, 0, 7800, 3600);
-    label(this, QStringLiteral("&Bank Name"), 240, 240, 2400, 400);
-    bank = field(this, "CheckText", 0, 50, 2760, 200, 4800, 440);
-    label(this, QStringLiteral("&Check Number"), 240, 800, 2400, 400);
-    number = field(this, "CheckText", 1, 20, 2760, 760, 4800, 440);
-    label(this, QStringLiteral("Check &Date"), 240, 1360, 2400, 400);
-    date = field(this, "CheckText", 2, 20, 2760, 1320, 4800, 440);
+    label(this, QStringLiteral("&Bank Name"), 240, 240, 2400, 400)->setBuddy(
+        bank = field(this, "CheckText", 0, 50, 2760, 200, 4800, 440));
+    label(this, QStringLiteral("&Check Number"), 240, 800, 2400, 400)->setBuddy(
+        number = field(this, "CheckText", 1, 20, 2760, 760, 4800, 440));
+    label(this, QStringLiteral("Check &Date"), 240, 1360, 2400, 400)->setBuddy(
+        date = field(this, "CheckText", 2, 20, 2760, 1320, 4800, 440));
     confirm = button(this, "CheckButt", 0, QStringLiteral("CONFIRM = F2"), 240, 2640, 3600);
     cancel = button(this, "CheckButt", 1, QStringLiteral("CANCEL = ESC"), 3960, 2640, 3600);
     confirm->setFocusPolicy(Qt::StrongFocus);
@@ -608,7 +613,7 @@ AfterSalePanel::AfterSalePanel(QWidget* parent) : SalePanel("WaitPanel", parent)
     ui::SetName(change, "WaitLab", 3);
     for (QLabel* l : {net, paid, change})
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    datePicture = label(this, QStringLiteral("\U0001F4C5"), 240, 3320, 520, 480, 16);
+    datePicture = label(this, QStringLiteral("\u25A6"), 240, 3320, 520, 480, 16);
     ui::SetName(datePicture, "DatePics", 1);
     datePicture->setCursor(Qt::PointingHandCursor);
     datePicture->installEventFilter(this);

@@ -1,5 +1,6 @@
 // The client and company chooser driven by its keys: what it hands back in the globals.
 #include "sale_fixture.h"
+#include "test_ui_support.h"
 
 #include "cashier/cashierglobals.h"
 #include "cashier/sale/patientform.h"
@@ -52,6 +53,7 @@ private slots:
         c.open(QString());
         QCOMPARE(c.form->model().rowCount(), 3);
         QVERIFY(c.form->searchBox()->hasFocus());
+        galleryShot(c.form.get(), "chooser-clients");
         QTest::keyClicks(c.form->searchBox(), "reyes");
         QCOMPARE(c.form->model().rowCount(), 1);
         c.key(Qt::Key_Return);
@@ -101,6 +103,7 @@ private slots:
         for (const auto& r : c.form->model().companyRows())
             QVERIFY(r.code != "C000125" && r.code != "C000126");
         QCOMPARE(c.form->secondButton()->text(), QString("CHARGE TO CLIENT = F3"));
+        galleryShot(c.form.get(), "chooser-companies");
         QTest::keyClicks(c.form->searchBox(), "blue");
         c.key(Qt::Key_F2);
         QCOMPARE(CG().ChargeMode, QString("C000124"));

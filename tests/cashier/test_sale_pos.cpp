@@ -2,6 +2,7 @@
 // and charge, clinic orders, packages, discounts and surcharges, the after-sale panel; every
 // sale checked against what the books received.
 #include "sale_screen.h"
+#include "test_ui_support.h"
 
 #include "cashier/sale/patientform.h"
 #include "platform/money.h"
@@ -58,6 +59,9 @@ void SaleScreenTest::cashSaleByKeyboardOnly()
     s.open(kWardClient, "DELA CRUZ, JUAN (M.)");
     QCOMPARE(s.form->priceRoom(), QString("98"));
     QCOMPARE(s.form->clientTitle()->text(), QString("DELA CRUZ, JUAN (M.) - OPD"));
+    s.type("c");
+    galleryShot(s.form.get(), "sale-search");
+    s.key(Qt::Key_Backspace);
     s.addItem("cbc");  // OPD rate 300.00
     QCOMPARE(s.form->openPanel(), Panel::None);
     QCOMPARE(s.form->basketModel().rowCount(), 1);
@@ -67,6 +71,7 @@ void SaleScreenTest::cashSaleByKeyboardOnly()
     QCOMPARE(s.form->openPanel(), Panel::Discount);
     s.key(Qt::Key_Down);
     QCOMPARE(s.form->discountPanel()->amount->text(), QString("60.00"));
+    galleryShot(s.form.get(), "sale-discount");
     s.key(Qt::Key_Return);  // to APPLY
     s.key(Qt::Key_Return);
     QCOMPARE(s.form->openPanel(), Panel::None);
@@ -87,6 +92,7 @@ void SaleScreenTest::cashSaleByKeyboardOnly()
     QCOMPARE(s.form->grossLabel()->text(), QString("640.00"));
     QCOMPARE(s.form->discountLabel()->text(), QString("64.00"));
     QCOMPARE(s.form->netLabel()->text(), QString("576.00"));
+    galleryShot(s.form.get(), "sale-basket");
 
     s.key(Qt::Key_F9);
     QCOMPARE(s.form->openPanel(), Panel::Payment);
@@ -98,12 +104,14 @@ void SaleScreenTest::cashSaleByKeyboardOnly()
     s.retype("1000");
     s.key(Qt::Key_Return);
     QCOMPARE(s.form->paymentPanel()->change->text(), QString("424.00"));
+    galleryShot(s.form.get(), "sale-payment");
     s.key(Qt::Key_F2);
     QCOMPARE(s.form->openPanel(), Panel::AfterSale);
     const QString ref = "OR" + s.form->postedDocNo();
     QCOMPARE(s.form->afterSalePanel()->kind->text(), QString("CASH PAYMENT"));
     QCOMPARE(s.form->afterSalePanel()->paid->text(), QString("1,000.00"));
     QCOMPARE(s.form->afterSalePanel()->change->text(), QString("424.00"));
+    galleryShot(s.form.get(), "sale-after");
 
     QCOMPARE(s.ledger(ref, "1101", "debit"), 576.0);
     QCOMPARE(s.ledger(ref, "4102", "debit"), 224.0);  // the later gross discount chose the regular account
@@ -134,6 +142,7 @@ void SaleScreenTest::cardAndPostDatedCheck()
     QCOMPARE(s.form->cardPanel()->type->currentText(), QString("MASTERCARD"));
     s.form->cardPanel()->number->setFocus();
     s.type("4111 2222");
+    galleryShot(s.form.get(), "sale-card");
     s.key(Qt::Key_F2);
     QCOMPARE(s.form->openPanel(), Panel::AfterSale);
     QCOMPARE(s.form->afterSalePanel()->kind->text(), QString("CREDIT CARD PAYMENT"));
@@ -152,6 +161,7 @@ void SaleScreenTest::cardAndPostDatedCheck()
     s.type("000123");
     s.key(Qt::Key_Return);
     s.retype("03/15/2026");  // one day after the sale
+    galleryShot(s.form.get(), "sale-check");
     s.key(Qt::Key_F2);
     QCOMPARE(s.form->openPanel(), Panel::AfterSale);
     const QString check = "OR" + s.form->postedDocNo();
@@ -271,6 +281,7 @@ void SaleScreenTest::packageWithLockedComponent()
     QCOMPARE(s.form->netLabel()->text(), QString("600.00"));
     const int locked = 2;
     QVERIFY(s.form->basketModel().rowAt(locked)->locked());
+    galleryShot(s.form.get(), "sale-package");
     s.form->grid()->setCurrentIndex(s.form->basketModel().index(locked, 0));
     for (int k : {Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7}) {
         const size_t before = s.box.boxesSeen.size();
