@@ -9,6 +9,7 @@
 
 #include "framework/credentials.h"
 #include "framework/globals.h"
+#include "platform/settings.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -58,6 +59,7 @@ private slots:
     void keysMoveAroundTheMenu();
     void escapeHidesNoticeThenCloses();
     void stopWithWrongPasswordMakesNoCall();
+    void colourKey();
 };
 
 void TestLauncherUi::itemLaunchesAndCloses_data()
@@ -153,6 +155,26 @@ void TestLauncherUi::stopWithWrongPasswordMakesNoCall()
     QCOMPARE(r.service.calls, QStringList{QStringLiteral("stop")});
     QCOMPARE(panel->startButton()->text(),
              QStringLiteral("&Start Service\n(This will start downloading\ndatabase every 5 minute(s).)"));
+}
+
+void TestLauncherUi::colourKey()
+{
+    WindowRig r;
+    const qint64 before = r.menu->swatch();
+    r.sb.answerInputCancel();
+    r.menu->pickColour();
+    QCOMPARE(r.menu->swatch(), before);
+    QVERIFY(settings::GetSetting(QStringLiteral("MenuBackColor"), QStringLiteral("Value")).isEmpty());
+    r.sb.answerInput(QStringLiteral("65535"));  // yellow
+    r.menu->pickColour();
+    QCOMPARE(r.menu->swatch(), 65535);
+    QCOMPARE(config::MenuBackColor(), 65535);
+    // The checking look of the notice panel follows the new colour (after a result).
+    r.menu->notice().setCaption(QStringLiteral("Status: Online Server is Unreachable.\n"));
+    r.menu->notice().hide();
+    r.menu->online().activate();
+    r.menu->online().tick();
+    QCOMPARE(r.menu->notice().background(), 65535 + 30);
 }
 
 QTEST_MAIN(TestLauncherUi)
