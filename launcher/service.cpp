@@ -3,6 +3,7 @@
 #include "config.h"
 
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -143,31 +144,34 @@ int SystemdController::stop()
     return run_({QStringLiteral("stop"), unit_}, nullptr);
 }
 
-QString SystemdController::property(const QString& name, bool* ok)
+QMap<QString, QString> SystemdController::properties(bool* ok)
 {
     QString out;
-    const int rc = run_({QStringLiteral("show"), unit_, QStringLiteral("--property=") + name, QStringLiteral("--value")}, &out);
+    const int rc = run_({QStringLiteral("show"), unit_, QStringLiteral("--property=LoadState,ActiveState,User")}, &out);
     *ok = rc == 0;
-    return out.trimmed();
+    QMap<QString, QString> values;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            values.insert(line.left(eq), line.mid(eq + 1).trimmed());
+    }
+    return values;
 }
 
 int SystemdController::state()
 {
     bool ok = false;
-    const QString load = property(QStringLiteral("LoadState"), &ok);
-    if (!ok)
-        return ServiceAbsent;
-    const QString active = property(QStringLiteral("ActiveState"), &ok);
-    return ok ? MapUnitState(load, active) : ServiceAbsent;
+    const auto p = properties(&ok);
+    return ok ? MapUnitState(p.value(QStringLiteral("LoadState")), p.value(QStringLiteral("ActiveState"))) : ServiceAbsent;
 }
 
 int SystemdController::readConfig(QString& account)
 {
     bool ok = false;
-    const QString load = property(QStringLiteral("LoadState"), &ok);
-    if (!ok || MapUnitState(load, QString()) == ServiceAbsent)
+    const auto p = properties(&ok);
+    if (!ok || MapUnitState(p.value(QStringLiteral("LoadState")), QString()) == ServiceAbsent)
         return kErrorServiceMissing;
-    const QString user = property(QStringLiteral("User"), &ok);
+    const QString user = p.value(QStringLiteral("User"));
     account = user.isEmpty() ? kLocalSystem : user;
     return 0;
 }

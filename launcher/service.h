@@ -3,6 +3,7 @@
 // installs, removes, starts, stops and queries it. On Linux the service is a systemd unit,
 // driven through systemctl; tests use a fake.
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -69,7 +70,8 @@ public:
     QString unitFile() const;
 
 private:
-    QString property(const QString& name, bool* ok);
+    // LoadState, ActiveState and User of the unit, in one call.
+    QMap<QString, QString> properties(bool* ok);
     QString unitDir_;
     Runner run_;
     QString unit_;

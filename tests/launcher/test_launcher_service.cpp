@@ -315,12 +315,8 @@ void TestLauncherService::systemdUnit()
     QString loadState = QStringLiteral("not-found");
     SystemdController c(dir.path(), [&](const QStringList& args, QString* out) {
         ran << args;
-        if (out && args.contains(QStringLiteral("--property=LoadState")))
-            *out = loadState + QLatin1Char('\n');
-        else if (out && args.contains(QStringLiteral("--property=ActiveState")))
-            *out = QStringLiteral("active\n");
-        else if (out)
-            *out = QStringLiteral("\n");
+        if (out && args.value(0) == QLatin1String("show"))
+            *out = QStringLiteral("LoadState=") + loadState + QStringLiteral("\nActiveState=active\nUser=\n");
         return 0;
     });
     QCOMPARE(c.state(), int(ServiceAbsent));
