@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "framework/globals.h"
+#include "framework/startup.h"
 #include "platform/db.h"
 
 #include <QDir>
@@ -96,8 +97,18 @@ QString ServerNamePrompt()
 Binding BindServer(const Prompter& prompter, const QString& pattern)
 {
     Binding b;
+    // Every workstation must open the server folder by the path it records (a multi-file
+    // commit's journal names absolute paths): checked before any of its databases is opened.
+    auto pathRefused = [&](const QString& path) {
+        const startup::PathCheck check = startup::CheckServerPath(path);
+        if (!check.ok)
+            prompter.warn(check.message);
+        return !check.ok;
+    };
     const QString stored = config::ServerPath();
     if (!stored.isEmpty()) {
+        if (pathRefused(withSlash(stored)))
+            return b;
         b.bound = true;
         b.serverPath = withSlash(stored);
         b.serverName = config::ServerName();
@@ -114,6 +125,8 @@ Binding BindServer(const Prompter& prompter, const QString& pattern)
         if (ValidServerName(answer)) {
             const QString path = ServerPathFor(answer, pattern);
             if (QFileInfo(path + rel::SystemDb).isFile()) {
+                if (pathRefused(path))
+                    return b;
                 config::SaveServerPath(path);
                 config::SaveServerName(answer);
                 b.bound = true;

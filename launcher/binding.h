@@ -39,7 +39,8 @@ struct Binding {
     QString serverName;  // may be empty
 };
 // From the settings, or by asking for the server's name until its share holds the system
-// database (the settings are saved then). Not bound: the program ends.
+// database (the settings are saved then). A server folder that records another path than the
+// one bound to is refused with the path to mount it at. Not bound: the program ends.
 Binding BindServer(const Prompter& prompter, const QString& pattern);
 
 // ---- Branches and organisation ---------------------------------------------------------

@@ -4,14 +4,13 @@
 
 #include "launcher/config.h"
 #include "framework/credentials.h"
+#include "framework/startup.h"
 #include "framework/ui/look.h"
 #include "framework/ui/boxes.h"
 #include "platform/os.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLockFile>
-#include <QStandardPaths>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -24,17 +23,13 @@ int RunQuayside(int argc, char** argv)
     app.setApplicationName(QStringLiteral("Quayside"));
     app.setApplicationVersion(QStringLiteral("1.0.0"));
 
-    // One running copy per user: a second start ends at once, without a message.
-    QString lockDir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (lockDir.isEmpty())
-        lockDir = QDir::tempPath();
-    QLockFile lock(lockDir + QStringLiteral("/Quayside.lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
-        if (lock.error() == QLockFile::LockFailedError)
-            return 0;
-        qCWarning(lcLauncher) << "cannot write the lock file in" << lockDir;
-    }
+    // One running copy: a second start ends at once, without a message.
+    QDir().mkpath(os::DummyDir());
+    startup::SingleCopy lock(os::DummyDir() + QStringLiteral("Quayside.lock"));
+    if (lock.state() == startup::SingleCopy::State::AnotherCopy)
+        return 0;
+    if (lock.state() == startup::SingleCopy::State::Failed)
+        qCWarning(lcLauncher) << "running without the single-copy lock:" << lock.error();
 
     ui::ApplyAppLook(app);
     Prompter prompter{[](const QString& prompt, QString& answer) { return boxes::InputBox(prompt, answer); },

@@ -6,6 +6,7 @@
 #include "support/testkit.h"
 
 #include "framework/globals.h"
+#include "framework/startup.h"
 #include "platform/settings.h"
 
 #include <QDir>
@@ -41,6 +42,7 @@ private slots:
     void bindsFromSettings();
     void typedNameAcceptedOnlyWithSystemDb();
     void emptyAnswerEnds();
+    void otherRecordedPathRefused();
     void branchChoices_data();
     void branchChoices();
     void branchTxt_data();
@@ -148,6 +150,28 @@ void TestLauncherBinding::emptyAnswerEnds()
     QVERIFY(!BindServer(p.prompter(), QStringLiteral("/mnt/%1/VANTORO$/")).bound);
     QCOMPARE(p.warned, QStringList{QStringLiteral("You should enter a valid Server name for this system to run.")});
     QVERIFY(config::ServerPath().isEmpty());
+}
+
+void TestLauncherBinding::otherRecordedPathRefused()
+{
+    test::Sandbox sb;
+    // The share is mounted where the server does not expect it.
+    const QString pattern = sb.root() + QStringLiteral("mnt/%1/VANTORO$/");
+    QDir().mkpath(sb.root() + QStringLiteral("mnt/good"));
+    QVERIFY(QFile::link(sb.server(), sb.root() + QStringLiteral("mnt/good/VANTORO$")));
+    QString error;
+    QVERIFY(startup::RecordServerPath(sb.server(), QStringLiteral("/mnt/CASHIER/VANTORO$/"), &error));
+    settings::DeleteSetting(QStringLiteral("ServerPath"));
+    test::ScriptedPrompter p;
+    p.answers = {QStringLiteral("good")};
+    QVERIFY(!BindServer(p.prompter(), pattern).bound);
+    QCOMPARE(p.warned.size(), 1);
+    QVERIFY(p.warned[0].contains(QStringLiteral("/mnt/CASHIER/VANTORO$/")));
+    QVERIFY(config::ServerPath().isEmpty());
+    // A stored binding is checked the same way.
+    settings::SaveSetting(QStringLiteral("ServerPath"), QStringLiteral("Value"), sb.server());
+    QVERIFY(!BindServer(p.prompter(), pattern).bound);
+    QCOMPARE(p.warned.size(), 2);
 }
 
 void TestLauncherBinding::branchChoices_data()
