@@ -1,6 +1,7 @@
 #include "credentials.h"
 
 #include "platform/db.h"
+#include "platform/log.h"
 
 #include <sodium.h>
 
@@ -86,7 +87,8 @@ LoginResult CheckLogin(const QString& systemDb, const QString& userName, const Q
         db::Connection c = db::Connection::open(systemDb, true);
         rows = c.rows(QStringLiteral("SELECT roomcode, hospno, accno FROM xPhilhealth WHERE caseno = ?"),
                       {HashCredentialText(userName)});
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
         r.status = LoginResult::DbFailure;
         return r;
     }

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/os.h"
+#include "platform/log.h"
 
 namespace tarn {
 
@@ -84,7 +85,8 @@ bool AccountInUse(const QString& accno)
                     {accno}))
             return true;
         return false;
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
         return true;
     }
 }
@@ -100,12 +102,13 @@ bool IsSenior(const QString& accno)
         if (!birth.isValid())
             return false;
         return AgeYears(birth, clock::Today()) >= 60;
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
         return false;
     }
 }
 
-QString GetCaseNote(const QString& docno, int, bool wantDiagnosis)
+QString GetCaseNote(const QString& docno, bool wantDiagnosis)
 {
     const QString col = wantDiagnosis ? QStringLiteral("diagnosis") : QStringLiteral("referredby");
     const QString sql = QStringLiteral("SELECT %1 FROM xRecords WHERE %1 <> '' AND caseno = ? LIMIT 1").arg(col);
@@ -116,7 +119,8 @@ QString GetCaseNote(const QString& docno, int, bool wantDiagnosis)
             auto row = c.first(sql, {docno});
             if (row)
                 return row->at(0).toString();
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            qCWarning(lcDb) << Q_FUNC_INFO << e.message;
             if (i == 0)
                 return {};
         }
@@ -145,7 +149,8 @@ void RunAcctSql(const QStringList& codes)
         for (const QString& code : codes)
             tx.exec(QStringLiteral("INSERT INTO {loc}.fscodes SELECT * FROM {acct}.fscodes WHERE code = ?"), {code});
         tx.commit();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
         // The local copy stays as it was; the report shows what it has.
     }
 }
@@ -203,7 +208,8 @@ int PutClientControls(const QString& accno, int kind)
         const int fileno = PutClientControls(tx, QStringLiteral("res"), *patient);
         tx.commit();
         return fileno;
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
         return 0;
     }
 }

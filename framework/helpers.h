@@ -11,6 +11,9 @@
 
 namespace tarn {
 
+// The line break of every message text (boxes show it as one break).
+inline const QString kCrLf = QStringLiteral("\r\n");
+
 // Apostrophe to backtick, outer spaces trimmed, runs of spaces collapsed. The argument holds
 // the cleaned text too.
 QString CleanText(QString& text);
@@ -33,7 +36,7 @@ bool IsSenior(const QString& accno);
 
 // The referrer (wantDiagnosis) or the requesting doctor or company of a document, from the
 // first result database holding one.
-QString GetCaseNote(const QString& docno, int ignored, bool wantDiagnosis);
+QString GetCaseNote(const QString& docno, bool wantDiagnosis);
 // Throws db::DbError when a result database cannot be read; the caller keeps its value.
 QString GetReferredBy(const QString& docno);
 

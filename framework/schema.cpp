@@ -2,6 +2,7 @@
 
 #include "framework/files.h"
 #include "platform/db.h"
+#include "platform/log.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,7 +149,9 @@ void EnsureFile(const QString& path, const QString& schema)
     } catch (...) {
         try {
             c.exec(QStringLiteral("ROLLBACK"));
-        } catch (...) {
+        } catch (const db::DbError& e) {
+            // The first failure is the one to report; closing the file rolls back anyway.
+            qCWarning(lcDb) << "rollback failed:" << e.message;
         }
         throw;
     }

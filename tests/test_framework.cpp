@@ -202,10 +202,10 @@ void FrameworkTest::caseNoteSearchOrder()
     test::Sandbox box;
     box.exec(kXrayRes, "INSERT INTO xRecords (caseno, referredby, diagnosis) VALUES ('OR0000005', 'DR. XRAY', 'AGENT X')");
     box.exec(kLabRes, "INSERT INTO xRecords (caseno, referredby, diagnosis) VALUES ('OR0000005', 'DR. LAB', '')");
-    QCOMPARE(GetCaseNote("OR0000005", 0, false), QStringLiteral("DR. LAB"));
-    QCOMPARE(GetCaseNote("OR0000005", 0, true), QStringLiteral("AGENT X"));  // empty ones are passed over
+    QCOMPARE(GetCaseNote("OR0000005", false), QStringLiteral("DR. LAB"));
+    QCOMPARE(GetCaseNote("OR0000005", true), QStringLiteral("AGENT X"));  // empty ones are passed over
     QCOMPARE(GetReferredBy("OR0000005"), QStringLiteral("DR. LAB"));
-    QCOMPARE(GetCaseNote("OR0000006", 0, false), QString());
+    QCOMPARE(GetCaseNote("OR0000006", false), QString());
     QFile::remove(box.path(kXrayRes));
     QVERIFY_THROWS_EXCEPTION(db::DbError, GetReferredBy("OR0000006"));
 }

@@ -3,6 +3,7 @@
 #include "framework/globals.h"
 #include "platform/dates.h"
 #include "platform/db.h"
+#include "platform/log.h"
 
 namespace tarn::cashier {
 
@@ -40,7 +41,8 @@ ChatPoll ChatModel::PutMessages(bool full, const QString& currentUser, const QSt
         else
             rows = c.rows(QStringLiteral("SELECT autoid, datez, userz, messagez FROM chatz WHERE autoid > ? ORDER BY autoid"),
                           {lastChatId_});
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcChat) << Q_FUNC_INFO << e.message;
         p.ok = false;
         return p;
     }
@@ -163,7 +165,8 @@ QString OnlineUsersText()
         db::Connection c = db::Connection::open(G().ChatDb, true);
         for (const db::Row& r : c.rows(QStringLiteral("SELECT DISTINCT userz FROM onlinez ORDER BY userz")))
             names << r.text(QStringLiteral("userz"));
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcChat) << Q_FUNC_INFO << e.message;
     }
     return QStringLiteral("Online User(s): ") + names.join(QStringLiteral(", "));
 }

@@ -42,7 +42,6 @@ namespace tarn::cashier {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kVersionMajor = 1;
 constexpr int kVersionMinor = 0;
 constexpr int kVersionRevision = 0;
@@ -60,11 +59,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, int index, const QString& t
     auto* l = new ClickLabel(text, parent);
     ui::SetName(l, name, index);
     return l;
-}
-
-void setBack(QWidget* w, const QColor& back, const QColor& fore = {})
-{
-    ui::SetColors(w, back, fore);
 }
 
 }  // namespace
@@ -142,13 +136,13 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
 
     chatTime_.setInterval(0);
     connect(&chatTime_, &QTimer::timeout, this, &MainForm::pollChat);
-    timer4_.setSingleShot(true);
-    timer4_.setInterval(1500);
-    connect(&timer4_, &QTimer::timeout, this, [this] { foundPanel_->hide(); });
-    timer5_.setInterval(200);
-    connect(&timer5_, &QTimer::timeout, this, &MainForm::alertTick);
-    timer6_.setInterval(1000);
-    connect(&timer6_, &QTimer::timeout, this, &MainForm::lockTick);
+    notFoundTimer_.setSingleShot(true);
+    notFoundTimer_.setInterval(1500);
+    connect(&notFoundTimer_, &QTimer::timeout, this, [this] { foundPanel_->hide(); });
+    chatAlertTimer_.setInterval(200);
+    connect(&chatAlertTimer_, &QTimer::timeout, this, &MainForm::alertTick);
+    chatInputLockTimer_.setInterval(1000);
+    connect(&chatInputLockTimer_, &QTimer::timeout, this, &MainForm::lockTick);
 
     qApp->installEventFilter(this);
     ui::Look().showTitleButtons = [this](bool visible) {
@@ -173,32 +167,32 @@ MainForm::~MainForm()
 
 void MainForm::buildHeader()
 {
-    resImage0_ = makeLabel(this, "ResImage", 0);
-    resImage0_->setPixmap(ui::ThemePixmap(QStringLiteral("accessories-calculator"), 52));
-    resImage0_->setAlignment(Qt::AlignCenter);
-    resImage0_->setToolTip(QStringLiteral(" Click to open the Help file = F1... "));
-    connect(static_cast<ClickLabel*>(resImage0_), &ClickLabel::clicked, this, &MainForm::showHelp);
+    helpIcon_ = makeLabel(this, "ResImage", 0);
+    helpIcon_->setPixmap(ui::ThemePixmap(QStringLiteral("accessories-calculator"), 52));
+    helpIcon_->setAlignment(Qt::AlignCenter);
+    helpIcon_->setToolTip(QStringLiteral(" Click to open the Help file = F1... "));
+    connect(static_cast<ClickLabel*>(helpIcon_), &ClickLabel::clicked, this, &MainForm::showHelp);
 
-    label9_ = makeLabel(this, "Label9", -1, QStringLiteral("F1 = Help"));
-    ui::SetFont(label9_, 7.5, true);
-    label9_->setAlignment(Qt::AlignCenter);
-    setBack(label9_, {}, QColor(255, 255, 255, 220));
-    connect(static_cast<ClickLabel*>(label9_), &ClickLabel::clicked, this, &MainForm::showHelp);
+    helpCaption_ = makeLabel(this, "Label9", -1, QStringLiteral("F1 = Help"));
+    ui::SetFont(helpCaption_, 7.5, true);
+    helpCaption_->setAlignment(Qt::AlignCenter);
+    ui::SetColors(helpCaption_, {}, QColor(255, 255, 255, 220));
+    connect(static_cast<ClickLabel*>(helpCaption_), &ClickLabel::clicked, this, &MainForm::showHelp);
 
-    label3_ = makeLabel(this, "Label3", -1);
-    label3_->setFrameShape(QFrame::Box);
-    label3_->setToolTip(QStringLiteral(" Click to change background color... "));
-    connect(static_cast<ClickLabel*>(label3_), &ClickLabel::clicked, this, [this] {
+    colorSwatch_ = makeLabel(this, "Label3", -1);
+    colorSwatch_->setFrameShape(QFrame::Box);
+    colorSwatch_->setToolTip(QStringLiteral(" Click to change background color... "));
+    connect(static_cast<ClickLabel*>(colorSwatch_), &ClickLabel::clicked, this, [this] {
         if (locked())
             return;
         QColor c = swatch_;
-        ui::ChooseFormColor(this, objectName(), label3_, c);
+        ui::ChooseFormColor(this, objectName(), colorSwatch_, c);
         applyColor(c.isValid() ? c : swatch_);
     });
 
     for (int i = 0; i < 2; ++i) {
         title_[i] = makeLabel(this, "Label1", i);
-        setBack(title_[i], {}, Qt::white);
+        ui::SetColors(title_[i], {}, Qt::white);
         title_[i]->setTextInteractionFlags(Qt::NoTextInteraction);
     }
     ui::SetFont(title_[0], 17, true);
@@ -206,14 +200,14 @@ void MainForm::buildHeader()
 
     downBranch_ = makeLabel(this, "DownBranch", -1, QStringLiteral("\u25BC"));
     ui::SetFont(downBranch_, 11, true);
-    setBack(downBranch_, {}, Bgr(0xFF));
+    ui::SetColors(downBranch_, {}, Bgr(0xFF));
     downBranch_->setCursor(Qt::PointingHandCursor);
     downBranch_->setToolTip(QStringLiteral(" Click to work at another Branch... "));
     downBranch_->hide();
     connect(static_cast<ClickLabel*>(downBranch_), &ClickLabel::clicked, this, &MainForm::changeBranch);
 
     encLab_ = makeLabel(this, "encLab", -1);
-    setBack(encLab_, {}, QColor(0xFF, 0xE0, 0x80));
+    ui::SetColors(encLab_, {}, QColor(0xFF, 0xE0, 0x80));
     ui::SetFont(encLab_, 9, true);
     encLab_->hide();
 
@@ -249,7 +243,7 @@ void MainForm::buildHeader()
     }
     for (int i = 0; i < 2; ++i) {
         arLab_[i] = makeLabel(menuPanel_, "ARLab", i, i == 0 ? QStringLiteral("\u25B6") : QStringLiteral("\u25C0"));
-        setBack(arLab_[i], {}, Bgr(0xFF00));
+        ui::SetColors(arLab_[i], {}, Bgr(0xFF00));
         arLab_[i]->setCursor(Qt::PointingHandCursor);
         arLab_[i]->setToolTip(i == 0 ? QStringLiteral(" Click to Show more Icons... ") : QStringLiteral(" Click to Show back Icons... "));
         connect(static_cast<ClickLabel*>(arLab_[i]), &ClickLabel::clicked, this, [this, i] {
@@ -270,7 +264,7 @@ void MainForm::buildHeader()
         auto* l = makeLabel(xPanel_, name, -1, text);
         l->setAlignment(Qt::AlignCenter);
         ui::SetFont(l, 10, true);
-        setBack(l, Bgr(rest), Qt::white);
+        ui::SetColors(l, Bgr(rest), Qt::white);
         l->setProperty("restBgr", rest);
         l->setProperty("tip", tip);
         l->setCursor(Qt::PointingHandCursor);
@@ -303,16 +297,16 @@ void MainForm::buildHeader()
     covPics_->setObjectName(QStringLiteral("CovPics"));
     covPicLab2_ = makeLabel(covPics_, "CovPicLab2", -1, QStringLiteral("Current") + kCrLf + QStringLiteral("  Active => ") + kCrLf + QStringLiteral("Window"));
     ui::SetFont(covPicLab2_, 26, true);
-    setBack(covPicLab2_, {}, QColor(255, 255, 255, 200));
+    ui::SetColors(covPicLab2_, {}, QColor(255, 255, 255, 200));
     covPicLab_ = makeLabel(this, "CovPicLab", -1);
     ui::SetFont(covPicLab_, 12, true);
-    setBack(covPicLab_, {}, QColor(0xFF, 0xE0, 0x80));
+    ui::SetColors(covPicLab_, {}, QColor(0xFF, 0xE0, 0x80));
     covPicLab_->setWordWrap(true);
     covPics_->hide();
     covPicLab_->hide();
 
     capPanel_ = makeLabel(this, "CapPanel", -1);
-    setBack(capPanel_, Bgr(0x40C0), Qt::white);
+    ui::SetColors(capPanel_, Bgr(0x40C0), Qt::white);
     capPanel_->setContentsMargins(8, 2, 8, 2);
     ui::SetFont(capPanel_, 9, true);
     capPanel_->hide();
@@ -324,21 +318,21 @@ void MainForm::buildLockPanel()
     ssPanel1_->setObjectName(QStringLiteral("SSPanel1"));
     static_cast<QLabel*>(ssPanel1_)->setAlignment(Qt::AlignCenter);
     static_cast<QLabel*>(ssPanel1_)->setPixmap(ui::ThemePixmap(QStringLiteral("system-lock-screen"), 128));
-    setBack(ssPanel1_, QColor(0x20, 0x24, 0x30));
+    ui::SetColors(ssPanel1_, QColor(0x20, 0x24, 0x30));
 
     secuPanel_ = new GradientPanel(this);
     secuPanel_->setObjectName(QStringLiteral("SecuPanel"));
     auto* cap = makeLabel(secuPanel_, "Label1", 5, QStringLiteral("System is Locked  "));
     cap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui::SetFont(cap, 16, true);
-    setBack(cap, Bgr(0xFFFF), Bgr(0x800000));
+    ui::SetColors(cap, Bgr(0xFFFF), Bgr(0x800000));
     cap->setGeometry(8, 8, 360, 34);
     cap->setObjectName(QStringLiteral("Label1"));
 
     exitLab4_ = makeLabel(secuPanel_, "ExitLab4", -1, QStringLiteral("X"));
     exitLab4_->setAlignment(Qt::AlignCenter);
     ui::SetFont(exitLab4_, 11, true);
-    setBack(exitLab4_, Bgr(0xC0), Qt::white);
+    ui::SetColors(exitLab4_, Bgr(0xC0), Qt::white);
     exitLab4_->setGeometry(372, 8, 28, 34);
     exitLab4_->setCursor(Qt::PointingHandCursor);
     exitLab4_->setToolTip(QStringLiteral(" Click to close the program... "));
@@ -352,7 +346,7 @@ void MainForm::buildLockPanel()
     const char* captions[2] = {"&Username:", "&Password:"};
     for (int i = 0; i < 2; ++i) {
         auto* l = makeLabel(secuPanel_, "Label2", i, QString::fromLatin1(captions[i]).remove(QLatin1Char('&')));
-        setBack(l, {}, Qt::white);
+        ui::SetColors(l, {}, Qt::white);
         ui::SetFont(l, 10, true);
         l->setGeometry(24, 64 + i * 62, 200, 20);
         aText_[i] = new QLineEdit(secuPanel_);
@@ -376,15 +370,15 @@ void MainForm::buildLockPanel()
     capPanel3_ = makeLabel(secuPanel_, "CapPanel3", -1, QStringLiteral("F5 = Login to System"));
     capPanel3_->setAlignment(Qt::AlignCenter);
     ui::SetFont(capPanel3_, 9, true);
-    setBack(capPanel3_, {}, Bgr(0x80FFFF));
+    ui::SetColors(capPanel3_, {}, Bgr(0x80FFFF));
     capPanel3_->setGeometry(258, 166, 142, 20);
     capPanel3_->setCursor(Qt::PointingHandCursor);
     connect(static_cast<ClickLabel*>(capPanel3_), &ClickLabel::clicked, this, &MainForm::logIn);
-    label4_ = makeLabel(secuPanel_, "Label4", -1);
-    label4_->setAlignment(Qt::AlignRight);
-    setBack(label4_, {}, QColor(255, 255, 255, 180));
-    ui::SetFont(label4_, 8);
-    label4_->setGeometry(262, 196, 138, 16);
+    lockVersion_ = makeLabel(secuPanel_, "Label4", -1);
+    lockVersion_->setAlignment(Qt::AlignRight);
+    ui::SetColors(lockVersion_, {}, QColor(255, 255, 255, 180));
+    ui::SetFont(lockVersion_, 8);
+    lockVersion_->setGeometry(262, 196, 138, 16);
     secuPanel_->resize(408, 224);
     secuPanel_->setRadius(6);
     ssPanel1_->resize(224, 224);
@@ -431,8 +425,8 @@ void MainForm::initialScreen()
     cg.MatrixPicVisible = keys::InfoAreaShown.get();
     title_[0]->setText(QStringLiteral("  Cashiering System (Offline Mode) ") + cg.VersionText);
     setWindowTitle(QStringLiteral("Cashiering System ") + cg.VersionText);
-    label4_->setText(cg.VersionText);
-    swatch_ = ui::LoadFormLook(this, objectName(), label3_);
+    lockVersion_->setText(cg.VersionText);
+    swatch_ = ui::LoadFormLook(this, objectName(), colorSwatch_);
     applyColor(swatch_);
     putAdText();
     layoutAll();
@@ -443,15 +437,15 @@ void MainForm::applyColor(const QColor& c)
     swatch_ = c;
     const bool white = c == QColor(Qt::white);
     const QColor fore = white ? QColor(Qt::black) : QColor(Qt::white);
-    ui::PaintSwatch(static_cast<QLabel*>(label3_), c);
+    ui::PaintSwatch(static_cast<QLabel*>(colorSwatch_), c);
     for (QLabel* l : funcLab_)
-        setBack(l, {}, fore);
+        ui::SetColors(l, {}, fore);
     for (QLabel* l : funcLab2_)
         if (l)
-            setBack(l, {}, fore);
+            ui::SetColors(l, {}, fore);
     for (QLineEdit* t : aText_)
         if (t && !t->hasFocus())
-            setBack(t, c, fore);
+            ui::SetColors(t, c, fore);
     if (picPanel1_)
         picPanel1_->setGradient(c, Qt::black, true);
     if (picPanel2_)
@@ -463,14 +457,14 @@ void MainForm::applyColor(const QColor& c)
         else
             secuPanel_->setGradient(c, Qt::black);
     }
-    setBack(capPanel_, Bgr(0x40C0), Qt::white);
+    ui::SetColors(capPanel_, Bgr(0x40C0), Qt::white);
     if (optPanel_)
-        setBack(optPanel_, c.darker(140), fore);
+        ui::SetColors(optPanel_, c.darker(140), fore);
     if (posPanelName_)
-        setBack(posPanelName_, c.darker(160), Qt::white);
+        ui::SetColors(posPanelName_, c.darker(160), Qt::white);
     if (searchCombo_)
-        setBack(searchCombo_, c, fore);
-    setBack(xPanel_, {}, fore);
+        ui::SetColors(searchCombo_, c, fore);
+    ui::SetColors(xPanel_, {}, fore);
     update();
 }
 
@@ -479,9 +473,9 @@ void MainForm::layoutAll()
     const int W = width(), H = height();
     // Header
     const int headerH = 78;
-    resImage0_->setGeometry(8, 4, 58, 56);
-    label9_->setGeometry(8, 60, 58, 14);
-    label3_->setGeometry(70, 6, 14, 14);
+    helpIcon_->setGeometry(8, 4, 58, 56);
+    helpCaption_->setGeometry(8, 60, 58, 14);
+    colorSwatch_->setGeometry(70, 6, 14, 14);
     const int xPanelW = 4 * 26 + 6;
     const int logoW = 90;
     const int w = W - (logoW + xPanelW + 8);
@@ -513,9 +507,9 @@ void MainForm::layoutAll()
     secuPanel_->move(ssPanel1_->x() + ssPanel1_->width(), ssPanel1_->y());
 
     initialScreen2();
-    label8_->adjustSize();
-    image2_->move(W - image2_->width() - 8, H - image2_->height() - 8);
-    label8_->move(image2_->x() - label8_->width() - 8, image2_->y() + 6);
+    eventCaption_->adjustSize();
+    eventPicture_->move(W - eventPicture_->width() - 8, H - eventPicture_->height() - 8);
+    eventCaption_->move(eventPicture_->x() - eventCaption_->width() - 8, eventPicture_->y() + 6);
     centerVision(infoShown());
 }
 
@@ -633,7 +627,7 @@ void MainForm::initialScreen2()
     searchCombo_->setGeometry(8, top, 290, 29);
     searchText_->setGeometry(searchCombo_->x() + searchCombo_->width() + 2, top, divider - (searchCombo_->width() + 12), 29);
     optPanel_->setGeometry(searchText_->x() + searchText_->width() + 4, top, W - (searchText_->x() + searchText_->width() + 8), 29);
-    image1_->setGeometry(2, 2, 25, 25);
+    searchButton_->setGeometry(2, 2, 25, 25);
     optButt_[3]->setParent(optPanel_);
     optButt_[3]->setGeometry(30, 2, 25, 25);
     dwnChar_->setGeometry(searchText_->x() + searchText_->width() - 24, top + 3, 21, 23);
@@ -783,7 +777,7 @@ void MainForm::acceptLogin(const LoginOutcome& o)
     layoutAll();
     openChatPanel();
     menPics_[1]->rest();
-    timer6_.stop();
+    chatInputLockTimer_.stop();
     if (keys::MenuAutoPop.get())
         showIconMenu();
 }
@@ -818,7 +812,7 @@ void MainForm::changeBranch()
 {
     if (locked())
         return;
-    setBack(downBranch_, {}, Bgr(0xFF));
+    ui::SetColors(downBranch_, {}, Bgr(0xFF));
     closeSuggestions();
     capPanel_->hide();
     leaveChat();
@@ -893,479 +887,6 @@ void MainForm::closeEvent(QCloseEvent* e)
     }
     e->ignore();
     requestClose();
-}
-
-// ---- menu and dispatcher ---------------------------------------------------------------------
-
-void MainForm::coverModal(const QString& text)
-{
-    if (text.isEmpty()) {
-        covPicLab_->hide();
-        covPics_->hide();
-        menuPanel_->show();
-        return;
-    }
-    menuPanel_->hide();
-    covPicLab_->setText(QString(text).replace(kCrLf, QStringLiteral("\n")));
-    covPicLab_->show();
-    covPics_->show();
-    covPics_->raise();
-    covPicLab_->raise();
-}
-
-QString MainForm::coverText() const
-{
-    return covPicLab_->isVisible() ? covPicLab_->text() : QString();
-}
-
-void MainForm::dispatch(int slot)
-{
-    if (slot < 0 || slot > 10)
-        return;
-    if (locked() || (slot == 1 && chatOpen()) || IsMakerAccount(G().CurrentUser))
-        return;
-    if (!SlotHasEntry(slot) || !slotOffered(slot))
-        return;
-    menPics_[slot]->rest();
-    closeSuggestions();
-    capPanel_->hide();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    coverModal(G().SideMenuCaptions.value(slot));
-    const bool strip = !menPics_[slot]->isHidden();
-    QApplication::restoreOverrideCursor();
-    if (strip && (slot == 8 || slot == 9)) {
-        toggleOption(slot);
-        coverModal(QString());
-        return;
-    }
-    if (strip && slot != 1) {
-        G().SupervisorMode = slot;
-        ui::ModalScope scope;
-        const bool granted = Hooks().supervisor(slot);
-        if (!granted || G().SupervisorMode < 0) {
-            coverModal(QString());
-            return;
-        }
-    }
-    if (slot == 1)
-        openChatPanel();
-    if (slot == 0)
-        pointOfSale();
-    coverModal(QString());
-}
-
-// The sale for the client the record panel shows runs once; from the chooser it repeats for
-// as long as the cashier leaves each sale for the next customer.
-void MainForm::pointOfSale()
-{
-    CashierGlobals& cg = CG();
-    for (;;) {
-        cg.ChargeMode.clear();
-        cg.PosNextAction = 0;
-        cg.PosSearch = QStringLiteral("-1");
-        if (recordShown() && searchMode() < 1) {
-            cg.HasClinicOrders = false;
-            cg.CurrentClientNo = client_.field[0];
-            cg.CurrentCaseNo.clear();
-            cg.CurrentRoomCode.clear();
-            cg.CurrentRoomDesc.clear();
-            cg.CurrentClientName = client_.field[5];
-            cg.CurrentDischarged = false;
-            cg.CurrentSenior = IsSenior(cg.CurrentClientNo);
-            cg.CurrentReferrer = client_.field[13];
-            cg.PosMode = 200;
-            cg.PosReference.clear();
-            POSForm sale(this);
-            ui::ShowModal(sale);
-            return;
-        }
-        cg.FromMainScreen = false;
-        {
-            PatientForm chooser(this);
-            ui::ShowModal(chooser);
-        }
-        if (cg.CurrentClientNo.isEmpty())
-            return;
-        cg.PosMode = 0;
-        cg.PosReference.clear();
-        {
-            POSForm sale(this);
-            ui::ShowModal(sale);
-        }
-        if (cg.PosNextAction != 5)
-            return;
-    }
-}
-
-void MainForm::sideMenuChosen(int slot)
-{
-    if (locked())
-        return;
-    menPics2_[slot]->rest();
-    closeSuggestions();
-    dispatch(slot);
-}
-
-void MainForm::toggleOption(int slot)
-{
-    Globals& g = G();
-    const bool on = slot == 8 ? g.FormAnimation : g.GlassyForm;
-    const QString what = slot == 8 ? QStringLiteral("Form Animation") : QStringLiteral("Glassy Form");
-    const QString text = kCrLf + what + (on ? QStringLiteral(" is currently Enabled.") : QStringLiteral(" is currently Disabled.")) +
-                         kCrLf + kCrLf + QStringLiteral("Do you really want to") + kCrLf +
-                         (on ? QStringLiteral("Disable ") : QStringLiteral("Enable ")) + what + QStringLiteral("?");
-    if (ui::ShowMessage(text, 2, 1) != 1)
-        return;
-    if (slot == 8) {
-        keys::FormAnimation.set(!on);
-        g.FormAnimation = !on;
-    } else {
-        keys::Glass.set(!on);
-        g.GlassyForm = !on;
-        ui::PutOpacity(this, false);
-    }
-}
-
-void MainForm::showIconMenu()
-{
-    if (locked())
-        return;
-    closeSuggestions();
-    capPanel_->hide();
-    Globals& g = G();
-    g.MenuChoice = -1;
-    std::vector<ui::MenuIconEntry> entries;
-    for (int i = 0; i < 11; ++i)
-        entries.push_back({menPics_[i]->icon(), !menPics_[i]->isHidden(), funcLab_[i]->text()});
-    {
-        ui::xMenuForm menu(entries);
-        ui::ShowModal(menu);
-    }
-    if (g.MenuChoice >= 0)
-        dispatch(g.MenuChoice);
-}
-
-void MainForm::toggleInfoArea()
-{
-    if (locked())
-        return;
-    closeSuggestions();
-    capPanel_->hide();
-    const bool current = keys::InfoAreaShown.get();
-    if (current && info_.adminMessage())
-        return;  // the administrator's message cannot be hidden
-    const bool v = !current;
-    CG().MatrixPicVisible = v;
-    centerVision(v);
-    keys::InfoAreaShown.set(v);
-}
-
-bool MainForm::menuIconVisible(int slot) const
-{
-    return !menPics_[slot]->isHidden();
-}
-
-bool MainForm::sideIconVisible(int slot) const
-{
-    return !menPics2_[slot]->isHidden() && !picPanel1_->isHidden();
-}
-
-void MainForm::putBackMenus()
-{
-    for (int i = 0; i < 11; ++i) {
-        menPics_[i]->rest();
-        menPics2_[i]->rest();
-    }
-    setBack(arLab_[0], {}, Bgr(0xFF00));
-    setBack(arLab_[1], {}, Bgr(0xFF00));
-    capPanel_->hide();
-}
-
-void MainForm::resetHoverStates()
-{
-    for (QLabel* l : {exitLab_, minLab_, qLab_, mLab_})
-        setBack(l, Bgr(l->property("restBgr").toLongLong()), Qt::white);
-    setBack(exitLab4_, Bgr(0xC0), Qt::white);
-    sCombosButt_->setText(QStringLiteral("\u00A3"));
-    setBack(sCombosButt_, Bgr(0x404040), Qt::white);
-    setBack(hmoPanel_, Bgr(0xC0C0C0), Bgr(0x800000));
-    setBack(sendLab_, {}, Qt::black);
-    setBack(downBranch_, {}, Bgr(0xFF));
-    putBackMenus();
-}
-
-void MainForm::showCapPanel(const QString& text, QWidget* under)
-{
-    capPanel_->setText(text);
-    const int divider = property("divider").toInt();
-    const int headerH = property("headerH").toInt();
-    if (under) {
-        const QPoint p = under->mapTo(this, QPoint(0, under->height() + 2));
-        capPanel_->setGeometry(qMax(4, qMin(p.x(), width() - 420)), p.y(), 420, 22);
-    } else {
-        capPanel_->setGeometry(divider + 2, headerH + 4, width() - (divider + 6), 22);
-    }
-    capPanel_->show();
-    capPanel_->raise();
-}
-
-// ---- keys ---------------------------------------------------------------------------------
-
-bool MainForm::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (event->type() == QEvent::KeyPress && w && w->window() == this && !QApplication::activeModalWidget()) {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        // Each key once: where it is delivered first (a key a control ignores travels on up to
-        // its parents).
-        QWidget* focus = QApplication::focusWidget();
-        const bool first = w == focus || (w == this && !(focus && isAncestorOf(focus)));
-        if (first && handleKey(ke))
-            return true;
-    }
-    // Login fields: Enter, arrows and the highlight.
-    if (w == aText_[0] || w == aText_[1]) {
-        const int i = w == aText_[0] ? 0 : 1;
-        if (event->type() == QEvent::KeyPress) {
-            auto* ke = static_cast<QKeyEvent*>(event);
-            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-                if (i == 0)
-                    aText_[1]->setFocus();
-                else
-                    logIn();
-                return true;
-            }
-            if (ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down) {
-                aText_[1 - i]->setFocus();
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusIn) {
-            ui::HighlightField2(aText_[i], true, swatch_, Qt::white);
-        } else if (event->type() == QEvent::FocusOut) {
-            ui::HighlightField2(aText_[i], false, swatch_, swatch_ == QColor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white));
-        }
-    }
-    // Window labels: hover looks and hints.
-    if ((w == mLab_ || w == qLab_ || w == minLab_ || w == exitLab_) && event->type() == QEvent::HoverEnter) {
-        for (QLabel* l : {exitLab_, minLab_, qLab_, mLab_})
-            setBack(l, Bgr(l->property(l == w ? "hoverBgr" : "restBgr").toLongLong()), Qt::white);
-        if (locked() && (w == mLab_ || w == qLab_)) {
-            capPanel_->hide();
-        } else {
-            QString tip = w->property("tip").toString();
-            if (w == qLab_)
-                tip = infoShown() ? QStringLiteral("Click to Hide the Main Screen InfoText = Shift-F9...")
-                                  : QStringLiteral("Click to Display the Main Screen InfoText = Shift-F9...");
-            showCapPanel(tip);
-        }
-        if (locked())
-            (ui::BackColor(aText_[0]) == Bgr(0x80C0FF) ? aText_[0] : aText_[1])->setFocus();
-    }
-    if ((w == mLab_ || w == qLab_ || w == minLab_ || w == exitLab_) && event->type() == QEvent::HoverLeave) {
-        setBack(static_cast<QLabel*>(w), Bgr(w->property("restBgr").toLongLong()), Qt::white);
-        capPanel_->hide();
-    }
-    // Search text: moving in the suggestions, Enter, Insert, focus.
-    if (w == searchText_) {
-        if (event->type() == QEvent::KeyPress) {
-            auto* ke = static_cast<QKeyEvent*>(event);
-            if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
-                return false;
-            switch (ke->key()) {
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown:
-                if (suggestionsShown()) {
-                    moveSuggestion(ke->key());
-                } else if (viewerShown()) {
-                    QScrollBar* bar = cGrid_->verticalScrollBar();
-                    const int step = (ke->key() == Qt::Key_PageUp || ke->key() == Qt::Key_PageDown) ? bar->pageStep()
-                                                                                                      : bar->singleStep();
-                    bar->setValue(bar->value() + ((ke->key() == Qt::Key_Up || ke->key() == Qt::Key_PageUp) ? -step : step));
-                    searchText_->selectAll();
-                }
-                return true;
-            case Qt::Key_Insert:
-                if (!CleanText(searchText_->text()).isEmpty())
-                    enterSearch();
-                return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                enterSearch();
-                return true;
-            default:
-                break;
-            }
-        } else if (event->type() == QEvent::FocusIn) {
-            if (IsMakerAccount(G().CurrentUser))
-                searchText_->setReadOnly(true);
-            if (!suggestionsShown())
-                QTimer::singleShot(0, searchText_, [this] { searchText_->selectAll(); });
-        } else if (event->type() == QEvent::FocusOut) {
-            if (searchText_->text().trimmed().isEmpty())
-                searchText_->clear();
-        }
-    }
-    if (w == searchCombo_) {
-        if (event->type() == QEvent::FocusIn) {
-            closeSuggestions();
-            if (G().UserRights.AccessGOnly)
-                searchText_->setFocus();
-        } else if (event->type() == QEvent::KeyPress) {
-            auto* ke = static_cast<QKeyEvent*>(event);
-            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-                searchText_->setFocus();
-                return true;
-            }
-        }
-    }
-    if (w == pPic_ && event->type() == QEvent::MouseButtonPress) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (!enlargeSource_.isNull())
-            enlargePicture(me->button() == Qt::RightButton);
-        return true;
-    }
-    for (int i = 0; i < 5; ++i) {
-        if (w != optButt_[size_t(i)])
-            continue;
-        if (event->type() == QEvent::HoverEnter) {
-            hmoCombo_->hide();
-            hmoButt_->hide();
-            showCapPanel(optButt_[size_t(i)]->toolTip(), optPanel_);
-        } else if (event->type() == QEvent::HoverLeave) {
-            capPanel_->hide();
-        }
-    }
-    if (w == hmoPanel_) {
-        if (event->type() == QEvent::HoverEnter)
-            setBack(hmoPanel_, Bgr(0xFF), Qt::white);
-        else if (event->type() == QEvent::HoverLeave)
-            setBack(hmoPanel_, Bgr(0xC0C0C0), Bgr(0x800000));
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void MainForm::keyPressEvent(QKeyEvent* e)
-{
-    // Keys reach the screen itself only when no control took them; they were handled above.
-    QWidget::keyPressEvent(e);
-}
-
-bool MainForm::handleKey(QKeyEvent* e)
-{
-    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const int key = e->key();
-    auto fkeySlot = [&](int slot) {
-        if (!menPics_[slot]->isHidden())
-            dispatch(slot);
-        else if (!menPics2_[slot]->isHidden() && !picPanel1_->isHidden())
-            sideMenuChosen(slot);
-        return true;
-    };
-    if (mods == Qt::NoModifier) {
-        switch (key) {
-        case Qt::Key_Escape:
-            if (suggestionsShown()) {
-                closeSuggestions();
-                return true;
-            }
-            if (!hmoCombo_->isHidden()) {
-                hmoCombo_->hide();
-                hmoButt_->hide();
-                return true;
-            }
-            if (!enlargePan_->isHidden()) {
-                enlargePan_->hide();
-                return true;
-            }
-            if (!optButt_[2]->isHidden()) {
-                hideRecord();
-                centerVision(CG().MatrixPicVisible);
-                return true;
-            }
-            requestClose();
-            return true;
-        case Qt::Key_Delete:
-            if (!optButt_[1]->isHidden() && optButt_[1]->isEnabled() && !suggestionsShown()) {
-                optButtClick(1);
-                return true;
-            }
-            return false;
-        case Qt::Key_F1:
-            showHelp();
-            return true;
-        case Qt::Key_F2:
-            if (!mLab_->isHidden())
-                showIconMenu();
-            return true;
-        case Qt::Key_F3: return fkeySlot(0);
-        case Qt::Key_F4: return fkeySlot(1);
-        case Qt::Key_F5:
-            if (locked())
-                logIn();
-            return true;
-        case Qt::Key_F6: return fkeySlot(3);
-        case Qt::Key_F7: return fkeySlot(4);
-        case Qt::Key_F8: return fkeySlot(5);
-        case Qt::Key_F9: return fkeySlot(6);
-        case Qt::Key_F10: return fkeySlot(7);
-        case Qt::Key_F11: return fkeySlot(8);
-        case Qt::Key_F12: return fkeySlot(9);
-        default:
-            return false;
-        }
-    }
-    if (mods == Qt::ShiftModifier) {
-        auto press = [&](int i) {
-            if (!optButt_[i]->isHidden() && optButt_[i]->isEnabled())
-                optButtClick(i);
-            return true;
-        };
-        switch (key) {
-        case Qt::Key_F2: return press(3);
-        case Qt::Key_F3: return press(0);
-        case Qt::Key_F4: return press(4);
-        case Qt::Key_F5: return press(1);
-        case Qt::Key_F8:
-            showMinimized();
-            return true;
-        case Qt::Key_F9:
-            toggleInfoArea();
-            return true;
-        default:
-            return false;
-        }
-    }
-    if (mods == Qt::ControlModifier) {
-        if (suggestionsShown() && !sCombosButt_->isHidden()) {
-            if (sCombosButt_->text() == QLatin1String("R")) {
-                sCombosButt_->setText(QStringLiteral("\u00A3"));
-                setBack(sCombosButt_, Bgr(0x404040), Qt::white);
-            } else {
-                sCombosButt_->setText(QStringLiteral("R"));
-                setBack(sCombosButt_, Bgr(0x404040), Bgr(0xFFFF));
-            }
-        }
-        switch (key) {
-        case Qt::Key_F1:
-            showHelp();
-            return true;
-        case Qt::Key_F3:
-        case Qt::Key_F5:
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (suggestionsShown() && sCombos_->currentRow() >= 1) {
-                pickSuggestion(sCombos_->currentRow());
-                return true;
-            }
-            return false;
-        default:
-            return false;
-        }
-    }
-    return false;
 }
 
 void MainForm::showHelp()

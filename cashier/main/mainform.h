@@ -228,15 +228,15 @@ private:
     QString savedSearchText_;
 
     QTimer chatTime_;
-    QTimer timer4_;   // hides the not-found panel
-    QTimer timer5_;   // chat alert
-    QTimer timer6_;   // chat input lock
+    QTimer notFoundTimer_;   // hides the not-found panel
+    QTimer chatAlertTimer_;   // chat alert
+    QTimer chatInputLockTimer_;   // chat input lock
 
     // ---- controls ----
     // header
-    QLabel* resImage0_ = nullptr;
-    QLabel* label9_ = nullptr;
-    QLabel* label3_ = nullptr;
+    QLabel* helpIcon_ = nullptr;
+    QLabel* helpCaption_ = nullptr;
+    QLabel* colorSwatch_ = nullptr;
     std::array<QLabel*, 2> title_{};
     QLabel* downBranch_ = nullptr;
     QLabel* encLab_ = nullptr;
@@ -260,7 +260,7 @@ private:
     std::array<QLineEdit*, 2> aText_{};
     QLabel* logPic_ = nullptr;
     QLabel* capPanel3_ = nullptr;
-    QLabel* label4_ = nullptr;
+    QLabel* lockVersion_ = nullptr;
     QLabel* exitLab4_ = nullptr;
     // search bar
     QComboBox* searchCombo_ = nullptr;
@@ -270,7 +270,7 @@ private:
     QLabel* sCombosButt_ = nullptr;
     QToolButton* dwnChar_ = nullptr;
     QWidget* optPanel_ = nullptr;
-    QToolButton* image1_ = nullptr;
+    QToolButton* searchButton_ = nullptr;
     std::array<QLabel*, 2> vLab_{};
     QLabel* foundPanel_ = nullptr;
     // side menu
@@ -316,9 +316,9 @@ private:
     QLabel* chatLab_ = nullptr;
     // information area
     std::array<QLabel*, 4> visLab_{};
-    QLabel* resImage1_ = nullptr;
-    QLabel* label8_ = nullptr;
-    QLabel* image2_ = nullptr;
+    QLabel* wallpaper_ = nullptr;
+    QLabel* eventCaption_ = nullptr;
+    QLabel* eventPicture_ = nullptr;
 };
 
 // The program: the shared start (single running copy, scratch files, server path), then the

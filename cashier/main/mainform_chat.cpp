@@ -21,11 +21,6 @@ namespace {
 
 using ui::Bgr;
 
-void setBack(QWidget* w, const QColor& back, const QColor& fore = {})
-{
-    ui::SetColors(w, back, fore);
-}
-
 const QString kTypeHere = QStringLiteral("Type Message Here");
 
 }  // namespace
@@ -36,12 +31,12 @@ void MainForm::buildChat()
 {
     chatPic3_ = new QWidget(this);
     chatPic3_->setObjectName(QStringLiteral("ChatPic3"));
-    setBack(chatPic3_, QColor(0x22, 0x2A, 0x3A));
+    ui::SetColors(chatPic3_, QColor(0x22, 0x2A, 0x3A));
     mesLab2_ = new QLabel(QStringLiteral("Chatroom currently not in focus.  "), chatPic3_);
     mesLab2_->setObjectName(QStringLiteral("MesLab2"));
     mesLab2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui::SetFont(mesLab2_, 9, true);
-    setBack(mesLab2_, Bgr(0x404040), Qt::white);
+    ui::SetColors(mesLab2_, Bgr(0x404040), Qt::white);
     chatExit_ = new ClickLabel(chatPic3_);
     chatExit_->setObjectName(QStringLiteral("ChatExit"));
     chatExit_->setPixmap(ui::ThemePixmap(QStringLiteral("window-close"), 18));
@@ -61,13 +56,13 @@ void MainForm::buildChat()
 
     chatPic2_ = new QWidget(this);
     chatPic2_->setObjectName(QStringLiteral("ChatPic2"));
-    setBack(chatPic2_, QColor(0x22, 0x2A, 0x3A));
+    ui::SetColors(chatPic2_, QColor(0x22, 0x2A, 0x3A));
     chatText_ = new QLineEdit(chatPic2_);
     chatText_->setObjectName(QStringLiteral("ChatText"));
     chatText_->setMaxLength(250);
     chatText_->setPlaceholderText(kTypeHere);
     ui::SetFont(chatText_, 10);
-    setBack(chatText_, Bgr(0xFFC0C0), Qt::black);
+    ui::SetColors(chatText_, Bgr(0xFFC0C0), Qt::black);
     chatText_->installEventFilter(this);
     connect(chatText_, &QLineEdit::returnPressed, this, &MainForm::sendChat);
     connect(chatText_, &QLineEdit::textChanged, this, [this](const QString& t) {
@@ -78,7 +73,7 @@ void MainForm::buildChat()
     sendLab_->setObjectName(QStringLiteral("SendLab"));
     sendLab_->setAlignment(Qt::AlignCenter);
     ui::SetFont(sendLab_, 10, true);
-    setBack(sendLab_, QColor(0xE8, 0xEC, 0xF2), Qt::black);
+    ui::SetColors(sendLab_, QColor(0xE8, 0xEC, 0xF2), Qt::black);
     sendLab_->setCursor(Qt::PointingHandCursor);
     connect(static_cast<ClickLabel*>(sendLab_), &ClickLabel::clicked, this, &MainForm::sendChat);
     picPic_ = new ClickLabel(chatPic2_);
@@ -96,7 +91,7 @@ void MainForm::buildChat()
     chatLab_ = new QLabel(this);
     chatLab_->setObjectName(QStringLiteral("ChatLab"));
     ui::SetFont(chatLab_, 8.5, true);
-    setBack(chatLab_, {}, Bgr(0x80FF80));
+    ui::SetColors(chatLab_, {}, Bgr(0x80FF80));
     showChatBoxes(false);
 }
 
@@ -109,21 +104,21 @@ void MainForm::buildInfoArea()
         visLab_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
         const bool heading = i % 2 == 0;
         ui::SetFont(visLab_[i], heading ? 22 : 13, heading, !heading);
-        setBack(visLab_[i], {}, heading ? Bgr(0x80FFFF) : QColor(0xF0, 0xF4, 0xFF));
+        ui::SetColors(visLab_[i], {}, heading ? Bgr(0x80FFFF) : QColor(0xF0, 0xF4, 0xFF));
         visLab_[i]->hide();
     }
-    resImage1_ = new QLabel(this);
-    ui::SetName(resImage1_, "ResImage", 1);
-    resImage1_->setScaledContents(true);
-    resImage1_->hide();
-    label8_ = new QLabel(this);
-    label8_->setObjectName(QStringLiteral("Label8"));
-    ui::SetFont(label8_, 12, true, true);
-    setBack(label8_, {}, Bgr(0x80FFFF));
-    image2_ = new QLabel(this);
-    image2_->setObjectName(QStringLiteral("Image2"));
-    image2_->setAlignment(Qt::AlignCenter);
-    image2_->resize(64, 64);
+    wallpaper_ = new QLabel(this);
+    ui::SetName(wallpaper_, "ResImage", 1);
+    wallpaper_->setScaledContents(true);
+    wallpaper_->hide();
+    eventCaption_ = new QLabel(this);
+    eventCaption_->setObjectName(QStringLiteral("Label8"));
+    ui::SetFont(eventCaption_, 12, true, true);
+    ui::SetColors(eventCaption_, {}, Bgr(0x80FFFF));
+    eventPicture_ = new QLabel(this);
+    eventPicture_->setObjectName(QStringLiteral("Image2"));
+    eventPicture_->setAlignment(Qt::AlignCenter);
+    eventPicture_->resize(64, 64);
 }
 
 // ---- chat -------------------------------------------------------------------------------------
@@ -164,7 +159,7 @@ void MainForm::closeChatPanel()
     showChatBoxes(false);
     chatText_->setPlaceholderText(kTypeHere);
     chatText_->setReadOnly(false);
-    timer6_.stop();
+    chatInputLockTimer_.stop();
     centerVision(CG().MatrixPicVisible);
 }
 
@@ -217,12 +212,12 @@ void MainForm::putMessages(bool full)
 
 void MainForm::startAlert()
 {
-    timer5_.start(200);
+    chatAlertTimer_.start(200);
 }
 
 void MainForm::stopAlert()
 {
-    timer5_.stop();
+    chatAlertTimer_.stop();
 }
 
 void MainForm::alertTick()
@@ -231,7 +226,7 @@ void MainForm::alertTick()
     const QString text = QStringLiteral("New message received...  ");
     if (mesLab2_->text() != text)
         mesLab2_->setText(text);
-    setBack(mesLab2_, ui::BackColor(mesLab2_), alertPhase_ ? QColor(Qt::white) : Bgr(0xFF));
+    ui::SetColors(mesLab2_, ui::BackColor(mesLab2_), alertPhase_ ? QColor(Qt::white) : Bgr(0xFF));
 }
 
 QString MainForm::alertText() const
@@ -246,7 +241,7 @@ QString MainForm::onlineText() const
 
 void MainForm::sendChat()
 {
-    if (chatText_->text().trimmed().isEmpty() || timer6_.isActive())
+    if (chatText_->text().trimmed().isEmpty() || chatInputLockTimer_.isActive())
         return;
     // Sending stores nothing: the chat of the other modules writes the chat tables.
     chatText_->clear();
@@ -254,7 +249,7 @@ void MainForm::sendChat()
     chatText_->setPlaceholderText(QStringLiteral("Wait a second..."));
     chatText_->setReadOnly(true);
     lockTicks_ = 0;
-    timer6_.start(1000);
+    chatInputLockTimer_.start(1000);
 }
 
 void MainForm::lockTick()
@@ -264,7 +259,7 @@ void MainForm::lockTick()
         lockTicks_ = 0;
         chatText_->setPlaceholderText(kTypeHere);
         chatText_->setReadOnly(false);
-        timer6_.stop();
+        chatInputLockTimer_.stop();
     }
 }
 
@@ -318,7 +313,7 @@ QString MainForm::infoHeading(int i) const
 
 bool MainForm::infoShown() const
 {
-    return (visLab_[0] && !visLab_[0]->isHidden()) || (resImage1_ && !resImage1_->isHidden());
+    return (visLab_[0] && !visLab_[0]->isHidden()) || (wallpaper_ && !wallpaper_->isHidden());
 }
 
 void MainForm::centerVision(bool show)
@@ -353,8 +348,8 @@ void MainForm::centerVision(bool show)
     const int gap = 10;
     const int block = admin ? h[0] + gap + h[1] : h[0] + gap + h[1] + 2 * gap + h[2] + gap + h[3];
     int y = top + (H - top - block) / 2;
-    if (!picPanel2_->isHidden() && !image2_->isHidden())
-        y -= image2_->height() / 3;
+    if (!picPanel2_->isHidden() && !eventPicture_->isHidden())
+        y -= eventPicture_->height() / 3;
     const int x = left + (right - left - textW) / 2;
     int ys[4];
     ys[0] = y;
@@ -373,7 +368,7 @@ void MainForm::centerVision(bool show)
     vLab_[1]->setGeometry(vx + vLab_[0]->width() + 7, 2, vLab_[1]->sizeHint().width() + 4, 25);
 
     const QString wall = WallpaperPath();
-    resImage1_->hide();
+    wallpaper_->hide();
     if (!wall.isEmpty()) {
         for (QLabel* l : visLab_)
             l->hide();
@@ -384,11 +379,11 @@ void MainForm::centerVision(bool show)
                 QSize s = pm.size();
                 if (s.width() > maxW || s.height() > maxH)
                     s.scale(maxW, maxH, Qt::KeepAspectRatio);
-                resImage1_->setPixmap(pm);
-                resImage1_->setGeometry(left + (right - left - s.width()) / 2, top + (H - top - s.height()) / 2, s.width(),
+                wallpaper_->setPixmap(pm);
+                wallpaper_->setGeometry(left + (right - left - s.width()) / 2, top + (H - top - s.height()) / 2, s.width(),
                                         s.height());
-                resImage1_->show();
-                resImage1_->lower();
+                wallpaper_->show();
+                wallpaper_->lower();
             }
         }
     } else {
@@ -403,21 +398,21 @@ void MainForm::centerVision(bool show)
 void MainForm::putAdText()
 {
     const Countdown c = PutAdText();
-    label8_->setText(c.text);
-    label8_->adjustSize();
+    eventCaption_->setText(c.text);
+    eventCaption_->adjustSize();
     QPixmap pm;
     if (!c.picturePath.isEmpty())
         pm.load(c.picturePath);
     if (pm.isNull())
         pm = ui::ThemePixmap(QStringLiteral("x-office-calendar"), 56);
-    image2_->setPixmap(pm.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    image2_->setVisible(c.showPicture);
-    label8_->setVisible(!c.text.isEmpty());
+    eventPicture_->setPixmap(pm.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    eventPicture_->setVisible(c.showPicture);
+    eventCaption_->setVisible(!c.text.isEmpty());
 }
 
 QString MainForm::countdownText() const
 {
-    return label8_->isHidden() ? QString() : label8_->text();
+    return eventCaption_->isHidden() ? QString() : eventCaption_->text();
 }
 
 }  // namespace tarn::cashier

@@ -31,13 +31,7 @@ namespace tarn::cashier {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 using ui::Bgr;
-
-void setBack(QWidget* w, const QColor& back, const QColor& fore = {})
-{
-    ui::SetColors(w, back, fore);
-}
 
 QToolButton* toolButton(QWidget* parent, const char* name, int index, const QString& icon, const QString& tip)
 {
@@ -126,7 +120,7 @@ void MainForm::buildSearchBar()
     sCombosButt_ = new ClickLabel(QStringLiteral("\u00A3"), this);
     sCombosButt_->setObjectName(QStringLiteral("SCombosButt"));
     sCombosButt_->setAlignment(Qt::AlignCenter);
-    setBack(sCombosButt_, Bgr(0x404040), Qt::white);
+    ui::SetColors(sCombosButt_, Bgr(0x404040), Qt::white);
     sCombosButt_->setToolTip(QStringLiteral(" Click to open this record... "));
     sCombosButt_->hide();
     connect(static_cast<ClickLabel*>(sCombosButt_), &ClickLabel::clicked, this, [this] {
@@ -147,16 +141,16 @@ void MainForm::buildSearchBar()
 
     optPanel_ = new QWidget(this);
     optPanel_->setObjectName(QStringLiteral("OptPanel"));
-    image1_ = toolButton(optPanel_, "Image1", -1, QStringLiteral("system-search"), QStringLiteral(" Search Records... "));
-    connect(image1_, &QToolButton::clicked, this, &MainForm::enterSearch);
+    searchButton_ = toolButton(optPanel_, "Image1", -1, QStringLiteral("system-search"), QStringLiteral(" Search Records... "));
+    connect(searchButton_, &QToolButton::clicked, this, &MainForm::enterSearch);
     vLab_[0] = new ClickLabel(QStringLiteral("Actual Cash @Vault Today:"), optPanel_);
     ui::SetName(vLab_[0], "VLab1", 0);
     vLab_[1] = new ClickLabel(optPanel_);
     ui::SetName(vLab_[1], "VLab1", 1);
     ui::SetFont(vLab_[0], 9, true);
     ui::SetFont(vLab_[1], 11, true);
-    setBack(vLab_[0], {}, Qt::white);
-    setBack(vLab_[1], {}, Bgr(0x80FFFF));
+    ui::SetColors(vLab_[0], {}, Qt::white);
+    ui::SetColors(vLab_[1], {}, Bgr(0x80FFFF));
     vLab_[1]->setCursor(Qt::PointingHandCursor);
     vLab_[1]->setToolTip(QStringLiteral(" Click to compute the cash at the vault again... "));
     connect(static_cast<ClickLabel*>(vLab_[1]), &ClickLabel::clicked, this, &MainForm::refreshVault);
@@ -166,7 +160,7 @@ void MainForm::buildSearchBar()
     foundPanel_ = new QLabel(this);
     foundPanel_->setObjectName(QStringLiteral("FoundPanel"));
     foundPanel_->setAlignment(Qt::AlignCenter);
-    setBack(foundPanel_, Bgr(0xC0), Qt::white);
+    ui::SetColors(foundPanel_, Bgr(0xC0), Qt::white);
     ui::SetFont(foundPanel_, 10, true);
     foundPanel_->hide();
 }
@@ -187,7 +181,7 @@ void MainForm::buildSideMenu()
         ui::SetName(funcLab3_[i], "FuncLab3", i);
         funcLab3_[i]->setWordWrap(true);
         ui::SetFont(funcLab3_[i], 9, true);
-        setBack(funcLab3_[i], {}, Qt::white);
+        ui::SetColors(funcLab3_[i], {}, Qt::white);
         funcLab3_[i]->setCursor(Qt::PointingHandCursor);
         connect(static_cast<ClickLabel*>(funcLab2_[i]), &ClickLabel::clicked, this, [this, i] { sideMenuChosen(i); });
         connect(static_cast<ClickLabel*>(funcLab3_[i]), &ClickLabel::clicked, this, [this, i] { sideMenuChosen(i); });
@@ -217,7 +211,7 @@ void MainForm::buildRecordPanel()
     checker_->setObjectName(QStringLiteral("Checker"));
     checker_->setAlignment(Qt::AlignCenter);
     ui::SetFont(checker_, 12, true);
-    setBack(checker_, Bgr(0x404040), Bgr(0x80FFFF));
+    ui::SetColors(checker_, Bgr(0x404040), Bgr(0x80FFFF));
     checker_->setCursor(Qt::PointingHandCursor);
     checker_->hide();
     connect(static_cast<ClickLabel*>(checker_), &ClickLabel::clicked, this, &MainForm::toggleChecker);
@@ -228,11 +222,11 @@ void MainForm::buildRecordPanel()
         if (i == 4)
             continue;
         pTitle_[i] = new QLabel(ClientFieldTitle(i), clientArea_);
-        setBack(pTitle_[i], {}, QColor(0xC8, 0xD8, 0xF0));
+        ui::SetColors(pTitle_[i], {}, QColor(0xC8, 0xD8, 0xF0));
         ui::SetFont(pTitle_[i], 9);
         pLab_[i] = new QLabel(clientArea_);
         ui::SetName(pLab_[i], "PLab", i);
-        setBack(pLab_[i], {}, Qt::white);
+        ui::SetColors(pLab_[i], {}, Qt::white);
         ui::SetFont(pLab_[i], i == 5 ? 13 : 10, i == 5 || i == 0);
         pLab_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
@@ -245,7 +239,7 @@ void MainForm::buildRecordPanel()
 
     enlargePan_ = new QWidget(this);
     enlargePan_->setObjectName(QStringLiteral("EnlargePan"));
-    setBack(enlargePan_, QColor(0x20, 0x20, 0x28));
+    ui::SetColors(enlargePan_, QColor(0x20, 0x20, 0x28));
     enlargePic_ = new QLabel(enlargePan_);
     enlargePic_->setObjectName(QStringLiteral("EnlargePic"));
     enlargePic_->setScaledContents(true);
@@ -283,18 +277,18 @@ void MainForm::buildViewer()
     ui::SetFont(posPanelName_, 13, true);
     posPanelName_->setContentsMargins(8, 0, 8, 0);
     gridCaption_ = new QLabel(posPanel_);
-    setBack(gridCaption_, {}, Qt::white);
+    ui::SetColors(gridCaption_, {}, Qt::white);
     ui::SetFont(gridCaption_, 9);
     kindTag_ = new QLabel(posPanel_);
     kindTag_->setAlignment(Qt::AlignCenter);
     ui::SetFont(kindTag_, 10, true);
-    setBack(kindTag_, {}, Bgr(0x80FFFF));
+    ui::SetColors(kindTag_, {}, Bgr(0x80FFFF));
 
     hmoPanel_ = new ClickLabel(posPanel_);
     hmoPanel_->setObjectName(QStringLiteral("HMOPanel"));
     hmoPanel_->setContentsMargins(8, 0, 8, 0);
     ui::SetFont(hmoPanel_, 10, true);
-    setBack(hmoPanel_, Bgr(0xC0C0C0), Bgr(0x800000));
+    ui::SetColors(hmoPanel_, Bgr(0xC0C0C0), Bgr(0x800000));
     hmoPanel_->setCursor(Qt::PointingHandCursor);
     hmoPanel_->setAttribute(Qt::WA_Hover);
     hmoPanel_->installEventFilter(this);
@@ -330,16 +324,16 @@ void MainForm::buildViewer()
     ui::SetFont(cansPanel_, 11, true);
 
     totLab_ = new QLabel(posPanel_);
-    setBack(totLab_, {}, Qt::white);
+    ui::SetColors(totLab_, {}, Qt::white);
     ui::SetFont(totLab_, 9, true);
     auto amount = [this](const QString& caption) {
         auto* cap = new QLabel(caption, posPanel_);
-        setBack(cap, {}, QColor(0xC8, 0xD8, 0xF0));
+        ui::SetColors(cap, {}, QColor(0xC8, 0xD8, 0xF0));
         ui::SetFont(cap, 10, true);
         cap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* v = new QLabel(posPanel_);
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        setBack(v, QColor(0x10, 0x14, 0x1C), Bgr(0x80FFFF));
+        ui::SetColors(v, QColor(0x10, 0x14, 0x1C), Bgr(0x80FFFF));
         ui::SetFont(v, 12, true);
         v->setContentsMargins(0, 0, 8, 0);
         v->setProperty("captionLabel", QVariant::fromValue(static_cast<QObject*>(cap)));
@@ -368,7 +362,7 @@ void MainForm::showSearch(bool show)
     optButt_[3]->setEnabled(true);
     searchCombo_->setEnabled(!G().UserRights.AccessGOnly);
     searchText_->setReadOnly(IsMakerAccount(G().CurrentUser));
-    for (QWidget* w : {static_cast<QWidget*>(image1_), static_cast<QWidget*>(searchCombo_),
+    for (QWidget* w : {static_cast<QWidget*>(searchButton_), static_cast<QWidget*>(searchCombo_),
                        static_cast<QWidget*>(searchText_), optPanel_})
         w->setVisible(show);
     if (!show) {
@@ -534,7 +528,7 @@ void MainForm::showFound(const QString& text)
     foundPanel_->setText(text);
     foundPanel_->show();
     foundPanel_->raise();
-    timer4_.start();
+    notFoundTimer_.start();
 }
 
 QString MainForm::foundText() const
@@ -736,7 +730,7 @@ void MainForm::fillViewer()
     QString caption = BannerCaption(details_.banner);
     cansPanel_->setText(caption.remove(QLatin1Char(' ')).split(QString(), Qt::SkipEmptyParts).join(QLatin1Char('\n')));
     const qint64 colour = details_.banner == DocBanner::Posted ? 0xFF0000 : details_.banner == DocBanner::Cancelled ? 0xC0 : 0x8000;
-    setBack(cansPanel_, Bgr(colour), Qt::white);
+    ui::SetColors(cansPanel_, Bgr(colour), Qt::white);
     optButt_[1]->setIcon(ui::ThemeIcon(details_.banner == DocBanner::Cancelled ? QStringLiteral("edit-undo")
                                                                                : QStringLiteral("edit-delete")));
     cansPanel_->raise();
@@ -902,115 +896,6 @@ void MainForm::documentButton1()
         return;
     }
     execSearch(no);
-}
-
-// ---- viewer edits -------------------------------------------------------------------------------
-
-void MainForm::editPrice(int row)
-{
-    const std::vector<DocumentLine>& shown = documentLines_->lines();
-    if (!G().UserRights.PowerUser || row < 0 || row >= int(shown.size()))
-        return;
-    const DocumentLine line = shown[size_t(row)];
-    QString answer = QStringLiteral("0.00");
-    if (!boxes::InputBox(PricePrompt(line.price), answer, this))
-        return;
-    if (answer.trimmed().isEmpty())
-        return;
-    money::Cents v = 0;
-    if (!ParsePriceAnswer(answer, v)) {
-        boxes::Warning(PriceRangeWarning(), this);
-        return;
-    }
-    const Result<> r =
-        DocumentStore().editPrice(searchMode() == SearchReceipts, CG().ShownDocNo, line, v, CG().ReceivableAccount);
-    if (!r) {
-        ui::ShowMessage(kCrLf + QStringLiteral("The price was not changed.") + kCrLf + kCrLf + r.error(), 1, 1);
-        return;
-    }
-    fillViewer();
-}
-
-void MainForm::openReferralChooser()
-{
-    const bool receipt = searchMode() == SearchReceipts;
-    int sel = 0;
-    hmoEntries_ = PutHMOs(receipt, sel);
-    hmoCombo_->clear();
-    hmoCombo_->addItems(hmoEntries_);
-    if (!receipt && hmoEntries_.isEmpty()) {
-        boxes::Warning(QStringLiteral("There's no Active Company/Insurance") + kCrLf +
-                           QStringLiteral("recorded in the Library as of the moment."),
-                       this);
-        return;
-    }
-    hmoCombo_->setCurrentIndex(sel);
-    hmoCombo_->show();
-    hmoButt_->show();
-    hmoCombo_->raise();
-    hmoButt_->raise();
-    hmoCombo_->setFocus();
-}
-
-void MainForm::applyReferral(int entry)
-{
-    CashierGlobals& cg = CG();
-    const bool receipt = searchMode() == SearchReceipts;
-    const QString v = hmoEntries_.value(entry);
-    auto done = [this] {
-        hmoButt_->hide();
-        hmoCombo_->hide();
-    };
-    if (!receipt && cg.ReceivableAccount.isEmpty()) {
-        boxes::Warning(QStringLiteral("Clinic Receivable Account is not yet initialized.") + kCrLf +
-                           QStringLiteral("Please check Chart of Accounts."),
-                       this);
-        done();
-        return;
-    }
-    if ((receipt && v == cg.ReferralCode) || (!receipt && v.right(7) == cg.ReferralCode)) {
-        done();
-        return;
-    }
-    if (NinetyDayLocked(cg.ShownDocDate, G().UserRights.PowerUser)) {
-        ui::ShowMessage(NinetyDayMessage(receipt, cg.ShownDocNo), 1, 1);
-        done();
-        return;
-    }
-    const QString oldName = cg.ReferralName;
-    if (receipt) {
-        const Result<QString> written = DocumentStore().changeReferral(cg.ShownDocNo, v);
-        if (!written) {
-            ui::ShowMessage(kCrLf + QStringLiteral("The referral of OR") + cg.ShownDocNo +
-                                QStringLiteral(" was not changed:") + kCrLf + QStringLiteral("a result database could not be written."),
-                            1, 1);
-            done();
-            return;
-        }
-        cg.ReferralCode = written.value();
-        cg.ReferralName = written.value();
-        hmoPanel_->setText(ReferralCaption(written.value()));
-        boxes::Information(ReferralChangedMessage(oldName, written.value()), this);
-    } else {
-        const CompanyChange c = DocumentStore().changeCompany(
-            cg.ShownDocNo, {.entry = v, .receivableAccount = cg.ReceivableAccount, .currentCode = cg.ReferralCode,
-                            .currentName = cg.ReferralName, .user = G().CurrentUser});
-        if (c.status == CompanyChange::Changed) {
-            cg.ReferralCode = c.code;
-            cg.ReferralName = c.name;
-            hmoPanel_->setText(c.name + QStringLiteral("  <Click to Edit Charge>"));
-            boxes::Information(oldName + QStringLiteral(" successfully changed to ") + c.name + QStringLiteral("."), this);
-        } else if (c.status == CompanyChange::NoReceivableLine) {
-            ui::ShowMessage(kCrLf + QStringLiteral("No receivable line of AR") + cg.ShownDocNo + QStringLiteral(" is charged to") +
-                                kCrLf + oldName + QStringLiteral(".") + kCrLf + QStringLiteral("Nothing was changed."),
-                            1, 1);
-        } else {
-            ui::ShowMessage(kCrLf + QStringLiteral("The charge of AR") + cg.ShownDocNo + QStringLiteral(" was not changed:") + kCrLf +
-                                QStringLiteral("the books could not be written."),
-                            1, 1);
-        }
-    }
-    done();
 }
 
 // ---- enlarged picture ---------------------------------------------------------------------------

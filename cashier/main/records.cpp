@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/db.h"
+#include "platform/log.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,6 @@ namespace tarn::cashier {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 
 }  // namespace
 
@@ -63,7 +63,8 @@ ClientView ShowRecords(const QString& accno)
     try {
         db::Connection c = db::Connection::open(G().MainDataDb, true);
         row = c.first(QStringLiteral("SELECT * FROM patient WHERE accno = ?"), {accno});
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
         row.reset();
     }
     if (!row)
@@ -143,7 +144,8 @@ void GetRoomData(const QString& accno, ClientView& v)
         v.field[16] = row->text(QStringLiteral("Complaint"));
         v.field[17] = row->text(QStringLiteral("Diagnosis"));
         v.field[18] = row->text(QStringLiteral("Encoder"));
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
     }
 }
 

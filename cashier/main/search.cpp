@@ -8,6 +8,7 @@
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/money.h"
+#include "platform/log.h"
 
 #include <QCollator>
 #include <QRegularExpression>
@@ -263,7 +264,8 @@ SuggestionList LoadSearch(int mode, const QString& text)
         default:
             break;
         }
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
         list.entries.clear();
     }
     if (list.entries.size() > kMaxRows)
@@ -310,7 +312,7 @@ FoundRecord ExecSearch(int mode, const QString& key)
                 return f;
             f.found = true;
             const QString orno = row->text(QStringLiteral("orno"));
-            const QString referral = GetCaseNote(orno, 0, false);
+            const QString referral = GetCaseNote(orno, false);
             cg.ReferralCode = referral;
             cg.ReferralName = referral;
             f.referralCaption = referral.isEmpty() ? QStringLiteral("<Click to Edit Referral>")
@@ -342,7 +344,8 @@ FoundRecord ExecSearch(int mode, const QString& key)
         }
         cg.ShownDocNo = f.docNo;
         cg.ShownDocDate = f.docDate;
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
         f.found = false;
     }
     return f;

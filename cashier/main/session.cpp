@@ -17,7 +17,6 @@ namespace tarn::cashier {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 
 void clearRights()
 {
@@ -61,7 +60,8 @@ GoodPassResult accept(const QString& userName, const QString& letters, const QSt
         r.fullName = UserFullName(g.SystemDb, userName);
         if (!g.BranchCode.isEmpty())
             readBranch(g.BranchCode);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcSession) << Q_FUNC_INFO << e.message;
         clearRights();
         r.status = GoodPassResult::DbFailure;
         return r;
@@ -136,7 +136,8 @@ GoodPassResult GoodPassVerified(const VerifiedUser& user)
         // hospno compares without case in the table; the rights come from the stored letters.
         if (row->text(QStringLiteral("hospno")) != user.letters)
             return r;
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcSession) << Q_FUNC_INFO << e.message;
         r.status = GoodPassResult::DbFailure;
         return r;
     }
@@ -159,7 +160,8 @@ QString GetReceivableAccount()
         return c.value(QStringLiteral("SELECT code FROM fscodes WHERE upper(group1) = 'ASSETS' AND "
                                       "upper(substr(description, 1, 19)) = 'ACCOUNTS RECEIVABLE' ORDER BY code LIMIT 1"))
             .toString();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcSession) << Q_FUNC_INFO << e.message;
         return {};
     }
 }
@@ -222,7 +224,8 @@ void PutMyHeaders()
                                        "VALUES (?, ?, ?, ?, 1)"),
                         values);
             tx.commit();
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            qCWarning(lcSession) << Q_FUNC_INFO << e.message;
         }
     }
 }
@@ -345,7 +348,8 @@ LoginOutcome LoginFlow::finish(const GoodPassResult& r)
                     for (int i = 1; i <= 4; ++i)
                         g.CompanyHeader[i] = own[i];
                 }
-            } catch (const db::DbError&) {
+            } catch (const db::DbError& e) {
+                qCWarning(lcSession) << Q_FUNC_INFO << e.message;
                 known = false;
             }
         }

@@ -6,6 +6,7 @@
 #include "framework/ui/msgbox.h"
 #include "framework/ui/startrefusal.h"
 #include "platform/report/ui/preview.h"
+#include "platform/log.h"
 
 #include <QApplication>
 

@@ -7,6 +7,7 @@
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "framework/settingkeys.h"
+#include "platform/log.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -19,7 +20,6 @@ namespace {
 
 using money::Cents;
 
-const QString kCrLf = QStringLiteral("\r\n");
 
 }  // namespace
 
@@ -72,7 +72,8 @@ LedgerDetails PutLedgerDetails(const QString& ref, const QString& number)
                 anyCancelled = anyCancelled || cancelled.isNull() || cancelled.toInt() != 0;
                 d.lines.push_back(l);
             }
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            qCWarning(lcDb) << Q_FUNC_INFO << e.message;
         }
     }
     d.banner = anyPosted ? DocBanner::Posted : anyCancelled ? DocBanner::Cancelled : DocBanner::Unposted;
@@ -85,7 +86,8 @@ LedgerDetails PutLedgerDetails(const QString& ref, const QString& number)
                     {l.code, l.description, l.genericdesc, l.qty, money::ToDouble(l.price), money::ToDouble(l.discount),
                      money::ToDouble(l.overdisc)});
         tx.commit();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
     }
     return d;
 }
@@ -189,7 +191,8 @@ QStringList PutHMOs(bool receipt, int& selected)
                     break;
                 }
         }
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
         if (receipt && list.isEmpty())
             list << QString();
     }

@@ -5,6 +5,7 @@
 #include "framework/helpers.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
+#include "platform/log.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -276,7 +277,8 @@ void rememberRequestingDoctor(const SaleContext& ctx)
         w.exec(QStringLiteral("UPDATE {main}.patient SET landline = ? WHERE accno = ?"),
                {CleanText(ctx.RequestingDoctor), ctx.CurrentClientNo});
         w.commit();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << Q_FUNC_INFO << e.message;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "framework/globals.h"
 #include "look.h"
 #include "platform/db.h"
+#include "platform/log.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -97,7 +98,8 @@ void InterBranchForm::PutBranches()
     QStringList codes;
     try {
         codes = ReadBranchCodes(g.SystemDb, !style_.demoOnlyForPowerUser || g.UserRights.PowerUser);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcUi) << Q_FUNC_INFO << e.message;
         codes.clear();
     }
     if (codes.isEmpty()) {

@@ -67,7 +67,7 @@ inline long Tw(int pixels)
 // A colour as the system writes it: &HBBGGRR.
 QColor Bgr(qint64 bgr);
 // Background (invalid: transparent, shows the window's gradient) and text colour.
-void SetColors(QWidget* w, const QColor& back, const QColor& fore);
+void SetColors(QWidget* w, const QColor& back, const QColor& fore = {});
 QColor BackColor(const QWidget* w);
 QColor ForeColor(const QWidget* w);
 void SetFont(QWidget* w, double pointSize, bool bold = false, bool italic = false, const QString& family = {});

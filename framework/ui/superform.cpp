@@ -8,6 +8,7 @@
 #include "msgbox.h"
 #include "framework/ui/boxes.h"
 #include "platform/db.h"
+#include "platform/log.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,7 +32,8 @@ QString GoodPass(const QString& user, const QString& password, SuperRights& righ
     if (atBranch) {
         try {
             atBranch = BranchExists(g.SystemDb, g.BranchCode);
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            qCWarning(lcUi) << Q_FUNC_INFO << e.message;
             return QStringLiteral("SAFEMODE");
         }
     }

@@ -45,7 +45,7 @@ class SuperForm : public PopupForm {
 public:
     explicit SuperForm(QWidget* parent = nullptr);
 
-    // The spec'd interface on top of the plain check: sets this window's rights.
+    // The window's own login check on top of the plain one: it also keeps the rights it found.
     QString GoodPass(const QString& user, const QString& password);
     static int GetAccess(const QString& letters, const QString& letter) { return tarn::GetAccess(letters, letter); }
     void CleanMenus();

@@ -7,6 +7,7 @@
 #include "framework/ui/boxes.h"
 #include "platform/db.h"
 #include "platform/os.h"
+#include "platform/log.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,7 +41,8 @@ bool TutorStore::Refresh()
         db::Connection server = db::Connection::open(serverDb_, true);
         topics = server.rows(QStringLiteral("SELECT namez, numz FROM topicz"));
         pages = server.rows(QStringLiteral("SELECT picz, numz, ordz FROM contentz"));
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcUi) << Q_FUNC_INFO << e.message;
         return false;  // the copy the workstation has is better than none
     }
     try {
@@ -53,7 +55,8 @@ bool TutorStore::Refresh()
             tx.exec(QStringLiteral("INSERT INTO {loc}.contentz (picz, numz, ordz) VALUES (?, ?, ?)"),
                     {r["picz"], r["numz"], r["ordz"]});
         tx.commit();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcUi) << Q_FUNC_INFO << e.message;
         return false;
     }
     return true;
@@ -66,7 +69,8 @@ std::vector<TutorTopic> TutorStore::Topics() const
         db::Connection c = db::Connection::open(localDb_, true);
         for (const db::Row& r : c.rows(QStringLiteral("SELECT namez, numz FROM topicz ORDER BY numz")))
             out.push_back({r.text(QStringLiteral("namez")), int(r.integer(QStringLiteral("numz")))});
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcUi) << Q_FUNC_INFO << e.message;
         out.clear();
     }
     return out;
@@ -80,7 +84,8 @@ std::vector<TutorPageRow> TutorStore::Pages(int topic) const
         for (const db::Row& r :
              c.rows(QStringLiteral("SELECT picz, ordz FROM contentz WHERE numz = ? ORDER BY ordz"), {topic}))
             out.push_back({r.text(QStringLiteral("picz")), int(r.integer(QStringLiteral("ordz")))});
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        qCWarning(lcUi) << Q_FUNC_INFO << e.message;
         out.clear();
     }
     return out;
@@ -567,8 +572,9 @@ void TutorForm::editorCommand(int button)
         }
         default: break;
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The server refused the change; the window goes on with what it shows.
+        qCWarning(lcUi) << "tutorial change refused:" << e.what();
     }
 }
 

@@ -1,0 +1,519 @@
+// The main screen's menu strip, side menu and dispatcher, and its keys.
+#include "mainform.h"
+
+#include "cashier/sale/patientform.h"
+#include "cashier/sale/posform.h"
+
+#include "cashier/cashierglobals.h"
+#include "cashier/main/infoarea.h"
+#include "cashier/main/widgets.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "framework/ui/platformhelpers.h"
+#include "framework/ui/iconmenu.h"
+#include "framework/ui/interbranch.h"
+#include "framework/ui/look.h"
+#include "framework/ui/msgbox.h"
+#include "framework/ui/popupform.h"
+#include "framework/ui/superform.h"
+#include "framework/ui/tutorial.h"
+#include "framework/ui/boxes.h"
+#include "platform/clock.h"
+#include "platform/dates.h"
+#include "platform/os.h"
+#include "framework/settingkeys.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+
+namespace tarn::cashier {
+
+using ui::Bgr;
+
+// ---- menu and dispatcher ---------------------------------------------------------------------
+
+void MainForm::coverModal(const QString& text)
+{
+    if (text.isEmpty()) {
+        covPicLab_->hide();
+        covPics_->hide();
+        menuPanel_->show();
+        return;
+    }
+    menuPanel_->hide();
+    covPicLab_->setText(QString(text).replace(kCrLf, QStringLiteral("\n")));
+    covPicLab_->show();
+    covPics_->show();
+    covPics_->raise();
+    covPicLab_->raise();
+}
+
+QString MainForm::coverText() const
+{
+    return covPicLab_->isVisible() ? covPicLab_->text() : QString();
+}
+
+void MainForm::dispatch(int slot)
+{
+    if (slot < 0 || slot > 10)
+        return;
+    if (locked() || (slot == 1 && chatOpen()) || IsMakerAccount(G().CurrentUser))
+        return;
+    if (!SlotHasEntry(slot) || !slotOffered(slot))
+        return;
+    menPics_[slot]->rest();
+    closeSuggestions();
+    capPanel_->hide();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    coverModal(G().SideMenuCaptions.value(slot));
+    const bool strip = !menPics_[slot]->isHidden();
+    QApplication::restoreOverrideCursor();
+    if (strip && (slot == 8 || slot == 9)) {
+        toggleOption(slot);
+        coverModal(QString());
+        return;
+    }
+    if (strip && slot != 1) {
+        G().SupervisorMode = slot;
+        ui::ModalScope scope;
+        const bool granted = Hooks().supervisor(slot);
+        if (!granted || G().SupervisorMode < 0) {
+            coverModal(QString());
+            return;
+        }
+    }
+    if (slot == 1)
+        openChatPanel();
+    if (slot == 0)
+        pointOfSale();
+    coverModal(QString());
+}
+
+// The sale for the client the record panel shows runs once; from the chooser it repeats for
+// as long as the cashier leaves each sale for the next customer.
+void MainForm::pointOfSale()
+{
+    CashierGlobals& cg = CG();
+    for (;;) {
+        cg.ChargeMode.clear();
+        cg.PosNextAction = 0;
+        cg.PosSearch = QStringLiteral("-1");
+        if (recordShown() && searchMode() < 1) {
+            cg.HasClinicOrders = false;
+            cg.CurrentClientNo = client_.field[0];
+            cg.CurrentCaseNo.clear();
+            cg.CurrentRoomCode.clear();
+            cg.CurrentRoomDesc.clear();
+            cg.CurrentClientName = client_.field[5];
+            cg.CurrentDischarged = false;
+            cg.CurrentSenior = IsSenior(cg.CurrentClientNo);
+            cg.CurrentReferrer = client_.field[13];
+            cg.PosMode = 200;
+            cg.PosReference.clear();
+            POSForm sale(this);
+            ui::ShowModal(sale);
+            return;
+        }
+        cg.FromMainScreen = false;
+        {
+            PatientForm chooser(this);
+            ui::ShowModal(chooser);
+        }
+        if (cg.CurrentClientNo.isEmpty())
+            return;
+        cg.PosMode = 0;
+        cg.PosReference.clear();
+        {
+            POSForm sale(this);
+            ui::ShowModal(sale);
+        }
+        if (cg.PosNextAction != 5)
+            return;
+    }
+}
+
+void MainForm::sideMenuChosen(int slot)
+{
+    if (locked())
+        return;
+    menPics2_[slot]->rest();
+    closeSuggestions();
+    dispatch(slot);
+}
+
+void MainForm::toggleOption(int slot)
+{
+    Globals& g = G();
+    const bool on = slot == 8 ? g.FormAnimation : g.GlassyForm;
+    const QString what = slot == 8 ? QStringLiteral("Form Animation") : QStringLiteral("Glassy Form");
+    const QString text = kCrLf + what + (on ? QStringLiteral(" is currently Enabled.") : QStringLiteral(" is currently Disabled.")) +
+                         kCrLf + kCrLf + QStringLiteral("Do you really want to") + kCrLf +
+                         (on ? QStringLiteral("Disable ") : QStringLiteral("Enable ")) + what + QStringLiteral("?");
+    if (ui::ShowMessage(text, 2, 1) != 1)
+        return;
+    if (slot == 8) {
+        keys::FormAnimation.set(!on);
+        g.FormAnimation = !on;
+    } else {
+        keys::Glass.set(!on);
+        g.GlassyForm = !on;
+        ui::PutOpacity(this, false);
+    }
+}
+
+void MainForm::showIconMenu()
+{
+    if (locked())
+        return;
+    closeSuggestions();
+    capPanel_->hide();
+    Globals& g = G();
+    g.MenuChoice = -1;
+    std::vector<ui::MenuIconEntry> entries;
+    for (int i = 0; i < 11; ++i)
+        entries.push_back({menPics_[i]->icon(), !menPics_[i]->isHidden(), funcLab_[i]->text()});
+    {
+        ui::xMenuForm menu(entries);
+        ui::ShowModal(menu);
+    }
+    if (g.MenuChoice >= 0)
+        dispatch(g.MenuChoice);
+}
+
+void MainForm::toggleInfoArea()
+{
+    if (locked())
+        return;
+    closeSuggestions();
+    capPanel_->hide();
+    const bool current = keys::InfoAreaShown.get();
+    if (current && info_.adminMessage())
+        return;  // the administrator's message cannot be hidden
+    const bool v = !current;
+    CG().MatrixPicVisible = v;
+    centerVision(v);
+    keys::InfoAreaShown.set(v);
+}
+
+bool MainForm::menuIconVisible(int slot) const
+{
+    return !menPics_[slot]->isHidden();
+}
+
+bool MainForm::sideIconVisible(int slot) const
+{
+    return !menPics2_[slot]->isHidden() && !picPanel1_->isHidden();
+}
+
+void MainForm::putBackMenus()
+{
+    for (int i = 0; i < 11; ++i) {
+        menPics_[i]->rest();
+        menPics2_[i]->rest();
+    }
+    ui::SetColors(arLab_[0], {}, Bgr(0xFF00));
+    ui::SetColors(arLab_[1], {}, Bgr(0xFF00));
+    capPanel_->hide();
+}
+
+void MainForm::resetHoverStates()
+{
+    for (QLabel* l : {exitLab_, minLab_, qLab_, mLab_})
+        ui::SetColors(l, Bgr(l->property("restBgr").toLongLong()), Qt::white);
+    ui::SetColors(exitLab4_, Bgr(0xC0), Qt::white);
+    sCombosButt_->setText(QStringLiteral("\u00A3"));
+    ui::SetColors(sCombosButt_, Bgr(0x404040), Qt::white);
+    ui::SetColors(hmoPanel_, Bgr(0xC0C0C0), Bgr(0x800000));
+    ui::SetColors(sendLab_, {}, Qt::black);
+    ui::SetColors(downBranch_, {}, Bgr(0xFF));
+    putBackMenus();
+}
+
+void MainForm::showCapPanel(const QString& text, QWidget* under)
+{
+    capPanel_->setText(text);
+    const int divider = property("divider").toInt();
+    const int headerH = property("headerH").toInt();
+    if (under) {
+        const QPoint p = under->mapTo(this, QPoint(0, under->height() + 2));
+        capPanel_->setGeometry(qMax(4, qMin(p.x(), width() - 420)), p.y(), 420, 22);
+    } else {
+        capPanel_->setGeometry(divider + 2, headerH + 4, width() - (divider + 6), 22);
+    }
+    capPanel_->show();
+    capPanel_->raise();
+}
+
+// ---- keys ---------------------------------------------------------------------------------
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && w && w->window() == this && !QApplication::activeModalWidget()) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        // Each key once: where it is delivered first (a key a control ignores travels on up to
+        // its parents).
+        QWidget* focus = QApplication::focusWidget();
+        const bool first = w == focus || (w == this && !(focus && isAncestorOf(focus)));
+        if (first && handleKey(ke))
+            return true;
+    }
+    // Login fields: Enter, arrows and the highlight.
+    if (w == aText_[0] || w == aText_[1]) {
+        const int i = w == aText_[0] ? 0 : 1;
+        if (event->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+                if (i == 0)
+                    aText_[1]->setFocus();
+                else
+                    logIn();
+                return true;
+            }
+            if (ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down) {
+                aText_[1 - i]->setFocus();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            ui::HighlightField2(aText_[i], true, swatch_, Qt::white);
+        } else if (event->type() == QEvent::FocusOut) {
+            ui::HighlightField2(aText_[i], false, swatch_, swatch_ == QColor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white));
+        }
+    }
+    // Window labels: hover looks and hints.
+    if ((w == mLab_ || w == qLab_ || w == minLab_ || w == exitLab_) && event->type() == QEvent::HoverEnter) {
+        for (QLabel* l : {exitLab_, minLab_, qLab_, mLab_})
+            ui::SetColors(l, Bgr(l->property(l == w ? "hoverBgr" : "restBgr").toLongLong()), Qt::white);
+        if (locked() && (w == mLab_ || w == qLab_)) {
+            capPanel_->hide();
+        } else {
+            QString tip = w->property("tip").toString();
+            if (w == qLab_)
+                tip = infoShown() ? QStringLiteral("Click to Hide the Main Screen InfoText = Shift-F9...")
+                                  : QStringLiteral("Click to Display the Main Screen InfoText = Shift-F9...");
+            showCapPanel(tip);
+        }
+        if (locked())
+            (ui::BackColor(aText_[0]) == Bgr(0x80C0FF) ? aText_[0] : aText_[1])->setFocus();
+    }
+    if ((w == mLab_ || w == qLab_ || w == minLab_ || w == exitLab_) && event->type() == QEvent::HoverLeave) {
+        ui::SetColors(static_cast<QLabel*>(w), Bgr(w->property("restBgr").toLongLong()), Qt::white);
+        capPanel_->hide();
+    }
+    // Search text: moving in the suggestions, Enter, Insert, focus.
+    if (w == searchText_) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
+                return false;
+            switch (ke->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                if (suggestionsShown()) {
+                    moveSuggestion(ke->key());
+                } else if (viewerShown()) {
+                    QScrollBar* bar = cGrid_->verticalScrollBar();
+                    const int step = (ke->key() == Qt::Key_PageUp || ke->key() == Qt::Key_PageDown) ? bar->pageStep()
+                                                                                                      : bar->singleStep();
+                    bar->setValue(bar->value() + ((ke->key() == Qt::Key_Up || ke->key() == Qt::Key_PageUp) ? -step : step));
+                    searchText_->selectAll();
+                }
+                return true;
+            case Qt::Key_Insert:
+                if (!CleanText(searchText_->text()).isEmpty())
+                    enterSearch();
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                enterSearch();
+                return true;
+            default:
+                break;
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            if (IsMakerAccount(G().CurrentUser))
+                searchText_->setReadOnly(true);
+            if (!suggestionsShown())
+                QTimer::singleShot(0, searchText_, [this] { searchText_->selectAll(); });
+        } else if (event->type() == QEvent::FocusOut) {
+            if (searchText_->text().trimmed().isEmpty())
+                searchText_->clear();
+        }
+    }
+    if (w == searchCombo_) {
+        if (event->type() == QEvent::FocusIn) {
+            closeSuggestions();
+            if (G().UserRights.AccessGOnly)
+                searchText_->setFocus();
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+                searchText_->setFocus();
+                return true;
+            }
+        }
+    }
+    if (w == pPic_ && event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (!enlargeSource_.isNull())
+            enlargePicture(me->button() == Qt::RightButton);
+        return true;
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (w != optButt_[size_t(i)])
+            continue;
+        if (event->type() == QEvent::HoverEnter) {
+            hmoCombo_->hide();
+            hmoButt_->hide();
+            showCapPanel(optButt_[size_t(i)]->toolTip(), optPanel_);
+        } else if (event->type() == QEvent::HoverLeave) {
+            capPanel_->hide();
+        }
+    }
+    if (w == hmoPanel_) {
+        if (event->type() == QEvent::HoverEnter)
+            ui::SetColors(hmoPanel_, Bgr(0xFF), Qt::white);
+        else if (event->type() == QEvent::HoverLeave)
+            ui::SetColors(hmoPanel_, Bgr(0xC0C0C0), Bgr(0x800000));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainForm::keyPressEvent(QKeyEvent* e)
+{
+    // Keys reach the screen itself only when no control took them; they were handled above.
+    QWidget::keyPressEvent(e);
+}
+
+bool MainForm::handleKey(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const int key = e->key();
+    auto fkeySlot = [&](int slot) {
+        if (!menPics_[slot]->isHidden())
+            dispatch(slot);
+        else if (!menPics2_[slot]->isHidden() && !picPanel1_->isHidden())
+            sideMenuChosen(slot);
+        return true;
+    };
+    if (mods == Qt::NoModifier) {
+        switch (key) {
+        case Qt::Key_Escape:
+            if (suggestionsShown()) {
+                closeSuggestions();
+                return true;
+            }
+            if (!hmoCombo_->isHidden()) {
+                hmoCombo_->hide();
+                hmoButt_->hide();
+                return true;
+            }
+            if (!enlargePan_->isHidden()) {
+                enlargePan_->hide();
+                return true;
+            }
+            if (!optButt_[2]->isHidden()) {
+                hideRecord();
+                centerVision(CG().MatrixPicVisible);
+                return true;
+            }
+            requestClose();
+            return true;
+        case Qt::Key_Delete:
+            if (!optButt_[1]->isHidden() && optButt_[1]->isEnabled() && !suggestionsShown()) {
+                optButtClick(1);
+                return true;
+            }
+            return false;
+        case Qt::Key_F1:
+            showHelp();
+            return true;
+        case Qt::Key_F2:
+            if (!mLab_->isHidden())
+                showIconMenu();
+            return true;
+        case Qt::Key_F3: return fkeySlot(0);
+        case Qt::Key_F4: return fkeySlot(1);
+        case Qt::Key_F5:
+            if (locked())
+                logIn();
+            return true;
+        case Qt::Key_F6: return fkeySlot(3);
+        case Qt::Key_F7: return fkeySlot(4);
+        case Qt::Key_F8: return fkeySlot(5);
+        case Qt::Key_F9: return fkeySlot(6);
+        case Qt::Key_F10: return fkeySlot(7);
+        case Qt::Key_F11: return fkeySlot(8);
+        case Qt::Key_F12: return fkeySlot(9);
+        default:
+            return false;
+        }
+    }
+    if (mods == Qt::ShiftModifier) {
+        auto press = [&](int i) {
+            if (!optButt_[i]->isHidden() && optButt_[i]->isEnabled())
+                optButtClick(i);
+            return true;
+        };
+        switch (key) {
+        case Qt::Key_F2: return press(3);
+        case Qt::Key_F3: return press(0);
+        case Qt::Key_F4: return press(4);
+        case Qt::Key_F5: return press(1);
+        case Qt::Key_F8:
+            showMinimized();
+            return true;
+        case Qt::Key_F9:
+            toggleInfoArea();
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (mods == Qt::ControlModifier) {
+        if (suggestionsShown() && !sCombosButt_->isHidden()) {
+            if (sCombosButt_->text() == QLatin1String("R")) {
+                sCombosButt_->setText(QStringLiteral("\u00A3"));
+                ui::SetColors(sCombosButt_, Bgr(0x404040), Qt::white);
+            } else {
+                sCombosButt_->setText(QStringLiteral("R"));
+                ui::SetColors(sCombosButt_, Bgr(0x404040), Bgr(0xFFFF));
+            }
+        }
+        switch (key) {
+        case Qt::Key_F1:
+            showHelp();
+            return true;
+        case Qt::Key_F3:
+        case Qt::Key_F5:
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (suggestionsShown() && sCombos_->currentRow() >= 1) {
+                pickSuggestion(sCombos_->currentRow());
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+}  // namespace tarn::cashier
