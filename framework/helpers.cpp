@@ -3,10 +3,15 @@
 #include "framework/globals.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
+#include "platform/log.h"
 #include "platform/os.h"
 #include "platform/log.h"
 
+#include <QFile>
+#include <QTextStream>
+
 namespace tarn {
+
 
 QString CleanText(QString& text)
 {
@@ -226,6 +231,39 @@ void PutCaseNote(QString& text, const QString& docno, bool isDiagnosis)
     for (int i = 0; i < dbs.size(); ++i)
         tx.exec(QStringLiteral("UPDATE {r%1}.xRecords SET %2 = ? WHERE caseno = ?").arg(i).arg(col), {text, docno});
     tx.commit();
+}
+
+bool BranchIsGood(const QString& branch)
+{
+    QFile f(G().ParentDir + QStringLiteral("branch.txt"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QTextStream in(&f);
+    const QString first = in.readLine();
+    return first.trimmed().toUpper() == branch.trimmed().toUpper();
+}
+
+bool PutHeaderRow(const QString& dummyFile, bool stampXxx)
+{
+    const Globals& g = G();
+    const QVariantList values{g.CompanyHeader[1], g.CompanyHeader[2], g.CompanyHeader[3], g.CompanyHeader[4]};
+    try {
+        db::WriteTx tx(QStringLiteral("t"), os::DummyDir() + dummyFile);
+        const auto res = tx.exec(stampXxx ? QStringLiteral("UPDATE {t}.headers SET company = ?, address = ?, telnos = ?, "
+                                                           "tinno = ?, xxx = 1")
+                                          : QStringLiteral("UPDATE {t}.headers SET company = ?, address = ?, telnos = ?, "
+                                                           "tinno = ?"),
+                                 values);
+        // The installed files carried one header row; a fresh one gets it here.
+        if (res.rowsAffected == 0)
+            tx.exec(QStringLiteral("INSERT INTO {t}.headers (company, address, telnos, tinno, xxx) VALUES (?, ?, ?, ?, 1)"),
+                    values);
+        tx.commit();
+        return true;
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "report header not written to" << dummyFile << ":" << e.message;
+        return false;
+    }
 }
 
 }  // namespace tarn

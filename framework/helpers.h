@@ -57,4 +57,14 @@ std::optional<db::Row> ReadPatient(const QString& accno);
 // databases, all or nothing. Throws db::DbError on failure. The text is cleaned in place.
 void PutCaseNote(QString& text, const QString& docno, bool isDiagnosis);
 
+// True when ParentDir's branch.txt exists and its first line, trimmed, equals the branch
+// without regard to case or surrounding spaces.
+bool BranchIsGood(const QString& branch);
+
+// Writes CompanyHeader 1..4 into the header row of a local report file of the Dummy folder
+// (a header row is made when the file has none; stampXxx also sets xxx = 1 on an existing
+// row). Values are bound, so an apostrophe in a header is stored. False when the file could
+// not be written; it is then left as it was.
+bool PutHeaderRow(const QString& dummyFile, bool stampXxx);
+
 }  // namespace tarn

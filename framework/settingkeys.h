@@ -66,6 +66,31 @@ inline constexpr settings::BoolKey ReportAllGroups{"Options", "DispAllRep", true
 inline constexpr settings::BoolKey ReportAllGroups2{"Options", "DispAllRep2", true, BoolForm::OneZero};
 inline constexpr settings::BoolKey UseAgents{"Options", "UseAgents", false, BoolForm::OneZero};
 
+// Result program: the pathologist whose signatory settings a laboratory login reads.
+inline constexpr settings::TextKey Pathologist{"Options", "xPathologist", "PATHOLOGIST"};
+// Result program: the icon menu opens again after every menu action.
+inline constexpr settings::BoolKey MenuAutoPopAgain{"Options", "xMenuAutoPop4", false};
+// Result program: the wallpaper is stretched over the information area.
+inline constexpr settings::BoolKey WallpaperStretch{"DataPath", "MatrixPicStretch", false};
+// Result program, kind chooser: the option it opens on (0..4).
+inline constexpr settings::TextKey ChooserOption{"Options", "ResOptSel", "0"};
+// Result program, editor: the three check boxes of the option strip ("1"/"0").
+inline constexpr settings::BoolKey ExpandResult{"ExpandCheck", "Value", false, BoolForm::OneZero};
+inline constexpr settings::BoolKey ManualAge{"OverrideDate", "Value", false, BoolForm::OneZero};
+inline constexpr settings::BoolKey ResultPictures{"ResultPics", "Value", false, BoolForm::OneZero};
+// Result program, editor: the laboratory's static (true) or dynamic preview.
+inline constexpr settings::BoolKey StaticLabPreview{"Options", "xDynamicLab", true};
+// Result program: signatories, one section per fact, the key the person's name (escaped, see
+// results/core/session.h): titles, licence numbers, HIV certificate and its expiry.
+inline constexpr const char* kPathologistTitles = "Pathologists";
+inline constexpr const char* kPathologistLicences = "PathologistsNo";
+inline constexpr const char* kMedtechTitles = "Medtechs";
+inline constexpr const char* kMedtechLicences = "MedtechsNo";
+inline constexpr const char* kMedtechHivCerts = "MedtechsHIV";
+inline constexpr const char* kMedtechHivExpiry = "MedtechsHIVExp";
+// Result program: window colours of the main window's pop-up menu, message box, editor and
+// kind chooser live under Colors as "aMenu", "aMsgMenu", "ResultsMenu" and "ResOptMenu".
+
 // Window colours, one key per window (decimal BGR). The main screen's key is "aMainMenu";
 // its default is &HFF8000, every other window's &H800000.
 inline constexpr settings::ColorSection Colors{"Colors"};

@@ -2,14 +2,10 @@
 
 #include "framework/globals.h"
 #include "framework/ui/platformhelpers.h"
-#include "platform/clock.h"
-#include "platform/dates.h"
 #include "platform/os.h"
-#include "framework/settingkeys.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 
 // Resources of a static library are registered by hand.
 static void initCashierResources()
@@ -28,89 +24,11 @@ const QString kDefaultVision = QStringLiteral(
     "To be the diagnostic centre our community trusts first, through skilled people, sound "
     "equipment and honest service.");
 
-QStringList readLines(const QString& path, bool* exists)
-{
-    QStringList lines;
-    QFile f(path);
-    *exists = f.open(QIODevice::ReadOnly | QIODevice::Text);
-    if (!*exists)
-        return lines;
-    QTextStream in(&f);
-    while (!in.atEnd())
-        lines << in.readLine().trimmed();
-    return lines;
-}
-
 }  // namespace
 
 InfoTexts PutMissionVision(bool missionVision)
 {
-    InfoTexts t;
-    const QString dir = G().ServerPath + QStringLiteral("Tarnholt/");
-    QString file;
-    if (missionVision) {
-        t.heading0 = QStringLiteral("Mission");
-        t.heading2 = QStringLiteral("Vision");
-        file = dir + QStringLiteral("misvispexil.txt");
-    } else {
-        t.heading0 = QStringLiteral("Message from the Admin:");
-        file = dir + QStringLiteral("textpexil.txt");
-    }
-    bool exists = false;
-    const QStringList lines = readLines(file, &exists);
-    if (!exists) {
-        t.text1 = kDefaultMission;
-        t.text3 = kDefaultVision;
-        return t;
-    }
-    if (missionVision) {
-        t.text1 = lines.value(0);
-        t.text3 = lines.value(1);
-    } else {
-        for (const QString& l : lines)
-            t.text1 += l + QStringLiteral("\r\n");
-    }
-    return t;
-}
-
-Countdown PutAdText()
-{
-    Countdown c;
-    bool exists = false;
-    const QString dir = G().ServerPath + QStringLiteral("Tarnholt/");
-    const QStringList lines = readLines(dir + QStringLiteral("adtext.txt"), &exists);
-    const QString dateText = lines.value(0);
-    const QString name = lines.value(1);
-    QDate d;
-    if (auto s = dates::ParseShortDate(dateText))
-        d = *s;
-    else
-        d = dates::ParseAny(dateText);
-    if (!d.isValid() || name.isEmpty())
-        return c;
-    const QDate today = clock::Today();
-    const qint64 n = today.daysTo(d);
-    if (n < 0)
-        return c;
-    if (n == 0)
-        c.text = QStringLiteral("Happy ") + name + QStringLiteral("!!!");
-    else if (n == 1)
-        c.text = QStringLiteral("1 day to ") + name + QStringLiteral("...");
-    else
-        c.text = QString::number(n) + QStringLiteral(" days to ") + name + QStringLiteral("...");
-    c.showPicture = true;
-    const QString logo = dir + QStringLiteral("adlogo.gif");
-    if (QFileInfo(logo).isFile())
-        c.picturePath = logo;
-    return c;
-}
-
-QString WallpaperPath()
-{
-    const QString p = keys::WallpaperPath.get();
-    if (p.isEmpty() || !QFileInfo(p).isFile())
-        return {};
-    return p;
+    return ReadInfoTexts(missionVision, kDefaultMission, kDefaultVision);
 }
 
 QString HelpFilePath()

@@ -4,7 +4,7 @@
 // each action is in the plain functions of session.h, search.h, records.h, viewer.h, chat.h
 // and infoarea.h; this class shows, asks and dispatches.
 
-#include "cashier/main/chat.h"
+#include "framework/chat.h"
 #include "cashier/main/infoarea.h"
 #include "cashier/main/models.h"
 #include "cashier/main/records.h"

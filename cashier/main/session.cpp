@@ -96,16 +96,6 @@ CashierRights RightsFromLetters(const QString& letters)
     return r;
 }
 
-bool BranchIsGood(const QString& branch)
-{
-    QFile f(G().ParentDir + QStringLiteral("branch.txt"));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    QTextStream in(&f);
-    const QString first = in.readLine();
-    return first.trimmed().toUpper() == branch.trimmed().toUpper();
-}
-
 GoodPassResult GoodPass(const QString& userName, const QString& password)
 {
     clearRights();
@@ -211,23 +201,8 @@ bool VaultLineShown()
 
 void PutMyHeaders()
 {
-    const Globals& g = G();
-    const QVariantList values{g.CompanyHeader[1], g.CompanyHeader[2], g.CompanyHeader[3], g.CompanyHeader[4]};
-    for (const char* file : {"temp1.mdb", "temp2.mdb"}) {
-        try {
-            db::WriteTx tx(QStringLiteral("t"), os::DummyDir() + QString::fromLatin1(file));
-            const auto res = tx.exec(QStringLiteral("UPDATE {t}.headers SET company = ?, address = ?, telnos = ?, tinno = ?"),
-                                     values);
-            // The installed files carried one header row; a fresh one gets it here.
-            if (res.rowsAffected == 0)
-                tx.exec(QStringLiteral("INSERT INTO {t}.headers (company, address, telnos, tinno, xxx) "
-                                       "VALUES (?, ?, ?, ?, 1)"),
-                        values);
-            tx.commit();
-        } catch (const db::DbError& e) {
-            qCWarning(lcSession) << Q_FUNC_INFO << e.message;
-        }
-    }
+    for (const char* file : {"temp1.mdb", "temp2.mdb"})
+        PutHeaderRow(QString::fromLatin1(file), false);
 }
 
 bool SlotHasEntry(int slot)

@@ -21,10 +21,6 @@ bool IsMakerAccount(const QString& userName);
 // The cashier's flags from the access letters (G without D is the restricted user).
 CashierRights RightsFromLetters(const QString& letters);
 
-// True when ParentDir's branch.txt exists and its first line, trimmed, equals the branch
-// without regard to case or surrounding spaces.
-bool BranchIsGood(const QString& branch);
-
 // The user who passed the last accepted login. The branch change logs this user in again;
 // it keeps the letters and branch of the row that matched, never the password.
 struct VerifiedUser {

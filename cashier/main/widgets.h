@@ -2,7 +2,7 @@
 // The main screen's drawn pieces: icon tiles of the strip and the side menu, panels painted
 // with the screen's gradients, and the chat's bubble view.
 
-#include "cashier/main/chat.h"
+#include "framework/chat.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -38,6 +38,7 @@ MsgBoxStyle MsgBoxStyle::Results()
     s.callerCaptions = false;
     s.lettersNeedCaption = false;
     s.colorKey = QStringLiteral("aMsgMenu");
+    s.defaultColor = 0x0F23B0;
     s.colorOnTop = true;
     s.fontChooser = false;
     s.shortMessageHoldsModal = false;

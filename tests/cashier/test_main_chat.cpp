@@ -2,7 +2,7 @@
 // messages, addressed messages, tutor messages) and the information area's texts.
 #include "test_main_fixture.h"
 
-#include "cashier/main/chat.h"
+#include "framework/chat.h"
 #include "cashier/main/infoarea.h"
 #include "framework/globals.h"
 #include "platform/settings.h"

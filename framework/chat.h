@@ -1,12 +1,14 @@
 #pragma once
-// The chat view without its window: reading the chat rows into bubbles, the join, leave and
-// information-area markers, messages addressed to the logged-in user, tutor messages and the
-// online-users line. The view only reads the chat tables; nothing typed is stored.
+// The chat view without its window, shared by the cashier and the result program: reading the
+// chat rows into bubbles, the join, leave and information-area markers, messages addressed to
+// the logged-in user, tutor messages and the online-users line. The views only read the chat
+// tables.
 
 #include <QString>
+#include <optional>
 #include <vector>
 
-namespace tarn::cashier {
+namespace tarn {
 
 // The marker character that starts an event row.
 inline const QChar kChatMarker = QChar(0x00BA);
@@ -30,9 +32,14 @@ struct ChatPoll {
     std::vector<bool> infoSwitches;
 };
 
+// Which reads draw the join and leave rows: the cashier shows them as they arrive, the result
+// program when it reads everything again.
+enum class ChatEvents { OnPolls, OnFullReload };
+
 class ChatModel {
 public:
-    // full: every row again (no join or leave notices); otherwise the rows after the last read.
+    explicit ChatModel(ChatEvents events = ChatEvents::OnPolls) : events_(events) {}
+    // full: every row again; otherwise the rows after the last read.
     ChatPoll PutMessages(bool full, const QString& currentUser, const QString& title, const QString& versionText);
     void reset();
 
@@ -41,6 +48,7 @@ public:
     QString lastChatDay() const { return lastChatDay_; }
 
 private:
+    ChatEvents events_;
     std::vector<ChatBubble> bubbles_;
     qint64 lastChatId_ = 0;
     QString lastChatDay_;
@@ -58,9 +66,14 @@ QString MentionFromNameLine(const QString& nameLine);
 // or the table cannot be read.
 QString OnlineUsersText();
 
+// The last information-area switch among the chat rows: true the administrator's message,
+// false mission and vision; nothing when no row carries one or the chat cannot be read.
+// Looks at the first 5001 rows only.
+std::optional<bool> LastBoardMarker();
+
 // The texts the main screen "posts" (they are not stored anywhere).
 QString JoinText(const QString& user);
 QString LeaveText(const QString& user);
 QString BusyText(const QString& user);
 
-}  // namespace tarn::cashier
+}  // namespace tarn

@@ -5,7 +5,8 @@
 #include "platform/db.h"
 #include "platform/log.h"
 
-namespace tarn::cashier {
+
+namespace tarn {
 
 namespace {
 
@@ -73,8 +74,9 @@ ChatPoll ChatModel::PutMessages(bool full, const QString& currentUser, const QSt
         }
         lastChatId_ = r.integer(QStringLiteral("autoid"));
         const QString head = msg.left(5);
+        const bool showEvents = full == (events_ == ChatEvents::OnFullReload);
         if (head == marker("JOIN")) {
-            if (full)
+            if (!showEvents)
                 continue;
             ChatBubble b;
             b.kind = ChatBubble::Join;
@@ -90,7 +92,7 @@ ChatPoll ChatModel::PutMessages(bool full, const QString& currentUser, const QSt
             ++p.added;
             p.redraw = true;
         } else if (head == marker("QUIT")) {
-            if (full)
+            if (!showEvents)
                 continue;
             ChatBubble b;
             b.kind = ChatBubble::Leave;
@@ -166,9 +168,29 @@ QString OnlineUsersText()
         for (const db::Row& r : c.rows(QStringLiteral("SELECT DISTINCT userz FROM onlinez ORDER BY userz")))
             names << r.text(QStringLiteral("userz"));
     } catch (const db::DbError& e) {
-        qCWarning(lcChat) << Q_FUNC_INFO << e.message;
+        qCWarning(lcChat) << "online users not read:" << e.message;
     }
     return QStringLiteral("Online User(s): ") + names.join(QStringLiteral(", "));
+}
+
+std::optional<bool> LastBoardMarker()
+{
+    std::optional<bool> board;
+    try {
+        db::Connection c = db::Connection::open(G().ChatDb, true);
+        c.forEach(QStringLiteral("SELECT substr(messagez, 1, 5) FROM chatz ORDER BY autoid LIMIT 5001"), {},
+                  [&](const db::Row& r) {
+                      const QString head = r.at(0).toString();
+                      if (head == marker("MESS"))
+                          board = true;
+                      else if (head == marker("MISS"))
+                          board = false;
+                      return true;
+                  });
+    } catch (const db::DbError& e) {
+        qCWarning(lcChat) << "chat markers not read:" << e.message;
+    }
+    return board;
 }
 
 QString JoinText(const QString& user)
@@ -186,4 +208,4 @@ QString BusyText(const QString& user)
     return kChatMarker + QStringLiteral("QUIT") + user + QStringLiteral(" hide his/her messenger...");
 }
 
-}  // namespace tarn::cashier
+}  // namespace tarn

@@ -1,0 +1,317 @@
+#include "search.h"
+
+#include "framework/helpers.h"
+#include "framework/settingkeys.h"
+#include "platform/clock.h"
+#include "platform/dates.h"
+#include "platform/db.h"
+#include "platform/log.h"
+#include "results/core/session.h"
+#include "results/core/state.h"
+
+
+namespace tarn::results {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString longDate(const QString& stored)
+{
+    const QDate d = dates::ParseAny(stored);
+    return d.isValid() ? dates::LongDate(d) : QString();
+}
+
+QString timeText(const QString& stored)
+{
+    if (stored.isEmpty())
+        return {};
+    QTime t = QLocale::c().toTime(stored.trimmed(), QStringLiteral("hh:mm:ss AP"));
+    if (!t.isValid())
+        t = dates::ParseAnyDateTime(stored).time();
+    return t.isValid() ? dates::Time12(t) : stored;
+}
+
+QString ageColumn(const QString& age)
+{
+    bool ok = false;
+    const double v = age.trimmed().toDouble(&ok);
+    if (ok)
+        return QString::number(qRound64(v));
+    return age.trimmed().isEmpty() ? QStringLiteral("0") : age;
+}
+
+QString patientType(const QString& caseNo)
+{
+    const QString p = caseNo.left(2).toUpper();
+    if (p == QLatin1String("IP"))
+        return QStringLiteral("In-Patient ");
+    if (p == QLatin1String("OP"))
+        return QStringLiteral("O.P.D. ");
+    if (p == QLatin1String("WI"))
+        return QStringLiteral("Walk-In ");
+    return {};
+}
+
+}  // namespace
+
+SearchOutcome FindRecord(const QString& resultDb, int year, qint64 seqNo, const SearchContext& ctx)
+{
+    SearchOutcome out;
+    RecordView& v = out.record;
+    v.ResultInfo = {QString(), QString(), dates::LongDate(ctx.workDate), ctx.medtechName, ctx.pathologistName,
+                    QString(), QStringLiteral("0")};
+    v.ClientDisplayName = QStringLiteral("Unknown Patient");
+    std::optional<db::Row> rec;
+    std::optional<db::Row> client;
+    QStringList exams;
+    try {
+        db::Connection c = db::Connection::open(resultDb, true);
+        // One read serves both the examination list (every row) and the record (the first
+        // row without the exclusion mark), in the same order.
+        c.forEach(QStringLiteral("SELECT * FROM xRecords WHERE years = ? AND seqno = ? ORDER BY medlabdesc"),
+                  {year, seqNo}, [&](const db::Row& r) {
+                      exams << r.text(QStringLiteral("medlabdesc"));
+                      if (!rec && r.text(QStringLiteral("diagnosis")) != kExcludedMark)
+                          rec = r;
+                      return true;
+                  });
+        if (rec)
+            client = c.first(QStringLiteral("SELECT * FROM xControls WHERE fileno = ?"),
+                             {rec->integer(QStringLiteral("fileno"))});
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "result database not read:" << e.message;
+        out.status = SearchOutcome::ReadFailed;
+        out.error = e.message;
+        return out;
+    }
+    v.ExamList = exams.join(QStringLiteral(", "));
+    v.ExamCount = int(std::min<qsizetype>(exams.size(), 255));
+    if (!rec) {
+        out.status = SearchOutcome::NotFound;
+        return out;
+    }
+    out.status = SearchOutcome::Found;
+    const db::Row& r = *rec;
+    v.CurrentFileNo = r.integer(QStringLiteral("fileno"));
+    v.SeqNo = seqNo;
+    v.CaseNo = r.text(QStringLiteral("caseno"));
+    const QString diagnosis = r.text(QStringLiteral("diagnosis"));
+    QString address, age, sex;
+    if (!client) {
+        v.OrphanCaseNo = v.CaseNo;
+    } else {
+        const db::Row& k = *client;
+        v.ClientInfo[1] = k.text(QStringLiteral("accno"));
+        v.ClientInfo[2] = k.text(QStringLiteral("lastname"));
+        v.ClientInfo[3] = k.text(QStringLiteral("firstname"));
+        v.ClientInfo[4] = k.text(QStringLiteral("middlename"));
+        v.ClientDisplayName = v.ClientInfo[2] + QStringLiteral(", ") + v.ClientInfo[3] + QStringLiteral(" (") +
+                              v.ClientInfo[4] + QLatin1Char(')');
+        for (const char* col : {"streetno", "barangay", "muncity"}) {
+            const QString part = k.text(QString::fromLatin1(col));
+            if (!part.isEmpty())
+                address += part + QStringLiteral(", ");
+        }
+        address += k.text(QStringLiteral("province"));
+        if (ctx.manualAge)
+            age = k.text(QStringLiteral("age"));
+        else
+            age = GetAgeText(dates::ParseAny(k.text(QStringLiteral("birthdate"))),
+                             dates::ParseAny(r.text(QStringLiteral("datetaken"))));
+        v.ResultInfo[6] = ageColumn(k.text(QStringLiteral("age")));
+        sex = k.text(QStringLiteral("sex"));
+        v.ClientCivilStatus = k.text(QStringLiteral("civilstatus"));
+    }
+    v.MaleClient = sex.toUpper() != QLatin1String("FEMALE");
+    const QString typeLabel = patientType(v.CaseNo);
+    v.PatientLine = QStringLiteral("Name: ") + v.ClientDisplayName + QStringLiteral("     Age: ") + age +
+                    QStringLiteral("     Sex: ") + sex;
+    v.ClientInfo[5] = address;
+    v.ClientInfo[6] = diagnosis;
+    v.ClientInfo[7] = age;
+    v.ClientInfo[8] = sex;
+    v.ClientInfo[9] = RS().ServerInUse == ServerOffline ? QStringLiteral("Offline") : QStringLiteral("Local");
+    v.ClientInfo[10] = typeLabel;
+    v.CurrentItemCode = r.text(QStringLiteral("medlabcode"));
+    v.Doctor = r.text(QStringLiteral("doctor"));
+    v.Designation = r.text(QStringLiteral("designation"));
+    v.HidText = r.text(QStringLiteral("result"));
+    v.RecordPaid = r.flag(QStringLiteral("paid"));
+
+    // The date of result encoding: the laboratory's stored one; radiology's the sale date
+    // until a result is stored.
+    const QString encoded = ctx.laboratory || !v.HidText.isEmpty() ? r.text(QStringLiteral("dates"))
+                                                                    : r.text(QStringLiteral("datetaken"));
+    if (!longDate(encoded).isEmpty())
+        v.ResultInfo[2] = longDate(encoded);
+    const bool doctorTaken = ctx.laboratory ? !v.Doctor.isEmpty() : !v.HidText.isEmpty();
+    v.ResultInfo[3] = doctorTaken ? v.Doctor : ctx.medtechName;
+    v.ResultInfo[4] = v.Designation.isEmpty() ? ctx.pathologistName : v.Designation;
+    v.ResultInfo[1] = r.text(QStringLiteral("referredby"));
+    v.ResultInfo[5] = diagnosis;
+
+    QString control = QStringLiteral("Control #: ") + typeLabel + v.CaseNo;
+    if (!v.OrphanCaseNo.isEmpty())
+        control += QStringLiteral(", Missing Link to ") + v.OrphanCaseNo;
+    const bool wideRule = NarrativeOnly(ctx.resultKind);
+    const QStringList lines = {
+        QStringLiteral("Client: ") + v.ClientDisplayName,
+        QStringLiteral("Address: ") + address,
+        QStringLiteral("Diagnosis: ") + diagnosis,
+        QStringLiteral("Age: ") + age + QStringLiteral("       Sex: ") + sex,
+        QStringLiteral("Type: ") + ctx.typeText + QStringLiteral("       ") + control,
+        QString(),
+        QStringLiteral("Examination: ") + v.ExamList,
+        QStringLiteral("Date: ") + longDate(r.text(QStringLiteral("datetaken"))) + QStringLiteral("       Time: ") +
+            timeText(r.text(QStringLiteral("timetaken"))),
+        QString(),
+        QStringLiteral("Referred By: ") + v.ResultInfo[1],
+        QStringLiteral("Date of Result Encoding: ") + v.ResultInfo[2],
+        (ctx.laboratory ? QStringLiteral("Med. Tech./Cardiologist: ") : QStringLiteral("Radiologist/Examiner: ")) + v.Doctor,
+        (ctx.laboratory ? QStringLiteral("Pathologist: ") : QStringLiteral("Designation: ")) + v.Designation,
+        QString(wideRule ? 68 : 42, QLatin1Char('_')),
+        QString(),
+        ctx.laboratory ? QStringLiteral("Remarks: ") : QStringLiteral("Result: "),
+        v.HidText,
+    };
+    v.Text = lines.join(kCrLf) + kCrLf;
+    return out;
+}
+
+void ApplyRecordSignatories(const RecordView& record, bool laboratory)
+{
+    ResultState& s = RS();
+    const bool doctorTaken = laboratory ? !record.Doctor.isEmpty() : !record.HidText.isEmpty();
+    if (doctorTaken) {
+        s.MedtechName = record.Doctor;
+        if (laboratory) {
+            s.MedtechLicNo = GetPersonSetting(keys::kMedtechLicences, s.MedtechName, {});
+            s.MedtechHivCertNo = GetPersonSetting(keys::kMedtechHivCerts, s.MedtechName, {});
+            s.MedtechHivCertExp = GetPersonSetting(keys::kMedtechHivExpiry, s.MedtechName,
+                                                   dates::ShortDate(clock::Today()));
+        }
+    }
+    if (!record.Designation.isEmpty()) {
+        s.PathologistName = record.Designation;
+        s.PathologistLicNo = GetPersonSetting(keys::kPathologistLicences, s.PathologistName, {});
+    }
+    if (s.PathologistName.isEmpty())
+        s.PathologistName = QStringLiteral(" ");
+    if (s.MedtechName.isEmpty())
+        s.MedtechName = QStringLiteral(" ");
+}
+
+std::optional<qint64> PutSeqIfAny(const QString& resultDb, int year, qint64 fileNo)
+{
+    db::Connection c = db::Connection::open(resultDb, true);
+    const QVariant v = c.value(QStringLiteral("SELECT max(seqno) FROM xRecords WHERE years = ? AND fileno = ?"),
+                               {year, fileNo});
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    return v.toLongLong();
+}
+
+QString NoRecordText(const QString& serverWord, const QString& updateLog)
+{
+    return QStringLiteral("No record found in the latest ") + serverWord + QStringLiteral(" Database archive. ") + kCrLf +
+           QStringLiteral("Press F9 to Refresh all search keys back to Zero values...") + kCrLf + kCrLf + updateLog;
+}
+
+QString OtherServerQuestion(const QString& seqText, bool offlineInUse)
+{
+    const QString here = offlineInUse ? QStringLiteral("OFFLINE") : QStringLiteral("LOCAL");
+    const QString there = offlineInUse ? QStringLiteral("LOCAL") : QStringLiteral("OFFLINE");
+    return QStringLiteral("Opps, Please read the message below::") + kCrLf + kCrLf + QStringLiteral("Sequence No. ") +
+           seqText + QStringLiteral(" not found in the ") + here + QStringLiteral(" Server.") + kCrLf +
+           QStringLiteral("Do you wanna try searching the ") + there + QStringLiteral(" Server?");
+}
+
+QString ReadFailedText(const QString& serverWord, const QString& error)
+{
+    return QStringLiteral("The ") + serverWord + QStringLiteral(" result database could not be read.") + kCrLf +
+           QStringLiteral("Please contact system administrator.") + kCrLf + kCrLf + error;
+}
+
+std::optional<qint64> SearchNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 10)
+        return std::nullopt;
+    for (const QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    const qint64 v = t.toLongLong();
+    if (v > 2147483647LL)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<QDate> DateInYear(const QDate& date, int year)
+{
+    const QDate d(year, date.month(), date.day());
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+int YearEntryFor(const QDate& date)
+{
+    const int y = date.year();
+    return y >= 2000 && y <= 3000 ? y : 2000;
+}
+
+QString RefreshCaption(long widthTwips)
+{
+    if (widthTwips > 2235)
+        return QStringLiteral("Refresh Search = F9");
+    if (widthTwips >= 1426)
+        return QStringLiteral("Refresh = F9");
+    return QStringLiteral("Ref = F9");
+}
+
+QString KindTitle(int kind)
+{
+    switch (kind) {
+    case KindXray: return QStringLiteral("X-Ray Result Editor  ");
+    case KindUltrasound: return QStringLiteral("Ultrasound Result Editor  ");
+    case KindEcho: return QStringLiteral("2D Echo Result Editor  ");
+    case KindLab: return QStringLiteral("Laboratory Results Editor  ");
+    case KindCtEcg: return QStringLiteral("ECG / CT-SCAN Result Editor  ");
+    case KindMammogram: return QStringLiteral("Mammogram Result Editor  ");
+    default: return {};
+    }
+}
+
+QString KindWindowTitle(int kind)
+{
+    switch (kind) {
+    case KindXray: return QStringLiteral("X-Ray Results Editor ");
+    case KindUltrasound: return QStringLiteral("Ultrasound Results Editor ");
+    case KindEcho: return QStringLiteral("2D Echo Results Editor ");
+    case KindLab: return QStringLiteral("Laboratory Results Editor ");
+    case KindCtEcg: return QStringLiteral("ECG / CT-SCAN Results Editor ");
+    case KindMammogram: return QStringLiteral("Mammogram Results Editor ");
+    default: return {};
+    }
+}
+
+QString KindEditLabel(int kind)
+{
+    switch (kind) {
+    case KindXray: return QStringLiteral("Edit X-Ray Result = F6");
+    case KindUltrasound: return QStringLiteral("Edit Standard Result = F6");
+    case KindEcho: return QStringLiteral("Edit 2D Echo Result = F6");
+    case KindLab: return QStringLiteral("Update Information = F6");
+    case KindCtEcg: return QStringLiteral("Edit ECG / CT-SCAN Result = F6");
+    case KindMammogram: return QStringLiteral("Edit Mammogram = F6");
+    default: return {};
+    }
+}
+
+bool NarrativeOnly(int kind)
+{
+    return kind == KindXray || kind == KindCtEcg || kind == KindMammogram;
+}
+
+}  // namespace tarn::results

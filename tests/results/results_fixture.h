@@ -1,0 +1,68 @@
+#pragma once
+// What the result program's tests share: a sandbox with the program's state reset, the
+// offline copy of the branch data made on demand, and examination rows written as the
+// cashier's posting writes them.
+
+#include "framework/globals.h"
+#include "framework/schema.h"
+#include "platform/os.h"
+#include "results/core/session.h"
+#include "results/core/state.h"
+#include "support/testkit.h"
+
+#include <QFile>
+
+namespace tarn::test {
+
+// The offline copy's files (DataServ/BRANCH).
+inline QString OfflineLab()
+{
+    return QStringLiteral("DataServ/BRANCH/tarnlabres.mdb");
+}
+
+struct ResultsSandbox : Sandbox {
+    explicit ResultsSandbox(int startArg = 2)
+    {
+        results::ResetResultState();
+        results::RS().StartArg = startArg;
+        results::RS().WorkDate = QDate(2026, 3, 14);
+        writeBranchTxt(branch());
+    }
+
+    void writeBranchTxt(const QByteArray& content) const
+    {
+        QFile f(workstation() + QStringLiteral("branch.txt"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(content);
+    }
+    void writeBranchTxt(const QString& content) const { writeBranchTxt(content.toUtf8()); }
+
+    void makeOfflineCopy() const { schema::EnsureOnline(server()); }
+    void removeLocalLab() const { QFile::remove(path(kLabRes)); }
+
+    void addClient(const QString& rel, qint64 fileNo, const QString& last, const QString& first, const QString& sex,
+                   const QString& birth = QStringLiteral("1990-05-20"), const QString& province = QStringLiteral("RIZAL"),
+                   const QString& age = QStringLiteral("35")) const
+    {
+        exec(rel,
+             QStringLiteral("INSERT INTO xControls (fileno, accno, lastname, firstname, middlename, birthdate, civilstatus, "
+                            "sex, streetno, barangay, muncity, province, age) VALUES (?, ?, ?, ?, 'CRUZ', ?, 'SINGLE', ?, "
+                            "'12 MABINI ST.', 'SAN ROQUE', 'ANTIPOLO', ?, ?)"),
+             {fileNo, QStringLiteral("H%1").arg(fileNo, 6, 10, QLatin1Char('0')), last, first, birth, sex, province, age});
+    }
+
+    void addExam(const QString& rel, qint64 fileNo, qint64 seqNo, int year, const QString& desc,
+                 const QString& diagnosis = QString(), const QString& result = QString(),
+                 const QString& caseNo = QStringLiteral("OR0000012")) const
+    {
+        exec(rel,
+             QStringLiteral("INSERT INTO xRecords (fileno, seqno, years, caseno, datetaken, timetaken, medlabcode, medlabdesc, "
+                            "doctor, designation, chargeamount, referredby, orno, csno, orcsdate, oramount, paid, diagnosis, "
+                            "result) VALUES (?, ?, ?, ?, ?, '09:15:00 AM', '000001', ?, '', '', 250, 'DR. SANTOS', ?, '', ?, "
+                            "250, 1, ?, ?)"),
+             {fileNo, seqNo, year, caseNo, QStringLiteral("%1-03-10").arg(year), desc, caseNo,
+              QStringLiteral("%1-03-10").arg(year), diagnosis, result.isEmpty() ? QVariant() : QVariant(result)});
+    }
+};
+
+}  // namespace tarn::test
