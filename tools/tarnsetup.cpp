@@ -1,5 +1,6 @@
 // tarnsetup: makes server folders, demo data and workstations.
 #include "serversetup.h"
+#include "demosales.h"
 
 #include "cli.h"
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
                 return 1;
             }
             tarn::setup::AddDemoData(dir);
+            tarn::setup::AddDemoSales(dir);
             std::printf("demo data added to %s\n", qPrintable(dir));
         } else if (cmd == QLatin1String("workstation")) {
             QMap<QString, QString> o;

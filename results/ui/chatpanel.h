@@ -1,0 +1,79 @@
+#pragma once
+// The editor's chat panel: the staff chat as bubbles in a list view over a model, read every
+// 10 seconds (60 while the user has hidden it), never written: typing a message only tells
+// that this program views the chat.
+
+#include "framework/chat.h"
+
+#include <QAbstractListModel>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+
+namespace tarn::results {
+
+// The bubbles of a chat model as list rows: display = text, the name line and the kind under
+// their own roles.
+class ChatBubbleModel : public QAbstractListModel {
+public:
+    enum Roles { NameLineRole = Qt::UserRole + 1, KindRole };
+    explicit ChatBubbleModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    void setBubbles(const std::vector<ChatBubble>& bubbles);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<ChatBubble> bubbles_;
+};
+
+class ChatPanel : public QWidget {
+    Q_OBJECT
+public:
+    // title: the editor's title, named in the user's own join bubble.
+    ChatPanel(const QString& title, QWidget* parent);
+
+    // The first activation: everything read, the poll started, the panel shown.
+    void start();
+    // The chat button: shown again with everything read.
+    void open();
+    // The panel's own close button: hidden, the poll slowed to a minute.
+    void hideByUser();
+    void stop();
+    // A poll tick; nothing while an edit panel of the editor is open.
+    void poll();
+    void setEditPanelOpen(bool open) { editPanelOpen_ = open; }
+
+    const ChatModel& chat() const { return chat_; }
+    ChatBubbleModel* model() const { return model_; }
+    QLineEdit* input() const { return input_; }
+    QTimer& pollTimer() { return pollTimer_; }
+    bool inputLocked() const { return lockTimer_.isActive(); }
+    QString statusText() const;
+
+signals:
+    void shownByItself();  // a message addressed to the user opened the panel
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void read(bool full);
+    void send();
+
+    QString title_;
+    ChatModel chat_{ChatEvents::OnFullReload};
+    ChatBubbleModel* model_ = nullptr;
+    QListView* view_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* online_ = nullptr;
+    QLineEdit* input_ = nullptr;
+    QTimer pollTimer_;
+    QTimer lockTimer_;
+    int lockTicks_ = 0;
+    bool editPanelOpen_ = false;
+};
+
+}  // namespace tarn::results

@@ -1,0 +1,642 @@
+#include "mainform.h"
+
+#include "framework/chat.h"
+#include "framework/globals.h"
+#include "framework/settingkeys.h"
+#include "framework/ui/iconmenu.h"
+#include "framework/ui/look.h"
+#include "framework/ui/msgbox.h"
+#include "framework/ui/platformhelpers.h"
+#include "framework/ui/popupform.h"
+#include "platform/log.h"
+#include "platform/os.h"
+#include "results/core/session.h"
+#include "results/core/state.h"
+#include "results/ui/resoptform.h"
+#include "results/ui/resultform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+
+namespace tarn::results {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const int kPlaces[3] = {7, 8, 9};
+const char* const kKeys[3] = {"F10", "F11", "F12"};
+const char* const kIcons[3] = {"accessories-text-editor", "media-playback-start", "preferences-desktop-theme"};
+
+const QString kDefaultMission = QStringLiteral(
+    "To report every examination accurately and on time, so that each patient's doctor can act on it with confidence.");
+const QString kDefaultVision = QStringLiteral(
+    "A laboratory and imaging service our community relies on for careful work, clear results and honest care.");
+
+QLabel* makeLabel(QWidget* parent, const QString& text, double size, const QColor& fore, bool bold = false,
+                  bool italic = false, const QString& family = QStringLiteral("Verdana"))
+{
+    auto* l = new QLabel(text, parent);
+    ui::SetFont(l, size, bold, italic, family);
+    ui::SetColors(l, QColor(), fore);
+    return l;
+}
+
+// Places 7, 8 and 9 of the result program's icon menu; the other 22 stay hidden.
+ui::IconMenuConfig menuConfig()
+{
+    ui::IconMenuConfig c = ui::IconMenuConfig::Cashier();
+    c.title = QStringLiteral("InterActive Menu  ");
+    c.iconCount = 25;
+    c.putCaptions = [] {
+        QStringList captions;
+        for (int i = 0; i < 25; ++i)
+            captions << QString();
+        captions[7] = RS().laboratory() ? QStringLiteral(" Laboratory Results Editor ")
+                                        : QStringLiteral(" Radiology Department (Results Editor) ");
+        captions[8] = QStringLiteral(" Form Animation ");
+        captions[9] = QStringLiteral(" Glassy Form ");
+        G().MenuCaptions = captions;
+    };
+    // No function key chooses an item in this menu: F3 to F9 name places 0 to 6, never shown.
+    c.keyIcon = [](int key, Qt::KeyboardModifiers mods) -> ui::MenuKey {
+        if (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+            return {};
+        if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            return {};
+        return {-1, key != Qt::Key_Escape};
+    };
+    return c;
+}
+
+}  // namespace
+
+MainHooks& Hooks()
+{
+    static MainHooks h;
+    return h;
+}
+
+QString MenuProgramPath()
+{
+    return G().ParentDir + QStringLiteral("tollgate");
+}
+
+InfoTexts PutMissionVision(bool missionVision)
+{
+    return ReadInfoTexts(missionVision, kDefaultMission, kDefaultVision);
+}
+
+MainForm::MainForm(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    MainHooks& h = Hooks();
+    if (!h.startProgram)
+        h.startProgram = [](const QString& program) {
+            return QFileInfo(program).isExecutable() && QProcess::startDetached(program, {});
+        };
+    if (!h.endProgram)
+        h.endProgram = [] { QApplication::quit(); };
+    if (!h.chooseKind)
+        h.chooseKind = [] {
+            ResOptForm form;
+            ui::ShowModal(form);
+        };
+    if (!h.openEditor)
+        h.openEditor = [] {
+            ResultForm form;
+            if (form.loaded())
+                ui::ShowModal(form);
+        };
+    if (!h.showMenu)
+        h.showMenu = [] {
+            std::vector<ui::MenuIconEntry> entries(25);
+            for (int i = 0; i < 3; ++i) {
+                entries[size_t(kPlaces[i])] = {ui::ThemeIcon(QString::fromLatin1(kIcons[i])), RS().UserRights[size_t(kPlaces[i])],
+                                               QString::fromLatin1(kKeys[i])};
+            }
+            ui::xMenuForm menu(entries, menuConfig());
+            ui::ShowModal(menu);
+        };
+    if (!h.openHelp)
+        h.openHelp = [] {
+            return ShellOpen(QStringLiteral("Open"), QStringLiteral("VantoroHelp.html"), QString(), os::ProgramDir(), 1);
+        };
+
+    colour_ = keys::Colors.get(QStringLiteral("aMainMenu"), keys::kMainScreenColor);
+
+    logo_ = new QLabel(this);
+    logo_->setPixmap(ui::ThemePixmap(QStringLiteral("applications-science"), 64));
+    logo_->setAlignment(Qt::AlignCenter);
+    logo_->setToolTip(QStringLiteral(" F1 or Click to Display the Help Screen... "));
+    logo_->setFrameShape(QFrame::Box);
+    title0_ = makeLabel(this, QString(), 15.75, Qt::white, false, false, QStringLiteral("Trebuchet MS"));
+    ui::SetColors(title0_, ui::Bgr(0x40C0), Qt::white);
+    title0_->setAutoFillBackground(true);
+    title1_ = makeLabel(this, MakerNameLine(), 12, ui::Bgr(0xC0));
+    ui::SetColors(title1_, ui::Bgr(0xC0C0), ui::Bgr(0xC0));
+    title1_->setAutoFillBackground(true);
+    title1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QToolButton(this);
+        b->setIcon(ui::ThemeIcon(QString::fromLatin1(kIcons[i])));
+        b->setIconSize(QSize(40, 40));
+        b->setAutoRaise(true);
+        b->setObjectName(QStringLiteral("MenPics_%1").arg(kPlaces[i]));
+        b->installEventFilter(this);
+        const int place = kPlaces[i];
+        connect(b, &QToolButton::clicked, this, [this, place] { MenPicsMouseUp(place); });
+        icons_[size_t(i)] = b;
+        keyLabels_[size_t(i)] = makeLabel(this, QString::fromLatin1(kKeys[i]), 9.75, Qt::white, true, false,
+                                          QStringLiteral("Arial Narrow"));
+        keyLabels_[size_t(i)]->setAlignment(Qt::AlignCenter);
+    }
+    capPanel_ = makeLabel(this, QString(), 10, Qt::white, true);
+    capPanel_->setAutoFillBackground(true);
+    capPanel_->hide();
+    xPanel_ = new QWidget(this);
+    struct TitleButton {
+        const char* text;
+        qint64 colour;
+        const char* tip;
+    };
+    const TitleButton buttons[4] = {{"M", 0x404000, "Click to Display the InterActive Menu = F2..."},
+                                    {"i", 0x800080, "Click to Hide the Mission and Vision = Shift-F9..."},
+                                    {"_", 0xFF0000, "Click to Miminize the Main Window = Shift-F8..."},
+                                    {"X", 0xC0, "Click to Quit this system = ESC..."}};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QPushButton(QString::fromLatin1(buttons[i].text), xPanel_);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setFlat(true);
+        b->setGeometry(i * 34, 0, 32, 28);
+        b->setToolTip(QString::fromLatin1(buttons[i].tip));
+        b->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; font: bold 12pt 'Verdana'; }")
+                             .arg(ui::Bgr(buttons[i].colour).name()));
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            if (i == 3) {
+                requestQuit();
+                return;
+            }
+            if (locked())
+                return;
+            if (i == 0)
+                showMenu();
+            else if (i == 1) {
+                const bool show = !infoShown();
+                CenterVision(show);
+                keys::InfoAreaShown.set(show);
+            } else
+                showMinimized();
+        });
+    }
+    xPanel_->setFixedSize(4 * 34, 28);
+
+    wallpaper_ = new QLabel(this);
+    wallpaper_->setObjectName(QStringLiteral("ResImage_1"));
+    wallpaper_->setAlignment(Qt::AlignCenter);
+    wallpaper_->lower();
+    for (int i = 0; i < 4; ++i) {
+        const bool heading = i % 2 == 0;
+        visLab_[size_t(i)] = makeLabel(this, QString(), heading ? 15.75 : 12, heading ? ui::Bgr(0xFFFF) : Qt::white, heading,
+                                       !heading);
+        visLab_[size_t(i)]->setWordWrap(!heading);
+        visLab_[size_t(i)]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        visLab_[size_t(i)]->hide();
+    }
+    eventPic_ = new QLabel(this);
+    countdown_ = makeLabel(this, QString(), 9.75, ui::Bgr(0xFFFF), false, true);
+    countdown_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    encLab_ = makeLabel(this, QString(), 10, Qt::white, true);
+    encLab_->hide();
+
+    // The login panel.
+    secuPanel_ = new QFrame(this);
+    secuPanel_->setObjectName(QStringLiteral("SecuPanel"));
+    secuPanel_->setFixedSize(ui::Px(5355), ui::Px(3315));
+    secuPanel_->setAutoFillBackground(true);
+    auto* lockedLab = makeLabel(secuPanel_, QStringLiteral("System is Locked  "), 12, Qt::white, true);
+    lockedLab->setAutoFillBackground(true);
+    ui::SetColors(lockedLab, ui::Bgr(0x800080), Qt::white);
+    lockedLab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lockedLab->setGeometry(4, 4, secuPanel_->width() - 40, 26);
+    auto* exit4 = new QPushButton(QStringLiteral("X"), secuPanel_);
+    exit4->setFocusPolicy(Qt::NoFocus);
+    exit4->setToolTip(QStringLiteral(" Click to close window... "));
+    exit4->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; font: bold 11pt; }").arg(ui::Bgr(0xC0).name()));
+    exit4->setGeometry(secuPanel_->width() - 34, 4, 30, 26);
+    connect(exit4, &QPushButton::clicked, this, [this] { requestQuit(); });
+    auto* userLab = makeLabel(secuPanel_, QStringLiteral("&Username:"), 10, Qt::white, true);
+    auto* passLab = makeLabel(secuPanel_, QStringLiteral("&Password:"), 10, Qt::white, true);
+    userBox_ = new QLineEdit(secuPanel_);
+    passwordBox_ = new QLineEdit(secuPanel_);
+    userBox_->setMaxLength(15);
+    passwordBox_->setMaxLength(20);
+    passwordBox_->setEchoMode(QLineEdit::Password);
+    userLab->setBuddy(userBox_);
+    passLab->setBuddy(passwordBox_);
+    for (QLineEdit* box : {userBox_, passwordBox_}) {
+        box->setFont(QFont(QStringLiteral("Verdana"), 12));
+        box->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: %1; } QLineEdit:focus { color: #000080; "
+                                          "background: #FFC080; }")
+                               .arg(colour_.name()));
+        box->installEventFilter(this);
+    }
+    userLab->setGeometry(110, 44, 100, 24);
+    userBox_->setGeometry(110, 68, 230, 30);
+    passLab->setGeometry(110, 104, 100, 24);
+    passwordBox_->setGeometry(110, 128, 230, 30);
+    auto* logPic = new QPushButton(secuPanel_);
+    logPic->setIcon(QIcon(ui::LoginPicture(64)));
+    logPic->setIconSize(QSize(64, 64));
+    logPic->setFlat(true);
+    logPic->setFocusPolicy(Qt::NoFocus);
+    logPic->setGeometry(18, 60, 80, 80);
+    connect(logPic, &QPushButton::clicked, this, &MainForm::login);
+    auto* capPanel3 = new QPushButton(QStringLiteral("F5 = Login to System"), secuPanel_);
+    capPanel3->setFlat(true);
+    capPanel3->setFocusPolicy(Qt::NoFocus);
+    capPanel3->setStyleSheet(QStringLiteral("QPushButton { color: yellow; font: bold 10pt 'Verdana'; }"));
+    capPanel3->setGeometry(110, 166, 230, 26);
+    connect(capPanel3, &QPushButton::clicked, this, &MainForm::login);
+    auto* lockPic = new QLabel(secuPanel_);
+    lockPic->setPixmap(ui::ThemePixmap(QStringLiteral("system-lock-screen"), 24));
+    lockPic->setToolTip(QStringLiteral(" Locked by Billing...  "));
+    lockPic->setGeometry(18, 166, 28, 28);
+    auto* version = makeLabel(secuPanel_, RS().VersionText, 8, Qt::white);
+    version->setGeometry(secuPanel_->width() - 80, secuPanel_->height() - 22, 74, 18);
+    version->setAlignment(Qt::AlignRight);
+    connect(passwordBox_, &QLineEdit::returnPressed, this, &MainForm::login);
+    connect(userBox_, &QLineEdit::returnPressed, this, [this] { passwordBox_->setFocus(); });
+
+    InitialScreen();
+    QPalette pal = secuPanel_->palette();
+    pal.setBrush(QPalette::Window, QBrush(ui::PaintRandomGradient(secuPanel_->size(), colour_)));
+    secuPanel_->setPalette(pal);
+    info_ = PutMissionVision(true);
+    PutMessagesVIS();
+    AssignAccess();
+    CenterVision(false);
+    secuPanel_->show();
+    secuPanel_->raise();
+    userBox_->setFocus();
+}
+
+void MainForm::InitialScreen()
+{
+    const ResultState& s = RS();
+    const bool lab = s.laboratory();
+    title0_->setText((lab ? QStringLiteral("  Laboratory System (Offline Mode) ") : QStringLiteral("  Radiology System (Offline Mode) ")) +
+                     s.VersionText);
+    setWindowTitle((lab ? QStringLiteral("Laboratory System ") : QStringLiteral("Radiology System ")) + s.VersionText);
+    const QString wall = WallpaperPath();
+    // Only ever read as a picture: a file that is not one shows nothing.
+    QImageReader reader(wall);
+    const QImage img = wall.isEmpty() ? QImage() : reader.read();
+    if (!img.isNull()) {
+        wallpaper_->setPixmap(QPixmap::fromImage(img));
+        wallpaper_->setScaledContents(keys::WallpaperStretch.get());
+        wallpaper_->show();
+    } else {
+        if (!wall.isEmpty())
+            qCWarning(lcFiles) << "wallpaper is not a picture:" << wall << reader.errorString();
+        wallpaper_->hide();
+    }
+    const Countdown c = PutAdText();
+    countdown_->setText(c.text);
+    QImage ev;
+    if (!c.picturePath.isEmpty())
+        ev = QImageReader(c.picturePath).read();
+    eventPic_->setPixmap(ev.isNull() ? ui::ThemePixmap(QStringLiteral("x-office-calendar"), 32) : QPixmap::fromImage(ev));
+    eventPic_->setVisible(c.showPicture);
+    const bool white = colour_ == Qt::white;
+    for (QLabel* l : keyLabels_)
+        ui::SetColors(l, QColor(), white ? Qt::black : Qt::white);
+    ui::SetColors(capPanel_, colour_, white ? Qt::black : Qt::white);
+}
+
+void MainForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width(), h = height();
+    logo_->setGeometry(4, 4, 113, 69);
+    title0_->setGeometry(122, 4, int((w - 290) * 0.6), 28);
+    title1_->setGeometry(122, 36, int((w - 290) * 0.6), 26);
+    const int stripLeft = 122 + int((w - 290) * 0.6) + 30;
+    for (int i = 0; i < 3; ++i) {
+        icons_[size_t(i)]->setGeometry(stripLeft + i * 57, 4, 48, 48);
+        keyLabels_[size_t(i)]->setGeometry(stripLeft + i * 57, 52, 48, 16);
+    }
+    capPanel_->setGeometry(stripLeft, 78, 420, 22);
+    xPanel_->move(w - xPanel_->width() - 4, 4);
+    wallpaper_->setGeometry(0, 76, w, h - 76);
+    eventPic_->setGeometry(w - 48, h - 48, 40, 40);
+    countdown_->setGeometry(w - 460, h - 40, 404, 24);
+    encLab_->setGeometry(10, h - 30, 600, 22);
+    secuPanel_->move((w - secuPanel_->width()) / 2, (h - secuPanel_->height()) / 2);
+    layoutInfo();
+}
+
+void MainForm::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, colour_);
+    g.setColorAt(1, Qt::black);
+    p.fillRect(rect(), g);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawLine(0, 76, width(), 76);
+}
+
+bool MainForm::locked() const
+{
+    return secuPanel_->isVisible() || secuPanel_->isVisibleTo(const_cast<MainForm*>(this));
+}
+
+QString MainForm::titleLine() const
+{
+    return title1_->text();
+}
+
+QString MainForm::userLine() const
+{
+    return encLab_->isVisibleTo(const_cast<MainForm*>(this)) ? encLab_->text() : QString();
+}
+
+bool MainForm::infoShown() const
+{
+    return visLab_[0]->isVisibleTo(const_cast<MainForm*>(this));
+}
+
+QString MainForm::menuCaption(int place) const
+{
+    switch (place) {
+    case 7:
+        return RS().laboratory() ? QStringLiteral(" Laboratory Results Editor ")
+                                 : QStringLiteral(" Radiology Department (Results Editor) ");
+    case 8: return QStringLiteral(" Form Animation ") + (G().FormAnimation ? QStringLiteral(" Click to Disable") : QStringLiteral(" Click to Enable"));
+    case 9: return QStringLiteral(" Glassy Form ") + (G().GlassyForm ? QStringLiteral(" Click to Disable") : QStringLiteral(" Click to Enable"));
+    default: return {};
+    }
+}
+
+void MainForm::PutMessagesVIS()
+{
+    if (const auto board = LastBoardMarker())
+        info_ = PutMissionVision(!*board);
+    visLab_[0]->setText(info_.heading0);
+    visLab_[1]->setText(info_.text1.trimmed());
+    visLab_[2]->setText(info_.heading2);
+    visLab_[3]->setText(info_.text3);
+    layoutInfo();
+}
+
+void MainForm::layoutInfo()
+{
+    const int w = width(), h = height();
+    const bool mv = !info_.adminMessage();
+    const int w1 = ui::Px(mv ? 5295 : 7000), w3 = ui::Px(5565);
+    QFontMetrics fm1(visLab_[1]->font());
+    int h1 = fm1.boundingRect(QRect(0, 0, w1, 100000), Qt::TextWordWrap, visLab_[1]->text()).height() + 8;
+    if (!mv)
+        h1 = std::min(h1, ui::Px(6500));
+    QFontMetrics fm3(visLab_[3]->font());
+    const int h3 = fm3.boundingRect(QRect(0, 0, w3, 100000), Qt::TextWordWrap, visLab_[3]->text()).height() + 8;
+    const int head = 32;
+    const int gap1 = ui::Px(510);
+    const int block = mv ? ui::Px(510) + ui::Px(2910) + gap1 + h3 : gap1 + h1;
+    const int top0 = (h - block) / 2;
+    visLab_[0]->setGeometry((w - 400) / 2, top0, 400, head);
+    visLab_[1]->setGeometry((w - w1) / 2, top0 + gap1, w1, h1);
+    const int top2 = mv ? top0 + gap1 + ui::Px(2910) : top0;
+    visLab_[2]->setGeometry((w - 400) / 2, top2, 400, head);
+    visLab_[3]->setGeometry((w - w3) / 2, top2 + gap1, w3, h3);
+}
+
+void MainForm::CenterVision(bool show)
+{
+    layoutInfo();
+    for (QLabel* l : visLab_)
+        l->setVisible(show);
+}
+
+void MainForm::login()
+{
+    if (!locked())
+        return;
+    const LoginOutcome o = Login(userBox_->text(), passwordBox_->text());
+    if (o.kind != LoginOutcome::Accepted) {
+        ui::ShowShortMessage(o.message, 1, 1);
+        return;
+    }
+    title1_->setText(BranchCaption());
+    encLab_->setText(QStringLiteral("User: ") + G().CurrentUser + QStringLiteral(" (") + o.fullName + QLatin1Char(')'));
+    encLab_->show();
+    passwordBox_->clear();
+    firstActivate_ = false;
+    secuPanel_->hide();
+    CenterVision(keys::InfoAreaShown.get());
+    if (keys::MenuAutoPop.get())
+        showMenu();
+    if (RS().UserRights[7])
+        MenPicsMouseUp(7);
+}
+
+void MainForm::showMenu()
+{
+    capPanel_->hide();
+    G().MenuChoice = -1;
+    Hooks().showMenu();
+    if (G().MenuChoice >= 0)
+        MenPicsMouseUp(G().MenuChoice);
+}
+
+void MainForm::MenPicsMouseUp(int place)
+{
+    if (locked())
+        return;
+    capPanel_->hide();
+    ResultState& s = RS();
+    if (place == 7 && s.UserRights[7]) {
+        if (s.laboratory()) {
+            s.ResultKind = KindLab;
+        } else {
+            s.ResultKind = KindNone;
+            s.ResOptMode = 1;
+            Hooks().chooseKind();
+        }
+        if (s.ResultKind != KindNone) {
+            CenterVision(false);
+            Hooks().openEditor();
+            CenterVision(keys::InfoAreaShown.get());
+        }
+        s.ResultKind = KindNone;
+    } else if (place == 8 && s.UserRights[8]) {
+        const bool on = G().FormAnimation;
+        const QString text = kCrLf + (on ? QStringLiteral("Form Animation is currently Enabled.") : QStringLiteral("Form Animation is currently Disabled.")) +
+                             kCrLf + kCrLf + QStringLiteral("Do you really want to") + kCrLf +
+                             (on ? QStringLiteral("Disable Form Animation?") : QStringLiteral("Enable Form Animation?"));
+        if (ui::ShowShortMessage(text, 2, 1) == 1) {
+            keys::FormAnimation.set(!on);
+            G().FormAnimation = !on;
+        }
+    } else if (place == 9 && s.UserRights[9]) {
+        const bool on = G().GlassyForm;
+        const QString text = kCrLf + (on ? QStringLiteral("Glassy Form is currently Enabled.") : QStringLiteral("Glassy Form is currently Disabled.")) +
+                             kCrLf + kCrLf + QStringLiteral("Do you really want to") + kCrLf +
+                             (on ? QStringLiteral("Disable Glassy Form?") : QStringLiteral("Enable Glassy Form?"));
+        if (ui::ShowShortMessage(text, 2, 1) == 1) {
+            keys::Glass.set(!on);
+            G().GlassyForm = !on;
+            ui::PutOpacity(this, false);
+        }
+    } else {
+        return;
+    }
+    if (keys::MenuAutoPopAgain.get())
+        showMenu();
+}
+
+void MainForm::lock()
+{
+    Lock();
+    encLab_->hide();
+    title1_->setText(MakerNameLine());
+    CenterVision(false);
+    secuPanel_->show();
+    secuPanel_->raise();
+    userBox_->setFocus();
+}
+
+void MainForm::quitToMenu()
+{
+    ending_ = true;
+    if (!Hooks().startProgram(MenuProgramPath()))
+        qCWarning(lcFiles) << "menu program not started:" << MenuProgramPath();
+    Hooks().endProgram();
+}
+
+bool MainForm::requestQuit()
+{
+    if (firstActivate_ && !isActiveWindow() && locked() && !isVisible()) {
+        quitToMenu();
+        return true;
+    }
+    if (!locked()) {
+        const int a = ui::ShowShortMessage(kCrLf + QStringLiteral("Do you really want to QUIT this system?") + kCrLf + kCrLf +
+                                               QStringLiteral("Yes = Continue with QUIT") + kCrLf +
+                                               QStringLiteral("No = Just Lock the System"),
+                                           3, 1);
+        if (a == 1) {
+            quitToMenu();
+            return true;
+        }
+        if (a == 2)
+            lock();
+        return false;
+    }
+    // Locked: only YES quits; NO and Esc keep the program.
+    const int a = ui::ShowShortMessage(kCrLf + kCrLf + QStringLiteral("Do you really want to QUIT this system?"), 2, 1);
+    if (a == 1) {
+        quitToMenu();
+        return true;
+    }
+    return false;
+}
+
+void MainForm::closeEvent(QCloseEvent* event)
+{
+    if (ending_ || requestQuit())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (isActiveWindow()) {
+        firstActivate_ = false;
+        PutMessagesVIS();
+        CenterVision(!locked() && RS().ResultKind == KindNone && keys::InfoAreaShown.get());
+        ui::PutOpacity(this, false);
+        xPanel_->show();
+    } else {
+        ui::PutOpacity(this, true);
+    }
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == userBox_ || watched == passwordBox_)) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
+            (watched == userBox_ ? passwordBox_ : userBox_)->setFocus();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Enter) {
+        for (int i = 0; i < 3; ++i) {
+            if (watched == icons_[size_t(i)] && !locked()) {
+                capPanel_->setText(menuCaption(kPlaces[i]));
+                capPanel_->show();
+                capPanel_->raise();
+            }
+        }
+    } else if (event->type() == QEvent::Leave) {
+        capPanel_->hide();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainForm::keyPressEvent(QKeyEvent* event)
+{
+    const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const int key = event->key();
+    if (mods == Qt::ShiftModifier && key == Qt::Key_F8) {
+        showMinimized();
+        return;
+    }
+    if (mods == Qt::ShiftModifier && key == Qt::Key_F9) {
+        if (!locked()) {
+            const bool show = !infoShown();
+            CenterVision(show);
+            keys::InfoAreaShown.set(show);
+        }
+        return;
+    }
+    if (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Escape: requestQuit(); return;
+    case Qt::Key_F1: Hooks().openHelp(); return;
+    case Qt::Key_F2:
+        if (!locked())
+            showMenu();
+        return;
+    case Qt::Key_F5:
+        if (locked())
+            login();
+        return;
+    case Qt::Key_F10: MenPicsMouseUp(7); return;
+    case Qt::Key_F11: MenPicsMouseUp(8); return;
+    case Qt::Key_F12: MenPicsMouseUp(9); return;
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+}  // namespace tarn::results

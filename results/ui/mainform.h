@@ -1,0 +1,103 @@
+#pragma once
+// MainForm: the result program's full-screen main window. A title strip with the logo, the
+// title lines, three menu icons (the editor, form animation, glassy form) and the window
+// buttons; the information area (mission and vision, the administrator's message, or the
+// wallpaper) with the event countdown; and, while locked, the login panel. A login that
+// grants the editor goes straight into it; closing the editor comes back here.
+
+#include "framework/infoarea.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace tarn::results {
+
+struct MainHooks {
+    // Starts the menu program on quitting; false when it could not.
+    std::function<bool(const QString& program)> startProgram;
+    // Ends the program after the quit steps.
+    std::function<void()> endProgram;
+    // Shows the kind chooser (radiology); ResultKind holds the answer.
+    std::function<void()> chooseKind;
+    // Shows the editor for ResultKind; returns when it has closed.
+    std::function<void()> openEditor;
+    // Shows the icon pop-up menu; MenuChoice holds the answer.
+    std::function<void()> showMenu;
+    // Opens the help file.
+    std::function<bool()> openHelp;
+};
+MainHooks& Hooks();
+
+// The menu program ParentDir/tollgate started on quitting.
+QString MenuProgramPath();
+
+// The information area's built-in mission and vision of this program.
+InfoTexts PutMissionVision(bool missionVision);
+
+class MainForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainForm(QWidget* parent = nullptr);
+
+    bool locked() const;
+    // The login panel's action (F5, Enter in the password box, the login picture).
+    void login();
+    // The menu dispatch of the three live places.
+    void MenPicsMouseUp(int place);
+    // Quit or lock, as closing the window asks; true when the program ends.
+    bool requestQuit();
+    void PutMessagesVIS();
+    void CenterVision(bool show);
+
+    QLineEdit* userBox() const { return userBox_; }
+    QLineEdit* passwordBox() const { return passwordBox_; }
+    QString titleLine() const;
+    QString userLine() const;
+    bool infoShown() const;
+    const InfoTexts& infoTexts() const { return info_; }
+    QString menuCaption(int place) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void InitialScreen();
+    void layoutInfo();
+    void lock();
+    void unlockShown();
+    void showMenu();
+    void quitToMenu();
+
+    QColor colour_;
+    InfoTexts info_;
+    bool firstActivate_ = true;
+    bool ending_ = false;
+    QLabel* logo_ = nullptr;
+    QLabel* title0_ = nullptr;
+    QLabel* title1_ = nullptr;
+    QLabel* capPanel_ = nullptr;
+    std::array<QToolButton*, 3> icons_{};
+    std::array<QLabel*, 3> keyLabels_{};
+    QWidget* xPanel_ = nullptr;
+    std::array<QLabel*, 4> visLab_{};
+    QLabel* wallpaper_ = nullptr;
+    QLabel* countdown_ = nullptr;
+    QLabel* eventPic_ = nullptr;
+    QLabel* encLab_ = nullptr;
+    QFrame* secuPanel_ = nullptr;
+    QLineEdit* userBox_ = nullptr;
+    QLineEdit* passwordBox_ = nullptr;
+};
+
+}  // namespace tarn::results

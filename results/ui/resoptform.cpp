@@ -1,0 +1,93 @@
+#include "resoptform.h"
+
+#include "results/core/chooser.h"
+#include "results/core/state.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace tarn::results {
+
+ResOptForm::ResOptForm(QWidget* parent) : PopupForm(QStringLiteral("ResOptForm"), parent)
+{
+    setColorKey(QStringLiteral("ResOptMenu"), 0x800000);
+    setSizeTwips(8595, 4905);
+    addTitleBar(QStringLiteral("Radiology Department (Results Editor)  "));
+    setFont(QFont(QStringLiteral("Verdana"), 10, QFont::Bold));
+    const int selectedAtLoad = ChooserOptionAtLoad();
+    for (int i = 0; i < kChooserOptions; ++i) {
+        auto* o = new QRadioButton(ChooserCaption(i), this);
+        ui::SetName(o, "ResOpt", i);
+        ui::SetFont(o, 16, true, false, QStringLiteral("Arial"));
+        placeTwips(o, 1950, 840 + 450 * i, 4785, 465);
+        o->setChecked(i == selectedAtLoad);
+        connect(o, &QRadioButton::clicked, this, [i] { SaveChooserOption(i); });
+        options_[size_t(i)] = o;
+    }
+    go_ = new QPushButton(QStringLiteral("Select = ENTER"), this);
+    ui::SetName(go_, "GOButt");
+    placeTwips(go_, 1950, 3420, 4785, 1185);
+    connect(go_, &QPushButton::clicked, this, &ResOptForm::confirm);
+    setKeyPreview(true);
+    loadFormLook();
+    formColorChanged(formColor());
+    startFormAnimation(formColor(), Qt::black);
+    options_[size_t(selectedAtLoad)]->setFocus();
+}
+
+int ResOptForm::selected() const
+{
+    for (int i = 0; i < kChooserOptions; ++i)
+        if (options_[size_t(i)]->isChecked())
+            return i;
+    return 0;
+}
+
+void ResOptForm::confirm()
+{
+    RS().ResultKind = cancelled_ ? 0 : KindOfOption(selected());
+    confirmed_ = true;
+    close();
+}
+
+void ResOptForm::cancel()
+{
+    cancelled_ = true;
+    RS().ResultKind = 0;
+    close();
+}
+
+void ResOptForm::closeRequested()
+{
+    if (confirmed_)
+        return;
+    cancelled_ = true;
+    RS().ResultKind = 0;
+}
+
+bool ResOptForm::previewKey(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        cancel();
+        return true;
+    }
+    // Any character typed on an option confirms it, Enter included.
+    const bool onOption = std::find(options_.begin(), options_.end(), focusWidget()) != options_.end();
+    if (onOption && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || !event->text().isEmpty()) &&
+        event->key() != Qt::Key_Tab && event->key() != Qt::Key_Space) {
+        confirm();
+        return true;
+    }
+    return false;
+}
+
+void ResOptForm::formColorChanged(const QColor& c)
+{
+    for (QRadioButton* o : options_)
+        if (o)
+            ui::SetColors(o, c, Qt::white);
+}
+
+}  // namespace tarn::results

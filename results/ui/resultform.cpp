@@ -1,0 +1,623 @@
+#include "resultform.h"
+
+#include "framework/globals.h"
+#include "framework/settingkeys.h"
+#include "framework/ui/boxes.h"
+#include "framework/ui/look.h"
+#include "platform/db.h"
+#include "platform/log.h"
+#include "results/core/session.h"
+#include "results/core/state.h"
+#include "results/ui/chatpanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace tarn::results {
+
+namespace {
+
+const QColor kOfflineColour = ui::Bgr(0x808000);
+const QColor kLocalColour = ui::Bgr(0xFF8080);
+
+QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr, int index = -1)
+{
+    auto* l = new QLabel(text, parent);
+    if (name)
+        ui::SetName(l, name, index);
+    return l;
+}
+
+}  // namespace
+
+ResultForm::ResultForm(QWidget* parent) : PopupForm(QStringLiteral("ResultForm"), parent)
+{
+    const QSize screen = ui::ScreenTwips(this);
+    setSizeTwips(long(screen.width() * 0.9), long(screen.height() * 0.9));
+    ResultState& s = RS();
+    loadWorkDate_ = s.WorkDate;
+    const int location = ProbeDataLocation();
+    if (location == LocNone) {
+        boxes::Warning(EditorConnectionFailure(G().BranchCode), this);
+        return;
+    }
+    loaded_ = true;
+    setColorKey(QStringLiteral("ResultsMenu"), 0x800000);
+    build();
+    useServer(ServerAtLoad(location));
+    s.DataLocation = location;
+    {
+        const QSignalBlocker b(insertCheck_);
+        insertCheck_->setChecked(s.ServerInUse == ServerLocal);
+        const QSignalBlocker c(dateChecks_);
+        dateChecks_->setChecked(keys::ManualAge.get());
+        const QSignalBlocker d(check1_);
+        check1_->setChecked(keys::ResultPictures.get());
+    }
+    ReloadLicences();
+    setWindowTitle(KindWindowTitle(s.ResultKind) + s.VersionText + QStringLiteral("     Year: "));
+    AdjustConz();
+    showNoRecord();
+    loadFormLook();
+    formColorChanged(formColor());
+    startFormAnimation(formColor(), Qt::black);
+}
+
+void ResultForm::build()
+{
+    ResultState& s = RS();
+    const bool lab = s.laboratory();
+    addTitleBar(KindTitle(s.ResultKind));
+    setKeyPreview(true);
+
+    // The search strip.
+    auto* fileLab = label(QStringLiteral("&File No."), this, "Label1", 10);
+    auto* seqLab = label(QStringLiteral("Sequence &No."), this, "Label1", 11);
+    fileBox_ = new QLineEdit(QStringLiteral("0"), this);
+    seqBox_ = new QLineEdit(QStringLiteral("0"), this);
+    ui::SetName(fileBox_, "RText", 0);
+    ui::SetName(seqBox_, "RText", 1);
+    fileLab->setBuddy(fileBox_);
+    seqLab->setBuddy(seqBox_);
+    for (QLineEdit* box : {fileBox_, seqBox_}) {
+        box->setMaxLength(10);
+        box->setAlignment(Qt::AlignCenter);
+        box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
+        ui::SetFont(box, 14, true);
+        connect(box, &QLineEdit::textChanged, this, &ResultForm::boxChanged);
+    }
+    searchButton_ = new QPushButton(QStringLiteral(" <-- Press Enter to Search Record"), this);
+    ui::SetName(searchButton_, "RButt", 0);
+    searchButton_->setFocusPolicy(Qt::NoFocus);
+    connect(searchButton_, &QPushButton::clicked, this, [this] { search(); });
+    serverLabel_ = label(QString(), this, "Label9");
+    ui::SetFont(serverLabel_, 9, true, true);
+    for (QLabel* l : {fileLab, seqLab, serverLabel_})
+        ui::SetColors(l, QColor(), Qt::white);
+
+    // The option strip.
+    options_ = new QFrame(this);
+    options_->setObjectName(QStringLiteral("YearBDatePan"));
+    options_->setAutoFillBackground(true);
+    auto* yearLab = label(QStringLiteral("Database &Year:"), options_);
+    yearCombo_ = new QComboBox(options_);
+    yearLab->setBuddy(yearCombo_);
+    for (int y = 2000; y <= 3000; ++y)
+        yearCombo_->addItem(QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0')));
+    yearCombo_->setCurrentIndex(YearEntryFor(s.WorkDate) - 2000);
+    connect(yearCombo_, &QComboBox::activated, this, [this](int i) { chooseYear(2000 + i); });
+    insertCheck_ = new QCheckBox(QStringLiteral("Use &Local Server Database"), options_);
+    dateChecks_ = new QCheckBox(QStringLiteral("&Use the Manually Encoded Age"), options_);
+    check1_ = new QCheckBox(QStringLiteral("&Display Picture @Results"), options_);
+    connect(insertCheck_, &QCheckBox::clicked, this, [this](bool on) { switchServer(on); });
+    connect(dateChecks_, &QCheckBox::clicked, this, [this](bool on) {
+        if (firstActivation_)
+            return;
+        keys::ManualAge.set(on);
+        if (!resText_->toPlainText().startsWith(QLatin1String("No record found")))
+            search();
+    });
+    connect(check1_, &QCheckBox::clicked, this, [](bool on) { keys::ResultPictures.set(on); });
+    refButt_ = new QPushButton(options_);
+    refButt_->setObjectName(QStringLiteral("RefButt"));
+    connect(refButt_, &QPushButton::clicked, this, &ResultForm::refresh);
+
+    // The trays.
+    tray1_ = new QFrame(this);
+    tray2_ = new QFrame(this);
+    for (QFrame* t : {tray1_, tray2_}) {
+        t->setFrameShape(QFrame::StyledPanel);
+        t->setAutoFillBackground(true);
+        ui::SetColors(t, ui::Bgr(0x404040), Qt::white);
+    }
+    action1_ = new QPushButton(ui::ThemeIcon(QStringLiteral("document-edit")), QString(), tray1_);
+    action2_ = new QPushButton(ui::ThemeIcon(QStringLiteral("view-form-table")), QString(), tray2_);
+    ui::SetName(action1_, "RButt", 1);
+    ui::SetName(action2_, "RButt", 2);
+    connect(action1_, &QPushButton::clicked, this, [this] { emit informationPanelRequested(record_); });
+    connect(action2_, &QPushButton::clicked, this, [this] { emit detailPanelRequested(record_); });
+    // Print buttons 0 and 3 in tray 1, 1, 2 and the chat button 4 in tray 2.
+    static const char* const kPrintIcons[5] = {"document-print", "document-print", "document-print-preview",
+                                               "document-print-preview", "internet-chat"};
+    for (int i = 0; i < 5; ++i) {
+        QWidget* tray = i == 0 || i == 3 ? tray1_ : tray2_;
+        auto* b = new QPushButton(ui::ThemeIcon(QString::fromLatin1(kPrintIcons[i])), QString(), tray);
+        ui::SetName(b, "PrintButt", i);
+        b->setIconSize(QSize(28, 28));
+        printButtons_[size_t(i)] = b;
+        if (i == 4)
+            connect(b, &QPushButton::clicked, this, [this] { chat_->open(); });
+        else
+            connect(b, &QPushButton::clicked, this, [this, i] { emit printRequested(i, record_); });
+    }
+    for (QPushButton* b : {action1_, action2_})
+        b->setIconSize(QSize(36, 36));
+    static const int kLabTray[7] = {1, 1, 2, 2, 2, 1, 2};
+    for (int i = 0; i < 7; ++i) {
+        upLabs_[size_t(i)] = label(QString(), kLabTray[i] == 1 ? tray1_ : tray2_, "UpLab", i);
+        ui::SetColors(upLabs_[size_t(i)], QColor(), Qt::white);
+    }
+    upLabs_[6]->setText(QStringLiteral("Chatter"));
+
+    // The found-record text, the server picture, the preview grid and what covers it.
+    resText_ = new QPlainTextEdit(this);
+    resText_->setObjectName(QStringLiteral("ResText"));
+    resText_->setReadOnly(true);
+    resText_->setFont(QFont(QStringLiteral("Courier New"), 11));
+    lanPic_ = new QLabel(resText_);
+    lanPic_->setObjectName(QStringLiteral("LANPic"));
+    lanPic_->setAlignment(Qt::AlignCenter);
+    preview_ = new QTableView(this);
+    preview_->setObjectName(QStringLiteral("WithGrid2"));
+    auto* previewModel = new QStandardItemModel(0, 2, preview_);
+    previewModel->setHorizontalHeaderLabels({QStringLiteral("Examination"), QStringLiteral("Result")});
+    preview_->setModel(previewModel);
+    cover_ = new QLabel(this);
+    cover_->setObjectName(QStringLiteral("CovPanel"));
+    cover_->setAlignment(Qt::AlignCenter);
+    cover_->setPixmap(ui::ThemePixmap(QStringLiteral("system-search"), 128));
+    cover_->setAutoFillBackground(true);
+    ui::SetColors(cover_, ui::Bgr(0x404040), Qt::white);
+    chat_ = new ChatPanel(KindTitle(s.ResultKind), this);
+    chat_->hide();
+
+    // Radiology's captions differ; the laboratory offers no narrative print.
+    if (lab) {
+        printButtons_[0]->hide();
+        printButtons_[3]->hide();
+        upLabs_[1]->hide();
+        upLabs_[5]->hide();
+    }
+    // Narrative-only kinds have no detail panel: the record text spans both trays.
+    layoutMode_ = NarrativeOnly(s.ResultKind) ? 2 : 1;
+    if (layoutMode_ == 2) {
+        action2_->hide();
+        upLabs_[2]->hide();
+    }
+    watchFieldUpper(fileBox_);
+    watchFieldUpper(seqBox_);
+}
+
+void ResultForm::resizeEvent(QResizeEvent* event)
+{
+    PopupForm::resizeEvent(event);
+    if (loaded_)
+        AdjustConz();
+}
+
+void ResultForm::AdjustConz()
+{
+    const int w = width(), h = height();
+    fitTitleBar();
+    const int top = 44;
+    const QList<QLabel*> labels = findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QLabel* l : labels) {
+        if (l->buddy() == fileBox_)
+            l->setGeometry(12, top, 90, 30);
+        else if (l->buddy() == seqBox_)
+            l->setGeometry(200, top, 110, 30);
+    }
+    fileBox_->setGeometry(100, top, 90, 30);
+    seqBox_->setGeometry(312, top, 110, 30);
+    searchButton_->setGeometry(430, top, 260, 30);
+    serverLabel_->setGeometry(12, top + 34, 400, 20);
+
+    const int trayTop = top + 60;
+    const int tray1W = w / 2 - 10;
+    const int tray2W = w - tray1W - 24;
+    tray1_->setGeometry(10, trayTop, tray1W, 56);
+    tray2_->setGeometry(10 + tray1W + 2, trayTop, tray2W, 56);
+    // The option strip sits level with the search button, over tray 2.
+    options_->setGeometry(tray2_->x(), top - 6, tray2W, 52);
+    options_->findChild<QLabel*>()->setGeometry(6, 4, 100, 22);
+    yearCombo_->setGeometry(106, 4, 70, 22);
+    check1_->setGeometry(186, 4, 230, 22);
+    insertCheck_->setGeometry(6, 28, 190, 22);
+    dateChecks_->setGeometry(200, 28, 230, 22);
+    const int refLeft = 436;
+    const int refWidth = std::max(60, tray2W - refLeft - 10);
+    refButt_->setGeometry(refLeft, 6, refWidth, 40);
+    refButt_->setText(RefreshCaption(ui::Tw(refWidth)));
+
+    auto placeTray = [](QPushButton* action, QLabel* actionLab, const std::vector<std::pair<QPushButton*, QLabel*>>& prints,
+                        int trayWidth) {
+        if (action)
+            action->setGeometry(4, 4, 48, 48);
+        int right = trayWidth - 6;
+        for (const auto& [b, l] : prints) {
+            if (b->isHidden())
+                continue;
+            right -= 40;
+            b->setGeometry(right, 8, 40, 40);
+            right -= 130;
+            l->setGeometry(right, 8, 128, 40);
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            right -= 8;
+        }
+        if (actionLab)
+            actionLab->setGeometry(56, 4, std::max(40, right - 60), 48);
+    };
+    placeTray(action1_, upLabs_[0], {{printButtons_[0], upLabs_[1]}, {printButtons_[3], upLabs_[5]}}, tray1W);
+    placeTray(action2_, upLabs_[2],
+              {{printButtons_[2], upLabs_[4]}, {printButtons_[1], upLabs_[3]}, {printButtons_[4], upLabs_[6]}}, tray2W);
+
+    const int textTop = trayTop + 58;
+    const int textH = h - textTop - 12;
+    if (layoutMode_ == 1) {
+        resText_->setGeometry(10, textTop, tray1W, textH);
+        const QRect grid(tray2_->x(), textTop, tray2W, textH);
+        preview_->setGeometry(grid);
+        preview_->setColumnWidth(0, int((tray2W - 24) * 0.52));
+        preview_->setColumnWidth(1, int((tray2W - 24) * 0.48));
+        cover_->setGeometry(grid);
+        chat_->setGeometry(grid);
+    } else {
+        resText_->setGeometry(10, textTop, tray1W + tray2W + 2, textH);
+        preview_->hide();
+        cover_->hide();
+        chat_->setGeometry(tray2_->x(), textTop, tray2W, textH);
+    }
+}
+
+void ResultForm::formColorChanged(const QColor& c)
+{
+    if (!options_)
+        return;
+    options_->setAutoFillBackground(true);
+    ui::SetColors(options_, c, Qt::white);
+    for (QCheckBox* b : {insertCheck_, dateChecks_, check1_})
+        ui::SetColors(b, c, Qt::white);
+}
+
+QString ResultForm::trayLabel(int i) const
+{
+    return upLabs_[size_t(i)]->text();
+}
+
+QString ResultForm::recordText() const
+{
+    return resText_->toPlainText();
+}
+
+QString ResultForm::serverCaption() const
+{
+    return serverLabel_->text();
+}
+
+QString ResultForm::refreshCaption() const
+{
+    return refButt_->text();
+}
+
+void ResultForm::useServer(int server)
+{
+    serverUsable_ = UseServer(server);
+    serverWord_ = ServerWord(server);
+    updateLog_ = server == ServerOffline ? GetUpdateLog() : QString();
+    const QColor back = server == ServerOffline ? kOfflineColour : kLocalColour;
+    ui::SetColors(resText_, back, Qt::white);
+    resText_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: white; }").arg(back.name()));
+    lanPic_->setPixmap(ui::ThemePixmap(server == ServerOffline ? QStringLiteral("network-server")
+                                                               : QStringLiteral("network-workgroup"),
+                                       48));
+    serverLabel_->setText(QStringLiteral("#Using ") + serverWord_ + QStringLiteral(" Server#"));
+}
+
+void ResultForm::showNoRecord()
+{
+    recordShown_ = false;
+    {
+        const QSignalBlocker b(resText_);
+        resText_->setPlainText(NoRecordText(serverWord_, updateLog_));
+    }
+    // Top left, below the notice (lower while the update log is shown).
+    lanPic_->setGeometry(ui::Px(400), RS().ServerInUse == ServerOffline ? ui::Px(2100) : ui::Px(600), 56, 56);
+    lanPic_->show();
+    upLabs_[0]->setText(QStringLiteral("Searching..."));
+    upLabs_[2]->setText(QStringLiteral("Searching..."));
+    for (int i : {1, 3, 4, 5})
+        upLabs_[size_t(i)]->clear();
+    action1_->setEnabled(false);
+    action2_->setEnabled(false);
+    for (int i = 0; i < 4; ++i)
+        printButtons_[size_t(i)]->setEnabled(false);
+    preview_->setEnabled(false);
+    if (layoutMode_ == 1) {
+        cover_->show();
+        cover_->raise();
+        if (chat_->isVisible())
+            chat_->raise();
+    }
+    record_ = RecordView();
+}
+
+void ResultForm::boxChanged()
+{
+    if (filling_ || !loaded_)
+        return;
+    showNoRecord();
+    chat_->hide();
+    for (int i = 0; i < 4; ++i)
+        printButtons_[size_t(i)]->setVisible(false);
+    auto* box = qobject_cast<QLineEdit*>(sender());
+    if (box && box->text().isEmpty()) {
+        const QSignalBlocker b(box);
+        box->setText(QStringLiteral("0"));
+        box->selectAll();
+    }
+}
+
+void ResultForm::showRecord(const SearchOutcome& o)
+{
+    ResultState& s = RS();
+    record_ = o.record;
+    recordShown_ = true;
+    filling_ = true;
+    fileBox_->setText(QString::number(record_.CurrentFileNo));
+    filling_ = false;
+    ApplyRecordSignatories(record_, s.laboratory());
+    resText_->setPlainText(record_.Text);
+    chat_->hide();
+    action1_->setEnabled(true);
+    action2_->setEnabled(true);
+    preview_->setEnabled(true);
+    cover_->hide();
+    const int kind = s.ResultKind;
+    const bool narrative = NarrativeOnly(kind);
+    printButtons_[0]->setVisible(!narrative && !s.laboratory());
+    printButtons_[3]->setVisible(!narrative && !s.laboratory());
+    printButtons_[1]->setVisible(true);
+    printButtons_[2]->setVisible(true);
+    for (int i = 0; i < 4; ++i)
+        printButtons_[size_t(i)]->setEnabled(true);
+    upLabs_[0]->setText(KindEditLabel(kind));
+    if (narrative || kind == KindLab) {
+        upLabs_[3]->setText(QStringLiteral("Print = F11"));
+        upLabs_[4]->setText(QStringLiteral("Preview = F12"));
+    } else {
+        upLabs_[1]->setText(QStringLiteral("Print = F8"));
+        upLabs_[5]->setText(QStringLiteral("Preview = F10"));
+        upLabs_[3]->setText(QStringLiteral("Print = F11"));
+        upLabs_[4]->setText(QStringLiteral("Preview = F12"));
+    }
+    upLabs_[2]->setText(kind == KindUltrasound ? QStringLiteral("Encode Details = F7") : QStringLiteral("Encode Results = F7"));
+    AdjustConz();
+    lanPic_->move(resText_->width() - lanPic_->width() - 30, resText_->height() - lanPic_->height() - 10);
+    if (narrative || !action2_->isVisible())
+        action1_->setFocus();
+    else
+        action2_->setFocus();
+}
+
+bool ResultForm::searchOnce(bool display)
+{
+    ResultState& s = RS();
+    if (!display) {
+        if (!SearchNumber(fileBox_->text())) {
+            boxes::Warning(QStringLiteral("Only numeric values are allowed here."), this);
+            fileBox_->selectAll();
+            fileBox_->setFocus();
+            return true;
+        }
+        if (!SearchNumber(seqBox_->text())) {
+            boxes::Warning(QStringLiteral("Only numeric values are allowed here."), this);
+            seqBox_->setText(QStringLiteral("0"));
+            seqBox_->selectAll();
+            seqBox_->setFocus();
+            return true;
+        }
+    }
+    SearchContext ctx;
+    ctx.laboratory = s.laboratory();
+    ctx.resultKind = s.ResultKind;
+    ctx.manualAge = dateChecks_->isChecked();
+    ctx.typeText = display ? (s.ServerInUse == ServerOffline ? QStringLiteral("Offline") : QStringLiteral("Local"))
+                           : QStringLiteral("Walk-In");
+    ctx.workDate = s.WorkDate;
+    ctx.medtechName = s.MedtechName;
+    ctx.pathologistName = s.PathologistName;
+    const qint64 seq = SearchNumber(seqBox_->text()).value_or(0);
+    const SearchOutcome o = FindRecord(tarn::ResultDbPath(s.ResultKind), s.WorkDate.year(), seq, ctx);
+    if (o.status == SearchOutcome::Found) {
+        showRecord(o);
+        return true;
+    }
+    showNoRecord();
+    seqBox_->selectAll();
+    seqBox_->setFocus();
+    if (o.status == SearchOutcome::ReadFailed) {
+        boxes::Warning(ReadFailedText(serverWord_, o.error), this);
+        return true;
+    }
+    if (display || firstActivation_ || seqBox_->text() == QLatin1String("0") || switchOrigin_ == 2 || !searchFirstPass_)
+        return true;
+    const bool offline = !insertCheck_->isChecked();
+    if (!boxes::Question(OtherServerQuestion(seqBox_->text(), offline), this))
+        return true;
+    switchOrigin_ = 1;
+    {
+        const QSignalBlocker b(insertCheck_);
+        insertCheck_->setChecked(offline);
+    }
+    switchServer(offline);
+    switchOrigin_ = 0;
+    searchFirstPass_ = false;
+    return false;  // once more on the other copy
+}
+
+void ResultForm::search(bool display)
+{
+    if (!loaded_)
+        return;
+    if (!display)
+        searchFirstPass_ = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (searchOnce(display))
+            break;
+    }
+    if (!display) {
+        searchFirstPass_ = false;
+        switchOrigin_ = 0;
+    }
+}
+
+void ResultForm::switchServer(bool wantLocal)
+{
+    if (firstActivation_ && switchOrigin_ != 1)
+        return;
+    if (switchOrigin_ == 0)
+        switchOrigin_ = 2;
+    const int location = ProbeDataLocation();
+    const ServerSwitch sw = SwitchServer(wantLocal, location, G().BranchCode);
+    if (sw.server == ServerNone) {
+        serverUsable_ = false;
+        boxes::Warning(sw.notice, this);
+        return;
+    }
+    {
+        const QSignalBlocker b(insertCheck_);
+        insertCheck_->setChecked(sw.boxTicked);
+    }
+    useServer(sw.server);
+    RS().DataLocation = location;
+    if (!sw.notice.isEmpty()) {
+        boxes::Warning(sw.notice, this);
+        return;
+    }
+    if (searchFirstPass_)
+        return;  // the search retries by itself
+    if (seqBox_->text() == QLatin1String("0"))
+        showNoRecord();
+    else
+        search();
+}
+
+void ResultForm::chooseYear(int year)
+{
+    if (firstActivation_)
+        return;
+    if (auto d = DateInYear(RS().WorkDate, year))
+        RS().WorkDate = *d;
+    if (seqBox_->text() != QLatin1String("0"))
+        search();
+}
+
+void ResultForm::refresh()
+{
+    showNoRecord();
+    filling_ = true;
+    fileBox_->setText(QStringLiteral("0"));
+    seqBox_->setText(QStringLiteral("0"));
+    filling_ = false;
+    seqBox_->selectAll();
+    seqBox_->setFocus();
+}
+
+bool ResultForm::previewKey(QKeyEvent* event)
+{
+    if (!loaded_)
+        return false;
+    const int key = event->key();
+    auto press = [](QPushButton* b) {
+        if (b && b->isVisible() && b->isEnabled())
+            b->click();
+        return true;
+    };
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    QWidget* f = focusWidget();
+    if (f == fileBox_ || f == seqBox_) {
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            (f == fileBox_ ? seqBox_ : fileBox_)->setFocus();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            auto* box = static_cast<QLineEdit*>(f);
+            if (!SearchNumber(box->text()))
+                box->setText(QStringLiteral("0"));
+            if (f == seqBox_) {
+                search();
+                return true;
+            }
+            const ResultState& s = RS();
+            try {
+                const auto seq = PutSeqIfAny(tarn::ResultDbPath(s.ResultKind), s.WorkDate.year(),
+                                             SearchNumber(fileBox_->text()).value_or(0));
+                if (!seq) {
+                    seqBox_->setText(QStringLiteral("0"));
+                    seqBox_->setFocus();
+                } else {
+                    seqBox_->setText(QString::number(*seq));
+                    if (searchButton_->isEnabled())
+                        search();
+                }
+            } catch (const db::DbError& e) {
+                qCWarning(lcDb) << "sequence of the file not read:" << e.message;
+                boxes::Warning(ReadFailedText(serverWord_, e.message), this);
+            }
+            return true;
+        }
+    }
+    switch (key) {
+    case Qt::Key_Escape: close(); return true;
+    case Qt::Key_F1:
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+    case Qt::Key_F4: return true;
+    case Qt::Key_F6: return press(action1_);
+    case Qt::Key_F7: return press(action2_);
+    case Qt::Key_F8: return press(printButtons_[0]);
+    case Qt::Key_F9: refresh(); return true;
+    case Qt::Key_F10: return press(printButtons_[3]);
+    case Qt::Key_F11: return press(printButtons_[1]);
+    case Qt::Key_F12: return press(printButtons_[2]);
+    default: return false;
+    }
+}
+
+void ResultForm::firstActivated()
+{
+    firstActivation_ = false;
+    chat_->start();
+    seqBox_->setFocus();
+    seqBox_->selectAll();
+}
+
+void ResultForm::finalClose()
+{
+    if (chat_)
+        chat_->stop();
+    RS().WorkDate = loadWorkDate_;
+}
+
+}  // namespace tarn::results

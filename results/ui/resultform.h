@@ -1,0 +1,119 @@
+#pragma once
+// ResultForm: the result editor around one examination record. Its search strip finds the
+// record by year and sequence on the copy of the branch data in use (the OFFLINE copy
+// DataServ/BRANCH or the LOCAL copy DataServOff/BRANCH), the found-record text shows it, the
+// trays offer what can be done with it and the chat panel shows the staff chat. The
+// information panel (narrative result), the detail panel (structured grid) and printing hang
+// on the tray buttons through the signals below; they are separate screens of their own.
+
+#include "framework/ui/popupform.h"
+#include "results/core/search.h"
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+
+namespace tarn::results {
+
+class ChatPanel;
+
+class ResultForm : public ui::PopupForm {
+    Q_OBJECT
+public:
+    explicit ResultForm(QWidget* parent = nullptr);
+
+    // False when no copy of the branch data answered at load: the notice was shown and the
+    // window is not to be shown at all.
+    bool loaded() const { return loaded_; }
+
+    // The search (button 0); display: the re-display after stored data changed (no key check,
+    // no question for the other server).
+    void search(bool display = false);
+    void refresh();
+    // The copy in use after a change of the server box (by the user or by the search).
+    void switchServer(bool wantLocal);
+    void chooseYear(int year);
+
+    QLineEdit* fileBox() const { return fileBox_; }
+    QLineEdit* seqBox() const { return seqBox_; }
+    QCheckBox* serverBox() const { return insertCheck_; }
+    QCheckBox* manualAgeBox() const { return dateChecks_; }
+    QComboBox* yearList() const { return yearCombo_; }
+    QPushButton* actionButton(int i) const { return i == 1 ? action1_ : action2_; }
+    QPushButton* printButton(int i) const { return printButtons_[size_t(i)]; }
+    QString trayLabel(int i) const;
+    QString recordText() const;
+    QString serverCaption() const;
+    ChatPanel* chatPanel() const { return chat_; }
+    const RecordView& record() const { return record_; }
+    bool recordShown() const { return recordShown_; }
+    int layoutMode() const { return layoutMode_; }
+    QString refreshCaption() const;
+
+signals:
+    // The places of the panels and printing built elsewhere.
+    void informationPanelRequested(const RecordView& record);
+    void detailPanelRequested(const RecordView& record);
+    void printRequested(int button, const RecordView& record);
+
+protected:
+    bool previewKey(QKeyEvent* event) override;
+    void firstActivated() override;
+    void finalClose() override;
+    void formColorChanged(const QColor& c) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    void AdjustConz();
+    void useServer(int server);
+    void showNoRecord();
+    void showRecord(const SearchOutcome& o);
+    void boxChanged();
+    bool searchOnce(bool display);
+
+    bool loaded_ = false;
+    int layoutMode_ = 1;
+    QString serverWord_;
+    QString updateLog_;
+    QDate loadWorkDate_;
+    bool firstActivation_ = true;
+    bool searchFirstPass_ = false;
+    int switchOrigin_ = 0;
+    bool serverUsable_ = false;
+    bool recordShown_ = false;
+    bool filling_ = false;
+    RecordView record_;
+
+    QFrame* strip_ = nullptr;
+    QLineEdit* fileBox_ = nullptr;
+    QLineEdit* seqBox_ = nullptr;
+    QPushButton* searchButton_ = nullptr;
+    QLabel* serverLabel_ = nullptr;
+    QFrame* options_ = nullptr;
+    QComboBox* yearCombo_ = nullptr;
+    QCheckBox* insertCheck_ = nullptr;
+    QCheckBox* dateChecks_ = nullptr;
+    QCheckBox* check1_ = nullptr;
+    QPushButton* refButt_ = nullptr;
+    QFrame* tray1_ = nullptr;
+    QFrame* tray2_ = nullptr;
+    QPushButton* action1_ = nullptr;
+    QPushButton* action2_ = nullptr;
+    std::array<QPushButton*, 5> printButtons_{};
+    std::array<QLabel*, 7> upLabs_{};
+    QPlainTextEdit* resText_ = nullptr;
+    QLabel* lanPic_ = nullptr;
+    QTableView* preview_ = nullptr;
+    QLabel* cover_ = nullptr;
+    ChatPanel* chat_ = nullptr;
+};
+
+}  // namespace tarn::results
