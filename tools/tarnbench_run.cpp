@@ -12,6 +12,7 @@
 #include "framework/globals.h"
 #include "framework/schema.h"
 #include "platform/db.h"
+#include "results/core/search.h"
 
 #include <QElapsedTimer>
 #include <QSqlDriver>
@@ -340,6 +341,44 @@ int Run(const QString& dir, int repeat)
             }));
         }
         report("item search as typed", op.engine, op.bare);
+    }
+    {
+        // The result editor's record search: the examination record of a year and sequence
+        // number (every row of the sequence, then the client's copy).
+        struct Key {
+            int year;
+            qint64 seq;
+            qint64 fileNo;
+        };
+        std::vector<Key> keys;
+        {
+            db::Connection res = db::Connection::open(G().LabResDb, true);
+            const qint64 rows = res.value("SELECT max(rowid) FROM xRecords").toLongLong();
+            if (rows <= 0)
+                throw BenchError("no examination records: use a make-data folder");
+            for (int i = 0; i < repeat; ++i) {
+                const auto r = res.first("SELECT years, seqno, fileno FROM xRecords WHERE rowid >= ? LIMIT 1",
+                                         {1 + (i * 7919LL) % rows});
+                if (r)
+                    keys.push_back({int(r->integer("years")), r->integer("seqno"), r->integer("fileno")});
+            }
+        }
+        results::SearchContext ctx;
+        ctx.workDate = QDate(2026, 3, 14);
+        Op op;
+        for (const Key& k : keys) {
+            op.engine.push_back(timed([&] {
+                if (results::FindRecord(G().LabResDb, k.year, k.seq, ctx).status == results::SearchOutcome::ReadFailed)
+                    throw BenchError("result database not read");
+            }));
+            const std::string y = std::to_string(k.year), q = std::to_string(k.seq), f = std::to_string(k.fileNo);
+            op.bare.push_back(timed([&] {
+                RawDb d(G().LabResDb, true);
+                d.exec("SELECT * FROM xRecords WHERE years = " + y + " AND seqno = " + q + " ORDER BY medlabdesc");
+                d.exec("SELECT * FROM xControls WHERE fileno = " + f);
+            }));
+        }
+        report("record search (year + seq)", op.engine, op.bare);
     }
     return 0;
 }

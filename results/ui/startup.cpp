@@ -1,23 +1,19 @@
 #include "startup.h"
 
 #include "framework/globals.h"
-#include "framework/schema.h"
+#include "framework/startup.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/startrefusal.h"
 #include "platform/clock.h"
-#include "platform/db.h"
-#include "platform/log.h"
-#include "platform/os.h"
 #include "results/core/session.h"
 #include "results/core/state.h"
 #include "results/ui/mainform.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLockFile>
 #include <QScreen>
 
 namespace tarn::results {
@@ -32,20 +28,23 @@ int RunMorvast(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Morvast"));
-    QDir().mkpath(os::DummyDir());
-    QLockFile lock(os::DummyDir() + QStringLiteral("Morvast.lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
+    startup::Begin start = startup::BeginProgram(QStringLiteral("Morvast"));
+    // A live copy and a wrong argument end the program without a word.
+    if (start.verdict == startup::Verdict::Quit)
         return 0;
     const int arg = StartArgument(app.arguments());
     if (arg == 0)
         return 0;
-    try {
-        schema::EnsureDummy(os::DummyDir());
-    } catch (const db::DbError& e) {
-        qCWarning(lcDb) << "scratch files not made:" << e.message;
-    }
     ui::ApplyAppLook(app);
+    if (start.verdict == startup::Verdict::Refuse) {
+        ui::ShowStartRefusal(start);
+        return 1;
+    }
+    // No server folder set: said, never replaced by a guessed share.
+    if (!SetStartPaths()) {
+        boxes::Critical(NoServerPathMessage());
+        return 1;
+    }
     ui::MsgBoxLook() = ui::MsgBoxStyle::Results();
     ui::Look().centreBelowHeader = false;
     ui::Look().swapGradientFromRight = true;
@@ -54,10 +53,6 @@ int RunMorvast(int argc, char** argv)
     s.WorkDate = clock::Today();
     s.VersionText = MakeVersionText(kVersionMajor, kVersionMinor, kVersionRevision);
     PutMakerHeaders();
-    if (!SetStartPaths()) {
-        boxes::Critical(NoServerPathMessage());
-        return 1;
-    }
     Globals& g = G();
     g.GlassyForm = keys::Glass.get();
     g.FormAnimation = keys::FormAnimation.get();

@@ -1,6 +1,7 @@
 #pragma once
-// The result program's start: exactly "2" (laboratory) or "3" (radiology), one running copy
-// per program folder, a server folder set, the scratch files, the main window.
+// The result program's start: the shared start of every program (one running copy, scratch
+// files, the server path check), exactly "2" (laboratory) or "3" (radiology), a server folder
+// set, the main window.
 
 namespace tarn::results {
 
