@@ -1,5 +1,6 @@
 #include "credentials.h"
 
+#include "framework/helpers.h"
 #include "platform/db.h"
 #include "platform/log.h"
 
@@ -77,6 +78,23 @@ bool VerifyPassword(const QString& stored, const QString& password)
     const QByteArray s = stored.toLatin1();
     const QByteArray pw = password.toUtf8();
     return crypto_pwhash_str_verify(s.constData(), pw.constData(), pw.size()) == 0;
+}
+
+QString NormalisePassword(const QString& password)
+{
+    return CleanText(password);
+}
+
+QString RandomPassword(int length)
+{
+    if (!sodiumReady())
+        throw std::runtime_error("libsodium failed to start");
+    static const char alphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    const uint32_t n = sizeof(alphabet) - 1;
+    QString out;
+    for (int i = 0; i < length; ++i)
+        out += QLatin1Char(alphabet[randombytes_uniform(n)]);
+    return out;
 }
 
 LoginResult CheckLogin(const QString& systemDb, const QString& userName, const QString& password)

@@ -26,6 +26,14 @@ enum class HashStrength { Interactive, Fast };
 void SetPasswordHashStrength(HashStrength s);
 QString HashPassword(const QString& password);  // libsodium crypto_pwhash_str (Argon2id)
 bool VerifyPassword(const QString& stored, const QString& password);
+// The form a password is stored and checked in where its field cleans it (CleanText: outer
+// blanks gone, runs of blanks one, apostrophe as backtick). The control module passes every
+// password through it on both sides, so one typed with edge blanks works whether or not its
+// field was cleaned before.
+QString NormalisePassword(const QString& password);
+// A temporary password for a new or reset user: random letters and digits that are easy to
+// read out (no 0/O, 1/l/I), length characters.
+QString RandomPassword(int length = 10);
 
 struct LoginResult {
     enum Status { Ok, Unknown, DbFailure };

@@ -40,9 +40,18 @@ bool SetDataPaths()
     g.SystemDb = files::Path(Db::System);
     if (!QFileInfo(g.SystemDb).isFile())
         return false;
-    g.LabResDb = files::Path(Db::LabRes);
-    if (!QFileInfo(g.LabResDb).isFile())
+    if (!QFileInfo(files::Path(Db::LabRes)).isFile())
         return false;
+    FillDataPaths();
+    return true;
+}
+
+void FillDataPaths()
+{
+    using files::Db;
+    Globals& g = G();
+    g.SystemDb = files::Path(Db::System);
+    g.LabResDb = files::Path(Db::LabRes);
     g.MainAcctDb = files::Path(Db::MainAcct);
     g.TarnFileDb = files::Path(Db::Library);
     g.MainDataDb = files::Path(Db::MainData);
@@ -59,7 +68,11 @@ bool SetDataPaths()
     g.RadInvDb = files::Path(Db::RadInv);
     g.Temp3Db = files::Path(Db::Temp3);
     g.BasketDb = files::Path(Db::Basket);
-    return true;
+}
+
+QString MenuProgramPath()
+{
+    return G().ParentDir + QStringLiteral("tollgate");
 }
 
 QString ResultDbPath(int kind)

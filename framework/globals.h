@@ -123,6 +123,12 @@ void SetStartPaths();
 // Builds the branch database paths. False when the system database or the laboratory
 // result database is not found (the server folder does not answer).
 bool SetDataPaths();
+// The branch database paths from ServerPath, without looking at the files (a program with a
+// server test of its own, as the control module's, checks first).
+void FillDataPaths();
+
+// The menu program every program starts when it quits: ParentDir/tollgate.
+QString MenuProgramPath();
 
 // Result databases by result (client-copy) kind: 1 X-ray, 2 ultrasound, 3 2D echo,
 // 4 laboratory, 5 ECG/CT scan, 6 mammogram. Empty for any other kind. (framework/examkinds.h

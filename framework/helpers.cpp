@@ -266,4 +266,27 @@ bool PutHeaderRow(const QString& dummyFile, bool stampXxx)
     }
 }
 
+bool ReadBranchHeader(const QString& branch)
+{
+    db::Connection c = db::Connection::open(G().SystemDb, true);
+    auto row = c.first(QStringLiteral("SELECT branchname, branchadd, branchtel, branchtinno FROM xCorp "
+                                      "WHERE branchcode = ?"),
+                       {branch});
+    if (!row)
+        return false;
+    Globals& g = G();
+    g.BranchName = row->text(QStringLiteral("branchname")) + QLatin1Char(' ');
+    g.CompanyHeader[1] = row->text(QStringLiteral("branchname"));
+    g.CompanyHeader[2] = row->text(QStringLiteral("branchadd"));
+    g.CompanyHeader[3] = row->text(QStringLiteral("branchtel"));
+    g.CompanyHeader[4] = row->text(QStringLiteral("branchtinno"));
+    return true;
+}
+
+void PutMyHeaders()
+{
+    for (const char* file : {"temp1.mdb", "temp2.mdb"})
+        PutHeaderRow(QString::fromLatin1(file), false);
+}
+
 }  // namespace tarn

@@ -67,4 +67,13 @@ bool BranchIsGood(const QString& branch);
 // not be written; it is then left as it was.
 bool PutHeaderRow(const QString& dummyFile, bool stampXxx);
 
+// The branch's row of xCorp into BranchName (the name and one blank) and CompanyHeader 1..4
+// (name, address, telephone, tax number). False when the branch has no row; the globals then
+// keep what they held. Throws db::DbError.
+bool ReadBranchHeader(const QString& branch);
+// Writes CompanyHeader 1..4 into the header row of the local temp1 and temp2 report files
+// (a header row is made when the file has none). Each file on its own; a failure leaves
+// that file as it was.
+void PutMyHeaders();
+
 }  // namespace tarn

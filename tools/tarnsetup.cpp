@@ -5,7 +5,9 @@
 #include "cli.h"
 
 #include "framework/startup.h"
+#include "framework/credentials.h"
 #include "platform/db.h"
+#include "platform/settings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -20,9 +22,32 @@ int usage()
                "  tarnsetup init SERVER_DIR --branch CODE --branch-name NAME --admin USER --password PASS\n"
                "  tarnsetup demo SERVER_DIR\n"
                "  tarnsetup workstation WS_DIR --server SERVER_DIR --branch CODE\n"
-               "  tarnsetup serverpath SERVER_DIR [--path PATH]   (the path every workstation must use)\n",
+               "  tarnsetup serverpath SERVER_DIR [--path PATH]   (the path every workstation must use)\n"
+               "  tarnsetup master-password    (reads the new password from standard input)\n",
                stderr);
     return 2;
+}
+
+// The control module's master account: its password's Argon2id string in Options\Kidor of
+// this user's settings. Read from standard input so that it never shows in a process list.
+int masterPassword()
+{
+    char line[256] = {0};
+    if (!std::fgets(line, sizeof line, stdin)) {
+        std::fputs("tarnsetup: no password given on standard input\n", stderr);
+        return 1;
+    }
+    QString pw = QString::fromUtf8(line);
+    while (pw.endsWith(QLatin1Char('\n')) || pw.endsWith(QLatin1Char('\r')))
+        pw.chop(1);
+    const QString cleaned = tarn::NormalisePassword(pw);
+    if (cleaned.size() < 4 || cleaned.size() > 20) {
+        std::fputs("tarnsetup: the master password must have 4 to 20 characters (the login field holds 20)\n", stderr);
+        return 1;
+    }
+    tarn::settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("Kidor"), tarn::HashPassword(cleaned));
+    std::printf("master password stored in %s\n", qPrintable(tarn::settings::ConfigFilePath()));
+    return 0;
 }
 
 }  // namespace
@@ -31,6 +56,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 2 && args[1] == QLatin1String("master-password")) {
+        try {
+            return masterPassword();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tarnsetup: %s\n", e.what());
+            return 1;
+        }
+    }
     if (args.size() < 3)
         return usage();
     const QString cmd = args[1];

@@ -69,11 +69,6 @@ MainHooks& Hooks()
     return h;
 }
 
-QString MenuProgramPath()
-{
-    return G().ParentDir + QStringLiteral("tollgate");
-}
-
 // ---- construction ---------------------------------------------------------------------------
 
 MainForm::MainForm(QWidget* parent) : QWidget(parent)

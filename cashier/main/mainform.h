@@ -26,11 +26,17 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 
-namespace tarn::cashier {
-
-class ChatView;
+namespace tarn::ui {
 class IconButton;
 class GradientPanel;
+}  // namespace tarn::ui
+
+namespace tarn::cashier {
+
+using ui::GradientPanel;
+using ui::IconButton;
+
+class ChatView;
 
 // What the main screen needs from the world outside it; tests replace these.
 struct MainHooks {
@@ -50,9 +56,6 @@ struct MainHooks {
     std::function<void()> endProgram;
 };
 MainHooks& Hooks();
-
-// The menu program started on quitting, when it is there.
-QString MenuProgramPath();
 
 class MainForm : public QWidget {
     Q_OBJECT

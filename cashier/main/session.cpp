@@ -25,25 +25,6 @@ void clearRights()
     g.UserRights = CashierRights();
 }
 
-// Reads the branch's header lines into BranchName and CompanyHeader 1..4. False when the
-// branch has no row. Throws on a database failure.
-bool readBranch(const QString& branch)
-{
-    db::Connection c = db::Connection::open(G().SystemDb, true);
-    auto row = c.first(QStringLiteral("SELECT branchname, branchadd, branchtel, branchtinno FROM xCorp "
-                                      "WHERE branchcode = ?"),
-                       {branch});
-    if (!row)
-        return false;
-    Globals& g = G();
-    g.BranchName = row->text(QStringLiteral("branchname")) + QLatin1Char(' ');
-    g.CompanyHeader[1] = row->text(QStringLiteral("branchname"));
-    g.CompanyHeader[2] = row->text(QStringLiteral("branchadd"));
-    g.CompanyHeader[3] = row->text(QStringLiteral("branchtel"));
-    g.CompanyHeader[4] = row->text(QStringLiteral("branchtinno"));
-    return true;
-}
-
 // Steps shared by both ways in, once the user's row is known.
 GoodPassResult accept(const QString& userName, const QString& letters, const QString& branch)
 {
@@ -59,7 +40,7 @@ GoodPassResult accept(const QString& userName, const QString& letters, const QSt
     try {
         r.fullName = UserFullName(g.SystemDb, userName);
         if (!g.BranchCode.isEmpty())
-            readBranch(g.BranchCode);
+            ReadBranchHeader(g.BranchCode);
     } catch (const db::DbError& e) {
         qCWarning(lcSession) << Q_FUNC_INFO << e.message;
         clearRights();
@@ -199,12 +180,6 @@ bool VaultLineShown()
     return ok && n == 1.0;
 }
 
-void PutMyHeaders()
-{
-    for (const char* file : {"temp1.mdb", "temp2.mdb"})
-        PutHeaderRow(QString::fromLatin1(file), false);
-}
-
 bool SlotHasEntry(int slot)
 {
     return slot == 0 || slot == 1 || slot == 4 || slot == 8 || slot == 9;
@@ -317,7 +292,7 @@ LoginOutcome LoginFlow::finish(const GoodPassResult& r)
             try {
                 const QString own[5] = {g.BranchName, g.CompanyHeader[1], g.CompanyHeader[2], g.CompanyHeader[3],
                                         g.CompanyHeader[4]};
-                known = readBranch(chosen);
+                known = ReadBranchHeader(chosen);
                 if (!known) {
                     g.BranchName = own[0];
                     for (int i = 1; i <= 4; ++i)

@@ -60,11 +60,6 @@ QString VaultCashText();
 // Options\CashVaultValueDisp read as a number is 1.
 bool VaultLineShown();
 
-// Writes CompanyHeader 1..4 into the header row of the local temp1 and temp2 report files
-// (a header row is made when the file has none). Each file on its own; a failure leaves
-// that file as it was.
-void PutMyHeaders();
-
 // Menu placement of AssignAccess: 0 = locked, 1 = logged in.
 std::array<int, 11> MenuPlacementFor(int opts, const QString& currentUser, const CashierRights& rights);
 // Slots that carry an entry in the cashier (the others never show).

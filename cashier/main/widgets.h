@@ -1,8 +1,9 @@
 #pragma once
-// The main screen's drawn pieces: icon tiles of the strip and the side menu, panels painted
-// with the screen's gradients, and the chat's bubble view.
+// The cashier main screen's drawn pieces: the chat's bubble view (the icon tiles, gradient
+// panels and clickable labels are the shared ones of framework/ui/widgets.h).
 
 #include "framework/chat.h"
+#include "framework/ui/widgets.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -14,64 +15,10 @@ class QScrollBar;
 
 namespace tarn::cashier {
 
-// An icon that looks raised at rest, bordered under the mouse and flat while pressed; it acts
-// on release (MouseUp).
-class IconButton : public QWidget {
-    Q_OBJECT
-public:
-    IconButton(const QIcon& icon, QWidget* parent);
-    void setIcon(const QIcon& icon);
-    QIcon icon() const { return icon_; }
-    void rest();  // back to the rest look
-    bool hot() const { return hot_; }
-
-signals:
-    void released();
-    void hovered();
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-
-private:
-    QIcon icon_;
-    bool hot_ = false;
-    bool down_ = false;
-};
-
-// A panel painted with a vertical gradient. framed: the colours follow the gradient of the
-// whole screen height at the panel's place, with a light edge (the side and record panels).
-class GradientPanel : public QWidget {
-public:
-    explicit GradientPanel(QWidget* parent);
-    void setGradient(const QColor& top, const QColor& bottom, bool framed = false);
-    void setRadius(int r) { radius_ = r; update(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QColor top_ = Qt::black;
-    QColor bottom_ = Qt::black;
-    bool framed_ = false;
-    int radius_ = 0;
-};
-
-// A label that reports clicks (the screen's clickable labels).
-class ClickLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-signals:
-    void clicked();
-    void rightClicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-};
+// The screen pieces every main screen shares.
+using ui::ClickLabel;
+using ui::GradientPanel;
+using ui::IconButton;
 
 // The chat's message area: bubbles stacked upwards from the newest, a scroll bar at the right.
 class ChatView : public QWidget {

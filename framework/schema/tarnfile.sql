@@ -129,7 +129,9 @@ CREATE TABLE IF NOT EXISTS xChargeTo (
     -- 0/1, hidden parties are not offered at the cashier
     hidden INTEGER DEFAULT 0
 );
-CREATE INDEX IF NOT EXISTS xChargeTo_code ON xChargeTo (code);
+-- Codes are drawn and stored in one write; the unique index refuses a second copy.
+DROP INDEX IF EXISTS xChargeTo_code;
+CREATE UNIQUE INDEX IF NOT EXISTS xChargeTo_code_unique ON xChargeTo (code);
 CREATE INDEX IF NOT EXISTS xChargeTo_description ON xChargeTo (description);
 
 -- Types of HMOs and companies.
@@ -175,7 +177,9 @@ CREATE TABLE IF NOT EXISTS xDoctors (
     -- xDoctorType.description
     typedesc TEXT COLLATE NOCASE
 );
-CREATE INDEX IF NOT EXISTS xDoctors_code ON xDoctors (code);
+-- Codes are drawn and stored in one write; the unique index refuses a second copy.
+DROP INDEX IF EXISTS xDoctors_code;
+CREATE UNIQUE INDEX IF NOT EXISTS xDoctors_code_unique ON xDoctors (code);
 CREATE INDEX IF NOT EXISTS xDoctors_lastname_firstname_middlename ON xDoctors (lastname, firstname, middlename);
 
 -- Suppliers.
@@ -189,7 +193,9 @@ CREATE TABLE IF NOT EXISTS xSuppliers (
     -- 0/1
     active INTEGER DEFAULT 0
 );
-CREATE INDEX IF NOT EXISTS xSuppliers_code ON xSuppliers (code);
+-- Codes are drawn and stored in one write; the unique index refuses a second copy.
+DROP INDEX IF EXISTS xSuppliers_code;
+CREATE UNIQUE INDEX IF NOT EXISTS xSuppliers_code_unique ON xSuppliers (code);
 CREATE INDEX IF NOT EXISTS xSuppliers_suppliername ON xSuppliers (suppliername);
 
 -- Departments. Codes 0000001 to 0000024 are reserved.
@@ -201,7 +207,9 @@ CREATE TABLE IF NOT EXISTS xDepartments (
     -- 0/1
     active INTEGER DEFAULT 0
 );
-CREATE INDEX IF NOT EXISTS xDepartments_code ON xDepartments (code);
+-- Codes are drawn and stored in one write; the unique index refuses a second copy.
+DROP INDEX IF EXISTS xDepartments_code;
+CREATE UNIQUE INDEX IF NOT EXISTS xDepartments_code_unique ON xDepartments (code);
 CREATE INDEX IF NOT EXISTS xDepartments_departments ON xDepartments (departments);
 
 -- Stock items of every type. The control module keeps type O, office supplies.
@@ -219,5 +227,7 @@ CREATE TABLE IF NOT EXISTS xItemCode (
     -- type name, OFFICE SUPPLIES for O
     typedesc TEXT COLLATE NOCASE
 );
-CREATE INDEX IF NOT EXISTS xItemCode_code ON xItemCode (code);
+-- Codes are drawn and stored in one write; the unique index refuses a second copy.
+DROP INDEX IF EXISTS xItemCode_code;
+CREATE UNIQUE INDEX IF NOT EXISTS xItemCode_code_unique ON xItemCode (code);
 CREATE INDEX IF NOT EXISTS xItemCode_description ON xItemCode (description);

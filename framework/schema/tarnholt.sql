@@ -13,7 +13,9 @@ CREATE TABLE IF NOT EXISTS xPhilhealth (
     -- the user's own branch code (xCorp.branchcode)
     accno TEXT COLLATE NOCASE
 );
-CREATE INDEX IF NOT EXISTS xPhilhealth_caseno_roomcode ON xPhilhealth (caseno, roomcode);
+-- The name's hash finds the user: two users may never share it.
+DROP INDEX IF EXISTS xPhilhealth_caseno_roomcode;
+CREATE UNIQUE INDEX IF NOT EXISTS xPhilhealth_caseno_unique ON xPhilhealth (caseno);
 
 -- One row per user: the user name in plain text and the full name.
 CREATE TABLE IF NOT EXISTS xPersonnel (
@@ -22,7 +24,9 @@ CREATE TABLE IF NOT EXISTS xPersonnel (
     -- full name, printed on slips and reports
     description2 TEXT COLLATE NOCASE
 );
-CREATE INDEX IF NOT EXISTS xPersonnel_description ON xPersonnel (description);
+-- User names are unique without regard to case (the column compares without case).
+DROP INDEX IF EXISTS xPersonnel_description;
+CREATE UNIQUE INDEX IF NOT EXISTS xPersonnel_description_unique ON xPersonnel (description);
 
 -- Branches. The four text lines become the report header lines.
 CREATE TABLE IF NOT EXISTS xCorp (

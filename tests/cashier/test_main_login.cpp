@@ -4,6 +4,7 @@
 
 #include "cashier/cashierglobals.h"
 #include "cashier/main/session.h"
+#include "framework/helpers.h"
 #include "framework/globals.h"
 #include "platform/clock.h"
 #include "platform/os.h"

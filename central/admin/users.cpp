@@ -1,0 +1,523 @@
+#include "users.h"
+
+#include "framework/credentials.h"
+#include "framework/helpers.h"
+#include "platform/db.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcCentralUsers, "tarn.central.users")
+
+namespace tarn::central {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kAllLetters = QStringLiteral("ABCDEFGHIJKLMNOP");
+const QString kSys = QStringLiteral("sys");
+
+bool has(const QString& letters, char c)
+{
+    return letters.contains(QLatin1Char(c), Qt::CaseSensitive);
+}
+
+bool sameUser(const QString& a, const QString& b)
+{
+    return a.toUpper() == b.toUpper();
+}
+
+// Reads one user inside a write; false when he has no personnel row.
+bool readUser(db::WriteTx& tx, const QString& name, UserRecord& out)
+{
+    auto person = tx.first(QStringLiteral("SELECT description, description2 FROM {sys}.xPersonnel WHERE description = ?"),
+                           {name});
+    if (!person)
+        return false;
+    out.name = person->text(QStringLiteral("description"));
+    out.fullName = person->text(QStringLiteral("description2"));
+    auto cred = tx.first(QStringLiteral("SELECT hospno, accno FROM {sys}.xPhilhealth WHERE caseno = ?"),
+                         {HashCredentialText(out.name)});
+    out.hasCredentials = cred.has_value();
+    out.letters = cred ? cred->text(QStringLiteral("hospno")) : QString();
+    out.branch = cred ? cred->text(QStringLiteral("accno")) : QString();
+    return true;
+}
+
+QString storedLetters(db::WriteTx& tx, const Operator& op, bool& found)
+{
+    found = true;
+    if (op.master)
+        return kAllLetters;
+    auto row = tx.first(QStringLiteral("SELECT hospno FROM {sys}.xPhilhealth WHERE caseno = ?"), {HashCredentialText(op.name)});
+    found = row.has_value();
+    return row ? row->text(QStringLiteral("hospno")) : QString();
+}
+
+UserOutcome failed(const db::DbError& e)
+{
+    qCWarning(lcCentralUsers) << "user tables:" << e.what();
+    UserOutcome o;
+    o.kind = UserOutcome::Failed;
+    o.error = e.message.isEmpty() ? QString::fromUtf8(e.what()) : e.message;
+    return o;
+}
+
+UserOutcome outcome(UserOutcome::Kind k, const QString& branch = {})
+{
+    UserOutcome o;
+    o.kind = k;
+    o.branch = branch;
+    return o;
+}
+
+}  // namespace
+
+QString NormaliseLetters(const QString& letters)
+{
+    QString out;
+    for (QChar c : kAllLetters)
+        if (letters.contains(c, Qt::CaseSensitive))
+            out += c;
+    return out;
+}
+
+bool CanGrant(QChar letter, const QString& operatorLetters, bool operatorIsMaster)
+{
+    if (operatorIsMaster)
+        return true;
+    if (letter == QLatin1Char('P'))
+        return false;
+    if (letter == QLatin1Char('O'))
+        return has(operatorLetters, 'P');
+    if (letter == QLatin1Char('M'))
+        return has(operatorLetters, 'O');
+    return true;
+}
+
+QString LettersToStore(const QString& requested, const QString& stored, const QString& operatorLetters,
+                       bool operatorIsMaster)
+{
+    QString out;
+    for (QChar c : kAllLetters) {
+        const bool want = CanGrant(c, operatorLetters, operatorIsMaster) ? requested.contains(c, Qt::CaseSensitive)
+                                                                           : stored.contains(c, Qt::CaseSensitive);
+        if (want)
+            out += c;
+    }
+    return out;
+}
+
+QString UserOutcomeMessage(const UserOutcome& o, const QString& name, int command)
+{
+    static const char* verbs[] = {"CREATE", "UPDATE", "DELETE", "RESET"};
+    const QString verb = QString::fromLatin1(verbs[qBound(0, command, 3)]);
+    const QString what = command == kReset ? QStringLiteral("the password of ") : QStringLiteral("the account of ");
+    switch (o.kind) {
+    case UserOutcome::Done:
+        return {};
+    case UserOutcome::BadLength:
+        return kCrLf + kCrLf + QStringLiteral("Sorry. The system can only accept") + kCrLf +
+               QStringLiteral("4 to 12 characters for usernames..");
+    case UserOutcome::MasterName:
+        return kCrLf + kCrLf + QStringLiteral("Sorry. RODIK is a reserved username.") + kCrLf +
+               QStringLiteral("He is the founder of Vantoro Corp.");
+    case UserOutcome::RobotName:
+        return kCrLf + kCrLf + QStringLiteral("Sorry. KTUL is a reserved username.") + kCrLf +
+               QStringLiteral("He is the Robot of Vantoro Corp.");
+    case UserOutcome::NameTaken:
+        return QStringLiteral("Oooopps, Wait a minute.") + kCrLf + kCrLf + name + kCrLf + kCrLf +
+               QStringLiteral("...is already taken by somebody.");
+    case UserOutcome::HashTaken:
+        return QStringLiteral("Oooopps, Wait a minute.") + kCrLf + kCrLf + name + kCrLf + kCrLf +
+               QStringLiteral("...cannot be told apart from another username") + kCrLf +
+               QStringLiteral("at login. Please choose another one.");
+    case UserOutcome::NoRight:
+        return kCrLf + QStringLiteral("Sorry, ") + name + QStringLiteral(".") + kCrLf + kCrLf +
+               QStringLiteral("You have no authority") + kCrLf + QStringLiteral("to administer users.");
+    case UserOutcome::TargetAdmin:
+        return kCrLf + name + QStringLiteral(" is an Administrator.") + kCrLf + kCrLf +
+               QStringLiteral("You have no authority to ") + verb + kCrLf + what + QStringLiteral("an Administrator.");
+    case UserOutcome::TargetSuper:
+        return kCrLf + name + QStringLiteral(" is a Super User.") + kCrLf + kCrLf +
+               QStringLiteral("You have no authority to ") + verb + kCrLf + what + QStringLiteral("a Super User.");
+    case UserOutcome::TargetUserAdmin:
+        return kCrLf + name + QStringLiteral(" is a User Administrator.") + kCrLf + kCrLf +
+               QStringLiteral("You have no authority to ") + verb + kCrLf + what + QStringLiteral("a User Administrator.");
+    case UserOutcome::OtherBranch:
+        return QStringLiteral("You cannot DELETE User:") + kCrLf + kCrLf + name + kCrLf + kCrLf +
+               QStringLiteral("because he is from other branch:") + kCrLf + kCrLf + o.branch + QStringLiteral(".");
+    case UserOutcome::NotFound:
+        return kCrLf + name + kCrLf + kCrLf + QStringLiteral("...is no longer a user with a login.") + kCrLf +
+               QStringLiteral("Nothing was changed.");
+    case UserOutcome::Failed:
+        return kCrLf + QStringLiteral("Data Server Connection failure.") + kCrLf + verb +
+               QStringLiteral(" was NOT done; nothing was changed.") + kCrLf + kCrLf + o.error;
+    }
+    return {};
+}
+
+QString CreatePrompt(const QString& branch)
+{
+    return kCrLf + QStringLiteral("Enter New Username (4 to 12 Characters)") + kCrLf + kCrLf + QStringLiteral("for ") + branch +
+           QStringLiteral(" Branch:") + kCrLf;
+}
+
+QString CreatedNotice(const QString& name, const QString& temporaryPassword)
+{
+    return QStringLiteral("Username: ") + kCrLf + kCrLf + QStringLiteral("     ") + name + kCrLf + kCrLf +
+           QStringLiteral("...sucessfully Created.") + kCrLf + kCrLf + QStringLiteral("Your temporary password is: ") +
+           temporaryPassword + QStringLiteral(".") + kCrLf + QStringLiteral("Please change your password immediately.");
+}
+
+QString UpdateOtherBranchQuestion(const QString& name, const QString& branch)
+{
+    return QStringLiteral("Warning!!!") + kCrLf + kCrLf + name + QStringLiteral(" is a user from...") + kCrLf + branch +
+           QStringLiteral(".") + kCrLf + kCrLf + QStringLiteral("Do you still want to continue with UPDATE?");
+}
+
+QString UpdatedMessage(const QString& name)
+{
+    return kCrLf + kCrLf + QStringLiteral("User Access of ") + name + kCrLf + QStringLiteral("was successfully Updated.");
+}
+
+QString DeleteQuestion(const QString& name)
+{
+    return kCrLf + QStringLiteral("Warning!!! Do you really want") + kCrLf + QStringLiteral("to DELETE the username below?") +
+           kCrLf + kCrLf + QStringLiteral("-  ") + name + QStringLiteral("  -");
+}
+
+QString DeletedNotice(const QString& name)
+{
+    return QStringLiteral("Username: ") + kCrLf + kCrLf + QStringLiteral("     ") + name + kCrLf + kCrLf +
+           QStringLiteral("...sucessfully Deleted.");
+}
+
+QString ResetQuestion(const QString& name, const QString& branch, bool otherBranch)
+{
+    const QString head = QStringLiteral("Warning!!! Do you really want to RESET") + kCrLf +
+                         QStringLiteral("the password of the username below?") + kCrLf + kCrLf;
+    if (otherBranch)
+        return head + name + QStringLiteral("... from branch:") + kCrLf + kCrLf + branch + QStringLiteral(".");
+    return kCrLf + head + QStringLiteral("-  ") + name + QStringLiteral("  -");
+}
+
+QString ResetNotice(const QString& name, const QString& temporaryPassword)
+{
+    return QStringLiteral("Password Reset of Username: ") + kCrLf + kCrLf + QStringLiteral("     ") + name + kCrLf + kCrLf +
+           QStringLiteral("...sucessfully Executed.") + kCrLf + kCrLf + QStringLiteral("His/Her new password now is the word:") +
+           kCrLf + temporaryPassword;
+}
+
+QStringList UserAdmin::listUsers(bool* ok, QString* error) const
+{
+    QStringList names;
+    try {
+        db::Connection c = db::Connection::open(systemDb_, true);
+        for (const db::Row& r : c.rows(QStringLiteral("SELECT description FROM xPersonnel ORDER BY description")))
+            names << r.text(QStringLiteral("description"));
+        if (ok)
+            *ok = true;
+    } catch (const db::DbError& e) {
+        qCWarning(lcCentralUsers) << "user list:" << e.what();
+        if (ok)
+            *ok = false;
+        if (error)
+            *error = e.message;
+        names.clear();
+    }
+    return names;
+}
+
+UserOutcome UserAdmin::loadUser(const QString& name, UserRecord& out) const
+{
+    out = UserRecord();
+    try {
+        db::WriteTx tx(kSys, systemDb_);
+        if (!readUser(tx, name, out))
+            return outcome(UserOutcome::NotFound);
+        return outcome(out.hasCredentials ? UserOutcome::Done : UserOutcome::NotFound, out.branch);
+    } catch (const db::DbError& e) {
+        return failed(e);
+    }
+}
+
+QString UserAdmin::operatorLetters(const Operator& op, bool* ok) const
+{
+    if (op.master) {
+        if (ok)
+            *ok = true;
+        return kAllLetters;
+    }
+    try {
+        db::Connection c = db::Connection::open(systemDb_, true);
+        const QString l = c.value(QStringLiteral("SELECT hospno FROM xPhilhealth WHERE caseno = ?"), {HashCredentialText(op.name)})
+                              .toString();
+        if (ok)
+            *ok = true;
+        return l;
+    } catch (const db::DbError& e) {
+        qCWarning(lcCentralUsers) << "operator letters:" << e.what();
+        if (ok)
+            *ok = false;
+        return {};
+    }
+}
+
+UserOutcome UserAdmin::checkNewName(const QString& typed) const
+{
+    UserOutcome o;
+    o.name = CleanText(typed);
+    if (o.name.size() < 4 || o.name.size() > 12)
+        o.kind = UserOutcome::BadLength;
+    else if (o.name.toUpper() == kMasterName)
+        o.kind = UserOutcome::MasterName;
+    else if (o.name.toUpper() == kRobotName)
+        o.kind = UserOutcome::RobotName;
+    return o;
+}
+
+UserOutcome UserAdmin::create(const Operator& op, const QString& typed) const
+{
+    UserOutcome o = checkNewName(typed);
+    if (o.kind != UserOutcome::Done)
+        return o;
+    try {
+        db::WriteTx tx(kSys, systemDb_);
+        bool found = false;
+        const QString letters = storedLetters(tx, op, found);
+        if (!op.master && !has(letters, 'M'))
+            return outcome(UserOutcome::NoRight);
+        // Under the write lock: nobody can take the name between the check and the insert.
+        if (tx.value(QStringLiteral("SELECT count(*) FROM {sys}.xPersonnel WHERE upper(description) = upper(?)"), {o.name})
+                .toInt() > 0) {
+            o.kind = UserOutcome::NameTaken;
+            return o;
+        }
+        const QString caseno = HashCredentialText(o.name);
+        if (tx.value(QStringLiteral("SELECT count(*) FROM {sys}.xPhilhealth WHERE caseno = ?"), {caseno}).toInt() > 0) {
+            o.kind = UserOutcome::HashTaken;
+            return o;
+        }
+        o.temporaryPassword = RandomPassword();
+        tx.exec(QStringLiteral("INSERT INTO {sys}.xPersonnel (description, description2) VALUES (?, 'New User')"), {o.name});
+        tx.exec(QStringLiteral("INSERT INTO {sys}.xPhilhealth (caseno, roomcode, hospno, accno) VALUES (?, ?, '', ?)"),
+                {caseno, HashPassword(o.temporaryPassword), op.branch});
+        tx.commit();
+        o.branch = op.branch;
+        return o;
+    } catch (const db::DbError& e) {
+        UserOutcome f = failed(e);
+        f.name = o.name;
+        return f;
+    }
+}
+
+namespace {
+
+// The rules of the three commands on the letters as stored. someoneElse: the user is not the
+// operator himself (update and reset let an operator change his own account).
+UserOutcome::Kind refusal(int command, const Operator& op, const QString& opLetters, const UserRecord& t)
+{
+    if (!op.master && !has(opLetters, 'M'))
+        return UserOutcome::NoRight;
+    const bool someoneElse = !sameUser(t.name, op.name);
+    const bool canO = CanGrant(QLatin1Char('O'), opLetters, op.master);
+    const bool canP = CanGrant(QLatin1Char('P'), opLetters, op.master);
+    const bool canM = CanGrant(QLatin1Char('M'), opLetters, op.master);
+    switch (command) {
+    case kUpdate:
+        if (someoneElse && has(t.letters, 'O') && !canO)
+            return UserOutcome::TargetAdmin;
+        if (someoneElse && has(t.letters, 'P') && !canP)
+            return UserOutcome::TargetSuper;
+        break;
+    case kDelete:
+        if (has(t.letters, 'O') && !canO)
+            return UserOutcome::TargetAdmin;
+        if (has(t.letters, 'P') && !canP)
+            return UserOutcome::TargetSuper;
+        if (t.branch != op.branch && !op.master)
+            return UserOutcome::OtherBranch;
+        break;
+    case kReset:
+        if (someoneElse && has(t.letters, 'M') && !canM)
+            return UserOutcome::TargetUserAdmin;
+        if (someoneElse && has(t.letters, 'O') && !canO)
+            return UserOutcome::TargetAdmin;
+        if (someoneElse && has(t.letters, 'P') && !canP)
+            return UserOutcome::TargetSuper;
+        break;
+    default:
+        break;
+    }
+    return UserOutcome::Done;
+}
+
+// Opens the write, reads operator and user and applies the rules; on Done the caller writes
+// within tx and commits.
+UserOutcome checkIn(db::WriteTx& tx, int command, const Operator& op, const QString& name, UserRecord& t,
+                    QString& opLetters)
+{
+    bool found = false;
+    opLetters = storedLetters(tx, op, found);
+    if (!readUser(tx, name, t) || !t.hasCredentials) {
+        UserOutcome o;
+        o.kind = UserOutcome::NotFound;
+        return o;
+    }
+    UserOutcome o;
+    o.kind = refusal(command, op, opLetters, t);
+    o.branch = t.branch;
+    return o;
+}
+
+}  // namespace
+
+UserOutcome UserAdmin::mayUpdate(const Operator& op, const QString& name) const
+{
+    try {
+        db::WriteTx tx(kSys, systemDb_);
+        UserRecord t;
+        QString l;
+        return checkIn(tx, kUpdate, op, name, t, l);
+    } catch (const db::DbError& e) {
+        return failed(e);
+    }
+}
+
+UserOutcome UserAdmin::mayDelete(const Operator& op, const QString& name) const
+{
+    try {
+        db::WriteTx tx(kSys, systemDb_);
+        UserRecord t;
+        QString l;
+        return checkIn(tx, kDelete, op, name, t, l);
+    } catch (const db::DbError& e) {
+        return failed(e);
+    }
+}
+
+UserOutcome UserAdmin::mayReset(const Operator& op, const QString& name) const
+{
+    try {
+        db::WriteTx tx(kSys, systemDb_);
+        UserRecord t;
+        QString l;
+        return checkIn(tx, kReset, op, name, t, l);
+    } catch (const db::DbError& e) {
+        return failed(e);
+    }
+}
+
+UserOutcome UserAdmin::update(const Operator& op, const QString& name, const QString& fullName,
+                              const QString& requestedLetters) const
+{
+    try {
+        db::WriteTx tx(kSys, systemDb_);
+        UserRecord t;
+        QString opLetters;
+        UserOutcome o = checkIn(tx, kUpdate, op, name, t, opLetters);
+        if (o.kind != UserOutcome::Done)
+            return o;
+        const QString letters = LettersToStore(NormaliseLetters(requestedLetters), t.letters, opLetters, op.master);
+        tx.exec(QStringLiteral("UPDATE {sys}.xPersonnel SET description2 = ? WHERE description = ?"),
+                {CleanText(fullName).left(50), t.name});
+        tx.exec(QStringLiteral("UPDATE {sys}.xPhilhealth SET hospno = ? WHERE caseno = ?"), {letters, HashCredentialText(t.name)});
+        tx.commit();
+        return o;
+    } catch (const db::DbError& e) {
+        return failed(e);
+    }
+}
+
+UserOutcome UserAdmin::remove(const Operator& op, const QString& name) const
+{
+    try {
+        db::WriteTx tx(kSys, systemDb_);
+        UserRecord t;
+        QString opLetters;
+        UserOutcome o = checkIn(tx, kDelete, op, name, t, opLetters);
+        if (o.kind != UserOutcome::Done)
+            return o;
+        tx.exec(QStringLiteral("DELETE FROM {sys}.xPersonnel WHERE description = ?"), {t.name});
+        tx.exec(QStringLiteral("DELETE FROM {sys}.xPhilhealth WHERE caseno = ?"), {HashCredentialText(t.name)});
+        tx.commit();
+        return o;
+    } catch (const db::DbError& e) {
+        return failed(e);
+    }
+}
+
+UserOutcome UserAdmin::reset(const Operator& op, const QString& name) const
+{
+    try {
+        db::WriteTx tx(kSys, systemDb_);
+        UserRecord t;
+        QString opLetters;
+        UserOutcome o = checkIn(tx, kReset, op, name, t, opLetters);
+        if (o.kind != UserOutcome::Done)
+            return o;
+        o.temporaryPassword = RandomPassword();
+        tx.exec(QStringLiteral("UPDATE {sys}.xPhilhealth SET roomcode = ? WHERE caseno = ?"),
+                {HashPassword(o.temporaryPassword), HashCredentialText(t.name)});
+        tx.commit();
+        return o;
+    } catch (const db::DbError& e) {
+        return failed(e);
+    }
+}
+
+QString PasswordMessage(const PasswordOutcome& o, const QString& user)
+{
+    switch (o.kind) {
+    case PasswordOutcome::BadNew:
+        return kCrLf + QStringLiteral("New Password Field:") + kCrLf + kCrLf + QStringLiteral("Type a word (4 to 15 characters long).");
+    case PasswordOutcome::Mismatch:
+        return kCrLf + kCrLf + QStringLiteral("Your password confirmation") + kCrLf + QStringLiteral("does not match. Check again.");
+    case PasswordOutcome::Master:
+        return kCrLf + kCrLf + QStringLiteral("Master Rodik, you don't have") + kCrLf +
+               QStringLiteral("to change your immortal password.");
+    case PasswordOutcome::WrongCurrent:
+        return kCrLf + QStringLiteral("Sorry ") + user + QStringLiteral(".") + kCrLf + kCrLf +
+               QStringLiteral("Your Current Password") + kCrLf + QStringLiteral("is not recognized by the server.");
+    case PasswordOutcome::DbFailure:
+        return kCrLf + QStringLiteral("Data Server Connection failure.") + kCrLf +
+               QStringLiteral("Please contact system administrator.") + kCrLf + QStringLiteral("Use kTul for diagnostics.");
+    case PasswordOutcome::Changed:
+        return kCrLf + QStringLiteral("Hello ") + user + QStringLiteral(".") + kCrLf + kCrLf + QStringLiteral("Your password was") +
+               kCrLf + QStringLiteral("successfully changed.");
+    }
+    return {};
+}
+
+PasswordOutcome ChangeOwnPassword(const QString& systemDb, const QString& currentUser, const QString& current,
+                                  const QString& newPassword, const QString& confirmation)
+{
+    PasswordOutcome o;
+    const QString fresh = NormalisePassword(newPassword);
+    if (fresh.size() < 4 || fresh.size() > 15)
+        return {PasswordOutcome::BadNew, 1};
+    if (NormalisePassword(confirmation) != fresh)
+        return {PasswordOutcome::Mismatch, 2};
+    if (IsMasterName(currentUser))
+        return {PasswordOutcome::Master, 0};
+    try {
+        db::WriteTx tx(kSys, systemDb);
+        const QString caseno = HashCredentialText(currentUser);
+        auto row = tx.first(QStringLiteral("SELECT roomcode FROM {sys}.xPhilhealth WHERE caseno = ?"), {caseno});
+        if (!row || !VerifyPassword(row->text(QStringLiteral("roomcode")), NormalisePassword(current)))
+            return {PasswordOutcome::WrongCurrent, 0};
+        const auto res = tx.exec(QStringLiteral("UPDATE {sys}.xPhilhealth SET roomcode = ? WHERE caseno = ?"),
+                                 {HashPassword(fresh), caseno});
+        if (res.rowsAffected != 1)
+            return {PasswordOutcome::DbFailure, 0};
+        tx.commit();
+    } catch (const db::DbError& e) {
+        qCWarning(lcCentralUsers) << "password change:" << e.what();
+        return {PasswordOutcome::DbFailure, 0};
+    }
+    o.kind = PasswordOutcome::Changed;
+    return o;
+}
+
+}  // namespace tarn::central

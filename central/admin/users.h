@@ -1,0 +1,123 @@
+#pragma once
+// User administration without a window: the list of users, one user's record, and the four
+// commands (create, update, delete, reset) plus the change of one's own password. Every
+// command checks the operator's right from the letters stored for him and the target's
+// letters as stored, runs in one transaction over both user tables and returns its outcome;
+// the screens ask the questions and show the messages.
+
+#include "access.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tarn::central {
+
+// Who works the window: the logged-in user name, or the master account.
+struct Operator {
+    QString name;
+    bool master = false;
+    QString branch;  // BranchCode at the time
+};
+
+// One user as the window shows him.
+struct UserRecord {
+    QString name;             // xPersonnel.description
+    QString fullName;         // xPersonnel.description2
+    bool hasCredentials = false;
+    QString letters;          // hospno
+    QString branch;           // accno
+};
+
+// Letters "A".."P" sorted, each once; anything else dropped.
+QString NormaliseLetters(const QString& letters);
+// Whether the operator's letters let him change a box: M needs O, O needs P, P only the
+// master account. The other letters are free to anyone who may administer users.
+bool CanGrant(QChar letter, const QString& operatorLetters, bool operatorIsMaster);
+// The letters an update stores: the requested ones the operator may grant, and for every
+// letter he may not grant, what the user holds now.
+QString LettersToStore(const QString& requested, const QString& stored, const QString& operatorLetters,
+                       bool operatorIsMaster);
+
+struct UserOutcome {
+    enum Kind {
+        Done,
+        // name refusals of create
+        BadLength,
+        MasterName,
+        RobotName,
+        NameTaken,
+        HashTaken,
+        // rights
+        NoRight,          // the operator may not administer users (anymore)
+        TargetAdmin,      // the user holds O and the operator may not grant O
+        TargetSuper,      // the user holds P and the operator is not the master
+        TargetUserAdmin,  // the user holds M and the operator may not grant M (reset)
+        OtherBranch,      // delete across branches: the master account only
+        // data
+        NotFound,         // the user or his credentials are gone
+        Failed,           // a read or write failed; error says which
+    };
+    Kind kind = Done;
+    QString error;              // Failed: what went wrong
+    QString temporaryPassword;  // create and reset: shown once, never stored in the clear
+    QString name;               // create: the stored (cleaned) user name
+    QString branch;             // the user's branch, for the messages
+};
+
+// The message the window shows for a refusal or failure (empty for Done).
+QString UserOutcomeMessage(const UserOutcome& outcome, const QString& userName, int command);
+enum Command { kCreate = 0, kUpdate = 1, kDelete = 2, kReset = 3 };
+
+// The window's questions and notices.
+QString CreatePrompt(const QString& branch);
+QString CreatedNotice(const QString& name, const QString& temporaryPassword);
+QString UpdateOtherBranchQuestion(const QString& name, const QString& branch);
+QString UpdatedMessage(const QString& name);
+QString DeleteQuestion(const QString& name);
+QString DeletedNotice(const QString& name);
+QString ResetQuestion(const QString& name, const QString& branch, bool otherBranch);
+QString ResetNotice(const QString& name, const QString& temporaryPassword);
+
+class UserAdmin {
+public:
+    explicit UserAdmin(QString systemDb) : systemDb_(std::move(systemDb)) {}
+
+    // User names in name order. Throws nothing: ok false and error set on a read failure.
+    QStringList listUsers(bool* ok = nullptr, QString* error = nullptr) const;
+    // One user; NotFound when there is no personnel row; hasCredentials false when his row of
+    // xPhilhealth is missing.
+    UserOutcome loadUser(const QString& name, UserRecord& out) const;
+    // The operator's letters as stored now (all of them for the master account); empty when
+    // he has no row. ok false on a read failure.
+    QString operatorLetters(const Operator& op, bool* ok = nullptr) const;
+
+    // Checks a name for create without writing: the cleaned name in outcome.name.
+    UserOutcome checkNewName(const QString& typed) const;
+    // Creates the user at the operator's branch, full name "New User", no letters and a
+    // random temporary password (returned, only its hash stored).
+    UserOutcome create(const Operator& op, const QString& typed) const;
+    UserOutcome update(const Operator& op, const QString& name, const QString& fullName,
+                       const QString& requestedLetters) const;
+    UserOutcome remove(const Operator& op, const QString& name) const;
+    UserOutcome reset(const Operator& op, const QString& name) const;
+
+    // The rights checks alone (the window runs them before its questions).
+    UserOutcome mayUpdate(const Operator& op, const QString& name) const;
+    UserOutcome mayDelete(const Operator& op, const QString& name) const;
+    UserOutcome mayReset(const Operator& op, const QString& name) const;
+
+private:
+    QString systemDb_;
+};
+
+// The password editor's change of one's own password.
+struct PasswordOutcome {
+    enum Kind { Changed, BadNew, Mismatch, Master, WrongCurrent, DbFailure };
+    Kind kind = Changed;
+    int focus = 0;  // the field the window goes back to: 0 current, 1 new, 2 confirmation
+};
+QString PasswordMessage(const PasswordOutcome& outcome, const QString& currentUser);
+PasswordOutcome ChangeOwnPassword(const QString& systemDb, const QString& currentUser, const QString& current,
+                                  const QString& newPassword, const QString& confirmation);
+
+}  // namespace tarn::central

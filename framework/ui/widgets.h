@@ -1,0 +1,70 @@
+#pragma once
+// Pieces the main screens share: icon tiles that act on release, panels painted with a
+// vertical gradient, labels that report clicks.
+
+#include <QIcon>
+#include <QLabel>
+#include <QWidget>
+
+namespace tarn::ui {
+
+// An icon that looks raised at rest, bordered under the mouse and flat while pressed; it acts
+// on release (MouseUp).
+class IconButton : public QWidget {
+    Q_OBJECT
+public:
+    IconButton(const QIcon& icon, QWidget* parent);
+    void setIcon(const QIcon& icon);
+    QIcon icon() const { return icon_; }
+    void rest();  // back to the rest look
+    bool hot() const { return hot_; }
+
+signals:
+    void released();
+    void hovered();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    QIcon icon_;
+    bool hot_ = false;
+    bool down_ = false;
+};
+
+// A panel painted with a vertical gradient. framed: the colours follow the gradient of the
+// whole screen height at the panel's place, with a light edge (the side and record panels).
+class GradientPanel : public QWidget {
+public:
+    explicit GradientPanel(QWidget* parent);
+    void setGradient(const QColor& top, const QColor& bottom, bool framed = false);
+    void setRadius(int r) { radius_ = r; update(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor top_ = Qt::black;
+    QColor bottom_ = Qt::black;
+    bool framed_ = false;
+    int radius_ = 0;
+};
+
+// A label that reports clicks (the screen's clickable labels).
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked();
+    void rightClicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+}  // namespace tarn::ui
