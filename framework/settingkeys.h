@@ -70,7 +70,7 @@ inline constexpr settings::BoolKey UseAgents{"Options", "UseAgents", false, Bool
 inline constexpr settings::TextKey Pathologist{"Options", "xPathologist", "PATHOLOGIST"};
 // Result program: the icon menu opens again after every menu action.
 inline constexpr settings::BoolKey MenuAutoPopAgain{"Options", "xMenuAutoPop4", false};
-// Result program: the wallpaper is stretched over the information area.
+// Result program and control module: the wallpaper is stretched over the information area.
 inline constexpr settings::BoolKey WallpaperStretch{"DataPath", "MatrixPicStretch", false};
 // Result program, kind chooser: the option it opens on (0..4).
 inline constexpr settings::TextKey ChooserOption{"Options", "ResOptSel", "0"};
@@ -90,6 +90,16 @@ inline constexpr const char* kMedtechHivCerts = "MedtechsHIV";
 inline constexpr const char* kMedtechHivExpiry = "MedtechsHIVExp";
 // Result program: window colours of the main window's pop-up menu, message box, editor and
 // kind chooser live under Colors as "aMenu", "aMsgMenu", "ResultsMenu" and "ResOptMenu".
+// Control module: the master account's password, an Argon2id string written by
+// `tarnsetup master-password`; empty: the master account cannot log in.
+inline constexpr settings::TextKey MasterPassword{"Options", "Kidor", ""};
+// Control module: the same window switch, on when it was never set.
+inline constexpr settings::BoolKey CentralFormAnimation{"Options", "RunForms", true, BoolForm::OneZero};
+// Control module: the icon menu reopens after every command; the strip keeps the order 0..24;
+// the strip's most-recently-used order (25 two-digit icon numbers).
+inline constexpr settings::BoolKey CentralMenuReopens{"Options", "xMenuAutoPop3", false};
+inline constexpr settings::BoolKey CentralMostUsed{"Options", "xMenuMostUsed", false};
+inline constexpr settings::TextKey CentralOrder{"MenuOrder", "CentralOrder", ""};
 
 // Window colours, one key per window (decimal BGR). The main screen's key is "aMainMenu";
 // its default is &HFF8000, every other window's &H800000.

@@ -7,7 +7,7 @@
 #include "framework/startup.h"
 #include "framework/credentials.h"
 #include "platform/db.h"
-#include "platform/settings.h"
+#include "framework/settingkeys.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -45,7 +45,7 @@ int masterPassword()
         std::fputs("tarnsetup: the master password must have 4 to 20 characters (the login field holds 20)\n", stderr);
         return 1;
     }
-    tarn::settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("Kidor"), tarn::HashPassword(cleaned));
+    tarn::keys::MasterPassword.set(tarn::HashPassword(cleaned));
     std::printf("master password stored in %s\n", qPrintable(tarn::settings::ConfigFilePath()));
     return 0;
 }

@@ -2,17 +2,15 @@
 
 #include "centralglobals.h"
 #include "framework/credentials.h"
+#include "framework/files.h"
+#include "framework/settingkeys.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/interbranch.h"
 #include "platform/db.h"
-#include "platform/os.h"
-#include "platform/settings.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcCentralLogin, "tarn.central.login")
+#include "platform/log.h"
 
 namespace tarn::central {
 
@@ -111,7 +109,7 @@ bool IsMasterName(const QString& userName)
 
 QString MasterPasswordHash()
 {
-    return settings::GetSetting(QStringLiteral("Options"), QStringLiteral("Kidor"), QString()).trimmed();
+    return keys::MasterPassword.get().trimmed();
 }
 
 bool MasterPasswordMatches(const QString& password)
@@ -125,23 +123,21 @@ bool MasterPasswordMatches(const QString& password)
 
 bool SetDataPaths()
 {
-    Globals& g = G();
+    using files::Db;
     CentralGlobals& c = CG();
-    c.AcctDb = g.ServerPath + rel::Branch + QStringLiteral("mainacct.mdb");
+    c.AcctDb = files::Path(Db::MainAcct);
     if (!QFileInfo(c.AcctDb).isFile())
         return false;
     FillDataPaths();
-    const QString b = g.ServerPath + rel::Branch;
-    const QString k = g.ServerPath + rel::Books;
-    c.TarnMediDb = b + QStringLiteral("tarnmedi.mdb");
-    c.TarnLaboDb = b + QStringLiteral("tarnlabo.mdb");
-    c.TarnXrayDb = b + QStringLiteral("tarnxray.mdb");
-    c.TarnMiscDb = b + QStringLiteral("tarnmisc.mdb");
-    c.InventDb = k + QStringLiteral("invent.mdb");
-    c.PoReqDb = k + QStringLiteral("poreq.mdb");
-    c.OrdersDb = k + QStringLiteral("orders.mdb");
-    c.LoggerDb = k + QStringLiteral("logger.mdb");
-    c.Temp2Db = os::DummyDir() + QStringLiteral("temp2.mdb");
+    c.TarnMediDb = files::Path(Db::Medi);
+    c.TarnLaboDb = files::Path(Db::Labo);
+    c.TarnXrayDb = files::Path(Db::Xray);
+    c.TarnMiscDb = files::Path(Db::Misc);
+    c.InventDb = files::Path(Db::Invent);
+    c.PoReqDb = files::Path(Db::PoReq);
+    c.OrdersDb = files::Path(Db::Orders);
+    c.LoggerDb = files::Path(Db::Logger);
+    c.Temp2Db = files::Path(Db::Temp2);
     return true;
 }
 
@@ -189,7 +185,7 @@ LoginOutcome Login::master(const QString& user)
     try {
         known = ui::BranchExists(g.SystemDb, chosen);
     } catch (const db::DbError& e) {
-        qCWarning(lcCentralLogin) << "branch table not readable:" << e.what();
+        qCWarning(lcSession) << "branch table not readable:" << e.what();
     }
     if (!known || !SetDataPaths()) {
         o.kind = LoginOutcome::NoServer;
@@ -222,7 +218,7 @@ LoginOutcome Login::user(const QString& user, const QString& password)
         if (!check.branch.isEmpty())
             ReadBranchHeader(check.branch);
     } catch (const db::DbError& e) {
-        qCWarning(lcCentralLogin) << "user tables not readable:" << e.what();
+        qCWarning(lcSession) << "user tables not readable:" << e.what();
         o.kind = LoginOutcome::DbFailure;
         return o;
     }
@@ -246,8 +242,7 @@ LoginOutcome Login::finish(const QString& user, const QString& fullName, bool ma
     PutMyHeaders();
     g.CurrentUser = user;
     g.CurrentUserFullName = fullName;
-    const QString run = settings::GetSetting(QStringLiteral("Options"), QStringLiteral("RunForms"), QStringLiteral("1"));
-    g.FormAnimation = LeadingNumber(run) != 0;
+    g.FormAnimation = keys::CentralFormAnimation.get();
     LoginOutcome o;
     o.kind = LoginOutcome::Accepted;
     o.fullName = fullName;

@@ -1,6 +1,7 @@
 #include "menu.h"
 
 #include "framework/globals.h"
+#include "framework/settingkeys.h"
 #include "platform/settings.h"
 
 #include <QtCore/qnamespace.h>
@@ -154,28 +155,28 @@ QString ShownOrderText()
 {
     if (MenuMostUsed())
         return IdentityOrderText();
-    return settings::GetSetting(QStringLiteral("MenuOrder"), QStringLiteral("CentralOrder"), IdentityOrderText());
+    const QString stored = keys::CentralOrder.get();
+    return stored.isEmpty() ? IdentityOrderText() : stored;
 }
 
 void PutIconFirst(int icon)
 {
-    settings::SaveSetting(QStringLiteral("MenuOrder"), QStringLiteral("CentralOrder"),
-                          OrderWithFirst(icon, ParseIconOrder(ShownOrderText())));
+    keys::CentralOrder.set(OrderWithFirst(icon, ParseIconOrder(ShownOrderText())));
 }
 
 bool MenuAutoPop()
 {
-    return settings::GetBool(QStringLiteral("Options"), QStringLiteral("xMenuAutoPop3"), false);
+    return keys::CentralMenuReopens.get();
 }
 
 bool MenuMostUsed()
 {
-    return settings::GetBool(QStringLiteral("Options"), QStringLiteral("xMenuMostUsed"), false);
+    return keys::CentralMostUsed.get();
 }
 
 bool LoginAutoPop()
 {
-    return settings::GetBool(QStringLiteral("Options"), QStringLiteral("xMenuAutoPop2"), false);
+    return keys::MenuAutoPop.get();
 }
 
 }  // namespace tarn::central

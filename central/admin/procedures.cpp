@@ -2,11 +2,9 @@
 
 #include "centralglobals.h"
 #include "framework/globals.h"
-#include "platform/os.h"
+#include "framework/files.h"
 
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcCentralProcs, "tarn.central.procedures")
+#include "platform/log.h"
 
 namespace tarn::central {
 
@@ -115,7 +113,7 @@ bool ItemNotUsed(const QString& code, int kind)
             if (conn.value(sql, params).isValid())
                 return false;
         } catch (const db::DbError& e) {
-            qCWarning(lcCentralProcs) << "in-use check: source not readable, code counts as used:" << e.what();
+            qCWarning(lcDb) << "in-use check: source not readable, code counts as used:" << e.what();
             return false;
         }
     }
@@ -130,7 +128,7 @@ QString GetAccountText(const QString& account, const QString& id)
         t = conn.value(QStringLiteral("SELECT description FROM fscodes WHERE code = ?"), {account}).toString();
         i = conn.value(QStringLiteral("SELECT description FROM idcodes WHERE code = ?"), {id}).toString();
     } catch (const db::DbError& e) {
-        qCWarning(lcCentralProcs) << "chart of accounts not readable:" << e.what();
+        qCWarning(lcDb) << "chart of accounts not readable:" << e.what();
     }
     if (!t.isEmpty() && !i.isEmpty())
         return t + QStringLiteral(" - ") + i;
@@ -139,8 +137,8 @@ QString GetAccountText(const QString& account, const QString& id)
 
 std::optional<ReportSpec> CentralReport(int number)
 {
-    const QString temp2 = os::DummyDir() + QStringLiteral("temp2.mdb");
-    const QString temp1 = os::DummyDir() + QStringLiteral("temp1.mdb");
+    const QString temp2 = files::Path(files::Db::Temp2);
+    const QString temp1 = files::Path(files::Db::Temp1);
     switch (number) {
     case 8: return ReportSpec{QStringLiteral("offitem"), temp2};
     case 9: return ReportSpec{QStringLiteral("suplist"), temp2};

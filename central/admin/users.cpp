@@ -4,9 +4,7 @@
 #include "framework/helpers.h"
 #include "platform/db.h"
 
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcCentralUsers, "tarn.central.users")
+#include "platform/log.h"
 
 namespace tarn::central {
 
@@ -55,7 +53,7 @@ QString storedLetters(db::WriteTx& tx, const Operator& op, bool& found)
 
 UserOutcome failed(const db::DbError& e)
 {
-    qCWarning(lcCentralUsers) << "user tables:" << e.what();
+    qCWarning(lcSession) << "user tables:" << e.what();
     UserOutcome o;
     o.kind = UserOutcome::Failed;
     o.error = e.message.isEmpty() ? QString::fromUtf8(e.what()) : e.message;
@@ -218,7 +216,7 @@ QStringList UserAdmin::listUsers(bool* ok, QString* error) const
         if (ok)
             *ok = true;
     } catch (const db::DbError& e) {
-        qCWarning(lcCentralUsers) << "user list:" << e.what();
+        qCWarning(lcSession) << "user list:" << e.what();
         if (ok)
             *ok = false;
         if (error)
@@ -256,7 +254,7 @@ QString UserAdmin::operatorLetters(const Operator& op, bool* ok) const
             *ok = true;
         return l;
     } catch (const db::DbError& e) {
-        qCWarning(lcCentralUsers) << "operator letters:" << e.what();
+        qCWarning(lcSession) << "operator letters:" << e.what();
         if (ok)
             *ok = false;
         return {};
@@ -513,7 +511,7 @@ PasswordOutcome ChangeOwnPassword(const QString& systemDb, const QString& curren
             return {PasswordOutcome::DbFailure, 0};
         tx.commit();
     } catch (const db::DbError& e) {
-        qCWarning(lcCentralUsers) << "password change:" << e.what();
+        qCWarning(lcSession) << "password change:" << e.what();
         return {PasswordOutcome::DbFailure, 0};
     }
     o.kind = PasswordOutcome::Changed;
