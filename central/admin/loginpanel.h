@@ -1,0 +1,51 @@
+#pragma once
+// The locked screen's login panel (SecuPanel) and the picture panel beside it: user name and
+// password, the login picture, the close label. It asks for a login (loginRequested) and
+// knows nothing of what a login does.
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace tarn::ui {
+class ClickLabel;
+class GradientPanel;
+class IconButton;
+}  // namespace tarn::ui
+
+namespace tarn::central {
+
+class LoginPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginPanel(QWidget* parent);
+
+    QLineEdit* userField() const { return user_; }
+    QLineEdit* passwordField() const { return pass_; }
+    void setColor(const QColor& c);
+    void setVersion(const QString& text);
+    void focusUser();
+
+signals:
+    void loginRequested();
+    void closeRequested();
+    void hoverReset();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+
+private:
+    ui::GradientPanel* picturePanel_ = nullptr;  // SSPanel1
+    ui::GradientPanel* secu_ = nullptr;           // SecuPanel
+    QLineEdit* user_ = nullptr;
+    QLineEdit* pass_ = nullptr;
+    ui::IconButton* logPic_ = nullptr;
+    QLabel* capPanel3_ = nullptr;
+    ui::ClickLabel* exitLab4_ = nullptr;
+    QLabel* version_ = nullptr;
+    QColor color_;
+};
+
+}  // namespace tarn::central

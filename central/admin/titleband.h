@@ -1,0 +1,86 @@
+#pragma once
+// The main screen's title band: the program's picture, the colour swatch, the two title lines,
+// the strip of up to 25 icons with their function keys and scroll arrows, the hover caption
+// under the strip and the four title labels at the right (minimise, quit, menu, mission and
+// vision).
+
+#include "central/admin/menu.h"
+
+#include <QWidget>
+#include <array>
+
+class QLabel;
+
+namespace tarn::ui {
+class ClickLabel;
+class IconButton;
+}  // namespace tarn::ui
+
+namespace tarn::central {
+
+class TitleBand : public QWidget {
+    Q_OBJECT
+public:
+    explicit TitleBand(QWidget* parent);
+
+    // The strip: which icons show and in which order (PutMenuPictures).
+    void putMenuPictures(const IconFlags& enabled, const IconOrder& order);
+    void putBackMenus();  // every icon at rest, the caption hidden
+    void scroll(int arrow);  // 0 shows more on the right, 1 on the left
+    void setColor(const QColor& c);
+    void setTitle(const QString& text);
+    void setBranchLine(const QString& text);
+    void showTitleButtons(bool visible);
+    void showCaption(const QString& text);
+    void resetTitleLabels();  // resting colours of the four title labels
+
+    bool iconVisible(int icon) const;
+    QRect iconGeometry(int icon) const;
+    QString title() const;
+    QString branchLine() const;
+    QString caption() const;  // empty while hidden
+    bool titleButtonsVisible() const;
+    int stripOffset() const;
+    QIcon iconPicture(int icon) const;
+
+signals:
+    void iconReleased(int icon);
+    void minimiseClicked();
+    void exitClicked();
+    void menuClicked();
+    void visionClicked();
+    void swatchClicked();
+    void hoverReset();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layOut();
+    void hoverTitleLabel(ui::ClickLabel* label);
+
+    QLabel* picture_ = nullptr;
+    ui::ClickLabel* swatch_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* branch_ = nullptr;
+    QWidget* menuPanel_ = nullptr;
+    QWidget* menuPanel2_ = nullptr;
+    std::array<ui::IconButton*, kIconCount> pics_{};
+    std::array<QLabel*, kIconCount> funcLabs_{};
+    std::array<ui::ClickLabel*, 2> arrows_{};
+    QLabel* capPanel_ = nullptr;
+    QWidget* xPanel_ = nullptr;
+    ui::ClickLabel* minLab_ = nullptr;
+    ui::ClickLabel* exitLab_ = nullptr;
+    ui::ClickLabel* mLab_ = nullptr;
+    ui::ClickLabel* qLab_ = nullptr;
+    QColor color_;
+    int stripWidth_ = 0;
+};
+
+// The theme picture of an icon of the control module.
+QString CentralIconName(int icon);
+
+}  // namespace tarn::central
