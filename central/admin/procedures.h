@@ -4,6 +4,7 @@
 // table of the control module's reports.
 
 #include "platform/db.h"
+#include "platform/report/report.h"
 
 #include <QString>
 #include <functional>
@@ -42,5 +43,13 @@ struct ReportSpec {
     QString dataFile;
 };
 std::optional<ReportSpec> CentralReport(int number);
+
+// The report control's title, set by the caller before RunReport.
+QString& ReportWindowTitle();
+// Runs a report of the table through the report layer to the preview (destination 0) or the
+// printer (1) with the formula ("aAqor='…'" or empty). A template not yet installed gives the
+// layer's own "missing template" error. A failure is shown in a warning box, its text ending
+// in a full stop; the outcome is returned as well.
+report::Outcome RunReport(int number, int destination, const QString& formula);
 
 }  // namespace tarn::central

@@ -3,18 +3,14 @@
 #include "central/admin/centralglobals.h"
 #include "central/admin/mainform.h"
 #include "central/admin/userforms.h"
-#include "framework/globals.h"
-#include "framework/schema.h"
+#include "framework/startup.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
-#include "platform/db.h"
-#include "platform/log.h"
-#include "platform/os.h"
+#include "framework/ui/startrefusal.h"
+#include "platform/report/ui/preview.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLockFile>
 
 namespace tarn::central {
 
@@ -23,21 +19,18 @@ int RunCentral(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Central"));
     app.setApplicationVersion(QStringLiteral("1.0"));
-    QDir().mkpath(os::DummyDir());
-    QLockFile lock(os::DummyDir() + QStringLiteral("Central.lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
+    startup::Begin start = startup::BeginProgram(QStringLiteral("Central"));
+    if (start.verdict == startup::Verdict::Quit)
         return 0;  // another copy runs: end without a word
+    ui::ApplyAppLook(app);
+    if (start.verdict == startup::Verdict::Refuse) {
+        ui::ShowStartRefusal(start);
+        return 1;
+    }
     CentralGlobals& c = CG();
     c.Mode = ModeFromArguments(app.arguments().mid(1));
     c.VersionText = QStringLiteral("v1.0");
-    try {
-        schema::EnsureDummy(os::DummyDir());
-    } catch (const db::DbError& e) {
-        qCWarning(lcFiles) << "scratch files not made:" << e.what();
-    }
-    SetStartPaths();
-    ui::ApplyAppLook(app);
+    report::ui::Install();
     ui::MsgBoxLook() = ui::MsgBoxStyle::Control();
     ui::ProgramLook& look = ui::Look();
     look.centreBelowHeader = false;

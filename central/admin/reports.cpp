@@ -1,0 +1,41 @@
+#include "central/admin/procedures.h"
+
+#include "framework/ui/boxes.h"
+
+#include <QFileInfo>
+
+namespace tarn::central {
+
+QString& ReportWindowTitle()
+{
+    static QString title;
+    return title;
+}
+
+report::Outcome RunReport(int number, int destination, const QString& formula)
+{
+    report::Outcome out;
+    const std::optional<ReportSpec> spec = CentralReport(number);
+    if (!spec) {
+        out.status = report::Outcome::Failed;
+        out.error = QStringLiteral("There is no report number %1").arg(number);
+    } else {
+        report::Job job;
+        job.templatePath = QFileInfo(spec->dataFile).absolutePath() + QLatin1Char('/') + spec->templateName +
+                           QStringLiteral(".rpt");
+        job.dataPath = spec->dataFile;
+        job.formula = formula;
+        job.title = ReportWindowTitle();
+        job.destination = destination == 1 ? report::Destination::Printer : report::Destination::Preview;
+        out = report::Run(job);
+    }
+    if (!out) {
+        QString text = out.error.trimmed();
+        if (!text.endsWith(QLatin1Char('.')))
+            text += QLatin1Char('.');
+        boxes::Warning(text);
+    }
+    return out;
+}
+
+}  // namespace tarn::central

@@ -1,0 +1,231 @@
+// The control module's screens driven as a user would: the locked main screen, the login by
+// its keys, the icons and the dispatcher, locking and quitting; user administration's
+// commands and boxes; the password editor.
+#include "central/admin/centralglobals.h"
+#include "central/admin/loginpanel.h"
+#include "central/admin/mainform.h"
+#include "central/admin/titleband.h"
+#include "central/admin/userforms.h"
+#include "framework/credentials.h"
+#include "framework/globals.h"
+#include "framework/ui/msgbox.h"
+#include "platform/settings.h"
+#include "support/testkit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::central;
+
+namespace {
+
+struct Screen {
+    test::Sandbox sb;
+    QStringList started;
+    int ended = 0;
+    QList<int> opened;
+    std::unique_ptr<MainForm> form;
+
+    explicit Screen(int mode = 3)
+    {
+        ResetCentralGlobals();
+        CG().Mode = mode;
+        ui::MsgBoxLook() = ui::MsgBoxStyle::Control();
+        Screens() = ScreenTable();
+        for (int icon : {13, 19, 8})
+            Screens().add(icon, [this, icon] { opened << icon; });
+        CentralHooks h;
+        h.startProgram = [this](const QString& p) {
+            started << p;
+            return true;
+        };
+        h.endProgram = [this] { ++ended; };
+        h.interactiveMenu = [] { return -1; };
+        h.chooseBranch = [] { return QStringLiteral("MAIN"); };
+        form = std::make_unique<MainForm>(h);
+        form->show();
+        form->lock();
+    }
+    ~Screen() { Screens() = ScreenTable(); }
+
+    void type(const QString& user, const QString& password)
+    {
+        form->loginPanel()->userField()->setText(user);
+        form->loginPanel()->passwordField()->setText(password);
+        QTest::keyClick(form.get(), Qt::Key_F5);
+    }
+    QList<int> icons() const
+    {
+        QList<int> out;
+        for (int i = 0; i < kIconCount; ++i)
+            if (form->titleBand()->iconVisible(i))
+                out << i;
+        return out;
+    }
+};
+
+}  // namespace
+
+class TestCentralScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void loginByKeysAndTheIcons()
+    {
+        Screen s;
+        QVERIFY(s.form->locked());
+        QCOMPARE(s.icons(), QList<int>{19});
+        // Locked: the icon keys do nothing, F2 does nothing.
+        QTest::keyClick(s.form.get(), Qt::Key_F12, Qt::ControlModifier);
+        QTest::keyClick(s.form.get(), Qt::Key_F2);
+        QVERIFY(s.opened.isEmpty());
+
+        s.type(test::Sandbox::adminName(), "wrong");
+        QVERIFY(s.form->locked());
+        QVERIFY(s.sb.lastBoxText().contains("is not recognized by the server."));
+
+        s.type(test::Sandbox::adminName(), test::Sandbox::adminPassword());
+        QVERIFY(!s.form->locked());
+        QCOMPARE(s.icons(), (QList<int>{13, 19}));
+        QCOMPARE(s.form->titleBand()->branchLine(), QStringLiteral("Test Branch MAIN (MAIN Branch)  "));
+        QCOMPARE(s.form->userCaption(), QStringLiteral("User: admin (Test Administrator)"));
+        QVERIFY(s.form->loginPanel()->passwordField()->text().isEmpty());
+
+        // Ctrl-F6 opens user administration and moves it to the front of the strip.
+        QTest::keyClick(s.form.get(), Qt::Key_F6, Qt::ControlModifier);
+        QCOMPARE(s.opened, QList<int>{13});
+        QVERIFY(settings::GetSetting("MenuOrder", "CentralOrder").startsWith("13"));
+        QVERIFY(s.form->titleBand()->iconGeometry(13).x() < s.form->titleBand()->iconGeometry(19).x());
+        // A hidden icon's key is swallowed and opens nothing.
+        QTest::keyClick(s.form.get(), Qt::Key_F11);
+        QCOMPARE(s.opened, QList<int>{13});
+    }
+
+    void modeTitles_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("inventory") << 1 << "  Inventory System v1.0";
+        QTest::newRow("library") << 2 << "  Data Library Editor v1.0";
+        QTest::newRow("administration") << 3 << "  System Administration v1.0";
+        QTest::newRow("none") << 0 << "  Central Control System";
+    }
+    void modeTitles()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, title);
+        ResetCentralGlobals();
+        CG().VersionText = "v1.0";
+        CG().Mode = mode;
+        test::Sandbox sb;
+        MainForm f(CentralHooks{{}, {}, [] { return -1; }, [] {}, {}});
+        QCOMPARE(f.titleBand()->title(), title);
+        ResetCentralGlobals();
+    }
+
+    void quitAndLock()
+    {
+        Screen s;
+        QFile menu(s.sb.workstation() + "tollgate");
+        QVERIFY(menu.open(QIODevice::WriteOnly));
+        menu.close();
+        menu.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        s.type(test::Sandbox::adminName(), test::Sandbox::adminPassword());
+        // Esc: No = just lock.
+        s.sb.answer(2);
+        QTest::keyClick(s.form.get(), Qt::Key_Escape);
+        QVERIFY(s.form->locked());
+        QVERIFY(G().BranchCode.isEmpty());
+        QCOMPARE(s.icons(), QList<int>{19});
+        QCOMPARE(s.ended, 0);
+        // Locked after a login: a Yes/No question; No keeps running.
+        s.sb.answer(2);
+        QTest::keyClick(s.form.get(), Qt::Key_Escape);
+        QCOMPARE(s.ended, 0);
+        QCOMPARE(s.sb.boxesSeen.back().buttons.size(), 2);
+        s.sb.answer(1);
+        QTest::keyClick(s.form.get(), Qt::Key_Escape);
+        QCOMPARE(s.ended, 1);
+        QCOMPARE(s.started, QStringList{s.sb.workstation() + "tollgate"});
+    }
+
+    void closingBeforeAnyLoginEndsAtOnce()
+    {
+        Screen s;
+        QTest::keyClick(s.form.get(), Qt::Key_Escape);
+        QCOMPARE(s.ended, 1);
+        QVERIFY(s.sb.boxesSeen.empty());
+    }
+
+    void userAdministrationCreatesAndLocks()
+    {
+        test::Sandbox sb;
+        ResetCentralGlobals();
+        CG().Mode = 3;
+        G().CurrentUser = test::Sandbox::adminName();
+        G().BranchCode = QStringLiteral("MAIN");
+        UserForm f;
+        QVERIFY(!f.commandVisible(1));
+        // A refused name asks again; the second is made and selected.
+        sb.answerInput("abc");
+        sb.answer(0);
+        sb.answerInput("Newcomer");
+        f.createUser();
+        QCOMPARE(f.userCombo()->currentText(), QStringLiteral("Newcomer"));
+        QCOMPARE(f.fullNameField()->text(), QStringLiteral("New User"));
+        QVERIFY(f.commandVisible(1) && f.commandVisible(2) && f.commandVisible(3));
+        bool sawNotice = false;
+        for (const auto& r : sb.boxesSeen)
+            if (r.kind == boxes::Request::Information && r.text.contains("Your temporary password is: "))
+                sawNotice = true;
+        QVERIFY(sawNotice);
+        // admin holds every letter but is not the master: only P is locked.
+        QVERIFY(f.box(12)->isEnabled());
+        QVERIFY(f.box(14)->isEnabled());
+        QVERIFY(!f.box(15)->isEnabled());
+        // Administrator checks every box but P.
+        f.box(14)->setChecked(true);
+        f.boxClicked(14);
+        QCOMPARE(f.checkedLetters(), QStringLiteral("ABCDEFGHIJKLMNO"));
+        f.fullNameField()->setText("Nora Lim");
+        f.updateUser();
+        QCOMPARE(sb.value(test::kSystem, "SELECT hospno FROM xPhilhealth WHERE caseno = ?",
+                          {HashCredentialText("Newcomer")}).toString(),
+                 QStringLiteral("ABCDEFGHIJKLMNO"));
+        // Delete asks first; Yes removes him.
+        sb.answer(1);
+        f.deleteUser();
+        QCOMPARE(sb.value(test::kSystem, "SELECT count(*) FROM xPersonnel WHERE description = 'Newcomer'").toInt(), 0);
+        QCOMPARE(f.userCombo()->currentIndex(), 0);
+    }
+
+    void passwordEditorClearsAfterAChange()
+    {
+        test::Sandbox sb;
+        ResetCentralGlobals();
+        sb.addUser("Pat", "old-pw", "D");
+        G().CurrentUser = "Pat";
+        MyUserForm f;
+        f.field(0)->setText("old-pw");
+        f.field(1)->setText("new-pw");
+        f.field(2)->setText("new-pw");
+        f.apply();
+        QVERIFY(sb.lastBoxText().contains("successfully changed."));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(f.field(i)->text().isEmpty());
+        QCOMPARE(CheckLogin(sb.path(test::kSystem), "Pat", "new-pw").status, LoginResult::Ok);
+        // A wrong current password keeps the typed texts.
+        f.field(0)->setText("nope");
+        f.field(1)->setText("other-pw");
+        f.field(2)->setText("other-pw");
+        f.apply();
+        QVERIFY(sb.lastBoxText().contains("is not recognized by the server."));
+        QCOMPARE(f.field(1)->text(), QStringLiteral("other-pw"));
+    }
+};
+
+QTEST_MAIN(TestCentralScreen)
+#include "test_central_screen.moc"
