@@ -25,6 +25,8 @@ WS="$DEMO/workstation"
 SYS="$WS/Systems"
 # The launcher lives in the workstation folder (beside branch.txt), the programs it starts in
 # Systems/. A rebuilt program replaces the workstation's copy, as the launcher's update would.
+# Each program can also be started by hand with the demo's settings, e.g. the control module
+# in system administration: XDG_CONFIG_HOME=demo/config demo/workstation/Systems/Central 3
 for prog in Cashier Central Morvast; do
   if [ -x "$BIN/$prog" ]; then cp -u "$BIN/$prog" "$SYS/"; fi
 done

@@ -371,40 +371,31 @@ UserOutcome checkIn(db::WriteTx& tx, int command, const Operator& op, const QStr
 
 }  // namespace
 
-UserOutcome UserAdmin::mayUpdate(const Operator& op, const QString& name) const
+UserOutcome UserAdmin::may(int command, const Operator& op, const QString& name) const
 {
     try {
         db::WriteTx tx(kSys, systemDb_);
         UserRecord t;
         QString l;
-        return checkIn(tx, kUpdate, op, name, t, l);
+        return checkIn(tx, command, op, name, t, l);
     } catch (const db::DbError& e) {
         return failed(e);
     }
+}
+
+UserOutcome UserAdmin::mayUpdate(const Operator& op, const QString& name) const
+{
+    return may(kUpdate, op, name);
 }
 
 UserOutcome UserAdmin::mayDelete(const Operator& op, const QString& name) const
 {
-    try {
-        db::WriteTx tx(kSys, systemDb_);
-        UserRecord t;
-        QString l;
-        return checkIn(tx, kDelete, op, name, t, l);
-    } catch (const db::DbError& e) {
-        return failed(e);
-    }
+    return may(kDelete, op, name);
 }
 
 UserOutcome UserAdmin::mayReset(const Operator& op, const QString& name) const
 {
-    try {
-        db::WriteTx tx(kSys, systemDb_);
-        UserRecord t;
-        QString l;
-        return checkIn(tx, kReset, op, name, t, l);
-    } catch (const db::DbError& e) {
-        return failed(e);
-    }
+    return may(kReset, op, name);
 }
 
 UserOutcome UserAdmin::update(const Operator& op, const QString& name, const QString& fullName,

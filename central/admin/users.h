@@ -107,6 +107,7 @@ public:
     UserOutcome mayReset(const Operator& op, const QString& name) const;
 
 private:
+    UserOutcome may(int command, const Operator& op, const QString& name) const;
     QString systemDb_;
 };
 
