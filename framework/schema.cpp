@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "framework/files.h"
+#include "framework/searchkey.h"
 #include "platform/db.h"
 #include "platform/log.h"
 
@@ -156,6 +157,7 @@ void EnsureFile(const QString& path, const QString& schema)
         throw;
     }
     c.exec(QStringLiteral("DETACH DATABASE wanted"));
+    search::EnsureSearchKeys(c, schema);
 }
 
 void EnsureServer(const QString& serverDir)

@@ -789,6 +789,11 @@ private:
 
 }  // namespace
 
+void AddDemoUsers(const QString& serverDir)
+{
+    addUsers(filesOf(serverDir).systemDb);
+}
+
 void AddDemoData(const QString& serverDir)
 {
     const Files f = filesOf(serverDir);

@@ -33,6 +33,8 @@ void RecordPath(const QString& serverDir, const QString& path);
 void SeedReserved(const QString& serverDir, const QString& branch, const QString& branchName);
 // Demo data a person can try every screen with.
 void AddDemoData(const QString& serverDir);
+// The demo's users alone (with their known password: demo and bench folders only).
+void AddDemoUsers(const QString& serverDir);
 // Prepares a workstation: wsDir holds branch.txt, wsDir/Systems the programs and Dummy/.
 // Writes the settings key ServerPath\Value. programsFrom: folder whose programs are copied in
 // (may be empty).

@@ -67,5 +67,8 @@ int StressWorker(const QString& dir, int sales, quint64 seed, const QString& tag
 int Run(const QString& dir, int repeat);
 // A grouped report of `lines` lines laid out and written to PDF, repeat times; prints the median.
 int Render(const QString& dir, int lines, int repeat);
+// Parts of run: the search bar keystroke by keystroke, and the login to a ready screen.
+void SearchFigures(int repeat);
+void LoginFigures(int repeat);
 
 }  // namespace tarn::bench

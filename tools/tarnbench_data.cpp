@@ -64,6 +64,7 @@ struct Line {
 
 const char* kLast[] = {"DELA CRUZ", "SANTOS", "REYES", "GARCIA", "MENDOZA", "TORRES", "FLORES", "RAMOS", "CASTILLO",
                        "VILLANUEVA", "AQUINO", "NAVARRO", "BAUTISTA", "GONZALES", "LOPEZ", "FERNANDEZ"};
+const char* kRareLast[] = {"\u00D1U\u00D1EZ", "PE\u00D1A", "MU\u00D1OZ", "IB\u00C1\u00D1EZ", "Z\u00DA\u00D1IGA", "BRIONES"};
 const char* kFirst[] = {"JUAN", "MARIA", "JOSE", "ANA", "PEDRO", "ROSA", "MIGUEL", "LUZ", "CARLOS", "ELENA",
                         "RAMON", "GRACE", "ANTONIO", "JOY", "MARK", "CARMEN"};
 const char* kTowns[] = {"POBLACION", "SAN ISIDRO", "SAN JOSE", "STA. CRUZ", "BAGONG SILANG", "MALIGAYA"};
@@ -129,6 +130,18 @@ void Generator::open(const QString& key, const QString& path, const QString& sch
     }
     for (const std::string& n : names)
         d->exec("DROP INDEX \"" + n + "\"");
+    // So are the search keys: their triggers go, and the schema code fills the keys and the
+    // full-text indexes in one pass when it puts them back.
+    names.clear();
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(d->handle(), "SELECT name FROM sqlite_master WHERE type='trigger'", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    for (const std::string& n : names)
+        d->exec("DROP TRIGGER \"" + n + "\"");
     d->exec("BEGIN");
     dbs_[key] = std::move(d);
     paths_[key] = {path, schema};
@@ -204,7 +217,12 @@ void Generator::people()
     names_.reserve(size_t(clients_));
     for (int i = 0; i < clients_; ++i) {
         const std::string accno = fmt(i % 10 == 0 ? "H%06d" : "T%06d", i);
-        const std::string last = kLast[pick(16)];
+        std::string last = kLast[pick(16)];
+        // Some rarer surnames, with the letters that plain A-Z searches missed, and one rare one.
+        if (i % 97 == 5)
+            last = kRareLast[size_t(i / 97) % std::size(kRareLast)];
+        if (i % 4999 == 7)
+            last = "XIMENO";
         const std::string first = kFirst[pick(16)];
         const std::string middle = chance(20) ? "." : std::string(kLast[pick(16)]);
         const QDate birth = QDate(1940, 1, 1).addDays(pick(29000));
@@ -517,6 +535,8 @@ int MakeData(const QString& dirIn, double scale)
                        QStringLiteral("Bench Administrator")});
     if (!UseServer(dir))
         throw BenchError("the new server folder does not answer");
+    // The demo's users, so that a person can log in on the bench folder (cashier / demo123).
+    setup::AddDemoUsers(dir);
     Generator g(dir, scale);
     g.run();
     std::printf("make-data: scale %g, %d clients, %d receipts, %d invoices, %lld rows in %.1f s\n", scale, g.clients_,

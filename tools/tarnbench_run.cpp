@@ -380,6 +380,8 @@ int Run(const QString& dir, int repeat)
         }
         report("record search (year + seq)", op.engine, op.bare);
     }
+    SearchFigures(std::max(3, repeat / 3));
+    LoginFigures(std::max(3, repeat / 3));
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "framework/startup.h"
 #include "framework/credentials.h"
+#include "framework/schema.h"
 #include "platform/db.h"
 #include "framework/settingkeys.h"
 
@@ -21,6 +22,7 @@ int usage()
     std::fputs("usage:\n"
                "  tarnsetup init SERVER_DIR --branch CODE --branch-name NAME --admin USER --password PASS\n"
                "  tarnsetup demo SERVER_DIR\n"
+               "  tarnsetup upgrade SERVER_DIR\n"
                "  tarnsetup workstation WS_DIR --server SERVER_DIR --branch CODE\n"
                "  tarnsetup serverpath SERVER_DIR [--path PATH]   (the path every workstation must use)\n"
                "  tarnsetup master-password    (reads the new password from standard input)\n",
@@ -86,6 +88,17 @@ int main(int argc, char** argv)
             tarn::setup::AddDemoData(dir);
             tarn::setup::AddDemoSales(dir);
             std::printf("demo data added to %s\n", qPrintable(dir));
+        } else if (cmd == QLatin1String("upgrade")) {
+            // An existing folder gets what later versions added (tables, columns, indexes,
+            // search keys); rows are kept, keys are filled once.
+            if (args.size() != 3)
+                return usage();
+            if (!QFileInfo(dir + QStringLiteral("/Tarnholt/tarnholt.mdb")).isFile()) {
+                std::fprintf(stderr, "tarnsetup: no server folder at %s\n", qPrintable(dir));
+                return 1;
+            }
+            tarn::schema::EnsureServer(tarn::setup::WithSlash(dir));
+            std::printf("server folder up to date: %s\n", qPrintable(dir));
         } else if (cmd == QLatin1String("workstation")) {
             QMap<QString, QString> o;
             const QStringList names{"server", "branch"};

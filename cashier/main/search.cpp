@@ -5,6 +5,7 @@
 #include "cashier/main/viewer.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "framework/searchkey.h"
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/money.h"
@@ -81,52 +82,204 @@ QString gridCaption(const QString& stored, const QString& encoder)
            QStringLiteral("     (Encoded by: ") + encoderShown(encoder) + QStringLiteral(")");
 }
 
-// The WHERE part of the client queries for one typed key.
-QString clientWhere(const QString& k, QVariantList& params)
+// How many matches make a condition "common": below it, every match is read from the
+// condition's own index and sorted; from it on, the name order is walked until 30 match,
+// which then takes at most a few thousand steps.
+constexpr int kCommon = 2000;
+
+struct Condition {
+    QString index;  // the index that serves it
+    QString where;  // on the folded key columns
+    QVariantList params;
+    bool walked = false;  // its index is already in the wanted order
+};
+
+struct ClientHit {
+    qint64 id = 0;
+    QString last, first, middle;  // the keys, for the name order
+};
+
+bool nameOrder(const ClientHit& a, const ClientHit& b)
 {
-    QDate d;
-    switch (ClassifyKey(k, &d)) {
-    case KeyKind::Date:
-        params << dates::Iso(d);
-        return QStringLiteral("birthdate = ?");
-    case KeyKind::Number:
-        params << QStringLiteral("%") + db::likeEscape(k);
-        return QStringLiteral("accno LIKE ? ESCAPE '\\'");
-    case KeyKind::Text:
-        break;
-    }
-    const QString starts = db::likeStartsWith(k);
-    params << starts << starts << starts << starts << starts << k << k << starts << starts << k << k;
-    return QStringLiteral(
-        "(lastname || ', ' || firstname || ' (' || middlename || ')' LIKE ? ESCAPE '\\' "
-        "OR lastname || ', ' || firstname || ' ' || middlename LIKE ? ESCAPE '\\' "
-        "OR lastname LIKE ? ESCAPE '\\' OR firstname LIKE ? ESCAPE '\\' OR middlename LIKE ? ESCAPE '\\' "
-        "OR sex = ? OR civilstatus = ? OR muncity LIKE ? ESCAPE '\\' OR province LIKE ? ESCAPE '\\' "
-        "OR barangay = ? OR streetno = ?)");
+    if (a.last != b.last)
+        return a.last < b.last;
+    if (a.first != b.first)
+        return a.first < b.first;
+    if (a.middle != b.middle)
+        return a.middle < b.middle;
+    return a.id < b.id;
 }
 
-// The WHERE/ORDER part of the receipt and invoice queries.
-QString documentWhere(const QString& k, const QString& numberCol, const QString& dateCol, const QString& textCol,
-                      const QString& prefix, QVariantList& params, bool& impossible)
+Condition range(const QString& index, const QString& column, const QString& key)
 {
-    impossible = false;
+    const QString end = search::PrefixEnd(key);
+    if (end.isEmpty())
+        return {index, column + QStringLiteral(" >= ?"), {key}};
+    return {index, QStringLiteral("%1 >= ? AND %1 < ?").arg(column), {key, end}};
+}
+
+Condition equal(const QString& index, const QString& column, const QString& key)
+{
+    return {index, column + QStringLiteral(" = ?"), {key}};
+}
+
+// The client conditions of one typed key, each with the index that answers it.
+std::vector<Condition> clientConditions(const QString& k)
+{
     QDate d;
     switch (ClassifyKey(k, &d)) {
     case KeyKind::Date:
-        params << dates::Iso(d) << dates::Iso(d.addDays(1));
-        return QStringLiteral("%1 >= ? AND %1 < ? ORDER BY %1 DESC, %2").arg(dateCol, numberCol);
+        return {equal(QStringLiteral("Patient_birthkey"), QStringLiteral("birthdate"), dates::Iso(d))};
+    case KeyKind::Number:
+        // "Ends with" is "starts with" on the reversed account number.
+        return {range(QStringLiteral("Patient_accrev"), QStringLiteral("accrev"), search::Reversed(k))};
+    case KeyKind::Text:
+        break;
+    }
+    const QString key = search::FoldKey(k);
+    std::vector<Condition> out;
+    const int comma = int(key.indexOf(QLatin1Char(',')));
+    if (comma < 0) {
+        // Without a comma the two display names start with the text exactly when the last
+        // name does.
+        out.push_back(range(QStringLiteral("Patient_namekey"), QStringLiteral("lastkey"), key));
+    } else {
+        // A display name that starts with the text has a last name that starts with the
+        // text before its first comma: that part ranges over the name index.
+        Condition c = range(QStringLiteral("Patient_namekey"), QStringLiteral("lastkey"), key.left(comma));
+        const qint64 n = key.toUcs4().size();
+        c.where += QStringLiteral(
+            " AND (substr(lastkey || ', ' || firstkey || ' (' || midkey || ')', 1, ?) = ? "
+            "OR substr(lastkey || ', ' || firstkey || ' ' || midkey, 1, ?) = ? OR substr(lastkey, 1, ?) = ?)");
+        c.params << n << key << n << key << n << key;
+        out.push_back(c);
+    }
+    out.back().walked = true;
+    out.push_back(range(QStringLiteral("Patient_firstkey"), QStringLiteral("firstkey"), key));
+    out.push_back(range(QStringLiteral("Patient_midkey"), QStringLiteral("midkey"), key));
+    out.push_back(equal(QStringLiteral("Patient_sexkey"), QStringLiteral("sexkey"), key));
+    out.push_back(equal(QStringLiteral("Patient_civilkey"), QStringLiteral("civilkey"), key));
+    out.push_back(range(QStringLiteral("Patient_citykey"), QStringLiteral("citykey"), key));
+    out.push_back(range(QStringLiteral("Patient_provkey"), QStringLiteral("provkey"), key));
+    out.push_back(equal(QStringLiteral("Patient_brgykey"), QStringLiteral("brgykey"), key));
+    out.push_back(equal(QStringLiteral("Patient_streetkey"), QStringLiteral("streetkey"), key));
+    return out;
+}
+
+void firstThirty(db::Connection& c, const QString& index, const QString& where, const QVariantList& params,
+                 std::vector<ClientHit>& hits)
+{
+    for (const db::Row& r : c.rows(QStringLiteral("SELECT rowid AS id, lastkey, firstkey, midkey FROM Patient INDEXED BY ") +
+                                       index + QStringLiteral(" WHERE ") + where +
+                                       QStringLiteral(" ORDER BY lastkey, firstkey, midkey LIMIT 30"),
+                                   params))
+        hits.push_back({r.integer(QStringLiteral("id")), r.text(QStringLiteral("lastkey")),
+                        r.text(QStringLiteral("firstkey")), r.text(QStringLiteral("midkey"))});
+}
+
+// The first 30 clients in name order that meet any of the conditions: one top 30 per
+// condition, their union sorted and cut again.
+std::vector<db::Row> clientRows(db::Connection& c, const std::vector<Condition>& conds)
+{
+    std::vector<ClientHit> hits;
+    QStringList common;
+    QVariantList commonParams;
+    for (const Condition& cond : conds) {
+        if (!cond.walked) {
+            const qint64 n = c.value(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM Patient INDEXED BY ") + cond.index +
+                                         QStringLiteral(" WHERE ") + cond.where + QStringLiteral(" LIMIT %1)").arg(kCommon),
+                                     cond.params)
+                                 .toLongLong();
+            if (n == 0)
+                continue;
+            if (n >= kCommon) {
+                common << QStringLiteral("(") + cond.where + QStringLiteral(")");
+                commonParams << cond.params;
+                continue;
+            }
+        }
+        firstThirty(c, cond.index, cond.where, cond.params, hits);
+    }
+    if (!common.isEmpty())
+        firstThirty(c, QStringLiteral("Patient_namekey"), common.join(QStringLiteral(" OR ")), commonParams, hits);
+    std::sort(hits.begin(), hits.end(), nameOrder);
+    hits.erase(std::unique(hits.begin(), hits.end(), [](const ClientHit& a, const ClientHit& b) { return a.id == b.id; }),
+               hits.end());
+    if (hits.size() > size_t(kMaxRows))
+        hits.resize(kMaxRows);
+    if (hits.empty())
+        return {};
+    QStringList marks;
+    QVariantList ids;
+    for (const ClientHit& h : hits) {
+        marks << QStringLiteral("?");
+        ids << h.id;
+    }
+    std::vector<db::Row> rows = c.rows(QStringLiteral("SELECT rowid AS id, accno, lastname, firstname, middlename FROM Patient "
+                                                      "WHERE rowid IN (") +
+                                           marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                       ids);
+    std::vector<db::Row> ordered;
+    for (const ClientHit& h : hits)
+        for (const db::Row& r : rows)
+            if (r.integer(QStringLiteral("id")) == h.id)
+                ordered.push_back(r);
+    return ordered;
+}
+
+struct DocumentKind {
+    QString table, number, date, key, prefix, who;
+};
+
+const DocumentKind& documentKind(bool receipts)
+{
+    static const DocumentKind r{QStringLiteral("officialreceipt"), QStringLiteral("orno"), QStringLiteral("ordate"),
+                                QStringLiteral("payorkey"), QStringLiteral("OR"), QStringLiteral("payor")};
+    static const DocumentKind a{QStringLiteral("arvoucher"), QStringLiteral("arno"), QStringLiteral("ardate"),
+                                QStringLiteral("explkey"), QStringLiteral("AR"), QStringLiteral("explanation")};
+    return receipts ? r : a;
+}
+
+// Up to 30 documents of one typed key: by date, by number, or by a text their payor or
+// explanation contains (folded), in the order of that text.
+std::vector<db::Row> documentRows(db::Connection& c, const DocumentKind& kind, const QString& k)
+{
+    const QString select = QStringLiteral("SELECT %1 AS no, %2 AS dt, %3 AS who FROM %4 ")
+                               .arg(kind.number, kind.date, kind.who, kind.table);
+    QDate d;
+    switch (ClassifyKey(k, &d)) {
+    case KeyKind::Date:
+        return c.rows(select + QStringLiteral("WHERE %1 >= ? AND %1 < ? ORDER BY %1 DESC, %2 LIMIT 30").arg(kind.date, kind.number),
+                      {dates::Iso(d), dates::Iso(d.addDays(1))});
     case KeyKind::Number: {
-        const QString no = DocumentNumber(prefix, k);
+        const QString no = DocumentNumber(kind.prefix, k);
         if (no.isEmpty())
-            impossible = true;
-        params << no;
-        return QStringLiteral("%1 = ? ORDER BY %1 DESC").arg(numberCol);
+            return {};
+        return c.rows(select + QStringLiteral("WHERE %1 = ? LIMIT 30").arg(kind.number), {no});
     }
     case KeyKind::Text:
         break;
     }
-    params << db::likeContains(k);
-    return QStringLiteral("%1 LIKE ? ESCAPE '\\' ORDER BY %1, %2").arg(textCol, numberCol);
+    const QString key = search::FoldKey(k);
+    const QString order = QStringLiteral(" ORDER BY %1, %2 LIMIT 30").arg(kind.key, kind.number);
+    const QString contains = QStringLiteral("instr(%1, ?) > 0").arg(kind.key);
+    // The trigram index finds the documents of a text of three letters or more; when they
+    // are many, the order of the text is walked instead and stops at the 30th.
+    if (key.toUcs4().size() >= 3) {
+        const QString text = kind.table + QStringLiteral("_text");
+        const qint64 n = c.value(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH ? LIMIT %2)")
+                                     .arg(text)
+                                     .arg(kCommon),
+                                 {search::Phrase(key)})
+                             .toLongLong();
+        if (n == 0)
+            return {};
+        if (n < kCommon)
+            return c.rows(select + QStringLiteral("WHERE rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?) AND ").arg(text) +
+                              contains + order,
+                          {search::Phrase(key), key});
+    }
+    return c.rows(select + QStringLiteral("INDEXED BY %1_%2 WHERE ").arg(kind.table, kind.key) + contains + order, {key});
 }
 
 }  // namespace
@@ -205,31 +358,16 @@ SuggestionList LoadSearch(int mode, const QString& text)
     try {
         switch (mode) {
         case SearchClients: {
-            QVariantList params;
-            const QString where = clientWhere(k, params);
             db::Connection c = db::Connection::open(g.MainDataDb, true);
-            for (const db::Row& r : c.rows(QStringLiteral("SELECT accno, lastname, firstname, middlename FROM patient WHERE ") +
-                                               where + QStringLiteral(" ORDER BY lastname, firstname, middlename LIMIT 30"),
-                                           params))
+            for (const db::Row& r : clientRows(c, clientConditions(k)))
                 list.entries.push_back({fullDisplayName(r), r.text(QStringLiteral("accno"))});
             break;
         }
         case SearchReceipts:
         case SearchInvoices: {
             const bool receipts = mode == SearchReceipts;
-            QVariantList params;
-            bool impossible = false;
-            const QString where =
-                receipts ? documentWhere(k, QStringLiteral("orno"), QStringLiteral("ordate"), QStringLiteral("payor"),
-                                         QStringLiteral("OR"), params, impossible)
-                         : documentWhere(k, QStringLiteral("arno"), QStringLiteral("ardate"), QStringLiteral("explanation"),
-                                         QStringLiteral("AR"), params, impossible);
-            if (impossible)
-                break;
             db::Connection c = db::Connection::open(g.BookDb, true);
-            const QString sql = receipts ? QStringLiteral("SELECT orno AS no, ordate AS dt, payor AS who FROM officialreceipt WHERE ")
-                                         : QStringLiteral("SELECT arno AS no, ardate AS dt, explanation AS who FROM arvoucher WHERE ");
-            for (const db::Row& r : c.rows(sql + where + QStringLiteral(" LIMIT 30"), params)) {
+            for (const db::Row& r : documentRows(c, documentKind(receipts), k)) {
                 const QString no = r.text(QStringLiteral("no"));
                 const QString who = receipts ? PayorName(r.text(QStringLiteral("who")))
                                              : InvoiceClientName(r.text(QStringLiteral("who")));
@@ -240,24 +378,26 @@ SuggestionList LoadSearch(int mode, const QString& text)
             break;
         }
         case SearchRates: {
-            const QString like = db::likeContains(k);
+            // One query: each item with its cash rate (room "200"), 0 where it has none.
+            const QString key = search::FoldKey(k);
             db::Connection c = db::Connection::open(g.TarnFileDb, true);
-            const QString part = QStringLiteral("SELECT description || ' - %1' || code AS names FROM %2 WHERE description "
-                                                "LIKE ? ESCAPE '\\' AND active = 1 AND fscode <> ''");
-            const QString sql = part.arg(QStringLiteral("L"), QStringLiteral("xLabCode")) + QStringLiteral(" UNION ") +
-                                part.arg(QStringLiteral("R"), QStringLiteral("xRadioCode")) + QStringLiteral(" UNION ") +
-                                part.arg(QStringLiteral("O"), QStringLiteral("xOtherCode")) +
+            const QString part = QStringLiteral(
+                "SELECT x.description || ' - %1' || x.code AS names, (SELECT r.rates FROM %3 r WHERE r.code = x.code AND "
+                "r.roomcode = '200' LIMIT 1) AS rate FROM %2 x WHERE instr(x.desckey, ?) > 0 AND x.active = 1 AND "
+                "x.fscode <> ''");
+            const QString sql = part.arg(QStringLiteral("L"), QStringLiteral("xLabCode"), QStringLiteral("xLabRate")) +
+                                QStringLiteral(" UNION ") +
+                                part.arg(QStringLiteral("R"), QStringLiteral("xRadioCode"), QStringLiteral("xRadioRate")) +
+                                QStringLiteral(" UNION ") +
+                                part.arg(QStringLiteral("O"), QStringLiteral("xOtherCode"), QStringLiteral("xOtherRate")) +
                                 QStringLiteral(" ORDER BY names LIMIT 30");
-            const auto rows = c.rows(sql, {like, like, like});
-            for (const db::Row& r : rows) {
+            for (const db::Row& r : c.rows(sql, {key, key, key})) {
                 const QString names = r.text(QStringLiteral("names"));
                 if (names.size() < 10)
                     continue;
-                const QString code = names.right(6);
-                const QChar letter = names.at(names.size() - 7);
-                const int kind = letter == QLatin1Char('L') ? 1 : letter == QLatin1Char('R') ? 2 : 3;
-                const double rate = GetRoomRates(code, kind, QStringLiteral("200"));
-                list.entries.push_back({names.left(names.size() - 10) + QStringLiteral(" - P") + money::Format(rate), {}});
+                list.entries.push_back({names.left(names.size() - 10) + QStringLiteral(" - P") +
+                                            money::Format(r[QStringLiteral("rate")].toDouble()),
+                                        {}});
             }
             break;
         }

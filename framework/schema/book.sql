@@ -22,10 +22,15 @@ CREATE TABLE IF NOT EXISTS officialreceipt (
     -- check date (or card swipe date) as text: 'mmmm d, yyyy' when posted,
     -- 'mm/dd/yyyy' after an edit. Parse it before comparing.
     checkdate TEXT COLLATE NOCASE,
-    checkbank TEXT COLLATE NOCASE
+    checkbank TEXT COLLATE NOCASE,
+    -- search key, written by the schema's triggers only: payor folded (case of every letter,
+    -- composed accents)
+    payorkey TEXT
 );
 CREATE UNIQUE INDEX IF NOT EXISTS officialreceipt_orno ON officialreceipt (orno);
 CREATE INDEX IF NOT EXISTS officialreceipt_ordate ON officialreceipt (ordate);
+-- The receipt search's order, walked when a text is common.
+CREATE INDEX IF NOT EXISTS officialreceipt_payorkey ON officialreceipt (payorkey, orno);
 -- The next receipt number is drawn from the numeric value of the last seven characters.
 CREATE INDEX IF NOT EXISTS officialreceipt_number ON officialreceipt (CAST(substr(orno, -7) AS INTEGER));
 
@@ -42,11 +47,14 @@ CREATE TABLE IF NOT EXISTS arvoucher (
     source TEXT COLLATE NOCASE,
     -- "CLINICAL CHARGES of " (or LABORATORY, RADIOLOGY, PHARMACY) + name + " - " + account number
     explanation TEXT COLLATE NOCASE,
-    encoder TEXT COLLATE NOCASE
+    encoder TEXT COLLATE NOCASE,
+    -- search key, written by the schema's triggers only: explanation folded
+    explkey TEXT
 );
 CREATE UNIQUE INDEX IF NOT EXISTS arvoucher_arno ON arvoucher (arno);
 CREATE INDEX IF NOT EXISTS arvoucher_ardate ON arvoucher (ardate);
 CREATE INDEX IF NOT EXISTS arvoucher_caseno ON arvoucher (caseno);
+CREATE INDEX IF NOT EXISTS arvoucher_explkey ON arvoucher (explkey, arno);
 -- The next invoice number is drawn from the numeric value of the last seven characters.
 CREATE INDEX IF NOT EXISTS arvoucher_number ON arvoucher (CAST(substr(arno, -7) AS INTEGER));
 
@@ -74,6 +82,8 @@ CREATE INDEX IF NOT EXISTS ledger_refno ON ledger (refno);
 CREATE INDEX IF NOT EXISTS ledger_idcode ON ledger (idcode);
 CREATE INDEX IF NOT EXISTS ledger_fscode_dates ON ledger (fscode, dates);
 CREATE INDEX IF NOT EXISTS ledger_dates ON ledger (dates);
+-- The vault cash: posted lines of the cash accounts, summed from the index alone.
+CREATE INDEX IF NOT EXISTS ledger_cash ON ledger (dates, fscode, posted, debit, credit) WHERE posted = 1 AND fscode IN ('1101', '1102', '1103', '1301');
 
 -- Documents of the accounting modules. The cash ledger report reads their
 -- numbers, dates and explanations.

@@ -34,11 +34,36 @@ CREATE TABLE IF NOT EXISTS Patient (
     -- index card number, seven digits zero-padded (0000000 when none)
     opdindex TEXT COLLATE NOCASE,
     -- user who saved the client
-    encoder TEXT COLLATE NOCASE
+    encoder TEXT COLLATE NOCASE,
+    -- Search keys, written by the schema's triggers only: the columns above folded (case of
+    -- every letter, composed accents), and the account number reversed.
+    lastkey TEXT,
+    firstkey TEXT,
+    midkey TEXT,
+    sexkey TEXT,
+    civilkey TEXT,
+    citykey TEXT,
+    provkey TEXT,
+    brgykey TEXT,
+    streetkey TEXT,
+    accrev TEXT
 );
 CREATE UNIQUE INDEX IF NOT EXISTS Patient_accno ON Patient (accno);
 CREATE INDEX IF NOT EXISTS Patient_lastname_firstname_middlename ON Patient (lastname, firstname, middlename);
 CREATE INDEX IF NOT EXISTS Patient_birthdate ON Patient (birthdate);
+-- The client search: the name order, and one index per searched column that also holds the
+-- name order, so the first 30 of a condition come from the index alone.
+CREATE INDEX IF NOT EXISTS Patient_namekey ON Patient (lastkey, firstkey, midkey);
+CREATE INDEX IF NOT EXISTS Patient_firstkey ON Patient (firstkey, lastkey, midkey);
+CREATE INDEX IF NOT EXISTS Patient_midkey ON Patient (midkey, lastkey, firstkey);
+CREATE INDEX IF NOT EXISTS Patient_sexkey ON Patient (sexkey, lastkey, firstkey, midkey);
+CREATE INDEX IF NOT EXISTS Patient_civilkey ON Patient (civilkey, lastkey, firstkey, midkey);
+CREATE INDEX IF NOT EXISTS Patient_citykey ON Patient (citykey, lastkey, firstkey, midkey);
+CREATE INDEX IF NOT EXISTS Patient_provkey ON Patient (provkey, lastkey, firstkey, midkey);
+CREATE INDEX IF NOT EXISTS Patient_brgykey ON Patient (brgykey, lastkey, firstkey, midkey);
+CREATE INDEX IF NOT EXISTS Patient_streetkey ON Patient (streetkey, lastkey, firstkey, midkey);
+CREATE INDEX IF NOT EXISTS Patient_accrev ON Patient (accrev, lastkey, firstkey, midkey);
+CREATE INDEX IF NOT EXISTS Patient_birthkey ON Patient (birthdate, lastkey, firstkey, midkey);
 
 -- Clinic cases, one per admission or visit.
 CREATE TABLE IF NOT EXISTS ClinicRecords (

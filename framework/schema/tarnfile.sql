@@ -15,7 +15,10 @@ CREATE TABLE IF NOT EXISTS xLabCode (
     -- 0/1, only active items with an account code are sold
     active INTEGER DEFAULT 0,
     -- income account (fscodes.code). Empty means the default account of the kind.
-    fscode TEXT COLLATE NOCASE
+    fscode TEXT COLLATE NOCASE,
+    -- search keys, written by the schema's triggers only: description and typedesc folded
+    desckey TEXT,
+    typekey TEXT
 );
 CREATE UNIQUE INDEX IF NOT EXISTS xLabCode_code ON xLabCode (code);
 CREATE INDEX IF NOT EXISTS xLabCode_description ON xLabCode (description);
@@ -32,7 +35,10 @@ CREATE TABLE IF NOT EXISTS xRadioCode (
     -- 0/1, only active items with an account code are sold
     active INTEGER DEFAULT 0,
     -- income account (fscodes.code). Empty means the default account of the kind.
-    fscode TEXT COLLATE NOCASE
+    fscode TEXT COLLATE NOCASE,
+    -- search keys, written by the schema's triggers only: description and typedesc folded
+    desckey TEXT,
+    typekey TEXT
 );
 CREATE UNIQUE INDEX IF NOT EXISTS xRadioCode_code ON xRadioCode (code);
 CREATE INDEX IF NOT EXISTS xRadioCode_description ON xRadioCode (description);
@@ -49,7 +55,10 @@ CREATE TABLE IF NOT EXISTS xOtherCode (
     -- 0/1, only active items with an account code are sold
     active INTEGER DEFAULT 0,
     -- income account (fscodes.code). Empty means the default account of the kind.
-    fscode TEXT COLLATE NOCASE
+    fscode TEXT COLLATE NOCASE,
+    -- search keys, written by the schema's triggers only: description and typedesc folded
+    desckey TEXT,
+    typekey TEXT
 );
 CREATE UNIQUE INDEX IF NOT EXISTS xOtherCode_code ON xOtherCode (code);
 CREATE INDEX IF NOT EXISTS xOtherCode_description ON xOtherCode (description);

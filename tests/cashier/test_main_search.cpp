@@ -5,6 +5,7 @@
 #include "cashier/cashierglobals.h"
 #include "cashier/main/search.h"
 #include "framework/globals.h"
+#include "framework/helpers.h"
 
 #include <QtTest>
 
@@ -102,6 +103,99 @@ private slots:
         QVERIFY(!ExecSearch(SearchClients, QStringLiteral("T999999")).found);
     }
 
+    // Typed texts against stored names: the suggestions the search's rules give, in order.
+    void typedTexts()
+    {
+        test::Sandbox sb;
+        test::addClient(sb, QStringLiteral("T000101"), QStringLiteral("SANTOS"), QStringLiteral("JUAN"), QStringLiteral("CRUZ"),
+                        QStringLiteral("1975-03-15"), QStringLiteral("MALE"), QStringLiteral("SINGLE"), QStringLiteral("12"),
+                        QStringLiteral("POBLACION"), QStringLiteral("SAN PEDRO"), QStringLiteral("LAGUNA"));
+        test::addClient(sb, QStringLiteral("T000102"), QStringLiteral("SANTOS"), QStringLiteral("JOS\u00C9"),
+                        QStringLiteral("REYES"));
+        test::addClient(sb, QStringLiteral("T000103"), QStringLiteral("\u00D1U\u00D1EZ"), QStringLiteral("MARIA"),
+                        QStringLiteral("DELA CRUZ"), QStringLiteral("1960-01-01"), QStringLiteral("FEMALE"),
+                        QStringLiteral("WIDOW"));
+        test::addClient(sb, QStringLiteral("T000104"), QStringLiteral("O`BRIEN"), QStringLiteral("SEAN"), QStringLiteral("."));
+        test::addClient(sb, QStringLiteral("T000105"), QStringLiteral("DE_LEON"), QStringLiteral("ANA"), QStringLiteral("."));
+        test::addClient(sb, QStringLiteral("T000106"), QStringLiteral("DEXLEON"), QStringLiteral("ANA"), QStringLiteral("."),
+                        QStringLiteral("1980-05-12"), QStringLiteral("MALE"), QStringLiteral("SINGLE"), QStringLiteral("100%"));
+        test::addClient(sb, QStringLiteral("T001234"), QStringLiteral("REYES"), QStringLiteral("ANA"), QStringLiteral("."));
+        struct Case {
+            const char* what;
+            QString typed;
+            QStringList shown;
+        };
+        const QString jose = QStringLiteral("SANTOS, JOS\u00C9 (REYES)");
+        const QString juan = QStringLiteral("SANTOS, JUAN (CRUZ)");
+        const QString nunez = QStringLiteral("\u00D1U\u00D1EZ, MARIA (DELA CRUZ)");
+        const Case cases[] = {
+            {"last name, lower case", QStringLiteral("santos"), QStringList{jose, juan}},
+            {"display name to the comma", QStringLiteral("SANTOS, J"), QStringList{jose, juan}},
+            {"display name with middle", QStringLiteral("santos, juan c"), QStringList{juan}},
+            {"display name with bracket", QStringLiteral("SANTOS, JUAN ("), QStringList{juan}},
+            {"enye lower", QStringLiteral("\u00F1u\u00F1ez"), QStringList{nunez}},
+            {"enye upper", QStringLiteral("\u00D1U\u00D1EZ"), QStringList{nunez}},
+            {"enye decomposed", QStringLiteral("N\u0303U"), QStringList{nunez}},
+            {"accent precomposed", QStringLiteral("jos\u00E9"), QStringList{jose}},
+            {"accent combining", QStringLiteral("JOSE\u0301"), QStringList{jose}},
+            {"no accent is another letter", QStringLiteral("jose"), QStringList{}},
+            {"apostrophe", QStringLiteral("o'brien"), QStringList{QStringLiteral("O`BRIEN, SEAN (.)")}},
+            {"underscore literal", QStringLiteral("de_"), QStringList{QStringLiteral("DE_LEON, ANA (.)")}},
+            {"percent literal", QStringLiteral("%"), QStringList{}},
+            {"street with percent", QStringLiteral("100%"), QStringList{QStringLiteral("DEXLEON, ANA (.)")}},
+            {"account number end", QStringLiteral("1234"), QStringList{QStringLiteral("REYES, ANA (.)")}},
+            {"birth date", QStringLiteral("03/15/1975"), QStringList{juan}},
+            {"middle name", QStringLiteral("dela"), QStringList{nunez}},
+            {"town prefix", QStringLiteral("san p"), QStringList{juan}},
+            {"province prefix", QStringLiteral("lag"), QStringList{juan}},
+            {"barangay whole", QStringLiteral("poblacion"), QStringList{juan}},
+            {"barangay part", QStringLiteral("poblac"), QStringList{}},
+            {"civil status", QStringLiteral("widow"), QStringList{nunez}},
+            {"nobody", QStringLiteral("xyz"), QStringList{}},
+        };
+        for (const Case& c : cases)
+            QVERIFY2(texts(LoadSearch(SearchClients, CleanText(c.typed))) == c.shown,
+                     qPrintable(QLatin1String(c.what) + QStringLiteral(": ") +
+                                texts(LoadSearch(SearchClients, CleanText(c.typed))).join(QStringLiteral(" | "))));
+    }
+
+    // More matches than the list holds: the first 30 in name order, whether a condition is
+    // rare (read whole from its index) or shared by most clients (the name order walked).
+    void firstThirtyInNameOrder()
+    {
+        test::Sandbox sb;
+        db::Connection c = sb.open(test::kMainData);
+        c.exec(QStringLiteral("BEGIN"));
+        for (int i = 2099; i >= 0; --i)
+            c.exec(QStringLiteral("INSERT INTO patient (accno, lastname, firstname, middlename, muncity) "
+                                                    "VALUES (?, 'ZAMORA', ?, '.', 'SAN JOSE')"),
+                    {QStringLiteral("T%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'))});
+        for (int i = 39; i >= 0; --i)
+            c.exec(QStringLiteral("INSERT INTO patient (accno, lastname, firstname, middlename, muncity) "
+                                                    "VALUES (?, 'GARCIA', ?, '.', 'CALAMBA')"),
+                    {QStringLiteral("H%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0'))});
+        for (int i = 1; i <= 3; ++i)
+            c.exec(QStringLiteral("INSERT INTO patient (accno, lastname, firstname, middlename, muncity) "
+                                                    "VALUES (?, 'SAN JUAN', ?, '.', 'CALAMBA')"),
+                    {QStringLiteral("S00000%1").arg(i), QStringLiteral("B%1").arg(i)});
+        c.exec(QStringLiteral("COMMIT"));
+        auto expect = [](const QString& last, const QString& letter, int width) {
+            QStringList out;
+            for (int i = 0; i < 30; ++i)
+                out << last + QStringLiteral(", ") + letter + QStringLiteral("%1").arg(i, width, 10, QLatin1Char('0')) +
+                           QStringLiteral(" (.)");
+            return out;
+        };
+        QCOMPARE(texts(LoadSearch(SearchClients, QStringLiteral("garcia"))), expect(QStringLiteral("GARCIA"), "A", 2));
+        QCOMPARE(texts(LoadSearch(SearchClients, QStringLiteral("calam"))), expect(QStringLiteral("GARCIA"), "A", 2));
+        QCOMPARE(texts(LoadSearch(SearchClients, QStringLiteral("zamora, p"))), expect(QStringLiteral("ZAMORA"), "P", 4));
+        // The last names that start with the text and the town most clients share meet: the
+        // union is cut to the first 30 again.
+        QStringList both{QStringLiteral("SAN JUAN, B1 (.)"), QStringLiteral("SAN JUAN, B2 (.)"), QStringLiteral("SAN JUAN, B3 (.)")};
+        both << expect(QStringLiteral("ZAMORA"), "P", 4).mid(0, 27);
+        QCOMPARE(texts(LoadSearch(SearchClients, QStringLiteral("san j"))), both);
+    }
+
     void receipts()
     {
         test::Sandbox sb;
@@ -119,6 +213,17 @@ private slots:
         QCOMPARE(LoadSearch(SearchReceipts, QStringLiteral("03/02/2026")).entries.size(), size_t(2));
         QCOMPARE(LoadSearch(SearchReceipts, QStringLiteral("bautista")).entries.size(), size_t(1));
         QVERIFY(LoadSearch(SearchReceipts, QStringLiteral("12.5")).empty());
+        // Text inside the payor, in any case and spelling, long or short.
+        test::addReceipt(sb, QStringLiteral("0000014"), QStringLiteral("\u00D1U\u00D1EZ, MARIA - T000103"),
+                         QStringLiteral("2026-03-06 10:00:00"), one);
+        for (const QString& typed : {QStringLiteral("\u00F1u\u00F1"), QStringLiteral("U\u00D1E"), QStringLiteral("N\u0303U"),
+                                     QStringLiteral("\u00F1U"), QStringLiteral("maria")})
+            QCOMPARE(texts(LoadSearch(SearchReceipts, typed)),
+                     QStringList{QStringLiteral("\u00D1U\u00D1EZ, MARIA (03/06/2026) - OR0000014")});
+        QCOMPARE(texts(LoadSearch(SearchReceipts, QStringLiteral("es"))),
+                 (QStringList{QStringLiteral("CRUZ, ANA (REYES) (03/02/2026) - OR0000012"),
+                              QStringLiteral("WALK IN GUEST (03/02/2026) - OR0040000")}));
+        QVERIFY(LoadSearch(SearchReceipts, QStringLiteral("%")).empty());
         QCOMPARE(LoadSearch(SearchReceipts, QStringLiteral("12")).entries[0].key, QStringLiteral("0000012"));
 
         G().CurrentUser = QStringLiteral("anna");

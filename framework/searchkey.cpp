@@ -1,0 +1,348 @@
+#include "searchkey.h"
+
+#include "platform/db.h"
+#include "platform/log.h"
+
+#include <QSet>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace tarn::search {
+
+namespace {
+
+// One searched table: its source columns and the folded key kept beside each.
+struct Keyed {
+    const char* schema;
+    const char* table;
+    std::vector<std::pair<const char*, const char*>> columns;  // source, key
+    bool fullText;       // a trigram index over the (single) key, for "contains" searches
+    bool reversedAccno;  // accrev = accno reversed, for "ends with" searches
+};
+
+const std::vector<Keyed>& keyedTables()
+{
+    static const std::vector<Keyed> t = {
+        {"maindata",
+         "Patient",
+         {{"lastname", "lastkey"},
+          {"firstname", "firstkey"},
+          {"middlename", "midkey"},
+          {"sex", "sexkey"},
+          {"civilstatus", "civilkey"},
+          {"muncity", "citykey"},
+          {"province", "provkey"},
+          {"barangay", "brgykey"},
+          {"streetno", "streetkey"}},
+         false,
+         true},
+        {"book", "officialreceipt", {{"payor", "payorkey"}}, true, false},
+        {"book", "arvoucher", {{"explanation", "explkey"}}, true, false},
+        {"tarnfile", "xLabCode", {{"description", "desckey"}, {"typedesc", "typekey"}}, false, false},
+        {"tarnfile", "xRadioCode", {{"description", "desckey"}, {"typedesc", "typekey"}}, false, false},
+        {"tarnfile", "xOtherCode", {{"description", "desckey"}, {"typedesc", "typekey"}}, false, false},
+    };
+    return t;
+}
+
+struct MapRow {
+    int phase;
+    QString src, dst;
+};
+
+QString fromCode(char32_t c)
+{
+    return QString::fromUcs4(&c, 1);
+}
+
+bool isSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// Canonical compositions of two code points, by the depth of their first one (a letter that
+// is itself composed comes after the compositions that make it), then the lower-case letters
+// of every upper-case and title-case one. Applied in this order they give FoldKey's result
+// for text whose combining marks are in canonical order.
+const std::vector<MapRow>& foldMap()
+{
+    static const std::vector<MapRow> rows = [] {
+        std::vector<MapRow> out;
+        std::map<char32_t, int> depth;
+        std::function<int(char32_t)> depthOf = [&](char32_t c) -> int {
+            if (auto it = depth.find(c); it != depth.end())
+                return it->second;
+            int d = 0;
+            if (QChar::decompositionTag(c) == QChar::Canonical) {
+                const QList<uint> parts = QChar::decomposition(c).toUcs4();
+                if (!parts.isEmpty())
+                    d = 1 + depthOf(parts.first());
+            }
+            depth[c] = d;
+            return d;
+        };
+        std::vector<std::pair<int, MapRow>> comps;
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            if (isSurrogate(c) || QChar::decompositionTag(c) != QChar::Canonical)
+                continue;
+            const QString d = QChar::decomposition(c);
+            const QList<uint> parts = d.toUcs4();
+            if (parts.size() != 2)
+                continue;
+            const QString composed = fromCode(c);
+            if (d.normalized(QString::NormalizationForm_C) != composed)
+                continue;  // excluded from composition
+            comps.push_back({depthOf(c), {0, d, composed}});
+        }
+        std::stable_sort(comps.begin(), comps.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [d, row] : comps) {
+            row.phase = d;
+            out.push_back(row);
+        }
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            if (isSurrogate(c))
+                continue;
+            const char32_t l = QChar::toLower(c);
+            if (l != c)
+                out.push_back({100, fromCode(c), fromCode(l)});
+        }
+        return out;
+    }();
+    return rows;
+}
+
+QString q(const char* name)
+{
+    return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"');
+}
+
+QString ftsName(const Keyed& k)
+{
+    return QLatin1String(k.table) + QStringLiteral("_text");
+}
+
+// accno reversed, for account numbers of up to 16 characters.
+QString reversedSql(const QString& col)
+{
+    QStringList parts;
+    for (int i = 1; i <= 16; ++i)
+        parts << QStringLiteral("substr(%1, -%2, 1)").arg(col).arg(i);
+    return parts.join(QStringLiteral(" || "));
+}
+
+// The statements of a trigger that refold every key of the row NEW.
+QString refoldBody(const Keyed& k, bool edit)
+{
+    QString body;
+    body += QStringLiteral("DELETE FROM searchfold; ");
+    QStringList values;
+    for (size_t i = 0; i < k.columns.size(); ++i)
+        values << QStringLiteral("(%1, lower(ifnull(NEW.%2, '')))").arg(i + 1).arg(q(k.columns[i].first));
+    body += QStringLiteral("INSERT INTO searchfold (id, work) VALUES ") + values.join(QStringLiteral(", ")) +
+            QStringLiteral("; ");
+    QStringList sets;
+    for (size_t i = 0; i < k.columns.size(); ++i)
+        sets << QStringLiteral("%1 = (SELECT work FROM searchfold WHERE id = %2)").arg(q(k.columns[i].second)).arg(i + 1);
+    if (k.reversedAccno)
+        sets << QStringLiteral("accrev = ") + reversedSql(QStringLiteral("NEW.accno"));
+    if (k.fullText && edit) {
+        const QString key = q(k.columns[0].second);
+        body += QStringLiteral("INSERT INTO %1 (%1, rowid, %2) SELECT 'delete', OLD.rowid, OLD.%2 WHERE OLD.%2 IS NOT NULL; ")
+                    .arg(ftsName(k), key);
+    }
+    body += QStringLiteral("UPDATE %1 SET %2 WHERE rowid = NEW.rowid; ").arg(q(k.table), sets.join(QStringLiteral(", ")));
+    if (k.fullText)
+        body += QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT NEW.rowid, work FROM searchfold WHERE id = 1; ")
+                    .arg(ftsName(k), q(k.columns[0].second));
+    body += QStringLiteral("DELETE FROM searchfold; ");
+    return body;
+}
+
+QString nonAscii(const QString& expr)
+{
+    return expr + QStringLiteral(" GLOB '*[^' || char(1) || '-' || char(127) || ']*'");
+}
+
+void ensureFoldTables(db::Connection& c)
+{
+    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS searchfold (id INTEGER PRIMARY KEY, work TEXT)"));
+    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS searchfold_hit (id INTEGER, src TEXT, dst TEXT)"));
+    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS searchfold_map (phase INTEGER, seq INTEGER, src TEXT, dst TEXT, "
+                          "PRIMARY KEY (phase, seq))"));
+    const auto& map = foldMap();
+    if (c.value(QStringLiteral("SELECT count(*) FROM searchfold_map")).toLongLong() != qint64(map.size())) {
+        c.exec(QStringLiteral("DELETE FROM searchfold_map"));
+        int seq = 0;
+        for (const MapRow& r : map)
+            c.exec(QStringLiteral("INSERT INTO searchfold_map (phase, seq, src, dst) VALUES (?, ?, ?, ?)"),
+                   {r.phase, ++seq, r.src, r.dst});
+    }
+    // Each replacement is applied by inserting it: SQLite has no loop, but it runs a trigger
+    // for every row an INSERT ... SELECT adds, in the order selected.
+    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS searchfold_apply AFTER INSERT ON searchfold_hit BEGIN "
+                          "UPDATE searchfold SET work = replace(work, NEW.src, NEW.dst) WHERE id = NEW.id; END"));
+    QSet<int> phases;
+    for (const MapRow& r : map)
+        phases.insert(r.phase);
+    QList<int> ordered(phases.begin(), phases.end());
+    std::sort(ordered.begin(), ordered.end());
+    QString body;
+    for (int p : ordered)
+        body += QStringLiteral("INSERT INTO searchfold_hit (id, src, dst) SELECT NEW.id, src, dst FROM searchfold_map "
+                               "WHERE phase = %1 AND instr((SELECT work FROM searchfold WHERE id = NEW.id), src) > 0 "
+                               "ORDER BY seq; ")
+                    .arg(p);
+    body += QStringLiteral("DELETE FROM searchfold_hit; ");
+    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS searchfold_fold AFTER INSERT ON searchfold WHEN ") +
+           nonAscii(QStringLiteral("NEW.work")) + QStringLiteral(" BEGIN ") + body + QStringLiteral("END"));
+}
+
+bool fillKeys(db::Connection& c, const Keyed& k, bool ftsNew)
+{
+    const QString table = q(k.table);
+    const QString firstKey = q(k.columns[0].second);
+    const bool missing =
+        c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 IS NULL)").arg(table, firstKey)).toBool();
+    if (!missing && !ftsNew)
+        return false;
+    if (missing) {
+        // Rows of plain ASCII text fold with lower() alone; the others go through the triggers.
+        QStringList sets, sources;
+        for (const auto& [src, key] : k.columns) {
+            sets << QStringLiteral("%1 = lower(ifnull(%2, ''))").arg(q(key), q(src));
+            sources << QStringLiteral("ifnull(%1, '')").arg(q(src));
+        }
+        if (k.reversedAccno)
+            sets << QStringLiteral("accrev = ") + reversedSql(QStringLiteral("accno"));
+        const QString all = sources.join(QStringLiteral(" || "));
+        c.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 IS NULL AND NOT (%4)")
+                   .arg(table, sets.join(QStringLiteral(", ")), firstKey, nonAscii(all)));
+        const QString src = q(k.columns[0].first);
+        c.exec(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %3 IS NULL").arg(table, src, firstKey));
+    }
+    if (k.fullText)
+        c.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(ftsName(k)));
+    return true;
+}
+
+}  // namespace
+
+QString FoldKey(const QString& text)
+{
+    const QString nfc = text.normalized(QString::NormalizationForm_C);
+    QString out;
+    out.reserve(nfc.size());
+    for (char32_t c : nfc.toUcs4()) {
+        const char32_t l = QChar::toLower(c);
+        out += fromCode(l);
+    }
+    return out;
+}
+
+QString PrefixEnd(const QString& key)
+{
+    if (key.isEmpty())
+        return {};
+    QList<uint> u = key.toUcs4();
+    // The next code point after the last one; U+10FFFF cannot grow, so it is dropped instead.
+    while (!u.isEmpty() && u.last() >= 0x10FFFF)
+        u.removeLast();
+    if (u.isEmpty())
+        return {};
+    u.last() += 1;
+    if (isSurrogate(u.last()))
+        u.last() = 0xE000;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(u.constData()), u.size());
+}
+
+QString Phrase(const QString& key)
+{
+    QString k = key;
+    k.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + k + QLatin1Char('"');
+}
+
+QString Reversed(const QString& text)
+{
+    QList<uint> u = text.toUcs4();
+    std::reverse(u.begin(), u.end());
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(u.constData()), u.size());
+}
+
+QStringList SearchObjects(const QString& schema)
+{
+    QStringList out;
+    for (const Keyed& k : keyedTables()) {
+        if (schema != QLatin1String(k.schema))
+            continue;
+        const QString t = QLatin1String(k.table);
+        out << t + QStringLiteral("_keys_new") << t + QStringLiteral("_keys_edit");
+        if (k.fullText)
+            out << t + QStringLiteral("_keys_gone");
+    }
+    return out;
+}
+
+void EnsureSearchKeys(db::Connection& c, const QString& schema)
+{
+    std::vector<const Keyed*> mine;
+    for (const Keyed& k : keyedTables())
+        if (schema == QLatin1String(k.schema))
+            mine.push_back(&k);
+    if (mine.empty())
+        return;
+    bool filled = false;
+    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        ensureFoldTables(c);
+        for (const Keyed* k : mine) {
+            const QString t = q(k->table);
+            const QString name = QLatin1String(k->table);
+            bool ftsNew = false;
+            if (k->fullText) {
+                ftsNew = c.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"), {ftsName(*k)})
+                             .toInt() == 0;
+                c.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(%2, content=%3, "
+                                      "tokenize='trigram case_sensitive 1')")
+                           .arg(ftsName(*k), q(k->columns[0].second), q(k->table)));
+            }
+            QStringList sources;
+            for (const auto& col : k->columns)
+                sources << q(col.first);
+            if (k->reversedAccno)
+                sources << QStringLiteral("accno");
+            c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN ")
+                       .arg(q((name + QStringLiteral("_keys_new")).toLatin1().constData()), t) +
+                   refoldBody(*k, false) + QStringLiteral("END"));
+            c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %2 ON %3 BEGIN ")
+                       .arg(q((name + QStringLiteral("_keys_edit")).toLatin1().constData()),
+                            sources.join(QStringLiteral(", ")), t) +
+                   refoldBody(*k, true) + QStringLiteral("END"));
+            if (k->fullText) {
+                const QString key = q(k->columns[0].second);
+                c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 WHEN OLD.%3 IS NOT NULL BEGIN "
+                                      "INSERT INTO %4 (%4, rowid, %3) VALUES ('delete', OLD.rowid, OLD.%3); END")
+                           .arg(q((name + QStringLiteral("_keys_gone")).toLatin1().constData()), t, key, ftsName(*k)));
+            }
+            if (fillKeys(c, *k, ftsNew))
+                filled = true;
+        }
+        c.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            c.exec(QStringLiteral("ROLLBACK"));
+        } catch (const db::DbError& e) {
+            qCWarning(lcDb) << "rollback failed:" << e.message;
+        }
+        throw;
+    }
+    if (filled) {
+        // Statistics from a sample of each index: enough for the planner, quick on big files.
+        c.exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
+        c.exec(QStringLiteral("ANALYZE"));
+    }
+}
+
+}  // namespace tarn::search

@@ -1,0 +1,44 @@
+#pragma once
+// Search keys: the text a search compares, folded so that case (of every letter) and the
+// composed or decomposed spelling of an accented letter make no difference. "ñuñez",
+// "ÑUÑEZ" and "N" + combining tilde + "UN" + combining tilde + "EZ" all fold to one key.
+//
+// The database keeps a folded copy of each searched column beside it, written by triggers in
+// the same statement as the row itself, so every writer keeps them current: ours, and any
+// other program that writes the same tables with a plain SQLite library. The triggers use
+// SQLite's built-in functions only (lower, replace, substr, instr, GLOB), never a function
+// of ours, which such a writer would not have registered. The fold they spell out is the
+// table FoldKey applies here; both are built from the same Unicode data.
+
+#include <QString>
+#include <QStringList>
+
+namespace tarn::db {
+class Connection;
+}
+
+namespace tarn::search {
+
+// The folded key of a text: canonical composition, then every letter in lower case.
+QString FoldKey(const QString& text);
+
+// The smallest text above every text that starts with key (for key >= ? AND key < ? ranges);
+// empty for an empty key.
+QString PrefixEnd(const QString& key);
+
+// A full-text phrase that matches key literally (double quotes doubled).
+QString Phrase(const QString& key);
+
+// The reversed text (the key of "ends with" searches).
+QString Reversed(const QString& text);
+
+// Adds the folding triggers, the full-text indexes of one file kind and, for rows written
+// before they existed, their keys (once), then refreshes the planner's statistics when it
+// filled anything. Called by the schema code for every file it ensures.
+void EnsureSearchKeys(db::Connection& c, const QString& schema);
+
+// The names of the search triggers of a file kind (a bulk loader drops them and the schema
+// code puts them back and fills the keys).
+QStringList SearchObjects(const QString& schema);
+
+}  // namespace tarn::search

@@ -1,0 +1,211 @@
+// Search keys: the fold itself, the triggers that keep the keys of every writer current
+// (insert, edit, renumber, delete, and the full-text index beside them), the item search, and
+// an old server folder that gets the keys and finds the same rows.
+#include "support/testkit.h"
+
+#include "framework/itemsearch.h"
+#include "framework/schema.h"
+#include "framework/searchkey.h"
+#include "platform/db.h"
+
+#include <QtTest>
+
+using namespace tarn;
+
+namespace {
+
+const QString kN = QStringLiteral("N\u0303");  // N and a combining tilde
+const QString kE = QStringLiteral("E\u0301");  // E and a combining acute
+
+QString keyOf(const test::Sandbox& sb, const QString& rel, const QString& sql, const QVariantList& params = {})
+{
+    return sb.value(rel, sql, params).toString();
+}
+
+qint64 textHits(const test::Sandbox& sb, const QString& table, const QString& key)
+{
+    return sb.value(test::kBook, QStringLiteral("SELECT count(*) FROM %1_text WHERE %1_text MATCH ?").arg(table),
+                    {search::Phrase(key)})
+        .toLongLong();
+}
+
+}  // namespace
+
+class SearchKeyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fold_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::newRow("ascii case") << "Santos" << "SANTOS";
+        QTest::newRow("enye") << QStringLiteral("ñuñez") << QStringLiteral("ÑUÑEZ");
+        QTest::newRow("combining tilde") << kN + QStringLiteral("U") + kN + QStringLiteral("EZ") << QStringLiteral("ñuñez");
+        QTest::newRow("acute") << QStringLiteral("josé") << QStringLiteral("JOS") + kE;
+        QTest::newRow("greek") << QStringLiteral("σοφία") << QStringLiteral("ΣΟΦΊΑ");
+        QTest::newRow("cyrillic") << QStringLiteral("иван") << QStringLiteral("ИВАН");
+        QTest::newRow("stacked marks") << QStringLiteral("E\u0323\u0302") << QStringLiteral("ệ");
+    }
+
+    void fold()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QCOMPARE(search::FoldKey(a), search::FoldKey(b));
+    }
+
+    void foldKeepsAccents()
+    {
+        QVERIFY(search::FoldKey(QStringLiteral("JOSÉ")) != search::FoldKey(QStringLiteral("JOSE")));
+        QVERIFY(search::FoldKey(QStringLiteral("NUNEZ")) != search::FoldKey(QStringLiteral("ÑUÑEZ")));
+        QCOMPARE(search::PrefixEnd(QStringLiteral("san")), QStringLiteral("sao"));
+        QCOMPARE(search::Reversed(QStringLiteral("T001234")), QStringLiteral("432100T"));
+        QCOMPARE(search::Phrase(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+    }
+
+    // The database's triggers give the key FoldKey gives, whoever writes the row: here a
+    // plain statement, as a program that knows nothing of the keys would write it.
+    void triggersFoldLikeTheProgram_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("upper") << "SANTOS";
+        QTest::newRow("mixed") << "dela Cruz";
+        QTest::newRow("enye lower") << QStringLiteral("ñuñez");
+        QTest::newRow("enye upper") << QStringLiteral("PARAÑAQUE");
+        QTest::newRow("decomposed") << kN + QStringLiteral("U") + kN + QStringLiteral("EZ");
+        QTest::newRow("decomposed lower") << QStringLiteral("jose\u0301");
+        QTest::newRow("stacked marks") << QStringLiteral("NGUYE\u0323\u0302N");
+        QTest::newRow("greek") << QStringLiteral("ΣΟΦΊΑ");
+        QTest::newRow("backtick") << QStringLiteral("O`BRIEN");
+        QTest::newRow("empty") << QString();
+    }
+
+    void triggersFoldLikeTheProgram()
+    {
+        QFETCH(QString, stored);
+        test::Sandbox sb;
+        sb.exec(test::kMainData, QStringLiteral("INSERT INTO Patient (accno, lastname, firstname, muncity) VALUES ('T000001', ?, ?, ?)"),
+                {stored, stored, stored});
+        const QString want = search::FoldKey(stored);
+        QCOMPARE(keyOf(sb, test::kMainData, QStringLiteral("SELECT lastkey FROM Patient")), want);
+        QCOMPARE(keyOf(sb, test::kMainData, QStringLiteral("SELECT firstkey FROM Patient")), want);
+        QCOMPARE(keyOf(sb, test::kMainData, QStringLiteral("SELECT citykey FROM Patient")), want);
+        QCOMPARE(keyOf(sb, test::kMainData, QStringLiteral("SELECT midkey FROM Patient")), QString());
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO officialreceipt (orno, payor) VALUES ('OR0000001', ?)"), {stored});
+        QCOMPARE(keyOf(sb, test::kBook, QStringLiteral("SELECT payorkey FROM officialreceipt")), want);
+        QCOMPARE(sb.value(test::kMainData, QStringLiteral("SELECT count(*) FROM searchfold")).toInt(), 0);
+    }
+
+    void keysFollowEveryWrite()
+    {
+        test::Sandbox sb;
+        sb.exec(test::kMainData, QStringLiteral("INSERT INTO Patient (accno, lastname, firstname, middlename) VALUES "
+                                                "('T001234', 'SANTOS', 'JUAN', 'CRUZ')"));
+        QCOMPARE(keyOf(sb, test::kMainData, QStringLiteral("SELECT accrev FROM Patient")), QStringLiteral("432100T"));
+        // An edit of the name, a renumbering.
+        sb.exec(test::kMainData, QStringLiteral("UPDATE Patient SET lastname = ? WHERE accno = 'T001234'"), {QStringLiteral("ÑUÑEZ")});
+        sb.exec(test::kMainData, QStringLiteral("UPDATE Patient SET accno = 'H000777' WHERE accno = 'T001234'"));
+        QCOMPARE(keyOf(sb, test::kMainData, QStringLiteral("SELECT lastkey || '|' || firstkey || '|' || accrev FROM Patient")),
+                 QStringLiteral("ñuñez|juan|777000H"));
+
+        // Receipts: the full-text index follows a posting, an edit, a renumbering and a delete.
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO officialreceipt (orno, payor) VALUES ('OR0000001', 'SANTOS, JUAN - T001234')"));
+        QCOMPARE(textHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("santos")), 1);
+        sb.exec(test::kBook, QStringLiteral("UPDATE officialreceipt SET payor = ? WHERE orno = 'OR0000001'"),
+                {QStringLiteral("ÑUÑEZ, JUAN - H000777")});
+        QCOMPARE(textHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("santos")), 0);
+        QCOMPARE(textHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("ñuñ")), 1);
+        sb.exec(test::kBook, QStringLiteral("UPDATE officialreceipt SET orno = 'OR0000002' WHERE orno = 'OR0000001'"));
+        QCOMPARE(textHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("ñuñ")), 1);
+        sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt"));
+        QCOMPARE(textHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("ñuñ")), 0);
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO officialreceipt_text (officialreceipt_text) VALUES ('integrity-check')"));
+
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO arvoucher (arno, explanation) VALUES ('AR0000001', ?)"),
+                {QStringLiteral("CLINICAL CHARGES of jose\u0301 - T000001")});
+        QCOMPARE(textHits(sb, QStringLiteral("arvoucher"), search::FoldKey(QStringLiteral("JOSÉ"))), 1);
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO arvoucher_text (arvoucher_text) VALUES ('integrity-check')"));
+    }
+
+    void itemSearch()
+    {
+        test::Sandbox sb;
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
+                                                "('000001', 'CBC', 'HEMATOLOGY', 1, '5101'), "
+                                                "('000002', 'CBC WITH PLATELET', 'hematology', 1, '5101'), "
+                                                "('000003', 'CBC OLD', 'HEMATOLOGY', 0, '5101'), "
+                                                "('000004', 'CBC NO ACCOUNT', 'HEMATOLOGY', 1, '')"));
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xRadioCode (code, description, typedesc, active, fscode) VALUES "
+                                                "('000010', ?, 'X-RAY', 1, '5103')"),
+                {QStringLiteral("TÓRAX PA")});
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xOtherCode (code, description, typedesc, active, fscode) VALUES "
+                                                "('000020', 'EXECUTIVE CHECK-UP', 'PACKAGE', 1, '5100')"));
+        auto codes = [](const std::vector<search::ItemRow>& rows) {
+            QStringList out;
+            for (const auto& r : rows)
+                out << r.codes;
+            return out;
+        };
+        QCOMPARE(codes(search::SearchItems(QStringLiteral("cbc"))), (QStringList{"L000001", "L000002"}));
+        QCOMPARE(codes(search::SearchItems(QStringLiteral("HEMAT"))), (QStringList{"L000001", "L000002"}));
+        QCOMPARE(codes(search::SearchItems(QStringLiteral("tó") + QString())), QStringList{"R000010"});
+        QCOMPARE(codes(search::SearchItems(QStringLiteral("TO\u0301RAX"))), QStringList{"R000010"});
+        QCOMPARE(codes(search::SearchItems(QStringLiteral("   "))), (QStringList{"L000001", "L000002", "O000020", "R000010"}));
+        QVERIFY(search::SearchItems(QStringLiteral("%")).empty());
+        const auto pack = search::SearchItems(QStringLiteral("package"));
+        QCOMPARE(pack.size(), size_t(1));
+        QCOMPARE(pack[0].description, QStringLiteral("EXECUTIVE CHECK-UP"));
+        QCOMPARE(pack[0].typedesc, QStringLiteral("PACKAGE"));
+    }
+
+    // A server folder written before the keys existed: the schema code adds them, fills them
+    // once and the full-text index with them.
+    void oldFolderGetsKeys()
+    {
+        QTemporaryDir dir;
+        const QString main = dir.filePath(QStringLiteral("maindata.mdb"));
+        const QString book = dir.filePath(QStringLiteral("book.mdb"));
+        {
+            db::Connection c = db::Connection::create(main);
+            c.exec(QStringLiteral("CREATE TABLE Patient (accno TEXT COLLATE NOCASE, lastname TEXT COLLATE NOCASE, "
+                                  "firstname TEXT COLLATE NOCASE, middlename TEXT COLLATE NOCASE, birthdate TEXT, "
+                                  "civilstatus TEXT, sex TEXT, streetno TEXT, barangay TEXT, muncity TEXT, province TEXT)"));
+            c.exec(QStringLiteral("INSERT INTO Patient (accno, lastname, firstname, middlename) VALUES "
+                                  "('T000001', 'SANTOS', 'JUAN', 'CRUZ'), ('T000002', ?, 'ANA', '.'), "
+                                  "('T000003', 'reyes', ?, '.')"),
+                   {QStringLiteral("ÑUÑEZ"), QStringLiteral("jose\u0301")});
+            db::Connection b = db::Connection::create(book);
+            b.exec(QStringLiteral("CREATE TABLE officialreceipt (orno TEXT COLLATE NOCASE, ordate TEXT, payor TEXT COLLATE NOCASE)"));
+            b.exec(QStringLiteral("INSERT INTO officialreceipt (orno, payor) VALUES ('OR0000001', 'SANTOS, JUAN - T000001'), "
+                                  "('OR0000002', ?)"),
+                   {QStringLiteral("ñuñez, ana - T000002")});
+        }
+        schema::EnsureFile(main, QStringLiteral("maindata"));
+        schema::EnsureFile(book, QStringLiteral("book"));
+        schema::EnsureFile(main, QStringLiteral("maindata"));  // a second run finds nothing to fill
+
+        db::Connection c = db::Connection::open(main, true);
+        QCOMPARE(c.value(QStringLiteral("SELECT group_concat(lastkey || '/' || firstkey || '/' || accrev, ' ') FROM "
+                                        "(SELECT * FROM Patient ORDER BY accno)"))
+                     .toString(),
+                 QStringLiteral("santos/juan/100000T ñuñez/ana/200000T reyes/josé/300000T"));
+        QVERIFY(c.value(QStringLiteral("SELECT count(*) FROM sqlite_stat1")).toInt() > 0);
+        db::Connection b = db::Connection::open(book, true);
+        QCOMPARE(b.value(QStringLiteral("SELECT orno FROM officialreceipt WHERE rowid IN (SELECT rowid FROM officialreceipt_text "
+                                        "WHERE officialreceipt_text MATCH ?)"),
+                         {search::Phrase(search::FoldKey(QStringLiteral("ÑUÑEZ")))})
+                     .toString(),
+                 QStringLiteral("OR0000002"));
+        // Rows written afterwards by the old program's plain statements get their keys too.
+        db::Connection w = db::Connection::open(book);
+        w.exec(QStringLiteral("INSERT INTO officialreceipt (orno, payor) VALUES ('OR0000003', 'SANTOS, PEDRO - T000009')"));
+        QCOMPARE(w.value(QStringLiteral("SELECT count(*) FROM officialreceipt_text WHERE officialreceipt_text MATCH "
+                                        "'\"santos\"'"))
+                     .toInt(),
+                 2);
+    }
+};
+
+QTEST_MAIN(SearchKeyTest)
+#include "test_searchkey.moc"

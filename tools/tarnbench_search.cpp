@@ -1,0 +1,214 @@
+// tarnbench run, the front desk's reading side: the search bar keystroke by keystroke against
+// the old whole-table queries, and the login to a ready screen with the vault cash.
+#include "tarnbench.h"
+
+#include "cashier/main/search.h"
+#include "cashier/main/session.h"
+#include "framework/globals.h"
+#include "framework/schema.h"
+#include "platform/db.h"
+#include "platform/os.h"
+#include "framework/settingkeys.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace tarn::bench {
+
+namespace {
+
+using namespace tarn::cashier;
+
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
+double percentile(std::vector<qint64> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return ms(v[i]);
+}
+
+// The search as it was: one statement over the whole table, kept here as the reference.
+QString oldClientSql(const QString& k, QVariantList& params)
+{
+    const KeyKind kind = ClassifyKey(k);
+    QString where;
+    if (kind == KeyKind::Date) {
+        QDate d;
+        ClassifyKey(k, &d);
+        params << d.toString(Qt::ISODate);
+        where = QStringLiteral("birthdate = ?");
+    } else if (kind == KeyKind::Number) {
+        params << QStringLiteral("%") + db::likeEscape(k);
+        where = QStringLiteral("accno LIKE ? ESCAPE '\\'");
+    } else {
+        const QString starts = db::likeStartsWith(k);
+        params << starts << starts << starts << starts << starts << k << k << starts << starts << k << k;
+        where = QStringLiteral(
+            "(lastname || ', ' || firstname || ' (' || middlename || ')' LIKE ? ESCAPE '\\' "
+            "OR lastname || ', ' || firstname || ' ' || middlename LIKE ? ESCAPE '\\' "
+            "OR lastname LIKE ? ESCAPE '\\' OR firstname LIKE ? ESCAPE '\\' OR middlename LIKE ? ESCAPE '\\' "
+            "OR sex = ? OR civilstatus = ? OR muncity LIKE ? ESCAPE '\\' OR province LIKE ? ESCAPE '\\' "
+            "OR barangay = ? OR streetno = ?)");
+    }
+    return QStringLiteral("SELECT accno FROM patient NOT INDEXED WHERE ") + where +
+           QStringLiteral(" ORDER BY lastname, firstname, middlename LIMIT 30");
+}
+
+QString oldDocumentSql(bool receipts, const QString& k, QVariantList& params)
+{
+    params << db::likeContains(k);
+    return receipts ? QStringLiteral("SELECT orno FROM officialreceipt WHERE payor LIKE ? ESCAPE '\\' ORDER BY payor, orno LIMIT 30")
+                    : QStringLiteral("SELECT arno FROM arvoucher WHERE explanation LIKE ? ESCAPE '\\' ORDER BY explanation, "
+                                     "arno LIMIT 30");
+}
+
+struct Typed {
+    const char* what;
+    QString text;
+};
+
+// Times every keystroke of each text (the text so far, as the search bar sends it) and the
+// old statement on the whole text.
+void keystrokes(const char* title, int mode, const std::vector<Typed>& texts, int repeat, const QString& file,
+                const std::function<QString(const QString&, QVariantList&)>& old)
+{
+    std::printf("\n%s: per keystroke (every prefix of the text), %d runs each\n", title, repeat);
+    std::printf("  %-26s %-14s %9s %9s %9s %6s %11s\n", "typed", "text", "median", "p95", "max", "rows", "old query");
+    std::vector<qint64> all;
+    for (const Typed& t : texts) {
+        std::vector<qint64> times;
+        size_t rows = 0;
+        for (int n = 1; n <= t.text.size(); ++n) {
+            const QString typed = t.text.left(n);
+            for (int i = 0; i < repeat; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                const SuggestionList l = LoadSearch(mode, typed);
+                times.push_back(timer.nsecsElapsed());
+                rows = l.entries.size();
+            }
+        }
+        // The old statement, on the whole text only (it takes long).
+        std::vector<qint64> oldTimes;
+        for (int i = 0; i < std::min(repeat, 3); ++i) {
+            QVariantList params;
+            const QString sql = old(t.text, params);
+            QElapsedTimer timer;
+            timer.start();
+            db::Connection c = db::Connection::open(file, true);
+            c.rows(sql, params);
+            oldTimes.push_back(timer.nsecsElapsed());
+        }
+        all.insert(all.end(), times.begin(), times.end());
+        std::printf("  %-26s %-14s %8.2f  %8.2f  %8.2f  %5zu  %8.1f ms\n", t.what, qPrintable(QLatin1Char('"') + t.text + QLatin1Char('"')),
+                    percentile(times, 0.5), percentile(times, 0.95), percentile(times, 1.0), rows,
+                    percentile(oldTimes, 0.5));
+    }
+    std::printf("  %-41s %8.2f  %8.2f  %8.2f  (all keystrokes, ms)\n", "all texts", percentile(all, 0.5),
+                percentile(all, 0.95), percentile(all, 1.0));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void SearchFigures(int repeat)
+{
+    const std::vector<Typed> clients = {
+        {"one letter", QStringLiteral("S")},
+        {"three letters", QStringLiteral("SAN")},
+        {"full surname", QStringLiteral("SANTOS")},
+        {"surname, first letter", QStringLiteral("SANTOS, J")},
+        {"surname with enye", QStringLiteral("\u00F1u\u00F1ez")},
+        {"matches nobody", QStringLiteral("XYZ")},
+        {"part of account number", QStringLiteral("1234")},
+        {"birth date", QStringLiteral("03/15/197")},
+    };
+    keystrokes("client search", SearchClients, clients, repeat, G().MainDataDb,
+               [](const QString& k, QVariantList& p) { return oldClientSql(k, p); });
+    const std::vector<Typed> docs = {
+        {"common text", QStringLiteral("SANTOS")},
+        {"rare text", QStringLiteral("XIMENO")},
+        {"text with enye", QStringLiteral("\u00D1U\u00D1EZ")},
+        {"matches nobody", QStringLiteral("XYZ")},
+    };
+    keystrokes("receipt text search", SearchReceipts, docs, repeat, G().BookDb,
+               [](const QString& k, QVariantList& p) { return oldDocumentSql(true, k, p); });
+    keystrokes("invoice text search", SearchInvoices, docs, repeat, G().BookDb,
+               [](const QString& k, QVariantList& p) { return oldDocumentSql(false, k, p); });
+}
+
+void LoginFigures(int repeat)
+{
+    // A workstation of its own, with its own settings file, logged in as the demo cashier.
+    QTemporaryDir ws;
+    qputenv("XDG_CONFIG_HOME", (ws.path() + QStringLiteral("/config")).toLocal8Bit());
+    const QString programs = ws.path() + QStringLiteral("/Systems");
+    QDir().mkpath(programs + QStringLiteral("/Dummy"));
+    os::SetProgramDir(programs);
+    schema::EnsureDummy(os::DummyDir());
+    Globals& g = G();
+    g.BranchCode = QStringLiteral("MAIN");
+    SetDataPaths();
+
+    QString last;
+    {
+        db::Connection book = db::Connection::open(g.BookDb, true);
+        last = book.value(QStringLiteral("SELECT max(dates) FROM ledger WHERE posted = 1")).toString();
+    }
+    const QDate end = QDate::fromString(last, Qt::ISODate);
+    if (!end.isValid())
+        throw BenchError("no posted journal lines: use a make-data folder");
+    std::printf("\nlogin to a ready screen (cashier / demo123: password check, rights, headers, vault cash), %d runs\n",
+                repeat);
+    struct Cut {
+        const char* what;
+        QDate from;
+    };
+    for (const Cut& cut : {Cut{"just after the cut-off", end.addDays(-12)}, Cut{"a year after the cut-off", end.addYears(-1)}}) {
+        keys::VaultCutDate.set(cut.from.toString(QStringLiteral("MM/dd/yyyy")));
+        std::vector<qint64> login, vault, oldVault;
+        long long lines = 0;
+        {
+            db::Connection book = db::Connection::open(g.BookDb, true);
+            lines = book.value(QStringLiteral("SELECT count(*) FROM ledger WHERE posted = 1 AND dates >= ? AND fscode IN "
+                                              "('1101', '1102', '1103', '1301')"),
+                               {cut.from.toString(Qt::ISODate)})
+                        .toLongLong();
+        }
+        for (int i = 0; i < repeat; ++i) {
+            QElapsedTimer t;
+            t.start();
+            LoginFlow flow;
+            const LoginOutcome o = flow.login(QStringLiteral("cashier"), QStringLiteral("demo123"));
+            const qint64 checked = t.nsecsElapsed();
+            const QString text = VaultCashText();
+            login.push_back(t.nsecsElapsed());
+            vault.push_back(t.nsecsElapsed() - checked);
+            if (o.kind != LoginOutcome::Accepted)
+                throw BenchError("the demo cashier cannot log in: make the folder again with this make-data");
+            (void)text;
+            // The old sum: every cash line since the cut-off through the account index.
+            t.restart();
+            db::Connection book = db::Connection::open(g.BookDb, true);
+            book.value(QStringLiteral("SELECT sum(debit) - sum(credit) FROM ledger INDEXED BY ledger_fscode_dates WHERE "
+                                      "posted = 1 AND dates >= ? AND dates < ? AND fscode IN ('1101', '1102', '1103', '1301')"),
+                       {cut.from.toString(Qt::ISODate), QDate::currentDate().addDays(1).toString(Qt::ISODate)});
+            oldVault.push_back(t.nsecsElapsed());
+        }
+        std::printf("  %-26s %8lld cash lines: login to ready median %7.1f ms  p95 %7.1f ms; vault cash %6.2f ms "
+                    "(old sum %7.2f ms)\n",
+                    cut.what, lines, percentile(login, 0.5), percentile(login, 0.95), percentile(vault, 0.5),
+                    percentile(oldVault, 0.5));
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace tarn::bench
