@@ -14,7 +14,7 @@ std::vector<ItemRow> SearchItems(const QString& typed)
     // compared in memory by SQLite, which takes well under a millisecond.
     const QString part = QStringLiteral(
         "SELECT '%1' || code AS codes, description, typedesc, phic FROM %2 WHERE (instr(desckey, ?) > 0 OR "
-        "instr(typekey, ?) > 0) AND active = 1 AND fscode <> ''");
+        "instr(typekey, ?) > 0) AND active <> 0 AND fscode <> ''");
     const QString sql = part.arg(QStringLiteral("L"), QStringLiteral("xLabCode")) + QStringLiteral(" UNION ") +
                         part.arg(QStringLiteral("R"), QStringLiteral("xRadioCode")) + QStringLiteral(" UNION ") +
                         part.arg(QStringLiteral("O"), QStringLiteral("xOtherCode")) +

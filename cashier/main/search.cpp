@@ -383,7 +383,7 @@ SuggestionList LoadSearch(int mode, const QString& text)
             db::Connection c = db::Connection::open(g.TarnFileDb, true);
             const QString part = QStringLiteral(
                 "SELECT x.description || ' - %1' || x.code AS names, (SELECT r.rates FROM %3 r WHERE r.code = x.code AND "
-                "r.roomcode = '200' LIMIT 1) AS rate FROM %2 x WHERE instr(x.desckey, ?) > 0 AND x.active = 1 AND "
+                "r.roomcode = '200' LIMIT 1) AS rate FROM %2 x WHERE instr(x.desckey, ?) > 0 AND x.active <> 0 AND "
                 "x.fscode <> ''");
             const QString sql = part.arg(QStringLiteral("L"), QStringLiteral("xLabCode"), QStringLiteral("xLabRate")) +
                                 QStringLiteral(" UNION ") +
