@@ -208,6 +208,21 @@ bool fillKeys(db::Connection& c, const Keyed& k, bool ftsNew)
     if (!missing && !ftsNew)
         return false;
     if (missing) {
+        // Indexes over the keys are built again afterwards from sorted keys: updating them
+        // row by row in key order would touch every page of a big index at random.
+        std::vector<QString> rebuild;
+        for (const db::Row& r : c.rows(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
+                                                      "tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL"),
+                                       {QLatin1String(k.table)})) {
+            const QString sql = r.text(QStringLiteral("sql"));
+            bool onKey = sql.contains(QLatin1String("accrev"));
+            for (const auto& col : k.columns)
+                onKey = onKey || sql.contains(QLatin1String(col.second));
+            if (!onKey)
+                continue;
+            rebuild.push_back(sql);
+            c.exec(QStringLiteral("DROP INDEX \"%1\"").arg(r.text(QStringLiteral("name"))));
+        }
         // Rows of plain ASCII text fold with lower() alone; the others go through the triggers.
         QStringList sets, sources;
         for (const auto& [src, key] : k.columns) {
@@ -221,6 +236,8 @@ bool fillKeys(db::Connection& c, const Keyed& k, bool ftsNew)
                    .arg(table, sets.join(QStringLiteral(", ")), firstKey, nonAscii(all)));
         const QString src = q(k.columns[0].first);
         c.exec(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %3 IS NULL").arg(table, src, firstKey));
+        for (const QString& sql : rebuild)
+            c.exec(sql);
     }
     if (k.fullText)
         c.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(ftsName(k)));
@@ -294,6 +311,8 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
     if (mine.empty())
         return;
     bool filled = false;
+    // Filling the keys of a big old file reads and writes much of it: a cache of 256 MB.
+    c.exec(QStringLiteral("PRAGMA cache_size = -262144"));
     c.exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         ensureFoldTables(c);
