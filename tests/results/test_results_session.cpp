@@ -234,7 +234,7 @@ private slots:
         t1.exec(QStringLiteral("INSERT INTO headers (company, xxx) VALUES ('OLD', 0)"));
         G().CompanyHeader[1] = QStringLiteral("ST. LUKE'S BRANCH");
         G().CompanyHeader[4] = QStringLiteral("TIN No.: 123");
-        PutMyHeaders();
+        results::PutMyHeaders();
         for (const char* file : {"temp1.mdb", "temp2.mdb", "temp7.mdb"}) {
             auto rows = db::Connection::open(dummy + QString::fromLatin1(file))
                             .rows(QStringLiteral("SELECT company, tinno, xxx FROM headers"));
