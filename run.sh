@@ -18,6 +18,8 @@ fi
 if [ ! -f "$DEMO/server/serverpath.txt" ]; then
   "$BIN/tarnsetup" serverpath "$DEMO/server"
 fi
+# A demo made by an earlier version gets what later versions added (search keys, indexes).
+"$BIN/tarnsetup" upgrade "$DEMO/server" >/dev/null
 if [ ! -d "$DEMO/workstation" ]; then
   "$BIN/tarnsetup" workstation "$DEMO/workstation" --server "$DEMO/server" --branch MAIN
 fi
