@@ -49,22 +49,22 @@ QString quotedCommand(QString s)
 }
 }  // namespace
 
-QString UnitFileText(const ServiceSpec& spec)
+QString UnitFileText(const ServiceSpec& unit)
 {
-    if (!plainLine(spec.program) || !plainLine(spec.workingDir) || !plainLine(spec.description) ||
-        !ValidServiceAccount(spec.account) || spec.program.isEmpty())
+    if (!plainLine(unit.program) || !plainLine(unit.workingDir) || !plainLine(unit.description) ||
+        !ValidServiceAccount(unit.account) || unit.program.isEmpty())
         return {};
     QString t;
     t += QStringLiteral("[Unit]\n");
-    t += QStringLiteral("Description=") + unitEscape(spec.displayName + QStringLiteral(": ") + spec.description) +
+    t += QStringLiteral("Description=") + unitEscape(unit.displayName + QStringLiteral(": ") + unit.description) +
          QLatin1Char('\n');
     t += QStringLiteral("After=network-online.target\nWants=network-online.target\n\n");
     t += QStringLiteral("[Service]\nType=simple\n");
-    t += QStringLiteral("ExecStart=") + quotedCommand(spec.program) + QLatin1Char('\n');
-    if (!spec.workingDir.isEmpty())
-        t += QStringLiteral("WorkingDirectory=") + unitEscape(spec.workingDir) + QLatin1Char('\n');
-    if (spec.account != kLocalSystem)
-        t += QStringLiteral("User=") + spec.account + QLatin1Char('\n');
+    t += QStringLiteral("ExecStart=") + quotedCommand(unit.program) + QLatin1Char('\n');
+    if (!unit.workingDir.isEmpty())
+        t += QStringLiteral("WorkingDirectory=") + unitEscape(unit.workingDir) + QLatin1Char('\n');
+    if (unit.account != kLocalSystem)
+        t += QStringLiteral("User=") + unit.account + QLatin1Char('\n');
     t += QStringLiteral("Restart=on-failure\nRestartSec=10\n\n");
     t += QStringLiteral("[Install]\nWantedBy=multi-user.target\n");
     return t;
@@ -103,11 +103,11 @@ QString SystemdController::unitFile() const
     return unitDir_ + QLatin1Char('/') + unit_;
 }
 
-int SystemdController::install(const ServiceSpec& spec)
+int SystemdController::install(const ServiceSpec& unit)
 {
     if (QFile::exists(unitFile()))
         return kErrorServiceExists;
-    const QString text = UnitFileText(spec);
+    const QString text = UnitFileText(unit);
     if (text.isEmpty())
         return kErrorInvalidParameter;
     QSaveFile f(unitFile());

@@ -36,7 +36,7 @@ struct ServiceSpec {
 class ServiceController {
 public:
     virtual ~ServiceController() = default;
-    virtual int install(const ServiceSpec& spec) = 0;
+    virtual int install(const ServiceSpec& unit) = 0;
     virtual int uninstall() = 0;
     virtual int start() = 0;
     virtual int stop() = 0;
@@ -51,7 +51,7 @@ int MapUnitState(const QString& loadState, const QString& activeState);
 // A Linux account name the unit may run as (or LocalSystem).
 bool ValidServiceAccount(const QString& account);
 // The unit file; empty when a path cannot be written into one.
-QString UnitFileText(const ServiceSpec& spec);
+QString UnitFileText(const ServiceSpec& unit);
 
 class SystemdController : public ServiceController {
 public:
@@ -61,7 +61,7 @@ public:
 
     explicit SystemdController(QString unitDir = QStringLiteral("/etc/systemd/system"), Runner run = RunSystemctl,
                                QString unitName = QStringLiteral("VantoroService"));
-    int install(const ServiceSpec& spec) override;
+    int install(const ServiceSpec& unit) override;
     int uninstall() override;
     int start() override;
     int stop() override;

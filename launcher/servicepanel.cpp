@@ -260,11 +260,11 @@ void ServicePanel::clickInstall()
         if (const int rc = controller_.uninstall(); rc != 0)
             qCWarning(lcLauncher) << "service removal failed with" << rc;
     } else {
-        ServiceSpec spec;
-        spec.program = ctx_.appDir + QStringLiteral("VantoroServ");
-        spec.workingDir = ctx_.appDir.chopped(1);
-        spec.account = account_.trimmed().isEmpty() ? kLocalSystem : account_.trimmed();
-        if (const int rc = controller_.install(spec); rc != 0)
+        ServiceSpec unit;
+        unit.program = ctx_.appDir + QStringLiteral("VantoroServ");
+        unit.workingDir = ctx_.appDir.chopped(1);
+        unit.account = account_.trimmed().isEmpty() ? kLocalSystem : account_.trimmed();
+        if (const int rc = controller_.install(unit); rc != 0)
             qCWarning(lcLauncher) << "service installation failed with" << rc;
         password_.clear();
     }

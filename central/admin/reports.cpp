@@ -15,15 +15,15 @@ QString& ReportWindowTitle()
 report::Outcome RunReport(int number, int destination, const QString& formula)
 {
     report::Outcome out;
-    const std::optional<ReportSpec> spec = CentralReport(number);
-    if (!spec) {
+    const std::optional<ReportSpec> entry = CentralReport(number);
+    if (!entry) {
         out.status = report::Outcome::Failed;
         out.error = QStringLiteral("There is no report number %1").arg(number);
     } else {
         report::Job job;
-        job.templatePath = QFileInfo(spec->dataFile).absolutePath() + QLatin1Char('/') + spec->templateName +
+        job.templatePath = QFileInfo(entry->dataFile).absolutePath() + QLatin1Char('/') + entry->templateName +
                            QStringLiteral(".rpt");
-        job.dataPath = spec->dataFile;
+        job.dataPath = entry->dataFile;
         job.formula = formula;
         job.title = ReportWindowTitle();
         job.destination = destination == 1 ? report::Destination::Printer : report::Destination::Preview;

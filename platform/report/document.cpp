@@ -33,13 +33,13 @@ constexpr double kRowMm = 4.5;
 
 }  // namespace
 
-QFont MakeFont(const FontSpec& spec)
+QFont MakeFont(const FontSpec& font)
 {
-    QFont f(spec.family.isEmpty() ? QStringLiteral("DejaVu Sans") : spec.family);
-    f.setPointSizeF(spec.size > 0 ? spec.size : 9);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+    QFont f(font.family.isEmpty() ? QStringLiteral("DejaVu Sans") : font.family);
+    f.setPointSizeF(font.size > 0 ? font.size : 9);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
     return f;
 }
 

@@ -49,6 +49,6 @@ void PaintPage(const Document& doc, int page, QPainter& painter, double pxPerMm)
 bool WritePdf(const Document& doc, const QString& path, QString* error = nullptr);
 
 // The font as the layout measures it and a painter draws it.
-QFont MakeFont(const FontSpec& spec);
+QFont MakeFont(const FontSpec& font);
 
 }  // namespace tarn::report

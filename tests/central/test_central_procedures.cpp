@@ -202,10 +202,10 @@ private slots:
             {13, "radproc", "temp2"}, {14, "othproc", "temp2"}, {15, "logger1", "temp1"}, {16, "logger2", "temp1"},
             {17, "doclist", "temp2"}, {18, "hmolist", "temp2"}};
         for (const auto& [n, name, file] : known) {
-            const auto spec = CentralReport(n);
-            QVERIFY(spec.has_value());
-            QCOMPARE(spec->templateName, name);
-            QCOMPARE(spec->dataFile, dummy + file + ".mdb");
+            const auto entry = CentralReport(n);
+            QVERIFY(entry.has_value());
+            QCOMPARE(entry->templateName, name);
+            QCOMPARE(entry->dataFile, dummy + file + ".mdb");
         }
         for (int n : {0, 7, 11, 19})
             QVERIFY(!CentralReport(n).has_value());

@@ -51,14 +51,14 @@ inline launcher::StartState StartStateOf(const Sandbox& sb, const QString& serve
 // The service as a few flags; every call recorded.
 class FakeServiceController : public launcher::ServiceController {
 public:
-    int install(const launcher::ServiceSpec& spec) override
+    int install(const launcher::ServiceSpec& unit) override
     {
         calls << QStringLiteral("install");
-        lastSpec = spec;
+        lastSpec = unit;
         if (installResult == 0) {
             present = true;
             running = false;
-            account = spec.account;
+            account = unit.account;
         }
         return installResult;
     }

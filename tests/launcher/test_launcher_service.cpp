@@ -320,10 +320,10 @@ void TestLauncherService::systemdUnit()
         return 0;
     });
     QCOMPARE(c.state(), int(ServiceAbsent));
-    ServiceSpec spec;
-    spec.program = QStringLiteral("/opt/front desk/VantoroServ");
-    spec.workingDir = QStringLiteral("/opt/front desk");
-    QCOMPARE(c.install(spec), 0);
+    ServiceSpec service;
+    service.program = QStringLiteral("/opt/front desk/VantoroServ");
+    service.workingDir = QStringLiteral("/opt/front desk");
+    QCOMPARE(c.install(service), 0);
     const QString unit = QString::fromUtf8(readFile(c.unitFile()));
     QVERIFY(unit.contains(QStringLiteral("ExecStart=\"/opt/front desk/VantoroServ\"\n")));
     QVERIFY(unit.contains(QStringLiteral("WorkingDirectory=/opt/front desk\n")));
@@ -331,7 +331,7 @@ void TestLauncherService::systemdUnit()
     QVERIFY(unit.contains(QStringLiteral("Description=Vantoro Service: Vantoro Corporation Service for downloading")));
     QVERIFY(!unit.contains(QStringLiteral("User=")));
     QVERIFY(ran.contains(QStringList({QStringLiteral("enable"), QStringLiteral("VantoroService.service")})));
-    QCOMPARE(c.install(spec), kErrorServiceExists);
+    QCOMPARE(c.install(service), kErrorServiceExists);
     loadState = QStringLiteral("loaded");
     QCOMPARE(c.state(), int(ServiceRunning));
     QString account;
@@ -343,15 +343,15 @@ void TestLauncherService::systemdUnit()
 
 void TestLauncherService::systemdRefusesBadValues()
 {
-    ServiceSpec spec;
-    spec.program = QStringLiteral("/opt/ws/VantoroServ\nExecStartPre=/bin/evil");
-    QVERIFY(UnitFileText(spec).isEmpty());
-    spec.program = QStringLiteral("/opt/ws/VantoroServ");
-    spec.account = QStringLiteral("root\nUser=x");
-    QVERIFY(UnitFileText(spec).isEmpty());
-    spec.account = QStringLiteral("frontdesk");
-    spec.program = QStringLiteral("/opt/100%\"$HOME/VantoroServ");
-    const QString t = UnitFileText(spec);
+    ServiceSpec service;
+    service.program = QStringLiteral("/opt/ws/VantoroServ\nExecStartPre=/bin/evil");
+    QVERIFY(UnitFileText(service).isEmpty());
+    service.program = QStringLiteral("/opt/ws/VantoroServ");
+    service.account = QStringLiteral("root\nUser=x");
+    QVERIFY(UnitFileText(service).isEmpty());
+    service.account = QStringLiteral("frontdesk");
+    service.program = QStringLiteral("/opt/100%\"$HOME/VantoroServ");
+    const QString t = UnitFileText(service);
     QVERIFY(t.contains(QStringLiteral("User=frontdesk\n")));
     QVERIFY(t.contains(QStringLiteral("ExecStart=\"/opt/100%%\\\"$$HOME/VantoroServ\"\n")));
 }
