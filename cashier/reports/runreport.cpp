@@ -65,12 +65,8 @@ report::Outcome RunReport(int reportNumber, int destination, const QString& form
         job.destination = destination == 1 ? report::Destination::Printer : report::Destination::Preview;
         out = report::Run(job);
     }
-    if (!out) {
-        QString text = out.error.trimmed();
-        if (!text.endsWith(QLatin1Char('.')))
-            text += QLatin1Char('.');
-        boxes::Warning(text);
-    }
+    if (!out)
+        boxes::Warning(out.warningText());
     return out;
 }
 

@@ -29,12 +29,8 @@ report::Outcome RunReport(int number, int destination, const QString& formula)
         job.destination = destination == 1 ? report::Destination::Printer : report::Destination::Preview;
         out = report::Run(job);
     }
-    if (!out) {
-        QString text = out.error.trimmed();
-        if (!text.endsWith(QLatin1Char('.')))
-            text += QLatin1Char('.');
-        boxes::Warning(text);
-    }
+    if (!out)
+        boxes::Warning(out.warningText());
     return out;
 }
 

@@ -36,6 +36,14 @@ Document Build(const Job& job)
     return LayOut(t, job.dataPath, ParseFormula(job.formula), job.title);
 }
 
+QString Outcome::warningText() const
+{
+    QString text = error.trimmed();
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
+}
+
 Outcome Run(const Job& job)
 {
     Outcome out;

@@ -32,6 +32,8 @@ struct Outcome {
     QString error;          // the failure's own message
     int pages = 0;
     explicit operator bool() const { return status == Done; }
+    // The failure as the warning box shows it: the message, ending in one full stop.
+    QString warningText() const;
 };
 
 // Loads, lays out and sends one report. Never throws.
