@@ -110,6 +110,7 @@ private:
     void payButt(int index);
     void tenderLeft();
     void cash();
+    void resetTender();
     void openCard();
     void confirmCard();
     void openCheck();

@@ -200,11 +200,17 @@ void POSForm::cash()
         openAfterSale(QStringLiteral("CASH PAYMENT"), false);
 }
 
-void POSForm::openCard()
+// Card and check sales tender exactly the net: the payment panel shows no change.
+void POSForm::resetTender()
 {
     pay_->change->setText(QStringLiteral("0.00"));
     flash(pay_->change, false);
     pay_->tendered->setText(pay_->net->text());
+}
+
+void POSForm::openCard()
+{
+    resetTender();
     card_->type->clear();
     card_->type->addItems(PutCardTypes());
     card_->name->clear();
@@ -232,9 +238,7 @@ void POSForm::confirmCard()
 
 void POSForm::openCheck()
 {
-    pay_->change->setText(QStringLiteral("0.00"));
-    flash(pay_->change, false);
-    pay_->tendered->setText(pay_->net->text());
+    resetTender();
     pay_->hide();
     panel_ = Panel::Check;
     check_->raiseOpen();

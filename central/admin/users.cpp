@@ -371,16 +371,26 @@ UserOutcome checkIn(db::WriteTx& tx, int command, const Operator& op, const QStr
 
 }  // namespace
 
-UserOutcome UserAdmin::may(int command, const Operator& op, const QString& name) const
+UserOutcome UserAdmin::checked(int command, const Operator& op, const QString& name, const Write& write) const
 {
     try {
         db::WriteTx tx(kSys, systemDb_);
         UserRecord t;
-        QString l;
-        return checkIn(tx, command, op, name, t, l);
+        QString opLetters;
+        UserOutcome o = checkIn(tx, command, op, name, t, opLetters);
+        if (o.kind != UserOutcome::Done || !write)
+            return o;  // a check alone writes nothing: the write rolls back
+        write(tx, t, opLetters, o);
+        tx.commit();
+        return o;
     } catch (const db::DbError& e) {
         return failed(e);
     }
+}
+
+UserOutcome UserAdmin::may(int command, const Operator& op, const QString& name) const
+{
+    return checked(command, op, name, {});
 }
 
 UserOutcome UserAdmin::mayUpdate(const Operator& op, const QString& name) const
@@ -401,59 +411,29 @@ UserOutcome UserAdmin::mayReset(const Operator& op, const QString& name) const
 UserOutcome UserAdmin::update(const Operator& op, const QString& name, const QString& fullName,
                               const QString& requestedLetters) const
 {
-    try {
-        db::WriteTx tx(kSys, systemDb_);
-        UserRecord t;
-        QString opLetters;
-        UserOutcome o = checkIn(tx, kUpdate, op, name, t, opLetters);
-        if (o.kind != UserOutcome::Done)
-            return o;
+    return checked(kUpdate, op, name, [&](db::WriteTx& tx, const UserRecord& t, const QString& opLetters, UserOutcome&) {
         const QString letters = LettersToStore(NormaliseLetters(requestedLetters), t.letters, opLetters, op.master);
         tx.exec(QStringLiteral("UPDATE {sys}.xPersonnel SET description2 = ? WHERE description = ?"),
                 {CleanText(fullName).left(50), t.name});
         tx.exec(QStringLiteral("UPDATE {sys}.xPhilhealth SET hospno = ? WHERE caseno = ?"), {letters, HashCredentialText(t.name)});
-        tx.commit();
-        return o;
-    } catch (const db::DbError& e) {
-        return failed(e);
-    }
+    });
 }
 
 UserOutcome UserAdmin::remove(const Operator& op, const QString& name) const
 {
-    try {
-        db::WriteTx tx(kSys, systemDb_);
-        UserRecord t;
-        QString opLetters;
-        UserOutcome o = checkIn(tx, kDelete, op, name, t, opLetters);
-        if (o.kind != UserOutcome::Done)
-            return o;
+    return checked(kDelete, op, name, [](db::WriteTx& tx, const UserRecord& t, const QString&, UserOutcome&) {
         tx.exec(QStringLiteral("DELETE FROM {sys}.xPersonnel WHERE description = ?"), {t.name});
         tx.exec(QStringLiteral("DELETE FROM {sys}.xPhilhealth WHERE caseno = ?"), {HashCredentialText(t.name)});
-        tx.commit();
-        return o;
-    } catch (const db::DbError& e) {
-        return failed(e);
-    }
+    });
 }
 
 UserOutcome UserAdmin::reset(const Operator& op, const QString& name) const
 {
-    try {
-        db::WriteTx tx(kSys, systemDb_);
-        UserRecord t;
-        QString opLetters;
-        UserOutcome o = checkIn(tx, kReset, op, name, t, opLetters);
-        if (o.kind != UserOutcome::Done)
-            return o;
+    return checked(kReset, op, name, [](db::WriteTx& tx, const UserRecord& t, const QString&, UserOutcome& o) {
         o.temporaryPassword = RandomPassword();
         tx.exec(QStringLiteral("UPDATE {sys}.xPhilhealth SET roomcode = ? WHERE caseno = ?"),
                 {HashPassword(o.temporaryPassword), HashCredentialText(t.name)});
-        tx.commit();
-        return o;
-    } catch (const db::DbError& e) {
-        return failed(e);
-    }
+    });
 }
 
 QString PasswordMessage(const PasswordOutcome& o, const QString& user)

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // User administration without a window: the list of users, one user's record, and the four
 // commands (create, update, delete, reset) plus the change of one's own password. Every
 // command checks the operator's right from the letters stored for him and the target's
@@ -6,6 +8,7 @@
 // the screens ask the questions and show the messages.
 
 #include "access.h"
+#include "platform/db.h"
 
 #include <QString>
 #include <QStringList>
@@ -107,6 +110,10 @@ public:
     UserOutcome mayReset(const Operator& op, const QString& name) const;
 
 private:
+    // Reads operator and user inside one write and applies the rules; when they allow it and
+    // a write is given, the write runs and commits in the same transaction.
+    using Write = std::function<void(db::WriteTx&, const UserRecord&, const QString& opLetters, UserOutcome&)>;
+    UserOutcome checked(int command, const Operator& op, const QString& name, const Write& write) const;
     UserOutcome may(int command, const Operator& op, const QString& name) const;
     QString systemDb_;
 };
