@@ -1,1 +1,0 @@
-// Keeps a part of the cashier a library while it has no sources of its own.
