@@ -9,6 +9,7 @@
 #include "results/core/session.h"
 #include "results/core/state.h"
 #include "results/ui/chatpanel.h"
+#include "results/ui/editorpanels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,6 +72,7 @@ ResultForm::ResultForm(QWidget* parent) : PopupForm(QStringLiteral("ResultForm")
     loadFormLook();
     formColorChanged(formColor());
     startFormAnimation(formColor(), Qt::black);
+    AttachEditorPanels(this);
 }
 
 void ResultForm::build()
@@ -297,6 +299,28 @@ void ResultForm::formColorChanged(const QColor& c)
     ui::SetColors(options_, c, Qt::white);
     for (QCheckBox* b : {insertCheck_, dateChecks_, check1_})
         ui::SetColors(b, c, Qt::white);
+}
+
+void ResultForm::setSearchControlsEnabled(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{refButt_, insertCheck_, dateChecks_, check1_, yearCombo_, fileBox_,
+                                                      seqBox_, resText_, preview_, searchButton_, action1_, action2_})
+        w->setEnabled(on);
+    for (int i = 0; i < 4; ++i)
+        printButtons_[size_t(i)]->setEnabled(on);
+}
+
+void ResultForm::setEditPanelOpen(bool open)
+{
+    editPanelOpen_ = open;
+    if (chat_)
+        chat_->setEditPanelOpen(open);
+}
+
+QRect ResultForm::panelArea() const
+{
+    const int top = tray1_->y();
+    return QRect(10, top, width() - 20, height() - top - 12);
 }
 
 QString ResultForm::trayLabel(int i) const
@@ -553,6 +577,9 @@ bool ResultForm::previewKey(QKeyEvent* event)
             b->click();
         return true;
     };
+    for (const auto& handler : keyHandlers_)
+        if (handler(event))
+            return true;
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
     QWidget* f = focusWidget();

@@ -10,6 +10,8 @@
 #include "results/core/search.h"
 
 #include <array>
+#include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -57,6 +59,18 @@ public:
     int layoutMode() const { return layoutMode_; }
     QString refreshCaption() const;
 
+    // What the panels of the editor (sequence and client lists, information panel) use of it.
+    QPushButton* searchButton() const { return searchButton_; }
+    QPlainTextEdit* recordTextBox() const { return resText_; }
+    // The search strip, option strip, trays and preview while a panel edits the record.
+    void setSearchControlsEnabled(bool on);
+    void setEditPanelOpen(bool open);
+    bool editPanelOpen() const { return editPanelOpen_; }
+    // The area below the search strip that the panels cover.
+    QRect panelArea() const;
+    // A panel's keys, tried before the editor's own key table; true when consumed.
+    void addKeyHandler(std::function<bool(QKeyEvent*)> handler) { keyHandlers_.push_back(std::move(handler)); }
+
 signals:
     // The places of the panels and printing built elsewhere.
     void informationPanelRequested(const RecordView& record);
@@ -91,6 +105,8 @@ private:
     bool recordShown_ = false;
     bool filling_ = false;
     RecordView record_;
+    bool editPanelOpen_ = false;
+    std::vector<std::function<bool(QKeyEvent*)>> keyHandlers_;
 
     QFrame* strip_ = nullptr;
     QLineEdit* fileBox_ = nullptr;

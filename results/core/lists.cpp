@@ -1,0 +1,311 @@
+#include "lists.h"
+
+#include "framework/files.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "platform/dates.h"
+#include "platform/db.h"
+#include "platform/log.h"
+
+#include <QFile>
+#include <QLocale>
+#include <cmath>
+
+namespace tarn::results {
+
+namespace {
+
+QString pos3()
+{
+    return files::Path(files::Db::Pos3);
+}
+
+// "m/d/yy" and "h:mm AM/PM" of the stored sale date and time.
+QString seqLineText(const db::Row& r)
+{
+    const QDate d = dates::ParseAny(r.text(QStringLiteral("datetaken")));
+    if (!d.isValid())
+        return QStringLiteral("UNKNOWN");
+    const QString stored = r.text(QStringLiteral("timetaken")).trimmed();
+    QTime t = QLocale::c().toTime(stored, QStringLiteral("hh:mm:ss AP"));
+    if (!t.isValid())
+        t = dates::ParseAnyDateTime(stored).time();
+    const QString time = t.isValid() ? QLocale::c().toString(t, QStringLiteral("h:mm AP")) : QString();
+    return r.text(QStringLiteral("medlabdesc")) + QStringLiteral(" (") +
+           QLocale::c().toString(d, QStringLiteral("M/d/yy")) + QStringLiteral(" - ") + time + QLatin1Char(')');
+}
+
+// The name the list shows: "LAST, FIRST (MIDDLE)".
+const QString kNameExpr = QStringLiteral("coalesce(lastname,'') || ', ' || coalesce(firstname,'') || ' (' || "
+                                         "coalesce(middlename,'') || ')'");
+
+QString orderBy(int order)
+{
+    switch (order) {
+    case 1: return QStringLiteral("accno, rowid");
+    case 2: return QStringLiteral("fileno, ") + kNameExpr + QStringLiteral(", rowid");
+    default: return kNameExpr + QStringLiteral(", rowid");
+    }
+}
+
+QString columnExpr(int column)
+{
+    switch (column) {
+    case 1: return QStringLiteral("accno");
+    case 2: return QStringLiteral("CAST(fileno AS TEXT)");
+    default: return kNameExpr;
+    }
+}
+
+std::optional<int> positionWhere(int order, const QString& condition, const QVariantList& params)
+{
+    db::Connection c = db::Connection::open(pos3(), true);
+    const QVariant v =
+        c.value(QStringLiteral("SELECT rn FROM (SELECT row_number() OVER (ORDER BY %1) - 1 AS rn, * FROM xName) "
+                               "WHERE %2 ORDER BY rn LIMIT 1")
+                    .arg(orderBy(order), condition),
+                params);
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toInt();
+}
+
+// A whole number as the input boxes' answers are read: digits with an optional sign and
+// fraction, rounded; nothing for anything else ("12a", "", "1e3" is taken as the number it is).
+std::optional<double> numericAnswer(const QString& answer)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(answer.trimmed(), &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+const char* const kFieldNames[6] = {"Lastname", "Firstname", "Middlename", "Date of Birth", "Civil Status", "Gender"};
+const char* const kFieldColumns[6] = {"lastname", "firstname", "middlename", "birthdate", "civilstatus", "sex"};
+
+}  // namespace
+
+std::vector<SeqLine> ReadSeqLines(const QString& resultDb, int year, qint64 fileNo)
+{
+    std::vector<SeqLine> lines;
+    db::Connection c = db::Connection::open(resultDb, true);
+    QString sql = QStringLiteral("SELECT seqno, medlabdesc, datetaken, timetaken FROM xRecords WHERE years = ?");
+    QVariantList params{year};
+    if (fileNo != 0) {
+        sql += QStringLiteral(" AND fileno = ?");
+        params << fileNo;
+    }
+    sql += QStringLiteral(" ORDER BY seqno DESC, medlabdesc LIMIT %1").arg(kSeqLinesMax);
+    c.forEach(sql, params, [&](const db::Row& r) {
+        lines.push_back({r.integer(QStringLiteral("seqno")), seqLineText(r)});
+        return true;
+    });
+    return lines;
+}
+
+QString NoSequenceText(int year, const QString& fileBoxText)
+{
+    return QStringLiteral("There's no recorded Sequence number in %1 for File No. ").arg(year) + fileBoxText +
+           QLatin1Char('.');
+}
+
+QString RenumberPrompt(qint64 oldSeq)
+{
+    return QStringLiteral("Enter New Sequence Number:") + kCrLf + kCrLf + QStringLiteral("To replace Sequence No. ") +
+           QString::number(oldSeq) + QStringLiteral("...");
+}
+
+RenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 oldSeq, const QString& answer)
+{
+    RenumberOutcome out;
+    const auto number = numericAnswer(answer);
+    if (!number) {
+        out.status = RenumberOutcome::NotNumeric;
+        out.message = QStringLiteral("Only numeric values are allowed here.");
+        return out;
+    }
+    const double rounded = std::nearbyint(*number);
+    if (rounded < 1 || rounded > 99999999) {
+        out.status = RenumberOutcome::OutOfRange;
+        out.message = QStringLiteral("Only numeric values [1 to 99999999] are allowed here.");
+        return out;
+    }
+    const qint64 newSeq = qint64(rounded);
+    out.newSeq = newSeq;
+    try {
+        db::WriteTx tx(QStringLiteral("res"), resultDb);
+        auto used = tx.first(QStringLiteral("SELECT fileno FROM {res}.xRecords WHERE years = ? AND seqno = ? LIMIT 1"),
+                             {year, newSeq});
+        if (used) {
+            out.status = RenumberOutcome::Taken;
+            out.message = QStringLiteral("Sequence number %1 for Year %2 already used by File No. %3. Try another.")
+                              .arg(newSeq)
+                              .arg(year)
+                              .arg(used->integer(QStringLiteral("fileno")));
+            return out;
+        }
+        tx.exec(QStringLiteral("UPDATE {res}.xDetails SET seqno = ? WHERE seqno = ? AND years = ?"), {newSeq, oldSeq, year});
+        tx.exec(QStringLiteral("UPDATE {res}.xRecords SET seqno = ? WHERE seqno = ? AND years = ?"), {newSeq, oldSeq, year});
+        tx.commit();
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "sequence not renumbered:" << e.message;
+        out.status = RenumberOutcome::Failed;
+        out.message = QStringLiteral("Sequence No. %1 was not changed: the result database could not be written.")
+                          .arg(oldSeq) +
+                      kCrLf + kCrLf + e.message;
+        return out;
+    }
+    out.status = RenumberOutcome::Renumbered;
+    out.message = QStringLiteral("Sequence No. %1 successfully changed to %2.").arg(oldSeq).arg(newSeq);
+    return out;
+}
+
+void LoadNamesHere(const QString& resultDb)
+{
+    db::WriteTx tx({{QStringLiteral("loc"), pos3()}, {QStringLiteral("res"), resultDb}});
+    tx.exec(QStringLiteral("DELETE FROM {loc}.xName"));
+    tx.exec(QStringLiteral("INSERT INTO {loc}.xName (lastname, firstname, middlename, accno, fileno) "
+                           "SELECT lastname, firstname, middlename, accno, fileno FROM {res}.xControls"));
+    tx.commit();
+}
+
+QString NameListSql(int order)
+{
+    return QStringLiteral("SELECT ") + kNameExpr +
+           QStringLiteral(" AS patients, accno, fileno, lastname, firstname, middlename FROM xName ORDER BY ") +
+           orderBy(order);
+}
+
+std::optional<int> FindNameRow(int order, int column, const QString& text)
+{
+    return positionWhere(order, columnExpr(column) + QStringLiteral(" LIKE ? ESCAPE '\\'"), {db::likeStartsWith(text)});
+}
+
+std::optional<int> FindNameRowByFile(int order, qint64 fileNo)
+{
+    return positionWhere(order, QStringLiteral("fileno = ?"), {fileNo});
+}
+
+std::optional<int> FindNameRowByAccount(int order, const QString& accno)
+{
+    return positionWhere(order, QStringLiteral("accno = ?"), {accno});
+}
+
+QString NoClientText(int year)
+{
+    return QStringLiteral("There's no recorded File number in %1 at this very moment.").arg(year);
+}
+
+QString FieldNumberPrompt()
+{
+    QString p = QStringLiteral("Please Enter Field Number to Edit") + kCrLf +
+                QStringLiteral("(eg.: 1 for Lastname, 2 for Firstname, etc):") + kCrLf + kCrLf;
+    for (int i = 0; i < 6; ++i)
+        p += QStringLiteral("   %1 = ").arg(i + 1) + QString::fromLatin1(kFieldNames[i]) + kCrLf;
+    return p;
+}
+
+std::optional<int> FieldNumber(const QString& answer)
+{
+    const QString t = answer.trimmed();
+    if (t.size() == 1 && t[0] >= QLatin1Char('1') && t[0] <= QLatin1Char('6'))
+        return t[0].unicode() - '0';
+    return std::nullopt;
+}
+
+QString FieldName(int field)
+{
+    return field >= 1 && field <= 6 ? QString::fromLatin1(kFieldNames[field - 1]) : QString();
+}
+
+QString NewValuePrompt(int field)
+{
+    return QStringLiteral("Please Enter New ") + FieldName(field) + QLatin1Char(':');
+}
+
+ClientEditOutcome EditClientField(const QString& resultDb, const ListedClient& client, int field, const QString& answer)
+{
+    ClientEditOutcome out;
+    if (field < 1 || field > 6) {
+        out.message = kInvalidFieldNumber;
+        return out;
+    }
+    const QString value = CleanText(answer.toUpper());
+    QString stored = value;
+    if (field == 4) {
+        QDate d;
+        if (auto s = dates::ParseShortDate(value))
+            d = *s;
+        else
+            d = dates::ParseAny(value);
+        if (!d.isValid()) {
+            out.status = ClientEditOutcome::Invalid;
+            out.message = QStringLiteral("Sorry, You entered an Invalid Date Format.");
+            return out;
+        }
+        stored = dates::Iso(d);
+    } else if (field == 5 && value != QLatin1String("SINGLE") && value != QLatin1String("MARRIED")) {
+        out.status = ClientEditOutcome::Invalid;
+        out.message = QStringLiteral("Sorry, You entered an Invalid Civil Status.") + kCrLf +
+                      QStringLiteral("Only SINGLE or MARRIED is accepted here.");
+        return out;
+    } else if (field == 6 && value != QLatin1String("MALE") && value != QLatin1String("FEMALE")) {
+        out.status = ClientEditOutcome::Invalid;
+        out.message = QStringLiteral("Sorry, You entered an Invalid Gender.") + kCrLf +
+                      QStringLiteral("Only MALE or FEMALE is accepted here.");
+        return out;
+    }
+    const QString column = QString::fromLatin1(kFieldColumns[field - 1]);
+    const QString user = G().CurrentUser;
+
+    // The department's own copy first, then every other result database of the copy in use and
+    // the client master: one write over all of them.
+    db::WriteTx::Files files{{QStringLiteral("res"), resultDb}};
+    if (!client.accno.isEmpty()) {
+        for (int kind = 1; kind <= 6; ++kind) {
+            const QString other = ResultDbPath(kind);
+            if (!other.isEmpty() && other != resultDb && QFile::exists(other))
+                files.push_back({QStringLiteral("r%1").arg(kind), other});
+        }
+        if (!G().MainDataDb.isEmpty() && QFile::exists(G().MainDataDb))
+            files.push_back({QStringLiteral("master"), G().MainDataDb});
+    }
+    try {
+        db::WriteTx tx(files);
+        if (field <= 3) {
+            QStringList names{client.lastname.toUpper(), client.firstname.toUpper(), client.middlename.toUpper()};
+            names[field - 1] = value;
+            auto found = tx.first(QStringLiteral("SELECT lastname FROM {res}.xControls WHERE upper(lastname) = ? AND "
+                                                 "upper(firstname) = ? AND upper(middlename) = ? LIMIT 1"),
+                                  {names[0], names[1], names[2]});
+            if (found) {
+                out.status = ClientEditOutcome::Duplicate;
+                out.message = QStringLiteral("Sorry, ") + names[0] + QStringLiteral(", ") + names[1] +
+                              QStringLiteral(" (") + names[2] + QStringLiteral(") already existed in the Database.");
+                return out;
+            }
+        }
+        const QString set = QStringLiteral(" SET ") + column + QStringLiteral(" = ?, encoder = ? WHERE ");
+        tx.exec(QStringLiteral("UPDATE {res}.xControls") + set + QStringLiteral("fileno = ?"),
+                {stored, user, client.fileno});
+        for (const auto& [alias, path] : files) {
+            if (alias == QLatin1String("res"))
+                continue;
+            const QString table = alias == QLatin1String("master") ? QStringLiteral("Patient") : QStringLiteral("xControls");
+            tx.exec(QStringLiteral("UPDATE {") + alias + QStringLiteral("}.") + table + set + QStringLiteral("accno = ?"),
+                    {stored, user, client.accno});
+        }
+        tx.commit();
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "client field not edited:" << e.message;
+        out.status = ClientEditOutcome::Failed;
+        out.message = QStringLiteral("The client's ") + FieldName(field) +
+                      QStringLiteral(" was not changed: a database could not be written.") + kCrLf + kCrLf + e.message;
+        return out;
+    }
+    out.status = ClientEditOutcome::Edited;
+    return out;
+}
+
+}  // namespace tarn::results

@@ -1,0 +1,89 @@
+#pragma once
+// The narrative side of a record without its window: the pop-up lists of the information
+// panel (values already used, the client's history, the narrative templates), the template
+// store (yTemplate), the licence numbers typed on the panel, and the save of the panel into
+// xRecords, xControls and the marker rows of xDetails. Each function returns its outcome for
+// the screen to show; every write is one transaction.
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+namespace tarn::results {
+
+// PopupSource: which pop-up is or was last open.
+enum PopSource { PopReferrer = 0, PopDoctor = 2, PopDesignation = 3, PopHistory = 4, PopAllHistory = 10,
+                 PopTemplates = 20 };
+
+struct PopRow {
+    QString valuez;  // the value, the first 255 characters of a result, the template key
+    QString value1;  // history: the code; templates: the first 255 characters of the text
+    QString value2;  // history: the description
+    qint64 key = 0;  // history: the row of xRecords the line stands for
+};
+
+// The rows of a pop-up from the result database (fileNo and itemCode for the histories).
+// Throws db::DbError.
+std::vector<PopRow> ReadPopup(const QString& resultDb, int source, qint64 fileNo, const QString& itemCode);
+// Column 0's caption of a pop-up.
+QString PopupCaption(int source, bool laboratory, int kind, const QString& clientName);
+QString EmptyPopupText(int source);
+
+// A history line picked: the whole result of the row the line stands for, only when that row
+// belongs to the client (fileNo); the line's shown text otherwise. Throws db::DbError.
+QString PickHistory(const QString& resultDb, const PopRow& row, qint64 fileNo);
+// A template picked: its whole text; the line's shown text when it is gone. Throws.
+QString PickTemplate(const QString& resultDb, const PopRow& row);
+
+// Saving a template. The key is stored cleaned (apostrophes as backticks, spaces collapsed),
+// the text with its apostrophes as backticks. overwrite: the rows of the key go first.
+struct TemplateSaveOutcome {
+    bool saved = false;
+    QString key;      // the cleaned key
+    QString message;  // the notice, or why nothing was stored
+};
+inline const QString kBlankTemplate = QStringLiteral("Result field is empty. System can not save a blank template.");
+QString TemplateExistsQuestion(const QString& key);
+TemplateSaveOutcome SaveTemplate(const QString& resultDb, const QString& key, const QString& text, bool overwrite);
+QString DeleteTemplateQuestion(const QString& key);
+// Throws db::DbError.
+void DeleteTemplate(const QString& resultDb, const QString& key);
+
+// Licence numbers typed on the panel (laboratory): the input box's question, and the answer
+// kept for the person (cleaned, at most 20 characters). medtech: the doctor field's person,
+// else the designation field's pathologist. Empty answers change nothing.
+QString LicencePrompt(const QString& person);
+QString StoredLicence(bool medtech, const QString& person);
+void SetLicence(bool medtech, const QString& person, const QString& answer);
+
+// The panel as it is saved.
+struct NarrativeFields {
+    QString referrer;     // RetText(0)
+    QString dateText;     // RetText(1)
+    QString doctor;       // RetText(2)
+    QString designation;  // RetText(3)
+    QString result;       // RetText(4)
+    QString agent;        // RetText(5)
+    QString age;          // AgeText
+};
+struct NarrativeSaveOutcome {
+    enum Status { Saved, BadDate, Failed };
+    Status status = Failed;
+    QString message;
+};
+inline const QString kOnlyDates = QStringLiteral("Only date values are allowed here.");
+// The encoding date as typed ("mm/dd/yyyy", "mmmm d, yyyy" or ISO); invalid when none.
+QDate EncodingDate(const QString& text);
+// Stores the panel for the record (fileNo, seqNo, year) of the kind: the client's age, the
+// record's narrative columns (excluded rows untouched) and, for radiology, the marker rows
+// ("Lock Result?" for X-ray, ECG / CT scan and mammogram; "Presentation: " for an ultrasound
+// without details). All of it or nothing.
+NarrativeSaveOutcome SaveNarrative(const QString& resultDb, int kind, bool laboratory, qint64 fileNo, qint64 seqNo,
+                                   int year, const NarrativeFields& fields);
+
+// After a laboratory save: the panel's two people become the current signatories, the
+// pathologist is remembered (Options\xPathologist) and titles, licences and the certificate
+// are read again for them.
+void TakeLabSignatories(const QString& doctor, const QString& designation);
+
+}  // namespace tarn::results

@@ -1,0 +1,92 @@
+#include "editorpanels.h"
+
+#include "results/ui/listpanels.h"
+#include "results/ui/narrativepanel.h"
+#include "results/ui/resultform.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tarn::results {
+
+namespace {
+
+// The search boxes open their list on a double-click or Insert; getting the focus hides the
+// sequence lists.
+class SearchBoxHooks : public QObject {
+public:
+    SearchBoxHooks(ResultForm* form, SeqPanel* seq, ClientListPanel* clients)
+        : QObject(form), form_(form), seq_(seq), clients_(clients)
+    {
+        form->fileBox()->installEventFilter(this);
+        form->seqBox()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool fileBox = watched == form_->fileBox();
+        switch (event->type()) {
+        case QEvent::MouseButtonDblClick: openList(fileBox); return true;
+        case QEvent::KeyPress: {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Insert && !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+                openList(fileBox);
+                return true;
+            }
+            break;
+        }
+        case QEvent::FocusIn:
+            if (seq_->isVisible())
+                seq_->close();
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void openList(bool fileBox)
+    {
+        if (!form_->searchButton()->isEnabled())
+            return;
+        if (fileBox)
+            clients_->open();
+        else
+            seq_->open();
+    }
+    ResultForm* form_;
+    SeqPanel* seq_;
+    ClientListPanel* clients_;
+};
+
+}  // namespace
+
+void AttachEditorPanels(ResultForm* form)
+{
+    auto* seq = new SeqPanel(form);
+    auto* clients = new ClientListPanel(form);
+    new SearchBoxHooks(form, seq, clients);
+    auto* narrative = new NarrativePanel(form);
+    QObject::connect(form, &ResultForm::informationPanelRequested, narrative, &NarrativePanel::open);
+    form->addKeyHandler([narrative](QKeyEvent* k) { return narrative->handleKey(k); });
+    form->addKeyHandler([form, seq, clients](QKeyEvent* k) {
+        if (k->key() != Qt::Key_Escape)
+            return false;
+        if (seq->isVisible()) {
+            seq->close();
+            form->seqBox()->setFocus();
+            return true;
+        }
+        if (clients->isVisible()) {
+            clients->close();
+            form->fileBox()->setFocus();
+            return true;
+        }
+        return false;
+    });
+}
+
+}  // namespace tarn::results

@@ -1,0 +1,565 @@
+#include "listpanels.h"
+
+#include "framework/globals.h"
+#include "framework/ui/boxes.h"
+#include "framework/ui/popupform.h"
+#include "platform/log.h"
+#include "results/core/lists.h"
+#include "results/core/search.h"
+#include "results/core/session.h"
+#include "results/core/state.h"
+#include "results/ui/resultform.h"
+#include "results/ui/typeahead.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace tarn::results {
+
+namespace {
+
+QString resultDb()
+{
+    return tarn::ResultDbPath(RS().ResultKind);
+}
+
+int workYear()
+{
+    return RS().WorkDate.year();
+}
+
+// The name cell's button: drawn at the cell's right edge, its click opens the field edit.
+class NameButtonDelegate : public QStyledItemDelegate {
+public:
+    NameButtonDelegate(ClientListPanel* panel) : QStyledItemDelegate(panel), panel_(panel) {}
+    static QRect buttonRect(const QRect& cell) { return QRect(cell.right() - 22, cell.top() + 1, 22, cell.height() - 2); }
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(p, option, index);
+        QStyleOptionButton b;
+        b.rect = buttonRect(option.rect);
+        b.text = QStringLiteral("...");
+        b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        QApplication::style()->drawControl(QStyle::CE_PushButton, &b, p);
+    }
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* m = static_cast<QMouseEvent*>(event);
+            if (buttonRect(option.rect).contains(m->position().toPoint())) {
+                panel_->grid()->setCurrentIndex(index);
+                panel_->editField();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+private:
+    ClientListPanel* panel_;
+};
+
+void styleHeading(QLabel* l)
+{
+    l->setAutoFillBackground(true);
+    ui::SetColors(l, ui::Bgr(0x800000), Qt::white);
+    ui::SetFont(l, 9, true);
+}
+
+}  // namespace
+
+// ---- the sequence lists ------------------------------------------------------------------
+
+SeqPanel::SeqPanel(ResultForm* form) : QFrame(form), form_(form)
+{
+    setObjectName(QStringLiteral("SeqPanel"));
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    label4_ = new QLabel(RS().PowerUser ? QStringLiteral("Click to Edit...") : QStringLiteral("Sequence No."), this);
+    label4_->setObjectName(QStringLiteral("Label4"));
+    label2_ = new QLabel(QStringLiteral("Procedure Done (ESC = Hide this Window, ENTER = Select Procedure)..."), this);
+    label2_->setObjectName(QStringLiteral("Label2"));
+    styleHeading(label4_);
+    styleHeading(label2_);
+    seqList_ = new QListWidget(this);
+    seqList_->setObjectName(QStringLiteral("SeqList"));
+    seqList2_ = new QListWidget(this);
+    seqList2_->setObjectName(QStringLiteral("SeqList2"));
+    for (QListWidget* l : {seqList_, seqList2_}) {
+        ui::SetFont(l, 11, true);
+        l->setUniformItemSizes(true);
+        l->installEventFilter(this);
+    }
+    label4_->installEventFilter(this);
+    label2_->installEventFilter(this);
+    // A line chosen in either list (click or arrow keys) is chosen in both and fills the box.
+    for (QListWidget* l : {seqList_, seqList2_})
+        connect(l, &QListWidget::currentRowChanged, this, [this](int row) {
+            if (!syncing_)
+                selectLine(row, true);
+        });
+    connect(seqList2_, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { seqList2_->setToolTip(it->text()); });
+    connect(seqList_, &QListWidget::itemDoubleClicked, this, [this] { pick(); });
+    connect(seqList2_, &QListWidget::itemDoubleClicked, this, [this] { pick(); });
+    connect(seqList_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(seqList_, seqList2_); });
+    connect(seqList2_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(seqList2_, seqList_); });
+    hide();
+}
+
+void SeqPanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    const int w = width(), h = height();
+    const int left = 150;
+    label4_->setGeometry(2, 2, left - 2, 24);
+    label2_->setGeometry(left + 2, 2, w - left - 4, 24);
+    seqList_->setGeometry(2, 28, left - 2, h - 30);
+    seqList2_->setGeometry(left + 2, 28, w - left - 4, h - 30);
+}
+
+bool SeqPanel::open()
+{
+    const qint64 fileNo = SearchNumber(form_->fileBox()->text()).value_or(0);
+    std::vector<SeqLine> lines;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        lines = ReadSeqLines(resultDb(), workYear(), fileNo);
+        QApplication::restoreOverrideCursor();
+    } catch (const db::DbError& e) {
+        QApplication::restoreOverrideCursor();
+        qCWarning(lcDb) << "sequence lists not read:" << e.message;
+        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), e.message), form_);
+        return false;
+    }
+    seqList_->clear();
+    seqList2_->clear();
+    if (lines.empty()) {
+        boxes::Information(NoSequenceText(workYear(), form_->fileBox()->text()), form_);
+        return false;
+    }
+    int chosen = -1;
+    const QString wanted = form_->seqBox()->text();
+    syncing_ = true;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QString n = QString::number(lines[i].seqNo);
+        seqList_->addItem(n);
+        seqList2_->addItem(lines[i].text);
+        if (chosen < 0 && n == wanted)
+            chosen = int(i);
+    }
+    syncing_ = false;
+    setGeometry(form_->panelArea());
+    show();
+    raise();
+    const int rowHeight = std::max(1, seqList_->sizeHintForRow(0));
+    pageRows_ = std::max(0, seqList_->viewport()->height() / rowHeight - 1);
+    selectLine(std::max(chosen, 0), true);
+    form_->setEditPanelOpen(true);
+    seqList_->setFocus();
+    return true;
+}
+
+void SeqPanel::close()
+{
+    form_->setEditPanelOpen(false);
+    hide();
+}
+
+void SeqPanel::selectLine(int row, bool fillBox)
+{
+    if (row < 0 || row >= seqList_->count())
+        return;
+    syncing_ = true;
+    seqList_->setCurrentRow(row);
+    seqList2_->setCurrentRow(row);
+    syncing_ = false;
+    if (fillBox)
+        form_->seqBox()->setText(seqList_->item(row)->text());
+}
+
+void SeqPanel::pick()
+{
+    const int row = seqList_->currentRow();
+    if (row < 0)
+        return;
+    form_->seqBox()->setText(seqList_->item(row)->text());
+    close();
+    form_->search();
+}
+
+void SeqPanel::followScroll(QListWidget* scrolled, QListWidget* other)
+{
+    if (syncing_)
+        return;
+    syncing_ = true;
+    other->verticalScrollBar()->setValue(scrolled->verticalScrollBar()->value());
+    syncing_ = false;
+    // The scrolled list's selection stays among its visible lines.
+    const int top = scrolled->indexAt(QPoint(2, 2)).row();
+    const int row = scrolled->currentRow();
+    if (top < 0 || row < 0)
+        return;
+    if (row < top)
+        selectLine(top, true);
+    else if (row > top + pageRows_)
+        selectLine(row - 1, true);
+}
+
+void SeqPanel::renumber()
+{
+    if (!RS().PowerUser || !isVisible())
+        return;
+    const int row = seqList_->currentRow();
+    if (row < 0)
+        return;
+    const qint64 oldSeq = seqList_->item(row)->text().toLongLong();
+    for (;;) {
+        QString answer;
+        if (!boxes::InputBox(RenumberPrompt(oldSeq), answer, form_) || answer.isEmpty())
+            return;
+        const RenumberOutcome o = RenumberSequence(resultDb(), workYear(), oldSeq, answer);
+        if (o.askAgain()) {
+            boxes::Warning(o.message, form_);
+            continue;
+        }
+        if (o.status == RenumberOutcome::Failed) {
+            boxes::Warning(o.message, form_);
+            return;
+        }
+        boxes::Information(o.message, form_);
+        close();
+        form_->seqBox()->setText(QString::number(o.newSeq));
+        form_->seqBox()->setFocus();
+        return;
+    }
+}
+
+bool SeqPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && (watched == label4_ || watched == label2_)) {
+        renumber();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && (watched == seqList_ || watched == seqList2_)) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            pick();
+            return true;
+        }
+        if (k->key() == Qt::Key_F5 && watched == seqList_) {
+            renumber();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+// ---- the client list ---------------------------------------------------------------------
+
+ClientListPanel::ClientListPanel(ResultForm* form) : QFrame(form), form_(form)
+{
+    setObjectName(QStringLiteral("PatPanel"));
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    caption_ = new QLabel(this);
+    caption_->setObjectName(QStringLiteral("PatGridCaption"));
+    styleHeading(caption_);
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("PatGrid"));
+    model_ = new QSqlQueryModel(this);
+    grid_->setModel(model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);  // every cell edit is cancelled
+    grid_->verticalHeader()->setDefaultSectionSize(24);
+    grid_->setItemDelegateForColumn(0, new NameButtonDelegate(this));
+    grid_->installEventFilter(this);
+    grid_->horizontalHeader()->setSectionsClickable(true);
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &ClientListPanel::orderBy);
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (!NameButtonDelegate::buttonRect(grid_->visualRect(i)).contains(grid_->viewport()->mapFromGlobal(QCursor::pos())) ||
+            i.column() != 0)
+            pick();
+    });
+    hide();
+}
+
+ClientListPanel::~ClientListPanel()
+{
+    model_->clear();
+}
+
+void ClientListPanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    caption_->setGeometry(2, 2, width() - 4, 24);
+    grid_->setGeometry(2, 28, width() - 4, height() - 30);
+    const int w = grid_->viewport()->width();
+    grid_->setColumnWidth(0, int(w * 0.6));
+    grid_->setColumnWidth(1, int(w * 0.2));
+    grid_->setColumnWidth(2, w - int(w * 0.6) - int(w * 0.2));
+}
+
+bool ClientListPanel::requery()
+{
+    try {
+        if (!conn_)
+            conn_.emplace(db::Connection::open(files::Path(files::Db::Pos3), true));
+        model_->setQuery(QSqlQuery(NameListSql(order_), conn_->handle()));
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "client list not read:" << e.message;
+        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), e.message), form_);
+        return false;
+    }
+    model_->setHeaderData(0, Qt::Horizontal, QStringLiteral(" Client Name (Click Button to EDIT)"));
+    model_->setHeaderData(1, Qt::Horizontal, QStringLiteral("Clinic No."));
+    model_->setHeaderData(2, Qt::Horizontal, QStringLiteral("File No."));
+    for (int c = 3; c < model_->columnCount(); ++c)
+        grid_->setColumnHidden(c, true);
+    return true;
+}
+
+void ClientListPanel::goToRow(std::optional<int> row)
+{
+    const int target = row.value_or(0);
+    while (model_->rowCount() <= target && model_->canFetchMore())
+        model_->fetchMore();
+    if (model_->rowCount() == 0)
+        return;
+    const int column = std::max(0, grid_->currentIndex().column());
+    const QModelIndex i = model_->index(std::min(target, model_->rowCount() - 1), column);
+    grid_->setCurrentIndex(i);
+    grid_->scrollTo(i, QAbstractItemView::PositionAtTop);
+}
+
+bool ClientListPanel::open()
+{
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        LoadNamesHere(resultDb());
+        QApplication::restoreOverrideCursor();
+    } catch (const db::DbError& e) {
+        QApplication::restoreOverrideCursor();
+        qCWarning(lcDb) << "client list not refilled:" << e.message;
+        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), e.message), form_);
+        return false;
+    }
+    if (!requery())
+        return false;
+    if (!SearchNumber(form_->fileBox()->text()))
+        form_->fileBox()->setText(QStringLiteral("0"));
+    if (model_->rowCount() == 0) {
+        boxes::Information(NoClientText(workYear()), form_);
+        return false;
+    }
+    const qint64 fileNo = SearchNumber(form_->fileBox()->text()).value_or(0);
+    std::optional<int> row;
+    try {
+        row = FindNameRowByFile(order_, fileNo);
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "client list position not read:" << e.message;
+    }
+    typed_.clear();
+    caption_->clear();
+    setGeometry(form_->panelArea());
+    show();
+    raise();
+    grid_->setCurrentIndex(model_->index(0, 0));
+    goToRow(row);
+    grid_->setCurrentIndex(model_->index(grid_->currentIndex().row(), 0));
+    form_->setEditPanelOpen(true);
+    grid_->setFocus();
+    return true;
+}
+
+void ClientListPanel::close()
+{
+    if (isHidden())
+        return;
+    form_->setEditPanelOpen(false);
+    hide();
+    if (clientEdited_)
+        form_->search();
+}
+
+QString ClientListPanel::cell(int column) const
+{
+    const QModelIndex cur = grid_->currentIndex();
+    if (!cur.isValid())
+        return {};
+    return model_->data(model_->index(cur.row(), column)).toString();
+}
+
+void ClientListPanel::pick()
+{
+    if (!grid_->currentIndex().isValid())
+        return;
+    const QString fileText = cell(2);
+    const bool edited = clientEdited_;
+    clientEdited_ = false;  // the pick searches by itself
+    hide();
+    form_->setEditPanelOpen(false);
+    clientEdited_ = edited;
+    form_->fileBox()->setText(fileText);
+    const qint64 fileNo = fileText.toLongLong();
+    if (fileNo == 0)
+        return;
+    std::optional<qint64> seq;
+    try {
+        seq = PutSeqIfAny(resultDb(), workYear(), fileNo);
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "sequence of the file not read:" << e.message;
+        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), e.message), form_);
+        return;
+    }
+    if (seq) {
+        form_->seqBox()->setText(QString::number(*seq));
+        if (form_->searchButton()->isEnabled())
+            form_->search();
+    } else {
+        form_->seqBox()->setText(QStringLiteral("0"));
+        form_->seqBox()->setFocus();
+    }
+}
+
+void ClientListPanel::orderBy(int column)
+{
+    if (column < 0 || column > 2)
+        return;
+    order_ = column;
+    if (requery())
+        goToRow(0);
+}
+
+void ClientListPanel::typeAhead()
+{
+    caption_->setText(typed_);
+    if (model_->rowCount() == 0)
+        return;
+    if (typed_.isEmpty()) {
+        goToRow(0);
+        return;
+    }
+    const int column = std::max(0, grid_->currentIndex().column());
+    try {
+        if (auto row = FindNameRow(order_, column, typed_))
+            goToRow(row);
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "client list search failed:" << e.message;
+    }
+}
+
+void ClientListPanel::editField()
+{
+    if (!grid_->currentIndex().isValid())
+        return;
+    editing_ = true;
+    clientEdited_ = false;
+    ListedClient client;
+    client.lastname = cell(3);
+    client.firstname = cell(4);
+    client.middlename = cell(5);
+    client.accno = cell(1);
+    client.fileno = cell(2).toLongLong();
+    auto done = [this] { editing_ = false; };
+    std::optional<int> field;
+    while (!field) {
+        QString answer;
+        if (!boxes::InputBox(FieldNumberPrompt(), answer, form_) || answer.isEmpty())
+            return done();
+        field = FieldNumber(answer);
+        if (!field)
+            boxes::Warning(kInvalidFieldNumber, form_);
+    }
+    for (;;) {
+        QString answer;
+        if (!boxes::InputBox(NewValuePrompt(*field), answer, form_) || answer.isEmpty())
+            return done();
+        const ClientEditOutcome o = EditClientField(resultDb(), client, *field, answer);
+        if (o.status == ClientEditOutcome::Invalid) {
+            boxes::Warning(o.message, form_);
+            continue;
+        }
+        if (o.status != ClientEditOutcome::Edited) {
+            boxes::Warning(o.message, form_);
+            return done();
+        }
+        break;
+    }
+    clientEdited_ = true;
+    try {
+        LoadNamesHere(resultDb());
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "client list not refilled after the edit:" << e.message;
+    }
+    if (requery()) {
+        std::optional<int> row;
+        try {
+            row = FindNameRowByAccount(order_, client.accno);
+        } catch (const db::DbError& e) {
+            qCWarning(lcDb) << "client list position not read:" << e.message;
+        }
+        grid_->setCurrentIndex(model_->index(0, 0));
+        goToRow(row);
+    }
+    grid_->setCurrentIndex(model_->index(grid_->currentIndex().row(), 0));
+    grid_->setFocus();
+    done();
+}
+
+bool ClientListPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != grid_)
+        return QFrame::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // A box asked during the field edit takes the focus for a moment; the list stays.
+        if (!editing_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            close();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* k = static_cast<QKeyEvent*>(event);
+    const int column = std::max(0, grid_->currentIndex().column());
+    switch (k->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: pick(); return true;
+    case Qt::Key_Insert:
+        if (column == 0 && !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+            editField();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return false;
+    default: break;
+    }
+    if (column == 2)
+        return true;  // the file number column takes no typing
+    if (TypeAheadKey(k, typed_))
+        typeAhead();
+    return true;
+}
+
+}  // namespace tarn::results

@@ -1,0 +1,114 @@
+#pragma once
+// NarrativePanel (ResPanel): the information panel of the result editor. The referrer, the
+// date of result encoding, the doctor, the designation, the agent and the age around one large
+// text box for the narrative result (radiology) or the remarks (laboratory); pop-ups of the
+// values already used, the client's history and the narrative templates; button 3 saves it
+// (radiology: then prints; laboratory: then goes on to the structured grid), button 5 leaves.
+
+#include "results/core/narrative.h"
+#include "results/core/search.h"
+
+#include <QFrame>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tarn::results {
+
+class PopPanel;
+class ResultForm;
+
+class NarrativePanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit NarrativePanel(ResultForm* form);
+
+    // Button 1 (F6): the panel over the record on display.
+    void open(const RecordView& record);
+    // Button 5 (Esc): leaves without saving.
+    void leave();
+    // Button 3 (F2): saves; radiology then prints, the laboratory goes on to the grid.
+    void save();
+    // Button 4 (F3): the history of all the client's examinations.
+    void openAllHistory();
+    // The pop-up of a field (0 referrer, 2 doctor, 3 designation, 4 result text).
+    void openFieldPopup(int field);
+    void saveTemplate();
+    void importTemplate();
+    // F4 after the template list: asks, then deletes the template of the list's current row.
+    void deleteTemplate();
+    // "TAB = F1": 20 spaces at the caret.
+    void insertTab();
+    void setExpanded(bool on);
+    // The editor's keys while the panel is open; true when consumed.
+    bool handleKey(QKeyEvent* event);
+
+    QLineEdit* field(int i) const { return fields_[size_t(i)]; }  // RetText 0..3 and 5
+    QPlainTextEdit* resultText() const { return result_; }
+    QLineEdit* ageBox() const { return age_; }
+    QLabel* importLabel() const { return impLab_; }
+    QPushButton* button(int i) const;  // RButt 3, 4, 5
+    QPushButton* templateButton(int i) const { return plateButt_[size_t(i)]; }
+    QCheckBox* expandBox() const { return expand_; }
+    QComboBox* printFormats() const { return printOpt_; }
+    PopPanel* popup() const { return pop_; }
+    int popupSource() const { return popupSource_; }
+    QLabel* doctorLabel() const { return labels_[2]; }
+    QLabel* designationLabel() const { return labels_[3]; }
+
+    // The radiology print after a save: the destination (0 screen, 1 printer) and, for an
+    // ultrasound in the default format, the report the user chose (2 standard, 20 detailed;
+    // 0 when not asked). Set by the editor's print path; unset, a save prints nothing.
+    using ImagingPrint = std::function<void(int destination, int ultrasoundReport)>;
+    void setImagingPrint(ImagingPrint print) { imagingPrint_ = std::move(print); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    void closePanel(bool focusRecord);
+    void showPopup(int source, const QString& fieldText);
+    void picked(const PopRow& row);
+    void popupDismissed();
+    void moveFocus(QWidget* from, int step);
+    void licence(bool medtech);
+    void printAfterSave();
+    void keepPerson(int field, const QString& text);
+    QString resultDb() const;
+
+    ResultForm* form_;
+    RecordView record_;
+    QString initialTitle_;
+    std::array<QLineEdit*, 6> fields_{};  // index 4 unused: the result text is result_
+    std::array<QLabel*, 7> labels_{};
+    QPlainTextEdit* result_ = nullptr;
+    QLineEdit* age_ = nullptr;
+    QLabel* impLab_ = nullptr;
+    QLabel* note_ = nullptr;
+    QLabel* clientLine_ = nullptr;
+    std::array<QLabel*, 3> arrows_{};  // ClikLab 4 (referrer), 2 (doctor), 3 (designation)
+    std::array<QPushButton*, 2> plateButt_{};
+    QPushButton* clearB_ = nullptr;
+    QPushButton* tabButton_ = nullptr;
+    QCheckBox* expand_ = nullptr;
+    QComboBox* printOpt_ = nullptr;
+    std::array<QPushButton*, 3> buttons_{};  // RButt 3, 4, 5
+    PopPanel* pop_ = nullptr;
+    int popupSource_ = -1;
+    ImagingPrint imagingPrint_;
+    bool kept_ = false;
+    qint64 keptFile_ = 0;
+    qint64 keptSeq_ = 0;
+    QString keptDoctor_;
+    QString keptDesignation_;
+};
+
+}  // namespace tarn::results

@@ -1,0 +1,186 @@
+#include "poppanel.h"
+
+#include "framework/ui/popupform.h"
+#include "results/ui/typeahead.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace tarn::results {
+
+PopPanel::PopPanel(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("PopPanel"));
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    caption_ = new QLabel(this);
+    caption_->setObjectName(QStringLiteral("PopGridCaption"));
+    caption_->setAutoFillBackground(true);
+    ui::SetColors(caption_, ui::Bgr(0x800000), Qt::white);
+    ui::SetFont(caption_, 10, true);
+    close_ = new QLabel(QStringLiteral("X"), this);
+    close_->setObjectName(QStringLiteral("XPanel"));
+    close_->setAlignment(Qt::AlignCenter);
+    close_->setAutoFillBackground(true);
+    ui::SetColors(close_, ui::Bgr(0x800000), Qt::white);
+    close_->setAttribute(Qt::WA_Hover);
+    close_->installEventFilter(this);
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("PopGrid"));
+    model_ = new QStandardItemModel(this);
+    grid_->setModel(model_);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setWordWrap(true);
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
+    grid_->installEventFilter(this);
+    connect(grid_, &QTableView::doubleClicked, this, [this] {
+        if (const PopRow* r = current())
+            emit picked(*r);
+    });
+    hide();
+}
+
+void PopPanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    caption_->setGeometry(2, 2, width() - 30, 22);
+    close_->setGeometry(width() - 26, 2, 24, 22);
+    grid_->setGeometry(2, 26, width() - 4, height() - 28);
+}
+
+void PopPanel::open(int source, const std::vector<PopRow>& rows, int startRow, const Layout& layout)
+{
+    source_ = source;
+    rows_ = rows;
+    typed_.clear();
+    caption_->clear();
+    model_->clear();
+    model_->setHorizontalHeaderLabels({layout.caption0, layout.caption1, layout.caption2});
+    fill();
+    for (int c = 0; c < 3; ++c) {
+        const bool shown = c < int(layout.widthsTwips.size());
+        grid_->setColumnHidden(c, !shown);
+        if (shown)
+            grid_->setColumnWidth(c, ui::Px(layout.widthsTwips[size_t(c)]));
+    }
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->verticalHeader()->setDefaultSectionSize(ui::Px(layout.rowHeightTwips));
+    show();
+    raise();
+    grid_->setCurrentIndex(model_->index(std::clamp(startRow, 0, std::max(0, rowCount() - 1)), 0));
+    grid_->scrollTo(grid_->currentIndex());
+    grid_->setFocus();
+}
+
+void PopPanel::fill()
+{
+    model_->removeRows(0, model_->rowCount());
+    for (const PopRow& r : rows_) {
+        QList<QStandardItem*> items{new QStandardItem(r.valuez), new QStandardItem(r.value1), new QStandardItem(r.value2)};
+        model_->appendRow(items);
+    }
+}
+
+void PopPanel::reload(const std::vector<PopRow>& rows)
+{
+    const int row = grid_->currentIndex().row();
+    rows_ = rows;
+    fill();
+    if (rowCount() > 0)
+        grid_->setCurrentIndex(model_->index(std::clamp(row, 0, rowCount() - 1), 0));
+}
+
+void PopPanel::dismiss()
+{
+    if (isHidden())
+        return;
+    hide();
+    emit dismissed();
+}
+
+const PopRow* PopPanel::current() const
+{
+    const int row = grid_->currentIndex().row();
+    return row >= 0 && row < rowCount() ? &rows_[size_t(row)] : nullptr;
+}
+
+void PopPanel::typeAhead()
+{
+    caption_->setText(typed_);
+    if (rows_.empty())
+        return;
+    const int column = std::max(0, grid_->currentIndex().column());
+    int target = 0;
+    if (!typed_.isEmpty()) {
+        target = -1;
+        for (int i = 0; i < rowCount(); ++i) {
+            const PopRow& r = rows_[size_t(i)];
+            const QString& v = column == 0 ? r.valuez : column == 1 ? r.value1 : r.value2;
+            if (v.startsWith(typed_, Qt::CaseInsensitive)) {
+                target = i;
+                break;
+            }
+        }
+        if (target < 0)
+            return;
+    }
+    const QModelIndex i = model_->index(target, column);
+    grid_->setCurrentIndex(i);
+    grid_->scrollTo(i, QAbstractItemView::PositionAtTop);
+}
+
+bool PopPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == close_) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            dismiss();
+            return true;
+        }
+        if (event->type() == QEvent::HoverEnter)
+            ui::SetColors(close_, Qt::red, Qt::white);
+        else if (event->type() == QEvent::HoverLeave)
+            ui::SetColors(close_, ui::Bgr(0x800000), Qt::white);
+        return false;
+    }
+    if (watched != grid_)
+        return QFrame::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            dismiss();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* k = static_cast<QKeyEvent*>(event);
+    switch (k->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (const PopRow* r = current())
+            emit picked(*r);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: return false;
+    default: break;
+    }
+    if (TypeAheadKey(k, typed_)) {
+        typeAhead();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tarn::results

@@ -1,0 +1,28 @@
+#include "typeahead.h"
+
+#include <QKeyEvent>
+
+namespace tarn::results {
+
+bool TypeAheadKey(const QKeyEvent* event, QString& text)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Backspace: text.chop(1); return true;
+    case Qt::Key_Delete: text.clear(); return true;
+    default: break;
+    }
+    const QString typed = event->text();
+    if (typed.size() != 1)
+        return false;
+    const QChar c = typed[0];
+    static const QString kMarks = QStringLiteral("*+-./;=,`[\\]' ");
+    if ((c.isLetterOrNumber() && c.unicode() < 128) || kMarks.contains(c)) {
+        text += c.toUpper();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tarn::results

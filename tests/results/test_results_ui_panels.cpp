@@ -1,0 +1,437 @@
+// The editor's panels driven offscreen: the information panel's save (radiology print hook,
+// a failed save, a cancelled destination, a bad date, the laboratory's hand-over to the grid),
+// its templates and history pop-ups; the sequence lists with the renumbering; the client list
+// with its type-ahead, pick and field edit.
+#include "results_fixture.h"
+
+#include "framework/globals.h"
+#include "framework/settingkeys.h"
+#include "results/core/search.h"
+#include "results/ui/listpanels.h"
+#include "results/ui/narrativepanel.h"
+#include "results/ui/poppanel.h"
+#include "results/ui/resultform.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::results;
+
+namespace {
+
+void login(test::ResultsSandbox& sb, int kind, const QString& letters = QStringLiteral("IJ"))
+{
+    sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), letters, {}, QStringLiteral("ANA REYES, RMT"));
+    QCOMPARE(int(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind), int(LoginOutcome::Accepted));
+    RS().ResultKind = kind;
+}
+
+void key(QWidget* w, int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    QTest::keyClick(w ? w : QApplication::focusWidget(), Qt::Key(k), m);
+}
+
+void find(ResultForm& f, const QString& seq)
+{
+    f.seqBox()->setText(seq);
+    f.seqBox()->setFocus();
+    key(f.seqBox(), Qt::Key_Return);
+}
+
+struct Editor {
+    ResultForm form;
+    NarrativePanel* panel = nullptr;
+    std::vector<std::pair<int, int>> prints;
+    Editor()
+    {
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        panel = form.findChild<NarrativePanel*>();
+        panel->setImagingPrint([this](int d, int u) { prints.push_back({d, u}); });
+    }
+    void openPanel()
+    {
+        key(QApplication::focusWidget(), Qt::Key_F6);
+        QVERIFY(panel->isVisible());
+    }
+};
+
+int count(const test::ResultsSandbox& sb, const QString& rel, const QString& sql)
+{
+    return sb.value(rel, sql).toInt();
+}
+
+}  // namespace
+
+class ResultsUiPanelsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // X-ray: saved, no question, the print goes to the screen; the marker row is written.
+    void xraySave()
+    {
+        test::ResultsSandbox sb(3);
+        login(sb, KindXray);
+        sb.addClient(test::kXrayRes, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
+        Editor e;
+        find(e.form, QStringLiteral("41"));
+        QVERIFY(e.form.recordShown());
+        const QString title = e.form.windowTitle();
+        e.openPanel();
+        QVERIFY(e.form.windowTitle().contains(QStringLiteral("(Press Ctrl-A to Clear Result)     Age: ")));
+        QVERIFY(!e.form.fileBox()->isEnabled());
+        QCOMPARE(e.panel->field(0)->text(), QStringLiteral("DR. SANTOS"));
+        QCOMPARE(e.panel->ageBox()->text(), QStringLiteral("35"));
+        e.panel->resultText()->setPlainText(QStringLiteral("NORMAL CHEST."));
+        e.panel->ageBox()->setText(QStringLiteral("36"));
+        key(e.panel->resultText(), Qt::Key_F2);
+        QVERIFY(!e.panel->isVisible());
+        QCOMPARE(e.form.windowTitle(), title);
+        QVERIFY(e.form.fileBox()->isEnabled());
+        QCOMPARE(int(e.prints.size()), 1);
+        QCOMPARE(e.prints[0], std::make_pair(0, 0));
+        QVERIFY(sb.boxesSeen.empty());
+        QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT result FROM xRecords")).toString(),
+                 QStringLiteral("NORMAL CHEST."));
+        QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT fieldz || '/' || valuez FROM xDetails")).toString(),
+                 QStringLiteral("Lock Result?/YES"));
+        QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT age FROM xControls")).toString(), QStringLiteral("36"));
+        // The record on display was searched again after the save.
+        QVERIFY(e.form.recordText().contains(QStringLiteral("NORMAL CHEST.")));
+    }
+
+    // A save that fails keeps the panel with the typed text and prints nothing.
+    void failedSaveKeepsPanel()
+    {
+        test::ResultsSandbox sb(3);
+        login(sb, KindXray);
+        sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
+        sb.exec(test::kXrayRes, QStringLiteral("CREATE TRIGGER no_marker BEFORE INSERT ON xDetails "
+                                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        Editor e;
+        find(e.form, QStringLiteral("41"));
+        e.openPanel();
+        e.panel->resultText()->setPlainText(QStringLiteral("NORMAL CHEST."));
+        key(e.panel->resultText(), Qt::Key_F2);
+        QVERIFY(e.panel->isVisible());
+        QCOMPARE(e.panel->resultText()->toPlainText(), QStringLiteral("NORMAL CHEST."));
+        QVERIFY(e.prints.empty());
+        QCOMPARE(int(sb.boxesSeen.size()), 1);
+        QCOMPARE(sb.boxesSeen[0].kind, boxes::Request::Warning);
+        QVERIFY(sb.boxesSeen[0].text.contains(QStringLiteral("disk full")));
+        QVERIFY(sb.value(test::kXrayRes, QStringLiteral("SELECT result FROM xRecords")).isNull());
+    }
+
+    // The destination question of the other kinds: Yes printer, No screen, Cancel nothing (but
+    // the save stands).
+    void destination_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("printed");  // -1 none, else destination * 100 + ultrasound report
+        QTest::newRow("mammogram, cancel") << int(KindMammogram) << QList<int>{3} << -1;
+        QTest::newRow("mammogram, printer") << int(KindMammogram) << QList<int>{1} << 100;
+        QTest::newRow("ct scan, screen") << int(KindCtEcg) << QList<int>{2} << 0;
+        QTest::newRow("ultrasound, printer, detailed") << int(KindUltrasound) << QList<int>{1, 2} << 120;
+        QTest::newRow("ultrasound, screen, paid") << int(KindUltrasound) << QList<int>{2} << 2;
+    }
+    void destination()
+    {
+        QFETCH(int, kind);
+        QFETCH(QList<int>, answers);
+        QFETCH(int, printed);
+        test::ResultsSandbox sb(3);
+        login(sb, kind);
+        const QString rel = tarn::ResultDbPath(kind).mid(sb.server().size());
+        sb.addExam(rel, 7, 41, 2026, QStringLiteral("EXAM"));
+        Editor e;
+        find(e.form, QStringLiteral("41"));
+        e.openPanel();
+        e.panel->resultText()->setPlainText(QStringLiteral("FINDINGS"));
+        for (int a : answers)
+            sb.answer(a);
+        key(e.panel->resultText(), Qt::Key_F2);
+        QVERIFY(!e.panel->isVisible());
+        QCOMPARE(sb.value(rel, QStringLiteral("SELECT result FROM xRecords")).toString(), QStringLiteral("FINDINGS"));
+        QCOMPARE(sb.boxesSeen[0].kind, boxes::Request::Message);
+        QVERIFY(sb.boxesSeen[0].text.startsWith(QStringLiteral("Select printing option:\r\n\r\nYes = Output to Printer")));
+        QCOMPARE(sb.boxesSeen[0].defaultButton, 2);
+        if (printed < 0) {
+            QVERIFY(e.prints.empty());
+        } else {
+            QCOMPARE(int(e.prints.size()), 1);
+            QCOMPARE(e.prints[0].first * 100 + e.prints[0].second, printed);
+        }
+    }
+
+    void badDate()
+    {
+        test::ResultsSandbox sb(3);
+        login(sb, KindXray);
+        sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
+        Editor e;
+        find(e.form, QStringLiteral("41"));
+        e.openPanel();
+        e.panel->field(1)->setText(QStringLiteral("someday"));
+        e.panel->resultText()->setPlainText(QStringLiteral("X"));
+        QTest::mouseClick(e.panel->button(3), Qt::LeftButton);
+        QVERIFY(e.panel->isVisible());
+        QCOMPARE(sb.lastBoxText(), QStringLiteral("Only date values are allowed here."));
+        QCOMPARE(e.panel->field(1)->text(), QStringLiteral("03/14/2026"));
+        QVERIFY(sb.value(test::kXrayRes, QStringLiteral("SELECT result FROM xRecords")).isNull());
+        QVERIFY(e.prints.empty());
+        // Esc leaves without saving; the doctor typed stays for the next opening.
+        e.panel->field(2)->setFocus();
+        e.panel->field(2)->setText(QStringLiteral("DR.  LIM"));
+        e.panel->field(0)->setFocus();
+        e.panel->field(0)->setText(QStringLiteral("SOMEONE"));
+        key(e.panel->field(0), Qt::Key_Escape);
+        QVERIFY(!e.panel->isVisible());
+        e.openPanel();
+        QCOMPARE(e.panel->field(2)->text(), QStringLiteral("DR. LIM"));
+        QCOMPARE(e.panel->field(0)->text(), QStringLiteral("DR. SANTOS"));
+    }
+
+    // The laboratory's save names the signatories and goes on to the grid; nothing prints.
+    void laboratorySave()
+    {
+        test::ResultsSandbox sb(2);
+        login(sb, KindLab);
+        sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
+        Editor e;
+        QSignalSpy grid(&e.form, &ResultForm::detailPanelRequested);
+        find(e.form, QStringLiteral("41"));
+        e.openPanel();
+        e.panel->field(2)->setText(QStringLiteral("JOSE  RIZAL"));
+        e.panel->field(3)->clear();
+        key(e.panel->resultText(), Qt::Key_F2);
+        QVERIFY(!e.panel->isVisible());
+        QCOMPARE(grid.count(), 1);
+        QVERIFY(e.prints.empty());
+        QCOMPARE(RS().MedtechName, QStringLiteral("JOSE RIZAL"));
+        QCOMPARE(RS().PathologistName, QStringLiteral(" "));
+        QCOMPARE(keys::Pathologist.get(), QStringLiteral(" "));
+        QVERIFY(sb.value(test::kLabRes, QStringLiteral("SELECT count(*) FROM xDetails")).toInt() == 0);
+    }
+
+    // Templates: saved (notice after the store), imported at the end of the text, the same key
+    // asks before overwriting, F4 deletes from the list.
+    void templates()
+    {
+        test::ResultsSandbox sb(3);
+        login(sb, KindXray);
+        sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
+        Editor e;
+        find(e.form, QStringLiteral("41"));
+        e.openPanel();
+        e.panel->resultText()->setPlainText(QStringLiteral("Lungs are clear."));
+        sb.answerInput(QStringLiteral("  chest  normal "));
+        QTest::mouseClick(e.panel->templateButton(0), Qt::LeftButton);
+        QCOMPARE(sb.lastBoxText(), QStringLiteral("Template Key = chest normal successfully saved."));
+        QCOMPARE(e.panel->importLabel()->text(), QStringLiteral("chest normal"));
+        // The same key again: asked, No keeps the table as it is and shows no notice.
+        const size_t seen = sb.boxesSeen.size();
+        sb.answerInput(QStringLiteral("CHEST NORMAL"));
+        sb.answer(2);
+        QTest::mouseClick(e.panel->templateButton(0), Qt::LeftButton);
+        QCOMPARE(sb.boxesSeen.size(), seen + 2);
+        QCOMPARE(sb.lastBoxText(), QStringLiteral("Template Key: CHEST NORMAL, already existed. Overwrite with this one?"));
+        QCOMPARE(count(sb, test::kXrayRes, QStringLiteral("SELECT count(*) FROM yTemplate")), 1);
+
+        e.panel->resultText()->setPlainText(QStringLiteral("Typed. "));
+        QTest::mouseClick(e.panel->templateButton(1), Qt::LeftButton);
+        QVERIFY(e.panel->popup()->isVisible());
+        QCOMPARE(e.panel->popup()->rowCount(), 1);
+        key(e.panel->popup()->grid(), Qt::Key_Return);
+        QVERIFY(!e.panel->popup()->isVisible());
+        QCOMPARE(e.panel->resultText()->toPlainText(), QStringLiteral("Typed. Lungs are clear."));
+        // F4 after the template list deletes the highlighted template once confirmed.
+        QTest::mouseClick(e.panel->templateButton(1), Qt::LeftButton);
+        sb.answer(1);
+        key(e.panel->popup()->grid(), Qt::Key_F4);
+        QVERIFY(sb.lastBoxText().endsWith(QStringLiteral("chest normal?")));
+        QCOMPARE(count(sb, test::kXrayRes, QStringLiteral("SELECT count(*) FROM yTemplate")), 0);
+        QVERIFY(!e.panel->popup()->isVisible());
+        // An empty list opens nothing.
+        QTest::mouseClick(e.panel->templateButton(1), Qt::LeftButton);
+        QVERIFY(!e.panel->popup()->isVisible());
+        QCOMPARE(sb.lastBoxText(), QStringLiteral("There's no recorded template yet."));
+    }
+
+    // F3: the client's history; the pick replaces the text with this client's whole result.
+    void historyPick()
+    {
+        test::ResultsSandbox sb(3);
+        login(sb, KindXray);
+        const QString head = QString(255, QLatin1Char('B'));
+        sb.addExam(test::kXrayRes, 8, 30, 2025, QStringLiteral("CHEST PA"), {}, head + QStringLiteral(" OTHER"));
+        sb.addExam(test::kXrayRes, 7, 35, 2025, QStringLiteral("CHEST PA"), {}, head + QStringLiteral(" MINE"));
+        sb.addExam(test::kXrayRes, 7, 36, 2025, QStringLiteral("SKULL"), {}, QStringLiteral("SKULL OK"));
+        sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
+        Editor e;
+        find(e.form, QStringLiteral("41"));
+        e.openPanel();
+        e.panel->resultText()->setPlainText(QStringLiteral("draft"));
+        key(e.panel->resultText(), Qt::Key_F3);
+        QVERIFY(e.panel->popup()->isVisible());
+        QCOMPARE(e.panel->popup()->rowCount(), 2);
+        // Type-ahead moves to the line starting with the typed text.
+        key(e.panel->popup()->grid(), Qt::Key_S);
+        QCOMPARE(e.panel->popup()->current()->valuez, QStringLiteral("SKULL OK"));
+        key(e.panel->popup()->grid(), Qt::Key_Backspace);
+        QCOMPARE(e.panel->popup()->current()->valuez, head);
+        key(e.panel->popup()->grid(), Qt::Key_Return);
+        QCOMPARE(e.panel->resultText()->toPlainText(), head + QStringLiteral(" MINE"));
+        // Esc closes the pop-up only; the next Esc leaves the panel.
+        key(e.panel->resultText(), Qt::Key_F3);
+        key(e.panel->popup()->grid(), Qt::Key_Escape);
+        QVERIFY(!e.panel->popup()->isVisible());
+        QVERIFY(e.panel->isVisible());
+        key(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!e.panel->isVisible());
+    }
+
+    void sequenceListsAndRenumber()
+    {
+        test::ResultsSandbox sb(2);
+        login(sb, KindLab, QStringLiteral("IO"));
+        QVERIFY(RS().PowerUser);
+        sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
+        sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("FBS"));
+        sb.addExam(test::kLabRes, 8, 45, 2026, QStringLiteral("CBC"));
+        Editor e;
+        auto* seq = e.form.findChild<SeqPanel*>();
+        QCOMPARE(seq->heading()->text(), QStringLiteral("Click to Edit..."));
+        e.form.seqBox()->setText(QStringLiteral("41"));
+        e.form.seqBox()->setFocus();
+        key(e.form.seqBox(), Qt::Key_Insert);
+        QVERIFY(seq->isVisible());
+        QCOMPARE(seq->seqList()->count(), 3);
+        QCOMPARE(seq->seqList()->currentRow(), 1);  // the box's number
+        QCOMPARE(seq->seqList2()->currentItem()->text(), QStringLiteral("CBC (3/10/26 - 9:15 AM)"));
+        key(seq->seqList(), Qt::Key_Up);
+        QCOMPARE(e.form.seqBox()->text(), QStringLiteral("45"));
+        QCOMPARE(seq->seqList2()->currentRow(), 0);
+        key(seq->seqList(), Qt::Key_Return);
+        QVERIFY(!seq->isVisible());
+        QVERIFY(e.form.recordShown());
+        QCOMPARE(e.form.fileBox()->text(), QStringLiteral("8"));
+
+        // Renumbering: refusals ask again; the taken number names its file.
+        e.form.fileBox()->setText(QStringLiteral("0"));
+        e.form.seqBox()->setText(QStringLiteral("41"));
+        key(e.form.seqBox(), Qt::Key_Insert);
+        // Each refusal's warning takes a reply of its own.
+        for (const char* a : {"12a", "0", "45"}) {
+            sb.answerInput(QString::fromLatin1(a));
+            sb.answer(0);
+        }
+        sb.answerInput(QStringLiteral("60"));
+        sb.boxesSeen.clear();
+        key(seq->seqList(), Qt::Key_F5);
+        QStringList texts;
+        for (const auto& b : sb.boxesSeen)
+            if (b.kind != boxes::Request::Input)
+                texts << b.text;
+        QCOMPARE(texts, (QStringList{QStringLiteral("Only numeric values are allowed here."),
+                                     QStringLiteral("Only numeric values [1 to 99999999] are allowed here."),
+                                     QStringLiteral("Sequence number 45 for Year 2026 already used by File No. 8. Try another."),
+                                     QStringLiteral("Sequence No. 41 successfully changed to 60.")}));
+        QCOMPARE(e.form.seqBox()->text(), QStringLiteral("60"));
+        QCOMPARE(count(sb, test::kLabRes, QStringLiteral("SELECT count(*) FROM xRecords WHERE seqno = 60")), 2);
+        // Esc hides the lists.
+        key(e.form.seqBox(), Qt::Key_Insert);
+        QVERIFY(seq->isVisible());
+        key(seq->seqList(), Qt::Key_Escape);
+        QVERIFY(!seq->isVisible());
+        QVERIFY(e.form.isVisible());
+    }
+
+    void renumberOnlyForPowerUser()
+    {
+        test::ResultsSandbox sb(2);
+        login(sb, KindLab);
+        sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
+        Editor e;
+        auto* seq = e.form.findChild<SeqPanel*>();
+        QCOMPARE(seq->heading()->text(), QStringLiteral("Sequence No."));
+        e.form.seqBox()->setFocus();
+        key(e.form.seqBox(), Qt::Key_Insert);
+        key(seq->seqList(), Qt::Key_F5);
+        QVERIFY(sb.boxesSeen.empty());
+        // A file without an examination in the year: the notice, no lists.
+        key(seq->seqList(), Qt::Key_Escape);
+        e.form.fileBox()->setText(QStringLiteral("99"));
+        e.form.seqBox()->setFocus();
+        key(e.form.seqBox(), Qt::Key_Insert);
+        QVERIFY(!seq->isVisible());
+        QCOMPARE(sb.lastBoxText(), QStringLiteral("There's no recorded Sequence number in 2026 for File No. 99."));
+    }
+
+    void clientList()
+    {
+        test::ResultsSandbox sb(2);
+        login(sb, KindLab);
+        G().CurrentUser = QStringLiteral("medtech");
+        sb.addClient(test::kLabRes, 1, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addClient(test::kLabRes, 2, QStringLiteral("SIMON"), QStringLiteral("PETER"), QStringLiteral("MALE"));
+        sb.addClient(test::kLabRes, 3, QStringLiteral("SMITH"), QStringLiteral("ANNA"), QStringLiteral("FEMALE"));
+        sb.addExam(test::kLabRes, 3, 50, 2026, QStringLiteral("CBC"));
+        Editor e;
+        auto* list = e.form.findChild<ClientListPanel*>();
+        e.form.fileBox()->setText(QStringLiteral("77"));  // not in the list: the first row
+        e.form.fileBox()->setFocus();
+        key(e.form.fileBox(), Qt::Key_Insert);
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->grid()->currentIndex().row(), 0);
+        for (int k : {Qt::Key_S, Qt::Key_M, Qt::Key_I})
+            key(list->grid(), k);
+        QCOMPARE(list->typedText(), QStringLiteral("SMI"));
+        QCOMPARE(list->grid()->currentIndex().row(), 2);
+        key(list->grid(), Qt::Key_Backspace);
+        QCOMPARE(list->grid()->currentIndex().row(), 2);  // "SM": SMITH still
+        key(list->grid(), Qt::Key_Backspace);
+        QCOMPARE(list->grid()->currentIndex().row(), 1);  // "S": SIMON
+        key(list->grid(), Qt::Key_Delete);
+        QCOMPARE(list->typedText(), QString());
+        QCOMPARE(list->grid()->currentIndex().row(), 0);
+        for (int k : {Qt::Key_S, Qt::Key_M})
+            key(list->grid(), k);
+        key(list->grid(), Qt::Key_Return);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(e.form.fileBox()->text(), QStringLiteral("3"));
+        QCOMPARE(e.form.seqBox()->text(), QStringLiteral("50"));
+        QVERIFY(e.form.recordShown());
+
+        // Field edit from the name column: a wrong field number asks again; the edit is
+        // written; closing the list searches again.
+        e.form.fileBox()->setFocus();
+        key(e.form.fileBox(), Qt::Key_Insert);
+        QCOMPARE(list->grid()->currentIndex().row(), 2);
+        sb.answerInput(QStringLiteral("9"));
+        sb.answer(0);  // "Sorry, You entered an Invalid Field Number."
+        sb.answerInput(QStringLiteral("1"));
+        sb.answerInput(QStringLiteral("smythe"));
+        key(list->grid(), Qt::Key_Insert);
+        QVERIFY(list->clientEdited());
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->grid()->currentIndex().data().toString(), QStringLiteral("SMYTHE, ANNA (CRUZ)"));
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT lastname FROM xControls WHERE fileno = 3")).toString(),
+                 QStringLiteral("SMYTHE"));
+        key(list->grid(), Qt::Key_Escape);
+        QVERIFY(!list->isVisible());
+        QVERIFY(e.form.recordText().startsWith(QStringLiteral("Client: SMYTHE, ANNA (CRUZ)")));
+    }
+};
+
+QTEST_MAIN(ResultsUiPanelsTest)
+#include "test_results_ui_panels.moc"
