@@ -4,7 +4,9 @@
 #include "cashier/sale/posform.h"
 
 #include "cashier/cashierglobals.h"
+#include "cashier/main/chatpanel.h"
 #include "cashier/main/infoarea.h"
+#include "cashier/main/lockpanel.h"
 #include "cashier/main/widgets.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -31,7 +33,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -63,22 +64,16 @@ QLabel* makeLabel(QWidget* parent, const char* name, int index, const QString& t
 
 }  // namespace
 
-MainHooks& Hooks()
-{
-    static MainHooks h;
-    return h;
-}
-
 // ---- construction ---------------------------------------------------------------------------
 
-MainForm::MainForm(QWidget* parent) : QWidget(parent)
+MainForm::MainForm(MainHooks hooks, QWidget* parent) : QWidget(parent), hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
 
-    MainHooks& h = Hooks();
+    MainHooks& h = hooks_;
     if (!h.startProgram)
         h.startProgram = [](const QString& program) { return QProcess::startDetached(program, {}); };
     if (!h.openHelp)
@@ -111,33 +106,33 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     buildSideMenu();
     buildRecordPanel();
     buildViewer();
-    buildChat();
     buildInfoArea();
-    buildLockPanel();
 
-    // Ctrl with the right mouse button on the titles and the login panel's texts: the font.
-    QList<ClickLabel*> fontLabels = secuPanel_->findChildren<ClickLabel*>();
-    fontLabels << static_cast<ClickLabel*>(title_[0]) << static_cast<ClickLabel*>(title_[1]);
-    for (ClickLabel* l : fontLabels) {
-        const QString n = l->objectName();
-        if (n != QLatin1String("Label1") && n != QLatin1String("Label2") && n != QLatin1String("Label4") &&
-            n != QLatin1String("CapPanel3"))
-            continue;
-        connect(l, &ClickLabel::rightClicked, this, [this, l] {
+    chatPanel_ = new ChatPanel(this);
+    chatPanel_->hide();
+    connect(chatPanel_, &ChatPanel::pollDue, this, &MainForm::pollChat);
+    connect(chatPanel_, &ChatPanel::closeRequested, this, &MainForm::closeChatPanel);
+    connect(chatPanel_, &ChatPanel::tutorialRequested, this, &MainForm::showTutorial);
+
+    lockPanel_ = new LockPanel(this);
+    connect(lockPanel_, &LockPanel::loginRequested, this, &MainForm::logIn);
+    connect(lockPanel_, &LockPanel::closeRequested, this, [this] {
+        if (neverLoggedIn_)
+            quitSteps();
+        else
+            requestClose();
+    });
+
+    // Ctrl with the right mouse button on the titles: the font.
+    for (QLabel* l : title_)
+        connect(static_cast<ClickLabel*>(l), &ClickLabel::rightClicked, this, [this, l] {
             if (QApplication::keyboardModifiers() & Qt::ControlModifier)
                 ui::ChooseControlFont(this, objectName(), l);
         });
-    }
 
-    chatTime_.setInterval(0);
-    connect(&chatTime_, &QTimer::timeout, this, &MainForm::pollChat);
     notFoundTimer_.setSingleShot(true);
     notFoundTimer_.setInterval(1500);
     connect(&notFoundTimer_, &QTimer::timeout, this, [this] { foundPanel_->hide(); });
-    chatAlertTimer_.setInterval(200);
-    connect(&chatAlertTimer_, &QTimer::timeout, this, &MainForm::alertTick);
-    chatInputLockTimer_.setInterval(1000);
-    connect(&chatInputLockTimer_, &QTimer::timeout, this, &MainForm::lockTick);
 
     qApp->installEventFilter(this);
     ui::Look().showTitleButtons = [this](bool visible) {
@@ -307,85 +302,13 @@ void MainForm::buildHeader()
     capPanel_->hide();
 }
 
-void MainForm::buildLockPanel()
-{
-    ssPanel1_ = new QLabel(this);
-    ssPanel1_->setObjectName(QStringLiteral("SSPanel1"));
-    static_cast<QLabel*>(ssPanel1_)->setAlignment(Qt::AlignCenter);
-    static_cast<QLabel*>(ssPanel1_)->setPixmap(ui::ThemePixmap(QStringLiteral("system-lock-screen"), 128));
-    ui::SetColors(ssPanel1_, QColor(0x20, 0x24, 0x30));
-
-    secuPanel_ = new GradientPanel(this);
-    secuPanel_->setObjectName(QStringLiteral("SecuPanel"));
-    auto* cap = makeLabel(secuPanel_, "Label1", 5, QStringLiteral("System is Locked  "));
-    cap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ui::SetFont(cap, 16, true);
-    ui::SetColors(cap, Bgr(0xFFFF), Bgr(0x800000));
-    cap->setGeometry(8, 8, 360, 34);
-    cap->setObjectName(QStringLiteral("Label1"));
-
-    exitLab4_ = makeLabel(secuPanel_, "ExitLab4", -1, QStringLiteral("X"));
-    exitLab4_->setAlignment(Qt::AlignCenter);
-    ui::SetFont(exitLab4_, 11, true);
-    ui::SetColors(exitLab4_, Bgr(0xC0), Qt::white);
-    exitLab4_->setGeometry(372, 8, 28, 34);
-    exitLab4_->setCursor(Qt::PointingHandCursor);
-    exitLab4_->setToolTip(QStringLiteral(" Click to close the program... "));
-    connect(static_cast<ClickLabel*>(exitLab4_), &ClickLabel::clicked, this, [this] {
-        if (neverLoggedIn_)
-            quitSteps();
-        else
-            requestClose();
-    });
-
-    const char* captions[2] = {"&Username:", "&Password:"};
-    for (int i = 0; i < 2; ++i) {
-        auto* l = makeLabel(secuPanel_, "Label2", i, QString::fromLatin1(captions[i]).remove(QLatin1Char('&')));
-        ui::SetColors(l, {}, Qt::white);
-        ui::SetFont(l, 10, true);
-        l->setGeometry(24, 64 + i * 62, 200, 20);
-        aText_[i] = new QLineEdit(secuPanel_);
-        ui::SetName(aText_[i], "AText", i);
-        aText_[i]->setMaxLength(i == 0 ? 15 : 20);
-        ui::SetFont(aText_[i], 12, true);
-        aText_[i]->setGeometry(24, 86 + i * 62, 230, 30);
-        aText_[i]->installEventFilter(this);
-        l->setBuddy(aText_[i]);
-    }
-    aText_[1]->setEchoMode(QLineEdit::Password);
-
-    logPic_ = makeLabel(secuPanel_, "LogPic", -1);
-    logPic_->setPixmap(ui::LoginPicture(64));
-    logPic_->setAlignment(Qt::AlignCenter);
-    logPic_->setFrameShape(QFrame::Panel);
-    logPic_->setFrameShadow(QFrame::Raised);
-    logPic_->setGeometry(290, 70, 92, 92);
-    logPic_->setCursor(Qt::PointingHandCursor);
-    connect(static_cast<ClickLabel*>(logPic_), &ClickLabel::clicked, this, &MainForm::logIn);
-    capPanel3_ = makeLabel(secuPanel_, "CapPanel3", -1, QStringLiteral("F5 = Login to System"));
-    capPanel3_->setAlignment(Qt::AlignCenter);
-    ui::SetFont(capPanel3_, 9, true);
-    ui::SetColors(capPanel3_, {}, Bgr(0x80FFFF));
-    capPanel3_->setGeometry(258, 166, 142, 20);
-    capPanel3_->setCursor(Qt::PointingHandCursor);
-    connect(static_cast<ClickLabel*>(capPanel3_), &ClickLabel::clicked, this, &MainForm::logIn);
-    lockVersion_ = makeLabel(secuPanel_, "Label4", -1);
-    lockVersion_->setAlignment(Qt::AlignRight);
-    ui::SetColors(lockVersion_, {}, QColor(255, 255, 255, 180));
-    ui::SetFont(lockVersion_, 8);
-    lockVersion_->setGeometry(262, 196, 138, 16);
-    secuPanel_->resize(408, 224);
-    secuPanel_->setRadius(6);
-    ssPanel1_->resize(224, 224);
-}
-
 // ---- start-up and layout --------------------------------------------------------------------
 
 void MainForm::startUp()
 {
     Globals& g = G();
     CashierGlobals& cg = CG();
-    chat_.reset();
+    chatPanel_->forget();
     g.CurrentUser.clear();
     g.CurrentUserFullName.clear();
     cg.FromMainScreen = false;
@@ -418,9 +341,10 @@ void MainForm::initialScreen()
 {
     CashierGlobals& cg = CG();
     cg.MatrixPicVisible = keys::InfoAreaShown.get();
-    title_[0]->setText(QStringLiteral("  Cashiering System (Offline Mode) ") + cg.VersionText);
+    programTitle_ = QStringLiteral("  Cashiering System (Offline Mode) ") + cg.VersionText;
+    title_[0]->setText(programTitle_);
     setWindowTitle(QStringLiteral("Cashiering System ") + cg.VersionText);
-    lockVersion_->setText(cg.VersionText);
+    lockPanel_->setVersion(cg.VersionText);
     swatch_ = ui::LoadFormLook(this, objectName(), colorSwatch_);
     applyColor(swatch_);
     putAdText();
@@ -438,20 +362,12 @@ void MainForm::applyColor(const QColor& c)
     for (QLabel* l : funcLab2_)
         if (l)
             ui::SetColors(l, {}, fore);
-    for (QLineEdit* t : aText_)
-        if (t && !t->hasFocus())
-            ui::SetColors(t, c, fore);
+    lockPanel_->setColor(c);
     if (picPanel1_)
         picPanel1_->setGradient(c, Qt::black, true);
     if (picPanel2_)
         picPanel2_->setGradient(Qt::black, c, true);
     covPics_->setGradient(c, Qt::black);
-    if (secuPanel_) {
-        if (QRandomGenerator::global()->bounded(1, 101) <= 50)
-            secuPanel_->setGradient(Qt::black, c);
-        else
-            secuPanel_->setGradient(c, Qt::black);
-    }
     ui::SetColors(capPanel_, Bgr(0x40C0), Qt::white);
     if (optPanel_)
         ui::SetColors(optPanel_, c.darker(140), fore);
@@ -497,9 +413,7 @@ void MainForm::layoutAll()
     G().WorkAreaTop = ui::Tw(headerH) + 30;
 
     // Lock screen: the picture panel and the login panel side by side, centred.
-    const int pairW = ssPanel1_->width() + secuPanel_->width();
-    ssPanel1_->move((W - pairW) / 2, (H - ssPanel1_->height()) / 2);
-    secuPanel_->move(ssPanel1_->x() + ssPanel1_->width(), ssPanel1_->y());
+    lockPanel_->move((W - lockPanel_->width()) / 2, (H - lockPanel_->height()) / 2);
 
     initialScreen2();
     eventCaption_->adjustSize();
@@ -637,16 +551,7 @@ void MainForm::initialScreen2()
 
     // Chat: from the divider to the right edge.
     const int cx = divider + 4, cw = W - cx - 8;
-    chatPic3_->setGeometry(cx, bodyTop + 2, cw, 30);
-    mesLab2_->setGeometry(8, 5, cw - 46, 20);
-    chatExit_->setGeometry(cw - 28, 4, 22, 22);
-    const int inputH = 40, labH = 20;
-    chatPic_->setGeometry(cx, bodyTop + 32, cw, H - (bodyTop + 32) - inputH - labH - 16);
-    chatPic2_->setGeometry(cx, chatPic_->y() + chatPic_->height(), cw, inputH);
-    sendLab_->setGeometry(cw - 48, 9, 42, 22);
-    picPic_->setGeometry(cw - 82, 6, 28, 28);
-    chatText_->setGeometry(6, 6, cw - 96, 28);
-    chatLab_->setGeometry(cx, chatPic2_->y() + inputH + 2, cw, labH);
+    chatPanel_->setGeometry(cx, bodyTop + 2, cw, H - 14 - (bodyTop + 2));
     layoutRecordButtons();
 }
 
@@ -667,15 +572,13 @@ void MainForm::activated()
 {
     if (neverLoggedIn_) {
         downBranch_->hide();
-        secuPanel_->show();
-        ssPanel1_->show();
-        secuPanel_->raise();
-        ssPanel1_->raise();
-        if (aText_[0]->isVisible())
-            aText_[0]->setFocus();
+        lockPanel_->show();
+        lockPanel_->raise();
+        if (lockPanel_->userField()->isVisible())
+            lockPanel_->focusUser();
     } else if (locked()) {
         centerVision(false);
-        aText_[0]->setFocus();
+        lockPanel_->focusUser();
     } else {
         centerVision(CG().MatrixPicVisible);
         if (VaultLineShown())
@@ -698,20 +601,20 @@ void MainForm::deactivated()
 
 bool MainForm::locked() const
 {
-    return secuPanel_ && !secuPanel_->isHidden();
+    return lockPanel_ && !lockPanel_->isHidden();
 }
 
 // ---- login, switch user, branch change, quit ------------------------------------------------
 
 void MainForm::logIn()
 {
-    logPic_->setFrameShadow(QFrame::Raised);
     if (!locked())
         return;
-    const QString typed = aText_[0]->text();
-    aText_[0]->setText(CleanText(typed));
-    login_.chooseBranch = Hooks().chooseBranch;
-    const LoginOutcome o = login_.login(aText_[0]->text(), aText_[1]->text());
+    QLineEdit* user = lockPanel_->userField();
+    const QString typed = user->text();
+    user->setText(CleanText(typed));
+    login_.chooseBranch = hooks_.chooseBranch;
+    const LoginOutcome o = login_.login(user->text(), lockPanel_->passwordField()->text());
     if (o.kind == LoginOutcome::Accepted)
         acceptLogin(o);
     else
@@ -723,11 +626,11 @@ void MainForm::showLoginMessage(const LoginOutcome& o, const QString& typedUser)
     switch (o.kind) {
     case LoginOutcome::BlankUser:
         ui::ShowMessage({.text = LoginMessageA(), .captions = {LoginButtonA()}, .buttonWidth = 5700});
-        aText_[0]->setFocus();
+        lockPanel_->focusUser();
         break;
     case LoginOutcome::Refused:
         ui::ShowMessage({.text = LoginMessageB(typedUser), .captions = {LoginButtonB()}, .buttonWidth = 3800});
-        aText_[1]->setFocus();
+        lockPanel_->focusPassword();
         break;
     case LoginOutcome::DbFailure:
         ui::ShowMessage({.text = LoginMessageC(), .captions = {LoginButtonCD()}, .buttonWidth = 5500});
@@ -736,8 +639,8 @@ void MainForm::showLoginMessage(const LoginOutcome& o, const QString& typedUser)
         ui::ShowMessage({.text = LoginMessageD(o.branch), .captions = {LoginButtonCD()}, .buttonWidth = 5500});
         break;
     case LoginOutcome::BranchCancelled:
-        aText_[1]->clear();
-        aText_[1]->setFocus();
+        lockPanel_->passwordField()->clear();
+        lockPanel_->focusPassword();
         break;
     case LoginOutcome::Accepted:
         break;
@@ -758,10 +661,9 @@ void MainForm::acceptLogin(const LoginOutcome& o)
     loadSearchCombo(1);
     encLab_->setText(QStringLiteral("User: ") + g.CurrentUser + QStringLiteral(" (") + o.fullName + QStringLiteral(")"));
     encLab_->show();
-    aText_[1]->clear();
+    lockPanel_->passwordField()->clear();
     neverLoggedIn_ = false;
-    secuPanel_->hide();
-    ssPanel1_->hide();
+    lockPanel_->hide();
     if (ui::Look().showTitleButtons)
         ui::Look().showTitleButtons(true);
     assignAccess(1);
@@ -772,7 +674,7 @@ void MainForm::acceptLogin(const LoginOutcome& o)
     layoutAll();
     openChatPanel();
     menPics_[1]->rest();
-    chatInputLockTimer_.stop();
+    chatPanel_->unlockInput();
     if (keys::MenuAutoPop.get())
         showIconMenu();
 }
@@ -788,13 +690,11 @@ void MainForm::relock()
     centerVision(false);
     downBranch_->hide();
     hideRecord();
-    secuPanel_->show();
-    ssPanel1_->show();
-    secuPanel_->raise();
-    ssPanel1_->raise();
+    lockPanel_->show();
+    lockPanel_->raise();
     if (ui::Look().showTitleButtons)
         ui::Look().showTitleButtons(true);
-    aText_[0]->setFocus();
+    lockPanel_->focusUser();
 }
 
 void MainForm::switchUser()
@@ -812,12 +712,12 @@ void MainForm::changeBranch()
     capPanel_->hide();
     leaveChat();
     relock();
-    login_.chooseBranch = Hooks().chooseBranch;
+    login_.chooseBranch = hooks_.chooseBranch;
     const LoginOutcome o = login_.relogin();
     if (o.kind == LoginOutcome::Accepted)
         acceptLogin(o);
     else
-        showLoginMessage(o, aText_[0]->text());
+        showLoginMessage(o, lockPanel_->userField()->text());
 }
 
 void MainForm::leaveChat()
@@ -825,11 +725,11 @@ void MainForm::leaveChat()
     if (!chatOpen() && !chatHidden_)
         return;
     // Posting stores nothing; the input is emptied and the alert stopped.
-    chatText_->clear();
-    stopAlert();
-    chatTime_.stop();
+    chatPanel_->clearInput();
+    chatPanel_->stopAlert();
+    chatPanel_->setPollInterval(0);
     chatHidden_ = false;
-    showChatBoxes(false);
+    chatPanel_->hide();
 }
 
 void MainForm::requestClose()
@@ -867,11 +767,11 @@ void MainForm::quitSteps()
     const QString menu = MenuProgramPath();
     const QFileInfo fi(menu);
     if (fi.isFile() && fi.isExecutable())
-        Hooks().startProgram(menu);
+        hooks_.startProgram(menu);
     quitting_ = true;
-    chatTime_.stop();
+    chatPanel_->setPollInterval(0);
     hide();
-    Hooks().endProgram();
+    hooks_.endProgram();
 }
 
 void MainForm::closeEvent(QCloseEvent* e)
@@ -894,7 +794,7 @@ void MainForm::showHelp()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CloseWindowsByTitle(kHelpWindowTitle);
-    Hooks().openHelp();
+    hooks_.openHelp();
     QApplication::restoreOverrideCursor();
 }
 

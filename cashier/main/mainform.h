@@ -1,8 +1,9 @@
 #pragma once
 // MainForm: the cashier program's main screen. It stays up for the life of the program,
-// locks itself instead of closing, and opens every other screen modally. The work behind
+// locks itself instead of closing, and opens every other screen modally. It is a frame of
+// panels, each with its own files, keys and signals (LockPanel, ChatPanel, …); the work behind
 // each action is in the plain functions of session.h, search.h, records.h, viewer.h, chat.h
-// and infoarea.h; this class shows, asks and dispatches.
+// and infoarea.h. The frame lays the panels out, dispatches and decides what a signal does.
 
 #include "framework/chat.h"
 #include "cashier/main/infoarea.h"
@@ -38,7 +39,11 @@ using ui::IconButton;
 
 class ChatView;
 
-// What the main screen needs from the world outside it; tests replace these.
+class ChatPanel;
+class LockPanel;
+
+// What the main screen needs from the world outside it, given when it is made; tests pass
+// their own. An empty member takes the program's own behaviour.
 struct MainHooks {
     // Starts the menu program (ParentDir/tollgate) on quitting; false when it could not.
     std::function<bool(const QString& program)> startProgram;
@@ -55,12 +60,11 @@ struct MainHooks {
     // Ends the program (after the quit steps).
     std::function<void()> endProgram;
 };
-MainHooks& Hooks();
 
 class MainForm : public QWidget {
     Q_OBJECT
 public:
-    explicit MainForm(QWidget* parent = nullptr);
+    explicit MainForm(MainHooks hooks = {}, QWidget* parent = nullptr);
     ~MainForm() override;
 
     // ---- state read by tests and the other screens ----
@@ -69,7 +73,8 @@ public:
     int searchMode() const;
     bool chatOpen() const;
     bool chatHidden() const { return chatHidden_; }
-    int chatPollInterval() const { return chatTime_.isActive() ? chatTime_.interval() : 0; }
+    LockPanel* lockPanel() const { return lockPanel_; }
+    ChatPanel* chatPanel() const { return chatPanel_; }
     bool recordShown() const;
     bool viewerShown() const;
     bool suggestionsShown() const;
@@ -89,19 +94,11 @@ public:
     QString coverText() const;
     QString checkerGlyph() const;
     QStringList suggestionTexts() const;
-    QString alertText() const;
-    QString onlineText() const;
     QString infoHeading(int i) const;
     bool infoShown() const;
     QString countdownText() const;
-    const ChatModel& chat() const { return chat_; }
-    QLineEdit* userField() const { return aText_[0]; }
-    QLineEdit* passwordField() const { return aText_[1]; }
     QLineEdit* searchField() const { return searchText_; }
     QComboBox* searchCombo() const { return searchCombo_; }
-    QLineEdit* chatInput() const { return chatText_; }
-    QString chatPlaceholder() const;
-    bool chatInputLocked() const;
 
     // ---- actions (also what keys and clicks run) ----
     void logIn();                       // the login action
@@ -117,8 +114,8 @@ public:
     void pickSuggestion(int row);       // double click on a match
     void openChatPanel();
     void closeChatPanel();              // ChatExit
-    void pollChat();                    // ChatTime tick
-    void sendChat();                    // Enter in the chat input
+    void pollChat();                    // the chat's poll
+    void showTutorial(int topic);
     void toggleInfoArea();              // QLab
     void showHelp();
     void editPrice(int row);            // the price cell button of the viewer
@@ -127,8 +124,6 @@ public:
     void toggleChecker();
     void refreshVault();
     void applyColor(const QColor& c);
-    void chatNameClicked(const QString& nameLine);
-    void chatMessageClicked(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -143,12 +138,10 @@ protected:
 private:
     // building (mainform.cpp and the part files)
     void buildHeader();
-    void buildLockPanel();
     void buildSearchBar();
     void buildSideMenu();
     void buildRecordPanel();
     void buildViewer();
-    void buildChat();
     void buildInfoArea();
 
     // start-up and layout
@@ -196,11 +189,6 @@ private:
 
     // chat (mainform_chat.cpp)
     void putMessages(bool full);
-    void showChatBoxes(bool show);
-    void startAlert();
-    void stopAlert();
-    void alertTick();
-    void lockTick();
 
     // information area (mainform_info.cpp)
     void putMissionVision(bool missionVision);
@@ -209,6 +197,8 @@ private:
     void paintPanels();
 
     // ---- state ----
+    MainHooks hooks_;
+    QString programTitle_;
     bool neverLoggedIn_ = true;
     bool started_ = false;
     bool quitting_ = false;
@@ -219,21 +209,14 @@ private:
     Totals totals_;
     FoundRecord shown_;
     ClientView client_;
-    ChatModel chat_;
     bool chatHidden_ = false;
-    bool typingStarted_ = false;
-    bool alertPhase_ = false;
-    int lockTicks_ = 0;
     int helpTries_ = 0;
     InfoTexts info_;
     QString hmoChoiceMode_;
     QStringList hmoEntries_;
     QString savedSearchText_;
 
-    QTimer chatTime_;
     QTimer notFoundTimer_;   // hides the not-found panel
-    QTimer chatAlertTimer_;   // chat alert
-    QTimer chatInputLockTimer_;   // chat input lock
 
     // ---- controls ----
     // header
@@ -257,14 +240,7 @@ private:
     GradientPanel* covPics_ = nullptr;
     QLabel* covPicLab2_ = nullptr;
     QLabel* capPanel_ = nullptr;
-    // lock
-    GradientPanel* secuPanel_ = nullptr;
-    QWidget* ssPanel1_ = nullptr;
-    std::array<QLineEdit*, 2> aText_{};
-    QLabel* logPic_ = nullptr;
-    QLabel* capPanel3_ = nullptr;
-    QLabel* lockVersion_ = nullptr;
-    QLabel* exitLab4_ = nullptr;
+    LockPanel* lockPanel_ = nullptr;
     // search bar
     QComboBox* searchCombo_ = nullptr;
     QLineEdit* searchText_ = nullptr;
@@ -307,16 +283,7 @@ private:
     QLabel* grossLab_ = nullptr;
     QLabel* discLab_ = nullptr;
     QLabel* netLab_ = nullptr;
-    // chat
-    QWidget* chatPic3_ = nullptr;
-    QLabel* mesLab2_ = nullptr;
-    QLabel* chatExit_ = nullptr;
-    ChatView* chatPic_ = nullptr;
-    QWidget* chatPic2_ = nullptr;
-    QLineEdit* chatText_ = nullptr;
-    QLabel* sendLab_ = nullptr;
-    QLabel* picPic_ = nullptr;
-    QLabel* chatLab_ = nullptr;
+    ChatPanel* chatPanel_ = nullptr;
     // information area
     std::array<QLabel*, 4> visLab_{};
     QLabel* wallpaper_ = nullptr;

@@ -1,7 +1,8 @@
-// The main screen's chat view and information area.
+// The main screen's chat (the frame's side of the ChatPanel) and information area.
 #include "mainform.h"
 
 #include "cashier/cashierglobals.h"
+#include "cashier/main/chatpanel.h"
 #include "cashier/main/infoarea.h"
 #include "cashier/main/widgets.h"
 #include "framework/globals.h"
@@ -17,83 +18,9 @@
 
 namespace tarn::cashier {
 
-namespace {
-
 using ui::Bgr;
 
-const QString kTypeHere = QStringLiteral("Type Message Here");
-
-}  // namespace
-
 // ---- building ---------------------------------------------------------------------------------
-
-void MainForm::buildChat()
-{
-    chatPic3_ = new QWidget(this);
-    chatPic3_->setObjectName(QStringLiteral("ChatPic3"));
-    ui::SetColors(chatPic3_, QColor(0x22, 0x2A, 0x3A));
-    mesLab2_ = new QLabel(QStringLiteral("Chatroom currently not in focus.  "), chatPic3_);
-    mesLab2_->setObjectName(QStringLiteral("MesLab2"));
-    mesLab2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ui::SetFont(mesLab2_, 9, true);
-    ui::SetColors(mesLab2_, Bgr(0x404040), Qt::white);
-    chatExit_ = new ClickLabel(chatPic3_);
-    chatExit_->setObjectName(QStringLiteral("ChatExit"));
-    chatExit_->setPixmap(ui::ThemePixmap(QStringLiteral("window-close"), 18));
-    chatExit_->setAlignment(Qt::AlignCenter);
-    chatExit_->setToolTip(QStringLiteral(" Click to hide the Messenger... "));
-    chatExit_->setCursor(Qt::PointingHandCursor);
-    connect(static_cast<ClickLabel*>(chatExit_), &ClickLabel::clicked, this, &MainForm::closeChatPanel);
-
-    chatPic_ = new ChatView(this);
-    chatPic_->setObjectName(QStringLiteral("ChatPic"));
-    connect(chatPic_, &ChatView::nameClicked, this, &MainForm::chatNameClicked);
-    connect(chatPic_, &ChatView::messageClicked, this, &MainForm::chatMessageClicked);
-    connect(chatPic_, &ChatView::hoveredArea, this, [this] {
-        if (chatText_->isVisible() && !chatText_->hasFocus())
-            chatText_->setFocus();
-    });
-
-    chatPic2_ = new QWidget(this);
-    chatPic2_->setObjectName(QStringLiteral("ChatPic2"));
-    ui::SetColors(chatPic2_, QColor(0x22, 0x2A, 0x3A));
-    chatText_ = new QLineEdit(chatPic2_);
-    chatText_->setObjectName(QStringLiteral("ChatText"));
-    chatText_->setMaxLength(250);
-    chatText_->setPlaceholderText(kTypeHere);
-    ui::SetFont(chatText_, 10);
-    ui::SetColors(chatText_, Bgr(0xFFC0C0), Qt::black);
-    chatText_->installEventFilter(this);
-    connect(chatText_, &QLineEdit::returnPressed, this, &MainForm::sendChat);
-    connect(chatText_, &QLineEdit::textChanged, this, [this](const QString& t) {
-        stopAlert();
-        typingStarted_ = !t.isEmpty();
-    });
-    sendLab_ = new ClickLabel(QStringLiteral("Send"), chatPic2_);
-    sendLab_->setObjectName(QStringLiteral("SendLab"));
-    sendLab_->setAlignment(Qt::AlignCenter);
-    ui::SetFont(sendLab_, 10, true);
-    ui::SetColors(sendLab_, QColor(0xE8, 0xEC, 0xF2), Qt::black);
-    sendLab_->setCursor(Qt::PointingHandCursor);
-    connect(static_cast<ClickLabel*>(sendLab_), &ClickLabel::clicked, this, &MainForm::sendChat);
-    picPic_ = new ClickLabel(chatPic2_);
-    picPic_->setObjectName(QStringLiteral("PicPic"));
-    picPic_->setPixmap(ui::ThemePixmap(QStringLiteral("help-browser"), 24));
-    picPic_->setAlignment(Qt::AlignCenter);
-    picPic_->setToolTip(QStringLiteral(" Click to open the Online Tutorial... "));
-    picPic_->setCursor(Qt::PointingHandCursor);
-    connect(static_cast<ClickLabel*>(picPic_), &ClickLabel::clicked, this, [this] {
-        G().TutorialNo = -1;
-        if (Hooks().showTutorial)
-            Hooks().showTutorial(-1);
-    });
-
-    chatLab_ = new QLabel(this);
-    chatLab_->setObjectName(QStringLiteral("ChatLab"));
-    ui::SetFont(chatLab_, 8.5, true);
-    ui::SetColors(chatLab_, {}, Bgr(0x80FF80));
-    showChatBoxes(false);
-}
 
 void MainForm::buildInfoArea()
 {
@@ -125,26 +52,18 @@ void MainForm::buildInfoArea()
 
 bool MainForm::chatOpen() const
 {
-    return chatPic_ && !chatPic_->isHidden();
-}
-
-void MainForm::showChatBoxes(bool show)
-{
-    for (QWidget* w : {static_cast<QWidget*>(chatPic_), chatPic2_, chatPic3_, static_cast<QWidget*>(chatLab_)}) {
-        w->setVisible(show);
-        if (show)
-            w->raise();
-    }
+    return !chatPanel_->isHidden();
 }
 
 void MainForm::openChatPanel()
 {
     putMessages(true);
-    chatTime_.start(10000);
-    chatText_->clear();  // posting the join stores nothing
-    stopAlert();
+    chatPanel_->setPollInterval(10000);
+    chatPanel_->clearInput();  // posting the join stores nothing
+    chatPanel_->stopAlert();
     chatHidden_ = false;
-    showChatBoxes(true);
+    chatPanel_->show();
+    chatPanel_->raise();
     centerVision(CG().MatrixPicVisible);
 }
 
@@ -152,14 +71,12 @@ void MainForm::closeChatPanel()
 {
     if (IsMakerAccount(G().CurrentUser))
         return;
-    chatTime_.start(60000);
-    chatText_->clear();
-    stopAlert();
+    chatPanel_->setPollInterval(60000);
+    chatPanel_->clearInput();
+    chatPanel_->stopAlert();
     chatHidden_ = true;
-    showChatBoxes(false);
-    chatText_->setPlaceholderText(kTypeHere);
-    chatText_->setReadOnly(false);
-    chatInputLockTimer_.stop();
+    chatPanel_->hide();
+    chatPanel_->unlockInput();
     centerVision(CG().MatrixPicVisible);
 }
 
@@ -172,7 +89,7 @@ void MainForm::pollChat()
 
 void MainForm::putMessages(bool full)
 {
-    const ChatPoll p = chat_.PutMessages(full, G().CurrentUser, title_[0]->text(), CG().VersionText);
+    const ChatPoll p = chatPanel_->readMessages(full, G().CurrentUser, programTitle_, CG().VersionText);
     if (!p.ok)
         return;
     for (bool admin : p.infoSwitches) {
@@ -185,114 +102,30 @@ void MainForm::putMessages(bool full)
         }
     }
     if (p.alert)
-        startAlert();
+        chatPanel_->startAlert();
     if (!p.addressedBy.isEmpty() && !chatOpen()) {
         putMessages(true);
-        chatTime_.start(10000);
-        chatText_->clear();
+        chatPanel_->setPollInterval(10000);
+        chatPanel_->clearInput();
         chatHidden_ = false;
-        showChatBoxes(true);
-        startAlert();
+        chatPanel_->show();
+        chatPanel_->raise();
+        chatPanel_->startAlert();
         if (isMinimized()) {
             showMaximized();
             raise();
             activateWindow();
         }
         centerVision(CG().MatrixPicVisible);
-        return;
-    }
-    if (p.redraw || !p.addressedBy.isEmpty()) {
-        chatPic_->setBubbles(chat_.bubbles());
-        chatPic_->scrollToNewest();
-        const QString online = OnlineUsersText();
-        chatLab_->setText(online);
-        chatLab_->setToolTip(online);
     }
 }
 
-void MainForm::startAlert()
+void MainForm::showTutorial(int topic)
 {
-    chatAlertTimer_.start(200);
-}
-
-void MainForm::stopAlert()
-{
-    chatAlertTimer_.stop();
-}
-
-void MainForm::alertTick()
-{
-    alertPhase_ = !alertPhase_;
-    const QString text = QStringLiteral("New message received...  ");
-    if (mesLab2_->text() != text)
-        mesLab2_->setText(text);
-    ui::SetColors(mesLab2_, ui::BackColor(mesLab2_), alertPhase_ ? QColor(Qt::white) : Bgr(0xFF));
-}
-
-QString MainForm::alertText() const
-{
-    return mesLab2_->text();
-}
-
-QString MainForm::onlineText() const
-{
-    return chatLab_->text();
-}
-
-void MainForm::sendChat()
-{
-    if (chatText_->text().trimmed().isEmpty() || chatInputLockTimer_.isActive())
-        return;
-    // Sending stores nothing: the chat of the other modules writes the chat tables.
-    chatText_->clear();
-    stopAlert();
-    chatText_->setPlaceholderText(QStringLiteral("Wait a second..."));
-    chatText_->setReadOnly(true);
-    lockTicks_ = 0;
-    chatInputLockTimer_.start(1000);
-}
-
-void MainForm::lockTick()
-{
-    ++lockTicks_;
-    if (chatOpen() && lockTicks_ > 2) {
-        lockTicks_ = 0;
-        chatText_->setPlaceholderText(kTypeHere);
-        chatText_->setReadOnly(false);
-        chatInputLockTimer_.stop();
-    }
-}
-
-QString MainForm::chatPlaceholder() const
-{
-    return chatText_->placeholderText();
-}
-
-bool MainForm::chatInputLocked() const
-{
-    return chatText_->isReadOnly();
-}
-
-void MainForm::chatNameClicked(const QString& nameLine)
-{
-    const QString mention = MentionFromNameLine(nameLine);
-    if (mention.isEmpty())
-        return;
-    chatText_->setText(mention);
-    chatText_->end(false);
-    chatText_->setFocus();
-}
-
-void MainForm::chatMessageClicked(const QString& text)
-{
-    const int n = TutorNumber(text);
-    if (n < 0)
-        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    G().TutorialNo = n;
+    G().TutorialNo = topic;
     QApplication::restoreOverrideCursor();
-    if (Hooks().showTutorial)
-        Hooks().showTutorial(n);
+    hooks_.showTutorial(topic);
 }
 
 // ---- information area -------------------------------------------------------------------------
@@ -326,7 +159,7 @@ void MainForm::centerVision(bool show)
     const int top = searchText_->y() + searchText_->height() + 8;
     const int left = (!picPanel1_->isHidden() ? picPanel1_->x() + picPanel1_->width() : 0) +
                      (!picPanel2_->isHidden() ? picPanel2_->width() + 4 : 0);
-    const int right = chatOpen() ? chatPic_->x() : W;
+    const int right = chatOpen() ? chatPanel_->x() : W;
     const int freeW = right - left - 24;
     // No room beside the record and chat panels: the area stays hidden.
     if (freeW < 320)

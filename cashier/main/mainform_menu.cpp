@@ -6,6 +6,7 @@
 
 #include "cashier/cashierglobals.h"
 #include "cashier/main/infoarea.h"
+#include "cashier/main/lockpanel.h"
 #include "cashier/main/widgets.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -89,7 +90,7 @@ void MainForm::dispatch(int slot)
     if (strip && slot != 1) {
         G().SupervisorMode = slot;
         ui::ModalScope scope;
-        const bool granted = Hooks().supervisor(slot);
+        const bool granted = hooks_.supervisor(slot);
         if (!granted || G().SupervisorMode < 0) {
             coverModal(QString());
             return;
@@ -233,11 +234,10 @@ void MainForm::resetHoverStates()
 {
     for (QLabel* l : {exitLab_, minLab_, qLab_, mLab_})
         ui::SetColors(l, Bgr(l->property("restBgr").toLongLong()), Qt::white);
-    ui::SetColors(exitLab4_, Bgr(0xC0), Qt::white);
+    lockPanel_->resetHover();
     sCombosButt_->setText(QStringLiteral("\u00A3"));
     ui::SetColors(sCombosButt_, Bgr(0x404040), Qt::white);
     ui::SetColors(hmoPanel_, Bgr(0xC0C0C0), Bgr(0x800000));
-    ui::SetColors(sendLab_, {}, Qt::black);
     ui::SetColors(downBranch_, {}, Bgr(0xFF));
     putBackMenus();
 }
@@ -271,28 +271,6 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
         if (first && handleKey(ke))
             return true;
     }
-    // Login fields: Enter, arrows and the highlight.
-    if (w == aText_[0] || w == aText_[1]) {
-        const int i = w == aText_[0] ? 0 : 1;
-        if (event->type() == QEvent::KeyPress) {
-            auto* ke = static_cast<QKeyEvent*>(event);
-            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-                if (i == 0)
-                    aText_[1]->setFocus();
-                else
-                    logIn();
-                return true;
-            }
-            if (ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down) {
-                aText_[1 - i]->setFocus();
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusIn) {
-            ui::HighlightField2(aText_[i], true, swatch_, Qt::white);
-        } else if (event->type() == QEvent::FocusOut) {
-            ui::HighlightField2(aText_[i], false, swatch_, swatch_ == QColor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white));
-        }
-    }
     // Window labels: hover looks and hints.
     if ((w == mLab_ || w == qLab_ || w == minLab_ || w == exitLab_) && event->type() == QEvent::HoverEnter) {
         for (QLabel* l : {exitLab_, minLab_, qLab_, mLab_})
@@ -307,7 +285,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
             showCapPanel(tip);
         }
         if (locked())
-            (ui::BackColor(aText_[0]) == Bgr(0x80C0FF) ? aText_[0] : aText_[1])->setFocus();
+            lockPanel_->refocus();
     }
     if ((w == mLab_ || w == qLab_ || w == minLab_ || w == exitLab_) && event->type() == QEvent::HoverLeave) {
         ui::SetColors(static_cast<QLabel*>(w), Bgr(w->property("restBgr").toLongLong()), Qt::white);

@@ -250,8 +250,8 @@ void MainForm::buildRecordPanel()
     connect(closeButt, &QToolButton::clicked, enlargePan_, &QWidget::hide);
     connect(printButt, &QToolButton::clicked, this, [this] {
         const QPixmap pm = enlargePic_->pixmap().scaled(enlargePic_->size());
-        if (Hooks().printPicture) {
-            Hooks().printPicture(pm);
+        if (hooks_.printPicture) {
+            hooks_.printPicture(pm);
             return;
         }
         QPrinter printer;

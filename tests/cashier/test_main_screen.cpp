@@ -5,6 +5,8 @@
 #include "test_ui_support.h"
 
 #include "cashier/cashierglobals.h"
+#include "cashier/main/chatpanel.h"
+#include "cashier/main/lockpanel.h"
 #include "cashier/main/mainform.h"
 #include "framework/ui/interbranch.h"
 #include "framework/ui/popupform.h"
@@ -37,10 +39,10 @@ Launches& launches()
     return l;
 }
 
-void installHooks()
+// The main screen's outside world, recorded instead of done.
+MainHooks testHooks()
 {
-    launches() = Launches();
-    MainHooks& h = Hooks();
+    MainHooks h;
     h.startProgram = [](const QString& p) {
         launches().started << p;
         return true;
@@ -53,12 +55,13 @@ void installHooks()
     h.openHelp = [] { return false; };
     h.showTutorial = [](int) {};
     h.supervisor = [](int) { return false; };
+    return h;
 }
 
 void login(MainForm& f, const QString& user, const QString& password)
 {
-    f.userField()->setText(user);
-    f.passwordField()->setText(password);
+    f.lockPanel()->userField()->setText(user);
+    f.lockPanel()->passwordField()->setText(password);
     f.logIn();
 }
 
@@ -95,7 +98,7 @@ private slots:
     void init()
     {
         ResetCashierGlobals();
-        installHooks();
+        launches() = Launches();
     }
 
     void startRefusals()
@@ -128,7 +131,7 @@ private slots:
     {
         test::Sandbox sb;
         sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"), QString(), QStringLiteral("Anna Cruz"));
-        MainForm f;
+        MainForm f(testHooks());
         QVERIFY(f.locked());
         QVERIFY(f.neverLoggedIn());
         QVERIFY(G().CurrentUser.isEmpty());
@@ -146,22 +149,22 @@ private slots:
         QVERIFY(sb.lastBoxText().contains(QStringLiteral("is not recognized by the server.")));
         QVERIFY(f.locked());
 
-        f.userField()->setText(QStringLiteral("anna"));
-        f.passwordField()->setText(QStringLiteral("pw"));
-        f.passwordField()->setFocus();
+        f.lockPanel()->userField()->setText(QStringLiteral("anna"));
+        f.lockPanel()->passwordField()->setText(QStringLiteral("pw"));
+        f.lockPanel()->passwordField()->setFocus();
         key(f, Qt::Key_F5);
         QVERIFY(!f.locked());
         QVERIFY(!f.neverLoggedIn());
         QCOMPARE(G().CurrentUser, QStringLiteral("anna"));
         QCOMPARE(f.titleCaption(1), QStringLiteral("Test Branch MAIN (MAIN Branch)  "));
         QCOMPARE(f.userCaption(), QStringLiteral("User: anna (Anna Cruz)"));
-        QVERIFY(f.passwordField()->text().isEmpty());
+        QVERIFY(f.lockPanel()->passwordField()->text().isEmpty());
         QCOMPARE(f.searchCombo()->count(), 4);
         QVERIFY(f.vaultShown());
         QCOMPARE(f.vaultText(), QStringLiteral("P0.00"));
         // The chat is joined at login and polled every 10 seconds.
         QVERIFY(f.chatOpen());
-        QCOMPARE(f.chatPollInterval(), 10000);
+        QCOMPARE(f.chatPanel()->pollInterval(), 10000);
         // The strip: messenger and the two display options.
         QVERIFY(f.menuIconVisible(1) && f.menuIconVisible(8) && f.menuIconVisible(9));
         QVERIFY(!G().FormAnimation);
@@ -171,7 +174,7 @@ private slots:
     void databaseFailureAtLogin()
     {
         test::Sandbox sb;
-        MainForm f;
+        MainForm f(testHooks());
         QFile db(sb.path(rel::SystemDb));
         QVERIFY(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
         db.write(QByteArray(4096, 'x'));
@@ -185,7 +188,7 @@ private slots:
     {
         test::Sandbox sb;
         makeMenuProgram(sb);
-        MainForm f;
+        MainForm f(testHooks());
         f.requestClose();
         QVERIFY(sb.boxesSeen.empty());
         QCOMPARE(launches().started, QStringList{sb.workstation() + QStringLiteral("tollgate")});
@@ -196,7 +199,7 @@ private slots:
     {
         test::Sandbox sb;
         sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
-        MainForm f;
+        MainForm f(testHooks());
         login(f, QStringLiteral("anna"), QStringLiteral("pw"));
         QVERIFY(!f.locked());
         sb.answer(3);  // Esc: nothing happens
@@ -209,11 +212,11 @@ private slots:
         f.requestClose();
         QVERIFY(f.locked());
         QVERIFY(!f.neverLoggedIn());
-        QCOMPARE(f.userField()->text(), QStringLiteral("anna"));
-        QVERIFY(f.passwordField()->text().isEmpty());
+        QCOMPARE(f.lockPanel()->userField()->text(), QStringLiteral("anna"));
+        QVERIFY(f.lockPanel()->passwordField()->text().isEmpty());
         QVERIFY(G().BranchCode.isEmpty());
         QVERIFY(!f.chatOpen());
-        QCOMPARE(f.chatPollInterval(), 0);
+        QCOMPARE(f.chatPanel()->pollInterval(), 0);
         QCOMPARE(launches().ended, 0);
 
         // Relocked: the close asks whether to quit.
@@ -233,7 +236,7 @@ private slots:
         test::Sandbox sb;
         sb.addBranch(QStringLiteral("NORTH"), QStringLiteral("North Branch"));
         sb.addUser(QStringLiteral("nina"), QStringLiteral("pw"), QStringLiteral("DN"));
-        MainForm f;
+        MainForm f(testHooks());
         launches().branch = QStringLiteral("NORTH");
         login(f, QStringLiteral("nina"), QStringLiteral("pw"));
         QVERIFY(!f.locked());
@@ -251,8 +254,8 @@ private slots:
         launches().branch.clear();
         f.changeBranch();
         QVERIFY(f.locked());
-        QVERIFY(f.passwordField()->text().isEmpty());
-        QCOMPARE(f.userField()->text(), QStringLiteral("nina"));
+        QVERIFY(f.lockPanel()->passwordField()->text().isEmpty());
+        QCOMPARE(f.lockPanel()->userField()->text(), QStringLiteral("nina"));
     }
 
     // The branch chooser of the framework, driven by its keys.
@@ -261,8 +264,9 @@ private slots:
         test::Sandbox sb;
         sb.addBranch(QStringLiteral("NORTH"), QStringLiteral("North Branch"));
         sb.addUser(QStringLiteral("nina"), QStringLiteral("pw"), QStringLiteral("DN"));
-        Hooks().chooseBranch = nullptr;
-        MainForm f;
+        MainHooks hooks = testHooks();
+        hooks.chooseBranch = nullptr;  // the framework's own chooser
+        MainForm f(hooks);
         test::ModalWatch watch([] {
             auto* form = qobject_cast<ui::InterBranchForm*>(QApplication::activeModalWidget());
             QVERIFY(form);
@@ -280,7 +284,7 @@ private slots:
     {
         test::Sandbox sb;
         sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
-        MainForm f;
+        MainForm f(testHooks());
         login(f, QStringLiteral("anna"), QStringLiteral("pw"));
         sb.answer(1);
         key(f, Qt::Key_F11);
@@ -304,7 +308,7 @@ private slots:
         test::Sandbox sb;
         sb.addUser(QStringLiteral("Vantoro"), QStringLiteral("pw"), QStringLiteral("D"));
         test::addClient(sb, QStringLiteral("T000001"), QStringLiteral("CRUZ"));
-        MainForm f;
+        MainForm f(testHooks());
         login(f, QStringLiteral("Vantoro"), QStringLiteral("pw"));
         QVERIFY(!f.locked());
         QCOMPARE(f.searchCombo()->count(), 1);
@@ -324,7 +328,7 @@ private slots:
         sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
         test::addClient(sb, QStringLiteral("T000123"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), QStringLiteral("REYES"));
         test::addClient(sb, QStringLiteral("T000124"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), QStringLiteral("REYES"));
-        MainForm f;
+        MainForm f(testHooks());
         login(f, QStringLiteral("anna"), QStringLiteral("pw"));
 
         // Nothing matches: Enter shows the quoted text and " not found.".
@@ -376,7 +380,7 @@ private slots:
         sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
         test::addClient(sb, QStringLiteral("H000001"), QStringLiteral("CLINIC"));
         test::addClient(sb, QStringLiteral("T000002"), QStringLiteral("FRESH"));
-        MainForm f;
+        MainForm f(testHooks());
         login(f, QStringLiteral("anna"), QStringLiteral("pw"));
         f.typeSearch(QStringLiteral("000001"));
         f.pickSuggestion(1);
@@ -406,7 +410,7 @@ private slots:
         test::addReceipt(sb, QStringLiteral("0000012"), QStringLiteral("CRUZ, ANA - T000001"), QStringLiteral("2026-03-02 14:05:09"),
                          {{QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("HEMATOLOGY"), 3, 100, 30}}, 27);
         {
-            MainForm f;
+            MainForm f(testHooks());
             login(f, QStringLiteral("anna"), QStringLiteral("pw"));
             f.setSearchMode(SearchReceipts);
             f.typeSearch(QStringLiteral("12"));
@@ -427,7 +431,7 @@ private slots:
             QCOMPARE(sb.boxesSeen.size(), seen);
         }
         ResetCashierGlobals();
-        MainForm f;
+        MainForm f(testHooks());
         login(f, QStringLiteral("gina"), QStringLiteral("pw"));
         f.setSearchMode(SearchReceipts);
         f.typeSearch(QStringLiteral("12"));
@@ -450,7 +454,7 @@ private slots:
         sb.addUser(QStringLiteral("olga"), QStringLiteral("pw"), QStringLiteral("DO"));
         test::addReceipt(sb, QStringLiteral("0000012"), QStringLiteral("CRUZ, ANA - T000001"), QStringLiteral("2026-03-02 14:05:09"),
                          {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 250}});
-        MainForm f;
+        MainForm f(testHooks());
         login(f, QStringLiteral("olga"), QStringLiteral("pw"));
         f.setSearchMode(SearchReceipts);
         f.typeSearch(QStringLiteral("12"));
@@ -469,12 +473,12 @@ private slots:
     {
         test::Sandbox sb;
         sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
-        MainForm f;
+        MainForm f(testHooks());
         login(f, QStringLiteral("anna"), QStringLiteral("pw"));
         f.closeChatPanel();
         QVERIFY(!f.chatOpen());
         QVERIFY(f.chatHidden());
-        QCOMPARE(f.chatPollInterval(), 60000);
+        QCOMPARE(f.chatPanel()->pollInterval(), 60000);
 
         sb.exec(test::kChat, QStringLiteral("INSERT INTO chatz (datez, userz, messagez) VALUES ('2026-03-14 09:00:00', 'bert', "
                                             "'@ANNA call me')"));
@@ -486,23 +490,23 @@ private slots:
         }
         f.pollChat();
         QVERIFY(f.chatOpen());
-        QCOMPARE(f.chatPollInterval(), 10000);
-        QTRY_COMPARE(f.alertText(), QStringLiteral("New message received...  "));
+        QCOMPARE(f.chatPanel()->pollInterval(), 10000);
+        QTRY_COMPARE(f.chatPanel()->headerText(), QStringLiteral("New message received...  "));
 
         // Sending stores nothing and locks the input for a moment.
         const int rows = sb.value(test::kChat, QStringLiteral("SELECT count(*) FROM chatz")).toInt();
-        f.chatInput()->setText(QStringLiteral("on my way"));
-        f.sendChat();
-        QVERIFY(f.chatInput()->text().isEmpty());
-        QCOMPARE(f.chatPlaceholder(), QStringLiteral("Wait a second..."));
-        QVERIFY(f.chatInputLocked());
+        f.chatPanel()->input()->setText(QStringLiteral("on my way"));
+        f.chatPanel()->send();
+        QVERIFY(f.chatPanel()->input()->text().isEmpty());
+        QCOMPARE(f.chatPanel()->placeholder(), QStringLiteral("Wait a second..."));
+        QVERIFY(f.chatPanel()->inputLocked());
         QCOMPARE(sb.value(test::kChat, QStringLiteral("SELECT count(*) FROM chatz")).toInt(), rows);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.chatInputLocked(), 5000);
-        QCOMPARE(f.chatPlaceholder(), QStringLiteral("Type Message Here"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.chatPanel()->inputLocked(), 5000);
+        QCOMPARE(f.chatPanel()->placeholder(), QStringLiteral("Type Message Here"));
 
         // A name line puts the sender into the input.
-        f.chatNameClicked(QStringLiteral("bert - 09:00:00 AM"));
-        QCOMPARE(f.chatInput()->text(), QStringLiteral("@bert "));
+        f.chatPanel()->nameClicked(QStringLiteral("bert - 09:00:00 AM"));
+        QCOMPARE(f.chatPanel()->input()->text(), QStringLiteral("@bert "));
     }
 
     void informationArea()
@@ -513,7 +517,7 @@ private slots:
         QVERIFY(ad.open(QIODevice::WriteOnly));
         ad.write("03/17/2026\nFoundation Day\n");
         ad.close();
-        MainForm f;
+        MainForm f(testHooks());
         QCOMPARE(f.countdownText(), QStringLiteral("3 days to Foundation Day..."));
         login(f, QStringLiteral("anna"), QStringLiteral("pw"));
         QCOMPARE(f.infoHeading(0), QStringLiteral("Mission"));
