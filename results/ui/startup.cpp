@@ -9,6 +9,7 @@
 #include "framework/ui/popupform.h"
 #include "framework/ui/startrefusal.h"
 #include "platform/clock.h"
+#include "platform/report/ui/preview.h"
 #include "results/core/session.h"
 #include "results/core/state.h"
 #include "results/ui/mainform.h"
@@ -36,6 +37,7 @@ int RunMorvast(int argc, char** argv)
     if (arg == 0)
         return 0;
     ui::ApplyAppLook(app);
+    report::ui::Install();
     if (start.verdict == startup::Verdict::Refuse) {
         ui::ShowStartRefusal(start);
         return 1;

@@ -1,0 +1,321 @@
+// The result print road without windows: a record staged into temp7 (client columns, package,
+// HIV certificate, licence line, values split from their normal values, excluded rows left
+// out), the laboratory report chosen through resultdef, the imaging report table, the 2D echo
+// template test, the ID picture, and the real forms laid out from what was staged.
+#include "results_fixture.h"
+
+#include "framework/files.h"
+#include "framework/settingkeys.h"
+#include "platform/os.h"
+#include "platform/report/report.h"
+#include "results/core/printdata.h"
+#include "results/core/search.h"
+
+#include <QImage>
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::results;
+
+namespace {
+
+const QString kMark = QString(25, QLatin1Char(' ')) + QChar(0x00B0);
+
+SearchContext labContext()
+{
+    SearchContext c;
+    c.laboratory = true;
+    c.resultKind = KindLab;
+    c.workDate = QDate(2026, 3, 14);
+    c.medtechName = QStringLiteral("ANA REYES, RMT");
+    c.pathologistName = QStringLiteral("DR. LIM");
+    return c;
+}
+
+QString temp7()
+{
+    return files::Path(files::Db::Temp7);
+}
+
+RecordView find(const test::ResultsSandbox& sb, const QString& rel, qint64 seq)
+{
+    const SearchOutcome o = FindRecord(sb.path(rel), 2026, seq, labContext());
+    if (o.status != SearchOutcome::Found)
+        qFatal("record %lld not found", seq);
+    return o.record;
+}
+
+void addDetail(const test::ResultsSandbox& sb, const QString& rel, qint64 file, qint64 seq, int nums,
+               const QString& caption, const QString& value)
+{
+    sb.exec(rel, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) VALUES (?, ?, ?, ?, ?, 2026)"),
+            {file, seq, nums, caption, value});
+}
+
+std::vector<db::Row> staged(const QString& sql)
+{
+    db::Connection c = db::Connection::open(temp7(), true);
+    return c.rows(sql);
+}
+
+QString render(const QString& file, const QString& formula)
+{
+    report::Job job;
+    job.templatePath = os::DummyDir() + file;
+    job.dataPath = temp7();
+    job.formula = formula;
+    return report::ToPlainText(report::Build(job));
+}
+
+}  // namespace
+
+class ResultsPrintTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A laboratory record of template 22: the client's columns, the licence line, the values
+    // split at the mark and renumbered; earlier staged rows and excluded rows never appear.
+    void stagesLaboratoryRecord()
+    {
+        test::ResultsSandbox sb;
+        RS().PathologistName = QStringLiteral("DR. LIM");
+        RS().MedtechName = QStringLiteral("ANA REYES, RMT");
+        SavePersonSetting(keys::kPathologistLicences, RS().PathologistName, QStringLiteral("0012345"));
+        SavePersonSetting(keys::kMedtechLicences, RS().MedtechName, QStringLiteral("098765"));
+        sb.addClient(test::kLabRes, 7, QStringLiteral("O'BRIEN"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("FBS"), QStringLiteral("CHECK-UP"), QStringLiteral("Fasting."));
+        sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"), kExcludedMark);
+        addDetail(sb, test::kLabRes, 7, 41, 3, QStringLiteral("2GLUCOSE "), QStringLiteral("5.50") + kMark + QStringLiteral("3.5-5.5 mmol/L"));
+        addDetail(sb, test::kLabRes, 7, 41, 5, QStringLiteral("2CHOLESTEROL "), kMark + QStringLiteral("< 5.2"));
+        addDetail(sb, test::kLabRes, 7, 40, 3, QStringLiteral("2OTHER "), QStringLiteral("9"));
+        db::Connection::open(temp7()).exec(QStringLiteral("INSERT INTO xDetails (nums, fieldz, valuez) VALUES (1, 'OLD', 'OLD')"));
+        RecordView r = find(sb, test::kLabRes, 41);
+        r.ExamCount = 1;  // one examination of the sequence counts; the marked one is not staged
+        const Result<void> ok = PutPrintDatas(sb.path(test::kLabRes), temp7(), 7, 41, 2026, r,
+                                              {KindLab, true, 22, QStringLiteral("BLOOD CHEMISTRY")});
+        QVERIFY2(ok, qPrintable(ok.error()));
+
+        const auto recs = staged(QStringLiteral("SELECT * FROM xRecords"));
+        QCOMPARE(int(recs.size()), 1);
+        const db::Row& x = recs.front();
+        QCOMPARE(x.text("medlabdesc"), QStringLiteral("FBS"));
+        QCOMPARE(x.text("LastName"), QStringLiteral("O'BRIEN"));  // bound, so stored
+        QCOMPARE(x.text("HospNo"), QStringLiteral("H000007"));
+        QCOMPARE(x.text("Types"), QStringLiteral("Examined on "));
+        QCOMPARE(x.text("Room"), QStringLiteral("Local"));
+        QCOMPARE(x.integer("xxx"), qint64(1));
+        QCOMPARE(x.text("Result"), QStringLiteral("Fasting."));
+        // 7 and 6 characters: 13 and 14 blanks fill each to 20.
+        QCOMPARE(x.text("address"), QStringLiteral("Lic. No.: 0012345") + QString(13, QLatin1Char(' ')) +
+                                         QStringLiteral("Lic. No.: 098765") + QString(14, QLatin1Char(' ')));
+
+        const auto det = staged(QStringLiteral("SELECT * FROM xDetails ORDER BY nums"));
+        QCOMPARE(int(det.size()), 2);
+        QCOMPARE(det[0].integer("nums"), qint64(1));
+        QCOMPARE(det[0].text("fieldz"), QStringLiteral("2GLUCOSE "));
+        QCOMPARE(det[0].text("valuez"), QStringLiteral("5.50"));
+        QCOMPARE(det[0].text("ender"), QStringLiteral("3.5-5.5 mmol/L"));
+        QCOMPARE(det[1].integer("nums"), qint64(2));
+        QCOMPARE(det[1].text("valuez"), QString());
+        QCOMPARE(det[1].text("ender"), QStringLiteral("< 5.2"));
+
+        // The laboratory form shows the values, normal values, names and licences.
+        const QString text = render(QStringLiteral("labresult.rpt"), LabFormula(QStringLiteral("BLOOD CHEMISTRY")));
+        for (const char* expected : {"BLOOD CHEMISTRY", "O'BRIEN, ANA CRUZ", "GLUCOSE", "5.50", "3.5-5.5 mmol/L",
+                                     "< 5.2", "Lic. No.: 0012345", "Lic. No.: 098765", "Pathologist", "Fasting."})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    }
+
+    // The staging's variants: package, HIV certificate, a charge, the caption prefix of the
+    // templates above 30, a template whose values are staged whole, radiology (no licences).
+    void stagingVariants_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("templateNo");
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<int>("examCount");
+        QTest::addColumn<QString>("csno");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("expected");
+        const QString addr = QStringLiteral("12 MABINI ST., SAN ROQUE, ANTIPOLO, RIZAL");
+        QTest::newRow("package") << 4 << 21 << "HEMATOLOGY" << 2 << "" << "medlabdesc" << "Package Examination";
+        QTest::newRow("package result") << 4 << 21 << "HEMATOLOGY" << 2 << "" << "result"
+                                        << "Examinations: CBC, FBS\r\n\r\nFasting.";
+        QTest::newRow("template 38 is no package") << 4 << 38 << "SEROLOGY" << 2 << "" << "medlabdesc" << "FBS";
+        QTest::newRow("HIV referred by") << 4 << 39 << "HIV" << 1 << "" << "referredby" << addr;
+        QTest::newRow("HIV civil status") << 4 << 39 << "hiv" << 1 << "" << "Types" << "SINGLE";
+        QTest::newRow("charge visit") << 4 << 21 << "HEMATOLOGY" << 1 << "AR0000003" << "Types" << "Charge to  on ";
+        QTest::newRow("caption above 30") << 4 << 35 << "SEROLOGY" << 1 << "" << "d.fieldz" << "5TYPHIDOT ";
+        QTest::newRow("value above 30 split") << 4 << 35 << "SEROLOGY" << 1 << "" << "d.valuez" << "REACTIVE";
+        QTest::newRow("template 31 whole") << 4 << 31 << "URINALYSIS" << 1 << "" << "d.fieldz" << "15TYPHIDOT ";
+        QTest::newRow("radiology address") << 1 << -1 << "" << 1 << "" << "address" << addr;
+        QTest::newRow("radiology value whole") << 1 << -1 << "" << 1 << "" << "d.valuez"
+                                               << QString("REACTIVE" + kMark + "NON-REACTIVE");
+    }
+    void stagingVariants()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, templateNo);
+        QFETCH(QString, templateName);
+        QFETCH(int, examCount);
+        QFETCH(QString, csno);
+        QFETCH(QString, column);
+        QFETCH(QString, expected);
+        test::ResultsSandbox sb(kind == 4 ? 2 : 3);
+        const QString rel = kind == 4 ? test::kLabRes : test::kXrayRes;
+        sb.addClient(rel, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addExam(rel, 7, 41, 2026, QStringLiteral("FBS"), QStringLiteral("CHECK-UP"), QStringLiteral("Fasting."));
+        sb.addExam(rel, 7, 41, 2026, QStringLiteral("CBC"), QStringLiteral("CHECK-UP"));
+        sb.exec(rel, QStringLiteral("UPDATE xRecords SET csno = ?"), {csno});
+        addDetail(sb, rel, 7, 41, 1, QStringLiteral("15TYPHIDOT "), QStringLiteral("REACTIVE") + kMark + QStringLiteral("NON-REACTIVE"));
+        RecordView r = find(sb, rel, 41);
+        r.ExamCount = examCount;
+        const Result<void> ok = PutPrintDatas(sb.path(rel), temp7(), 7, 41, 2026, r, {kind, kind == 4, templateNo, templateName});
+        QVERIFY2(ok, qPrintable(ok.error()));
+        const bool detail = column.startsWith(QLatin1String("d."));
+        const auto rows = staged(detail ? QStringLiteral("SELECT * FROM xDetails") : QStringLiteral("SELECT * FROM xRecords ORDER BY medlabdesc DESC"));
+        QVERIFY(!rows.empty());
+        QCOMPARE(rows.front().text(detail ? column.mid(2) : column), expected);
+    }
+
+    // A failed staging is reported and leaves the earlier staged record whole.
+    void failedStagingKeepsEarlier()
+    {
+        test::ResultsSandbox sb;
+        db::Connection::open(temp7()).exec(QStringLiteral("INSERT INTO xDetails (nums, fieldz, valuez) VALUES (1, 'OLD', 'OLD')"));
+        RecordView r;
+        const Result<void> bad = PutPrintDatas(sb.path(QStringLiteral("nowhere.mdb")), temp7(), 7, 41, 2026, r, {});
+        QVERIFY(!bad);
+        QVERIFY(!bad.error().isEmpty());
+        QCOMPARE(int(staged(QStringLiteral("SELECT * FROM xDetails")).size()), 1);
+    }
+
+    void labReportChoice_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("dynamic");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("fallback");
+        QTest::newRow("static") << "Hematology" << false << false << "hema.rpt" << "aAqor='hema report file'";
+        QTest::newRow("dynamic") << "HEMATOLOGY" << true << false << "hemad.RPT" << "aAqor='hemad report file'";
+        QTest::newRow("picture section") << "HEMATOLOGY" << false << true << "PIChema.rpt" << "aAqor='hema report file'";
+        QTest::newRow("picture outside sections") << "SEROLOGY" << false << true << "sero.rpt" << "aAqor='sero report file'";
+        QTest::newRow("no definition") << "PARASITOLOGY" << false << false << "NORESULT.rpt"
+                                       << "aAqor='The report file of PARASITOLOGY'";
+        QTest::newRow("dynamic without D row") << "SEROLOGY" << true << false << "NORESULT.rpt"
+                                               << "aAqor='The report file of SEROLOGY'";
+        QTest::newRow("empty file name") << "URINALYSIS" << false << false << "" << "aAqor='The report file of URINALYSIS'";
+        QTest::newRow("no folder climbing") << "FECALYSIS" << false << false << "fecal.rpt" << "aAqor='../../fecal report file'";
+    }
+    void labReportChoice()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, dynamic);
+        QFETCH(bool, picture);
+        QFETCH(QString, file);
+        QFETCH(QString, fallback);
+        test::Sandbox sb;
+        const QString def = files::Rel(files::Db::PrintDef);
+        const QList<QPair<QString, QString>> rows = {{"HEMATOLOGY", "hema.rpt"}, {"HEMATOLOGYD", "hemad.RPT"},
+                                                   {"SEROLOGY", "sero.rpt"}, {"URINALYSIS", ""},
+                                                   {"FECALYSIS", "../../fecal.rpt"}};
+        for (const auto& [n, f] : rows)
+            sb.exec(def, QStringLiteral("INSERT INTO resultdef (resultnames, reportnames) VALUES (?, ?)"), {n, f});
+        const auto c = ChooseLabReport(sb.path(def), name, dynamic, picture, LabFormula(name));
+        QVERIFY(c);
+        QCOMPARE(c->reportFile, file);
+        QCOMPARE(c->fallbackFormula, fallback);
+        QCOMPARE(c->formula, file == kNoResultReport ? fallback : LabFormula(name));
+    }
+
+    void imagingReportChoice_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("detailed");
+        QTest::addColumn<int>("tray");
+        QTest::addColumn<int>("adult");
+        QTest::addColumn<QString>("exams");
+        QTest::addColumn<int>("report");
+        QTest::addColumn<QString>("formula");
+        QTest::newRow("x-ray") << 1 << "" << false << 1 << 3 << "" << 1 << "";
+        QTest::newRow("ultrasound standard") << 2 << "DEFAULT FORMAT" << false << 1 << 3 << "" << 2 << "";
+        QTest::newRow("ultrasound detailed") << 2 << "DEFAULT FORMAT" << true << 2 << 3 << "" << 20 << "";
+        QTest::newRow("ultrasound format") << 2 << "BIOMETRY REPORT" << true << 2 << 3 << "" << 4 << "aAqor='BIOMETRY REPORT'";
+        QTest::newRow("echo information") << 3 << "" << false << 1 << 3 << "" << 3 << "";
+        QTest::newRow("echo pedia") << 3 << "" << false << 2 << 1 << "" << 30 << "";
+        QTest::newRow("echo adult") << 3 << "" << false << 2 << 2 << "" << 300 << "";
+        QTest::newRow("echo nothing stored") << 3 << "" << false << 2 << 3 << "" << 0 << "";
+        QTest::newRow("ct scan") << 5 << "" << false << 1 << 3 << "  CT-SCAN " << 5 << "";
+        QTest::newRow("ct scan and more") << 5 << "" << false << 1 << 3 << "CT-SCAN, ECG" << 4 << "aAqor='ECG REPORT'";
+        QTest::newRow("mammogram") << 6 << "" << false << 1 << 3 << "" << 6 << "";
+        QTest::newRow("laboratory") << 4 << "" << false << 1 << 3 << "" << 4 << "";
+    }
+    void imagingReportChoice()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, format);
+        QFETCH(bool, detailed);
+        QFETCH(int, tray);
+        QFETCH(int, adult);
+        QFETCH(QString, exams);
+        QFETCH(int, report);
+        QFETCH(QString, formula);
+        const ImagingChoice c = ChooseImagingReport({kind, format, detailed, tray, adult, exams});
+        QCOMPARE(c.reportNumber, report);
+        QCOMPARE(c.formula, formula);
+        if (report)
+            QVERIFY(!ImagingReportFile(report).isEmpty());
+    }
+
+    void adultEcho()
+    {
+        test::ResultsSandbox sb(3);
+        QCOMPARE(AdultEcho(sb.path(test::kEchoRes), 7, 41, 2026), 3);
+        addDetail(sb, test::kEchoRes, 7, 41, 1, QStringLiteral("*LVEDD "), QStringLiteral("3.1"));
+        addDetail(sb, test::kEchoRes, 7, 42, 1, QStringLiteral("LVEDD "), QStringLiteral("4.9"));
+        QCOMPARE(AdultEcho(sb.path(test::kEchoRes), 7, 41, 2026), 1);
+        QCOMPARE(AdultEcho(sb.path(test::kEchoRes), 7, 42, 2026), 2);
+        QCOMPARE(AdultEcho(sb.path(QStringLiteral("missing.mdb")), 7, 41, 2026), 3);
+    }
+
+    // The client's picture scaled to the square; the neutral picture when there is none; a
+    // print without the picture removes the last one.
+    void idPicture()
+    {
+        test::ResultsSandbox sb;
+        const QString dummy = os::DummyDir();
+        QDir().mkpath(sb.server() + QStringLiteral("DataServ/BRANCH/IDPics"));
+        QImage client(120, 200, QImage::Format_RGB32);
+        client.fill(Qt::red);
+        QVERIFY(client.save(sb.server() + QStringLiteral("DataServ/BRANCH/IDPics/H000007.jpg")));
+        const QString pic = ClientPicturePath(sb.server(), QStringLiteral("H000007"));
+        QVERIFY(!pic.isEmpty());
+        QVERIFY(ClientPicturePath(sb.server(), QStringLiteral("../H000007")).isEmpty());
+        QVERIFY(ClientPicturePath(sb.server(), QStringLiteral("H000008")).isEmpty());
+        QVERIFY(PrepareIdPicture(dummy, pic));
+        QImage made(dummy + kIdPictureFile);
+        QCOMPARE(made.width(), made.height());
+        QVERIFY(qRed(made.pixel(made.width() / 2, made.height() / 2)) > 200);
+        QVERIFY(PrepareIdPicture(dummy, QString()));
+        QVERIFY(QFileInfo::exists(dummy + kNeutralPictureFile));
+        QVERIFY(qRed(QImage(dummy + kIdPictureFile).pixel(10, 10)) < 250);
+        DropIdPicture(dummy);
+        QVERIFY(!QFileInfo::exists(dummy + kIdPictureFile));
+    }
+
+    void titlesAndTexts()
+    {
+        QCOMPARE(ImagingWindowTitle(2, QStringLiteral("v1.0")), QStringLiteral("Ultrasound Result v1.0        Alt-F4 to Close Window..."));
+        QCOMPARE(LabWindowTitle(QStringLiteral("HEMATOLOGY"), QStringLiteral("v1.0")),
+                 QStringLiteral("HEMATOLOGY Result v1.0        Alt-F4 to Close Window..."));
+        QVERIFY(IdPictureSection(QStringLiteral("Blood Chemistry")));
+        QVERIFY(!IdPictureSection(QStringLiteral("SEROLOGY")));
+        QCOMPARE(LicenceLine(QString(22, QLatin1Char('9')), QString()),
+                 QStringLiteral("Lic. No.: ") + QString(22, QLatin1Char('9')) + QStringLiteral("Lic. No.: ") + QString(20, QLatin1Char(' ')));
+    }
+};
+
+QTEST_MAIN(ResultsPrintTest)
+#include "test_results_print.moc"

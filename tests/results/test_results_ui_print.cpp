@@ -1,0 +1,178 @@
+// The result program's print road as the editor drives it: where a laboratory and an imaging
+// result go (printer, preview, with or without the print button), the paid rule, the
+// NORESULT fallback for a missing report file, the window titles, and failures shown.
+#include "results_fixture.h"
+
+#include "framework/files.h"
+#include "framework/settingkeys.h"
+#include "platform/os.h"
+#include "results/core/search.h"
+#include "results/ui/resultprint.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::results;
+
+namespace {
+
+const QString kMark = QString(25, QLatin1Char(' ')) + QChar(0x00B0);
+
+struct Shown {
+    QString where;  // "printer" or "preview"
+    QString title;
+    bool printButton = true;
+    QString text;
+};
+
+struct Recorder {
+    std::vector<Shown> shown;
+    Recorder()
+    {
+        report::SetPresenter(report::Destination::Printer, [this](const report::Document& d, const report::Job& j) {
+            shown.push_back({QStringLiteral("printer"), j.title, j.printButton, report::ToPlainText(d)});
+            return report::Outcome{};
+        });
+        report::SetPresenter(report::Destination::Preview, [this](const report::Document& d, const report::Job& j) {
+            shown.push_back({QStringLiteral("preview"), j.title, j.printButton, report::ToPlainText(d)});
+            return report::Outcome{};
+        });
+    }
+    ~Recorder()
+    {
+        report::ClearPresenter(report::Destination::Printer);
+        report::ClearPresenter(report::Destination::Preview);
+    }
+};
+
+struct LabCase : test::ResultsSandbox {
+    explicit LabCase(bool paid, int startArg = 2) : test::ResultsSandbox(startArg)
+    {
+        RS().ResultKind = startArg == 2 ? KindLab : KindXray;
+        RS().VersionText = QStringLiteral("v1.0");
+        G().PrintDefDb = files::Path(files::Db::PrintDef);  // as the login's choice of copy sets it
+        const QString rel = startArg == 2 ? test::kLabRes : test::kXrayRes;
+        addClient(rel, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        addExam(rel, 7, 41, 2026, QStringLiteral("CBC"), QStringLiteral("CHECK-UP"), QStringLiteral("Normal heart."));
+        exec(rel, QStringLiteral("UPDATE xRecords SET paid = ?"), {paid ? 1 : 0});
+        exec(rel, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
+                                 "VALUES (7, 41, 3, '1HEMOGLOBIN ', ?, 2026)"),
+             {QStringLiteral("135.00") + kMark + QStringLiteral("120-160 g/L")});
+        exec(files::Rel(files::Db::PrintDef),
+             QStringLiteral("INSERT INTO resultdef (resultnames, reportnames) VALUES ('HEMATOLOGY', 'labresult.rpt'), "
+                            "('HEMATOLOGYD', 'labresult.rpt'), ('SEROLOGY', 'serology-missing.rpt')"));
+        SearchContext ctx;
+        ctx.laboratory = startArg == 2;
+        ctx.resultKind = RS().ResultKind;
+        ctx.workDate = QDate(2026, 3, 14);
+        record = FindRecord(path(rel), 2026, 41, ctx).record;
+    }
+    RecordView record;
+};
+
+}  // namespace
+
+class ResultsUiPrintTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Paid: the printer for a print, the preview with its button for a preview; unpaid: the
+    // warning and a preview without the button, whatever was asked.
+    void labPaidRule_data()
+    {
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("button");
+        QTest::newRow("paid print") << true << 1 << "printer" << true;
+        QTest::newRow("paid preview") << true << 0 << "preview" << true;
+        QTest::newRow("unpaid print") << false << 1 << "preview" << false;
+        QTest::newRow("unpaid preview") << false << 0 << "preview" << false;
+    }
+    void labPaidRule()
+    {
+        QFETCH(bool, paid);
+        QFETCH(int, to);
+        QFETCH(QString, where);
+        QFETCH(bool, button);
+        LabCase c(paid);
+        Recorder rec;
+        const report::Outcome o = PrintLabResult(c.record, {21, QStringLiteral("HEMATOLOGY")}, PrintTo(to));
+        QVERIFY2(o, qPrintable(o.error));
+        QCOMPARE(int(rec.shown.size()), 1);
+        QCOMPARE(rec.shown[0].where, where);
+        QCOMPARE(rec.shown[0].printButton, button);
+        QCOMPARE(rec.shown[0].title, QStringLiteral("HEMATOLOGY Result v1.0        Alt-F4 to Close Window..."));
+        QVERIFY(rec.shown[0].text.contains(QStringLiteral("135.00")));
+        QVERIFY(rec.shown[0].text.contains(QStringLiteral("120-160 g/L")));
+        QCOMPARE(c.lastBoxText().contains(QStringLiteral("not yet fully paid")), !paid);
+    }
+
+    // A template without a definition and a definition whose file is missing both print
+    // NORESULT.rpt, naming what failed; a missing NORESULT.rpt too is a message.
+    void noResultFallback_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("names");
+        QTest::newRow("no definition") << "PARASITOLOGY" << "The report file of PARASITOLOGY";
+        QTest::newRow("file missing") << "SEROLOGY" << "serology-missing report file";
+    }
+    void noResultFallback()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, names);
+        LabCase c(true);
+        Recorder rec;
+        QVERIFY(PrintLabResult(c.record, {38, name}, PrintTo::Printer));
+        QCOMPARE(int(rec.shown.size()), 1);
+        QVERIFY(rec.shown[0].text.contains(QStringLiteral("NO RESULT FORM")));
+        QVERIFY2(rec.shown[0].text.contains(names), qPrintable(rec.shown[0].text));
+        QVERIFY(c.boxesSeen.empty());
+
+        QFile::remove(os::DummyDir() + kNoResultReport);
+        const report::Outcome o = PrintLabResult(c.record, {38, name}, PrintTo::Printer);
+        QVERIFY(!o);
+        QCOMPARE(int(rec.shown.size()), 1);
+        QVERIFY(!c.lastBoxText().isEmpty());
+    }
+
+    // Dynamic mode looks up the name followed by "D".
+    void dynamicMode()
+    {
+        LabCase c(true);
+        keys::StaticLabPreview.set(false);
+        c.exec(files::Rel(files::Db::PrintDef), QStringLiteral("DELETE FROM resultdef WHERE resultnames = 'HEMATOLOGY'"));
+        Recorder rec;
+        QVERIFY(PrintLabResult(c.record, {21, QStringLiteral("HEMATOLOGY")}, PrintTo::Printer));
+        QVERIFY(rec.shown.at(0).text.contains(QStringLiteral("135.00")));
+        keys::StaticLabPreview.set(true);
+        QVERIFY(PrintLabResult(c.record, {21, QStringLiteral("HEMATOLOGY")}, PrintTo::Printer));
+        QVERIFY(rec.shown.at(1).text.contains(QStringLiteral("NO RESULT FORM")));
+    }
+
+    // An unpaid X-ray: warning, preview without the button, no ID picture even with the option.
+    void imagingPaidRule()
+    {
+        LabCase c(false, 3);
+        keys::ResultPictures.set(true);
+        Recorder rec;
+        QVERIFY(PrintImagingResult(c.record, PrintTo::Printer, {}));
+        QCOMPARE(int(rec.shown.size()), 1);
+        QCOMPARE(rec.shown[0].where, QStringLiteral("preview"));
+        QVERIFY(!rec.shown[0].printButton);
+        QCOMPARE(rec.shown[0].title, QStringLiteral("X-Ray Result v1.0        Alt-F4 to Close Window..."));
+        QVERIFY(rec.shown[0].text.contains(QStringLiteral("Normal heart.")));
+        QVERIFY(!QFileInfo::exists(os::DummyDir() + kIdPictureFile));
+        QVERIFY(c.lastBoxText().contains(QStringLiteral("not yet fully paid")));
+
+        c.exec(test::kXrayRes, QStringLiteral("UPDATE xRecords SET paid = 1"));
+        c.record.RecordPaid = true;
+        QVERIFY(PrintImagingResult(c.record, PrintTo::Printer, {}));
+        QCOMPARE(rec.shown[1].where, QStringLiteral("printer"));
+        QVERIFY(QFileInfo::exists(os::DummyDir() + kIdPictureFile));
+    }
+};
+
+QTEST_MAIN(ResultsUiPrintTest)
+#include "test_results_ui_print.moc"
