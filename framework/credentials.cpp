@@ -100,6 +100,9 @@ QString RandomPassword(int length)
 LoginResult CheckLogin(const QString& systemDb, const QString& userName, const QString& password)
 {
     LoginResult r;
+    // Stored passwords are hashed from their cleaned text, so every program cleans the typed
+    // one the same way before comparing.
+    const QString cleaned = NormalisePassword(password);
     std::vector<db::Row> rows;
     try {
         db::Connection c = db::Connection::open(systemDb, true);
@@ -111,7 +114,7 @@ LoginResult CheckLogin(const QString& systemDb, const QString& userName, const Q
         return r;
     }
     for (const db::Row& row : rows) {
-        if (VerifyPassword(row.text(QStringLiteral("roomcode")), password)) {
+        if (VerifyPassword(row.text(QStringLiteral("roomcode")), cleaned)) {
             r.status = LoginResult::Ok;
             r.letters = row.text(QStringLiteral("hospno"));
             r.branch = row.text(QStringLiteral("accno"));
@@ -132,7 +135,7 @@ void CreateUser(const QString& systemDb, const QString& userName, const QString&
 {
     db::WriteTx tx(QStringLiteral("sys"), systemDb);
     tx.exec(QStringLiteral("INSERT INTO {sys}.xPhilhealth (caseno, roomcode, hospno, accno) VALUES (?, ?, ?, ?)"),
-            {HashCredentialText(userName), HashPassword(password), letters.toUpper(), branch});
+            {HashCredentialText(userName), HashPassword(NormalisePassword(password)), letters.toUpper(), branch});
     tx.exec(QStringLiteral("INSERT INTO {sys}.xPersonnel (description, description2) VALUES (?, ?)"),
             {userName, fullName});
     tx.commit();

@@ -171,6 +171,11 @@ Begin BeginProgram(const QString& programName)
         b.message = check.message;
         return b;
     }
+    // Only at the recorded path: there a left journal finds the super-journal it names.
+    if (!G().ServerPath.isEmpty())
+        for (const char* folder : {files::kSystemDir, files::kBranchDir, files::kBooksDir, files::kOnlineDir})
+            if (const int n = db::CleanLeftSuperJournals(G().ServerPath + QString::fromLatin1(folder)))
+                qCInfo(lcDb) << "removed" << n << "super-journal(s) left by an interrupted write in" << folder;
     b.verdict = Verdict::Run;
     return b;
 }

@@ -209,6 +209,16 @@ private slots:
         QCOMPARE(db::RemoveStaleSuperJournals(a), 1);
         QVERIFY(!stale.exists());
         QVERIFY(needed.exists());
+
+        // What a killed writer leaves: a super-journal no journal names. Found by its folder,
+        // as a program's start finds it; the one still needed stays.
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(QFile::encodeName(a + QStringLiteral("-journal")) + '\0');
+        stale.close();
+        QCOMPARE(db::CleanLeftSuperJournals(dir.path()), 1);
+        QVERIFY(!stale.exists());
+        QVERIFY(needed.exists());
+        QCOMPARE(db::CleanLeftSuperJournals(dir.path()), 0);
     }
 };
 

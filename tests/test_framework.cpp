@@ -157,6 +157,12 @@ void FrameworkTest::loginChecksArgon2()
     QCOMPARE(CheckLogin(sys, "Anna", "pa55wor").status, LoginResult::Unknown);
     QCOMPARE(CheckLogin(sys, "Nobody", "pa55word").status, LoginResult::Unknown);
     QCOMPARE(CheckLogin(sys, box.adminName(), box.adminPassword()).status, LoginResult::Ok);
+    // A password with an apostrophe and blanks is stored cleaned and works typed as it was
+    // given, in every program (they all log in here).
+    box.addUser("Ben", "  it's  mine ", "D");
+    QCOMPARE(CheckLogin(sys, "Ben", "it's mine").status, LoginResult::Ok);
+    QCOMPARE(CheckLogin(sys, "Ben", "it`s mine").status, LoginResult::Ok);
+    QCOMPARE(CheckLogin(sys, "Ben", "its mine").status, LoginResult::Unknown);
     // No password is kept in a form other than Argon2id.
     for (const auto& r : box.rows("Tarnholt/tarnholt.mdb", "SELECT roomcode FROM xPhilhealth"))
         QVERIFY2(r.text("roomcode").startsWith("$argon2id$"), qPrintable(r.text("roomcode")));

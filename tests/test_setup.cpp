@@ -137,6 +137,11 @@ void SetupTest::refusals_data()
     QTest::newRow("unwritable") << QStringList{"init", "/proc/tarn-no", "--branch", "A", "--branch-name", "A", "--admin",
                                                "admin", "--password", "secret"}
                                 << "cannot create";
+    // SQLite opens no path over 512 bytes, journals included: refused before anything is made.
+    const QString deep = "@/" + QString(120, 'd') + "/" + QString(120, 'e') + "/" + QString(120, 'f') + "/" + QString(120, 'g') + "/new";
+    QTest::newRow("path too long") << QStringList{"init", deep, "--branch", "A", "--branch-name", "A", "--admin", "admin",
+                                                  "--password", "secret"}
+                                   << "path is too long";
 }
 
 void SetupTest::refusals()
@@ -152,6 +157,9 @@ void SetupTest::refusals()
     QVERIFY2(r.out.contains(says), qPrintable(r.out));
     QVERIFY(!QFileInfo::exists(dir.filePath("new/Tarnholt")));
     QVERIFY(QFileInfo::exists(dir.filePath("full/keep")));
+    // Nothing half-made is left for a re-run to trip over.
+    QDirIterator left(dir.path(), {"*.part-*"}, QDir::AllEntries | QDir::Hidden, QDirIterator::Subdirectories);
+    QVERIFY2(!left.hasNext(), qPrintable(left.hasNext() ? left.next() : QString()));
 }
 
 void SetupTest::schemaAddsMissingColumns()

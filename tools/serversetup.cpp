@@ -1,6 +1,8 @@
 #include "serversetup.h"
 
 #include "framework/credentials.h"
+#include "framework/files.h"
+#include "platform/log.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/schema.h"
@@ -13,6 +15,10 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QCoreApplication>
+
+#include <filesystem>
+#include <string>
 
 // Resources of a static library are registered by hand.
 static void initTemplateResources()
@@ -42,20 +48,62 @@ bool ValidBranchCode(const QString& code)
 
 namespace {
 
-void requireFreeFolder(const QString& dir)
+// Refuses a path that is a file or a folder with something in it.
+void checkFreeFolder(const QString& dir)
 {
     QFileInfo fi(dir);
     if (fi.exists() && !fi.isDir())
         throw SetupError(("not a folder: " + dir).toStdString());
     if (fi.exists() && !QDir(dir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         throw SetupError(("folder exists and is not empty: " + dir).toStdString());
-    if (!QDir().mkpath(dir))
-        throw SetupError(("cannot create folder: " + dir).toStdString());
-    QFile probe(dir + QStringLiteral("/.write-test"));
-    if (!probe.open(QIODevice::WriteOnly))
-        throw SetupError(("folder is not writable: " + dir).toStdString());
-    probe.close();
-    probe.remove();
+}
+
+// SQLite opens no path longer than this (its Unix layer's limit), journals included.
+constexpr int kSqlitePathLimit = 512;
+// The longest suffix a journal adds to a file's name: "-mj" and eight hex digits, or "-journal".
+constexpr int kJournalSuffix = 12;
+
+void checkPathLength(const QString& serverDir)
+{
+    qsizetype longest = 0;
+    for (const files::File& f : files::All())
+        if (f.place != files::Place::Dummy)
+            longest = std::max(longest, f.rel.toUtf8().size());
+    const qsizetype limit = kSqlitePathLimit - 1 - kJournalSuffix - longest;
+    const qsizetype length = WithSlash(serverDir).toUtf8().size();
+    if (length > limit)
+        throw SetupError(("the server folder's path is too long (" + std::to_string(length) +
+                          " bytes; at most " + std::to_string(limit) + "): " + serverDir.toStdString()));
+}
+
+// Builds a new folder beside its final place and renames it there only when complete, so a
+// failure (a full disk, a path SQLite cannot open) leaves nothing behind that a re-run would
+// refuse. `fill` gets the temporary folder, ending with '/'.
+template <class Fill>
+void buildThenRename(const QString& dir, Fill&& fill)
+{
+    checkFreeFolder(dir);
+    const QString target = QDir::cleanPath(QDir(dir).absolutePath());
+    const QFileInfo ti(target);
+    if (!QDir().mkpath(ti.absolutePath()))
+        throw SetupError(("cannot create folder: " + ti.absolutePath()).toStdString());
+    const QString temp = ti.absolutePath() + QStringLiteral("/.") + ti.fileName() + QStringLiteral(".part-") +
+                         QString::number(QCoreApplication::applicationPid());
+    QDir(temp).removeRecursively();
+    if (!QDir().mkpath(temp))
+        throw SetupError(("cannot create folder: " + temp).toStdString());
+    try {
+        fill(temp + QLatin1Char('/'));
+        // rename(2) replaces an empty folder, so an existing empty target needs no removal.
+        std::error_code ec;
+        std::filesystem::rename(temp.toStdString(), target.toStdString(), ec);
+        if (ec)
+            throw SetupError(("cannot move " + temp + " to " + target).toStdString() + ": " + ec.message());
+    } catch (...) {
+        if (!QDir(temp).removeRecursively())
+            qCWarning(lcDb) << "could not remove the unfinished folder" << temp;
+        throw;
+    }
 }
 
 struct Account {
@@ -193,15 +241,25 @@ void InitServer(const InitOptions& o)
         throw SetupError(("the administrator's name must have 4 to 12 characters: '" + name + "'").toStdString());
     if (o.password.size() < 4 || o.password.size() > 15)
         throw SetupError("the password must have 4 to 15 characters");
-    requireFreeFolder(o.serverDir);
-    const QString s = WithSlash(o.serverDir);
-    schema::EnsureServer(s);
-    for (const char* sub : {"DataServOff/BRANCH/IDPics", "TarnUpdate"})
-        QDir().mkpath(s + QString::fromLatin1(sub));
-    SeedReserved(s, o.branch, o.branchName);
-    CreateUser(s + rel::SystemDb, o.admin, o.adminFullName.isEmpty() ? QStringLiteral("System Administrator") : o.adminFullName,
-               o.password, QStringLiteral("ABCDEFGHIJKLMNOP"), o.branch);
-    RecordPath(s, {});
+    checkPathLength(o.serverDir);
+    buildThenRename(o.serverDir, [&](const QString& s) {
+        schema::EnsureServer(s);
+        for (const char* sub : {"DataServOff/BRANCH/IDPics", "TarnUpdate"})
+            if (!QDir().mkpath(s + QString::fromLatin1(sub)))
+                throw SetupError(("cannot create folder: " + s + QString::fromLatin1(sub)).toStdString());
+        SeedReserved(s, o.branch, o.branchName);
+        CreateUser(s + rel::SystemDb, o.admin,
+                   o.adminFullName.isEmpty() ? QStringLiteral("System Administrator") : o.adminFullName, o.password,
+                   QStringLiteral("ABCDEFGHIJKLMNOP"), o.branch);
+    });
+    try {
+        // The recorded path is the final one, so it is written after the move.
+        RecordPath(o.serverDir, {});
+    } catch (...) {
+        if (!QDir(o.serverDir).removeRecursively())
+            qCWarning(lcDb) << "could not remove the unfinished server folder" << o.serverDir;
+        throw;
+    }
 }
 
 void RecordPath(const QString& serverDir, const QString& path)
@@ -251,24 +309,24 @@ void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QStri
         if (!c.first(QStringLiteral("SELECT 1 FROM xCorp WHERE branchcode = ?"), {branch}))
             throw SetupError(("the server has no branch '" + branch + "'").toStdString());
     }
-    requireFreeFolder(wsDir);
-    const QString ws = WithSlash(wsDir);
-    const QString sys = ws + QStringLiteral("Systems/");
-    QDir().mkpath(sys + QStringLiteral("Dummy"));
-    schema::EnsureDummy(sys + QStringLiteral("Dummy/"));
-    InstallTemplates(sys + QStringLiteral("Dummy/"));
-    QFile bt(ws + QStringLiteral("branch.txt"));
-    if (!bt.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw SetupError(("cannot write " + bt.fileName()).toStdString());
-    bt.write(branch.toUtf8() + "\n");
-    bt.close();
-    if (!programsFrom.isEmpty()) {
-        for (const char* prog : {"Cashier", "Central", "Morvast", "Quayside"}) {
-            const QString src = programsFrom + QLatin1Char('/') + QString::fromLatin1(prog);
-            if (QFileInfo(src).isFile())
-                QFile::copy(src, sys + QString::fromLatin1(prog));
+    buildThenRename(wsDir, [&](const QString& ws) {
+        const QString sys = ws + QStringLiteral("Systems/");
+        if (!QDir().mkpath(sys + QStringLiteral("Dummy")))
+            throw SetupError(("cannot create folder: " + sys + QStringLiteral("Dummy")).toStdString());
+        schema::EnsureDummy(sys + QStringLiteral("Dummy/"));
+        InstallTemplates(sys + QStringLiteral("Dummy/"));
+        QFile bt(ws + QStringLiteral("branch.txt"));
+        if (!bt.open(QIODevice::WriteOnly | QIODevice::Truncate) || bt.write(branch.toUtf8() + "\n") < 0 || !bt.flush())
+            throw SetupError(("cannot write " + bt.fileName()).toStdString());
+        bt.close();
+        if (!programsFrom.isEmpty()) {
+            for (const char* prog : {"Cashier", "Central", "Morvast", "Quayside"}) {
+                const QString src = programsFrom + QLatin1Char('/') + QString::fromLatin1(prog);
+                if (QFileInfo(src).isFile() && !QFile::copy(src, sys + QString::fromLatin1(prog)))
+                    throw SetupError(("cannot copy " + src + " to " + sys).toStdString());
+            }
         }
-    }
+    });
     // The recorded path, not the one typed: every workstation stores the same text.
     keys::ServerPath.set(startup::ReadRecordedPath(s));
 }

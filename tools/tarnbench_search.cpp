@@ -11,6 +11,7 @@
 #include "framework/settingkeys.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -152,9 +153,15 @@ void LoginFigures(int repeat)
     qputenv("XDG_CONFIG_HOME", (ws.path() + QStringLiteral("/config")).toLocal8Bit());
     const QString programs = ws.path() + QStringLiteral("/Systems");
     QDir().mkpath(programs + QStringLiteral("/Dummy"));
+    // The cashier refuses a workstation whose branch.txt names no branch of the server.
+    QFile branchTxt(ws.path() + QStringLiteral("/branch.txt"));
+    if (!branchTxt.open(QIODevice::WriteOnly) || branchTxt.write("MAIN\n") < 0)
+        throw BenchError("cannot write the bench workstation's branch.txt");
+    branchTxt.close();
     os::SetProgramDir(programs);
     schema::EnsureDummy(os::DummyDir());
     Globals& g = G();
+    g.ParentDir = os::ParentDirOf(os::ProgramDir());
     g.BranchCode = QStringLiteral("MAIN");
     SetDataPaths();
 
@@ -193,7 +200,8 @@ void LoginFigures(int repeat)
             login.push_back(t.nsecsElapsed());
             vault.push_back(t.nsecsElapsed() - checked);
             if (o.kind != LoginOutcome::Accepted)
-                throw BenchError("the demo cashier cannot log in: make the folder again with this make-data");
+                throw BenchError(std::string("the demo cashier cannot log in (outcome " + std::to_string(int(o.kind)) +
+                                 "): make the folder again with this make-data"));
             (void)text;
             // The old sum: every cash line since the cut-off through the account index.
             t.restart();

@@ -202,7 +202,7 @@ LoginOutcome Login::user(const QString& user, const QString& password)
     LoginOutcome o;
     Globals& g = G();
     clearUserState();
-    const LoginResult check = CheckLogin(g.SystemDb, user, NormalisePassword(password));
+    const LoginResult check = CheckLogin(g.SystemDb, user, password);
     if (check.status == LoginResult::DbFailure) {
         o.kind = LoginOutcome::DbFailure;
         return o;

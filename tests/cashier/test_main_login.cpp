@@ -90,9 +90,11 @@ private slots:
         QCOMPARE(flow.login(QStringLiteral("   "), QStringLiteral("pw")).kind, LoginOutcome::BlankUser);
         QCOMPARE(flow.login(QStringLiteral("nobody"), QStringLiteral("pw")).kind, LoginOutcome::Refused);
         QCOMPARE(flow.login(QStringLiteral("anna"), QStringLiteral("PW")).kind, LoginOutcome::Refused);
-        // The user name is cleaned (as its field does on leaving); the password is used as typed.
+        // The user name is cleaned (as its field does on leaving); the password is cleaned as it
+        // was when stored, so edge blanks don't matter but inner letters do.
         QCOMPARE(flow.login(QStringLiteral("  anna "), QStringLiteral("pw")).kind, LoginOutcome::Accepted);
-        QCOMPARE(flow.login(QStringLiteral("anna"), QStringLiteral("pw ")).kind, LoginOutcome::Refused);
+        QCOMPARE(flow.login(QStringLiteral("anna"), QStringLiteral("pw ")).kind, LoginOutcome::Accepted);
+        QCOMPARE(flow.login(QStringLiteral("anna"), QStringLiteral("p w")).kind, LoginOutcome::Refused);
 
         // No full name in the personnel table: refused.
         sb.exec(rel::SystemDb, QStringLiteral("UPDATE xPersonnel SET description2 = '' WHERE description = 'anna'"));
