@@ -7,6 +7,7 @@
 #include "cashier/main/chatpanel.h"
 #include "cashier/main/infoarea.h"
 #include "cashier/main/lockpanel.h"
+#include "cashier/main/searchbar.h"
 #include "cashier/main/widgets.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -102,7 +103,18 @@ MainForm::MainForm(MainHooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
         };
 
     buildHeader();
-    buildSearchBar();
+    searchBar_ = new SearchBar(this);
+    connect(searchBar_, &SearchBar::modeChosen, this, &MainForm::setSearchMode);
+    connect(searchBar_, &SearchBar::recordChosen, this, &MainForm::execSearch);
+    connect(searchBar_, &SearchBar::scrollKey, this, &MainForm::scrollViewer);
+    connect(searchBar_, &SearchBar::addClicked, this, [this] { optButtClick(3); });
+    connect(searchBar_, &SearchBar::vaultClicked, this, &MainForm::refreshVault);
+    connect(searchBar_, &SearchBar::hintRequested, this, [this](const QString& text) {
+        hmoCombo_->hide();
+        hmoButt_->hide();
+        showCapPanel(text, searchBar_->hintAnchor());
+    });
+    connect(searchBar_, &SearchBar::hintEnded, this, [this] { capPanel_->hide(); });
     buildSideMenu();
     buildRecordPanel();
     buildViewer();
@@ -130,11 +142,7 @@ MainForm::MainForm(MainHooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
                 ui::ChooseControlFont(this, objectName(), l);
         });
 
-    notFoundTimer_.setSingleShot(true);
-    notFoundTimer_.setInterval(1500);
-    connect(&notFoundTimer_, &QTimer::timeout, this, [this] { foundPanel_->hide(); });
 
-    qApp->installEventFilter(this);
     ui::Look().showTitleButtons = [this](bool visible) {
         if (!exitLab_)
             return;
@@ -151,7 +159,6 @@ MainForm::MainForm(MainHooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
 
 MainForm::~MainForm()
 {
-    qApp->removeEventFilter(this);
     ui::Look().showTitleButtons = nullptr;
 }
 
@@ -273,12 +280,12 @@ void MainForm::buildHeader()
     connect(static_cast<ClickLabel*>(mLab_), &ClickLabel::clicked, this, &MainForm::showIconMenu);
     connect(static_cast<ClickLabel*>(qLab_), &ClickLabel::clicked, this, &MainForm::toggleInfoArea);
     connect(static_cast<ClickLabel*>(minLab_), &ClickLabel::clicked, this, [this] {
-        closeSuggestions();
+        searchBar_->closeSuggestions();
         capPanel_->hide();
         showMinimized();
     });
     connect(static_cast<ClickLabel*>(exitLab_), &ClickLabel::clicked, this, [this] {
-        closeSuggestions();
+        searchBar_->closeSuggestions();
         capPanel_->hide();
         requestClose();
     });
@@ -369,12 +376,9 @@ void MainForm::applyColor(const QColor& c)
         picPanel2_->setGradient(Qt::black, c, true);
     covPics_->setGradient(c, Qt::black);
     ui::SetColors(capPanel_, Bgr(0x40C0), Qt::white);
-    if (optPanel_)
-        ui::SetColors(optPanel_, c.darker(140), fore);
+    searchBar_->setColor(c);
     if (posPanelName_)
         ui::SetColors(posPanelName_, c.darker(160), Qt::white);
-    if (searchCombo_)
-        ui::SetColors(searchCombo_, c, fore);
     ui::SetColors(xPanel_, {}, fore);
     update();
 }
@@ -447,8 +451,9 @@ void MainForm::mouseMoveEvent(QMouseEvent* e)
 {
     QWidget::mouseMoveEvent(e);
     resetHoverStates();
-    if (searchText_->isVisible() && !searchText_->hasFocus() && !QApplication::activeModalWidget())
-        searchText_->setFocus();
+    QLineEdit* search = searchBar_->field();
+    if (search->isVisible() && !search->hasFocus() && !QApplication::activeModalWidget())
+        search->setFocus();
 }
 
 void MainForm::showEvent(QShowEvent* e)
@@ -477,7 +482,7 @@ void MainForm::assignAccess(int opts)
         any = any || (SlotHasEntry(i) && slotOffered(i) && cg.MenuPlacement[size_t(i)] == -1);
     picPanel1_->setVisible(opts == 1 && any);
     initialScreen2();
-    showSearch(opts == 1);
+    searchBar_->showBar(opts == 1);
 }
 
 void MainForm::putMenuPictures()
@@ -533,15 +538,7 @@ void MainForm::initialScreen2()
     const int divider = property("divider").toInt();
     const int top = headerH + 6;
     const int sideW = 200;
-    searchCombo_->setGeometry(8, top, 290, 29);
-    searchText_->setGeometry(searchCombo_->x() + searchCombo_->width() + 2, top, divider - (searchCombo_->width() + 12), 29);
-    optPanel_->setGeometry(searchText_->x() + searchText_->width() + 4, top, W - (searchText_->x() + searchText_->width() + 8), 29);
-    searchButton_->setGeometry(2, 2, 25, 25);
-    optButt_[3]->setParent(optPanel_);
-    optButt_[3]->setGeometry(30, 2, 25, 25);
-    dwnChar_->setGeometry(searchText_->x() + searchText_->width() - 24, top + 3, 21, 23);
-    sCombos_->setGeometry(searchText_->x(), top + 29, searchText_->width(), sCombos_->height());
-    foundPanel_->setGeometry(searchText_->x(), top + 30, searchText_->width(), 28);
+    searchBar_->place(top, divider, W);
 
     const int bodyTop = top + 29 + 4;
     picPanel1_->setGeometry(8, bodyTop, sideW, H - bodyTop - 8);
@@ -584,7 +581,7 @@ void MainForm::activated()
         if (VaultLineShown())
             refreshVault();
         else
-            vLab_[0]->hide(), vLab_[1]->hide();
+            searchBar_->hideVault();
     }
     checker_->setText(CheckerGlyph());
     ui::PutOpacity(this, false);
@@ -653,12 +650,11 @@ void MainForm::acceptLogin(const LoginOutcome& o)
     if (VaultLineShown()) {
         refreshVault();
     } else {
-        vLab_[0]->hide();
-        vLab_[1]->hide();
+        searchBar_->hideVault();
     }
     title_[1]->setText(BranchCaption());
     downBranch_->setVisible(g.UserRights.AccessN);
-    loadSearchCombo(1);
+    searchBar_->loadModes(true);
     encLab_->setText(QStringLiteral("User: ") + g.CurrentUser + QStringLiteral(" (") + o.fullName + QStringLiteral(")"));
     encLab_->show();
     lockPanel_->passwordField()->clear();
@@ -683,8 +679,7 @@ void MainForm::relock()
 {
     assignAccess(0);
     encLab_->hide();
-    vLab_[0]->hide();
-    vLab_[1]->hide();
+    searchBar_->hideVault();
     ClearLoginState();
     title_[1]->setText(makerNotice());
     centerVision(false);
@@ -708,7 +703,7 @@ void MainForm::changeBranch()
     if (locked())
         return;
     ui::SetColors(downBranch_, {}, Bgr(0xFF));
-    closeSuggestions();
+    searchBar_->closeSuggestions();
     capPanel_->hide();
     leaveChat();
     relock();
@@ -801,20 +796,9 @@ void MainForm::showHelp()
 void MainForm::refreshVault()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    vLab_[1]->setText(VaultCashText());
+    const QString amount = VaultCashText();
     QApplication::restoreOverrideCursor();
-    vLab_[0]->show();
-    vLab_[1]->show();
-}
-
-QString MainForm::vaultText() const
-{
-    return vLab_[1]->text();
-}
-
-bool MainForm::vaultShown() const
-{
-    return !vLab_[1]->isHidden();
+    searchBar_->showVault(amount);
 }
 
 QString MainForm::titleCaption(int i) const

@@ -41,6 +41,7 @@ class ChatView;
 
 class ChatPanel;
 class LockPanel;
+class SearchBar;
 
 // What the main screen needs from the world outside it, given when it is made; tests pass
 // their own. An empty member takes the program's own behaviour.
@@ -70,14 +71,14 @@ public:
     // ---- state read by tests and the other screens ----
     bool neverLoggedIn() const { return neverLoggedIn_; }
     bool locked() const;
-    int searchMode() const;
     bool chatOpen() const;
     bool chatHidden() const { return chatHidden_; }
     LockPanel* lockPanel() const { return lockPanel_; }
+    SearchBar* searchBar() const { return searchBar_; }
+    int searchMode() const;
     ChatPanel* chatPanel() const { return chatPanel_; }
     bool recordShown() const;
     bool viewerShown() const;
-    bool suggestionsShown() const;
     bool menuIconVisible(int slot) const;
     bool sideIconVisible(int slot) const;
     bool recordButtonVisible(int i) const;
@@ -85,20 +86,13 @@ public:
     QString bannerText() const;
     QString totalsText(int which) const;  // 0 TotLab, 1 gross, 2 discount, 3 net
     QString referralCaption() const;
-    QString vaultText() const;
-    bool vaultShown() const;
     QString titleCaption(int i) const;
     QString userCaption() const;
-    QString foundText() const;
-    bool foundShown() const;
     QString coverText() const;
     QString checkerGlyph() const;
-    QStringList suggestionTexts() const;
     QString infoHeading(int i) const;
     bool infoShown() const;
     QString countdownText() const;
-    QLineEdit* searchField() const { return searchText_; }
-    QComboBox* searchCombo() const { return searchCombo_; }
 
     // ---- actions (also what keys and clicks run) ----
     void logIn();                       // the login action
@@ -109,9 +103,6 @@ public:
     void sideMenuChosen(int slot);      // MenPics2 MouseUp
     void optButtClick(int index);       // the record buttons
     void setSearchMode(int mode);
-    void typeSearch(const QString& text);
-    void enterSearch();                 // Enter in the search text
-    void pickSuggestion(int row);       // double click on a match
     void openChatPanel();
     void closeChatPanel();              // ChatExit
     void pollChat();                    // the chat's poll
@@ -127,7 +118,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -138,7 +128,6 @@ protected:
 private:
     // building (mainform.cpp and the part files)
     void buildHeader();
-    void buildSearchBar();
     void buildSideMenu();
     void buildRecordPanel();
     void buildViewer();
@@ -165,18 +154,14 @@ private:
     void resetHoverStates();
     void putBackMenus();
     void showCapPanel(const QString& text, QWidget* under = nullptr);
-    void closeSuggestions();
     void toggleOption(int slot);
     void showIconMenu();
     bool handleKey(QKeyEvent* e);
-    void loadSearchCombo(int option);
-    void showSearch(bool show);
+    bool eventFilter(QObject* watched, QEvent* event) override;  // hover looks of the title labels and buttons
 
     // search, record panel and viewer (mainform_record.cpp)
     void execSearch(const QString& key);
-    void showSuggestions(const SuggestionList& list);
-    void moveSuggestion(int key);
-    void showFound(const QString& text);
+    void scrollViewer(int key);
     void hideRecord();
     void showClient(const QString& accno);
     void showDocument(const FoundRecord& f);
@@ -204,19 +189,14 @@ private:
     bool quitting_ = false;
     LoginFlow login_;
     QColor swatch_;
-    int searchModeShown_ = 0;
     LedgerDetails details_;
     Totals totals_;
     FoundRecord shown_;
     ClientView client_;
     bool chatHidden_ = false;
-    int helpTries_ = 0;
     InfoTexts info_;
-    QString hmoChoiceMode_;
     QStringList hmoEntries_;
-    QString savedSearchText_;
 
-    QTimer notFoundTimer_;   // hides the not-found panel
 
     // ---- controls ----
     // header
@@ -241,17 +221,7 @@ private:
     QLabel* covPicLab2_ = nullptr;
     QLabel* capPanel_ = nullptr;
     LockPanel* lockPanel_ = nullptr;
-    // search bar
-    QComboBox* searchCombo_ = nullptr;
-    QLineEdit* searchText_ = nullptr;
-    SuggestionModel* suggestions_ = nullptr;
-    SuggestionView* sCombos_ = nullptr;
-    QLabel* sCombosButt_ = nullptr;
-    QToolButton* dwnChar_ = nullptr;
-    QWidget* optPanel_ = nullptr;
-    QToolButton* searchButton_ = nullptr;
-    std::array<QLabel*, 2> vLab_{};
-    QLabel* foundPanel_ = nullptr;
+    SearchBar* searchBar_ = nullptr;
     // side menu
     GradientPanel* picPanel1_ = nullptr;
     std::array<IconButton*, 11> menPics2_{};

@@ -4,6 +4,7 @@
 #include "cashier/cashierglobals.h"
 #include "cashier/main/chatpanel.h"
 #include "cashier/main/infoarea.h"
+#include "cashier/main/searchbar.h"
 #include "cashier/main/widgets.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -156,7 +157,7 @@ void MainForm::centerVision(bool show)
     if (locked())
         show = false;
     const int W = width(), H = height();
-    const int top = searchText_->y() + searchText_->height() + 8;
+    const int top = searchBar_->textBottom() + 8;
     const int left = (!picPanel1_->isHidden() ? picPanel1_->x() + picPanel1_->width() : 0) +
                      (!picPanel2_->isHidden() ? picPanel2_->width() + 4 : 0);
     const int right = chatOpen() ? chatPanel_->x() : W;
@@ -192,13 +193,6 @@ void MainForm::centerVision(bool show)
     for (int i = 0; i < 4; ++i)
         visLab_[i]->setGeometry(x, ys[i], textW, h[i]);
     visLab_[0]->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-
-    // The vault line centred right of the add button.
-    const int d = vLab_[0]->sizeHint().width() + vLab_[1]->sizeHint().width() + 7;
-    const int r = optButt_[3]->x() + optButt_[3]->width() + 6;
-    const int vx = r + (optPanel_->width() - r - d) / 2;
-    vLab_[0]->setGeometry(vx, 4, vLab_[0]->sizeHint().width(), 21);
-    vLab_[1]->setGeometry(vx + vLab_[0]->width() + 7, 2, vLab_[1]->sizeHint().width() + 4, 25);
 
     const QString wall = WallpaperPath();
     wallpaper_->hide();

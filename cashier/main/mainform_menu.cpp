@@ -7,6 +7,7 @@
 #include "cashier/cashierglobals.h"
 #include "cashier/main/infoarea.h"
 #include "cashier/main/lockpanel.h"
+#include "cashier/main/searchbar.h"
 #include "cashier/main/widgets.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -76,7 +77,7 @@ void MainForm::dispatch(int slot)
     if (!SlotHasEntry(slot) || !slotOffered(slot))
         return;
     menPics_[slot]->rest();
-    closeSuggestions();
+    searchBar_->closeSuggestions();
     capPanel_->hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     coverModal(G().SideMenuCaptions.value(slot));
@@ -151,7 +152,7 @@ void MainForm::sideMenuChosen(int slot)
     if (locked())
         return;
     menPics2_[slot]->rest();
-    closeSuggestions();
+    searchBar_->closeSuggestions();
     dispatch(slot);
 }
 
@@ -179,7 +180,7 @@ void MainForm::showIconMenu()
 {
     if (locked())
         return;
-    closeSuggestions();
+    searchBar_->closeSuggestions();
     capPanel_->hide();
     Globals& g = G();
     g.MenuChoice = -1;
@@ -198,7 +199,7 @@ void MainForm::toggleInfoArea()
 {
     if (locked())
         return;
-    closeSuggestions();
+    searchBar_->closeSuggestions();
     capPanel_->hide();
     const bool current = keys::InfoAreaShown.get();
     if (current && info_.adminMessage())
@@ -235,8 +236,7 @@ void MainForm::resetHoverStates()
     for (QLabel* l : {exitLab_, minLab_, qLab_, mLab_})
         ui::SetColors(l, Bgr(l->property("restBgr").toLongLong()), Qt::white);
     lockPanel_->resetHover();
-    sCombosButt_->setText(QStringLiteral("\u00A3"));
-    ui::SetColors(sCombosButt_, Bgr(0x404040), Qt::white);
+    searchBar_->resetHover();
     ui::SetColors(hmoPanel_, Bgr(0xC0C0C0), Bgr(0x800000));
     ui::SetColors(downBranch_, {}, Bgr(0xFF));
     putBackMenus();
@@ -262,15 +262,6 @@ void MainForm::showCapPanel(const QString& text, QWidget* under)
 bool MainForm::eventFilter(QObject* watched, QEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(watched);
-    if (event->type() == QEvent::KeyPress && w && w->window() == this && !QApplication::activeModalWidget()) {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        // Each key once: where it is delivered first (a key a control ignores travels on up to
-        // its parents).
-        QWidget* focus = QApplication::focusWidget();
-        const bool first = w == focus || (w == this && !(focus && isAncestorOf(focus)));
-        if (first && handleKey(ke))
-            return true;
-    }
     // Window labels: hover looks and hints.
     if ((w == mLab_ || w == qLab_ || w == minLab_ || w == exitLab_) && event->type() == QEvent::HoverEnter) {
         for (QLabel* l : {exitLab_, minLab_, qLab_, mLab_})
@@ -291,61 +282,6 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
         ui::SetColors(static_cast<QLabel*>(w), Bgr(w->property("restBgr").toLongLong()), Qt::white);
         capPanel_->hide();
     }
-    // Search text: moving in the suggestions, Enter, Insert, focus.
-    if (w == searchText_) {
-        if (event->type() == QEvent::KeyPress) {
-            auto* ke = static_cast<QKeyEvent*>(event);
-            if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
-                return false;
-            switch (ke->key()) {
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown:
-                if (suggestionsShown()) {
-                    moveSuggestion(ke->key());
-                } else if (viewerShown()) {
-                    QScrollBar* bar = cGrid_->verticalScrollBar();
-                    const int step = (ke->key() == Qt::Key_PageUp || ke->key() == Qt::Key_PageDown) ? bar->pageStep()
-                                                                                                      : bar->singleStep();
-                    bar->setValue(bar->value() + ((ke->key() == Qt::Key_Up || ke->key() == Qt::Key_PageUp) ? -step : step));
-                    searchText_->selectAll();
-                }
-                return true;
-            case Qt::Key_Insert:
-                if (!CleanText(searchText_->text()).isEmpty())
-                    enterSearch();
-                return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                enterSearch();
-                return true;
-            default:
-                break;
-            }
-        } else if (event->type() == QEvent::FocusIn) {
-            if (IsMakerAccount(G().CurrentUser))
-                searchText_->setReadOnly(true);
-            if (!suggestionsShown())
-                QTimer::singleShot(0, searchText_, [this] { searchText_->selectAll(); });
-        } else if (event->type() == QEvent::FocusOut) {
-            if (searchText_->text().trimmed().isEmpty())
-                searchText_->clear();
-        }
-    }
-    if (w == searchCombo_) {
-        if (event->type() == QEvent::FocusIn) {
-            closeSuggestions();
-            if (G().UserRights.AccessGOnly)
-                searchText_->setFocus();
-        } else if (event->type() == QEvent::KeyPress) {
-            auto* ke = static_cast<QKeyEvent*>(event);
-            if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-                searchText_->setFocus();
-                return true;
-            }
-        }
-    }
     if (w == pPic_ && event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (!enlargeSource_.isNull())
@@ -358,7 +294,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::HoverEnter) {
             hmoCombo_->hide();
             hmoButt_->hide();
-            showCapPanel(optButt_[size_t(i)]->toolTip(), optPanel_);
+            showCapPanel(optButt_[size_t(i)]->toolTip(), searchBar_->hintAnchor());
         } else if (event->type() == QEvent::HoverLeave) {
             capPanel_->hide();
         }
@@ -372,10 +308,11 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+// The screen's own keys: those no panel or control took travel up to it.
 void MainForm::keyPressEvent(QKeyEvent* e)
 {
-    // Keys reach the screen itself only when no control took them; they were handled above.
-    QWidget::keyPressEvent(e);
+    if (QApplication::activeModalWidget() || !handleKey(e))
+        QWidget::keyPressEvent(e);
 }
 
 bool MainForm::handleKey(QKeyEvent* e)
@@ -392,8 +329,8 @@ bool MainForm::handleKey(QKeyEvent* e)
     if (mods == Qt::NoModifier) {
         switch (key) {
         case Qt::Key_Escape:
-            if (suggestionsShown()) {
-                closeSuggestions();
+            if (searchBar_->suggestionsShown()) {
+                searchBar_->closeSuggestions();
                 return true;
             }
             if (!hmoCombo_->isHidden()) {
@@ -413,7 +350,7 @@ bool MainForm::handleKey(QKeyEvent* e)
             requestClose();
             return true;
         case Qt::Key_Delete:
-            if (!optButt_[1]->isHidden() && optButt_[1]->isEnabled() && !suggestionsShown()) {
+            if (!optButt_[1]->isHidden() && optButt_[1]->isEnabled() && !searchBar_->suggestionsShown()) {
                 optButtClick(1);
                 return true;
             }
@@ -464,15 +401,6 @@ bool MainForm::handleKey(QKeyEvent* e)
         }
     }
     if (mods == Qt::ControlModifier) {
-        if (suggestionsShown() && !sCombosButt_->isHidden()) {
-            if (sCombosButt_->text() == QLatin1String("R")) {
-                sCombosButt_->setText(QStringLiteral("\u00A3"));
-                ui::SetColors(sCombosButt_, Bgr(0x404040), Qt::white);
-            } else {
-                sCombosButt_->setText(QStringLiteral("R"));
-                ui::SetColors(sCombosButt_, Bgr(0x404040), Bgr(0xFFFF));
-            }
-        }
         switch (key) {
         case Qt::Key_F1:
             showHelp();
@@ -482,8 +410,8 @@ bool MainForm::handleKey(QKeyEvent* e)
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (suggestionsShown() && sCombos_->currentRow() >= 1) {
-                pickSuggestion(sCombos_->currentRow());
+            if (searchBar_->suggestionsShown() && searchBar_->currentSuggestion() >= 1) {
+                searchBar_->pick(searchBar_->currentSuggestion());
                 return true;
             }
             return false;

@@ -1,7 +1,8 @@
-// The main screen's search bar, side menu, client record panel and receipt / invoice viewer.
+// The main screen's side menu, client record panel and receipt / invoice viewer, and the frame's side of the search bar.
 #include "mainform.h"
 
 #include "cashier/cashierglobals.h"
+#include "cashier/main/searchbar.h"
 #include "cashier/main/widgets.h"
 #include "cashier/reports/slips.h"
 #include "framework/globals.h"
@@ -76,95 +77,6 @@ QString fmt(money::Cents c)
 
 // ---- building ---------------------------------------------------------------------------------
 
-void MainForm::buildSearchBar()
-{
-    searchCombo_ = new QComboBox(this);
-    ui::SetName(searchCombo_, "SearchCombo");
-    ui::SetFont(searchCombo_, 10, true);
-    searchCombo_->setFocusPolicy(Qt::StrongFocus);
-    searchCombo_->installEventFilter(this);
-    connect(searchCombo_, &QComboBox::activated, this, [this](int i) { setSearchMode(i); });
-
-    searchText_ = new QLineEdit(this);
-    ui::SetName(searchText_, "SearchText");
-    searchText_->setMaxLength(100);
-    searchText_->setPlaceholderText(QStringLiteral("Search"));
-    ui::SetFont(searchText_, 11, true);
-    searchText_->installEventFilter(this);
-    connect(searchText_, &QLineEdit::textEdited, this, [this](const QString& t) { typeSearch(t); });
-
-    suggestions_ = new SuggestionModel(this);
-    sCombos_ = new SuggestionView(suggestions_, this);
-    sCombos_->setObjectName(QStringLiteral("SCombos"));
-    ui::SetFont(sCombos_, 10);
-    suggestions_->setHeaderFont(sCombos_->font());
-    sCombos_->setFocusPolicy(Qt::NoFocus);
-    sCombos_->setMouseTracking(true);
-    sCombos_->hide();
-    connect(sCombos_, &SuggestionView::rowActivated, this, &MainForm::pickSuggestion);
-    connect(sCombos_, &SuggestionView::currentRowChanged, this, [this](int row) {
-        if (row < 1) {
-            sCombosButt_->hide();
-            if (row == 0) {
-                sCombos_->setCurrentRow(-1);
-                searchText_->selectAll();
-            }
-            return;
-        }
-        const QRect r = sCombos_->rowRect(row);
-        sCombosButt_->setGeometry(sCombos_->x() + sCombos_->width() - 30, sCombos_->y() + r.y() + 2, 22, qMax(14, r.height() - 2));
-        sCombosButt_->show();
-        sCombosButt_->raise();
-    });
-
-    sCombosButt_ = new ClickLabel(QStringLiteral("\u00A3"), this);
-    sCombosButt_->setObjectName(QStringLiteral("SCombosButt"));
-    sCombosButt_->setAlignment(Qt::AlignCenter);
-    ui::SetColors(sCombosButt_, Bgr(0x404040), Qt::white);
-    sCombosButt_->setToolTip(QStringLiteral(" Click to open this record... "));
-    sCombosButt_->hide();
-    connect(static_cast<ClickLabel*>(sCombosButt_), &ClickLabel::clicked, this, [this] {
-        if (sCombos_->currentRow() >= 1)
-            pickSuggestion(sCombos_->currentRow());
-    });
-
-    dwnChar_ = new QToolButton(this);
-    dwnChar_->setObjectName(QStringLiteral("DwnChar"));
-    dwnChar_->setArrowType(Qt::DownArrow);
-    dwnChar_->setAutoRaise(true);
-    dwnChar_->setFocusPolicy(Qt::NoFocus);
-    dwnChar_->hide();
-    connect(dwnChar_, &QToolButton::clicked, this, [this] {
-        if (!CleanText(searchText_->text()).isEmpty())
-            enterSearch();
-    });
-
-    optPanel_ = new QWidget(this);
-    optPanel_->setObjectName(QStringLiteral("OptPanel"));
-    searchButton_ = toolButton(optPanel_, "Image1", -1, QStringLiteral("system-search"), QStringLiteral(" Search Records... "));
-    connect(searchButton_, &QToolButton::clicked, this, &MainForm::enterSearch);
-    vLab_[0] = new ClickLabel(QStringLiteral("Actual Cash @Vault Today:"), optPanel_);
-    ui::SetName(vLab_[0], "VLab1", 0);
-    vLab_[1] = new ClickLabel(optPanel_);
-    ui::SetName(vLab_[1], "VLab1", 1);
-    ui::SetFont(vLab_[0], 9, true);
-    ui::SetFont(vLab_[1], 11, true);
-    ui::SetColors(vLab_[0], {}, Qt::white);
-    ui::SetColors(vLab_[1], {}, Bgr(0x80FFFF));
-    vLab_[1]->setCursor(Qt::PointingHandCursor);
-    vLab_[1]->setToolTip(QStringLiteral(" Click to compute the cash at the vault again... "));
-    connect(static_cast<ClickLabel*>(vLab_[1]), &ClickLabel::clicked, this, &MainForm::refreshVault);
-    vLab_[0]->hide();
-    vLab_[1]->hide();
-
-    foundPanel_ = new QLabel(this);
-    foundPanel_->setObjectName(QStringLiteral("FoundPanel"));
-    foundPanel_->setAlignment(Qt::AlignCenter);
-    ui::SetColors(foundPanel_, Bgr(0xC0), Qt::white);
-    ui::SetFont(foundPanel_, 10, true);
-    foundPanel_->hide();
-}
-
 void MainForm::buildSideMenu()
 {
     picPanel1_ = new GradientPanel(this);
@@ -199,8 +111,11 @@ void MainForm::buildRecordPanel()
     picPanel2_->setRadius(4);
     const char* icons[5] = {"document-edit", "edit-delete", "window-close", "list-add", "document-print"};
     for (int i = 0; i < 5; ++i) {
-        optButt_[i] = toolButton(i == 3 ? optPanel_ : static_cast<QWidget*>(picPanel2_), "OptButt", i,
-                                 QString::fromLatin1(icons[i]), QString());
+        if (i == 3) {
+            optButt_[i] = searchBar_->addButton();  // the add button lives in the search bar
+            continue;
+        }
+        optButt_[i] = toolButton(picPanel2_, "OptButt", i, QString::fromLatin1(icons[i]), QString());
         optButt_[i]->setIconSize(QSize(20, 20));
         connect(optButt_[i], &QToolButton::clicked, this, [this, i] { optButtClick(i); });
         optButt_[i]->installEventFilter(this);
@@ -345,200 +260,37 @@ void MainForm::buildViewer()
     posPanel_->hide();
 }
 
-// ---- search bar ---------------------------------------------------------------------------------
-
-void MainForm::loadSearchCombo(int option)
-{
-    searchCombo_->clear();
-    searchCombo_->addItems(SearchModeEntries(option == 1, G().CurrentUser));
-    searchCombo_->setCurrentIndex(0);
-    searchModeShown_ = 0;
-}
-
-void MainForm::showSearch(bool show)
-{
-    searchText_->clear();
-    optButt_[3]->setVisible(show && searchMode() == SearchRates);
-    optButt_[3]->setEnabled(true);
-    searchCombo_->setEnabled(!G().UserRights.AccessGOnly);
-    searchText_->setReadOnly(IsMakerAccount(G().CurrentUser));
-    for (QWidget* w : {static_cast<QWidget*>(searchButton_), static_cast<QWidget*>(searchCombo_),
-                       static_cast<QWidget*>(searchText_), optPanel_})
-        w->setVisible(show);
-    if (!show) {
-        closeSuggestions();
-        suggestions_->clear();
-        dwnChar_->hide();
-        foundPanel_->hide();
-    } else {
-        searchText_->setFocus();
-    }
-}
+// ---- search bar (the frame's side) ------------------------------------------------------------
 
 int MainForm::searchMode() const
 {
-    return qMax(0, searchCombo_->currentIndex());
+    return searchBar_->mode();
 }
 
 void MainForm::setSearchMode(int mode)
 {
-    if (mode < 0 || mode >= searchCombo_->count())
+    if (mode < 0 || mode >= searchBar_->modeCombo()->count())
         return;
-    searchCombo_->setCurrentIndex(mode);
-    searchModeShown_ = mode;
     for (int i : {0, 1, 2, 4})
         optButt_[i]->hide();
     hmoCombo_->hide();
     hmoButt_->hide();
     checker_->setVisible(false);
     optButt_[0]->setEnabled(true);
-    optButt_[3]->setEnabled(true);
-    optButt_[3]->setVisible(mode == SearchRates);
-    searchText_->clear();
-    suggestions_->clear();
-    closeSuggestions();
-    dwnChar_->hide();
+    searchBar_->setMode(mode);
     hideRecord();
-    searchText_->setFocus();
+    searchBar_->field()->setFocus();
 }
 
-void MainForm::typeSearch(const QString& text)
+// Arrows and pages in the search text with no suggestions open move the viewer's lines.
+void MainForm::scrollViewer(int key)
 {
-    dwnChar_->hide();
-    if (text.trimmed().isEmpty()) {
-        suggestions_->clear();
-        sCombos_->hide();
-        sCombosButt_->hide();
+    if (!viewerShown())
         return;
-    }
-    showSuggestions(LoadSearch(searchMode(), CleanText(text)));
-}
-
-void MainForm::showSuggestions(const SuggestionList& list)
-{
-    suggestions_->setList(list);
-    sCombosButt_->hide();
-    if (list.empty()) {
-        sCombos_->hide();
-        return;
-    }
-    const int rowH = qMax(18, sCombos_->sizeHintForRow(0));
-    const int maxH = height() - sCombos_->y() - 12;
-    sCombos_->resize(searchText_->width(), qMin(maxH, rowH * (sCombos_->count() + 1)));
-    sCombos_->setCurrentRow(-1);
-    sCombos_->show();
-    sCombos_->raise();
-    searchText_->setFocus();
-}
-
-bool MainForm::suggestionsShown() const
-{
-    return !sCombos_->isHidden();
-}
-
-QStringList MainForm::suggestionTexts() const
-{
-    return suggestions_->texts();
-}
-
-void MainForm::closeSuggestions()
-{
-    sCombos_->hide();
-    sCombosButt_->hide();
-    if (sCombos_->count() > 0 && !searchText_->isHidden()) {
-        dwnChar_->show();
-        dwnChar_->raise();
-    }
-}
-
-void MainForm::enterSearch()
-{
-    if (IsMakerAccount(G().CurrentUser))
-        return;
-    const QString k = CleanText(searchText_->text());
-    if (k.isEmpty())
-        return;
-    if (sCombos_->count() <= 1) {
-        showFound(NotFoundText(k));
-        return;
-    }
-    dwnChar_->hide();
-    if (sCombos_->currentRow() >= 1 && suggestionsShown()) {
-        pickSuggestion(sCombos_->currentRow());
-        return;
-    }
-    sCombos_->show();
-    sCombos_->raise();
-    sCombos_->setCurrentRow(1);
-    searchText_->selectAll();
-}
-
-void MainForm::pickSuggestion(int row)
-{
-    if (row < 1 || row >= sCombos_->count())
-        return;
-    const int mode = searchMode();
-    if (mode == SearchRates)
-        return;
-    const QString key = suggestions_->keyAt(row);
-    execSearch(key);
-}
-
-void MainForm::moveSuggestion(int key)
-{
-    const int n = sCombos_->count();
-    const int cur = sCombos_->currentRow();
-    switch (key) {
-    case Qt::Key_Down:
-        if (cur < 1)
-            sCombos_->setCurrentRow(1);
-        else if (cur >= n - 1)
-            sCombos_->setCurrentRow(-1);
-        else
-            sCombos_->setCurrentRow(cur + 1);
-        break;
-    case Qt::Key_Up:
-        if (cur < 0)
-            sCombos_->setCurrentRow(n - 1);
-        else if (cur <= 1)
-            sCombos_->setCurrentRow(-1);
-        else
-            sCombos_->setCurrentRow(cur - 1);
-        break;
-    case Qt::Key_PageDown:
-        sCombos_->setCurrentRow(n - 1);
-        break;
-    case Qt::Key_PageUp:
-        sCombos_->setCurrentRow(n > 1 ? 1 : -1);
-        break;
-    default:
-        break;
-    }
-    if (sCombos_->currentRow() < 1) {
-        sCombosButt_->hide();
-        searchText_->selectAll();
-    } else {
-        sCombos_->scrollToCurrent();
-        searchText_->end(false);
-    }
-}
-
-void MainForm::showFound(const QString& text)
-{
-    foundPanel_->setText(text);
-    foundPanel_->show();
-    foundPanel_->raise();
-    notFoundTimer_.start();
-}
-
-QString MainForm::foundText() const
-{
-    return foundPanel_->text();
-}
-
-bool MainForm::foundShown() const
-{
-    return !foundPanel_->isHidden();
+    QScrollBar* bar = cGrid_->verticalScrollBar();
+    const int step = (key == Qt::Key_PageUp || key == Qt::Key_PageDown) ? bar->pageStep() : bar->singleStep();
+    bar->setValue(bar->value() + ((key == Qt::Key_Up || key == Qt::Key_PageUp) ? -step : step));
+    searchBar_->field()->selectAll();
 }
 
 void MainForm::execSearch(const QString& key)
@@ -546,13 +298,12 @@ void MainForm::execSearch(const QString& key)
     const int mode = searchMode();
     if (mode == SearchRates)
         return;
-    sCombosButt_->hide();
-    closeSuggestions();
+    searchBar_->closeSuggestions();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const FoundRecord f = ExecSearch(mode, key);
     QApplication::restoreOverrideCursor();
     if (!f.found) {
-        showFound(NotFoundText(key));
+        searchBar_->showFound(NotFoundText(key));
         hideRecord();
     } else if (mode == SearchClients) {
         shown_ = f;
@@ -561,7 +312,7 @@ void MainForm::execSearch(const QString& key)
         shown_ = f;
         showDocument(f);
     }
-    searchText_->setFocus();
+    searchBar_->field()->setFocus();
 }
 
 // ---- record panel -------------------------------------------------------------------------------
@@ -645,6 +396,7 @@ void MainForm::hideRecord()
     hmoCombo_->hide();
     hmoButt_->hide();
     checker_->hide();
+    searchBar_->setRecordOpen(false);
 }
 
 bool MainForm::recordShown() const
@@ -694,6 +446,7 @@ void MainForm::showClient(const QString& accno)
     optButt_[2]->show();
     checker_->hide();
     picPanel2_->show();
+    searchBar_->setRecordOpen(true);
     layoutRecordButtons();
     updateRecordHints();
     centerVision(infoShown());
@@ -714,6 +467,7 @@ void MainForm::showDocument(const FoundRecord& f)
     optButt_[2]->show();
     optButt_[4]->show();  // reprint
     picPanel2_->show();
+    searchBar_->setRecordOpen(true);
     fillViewer();
     layoutRecordButtons();
     centerVision(infoShown());
@@ -779,7 +533,7 @@ void MainForm::optButtClick(int index)
         boxes::Warning(NoAccessWarning(), this);
         return;
     }
-    closeSuggestions();
+    searchBar_->closeSuggestions();
     const int mode = searchMode();
     switch (index) {
     case 1:
@@ -808,7 +562,7 @@ void MainForm::optButtClick(int index)
     default:
         break;
     }
-    searchText_->setFocus();
+    searchBar_->field()->setFocus();
 }
 
 void MainForm::clientButton1()
@@ -838,9 +592,7 @@ void MainForm::clientButton1()
     }
     hideRecord();
     centerVision(CG().MatrixPicVisible);
-    searchText_->clear();
-    suggestions_->clear();
-    dwnChar_->hide();
+    searchBar_->reset();
 }
 
 void MainForm::documentButton1()
@@ -904,7 +656,7 @@ void MainForm::enlargePicture(bool fill)
 {
     if (enlargeSource_.isNull())
         return;
-    closeSuggestions();
+    searchBar_->closeSuggestions();
     const QPixmap& pm = enlargeSource_;
     const int W = width(), H = height();
     const double a = double(pm.width()) / qMax(1, pm.height());
@@ -912,7 +664,7 @@ void MainForm::enlargePicture(bool fill)
     QSize panel;
     QRect pic;
     if (fill) {
-        const int top = searchText_->y() + searchText_->height();
+        const int top = searchBar_->textBottom();
         panel = QSize(int(W * 0.8), H - top);
         pic = QRect(QPoint(0, 0), panel);
         enlargePan_->setGeometry((W - panel.width()) / 2, top, panel.width(), panel.height());

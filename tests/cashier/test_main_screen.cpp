@@ -8,15 +8,19 @@
 #include "cashier/main/chatpanel.h"
 #include "cashier/main/lockpanel.h"
 #include "cashier/main/mainform.h"
+#include "cashier/main/searchbar.h"
 #include "framework/ui/interbranch.h"
 #include "framework/ui/popupform.h"
 #include "framework/globals.h"
+#include "platform/clock.h"
+#include "platform/dates.h"
 #include "platform/os.h"
 #include "platform/settings.h"
 #include "tools/serversetup.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QtTest>
@@ -159,9 +163,9 @@ private slots:
         QCOMPARE(f.titleCaption(1), QStringLiteral("Test Branch MAIN (MAIN Branch)  "));
         QCOMPARE(f.userCaption(), QStringLiteral("User: anna (Anna Cruz)"));
         QVERIFY(f.lockPanel()->passwordField()->text().isEmpty());
-        QCOMPARE(f.searchCombo()->count(), 4);
-        QVERIFY(f.vaultShown());
-        QCOMPARE(f.vaultText(), QStringLiteral("P0.00"));
+        QCOMPARE(f.searchBar()->modeCombo()->count(), 4);
+        QVERIFY(f.searchBar()->vaultShown());
+        QCOMPARE(f.searchBar()->vaultText(), QStringLiteral("P0.00"));
         // The chat is joined at login and polled every 10 seconds.
         QVERIFY(f.chatOpen());
         QCOMPARE(f.chatPanel()->pollInterval(), 10000);
@@ -169,6 +173,26 @@ private slots:
         QVERIFY(f.menuIconVisible(1) && f.menuIconVisible(8) && f.menuIconVisible(9));
         QVERIFY(!G().FormAnimation);
         test::galleryShot(&f, QStringLiteral("cashier-logged-in"));
+    }
+
+    // The vault line is as wide as its amount, also when the amount grows on an open screen.
+    void vaultLineGrowsWithItsAmount()
+    {
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        MainForm f(testHooks());
+        login(f, QStringLiteral("anna"), QStringLiteral("pw"));
+        QCOMPARE(f.searchBar()->vaultText(), QStringLiteral("P0.00"));
+        test::bookLine(sb, QStringLiteral("OR0000001"), dates::Iso(clock::Today()), QStringLiteral("1101"), QString(),
+                       QStringLiteral("CASH ON HAND"), 1234567.89, 0);
+        f.refreshVault();
+        QCOMPARE(f.searchBar()->vaultText(), QStringLiteral("P1,234,567.89"));
+        QLabel* amount = nullptr;
+        for (QLabel* l : f.searchBar()->findChildren<QLabel*>(QStringLiteral("VLab1")))
+            if (l->property("ctlIndex").toInt() == 1)
+                amount = l;
+        QVERIFY(amount);
+        QVERIFY(amount->width() >= amount->sizeHint().width());
     }
 
     void databaseFailureAtLogin()
@@ -311,8 +335,8 @@ private slots:
         MainForm f(testHooks());
         login(f, QStringLiteral("Vantoro"), QStringLiteral("pw"));
         QVERIFY(!f.locked());
-        QCOMPARE(f.searchCombo()->count(), 1);
-        QVERIFY(f.searchField()->isReadOnly());
+        QCOMPARE(f.searchBar()->modeCombo()->count(), 1);
+        QVERIFY(f.searchBar()->field()->isReadOnly());
         const size_t seen = sb.boxesSeen.size();
         f.dispatch(8);
         QCOMPARE(sb.boxesSeen.size(), seen);
@@ -332,39 +356,39 @@ private slots:
         login(f, QStringLiteral("anna"), QStringLiteral("pw"));
 
         // Nothing matches: Enter shows the quoted text and " not found.".
-        f.searchField()->setText(QStringLiteral("zzz"));
-        f.typeSearch(QStringLiteral("zzz"));
-        QVERIFY(!f.suggestionsShown());
-        f.enterSearch();
-        QVERIFY(f.foundShown());
-        QCOMPARE(f.foundText(), QStringLiteral("\"zzz\" not found."));
+        f.searchBar()->field()->setText(QStringLiteral("zzz"));
+        f.searchBar()->type(QStringLiteral("zzz"));
+        QVERIFY(!f.searchBar()->suggestionsShown());
+        f.searchBar()->enter();
+        QVERIFY(f.searchBar()->foundShown());
+        QCOMPARE(f.searchBar()->foundText(), QStringLiteral("\"zzz\" not found."));
 
-        f.searchField()->setText(QStringLiteral("123"));
-        f.typeSearch(QStringLiteral("123"));
-        QVERIFY(f.suggestionsShown());
-        QCOMPARE(f.suggestionTexts(), QStringList{QStringLiteral("CRUZ, ANA (REYES)")});
+        f.searchBar()->field()->setText(QStringLiteral("123"));
+        f.searchBar()->type(QStringLiteral("123"));
+        QVERIFY(f.searchBar()->suggestionsShown());
+        QCOMPARE(f.searchBar()->suggestionTexts(), QStringList{QStringLiteral("CRUZ, ANA (REYES)")});
         // Enter twice: the first selects the first match, the second opens it.
-        f.enterSearch();
+        f.searchBar()->enter();
         QVERIFY(!f.recordShown());
-        f.enterSearch();
+        f.searchBar()->enter();
         QVERIFY(f.recordShown());
         QCOMPARE(f.recordField(0), QStringLiteral("T000123"));
         QVERIFY(f.recordButtonVisible(1) && f.recordButtonVisible(2));
 
         // The second client of the same name opens by its own number.
-        f.searchField()->setText(QStringLiteral("cruz"));
-        f.typeSearch(QStringLiteral("cruz"));
-        QCOMPARE(f.suggestionTexts().size(), 2);
-        f.pickSuggestion(2);
+        f.searchBar()->field()->setText(QStringLiteral("cruz"));
+        f.searchBar()->type(QStringLiteral("cruz"));
+        QCOMPARE(f.searchBar()->suggestionTexts().size(), 2);
+        f.searchBar()->pick(2);
         QCOMPARE(f.recordField(0), QStringLiteral("T000124"));
         test::galleryShot(&f, QStringLiteral("cashier-client"));
 
         // Esc closes the list, then the record; the next Esc asks to quit.
-        f.typeSearch(QStringLiteral("cruz"));
-        QVERIFY(f.suggestionsShown());
-        f.searchField()->setFocus();
+        f.searchBar()->type(QStringLiteral("cruz"));
+        QVERIFY(f.searchBar()->suggestionsShown());
+        f.searchBar()->field()->setFocus();
         key(f, Qt::Key_Escape);
-        QVERIFY(!f.suggestionsShown());
+        QVERIFY(!f.searchBar()->suggestionsShown());
         QVERIFY(f.recordShown());
         key(f, Qt::Key_Escape);
         QVERIFY(!f.recordShown());
@@ -382,24 +406,24 @@ private slots:
         test::addClient(sb, QStringLiteral("T000002"), QStringLiteral("FRESH"));
         MainForm f(testHooks());
         login(f, QStringLiteral("anna"), QStringLiteral("pw"));
-        f.typeSearch(QStringLiteral("000001"));
-        f.pickSuggestion(1);
+        f.searchBar()->type(QStringLiteral("000001"));
+        f.searchBar()->pick(1);
         sb.answer(1);
         f.optButtClick(1);
         QVERIFY(sb.lastBoxText().contains(QStringLiteral("is a Secretary Account.")));
         QVERIFY(f.recordShown());
 
-        f.typeSearch(QStringLiteral("fresh"));
-        f.pickSuggestion(1);
+        f.searchBar()->type(QStringLiteral("fresh"));
+        f.searchBar()->pick(1);
         sb.answer(2);  // no
         f.optButtClick(1);
         QCOMPARE(sb.value(test::kMainData, QStringLiteral("SELECT count(*) FROM patient WHERE accno = 'T000002'")).toInt(), 1);
         sb.answer(1);
-        f.searchField()->setFocus();
+        f.searchBar()->field()->setFocus();
         key(f, Qt::Key_Delete);
         QCOMPARE(sb.value(test::kMainData, QStringLiteral("SELECT count(*) FROM patient WHERE accno = 'T000002'")).toInt(), 0);
         QVERIFY(!f.recordShown());
-        QVERIFY(f.searchField()->text().isEmpty());
+        QVERIFY(f.searchBar()->field()->text().isEmpty());
     }
 
     void receiptButtonsByRight()
@@ -413,8 +437,8 @@ private slots:
             MainForm f(testHooks());
             login(f, QStringLiteral("anna"), QStringLiteral("pw"));
             f.setSearchMode(SearchReceipts);
-            f.typeSearch(QStringLiteral("12"));
-            f.pickSuggestion(1);
+            f.searchBar()->type(QStringLiteral("12"));
+            f.searchBar()->pick(1);
             QVERIFY(f.viewerShown());
             QCOMPARE(f.bannerText(), QStringLiteral("P O S T E D"));
             QCOMPARE(f.totalsText(1), QStringLiteral("270.00"));
@@ -434,8 +458,8 @@ private slots:
         MainForm f(testHooks());
         login(f, QStringLiteral("gina"), QStringLiteral("pw"));
         f.setSearchMode(SearchReceipts);
-        f.typeSearch(QStringLiteral("12"));
-        f.pickSuggestion(1);
+        f.searchBar()->type(QStringLiteral("12"));
+        f.searchBar()->pick(1);
         sb.answer(1);
         f.optButtClick(1);
         QVERIFY(sb.lastBoxText().contains(QStringLiteral("...was already Posted. Do you really want to Cancel it?")));
@@ -457,8 +481,8 @@ private slots:
         MainForm f(testHooks());
         login(f, QStringLiteral("olga"), QStringLiteral("pw"));
         f.setSearchMode(SearchReceipts);
-        f.typeSearch(QStringLiteral("12"));
-        f.pickSuggestion(1);
+        f.searchBar()->type(QStringLiteral("12"));
+        f.searchBar()->pick(1);
         sb.answerInput(QStringLiteral("12A"));
         f.editPrice(0);
         QCOMPARE(sb.lastBoxText(), QStringLiteral("Only numeric values [0 to 99999999] are allowed here."));
