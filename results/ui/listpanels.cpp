@@ -308,7 +308,12 @@ void ClientListPanel::resizeEvent(QResizeEvent* event)
     QFrame::resizeEvent(event);
     caption_->setGeometry(2, 2, width() - 4, 24);
     grid_->setGeometry(2, 28, width() - 4, height() - 30);
-    const int w = grid_->viewport()->width();
+    fitColumns();
+}
+
+void ClientListPanel::fitColumns()
+{
+    const int w = grid_->width() - 40;
     grid_->setColumnWidth(0, int(w * 0.6));
     grid_->setColumnWidth(1, int(w * 0.2));
     grid_->setColumnWidth(2, w - int(w * 0.6) - int(w * 0.2));
@@ -330,6 +335,7 @@ bool ClientListPanel::requery()
     model_->setHeaderData(2, Qt::Horizontal, QStringLiteral("File No."));
     for (int c = 3; c < model_->columnCount(); ++c)
         grid_->setColumnHidden(c, true);
+    fitColumns();
     return true;
 }
 

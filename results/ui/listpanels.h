@@ -74,6 +74,7 @@ protected:
 
 private:
     bool requery();
+    void fitColumns();
     void goToRow(std::optional<int> row);
     void typeAhead();
     QString cell(int column) const;

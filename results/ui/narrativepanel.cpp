@@ -86,6 +86,7 @@ void NarrativePanel::build()
         ui::SetName(f, "RetText", i);
         f->setMaxLength(lengths[i]);
         f->installEventFilter(this);
+        ui::SetColors(f, Qt::white, Qt::black);
         fields_[size_t(i)] = f;
         labels_[size_t(i)] = label(captions[i], i == 0 ? 2 : 10 + i);
         labels_[size_t(i)]->setBuddy(f);
@@ -97,6 +98,7 @@ void NarrativePanel::build()
     age_->setMaxLength(3);
     age_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), age_));
     age_->installEventFilter(this);
+    ui::SetColors(age_, Qt::white, Qt::black);
     labels_[4] = label(QStringLiteral("&Age"), 15);
     labels_[4]->setBuddy(age_);
     labels_[6] = label(lab ? QStringLiteral("&Remarks") : QStringLiteral("&Result"), 6);
@@ -104,6 +106,7 @@ void NarrativePanel::build()
     ui::SetName(result_, "RetText", 4);
     result_->setFont(QFont(QStringLiteral("Courier New"), 11));
     result_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ui::SetColors(result_, Qt::white, Qt::black);
     result_->installEventFilter(this);
     labels_[6]->setBuddy(result_);
     impLab_ = label(QStringLiteral("Import:"), 7);
@@ -194,8 +197,8 @@ void NarrativePanel::resizeEvent(QResizeEvent* event)
     plateButt_[0]->setGeometry(10, bottom, 200, 36);
     plateButt_[1]->setGeometry(214, bottom, 220, 36);
     tabButton_->setGeometry(438, bottom, 90, 36);
-    expand_->setGeometry(534, bottom, 260, 18);
-    note_->setGeometry(534, bottom + 18, 360, 18);
+    note_->setGeometry(w - 400, clientLine_->y(), 390, 22);
+    note_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setExpanded(expand_->isChecked());
     pop_->setGeometry(fieldX - 100, 4, std::min(w - fieldX + 90, ui::Px(8600) + 40), std::max(200, bottom - 12));
 }
@@ -206,8 +209,9 @@ void NarrativePanel::setExpanded(bool on)
     const int bottom = height() - 44;
     const int labelTop = on ? ui::Px(150) : 8 + 5 * 30 + 26;
     labels_[6]->setGeometry(40, labelTop, 200, 22);
-    impLab_->setGeometry(250, labelTop, std::max(100, w - 520), 22);
-    printOpt_->setGeometry(w - 260, labelTop - 2, 250, 24);
+    expand_->setGeometry(w - 290, labelTop, 280, 22);
+    printOpt_->setGeometry(w - 550, labelTop - 2, 250, 24);
+    impLab_->setGeometry(250, labelTop, std::max(100, (printOpt_->isHidden() ? w - 290 : w - 550) - 260), 22);
     const int top = labelTop + 24;
     result_->setGeometry(40, top, w - 50, bottom - top - 6);
     clearB_->setGeometry(10, top, 26, 26);
