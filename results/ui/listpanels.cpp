@@ -549,18 +549,10 @@ bool ClientListPanel::eventFilter(QObject* watched, QEvent* event)
         if (column == 0 && !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
             editField();
         return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return false;
     default: break;
     }
+    if (MovesInList(k->key()))
+        return false;
     if (column == 2)
         return true;  // the file number column takes no typing
     if (TypeAheadKey(k, typed_))

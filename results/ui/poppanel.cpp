@@ -166,16 +166,10 @@ bool PopPanel::eventFilter(QObject* watched, QEvent* event)
         if (const PopRow* r = current())
             emit picked(*r);
         return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End: return false;
     default: break;
     }
+    if (MovesInList(k->key()))
+        return false;
     if (TypeAheadKey(k, typed_)) {
         typeAhead();
         return true;

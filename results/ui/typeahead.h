@@ -12,5 +12,7 @@ namespace tarn::results {
 // pad's "*+-./" and the keys ";=,-./`[\]'" add their character; Backspace removes the last
 // one; Delete empties the text. False for every other key (the text is then unchanged).
 bool TypeAheadKey(const QKeyEvent* event, QString& text);
+// The keys that move the current row or column of a list (left to the list itself).
+bool MovesInList(int key);
 
 }  // namespace tarn::results

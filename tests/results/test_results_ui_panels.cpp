@@ -57,6 +57,12 @@ struct Editor {
         panel = form.findChild<NarrativePanel*>();
         panel->setImagingPrint([this](int d, int u) { prints.push_back({d, u}); });
     }
+    // The record of sequence 41 found and its information panel opened.
+    void openOn41()
+    {
+        find(form, QStringLiteral("41"));
+        openPanel();
+    }
     void openPanel()
     {
         key(QApplication::focusWidget(), Qt::Key_F6);
@@ -118,8 +124,7 @@ private slots:
         sb.exec(test::kXrayRes, QStringLiteral("CREATE TRIGGER no_marker BEFORE INSERT ON xDetails "
                                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         Editor e;
-        find(e.form, QStringLiteral("41"));
-        e.openPanel();
+        e.openOn41();
         e.panel->resultText()->setPlainText(QStringLiteral("NORMAL CHEST."));
         key(e.panel->resultText(), Qt::Key_F2);
         QVERIFY(e.panel->isVisible());
@@ -154,8 +159,7 @@ private slots:
         const QString rel = tarn::ResultDbPath(kind).mid(sb.server().size());
         sb.addExam(rel, 7, 41, 2026, QStringLiteral("EXAM"));
         Editor e;
-        find(e.form, QStringLiteral("41"));
-        e.openPanel();
+        e.openOn41();
         e.panel->resultText()->setPlainText(QStringLiteral("FINDINGS"));
         for (int a : answers)
             sb.answer(a);
@@ -179,8 +183,7 @@ private slots:
         login(sb, KindXray);
         sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
         Editor e;
-        find(e.form, QStringLiteral("41"));
-        e.openPanel();
+        e.openOn41();
         e.panel->field(1)->setText(QStringLiteral("someday"));
         e.panel->resultText()->setPlainText(QStringLiteral("X"));
         QTest::mouseClick(e.panel->button(3), Qt::LeftButton);
@@ -209,8 +212,7 @@ private slots:
         sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
         Editor e;
         QSignalSpy grid(&e.form, &ResultForm::detailPanelRequested);
-        find(e.form, QStringLiteral("41"));
-        e.openPanel();
+        e.openOn41();
         e.panel->field(2)->setText(QStringLiteral("JOSE  RIZAL"));
         e.panel->field(3)->clear();
         key(e.panel->resultText(), Qt::Key_F2);
@@ -231,8 +233,7 @@ private slots:
         login(sb, KindXray);
         sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
         Editor e;
-        find(e.form, QStringLiteral("41"));
-        e.openPanel();
+        e.openOn41();
         e.panel->resultText()->setPlainText(QStringLiteral("Lungs are clear."));
         sb.answerInput(QStringLiteral("  chest  normal "));
         QTest::mouseClick(e.panel->templateButton(0), Qt::LeftButton);
@@ -278,8 +279,7 @@ private slots:
         sb.addExam(test::kXrayRes, 7, 36, 2025, QStringLiteral("SKULL"), {}, QStringLiteral("SKULL OK"));
         sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
         Editor e;
-        find(e.form, QStringLiteral("41"));
-        e.openPanel();
+        e.openOn41();
         e.panel->resultText()->setPlainText(QStringLiteral("draft"));
         key(e.panel->resultText(), Qt::Key_F3);
         QVERIFY(e.panel->popup()->isVisible());
