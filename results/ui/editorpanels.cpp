@@ -3,7 +3,9 @@
 #include "results/ui/listpanels.h"
 #include "results/ui/narrativepanel.h"
 #include "results/ui/resultform.h"
+#include "results/ui/resultprint.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -71,6 +73,16 @@ void AttachEditorPanels(ResultForm* form)
     new SearchBoxHooks(form, seq, clients);
     auto* narrative = new NarrativePanel(form);
     QObject::connect(form, &ResultForm::informationPanelRequested, narrative, &NarrativePanel::open);
+    // A radiology save prints the record as the search shows it after the save, through the
+    // one print road (the paid rule, the unpaid warning and the ID picture are its own).
+    narrative->setImagingPrint([form, narrative](int destination, int ultrasoundReport) {
+        ImagingPrintOptions options;
+        const QComboBox* formats = narrative->printFormats();
+        if (formats->currentIndex() > 0)
+            options.printFormat = formats->currentText();
+        options.detailedUltrasound = ultrasoundReport == 20;
+        PrintImagingResult(form->record(), destination == 1 ? PrintTo::Printer : PrintTo::Screen, options);
+    });
     form->addKeyHandler([narrative](QKeyEvent* k) { return narrative->handleKey(k); });
     form->addKeyHandler([form, seq, clients](QKeyEvent* k) {
         if (k->key() != Qt::Key_Escape)

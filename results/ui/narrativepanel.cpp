@@ -9,6 +9,7 @@
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "results/core/printdata.h"
 #include "results/core/state.h"
 #include "results/ui/poppanel.h"
 #include "results/ui/resultform.h"
@@ -27,12 +28,6 @@
 namespace tarn::results {
 
 namespace {
-
-const QStringList kPrintFormats = {
-    QStringLiteral("DEFAULT FORMAT"),       QStringLiteral("BIOMETRY REPORT"),
-    QStringLiteral("BIOPHYSICAL PROFILE"),  QStringLiteral("GYNECOLOGIC REPORT"),
-    QStringLiteral("1ST TRIMESTER REPORT"), QStringLiteral("TWIN OBSTETRICAL REPORT"),
-    QStringLiteral("ANTEPARTUM SURVEILLANCE"), QStringLiteral("CAROTID DUPLEX EXAM")};
 
 bool plainKey(const QKeyEvent* k)
 {
@@ -153,7 +148,7 @@ void NarrativePanel::build()
     });
     printOpt_ = new QComboBox(this);
     printOpt_->setObjectName(QStringLiteral("PrintOpt"));
-    printOpt_->addItems(kPrintFormats);
+    printOpt_->addItems(UltrasoundPrintFormats());
     printOpt_->setVisible(s.ResultKind == KindUltrasound);
     const QString b3 = lab ? QStringLiteral("Save and go to Results = F2") : QStringLiteral("Save, Print and Exit = F2");
     const QString b4 = lab ? QStringLiteral("History of Remarks = F3") : QStringLiteral("History of Results = F3");

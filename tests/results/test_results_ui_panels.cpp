@@ -10,6 +10,7 @@
 #include "results/ui/listpanels.h"
 #include "results/ui/narrativepanel.h"
 #include "results/ui/poppanel.h"
+#include "platform/report/report.h"
 #include "results/ui/resultform.h"
 
 #include <QLabel>
@@ -113,6 +114,63 @@ private slots:
         QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT age FROM xControls")).toString(), QStringLiteral("36"));
         // The record on display was searched again after the save.
         QVERIFY(e.form.recordText().contains(QStringLiteral("NORMAL CHEST.")));
+    }
+
+    // The print road itself: an unpaid X-ray result goes to a preview without its print button
+    // after the warning; a paid one goes to the preview with it. An empty result writes no
+    // marker row and clears the old ones.
+    void xrayPrintedThroughThePrintRoad_data()
+    {
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("unpaid") << false << "NO ACTIVE LUNG LESIONS.";
+        QTest::newRow("paid, empty result") << true << "";
+    }
+    void xrayPrintedThroughThePrintRoad()
+    {
+        QFETCH(bool, paid);
+        QFETCH(QString, result);
+        test::ResultsSandbox sb(3);
+        login(sb, KindXray);
+        sb.addClient(test::kXrayRes, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
+        sb.exec(test::kXrayRes, QStringLiteral("UPDATE xRecords SET paid = ?"), {paid ? 1 : 0});
+        sb.exec(test::kXrayRes, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
+                                               "VALUES (7, 41, 1, 'Lock Result?', 'YES', 2026)"));
+        struct Shown {
+            bool preview;
+            bool printButton;
+            QString text;
+        };
+        std::vector<Shown> shown;
+        for (auto d : {report::Destination::Printer, report::Destination::Preview})
+            report::SetPresenter(d, [&shown, d](const report::Document& doc, const report::Job& job) {
+                shown.push_back({d == report::Destination::Preview, job.printButton, report::ToPlainText(doc)});
+                return report::Outcome{};
+            });
+        {
+            ResultForm form;
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            auto* panel = form.findChild<NarrativePanel*>();
+            find(form, QStringLiteral("41"));
+            key(QApplication::focusWidget(), Qt::Key_F6);
+            panel->resultText()->setPlainText(result);
+            key(panel->resultText(), Qt::Key_F2);
+            QVERIFY(!panel->isVisible());
+        }
+        report::ClearPresenter(report::Destination::Printer);
+        report::ClearPresenter(report::Destination::Preview);
+        QCOMPARE(int(shown.size()), 1);
+        QVERIFY(shown[0].preview);
+        QCOMPARE(shown[0].printButton, paid);
+        QVERIFY(shown[0].text.contains(QStringLiteral("GARCIA")));
+        if (!result.isEmpty())
+            QVERIFY(shown[0].text.contains(result));
+        QCOMPARE(sb.lastBoxText().contains(QStringLiteral("not yet fully paid")), !paid);
+        QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT group_concat(fieldz || '=' || valuez) FROM xDetails"))
+                     .toString(),
+                 result.isEmpty() ? QString() : QStringLiteral("Lock Result?=YES"));
     }
 
     // A save that fails keeps the panel with the typed text and prints nothing.
