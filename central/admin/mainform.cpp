@@ -1,5 +1,7 @@
 #include "mainform.h"
 
+#include "framework/ui/wallpaper.h"
+
 #include "central/admin/centralglobals.h"
 #include "central/admin/loginpanel.h"
 #include "central/admin/titleband.h"
@@ -84,9 +86,12 @@ MainForm::MainForm(CentralHooks hooks, QWidget* parent) : QWidget(parent), hooks
     g.SlideStep = 1500;
     PutMenuCaptions();
 
-    wallpaper_ = new QLabel(this);
-    wallpaper_->setMouseTracking(true);
-    wallpaper_->installEventFilter(this);
+    wallpaper_ = new ui::Wallpaper(this);
+    connect(wallpaper_, &ui::Wallpaper::hovered, this, &MainForm::resetHoverStates);
+    connect(wallpaper_, &ui::Wallpaper::rightClicked, this, [this] {
+        if (!locked())
+            wallpaper_->askStretch();
+    });
     for (int i = 0; i < 4; ++i) {
         auto* l = new QLabel(this);
         l->setAlignment(Qt::AlignCenter);
@@ -100,7 +105,6 @@ MainForm::MainForm(CentralHooks hooks, QWidget* parent) : QWidget(parent), hooks
     visLab_[2]->setText(QStringLiteral("Vision"));
     visLab_[3]->setText(VisionText());
     band_ = new TitleBand(this);
-    band_->installEventFilter(this);
     encLab_ = new QLabel(this);
     ui::SetFont(encLab_, 10, true, true);
     ui::SetColors(encLab_, {}, ui::Bgr(0x80FFFF));
@@ -139,15 +143,7 @@ MainForm::MainForm(CentralHooks hooks, QWidget* parent) : QWidget(parent), hooks
     // InitialScreen
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1366, 768);
     resize(screen);
-    const QString pic = keys::WallpaperPath.get();
-    if (!pic.isEmpty() && QFileInfo(pic).isFile() && wallpaperPicture_.load(pic)) {
-        wallpaper_->show();
-    } else {
-        if (!pic.isEmpty())
-            qCInfo(lcFiles) << "wallpaper not shown:" << pic;
-        wallpaper_->hide();
-    }
-    stretchWallpaper_ = keys::WallpaperStretch.get();
+    wallpaper_->load();
     applyColor(keys::Colors.get(QStringLiteral("aMainMenu"), keys::kMainScreenColor));
     assignAccess(2);
     neverLoggedIn_ = true;
@@ -184,22 +180,7 @@ void MainForm::resizeEvent(QResizeEvent*)
 
 void MainForm::placeWallpaper()
 {
-    const int top = ui::Px(kBand);
-    if (wallpaperPicture_.isNull())
-        return;
-    const int w = width();
-    const int h = height();
-    // Shown at its own size unless it is too tall for the screen, then stretched.
-    const bool stretch = stretchWallpaper_ || wallpaperPicture_.height() > h - ui::Px(2000);
-    if (stretch) {
-        wallpaper_->setGeometry(0, top, w, h - top - ui::Px(100));
-        wallpaper_->setPixmap(wallpaperPicture_.scaled(wallpaper_->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    } else {
-        wallpaper_->setPixmap(wallpaperPicture_);
-        wallpaper_->resize(wallpaperPicture_.size());
-        wallpaper_->move((w - wallpaper_->width()) / 2, (h - wallpaper_->height()) / 2);
-    }
-    wallpaper_->lower();
+    wallpaper_->place(ui::Px(kBand), ui::Px(100), ui::Px(2000));
 }
 
 void MainForm::centerVision(bool show)
@@ -296,17 +277,6 @@ void MainForm::mouseMoveEvent(QMouseEvent*)
     resetHoverStates();
 }
 
-bool MainForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == wallpaper_) {
-        if (event->type() == QEvent::MouseMove)
-            resetHoverStates();
-        else if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
-            stretchQuestion();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void MainForm::logIn()
 {
     if (!locked())
@@ -401,41 +371,11 @@ void MainForm::changeWallpaper()
     const QString file = hooks_.chooseWallpaper();
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
-    QPixmap pic;
-    if (!pic.load(file)) {
-        qCWarning(lcFiles) << "not a picture:" << file;
+    if (!wallpaper_->setPictureFile(file))
         return;
-    }
-    wallpaperPicture_ = pic;
     keys::WallpaperPath.set(file);
     placeWallpaper();
     keys::InfoAreaShown.set(true);
-}
-
-void MainForm::stretchQuestion()
-{
-    if (locked())
-        return;
-    if (stretchWallpaper_) {
-        if (!boxes::Question(QStringLiteral("Set Wallpaper setting to STRETCH OFF?") + kCrLf + kCrLf +
-                             QStringLiteral("This option will try to display the Normal or the Original size of the current "
-                                            "picture.") +
-                             kCrLf +
-                             QStringLiteral("If the picture is too large to display, it will be reverted back to STRETCH ON "
-                                            "mode."),
-                             this))
-            return;
-        stretchWallpaper_ = false;
-    } else {
-        if (!boxes::Question(QStringLiteral("Set Wallpaper setting to STRETCH ON?") + kCrLf + kCrLf +
-                                 QStringLiteral("This option will try to cover up the wallpaper") + kCrLf +
-                                 QStringLiteral("area stretching the whole picture in the process."),
-                             this))
-            return;
-        stretchWallpaper_ = true;
-    }
-    keys::WallpaperStretch.set(stretchWallpaper_);
-    placeWallpaper();
 }
 
 void MainForm::quit()

@@ -15,6 +15,10 @@
 
 class QLabel;
 
+namespace tarn::ui {
+class Wallpaper;
+}
+
 namespace tarn::central {
 
 class LoginPanel;
@@ -70,7 +74,6 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void assignAccess(int opts);
@@ -78,7 +81,6 @@ private:
     void placeWallpaper();
     void applyColor(const QColor& c);
     void chooseColor();
-    void stretchQuestion();
     void quit();
     void resetHoverStates();
     void activated();
@@ -86,14 +88,12 @@ private:
     CentralHooks hooks_;
     TitleBand* band_ = nullptr;
     LoginPanel* login_ = nullptr;
-    QLabel* wallpaper_ = nullptr;
+    ui::Wallpaper* wallpaper_ = nullptr;
     std::array<QLabel*, 4> visLab_{};
     QLabel* encLab_ = nullptr;
-    QPixmap wallpaperPicture_;
     QColor color_;
     IconFlags menuEnabled_{};
     bool neverLoggedIn_ = true;
-    bool stretchWallpaper_ = false;
     bool quitting_ = false;
     bool dispatching_ = false;
 };

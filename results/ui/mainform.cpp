@@ -1,5 +1,7 @@
 #include "mainform.h"
 
+#include "framework/ui/wallpaper.h"
+
 #include "framework/chat.h"
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
@@ -202,10 +204,11 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     }
     xPanel_->setFixedSize(4 * 34, 28);
 
-    wallpaper_ = new QLabel(this);
-    wallpaper_->setObjectName(QStringLiteral("ResImage_1"));
-    wallpaper_->setAlignment(Qt::AlignCenter);
-    wallpaper_->lower();
+    wallpaper_ = new ui::Wallpaper(this);
+    connect(wallpaper_, &ui::Wallpaper::rightClicked, this, [this] {
+        if (!locked())
+            wallpaper_->askStretch();
+    });
     for (int i = 0; i < 4; ++i) {
         const bool heading = i % 2 == 0;
         visLab_[size_t(i)] = makeLabel(this, QString(), heading ? 15.75 : 12, heading ? ui::Bgr(0xFFFF) : Qt::white, heading,
@@ -299,19 +302,8 @@ void MainForm::InitialScreen()
     title0_->setText((lab ? QStringLiteral("  Laboratory System (Offline Mode) ") : QStringLiteral("  Radiology System (Offline Mode) ")) +
                      s.VersionText);
     setWindowTitle((lab ? QStringLiteral("Laboratory System ") : QStringLiteral("Radiology System ")) + s.VersionText);
-    const QString wall = WallpaperPath();
-    // Only ever read as a picture: a file that is not one shows nothing.
-    QImageReader reader(wall);
-    const QImage img = wall.isEmpty() ? QImage() : reader.read();
-    if (!img.isNull()) {
-        wallpaper_->setPixmap(QPixmap::fromImage(img));
-        wallpaper_->setScaledContents(keys::WallpaperStretch.get());
-        wallpaper_->show();
-    } else {
-        if (!wall.isEmpty())
-            qCWarning(lcFiles) << "wallpaper is not a picture:" << wall << reader.errorString();
-        wallpaper_->hide();
-    }
+    wallpaper_->load();
+    placeWallpaper();
     const Countdown c = PutAdText();
     countdown_->setText(c.text);
     QImage ev;
@@ -339,7 +331,7 @@ void MainForm::resizeEvent(QResizeEvent* event)
     }
     capPanel_->setGeometry(stripLeft, 78, 420, 22);
     xPanel_->move(w - xPanel_->width() - 4, 4);
-    wallpaper_->setGeometry(0, 76, w, h - 76);
+    placeWallpaper();
     eventPic_->setGeometry(w - 48, h - 48, 40, 40);
     countdown_->setGeometry(w - 460, h - 40, 404, 24);
     encLab_->setGeometry(10, h - 30, 600, 22);
@@ -356,6 +348,12 @@ void MainForm::paintEvent(QPaintEvent*)
     p.fillRect(rect(), g);
     p.setPen(QPen(Qt::white, 1));
     p.drawLine(0, 76, width(), 76);
+}
+
+void MainForm::placeWallpaper()
+{
+    // Under the title strip; shown at its own size unless too tall for the screen.
+    wallpaper_->place(76, ui::Px(100), ui::Px(2000));
 }
 
 bool MainForm::locked() const

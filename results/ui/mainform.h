@@ -13,6 +13,10 @@
 
 class QFrame;
 class QLabel;
+
+namespace tarn::ui {
+class Wallpaper;
+}
 class QLineEdit;
 class QToolButton;
 
@@ -74,6 +78,7 @@ protected:
 private:
     void InitialScreen();
     void layoutInfo();
+    void placeWallpaper();
     void lock();
     void unlockShown();
     void showMenu();
@@ -91,7 +96,7 @@ private:
     std::array<QLabel*, 3> keyLabels_{};
     QWidget* xPanel_ = nullptr;
     std::array<QLabel*, 4> visLab_{};
-    QLabel* wallpaper_ = nullptr;
+    ui::Wallpaper* wallpaper_ = nullptr;
     QLabel* countdown_ = nullptr;
     QLabel* eventPic_ = nullptr;
     QLabel* encLab_ = nullptr;
