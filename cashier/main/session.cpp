@@ -137,41 +137,6 @@ QString GetReceivableAccount()
     }
 }
 
-money::Cents GetVaultCash(const QDate& upTo)
-{
-    const QDate today = clock::Today();
-    const QString cutText = keys::VaultCutDate.get();
-    QDate cut;
-    if (auto d = dates::ParseShortDate(cutText))
-        cut = *d;
-    else
-        cut = dates::ParseAny(cutText);
-    if (!cut.isValid())
-        cut = QDate(today.year(), 1, 1);
-    if (!upTo.isValid() || upTo < cut)
-        return 0;
-    db::Connection c = db::Connection::open(G().BookDb, true);
-    auto row = c.first(QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(COALESCE(debit, 0) * 100) AS INTEGER)), 0) AS d, "
-                                      "COALESCE(SUM(CAST(ROUND(COALESCE(credit, 0) * 100) AS INTEGER)), 0) AS c "
-                                      "FROM ledger WHERE posted = 1 AND dates >= ? AND dates < ? AND fscode IN "
-                                      "('1101', '1102', '1103', '1301')"),
-                       {dates::Iso(cut), dates::Iso(upTo.addDays(1))});
-    if (!row)
-        return 0;
-    return row->integer(QStringLiteral("d")) - row->integer(QStringLiteral("c"));
-}
-
-QString VaultCashText()
-{
-    try {
-        return QStringLiteral("P") + money::Format(GetVaultCash(clock::Today()));
-    } catch (const db::DbError& e) {
-        // Never P0.00 for a balance that could not be read.
-        qCWarning(lcDb) << "vault cash not read:" << e.what();
-        return QStringLiteral("(cannot be read)");
-    }
-}
-
 bool VaultLineShown()
 {
     const QString v = keys::VaultCashShown.get();

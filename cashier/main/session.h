@@ -4,6 +4,7 @@
 // account, vault cash, report headers, menu placement). Plain functions and one small
 // class; the main screen only shows what they answer.
 
+#include "cashier/pos/booklookups.h"
 #include "framework/credentials.h"
 #include "framework/globals.h"
 #include "platform/money.h"
@@ -51,12 +52,6 @@ GoodPassResult GoodPassVerified(const VerifiedUser& user);
 // cannot be read: an empty account blocks charging rather than charging another branch.
 QString GetReceivableAccount();
 
-// Posted balance of the cash accounts 1101, 1102, 1103 and 1301 from the cut-off date
-// (CutDates\Value, default January 1 of this year) up to the date. Throws db::DbError when the
-// book cannot be read.
-money::Cents GetVaultCash(const QDate& upTo);
-// "P#,###,##0.00" of GetVaultCash(today); "(cannot be read)" when the book cannot be read.
-QString VaultCashText();
 // Options\CashVaultValueDisp read as a number is 1.
 bool VaultLineShown();
 

@@ -4,7 +4,7 @@
 // edit and the referral and company change (the writes are DocumentStore's), and the
 // company an invoice is billed to.
 
-#include "cashier/pos/chargecompany.h"
+#include "cashier/pos/booklookups.h"
 #include "cashier/pos/documents.h"
 #include "cashier/pos/totals.h"
 #include "platform/money.h"

@@ -99,10 +99,5 @@ private:
     DocumentFiles files_;
 };
 
-// The same with the program's paths.
-inline QString GetAccountText(const QString& accountCode, const QString& idCode)
-{
-    return DocumentStore().accountText(accountCode, idCode);
-}
 
 }  // namespace tarn::cashier

@@ -1,6 +1,6 @@
 #include "cashier/pos/printdata.h"
 
-#include "cashier/pos/chargecompany.h"
+#include "cashier/pos/booklookups.h"
 #include "framework/examkinds.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"

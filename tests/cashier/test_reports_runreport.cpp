@@ -116,6 +116,8 @@ private slots:
     {
         Sandbox box;
         Recorder rec;
+        // A clinic's Dummy folder that lost its ledger template.
+        QFile::remove(os::DummyDir() + QStringLiteral("cashledge.rpt"));
         QVERIFY(!QFile::exists(os::DummyDir() + QStringLiteral("cashledge.rpt")));
         const report::Outcome missing = RunReport(20, 0, QString());
         QCOMPARE(missing.status, report::Outcome::TemplateMissing);

@@ -1,0 +1,140 @@
+#include "cashier/pos/booklookups.h"
+
+#include "cashier/pos/documents.h"
+#include "framework/settingkeys.h"
+#include "platform/clock.h"
+#include "platform/dates.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <optional>
+
+#include "cashier/cashierglobals.h"
+#include "framework/globals.h"
+#include "platform/db.h"
+#include "platform/log.h"
+
+namespace tarn::cashier {
+
+struct ChargeCompanyLookup::Impl {
+    db::Connection book;
+    db::Connection acct;
+    QSqlQuery receivable, debitLine, company;
+    QString receivableAccount;
+    QHash<QString, Company> seen;
+
+    Impl()
+        : book(db::Connection::open(G().BookDb, true)), acct(db::Connection::open(G().MainAcctDb, true)),
+          receivable(book.handle()), debitLine(book.handle()), company(acct.handle()), receivableAccount(CG().ReceivableAccount)
+    {
+        prepare(receivable, book, QStringLiteral("SELECT idcode FROM ledger WHERE refno = ? AND fscode = ? ORDER BY rowid LIMIT 1"));
+        prepare(debitLine, book,
+                QStringLiteral("SELECT idcode FROM ledger WHERE refno = ? AND idcode <> '' AND debit > 0 ORDER BY rowid LIMIT 1"));
+        prepare(company, acct, QStringLiteral("SELECT code, description FROM idcodes WHERE code = ?"));
+    }
+    static void prepare(QSqlQuery& q, const db::Connection& c, const QString& sql)
+    {
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw db::DbError(q.lastError().text(), c.path());
+    }
+    // The first column of the first row, or nothing.
+    static std::optional<QVariantList> first(QSqlQuery& q, const QVariantList& params, const QString& path)
+    {
+        for (int i = 0; i < params.size(); ++i)
+            q.bindValue(i, params[i]);
+        if (!q.exec())
+            throw db::DbError(q.lastError().text(), path);
+        std::optional<QVariantList> row;
+        if (q.next()) {
+            QVariantList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << q.value(i);
+            row = values;
+        }
+        q.finish();
+        return row;
+    }
+};
+
+ChargeCompanyLookup::ChargeCompanyLookup() : d_(std::make_unique<Impl>()) {}
+ChargeCompanyLookup::~ChargeCompanyLookup() = default;
+
+ChargeCompanyLookup::Company ChargeCompanyLookup::find(const QString& reference)
+{
+    const QString key = reference.toUpper();
+    if (auto it = d_->seen.constFind(key); it != d_->seen.constEnd())
+        return *it;
+    Company found{QString(), QStringLiteral("UKNOWN COMPANY")};
+    // The receivable line names the company; without one, the first debit line with an id.
+    // A line whose id is not among the subsidiary ids ends the search.
+    auto line = Impl::first(d_->receivable, {reference, d_->receivableAccount}, d_->book.path());
+    if (!line)
+        line = Impl::first(d_->debitLine, {reference}, d_->book.path());
+    if (line) {
+        if (auto co = Impl::first(d_->company, {line->at(0).toString()}, d_->acct.path()))
+            found = Company{co->at(0).toString(), co->at(1).toString()};
+    }
+    d_->seen.insert(key, found);
+    return found;
+}
+
+QString GetChargeCompany(const QString& reference)
+{
+    CashierGlobals& cg = CG();
+    cg.ReferralCode.clear();
+    cg.ReferralName.clear();
+    try {
+        const ChargeCompanyLookup::Company co = ChargeCompanyLookup().find(reference);
+        cg.ReferralCode = co.code;
+        cg.ReferralName = co.code.isEmpty() ? QString() : co.name;
+        return co.name;
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "charge company of" << reference << "not read:" << e.message;
+        return QStringLiteral("UKNOWN COMPANY");
+    }
+}
+
+QString GetAccountText(const QString& accountCode, const QString& idCode)
+{
+    return DocumentStore().accountText(accountCode, idCode);
+}
+
+money::Cents GetVaultCash(const QDate& upTo)
+{
+    const QDate today = clock::Today();
+    const QString cutText = keys::VaultCutDate.get();
+    QDate cut;
+    if (auto d = dates::ParseShortDate(cutText))
+        cut = *d;
+    else
+        cut = dates::ParseAny(cutText);
+    if (!cut.isValid())
+        cut = QDate(today.year(), 1, 1);
+    if (!upTo.isValid() || upTo < cut)
+        return 0;
+    db::Connection c = db::Connection::open(G().BookDb, true);
+    auto row = c.first(QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(COALESCE(debit, 0) * 100) AS INTEGER)), 0) AS d, "
+                                      "COALESCE(SUM(CAST(ROUND(COALESCE(credit, 0) * 100) AS INTEGER)), 0) AS c "
+                                      "FROM ledger WHERE posted = 1 AND dates >= ? AND dates < ? AND fscode IN "
+                                      "('1101', '1102', '1103', '1301')"),
+                       {dates::Iso(cut), dates::Iso(upTo.addDays(1))});
+    if (!row)
+        return 0;
+    return row->integer(QStringLiteral("d")) - row->integer(QStringLiteral("c"));
+}
+
+QString VaultCashText()
+{
+    try {
+        return QStringLiteral("P") + money::Format(GetVaultCash(clock::Today()));
+    } catch (const db::DbError& e) {
+        // Never P0.00 for a balance that could not be read.
+        qCWarning(lcDb) << "vault cash not read:" << e.what();
+        return QStringLiteral("(cannot be read)");
+    }
+}
+
+}  // namespace tarn::cashier

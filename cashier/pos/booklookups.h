@@ -1,0 +1,47 @@
+#pragma once
+// Lookups in the books that the main screen, the sale screen and the reports share: the
+// company a charge invoice is billed to, an account's title with its subsidiary id, and the
+// cash in the cashier's vault.
+
+#include "platform/money.h"
+
+#include <QDate>
+#include <QString>
+#include <memory>
+
+namespace tarn::cashier {
+
+// The company an invoice ("AR" + 7 digits) is billed to, or "UKNOWN COMPANY"; sets
+// ReferralCode and ReferralName.
+QString GetChargeCompany(const QString& reference);
+
+// The same lookup for many invoices in a row (the reports): the books stay open and each
+// invoice is looked up once. Throws db::DbError when a file cannot be read.
+class ChargeCompanyLookup {
+public:
+    struct Company {
+        QString code;
+        QString name;  // "UKNOWN COMPANY" when none was found
+    };
+    ChargeCompanyLookup();
+    ~ChargeCompanyLookup();
+    ChargeCompanyLookup(const ChargeCompanyLookup&) = delete;
+    ChargeCompanyLookup& operator=(const ChargeCompanyLookup&) = delete;
+    Company find(const QString& reference);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+// "account title - id name", either alone, or empty.
+QString GetAccountText(const QString& accountCode, const QString& idCode);
+
+// Posted balance of the cash accounts 1101, 1102, 1103 and 1301 from the cut-off date
+// (CutDates\Value, default January 1 of this year) up to the date. Throws db::DbError when the
+// book cannot be read.
+money::Cents GetVaultCash(const QDate& upTo);
+// "P#,###,##0.00" of GetVaultCash(today); "(cannot be read)" when the book cannot be read.
+QString VaultCashText();
+
+}  // namespace tarn::cashier

@@ -1,0 +1,207 @@
+#include "cashier/reports/data/cashledger.h"
+
+#include "framework/files.h"
+#include "framework/globals.h"
+#include "framework/settingkeys.h"
+#include "platform/clock.h"
+#include "platform/dates.h"
+#include "platform/log.h"
+#include "platform/money.h"
+
+namespace tarn::cashier::reports {
+
+namespace {
+
+// Replaces a table of the local temp1 by rows of the chart of accounts.
+Result<void> copyChart(const QString& table, const QString& where, const QString& what)
+{
+    try {
+        std::vector<db::Row> rows;
+        {
+            db::Connection acct = db::Connection::open(G().MainAcctDb, true);
+            rows = acct.rows(QStringLiteral("SELECT * FROM ") + table + where + QStringLiteral(" ORDER BY rowid"));
+        }
+        ScratchTx tx(files::Path(files::Db::Temp1));
+        tx.exec(QStringLiteral("DELETE FROM {s}.") + table);
+        QStringList local;
+        for (const db::Row& r : tx.rows(QStringLiteral("PRAGMA main.table_info(") + table + QStringLiteral(")")))
+            local << r.text(QStringLiteral("name")).toLower();
+        for (const db::Row& r : rows) {
+            QStringList cols, marks;
+            QVariantList values;
+            for (int i = 0; i < r.count(); ++i) {
+                if (!local.contains(r.name(i).toLower()))
+                    continue;
+                cols << r.name(i);
+                marks << QStringLiteral("?");
+                values << r.at(i);
+            }
+            tx.exec(QStringLiteral("INSERT INTO {s}.") + table + QStringLiteral(" (") + cols.join(u',') +
+                        QStringLiteral(") VALUES (") + marks.join(u',') + QStringLiteral(")"),
+                    values);
+        }
+        tx.commit();
+        return Ok();
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << what << "not copied:" << e.message;
+        return Fail(QStringLiteral("The ") + what + QStringLiteral(" could not be copied: ") + e.message);
+    }
+}
+
+// A document table of the books copied into transacts2 for the range; a table the books do
+// not have adds nothing.
+struct DocumentSource {
+    const char* table;
+    const char* refno;
+    const char* explanation;
+    const char* checkno;
+    const char* date;
+};
+
+const DocumentSource kDocuments[] = {
+    {"officialreceipt", "orno", "payor", "NULL", "ordate"},
+    {"cashinvoice", "cino", "payor", "NULL", "cidate"},
+    {"cminvoice", "cmno", "'Sales Return from ' || COALESCE(cino, '')", "NULL", "cmdate"},
+    {"cdvoucher", "cvno", "explanation", "NULL", "cvdate"},
+    {"arvoucher", "arno", "explanation", "caseno", "ardate"},
+    {"amvoucher", "amno", "'Sales Return from ' || COALESCE(arno, '')", "caseno", "amdate"},
+    {"apvoucher", "apno", "explanation", "NULL", "apdate"},
+    {"glvoucher", "jvno", "explanation", "NULL", "jvdate"},
+};
+const int kDocumentProgress[] = {5, 15, 25, 35, 40, 45, 60, 65};
+
+}  // namespace
+
+QDate CutOffDate()
+{
+    const QString text = keys::VaultCutDate.get();
+    QDate cut;
+    if (auto d = dates::ParseShortDate(text))
+        cut = *d;
+    else
+        cut = dates::ParseAny(text);
+    return cut.isValid() ? cut : QDate(clock::Today().year(), 1, 1);
+}
+
+Result<void> PutIDCodes()
+{
+    return copyChart(QStringLiteral("idcodes"), {}, QStringLiteral("subsidiary ids"));
+}
+
+Result<void> RunAcctSql()
+{
+    return copyChart(QStringLiteral("fscodes"), QStringLiteral(" WHERE code IN ('1101', '1102', '1103')"),
+                     QStringLiteral("cash accounts"));
+}
+
+Result<BuildOutcome> PutTransaction(const RunContext& ctx)
+{
+    BuildOutcome out;
+    const QDate dayBefore = ctx.start.addDays(-1);
+    const QString before = dates::Iso(dayBefore);
+    try {
+        ScratchTx tx(files::Path(files::Db::Temp1), {{QStringLiteral("book"), G().BookDb}});
+        ctx.progress(20);
+        tx.exec(QStringLiteral("DELETE FROM {s}.transacts"));
+        ctx.progress(30);
+        tx.exec(QStringLiteral("DELETE FROM {s}.transacts2"));
+        ctx.progress(40);
+
+        // Only the rows of the local cash accounts are kept in the end, so only they are
+        // copied: the range's posted lines of 1101, 1102 and 1103 that the chart has.
+        const QString cashCodes = QStringLiteral("(SELECT code FROM {s}.fscodes WHERE code IN ('1101', '1102', '1103'))");
+        const QVariantList range = DayBounds(ctx.start, ctx.end);
+        tx.exec(QStringLiteral("INSERT INTO {s}.transacts (refno, dates, idcode, fscode, description, debit, credit, posted, "
+                               "particulars) SELECT refno, dates, idcode, fscode, description, debit, credit, posted, particulars "
+                               "FROM book.ledger WHERE posted = 1 AND dates >= ? AND dates < ? AND fscode IN ") + cashCodes +
+                    QStringLiteral(" ORDER BY dates, rowid"),
+                range);
+
+        const QDate cut = CutOffDate();
+        const QVariantList forwarded = {dates::Iso(cut), dates::Iso(ctx.start)};
+        const money::Cents petty =
+            tx.value(QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(COALESCE(debit, 0) * 100) AS INTEGER) - "
+                                    "CAST(ROUND(COALESCE(credit, 0) * 100) AS INTEGER)), 0) FROM book.ledger "
+                                    "WHERE posted = 1 AND fscode = '1301' AND dates >= ? AND dates < ?"),
+                     forwarded)
+                .toLongLong();
+        if (petty != 0)
+            tx.exec(QStringLiteral("INSERT INTO {s}.transacts (refno, particulars, dates, fscode, idcode, debit, credit) "
+                                   "VALUES ('PETTY', '--PETTY--', ?, '1101', '', ?, 0)"),
+                    {before, money::ToDouble(petty)});
+        tx.exec(QStringLiteral("INSERT INTO {s}.transacts (refno, dates, fscode, idcode, debit, credit) "
+                               "SELECT refno, dates, 'YYYY', '', debit, credit FROM book.ledger "
+                               "WHERE posted = 1 AND fscode = '1301' AND dates >= ? AND dates < ? ORDER BY dates, rowid"),
+                range);
+
+        // The forwarded cash on hand: one row of the cash accounts' sums up to the day before.
+        const auto groups = tx.rows(QStringLiteral("SELECT fscode, SUM(CAST(ROUND(COALESCE(debit, 0) * 100) AS INTEGER)) AS d, "
+                                                   "SUM(CAST(ROUND(COALESCE(credit, 0) * 100) AS INTEGER)) AS c FROM book.ledger "
+                                                   "WHERE posted = 1 AND dates >= ? AND dates < ? AND fscode IN ") +
+                                        cashCodes + QStringLiteral(" GROUP BY fscode"),
+                                    forwarded);
+        money::Cents debit = 0, credit = 0;
+        qint64 done = 0;
+        for (const db::Row& g : groups) {
+            if (ctx.cancelled()) {
+                out.cancelled = true;
+                tx.commit();
+                return out;
+            }
+            ctx.progress(Percent(++done, qint64(groups.size())));
+            debit += g.integer(QStringLiteral("d"));
+            credit += g.integer(QStringLiteral("c"));
+        }
+        if (debit + credit > 0)
+            tx.exec(QStringLiteral("INSERT INTO {s}.transacts (refno, dates, fscode, idcode, debit, credit) "
+                                   "VALUES ('BEGBAL', ?, '1101', '', ?, ?)"),
+                    {before, money::ToDouble(debit), money::ToDouble(credit)});
+
+        ctx.progress(0);
+        const auto tables = tx.rows(QStringLiteral("SELECT lower(name) AS name FROM book.sqlite_master WHERE type = 'table'"));
+        QStringList present;
+        for (const db::Row& r : tables)
+            present << r.text(QStringLiteral("name"));
+        for (int i = 0; i < int(std::size(kDocuments)); ++i) {
+            const DocumentSource& d = kDocuments[i];
+            if (present.contains(QString::fromLatin1(d.table))) {
+                tx.exec(QStringLiteral("INSERT INTO {s}.transacts2 (refno, explanation, encoder, checkno) SELECT %1, %2, encoder, %3 "
+                                       "FROM book.%4 WHERE %5 >= ? AND %5 < ?")
+                            .arg(QLatin1String(d.refno), QLatin1String(d.explanation), QLatin1String(d.checkno),
+                                 QLatin1String(d.table), QLatin1String(d.date)),
+                        range);
+            } else {
+                qCWarning(lcDb) << "cash ledger: the books have no" << d.table;
+            }
+            ctx.progress(kDocumentProgress[i]);
+        }
+        tx.exec(QStringLiteral("INSERT INTO {s}.transacts2 (refno, explanation) VALUES ('PETTY', 'Forwarded Petty Cash Fund...')"));
+        tx.exec(QStringLiteral("INSERT INTO {s}.transacts2 (refno, explanation) VALUES ('BEGBAL', 'Forwarded Cash On Hand...')"));
+        ctx.progress(70);
+        tx.exec(QStringLiteral("UPDATE {s}.transacts SET fscode = '1101', particulars = '--PETTY--' WHERE fscode = 'YYYY'"));
+        tx.exec(QStringLiteral("UPDATE {s}.transacts SET fscode = '1101' WHERE fscode = '1102' OR fscode = '1103'"));
+        ctx.progress(75);
+        tx.exec(QStringLiteral("DELETE FROM {s}.fscodes WHERE code = 'XXXX'"));
+        tx.exec(QStringLiteral("INSERT INTO {s}.fscodes (code, description) VALUES ('XXXX', 'Beginning Balance')"));
+        ctx.progress(80);
+        StampHeaders(tx, ctx.start, ctx.end);
+        ctx.progress(85);
+        tx.exec(QStringLiteral("UPDATE {s}.transacts SET refno2 = 'POSTED', idcode = ''"));
+        out.recordsFound = tx.value(QStringLiteral("SELECT count(*) FROM {s}.transacts")).toLongLong() > 0;
+        tx.commit();
+        ctx.progress(100);
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "cash ledger not built:" << e.message;
+        return Fail(QStringLiteral("The cash on hand ledger could not be built: ") + e.message);
+    }
+    if (!out.recordsFound) {
+        if (ctx.oneDay())
+            out.message = QStringLiteral("\nCash On Hand has no entry on ") + AbbreviatedDate(ctx.start) + QStringLiteral(".");
+        else
+            out.message = QStringLiteral("Cash On Hand has no entry on...\n\n") + AbbreviatedDate(ctx.start) +
+                          QStringLiteral("\n up to \n") + AbbreviatedDate(ctx.end) + QStringLiteral(".");
+    }
+    return out;
+}
+
+}  // namespace tarn::cashier::reports

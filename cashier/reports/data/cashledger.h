@@ -1,0 +1,24 @@
+#pragma once
+// The cash on hand subsidiary ledger: every posted movement of the cashier's cash accounts in
+// a range, opened by the forwarded cash on hand and petty cash fund, with the explanation of
+// each document. Fills transacts, transacts2, fscodes, idcodes and headers of temp1 (report 20).
+
+#include "cashier/reports/data/reportrun.h"
+#include "platform/result.h"
+
+namespace tarn::cashier::reports {
+
+// Copies the subsidiary ids of the chart of accounts into temp1 (replacing its copy).
+Result<void> PutIDCodes();
+// Copies the chart's cash accounts 1101, 1102 and 1103 into temp1 (replacing its copy).
+Result<void> RunAcctSql();
+
+// Builds the ledger of the range. recordsFound is clear when it has no row; message then
+// holds "Cash On Hand has no entry on ..." for the screen to show. A cancel while the
+// forwarded balances are summed leaves the tables as they are and sets cancelled.
+Result<BuildOutcome> PutTransaction(const RunContext& ctx);
+
+// The first day the forwarded balances count from (CutDates\Value; 1 January of this year).
+QDate CutOffDate();
+
+}  // namespace tarn::cashier::reports

@@ -1,0 +1,201 @@
+#include "cashier/reports/data/census.h"
+
+#include "cashier/pos/booklookups.h"
+#include "framework/files.h"
+#include "framework/globals.h"
+#include "platform/dates.h"
+#include "platform/log.h"
+#include "platform/money.h"
+
+namespace tarn::cashier::reports {
+
+namespace {
+
+// The result database whose examination records name the referrer of a department's lines.
+QString resultDbOf(int department)
+{
+    switch (department) {
+    case 0: return G().XrayResDb;
+    case 1: return G().UltResDb;
+    case 2: return G().EchoResDb;
+    case 3: return G().CtResDb;
+    case 4: return G().MamResDb;
+    default: return G().LabResDb;
+    }
+}
+
+QString quotedList(const QStringList& items)
+{
+    QStringList quoted;
+    for (const QString& i : items)
+        quoted << QLatin1Char('\'') + i + QLatin1Char('\'');
+    return quoted.join(QStringLiteral(", "));
+}
+
+enum class Run { Cash, Charge };
+
+// Which item ledger and which lines a department takes in a run. Every condition is a
+// constant of this file; the range travels as bound values.
+struct Source {
+    QString path;
+    QString where;
+};
+
+Source sourceOf(Run run, int department)
+{
+    const Department& d = Departments()[size_t(department)];
+    const QString radiology = QStringLiteral("upper(units) IN (") + quotedList(d.units) + QStringLiteral(")");
+    if (run == Run::Cash) {
+        if (department < 5)
+            return {G().CashierDb, QStringLiteral("upper(substr(itemcode, 1, 1)) = 'R' AND ") + radiology};
+        if (department == 5)
+            return {G().CashierDb, QStringLiteral("upper(substr(itemcode, 1, 1)) = 'O' AND upper(ref) = 'OR'")};
+        return {G().CashierDb, QStringLiteral("upper(substr(itemcode, 1, 1)) = 'L'")};
+    }
+    if (department < 5)
+        return {G().RadInvDb, radiology};
+    if (department == 5)
+        return {G().CashierDb, QStringLiteral("upper(ref) = 'CH'")};
+    return {G().LabInvDb, QStringLiteral("1 = 1")};
+}
+
+// Writes the rows of one run. The lines of each department come with their document's
+// client, discount line, company and examination record from one query over the attached
+// files, each found through its index.
+Result<BuildOutcome> census(const RunContext& ctx, Run run, bool emptyFirst, bool companyAsReferrer)
+{
+    BuildOutcome out;
+    const QString ranges = QStringLiteral("For the Period ") + RangeText(ctx.start, ctx.end);
+    try {
+        ScratchTx tx(files::Path(files::Db::Rep));
+        if (emptyFirst)
+            tx.exec(QStringLiteral("DELETE FROM {s}.census"));
+        Prepared insert = tx.prepare(QStringLiteral("INSERT INTO {s}.census (doctors, departments, ranges, dates, patients, physician, "
+                                                    "procedures, price, senior, nonsenior, cl, pf, orno, procs) "
+                                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"));
+        std::optional<ChargeCompanyLookup> companies;
+        if (run == Run::Charge)
+            companies.emplace();
+        const QString referrerColumn = ctx.useAgents ? QStringLiteral("diagnosis") : QStringLiteral("referredby");
+        for (int dep = 0; dep < int(Departments().size()) && !out.cancelled; ++dep) {
+            const Source src = sourceOf(run, dep);
+            db::Connection lines = db::Connection::open(src.path, true);
+            lines.attach(resultDbOf(dep), QStringLiteral("res"));
+            lines.attach(G().BookDb, QStringLiteral("book"));
+            lines.attach(G().MainAcctDb, QStringLiteral("acct"));
+            // doc: the document as the books name it; cash "OR" + number, charge "AR" + number.
+            const QString doc = run == Run::Cash ? QStringLiteral("(l.ref || l.refno)") : QStringLiteral("('AR' || substr(l.refno, -7))");
+            const QString client = run == Run::Cash
+                                       ? QStringLiteral("(SELECT payor FROM book.officialreceipt WHERE orno = %1)").arg(doc)
+                                       : QStringLiteral("(SELECT explanation FROM book.arvoucher WHERE arno = %1)").arg(doc);
+            const QString company =
+                run == Run::Cash
+                    ? QStringLiteral("(SELECT COALESCE((SELECT description FROM acct.idcodes i WHERE i.code = g.idcode), 'UNKNOWN') "
+                                     "FROM book.ledger g WHERE g.refno = %1 AND g.idcode <> '' AND g.idcode IS NOT NULL AND "
+                                     "g.fscode NOT IN ('1101', '1102', '1103') ORDER BY g.rowid LIMIT 1)")
+                          .arg(doc)
+                    : QStringLiteral("NULL");
+            const QString sql =
+                QStringLiteral("SELECT l.ref, l.refno, l.dates, l.itemcode, l.itemdesc, "
+                               "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
+                               "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, "
+                               "(SELECT x.%1 FROM res.xRecords x WHERE x.caseno = %2 AND x.medlabcode = substr(l.itemcode, -6) "
+                               "ORDER BY x.rowid LIMIT 1) AS referrer, "
+                               "%3 AS client, "
+                               "(SELECT g.fscode FROM book.ledger g WHERE g.refno = %4 AND g.fscode IN ('4103', '4102') "
+                               "ORDER BY g.rowid LIMIT 1) AS discountline, "
+                               "%5 AS company "
+                               "FROM ledger l WHERE l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? AND l.dates < ? AND %6 "
+                               "ORDER BY l.rowid")
+                    .arg(referrerColumn, doc, client,
+                         run == Run::Cash ? doc : QStringLiteral("('AR' || l.refno)"), company, src.where);
+            const qint64 total =
+                lines.value(QStringLiteral("SELECT count(*) FROM ledger l WHERE l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? "
+                                           "AND l.dates < ? AND ") + src.where,
+                            DayBounds(ctx.start, ctx.end))
+                    .toLongLong();
+            qint64 done = 0;
+            lines.forEach(sql, DayBounds(ctx.start, ctx.end), [&](const db::Row& r) {
+                if (ctx.cancelled()) {
+                    out.cancelled = true;
+                    return false;
+                }
+                ctx.progress(Percent(++done, total));
+                const money::Cents amount = r.integer(QStringLiteral("amount"));
+                const money::Cents discount = r.integer(QStringLiteral("discount"));
+                const money::Cents price = amount + discount;
+                const QString refno = r.text(QStringLiteral("refno"));
+                QString referrer = r.text(QStringLiteral("referrer"));
+                if (run == Run::Charge && (companyAsReferrer || referrer.isEmpty()))
+                    referrer = companies->find(QStringLiteral("AR") + refno).name;
+                QString client = r.text(QStringLiteral("client"));
+                client = run == Run::Cash ? WithoutClientNumber(client) : CensusChargeClient(client);
+                // The discount of the line goes to the kind of the document's discount line. A
+                // document without one (every charge invoice) still nets the line's own
+                // discount: cl is the line's net.
+                const QString discountLine = r.text(QStringLiteral("discountline"));
+                money::Cents senior = 0, nonsenior = 0;
+                if (discountLine == QLatin1String("4103"))
+                    senior = discount;
+                else if (!discountLine.isEmpty())
+                    nonsenior = discount;
+                const money::Cents cl = discountLine.isEmpty() ? amount : price - senior - nonsenior;
+                QString doctors = QStringLiteral("CHARGE SALES");
+                if (run == Run::Cash) {
+                    doctors = r[QStringLiteral("company")].isNull() ? QStringLiteral("CASH") : r.text(QStringLiteral("company"));
+                }
+                const QString itemcode = r.text(QStringLiteral("itemcode"));
+                insert.run({doctors, Departments()[size_t(dep)].name, ranges,
+                            dates::ShortDate(dates::ParseAny(r.text(QStringLiteral("dates")))), client, referrer, itemcode.right(6),
+                            money::ToDouble(price), money::ToDouble(senior), money::ToDouble(nonsenior), money::ToDouble(cl),
+                            r.text(QStringLiteral("ref")) + QStringLiteral("#") + refno, r.text(QStringLiteral("itemdesc"))});
+                out.recordsFound = true;
+                return true;
+            });
+        }
+        if (run == Run::Cash && !emptyFirst)
+            tx.exec(QStringLiteral("UPDATE {s}.census SET doctors = 'CASH AND CHARGE'"));
+        tx.commit();
+        ctx.progress(100);
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "census not built:" << e.message;
+        return Fail(QStringLiteral("The sales census could not be built: ") + e.message);
+    }
+    return out;
+}
+
+}  // namespace
+
+const std::vector<Department>& Departments()
+{
+    static const std::vector<Department> list = {
+        {QStringLiteral("X-Ray"), {QStringLiteral("X-RAY")}},
+        {QStringLiteral("Ultrasound"), {QStringLiteral("ULTRASOUND")}},
+        {QStringLiteral("2D Echo"), {QStringLiteral("2D ECHO"), QStringLiteral("2 D ECHO"), QStringLiteral("2D-ECHO")}},
+        {QStringLiteral("ECG"), {QStringLiteral("ECG"), QStringLiteral("CT-SCAN"), QStringLiteral("CT SCAN"), QStringLiteral("E.C.G.")}},
+        {QStringLiteral("Mammogram"), {QStringLiteral("MAMMOGRAM")}},
+        {QStringLiteral("z-Others"), {}},
+        {QStringLiteral("Laboratory"), {}},
+    };
+    return list;
+}
+
+QString CensusChargeClient(const QString& explanation)
+{
+    if (explanation.left(20).toUpper() != QLatin1String("CLINICAL CHARGES OF "))
+        return explanation;
+    const QString rest = explanation.mid(20);
+    return EndsInNumber(explanation) ? rest.left(std::max<qsizetype>(0, rest.size() - 10)) : rest;
+}
+
+Result<BuildOutcome> PutCensus(const RunContext& ctx, bool emptyFirst)
+{
+    return census(ctx, Run::Cash, emptyFirst, false);
+}
+
+Result<BuildOutcome> PutCensusCharge(const RunContext& ctx, bool companyAsReferrer)
+{
+    return census(ctx, Run::Charge, true, companyAsReferrer);
+}
+
+}  // namespace tarn::cashier::reports

@@ -1,0 +1,245 @@
+#include "cashier/reports/data/listings.h"
+
+#include "cashier/pos/booklookups.h"
+#include "framework/files.h"
+#include "framework/globals.h"
+#include "platform/dates.h"
+#include "platform/log.h"
+
+#include <QHash>
+#include <QLocale>
+#include <cmath>
+#include <cstdlib>
+
+namespace tarn::cashier::reports {
+
+namespace {
+
+enum class Kind { Mode1, Mode2, Mode5, Total, CancelledOnly };
+
+struct Pass {
+    QString path;    // the item ledger
+    bool charge;     // CH lines (else OR lines)
+};
+
+QString quantity(double qty)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(std::round(qty), 'f', 0);
+}
+
+// The overall discount of a document shared over its lines in proportion to their nets, to
+// the cent: the shares of a document add up to its overall discount exactly.
+class OverallShares {
+public:
+    void add(const QString& doc, money::Cents amount) { totals_[doc] += amount; counts_[doc] += 1; }
+    money::Cents next(const QString& doc, money::Cents overall, money::Cents amount)
+    {
+        if (overall == 0)
+            return 0;
+        State& s = state_[doc];
+        const money::Cents total = totals_.value(doc);
+        const qint64 lines = counts_.value(doc);
+        s.amount += amount;
+        s.lines += 1;
+        // Equal parts when the lines carry no net to weigh them by.
+        const double part = total != 0 ? double(s.amount) / double(total) : double(s.lines) / double(std::max<qint64>(1, lines));
+        const money::Cents upTo = std::llround(double(overall) * part);
+        const money::Cents share = upTo - s.given;
+        s.given = upTo;
+        return share;
+    }
+
+private:
+    struct State {
+        money::Cents amount = 0;
+        qint64 lines = 0;
+        money::Cents given = 0;
+    };
+    QHash<QString, money::Cents> totals_;
+    QHash<QString, qint64> counts_;
+    QHash<QString, State> state_;
+};
+
+Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
+{
+    BuildOutcome out;
+    std::vector<Pass> passes;
+    if (kind != Kind::Mode5) {
+        passes.push_back({G().LabInvDb, true});
+        passes.push_back({G().RadInvDb, true});
+        passes.push_back({G().CashierDb, true});
+    }
+    if (kind == Kind::Mode5 || kind == Kind::Total || kind == Kind::CancelledOnly)
+        passes.push_back({G().CashierDb, false});
+    const QString encoderFilter = ctx.encoder.trimmed();
+    const QString date1 = dates::LongDate(ctx.start), date2 = dates::LongDate(ctx.end);
+    try {
+        ScratchTx tx(files::Path(files::Db::Temp6));
+        tx.exec(QStringLiteral("DELETE FROM {s}.reqrep"));
+        Prepared insert = tx.prepare(QStringLiteral("INSERT INTO {s}.reqrep (dates, controlno, caseno, patient, [procedure], amount, "
+                                                    "date1, date2, rems, qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        std::optional<ChargeCompanyLookup> companies;
+        if (kind != Kind::Mode5)
+            companies.emplace();
+        for (const Pass& pass : passes) {
+            if (out.cancelled)
+                break;
+            db::Connection lines = db::Connection::open(pass.path, true);
+            lines.attach(G().BookDb, QStringLiteral("book"));
+            const QString ref = pass.charge ? QStringLiteral("CH") : QStringLiteral("OR");
+            QString where = QStringLiteral("l.dates >= ? AND l.dates < ? AND upper(l.ref) = '") + ref + QStringLiteral("'");
+            if (kind == Kind::CancelledOnly)
+                where += QStringLiteral(" AND (l.cancelled = 1 OR l.posted = 0)");
+            const QString docJoin = pass.charge
+                                        ? QStringLiteral("LEFT JOIN book.arvoucher d ON d.arno = 'AR' || l.refno")
+                                        : QStringLiteral("LEFT JOIN book.officialreceipt d ON d.orno = 'OR' || l.refno");
+            const QString docText = pass.charge ? QStringLiteral("d.explanation") : QStringLiteral("d.payor");
+            const QString docNo = pass.charge ? QStringLiteral("d.arno") : QStringLiteral("d.orno");
+            const QVariantList range = DayBounds(ctx.start, ctx.end);
+
+            // The nets of each document with an overall discount, for the shares.
+            OverallShares shares;
+            lines.forEach(QStringLiteral("SELECT l.refno, CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount FROM ledger l "
+                                         "WHERE ") + where + QStringLiteral(" AND COALESCE(l.overdisc, 0) <> 0"),
+                          range, [&](const db::Row& r) {
+                              shares.add(r.text(QStringLiteral("refno")), r.integer(QStringLiteral("amount")));
+                              return true;
+                          });
+            const qint64 total = lines.value(QStringLiteral("SELECT count(*) FROM ledger l WHERE ") + where, range).toLongLong();
+            qint64 done = 0;
+            lines.forEach(
+                QStringLiteral("SELECT l.ref, l.refno, l.dates, l.itemdesc, l.qty, l.cancelled, l.posted, l.encoder AS lineuser, "
+                               "CAST(ROUND(COALESCE(l.price, 0) * 100) AS INTEGER) AS price, "
+                               "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, "
+                               "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
+                               "CAST(ROUND(COALESCE(l.overdisc, 0) * 100) AS INTEGER) AS overdisc, "
+                               "%1 AS doctext, %2 AS docno, d.encoder AS docencoder FROM ledger l %3 WHERE %4 ORDER BY l.rowid")
+                    .arg(docText, docNo, docJoin, where),
+                range, [&](const db::Row& r) {
+                    if (ctx.cancelled()) {
+                        out.cancelled = true;
+                        return false;
+                    }
+                    ctx.progress(Percent(++done, total));
+                    const bool found = !r[QStringLiteral("docno")].isNull();
+                    const QString docEncoder = found ? r.text(QStringLiteral("docencoder")).trimmed() : QString();
+                    if (!encoderFilter.isEmpty() && docEncoder.compare(encoderFilter, Qt::CaseInsensitive) != 0)
+                        return true;
+                    const QString refno = r.text(QStringLiteral("refno"));
+                    const QString lineEncoder = r.text(QStringLiteral("lineuser"));
+                    const QString lineUser = lineEncoder.left(std::max<qsizetype>(0, lineEncoder.size() - 10)).trimmed();
+                    const bool sameUser = docEncoder.compare(lineUser, Qt::CaseInsensitive) == 0;
+                    const QString rems = sameUser ? docEncoder : docEncoder + QStringLiteral(", ") + lineUser;
+                    const QString encodedBy = sameUser ? QStringLiteral(" - encoded by ") + docEncoder
+                                                       : QStringLiteral(" - encoded by ") + lineUser +
+                                                             QStringLiteral(", edited by ") + docEncoder;
+                    QString client = QStringLiteral("UNKNOWN");
+                    if (found)
+                        client = pass.charge ? ListingChargeClient(r.text(QStringLiteral("doctext")))
+                                             : WithoutClientNumber(r.text(QStringLiteral("doctext")));
+                    LineFigures f;
+                    f.qty = r.real(QStringLiteral("qty"));
+                    f.price = r.integer(QStringLiteral("price"));
+                    f.discount = r.integer(QStringLiteral("discount"));
+                    f.amount = r.integer(QStringLiteral("amount"));
+                    f.overall = shares.next(refno, r.integer(QStringLiteral("overdisc")), f.amount);
+                    f.description = r.text(QStringLiteral("itemdesc"));
+                    const bool live = r.integer(QStringLiteral("posted")) != 0 && r.integer(QStringLiteral("cancelled")) == 0;
+                    const bool payment = f.description.left(6).compare(QLatin1String("A/R OF"), Qt::CaseInsensitive) == 0;
+
+                    QString caseno, patient, procedure;
+                    money::Cents amount = 0;
+                    double qty = 0;
+                    QString remarks = rems;
+                    if (kind == Kind::Mode1 || kind == Kind::Mode2) {
+                        const QString company = companies->find(QStringLiteral("AR") + refno).name;
+                        procedure = QuantityText(f);
+                        amount = live ? f.amount : 0;
+                        qty = live ? f.qty : 0;
+                        if (kind == Kind::Mode1) {
+                            caseno = QStringLiteral("CHARGE");
+                            patient = company + QStringLiteral(":\r\n") + client;
+                        } else {
+                            caseno = company + QStringLiteral(":");
+                            patient = client + encodedBy;
+                            remarks.clear();
+                        }
+                    } else {
+                        procedure = PriceText(f);
+                        const money::Cents adjusted = AdjustedAmount(f);
+                        amount = kind == Kind::CancelledOnly || live ? adjusted : 0;
+                        qty = kind == Kind::CancelledOnly || live ? f.qty : 0;
+                        if (kind == Kind::Mode5)
+                            caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH SALES");
+                        else
+                            caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH/CHARGE SALES");
+                        patient = pass.charge ? companies->find(QStringLiteral("AR") + refno).name + QStringLiteral(":\r\n") + client
+                                              : client;
+                    }
+                    insert.run({r.text(QStringLiteral("dates")), r.text(QStringLiteral("ref")) + refno, caseno, patient, procedure,
+                                money::ToDouble(amount), date1, date2, remarks, qty});
+                    out.recordsFound = true;
+                    return true;
+                });
+        }
+        tx.commit();
+        ctx.progress(100);
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "listing not built:" << e.message;
+        return Fail(QStringLiteral("The sales listing could not be built: ") + e.message);
+    }
+    return out;
+}
+
+}  // namespace
+
+QString QuantityText(const LineFigures& f)
+{
+    QString t = quantity(f.qty) + QStringLiteral(" x P") + money::Format(f.price);
+    if (f.discount != 0)
+        t += QStringLiteral(" less discount P") + money::Format(f.discount);
+    return t + QStringLiteral("  -  ") + f.description;
+}
+
+QString PriceText(const LineFigures& f)
+{
+    QString t = QStringLiteral("P") + money::Format(f.price);
+    if (f.discount != 0 || f.overall != 0) {
+        t += f.discount < 0 || f.overall < 0 ? QStringLiteral(" add stat fee ") : QStringLiteral(" less discount P");
+        const money::Cents both = f.discount + f.overall;
+        t += money::Format(std::llabs(f.price >= both ? both : f.discount));
+    }
+    return t + QStringLiteral("  -  ") + f.description;
+}
+
+money::Cents AdjustedAmount(const LineFigures& f)
+{
+    if (f.overall != 0 && f.price >= f.discount + f.overall)
+        return f.amount - f.overall;
+    return f.amount;
+}
+
+QString ListingChargeClient(const QString& explanation)
+{
+    QString t = WithoutClientNumber(explanation);
+    if (t.startsWith(QLatin1String("CLINICAL CHARGES of "), Qt::CaseSensitive))
+        t = t.mid(20);
+    return t;
+}
+
+Result<BuildOutcome> PutMorvastRep(const RunContext& ctx, ListingMode mode)
+{
+    switch (mode) {
+    case ListingMode::ChargeByControlNo: return listing(ctx, Kind::Mode1);
+    case ListingMode::ChargeByCompany: return listing(ctx, Kind::Mode2);
+    case ListingMode::Receipts: break;
+    }
+    return listing(ctx, Kind::Mode5);
+}
+
+Result<BuildOutcome> PutMorvastRepAll(const RunContext& ctx, bool cancelledOnly)
+{
+    return listing(ctx, cancelledOnly ? Kind::CancelledOnly : Kind::Total);
+}
+
+}  // namespace tarn::cashier::reports

@@ -1,0 +1,109 @@
+#pragma once
+// What every builder of the cashier's reports shares: the range and options of one run, the
+// cancel and progress hooks of the reports screen, and the text rules of names and dates the
+// reports print. No widgets: the screen passes its hooks in and shows what comes back.
+
+#include "platform/db.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tarn::cashier::reports {
+
+// One run of a builder.
+struct RunContext {
+    QDate start;
+    QDate end;
+    // The encoder chosen in the screen's filter; empty for every encoder.
+    QString encoder;
+    // "Use Agents": the census takes the examination's agent instead of its referrer.
+    bool useAgents = false;
+    // Asked before every row; true stops the builder. The screen lets its event queue run in it.
+    std::function<bool()> cancelCheck;
+    // Percent 0..100 of the work done.
+    std::function<void(int)> progressFn;
+
+    bool cancelled() const { return cancelCheck && cancelCheck(); }
+    void progress(int percent) const
+    {
+        if (progressFn)
+            progressFn(percent);
+    }
+    bool oneDay() const { return start == end; }
+};
+
+// What a builder leaves behind for the screen.
+struct BuildOutcome {
+    bool recordsFound = false;
+    bool cancelled = false;
+    // The builder's own message when it reports an empty result itself (cash on hand).
+    QString message;
+};
+
+// "mmmm d, yyyy to mmmm d, yyyy", the range the report headers print.
+QString RangeText(const QDate& start, const QDate& end);
+// "mmm. d, yyyy" ("Dec. 12, 2026").
+QString AbbreviatedDate(const QDate& d);
+// The ISO bounds of a range of whole days: dates >= first and < second, so a value with a
+// time of day on the last day is inside.
+QVariantList DayBounds(const QDate& start, const QDate& end);
+
+// The client name of a payor text: without its last ten characters (" - " and the client
+// number) when the last six are digits, else whole.
+QString WithoutClientNumber(const QString& text);
+// The last six characters of a text are all digits.
+bool EndsInNumber(const QString& text);
+// Percent of done out of total, rounded; 0 when there is nothing.
+int Percent(qint64 done, qint64 total);
+
+// One statement prepared once and run many times, for lookups and bulk inserts.
+class Prepared {
+public:
+    Prepared(QSqlDatabase db, const QString& sql, const QString& path = {});
+    // Runs with the values bound in order.
+    void run(const QVariantList& params);
+    // Runs and gives the first row.
+    std::optional<db::Row> first(const QVariantList& params);
+
+private:
+    QSqlQuery q_;
+    QString sql_;
+    QString path_;
+};
+
+// The write of one report into its scratch file of the Dummy folder, all or nothing. The
+// server files it reads are attached before the write begins and are only read: a report
+// never takes a write lock on the books, so the cashiers go on posting while it runs. SQL
+// names the scratch file's tables {s}.table and an attached file's tables alias.table.
+class ScratchTx {
+public:
+    using Sources = std::vector<std::pair<QString, QString>>;  // alias, path
+    explicit ScratchTx(const QString& scratchPath, const Sources& sources = {});
+    ScratchTx(const ScratchTx&) = delete;
+    ScratchTx& operator=(const ScratchTx&) = delete;
+    ~ScratchTx();  // rolls back unless committed
+
+    db::ExecResult exec(const QString& sql, const QVariantList& params = {});
+    std::vector<db::Row> rows(const QString& sql, const QVariantList& params = {});
+    QVariant value(const QString& sql, const QVariantList& params = {});
+    void forEach(const QString& sql, const QVariantList& params, const std::function<bool(const db::Row&)>& fn);
+    // A statement prepared once for many rows.
+    Prepared prepare(const QString& sql);
+    void commit();
+
+private:
+    static QString expand(const QString& sql);
+    std::optional<db::Connection> conn_;
+    bool open_ = false;
+};
+
+// Stamps the local report header row of a scratch file: refno POSTED, heads ALL, the range.
+void StampHeaders(ScratchTx& tx, const QDate& start, const QDate& end);
+
+}  // namespace tarn::cashier::reports

@@ -1,0 +1,421 @@
+// The sales reports: sales and count per test, the census by referral, company and HMO, and
+// the item-line listings, asserted on their scratch rows and on the rendered text.
+#include "reports_fixture.h"
+
+#include "cashier/reports/data/census.h"
+#include "cashier/reports/data/dispatch.h"
+#include "cashier/reports/data/listings.h"
+#include "cashier/reports/data/pertest.h"
+
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::test;
+using namespace tarn::test::reports;
+using namespace tarn::cashier;
+using namespace tarn::cashier::reports;
+
+namespace {
+
+const QDate kDay(2026, 3, 14);
+
+RunContext day(const QString& encoder = {}, bool agents = false)
+{
+    RunContext c;
+    c.start = kDay;
+    c.end = kDay;
+    c.encoder = encoder;
+    c.useAgents = agents;
+    return c;
+}
+
+db::Connection scratch(const char* file)
+{
+    return db::Connection::open(os::DummyDir() + QString::fromLatin1(file));
+}
+
+// A cash day and a charge day of one clinic: a receipt of an HMO member with a senior
+// discount, a walk-in receipt, a charge invoice to a company; radiology units of several
+// kinds, a cancelled unit, and library names that differ from the ledger's.
+void salesDay(const Sandbox& sb)
+{
+    addCompany(sb, QStringLiteral("C000101"), QStringLiteral("ACME HEALTH"));
+    sb.exec(kTarnFile, "INSERT INTO xLabCode (code, description) VALUES ('000001', 'COMPLETE BLOOD COUNT')");
+
+    Receipt a;
+    a.number = QStringLiteral("0000001");
+    a.company = QStringLiteral("C000101");
+    a.discountAccount = QStringLiteral("4103");
+    a.units = {{"L000001", "CBC", 300, 60, "PROC", "5101", 1, false, true, "DR. SANTOS", "AGENT X"},
+               {"R000002", "CHEST PA", 500, 0, "X-RAY", "5103", 1, false, true, "DR. LIM"},
+               {"R000005", "HEAD CT", 4000, 0, "CT", "5107"},            // in no department
+               {"R000006", "CT ABDOMEN", 5000, 0, "ct-scan", "5107"},    // ECG in any case
+               {"O000003", "MEDICAL CERTIFICATE", 150, 0, "PROC", "5000"},
+               {"L000001", "CBC (OLD)", 300, 0, "PROC", "5101", 1, true}};  // cancelled
+    addReceipt(sb, a);
+
+    Receipt b;
+    b.number = QStringLiteral("0000002");
+    b.date = QStringLiteral("2026-03-14 15:30:00");
+    b.payor = QStringLiteral("WALK IN CLIENT");
+    b.units = {{"L000001", "CBC", 300, 20}};  // a discount without a discount line
+    addReceipt(sb, b);
+
+    Invoice v;
+    v.number = QStringLiteral("0000007");
+    v.units = {{"L000001", "CBC", 300, 50, "PROC", "5101", 1, false, true, "DR. TAN"},
+               {"R000002", "CHEST PA", 500, 0, "X-RAY", "5103"},
+               {"O000004", "ROOM USE", 200, 0, "PROC", "5000"}};
+    addInvoice(sb, v);
+}
+
+struct CensusRow {
+    QString doctors, departments, patients, physician, procedures, orno;
+    double price, senior, nonsenior, cl;
+};
+
+std::vector<CensusRow> censusRows()
+{
+    std::vector<CensusRow> out;
+    db::Connection c = scratch("rep.mdb");
+    for (const db::Row& r : c.rows("SELECT * FROM census ORDER BY rowid"))
+        out.push_back({r.text("doctors"), r.text("departments"), r.text("patients"), r.text("physician"), r.text("procedures"),
+                       r.text("orno"), r.real("price"), r.real("senior"), r.real("nonsenior"), r.real("cl")});
+    return out;
+}
+
+struct ListRow {
+    QString controlno, caseno, patient, procedure, rems;
+    double amount, qty;
+};
+
+std::vector<ListRow> listRows()
+{
+    std::vector<ListRow> out;
+    db::Connection c = scratch("temp6.mdb");
+    for (const db::Row& r : c.rows("SELECT * FROM reqrep ORDER BY rowid"))
+        out.push_back({r.text("controlno"), r.text("caseno"), r.text("patient"), r.text("procedure"), r.text("rems"),
+                       r.real("amount"), r.real("qty")});
+    return out;
+}
+
+}  // namespace
+
+class TestReportsSales : public QObject {
+    Q_OBJECT
+private slots:
+    void perTestByKind_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("rows");  // itemcode|itemdesc|count|discounts|amounts
+        QTest::newRow("cash") << 1
+                              << QStringList{"L000001|COMPLETE BLOOD COUNT|2|80|520", "L000001|COMPLETE BLOOD COUNT|1|0|300",
+                                             "O000003|MEDICAL CERTIFICATE|1|0|150", "R000002|CHEST PA|1|0|500",
+                                             "R000005|HEAD CT|1|0|4000", "R000006|CT ABDOMEN|1|0|5000"};
+        QTest::newRow("both") << 3
+                              << QStringList{"L000001|COMPLETE BLOOD COUNT|2|80|520", "L000001|COMPLETE BLOOD COUNT|1|0|300",
+                                             "O000003|MEDICAL CERTIFICATE|1|0|150", "R000002|CHEST PA|1|0|500",
+                                             "R000005|HEAD CT|1|0|4000", "R000006|CT ABDOMEN|1|0|5000",
+                                             "O000004|ROOM USE|1|0|200", "L000001|COMPLETE BLOOD COUNT|1|50|250",
+                                             "R000002|CHEST PA|1|0|500"};
+    }
+    // Every posted unit counts (the cancelled one too), per code and ledger description,
+    // named by the library; charge units of the laboratory and radiology books get their letter.
+    void perTestByKind()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, rows);
+        Sandbox sb;
+        salesDay(sb);
+        const Result<BuildOutcome> r = PutSpecialReport(day(), SaleKind(mode));
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        QVERIFY(r->recordsFound);
+        QStringList got;
+        db::Connection t1 = scratch("temp1.mdb");
+        for (const db::Row& row : t1.rows("SELECT * FROM transacts3 ORDER BY rowid")) {
+            QCOMPARE(row.text("refno"), QStringLiteral("POSTED"));
+            got << QStringLiteral("%1|%2|%3|%4|%5").arg(row.text("itemcode"), row.text("itemdesc")).arg(row.integer("prices"))
+                       .arg(row.real("discounts")).arg(row.real("amounts"));
+        }
+        QCOMPARE(got, rows);
+        const QString text = rendered(23, QStringLiteral("aAqor='") + PerTestTitle(SaleKind(mode)) + QStringLiteral("'"));
+        QVERIFY2(text.contains(PerTestTitle(SaleKind(mode)).toUpper()), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("March 14, 2026 to March 14, 2026")));
+        QVERIFY(text.contains(QStringLiteral("COMPLETE BLOOD COUNT")));
+        QVERIFY(text.contains(mode == 1 ? QStringLiteral("10,470.00") : QStringLiteral("11,420.00")));  // the grand total
+    }
+
+    void perTestFillerAndEmpty()
+    {
+        Sandbox sb;
+        Receipt a;
+        a.number = QStringLiteral("0000001");
+        a.units = {{"O000003", "MEDICAL CERTIFICATE", 150, 0}};
+        addReceipt(sb, a);
+        Result<BuildOutcome> r = PutSpecialReport(day(), SaleKind::Cash);
+        QVERIFY(r.ok() && r->recordsFound);
+        db::Connection t1 = scratch("temp1.mdb");
+        QCOMPARE(t1.value("SELECT group_concat(itemcode) FROM transacts3").toString(), QStringLiteral("O000003,XXXXXX"));
+        QVERIFY(!rendered(23, QStringLiteral("aAqor='x'")).contains(QStringLiteral("XXXXXX")));
+
+        r = PutSpecialReport(day(), SaleKind::Charge);
+        QVERIFY(r.ok());
+        QVERIFY(!r->recordsFound);
+        QCOMPARE(t1.value("SELECT count(*) FROM transacts3").toInt(), 0);
+    }
+
+    // Cash rows by department in their fixed order, with company, client, referrer and the
+    // discount split; a discount without a discount line still leaves the line's net.
+    void censusCash()
+    {
+        Sandbox sb;
+        salesDay(sb);
+        const Result<BuildOutcome> r = PutCensus(day(), true);
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        QVERIFY(r->recordsFound);
+        const auto rows = censusRows();
+        QCOMPARE(int(rows.size()), 5);
+        QCOMPARE(rows[0].departments, QStringLiteral("X-Ray"));
+        QCOMPARE(rows[0].physician, QStringLiteral("DR. LIM"));
+        QCOMPARE(rows[0].doctors, QStringLiteral("ACME HEALTH"));
+        QCOMPARE(rows[0].patients, QStringLiteral("DELA CRUZ, JUAN"));
+        QCOMPARE(rows[0].orno, QStringLiteral("OR#0000001"));
+        QCOMPARE(rows[1].departments, QStringLiteral("ECG"));
+        QCOMPARE(rows[1].procedures, QStringLiteral("000006"));
+        QCOMPARE(rows[2].departments, QStringLiteral("z-Others"));
+        QCOMPARE(rows[3].departments, QStringLiteral("Laboratory"));
+        QCOMPARE(rows[3].physician, QStringLiteral("DR. SANTOS"));
+        QCOMPARE(rows[3].price, 300.0);
+        QCOMPARE(rows[3].senior, 60.0);
+        QCOMPARE(rows[3].nonsenior, 0.0);
+        QCOMPARE(rows[3].cl, 240.0);
+        QCOMPARE(rows[4].doctors, QStringLiteral("CASH"));
+        QCOMPARE(rows[4].patients, QStringLiteral("WALK IN CLIENT"));
+        QCOMPARE(rows[4].senior + rows[4].nonsenior, 0.0);
+        QCOMPARE(rows[4].cl, 280.0);
+
+        const QString text = rendered(24, QStringLiteral("aAqor='Bench Clinic0'"));
+        QVERIFY2(text.contains(QStringLiteral("Referral Company/Physician: DR. LIM")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("(NO REFERRAL)")));
+        QVERIFY(text.contains(QStringLiteral("Bench Clinic")));
+        QVERIFY(text.contains(QStringLiteral("CASH SALES REPORT BY REFERRAL")));
+        QVERIFY(text.contains(QStringLiteral("For the Period March 14, 2026 to March 14, 2026")));
+        QVERIFY(text.contains(QStringLiteral("GRAND TOTAL: 5 item(s)")));
+        PutCensus(day({}, true), true).value();
+        QCOMPARE(censusRows()[3].physician, QStringLiteral("AGENT X"));
+    }
+
+    // Charge rows name the company where the referrer is empty (or everywhere when asked),
+    // net the line's discount, and come before the cash rows in a combined run.
+    void censusChargeAndCombined()
+    {
+        Sandbox sb;
+        salesDay(sb);
+        CG().ReceivableAccount = receivable(sb);
+        Result<BuildOutcome> r = PutCensusCharge(day(), false);
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        auto rows = censusRows();
+        QCOMPARE(int(rows.size()), 3);
+        QCOMPARE(rows[0].departments, QStringLiteral("X-Ray"));
+        QCOMPARE(rows[0].physician, QStringLiteral("ACME HEALTH"));
+        QCOMPARE(rows[0].doctors, QStringLiteral("CHARGE SALES"));
+        QCOMPARE(rows[0].patients, QStringLiteral("SANTOS, ANA"));
+        QCOMPARE(rows[0].orno, QStringLiteral("CH#0000007"));
+        QCOMPARE(rows[1].departments, QStringLiteral("z-Others"));
+        QCOMPARE(rows[2].physician, QStringLiteral("DR. TAN"));
+        QCOMPARE(rows[2].price, 300.0);
+        QCOMPARE(rows[2].cl, 250.0);
+
+        PutCensusCharge(day(), true).value();
+        for (const CensusRow& c : censusRows())
+            QCOMPARE(c.physician, QStringLiteral("ACME HEALTH"));
+
+        ReportRequest q;
+        q.button = ReportButton::ByReferral;
+        q.kind = SaleKind::Both;
+        q.ctx = day();
+        q.companyName = QStringLiteral("St. Anne's");
+        const Result<ReportPlan> p = BuildReport(q);
+        QVERIFY(p.ok());
+        QCOMPARE(p->number, 27);
+        QCOMPARE(p->formula, QStringLiteral("aAqor='St. Anne''s0'"));
+        rows = censusRows();
+        QCOMPARE(int(rows.size()), 8);
+        QCOMPARE(rows[0].orno, QStringLiteral("CH#0000007"));
+        QCOMPARE(rows[7].orno, QStringLiteral("OR#0000002"));
+        for (const CensusRow& c : rows)
+            QCOMPARE(c.doctors, QStringLiteral("CASH AND CHARGE"));
+        const QString text = rendered(27, p->formula);
+        QVERIFY2(text.contains(QStringLiteral("St. Anne's")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("GRAND TOTAL: 8 item(s)")));
+
+        QVERIFY(rendered(31, QStringLiteral("aAqor='St. Anne''s0'")).contains(QStringLiteral("Total of CASH AND CHARGE:")));
+        const QString hmo = rendered(30, QStringLiteral("aAqor='Per HMO - Sales Per Test/Procedure'"));
+        QVERIFY2(hmo.contains(QStringLiteral("PER HMO - SALES PER TEST/PROCEDURE")), qPrintable(hmo));
+        QVERIFY(!rendered(22, p->formula).startsWith(QStringLiteral("REPORT FAILED")));
+        QVERIFY(!rendered(26, p->formula).startsWith(QStringLiteral("REPORT FAILED")));
+    }
+
+    void censusClientTexts_data()
+    {
+        QTest::addColumn<QString>("explanation");
+        QTest::addColumn<QString>("census");
+        QTest::addColumn<QString>("listing");
+        QTest::newRow("point of sale") << "CLINICAL CHARGES of SANTOS, ANA - H000002" << "SANTOS, ANA" << "SANTOS, ANA";
+        QTest::newRow("capitals") << "CLINICAL CHARGES OF SANTOS, ANA - H000002" << "SANTOS, ANA"
+                                  << "CLINICAL CHARGES OF SANTOS, ANA";
+        QTest::newRow("other words") << "LABORATORY CHARGES of SANTOS - H000002" << "LABORATORY CHARGES of SANTOS - H000002"
+                                     << "LABORATORY CHARGES of SANTOS";
+        QTest::newRow("no number") << "CLINICAL CHARGES of SANTOS" << "SANTOS" << "SANTOS";
+    }
+    void censusClientTexts()
+    {
+        QFETCH(QString, explanation);
+        QFETCH(QString, census);
+        QFETCH(QString, listing);
+        QCOMPARE(CensusChargeClient(explanation), census);
+        QCOMPARE(ListingChargeClient(explanation), listing);
+    }
+
+    void listingTexts_data()
+    {
+        QTest::addColumn<double>("qty");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("overall");
+        QTest::addColumn<QString>("quantityText");
+        QTest::addColumn<QString>("priceText");
+        QTest::addColumn<double>("adjusted");
+        QTest::newRow("two units with a discount") << 2.0 << 1250.0 << 100.0 << 2400.0 << 0.0
+                                                  << "2 x P1,250.00 less discount P100.00  -  CBC"
+                                                  << "P1,250.00 less discount P100.00  -  CBC" << 2400.0;
+        QTest::newRow("plain") << 1.0 << 500.0 << 0.0 << 500.0 << 0.0 << "1 x P500.00  -  CBC" << "P500.00  -  CBC" << 500.0;
+        QTest::newRow("added fee") << 1.0 << 500.0 << 0.0 << 500.0 << -100.0 << "1 x P500.00  -  CBC"
+                                   << "P500.00 add stat fee 100.00  -  CBC" << 600.0;
+        // the line's discount counts once: Amount already nets it
+        QTest::newRow("line and overall discount") << 1.0 << 500.0 << 20.0 << 480.0 << 50.0
+                                                   << "1 x P500.00 less discount P20.00  -  CBC"
+                                                   << "P500.00 less discount P70.00  -  CBC" << 430.0;
+        QTest::newRow("discounts above the price") << 1.0 << 100.0 << 80.0 << 20.0 << 50.0
+                                                   << "1 x P100.00 less discount P80.00  -  CBC"
+                                                   << "P100.00 less discount P80.00  -  CBC" << 20.0;
+        QTest::newRow("negative line discount") << 1.0 << 100.0 << -50.0 << 150.0 << 0.0
+                                                << "1 x P100.00 less discount P-50.00  -  CBC"
+                                                << "P100.00 add stat fee 50.00  -  CBC" << 150.0;
+    }
+    void listingTexts()
+    {
+        QFETCH(double, qty);
+        QFETCH(double, price);
+        QFETCH(double, discount);
+        QFETCH(double, amount);
+        QFETCH(double, overall);
+        QFETCH(QString, quantityText);
+        QFETCH(QString, priceText);
+        QFETCH(double, adjusted);
+        LineFigures f{qty, money::FromDouble(price), money::FromDouble(discount), money::FromDouble(amount),
+                      money::FromDouble(overall), QStringLiteral("CBC")};
+        QCOMPARE(QuantityText(f), quantityText);
+        QCOMPARE(PriceText(f), priceText);
+        QCOMPARE(AdjustedAmount(f), money::FromDouble(adjusted));
+    }
+
+    // Charge lines of the three books: company and client, quantity text, cancelled lines
+    // listed with nothing, the editor when another user entered the line.
+    void listingCharges()
+    {
+        Sandbox sb;
+        salesDay(sb);
+        CG().ReceivableAccount = receivable(sb);
+        Invoice w;
+        w.number = QStringLiteral("0000008");
+        w.encoder = QStringLiteral("ANABEL");
+        w.company = QStringLiteral("C999999");  // not among the ids
+        w.units = {{"L000009", "FBS", 100, 0, "PROC", "5101", 1, true}};
+        addInvoice(sb, w);
+        sb.exec(kLabInv, "UPDATE ledger SET encoder = 'bob - H000002' WHERE refno = '0000008'");
+
+        QVERIFY(PutMorvastRep(day(), ListingMode::ChargeByControlNo).ok());
+        auto rows = listRows();
+        QCOMPARE(int(rows.size()), 4);
+        QCOMPARE(rows[0].controlno, QStringLiteral("CH0000007"));
+        QCOMPARE(rows[0].caseno, QStringLiteral("CHARGE"));
+        QCOMPARE(rows[0].patient, QStringLiteral("ACME HEALTH:\r\nSANTOS, ANA"));
+        QCOMPARE(rows[0].procedure, QStringLiteral("1 x P300.00 less discount P50.00  -  CBC"));
+        QCOMPARE(rows[0].amount, 250.0);
+        QCOMPARE(rows[0].rems, QStringLiteral("cashier"));
+        QCOMPARE(rows[1].patient, QStringLiteral("UKNOWN COMPANY:\r\nSANTOS, ANA"));
+        QCOMPARE(rows[1].amount, 0.0);  // cancelled
+        QCOMPARE(rows[1].qty, 0.0);
+        QCOMPARE(rows[1].rems, QStringLiteral("ANABEL, bob"));
+
+        QVERIFY(PutMorvastRep(day(), ListingMode::ChargeByCompany).ok());
+        rows = listRows();
+        QCOMPARE(rows[0].caseno, QStringLiteral("ACME HEALTH:"));
+        QCOMPARE(rows[0].patient, QStringLiteral("SANTOS, ANA - encoded by cashier"));
+        QCOMPARE(rows[1].patient, QStringLiteral("SANTOS, ANA - encoded by bob, edited by ANABEL"));
+        QVERIFY(rows[1].rems.isEmpty());
+
+        const QString text = rendered(160, QStringLiteral("aAqor='Recorded Charge Sales (By Company)'"));
+        QVERIFY2(text.contains(QStringLiteral("RECORDED CHARGE SALES (BY COMPANY)")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Total ACME HEALTH:")));
+        QVERIFY(text.contains(QStringLiteral("950.00")));  // 250 + 500 + 200
+
+        // the encoder filter: the whole name, any case
+        QVERIFY(PutMorvastRep(day(QStringLiteral("anabel")), ListingMode::ChargeByControlNo).ok());
+        QCOMPARE(int(listRows().size()), 1);
+        const Result<BuildOutcome> none = PutMorvastRep(day(QStringLiteral("ANA")), ListingMode::ChargeByControlNo);
+        QVERIFY(none.ok());
+        QVERIFY(!none->recordsFound);
+    }
+
+    // Receipt lines: the overall discount shared across the document's lines to the cent, so
+    // the listed amounts add up to what was paid; payments of accounts; cancelled only.
+    void listingReceiptsAndCancelled()
+    {
+        Sandbox sb;
+        Receipt a;
+        a.number = QStringLiteral("0000001");
+        a.overdisc = 100;
+        a.units = {{"L000001", "CBC", 200, 0}, {"L000002", "FBS", 100, 0}, {"R000003", "CHEST PA", 300, 20}};
+        addReceipt(sb, a);  // paid 200 + 100 + 280 - 100 = 480
+        Receipt b;
+        b.number = QStringLiteral("0000002");
+        b.payor = QStringLiteral("ACME HEALTH");
+        b.units = {{"O000009", "A/R OF ACME HEALTH", 1000, 0}, {"O000003", "MEDICAL CERTIFICATE", 150, 0, "PROC", "5000", 1, true}};
+        addReceipt(sb, b);
+
+        QVERIFY(PutMorvastRep(day(), ListingMode::Receipts).ok());
+        auto rows = listRows();
+        QCOMPARE(int(rows.size()), 5);
+        double paid = 0;
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(rows[i].caseno, QStringLiteral("CASH SALES"));
+            QCOMPARE(rows[i].patient, QStringLiteral("DELA CRUZ, JUAN"));
+            paid += rows[i].amount;
+        }
+        QCOMPARE(paid, 480.0);
+        QCOMPARE(rows[0].amount, 165.52);  // less 34.48, its part of the 100.00
+        QCOMPARE(rows[3].caseno, QStringLiteral("PAYMENTS"));
+        QCOMPARE(rows[3].patient, QStringLiteral("ACME HEALTH"));
+        QCOMPARE(rows[4].amount, 0.0);
+
+        QVERIFY(PutMorvastRepAll(day(), true).ok());
+        rows = listRows();
+        QCOMPARE(int(rows.size()), 1);
+        QCOMPARE(rows[0].procedure, QStringLiteral("P150.00  -  MEDICAL CERTIFICATE"));
+        QCOMPARE(rows[0].amount, 150.0);
+        QCOMPARE(rows[0].qty, 1.0);
+        QCOMPARE(rows[0].caseno, QStringLiteral("CASH/CHARGE SALES"));
+
+        QVERIFY(PutMorvastRepAll(day(), false).ok());
+        QCOMPARE(int(listRows().size()), 5);
+        const QString text = rendered(16, QStringLiteral("aAqor='Cash/Charge Sales (Total Sales)'"));
+        QVERIFY2(text.contains(QStringLiteral("CASH/CHARGE SALES (TOTAL SALES)")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("1,480.00")));  // 480 + 1,000
+    }
+};
+
+QTEST_MAIN(TestReportsSales)
+#include "test_reports_sales.moc"

@@ -1,0 +1,186 @@
+// The reports screen: range checks before anything runs, the questions of the buttons, the
+// no-record warning, the encoder decoration of the captions, the option boxes' settings, and
+// a report run from the button to the preview.
+#include "reports_fixture.h"
+
+#include "cashier/reports/repform.h"
+#include "cashier/reports/reportpanels.h"
+#include "framework/settingkeys.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::test;
+using namespace tarn::test::reports;
+using namespace tarn::cashier;
+
+namespace {
+
+struct Previews {
+    QStringList titles, texts;
+    Previews()
+    {
+        report::SetPresenter(report::Destination::Preview, [this](const report::Document& d, const report::Job& j) {
+            titles << j.title;
+            texts << report::ToPlainText(d);
+            return report::Outcome{};
+        });
+    }
+    ~Previews() { report::ClearPresenter(report::Destination::Preview); }
+};
+
+void setRange(RepForm& f, const QString& from, const QString& to)
+{
+    f.rangePanel()->startField()->setText(from);
+    f.rangePanel()->endField()->setText(to);
+}
+
+void oneSale(const Sandbox& sb)
+{
+    Receipt a;
+    a.number = QStringLiteral("0000001");
+    a.encoder = QStringLiteral("ANA");
+    a.units = {{"L000001", "CBC", 300, 0}};
+    addReceipt(sb, a);
+}
+
+}  // namespace
+
+class TestReportsScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void refusesBadRanges_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("start") << "not a date" << "March 14, 2026" << "\r\nInvalid Starting Date.";
+        QTest::newRow("end") << "March 14, 2026" << "32/13/2026" << "\r\nInvalid Ending Date.";
+        QTest::newRow("reversed") << "March 15, 2026" << "March 14, 2026"
+                                  << "\r\nStarting Date should not be\r\ngreater than Ending Date.";
+    }
+    void refusesBadRanges()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, message);
+        Sandbox sb;
+        oneSale(sb);
+        Previews previews;
+        RepForm f;
+        setRange(f, from, to);
+        f.runReport(8);
+        QCOMPARE(sb.lastBoxText(), message);
+        QCOMPARE(int(sb.boxesSeen.size()), 1);  // no question was asked
+        QVERIFY(previews.titles.isEmpty());
+    }
+
+    // A run from the button: the question, the range kept for the next opening, the window
+    // title and the preview; the same range with nothing in it warns instead.
+    void perTestRunAndNoRecord()
+    {
+        Sandbox sb;
+        oneSale(sb);
+        CG().VersionText = QStringLiteral("v1.0");
+        Previews previews;
+        {
+            RepForm f;
+            setRange(f, QStringLiteral("March 14, 2026"), QStringLiteral("March 14, 2026"));
+            sb.answer(1);  // Yes = cash sales only
+            f.runReport(8);
+            QCOMPARE(previews.titles.size(), 1);
+            QCOMPARE(previews.titles[0], QStringLiteral(" Total Cash Sales Per Test/Procedure    v1.0         Alt-F4 to Exit window..."));
+            QVERIFY(previews.texts[0].contains(QStringLiteral("TOTAL CASH SALES PER TEST/PROCEDURE")));
+            QCOMPARE(CG().ReportDateFrom, QDate(2026, 3, 14));
+            QVERIFY(!f.progressBar()->isVisible());
+            QVERIFY(f.buttonPanel()->button(8)->isEnabled());
+
+            sb.answer(2);  // No = charge only: nothing was charged
+            f.runReport(8);
+            QCOMPARE(sb.lastBoxText(), QStringLiteral("There's no record found using the given Date Range."));
+            QCOMPARE(previews.titles.size(), 1);
+        }
+        RepForm again;
+        QCOMPARE(again.rangePanel()->startText(), QStringLiteral("March 14, 2026"));
+    }
+
+    // Cancel in the company report's question builds and shows nothing.
+    void companyReportCancelled()
+    {
+        Sandbox sb;
+        oneSale(sb);
+        Previews previews;
+        RepForm f;
+        setRange(f, QStringLiteral("March 14, 2026"), QStringLiteral("March 14, 2026"));
+        sb.answer(3);
+        f.runReport(2);
+        QVERIFY(f.runCancelled());
+        QCOMPARE(int(sb.boxesSeen.size()), 1);
+        QVERIFY(previews.titles.isEmpty());
+    }
+
+    // Esc in the three-button question gives the cash and charge report.
+    void referralEscMeansBoth()
+    {
+        Sandbox sb;
+        oneSale(sb);
+        Previews previews;
+        RepForm f;
+        f.buttonPanel()->referralPerPage()->setChecked(true);
+        setRange(f, QStringLiteral("March 14, 2026"), QStringLiteral("March 14, 2026"));
+        sb.answer(3);
+        f.runReport(6);
+        QCOMPARE(previews.titles.size(), 1);
+        QVERIFY(previews.titles[0].startsWith(QStringLiteral(" Cash and Charge Sales Report by Referral Company/Physician (Separated by Page)")));
+        QVERIFY(previews.texts[0].contains(QStringLiteral("CASH AND CHARGE SALES REPORT BY REFERRAL")));
+    }
+
+    void encoderDecoratesCaptions()
+    {
+        Sandbox sb;
+        oneSale(sb);
+        RepForm f;
+        QComboBox* list = f.rangePanel()->encoderList();
+        QCOMPARE(list->itemText(0), QStringLiteral("-- ALL ENCODERS --"));
+        QCOMPARE(list->itemText(1), QStringLiteral("ANA"));
+        emit f.rangePanel()->encoderChosen(1, QStringLiteral("ANA"));
+        QCOMPARE(f.buttonPanel()->button(1)->text(), QStringLiteral("Charge Sales Report (By Control #) encoded by ANA"));
+        QCOMPARE(f.buttonPanel()->button(6)->text(), QStringLiteral("Sales Report by Referral"));
+        QVERIFY(f.buttonPanel()->button(5)->text().startsWith(QStringLiteral("< P")));
+        emit f.rangePanel()->encoderChosen(0, QString());
+        QCOMPARE(f.buttonPanel()->button(1)->text(), QStringLiteral("Charge Sales Report (By Control #)"));
+    }
+
+    void optionBoxesWriteTheirSettings()
+    {
+        Sandbox sb;
+        RepForm f;
+        QVERIFY(f.buttonPanel()->vaultCheck()->isChecked());
+        f.buttonPanel()->vaultCheck()->click();
+        QCOMPARE(keys::VaultCashShown.get(), QStringLiteral("0"));
+        f.buttonPanel()->agentsCheck()->click();
+        QVERIFY(keys::UseAgents.get());
+        f.buttonPanel()->hmoPerPage()->click();
+        QVERIFY(!keys::ReportAllGroups2.get());
+    }
+
+    void progressBar()
+    {
+        Sandbox sb;
+        RepForm f;
+        f.show();
+        f.showProgress(50);
+        QVERIFY(f.progressBar()->isVisible());
+        QCOMPARE(f.progressBar()->width(), f.width() / 2);
+        f.showProgress(100);
+        QVERIFY(!f.progressBar()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestReportsScreen)
+#include "test_reports_screen.moc"
