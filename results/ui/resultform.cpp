@@ -624,7 +624,10 @@ bool ResultForm::previewKey(QKeyEvent* event)
     case Qt::Key_F6: return press(action1_);
     case Qt::Key_F7: return press(action2_);
     case Qt::Key_F8: return press(printButtons_[0]);
-    case Qt::Key_F9: refresh(); return true;
+    case Qt::Key_F9:
+        if (refButt_->isEnabled())  // not while a panel edits the record
+            refresh();
+        return true;
     case Qt::Key_F10: return press(printButtons_[3]);
     case Qt::Key_F11: return press(printButtons_[1]);
     case Qt::Key_F12: return press(printButtons_[2]);

@@ -6,6 +6,7 @@
 
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
+#include "results/core/narrative.h"
 #include "results/core/search.h"
 #include "results/ui/listpanels.h"
 #include "results/ui/narrativepanel.h"
@@ -260,6 +261,41 @@ private slots:
         e.openPanel();
         QCOMPARE(e.panel->field(2)->text(), QStringLiteral("DR. LIM"));
         QCOMPARE(e.panel->field(0)->text(), QStringLiteral("DR. SANTOS"));
+    }
+
+    // The laboratory's licence labels: the stored number as the default, the answer kept for
+    // the person typed in the field; Cancel changes nothing. Keys move through the fields, F9
+    // does not reset the search keys under the open panel.
+    void licencesAndKeys()
+    {
+        test::ResultsSandbox sb(2);
+        login(sb, KindLab);
+        sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
+        Editor e;
+        e.openOn41();
+        e.panel->field(2)->setText(QStringLiteral("JOSE RIZAL"));
+        sb.answerInput(QStringLiteral(" PRC  0012345678901234567890 "));
+        QTest::mouseClick(e.panel->doctorLabel(), Qt::LeftButton);
+        QCOMPARE(sb.boxesSeen.back().text, QStringLiteral("Enter License Number of:\r\n\r\nJOSE RIZAL"));
+        QCOMPARE(RS().MedtechLicNo, QStringLiteral("PRC 0012345678901234"));
+        QCOMPARE(StoredLicence(true, QStringLiteral("JOSE RIZAL")), QStringLiteral("PRC 0012345678901234"));
+        sb.answerInputCancel();
+        QTest::mouseClick(e.panel->doctorLabel(), Qt::LeftButton);
+        QCOMPARE(sb.boxesSeen.back().input, QStringLiteral("PRC 0012345678901234"));
+        QCOMPARE(StoredLicence(true, QStringLiteral("JOSE RIZAL")), QStringLiteral("PRC 0012345678901234"));
+
+        e.panel->field(0)->setFocus();
+        key(e.panel->field(0), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e.panel->field(1));
+        key(e.panel->field(1), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), e.panel->field(0));
+        key(e.panel->field(0), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), e.panel->ageBox());
+        key(e.panel->ageBox(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), e.panel->resultText());
+        key(e.panel->resultText(), Qt::Key_F9);
+        QCOMPARE(e.form.seqBox()->text(), QStringLiteral("41"));
+        QVERIFY(e.panel->isVisible());
     }
 
     // The laboratory's save names the signatories and goes on to the grid; nothing prints.
