@@ -111,4 +111,9 @@ inline constexpr qint64 kWindowColor = 0x800000;
 // window's name followed by the control's.
 inline QString FontSection(const char* what, const QString& user) { return QString::fromLatin1(what) + user; }
 
+// Control module, maintenance console: the folder where the client computer's drives appear
+// in a remote-desktop session (each drive a folder named by its letter, "D" or "D:"), or a
+// local folder laid out the same way; backups go below it.
+inline constexpr settings::TextKey BackupRoot{"Options", "BackupRoot", "~/thinclient_drives"};
+
 }  // namespace tarn::keys

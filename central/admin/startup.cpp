@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "central/admin/centralglobals.h"
+#include "central/admin/maintainform.h"
 #include "central/admin/mainform.h"
 #include "central/admin/userforms.h"
 #include "framework/startup.h"
@@ -37,6 +38,7 @@ int RunCentral(int argc, char** argv)
     look.swapGradientFromRight = true;
     look.translucency = false;
     RegisterAdminScreens();
+    RegisterMaintainScreen();
     app.setQuitOnLastWindowClosed(false);
     MainForm form;
     form.showFullScreen();

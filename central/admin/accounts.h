@@ -1,0 +1,87 @@
+#pragma once
+// The chart of accounts (fscodes of the branch's mainacct.mdb): the nine group views with
+// their code ranges, the next free code of a group, the reserved codes, and the rule that an
+// account in use (book ledger, library items, packages) cannot be deleted. Every change is
+// one write; a new code is drawn inside the write that stores it.
+
+#include "platform/db.h"
+#include "platform/result.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tarn::central {
+
+struct AccountGroup {
+    QString entry;   // "Accounting Codes (ASSETS-CURRENT)"
+    QString kind;    // "ASSETS-CURRENT"
+    int low = 0;     // codes lie strictly between low and high
+    int high = 0;
+    int last = 0;    // the highest code the group may take
+    QString group1;
+    QString group2;  // the fixed sub-group; empty where it is free text
+    bool real = false;
+    bool nature = false;
+    QString viewWhere;  // which rows the group's view shows
+    QString countWhere; // which rows count for its next code
+};
+const std::vector<AccountGroup>& AccountGroups();
+const AccountGroup* GroupOfKind(const QString& kind);
+const AccountGroup* GroupOfEntry(const QString& entry);
+// "Accounting Codes and Titles": every row, codes typed.
+inline const QString kAccountsFullView = QStringLiteral("Accounting Codes and Titles");
+bool IsAccountEntry(const QString& entry);
+
+// The accounts only a super user may change or delete.
+bool IsReservedCode(const QString& code);
+
+// The next free code of the kind's group, four digits, or "0000" when the group has no code
+// yet or its range is used up. Reads within the write (mainacct.mdb under alias "acct").
+QString GetMyCode(db::WriteTx& tx, const QString& kind);
+// The same, read on its own (for showing).
+QString GetMyCode(const QString& acctDb, const QString& kind);
+
+// True when no line of the book ledger, no library item and no package carries the account.
+// A source that cannot be read answers false.
+bool CanDeleteCode(const QString& code, const QString& bookDb, const QString& tarnFileDb, const QString& tarnPackDb);
+
+struct Account {
+    QString code;
+    QString description;
+    bool realaccount = false;
+    QString group1;
+    QString group2;
+    QString group3;
+    qint64 sortorder = 0;
+    bool nature = false;
+};
+
+struct AccountFiles {
+    QString acctDb;
+    QString bookDb;
+    QString tarnFileDb;
+    QString tarnPackDb;
+};
+
+// The rows an entry shows, in its order (sortColumn: one of the table's columns, or empty).
+Result<std::vector<Account>> ListAccounts(const QString& acctDb, const QString& entry, const QString& sortColumn = {});
+
+// A new account. In a group view the code, real flag, groups and order are filled by the
+// group (the code drawn inside the write); in the full view the typed code must be a number
+// other than 0000. Gives the stored account.
+Result<Account> AddAccount(const QString& acctDb, const QString& entry, Account typed);
+// Stores an edited account (found by its code before the edit). What the view and the user's
+// rights leave locked keeps its stored value; a reserved account is refused to anyone but a
+// super user.
+Result<Account> UpdateAccount(const QString& acctDb, const QString& entry, const QString& code, const Account& edited,
+                              bool superUser);
+// The Yes/No buttons of realaccount and nature.
+Result<Account> ToggleAccountFlag(const QString& acctDb, const QString& code, const QString& column, bool superUser);
+// The checks before the delete question (reserved, in use); the message to show when refused.
+Result<void> CheckDeleteAccount(const AccountFiles& f, const QString& code, bool superUser);
+// After Yes: the checks again and the delete, in one write that also holds the ledger and the
+// libraries, so nothing can start using the account in between.
+Result<void> DeleteAccount(const AccountFiles& f, const QString& code, bool superUser);
+
+}  // namespace tarn::central

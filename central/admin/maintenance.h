@@ -1,0 +1,123 @@
+#pragma once
+// The database maintenance console's engine (kTul): backup, scan and repair, file sizes,
+// compaction and restore of the branch's database files and of the program's scratch files.
+// It writes what it does, file by file, to a console sink and asks nothing: the screen asks
+// its questions first and hands in a folder picker where a command needs one.
+//
+// The commands work on SQLite files with SQLite's own tools: a backup and a restore go
+// through the online backup interface (a consistent copy even while another process writes,
+// never a torn raw copy); repair is an integrity check that never rewrites a damaged file;
+// compaction is VACUUM in place, which is atomic. The system folder is never touched.
+
+#include <QString>
+#include <functional>
+
+namespace tarn::central {
+
+struct MaintainPaths {
+    QString serverPath;  // ends with '/'
+    QString branchDir;   // the branch folder, ends with '/'
+    QString booksDir;    // its accounting folder, ends with '/'
+    QString dummyDir;    // the program's scratch folder, ends with '/'
+    QString tarnFileDb;  // the server test file
+    QString branchCode;
+    QString backupRoot;  // where the client's drives appear (a drive is a folder below it)
+};
+// The paths of the logged-in branch (globals and Options\BackupRoot).
+MaintainPaths CurrentMaintainPaths();
+
+// The counts of the last pass.
+struct PassCounts {
+    int found = 0;
+    int passed = 0;
+    int failed = 0;
+};
+
+// One database file, SQLite's own way. Each returns an empty text on success, else the
+// engine's description of the failure.
+namespace sqlfile {
+// A consistent copy of a live file into target (made or replaced) through the backup
+// interface; the source keeps serving its readers and writers meanwhile.
+QString Backup(const QString& source, const QString& target);
+// PRAGMA integrity_check on the file: "ok" passes; anything else, a file that is not a
+// database included, is the failure. readOnly opens it without write access.
+QString Check(const QString& path, bool readOnly = false);
+// VACUUM in place; full-text indexes over external content are rebuilt after it, since it
+// may renumber the rows they point at.
+QString Compact(const QString& path);
+// Replaces the content of live (made when missing) by that of source, under live's lock.
+QString Restore(const QString& source, const QString& live);
+}  // namespace sqlfile
+
+class Maintainer {
+public:
+    using Sink = std::function<void(const QString& appended)>;
+    using PickFolder = std::function<QString()>;
+
+    // sink receives every piece of console text as it is appended; yield runs once per folder
+    // entry and per database, so the window repaints while a command runs.
+    Maintainer(MaintainPaths paths, Sink sink, std::function<void()> yield = {});
+
+    // The console text so far (the screen mirrors it).
+    const QString& text() const { return text_; }
+    void clear();
+    // PutKTul: a line break and the text.
+    void PutKTul(const QString& text);
+    // Appended at the prompt, with no line break before it.
+    void Echo(const QString& text);
+
+    bool CommandRunning() const { return running_; }
+    const PassCounts& lastPass() const { return counts_; }
+    QString backupFolderName() const { return backupFolderName_; }
+
+    // The welcome, the server test and the first prompt. True when the server is reachable.
+    bool Opening(const QString& versionText);
+
+    // F1 with the answer of the drive question (empty: nothing happens).
+    void Backup(const QString& driveAnswer);
+    // F2 and F4 after YES.
+    void ScanAndRepair();
+    void Compact();
+    // F3.
+    void FileSizes();
+    // F5 after the rights check and YES; pick asks for the backup folder ("" cancels).
+    void Restore(const PickFolder& pick);
+    // The title's hidden command: the scratch files of another program folder.
+    void CompactOtherDummy(const PickFolder& pick);
+
+    // Where a drive letter's backups go: the root's "L:" folder when there is one, else "L".
+    QString DriveFolder(const QString& letter) const;
+
+private:
+    enum class Action { Repair, Compact, Sizes, Backup, Restore };
+    struct Pass {
+        QString folder;
+        Action action;
+        QString checking;
+        QString heading;
+        QString target;  // backup: target folder; restore: live folder
+        QString safety;  // restore: safety folder
+        QString extension = QStringLiteral(".MDB");
+    };
+    void runPass(const Pass& pass);
+    void fileAction(const Pass& pass, const QString& path, const QString& name);
+    void failed(const QString& name, const QString& description);
+    void prompt();
+    void scratchPass(Action action, const QString& folder, const QString& checking);
+    void branchPasses(Action action);
+    QString stamp() const;
+
+    MaintainPaths paths_;
+    Sink sink_;
+    std::function<void()> yield_;
+    QString text_;
+    bool running_ = false;
+    PassCounts counts_;
+    QString failedNames_;
+    QString backupFolderName_;
+};
+
+// The size column of the size pass: "#,###,##0" of whole KB.
+QString KbText(qint64 kb);
+
+}  // namespace tarn::central

@@ -1,0 +1,61 @@
+#pragma once
+// The sale entry editor's data: one posted document (an official receipt or a charge
+// invoice) as it stands in ten branch databases — the accounting ledger, the three item
+// ledgers and the six result databases — and the correction of its amounts. The edits of one
+// document in one database are stored together in one write; in the accounting ledger the
+// document's debits must still equal its credits, or nothing is stored.
+
+#include "platform/result.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace tarn::central {
+
+// "OR" (cash) or "AR" (charge) and the typed number in seven digits; the refusal text when
+// the answer is not a number.
+Result<QString> SaleDocumentNumber(bool charge, const QString& typed);
+// The question of the entry.
+QString SaleDocumentQuestion(bool charge);
+
+// The ten databases of the chooser, in its order ("Books\Book.mdb" …).
+QStringList SaleDatabases();
+QString SaleDatabasePath(int index);  // under the branch folder of the server
+
+enum class SaleDbKind { Book, ItemLedger, Results };
+SaleDbKind SaleDatabaseKind(int index);
+
+struct SaleColumn {
+    QString field;
+    QString caption;
+    bool number = false;  // shown "#,###,##0.00"
+    bool flag = false;    // Yes/No
+    bool editable = false;
+};
+std::vector<SaleColumn> SaleColumns(SaleDbKind kind);
+// The column F2 starts on.
+int SaleFirstEditColumn(SaleDbKind kind);
+
+struct SaleLines {
+    std::vector<qint64> rowids;
+    std::vector<std::vector<QVariant>> values;  // by SaleColumns order
+};
+// The lines of the document in the database; a database that cannot be read gives a failure
+// (the screen shows none of its rows).
+Result<SaleLines> LoadSaleLines(const QString& path, SaleDbKind kind, const QString& document);
+
+struct SaleEdit {
+    qint64 rowid = 0;
+    int column = 0;  // in SaleColumns order
+    QVariant value;  // a number, or a bool for Posted
+};
+// Reads a typed amount ("1,234.50"); nothing when it is not a number.
+std::optional<double> ParseSaleAmount(const QString& typed);
+// Stores the edits in one write, each only on a line of the document and an editable column
+// (or Posted). In the accounting ledger the document's debits must equal its credits
+// afterwards, else nothing is stored.
+Result<void> SaveSaleEdits(const QString& path, SaleDbKind kind, const QString& document, const std::vector<SaleEdit>& edits);
+
+}  // namespace tarn::central

@@ -1,0 +1,162 @@
+// The log book: cut-off answers, the console listing by encoder or by action key (bound,
+// escaped, one "contains" rule), and the print copy with its two report templates.
+#include "central/admin/logbook.h"
+#include "central/admin/procedures.h"
+#include "framework/files.h"
+#include "platform/os.h"
+#include "platform/report/report.h"
+#include "support/testkit.h"
+
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::central;
+
+namespace {
+
+const QString kLogger = files::Rel(files::Db::Logger);
+
+void fill(const test::Sandbox& sb)
+{
+    const QList<QStringList> rows = {
+        {"2026-01-05 08:00:00", "ANA", "delete OR0000001"},
+        {"2026-02-01 09:15:00", "MARIANA", "update client T000004"},
+        {"2026-02-02 10:00:00", "BEN", "Delete charge AR0000002"},
+        {"2026-02-03 11:30:00", "ANAMARIE", "change price of CBC"},
+        {"2026-02-04 12:00:00", "100%OK", "clear vault"},
+        {"2026-02-05 13:00:00", "BEN", "re-compute totals"},
+        {"2026-02-06 14:00:00", "ben", "undelete nothing"},
+    };
+    for (const QStringList& r : rows)
+        sb.exec(kLogger, QStringLiteral("INSERT INTO logbook (Dates, encoder, Action) VALUES (?, ?, ?)"), {r[0], r[1], r[2]});
+}
+
+}  // namespace
+
+class TestCentralLogBook : public QObject {
+    Q_OBJECT
+private slots:
+    void cutOffAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QDate>("date");  // invalid: refused
+        QTest::newRow("short year") << "3/5/18" << QDate(2018, 3, 5);
+        QTest::newRow("full form") << "03/05/2018" << QDate(2018, 3, 5);
+        QTest::newRow("last century") << "12/31/99" << QDate(1999, 12, 31);
+        QTest::newRow("iso") << "2026-02-01" << QDate(2026, 2, 1);
+        QTest::newRow("no such day") << "02/29/2021" << QDate();
+        QTest::newRow("month 13") << "13/01/2020" << QDate();
+        QTest::newRow("words") << "yesterday" << QDate();
+        QTest::newRow("sql text") << "1/1/2020' or 1=1" << QDate();
+    }
+    void cutOffAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QDate, date);
+        const std::optional<QDate> d = ParseCutOffDate(answer);
+        QCOMPARE(d.has_value(), date.isValid());
+        if (d)
+            QCOMPARE(*d, date);
+    }
+
+    void view_data()
+    {
+        QTest::addColumn<QDate>("cutOff");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("action key, any case, with encoder")
+            << QDate(2026, 1, 1) << "*delete"
+            << "kTul> Displaying Logbook with Action delete from January 1, 2026...\n"
+               "\n1. ANA: delete OR0000001 - 01/05/2026 08:00:00 AM\n"
+               "\n3. BEN: Delete charge AR0000002 - 02/02/2026 10:00:00 AM\n\nkTul> ";
+        QTest::newRow("encoder contained anywhere, from the cut-off on")
+            << QDate(2026, 2, 1) << "ana"
+            << "kTul> Displaying Logbook of ana from February 1, 2026...\n"
+               "\n2. update client T000004 - 02/01/2026 09:15:00 AM\n"
+               "\n4. change price of CBC - 02/03/2026 11:30:00 AM\n\nkTul> ";
+        QTest::newRow("cut-off after the last entry") << QDate(2026, 3, 1) << "ben"
+                                                      << "kTul> Displaying Logbook of ben from March 1, 2026...\n\nFound nothing...\n\nkTul> ";
+        QTest::newRow("wildcards typed are plain text") << QDate(2026, 1, 1) << "1_0"
+                                                        << "kTul> Displaying Logbook of 1_0 from January 1, 2026...\n\nFound nothing...\n\nkTul> ";
+        QTest::newRow("percent matched literally") << QDate(2026, 1, 1) << "0%ok"
+                                                   << "kTul> Displaying Logbook of 0%ok from January 1, 2026...\n"
+                                                      "\n5. clear vault - 02/04/2026 12:00:00 PM\n\nkTul> ";
+        QTest::newRow("a quote cannot end the statement") << QDate(2026, 1, 1) << "x' or '1'='1"
+                                                          << "kTul> Displaying Logbook of x` or `1`=`1 from January 1, 2026...\n\nFound nothing...\n\nkTul> ";
+    }
+    void view()
+    {
+        QFETCH(QDate, cutOff);
+        QFETCH(QString, answer);
+        QFETCH(QString, expected);
+        test::Sandbox sb;
+        fill(sb);
+        QCOMPARE(LogBookView(sb.path(kLogger), cutOff, answer), expected);
+    }
+
+    void bareStarListsEveryAction()
+    {
+        test::Sandbox sb;
+        fill(sb);
+        const QString v = LogBookView(sb.path(kLogger), QDate(2026, 2, 4), QStringLiteral("*"));
+        QCOMPARE(v.count(QStringLiteral(" - 02/0")), 3);
+        QVERIFY(v.contains(QStringLiteral("\n7. ben: undelete nothing - ")));
+    }
+
+    void unreadableLogBookFindsNothing()
+    {
+        test::Sandbox sb;
+        const QString v = LogBookView(sb.root() + QStringLiteral("missing.mdb"), QDate(2026, 1, 1), QStringLiteral("ana"));
+        QVERIFY(v.endsWith(QStringLiteral("\nFound nothing...\n\nkTul> ")));
+    }
+
+    void printCopiesEverythingAndRenders()
+    {
+        test::Sandbox sb;
+        fill(sb);
+        const QString temp1 = files::Path(files::Db::Temp1);
+        db::Connection::open(temp1).exec(QStringLiteral("INSERT INTO logbook (logid, encoder, Action) VALUES (99, 'OLD', 'stale')"));
+        const Result<int> n = CopyLogBookForPrint(sb.path(kLogger), temp1);
+        QVERIFY2(n.ok(), qPrintable(n.error()));
+        QCOMPARE(n.value(), 7);
+        db::Connection t = db::Connection::open(temp1, true);
+        QCOMPARE(t.value(QStringLiteral("SELECT count(*) FROM logbook")).toInt(), 7);
+        QCOMPARE(t.value(QStringLiteral("SELECT count(*) FROM logbook WHERE encoder = 'OLD'")).toInt(), 0);
+
+        for (int number : {15, 16}) {
+            const std::optional<ReportSpec> spec = CentralReport(number);
+            QVERIFY(spec);
+            report::Job job;
+            job.templatePath = os::DummyDir() + spec->templateName + QStringLiteral(".rpt");
+            job.dataPath = spec->dataFile;
+            job.formula = QStringLiteral("aAqor='MAIN'");
+            QString text;
+            try {
+                text = report::ToPlainText(report::Build(job));
+            } catch (const std::exception& e) {
+                QFAIL(e.what());
+            }
+            QVERIFY2(text.contains(QStringLiteral("re-compute totals")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("02/02/2026 10:00:00 AM")), qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("Branch MAIN")));
+            if (number == 15)
+                QVERIFY(text.indexOf(QStringLiteral("Encoder: ANAMARIE")) < text.indexOf(QStringLiteral("Encoder: BEN")));
+        }
+
+        QCOMPARE(LogBookReportTitle(true, QStringLiteral("v1.0")),
+                 QStringLiteral(" Log Book Entries (Per Encoder)     v1.0         Alt-F4 to Exit window..."));
+    }
+
+    void printCopyFailsWithoutChange()
+    {
+        test::Sandbox sb;
+        const QString temp1 = files::Path(files::Db::Temp1);
+        db::Connection::open(temp1).exec(QStringLiteral("INSERT INTO logbook (logid, encoder, Action) VALUES (1, 'KEEP', 'x')"));
+        const Result<int> n = CopyLogBookForPrint(sb.root() + QStringLiteral("missing.mdb"), temp1);
+        QVERIFY(!n.ok());
+        QCOMPARE(db::Connection::open(temp1, true).value(QStringLiteral("SELECT count(*) FROM logbook")).toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TestCentralLogBook)
+#include "test_central_logbook.moc"

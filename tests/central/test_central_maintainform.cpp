@@ -1,0 +1,111 @@
+// The maintenance console as a user drives it: the opening text, the keys with their
+// questions and rights, a backup and a restore through the screen, and the log book view's
+// questions.
+#include "central/admin/access.h"
+#include "central/admin/centralglobals.h"
+#include "central/admin/maintainform.h"
+#include "framework/globals.h"
+#include "framework/settingkeys.h"
+#include "framework/ui/msgbox.h"
+#include "support/testkit.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::central;
+
+namespace {
+
+struct Console {
+    test::Sandbox sb;
+    QTemporaryDir drives;
+    QString picked;
+    std::unique_ptr<MaintainForm> form;
+
+    explicit Console(bool superUser)
+    {
+        ResetCentralGlobals();
+        ui::MsgBoxLook() = ui::MsgBoxStyle::Control();
+        G().BranchCode = QStringLiteral("MAIN");
+        central::SetDataPaths();
+        CG().UserRights[14] = true;
+        CG().UserRights[15] = true;
+        CG().UserRights[16] = superUser;
+        QDir(drives.path()).mkdir(QStringLiteral("D"));
+        keys::BackupRoot.set(drives.path());
+        MaintainForm::FolderPicker() = [this](QWidget*, const QString&) { return picked; };
+        form = std::make_unique<MaintainForm>();
+        form->show();
+    }
+    void key(Qt::Key k) { QTest::keyClick(form.get(), k); }
+};
+
+}  // namespace
+
+class TestCentralMaintainForm : public QObject {
+    Q_OBJECT
+private slots:
+    void backupAndRestoreByKeys()
+    {
+        Console c(true);
+        QVERIFY(c.form->consoleText().contains(QStringLiteral("Success. System is connected to MAIN server.")));
+        c.sb.exec(test::kBook, QStringLiteral("CREATE TABLE probe (x TEXT)"));
+        c.sb.exec(test::kBook, QStringLiteral("INSERT INTO probe VALUES ('kept')"));
+        c.sb.setNow(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+        c.sb.answerInput(QStringLiteral("d"));
+        c.key(Qt::Key_F1);
+        const QString folder = c.drives.path() + QStringLiteral("/D/Backup-050626-070809");
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Books/book.bak")));
+        QVERIFY(c.form->consoleText().contains(QStringLiteral("kTul> Initiating backup procedure...")));
+
+        c.sb.exec(test::kBook, QStringLiteral("DELETE FROM probe"));
+        c.picked = folder;
+        c.sb.answer(1);  // YES
+        c.key(Qt::Key_F5);
+        QCOMPARE(c.sb.value(test::kBook, QStringLiteral("SELECT x FROM probe")).toString(), QStringLiteral("kept"));
+        QVERIFY(c.form->consoleText().contains(QStringLiteral("book.bak restored.")));
+        QVERIFY(c.form->consoleText().endsWith(QStringLiteral("kTul> ")));
+        QVERIFY(!c.form->engine().CommandRunning());
+    }
+
+    void questionsAndRights()
+    {
+        Console c(false);
+        c.sb.exec(test::kBook, QStringLiteral("CREATE TABLE probe (x TEXT)"));
+        c.key(Qt::Key_F5);  // no Super User right
+        QCOMPARE(c.sb.lastBoxText(), QStringLiteral("\nSorry, only users with Super User access can use this option."));
+        const QString before = c.form->consoleText();
+        c.sb.answer(2);  // NO to the repair question
+        c.key(Qt::Key_F2);
+        QVERIFY(c.sb.lastBoxText().startsWith(QStringLiteral("Warning!!! Backup first\nbefore executing this command")));
+        QCOMPARE(c.form->consoleText(), before);
+        c.key(Qt::Key_F3);
+        QVERIFY(c.form->consoleText().contains(QStringLiteral("MAIN Accounting Scan Report:\nFound ")));
+        c.sb.answerInputCancel();
+        c.key(Qt::Key_F1);
+        QVERIFY(c.form->consoleText().endsWith(QStringLiteral("kTul> ")));
+        QVERIFY(QDir(c.drives.path() + QStringLiteral("/D")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    void logBookQuestions()
+    {
+        Console c(true);
+        c.sb.exec(files::Rel(files::Db::Logger), QStringLiteral("INSERT INTO logbook (Dates, encoder, Action) VALUES ('2018-03-06 10:00:00', 'ANA', 'delete x')"));
+        c.sb.answerInput(QStringLiteral("yesterday"));
+        c.sb.answer(0);  // the warning
+        c.sb.answerInput(QStringLiteral("3/5/18"));
+        c.sb.answerInput(QStringLiteral("*DELETE"));
+        c.form->showLogBook();
+        QCOMPARE(c.form->cutOffText(), QStringLiteral("03/05/2018"));
+        bool warned = false;
+        for (const boxes::Request& r : c.sb.boxesSeen)
+            warned = warned || r.text == QLatin1String("Only date values are allowed here.");
+        QVERIFY(warned);
+        QVERIFY(c.form->consoleText().startsWith(QStringLiteral("kTul> Displaying Logbook with Action DELETE from March 5, 2018...")));
+        QVERIFY(c.form->consoleText().contains(QStringLiteral("1. ANA: delete x - 03/06/2018 10:00:00 AM")));
+    }
+};
+
+QTEST_MAIN(TestCentralMaintainForm)
+#include "test_central_maintainform.moc"

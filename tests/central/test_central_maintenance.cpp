@@ -1,0 +1,345 @@
+// The maintenance console's engine on a temporary server: backup (layout, counts), restore
+// (row back, safety copy as it was, a damaged backup never restored), compaction, repair of a
+// file that is not a database, file sizes and their threshold, the drive answers, and a
+// backup taken while another process writes.
+#include "central/admin/maintenance.h"
+#include "framework/globals.h"
+#include "platform/clock.h"
+#include "platform/db.h"
+#include "platform/os.h"
+#include "support/testkit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::central;
+
+namespace {
+
+const QString kProbe = QStringLiteral("CREATE TABLE IF NOT EXISTS probe (id INTEGER PRIMARY KEY, batch INTEGER, note TEXT)");
+
+// Worker: program --writer FILE MILLISECONDS; writes batches of 50 rows, each batch in one
+// transaction, until the time is up.
+int runWriter(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    QElapsedTimer t;
+    t.start();
+    int batch = 0;
+    try {
+        while (t.elapsed() < a[3].toInt()) {
+            db::WriteTx tx(QStringLiteral("f"), a[2]);
+            ++batch;
+            for (int i = 0; i < 50; ++i)
+                tx.exec(QStringLiteral("INSERT INTO {f}.probe (batch, note) VALUES (?, ?)"), {batch, QString(200, QLatin1Char('x'))});
+            tx.commit();
+        }
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+struct Console {
+    Console(const test::Sandbox& sb, const QString& root) : m(paths(sb, root), {}) {}
+    static MaintainPaths paths(const test::Sandbox& sb, const QString& root)
+    {
+        MaintainPaths p;
+        p.serverPath = sb.server();
+        p.branchDir = sb.server() + QStringLiteral("DataServOff/BRANCH/");
+        p.booksDir = p.branchDir + QStringLiteral("Books/");
+        p.dummyDir = os::DummyDir();
+        p.tarnFileDb = sb.path(test::kTarnFile);
+        p.branchCode = QStringLiteral("MAIN");
+        p.backupRoot = root;
+        return p;
+    }
+    Maintainer m;
+};
+
+QStringList mdbNames(const QString& dir)
+{
+    QStringList out;
+    for (const QString& f : QDir(dir).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
+        if (f.toUpper().endsWith(QStringLiteral(".MDB")))
+            out << f.left(f.size() - 4);
+    return out;
+}
+
+}  // namespace
+
+class TestCentralMaintenance : public QObject {
+    Q_OBJECT
+private slots:
+    void backupDeleteRestore()
+    {
+        test::Sandbox sb;
+        QTemporaryDir drives;
+        QVERIFY(QDir(drives.path()).mkdir(QStringLiteral("D")));
+        sb.exec(test::kBook, kProbe);
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO probe (batch, note) VALUES (1, 'keep me')"));
+        sb.setNow(QDateTime(QDate(2026, 3, 4), QTime(17, 5, 9)));
+        Console c(sb, drives.path());
+
+        c.m.Backup(QStringLiteral("d"));
+        QVERIFY(!c.m.CommandRunning());
+        const QString folder = drives.path() + QStringLiteral("/D/Backup-030426-170509/");
+        QCOMPARE(c.m.backupFolderName(), QStringLiteral("Backup-030426-170509"));
+        const QString branchDir = sb.server() + QStringLiteral("DataServOff/BRANCH/");
+        const QStringList branch = mdbNames(branchDir);
+        const QStringList books = mdbNames(branchDir + QStringLiteral("Books"));
+        QVERIFY(branch.size() > 3 && books.size() > 3);
+        for (const QString& n : branch)
+            QVERIFY2(QFileInfo::exists(folder + n + QStringLiteral(".bak")), qPrintable(n));
+        for (const QString& n : books)
+            QVERIFY2(QFileInfo::exists(folder + QStringLiteral("Books/") + n + QStringLiteral(".bak")), qPrintable(n));
+        const QString t = c.m.text();
+        QVERIFY(t.contains(QStringLiteral("Initiating backup procedure...\nCreating folder Backup-030426-170509 in your "
+                                          "choosen backup Drive D...\nSaving Backup to folder D:\\Backup-030426-170509...\n")));
+        QVERIFY(t.contains(QStringLiteral("\nMAIN Branch Backup Report:\nCopied %1 files (0 not copied)...").arg(branch.size())));
+        QVERIFY(t.contains(QStringLiteral("\nMAIN Accounting Backup Report:\nCopied %1 files (0 not copied)...").arg(books.size())));
+        QVERIFY(t.contains(QStringLiteral("\nbook copied.")));
+        QVERIFY(t.endsWith(QStringLiteral("\nkTul> ")));
+
+        sb.exec(test::kBook, QStringLiteral("DELETE FROM probe"));
+        sb.setNow(QDateTime(QDate(2026, 3, 4), QTime(18, 0, 0)));
+        c.m.clear();
+        c.m.Restore([&] { return folder; });
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT note FROM probe")).toString(), QStringLiteral("keep me"));
+        const QString safety = sb.server() + QStringLiteral("Backup-030426-180000/DataServOff/BRANCH/Books/book.mdb");
+        QVERIFY(QFileInfo::exists(safety));
+        db::Connection s = db::Connection::open(safety, true);
+        QCOMPARE(s.value(QStringLiteral("SELECT count(*) FROM probe")).toInt(), 0);
+        const QString r = c.m.text();
+        QVERIFY(r.contains(QStringLiteral("\nbook.bak restored.")));
+        QVERIFY(r.contains(QStringLiteral("\nMAIN Accounting Restore Report:\nCopied %1 files (0 not copied)...").arg(books.size())));
+        QVERIFY(r.contains(QStringLiteral("\nMAIN Branch Restore Report:\nCopied %1 files (0 not copied)...").arg(branch.size())));
+        QVERIFY(r.contains(QStringLiteral("Creating ") + sb.server() + QStringLiteral("Backup-030426-180000...\n")));
+        // The system database is never part of any pass.
+        QVERIFY(!r.contains(QStringLiteral("tarnholt")) && !t.contains(QStringLiteral("tarnholt")));
+    }
+
+    void damagedBackupIsNeverRestored()
+    {
+        test::Sandbox sb;
+        QTemporaryDir backup;
+        sb.exec(test::kBook, kProbe);
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO probe (batch, note) VALUES (1, 'live')"));
+        QVERIFY(QDir(backup.path()).mkdir(QStringLiteral("Books")));
+        QFile bad(backup.path() + QStringLiteral("/Books/book.bak"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray("SQLite format 3") + QByteArray(8000, '\x5a'));
+        bad.close();
+        QVERIFY(sqlfile::Backup(sb.path(test::kTarnFile), backup.path() + QStringLiteral("/tarnfile.bak")).isEmpty());
+        Console c(sb, backup.path());
+        c.m.Restore([&] { return backup.path(); });
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT note FROM probe")).toString(), QStringLiteral("live"));
+        const QString t = c.m.text();
+        QVERIFY2(t.contains(QStringLiteral("\n\nbook.bak failed! \n")), qPrintable(t));
+        QVERIFY(t.contains(QStringLiteral("\nMAIN Accounting Restore Report:\nCopied 0 files (1 not copied)...\nFile(s) that not copied: book.bak\n")));
+        QVERIFY(t.contains(QStringLiteral("\ntarnfile.bak restored.")));
+        QVERIFY(t.contains(QStringLiteral("\nMAIN Branch Restore Report:\nCopied 1 files (0 not copied)...")));
+    }
+
+    void restoreStopsBeforeAnyChange_data()
+    {
+        QTest::addColumn<bool>("pickNothing");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("cancelled picker") << true << "kTul> Initiating restore procedure...\nRestore procedure is cancelled...\n\nkTul> ";
+        QTest::newRow("no backup files") << false << "folder, does not contain Accounting or MAIN Branch files...\n\nkTul> ";
+    }
+    void restoreStopsBeforeAnyChange()
+    {
+        QFETCH(bool, pickNothing);
+        QFETCH(QString, line);
+        test::Sandbox sb;
+        QTemporaryDir empty;
+        Console c(sb, empty.path());
+        c.m.PutKTul(QStringLiteral("kTul> "));
+        c.m.Restore([&] { return pickNothing ? QString() : empty.path(); });
+        QVERIFY2(c.m.text().endsWith(line), qPrintable(c.m.text()));
+        QVERIFY(!c.m.CommandRunning());
+        QVERIFY(QDir(sb.server()).entryList({QStringLiteral("Backup-*")}, QDir::Dirs).isEmpty());
+    }
+
+    void driveAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("makeDrive");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("empty answer: nothing") << "" << true << 1 << "";
+        QTest::newRow("two letters") << "DE" << true << 1 << "Drive DE is invalid.\n\nkTul> ";
+        QTest::newRow("drive not shared") << "G" << false << 1 << "\nPath not found.\nG:\\Backup-010226-090000 is not accessible.\n\nkTul> ";
+        QTest::newRow("second backup in the same second") << "d" << true << 2
+                                                           << "\nPath/File access error.\nD:\\Backup-010226-090000 is not accessible.\n\nkTul> ";
+    }
+    void driveAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, makeDrive);
+        QFETCH(int, runs);
+        QFETCH(QString, ending);
+        test::Sandbox sb;
+        sb.setNow(QDateTime(QDate(2026, 1, 2), QTime(9, 0, 0)));
+        QTemporaryDir drives;
+        if (makeDrive)
+            QVERIFY(QDir(drives.path()).mkdir(QStringLiteral("D")));
+        Console c(sb, drives.path());
+        for (int i = 0; i < runs; ++i)
+            c.m.Backup(answer);
+        if (ending.isEmpty())
+            QVERIFY(c.m.text().isEmpty());
+        else
+            QVERIFY2(c.m.text().endsWith(ending), qPrintable(c.m.text()));
+        QVERIFY(!c.m.CommandRunning());
+    }
+
+    void compactShrinksAndKeepsData()
+    {
+        test::Sandbox sb;
+        sb.exec(test::kBook, kProbe);
+        {
+            db::WriteTx tx(QStringLiteral("b"), sb.path(test::kBook));
+            for (int i = 0; i < 5000; ++i)
+                tx.exec(QStringLiteral("INSERT INTO {b}.probe (batch, note) VALUES (?, ?)"), {i, QString(300, QLatin1Char('y'))});
+            tx.exec(QStringLiteral("INSERT INTO {b}.probe (batch, note) VALUES (-1, 'stays')"));
+            tx.exec(QStringLiteral("DELETE FROM {b}.probe WHERE batch >= 0"));
+            tx.commit();
+        }
+        const qint64 before = QFileInfo(sb.path(test::kBook)).size();
+        Console c(sb, {});
+        c.m.Compact();
+        const qint64 after = QFileInfo(sb.path(test::kBook)).size();
+        QVERIFY2(after < before / 4, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+        QVERIFY(sqlfile::Check(sb.path(test::kBook)).isEmpty());
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT note FROM probe")).toString(), QStringLiteral("stays"));
+        const QString t = c.m.text();
+        QVERIFY(t.contains(QStringLiteral("\nbook successfully shrinked/compacted to %1 KB.").arg(KbText(qRound64(after / 1024.0)))));
+        QVERIFY(t.contains(QStringLiteral("\nDummy Scan Report:\nFound ")));
+        QVERIFY(!t.contains(QStringLiteral("failed!")));
+        QCOMPARE(c.m.lastPass().failed, 0);
+    }
+
+    void repairFailsOnRandomBytes()
+    {
+        test::Sandbox sb;
+        const QString branchDir = sb.server() + QStringLiteral("DataServOff/BRANCH/");
+        QFile bad(branchDir + QStringLiteral("bad.MDB"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        QByteArray noise(64 * 1024, '\0');
+        for (char& ch : noise)
+            ch = char(QRandomGenerator::global()->bounded(256));
+        bad.write(noise);
+        bad.close();
+        const QByteArray kept = noise;
+        const int n = int(mdbNames(branchDir).size());
+        Console c(sb, {});
+        c.m.ScanAndRepair();
+        const QString t = c.m.text();
+        QVERIFY2(t.contains(QStringLiteral("\n\nbad failed! \nfile is not a database.\n")), qPrintable(t));
+        QVERIFY(t.contains(QStringLiteral("\nMAIN Branch Scan Report:\nFound %1 files (%2 passed, 1 failed)...\nFailed file(s): bad\n")
+                               .arg(n).arg(n - 1)));
+        QVERIFY(t.contains(QStringLiteral("\nbook scanned/repaired.")));
+        QVERIFY(t.startsWith(QStringLiteral("Initiating Scan and Repair on ")));
+        // Never rewritten in place.
+        QFile again(branchDir + QStringLiteral("bad.MDB"));
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), kept);
+    }
+
+    void fileSizesFlagFromSevenHundredThousandKb_data()
+    {
+        QTest::addColumn<qint64>("kb");
+        QTest::addColumn<bool>("flagged");
+        QTest::newRow("699,999 KB passes") << qint64(699999) << false;
+        QTest::newRow("700,000 KB is flagged") << qint64(700000) << true;
+    }
+    void fileSizesFlagFromSevenHundredThousandKb()
+    {
+        QFETCH(qint64, kb);
+        QFETCH(bool, flagged);
+        test::Sandbox sb;
+        QFile big(sb.server() + QStringLiteral("DataServOff/BRANCH/Books/zbig.mdb"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(kb * 1024));  // sparse: takes no room
+        big.close();
+        Console c(sb, {});
+        c.m.FileSizes();
+        const QString t = c.m.text();
+        const QString line = QStringLiteral("zbig") + QString(21, QLatin1Char(' ')) +
+                             (KbText(kb) + QStringLiteral(" KB.")).rightJustified(15, QLatin1Char(' '));
+        QVERIFY2(t.contains(QStringLiteral("\n") + line + QStringLiteral("\n")), qPrintable(t));
+        QCOMPARE(line.size(), 40);
+        QCOMPARE(t.contains(QStringLiteral("File(s) that need(s) shrinking/compacting: zbig\n")), flagged);
+        QVERIFY(t.contains(QStringLiteral("\n Name") + QString(30, QLatin1Char(' ')) + QStringLiteral("Size")));
+        QVERIFY(t.contains(QStringLiteral("\n") + QString(26, QLatin1Char(' ')) + QStringLiteral("--------------\n")));
+        QVERIFY(t.contains(QStringLiteral("(%1 need(s) shrinking/compacting)...").arg(flagged ? 1 : 0)));
+    }
+
+    void openingTellsTheServerState()
+    {
+        test::Sandbox sb;
+        Console c(sb, {});
+        QVERIFY(c.m.Opening(QStringLiteral("v1.0")));
+        QCOMPARE(c.m.text(), QStringLiteral("\nWelcome to kTul by Vantoro v1.0...\n\nkTul> Checking Server Connection...\n"
+                                            "\nSuccess. System is connected to MAIN server.\n\nkTul> "));
+        MaintainPaths none = Console::paths(sb, {});
+        none.serverPath.clear();
+        none.tarnFileDb.clear();
+        Maintainer m(none, {});
+        QVERIFY(!m.Opening(QStringLiteral("v1.0")));
+        QVERIFY(m.text().contains(QStringLiteral("Failed. No server connection detected. Check cables and network configuration.\n")));
+        m.FileSizes();
+        QVERIFY(m.text().contains(QStringLiteral("\nMAIN Branch Scan Report:\nFound 0 files (0 need(s) shrinking/compacting)...\n")));
+        QVERIFY(m.text().endsWith(QStringLiteral("\nMAIN Accounting Scan Report:\nFound 0 files (0 need(s) shrinking/compacting)...\n\nkTul> ")));
+    }
+
+    void backupWhileAnotherProcessWrites()
+    {
+        test::Sandbox sb;
+        QTemporaryDir out;
+        sb.exec(test::kBook, kProbe);
+        QProcess writer;
+        writer.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--writer"), sb.path(test::kBook), QStringLiteral("1500")});
+        QVERIFY(writer.waitForStarted());
+        int copies = 0, withRows = 0;
+        QElapsedTimer t;
+        t.start();
+        while (writer.state() == QProcess::Running && t.elapsed() < 6000) {
+            const QString target = out.path() + QStringLiteral("/copy%1.bak").arg(copies++);
+            QCOMPARE(sqlfile::Backup(sb.path(test::kBook), target), QString());
+            QCOMPARE(sqlfile::Check(target, true), QString());
+            db::Connection conn = db::Connection::open(target, true);
+            // Every batch is whole: a copy never holds half of a write.
+            QCOMPARE(conn.value(QStringLiteral("SELECT count(*) FROM (SELECT batch FROM probe GROUP BY batch HAVING count(*) <> 50)")).toInt(), 0);
+            if (conn.value(QStringLiteral("SELECT count(*) FROM probe")).toInt() > 0)
+                ++withRows;
+            QTest::qWait(20);
+        }
+        if (writer.state() != QProcess::NotRunning)
+            QVERIFY(writer.waitForFinished(10000));
+        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer.exitCode(), 0);
+        QVERIFY2(withRows >= 2, qPrintable(QStringLiteral("%1 copies, %2 with rows").arg(copies).arg(withRows)));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && qstrcmp(argv[1], "--writer") == 0)
+        return runWriter(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestCentralMaintenance t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_central_maintenance.moc"
