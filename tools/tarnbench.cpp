@@ -116,7 +116,8 @@ int usage()
                "  tarnbench make-data DIR [--scale S]\n"
                "  tarnbench stress DIR --workers W --sales N [--kill-every S]\n"
                "  tarnbench run DIR [--repeat R]\n"
-               "  tarnbench render DIR [--lines N] [--repeat R]\n",
+               "  tarnbench render DIR [--lines N] [--repeat R]\n"
+               "  tarnbench maintain DIR [--repeat R]\n",
                stderr);
     return 2;
 }
@@ -185,6 +186,16 @@ int main(int argc, char** argv)
                 return 2;
             }
             return tarn::bench::Render(dir, lines, repeat);
+        }
+        if (cmd == QLatin1String("maintain")) {
+            if (!tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
+                return usage();
+            const int repeat = o.value("repeat", "3").toInt();
+            if (repeat < 1) {
+                std::fprintf(stderr, "tarnbench: --repeat 1 or more\n");
+                return 2;
+            }
+            return tarn::bench::Maintain(dir, repeat);
         }
         if (cmd == QLatin1String("run")) {
             if (!tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))

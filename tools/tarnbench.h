@@ -67,6 +67,9 @@ int StressWorker(const QString& dir, int sales, quint64 seed, const QString& tag
 int Run(const QString& dir, int repeat);
 // A grouped report of `lines` lines laid out and written to PDF, repeat times; prints the median.
 int Render(const QString& dir, int lines, int repeat);
+// The maintenance console's backup and integrity check of the branch and accounting files,
+// in MB/s against a plain copy of the same files; prints the medians.
+int Maintain(const QString& dir, int repeat);
 // Parts of run: the search bar keystroke by keystroke, and the login to a ready screen.
 void SearchFigures(int repeat);
 void LoginFigures(int repeat);

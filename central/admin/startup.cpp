@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "central/admin/centralglobals.h"
+#include "central/admin/adminform.h"
 #include "central/admin/maintainform.h"
 #include "central/admin/mainform.h"
 #include "central/admin/userforms.h"
@@ -39,6 +40,7 @@ int RunCentral(int argc, char** argv)
     look.translucency = false;
     RegisterAdminScreens();
     RegisterMaintainScreen();
+    RegisterAdminLibrary();
     app.setQuitOnLastWindowClosed(false);
     MainForm form;
     form.showFullScreen();

@@ -1,0 +1,90 @@
+#pragma once
+// AdminForm: the administrator's library. One list of entries (reference tables, the chart
+// of accounts, a posted sale's lines, any database by free SQL) and one grid that shows the
+// chosen entry; F1 add, F2 edit, F3 delete, F4 stop. Every store goes through the entry's
+// data module (adminlib, accounts, saleentries, dbbrowser); the screen shows their outcome.
+
+#include "central/admin/saleentries.h"
+#include "framework/ui/popupform.h"
+
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tarn::ui {
+class IconButton;
+}
+
+namespace tarn::central {
+
+// Registers the library (icon 17) in the dispatcher's table.
+void RegisterAdminLibrary();
+
+class AdminForm : public ui::PopupForm {
+    Q_OBJECT
+public:
+    explicit AdminForm(QWidget* parent = nullptr);
+
+    QComboBox* entries() const { return list_; }
+    QTableWidget* grid() const { return grid_; }
+    QComboBox* databases() const { return recCombo_; }
+    QString modeText() const;
+    bool buttonShown(int i) const;
+    void chooseEntry(const QString& entry);
+    void command(int i);  // F1..F4
+    void showProperties();
+    // Tests replace the file chooser of the database browser.
+    static std::function<QString(QWidget*)>& FilePicker();
+
+protected:
+    bool previewKey(QKeyEvent* event) override;
+
+private:
+    enum class Mode { View, Add, Update };
+    void putDatas(const QString& sortField = {});
+    void assignAccess(int set);
+    void setMode(Mode m);
+    void fill(const QStringList& captions, const std::vector<std::vector<QVariant>>& rows, const std::vector<qint64>& ids);
+    void applyLocks();
+    void cellEdited(int row, int column);
+    void storeNewRow();
+    void deleteRow();
+    void loadSaleView();
+    bool askDocument();
+    bool openBrowser(bool first, const QString& sortField);
+    void toggleFlag();
+    QStringList rowTexts(int row) const;
+    bool superUser() const;
+
+    QComboBox* list_ = nullptr;
+    QTableWidget* grid_ = nullptr;
+    QLabel* upLab_ = nullptr;
+    QComboBox* recCombo_ = nullptr;
+    QLabel* recLab_ = nullptr;
+    QPushButton* propButt_ = nullptr;
+    QPlainTextEdit* propPanel_ = nullptr;
+    QLabel* capPanel_ = nullptr;
+    std::array<ui::IconButton*, 4> buttons_{};
+    std::array<QLabel*, 4> keys_{};
+    std::vector<qint64> ids_;
+    QString entry_;
+    Mode mode_ = Mode::View;
+    bool filling_ = false;
+    int newRow_ = -1;
+    // Sale entries.
+    QString document_;
+    std::vector<SaleEdit> pending_;
+    // Browser.
+    QString browsePath_;
+    QString baseSql_ = QStringLiteral("select * from ");
+    QString sql_;
+    QString browseTable_;
+    QStringList browseFields_;
+};
+
+}  // namespace tarn::central
