@@ -122,6 +122,7 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     grid_ = new QTableWidget(this);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->setDefaultSectionSize(ui::Px(300));
+    grid_->horizontalHeader()->setStretchLastSection(true);
     placeTwips(grid_, 240, 1800, 13470, 6900);
     connect(grid_, &QTableWidget::cellChanged, this, &AdminForm::cellEdited);
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {

@@ -104,17 +104,7 @@ Result<SimpleRows> LoadSimpleRows(const QString& entry, bool superUser, const QS
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
     try {
-        db::Connection c = db::Connection::open(t->path, true);
-        SimpleRows out;
-        c.forEach(sql, {}, [&](const db::Row& r) {
-            out.rowids.push_back(r.at(0).toLongLong());
-            std::vector<QVariant> v;
-            for (int i = 0; i < int(fields.size()); ++i)
-                v.push_back(r.at(i + 1));
-            out.values.push_back(std::move(v));
-            return true;
-        });
-        return out;
+        return ReadRowsById(t->path, sql, {}, int(fields.size()));
     } catch (const db::DbError& e) {
         return Fail(e.message);
     }

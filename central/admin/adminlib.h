@@ -4,6 +4,7 @@
 // with their rows and the checks of a stored row. The chart of accounts (accounts.h), the
 // sale entries (saleentries.h) and the database browser (dbbrowser.h) are entries too.
 
+#include "central/admin/saleentries.h"
 #include "platform/result.h"
 
 #include <QString>
@@ -35,10 +36,7 @@ struct SimpleTable {
 // The simple entry's table; nothing for any other entry.
 std::optional<SimpleTable> SimpleTableOf(const QString& entry);
 
-struct SimpleRows {
-    std::vector<qint64> rowids;
-    std::vector<std::vector<QVariant>> values;
-};
+using SimpleRows = RowsById;
 // The entry's rows, in its order or by a column of it. An administrator sees only the
 // discounts below code 80.
 Result<SimpleRows> LoadSimpleRows(const QString& entry, bool superUser, const QString& sortField = {});

@@ -114,6 +114,21 @@ int SaleFirstEditColumn(SaleDbKind kind)
     return kind == SaleDbKind::Book ? 2 : 1;
 }
 
+RowsById ReadRowsById(const QString& path, const QString& sql, const QVariantList& params, int columns)
+{
+    db::Connection c = db::Connection::open(path, true);
+    RowsById out;
+    c.forEach(sql, params, [&](const db::Row& r) {
+        out.rowids.push_back(r.at(0).toLongLong());
+        std::vector<QVariant> v;
+        for (int i = 0; i < columns; ++i)
+            v.push_back(r.at(i + 1));
+        out.values.push_back(std::move(v));
+        return true;
+    });
+    return out;
+}
+
 Result<SaleLines> LoadSaleLines(const QString& path, SaleDbKind kind, const QString& document)
 {
     const std::vector<SaleColumn> cols = SaleColumns(kind);
@@ -122,18 +137,9 @@ Result<SaleLines> LoadSaleLines(const QString& path, SaleDbKind kind, const QStr
         fields << c.field;
     const Where w = whereOf(kind, document);
     try {
-        db::Connection c = db::Connection::open(path, true);
-        SaleLines out;
-        c.forEach(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY rowid").arg(fields.join(QStringLiteral(", ")), w.table, w.sql),
-                  w.params, [&](const db::Row& r) {
-                      out.rowids.push_back(r.at(0).toLongLong());
-                      std::vector<QVariant> v;
-                      for (int i = 0; i < int(cols.size()); ++i)
-                          v.push_back(r.at(i + 1));
-                      out.values.push_back(std::move(v));
-                      return true;
-                  });
-        return out;
+        return ReadRowsById(path,
+                            QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY rowid").arg(fields.join(QStringLiteral(", ")), w.table, w.sql),
+                            w.params, int(cols.size()));
     } catch (const db::DbError& e) {
         return Fail(e.message);
     }

@@ -38,10 +38,15 @@ std::vector<SaleColumn> SaleColumns(SaleDbKind kind);
 // The column F2 starts on.
 int SaleFirstEditColumn(SaleDbKind kind);
 
-struct SaleLines {
+// Rows of a table with their rowid (the identity the library's edits use).
+struct RowsById {
     std::vector<qint64> rowids;
-    std::vector<std::vector<QVariant>> values;  // by SaleColumns order
+    std::vector<std::vector<QVariant>> values;
 };
+// Runs "SELECT rowid, <columns> …" on the file, read-only; throws db::DbError.
+RowsById ReadRowsById(const QString& path, const QString& sql, const QVariantList& params, int columns);
+
+using SaleLines = RowsById;  // values by SaleColumns order
 // The lines of the document in the database; a database that cannot be read gives a failure
 // (the screen shows none of its rows).
 Result<SaleLines> LoadSaleLines(const QString& path, SaleDbKind kind, const QString& document);
