@@ -136,6 +136,11 @@ Connection Connection::open(const QString& path, bool readOnly)
     return makeConnection(path, true, readOnly, g_busyMs.load());
 }
 
+Connection Connection::open(const QString& path, bool readOnly, int busyMs)
+{
+    return makeConnection(path, true, readOnly, busyMs);
+}
+
 Connection Connection::create(const QString& path)
 {
     return makeConnection(path, false, false, g_busyMs.load());

@@ -65,6 +65,9 @@ public:
     // through the connection; the file itself is still opened for writing, because rolling
     // back a left journal needs it.
     static Connection open(const QString& path, bool readOnly = false);
+    // The same with its own wait for another process's lock, the opening read included (a
+    // search run while the user types waits briefly and says the server is busy instead).
+    static Connection open(const QString& path, bool readOnly, int busyMs);
     // The wait of this connection for another process's lock.
     void setBusyTimeout(int ms);
     // Opens or creates a file (schema code and set-up only).

@@ -358,7 +358,7 @@ SuggestionList LoadSearch(int mode, const QString& text)
     try {
         switch (mode) {
         case SearchClients: {
-            db::Connection c = db::Connection::open(g.MainDataDb, true);
+            db::Connection c = db::Connection::open(g.MainDataDb, true, kTypingWaitMs);
             for (const db::Row& r : clientRows(c, clientConditions(k)))
                 list.entries.push_back({fullDisplayName(r), r.text(QStringLiteral("accno"))});
             break;
@@ -366,7 +366,7 @@ SuggestionList LoadSearch(int mode, const QString& text)
         case SearchReceipts:
         case SearchInvoices: {
             const bool receipts = mode == SearchReceipts;
-            db::Connection c = db::Connection::open(g.BookDb, true);
+            db::Connection c = db::Connection::open(g.BookDb, true, kTypingWaitMs);
             for (const db::Row& r : documentRows(c, documentKind(receipts), k)) {
                 const QString no = r.text(QStringLiteral("no"));
                 const QString who = receipts ? PayorName(r.text(QStringLiteral("who")))
@@ -380,7 +380,7 @@ SuggestionList LoadSearch(int mode, const QString& text)
         case SearchRates: {
             // One query: each item with its cash rate (room "200"), 0 where it has none.
             const QString key = search::FoldKey(k);
-            db::Connection c = db::Connection::open(g.TarnFileDb, true);
+            db::Connection c = db::Connection::open(g.TarnFileDb, true, kTypingWaitMs);
             const QString part = QStringLiteral(
                 "SELECT x.description || ' - %1' || x.code AS names, (SELECT r.rates FROM %3 r WHERE r.code = x.code AND "
                 "r.roomcode = '200' LIMIT 1) AS rate FROM %2 x WHERE instr(x.desckey, ?) > 0 AND x.active <> 0 AND "
@@ -407,6 +407,10 @@ SuggestionList LoadSearch(int mode, const QString& text)
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << Q_FUNC_INFO << e.message;
         list.entries.clear();
+        if (e.busy())
+            list.busy = true;
+        else
+            list.problem = e.message;
     }
     if (list.entries.size() > kMaxRows)
         list.entries.resize(kMaxRows);

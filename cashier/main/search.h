@@ -29,10 +29,18 @@ struct Suggestion {
 struct SuggestionList {
     QString header;                   // empty when nothing matched
     std::vector<Suggestion> entries;  // sorted as the list keeps them
+    // Why nothing is listed when it is not for want of a match: the file was locked longer
+    // than the typing wait (busy), or the search failed (problem says how).
+    bool busy = false;
+    QString problem;
     bool empty() const { return entries.empty(); }
 };
 
-// Suggestions for the cleaned, trimmed text, at most 30. A query that fails lists nothing.
+// How long a search run while the user types waits for another workstation's lock (a
+// backup, a compact, a long write) before it gives up and says the server is busy.
+inline constexpr int kTypingWaitMs = 300;
+
+// Suggestions for the cleaned, trimmed text, at most 30.
 SuggestionList LoadSearch(int mode, const QString& text);
 QString SuggestionHeader(int count, const QString& text);
 

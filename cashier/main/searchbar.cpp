@@ -194,6 +194,9 @@ SearchBar::SearchBar(QWidget* frame) : QWidget(frame)
     noticeTimer_.setSingleShot(true);
     noticeTimer_.setInterval(1500);
     connect(&noticeTimer_, &QTimer::timeout, notice_, &QWidget::hide);
+    retryTimer_.setSingleShot(true);
+    retryTimer_.setInterval(1000);
+    connect(&retryTimer_, &QTimer::timeout, this, [this] { type(field_->text()); });
 }
 
 void SearchBar::place(int top, int divider, int frameWidth)
@@ -258,6 +261,7 @@ void SearchBar::setMode(int mode)
 
 void SearchBar::reset()
 {
+    retryTimer_.stop();
     field_->clear();
     suggestions_->clear();
     closeSuggestions();
@@ -286,6 +290,8 @@ void SearchBar::showBar(bool show)
 
 void SearchBar::type(const QString& text)
 {
+    // Only the latest text is ever searched again.
+    retryTimer_.stop();
     moreButton_->hide();
     if (text.trimmed().isEmpty()) {
         suggestions_->clear();
@@ -293,7 +299,14 @@ void SearchBar::type(const QString& text)
         openButton_->hide();
         return;
     }
-    showSuggestions(LoadSearch(mode(), CleanText(text)));
+    const SuggestionList found = LoadSearch(mode(), CleanText(text));
+    if (found.busy) {
+        showFound(QStringLiteral("The server is busy: searching again in a moment..."));
+        retryTimer_.start();
+    } else if (!found.problem.isEmpty()) {
+        showFound(QStringLiteral("The search failed: ") + found.problem);
+    }
+    showSuggestions(found);
 }
 
 void SearchBar::showSuggestions(const SuggestionList& found)

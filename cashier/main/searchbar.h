@@ -102,6 +102,7 @@ private:
     QLabel* vaultAmount_ = nullptr;
     QLabel* notice_ = nullptr;
     QTimer noticeTimer_;
+    QTimer retryTimer_;  // a search the server was too busy for, tried again
     bool recordOpen_ = false;
     bool openGlyphAlternate_ = false;  // "R" instead of "\u00A3" on the open button
 };

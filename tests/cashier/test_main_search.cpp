@@ -4,9 +4,13 @@
 
 #include "cashier/cashierglobals.h"
 #include "cashier/main/search.h"
+#include "cashier/main/searchbar.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace tarn;
@@ -296,6 +300,51 @@ private slots:
         QCOMPARE(InvoiceClientName(QStringLiteral("RADIOLOGY CHARGES of DOE, JOHN - T000001")), QStringLiteral("DOE, JOHN"));
         QCOMPARE(DocumentNumber(QStringLiteral("OR"), QStringLiteral("00012")), QStringLiteral("OR0000012"));
         QVERIFY(DocumentNumber(QStringLiteral("OR"), QStringLiteral("10000000")).isEmpty());
+    }
+
+    // Another workstation holding the file (a backup, a compact): typing is not frozen for the
+    // whole lock wait, the bar says the server is busy and searches the latest text again.
+    void busyServer()
+    {
+        test::Sandbox sb;
+        someClients(sb);
+        db::Connection holder = sb.open(test::kMainData);
+        holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        QElapsedTimer t;
+        t.start();
+        const SuggestionList l = LoadSearch(SearchClients, QStringLiteral("CRUZ"));
+        QVERIFY(l.busy);
+        QVERIFY(l.empty());
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+
+        QWidget frame;
+        frame.resize(1200, 700);
+        SearchBar bar(&frame);
+        bar.place(10, 800, 1200);
+        bar.loadModes(true);
+        bar.field()->setText(QStringLiteral("CR"));
+        bar.type(QStringLiteral("CR"));
+        QVERIFY(bar.foundText().contains(QStringLiteral("busy")));
+        QVERIFY(!bar.suggestionsShown());
+        bar.field()->setText(QStringLiteral("CRUZ"));
+        bar.type(QStringLiteral("CRUZ"));
+        holder.exec(QStringLiteral("ROLLBACK"));
+        QTRY_VERIFY_WITH_TIMEOUT(bar.suggestionsShown(), 5000);
+        QCOMPARE(bar.suggestionTexts().size(), 2);
+    }
+
+    // A file that cannot be read is a failure said as one, not an empty list.
+    void failedSearchSaysSo()
+    {
+        test::Sandbox sb;
+        someClients(sb);
+        QFile f(sb.path(test::kMainData));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        const SuggestionList l = LoadSearch(SearchClients, QStringLiteral("CRUZ"));
+        QVERIFY(!l.busy);
+        QVERIFY(!l.problem.isEmpty());
     }
 };
 
