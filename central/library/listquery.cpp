@@ -1,0 +1,130 @@
+#include "listquery.h"
+
+#include "framework/helpers.h"
+#include "platform/log.h"
+
+namespace tarn::central::library {
+
+QString FilterCaption(Filter f)
+{
+    switch (f) {
+    case Filter::Active: return QStringLiteral("Filter: Active Records Only");
+    case Filter::Inactive: return QStringLiteral("Filter: Non-Active Records Only");
+    case Filter::All: break;
+    }
+    return QStringLiteral("Filter: All Records");
+}
+
+Sql WhereOrder(const ListSpec& spec, Filter filter, bool withOrder)
+{
+    QStringList conditions;
+    Sql s;
+    if (!spec.condition.isEmpty()) {
+        conditions << QLatin1Char('(') + spec.condition + QLatin1Char(')');
+        s.values = spec.conditionValues;
+    }
+    if (spec.filterable && filter != Filter::All)
+        conditions << (filter == Filter::Active ? QStringLiteral("active = 1") : QStringLiteral("coalesce(active, 0) = 0"));
+    if (!conditions.isEmpty())
+        s.text = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    if (withOrder && !spec.order.isEmpty())
+        s.text += QStringLiteral(" ORDER BY ") + spec.order;
+    return s;
+}
+
+std::vector<db::Row> ReadList(const QString& tarnFileDb, const ListSpec& spec, Filter filter)
+{
+    const Sql s = WhereOrder(spec, filter);
+    db::Connection c = db::Connection::open(tarnFileDb, true);
+    return c.rows(QStringLiteral("SELECT * FROM ") + spec.table + s.text, s.values);
+}
+
+qint64 CountList(const QString& tarnFileDb, const ListSpec& spec, Filter filter)
+{
+    const Sql s = WhereOrder(spec, filter, false);
+    db::Connection c = db::Connection::open(tarnFileDb, true);
+    return c.value(QStringLiteral("SELECT count(code) FROM ") + spec.table + s.text, s.values).toLongLong();
+}
+
+namespace {
+
+QStringList printColumns(db::Connection& c, const QString& table)
+{
+    QStringList out;
+    for (const db::Row& r : c.rows(QStringLiteral("PRAGMA main.table_info(") + table + QLatin1Char(')'))) {
+        const QString name = r.text(QStringLiteral("name"));
+        if (name.compare(QStringLiteral("refno"), Qt::CaseInsensitive) != 0 &&
+            name.compare(QStringLiteral("filterz"), Qt::CaseInsensitive) != 0)
+            out << name;
+    }
+    return out;
+}
+
+}  // namespace
+
+Result<void> ExportForPrint(const QString& tarnFileDb, const QString& temp2Db, const ListSpec& spec, Filter filter)
+{
+    try {
+        db::Connection c = db::Connection::open(temp2Db);
+        const QStringList columns = spec.exportColumns.isEmpty() ? printColumns(c, spec.table) : spec.exportColumns;
+        if (columns.isEmpty())
+            throw db::DbError(QStringLiteral("no print table ") + spec.table, temp2Db);
+        c.attach(tarnFileDb, QStringLiteral("lib"));
+        const Sql s = WhereOrder(spec, filter);
+        const QString list = columns.join(QLatin1Char(','));
+        c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            c.exec(QStringLiteral("DELETE FROM main.") + spec.table);
+            QVariantList values{FilterCaption(filter)};
+            values += s.values;
+            c.exec(QStringLiteral("INSERT INTO main.%1 (%2, refno, filterz) SELECT %2, 'TARN', ? FROM lib.%1")
+                           .arg(spec.table, list) + s.text,
+                   values);
+            if (!spec.rateTable.isEmpty()) {
+                c.exec(QStringLiteral("DELETE FROM main.") + spec.rateTable);
+                c.exec(QStringLiteral("INSERT INTO main.%1 (code, roomcode, roomdesc, rates) "
+                                      "SELECT code, roomcode, roomdesc, rates FROM lib.%1").arg(spec.rateTable));
+            }
+            c.exec(QStringLiteral("UPDATE main.headers SET refno = 'TARN'"));
+            c.exec(QStringLiteral("COMMIT"));
+        } catch (const db::DbError&) {
+            c.exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(WriteFailure(QStringLiteral("The list could not be prepared for printing."), e));
+    }
+}
+
+QString TypeAheadValue(const QString& tarnFileDb, const QString& table, const QString& column, const QString& text,
+                       const QString& condition, const QVariantList& conditionValues)
+{
+    const QString typed = CleanText(text);
+    if (typed.isEmpty())
+        return {};
+    try {
+        db::Connection c = db::Connection::open(tarnFileDb, true);
+        QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 LIKE ? ESCAPE '\\'").arg(column, table);
+        QVariantList values{db::likeStartsWith(typed)};
+        if (!condition.isEmpty()) {
+            sql += QStringLiteral(" AND (") + condition + QLatin1Char(')');
+            values += conditionValues;
+        }
+        return c.value(sql + QStringLiteral(" ORDER BY rowid LIMIT 1"), values).toString();
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "type-ahead skipped, library not readable:" << e.what();
+        return {};
+    }
+}
+
+QString WriteFailure(const QString& what, const db::DbError& e)
+{
+    qCWarning(lcDb) << what << e.what();
+    QString why = QString::fromUtf8(e.what());
+    if (e.busy())
+        why = QStringLiteral("Another workstation is writing the same files. Please try again.");
+    return kCrLf + what + kCrLf + kCrLf + why;
+}
+
+}  // namespace tarn::central::library

@@ -1,0 +1,240 @@
+#include "packagemaker.h"
+
+#include "listquery.h"
+#include "procedurelib.h"
+
+#include "cashier/pos/pricing.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+
+namespace tarn::central::library {
+
+namespace {
+
+const char* kListOrder = " ORDER BY description, genericdesc, price, qty, rowid";
+
+}  // namespace
+
+QString PackLineDescription(const QString& description, const QString& packageName)
+{
+    const QString named = description + QStringLiteral(" -") + packageName;
+    if (named.size() <= 50)
+        return named;
+    const QString marked = description + QStringLiteral(" -PACKAGE");
+    return marked.size() <= 50 ? marked : description;
+}
+
+std::optional<double> ParsePackPrice(const QString& text)
+{
+    bool ok = false;
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    const double v = t.toDouble(&ok);
+    if (!ok || t.isEmpty())
+        return std::nullopt;
+    const money::Cents c = money::FromDouble(v);
+    if (c < 0 || c > money::Cents(99999900))
+        return std::nullopt;
+    return money::ToDouble(c);
+}
+
+PackageMaker::PackageMaker(QString scratchDb, QString packCode, QString packName)
+    : scratch_(std::move(scratchDb)), code_(std::move(packCode)), name_(std::move(packName))
+{
+}
+
+Result<void> PackageMaker::Open()
+{
+    try {
+        db::Connection c = db::Connection::open(scratch_);
+        c.exec(QStringLiteral("DELETE FROM items"));
+    } catch (const db::DbError& e) {
+        return Fail(WriteFailure(QStringLiteral("The package maker's scratch list cannot be opened."), e));
+    }
+    return PutPackage(code_, name_);
+}
+
+Result<void> PackageMaker::PutPackage(const QString& code, const QString& name)
+{
+    try {
+        db::Connection c = db::Connection::open(scratch_);
+        c.attach(G().TarnPackDb, QStringLiteral("pack"));
+        c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            for (const db::Row& r : c.rows(QStringLiteral("SELECT * FROM pack.packages WHERE packcode = ? ORDER BY rowid"), {code}))
+                c.exec(QStringLiteral("INSERT INTO main.items (code, description, genericdesc, units, qty, price) "
+                                      "VALUES (?, ?, ?, 'PROC', 1, ?)"),
+                       {r.text(QStringLiteral("code")), PackLineDescription(r.text(QStringLiteral("description")), name),
+                        r.text(QStringLiteral("typedesc")), money::Round2(r.real(QStringLiteral("rates")))});
+            c.exec(QStringLiteral("COMMIT"));
+        } catch (const db::DbError&) {
+            c.exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(WriteFailure(QStringLiteral("The package's components could not be read."), e));
+    }
+}
+
+Result<std::vector<PackLine>> PackageMaker::Lines() const
+{
+    try {
+        db::Connection c = db::Connection::open(scratch_, true);
+        std::vector<PackLine> out;
+        for (const db::Row& r : c.rows(QStringLiteral("SELECT rowid AS id, * FROM items") + QLatin1String(kListOrder)))
+            out.push_back({r.integer(QStringLiteral("id")), r.text(QStringLiteral("code")), r.text(QStringLiteral("description")),
+                           r.text(QStringLiteral("genericdesc")), r.real(QStringLiteral("price")),
+                           r.real(QStringLiteral("discount"))});
+        return out;
+    } catch (const db::DbError& e) {
+        return Fail(WriteFailure(QStringLiteral("The scratch list could not be read."), e));
+    }
+}
+
+Result<PackTotals> PackageMaker::Totals() const
+{
+    auto lines = Lines();
+    if (!lines)
+        return Fail(lines.error());
+    PackTotals t;
+    for (const PackLine& l : lines.value()) {
+        ++t.count;
+        t.qty += 1;
+        t.gross += money::FromDouble(l.price) - money::FromDouble(l.discount);
+    }
+    return t;
+}
+
+Result<std::vector<PackSearchRow>> PackageMaker::Search(const QString& text) const
+{
+    const QString typed = CleanText(text);
+    QStringList parts;
+    QVariantList values;
+    const char* tables[3] = {"xLabCode", "xRadioCode", "xOtherCode"};
+    const char* letters[3] = {"L", "R", "O"};
+    for (int i = 0; i < 3; ++i) {
+        QString part = QStringLiteral("SELECT '%1' || code AS codes, description, phic, typedesc FROM %2 "
+                                      "WHERE active = 1 AND coalesce(fscode, '') <> ''")
+                           .arg(QLatin1String(letters[i]), QLatin1String(tables[i]));
+        if (!typed.isEmpty()) {
+            part += QStringLiteral(" AND (description LIKE ? ESCAPE '\\' OR typedesc LIKE ? ESCAPE '\\')");
+            values << db::likeContains(typed) << db::likeContains(typed);
+        }
+        parts << part;
+    }
+    try {
+        db::Connection c = db::Connection::open(G().TarnFileDb, true);
+        std::vector<PackSearchRow> out;
+        for (const db::Row& r : c.rows(parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY description, codes"), values))
+            out.push_back({r.text(QStringLiteral("codes")), r.text(QStringLiteral("description")), r.text(QStringLiteral("typedesc")),
+                           r.flag(QStringLiteral("phic"))});
+        return out;
+    } catch (const db::DbError& e) {
+        return Fail(WriteFailure(QStringLiteral("The library could not be searched."), e));
+    }
+}
+
+double PackageMaker::CashRate(const QString& codes)
+{
+    return money::Round2(cashier::GetRoomRates(codes.right(6), cashier::KindOfCode(codes), QStringLiteral("200")));
+}
+
+Result<qint64> PackageMaker::Add(const PackSearchRow& row)
+{
+    if (row.type == QStringLiteral("PACKAGE")) {
+        auto r = PutPackage(row.codes.right(6), row.description);
+        if (!r)
+            return Fail(r.error());
+        return qint64(0);
+    }
+    try {
+        db::Connection c = db::Connection::open(scratch_);
+        c.exec(QStringLiteral("INSERT INTO items (code, description, genericdesc, units, qty, price, overdisc) "
+                              "VALUES (?, ?, ?, 'PROC', 1, ?, 0)"),
+               {row.codes, row.description, row.type, CashRate(row.codes)});
+        return c.value(QStringLiteral("SELECT rowid FROM items WHERE code = ? ORDER BY description, genericdesc, price, qty, rowid LIMIT 1"),
+                       {row.codes})
+            .toLongLong();
+    } catch (const db::DbError& e) {
+        return Fail(WriteFailure(QStringLiteral("The line was NOT added."), e));
+    }
+}
+
+Result<void> PackageMaker::Remove(qint64 id)
+{
+    try {
+        db::Connection c = db::Connection::open(scratch_);
+        c.exec(QStringLiteral("DELETE FROM items WHERE rowid = ?"), {id});
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(WriteFailure(QStringLiteral("The line was NOT removed."), e));
+    }
+}
+
+Result<void> PackageMaker::VoidAll()
+{
+    try {
+        db::Connection c = db::Connection::open(scratch_);
+        c.exec(QStringLiteral("DELETE FROM items"));
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(WriteFailure(QStringLiteral("The lines were NOT removed."), e));
+    }
+}
+
+Result<void> PackageMaker::SetPrice(qint64 id, double price)
+{
+    try {
+        db::Connection c = db::Connection::open(scratch_);
+        c.exec(QStringLiteral("UPDATE items SET price = ? WHERE rowid = ?"), {money::Round2(price), id});
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(WriteFailure(QStringLiteral("The price was NOT changed."), e));
+    }
+}
+
+Result<void> PackageMaker::Save()
+{
+    auto lines = Lines();
+    if (!lines)
+        return Fail(lines.error());
+    auto totals = Totals();
+    if (!totals)
+        return Fail(totals.error());
+    try {
+        db::WriteTx tx({{QStringLiteral("lib"), G().TarnFileDb}, {QStringLiteral("pack"), G().TarnPackDb}});
+        tx.exec(QStringLiteral("DELETE FROM {pack}.packages WHERE packcode = ?"), {code_});
+        int stored = 0;
+        // The table order, as the lines were added.
+        std::vector<PackLine> inOrder = lines.value();
+        std::sort(inOrder.begin(), inOrder.end(), [](const PackLine& a, const PackLine& b) { return a.id < b.id; });
+        for (const PackLine& l : inOrder) {
+            const QChar letter = l.code.isEmpty() ? QChar() : l.code.at(0).toUpper();
+            const int mode = letter == QLatin1Char('L') ? 1 : letter == QLatin1Char('R') ? 2 : letter == QLatin1Char('O') ? 3 : 0;
+            if (mode == 0)
+                continue;
+            auto lib = tx.first(QStringLiteral("SELECT * FROM {lib}.%1 WHERE code = ?").arg(ProcedureTable(mode)), {l.code.right(6)});
+            if (!lib)
+                continue;
+            tx.exec(QStringLiteral("INSERT INTO {pack}.packages (code, description, phic, typedesc, active, fscode, rates, packcode) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {l.code, lib->text(QStringLiteral("description")), lib->flag(QStringLiteral("phic")) ? 1 : 0,
+                     lib->text(QStringLiteral("typedesc")), lib->flag(QStringLiteral("active")) ? 1 : 0,
+                     lib->text(QStringLiteral("fscode")), money::Round2(l.price), code_});
+            ++stored;
+        }
+        tx.exec(QStringLiteral("UPDATE {lib}.xOtherCode SET fscode = ? WHERE code = ?"),
+                {stored > 0 ? QStringLiteral("5100") : QStringLiteral(""), code_});
+        tx.exec(QStringLiteral("DELETE FROM {lib}.xOtherRate WHERE code = ?"), {code_});
+        const double rate = money::ToDouble(totals->net());
+        tx.exec(QStringLiteral("INSERT INTO {lib}.xOtherRate (code, roomcode, roomdesc, rates) VALUES (?, '200', 'CASH', ?)"), {code_, rate});
+        tx.exec(QStringLiteral("INSERT INTO {lib}.xOtherRate (code, roomcode, roomdesc, rates) VALUES (?, '98', 'OPD', ?)"), {code_, rate});
+        tx.commit();
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(WriteFailure(QStringLiteral("The package was NOT saved; nothing was changed."), e));
+    }
+}
+
+}  // namespace tarn::central::library

@@ -1,0 +1,86 @@
+#pragma once
+// The package maker's data: a service package's components as lines of a scratch list of
+// its own (the table items of the local temp3.mdb, which the cashier's basket never uses),
+// the procedure search, and the save that replaces the package's components, its account
+// code and its two prices in one write over the library and the packages file.
+
+#include "platform/db.h"
+#include "platform/money.h"
+#include "platform/result.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace tarn::central::library {
+
+struct PackLine {
+    qint64 id = 0;  // the scratch row
+    QString code;   // L, R or O + six digits
+    QString description;
+    QString type;
+    double price = 0;
+    double discount = 0;
+};
+
+struct PackTotals {
+    qint64 count = 0;
+    double qty = 0;
+    money::Cents gross = 0;
+    money::Cents discount = 0;
+    money::Cents net() const { return gross - discount; }
+};
+
+struct PackSearchRow {
+    QString codes;        // letter + code
+    QString description;  // desc1
+    QString type;         // desc2
+    bool phic = false;
+};
+
+// The line description of a component from a package: "D -name" when that fits in 50
+// characters, else "D -PACKAGE" when that does, else D.
+QString PackLineDescription(const QString& description, const QString& packageName);
+// A typed price: a number from 0.00 to 999,999.00; nullopt otherwise.
+std::optional<double> ParsePackPrice(const QString& text);
+
+class PackageMaker {
+public:
+    // scratchDb: temp3.mdb; the library and packages files are the globals'.
+    PackageMaker(QString scratchDb, QString packCode, QString packName);
+
+    const QString& packCode() const { return code_; }
+    const QString& packName() const { return name_; }
+
+    // Empties the scratch list and loads the package's stored components.
+    Result<void> Open();
+    // Appends the stored components of a package.
+    Result<void> PutPackage(const QString& code, const QString& name);
+
+    // The lines in the list's order (description, type, price, quantity).
+    Result<std::vector<PackLine>> Lines() const;
+    Result<PackTotals> Totals() const;
+
+    // The active procedures with an account code whose name or type holds the text, by name.
+    Result<std::vector<PackSearchRow>> Search(const QString& text) const;
+    // The CASH rate of a search row, to the cent.
+    static double CashRate(const QString& codes);
+    // Adds a search row: a package adds its components, anything else one line at its CASH
+    // rate. The id of the line to make current (0 when none).
+    Result<qint64> Add(const PackSearchRow& row);
+
+    Result<void> Remove(qint64 id);
+    Result<void> VoidAll();
+    Result<void> SetPrice(qint64 id, double price);
+
+    // The components, the account code ("5100" with components, "" without) and the CASH and
+    // OPD prices at the net amount, in one write. Lines whose library row is gone are dropped.
+    Result<void> Save();
+
+private:
+    QString scratch_;
+    QString code_;
+    QString name_;
+};
+
+}  // namespace tarn::central::library

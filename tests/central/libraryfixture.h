@@ -1,0 +1,95 @@
+#pragma once
+// What the data library's tests share: an editor by short name, a row by code, a save, a
+// failure injected into one table, and a server with the control module's paths set.
+#include "central/admin/access.h"
+#include "central/library/partyeditors.h"
+#include "central/library/procedurelib.h"
+#include "central/library/stockeditors.h"
+#include "support/testkit.h"
+
+#include <QtTest>
+#include <memory>
+
+namespace libtest {
+
+using namespace tarn;
+using namespace tarn::central::library;
+
+inline std::unique_ptr<LibraryEditor> makeEditor(const QString& name)
+{
+    if (name == "lab") return std::make_unique<ProcedureEditor>(1);
+    if (name == "rad") return std::make_unique<ProcedureEditor>(2);
+    if (name == "oth") return std::make_unique<ProcedureEditor>(3);
+    if (name == "sup") return std::make_unique<SupplierEditor>();
+    if (name == "dep") {
+        auto e = std::make_unique<SupplierEditor>();
+        e->setKind(1);
+        return e;
+    }
+    if (name == "office") return std::make_unique<OfficeSupplyEditor>();
+    if (name == "doc") return std::make_unique<DoctorEditor>();
+    return std::make_unique<ChargeToEditor>(true);
+}
+
+inline db::Row rowOf(const test::Sandbox& sb, const QString& table, const QString& code)
+{
+    auto rows = sb.rows(test::kTarnFile, "SELECT * FROM " + table + " WHERE code = ?", {code});
+    return rows.empty() ? db::Row() : rows.front();
+}
+
+inline Result<QString> saveNew(LibraryEditor& e, const QStringList& fields)
+{
+    SaveRequest r;
+    r.fields = fields;
+    return e.save(r);
+}
+
+inline Result<QString> saveEdit(LibraryEditor& e, const db::Row& row, const QStringList& fields)
+{
+    SaveRequest r;
+    r.isNew = false;
+    r.row = row;
+    r.fields = fields;
+    return e.save(r);
+}
+
+inline void failOn(const test::Sandbox& sb, const QString& rel, const QString& table, const QString& event, const QString& when = "1")
+{
+    sb.exec(rel, QStringLiteral("CREATE TRIGGER fail_%1 BEFORE %2 ON %1 WHEN %3 BEGIN SELECT RAISE(ABORT, 'disk trouble'); END")
+                     .arg(table, event, when));
+}
+
+struct Fixture {
+    test::Sandbox sb;
+    Fixture() { QVERIFY(central::SetDataPaths()); }
+};
+
+
+// One server for the cases of a table-driven test function: each case empties the table it
+// uses. A new test function gets a new server.
+class SharedServer {
+public:
+    Fixture& fresh(const QString& table)
+    {
+        if (!server_) {
+            server_ = std::make_unique<Fixture>();
+            for_ = QString::fromLatin1(QTest::currentTestFunction());
+        }
+        server_->sb.exec(test::kTarnFile, "DELETE FROM " + table);
+        server_->sb.exec(test::kMainAcct, "DELETE FROM idcodes WHERE code GLOB '[SDC][0-9]*'");
+        return *server_;
+    }
+    // Before every case: a server made for another test function goes.
+    void init()
+    {
+        if (for_ != QString::fromLatin1(QTest::currentTestFunction()))
+            server_.reset();
+    }
+    void reset() { server_.reset(); }
+
+private:
+    std::unique_ptr<Fixture> server_;
+    QString for_;
+};
+
+}  // namespace libtest

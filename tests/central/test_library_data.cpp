@@ -1,0 +1,338 @@
+// The procedure libraries without their screens: a procedure's rates reach the cashier's
+// price, the save refusals of every editor, the package maker's save, the in-use test of a
+// procedure and the print export.
+#include "cashier/pos/pricing.h"
+#include "central/admin/centralglobals.h"
+#include "central/library/packagemaker.h"
+#include "framework/globals.h"
+#include "libraryfixture.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::central;
+using namespace tarn::central::library;
+using namespace libtest;
+
+
+class TestLibraryData : public QObject {
+    Q_OBJECT
+    SharedServer shared_;
+
+private slots:
+    void init() { shared_.init(); }
+    void cleanupTestCase() { shared_.reset(); }
+
+    void newProcedureSellsAtItsRoomRates()
+    {
+        Fixture f;
+        f.sb.exec(test::kTarnFile, "INSERT INTO xRoomType (code, description) VALUES ('05', 'WARD'), ('99', 'NEVER'), ('150', 'SUITE')");
+        ProcedureEditor lab(1);
+        auto saved = saveNew(lab, {"  complete blood  count ", "hematology", "yes"});
+        QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        const QString code = saved.value();
+        const db::Row row = rowOf(f.sb, "xLabCode", code);
+        QCOMPARE(row.text("description"), QString("COMPLETE BLOOD COUNT"));
+        QCOMPARE(row.text("typedesc"), QString("HEMATOLOGY"));
+        QVERIFY(row.flag("phic") && row.flag("active"));
+
+        auto lines = lab.PutRateDatas(code);
+        QVERIFY(lines.ok());
+        QStringList rooms;
+        for (const RateLine& l : lines.value())
+            rooms << l.roomCode;
+        QCOMPARE(rooms, (QStringList{"05", "98", "200"}));  // 99 and 150 take no rates
+        std::vector<RateLine> edited = lines.value();
+        edited[0].rate = 0;        // ward: none
+        edited[1].rate = 410.005;  // OPD
+        edited[2].rate = 350.5;    // cash
+        QVERIFY(lab.SaveRates(code, edited).ok());
+        QCOMPARE(cashier::GetRoomRates(code, 1, "200"), 350.5);
+        QCOMPARE(cashier::GetRoomRates(code, 1, "98"), 410.01);
+        QCOMPARE(cashier::GetRoomRates(code, 1, "05"), 0.0);
+        QCOMPARE(f.sb.value(test::kTarnFile, "SELECT count(*) FROM xLabRate WHERE code = ?", {code}).toInt(), 2);
+
+        // A price change replaces the old one.
+        edited[2].rate = 375;
+        QVERIFY(lab.SaveRates(code, edited).ok());
+        QCOMPARE(cashier::GetRoomRates(code, 1, "200"), 375.0);
+
+        // A failing write keeps the old rates whole: the item never sells at 0.
+        failOn(f.sb, test::kTarnFile, "xLabRate", "INSERT", "NEW.roomcode = '98'");
+        edited[2].rate = 999;
+        QVERIFY(!lab.SaveRates(code, edited).ok());
+        QCOMPARE(cashier::GetRoomRates(code, 1, "200"), 375.0);
+        QCOMPARE(cashier::GetRoomRates(code, 1, "98"), 410.01);
+    }
+
+    void saveRefusals_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QStringList>("existing");  // fields of rows saved first
+        QTest::addColumn<int>("editRow");           // -1 new, else the index of the row edited
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("message");       // empty: saved
+        const QString dupNew = "Saving Failed! ";
+        const QString dupEdit = "Updating Failed! ";
+        QTest::newRow("blank procedure") << "lab" << QStringList{} << -1 << QStringList{" ", "CHEM", "NO"}
+                                         << "Procedure field should not be empty. Re-check entries.";
+        QTest::newRow("duplicate procedure in any case") << "lab" << QStringList{"FBS|CHEM|NO"} << -1 << QStringList{"fbs", "CHEM", "NO"}
+                                                         << dupNew + "\r\n\r\nFBS\r\n\r\n is already recorded as CHEM.";
+        QTest::newRow("edit keeps its own name") << "lab" << QStringList{"FBS|CHEM|NO"} << 0 << QStringList{"Fbs", "CHEM", "YES"} << "";
+        QTest::newRow("edit to another's name") << "lab" << QStringList{"FBS|CHEM|NO", "RBS|CHEM|NO"} << 1
+                                                << QStringList{"fbs", "CHEM", "NO"} << dupEdit;
+        QTest::newRow("radiology without type") << "rad" << QStringList{} << -1 << QStringList{"CHEST PA", "", "NO"}
+                                                << "Type field should not be empty.";
+        QTest::newRow("radiology type not one of six") << "rad" << QStringList{} << -1 << QStringList{"CHEST PA", "XRAY", "NO"}
+                                                       << "Invalid Radiology Type!";
+        QTest::newRow("radiology type in any case") << "rad" << QStringList{} << -1 << QStringList{"CHEST PA", "x-ray", "NO"} << "";
+        QTest::newRow("department reserved word") << "dep" << QStringList{} << -1 << QStringList{"<stock room>", ""}
+                                                  << "<STOCK ROOM> is a reserved word. Enter another word.";
+        QTest::newRow("supplier may bear it") << "sup" << QStringList{} << -1 << QStringList{"<stock room>", "", "", ""} << "";
+        QTest::newRow("duplicate supplier") << "sup" << QStringList{"ACME|X||"} << -1 << QStringList{"acme", "", "", ""}
+                                            << dupNew + "\r\n\r\nACME\r\n\r\n is already recorded as SUPPLIER.";
+        QTest::newRow("office supply: generic name required after the duplicate test")
+            << "office" << QStringList{} << -1 << QStringList{"BALLPEN", "", ""}
+            << "Generic Name field should not be empty. Re-check entries.";
+        QTest::newRow("physician whole name in any case") << "doc" << QStringList{"CRUZ|ANA|B|DR.|||||||||||GENERAL - 01"} << -1
+                                                          << QStringList{"cruz", "ana", "b", "DR.", "", "", "", "", "", "", "", "", "", "", "GENERAL - 01"}
+                                                          << dupNew;
+        QTest::newRow("physician edit into another's whole name")
+            << "doc" << QStringList{"CRUZ|ANA|B|DR.|||||||||||GENERAL - 01", "CRUZ|ANA|C|DR.|||||||||||GENERAL - 01"} << 1
+            << QStringList{"CRUZ", "ANA", "B", "DR.", "", "", "", "", "", "", "", "", "", "", "GENERAL - 01"} << dupEdit;
+        QTest::newRow("physician type too short to split") << "doc" << QStringList{} << -1
+                                                           << QStringList{"REYES", "JO", "", "DR.", "", "", "", "", "", "", "", "", "", "", "01"}
+                                                           << "Type field should not be empty. Re-check entries.";
+        QTest::newRow("company type too short to split") << "hmo" << QStringList{} << -1 << QStringList{"MEDICARD", "", "NO"}
+                                                         << "Type field should not be empty. Re-check entries.";
+    }
+    void saveRefusals()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QStringList, existing);
+        QFETCH(int, editRow);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, message);
+        auto e = makeEditor(editor);
+        Fixture& f = shared_.fresh(e->table());
+        QStringList codes;
+        for (const QString& x : existing) {
+            auto r = saveNew(*e, x.split('|'));
+            QVERIFY2(r.ok(), qPrintable(r.error()));
+            codes << r.value();
+        }
+        const QString table = e->table();
+        const qint64 before = f.sb.value(test::kTarnFile, "SELECT count(*) FROM " + table).toLongLong();
+        auto r = editRow < 0 ? saveNew(*e, fields) : saveEdit(*e, rowOf(f.sb, table, codes[editRow]), fields);
+        if (message.isEmpty()) {
+            QVERIFY2(r.ok(), qPrintable(r.error()));
+            QCOMPARE(f.sb.value(test::kTarnFile, "SELECT count(*) FROM " + table).toLongLong(), before + (editRow < 0 ? 1 : 0));
+            if (editor == "rad")
+                QCOMPARE(rowOf(f.sb, table, r.value()).text("typedesc"), QString("X-RAY"));
+        } else {
+            QVERIFY(!r.ok());
+            QVERIFY2(r.error().contains(message), qPrintable(r.error()));
+            QCOMPARE(f.sb.value(test::kTarnFile, "SELECT count(*) FROM " + table).toLongLong(), before);
+        }
+    }
+
+    void packageSave()
+    {
+        Fixture f;
+        auto& sb = f.sb;
+        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                 "('000001', 'FBS', 'CHEMISTRY', 1, 1, '4101'), ('000002', 'OLD TEST', 'CHEMISTRY', 0, 1, '4101')");
+        sb.exec(test::kTarnFile, "INSERT INTO xRadioCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                 "('000001', 'CHEST PA', 'X-RAY', 0, 1, '4201')");
+        sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                 "('000007', 'EXECUTIVE CHECK-UP', 'PACKAGE', 0, 1, '')");
+        sb.exec(test::kTarnFile, "INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES ('000001', '200', 'CASH', 100)");
+        sb.exec(test::kTarnFile, "INSERT INTO xRadioRate (code, roomcode, roomdesc, rates) VALUES ('000001', '200', 'CASH', 250.25)");
+        sb.exec(test::kTarnFile, "INSERT INTO xOtherRate (code, roomcode, roomdesc, rates) VALUES ('000007', '05', 'WARD', 9)");
+        // An open sale on this workstation.
+        {
+            db::Connection basket = db::Connection::open(G().BasketDb);
+            basket.exec("INSERT INTO items (code, description, qty, price) VALUES ('L000001', 'FBS', 1, 100)");
+        }
+
+        PackageMaker maker(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP");
+        QVERIFY(maker.Open().ok());
+        QCOMPARE(maker.Lines().value().size(), size_t(0));
+        auto found = maker.Search("fbs");
+        QVERIFY(found.ok());
+        QCOMPARE(found.value().size(), size_t(1));
+        QVERIFY(maker.Add(found.value()[0]).ok());
+        auto chest = maker.Search("x-ray").value();
+        QCOMPARE(chest.size(), size_t(1));
+        const qint64 chestLine = maker.Add(chest[0]).value();
+        QVERIFY(maker.SetPrice(chestLine, 200).ok());
+        // A line whose library row is gone by the save is dropped.
+        maker.Add({"L000002", "OLD TEST", "CHEMISTRY", false}).value();
+        sb.exec(test::kTarnFile, "DELETE FROM xLabCode WHERE code = '000002'");
+        QCOMPARE(maker.Totals().value().net(), money::Cents(100 * 100 + 200 * 100 + 0));
+        QVERIFY(maker.Save().ok());
+
+        auto comps = sb.rows(test::kTarnPack, "SELECT code, description, phic, fscode, rates FROM packages WHERE packcode = '000007' ORDER BY code");
+        QCOMPARE(comps.size(), size_t(2));
+        QCOMPARE(comps[0].text("code"), QString("L000001"));
+        QCOMPARE(comps[0].real("rates"), 100.0);
+        QCOMPARE(comps[0].text("fscode"), QString("4101"));
+        QCOMPARE(comps[1].text("code"), QString("R000001"));
+        QCOMPARE(comps[1].real("rates"), 200.0);
+        QCOMPARE(rowOf(sb, "xOtherCode", "000007").text("fscode"), QString("5100"));
+        auto rates = sb.rows(test::kTarnFile, "SELECT roomcode, roomdesc, rates FROM xOtherRate WHERE code = '000007' ORDER BY roomcode");
+        QCOMPARE(rates.size(), size_t(2));
+        QCOMPARE(rates[0].text("roomcode") + rates[0].text("roomdesc"), QString("200CASH"));
+        QCOMPARE(rates[1].text("roomcode") + rates[1].text("roomdesc"), QString("98OPD"));
+        QCOMPARE(rates[0].real("rates"), 300.0);
+        QCOMPARE(rates[1].real("rates"), 300.0);
+        QCOMPARE(cashier::GetRoomRates("000007", 3, "200"), 300.0);
+        // The cashier's open sale is untouched.
+        QCOMPARE(db::Connection::open(G().BasketDb).value("SELECT count(*) FROM items").toInt(), 1);
+
+        // Reopening shows the components with the package's name behind them.
+        PackageMaker again(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP");
+        QVERIFY(again.Open().ok());
+        QCOMPARE(again.Lines().value().front().description, QString("CHEST PA -EXECUTIVE CHECK-UP"));
+
+        // A renamed and deactivated component shows in the package.
+        ProcedureEditor lab(1);
+        QVERIFY(saveEdit(lab, rowOf(sb, "xLabCode", "000001"), {"fasting blood sugar", "CHEMISTRY", "NO"}).ok());
+        QVERIFY(lab.toggle(rowOf(sb, "xLabCode", "000001"), "active").ok());
+        auto renamed = sb.rows(test::kTarnPack, "SELECT description, phic, active, rates FROM packages WHERE code = 'L000001'");
+        QCOMPARE(renamed.front().text("description"), QString("FASTING BLOOD SUGAR"));
+        QVERIFY(!renamed.front().flag("phic") && !renamed.front().flag("active"));
+        QCOMPARE(renamed.front().real("rates"), 100.0);
+
+        // A save that fails half-way leaves the stored package as it was.
+        QVERIFY(again.VoidAll().ok());
+        failOn(sb, test::kTarnFile, "xOtherRate", "INSERT");
+        QVERIFY(!again.Save().ok());
+        QCOMPARE(sb.value(test::kTarnPack, "SELECT count(*) FROM packages WHERE packcode = '000007'").toInt(), 2);
+        QCOMPARE(rowOf(sb, "xOtherCode", "000007").text("fscode"), QString("5100"));
+
+        // Saved empty: no components, no account code, prices 0.
+        sb.exec(test::kTarnFile, "DROP TRIGGER fail_xOtherRate");
+        QVERIFY(again.Save().ok());
+        QCOMPARE(sb.value(test::kTarnPack, "SELECT count(*) FROM packages WHERE packcode = '000007'").toInt(), 0);
+        QCOMPARE(rowOf(sb, "xOtherCode", "000007").text("fscode"), QString(""));
+        QCOMPARE(sb.value(test::kTarnFile, "SELECT sum(rates) FROM xOtherRate WHERE code = '000007'").toDouble(), 0.0);
+    }
+
+    void packagePrices_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("top") << "999,999.00" << true;
+        QTest::newRow("above") << "999999.01" << false;
+        QTest::newRow("negative") << "-0.01" << false;
+        QTest::newRow("letters") << "abc" << false;
+        QTest::newRow("zero") << "0" << true;
+    }
+    void packagePrices()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QCOMPARE(ParsePackPrice(typed).has_value(), accepted);
+    }
+
+    void packageLineNames()
+    {
+        QCOMPARE(PackLineDescription("FBS", "CHECK-UP"), QString("FBS -CHECK-UP"));
+        const QString longName(46, 'N');
+        QCOMPARE(PackLineDescription("FBS", longName), QString("FBS -PACKAGE"));
+        const QString longDesc(45, 'D');
+        QCOMPARE(PackLineDescription(longDesc, "X"), longDesc + " -X");
+        QCOMPARE(PackLineDescription(QString(48, 'D'), "X"), QString(48, 'D'));
+    }
+
+    void procedureInUse_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("removable");
+        QTest::newRow("unused") << "" << true;
+        QTest::newRow("sold at the cashier") << "cashier" << false;
+        QTest::newRow("sold as a radiology item only") << "cashier-R" << true;
+        QTest::newRow("in the laboratory's stock ledger") << "labinv" << false;
+        QTest::newRow("a package component") << "package" << false;
+        QTest::newRow("packages file unreadable") << "no-packages" << false;
+        QTest::newRow("cashier ledger unreadable") << "no-cashier" << false;
+    }
+    void procedureInUse()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, removable);
+        Fixture f;
+        auto& sb = f.sb;
+        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, active) VALUES ('000004', 'FBS', 'CHEM', 1)");
+        sb.exec(test::kTarnFile, "INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES ('000004', '200', 'CASH', 80)");
+        if (source == "cashier")
+            sb.exec(test::kCashierLedger, "INSERT INTO ledger (itemcode) VALUES ('L000004')");
+        if (source == "cashier-R")
+            sb.exec(test::kCashierLedger, "INSERT INTO ledger (itemcode) VALUES ('R000004')");
+        if (source == "labinv")
+            sb.exec(test::kLabInv, "INSERT INTO ledger (itemcode) VALUES ('000004')");
+        if (source == "package")
+            sb.exec(test::kTarnPack, "INSERT INTO packages (packcode, code, rates) VALUES ('000009', 'L000004', 50)");
+        if (source == "no-packages")
+            QVERIFY(QFile::remove(G().TarnPackDb));
+        if (source == "no-cashier")
+            QVERIFY(QFile::remove(G().CashierDb));
+        ProcedureEditor lab(1);
+        const db::Row row = rowOf(sb, "xLabCode", "000004");
+        const Refusal refused = lab.removeRefusal(row);
+        QCOMPARE(!refused, removable);
+        auto removed = lab.remove(row);
+        QCOMPARE(removed.ok(), removable);
+        const int left = sb.value(test::kTarnFile, "SELECT count(*) FROM xLabCode").toInt();
+        const int rates = sb.value(test::kTarnFile, "SELECT count(*) FROM xLabRate WHERE code = '000004'").toInt();
+        QCOMPARE(left, removable ? 0 : 1);
+        QCOMPARE(rates, removable ? 0 : 1);
+        if (!removable)
+            QVERIFY(refused.text.contains("is already being used by the system."));
+    }
+
+    void removedPackageTakesItsComponents()
+    {
+        Fixture f;
+        f.sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, active) VALUES ('000003', 'CHECK-UP', 'PACKAGE', 1)");
+        f.sb.exec(test::kTarnPack, "INSERT INTO packages (packcode, code, rates) VALUES ('000003', 'L000001', 50), ('000003', 'R000001', 70)");
+        ProcedureEditor oth(3);
+        oth.setKind(1);
+        QVERIFY(oth.remove(rowOf(f.sb, "xOtherCode", "000003")).ok());
+        QCOMPARE(f.sb.value(test::kTarnPack, "SELECT count(*) FROM packages").toInt(), 0);
+    }
+
+    void printExportKeepsTheList()
+    {
+        Fixture f;
+        f.sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
+                                   "('000001', 'ZINC', 'CHEM', 1, '4101'), ('000002', 'ALBUMIN', 'CHEM', 1, '4101'), "
+                                   "('000003', 'OLD 50% TEST', 'CHEM', 0, '4101')");
+        f.sb.exec(test::kTarnFile, "INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES ('000001', '200', 'CASH', 5)");
+        ProcedureEditor lab(1);
+        const ListSpec spec = lab.listSpec(0);
+        QVERIFY(ExportForPrint(G().TarnFileDb, CG().Temp2Db, spec, Filter::Active).ok());
+        db::Connection t2 = db::Connection::open(CG().Temp2Db);
+        auto rows = t2.rows("SELECT description, refno, filterz FROM xLabCode ORDER BY rowid");
+        QCOMPARE(rows.size(), size_t(2));
+        QCOMPARE(rows[0].text("description"), QString("ALBUMIN"));
+        QCOMPARE(rows[1].text("description"), QString("ZINC"));
+        QCOMPARE(rows[0].text("refno"), QString("TARN"));
+        QCOMPARE(rows[0].text("filterz"), QString("Filter: Active Records Only"));
+        QCOMPARE(t2.value("SELECT count(*) FROM xLabRate").toInt(), 1);
+        QCOMPARE(CountList(G().TarnFileDb, spec, Filter::Inactive), qint64(1));
+        // The type-ahead takes typed wildcards as text.
+        QCOMPARE(TypeAheadValue(G().TarnFileDb, "xLabCode", "description", "old 50%"), QString("OLD 50% TEST"));
+        QCOMPARE(TypeAheadValue(G().TarnFileDb, "xLabCode", "description", "%"), QString());
+        // The other charges' print carries no account code.
+        ProcedureEditor oth(3);
+        f.sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, active, fscode) VALUES ('000001', 'ROOM', 'FEES', 1, '4301')");
+        QVERIFY(ExportForPrint(G().TarnFileDb, CG().Temp2Db, oth.listSpec(0), Filter::All).ok());
+        QVERIFY(t2.value("SELECT fscode FROM xOtherCode").isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLibraryData)
+#include "test_library_data.moc"
