@@ -33,7 +33,7 @@ for prog in Cashier Central Morvast; do
   if [ -x "$BIN/$prog" ]; then cp -u "$BIN/$prog" "$SYS/"; fi
 done
 # The report templates are kept with the programs that own them.
-for t in cashier/templates/*.rpt; do
+for t in cashier/templates/*.rpt central/templates/*.rpt; do
   if [ -f "$t" ]; then cp -u "$t" "$SYS/Dummy/"; fi
 done
 if [ -x "$BIN/Quayside" ]; then cp -u "$BIN/Quayside" "$WS/"; fi

@@ -89,7 +89,7 @@ std::vector<Column> DoctorEditor::columns() const
             {QStringLiteral(" Middle Name"), QStringLiteral("middlename"), ColumnRole::Text, 2500},
             {QStringLiteral(" Prefix"), QStringLiteral("prefix"), ColumnRole::Text, 1200},
             {QStringLiteral(" Suffix"), QStringLiteral("suffix"), ColumnRole::Text, 1200},
-            {QStringLiteral("Remove"), {}, ColumnRole::Remove, 1300}};
+            {QStringLiteral("Remove"), {}, ColumnRole::Remove, 1500}};
 }
 
 std::vector<Field> DoctorEditor::fields() const
@@ -259,7 +259,7 @@ std::vector<Column> ChargeToEditor::columns() const
     return {{QStringLiteral(" Description"), QStringLiteral("description"), ColumnRole::Edit, 7000, {}, true},
             {QStringLiteral(" Type"), QStringLiteral("description2"), ColumnRole::Text, 3000, {}, true},
             {QStringLiteral("Hidden"), QStringLiteral("hidden"), ColumnRole::Toggle, 900},
-            {QStringLiteral("Remove"), {}, ColumnRole::Remove, 1300}};
+            {QStringLiteral("Remove"), {}, ColumnRole::Remove, 1500}};
 }
 
 std::vector<Field> ChargeToEditor::fields() const

@@ -149,8 +149,8 @@ std::vector<Column> ProcedureEditor::columns() const
         type,
         {QStringLiteral("PHIC"), QStringLiteral("phic"), ColumnRole::Toggle, 800, QStringLiteral("phic")},
         {QStringLiteral("Active"), QStringLiteral("active"), ColumnRole::Toggle, 800, QStringLiteral("active")},
-        {QStringLiteral("Edit Rates"), {}, ColumnRole::Rates, 1300},
-        {QStringLiteral("Remove"), {}, ColumnRole::Remove, 1300},
+        {QStringLiteral("Edit Rates"), {}, ColumnRole::Rates, 1500},
+        {QStringLiteral("Remove"), {}, ColumnRole::Remove, 1500},
         {QStringLiteral(" FS Code"), QStringLiteral("fscode"), ColumnRole::Account, 1100},
     };
 }

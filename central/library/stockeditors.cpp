@@ -59,13 +59,13 @@ std::vector<Column> SupplierEditor::columns() const
         return {{QStringLiteral(" Department"), QStringLiteral("departments"), ColumnRole::Edit, 5535, {}, true},
                 {QStringLiteral(" Address"), QStringLiteral("address"), ColumnRole::Text, 5101, {}, true},
                 {QStringLiteral("Active"), QStringLiteral("active"), ColumnRole::Toggle, 800},
-                {QStringLiteral("Remove"), {}, ColumnRole::Remove, 1300}};
+                {QStringLiteral("Remove"), {}, ColumnRole::Remove, 1500}};
     return {{QStringLiteral(" Supplier/Etc."), QStringLiteral("suppliername"), ColumnRole::Edit, 3645, {}, true},
             {QStringLiteral(" Address"), QStringLiteral("address"), ColumnRole::Text, 3330, {}, true},
             {QStringLiteral(" TIN No."), QStringLiteral("tinno"), ColumnRole::Text, 1700},
             {QStringLiteral(" Contact No."), QStringLiteral("contactno"), ColumnRole::Text, 1900},
             {QStringLiteral("Active"), QStringLiteral("active"), ColumnRole::Toggle, 800},
-            {QStringLiteral("Remove"), {}, ColumnRole::Remove, 1300}};
+            {QStringLiteral("Remove"), {}, ColumnRole::Remove, 1500}};
 }
 
 std::vector<Field> SupplierEditor::fields() const
@@ -238,7 +238,7 @@ std::vector<Column> OfficeSupplyEditor::columns() const
             {QStringLiteral(" Generic Name"), QStringLiteral("genericdesc"), ColumnRole::Text, 4200, QStringLiteral("genericdesc"), true},
             {QStringLiteral(" Unit"), QStringLiteral("units"), ColumnRole::Text, 1500, QStringLiteral("units")},
             {QStringLiteral("Active"), QStringLiteral("active"), ColumnRole::Toggle, 800, QStringLiteral("active")},
-            {QStringLiteral("Remove"), {}, ColumnRole::Remove, 1300}};
+            {QStringLiteral("Remove"), {}, ColumnRole::Remove, 1500}};
 }
 
 std::vector<Field> OfficeSupplyEditor::fields() const

@@ -1,0 +1,390 @@
+#include "packageform.h"
+
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "framework/ui/boxes.h"
+#include "framework/ui/look.h"
+#include "framework/ui/msgbox.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace tarn::central::library {
+
+namespace {
+
+QLabel* label(QWidget* parent, const QString& text, double size, long l, long t, long w, long h)
+{
+    auto* x = new QLabel(text, parent);
+    ui::SetFont(x, size, true);
+    ui::SetColors(x, {}, Qt::white);
+    ui::PopupForm::placeTwips(x, l, t, w, h);
+    return x;
+}
+
+QTableWidget* grid(QWidget* parent, const QStringList& heads)
+{
+    auto* g = new QTableWidget(parent);
+    g->setColumnCount(int(heads.size()));
+    g->setHorizontalHeaderLabels(heads);
+    g->verticalHeader()->hide();
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->horizontalHeader()->setStretchLastSection(true);
+    ui::SetFont(g, 10, false);
+    return g;
+}
+
+QTableWidgetItem* cell(const QString& text, bool number = false)
+{
+    auto* i = new QTableWidgetItem(text);
+    if (number)
+        i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return i;
+}
+
+}  // namespace
+
+PackageForm::PackageForm(const QString& packCode, const QString& packName, QWidget* parent)
+    : PopupForm(QStringLiteral("POSForm"), parent), maker_(G().Temp3Db, packCode, packName)
+{
+    setKeyPreview(true);
+    setIgnoreKeysWhileSliding(true);
+    setColorKey(QStringLiteral("POSMenu"), 0x800000);
+    setSizeTwips(14370, 10170);
+    addTitleBar(QStringLiteral("Package Name: ") + packName + QStringLiteral("  "));
+    lines_ = grid(this, {QStringLiteral(" Procedure"), QStringLiteral(" Type"), QStringLiteral("QTY"), QStringLiteral(" Unit"),
+                         QStringLiteral("Cash  Price "), QStringLiteral("Proc  Discount"), QStringLiteral("Amount ")});
+    placeTwips(lines_, 240, 720, 13890, 6600);
+    lines_->setColumnWidth(0, ui::Px(5200));
+    lines_->setColumnWidth(1, ui::Px(2600));
+    lines_->installEventFilter(this);
+    connect(lines_, &QTableWidget::cellDoubleClicked, this, [this] { openSearch(); });
+    totLab_ = label(this, QString(), 10, 240, 7440, 7000, 360);
+    label(this, QStringLiteral("Gross Amount:"), 10, 8400, 7440, 2400, 360);
+    grossLab_ = label(this, QString(), 11, 10800, 7440, 3300, 360);
+    label(this, QStringLiteral("Gross Discount:"), 10, 8400, 7860, 2400, 360);
+    discLab_ = label(this, QString(), 11, 10800, 7860, 3300, 360);
+    label(this, QStringLiteral("Net Amount:"), 12, 8400, 8280, 2400, 420);
+    netLab_ = label(this, QString(), 14, 10800, 8280, 3300, 420);
+    for (QLabel* l : {grossLab_, discLab_, netLab_})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui::SetColors(netLab_, ui::Bgr(0x808000), Qt::white);
+    netLab_->setAutoFillBackground(true);
+    const std::pair<int, const char*> captions[] = {{0, "QUIT = ESC"},       {1, "PROC LOOKUP = F1"}, {2, "VOID PROC = F2"},
+                                                    {3, "VOID ALL = F3"},    {5, "PROC RATE = F5"},
+                                                    {6, "SAVE DETAILS TO SELECTED PACKAGE = F9"}};
+    long left = 240;
+    for (const auto& [i, text] : captions) {
+        auto* b = new QPushButton(QString::fromLatin1(text), this);
+        ui::SetFont(b, 9, true);
+        b->setFocusPolicy(Qt::NoFocus);
+        const long w = i == 6 ? 4800 : 1700;
+        placeTwips(b, left, 9000, w, 600);
+        left += w + 120;
+        buttons_[size_t(i)] = b;
+    }
+    connect(buttons_[0], &QPushButton::clicked, this, [this] { close(); });
+    connect(buttons_[1], &QPushButton::clicked, this, &PackageForm::openSearch);
+    connect(buttons_[2], &QPushButton::clicked, this, &PackageForm::voidLine);
+    connect(buttons_[3], &QPushButton::clicked, this, &PackageForm::voidAll);
+    connect(buttons_[5], &QPushButton::clicked, this, &PackageForm::changePrice);
+    connect(buttons_[6], &QPushButton::clicked, this, &PackageForm::saveDetails);
+
+    searchPanel_ = new QFrame(this);
+    searchPanel_->setFrameShape(QFrame::Panel);
+    searchPanel_->setFrameShadow(QFrame::Raised);
+    searchPanel_->setAutoFillBackground(true);
+    ui::SetColors(searchPanel_, ui::Bgr(0x404000), Qt::white);
+    placeTwips(searchPanel_, 0, 0, 11400, 7200);
+    searchText_ = new QLineEdit(searchPanel_);
+    ui::SetFont(searchText_, 11, true);
+    placeTwips(searchText_, 120, 120, 11160, 420);
+    searchText_->installEventFilter(this);
+    connect(searchText_, &QLineEdit::textEdited, this, [this] { runSearch(); });
+    found_ = grid(searchPanel_, {QStringLiteral(" Procedure Name"), QStringLiteral(" Type")});
+    found_->setColumnWidth(0, ui::Px(7400));
+    placeTwips(found_, 120, 660, 11160, 5400);
+    connect(found_, &QTableWidget::cellDoubleClicked, this, [this] { addHighlighted(); });
+    connect(found_, &QTableWidget::currentCellChanged, this, [this] { putPrice(); });
+    priceLab_ = label(searchPanel_, QString(), 14, 120, 6160, 5400, 420);
+    ui::SetColors(priceLab_, {}, ui::Bgr(0x80C0FF));
+    addButton_ = new QPushButton(QStringLiteral("ADD ITEM  = F8"), searchPanel_);
+    addButton_->setFocusPolicy(Qt::NoFocus);
+    placeTwips(addButton_, 5640, 6160, 2760, 600);
+    auto* finish = new QPushButton(QStringLiteral("FINISHED = ESC"), searchPanel_);
+    finish->setFocusPolicy(Qt::NoFocus);
+    placeTwips(finish, 8520, 6160, 2760, 600);
+    connect(addButton_, &QPushButton::clicked, this, &PackageForm::addHighlighted);
+    connect(finish, &QPushButton::clicked, this, [this] {
+        closeSearch();
+        lines_->setFocus();
+    });
+    ui::CenterControl(this, searchPanel_);
+    searchPanel_->hide();
+    loadFormLook();
+    startFormAnimation(formColor(), Qt::black);
+}
+
+void PackageForm::firstActivated()
+{
+    if (auto opened = maker_.Open(); !opened)
+        ui::ShowShortMessage(opened.error(), 1, 1);
+    refresh();
+    lines_->setFocus();
+}
+
+void PackageForm::refresh(qint64 current)
+{
+    auto lines = maker_.Lines();
+    shown_ = lines ? lines.value() : std::vector<PackLine>{};
+    lines_->setRowCount(int(shown_.size()));
+    int at = 0;
+    for (int r = 0; r < int(shown_.size()); ++r) {
+        const PackLine& l = shown_[size_t(r)];
+        lines_->setItem(r, 0, cell(l.description));
+        lines_->setItem(r, 1, cell(l.type));
+        lines_->setItem(r, 2, cell(QStringLiteral("1"), true));
+        lines_->setItem(r, 3, cell(QStringLiteral("PROC")));
+        lines_->setItem(r, 4, cell(money::Format(l.price), true));
+        lines_->setItem(r, 5, cell(money::Format(l.discount), true));
+        lines_->setItem(r, 6, cell(money::Format(money::FromDouble(l.price) - money::FromDouble(l.discount)), true));
+        if (l.id == current)
+            at = r;
+    }
+    if (!shown_.empty())
+        lines_->selectRow(at);
+    const PackTotals t = maker_.Totals().valueOr(PackTotals{});
+    totLab_->setText(QStringLiteral("Proc Count: ") + QLocale(QLocale::English).toString(t.count) + QStringLiteral("   Total QTY: ") +
+                     money::Format(t.qty));
+    grossLab_->setText(money::Format(t.gross));
+    discLab_->setText(money::Format(t.discount));
+    netLab_->setText(money::Format(t.net()));
+    counterButts(searchOpen() ? 1 : shown_.empty() ? 3 : 2);
+}
+
+QString PackageForm::netText() const
+{
+    return netLab_->text();
+}
+
+bool PackageForm::searchOpen() const
+{
+    return !searchPanel_->isHidden();
+}
+
+void PackageForm::counterButts(int opts)
+{
+    for (int i : {0, 1, 2, 3, 5, 6})
+        buttons_[size_t(i)]->setEnabled(opts == 2 || (opts == 3 && (i == 0 || i == 1 || i == 6)));
+}
+
+qint64 PackageForm::currentId() const
+{
+    const int r = lines_->currentRow();
+    return r >= 0 && r < int(shown_.size()) ? shown_[size_t(r)].id : 0;
+}
+
+void PackageForm::runSearch()
+{
+    auto rows = maker_.Search(searchText_->text());
+    results_ = rows ? rows.value() : std::vector<PackSearchRow>{};
+    found_->setRowCount(int(results_.size()));
+    for (int r = 0; r < int(results_.size()); ++r) {
+        found_->setItem(r, 0, cell(results_[size_t(r)].description));
+        found_->setItem(r, 1, cell(results_[size_t(r)].type));
+    }
+    if (!results_.empty())
+        found_->selectRow(0);
+    putPrice();
+}
+
+void PackageForm::putPrice()
+{
+    const int r = found_->currentRow();
+    if (results_.empty() || r < 0) {
+        priceLab_->setText(QStringLiteral("NOT FOUND"));
+        return;
+    }
+    priceLab_->setText(QStringLiteral("P") + money::Format(PackageMaker::CashRate(results_[size_t(r)].codes)));
+}
+
+void PackageForm::openSearch()
+{
+    if (!buttons_[1]->isEnabled())
+        return;
+    searchText_->clear();
+    runSearch();
+    if (results_.empty()) {
+        ui::ShowShortMessage(kCrLf + QStringLiteral("There's no recorded items in the Items Database."), 1, 1);
+        return;
+    }
+    counterButts(1);
+    lines_->setEnabled(false);
+    searchPanel_->show();
+    searchPanel_->raise();
+    searchText_->setFocus();
+}
+
+void PackageForm::closeSearch()
+{
+    searchPanel_->hide();
+    lines_->setEnabled(true);
+    counterButts(shown_.empty() ? 3 : 2);
+}
+
+void PackageForm::addHighlighted()
+{
+    const int r = found_->currentRow();
+    if (results_.empty() || r < 0) {
+        closeSearch();
+        return;
+    }
+    auto added = maker_.Add(results_[size_t(r)]);
+    if (!added)
+        ui::ShowShortMessage(added.error(), 1, 1);
+    searchPanel_->hide();
+    lines_->setEnabled(true);
+    refresh(added.valueOr(0));
+    lines_->setFocus();
+}
+
+void PackageForm::voidLine()
+{
+    const int r = lines_->currentRow();
+    if (!buttons_[2]->isEnabled() || r < 0)
+        return;
+    if (auto done = maker_.Remove(currentId()); !done)
+        ui::ShowShortMessage(done.error(), 1, 1);
+    refresh();
+    if (!shown_.empty())
+        lines_->selectRow(r < int(shown_.size()) ? r : 0);
+    lines_->setFocus();
+}
+
+void PackageForm::voidAll()
+{
+    if (!buttons_[3]->isEnabled() || shown_.empty())
+        return;
+    if (ui::ShowShortMessage(kCrLf + QStringLiteral("NOTE: Use this command with caution.") + kCrLf + kCrLf +
+                                 QStringLiteral("Do you really want to VOID ALL ITEMS?"),
+                             2, 2) == 1) {
+        if (auto done = maker_.VoidAll(); !done)
+            ui::ShowShortMessage(done.error(), 1, 1);
+        refresh();
+    }
+    lines_->setFocus();
+}
+
+void PackageForm::changePrice()
+{
+    const int r = lines_->currentRow();
+    if (!buttons_[5]->isEnabled() || r < 0)
+        return;
+    const qint64 id = currentId();
+    QString warning;
+    QString preset = QString::number(shown_[size_t(r)].price, 'f', 2);
+    while (true) {
+        const auto typed = boxes::AskAgain(QStringLiteral("Enter New Price:"), preset, warning, this);
+        if (!typed || typed->trimmed().isEmpty())
+            return;
+        if (const auto price = ParsePackPrice(*typed)) {
+            if (auto done = maker_.SetPrice(id, *price); !done)
+                ui::ShowShortMessage(done.error(), 1, 1);
+            refresh(id);
+            return;
+        }
+        warning = QStringLiteral("Only numeric values [0.00 to 999,999.00] are allowed here.");
+        preset = *typed;
+    }
+}
+
+void PackageForm::saveDetails()
+{
+    if (!buttons_[6]->isEnabled())
+        return;
+    if (!boxes::Question(QStringLiteral("Do you really want to Save these") + kCrLf + QStringLiteral("details under the Package Name:") +
+                             kCrLf + kCrLf + maker_.packName() + QStringLiteral("?"),
+                         this))
+        return;
+    if (auto done = maker_.Save(); !done) {
+        ui::ShowShortMessage(done.error(), 1, 1);
+        return;
+    }
+    close();
+}
+
+void PackageForm::keyPressEvent(QKeyEvent* e)
+{
+    if (!previewKey(e))
+        PopupForm::keyPressEvent(e);
+}
+
+bool PackageForm::previewKey(QKeyEvent* e)
+{
+    if (e->type() != QEvent::KeyPress || (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        if (searchOpen())
+            closeSearch();
+        else
+            close();
+        return true;
+    case Qt::Key_F1: openSearch(); return true;
+    case Qt::Key_F2: voidLine(); return true;
+    case Qt::Key_F3: voidAll(); return true;
+    case Qt::Key_F5: changePrice(); return true;
+    case Qt::Key_F9: saveDetails(); return true;
+    case Qt::Key_F8:
+        if (searchOpen() && addButton_->isEnabled())
+            addHighlighted();
+        return true;
+    default: return false;
+    }
+}
+
+bool PackageForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (watched == lines_) {
+            switch (e->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Space: openSearch(); return true;
+            case Qt::Key_Delete: voidLine(); return true;
+            case Qt::Key_End: voidAll(); return true;
+            case Qt::Key_Home: saveDetails(); return true;
+            default: break;
+            }
+        }
+        if (watched == searchText_) {
+            const int n = found_->rowCount();
+            int r = found_->currentRow();
+            const int page = qMax(1, found_->viewport()->height() / qMax(1, found_->rowHeight(0)));
+            switch (e->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter: addHighlighted(); return true;
+            case Qt::Key_Down: r = qMin(n - 1, r + 1); break;
+            case Qt::Key_Up: r = qMax(0, r - 1); break;
+            case Qt::Key_PageDown: r = (e->modifiers() & Qt::ControlModifier) ? n - 1 : qMin(n - 1, r + page); break;
+            case Qt::Key_PageUp: r = (e->modifiers() & Qt::ControlModifier) ? 0 : qMax(0, r - page); break;
+            default: return PopupForm::eventFilter(watched, event);
+            }
+            if (n > 0)
+                found_->selectRow(r);
+            return true;
+        }
+    }
+    return PopupForm::eventFilter(watched, event);
+}
+
+}  // namespace tarn::central::library

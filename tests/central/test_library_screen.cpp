@@ -1,0 +1,157 @@
+// The library editor frame as a user drives it: a new procedure through the entry panel with
+// the type filled by its first letter, its rates through the rate panel reaching the
+// cashier's price, the search key, the filter, the removal question, Esc one level at a
+// time; the package maker's search, add and save; a library report laid out.
+#include "cashier/pos/pricing.h"
+#include "central/admin/centralglobals.h"
+#include "central/library/labpanels.h"
+#include "central/library/libraryform.h"
+#include "central/library/packageform.h"
+#include "central/admin/procedures.h"
+#include "framework/globals.h"
+#include "libraryfixture.h"
+#include "platform/os.h"
+#include "platform/report/document.h"
+#include "platform/report/report.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTableWidget>
+
+using namespace tarn;
+using namespace tarn::central;
+using namespace tarn::central::library;
+using namespace libtest;
+
+class TestLibraryScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void procedureFromPanelToCashierPrice()
+    {
+        Fixture fx;
+        auto& sb = fx.sb;
+        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
+                                 "('000001', 'ZINC', 'HEMATOLOGY', 1, '4101'), ('000002', 'ALBUMIN', 'CHEMISTRY', 0, '4101')");
+        LibraryForm f(std::make_unique<ProcedureEditor>(1));
+        f.ShowRecords();
+        QCOMPARE(f.model().rowCount(), 2);
+        QCOMPARE(f.countText(), QString("2"));
+
+        f.newEntry();
+        QVERIFY(f.entryOpen());
+        QCOMPARE(f.field(2)->text(), QString("NO"));
+        QTest::keyClicks(f.field(0), "urinalysis");
+        f.field(1)->setFocus();
+        QTest::keyClick(f.field(1), Qt::Key_H);  // the type fills from the types in use
+        QCOMPARE(f.field(1)->text(), QString("HEMATOLOGY"));
+        QTest::keyClick(f.field(2), Qt::Key_Y);
+        QCOMPARE(f.field(2)->text(), QString("YES"));
+        f.saveEntry();
+        QVERIFY(!f.entryOpen());
+        const int row = f.currentRow();
+        QCOMPARE(f.model().rowAt(row).text("description"), QString("URINALYSIS"));
+        const QString code = f.model().rowAt(row).text("code");
+        QCOMPARE(code, QString("000003"));
+
+        // The same name again is refused and the panel stays open.
+        f.newEntry();
+        QCOMPARE(f.field(1)->text(), QString("HEMATOLOGY"));  // kept from the last entry
+        f.field(0)->setText("Urinalysis");
+        f.saveEntry();
+        QVERIFY(f.entryOpen());
+        QVERIFY(sb.lastBoxText().contains("Saving Failed! "));
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QVERIFY(!f.entryOpen());
+
+        // Rates through the panel.
+        f.moveToCode(code);
+        f.pressButton(4);
+        RatePanel* rates = f.ratePanel();
+        QVERIFY(!rates->isHidden());
+        QCOMPARE(rates->grid()->rowCount(), 2);  // OPD and CASH
+        rates->grid()->item(1, 1)->setText("125.50");
+        rates->grid()->item(0, 1)->setText("abc");
+        rates->save();
+        QVERIFY(rates->isHidden());
+        QCOMPARE(cashier::GetRoomRates(code, 1, "200"), 125.5);
+        QCOMPARE(sb.value(test::kTarnFile, "SELECT count(*) FROM xLabRate WHERE code = ?", {code}).toInt(), 1);
+
+        // The search key on the name column.
+        f.grid()->setFocus();
+        f.grid()->setCurrentIndex(f.model().index(0, 0));
+        QTest::keyClicks(f.grid(), "zi");
+        QCOMPARE(f.searchKey(), QString("ZI"));
+        QCOMPARE(f.model().rowAt(f.currentRow()).text("description"), QString("ZINC"));
+
+        // The filter: inactive only.
+        f.showFilter();
+        QVERIFY(f.filterOpen());
+        f.filterOption(2)->setChecked(true);
+        f.applyFilter();
+        QCOMPARE(f.model().rowCount(), 1);
+        QCOMPARE(f.countText(), QString("1"));
+        QCOMPARE(f.filter(), Filter::Inactive);
+
+        // Removal asks; No keeps the row, Yes removes it.
+        f.pressButton(5);
+        QCOMPARE(f.model().rowCount(), 1);
+        sb.answer(1);
+        f.pressButton(5);
+        QCOMPARE(f.model().rowCount(), 0);
+        QCOMPARE(f.countText(), QString("0.00"));
+        QCOMPARE(sb.value(test::kTarnFile, "SELECT count(*) FROM xLabCode WHERE code = '000002'").toInt(), 0);
+    }
+
+    void packageMakerScreen()
+    {
+        Fixture fx;
+        auto& sb = fx.sb;
+        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                 "('000001', 'FBS', 'CHEMISTRY', 0, 1, '4101'), ('000002', 'NO ACCOUNT', 'CHEMISTRY', 0, 1, '')");
+        sb.exec(test::kTarnFile, "INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES ('000001', '200', 'CASH', 90)");
+        sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, active, fscode) VALUES "
+                                 "('000005', 'WELLNESS', 'PACKAGE', 1, '')");
+        PackageForm f("000005", "WELLNESS");
+        QVERIFY(f.maker().Open().ok());
+        f.refresh();
+        QCOMPARE(f.netText(), QString("0.00"));
+        f.openSearch();
+        QVERIFY(f.searchOpen());
+        QCOMPARE(f.found()->rowCount(), 1);  // the item without an account code is not offered
+        QTest::keyClicks(f.searchText(), "fb");
+        QTest::keyClick(f.searchText(), Qt::Key_Return);
+        QVERIFY(!f.searchOpen());
+        QCOMPARE(f.lines()->rowCount(), 1);
+        QCOMPARE(f.netText(), QString("90.00"));
+        sb.answerInput("75");
+        f.changePrice();
+        QCOMPARE(f.netText(), QString("75.00"));
+        sb.answer(1);
+        f.saveDetails();
+        QCOMPARE(cashier::GetRoomRates("000005", 3, "98"), 75.0);
+        QCOMPARE(sb.value(test::kTarnPack, "SELECT rates FROM packages WHERE packcode = '000005'").toDouble(), 75.0);
+    }
+
+    void libraryReportLaysOut()
+    {
+        Fixture fx;
+        fx.sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                    "('000001', 'FBS', 'CHEMISTRY', 1, 1, '4101')");
+        fx.sb.exec(test::kTarnFile, "INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES ('000001', '200', 'CASH', 1234.5)");
+        ProcedureEditor lab(1);
+        QVERIFY(ExportForPrint(G().TarnFileDb, CG().Temp2Db, lab.listSpec(0), Filter::All).ok());
+        const auto spec = CentralReport(12);
+        QVERIFY(spec.has_value());
+        report::Job job;
+        job.templatePath = os::DummyDir() + spec->templateName + ".rpt";
+        job.dataPath = spec->dataFile;
+        const QString text = report::ToPlainText(report::Build(job));
+        QVERIFY2(text.contains("Laboratory Procedures") && text.contains("FBS") && text.contains("1,234.50") &&
+                     text.contains("Filter: All Records"),
+                 qPrintable(text));
+    }
+};
+
+QTEST_MAIN(TestLibraryScreen)
+#include "test_library_screen.moc"
