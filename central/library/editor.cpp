@@ -1,5 +1,6 @@
 #include "editor.h"
 
+#include "central/admin/centralglobals.h"
 #include "central/admin/procedures.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -27,6 +28,26 @@ Result<void> LibraryEditor::toggle(const db::Row& row, const QString& field)
         return Ok();
     } catch (const db::DbError& e) {
         return Fail(WriteFailure(QStringLiteral("The change was NOT saved."), e));
+    }
+}
+
+Result<void> LibraryEditor::remove(const db::Row& row)
+{
+    if (Refusal refused = removeRefusal(row))
+        return Fail(refused.text);
+    const QString code = row.text(QStringLiteral("code"));
+    try {
+        db::WriteTx::Files files{{QStringLiteral("lib"), G().TarnFileDb}};
+        if (keepsSubsidiaryId())
+            files.push_back({QStringLiteral("acct"), CG().AcctDb});
+        db::WriteTx tx(files);
+        if (keepsSubsidiaryId())
+            tx.exec(QStringLiteral("DELETE FROM {acct}.idcodes WHERE code = ?"), {code});
+        tx.exec(QStringLiteral("DELETE FROM {lib}.%1 WHERE code = ?").arg(table()), {code});
+        tx.commit();
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(WriteFailure(QStringLiteral("The entry was NOT removed; nothing was changed."), e));
     }
 }
 

@@ -119,8 +119,10 @@ public:
 
     virtual Refusal removeRefusal(const db::Row& row) const = 0;
     virtual QString removeQuestion(const db::Row& row) const = 0;
-    // Deletes the row and what depends on it, testing again that it is not in use.
-    virtual Result<void> remove(const db::Row& row) = 0;
+    // Deletes the row and what depends on it, testing again that it is not in use. By default
+    // the row goes with its subsidiary id in the chart of accounts when the library keeps one.
+    virtual Result<void> remove(const db::Row& row);
+    virtual bool keepsSubsidiaryId() const { return false; }
 
     virtual Refusal toggleRefusal(const db::Row&, const QString& /*field*/) const { return {}; }
     // Flips a Yes/No column of the row (and whatever follows it).

@@ -145,6 +145,8 @@ void LibraryForm::buildList()
         connect(o, &QRadioButton::clicked, this, [this, i] { chooseKind(i); });
         kindOptions_.push_back(o);
     }
+    if (!kindOptions_.empty())
+        kindOptions_[size_t(editor_->kind())]->setChecked(true);
     caption_ = makeLabel(this, FilterCaption(filter_), 10);
     placeTwips(caption_, kinds.isEmpty() ? 240 : 5800, 900, 5000, 360);
     grid_ = new QTableView(this);

@@ -63,8 +63,9 @@ PackageForm::PackageForm(const QString& packCode, const QString& packName, QWidg
     lines_ = grid(this, {QStringLiteral(" Procedure"), QStringLiteral(" Type"), QStringLiteral("QTY"), QStringLiteral(" Unit"),
                          QStringLiteral("Cash  Price "), QStringLiteral("Proc  Discount"), QStringLiteral("Amount ")});
     placeTwips(lines_, 240, 720, 13890, 6600);
-    lines_->setColumnWidth(0, ui::Px(5200));
-    lines_->setColumnWidth(1, ui::Px(2600));
+    const long widths[6] = {4600, 2400, 700, 900, 1600, 1600};
+    for (int i = 0; i < 6; ++i)
+        lines_->setColumnWidth(i, ui::Px(widths[i]));
     lines_->installEventFilter(this);
     connect(lines_, &QTableWidget::cellDoubleClicked, this, [this] { openSearch(); });
     totLab_ = label(this, QString(), 10, 240, 7440, 7000, 360);
@@ -84,11 +85,11 @@ PackageForm::PackageForm(const QString& packCode, const QString& packName, QWidg
     long left = 240;
     for (const auto& [i, text] : captions) {
         auto* b = new QPushButton(QString::fromLatin1(text), this);
-        ui::SetFont(b, 9, true);
+        ui::SetFont(b, 8, true);
         b->setFocusPolicy(Qt::NoFocus);
-        const long w = i == 6 ? 4800 : 1700;
+        const long w = i == 6 ? 4290 : 1820;
         placeTwips(b, left, 9000, w, 600);
-        left += w + 120;
+        left += w + 100;
         buttons_[size_t(i)] = b;
     }
     connect(buttons_[0], &QPushButton::clicked, this, [this] { close(); });

@@ -29,6 +29,13 @@ QStringList readTypes(const QString& sql)
     return out;
 }
 
+// The refusal of a physician or company that a clinic record or a ledger line names.
+QString partyInUse(const QString& name)
+{
+    return kCrLf + name + kCrLf + QStringLiteral("is already being used by the system.") + kCrLf +
+           QStringLiteral("You can not Delete this Item anymore.") + kCrLf + QStringLiteral("Mark it as Inactive if you want to.");
+}
+
 QString typeRefusal()
 {
     return kCrLf + QStringLiteral("Type field should not be empty. Re-check entries.");
@@ -207,8 +214,7 @@ Refusal DoctorEditor::removeRefusal(const db::Row& row) const
 {
     if (!PartyUsed(QStringLiteral("clinicdoctors"), QStringLiteral("doccode"), row.text(QStringLiteral("code"))))
         return {};
-    return {kCrLf + row.text(QStringLiteral("lastname")) + kCrLf + QStringLiteral("is already being used by the system.") + kCrLf +
-            QStringLiteral("You can not Delete this Item anymore.") + kCrLf + QStringLiteral("Mark it as Inactive if you want to.")};
+    return {partyInUse(row.text(QStringLiteral("lastname")))};
 }
 
 QString DoctorEditor::removeQuestion(const db::Row& row) const
@@ -216,22 +222,6 @@ QString DoctorEditor::removeQuestion(const db::Row& row) const
     return QStringLiteral("Do you really want to REMOVE this Record?") + kCrLf + kCrLf + QStringLiteral("   Doctor: ") +
            row.text(QStringLiteral("lastname")) + QStringLiteral(", ") + row.text(QStringLiteral("firstname")) + QStringLiteral(" ") +
            row.text(QStringLiteral("middlename")) + kCrLf;
-}
-
-Result<void> DoctorEditor::remove(const db::Row& row)
-{
-    if (Refusal refused = removeRefusal(row))
-        return Fail(refused.text);
-    const QString code = row.text(QStringLiteral("code"));
-    try {
-        db::WriteTx tx(libAndAcct());
-        tx.exec(QStringLiteral("DELETE FROM {acct}.idcodes WHERE code = ?"), {code});
-        tx.exec(QStringLiteral("DELETE FROM {lib}.xDoctors WHERE code = ?"), {code});
-        tx.commit();
-        return Ok();
-    } catch (const db::DbError& e) {
-        return Fail(WriteFailure(QStringLiteral("The entry was NOT removed; nothing was changed."), e));
-    }
 }
 
 // ---- HMOs and companies -------------------------------------------------------------------------
@@ -356,8 +346,7 @@ Refusal ChargeToEditor::removeRefusal(const db::Row& row) const
     const QString code = row.text(QStringLiteral("code"));
     const QString name = row.text(QStringLiteral("description"));
     if (PartyUsed(QStringLiteral("cliniccharge"), QStringLiteral("agencycode"), code))
-        return {kCrLf + name + kCrLf + QStringLiteral("is already being used by the system.") + kCrLf +
-                QStringLiteral("You can not Delete this Item anymore.") + kCrLf + QStringLiteral("Mark it as Inactive if you want to.")};
+        return {partyInUse(name)};
     if (code == QStringLiteral("C000000") || code == QStringLiteral("C000001"))
         return {kCrLf + name + kCrLf + QStringLiteral("...is a Reserved Code.") + kCrLf + QStringLiteral("You can not Delete this one.")};
     return {};
@@ -367,22 +356,6 @@ QString ChargeToEditor::removeQuestion(const db::Row& row) const
 {
     return QStringLiteral("Do you really want to REMOVE this Record?") + kCrLf + kCrLf + QStringLiteral("   Description: ") +
            row.text(QStringLiteral("description")) + kCrLf;
-}
-
-Result<void> ChargeToEditor::remove(const db::Row& row)
-{
-    if (Refusal refused = removeRefusal(row))
-        return Fail(refused.text);
-    const QString code = row.text(QStringLiteral("code"));
-    try {
-        db::WriteTx tx(libAndAcct());
-        tx.exec(QStringLiteral("DELETE FROM {acct}.idcodes WHERE code = ?"), {code});
-        tx.exec(QStringLiteral("DELETE FROM {lib}.xChargeTo WHERE code = ?"), {code});
-        tx.commit();
-        return Ok();
-    } catch (const db::DbError& e) {
-        return Fail(WriteFailure(QStringLiteral("The entry was NOT removed; nothing was changed."), e));
-    }
 }
 
 }  // namespace tarn::central::library

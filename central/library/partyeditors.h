@@ -34,7 +34,7 @@ public:
     Result<QString> save(SaveRequest& request) override;
     Refusal removeRefusal(const db::Row& row) const override;
     QString removeQuestion(const db::Row& row) const override;
-    Result<void> remove(const db::Row& row) override;
+    bool keepsSubsidiaryId() const override { return true; }
 
 private:
     QStringList types_;
@@ -60,7 +60,7 @@ public:
     Result<QString> save(SaveRequest& request) override;
     Refusal removeRefusal(const db::Row& row) const override;
     QString removeQuestion(const db::Row& row) const override;
-    Result<void> remove(const db::Row& row) override;
+    bool keepsSubsidiaryId() const override { return true; }
 
 private:
     bool master_;

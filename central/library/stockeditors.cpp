@@ -207,22 +207,6 @@ QString SupplierEditor::removeQuestion(const db::Row& row) const
            kCrLf + QStringLiteral("   Address: ") + row.text(QStringLiteral("address")) + kCrLf;
 }
 
-Result<void> SupplierEditor::remove(const db::Row& row)
-{
-    if (Refusal refused = removeRefusal(row))
-        return Fail(refused.text);
-    const QString code = row.text(QStringLiteral("code"));
-    try {
-        db::WriteTx tx({{QStringLiteral("lib"), G().TarnFileDb}, {QStringLiteral("acct"), CG().AcctDb}});
-        tx.exec(QStringLiteral("DELETE FROM {acct}.idcodes WHERE code = ?"), {code});
-        tx.exec(QStringLiteral("DELETE FROM {lib}.%1 WHERE code = ?").arg(table()), {code});
-        tx.commit();
-        return Ok();
-    } catch (const db::DbError& e) {
-        return Fail(WriteFailure(QStringLiteral("The entry was NOT removed; nothing was changed."), e));
-    }
-}
-
 Refusal SupplierEditor::toggleRefusal(const db::Row& row, const QString&) const
 {
     if (departments() && ReservedDepartment(row.text(QStringLiteral("code")), 5))
@@ -330,20 +314,6 @@ QString OfficeSupplyEditor::removeQuestion(const db::Row& row) const
     return QStringLiteral("Do you really want to REMOVE this Item?") + kCrLf + kCrLf + QStringLiteral("   Description: ") +
            row.text(QStringLiteral("description")) + kCrLf + QStringLiteral("   Generic: ") + row.text(QStringLiteral("genericdesc")) +
            kCrLf;
-}
-
-Result<void> OfficeSupplyEditor::remove(const db::Row& row)
-{
-    if (Refusal refused = removeRefusal(row))
-        return Fail(refused.text);
-    try {
-        db::WriteTx tx(QStringLiteral("lib"), G().TarnFileDb);
-        tx.exec(QStringLiteral("DELETE FROM {lib}.xItemCode WHERE code = ?"), {row.text(QStringLiteral("code"))});
-        tx.commit();
-        return Ok();
-    } catch (const db::DbError& e) {
-        return Fail(WriteFailure(QStringLiteral("The entry was NOT removed; nothing was changed."), e));
-    }
 }
 
 }  // namespace tarn::central::library

@@ -33,7 +33,7 @@ public:
     Result<QString> save(SaveRequest& request) override;
     Refusal removeRefusal(const db::Row& row) const override;
     QString removeQuestion(const db::Row& row) const override;
-    Result<void> remove(const db::Row& row) override;
+    bool keepsSubsidiaryId() const override { return true; }
     Refusal toggleRefusal(const db::Row& row, const QString& field) const override;
 
 private:
@@ -56,7 +56,6 @@ public:
     Result<QString> save(SaveRequest& request) override;
     Refusal removeRefusal(const db::Row& row) const override;
     QString removeQuestion(const db::Row& row) const override;
-    Result<void> remove(const db::Row& row) override;
 };
 
 }  // namespace tarn::central::library

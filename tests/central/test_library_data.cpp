@@ -4,6 +4,7 @@
 #include "cashier/pos/pricing.h"
 #include "central/admin/centralglobals.h"
 #include "central/library/packagemaker.h"
+#include "framework/files.h"
 #include "framework/globals.h"
 #include "libraryfixture.h"
 
@@ -218,6 +219,29 @@ private slots:
         QCOMPARE(sb.value(test::kTarnPack, "SELECT count(*) FROM packages WHERE packcode = '000007'").toInt(), 0);
         QCOMPARE(rowOf(sb, "xOtherCode", "000007").text("fscode"), QString(""));
         QCOMPARE(sb.value(test::kTarnFile, "SELECT sum(rates) FROM xOtherRate WHERE code = '000007'").toDouble(), 0.0);
+    }
+
+    void laboratoryTypesAreTheTemplateTitles()
+    {
+        Fixture f;
+        const QString pos5 = files::Path(files::Db::Pos5);
+        {
+            db::Connection c = db::Connection::open(pos5);
+            for (const char* t : {"lib_a", "lib_b", "lib_c", "MSysObjects"}) {
+                c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (nums INTEGER, fieldz TEXT)").arg(QLatin1String(t)));
+                c.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+            }
+            c.exec("INSERT INTO lib_a (nums, fieldz) VALUES (0, ' HEMATOLOGY '), (1, 'WBC')");
+            c.exec("INSERT INTO lib_b (nums, fieldz) VALUES (0, 'HEMATOLOGY')");
+            c.exec("INSERT INTO lib_c (nums, fieldz) VALUES (0, 'URINALYSIS')");
+            c.exec("INSERT INTO MSysObjects (nums, fieldz) VALUES (0, 'SYSTEM')");
+        }
+        const QStringList titles = LabTemplateTitles(pos5);
+        QVERIFY(titles.contains("HEMATOLOGY") && titles.contains("URINALYSIS"));
+        QCOMPARE(titles.count("HEMATOLOGY"), 1);
+        QVERIFY(!titles.contains("SYSTEM") && !titles.contains("WBC"));
+        QCOMPARE(ProcedureEditor(1).choices(1), titles);
+        QCOMPARE(ProcedureEditor(2).choices(1), RadiologyTypes());
     }
 
     void packagePrices_data()

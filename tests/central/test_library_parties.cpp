@@ -123,6 +123,45 @@ private slots:
             QCOMPARE(f.sb.value(test::kMainAcct, "SELECT count(*) FROM idcodes WHERE code = ?", {first}).toInt(), 1);
     }
 
+    void removalTakesTheSubsidiaryId_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("user");  // a clinic record or ledger line naming the party
+        QTest::addColumn<bool>("removed");
+        const QStringList doc{"TAN", "ROY", "", "DR.", "", "", "", "", "", "", "", "", "", "", "GENERAL - 01"};
+        const QStringList hmo{"INTELLICARE", "COMPANY - 01", "NO"};
+        QTest::newRow("physician unused") << "doc" << doc << "" << true;
+        QTest::newRow("physician of a clinic case") << "doc" << doc << "clinic" << false;
+        QTest::newRow("physician on a ledger line") << "doc" << doc << "ledger" << false;
+        QTest::newRow("company unused") << "hmo" << hmo << "" << true;
+        QTest::newRow("company charged by the clinic") << "hmo" << hmo << "clinic" << false;
+        QTest::newRow("supplier unused") << "sup" << QStringList{"ACME", "", "", ""} << "" << true;
+    }
+    void removalTakesTheSubsidiaryId()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, user);
+        QFETCH(bool, removed);
+        auto e = makeEditor(editor);
+        Fixture& f = shared_.fresh(e->table());
+        f.sb.exec(test::kMainData, "DELETE FROM clinicdoctors");
+        f.sb.exec(test::kMainData, "DELETE FROM cliniccharge");
+        f.sb.exec(test::kBook, "DELETE FROM ledger");
+        const QString code = saveNew(*e, fields).value();
+        if (user == "clinic")
+            f.sb.exec(test::kMainData, editor == "doc" ? "INSERT INTO clinicdoctors (doccode) VALUES (?)"
+                                                       : "INSERT INTO cliniccharge (agencycode) VALUES (?)", {code});
+        if (user == "ledger")
+            f.sb.exec(test::kBook, "INSERT INTO ledger (idcode) VALUES (?)", {code});
+        const db::Row row = rowOf(f.sb, e->table(), code);
+        QCOMPARE(bool(e->removeRefusal(row)), !removed);
+        QCOMPARE(e->remove(row).ok(), removed);
+        QCOMPARE(f.sb.value(test::kTarnFile, "SELECT count(*) FROM " + e->table() + " WHERE code = ?", {code}).toInt(), removed ? 0 : 1);
+        QCOMPARE(f.sb.value(test::kMainAcct, "SELECT count(*) FROM idcodes WHERE code = ?", {code}).toInt(), removed ? 0 : 1);
+    }
+
     void reservedDepartmentsAndCompanies()
     {
         Fixture f;
