@@ -57,6 +57,14 @@ QString DuplicateMessage(bool isNew, const QString& name, const QString& recorde
            kCrLf + kCrLf + QStringLiteral(" is already recorded as ") + recordedAs + QStringLiteral(".");
 }
 
+QString RecordedType(const QString& table, const QString& description)
+{
+    db::Connection c = db::Connection::open(G().TarnFileDb, true);
+    return c.value(QStringLiteral("SELECT typedesc FROM %1 WHERE description = ? AND coalesce(typedesc, '') <> '' LIMIT 1").arg(table),
+                   {description})
+        .toString();
+}
+
 QString YesNo(bool on)
 {
     return on ? QStringLiteral("YES") : QStringLiteral("NO");

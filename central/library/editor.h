@@ -134,6 +134,9 @@ public:
 
 // "Saving Failed! " / "Updating Failed! ", the name, " is already recorded as ", the kind.
 QString DuplicateMessage(bool isNew, const QString& name, const QString& recordedAs);
+// The type of the first row of a library table with this description whose type is not
+// empty; empty when there is none. Throws db::DbError when the library cannot be read.
+QString RecordedType(const QString& table, const QString& description);
 // A flag's Yes/No text in the grid and the entry panel.
 QString YesNo(bool on);
 bool IsYes(const QString& text);

@@ -72,8 +72,7 @@ Result<void> ExportForPrint(const QString& tarnFileDb, const QString& temp2Db, c
         c.attach(tarnFileDb, QStringLiteral("lib"));
         const Sql s = WhereOrder(spec, filter);
         const QString list = columns.join(QLatin1Char(','));
-        c.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        try {
+        InLocalWrite(c, [&] {
             c.exec(QStringLiteral("DELETE FROM main.") + spec.table);
             QVariantList values{FilterCaption(filter)};
             values += s.values;
@@ -86,11 +85,7 @@ Result<void> ExportForPrint(const QString& tarnFileDb, const QString& temp2Db, c
                                       "SELECT code, roomcode, roomdesc, rates FROM lib.%1").arg(spec.rateTable));
             }
             c.exec(QStringLiteral("UPDATE main.headers SET refno = 'TARN'"));
-            c.exec(QStringLiteral("COMMIT"));
-        } catch (const db::DbError&) {
-            c.exec(QStringLiteral("ROLLBACK"));
-            throw;
-        }
+        });
         return Ok();
     } catch (const db::DbError& e) {
         return Fail(WriteFailure(QStringLiteral("The list could not be prepared for printing."), e));
@@ -115,6 +110,18 @@ QString TypeAheadValue(const QString& tarnFileDb, const QString& table, const QS
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "type-ahead skipped, library not readable:" << e.what();
         return {};
+    }
+}
+
+void InLocalWrite(db::Connection& c, const std::function<void()>& body)
+{
+    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        body();
+        c.exec(QStringLiteral("COMMIT"));
+    } catch (const db::DbError&) {
+        c.exec(QStringLiteral("ROLLBACK"));
+        throw;
     }
 }
 

@@ -59,18 +59,13 @@ Result<void> PackageMaker::PutPackage(const QString& code, const QString& name)
     try {
         db::Connection c = db::Connection::open(scratch_);
         c.attach(G().TarnPackDb, QStringLiteral("pack"));
-        c.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        try {
+        InLocalWrite(c, [&] {
             for (const db::Row& r : c.rows(QStringLiteral("SELECT * FROM pack.packages WHERE packcode = ? ORDER BY rowid"), {code}))
                 c.exec(QStringLiteral("INSERT INTO main.items (code, description, genericdesc, units, qty, price) "
                                       "VALUES (?, ?, ?, 'PROC', 1, ?)"),
                        {r.text(QStringLiteral("code")), PackLineDescription(r.text(QStringLiteral("description")), name),
                         r.text(QStringLiteral("typedesc")), money::Round2(r.real(QStringLiteral("rates")))});
-            c.exec(QStringLiteral("COMMIT"));
-        } catch (const db::DbError&) {
-            c.exec(QStringLiteral("ROLLBACK"));
-            throw;
-        }
+        });
         return Ok();
     } catch (const db::DbError& e) {
         return Fail(WriteFailure(QStringLiteral("The package's components could not be read."), e));

@@ -233,11 +233,7 @@ Result<QString> ProcedureEditor::save(SaveRequest& r)
     const QString table = ProcedureTable(mode_);
     const QString editedName = r.row ? r.row->text(QStringLiteral("description")) : QString();
     try {
-        db::Connection c = db::Connection::open(G().TarnFileDb, true);
-        const QString found = c.value(QStringLiteral("SELECT typedesc FROM %1 WHERE description = ? "
-                                                     "AND coalesce(typedesc, '') <> '' LIMIT 1").arg(table),
-                                      {f[0]})
-                                  .toString();
+        const QString found = RecordedType(table, f[0]);
         if (!found.isEmpty() && (r.isNew || f[0].compare(editedName, Qt::CaseInsensitive) != 0)) {
             r.focusField = 0;
             return Fail(DuplicateMessage(r.isNew, f[0], found));

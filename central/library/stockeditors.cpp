@@ -262,11 +262,7 @@ Result<QString> OfficeSupplyEditor::save(SaveRequest& r)
     }
     f[0] = CleanUpper(f[0]);
     try {
-        db::Connection c = db::Connection::open(G().TarnFileDb, true);
-        const QString found = c.value(QStringLiteral("SELECT typedesc FROM xItemCode WHERE description = ? "
-                                                     "AND coalesce(typedesc, '') <> '' LIMIT 1"),
-                                      {f[0]})
-                                  .toString();
+        const QString found = RecordedType(QStringLiteral("xItemCode"), f[0]);
         if (!found.isEmpty() &&
             (r.isNew || !r.row || f[0].compare(r.row->text(QStringLiteral("description")), Qt::CaseInsensitive) != 0)) {
             r.focusField = 0;
