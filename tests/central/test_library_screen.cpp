@@ -1,7 +1,7 @@
 // The library editor frame as a user drives it: a new procedure through the entry panel with
 // the type filled by its first letter, its rates through the rate panel reaching the
 // cashier's price, the search key, the filter, the removal question, Esc one level at a
-// time; the package maker's search, add and save; a library report laid out.
+// time; the package maker's search, add and save; every library report laid out.
 #include "cashier/pos/pricing.h"
 #include "central/admin/centralglobals.h"
 #include "central/library/labpanels.h"
@@ -26,7 +26,12 @@ using namespace libtest;
 
 class TestLibraryScreen : public QObject {
     Q_OBJECT
+    SharedServer shared_;
+
 private slots:
+    void init() { shared_.init(); }
+    void cleanupTestCase() { shared_.reset(); }
+
     void procedureFromPanelToCashierPrice()
     {
         Fixture fx;
@@ -133,23 +138,61 @@ private slots:
         QCOMPARE(sb.value(test::kTarnPack, "SELECT rates FROM packages WHERE packcode = '000005'").toDouble(), 75.0);
     }
 
-    void libraryReportLaysOut()
+    void libraryReportsLayOut_data()
     {
-        Fixture fx;
-        fx.sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
-                                    "('000001', 'FBS', 'CHEMISTRY', 1, 1, '4101')");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("row");     // a row of the editor's table
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("laboratory") << "lab" << 12
+                                    << "INSERT INTO xLabCode (code, description, typedesc, phic, active) VALUES ('000001', 'FBS', 'CHEMISTRY', 1, 1)"
+                                    << QStringList{"Laboratory Procedures", "FBS", "1,234.50", "Filter: All Records"};
+        QTest::newRow("radiology") << "rad" << 13
+                                   << "INSERT INTO xRadioCode (code, description, typedesc, active) VALUES ('000001', 'CHEST PA', 'X-RAY', 1)"
+                                   << QStringList{"Radiology Procedures", "CHEST PA"};
+        QTest::newRow("service packages") << "pkg" << 14
+                                          << "INSERT INTO xOtherCode (code, description, typedesc, active) VALUES ('000001', 'CHECK-UP', 'PACKAGE', 1)"
+                                          << QStringList{"*** SERVICE PACKAGES ***", "CHECK-UP"};
+        QTest::newRow("suppliers") << "sup" << 9
+                                   << "INSERT INTO xSuppliers (code, suppliername, tinno, active) VALUES ('S000001', 'ACME', '123', 1)"
+                                   << QStringList{"Suppliers", "ACME", "123"};
+        QTest::newRow("departments") << "dep" << 10
+                                     << "INSERT INTO xDepartments (code, departments, active) VALUES ('0000031', 'ANNEX', 1)"
+                                     << QStringList{"Departments", "ANNEX"};
+        QTest::newRow("office supplies") << "office" << 8
+                                         << "INSERT INTO xItemCode (code, description, genericdesc, types, active) VALUES ('000001', 'PEN', 'BALLPEN', 'O', 1)"
+                                         << QStringList{"Office Supplies and Other Items", "PEN", "BALLPEN"};
+        QTest::newRow("physicians") << "doc" << 17
+                                    << "INSERT INTO xDoctors (code, lastname, firstname, prefix, typedesc) VALUES ('D000001', 'CRUZ', 'ANA', 'DR.', 'GENERAL')"
+                                    << QStringList{"DR. CRUZ, ANA", "GENERAL"};
+        QTest::newRow("companies") << "hmo" << 18
+                                   << "INSERT INTO xChargeTo (code, description, description2, hidden) VALUES ('C000009', 'MAXICARE', 'HMO', 1)"
+                                   << QStringList{"H.M.O.s and Companies", "MAXICARE"};
+    }
+    void libraryReportsLayOut()
+    {
+        QFETCH(QString, editor);
+        QFETCH(int, number);
+        QFETCH(QString, row);
+        QFETCH(QStringList, shown);
+        auto e = makeEditor(editor == "pkg" ? "oth" : editor);
+        Fixture& fx = shared_.fresh(e->table());
+        fx.sb.exec(test::kTarnFile, "DELETE FROM xLabRate");
+        fx.sb.exec(test::kTarnFile, row);
         fx.sb.exec(test::kTarnFile, "INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES ('000001', '200', 'CASH', 1234.5)");
-        ProcedureEditor lab(1);
-        QVERIFY(ExportForPrint(G().TarnFileDb, CG().Temp2Db, lab.listSpec(0), Filter::All).ok());
-        const auto spec = CentralReport(12);
+        if (editor == "pkg")
+            e->setKind(1);
+        QCOMPARE(e->reportNumber(), number);
+        QVERIFY(ExportForPrint(G().TarnFileDb, CG().Temp2Db, e->listSpec(0), Filter::All).ok());
+        const auto spec = CentralReport(number);
         QVERIFY(spec.has_value());
         report::Job job;
         job.templatePath = os::DummyDir() + spec->templateName + ".rpt";
         job.dataPath = spec->dataFile;
+        job.formula = e->reportFormula();
         const QString text = report::ToPlainText(report::Build(job));
-        QVERIFY2(text.contains("Laboratory Procedures") && text.contains("FBS") && text.contains("1,234.50") &&
-                     text.contains("Filter: All Records"),
-                 qPrintable(text));
+        for (const QString& s : shown)
+            QVERIFY2(text.contains(s), qPrintable(s + " not in:\n" + text));
     }
 };
 
