@@ -36,46 +36,9 @@ QString BannerCaption(DocBanner b)
 LedgerDetails PutLedgerDetails(const QString& ref, const QString& number)
 {
     LedgerDetails d;
-    const QString r = ref.toUpper();
-    std::vector<LedgerSource> sources{LedgerSource::Cashier};
-    if (r == QLatin1String("CH"))
-        sources = {LedgerSource::Cashier, LedgerSource::LabInv, LedgerSource::RadInv};
-    bool anyPosted = false, anyCancelled = false;
-    for (LedgerSource s : sources) {
-        try {
-            db::Connection c = db::Connection::open(DocumentFiles::FromGlobals().ledgerOf(s), true);
-            const auto rows = c.rows(
-                QStringLiteral("SELECT SUM(qty) AS sumqty, itemcode, itemdesc, units, price, SUM(discount) AS disc, overdisc, "
-                               "cancelled, posted, dates FROM ledger WHERE ref = ? AND refno = ? GROUP BY itemcode, itemdesc, "
-                               "units, price, discount, overdisc, cancelled, posted, dates ORDER BY itemcode"),
-                {r, number});
-            for (const db::Row& row : rows) {
-                DocumentLine l;
-                l.source = s;
-                l.ledgerCode = row.text(QStringLiteral("itemcode"));
-                l.code = (s == LedgerSource::LabInv ? QStringLiteral("L") : s == LedgerSource::RadInv ? QStringLiteral("R")
-                                                                                                       : QString()) +
-                         l.ledgerCode;
-                l.storedDesc = row.text(QStringLiteral("itemdesc"));
-                const QString units = GetUnits(l.storedDesc);
-                l.description = units.isEmpty() ? l.storedDesc
-                                                : l.storedDesc.left(l.storedDesc.size() - units.size() - 2).trimmed();
-                const QString storedUnits = row.text(QStringLiteral("units"));
-                l.genericdesc = (!storedUnits.isEmpty() && storedUnits.toUpper() != QLatin1String("PROC")) ? storedUnits : units;
-                l.qty = row.real(QStringLiteral("sumqty"));
-                l.price = money::FromDouble(row.real(QStringLiteral("price")));
-                l.discount = money::FromDouble(row.real(QStringLiteral("disc")));
-                l.overdisc = money::FromDouble(row.real(QStringLiteral("overdisc")));
-                const QVariant posted = row[QStringLiteral("posted")];
-                const QVariant cancelled = row[QStringLiteral("cancelled")];
-                anyPosted = anyPosted || posted.isNull() || posted.toInt() != 0;
-                anyCancelled = anyCancelled || cancelled.isNull() || cancelled.toInt() != 0;
-                d.lines.push_back(l);
-            }
-        } catch (const db::DbError& e) {
-            qCWarning(lcDb) << Q_FUNC_INFO << e.message;
-        }
-    }
+    DocumentLines read = DocumentStore().lines(ref, number);
+    d.lines = std::move(read.lines);
+    const bool anyPosted = read.anyPosted, anyCancelled = read.anyCancelled;
     d.banner = anyPosted ? DocBanner::Posted : anyCancelled ? DocBanner::Cancelled : DocBanner::Unposted;
     try {
         db::WriteTx tx(QStringLiteral("t"), G().Temp3Db);

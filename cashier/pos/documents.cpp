@@ -400,6 +400,51 @@ CompanyChange DocumentStore::changeCompany(const QString& number, const CompanyC
     return r;
 }
 
+DocumentLines DocumentStore::lines(const QString& ref, const QString& number) const
+{
+    DocumentLines d;
+    const QString r = ref.toUpper();
+    std::vector<LedgerSource> sources{LedgerSource::Cashier};
+    if (r == QLatin1String("CH"))
+        sources = {LedgerSource::Cashier, LedgerSource::LabInv, LedgerSource::RadInv};
+    for (LedgerSource s : sources) {
+        try {
+            db::Connection c = db::Connection::open(files_.ledgerOf(s), true);
+            const auto rows = c.rows(
+                QStringLiteral("SELECT SUM(qty) AS sumqty, itemcode, itemdesc, units, price, SUM(discount) AS disc, overdisc, "
+                               "cancelled, posted, dates FROM ledger WHERE ref = ? AND refno = ? GROUP BY itemcode, itemdesc, "
+                               "units, price, discount, overdisc, cancelled, posted, dates ORDER BY itemcode"),
+                {r, number});
+            for (const db::Row& row : rows) {
+                DocumentLine l;
+                l.source = s;
+                l.ledgerCode = row.text(QStringLiteral("itemcode"));
+                l.code = (s == LedgerSource::LabInv ? QStringLiteral("L") : s == LedgerSource::RadInv ? QStringLiteral("R")
+                                                                                                       : QString()) +
+                         l.ledgerCode;
+                l.storedDesc = row.text(QStringLiteral("itemdesc"));
+                const QString units = GetUnits(l.storedDesc);
+                l.description = units.isEmpty() ? l.storedDesc
+                                                : l.storedDesc.left(l.storedDesc.size() - units.size() - 2).trimmed();
+                const QString storedUnits = row.text(QStringLiteral("units"));
+                l.genericdesc = (!storedUnits.isEmpty() && storedUnits.toUpper() != QLatin1String("PROC")) ? storedUnits : units;
+                l.qty = row.real(QStringLiteral("sumqty"));
+                l.price = money::FromDouble(row.real(QStringLiteral("price")));
+                l.discount = money::FromDouble(row.real(QStringLiteral("disc")));
+                l.overdisc = money::FromDouble(row.real(QStringLiteral("overdisc")));
+                const QVariant posted = row[QStringLiteral("posted")];
+                const QVariant cancelled = row[QStringLiteral("cancelled")];
+                d.anyPosted = d.anyPosted || posted.isNull() || posted.toInt() != 0;
+                d.anyCancelled = d.anyCancelled || cancelled.isNull() || cancelled.toInt() != 0;
+                d.lines.push_back(l);
+            }
+        } catch (const db::DbError& e) {
+            qCWarning(lcPos) << "lines of" << r << number << "not read:" << e.message;
+        }
+    }
+    return d;
+}
+
 QString DocumentStore::accountText(const QString& accountCode, const QString& idCode) const
 {
     QString a, b;

@@ -9,6 +9,7 @@
 #include "platform/result.h"
 
 #include <QString>
+#include <vector>
 
 namespace tarn::cashier {
 
@@ -28,6 +29,14 @@ struct DocumentLine {
     money::Cents discount = 0;   // the line's whole item discount
     money::Cents overdisc = 0;   // the document's gross discount as stored on the line
     money::Cents amount() const;
+};
+
+// The lines of a posted document, grouped as the grids show them, and the state flags seen
+// on them (a missing flag counts as set).
+struct DocumentLines {
+    std::vector<DocumentLine> lines;
+    bool anyPosted = false;
+    bool anyCancelled = false;
 };
 
 struct ReceiptState {
@@ -94,6 +103,10 @@ public:
 
     // "account title - id name", either alone, or empty.
     QString accountText(const QString& accountCode, const QString& idCode) const;
+
+    // ref "OR" or "CH", number the seven digits. A ledger that cannot be read adds no line
+    // (logged).
+    DocumentLines lines(const QString& ref, const QString& number) const;
 
 private:
     DocumentFiles files_;

@@ -841,28 +841,26 @@ void RedateReceipt(const QDate& date, const QTime& time, const QString& receiptN
     tx.commit();
 }
 
-void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNumber, bool post)
+void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNumber, std::optional<bool> post)
 {
     const QString n = normalisedDocDigits(invoiceNumber);
     const QString docNo = QStringLiteral("AR") + n;
     const QString stamp = dates::IsoDateTime(QDateTime(date, time, Qt::UTC));
     const QString d = dates::Iso(date);
     const QString T = dates::Time12(time);
-    const int posted = post ? 1 : 0;
-    const int cancelled = post ? 0 : 1;
+    // The state columns are written only when the state is given.
+    const QString state = post ? QStringLiteral(", posted = %1, cancelled = %2").arg(*post ? 1 : 0).arg(*post ? 0 : 1) : QString();
+    const QString bookState = post ? QStringLiteral(", posted = %1").arg(*post ? 1 : 0) : QString();
     db::WriteTx::Files files{{kCash, G().CashierDb}, {kBook, G().BookDb}, {kLabInv, G().LabInvDb}, {kRadInv, G().RadInvDb}};
     for (int k = 1; k <= 6; ++k)
         files.push_back({ProcAlias(k), ProcDbPath(k)});
     db::WriteTx tx(files);
-    tx.exec(QStringLiteral("UPDATE {book}.ledger SET dates = ?, posted = ? WHERE refno = ?"), {d, posted, docNo});
-    tx.exec(QStringLiteral("UPDATE {cash}.ledger SET dates = ?, times = ?, posted = ?, cancelled = ? "
-                           "WHERE ref = 'CH' AND refno = ?"),
-            {stamp, T, posted, cancelled, n});
+    tx.exec(QStringLiteral("UPDATE {book}.ledger SET dates = ?%1 WHERE refno = ?").arg(bookState), {d, docNo});
+    tx.exec(QStringLiteral("UPDATE {cash}.ledger SET dates = ?, times = ?%1 WHERE ref = 'CH' AND refno = ?").arg(state),
+            {stamp, T, n});
     for (const QString& inv : {kLabInv, kRadInv})
-        tx.exec(QStringLiteral("UPDATE {%1}.ledger SET dates = ?, times = ?, posted = ?, cancelled = ? "
-                               "WHERE ref = 'CH' AND refno = ?")
-                    .arg(inv),
-                {d, T, posted, cancelled, n});
+        tx.exec(QStringLiteral("UPDATE {%1}.ledger SET dates = ?, times = ?%2 WHERE ref = 'CH' AND refno = ?").arg(inv, state),
+                {d, T, n});
     tx.exec(QStringLiteral("UPDATE {book}.arvoucher SET ardate = ? WHERE arno = ?"), {stamp, docNo});
     for (int k = 1; k <= 6; ++k)
         redateRecords(tx, ProcAlias(k), "csno", docNo, date, T);

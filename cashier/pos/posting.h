@@ -90,7 +90,8 @@ void UnpostReceipt(const QString& receiptNumber);
 // caller can un-post and change the document all or nothing.
 void UnpostReceipt(db::WriteTx& tx, const QString& receiptNumber);
 void RedateReceipt(const QDate& date, const QTime& time, const QString& receiptNumber);
-void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNumber, bool post);
+// post: true posts, false cancels, none keeps the invoice's state.
+void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNumber, std::optional<bool> post);
 
 // ---------------------------------------------------------------------------------------
 // The basket as the posting reads it.
