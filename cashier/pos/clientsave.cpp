@@ -41,7 +41,7 @@ QString resAlias(int i)
 
 bool isUniqueViolation(const db::DbError& e)
 {
-    return (e.code & 0xff) == 19;  // SQLITE_CONSTRAINT
+    return e.code == 2067 || e.code == 1555;  // SQLITE_CONSTRAINT_UNIQUE, _PRIMARYKEY
 }
 
 QString namesOf(const ClientRecord& r)

@@ -342,7 +342,7 @@ private slots:
             QCOMPARE(sb.value(test::kMainData, QStringLiteral("SELECT count(*) FROM clinicrecords WHERE accno = 'H000123'")).toInt(), 1);
             return;
         }
-        QVERIFY(o.status != ClientSaveOutcome::Saved);
+        QCOMPARE(o.status, case_ == QLatin1String("taken") ? ClientSaveOutcome::NumberTaken : ClientSaveOutcome::Failed);
         QVERIFY(!o.message.isEmpty());
         if (case_ == QLatin1String("taken")) {
             QCOMPARE(o.status, ClientSaveOutcome::NumberTaken);

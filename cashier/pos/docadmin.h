@@ -1,0 +1,95 @@
+#pragma once
+// The administration of issued receipts and charge invoices: the list, the billing lock, and
+// the changes made from it after the sale (a new number, a new date and time, a corrected
+// check or card payment). Cancel and activate are the document store's. Each change is one
+// write over every file that holds the document, all or nothing, and is refused, not done
+// twice, when the document changed meanwhile. Nothing here asks or shows anything.
+
+#include "platform/result.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <vector>
+
+namespace tarn::cashier {
+
+enum class DocKind { Receipt, Invoice };
+
+// One row of the list: a receipt header or an invoice header.
+struct AdminRow {
+    QString number;  // "OR"/"AR" + seven digits
+    QString nums;    // the seven digits
+    QDateTime date;
+    QString explanation;
+    QString payor;  // receipts
+    QString checkno;
+    QString checkdate;  // as stored: the check's date, or a card's swipe date
+    QString checkbank;
+    QString creditno;
+    QString creditcard;
+    QString encoder;
+    QString caseno;  // invoices: the kind of charge
+};
+
+// The files the administration touches, taken when it is made.
+struct AdminFiles {
+    QString book;
+    QString cashierLedger;
+    QString labInv;
+    QString radInv;
+    QString mainData;
+    QString mainAcct;
+    QStringList results;  // the six result databases, laboratory first
+    static AdminFiles FromGlobals();
+};
+
+// A corrected payment of a receipt: cash (the check or card cleared), a check, or a card.
+struct PaymentCorrection {
+    enum Kind { Cash, Check, Card };
+    Kind kind = Cash;
+    QString number;      // check or card number
+    QDate date;          // check date or swipe date
+    QString bankOrCard;  // bank, or card name
+};
+
+struct RenumberOutcome {
+    enum Status { Renumbered, Taken, Failed };
+    Status status = Failed;
+    QString message;  // the text the screen shows when not renumbered
+};
+
+class DocAdmin {
+public:
+    explicit DocAdmin(AdminFiles files = AdminFiles::FromGlobals());
+
+    // All documents, or only those of the client, highest number first.
+    Result<std::vector<AdminRow>> list(DocKind kind, bool all, const QString& clientNo) const;
+
+    // True when the clinic case is discharged (billed); false when unknown.
+    bool HasDischarged(const QString& caseNo) const;
+    // True when the document number is recorded, and also when the lookup fails.
+    bool ORExist(const QString& receiptNumber) const;
+    bool ARExist(const QString& invoiceNumber) const;
+    // The refusal text when the receipt belongs to a discharged clinic case and is no bill
+    // payment; empty when it may be cancelled or activated.
+    QString BillingLock(const AdminRow& receipt) const;
+
+    // Gives the document the new seven-digit number in every file.
+    RenumberOutcome Renumber(DocKind kind, const QString& oldDigits, const QString& newDigits) const;
+    // New date and time of an invoice; its state stays as it is.
+    Result<> RedateInvoice(const QString& digits, const QDate& date, const QTime& time) const;
+    // New payment data of a receipt. The payment line of the books moves to the account of
+    // the new kind of payment in the same write, so the books still match the header.
+    Result<> CorrectPayment(const QString& digits, const PaymentCorrection& c) const;
+
+private:
+    AdminFiles files_;
+};
+
+// The account a payment kind is booked to on the receipt's date.
+QString PaymentAccountOf(const PaymentCorrection& c, const QDate& receiptDate);
+
+}  // namespace tarn::cashier

@@ -1,0 +1,313 @@
+// The administration's changes to issued receipts and invoices: cancel and activate, new
+// numbers, new dates, corrected payments, the billing lock. Each all or nothing.
+#include "test_main_fixture.h"
+
+#include "cashier/pos/docadmin.h"
+#include "cashier/pos/documents.h"
+#include "cashier/pos/posting.h"
+#include "framework/globals.h"
+#include "platform/dates.h"
+
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::cashier;
+
+namespace {
+
+const QString kStamp = QStringLiteral("2026-03-01 10:15:30");
+
+void receipt(const test::Sandbox& sb, const QString& no7 = QStringLiteral("0000005"),
+             const QString& payor = QStringLiteral("CRUZ, JUAN SANTOS - T000001"))
+{
+    test::addReceipt(sb, no7, payor, kStamp,
+                     {{QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("LAB"), 2, 150, 20},
+                      {QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
+}
+
+void invoice(const test::Sandbox& sb, const QString& no7 = QStringLiteral("0000009"))
+{
+    test::addInvoice(sb, no7, QStringLiteral("CRUZ, JUAN SANTOS"), QStringLiteral("T000001"), kStamp,
+                     {{QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("LAB"), 1, 150},
+                      {QStringLiteral("R000002"), QStringLiteral("CHEST"), QStringLiteral("XRAY"), 1, 400},
+                      {QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}},
+                     QStringLiteral("1201"), QStringLiteral("C000001"));
+}
+
+// An examination record of the document in every result database.
+void records(const test::Sandbox& sb, const QString& docNo, bool receipt)
+{
+    for (const QString& f : test::kResultDbs)
+        sb.exec(f, QStringLiteral("INSERT INTO xRecords (fileno, seqno, years, caseno, %1, datetaken) VALUES (1, 1, 2026, ?, ?, "
+                                  "'2026-03-01')")
+                       .arg(receipt ? QStringLiteral("orno") : QStringLiteral("csno")),
+                {docNo, docNo});
+}
+
+int count(const test::Sandbox& sb, const QString& file, const QString& sql, const QVariantList& p = {})
+{
+    return sb.value(file, sql, p).toInt();
+}
+
+QString explanation(const test::Sandbox& sb, const QString& orno = QStringLiteral("OR0000005"))
+{
+    return sb.value(test::kBook, QStringLiteral("SELECT explanation FROM officialreceipt WHERE orno = ?"), {orno}).toString();
+}
+
+}  // namespace
+
+class PosDocAdminTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cancelAndActivate_data()
+    {
+        QTest::addColumn<QStringList>("steps");  // cancel, cancel-unpost, activate
+        QTest::addColumn<QString>("explanation");
+        QTest::addColumn<int>("posted");
+        QTest::addColumn<int>("cancelled");
+        QTest::newRow("cancel a posted receipt") << QStringList{"cancel-unpost"} << "CANCELLED - CASH PAYMENT" << 0 << 1;
+        QTest::newRow("cancel twice") << QStringList{"cancel-unpost", "cancel"} << "CANCELLED - CASH PAYMENT" << 0 << 1;
+        QTest::newRow("cancel then activate") << QStringList{"cancel-unpost", "activate"} << "CASH PAYMENT" << 1 << 0;
+        QTest::newRow("activate twice") << QStringList{"cancel", "activate", "activate"} << "CASH PAYMENT" << 1 << 0;
+        QTest::newRow("activate a live receipt") << QStringList{"activate"} << "CASH PAYMENT" << 1 << 0;
+    }
+    void cancelAndActivate()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, explanation);
+        QFETCH(int, posted);
+        QFETCH(int, cancelled);
+        test::Sandbox sb;
+        receipt(sb);
+        const DocumentStore store;
+        for (const QString& s : steps) {
+            const Result<> r = s == QLatin1String("activate") ? store.activateReceipt(QStringLiteral("0000005"))
+                                                              : store.cancelReceipt(QStringLiteral("0000005"), s.endsWith(QLatin1String("unpost")));
+            QVERIFY2(r.ok(), qPrintable(r.error()));
+        }
+        QCOMPARE(::explanation(sb), explanation);
+        const ReceiptState st = store.receiptState(QStringLiteral("0000005"));
+        QCOMPARE(int(st.posted), posted);
+        QCOMPARE(int(st.cancelled), cancelled);
+        QCOMPARE(count(sb, test::kBook, QStringLiteral("SELECT count(*) FROM ledger WHERE refno = 'OR0000005' AND posted = 1")) > 0,
+                 posted == 1);
+    }
+
+    void invoiceStateKeepsItsMoment()
+    {
+        test::Sandbox sb;
+        invoice(sb);
+        records(sb, QStringLiteral("AR0000009"), false);
+        const DocumentStore store;
+        for (const bool post : {false, false, true}) {
+            QVERIFY(store.setInvoiceState(QStringLiteral("0000009"), kStamp, post).ok());
+            for (const QString& f : {test::kCashierLedger, test::kLabInv, test::kRadInv})
+                QCOMPARE(count(sb, f, QStringLiteral("SELECT count(*) FROM ledger WHERE ref = 'CH' AND refno = '0000009' AND "
+                                                     "cancelled = ?"),
+                               {post ? 0 : 1}) > 0,
+                         true);
+            QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT ardate FROM arvoucher WHERE arno = 'AR0000009'")).toString(), kStamp);
+        }
+    }
+
+    void renumber_data()
+    {
+        QTest::addColumn<bool>("isReceipt");
+        QTest::newRow("receipt") << true;
+        QTest::newRow("invoice") << false;
+    }
+    void renumber()
+    {
+        QFETCH(bool, isReceipt);
+        test::Sandbox sb;
+        const QString p = isReceipt ? QStringLiteral("OR") : QStringLiteral("AR");
+        const QString old = isReceipt ? QStringLiteral("0000005") : QStringLiteral("0000009");
+        if (isReceipt)
+            receipt(sb);
+        else
+            invoice(sb);
+        records(sb, p + old, isReceipt);
+        const DocAdmin admin;
+        const DocKind kind = isReceipt ? DocKind::Receipt : DocKind::Invoice;
+        const RenumberOutcome o = admin.Renumber(kind, old, QStringLiteral("0000120"));
+        QCOMPARE(o.status, RenumberOutcome::Renumbered);
+        const QString n = p + QStringLiteral("0000120");
+        QCOMPARE(count(sb, test::kBook, QStringLiteral("SELECT count(*) FROM ledger WHERE refno = ?"), {p + old}), 0);
+        QVERIFY(count(sb, test::kBook, QStringLiteral("SELECT count(*) FROM ledger WHERE refno = ?"), {n}) >= 2);
+        QCOMPARE(isReceipt ? admin.ORExist(n) : admin.ARExist(n), true);
+        QCOMPARE(isReceipt ? admin.ORExist(p + old) : admin.ARExist(p + old), false);
+        const QStringList ledgers = isReceipt ? QStringList{test::kCashierLedger}
+                                              : QStringList{test::kCashierLedger, test::kLabInv, test::kRadInv};
+        for (const QString& f : ledgers) {
+            QCOMPARE(count(sb, f, QStringLiteral("SELECT count(*) FROM ledger WHERE refno = ?"), {old}), 0);
+            QVERIFY(count(sb, f, QStringLiteral("SELECT count(*) FROM ledger WHERE refno = '0000120'")) > 0);
+        }
+        for (const QString& f : test::kResultDbs)
+            QCOMPARE(count(sb, f, QStringLiteral("SELECT count(*) FROM xRecords WHERE caseno = ? AND %1 = ?")
+                                      .arg(isReceipt ? QStringLiteral("orno") : QStringLiteral("csno")),
+                           {n, n}),
+                     1);
+        // The next automatic number follows the highest.
+        QCOMPARE(GetNewDocNo(isReceipt ? 1 : 2), QStringLiteral("0000121"));
+    }
+
+    void renumberToATakenNumberChangesNothing()
+    {
+        test::Sandbox sb;
+        receipt(sb);
+        receipt(sb, QStringLiteral("0000006"));
+        records(sb, QStringLiteral("OR0000005"), true);
+        const auto snapshot = [&] {
+            QStringList s;
+            for (const db::Row& r : sb.rows(test::kBook, QStringLiteral("SELECT refno FROM ledger ORDER BY rowid")))
+                s << r.text(QStringLiteral("refno"));
+            for (const db::Row& r : sb.rows(test::kCashierLedger, QStringLiteral("SELECT refno FROM ledger ORDER BY rowid")))
+                s << r.text(QStringLiteral("refno"));
+            for (const QString& f : test::kResultDbs)
+                s << sb.value(f, QStringLiteral("SELECT group_concat(caseno) FROM xRecords")).toString();
+            return s;
+        };
+        const QStringList before = snapshot();
+        const RenumberOutcome o = DocAdmin().Renumber(DocKind::Receipt, QStringLiteral("0000005"), QStringLiteral("0000006"));
+        QCOMPARE(o.status, RenumberOutcome::Taken);
+        QVERIFY(o.message.contains(QStringLiteral("O.R. No. 0000006 already existed.")));
+        QCOMPARE(snapshot(), before);
+        // A failure in the last result database leaves every file as it was.
+        sb.exec(test::kMamRes, QStringLiteral("CREATE TRIGGER boom BEFORE UPDATE ON xRecords BEGIN SELECT RAISE(ABORT, 'gone'); END"));
+        QCOMPARE(DocAdmin().Renumber(DocKind::Receipt, QStringLiteral("0000005"), QStringLiteral("0000300")).status,
+                 RenumberOutcome::Failed);
+        QCOMPARE(snapshot(), before);
+    }
+
+    void redateInvoiceKeepsItsState()
+    {
+        test::Sandbox sb;
+        invoice(sb);
+        records(sb, QStringLiteral("AR0000009"), false);
+        QVERIFY(DocumentStore().setInvoiceState(QStringLiteral("0000009"), kStamp, false).ok());
+        QVERIFY(DocAdmin().RedateInvoice(QStringLiteral("0000009"), QDate(2026, 4, 2), QTime(14, 5, 0)).ok());
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT ardate FROM arvoucher")).toString(), QStringLiteral("2026-04-02 14:05:00"));
+        QCOMPARE(count(sb, test::kCashierLedger, QStringLiteral("SELECT count(*) FROM ledger WHERE cancelled = 1 AND posted = 0 "
+                                                                "AND dates = '2026-04-02 14:05:00'")),
+                 1);
+        QCOMPARE(count(sb, test::kLabInv, QStringLiteral("SELECT count(*) FROM ledger WHERE cancelled = 1 AND dates = '2026-04-02'")), 1);
+        for (const QString& f : test::kResultDbs)
+            QCOMPARE(sb.value(f, QStringLiteral("SELECT datetaken FROM xRecords")).toString(), QStringLiteral("2026-04-02"));
+    }
+
+    void paymentCorrections_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("explanation");
+        QTest::addColumn<QString>("account");
+        QTest::newRow("check dated on the receipt's day") << int(PaymentCorrection::Check) << QDate(2026, 3, 1) << "CHECK PAYMENT"
+                                                          << "1102";
+        QTest::newRow("post-dated check") << int(PaymentCorrection::Check) << QDate(2026, 3, 20) << "CHECK PAYMENT" << "1103";
+        QTest::newRow("card") << int(PaymentCorrection::Card) << QDate(2026, 3, 1) << "CREDIT CARD PAYMENT" << "1102";
+        QTest::newRow("cleared back to cash") << int(PaymentCorrection::Cash) << QDate() << "CASH PAYMENT" << "1101";
+    }
+    void paymentCorrections()
+    {
+        QFETCH(int, kind);
+        QFETCH(QDate, date);
+        QFETCH(QString, explanation);
+        QFETCH(QString, account);
+        test::Sandbox sb;
+        receipt(sb);
+        // First made a post-dated check, then corrected as the row says.
+        PaymentCorrection first{PaymentCorrection::Check, QStringLiteral("CHK-1"), QDate(2026, 5, 1), QStringLiteral("BPI")};
+        QVERIFY(DocAdmin().CorrectPayment(QStringLiteral("0000005"), first).ok());
+        PaymentCorrection c{PaymentCorrection::Kind(kind), QStringLiteral("NO-7"), date, QStringLiteral("METROBANK")};
+        const Result<> r = DocAdmin().CorrectPayment(QStringLiteral("0000005"), c);
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        QCOMPARE(::explanation(sb), explanation);
+        QCOMPARE(test::bookImbalance(sb, QStringLiteral("OR0000005")), qint64(0));
+        for (const QString& a : {QStringLiteral("1101"), QStringLiteral("1102"), QStringLiteral("1103")})
+            QCOMPARE(test::bookAmount(sb, QStringLiteral("OR0000005"), a, "debit") > 0, a == account);
+        const auto row = sb.rows(test::kBook, QStringLiteral("SELECT * FROM officialreceipt"))[0];
+        if (kind == PaymentCorrection::Cash) {
+            for (const char* col : {"checkno", "checkdate", "checkbank", "creditno", "creditcard"})
+                QVERIFY2(row.text(QLatin1String(col)).isEmpty(), col);
+        } else {
+            QCOMPARE(row.text(QStringLiteral("checkdate")), dates::LongDate(date));
+            QCOMPARE(row.text(kind == PaymentCorrection::Card ? QStringLiteral("creditno") : QStringLiteral("checkno")),
+                     QStringLiteral("NO-7"));
+            QVERIFY(row.text(kind == PaymentCorrection::Card ? QStringLiteral("checkno") : QStringLiteral("creditno")).isEmpty());
+        }
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT description FROM ledger WHERE refno = 'OR0000005' AND fscode = ?"),
+                          {account})
+                     .toString(),
+                 test::accountTitle(sb, account));
+    }
+
+    void billPaymentKeepsItsExplanationAndLock()
+    {
+        test::Sandbox sb;
+        receipt(sb);
+        sb.exec(test::kBook, QStringLiteral("UPDATE officialreceipt SET explanation = 'IP-0000001 DEPOSIT BILL PAYMENT'"));
+        QVERIFY(DocAdmin().CorrectPayment(QStringLiteral("0000005"), {PaymentCorrection::Cash, {}, {}, {}}).ok());
+        QCOMPARE(::explanation(sb), QStringLiteral("IP-0000001 DEPOSIT BILL PAYMENT"));
+    }
+
+    void billingLock_data()
+    {
+        QTest::addColumn<QString>("explanation");
+        QTest::addColumn<bool>("discharged");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("deposit of a discharged case") << "IP-0000001 DEPOSIT" << true << true;
+        QTest::newRow("cancelled deposit of a discharged case") << "CANCELLED - IP-0000001 DEPOSIT" << true << true;
+        QTest::newRow("bill payment") << "IP-0000001 BILL PAYMENT" << true << false;
+        QTest::newRow("case not discharged") << "IP-0000001 DEPOSIT" << false << false;
+        QTest::newRow("ordinary sale") << "CASH PAYMENT" << true << false;
+    }
+    void billingLock()
+    {
+        QFETCH(QString, explanation);
+        QFETCH(bool, discharged);
+        QFETCH(bool, locked);
+        test::Sandbox sb;
+        sb.exec(test::kMainData, QStringLiteral("INSERT INTO clinicrecords (caseno, accno, discharged) VALUES ('IP-0000001', "
+                                                "'H000001', ?)"),
+                {discharged ? 1 : 0});
+        AdminRow r;
+        r.nums = QStringLiteral("0000005");
+        r.explanation = explanation;
+        const QString m = DocAdmin().BillingLock(r);
+        QCOMPARE(!m.isEmpty(), locked);
+        if (locked)
+            QVERIFY(m.contains(QStringLiteral("But Case No. IP-0000001 is already")));
+    }
+
+    void listsAndLookups()
+    {
+        test::Sandbox sb;
+        receipt(sb, QStringLiteral("0000005"));
+        receipt(sb, QStringLiteral("0000007"), QStringLiteral("LIM, ANA . - T000002"));
+        invoice(sb, QStringLiteral("0000009"));
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO arvoucher (arno, explanation) VALUES ('AR0000010', 'PHARMACY CHARGES of X - "
+                                            "T000001')"));
+        const DocAdmin admin;
+        const auto all = admin.list(DocKind::Receipt, true, {});
+        QVERIFY(all.ok());
+        QCOMPARE(all.value().size(), size_t(2));
+        QCOMPARE(all.value()[0].nums, QStringLiteral("0000007"));
+        const auto mine = admin.list(DocKind::Receipt, false, QStringLiteral("T000001"));
+        QCOMPARE(mine.value().size(), size_t(1));
+        QCOMPARE(admin.list(DocKind::Receipt, false, QStringLiteral("T00000%")).value().size(), size_t(0));
+        const auto invoices = admin.list(DocKind::Invoice, true, {});
+        QCOMPARE(invoices.value().size(), size_t(1));  // pharmacy charges are not the cashier's
+        QCOMPARE(admin.list(DocKind::Invoice, false, QStringLiteral("T000002")).value().size(), size_t(0));
+        // A lookup that fails counts as taken.
+        AdminFiles gone = AdminFiles::FromGlobals();
+        gone.book = sb.root() + QStringLiteral("gone/book.mdb");
+        QVERIFY(DocAdmin(gone).ORExist(QStringLiteral("OR0000099")));
+        QVERIFY(DocAdmin(gone).ARExist(QStringLiteral("AR0000099")));
+        QVERIFY(!DocAdmin(gone).list(DocKind::Receipt, true, {}).ok());
+        QVERIFY(!admin.ORExist(QStringLiteral("OR0000099")));
+    }
+};
+
+QTEST_MAIN(PosDocAdminTest)
+#include "test_pos_docadmin.moc"
