@@ -3,6 +3,7 @@
 #include "cashier/cashierglobals.h"
 #include "cashier/pos/clients.h"
 #include "cashier/pos/saleerrors.h"
+#include "cashier/sale/addform.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/msgbox.h"
@@ -34,7 +35,10 @@ void oneButton(const QString& text)
 
 std::function<void()>& PatientForm::ClientEditor()
 {
-    static std::function<void()> editor;
+    static std::function<void()> editor = [] {
+        AddForm form(QApplication::activeWindow());
+        ui::ShowModal(form);
+    };
     return editor;
 }
 

@@ -33,8 +33,8 @@ public:
     const ChooserModel& model() const { return model_; }
     int currentRow() const;
 
-    // The client record editor, once it exists: called with AddMode set (-1 add, 0 edit);
-    // returns when it has closed. Without it, add and edit are not offered.
+    // The client record editor (AddForm unless a test replaces it): called with AddMode set
+    // (-1 add, 0 edit); returns when it has closed. Without it, add and edit are not offered.
     static std::function<void()>& ClientEditor();
     // Deleting a temporary client without records (the record panel's own rule); without it,
     // delete is not offered.

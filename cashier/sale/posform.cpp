@@ -154,8 +154,6 @@ void POSForm::build()
         connect(b, &QPushButton::clicked, this, [this, i] { counterButt(i); });
         counter_[i] = b;
     }
-    // The receipt and invoice administration is a screen of its own, not offered here yet.
-    counter_[8]->setToolTip(QStringLiteral("Receipts and invoices are opened from the main screen."));
 
     auto* timer6 = new QTimer(this);
     const auto tick = [this] {
@@ -178,6 +176,11 @@ void POSForm::buildPanels()
     check_ = new CheckPanel(this);
     wait_ = new AfterSalePanel(this);
     pick_ = new PickListPanel(this);
+    admin_ = new AdminPanel(this);
+    // Ticked and out of reach when the screen was opened for a document search.
+    admin_->allCheck->setChecked(CG().PosMode == 1 || CG().PosMode == 2);
+    admin_->allCheck->setVisible(!admin_->allCheck->isChecked());
+    connect(admin_, &AdminPanel::closeRequested, this, [this] { closeAdmin(); });
     check_->saleDate = saleDate_;
     for (const RoomChoice& r : rooms_)
         line_->rooms->addItem(r.text);
@@ -325,14 +328,14 @@ void POSForm::applyForces()
     const int mode = CG().PosMode;
     if (mode == 0 || mode == 200)
         counterButt(1);
+    else if (mode == 1 || mode == 2)
+        counterButt(8);
 }
 
 void POSForm::setCounterButts(int state)
 {
     for (int i = 0; i < 10; ++i) {
-        bool on = state == 2 || (state == 3 && (i == 0 || i == 1));
-        if (i == 8)
-            on = false;  // the administration list is not offered from here
+        const bool on = state == 2 || (state == 3 && (i == 0 || i == 1 || i == 8));
         counter_[i]->setEnabled(on);
     }
 }
@@ -391,9 +394,68 @@ void POSForm::counterButt(int index)
     case 5: openLine(5); break;
     case 6: openLine(6); break;
     case 7: openLine(7); break;
+    case 8: openAdmin(); break;
     case 9: openPayment(); break;
     default: break;
     }
+}
+
+void POSForm::openAdmin()
+{
+    const int mode = CG().PosMode;
+    DocKind kind = DocKind::Receipt;
+    if (mode == 1 || mode == 2) {
+        kind = mode == 1 ? DocKind::Receipt : DocKind::Invoice;
+        if (!admin_->open(kind, CG().PosReference)) {
+            boxes::Warning(mode == 1 ? QStringLiteral("There's no Official Receipts recorded yet.")
+                                     : QStringLiteral("There's no Charge Invoices recorded yet."),
+                           this);
+            close();
+            return;
+        }
+    } else {
+        const bool all = admin_->allCheck->isChecked();
+        const QString option = all ? QStringLiteral("Display Option: *** ALL RECORDS ***")
+                                   : QStringLiteral("Display Option:") + kCrLf + QStringLiteral("Exclusive Records of ") +
+                                         CG().CurrentClientName;
+        const int a = ui::ShowMessage(ui::MessageRequest{
+            .text = option + kCrLf + kCrLf + QStringLiteral("Please select an Option:") + kCrLf + kCrLf +
+                    QStringLiteral("Yes = Official Receipts") + kCrLf + QStringLiteral("No = Charge Invoices"),
+            .layout = 3,
+            .captions = {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("&Cancel")}});
+        if (a != 1 && a != 2)
+            return;
+        kind = a == 1 ? DocKind::Receipt : DocKind::Invoice;
+        if (!admin_->open(kind, CG().PosReference)) {
+            const bool receipts = kind == DocKind::Receipt;
+            const QString what = receipts ? QStringLiteral("There's no Official") : QStringLiteral("There's no Charge");
+            const QString docs = receipts ? QStringLiteral("Receipts") : QStringLiteral("Invoices");
+            message(all ? kCrLf + what + kCrLf + docs + QStringLiteral(" recorded yet.")
+                        : kCrLf + what + kCrLf + docs + QStringLiteral(" Issued to") + kCrLf + kCrLf + CG().CurrentClientName +
+                              QStringLiteral("."));
+            return;
+        }
+    }
+    if (kind == DocKind::Invoice)
+        setRateToggles(true);
+    admin_->hideRates = checker_->text() == kHidden;
+    panel_ = Panel::Admin;
+    setCounterButts(1);
+    setGridEnabled(false);
+}
+
+void POSForm::closeAdmin()
+{
+    if (CG().PosMode != 0) {
+        close();
+        return;
+    }
+    admin_->hide();
+    panel_ = Panel::None;
+    setRateToggles(keys::HideRates.get());
+    setGridEnabled(true);
+    refresh();
+    grid_->setFocus();
 }
 
 void POSForm::removeItem()
@@ -447,6 +509,8 @@ bool POSForm::previewKey(QKeyEvent* e)
     }
     if (mods)
         return false;
+    if (panel_ == Panel::Admin)
+        return admin_->panelKey(key);
     auto run = [this](int i) {
         if (counter_[i]->isEnabled())
             counterButt(i);

@@ -7,6 +7,7 @@
 
 #include "cashier/pos/basket.h"
 #include "cashier/pos/pricing.h"
+#include "cashier/sale/csipanel.h"
 #include "cashier/sale/salemodels.h"
 #include "cashier/sale/salepanels.h"
 #include "framework/ui/popupform.h"
@@ -28,7 +29,7 @@ class POSForm : public ui::PopupForm {
 public:
     explicit POSForm(QWidget* parent = nullptr);
 
-    enum class Panel { None, Search, Line, Discount, Payment, Card, Check, AfterSale };
+    enum class Panel { None, Search, Line, Discount, Payment, Card, Check, AfterSale, Admin };
     Panel openPanel() const { return panel_; }
 
     // The slip of a posted document: charge or receipt, its seven digits, rates hidden, printed
@@ -55,6 +56,7 @@ public:
     CheckPanel* checkPanel() const { return check_; }
     AfterSalePanel* afterSalePanel() const { return wait_; }
     PickListPanel* pickList() const { return pick_; }
+    AdminPanel* adminPanel() const { return admin_; }
     QString priceRoom() const { return priceRoom_; }
     QDate saleDate() const { return saleDate_; }
     QString postedDocNo() const { return postedDocNo_; }
@@ -83,6 +85,9 @@ private:
     void message(const QString& text);
     void removeItem();
     void removeAll();
+    // the receipt and invoice administration list
+    void openAdmin();
+    void closeAdmin();
 
     // basket lines (posform_lines.cpp)
     void openSearch();
@@ -171,6 +176,7 @@ private:
     CheckPanel* check_ = nullptr;
     AfterSalePanel* wait_ = nullptr;
     PickListPanel* pick_ = nullptr;
+    AdminPanel* admin_ = nullptr;
 };
 
 }  // namespace tarn::cashier

@@ -1,0 +1,222 @@
+// The administration list of the sale screen, driven by keys and answered boxes: cancel and
+// activate under the right G, renumbering through the input box, printing, closing.
+#include "sale_screen.h"
+#include "test_main_fixture.h"
+
+#include "cashier/sale/csipanel.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace tarn;
+using namespace tarn::cashier;
+
+namespace {
+
+const QString kStamp = QStringLiteral("2026-03-01 10:15:30");
+
+void documents(const test::Sandbox& sb)
+{
+    test::addReceipt(sb, QStringLiteral("0000005"), QStringLiteral("CRUZ, JUAN SANTOS - T000001"), kStamp,
+                     {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
+    test::addReceipt(sb, QStringLiteral("0000006"), QStringLiteral("CRUZ, JUAN SANTOS - T000001"), kStamp,
+                     {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 200}});
+    test::addInvoice(sb, QStringLiteral("0000009"), QStringLiteral("CRUZ, JUAN SANTOS"), QStringLiteral("T000001"), kStamp,
+                     {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}},
+                     QStringLiteral("1111"), QStringLiteral("C000001"));
+}
+
+// Opens the list of the kind from a sale (the search panel closed first).
+void openList(test::SaleScreen& s, bool receipts)
+{
+    s.key(Qt::Key_Escape);
+    QCOMPARE(s.form->openPanel(), POSForm::Panel::None);
+    s.box.answer(receipts ? 1 : 2);
+    s.key(Qt::Key_F8);
+    QCOMPARE(s.form->openPanel(), POSForm::Panel::Admin);
+    QVERIFY(s.form->adminPanel()->isVisible());
+}
+
+void selectNumber(test::SaleScreen& s, const QString& digits)
+{
+    AdminPanel* p = s.form->adminPanel();
+    const int row = p->model.rowOfNumber(digits);
+    QVERIFY(row >= 0);
+    p->list->setFocus();
+    p->list->setCurrentIndex(p->model.index(row, 0));
+    // A click on the row shows its lines, as moving with the keys does.
+    p->open(p->kind(), digits);
+}
+
+}  // namespace
+
+class SaleAdminTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { G().UserRights.AccessG = false; }
+
+    void cancelAndActivateByRight_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::addColumn<QString>("start");  // posted, unposted, cancelled
+        QTest::addColumn<bool>("rightG");
+        QTest::addColumn<QString>("banner");  // after the answer YES
+        QTest::newRow("posted receipt, right G") << true << "posted" << true << "C A N C E L L E D";
+        QTest::newRow("posted receipt, no right") << true << "posted" << false << "P O S T E D";
+        QTest::newRow("unposted receipt, no right") << true << "unposted" << false << "C A N C E L L E D";
+        QTest::newRow("cancelled receipt activated") << true << "cancelled" << false << "P O S T E D";
+        QTest::newRow("posted invoice, no right") << false << "posted" << false << "P O S T E D";
+        QTest::newRow("posted invoice, right G") << false << "posted" << true << "C A N C E L L E D";
+        QTest::newRow("cancelled invoice activated") << false << "cancelled" << false << "P O S T E D";
+    }
+    void cancelAndActivateByRight()
+    {
+        QFETCH(bool, receipt);
+        QFETCH(QString, start);
+        QFETCH(bool, rightG);
+        QFETCH(QString, banner);
+        test::SaleScreen s;
+        documents(s.box);
+        const QString file = test::kCashierLedger;
+        const QString ref = receipt ? QStringLiteral("OR") : QStringLiteral("CH");
+        if (start == QLatin1String("unposted"))
+            s.box.exec(file, QStringLiteral("UPDATE ledger SET posted = 0 WHERE ref = ?"), {ref});
+        if (start == QLatin1String("cancelled")) {
+            s.box.exec(file, QStringLiteral("UPDATE ledger SET posted = 0, cancelled = 1 WHERE ref = ?"), {ref});
+            s.box.exec(test::kBook, QStringLiteral("UPDATE officialreceipt SET explanation = 'CANCELLED - ' || explanation"));
+        }
+        G().UserRights.AccessG = rightG;
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, receipt);
+        const QString no = receipt ? QStringLiteral("0000005") : QStringLiteral("0000009");
+        selectNumber(s, no);
+        const size_t seen = s.box.boxesSeen.size();
+        s.box.answer(1);  // YES, where a question comes
+        s.key(Qt::Key_F5);
+        QVERIFY(s.box.boxesSeen.size() > seen);
+        AdminPanel* p = s.form->adminPanel();
+        QCOMPARE(p->banner->text(), banner);
+        QCOMPARE(p->list->currentIndex().row(), p->model.rowOfNumber(no));
+        if (receipt) {
+            const QString e = s.box.value(test::kBook, QStringLiteral("SELECT explanation FROM officialreceipt WHERE orno = 'OR0000005'"))
+                                  .toString();
+            QCOMPARE(e, banner.startsWith(QLatin1Char('C')) ? QStringLiteral("CANCELLED - CASH PAYMENT") : QStringLiteral("CASH PAYMENT"));
+        }
+        // Twice in a row: a cancelled document is offered activation, never a second prefix.
+        if (banner.startsWith(QLatin1Char('C'))) {
+            s.box.answer(2);  // NO
+            s.key(Qt::Key_F5);
+            QVERIFY(s.box.lastBoxText().contains(QStringLiteral("Do you want to Activate it?")));
+            QCOMPARE(p->banner->text(), banner);
+        }
+    }
+
+    void renumberThroughTheInputBox()
+    {
+        test::SaleScreen s;
+        documents(s.box);
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, true);
+        selectNumber(s, QStringLiteral("0000005"));
+        AdminPanel* p = s.form->adminPanel();
+        s.box.answer(1);                        // Yes = Edit O.R. Number
+        s.box.answerInput(QStringLiteral("x"));   // asked again without a message
+        s.box.answerInput(QStringLiteral("9999999.6"));
+        s.box.answerInput(QStringLiteral("6"));   // taken
+        s.box.answer(0);
+        s.box.answerInput(QStringLiteral("120"));
+        p->runColumn(2);
+        QCOMPARE(p->model.rowAt(p->list->currentIndex().row())->nums, QStringLiteral("0000120"));
+        bool taken = false;
+        int inputs = 0;
+        for (const auto& b : s.box.boxesSeen) {
+            taken = taken || b.text.contains(QStringLiteral("O.R. No. 0000006 already existed."));
+            inputs += b.kind == boxes::Request::Input ? 1 : 0;
+        }
+        QVERIFY(taken);
+        QCOMPARE(inputs, 4);
+        QCOMPARE(s.box.value(test::kBook, QStringLiteral("SELECT count(*) FROM officialreceipt WHERE orno = 'OR0000120'")).toInt(), 1);
+        QCOMPARE(s.box.value(test::kCashierLedger, QStringLiteral("SELECT count(*) FROM ledger WHERE refno = '0000120'")).toInt(), 1);
+    }
+
+    void printAndCloseKeepTheSale()
+    {
+        test::SaleScreen s;
+        documents(s.box);
+        std::vector<QString> printed;
+        AdminPanel::Print() = [&](bool charge, const QString& no, int kind, bool) {
+            printed.push_back((charge ? QStringLiteral("CH") : QStringLiteral("OR")) + no + QString::number(kind));
+        };
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        s.addItem(QStringLiteral("CBC"));
+        if (s.form->openPanel() != POSForm::Panel::None)
+            s.key(Qt::Key_Escape);
+        QCOMPARE(s.form->openPanel(), POSForm::Panel::None);
+        const int basket = s.form->basketModel().rowCount();
+        QVERIFY(basket > 0);
+        s.box.answer(2);
+        s.key(Qt::Key_F8);
+        QCOMPARE(s.form->openPanel(), POSForm::Panel::Admin);
+        QCOMPARE(s.form->adminPanel()->title->text(), AdminTitle(DocKind::Invoice));
+        QVERIFY(s.form->adminPanel()->list->isColumnHidden(5));
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(!s.form->counterButton(i)->isEnabled());
+        s.key(Qt::Key_F6);
+        QCOMPARE(printed, std::vector<QString>{QStringLiteral("CH00000090")});
+        cashier::CG().DirectORCI = false;
+        s.key(Qt::Key_F6);
+        QCOMPARE(printed.size(), size_t(1));
+        QVERIFY(s.box.lastBoxText().contains(QStringLiteral("Printing is Turned-Off")));
+        s.key(Qt::Key_Escape);
+        QCOMPARE(s.form->openPanel(), POSForm::Panel::None);
+        QVERIFY(!s.form->adminPanel()->isVisible());
+        QVERIFY(s.form->isVisible());
+        QCOMPARE(s.form->basketModel().rowCount(), basket);
+        QVERIFY(s.form->counterButton(9)->isEnabled());
+        AdminPanel::Print() = nullptr;
+    }
+
+    void clientWithoutDocumentsAndTheSearchModes()
+    {
+        test::SaleScreen s;
+        documents(s.box);
+        s.open(QStringLiteral("T000002"), QStringLiteral("LIM, ANA (.)"));
+        s.key(Qt::Key_Escape);
+        s.box.answer(1);
+        s.key(Qt::Key_F8);
+        QCOMPARE(s.form->openPanel(), POSForm::Panel::None);
+        QVERIFY(s.box.lastBoxText().contains(QStringLiteral("Receipts Issued to")));
+        s.form.reset();
+
+        // Opened by the main screen's search for a receipt: the list at once, on the number;
+        // Esc closes the whole screen.
+        cashier::CashierGlobals& cg = cashier::CG();
+        cg.PosMode = 1;
+        cg.PosReference = QStringLiteral("0000005");
+        s.form = std::make_unique<POSForm>();
+        s.form->show();
+        QApplication::setActiveWindow(s.form.get());
+        QTRY_COMPARE(s.form->openPanel(), POSForm::Panel::Admin);
+        AdminPanel* p = s.form->adminPanel();
+        QVERIFY(p->allCheck->isChecked());
+        QCOMPARE(p->model.rowCount(), 2);
+        QCOMPARE(p->model.rowAt(p->list->currentIndex().row())->nums, QStringLiteral("0000005"));
+        // The number search: digits only, leading zeros not needed.
+        p->search->setFocus();
+        p->search->clear();
+        QTest::keyClicks(p->search, QStringLiteral("6a"));
+        QCOMPARE(p->search->text(), QStringLiteral("6"));
+        QTest::keyClick(p->search, Qt::Key_Return);
+        QCOMPARE(p->model.rowAt(p->list->currentIndex().row())->nums, QStringLiteral("0000006"));
+        QTest::keyClick(p->search, Qt::Key_Escape);
+        QVERIFY(!s.form->isVisible());
+        cg.PosMode = 0;
+        cg.PosReference.clear();
+    }
+};
+
+QTEST_MAIN(SaleAdminTest)
+#include "test_sale_admin.moc"
