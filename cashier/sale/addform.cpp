@@ -163,10 +163,13 @@ void AddForm::build()
     pPic_->setCursor(Qt::PointingHandCursor);
     pPic_->setToolTip(QStringLiteral("Paste New\nPicture..."));
     pPic_->installEventFilter(this);
-    lockPic_ = new QLabel(QStringLiteral("\U0001F512"), this);
+    lockPic_ = new QLabel(QStringLiteral("NAMES LOCKED"), this);
     ui::SetName(lockPic_, "LockPic");
-    placeTwips(lockPic_, 7080, kRowTop, 420, 420);
-    ui::SetFont(lockPic_, 12, true);
+    placeTwips(lockPic_, 7620, kRowTop + 3600, 2400, 420);
+    ui::SetFont(lockPic_, 10, true);
+    ui::SetColors(lockPic_, ui::Bgr(0xC0), Qt::white);
+    lockPic_->setAutoFillBackground(true);
+    lockPic_->setAlignment(Qt::AlignCenter);
     lockPic_->setToolTip(QStringLiteral("Names are locked: the client has a discharged clinic case."));
     lockPic_->hide();
     const char* caps[2] = {"F1  Picture", "F2  Save"};

@@ -324,7 +324,7 @@ bool AdminPanel::open(DocKind kind, const QString& reference)
         return false;
     }
     const bool receipts = kind == DocKind::Receipt;
-    const long widths[] = {1300, 1300, 2600, 4600, 1300, 1200, 1300, 1500, 1400, 1000};
+    const long widths[] = {1900, 1900, 2600, 4700, 1400, 1300, 1400, 1700, 1500, 1100};
     for (int i = 0; i < 10; ++i) {
         list->setColumnWidth(i, ui::Px(widths[i]));
         list->setColumnHidden(i, !receipts && i >= 5 && i <= 8);

@@ -1,6 +1,7 @@
 // The client record editor: its field rules, and adding and editing clients by keys with the
 // boxes answered.
 #include "test_main_fixture.h"
+#include "test_ui_support.h"
 
 #include "cashier/cashierglobals.h"
 #include "cashier/pos/clientfields.h"
@@ -149,6 +150,7 @@ private slots:
         e.fill(11, QStringLiteral("09171234567"));
         e.key(Qt::Key_Return);
         QCOMPARE(e.form->field(11)->text(), QStringLiteral("(917) 123-4567"));
+        test::galleryShot(e.form.get(), QStringLiteral("editor_add"));
         e.key(Qt::Key_F2);
         QVERIFY(!e.form->isVisible());
         QCOMPARE(CG().SavedClientName, QStringLiteral("DELA CRUZ, MARIA (.)"));
@@ -199,6 +201,7 @@ private slots:
         QCOMPARE(e.form->field(15)->text(), QStringLiteral("CLINIC CLIENT"));
         e.type(QStringLiteral("t"));
         QCOMPARE(e.form->field(15)->text(), QStringLiteral("TEMPORARY ACCOUNT"));
+        test::galleryShot(e.form.get(), QStringLiteral("editor_renumber"));
         e.form->cycleField(14);  // editing: the number is not put back to AUTO
         e.key(Qt::Key_F2);
         QVERIFY(!e.form->isVisible());
@@ -211,6 +214,7 @@ private slots:
         QVERIFY(e.form->namesLocked());
         QVERIFY(e.form->lockPicture()->isVisible());
         QVERIFY(e.form->field(0)->isReadOnly());
+        test::galleryShot(e.form.get(), QStringLiteral("editor_locked"));
         e.form->field(15)->setFocus();
         e.form->cycleField(15);
         e.key(Qt::Key_F2);

@@ -2,6 +2,7 @@
 // activate under the right G, renumbering through the input box, printing, closing.
 #include "sale_screen.h"
 #include "test_main_fixture.h"
+#include "test_ui_support.h"
 
 #include "cashier/sale/csipanel.h"
 
@@ -122,6 +123,7 @@ private slots:
         openList(s, true);
         selectNumber(s, QStringLiteral("0000005"));
         AdminPanel* p = s.form->adminPanel();
+        test::galleryShot(s.form.get(), QStringLiteral("admin_receipts"));
         s.box.answer(1);                        // Yes = Edit O.R. Number
         s.box.answerInput(QStringLiteral("x"));   // asked again without a message
         s.box.answerInput(QStringLiteral("9999999.6"));
@@ -130,6 +132,7 @@ private slots:
         s.box.answerInput(QStringLiteral("120"));
         p->runColumn(2);
         QCOMPARE(p->model.rowAt(p->list->currentIndex().row())->nums, QStringLiteral("0000120"));
+        test::galleryShot(s.form.get(), QStringLiteral("admin_renumbered"));
         bool taken = false;
         int inputs = 0;
         for (const auto& b : s.box.boxesSeen) {
@@ -162,6 +165,7 @@ private slots:
         QCOMPARE(s.form->openPanel(), POSForm::Panel::Admin);
         QCOMPARE(s.form->adminPanel()->title->text(), AdminTitle(DocKind::Invoice));
         QVERIFY(s.form->adminPanel()->list->isColumnHidden(5));
+        test::galleryShot(s.form.get(), QStringLiteral("admin_invoices"));
         for (int i = 0; i < 10; ++i)
             QVERIFY(!s.form->counterButton(i)->isEnabled());
         s.key(Qt::Key_F6);
