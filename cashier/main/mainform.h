@@ -169,6 +169,10 @@ private:
     void layoutRecordButtons();
     void documentButton1();
     void clientButton1();
+    // The client editor for the shown client (add false) or a new one, then the client shown.
+    void editClient(bool add);
+    // The sale screen opened on the shown document's administration list (mode 1 or 2).
+    void openDocumentList(int posMode);
     void enlargePicture(bool fill);
     void updateRecordHints();
 

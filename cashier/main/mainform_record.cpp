@@ -5,6 +5,8 @@
 #include "cashier/main/searchbar.h"
 #include "cashier/main/widgets.h"
 #include "cashier/reports/slips.h"
+#include "cashier/sale/addform.h"
+#include "cashier/sale/posform.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/look.h"
@@ -442,6 +444,7 @@ void MainForm::showClient(const QString& accno)
         pm = silhouette(client_.malePicture, pPic_->width());
     pPic_->setPixmap(pm.scaled(pPic_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     optButt_[1]->setIcon(ui::ThemeIcon(QStringLiteral("edit-delete")));
+    optButt_[0]->show();
     optButt_[1]->show();
     optButt_[2]->show();
     checker_->hide();
@@ -463,6 +466,7 @@ void MainForm::showDocument(const FoundRecord& f)
     checker_->raise();
     clientArea_->hide();
     posPanel_->show();
+    optButt_[0]->show();  // the administration list on this document
     optButt_[1]->show();
     optButt_[2]->show();
     optButt_[4]->show();  // reprint
@@ -536,6 +540,12 @@ void MainForm::optButtClick(int index)
     searchBar_->closeSuggestions();
     const int mode = searchMode();
     switch (index) {
+    case 0:
+        if (mode == SearchClients)
+            editClient(false);
+        else if (mode == SearchReceipts || mode == SearchInvoices)
+            openDocumentList(mode == SearchReceipts ? 1 : 2);
+        break;
     case 1:
         if (mode == SearchClients)
             clientButton1();
@@ -549,6 +559,8 @@ void MainForm::optButtClick(int index)
     case 3:
         if (mode == SearchRates)
             boxes::Warning(NoRateAddWarning(G().CurrentUser), this);
+        else if (mode == SearchClients)
+            editClient(true);
         break;
     case 4:
         // The reprint: always to the preview, never held back by the printing switch; a
@@ -563,6 +575,41 @@ void MainForm::optButtClick(int index)
         break;
     }
     searchBar_->field()->setFocus();
+}
+
+void MainForm::editClient(bool add)
+{
+    CashierGlobals& cg = CG();
+    if (!add) {
+        cg.CurrentClientNo = client_.field[0];
+        cg.CurrentClientName = client_.field[5];
+    }
+    cg.AddMode = add ? -1 : 0;
+    cg.SavedClientName = add ? QString() : cg.CurrentClientName;
+    cg.PosMode = 200;
+    cg.FromMainScreen = true;
+    {
+        AddForm form(this);
+        ui::ShowModal(form);
+    }
+    if (cg.SavedClientName.isEmpty() || (!add && cg.SavedClientName == cg.CurrentClientName))
+        return;
+    const QString typed = searchBar_->field()->text();
+    setSearchMode(SearchClients);
+    searchBar_->field()->setText(typed);
+    execSearch(cg.SavedClientName.trimmed());
+}
+
+void MainForm::openDocumentList(int posMode)
+{
+    CashierGlobals& cg = CG();
+    cg.PosNextAction = 0;
+    cg.PosMode = posMode;
+    cg.PosReference = cg.ShownDocNo;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    POSForm sale(this);
+    QApplication::restoreOverrideCursor();
+    ui::ShowModal(sale);
 }
 
 void MainForm::clientButton1()
