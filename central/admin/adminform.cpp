@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 namespace tarn::central {
@@ -473,6 +474,11 @@ void AdminForm::cellEdited(int row, int column)
         break;
     }
     case EntryKind::Accounts: {
+        static const QRegularExpression wholeNumber(QStringLiteral("^\\s*\\d+\\s*$"));
+        if (column == 6 && !wholeNumber.match(typed).hasMatch()) {
+            error = QStringLiteral("Sorry, the Order must be a whole number.");
+            break;
+        }
         const QString code = grid_->item(row, 0)->data(Qt::UserRole).toString();
         const Result<Account> r = UpdateAccount(CG().AcctDb, entry_, code.isEmpty() ? grid_->item(row, 0)->text() : code,
                                                 accountOfRow(rowTexts(row)), superUser());

@@ -156,6 +156,25 @@ private slots:
         QVERIFY(sb.lastBoxText().contains(QStringLiteral("would not equal its credits")));
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT sum(debit) FROM ledger")).toDouble(), 150.0);
     }
+
+    void accountOrderMustBeANumber()
+    {
+        test::Sandbox sb;
+        login(true);
+        AdminForm f;
+        f.show();
+        f.entries()->setCurrentIndex(f.entries()->findText(QStringLiteral("Accounting Codes and Titles")));
+        QVERIFY(f.grid()->rowCount() > 0);
+        const QString code = f.grid()->item(0, 0)->text();
+        const qint64 before = sb.value(test::kMainAcct, QStringLiteral("SELECT sortorder FROM fscodes WHERE code = ?"), {code}).toLongLong();
+        QTest::keyClick(&f, Qt::Key_F2);
+        sb.answer(0);
+        f.grid()->item(0, 6)->setText(QStringLiteral("12a"));
+        QCOMPARE(sb.lastBoxText(), QStringLiteral("Sorry, the Order must be a whole number."));
+        QCOMPARE(sb.value(test::kMainAcct, QStringLiteral("SELECT sortorder FROM fscodes WHERE code = ?"), {code}).toLongLong(), before);
+        f.grid()->item(0, 6)->setText(QStringLiteral("77"));
+        QCOMPARE(sb.value(test::kMainAcct, QStringLiteral("SELECT sortorder FROM fscodes WHERE code = ?"), {code}).toLongLong(), 77);
+    }
 };
 
 QTEST_MAIN(TestCentralAdminLib)
