@@ -1,6 +1,7 @@
 // tarnsetup: makes server folders, demo data and workstations.
 #include "serversetup.h"
 #include "demosales.h"
+#include "tarnsetup_templates.h"
 
 #include "cli.h"
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
             }
             tarn::setup::AddDemoData(dir);
             tarn::setup::AddDemoSales(dir);
+            tarn::setup::AddResultDefinitions(dir);
             std::printf("demo data added to %s\n", qPrintable(dir));
         } else if (cmd == QLatin1String("upgrade")) {
             // An existing folder gets what later versions added (tables, columns, indexes,
@@ -105,6 +107,8 @@ int main(int argc, char** argv)
             if (!tarn::cli::Options("tarnsetup", args, 3, names, names, o))
                 return usage();
             tarn::setup::MakeWorkstation(dir, o["server"], o["branch"], QCoreApplication::applicationDirPath());
+            // The result program's standard templates: installation data of every workstation.
+            tarn::setup::InstallResultTemplates(dir + QStringLiteral("/Systems/Dummy/"));
             std::printf("workstation ready: %s\n", qPrintable(dir));
         } else if (cmd == QLatin1String("serverpath")) {
             QMap<QString, QString> o;

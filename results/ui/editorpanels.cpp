@@ -1,5 +1,6 @@
 #include "editorpanels.h"
 
+#include "results/ui/detailpanel.h"
 #include "results/ui/listpanels.h"
 #include "results/ui/narrativepanel.h"
 #include "results/ui/resultform.h"
@@ -10,6 +11,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QTableView>
 
 namespace tarn::results {
 
@@ -64,6 +68,50 @@ private:
     ClientListPanel* clients_;
 };
 
+// The structured result and every print of the editor's trays.
+void AttachDetailPanel(ResultForm* form)
+{
+    auto* previewGrid = form->findChild<QTableView*>(QStringLiteral("WithGrid2"));
+    auto* preview = previewGrid ? qobject_cast<QStandardItemModel*>(previewGrid->model()) : nullptr;
+    auto* detail = new DetailPanel(form, preview, [form] {
+        form->search(true);
+        return form->record();
+    });
+    auto lockPrints = [form, detail](bool locked) {
+        form->printButton(1)->setEnabled(!locked);
+        form->printButton(2)->setEnabled(!locked);
+    };
+    QObject::connect(form, &ResultForm::recordDisplayed, detail, [detail, lockPrints](const RecordView& r) {
+        detail->recordDisplayed(r);
+        if (detail->countdownRunning())
+            lockPrints(true);
+    });
+    QObject::connect(form, &ResultForm::detailPanelRequested, detail, [form, detail](const RecordView& r) {
+        if (detail->isVisible())
+            return;
+        form->setSearchControlsEnabled(false);
+        form->setEditPanelOpen(true);
+        detail->open(r);
+    });
+    QObject::connect(detail, &DetailPanel::closed, form, [form, detail, lockPrints](bool redisplay) {
+        form->setSearchControlsEnabled(true);
+        form->setEditPanelOpen(false);
+        if (detail->countdownRunning())
+            lockPrints(true);
+        if (redisplay)
+            form->search(true);
+        form->recordTextBox()->setFocus();
+    });
+    QObject::connect(form, &ResultForm::printRequested, detail, &DetailPanel::printRequest);
+    QObject::connect(detail, &DetailPanel::printButtonsLocked, form, lockPrints);
+    // While the panel is open its keys come first; the editor's other function keys rest.
+    form->addKeyHandler([detail](QKeyEvent* k) {
+        if (!detail->isVisible() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        return detail->handleKey(k->key()) || (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12);
+    });
+}
+
 }  // namespace
 
 void AttachEditorPanels(ResultForm* form)
@@ -84,6 +132,7 @@ void AttachEditorPanels(ResultForm* form)
         PrintImagingResult(form->record(), destination == 1 ? PrintTo::Printer : PrintTo::Screen, options);
     });
     form->addKeyHandler([narrative](QKeyEvent* k) { return narrative->handleKey(k); });
+    AttachDetailPanel(form);
     form->addKeyHandler([form, seq, clients](QKeyEvent* k) {
         if (k->key() != Qt::Key_Escape)
             return false;

@@ -441,6 +441,7 @@ void ResultForm::showRecord(const SearchOutcome& o)
         action1_->setFocus();
     else
         action2_->setFocus();
+    emit recordDisplayed(record_);
 }
 
 bool ResultForm::searchOnce(bool display)

@@ -76,6 +76,8 @@ signals:
     void informationPanelRequested(const RecordView& record);
     void detailPanelRequested(const RecordView& record);
     void printRequested(int button, const RecordView& record);
+    // A record was found and shown (the detail panel loads its template).
+    void recordDisplayed(const RecordView& record);
 
 protected:
     bool previewKey(QKeyEvent* event) override;

@@ -8,9 +8,11 @@
 #include "platform/os.h"
 #include "results/core/session.h"
 #include "results/core/state.h"
+#include "platform/report/report.h"
 #include "support/testkit.h"
 
 #include <QFile>
+#include <vector>
 
 namespace tarn::test {
 
@@ -62,6 +64,32 @@ struct ResultsSandbox : Sandbox {
                             "250, 1, ?, ?)"),
              {fileNo, seqNo, year, caseNo, QStringLiteral("%1-03-10").arg(year), desc, caseNo,
               QStringLiteral("%1-03-10").arg(year), diagnosis, result.isEmpty() ? QVariant() : QVariant(result)});
+    }
+};
+
+// What the preview and the printer were given while it lives: where, the window title, the
+// print button and the page text.
+struct ReportRecorder {
+    struct Shown {
+        QString where;  // "printer" or "preview"
+        QString title;
+        bool printButton = true;
+        QString text;
+    };
+    std::vector<Shown> shown;
+    ReportRecorder()
+    {
+        for (auto d : {report::Destination::Printer, report::Destination::Preview})
+            report::SetPresenter(d, [this, d](const report::Document& doc, const report::Job& j) {
+                shown.push_back({d == report::Destination::Printer ? QStringLiteral("printer") : QStringLiteral("preview"),
+                                 j.title, j.printButton, report::ToPlainText(doc)});
+                return report::Outcome{};
+            });
+    }
+    ~ReportRecorder()
+    {
+        report::ClearPresenter(report::Destination::Printer);
+        report::ClearPresenter(report::Destination::Preview);
     }
 };
 

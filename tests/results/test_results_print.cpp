@@ -124,6 +124,21 @@ private slots:
         for (const char* expected : {"BLOOD CHEMISTRY", "O'BRIEN, ANA CRUZ", "GLUCOSE", "5.50", "3.5-5.5 mmol/L",
                                      "< 5.2", "Lic. No.: 0012345", "Lic. No.: 098765", "Pathologist", "Fasting."})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+
+        // The same form on paper: one PDF page (TARN_KEEP_PDF names a folder to keep it in).
+        report::Job pdf;
+        pdf.templatePath = os::DummyDir() + QStringLiteral("PIClabresult.rpt");
+        pdf.dataPath = temp7();
+        pdf.formula = LabFormula(QStringLiteral("BLOOD CHEMISTRY"));
+        pdf.destination = report::Destination::Pdf;
+        pdf.outputPath = sb.root() + QStringLiteral("lab.pdf");
+        QVERIFY(PrepareIdPicture(os::DummyDir(), QString()));
+        const report::Outcome o = report::Run(pdf);
+        QVERIFY2(o, qPrintable(o.error));
+        QCOMPARE(o.pages, 1);
+        QVERIFY(QFileInfo(pdf.outputPath).size() > 1000);
+        if (const QString keep = qEnvironmentVariable("TARN_KEEP_PDF"); !keep.isEmpty())
+            QFile::copy(pdf.outputPath, keep + QStringLiteral("/lab.pdf"));
     }
 
     // The staging's variants: package, HIV certificate, a charge, the caption prefix of the

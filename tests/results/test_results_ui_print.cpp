@@ -19,32 +19,7 @@ namespace {
 
 const QString kMark = QString(25, QLatin1Char(' ')) + QChar(0x00B0);
 
-struct Shown {
-    QString where;  // "printer" or "preview"
-    QString title;
-    bool printButton = true;
-    QString text;
-};
-
-struct Recorder {
-    std::vector<Shown> shown;
-    Recorder()
-    {
-        report::SetPresenter(report::Destination::Printer, [this](const report::Document& d, const report::Job& j) {
-            shown.push_back({QStringLiteral("printer"), j.title, j.printButton, report::ToPlainText(d)});
-            return report::Outcome{};
-        });
-        report::SetPresenter(report::Destination::Preview, [this](const report::Document& d, const report::Job& j) {
-            shown.push_back({QStringLiteral("preview"), j.title, j.printButton, report::ToPlainText(d)});
-            return report::Outcome{};
-        });
-    }
-    ~Recorder()
-    {
-        report::ClearPresenter(report::Destination::Printer);
-        report::ClearPresenter(report::Destination::Preview);
-    }
-};
+using Recorder = test::ReportRecorder;
 
 struct LabCase : test::ResultsSandbox {
     explicit LabCase(bool paid, int startArg = 2) : test::ResultsSandbox(startArg)

@@ -1,0 +1,873 @@
+#include "detailpanel.h"
+
+#include "framework/globals.h"
+#include "framework/settingkeys.h"
+#include "framework/ui/boxes.h"
+#include "framework/ui/msgbox.h"
+#include "framework/ui/popupform.h"
+#include "platform/clock.h"
+#include "platform/dates.h"
+#include "platform/log.h"
+#include "results/core/resultsave.h"
+#include "results/core/session.h"
+#include "results/core/state.h"
+#include "results/ui/normalvalueeditor.h"
+#include "results/ui/resultprint.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+
+namespace tarn::results {
+
+namespace {
+
+QString resultDb()
+{
+    return tarn::ResultDbPath(RS().ResultKind);
+}
+
+QString templateDb()
+{
+    return TemplateDbPath(RS().laboratory());
+}
+
+std::optional<QDate> ParseShortOrAny(const QString& text)
+{
+    if (const auto d = dates::ParseShortDate(text.trimmed()))
+        return d;
+    const QDate d = dates::ParseAny(text.trimmed());
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+void warnIfFailed(const Result<void>& r)
+{
+    if (!r)
+        boxes::Warning(r.error());
+}
+
+}  // namespace
+
+// The template rows as the grid shows them; an edit of the value column is checked and shaped
+// (CheckCellValue), then written to the template table at once.
+class TemplateGridModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    std::vector<TemplateRow> rows;
+    std::function<CellContext(int)> context;
+    std::function<void(int)> written;
+
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows.size()); }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : 4; }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        static const char* heads[] = {"Field Name ", " Current Value (...=Blank)", " No.", " Format"};
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+            return QString::fromLatin1(heads[section]);
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        if (!i.isValid())
+            return {};
+        const TemplateRow& r = rows[size_t(i.row())];
+        if (role == Qt::DisplayRole) {
+            switch (i.column()) {
+            case 0: return r.caption();
+            case 1: return r.valuez;
+            case 2: return r.nums;
+            default: return r.formatz;
+            }
+        }
+        // The floating editor opens on the value alone: the normal values come back on write.
+        if (role == Qt::EditRole && i.column() == 1)
+            return ValueBeforeMark(r.valuez);
+        if (role == Qt::FontRole && r.formatz == FmtLocked) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& i) const override
+    {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (i.column() == 1) {
+            const int code = rows[size_t(i.row())].formatz;
+            if (code != FmtLocked && code != FmtYesNo && code != FmtReactive)
+                f |= Qt::ItemIsEditable;
+        }
+        return f;
+    }
+    bool setData(const QModelIndex& i, const QVariant& v, int role) override
+    {
+        if (role != Qt::EditRole || i.column() != 1)
+            return false;
+        const auto shaped = CheckCellValue(context(i.row()), v.toString());
+        if (!shaped)
+            return false;  // refused: the cell keeps what it had
+        return setValue(i.row(), *shaped);
+    }
+    bool setValue(int row, const QString& value)
+    {
+        TemplateRow& r = rows[size_t(row)];
+        const Result<void> w = WriteCellValue(templateDb(), context(row).templateNo, r.nums, value);
+        if (!w) {
+            boxes::Warning(w.error());
+            return false;
+        }
+        r.valuez = value;
+        emit dataChanged(index(row, 0), index(row, 3));
+        if (written)
+            written(r.nums);
+        return true;
+    }
+    void reset(std::vector<TemplateRow> r)
+    {
+        beginResetModel();
+        rows = std::move(r);
+        endResetModel();
+    }
+};
+
+DetailPanel::DetailPanel(QWidget* parent, QStandardItemModel* preview, std::function<RecordView()> reload)
+    : QFrame(parent), preview_(preview), reload_(std::move(reload))
+{
+    setObjectName(QStringLiteral("DetPanel"));
+    mode_ = keys::StaticLabPreview.get() ? ModeStatic : ModeDynamic;
+    build();
+    hide();
+}
+
+void DetailPanel::build()
+{
+    const ResultState& s = RS();
+    const bool lab = s.laboratory();
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    ui::SetColors(this, ui::Bgr(0x404040), Qt::white);
+
+    sigLab_ = new QLabel(this);
+    sigLab_->setObjectName(QStringLiteral("SigLab"));
+    ui::SetFont(sigLab_, 10, true);
+    sigLab2_ = new QLabel(this);
+    sigLab2_->setObjectName(QStringLiteral("SigLab2"));
+    templateList_ = new QComboBox(this);
+    templateList_->setObjectName(QStringLiteral("EchoCombo"));
+    if (lab) {
+        const auto libs = LoadLibs(TemplateDbPath(true));
+        if (!libs)
+            qCWarning(lcDb) << "template list:" << libs.error();
+        else
+            entries_ = libs.value();
+    } else if (s.ResultKind == KindEcho) {
+        entries_ = {{QStringLiteral("Adult 2D Echo Result"), 77}, {QStringLiteral("Pedia 2D Echo Result"), 7}};
+    }
+    for (const TemplateEntry& e : entries_)
+        templateList_->addItem(e.text, e.number);
+    connect(templateList_, &QComboBox::activated, this, [this] { chooseTemplate(); });
+    templateList_->setVisible(lab || s.ResultKind == KindEcho);
+
+    modeToggle_ = new QPushButton(this);
+    modeToggle_->setObjectName(QStringLiteral("Checker3"));
+    modeLabel_ = new QLabel(this);
+    modeLabel_->setObjectName(QStringLiteral("StatDyLab"));
+    connect(modeToggle_, &QPushButton::clicked, this, &DetailPanel::toggleMode);
+    modeToggle_->setVisible(lab);
+    modeLabel_->setVisible(lab);
+
+    model_ = new TemplateGridModel(this);
+    model_->context = [this](int row) { return cellContext(row); };
+    model_->written = [this](int nums) { rowWritten(nums); };
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("WithGrid"));
+    grid_->setModel(model_);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::SelectedClicked);
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setStretchLastSection(false);
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.column() == 1)
+            cellButton();
+    });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now, const QModelIndex&) {
+                if (now.isValid() && now.column() == 0)
+                    grid_->setCurrentIndex(model_->index(now.row(), 1));
+                updateEndLine();
+            });
+
+    endLine_ = new QLabel(this);
+    endLine_->setObjectName(QStringLiteral("EndPan"));
+    endLine_->setAutoFillBackground(true);
+    ui::SetColors(endLine_, ui::Bgr(0xC0FFFF), Qt::black);
+    endLine_->setVisible(lab);
+
+    pickList_ = new QListWidget(this);
+    pickList_->setObjectName(QStringLiteral("PopList"));
+    pickList_->hide();
+    connect(pickList_, &QListWidget::itemActivated, this, [this] { pick(); });
+
+    auto flat = [this](const QString& text, const char* name, int index) {
+        auto* b = new QPushButton(text, this);
+        ui::SetName(b, name, index);
+        b->setFlat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        ui::SetColors(b, QColor(), Qt::yellow);
+        return b;
+    };
+    normalButton_ = flat(QStringLiteral("Normal Values = F1"), "Label5", -1);
+    normalButton_->setVisible(lab);
+    connect(normalButton_, &QPushButton::clicked, this, [this] { editNormalValues(false); });
+    nvEditor_ = new NormalValueEditor(this);
+    connect(nvEditor_, &NormalValueEditor::closedEditor, this, [this] {
+        // The rows keep their values; captions, formats and normal values are read again.
+        const int keep = grid_->currentIndex().row();
+        const auto rows = ReadGridRows(templateDb(), templateNo(), record_.MaleClient);
+        if (rows)
+            model_->reset(rows.value());
+        grid_->setCurrentIndex(model_->index(keep, 1));
+        updateEndLine();
+        grid_->setFocus();
+    });
+    patButton_ = flat(QStringLiteral("PAT"), "Label6", -1);
+    medButton_ = flat(QStringLiteral("MED"), "Label7", -1);
+    dateButton_ = flat(QStringLiteral("DATE"), "Label8", -1);
+    for (QPushButton* b : {patButton_, medButton_, dateButton_})
+        b->setVisible(lab);
+    connect(patButton_, &QPushButton::clicked, this, [this] { showPickList(kPickPathologists, 0, {}); });
+    connect(medButton_, &QPushButton::clicked, this, [this] { showPickList(kPickMedtechs, 0, {}); });
+    connect(dateButton_, &QPushButton::clicked, this, [this] {
+        QString answer = dates::ShortDate(dates::ParseAny(record_.ResultInfo[2]).isValid()
+                                              ? dates::ParseAny(record_.ResultInfo[2])
+                                              : clock::Today());
+        const QString prompt = QStringLiteral("Enter Date of Result Encoding:\r\n\r\nCurrent Value is ") + record_.ResultInfo[2] +
+                               QLatin1Char('.');
+        for (;;) {
+            if (!boxes::InputBox(prompt, answer, this) || answer.trimmed().isEmpty())
+                return;
+            const auto d = ParseShortOrAny(answer);
+            if (d) {
+                const Result<void> w = SetEncodingDate(resultDb(), record_.CurrentFileNo, record_.SeqNo, RS().WorkDate.year(), *d);
+                if (!w) {
+                    boxes::Warning(w.error());
+                    return;
+                }
+                redisplay_ = true;
+                record_.ResultInfo[2] = dates::LongDate(*d);
+                return;
+            }
+            boxes::Warning(QStringLiteral("Invalid Date Value. Please enter a valid one."));
+        }
+    });
+
+    saveButton_ = new QPushButton(QStringLiteral("Save and then Print Result = F2"), this);
+    ui::SetName(saveButton_, "RButt", 6);
+    deleteButton_ = new QPushButton(QStringLiteral("Delete Result = F4"), this);
+    ui::SetName(deleteButton_, "RButt", 9);
+    exitButton_ = new QPushButton(QStringLiteral("Exit From Here = ESC"), this);
+    ui::SetName(exitButton_, "RButt", 7);
+    for (QPushButton* b : {saveButton_, deleteButton_, exitButton_})
+        b->setFocusPolicy(Qt::NoFocus);
+    connect(saveButton_, &QPushButton::clicked, this, &DetailPanel::save);
+    connect(deleteButton_, &QPushButton::clicked, this, &DetailPanel::removeResult);
+    connect(exitButton_, &QPushButton::clicked, this, &DetailPanel::leave);
+
+    helpLabel_ = new QLabel(parentWidget());
+    helpLabel_->setObjectName(QStringLiteral("HelpPan"));
+    helpLabel_->setAlignment(Qt::AlignCenter);
+    helpLabel_->setAutoFillBackground(true);
+    ui::SetColors(helpLabel_, ui::Bgr(0x80FFFF), Qt::black);
+    ui::SetFont(helpLabel_, 12, true);
+    helpLabel_->hide();
+    countdownTimer_ = new QTimer(this);
+    countdownTimer_->setInterval(1000);
+    connect(countdownTimer_, &QTimer::timeout, this, [this] {
+        ++countdown_;
+        helpLabel_->setText(QStringLiteral("Clearing memory in: %1").arg(6 - countdown_));
+        if (countdown_ >= 7) {
+            helpLabel_->hide();
+            countdown_ = 0;
+            countdownTimer_->stop();
+            emit printButtonsLocked(isVisible());
+        }
+    });
+    toggleMode();
+    toggleMode();  // twice: the captions of the stored mode, the mode unchanged
+}
+
+void DetailPanel::layoutPanel()
+{
+    QWidget* p = parentWidget();
+    const int w = std::min(p->width() - 40, 900);
+    const int h = std::min(p->height() - 60, 620);
+    setGeometry((p->width() - w) / 2, (p->height() - h) / 2 + 10, w, h);
+    sigLab_->setGeometry(10, 6, w - 20, 22);
+    sigLab2_->setGeometry(10, 30, w - 200, 20);
+    normalButton_->setGeometry(w - 350, 28, 150, 22);
+    patButton_->setGeometry(w - 190, 28, 56, 22);
+    medButton_->setGeometry(w - 130, 28, 56, 22);
+    dateButton_->setGeometry(w - 70, 28, 60, 22);
+    templateList_->setGeometry(10, 54, w / 2, 26);
+    modeToggle_->setGeometry(w / 2 + 20, 54, 90, 26);
+    modeLabel_->setGeometry(w / 2 + 116, 54, 120, 26);
+    const int gridTop = 86;
+    const int gridH = h - gridTop - 30 - 40;
+    grid_->setGeometry(10, gridTop, w - 20, gridH);
+    grid_->setColumnWidth(0, int((w - 40) * 0.42));
+    grid_->setColumnWidth(1, int((w - 40) * 0.44));
+    grid_->setColumnWidth(2, int((w - 40) * 0.06));
+    grid_->setColumnWidth(3, int((w - 40) * 0.08));
+    endLine_->setGeometry(10, gridTop + gridH, w - 20, 26);
+    const int rowTop = gridTop + gridH + 30;
+    const int gw = w - 20;
+    if (deleteButton_->isEnabled()) {
+        saveButton_->setGeometry(10, rowTop, int(gw * 0.42), 34);
+        deleteButton_->setGeometry(10 + int(gw * 0.42), rowTop, int(gw * 0.28), 34);
+        exitButton_->setGeometry(10 + int(gw * 0.70), rowTop, gw - int(gw * 0.70), 34);
+        deleteButton_->show();
+    } else {
+        saveButton_->setGeometry(10, rowTop, int(gw * 0.56), 34);
+        exitButton_->setGeometry(10 + int(gw * 0.56), rowTop, gw - int(gw * 0.56), 34);
+        deleteButton_->hide();
+    }
+    helpLabel_->setGeometry((p->width() - 360) / 2, (p->height() - 80) / 2, 360, 80);
+}
+
+int DetailPanel::templateNo() const
+{
+    const ResultState& s = RS();
+    if (s.laboratory())
+        return templateList_->currentIndex() >= 0 ? templateList_->currentData().toInt() : -1;
+    return RadiologyTemplate(s.ResultKind, s.ResultKind == KindEcho && templateList_->currentIndex() == 1);
+}
+
+QString DetailPanel::templateName() const
+{
+    return templateList_->currentText();
+}
+
+QString DetailPanel::normalValuesLine() const
+{
+    return endLine_->text();
+}
+
+bool DetailPanel::countdownRunning() const
+{
+    return countdownTimer_->isActive();
+}
+
+CellContext DetailPanel::cellContext(int row) const
+{
+    CellContext c;
+    c.laboratory = RS().laboratory();
+    c.mode = mode_;
+    c.templateNo = templateNo();
+    c.templateName = templateName();
+    c.templateHasRows = !model_->rows.empty();
+    if (row >= 0 && row < int(model_->rows.size()))
+        c.row = model_->rows[size_t(row)];
+    c.nextHivSerial = [] {
+        const Result<QString> n = GetHIVNewNo(tarn::ResultDbPath(KindLab));
+        if (!n) {
+            boxes::Warning(n.error());
+            return QString();
+        }
+        return n.value();
+    };
+    return c;
+}
+
+int DetailPanel::labKindEntry(const RecordView& record)
+{
+    const auto first = FirstStoredCaption(resultDb(), record.CurrentFileNo, record.SeqNo, RS().WorkDate.year());
+    if (!first)
+        qCWarning(lcDb) << "stored caption:" << first.error();
+    const std::optional<QString> caption = first ? first.value() : std::nullopt;
+    const QString type = caption ? QString() : GetLabProcName(G().TarnFileDb, record.CurrentItemCode);
+    templateList_->setVisible(!caption);
+    return ChooseLabTemplate(entries_, caption, type);
+}
+
+void DetailPanel::recordDisplayed(const RecordView& record)
+{
+    record_ = record;
+    const ResultState& s = RS();
+    if (s.ResultKind == KindLab) {
+        templateList_->setCurrentIndex(labKindEntry(record));
+        warnIfFailed(CleanStatDyna(TemplateDbPath(true), -10));
+    } else if (s.ResultKind == KindEcho) {
+        const auto first = FirstStoredCaption(resultDb(), record.CurrentFileNo, record.SeqNo, s.WorkDate.year());
+        const bool pedia = first && first.value() && first.value()->startsWith(QLatin1Char('*'));
+        templateList_->setCurrentIndex(pedia ? 1 : 0);
+    } else if (s.ResultKind != KindUltrasound) {
+        return;
+    }
+    loadGrid(false);
+}
+
+void DetailPanel::open(const RecordView& record)
+{
+    if (isVisible())
+        return;
+    record_ = record;
+    const ResultState& s = RS();
+    sigLab_->setText(record.PatientLine);
+    redisplay_ = false;
+    if (s.laboratory())
+        sigLab2_->setText(s.MedtechName + QStringLiteral(" - ") + s.MedtechLicNo + QStringLiteral(" & ") + s.PathologistName +
+                          QStringLiteral(" - ") + s.PathologistLicNo);
+    else
+        sigLab2_->setText(s.MedtechName + QStringLiteral(" - ") + s.PathologistName);
+    if (s.ResultKind == KindLab) {
+        templateList_->setCurrentIndex(labKindEntry(record));
+        warnIfFailed(CleanStatDyna(TemplateDbPath(true), -10));
+    } else if (s.ResultKind == KindEcho) {
+        const auto first = FirstStoredCaption(resultDb(), record.CurrentFileNo, record.SeqNo, s.WorkDate.year());
+        const bool stored = first && first.value();
+        templateList_->setCurrentIndex(stored && first.value()->startsWith(QLatin1Char('*')) ? 1 : 0);
+        templateList_->setVisible(!stored);
+    }
+    layoutPanel();
+    show();
+    raise();
+    loadGrid(true);
+}
+
+void DetailPanel::editNormalValues(bool allRows)
+{
+    if (!RS().laboratory() || !isVisible())
+        return;
+    if (allRows) {
+        if (!RS().PowerUser)
+            return;
+        if (!boxes::Question(QStringLiteral("Do you really want to EDIT Order, Caption,\r\nFormat and Normal Values of results?"), this))
+            return;
+        nvEditor_->open(templateDb(), templateNo(), -1, true);
+        return;
+    }
+    const QModelIndex i = grid_->currentIndex();
+    if (!i.isValid() || model_->rows.empty() || model_->rows[size_t(i.row())].nums <= 0)
+        return;
+    nvEditor_->open(templateDb(), templateNo(), model_->rows[size_t(i.row())].nums, RS().PowerUser);
+}
+
+void DetailPanel::chooseTemplate()
+{
+    nvEditor_->retarget(templateNo());
+    if (RS().ResultKind == KindLab)
+        warnIfFailed(CleanStatDyna(TemplateDbPath(true), templateNo()));
+    loadGrid(true);
+}
+
+void DetailPanel::loadGrid(bool focus)
+{
+    const ResultState& s = RS();
+    const int t = templateNo();
+    if (t < 0) {
+        model_->reset({});
+        fillPreview();
+        return;
+    }
+    NewResultPresets presets{s.MedtechHivCertNo, s.MedtechHivCertExp};
+    const Result<bool> loaded = PutWithRecs(resultDb(), templateDb(), t, record_.CurrentFileNo, record_.SeqNo,
+                                            s.WorkDate.year(), mode_, presets);
+    if (!loaded)
+        boxes::Warning(loaded.error());
+    stored_ = loaded && loaded.value();
+    const auto rows = ReadGridRows(templateDb(), t, record_.MaleClient);
+    if (!rows)
+        qCWarning(lcDb) << "grid rows:" << rows.error();
+    model_->reset(rows ? rows.value() : std::vector<TemplateRow>());
+    setButtonsFor(stored_);
+    fillPreview();
+    if (isVisible())
+        layoutPanel();
+    for (int i = 0; i < int(model_->rows.size()); ++i)
+        if (model_->rows[size_t(i)].formatz != FmtLocked) {
+            grid_->setCurrentIndex(model_->index(i, 1));
+            break;
+        }
+    updateEndLine();
+    if (focus && isVisible())
+        grid_->setFocus();
+}
+
+void DetailPanel::fillPreview()
+{
+    if (!preview_)
+        return;
+    preview_->removeRows(0, preview_->rowCount());
+    for (const TemplateRow& r : model_->rows) {
+        if (r.nums == 0)
+            continue;
+        preview_->appendRow({new QStandardItem(r.caption()), new QStandardItem(ValueBeforeMark(r.valuez))});
+    }
+}
+
+void DetailPanel::setButtonsFor(bool stored)
+{
+    deleteButton_->setEnabled(stored);
+    saveButton_->setText(stored ? QStringLiteral("Update and then Print Result = F2")
+                                : QStringLiteral("Save and then Print Result = F2"));
+}
+
+void DetailPanel::updateEndLine()
+{
+    const QModelIndex i = grid_->currentIndex();
+    if (!RS().laboratory() || !i.isValid() || model_->rows.empty()) {
+        endLine_->clear();
+        return;
+    }
+    const TemplateRow& r = model_->rows[size_t(i.row())];
+    endLine_->setText(NormalValuesLine(templateNo(), RS().ResultKind, r.nums, r.ender));
+}
+
+void DetailPanel::rowWritten(int nums)
+{
+    if (RS().laboratory() && RS().ResultKind == KindLab && templateNo() == 20 && nums >= 2 && nums <= 6) {
+        warnIfFailed(ComputeLDL(TemplateDbPath(true), mode_));
+        // A reset model forgets its indexes: the row is kept by its number.
+        const int keep = grid_->currentIndex().row();
+        const auto rows = ReadGridRows(templateDb(), 20, record_.MaleClient);
+        if (rows)
+            model_->reset(rows.value());
+        grid_->setCurrentIndex(model_->index(keep, 1));
+        if (isVisible())
+            grid_->setFocus();
+    }
+    fillPreview();
+}
+
+void DetailPanel::toggleMode()
+{
+    mode_ = mode_ == ModeStatic ? ModeDynamic : ModeStatic;
+    keys::StaticLabPreview.set(mode_ == ModeStatic);
+    modeToggle_->setText(mode_ == ModeStatic ? QStringLiteral("\u25A0 Static") : QStringLiteral("\u25A1 Dynamic"));
+    modeLabel_->setText(mode_ == ModeStatic ? QStringLiteral("Static") : QStringLiteral("Dynamic"));
+    if (isVisible() && RS().ResultKind == KindLab)
+        chooseTemplate();
+}
+
+void DetailPanel::cellButton()
+{
+    if (!RS().laboratory())
+        return;
+    const QModelIndex i = grid_->currentIndex();
+    if (!i.isValid() || model_->rows.empty())
+        return;
+    const TemplateRow& r = model_->rows[size_t(i.row())];
+    if (r.formatz == FmtLocked) {
+        editNormalValues(true);
+        return;
+    }
+    if (r.formatz == FmtYesNo || r.formatz == FmtReactive) {
+        model_->setValue(i.row(), ToggleCell(r.formatz, r.valuez));
+        return;
+    }
+    showPickList(templateNo() - 20, r.nums, r.valuez);
+}
+
+void DetailPanel::showPickList(int kind, int row, const QString& text)
+{
+    const Result<PickList> list = PutPopList(tarn::ResultDbPath(KindLab), G().TarnFileDb, kind, row, text);
+    if (!list) {
+        boxes::Warning(list.error());
+        return;
+    }
+    if (list->entries.isEmpty())
+        return;
+    pickKind_ = kind;
+    pickList_->clear();
+    for (int i = 0; i < list->entries.size(); ++i) {
+        auto* item = new QListWidgetItem(list->entries[i], pickList_);
+        item->setData(Qt::UserRole, list->licences.empty() ? 0 : list->licences[size_t(i)]);
+    }
+    pickList_->setCurrentRow(list->selected);
+    const int left = grid_->x() + grid_->columnViewportPosition(1);
+    const int width = grid_->columnWidth(1);
+    if (kind == kPickMedtechs || kind == kPickPathologists) {
+        pickList_->setGeometry(left, grid_->y() + (kind == kPickPathologists ? 1 : 0), width, grid_->height());
+    } else {
+        const QModelIndex i = grid_->currentIndex();
+        const int top = grid_->y() + grid_->horizontalHeader()->height() + grid_->rowViewportPosition(i.row()) +
+                        grid_->rowHeight(i.row());
+        pickList_->setGeometry(left, top, width, std::max(60, grid_->y() + grid_->height() - top));
+    }
+    pickList_->show();
+    pickList_->raise();
+    pickList_->setFocus();
+}
+
+void DetailPanel::pick()
+{
+    QListWidgetItem* item = pickList_->currentItem();
+    pickList_->hide();
+    if (!item)
+        return;
+    ResultState& s = RS();
+    const QString entry = item->text();
+    if (pickKind_ == kPickMedtechs || pickKind_ == kPickPathologists) {
+        if (pickKind_ == kPickMedtechs) {
+            s.MedtechName = entry;
+            s.MedtechTitle = GetPersonSetting(keys::kMedtechTitles, entry, entry);
+            s.MedtechLicNo = GetPersonSetting(keys::kMedtechLicences, entry, {});
+            s.MedtechHivCertNo = GetPersonSetting(keys::kMedtechHivCerts, entry, {});
+            s.MedtechHivCertExp = GetPersonSetting(keys::kMedtechHivExpiry, entry, dates::ShortDate(clock::Today()));
+            if (templateNo() == 39) {
+                for (int i = 0; i < int(model_->rows.size()); ++i) {
+                    if (model_->rows[size_t(i)].nums == 9)
+                        model_->setValue(i, s.MedtechHivCertNo);
+                    else if (model_->rows[size_t(i)].nums == 10)
+                        model_->setValue(i, s.MedtechHivCertExp);
+                }
+            }
+        } else {
+            s.PathologistName = entry;
+            keys::Pathologist.set(entry);
+            s.PathologistTitle = GetPersonSetting(keys::kPathologistTitles, entry, entry);
+            s.PathologistLicNo = GetPersonSetting(keys::kPathologistLicences, entry, {});
+        }
+        sigLab2_->setText(s.MedtechName + QStringLiteral(" - ") + s.MedtechLicNo + QStringLiteral(" & ") + s.PathologistName +
+                          QStringLiteral(" - ") + s.PathologistLicNo);
+        grid_->setFocus();
+        return;
+    }
+    const QModelIndex i = grid_->currentIndex();
+    if (!i.isValid())
+        return;
+    const auto v = ShapePickedValue(cellContext(i.row()), entry);
+    grid_->setFocus();
+    if (!v)
+        return;
+    if (!model_->setValue(i.row(), *v))
+        return;
+    const int next = NextRowAfterEnter(model_->rows, i.row());
+    if (next >= 0)
+        grid_->setCurrentIndex(model_->index(next, 1));
+    if (HivTemplate(templateName()) && next >= 0 && model_->rows[size_t(next)].nums == 8) {
+        const qint64 licence = item->data(Qt::UserRole).toLongLong();
+        model_->setValue(next, licence > 0 ? QString::number(licence) : QString());
+    }
+}
+
+bool DetailPanel::handleKey(int key)
+{
+    // An open cell editor keeps Esc (cancel) and Enter (write) for itself.
+    if (QWidget* f = QApplication::focusWidget(); f && f != grid_ && grid_->isAncestorOf(f) &&
+                                                   (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter))
+        return false;
+    if (pickList_->isVisible()) {
+        if (key == Qt::Key_Escape) {
+            pickList_->hide();
+            grid_->setFocus();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            pick();
+            return true;
+        }
+        return false;
+    }
+    if (nvEditor_->isVisible())
+        return nvEditor_->handleKey(key);
+    switch (key) {
+    case Qt::Key_F1: editNormalValues(false); return true;
+    case Qt::Key_F10: editNormalValues(true); return true;
+    case Qt::Key_F2: save(); return true;
+    case Qt::Key_F4:
+        if (deleteButton_->isEnabled())
+            removeResult();
+        return true;
+    case Qt::Key_Escape: leave(); return true;
+    case Qt::Key_Insert: cellButton(); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (QWidget* f = QApplication::focusWidget(); f && f != grid_ && grid_->isAncestorOf(f))
+            return false;  // the cell editor takes Enter and writes the value
+        if (const int next = NextRowAfterEnter(model_->rows, grid_->currentIndex().row()); next >= 0)
+            grid_->setCurrentIndex(model_->index(next, 1));
+        return true;
+    default: return false;
+    }
+}
+
+void DetailPanel::save()
+{
+    ResultState& s = RS();
+    commitPendingEdit();
+    SaveRequest r;
+    r.resultKind = s.ResultKind;
+    r.laboratory = s.laboratory();
+    r.fileNo = record_.CurrentFileNo;
+    r.seqNo = record_.SeqNo;
+    r.year = s.WorkDate.year();
+    r.templateNo = templateNo();
+    r.templateName = templateName();
+    r.pediaEcho = s.ResultKind == KindEcho && templateList_->currentIndex() == 1;
+    r.mode = mode_;
+    r.rows = model_->rows;
+    r.medtechName = s.MedtechName;
+    r.pathologistName = s.PathologistName;
+    const Result<SaveOutcome> saved = SaveStructured(resultDb(), r);
+    if (!saved) {
+        boxes::Warning(saved.error());
+        return;
+    }
+    if (saved->emptyTemplate) {
+        boxes::Warning(QStringLiteral("The result template has no rows. Nothing was saved."));
+        return;
+    }
+    redisplay_ = true;
+    printTray_ = saved->stored > 0 ? 3 : 0;
+    if (saved->stored > 0)
+        templateList_->hide();
+    stored_ = saved->stored > 0;
+    setButtonsFor(stored_);
+    layoutPanel();
+    if (!s.laboratory()) {
+        if (saved->stored == 0) {
+            boxes::Warning(QStringLiteral("There's no Result Value encoded. Saving not successful."));
+            grid_->setFocus();
+            return;
+        }
+        closePanel(false);
+        printTray_ = 2;
+        printImaging(0, reload_ ? reload_() : record_);
+        return;
+    }
+    const int answer = ui::ShowMessage(ui::MessageRequest{
+        .text = QStringLiteral("Result successfully saved.\r\n\r\nSelect printing option:\r\n\r\n"
+                               "Yes = Output to Printer and Exit\r\nNo = Output to Screen\r\nCancel = Exit Without Printing"),
+        .layout = 3,
+        .defaultButton = 2});
+    if (answer == 1) {
+        closePanel(false);
+        printLab(1, record_);
+    } else if (answer == 2) {
+        printLab(0, record_);
+    } else {
+        loadGrid(false);
+        closePanel(true);
+    }
+}
+
+void DetailPanel::commitPendingEdit()
+{
+    // The cell editor writes its value when it loses the focus.
+    if (QWidget* f = QApplication::focusWidget(); f && f != grid_ && grid_->isAncestorOf(f))
+        grid_->setFocus();
+}
+
+void DetailPanel::removeResult()
+{
+    if (!boxes::Question(QStringLiteral("Warning!!! Continue with caution...\r\n\r\nDo you really want to Delete current result values?"),
+                         this))
+        return;
+    const ResultState& s = RS();
+    const Result<void> d = DeleteStructured(resultDb(), record_.CurrentFileNo, record_.SeqNo, s.WorkDate.year());
+    if (!d) {
+        boxes::Warning(d.error());
+        return;
+    }
+    redisplay_ = true;
+    if (s.ResultKind == KindLab) {
+        templateList_->setCurrentIndex(labKindEntry(record_));
+        templateList_->show();
+        warnIfFailed(CleanStatDyna(TemplateDbPath(true), -10));
+    } else if (s.ResultKind == KindEcho) {
+        templateList_->setCurrentIndex(0);
+        templateList_->show();
+    }
+    loadGrid(true);
+}
+
+void DetailPanel::leave()
+{
+    loadGrid(false);  // edits not saved are dropped
+    closePanel(true);
+}
+
+void DetailPanel::closePanel(bool redisplay)
+{
+    pickList_->hide();
+    nvEditor_->hide();
+    hide();
+    const bool again = redisplay && redisplay_;
+    redisplay_ = false;
+    emit closed(again);
+}
+
+void DetailPanel::startCountdown()
+{
+    countdown_ = 0;
+    helpLabel_->setText(QStringLiteral("Clearing memory in: 5"));
+    helpLabel_->show();
+    helpLabel_->raise();
+    emit printButtonsLocked(true);
+    countdownTimer_->start();
+}
+
+void DetailPanel::printLab(int to, const RecordView& record)
+{
+    const report::Outcome o = PrintLabResult(record, {templateNo(), templateName()}, PrintTo(to));
+    if (o && to == 1 && keys::ResultPictures.get() && IdPictureSection(templateName()))
+        startCountdown();
+}
+
+void DetailPanel::printImaging(int to, const RecordView& record)
+{
+    ImagingPrintOptions o;
+    o.printTray = printTray_;
+    o.detailedUltrasound = printTray_ != 1;
+    o.templateNo = templateNo();
+    o.templateName = templateName();
+    PrintImagingResult(record, PrintTo(to), o);
+}
+
+void DetailPanel::printRequest(int button, const RecordView& record)
+{
+    printTray_ = button == 0 || button == 3 ? 1 : 2;
+    const bool print = button == 0 || button == 1;
+    record_ = record;
+    if (!RS().laboratory() || button == 0 || button == 3) {
+        printImaging(print ? 1 : 0, reload_ ? reload_() : record);
+        return;
+    }
+    // The laboratory's detail print stores the grid's values first.
+    SaveRequest r;
+    const ResultState& s = RS();
+    r.resultKind = s.ResultKind;
+    r.fileNo = record.CurrentFileNo;
+    r.seqNo = record.SeqNo;
+    r.year = s.WorkDate.year();
+    r.templateNo = templateNo();
+    r.templateName = templateName();
+    r.mode = mode_;
+    r.signRecord = false;
+    const auto rows = ReadGridRows(templateDb(), r.templateNo, record.MaleClient);
+    r.rows = rows ? rows.value() : std::vector<TemplateRow>();
+    const Result<SaveOutcome> saved = SaveStructured(resultDb(), r);
+    if (!saved) {
+        boxes::Warning(saved.error());
+        return;
+    }
+    if (saved->emptyTemplate) {
+        boxes::Warning(QStringLiteral("The result template has no rows. Nothing was printed."));
+        return;
+    }
+    if (saved->stored > 0)
+        templateList_->hide();
+    printLab(print ? 1 : 0, record);
+}
+
+}  // namespace tarn::results

@@ -1,0 +1,122 @@
+#pragma once
+// The detail panel of the result editor: the structured result grid over the record's result
+// template, with its template list, the laboratory's static/dynamic toggle, the normal-values
+// line, the pick list, and the save, delete and exit buttons. It also answers the editor's
+// print buttons (the laboratory's detail print stores the grid first) and fills the editor's
+// preview grid when a record is displayed. The data rules are results/core/resultgrid.h and
+// resultsave.h; printing goes through results/ui/resultprint.h.
+
+#include "results/core/resultgrid.h"
+#include "results/core/search.h"
+
+#include <QFrame>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+class QTimer;
+
+namespace tarn::results {
+
+class TemplateGridModel;
+class NormalValueEditor;
+
+class DetailPanel : public QFrame {
+    Q_OBJECT
+public:
+    // preview: the editor's preview grid model; reload: the editor's search without questions
+    // (the imaging print reads the record afresh).
+    DetailPanel(QWidget* parent, QStandardItemModel* preview, std::function<RecordView()> reload);
+
+    // A record was displayed: the laboratory's template is chosen and the stored values loaded.
+    void recordDisplayed(const RecordView& record);
+    // Button 2: the panel opens over the editor.
+    void open(const RecordView& record);
+    // The editor's key table while the panel is shown: F2 save, F4 delete, Esc exit, F1 the
+    // normal values of the row. True when the key was taken.
+    bool handleKey(int key);
+    // The editor's print buttons 0..3.
+    void printRequest(int button, const RecordView& record);
+
+    int templateNo() const;
+    QString templateName() const;
+    int mode() const { return mode_; }
+    QTableView* grid() const { return grid_; }
+    QComboBox* templateList() const { return templateList_; }
+    QListWidget* pickList() const { return pickList_; }
+    QString normalValuesLine() const;
+    int printTray() const { return printTray_; }
+    bool countdownRunning() const;
+
+    // The cell button of the current row (Insert, double click): toggles or the pick list.
+    void cellButton();
+    void save();
+    void removeResult();
+    void leave();
+    void toggleMode();
+    void pick();
+    // The normal-value editor: the current row (F1) or, for a power user, every row (F10).
+    void editNormalValues(bool allRows);
+    NormalValueEditor* normalValueEditor() const { return nvEditor_; }
+
+signals:
+    // The panel closed; redisplay: the record is to be shown again.
+    void closed(bool redisplay);
+    // Print buttons 1 and 2 of the editor are to be disabled (true) or enabled again.
+    void printButtonsLocked(bool locked);
+
+private:
+    void build();
+    void layoutPanel();
+    void chooseTemplate();
+    void loadGrid(bool focus);
+    void fillPreview();
+    void setButtonsFor(bool stored);
+    void closePanel(bool redisplay);
+    void commitPendingEdit();
+    void showPickList(int kind, int row, const QString& text);
+    void rowWritten(int nums);
+    void updateEndLine();
+    void startCountdown();
+    void printLab(int to, const RecordView& record);
+    void printImaging(int to, const RecordView& record);
+    CellContext cellContext(int row) const;
+    int labKindEntry(const RecordView& record);
+
+    QStandardItemModel* preview_ = nullptr;
+    std::function<RecordView()> reload_;
+    RecordView record_;
+    std::vector<TemplateEntry> entries_;
+    int mode_ = ModeStatic;
+    bool redisplay_ = false;
+    bool stored_ = false;
+    int printTray_ = 1;
+    int pickKind_ = 0;
+    int countdown_ = 0;
+
+    QLabel* sigLab_ = nullptr;
+    QLabel* sigLab2_ = nullptr;
+    QComboBox* templateList_ = nullptr;
+    QPushButton* modeToggle_ = nullptr;
+    QLabel* modeLabel_ = nullptr;
+    QTableView* grid_ = nullptr;
+    TemplateGridModel* model_ = nullptr;
+    QLabel* endLine_ = nullptr;
+    QListWidget* pickList_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    QPushButton* exitButton_ = nullptr;
+    QPushButton* patButton_ = nullptr;
+    QPushButton* medButton_ = nullptr;
+    QPushButton* dateButton_ = nullptr;
+    QLabel* helpLabel_ = nullptr;
+    QTimer* countdownTimer_ = nullptr;
+    NormalValueEditor* nvEditor_ = nullptr;
+    QPushButton* normalButton_ = nullptr;
+};
+
+}  // namespace tarn::results

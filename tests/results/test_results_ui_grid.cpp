@@ -1,0 +1,236 @@
+// The detail panel driven offscreen: a laboratory record found, its template chosen by the
+// procedure's type, a value typed into the grid and shaped with its normal values, the save
+// with the print question, the stored rows, the printed form; Esc drops unsaved edits; F4
+// deletes; the detail print of an unpaid record; a grid without a template stores and prints
+// nothing.
+#include "results_fixture.h"
+
+#include "framework/files.h"
+#include "framework/settingkeys.h"
+#include "platform/report/report.h"
+#include "platform/os.h"
+#include "results/core/printdata.h"
+#include "results/core/resultgrid.h"
+#include "results/ui/detailpanel.h"
+#include "results/ui/normalvalueeditor.h"
+#include "results/ui/resultform.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::results;
+
+namespace {
+
+const QString M = NormalValuesMark();
+
+using Recorder = test::ReportRecorder;
+
+void addTemplateRow(int t, int nums, const QString& caption, int code, const QString& ender)
+{
+    db::WriteTx tx(QStringLiteral("tp"), files::Path(files::Db::Pos5));
+    tx.exec(QStringLiteral("INSERT INTO {tp}.withadd%1 (nums, fieldz, valuez, formatz, ender) VALUES (?, ?, '', ?, ?)").arg(t),
+            {nums, caption, code, ender});
+    tx.commit();
+}
+
+struct LabEditor : test::ResultsSandbox {
+    explicit LabEditor(bool paid = true, bool templates = true)
+    {
+        addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("I"), {}, QStringLiteral("ANA REYES, RMT"));
+        if (Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind != LoginOutcome::Accepted)
+            qFatal("no login");
+        RS().ResultKind = KindLab;
+        RS().VersionText = QStringLiteral("v1.0");
+        RS().MedtechName = QStringLiteral("ANA REYES, RMT");
+        RS().PathologistName = QStringLiteral("DR. LIM");
+        keys::StaticLabPreview.set(true);
+        if (templates) {
+            addTemplateRow(20, 0, QStringLiteral("BLOOD CHEMISTRY"), 3, {});
+            addTemplateRow(20, 1, QStringLiteral("TRIGLYCERIDES (M):"), 20, QStringLiteral("0.68 - 1.88"));
+            addTemplateRow(20, 2, QStringLiteral("TRIGLYCERIDES (F):"), 20, QStringLiteral("0.56 - 1.68"));
+            addTemplateRow(20, 9, QStringLiteral("FASTING BLOOD SUGAR"), 20, QStringLiteral("3.90 - 6.10 mmol/L"));
+            addTemplateRow(21, 0, QStringLiteral("HEMATOLOGY"), 3, {});
+            addTemplateRow(21, 2, QStringLiteral("HEMOGLOBIN"), 1, QStringLiteral("120 - 160 g/L"));
+        }
+        exec(test::kTarnFile, QStringLiteral("INSERT INTO xLabCode (code, description, typedesc, active) "
+                                             "VALUES ('000001', 'FASTING BLOOD SUGAR', 'blood chemistry', 1)"));
+        exec(files::Rel(files::Db::PrintDef),
+             QStringLiteral("INSERT INTO resultdef (resultnames, reportnames) VALUES ('BLOOD CHEMISTRY', 'labresult.rpt')"));
+        addClient(test::kLabRes, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("FASTING BLOOD SUGAR"));
+        exec(test::kLabRes, QStringLiteral("UPDATE xRecords SET paid = ?"), {paid ? 1 : 0});
+        form = std::make_unique<ResultForm>();
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qFatal("no window");
+        form->seqBox()->setText(QStringLiteral("41"));
+        form->seqBox()->setFocus();
+        QTest::keyClick(form->seqBox(), Qt::Key_Return);
+    }
+    DetailPanel* panel() const { return form->findChild<DetailPanel*>(); }
+    auto* model() const { return panel()->grid()->model(); }
+    int rowOf(int nums) const
+    {
+        for (int r = 0; r < model()->rowCount(); ++r)
+            if (model()->index(r, 2).data().toInt() == nums)
+                return r;
+        return -1;
+    }
+    std::vector<db::Row> stored() const
+    {
+        return rows(test::kLabRes, QStringLiteral("SELECT nums, fieldz, valuez FROM xDetails ORDER BY nums"));
+    }
+    std::unique_ptr<ResultForm> form;
+};
+
+}  // namespace
+
+class ResultsUiGridTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void laboratoryEndToEnd()
+    {
+        LabEditor e;
+        QVERIFY(e.form->recordShown());
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        DetailPanel* p = e.panel();
+        QVERIFY(p->isVisible());
+        QCOMPARE(p->templateNo(), 20);
+        QCOMPARE(p->templateName(), QStringLiteral("BLOOD CHEMISTRY"));
+        // A female client: the "(M):" row is left out; static mode: blank rows show their normal values.
+        QCOMPARE(e.model()->rowCount(), 3);
+        QCOMPARE(e.rowOf(1), -1);
+        QCOMPARE(e.model()->index(e.rowOf(2), 1).data().toString(), QString(M + "0.56 - 1.68"));
+        // An edit of rows 2 to 6 recomputes the LDL row and keeps the current row.
+        const QModelIndex trig = e.model()->index(e.rowOf(2), 1);
+        p->grid()->setCurrentIndex(trig);
+        QVERIFY(e.model()->setData(trig, QStringLiteral("1.1")));
+        QCOMPARE(p->grid()->currentIndex().row(), e.rowOf(2));
+        QVERIFY(e.model()->setData(e.model()->index(e.rowOf(2), 1), QStringLiteral("...")));
+        const QModelIndex fbs = e.model()->index(e.rowOf(9), 1);
+        QVERIFY(e.model()->setData(fbs, QStringLiteral("5.5")));
+        QCOMPARE(fbs.data().toString(), QString("5.50" + M + "3.90 - 6.10 mmol/L"));
+        QVERIFY(!e.model()->setData(fbs, QStringLiteral("high")));  // refused: a number row
+        QCOMPARE(fbs.data().toString(), QString("5.50" + M + "3.90 - 6.10 mmol/L"));
+        p->grid()->setCurrentIndex(fbs);
+        QCOMPARE(p->normalValuesLine(), QStringLiteral("Normal Values: 3.90 - 6.10 mmol/L"));
+
+        Recorder rec;
+        e.answer(2);  // "No = Output to Screen"
+        QTest::keyClick(p->grid(), Qt::Key_F2);
+        QVERIFY(e.boxesSeen.back().text.startsWith(QStringLiteral("Result successfully saved.")));
+        const auto rows = e.stored();
+        QCOMPARE(int(rows.size()), 2);  // static mode keeps the blank row with its normal values
+        QCOMPARE(rows[1].text("fieldz"), QStringLiteral("0FASTING BLOOD SUGAR "));
+        QCOMPARE(rows[1].text("valuez"), QString("5.50" + M + "3.90 - 6.10 mmol/L"));
+        QCOMPARE(e.value(test::kLabRes, QStringLiteral("SELECT doctor FROM xRecords")).toString(), QStringLiteral("ANA REYES, RMT"));
+        QCOMPARE(int(rec.shown.size()), 1);
+        QCOMPARE(rec.shown[0].where, QStringLiteral("preview"));
+        QCOMPARE(rec.shown[0].title, QStringLiteral("BLOOD CHEMISTRY Result v1.0        Alt-F4 to Close Window..."));
+        QVERIFY(rec.shown[0].text.contains(QStringLiteral("5.50")));
+        QVERIFY(rec.shown[0].text.contains(QStringLiteral("3.90 - 6.10 mmol/L")));
+        QVERIFY(rec.shown[0].text.contains(QStringLiteral("FASTING BLOOD SUGAR")));
+        QVERIFY(p->isVisible());  // the screen output keeps the panel open
+
+        // Esc drops an edit not saved and shows the record again.
+        QVERIFY(e.model()->setData(fbs, QStringLiteral("7")));
+        QTest::keyClick(p->grid(), Qt::Key_Escape);
+        QVERIFY(!p->isVisible());
+        QVERIFY(e.form->recordShown());
+        QCOMPARE(e.stored()[1].text("valuez"), QString("5.50" + M + "3.90 - 6.10 mmol/L"));
+
+        // Reopened on the stored result; F4 and Yes delete it.
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        QCOMPARE(e.model()->index(e.rowOf(9), 1).data().toString(), QString("5.50" + M + "3.90 - 6.10 mmol/L"));
+        e.answer(1);
+        QTest::keyClick(p->grid(), Qt::Key_F4);
+        QVERIFY(e.stored().empty());
+        QCOMPARE(e.value(test::kLabRes, QStringLiteral("SELECT result FROM xRecords")).toString(), QString());
+    }
+
+    // F1 opens the normal values of the current row; a change is written to the template and
+    // the grid's normal-values line shows it once the editor closes.
+    void normalValues()
+    {
+        LabEditor e;
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        DetailPanel* p = e.panel();
+        p->grid()->setCurrentIndex(e.model()->index(e.rowOf(9), 1));
+        QTest::keyClick(p->grid(), Qt::Key_F1);
+        NormalValueEditor* nv = p->normalValueEditor();
+        QVERIFY(nv->isVisible());
+        auto* m = nv->grid()->model();
+        QCOMPARE(m->rowCount(), 1);
+        QVERIFY(!(m->flags(m->index(0, 1)) & Qt::ItemIsEditable));  // captions: power users only
+        QVERIFY(m->setData(m->index(0, 3), QStringLiteral("4.0 - 6.0 mmol/L")));
+        nv->grid()->setCurrentIndex(m->index(0, 2));
+        QTest::keyClick(nv->grid(), Qt::Key_Space);  // format 20 -> 30
+        QTest::keyClick(nv->grid(), Qt::Key_Escape);
+        QVERIFY(!nv->isVisible());
+        const auto row = ReadTemplateRows(files::Path(files::Db::Pos5), 20, false).value();
+        auto it = std::find_if(row.begin(), row.end(), [](const TemplateRow& r) { return r.nums == 9; });
+        QCOMPARE(it->ender, QStringLiteral("4.0 - 6.0 mmol/L"));
+        QCOMPARE(it->formatz, 30);
+        QCOMPARE(p->normalValuesLine(), QStringLiteral("Normal Values: 4.0 - 6.0 mmol/L"));
+    }
+
+    // The detail print of an unpaid laboratory record stores the grid, warns and previews
+    // without the print button; the print request never reaches the printer.
+    void unpaidDetailPrint()
+    {
+        LabEditor e(false);
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        QVERIFY(e.model()->setData(e.model()->index(e.rowOf(9), 1), QStringLiteral("6")));
+        QTest::keyClick(e.panel()->grid(), Qt::Key_Escape);
+        QVERIFY(e.stored().empty());
+        Recorder rec;
+        QTest::keyClick(e.form.get(), Qt::Key_F11);
+        QCOMPARE(int(rec.shown.size()), 1);
+        QCOMPARE(rec.shown[0].where, QStringLiteral("preview"));
+        QVERIFY(!rec.shown[0].printButton);
+        QVERIFY(e.lastBoxText().contains(QStringLiteral("not yet fully paid")));
+        // A new result on a static template keeps what was typed when the grid is reloaded:
+        // the typed row and the blank row with its normal values are stored.
+        QCOMPARE(int(e.stored().size()), 2);
+    }
+
+    // A laboratory print of a picture section with the ID picture locks the detail tray's print
+    // buttons while the clearing countdown runs.
+    void pictureCountdown()
+    {
+        LabEditor e;
+        keys::ResultPictures.set(true);
+        Recorder rec;
+        QTest::keyClick(e.form.get(), Qt::Key_F11);
+        QCOMPARE(int(rec.shown.size()), 1);
+        QCOMPARE(rec.shown[0].where, QStringLiteral("printer"));
+        QVERIFY(e.panel()->countdownRunning());
+        QVERIFY(!e.form->printButton(1)->isEnabled());
+        QVERIFY(!e.form->printButton(2)->isEnabled());
+        QVERIFY(QFileInfo::exists(os::DummyDir() + kIdPictureFile));
+    }
+
+    // No template at all: the detail print neither deletes the stored values nor prints.
+    void emptyTemplate()
+    {
+        LabEditor e(true, false);
+        e.exec(test::kLabRes, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
+                                             "VALUES (7, 41, 2, '0KEPT ', 'kept', 2026)"));
+        Recorder rec;
+        QTest::keyClick(e.form.get(), Qt::Key_F11);
+        QVERIFY(rec.shown.empty());
+        QCOMPARE(int(e.stored().size()), 1);
+        QVERIFY(!e.lastBoxText().isEmpty());
+    }
+};
+
+QTEST_MAIN(ResultsUiGridTest)
+#include "test_results_ui_grid.moc"

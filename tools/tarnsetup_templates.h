@@ -1,0 +1,18 @@
+#pragma once
+// The result program's installation data: the standard result templates (the withadd tables
+// of a workstation's pos.mdb for radiology and pos5.mdb for the laboratory) and the report
+// definitions of printdef.mdb that name the form printing each laboratory template.
+
+#include <QString>
+
+namespace tarn::setup {
+
+// Fills every empty withadd table of the workstation's Dummy folder with its standard rows;
+// a table that has rows (a clinic's own edits) is left alone.
+void InstallResultTemplates(const QString& dummyDir);
+
+// Adds the report definitions of the standard laboratory templates (static and dynamic entry)
+// that the server's printdef.mdb does not have yet.
+void AddResultDefinitions(const QString& serverDir);
+
+}  // namespace tarn::setup
