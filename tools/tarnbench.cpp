@@ -117,7 +117,8 @@ int usage()
                "  tarnbench stress DIR --workers W --sales N [--kill-every S]\n"
                "  tarnbench run DIR [--repeat R]\n"
                "  tarnbench render DIR [--lines N] [--repeat R]\n"
-               "  tarnbench maintain DIR [--repeat R]\n",
+               "  tarnbench maintain DIR [--repeat R]\n"
+               "  tarnbench reports DIR [--pdf OUTDIR] [--repeat R]\n",
                stderr);
     return 2;
 }
@@ -128,7 +129,7 @@ int main(int argc, char** argv)
 {
     // Rendering measures text, which needs the font database of a GUI application (on the
     // offscreen platform when nothing else is asked for).
-    const bool render = argc > 1 && std::strcmp(argv[1], "render") == 0;
+    const bool render = argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "reports") == 0);
     if (render && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app(render ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
@@ -196,6 +197,16 @@ int main(int argc, char** argv)
                 return 2;
             }
             return tarn::bench::Maintain(dir, repeat);
+        }
+        if (cmd == QLatin1String("reports")) {
+            if (!tarn::cli::Options("tarnbench", args, 3, {"pdf", "repeat"}, {}, o))
+                return usage();
+            const int repeat = o.value("repeat", "5").toInt();
+            if (repeat < 1) {
+                std::fprintf(stderr, "tarnbench: --repeat takes 1 or more\n");
+                return 2;
+            }
+            return tarn::bench::Reports(dir, o.value("pdf"), repeat);
         }
         if (cmd == QLatin1String("run")) {
             if (!tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))

@@ -464,8 +464,7 @@ void MainForm::showEvent(QShowEvent* e)
 
 bool MainForm::slotOffered(int slot) const
 {
-    // The reports screen is offered once its screen is part of the program.
-    return slot == 0 || slot == 1 || slot == 8 || slot == 9;
+    return slot == 0 || slot == 1 || slot == 4 || slot == 8 || slot == 9;
 }
 
 void MainForm::assignAccess(int opts)

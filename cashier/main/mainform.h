@@ -150,6 +150,7 @@ private:
     void showLoginMessage(const LoginOutcome& o, const QString& typedUser);
     bool slotOffered(int slot) const;
     void pointOfSale();
+    void cashierReports();
     void coverModal(const QString& text);
     void resetHoverStates();
     void putBackMenus();

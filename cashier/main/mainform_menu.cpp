@@ -1,6 +1,7 @@
 // The main screen's menu strip, side menu and dispatcher, and its keys.
 #include "mainform.h"
 
+#include "cashier/reports/repform.h"
 #include "cashier/sale/patientform.h"
 #include "cashier/sale/posform.h"
 
@@ -101,7 +102,22 @@ void MainForm::dispatch(int slot)
         openChatPanel();
     if (slot == 0)
         pointOfSale();
+    if (slot == 4)
+        cashierReports();
     coverModal(QString());
+}
+
+// The reports screen; its vault box decides whether the vault line shows when it is back.
+void MainForm::cashierReports()
+{
+    {
+        RepForm reports(this);
+        ui::ShowModal(reports);
+    }
+    if (VaultLineShown())
+        refreshVault();
+    else
+        searchBar_->hideVault();
 }
 
 // The sale for the client the record panel shows runs once; from the chooser it repeats for

@@ -29,9 +29,9 @@ struct ChargeCompanyLookup::Impl {
         : book(db::Connection::open(G().BookDb, true)), acct(db::Connection::open(G().MainAcctDb, true)),
           receivable(book.handle()), debitLine(book.handle()), company(acct.handle()), receivableAccount(CG().ReceivableAccount)
     {
-        prepare(receivable, book, QStringLiteral("SELECT idcode FROM ledger WHERE refno = ? AND fscode = ? ORDER BY rowid LIMIT 1"));
+        prepare(receivable, book, QStringLiteral("SELECT idcode FROM ledger INDEXED BY ledger_refno WHERE refno = ? AND fscode = ? ORDER BY rowid LIMIT 1"));
         prepare(debitLine, book,
-                QStringLiteral("SELECT idcode FROM ledger WHERE refno = ? AND idcode <> '' AND debit > 0 ORDER BY rowid LIMIT 1"));
+                QStringLiteral("SELECT idcode FROM ledger INDEXED BY ledger_refno WHERE refno = ? AND idcode <> '' AND debit > 0 ORDER BY rowid LIMIT 1"));
         prepare(company, acct, QStringLiteral("SELECT code, description FROM idcodes WHERE code = ?"));
     }
     static void prepare(QSqlQuery& q, const db::Connection& c, const QString& sql)

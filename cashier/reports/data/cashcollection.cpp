@@ -88,7 +88,7 @@ Result<BuildOutcome> PutDCPR(const RunContext& ctx)
             // The payment line of each receipt is found through the journal's index on refno,
             // not by reading every payment line of the books.
             book.forEach(QStringLiteral("SELECT r.orno, r.ordate, r.encoder, r.creditno, r.checkno, r.checkdate, "
-                                        "(SELECT CAST(ROUND(l.debit * 100) AS INTEGER) FROM ledger l WHERE l.refno = r.orno "
+                                        "(SELECT CAST(ROUND(l.debit * 100) AS INTEGER) FROM ledger l INDEXED BY ledger_refno WHERE l.refno = r.orno "
                                         "AND l.posted = 1 AND l.fscode IN ('1101', '1102', '1103') ORDER BY l.rowid LIMIT 1) AS paid "
                                         "FROM officialreceipt r WHERE r.ordate >= ? AND r.ordate < ? "
                                         "AND upper(substr(COALESCE(r.explanation, ''), 1, 9)) <> 'CANCELLED' "

@@ -12,34 +12,20 @@ namespace tarn::cashier::reports {
 
 namespace {
 
-// Replaces a table of the local temp1 by rows of the chart of accounts.
+// Replaces a table of the local temp1 by rows of the chart of accounts (the columns both have).
 Result<void> copyChart(const QString& table, const QString& where, const QString& what)
 {
     try {
-        std::vector<db::Row> rows;
-        {
-            db::Connection acct = db::Connection::open(G().MainAcctDb, true);
-            rows = acct.rows(QStringLiteral("SELECT * FROM ") + table + where + QStringLiteral(" ORDER BY rowid"));
-        }
-        ScratchTx tx(files::Path(files::Db::Temp1));
-        tx.exec(QStringLiteral("DELETE FROM {s}.") + table);
-        QStringList local;
+        ScratchTx tx(files::Path(files::Db::Temp1), {{QStringLiteral("acct"), G().MainAcctDb}});
+        QStringList local, server;
         for (const db::Row& r : tx.rows(QStringLiteral("PRAGMA main.table_info(") + table + QStringLiteral(")")))
             local << r.text(QStringLiteral("name")).toLower();
-        for (const db::Row& r : rows) {
-            QStringList cols, marks;
-            QVariantList values;
-            for (int i = 0; i < r.count(); ++i) {
-                if (!local.contains(r.name(i).toLower()))
-                    continue;
-                cols << r.name(i);
-                marks << QStringLiteral("?");
-                values << r.at(i);
-            }
-            tx.exec(QStringLiteral("INSERT INTO {s}.") + table + QStringLiteral(" (") + cols.join(u',') +
-                        QStringLiteral(") VALUES (") + marks.join(u',') + QStringLiteral(")"),
-                    values);
-        }
+        for (const db::Row& r : tx.rows(QStringLiteral("PRAGMA acct.table_info(") + table + QStringLiteral(")")))
+            if (local.contains(r.text(QStringLiteral("name")).toLower()))
+                server << r.text(QStringLiteral("name"));
+        tx.exec(QStringLiteral("DELETE FROM {s}.") + table);
+        tx.exec(QStringLiteral("INSERT INTO {s}.") + table + QStringLiteral(" (") + server.join(u',') + QStringLiteral(") SELECT ") +
+                server.join(u',') + QStringLiteral(" FROM acct.") + table + where + QStringLiteral(" ORDER BY rowid"));
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {

@@ -91,7 +91,7 @@ Result<BuildOutcome> census(const RunContext& ctx, Run run, bool emptyFirst, boo
             const QString company =
                 run == Run::Cash
                     ? QStringLiteral("(SELECT COALESCE((SELECT description FROM acct.idcodes i WHERE i.code = g.idcode), 'UNKNOWN') "
-                                     "FROM book.ledger g WHERE g.refno = %1 AND g.idcode <> '' AND g.idcode IS NOT NULL AND "
+                                     "FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = %1 AND g.idcode <> '' AND g.idcode IS NOT NULL AND "
                                      "g.fscode NOT IN ('1101', '1102', '1103') ORDER BY g.rowid LIMIT 1)")
                           .arg(doc)
                     : QStringLiteral("NULL");
@@ -99,10 +99,10 @@ Result<BuildOutcome> census(const RunContext& ctx, Run run, bool emptyFirst, boo
                 QStringLiteral("SELECT l.ref, l.refno, l.dates, l.itemcode, l.itemdesc, "
                                "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
                                "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, "
-                               "(SELECT x.%1 FROM res.xRecords x WHERE x.caseno = %2 AND x.medlabcode = substr(l.itemcode, -6) "
+                               "(SELECT x.%1 FROM res.xRecords x INDEXED BY xRecords_caseno WHERE x.caseno = %2 AND x.medlabcode = substr(l.itemcode, -6) "
                                "ORDER BY x.rowid LIMIT 1) AS referrer, "
                                "%3 AS client, "
-                               "(SELECT g.fscode FROM book.ledger g WHERE g.refno = %4 AND g.fscode IN ('4103', '4102') "
+                               "(SELECT g.fscode FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = %4 AND g.fscode IN ('4103', '4102') "
                                "ORDER BY g.rowid LIMIT 1) AS discountline, "
                                "%5 AS company "
                                "FROM ledger l WHERE l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? AND l.dates < ? AND %6 "
