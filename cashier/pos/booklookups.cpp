@@ -102,17 +102,20 @@ QString GetAccountText(const QString& accountCode, const QString& idCode)
     return DocumentStore().accountText(accountCode, idCode);
 }
 
-money::Cents GetVaultCash(const QDate& upTo)
+QDate CutOffDate()
 {
-    const QDate today = clock::Today();
-    const QString cutText = keys::VaultCutDate.get();
+    const QString text = keys::VaultCutDate.get();
     QDate cut;
-    if (auto d = dates::ParseShortDate(cutText))
+    if (auto d = dates::ParseShortDate(text))
         cut = *d;
     else
-        cut = dates::ParseAny(cutText);
-    if (!cut.isValid())
-        cut = QDate(today.year(), 1, 1);
+        cut = dates::ParseAny(text);
+    return cut.isValid() ? cut : QDate(clock::Today().year(), 1, 1);
+}
+
+money::Cents GetVaultCash(const QDate& upTo)
+{
+    const QDate cut = CutOffDate();
     if (!upTo.isValid() || upTo < cut)
         return 0;
     db::Connection c = db::Connection::open(G().BookDb, true);

@@ -41,6 +41,8 @@ QString GetAccountText(const QString& accountCode, const QString& idCode);
 // (CutDates\Value, default January 1 of this year) up to the date. Throws db::DbError when the
 // book cannot be read.
 money::Cents GetVaultCash(const QDate& upTo);
+// The first day the cash balances count from (CutDates\Value; 1 January of this year).
+QDate CutOffDate();
 // "P#,###,##0.00" of GetVaultCash(today); "(cannot be read)" when the book cannot be read.
 QString VaultCashText();
 

@@ -1,6 +1,7 @@
 #include "cashier/reports/data/cashledger.h"
 
 #include "framework/files.h"
+#include "cashier/pos/booklookups.h"
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
 #include "platform/clock.h"
@@ -57,17 +58,6 @@ const DocumentSource kDocuments[] = {
 const int kDocumentProgress[] = {5, 15, 25, 35, 40, 45, 60, 65};
 
 }  // namespace
-
-QDate CutOffDate()
-{
-    const QString text = keys::VaultCutDate.get();
-    QDate cut;
-    if (auto d = dates::ParseShortDate(text))
-        cut = *d;
-    else
-        cut = dates::ParseAny(text);
-    return cut.isValid() ? cut : QDate(clock::Today().year(), 1, 1);
-}
 
 Result<void> PutIDCodes()
 {

@@ -18,7 +18,4 @@ Result<void> RunAcctSql();
 // forwarded balances are summed leaves the tables as they are and sets cancelled.
 Result<BuildOutcome> PutTransaction(const RunContext& ctx);
 
-// The first day the forwarded balances count from (CutDates\Value; 1 January of this year).
-QDate CutOffDate();
-
 }  // namespace tarn::cashier::reports
