@@ -86,9 +86,6 @@ QString gridCaption(const QString& stored, const QString& encoder)
 // condition's own index and sorted; from it on, the name order is walked until 30 match,
 // which then takes at most a few thousand steps.
 constexpr int kCommon = 2000;
-// How many documents, in the order of their text, a search looks at before it asks the
-// trigram index for the rest.
-constexpr int kWalkBudget = 20000;
 
 struct Condition {
     QString index;  // the index that serves it
@@ -266,15 +263,8 @@ std::vector<db::Row> documentRows(db::Connection& c, const DocumentKind& kind, c
     const QString key = search::FoldKey(k);
     const QString order = QStringLiteral(" ORDER BY %1, %2 LIMIT 30").arg(kind.key, kind.number);
     const QString contains = QStringLiteral("instr(%1, ?) > 0").arg(kind.key);
-    // Many matches: the first 30 in the order of the text usually lie near its start, so the
-    // order is walked for a while; matches that sort late (a text of "Ñ", which sorts after
-    // every Latin letter) are taken from the trigram index and sorted instead.
-    const QString walk = select + QStringLiteral("WHERE rowid IN (SELECT rowid FROM (SELECT rowid, %1, %3 FROM %2 INDEXED BY "
-                                                 "%2_%1 ORDER BY %1, %3 LIMIT %4) WHERE ")
-                                      .arg(kind.key, kind.table, kind.number)
-                                      .arg(kWalkBudget) +
-                         contains + order + QLatin1Char(')') + order;
-    // The trigram index finds the documents of a text of three letters or more.
+    // The trigram index finds the documents of a text of three letters or more; when they
+    // are many, the order of the text is walked instead and stops at the 30th.
     if (key.toUcs4().size() >= 3) {
         const QString text = kind.table + QStringLiteral("_text");
         const qint64 n = c.value(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH ? LIMIT %2)")
@@ -284,19 +274,11 @@ std::vector<db::Row> documentRows(db::Connection& c, const DocumentKind& kind, c
                              .toLongLong();
         if (n == 0)
             return {};
-        if (n >= kCommon) {
-            std::vector<db::Row> first = c.rows(walk, {key});
-            if (first.size() >= size_t(kMaxRows))
-                return first;
-        }
-        return c.rows(select + QStringLiteral("WHERE rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?) AND ").arg(text) +
-                          contains + order,
-                      {search::Phrase(key), key});
+        if (n < kCommon)
+            return c.rows(select + QStringLiteral("WHERE rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?) AND ").arg(text) +
+                              contains + order,
+                          {search::Phrase(key), key});
     }
-    // One or two letters are too short for the trigram index: the walk, then the whole order.
-    std::vector<db::Row> first = c.rows(walk, {key});
-    if (first.size() >= size_t(kMaxRows))
-        return first;
     return c.rows(select + QStringLiteral("INDEXED BY %1_%2 WHERE ").arg(kind.table, kind.key) + contains + order, {key});
 }
 
