@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Sets up and runs the system: installs missing packages, builds, creates the demo
-# server folder and workstation under demo/ on the first run, and starts the launcher.
+# Sets up and runs the system on this machine: checks the Debian packages (scripts/deps.sh
+# installs what is missing when run as root, otherwise prints the command and stops), builds
+# into build/, makes the demo under demo/ on the first run (a server folder with its recorded
+# path, administrator "admin" with $DEMO_PASSWORD or "admin", demo data, and a workstation
+# bound to it), brings an existing demo server up to date, copies the programs just built and
+# the report templates into the workstation, and starts the launcher (Quayside), or the
+# cashier while no launcher is built. Every setting stays inside demo/config.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh

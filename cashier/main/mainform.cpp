@@ -5,6 +5,7 @@
 
 #include "cashier/cashierglobals.h"
 #include "cashier/main/chatpanel.h"
+#include "cashier/main/documentviewer.h"
 #include "cashier/main/infoarea.h"
 #include "cashier/main/lockpanel.h"
 #include "cashier/main/searchbar.h"
@@ -110,14 +111,17 @@ MainForm::MainForm(MainHooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
     connect(searchBar_, &SearchBar::addClicked, this, [this] { optButtClick(3); });
     connect(searchBar_, &SearchBar::vaultClicked, this, &MainForm::refreshVault);
     connect(searchBar_, &SearchBar::hintRequested, this, [this](const QString& text) {
-        hmoCombo_->hide();
-        hmoButt_->hide();
+        viewer_->closeChooser();
         showCapPanel(text, searchBar_->hintAnchor());
     });
     connect(searchBar_, &SearchBar::hintEnded, this, [this] { capPanel_->hide(); });
     buildSideMenu();
     buildRecordPanel();
-    buildViewer();
+    viewer_ = new DocumentViewer(picPanel2_);
+    viewer_->hide();
+    connect(viewer_, &DocumentViewer::priceClicked, this, &MainForm::editPrice);
+    connect(viewer_, &DocumentViewer::referralClicked, this, &MainForm::openReferralChooser);
+    connect(viewer_, &DocumentViewer::referralApplied, this, &MainForm::applyReferral);
     buildInfoArea();
 
     chatPanel_ = new ChatPanel(this);
@@ -222,8 +226,7 @@ void MainForm::buildHeader()
             for (int k = 0; k < 11; ++k)
                 if (k != i)
                     menPics_[k]->rest();
-            if (hmoCombo_)
-                hmoCombo_->hide(), hmoButt_->hide();
+            viewer_->closeChooser();
             QString cap = G().SideMenuCaptions.value(i);
             cap.replace(kCrLf, QStringLiteral(" "));
             if (i == 8)
@@ -377,8 +380,7 @@ void MainForm::applyColor(const QColor& c)
     covPics_->setGradient(c, Qt::black);
     ui::SetColors(capPanel_, Bgr(0x40C0), Qt::white);
     searchBar_->setColor(c);
-    if (posPanelName_)
-        ui::SetColors(posPanelName_, c.darker(160), Qt::white);
+    viewer_->setColor(c);
     ui::SetColors(xPanel_, {}, fore);
     update();
 }

@@ -40,6 +40,7 @@ using ui::IconButton;
 class ChatView;
 
 class ChatPanel;
+class DocumentViewer;
 class LockPanel;
 class SearchBar;
 
@@ -75,6 +76,7 @@ public:
     bool chatHidden() const { return chatHidden_; }
     LockPanel* lockPanel() const { return lockPanel_; }
     SearchBar* searchBar() const { return searchBar_; }
+    DocumentViewer* viewer() const { return viewer_; }
     int searchMode() const;
     ChatPanel* chatPanel() const { return chatPanel_; }
     bool recordShown() const;
@@ -83,9 +85,6 @@ public:
     bool sideIconVisible(int slot) const;
     bool recordButtonVisible(int i) const;
     QString recordField(int i) const;
-    QString bannerText() const;
-    QString totalsText(int which) const;  // 0 TotLab, 1 gross, 2 discount, 3 net
-    QString referralCaption() const;
     QString titleCaption(int i) const;
     QString userCaption() const;
     QString coverText() const;
@@ -130,7 +129,6 @@ private:
     void buildHeader();
     void buildSideMenu();
     void buildRecordPanel();
-    void buildViewer();
     void buildInfoArea();
 
     // start-up and layout
@@ -243,21 +241,7 @@ private:
     QWidget* enlargePan_ = nullptr;
     QLabel* enlargePic_ = nullptr;
     QPixmap enlargeSource_;
-    // viewer
-    QWidget* posPanel_ = nullptr;
-    QLabel* posPanelName_ = nullptr;
-    QLabel* gridCaption_ = nullptr;
-    QLabel* kindTag_ = nullptr;
-    QLabel* hmoPanel_ = nullptr;
-    QComboBox* hmoCombo_ = nullptr;
-    QToolButton* hmoButt_ = nullptr;
-    DocumentLinesModel* documentLines_ = nullptr;
-    QTableView* cGrid_ = nullptr;
-    QLabel* cansPanel_ = nullptr;
-    QLabel* totLab_ = nullptr;
-    QLabel* grossLab_ = nullptr;
-    QLabel* discLab_ = nullptr;
-    QLabel* netLab_ = nullptr;
+    DocumentViewer* viewer_ = nullptr;
     ChatPanel* chatPanel_ = nullptr;
     // information area
     std::array<QLabel*, 4> visLab_{};

@@ -6,6 +6,7 @@
 #include "cashier/sale/posform.h"
 
 #include "cashier/cashierglobals.h"
+#include "cashier/main/documentviewer.h"
 #include "cashier/main/infoarea.h"
 #include "cashier/main/lockpanel.h"
 #include "cashier/main/searchbar.h"
@@ -253,7 +254,7 @@ void MainForm::resetHoverStates()
         ui::SetColors(l, Bgr(l->property("restBgr").toLongLong()), Qt::white);
     lockPanel_->resetHover();
     searchBar_->resetHover();
-    ui::SetColors(hmoPanel_, Bgr(0xC0C0C0), Bgr(0x800000));
+    viewer_->resetHover();
     ui::SetColors(downBranch_, {}, Bgr(0xFF));
     putBackMenus();
 }
@@ -308,18 +309,11 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
         if (w != optButt_[size_t(i)])
             continue;
         if (event->type() == QEvent::HoverEnter) {
-            hmoCombo_->hide();
-            hmoButt_->hide();
+            viewer_->closeChooser();
             showCapPanel(optButt_[size_t(i)]->toolTip(), searchBar_->hintAnchor());
         } else if (event->type() == QEvent::HoverLeave) {
             capPanel_->hide();
         }
-    }
-    if (w == hmoPanel_) {
-        if (event->type() == QEvent::HoverEnter)
-            ui::SetColors(hmoPanel_, Bgr(0xFF), Qt::white);
-        else if (event->type() == QEvent::HoverLeave)
-            ui::SetColors(hmoPanel_, Bgr(0xC0C0C0), Bgr(0x800000));
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -349,9 +343,8 @@ bool MainForm::handleKey(QKeyEvent* e)
                 searchBar_->closeSuggestions();
                 return true;
             }
-            if (!hmoCombo_->isHidden()) {
-                hmoCombo_->hide();
-                hmoButt_->hide();
+            if (viewer_->chooserOpen()) {
+                viewer_->closeChooser();
                 return true;
             }
             if (!enlargePan_->isHidden()) {

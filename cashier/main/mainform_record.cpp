@@ -2,6 +2,7 @@
 #include "mainform.h"
 
 #include "cashier/cashierglobals.h"
+#include "cashier/main/documentviewer.h"
 #include "cashier/main/searchbar.h"
 #include "cashier/main/widgets.h"
 #include "cashier/reports/slips.h"
@@ -68,11 +69,6 @@ QPixmap silhouette(bool male, int size)
         p.drawEllipse(QRectF(size * 0.60, size * 0.16, size * 0.12, size * 0.4));
     }
     return pm;
-}
-
-QString fmt(money::Cents c)
-{
-    return money::Format(c);
 }
 
 }  // namespace
@@ -185,83 +181,6 @@ void MainForm::buildRecordPanel()
     enlargePan_->hide();
 }
 
-void MainForm::buildViewer()
-{
-    posPanel_ = new QWidget(picPanel2_);
-    posPanel_->setObjectName(QStringLiteral("POSPanel"));
-    posPanelName_ = new QLabel(posPanel_);
-    posPanelName_->setObjectName(QStringLiteral("PosPanelName"));
-    ui::SetFont(posPanelName_, 13, true);
-    posPanelName_->setContentsMargins(8, 0, 8, 0);
-    gridCaption_ = new QLabel(posPanel_);
-    ui::SetColors(gridCaption_, {}, Qt::white);
-    ui::SetFont(gridCaption_, 9);
-    kindTag_ = new QLabel(posPanel_);
-    kindTag_->setAlignment(Qt::AlignCenter);
-    ui::SetFont(kindTag_, 10, true);
-    ui::SetColors(kindTag_, {}, Bgr(0x80FFFF));
-
-    hmoPanel_ = new ClickLabel(posPanel_);
-    hmoPanel_->setObjectName(QStringLiteral("HMOPanel"));
-    hmoPanel_->setContentsMargins(8, 0, 8, 0);
-    ui::SetFont(hmoPanel_, 10, true);
-    ui::SetColors(hmoPanel_, Bgr(0xC0C0C0), Bgr(0x800000));
-    hmoPanel_->setCursor(Qt::PointingHandCursor);
-    hmoPanel_->setAttribute(Qt::WA_Hover);
-    hmoPanel_->installEventFilter(this);
-    connect(static_cast<ClickLabel*>(hmoPanel_), &ClickLabel::clicked, this, &MainForm::openReferralChooser);
-    hmoCombo_ = new QComboBox(posPanel_);
-    hmoCombo_->setObjectName(QStringLiteral("HMOCombo"));
-    hmoCombo_->hide();
-    hmoButt_ = toolButton(posPanel_, "HMOButt", -1, QStringLiteral("dialog-ok-apply"), QStringLiteral(" Click to apply the change... "));
-    hmoButt_->hide();
-    connect(hmoButt_, &QToolButton::clicked, this, [this] { applyReferral(hmoCombo_->currentIndex()); });
-
-    documentLines_ = new DocumentLinesModel(this);
-    cGrid_ = new QTableView(posPanel_);
-    cGrid_->setObjectName(QStringLiteral("CGrid"));
-    cGrid_->setModel(documentLines_);
-    cGrid_->verticalHeader()->hide();
-    cGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    cGrid_->setAlternatingRowColors(true);
-    cGrid_->horizontalHeader()->setMinimumHeight(36);
-    ui::SetFont(cGrid_, 10);
-    connect(cGrid_, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        hmoCombo_->hide();
-        hmoButt_->hide();
-        if (index.column() == DocumentLinesModel::Price)
-            editPrice(index.row());
-    });
-
-    cansPanel_ = new QLabel(posPanel_);
-    cansPanel_->setObjectName(QStringLiteral("CansPanel"));
-    cansPanel_->setAlignment(Qt::AlignCenter);
-    ui::SetFont(cansPanel_, 11, true);
-
-    totLab_ = new QLabel(posPanel_);
-    ui::SetColors(totLab_, {}, Qt::white);
-    ui::SetFont(totLab_, 9, true);
-    auto amount = [this](const QString& caption) {
-        auto* cap = new QLabel(caption, posPanel_);
-        ui::SetColors(cap, {}, QColor(0xC8, 0xD8, 0xF0));
-        ui::SetFont(cap, 10, true);
-        cap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* v = new QLabel(posPanel_);
-        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        ui::SetColors(v, QColor(0x10, 0x14, 0x1C), Bgr(0x80FFFF));
-        ui::SetFont(v, 12, true);
-        v->setContentsMargins(0, 0, 8, 0);
-        v->setProperty("captionLabel", QVariant::fromValue(static_cast<QObject*>(cap)));
-        return v;
-    };
-    grossLab_ = amount(QStringLiteral("Gross Amount:"));
-    discLab_ = amount(QStringLiteral("Gross Discount:"));
-    netLab_ = amount(QStringLiteral("Net Amount:"));
-    posPanel_->hide();
-}
-
 // ---- search bar (the frame's side) ------------------------------------------------------------
 
 int MainForm::searchMode() const
@@ -275,8 +194,7 @@ void MainForm::setSearchMode(int mode)
         return;
     for (int i : {0, 1, 2, 4})
         optButt_[i]->hide();
-    hmoCombo_->hide();
-    hmoButt_->hide();
+    viewer_->closeChooser();
     checker_->setVisible(false);
     optButt_[0]->setEnabled(true);
     searchBar_->setMode(mode);
@@ -289,9 +207,7 @@ void MainForm::scrollViewer(int key)
 {
     if (!viewerShown())
         return;
-    QScrollBar* bar = cGrid_->verticalScrollBar();
-    const int step = (key == Qt::Key_PageUp || key == Qt::Key_PageDown) ? bar->pageStep() : bar->singleStep();
-    bar->setValue(bar->value() + ((key == Qt::Key_Up || key == Qt::Key_PageUp) ? -step : step));
+    viewer_->scroll(key);
     searchBar_->field()->selectAll();
 }
 
@@ -332,8 +248,8 @@ void MainForm::layoutRecordButtons()
     checker_->setGeometry(x - 34, 6, 28, 28);
     const int top = 40;
     clientArea_->setGeometry(8, top, w - 16, picPanel2_->height() - top - 8);
-    posPanel_->setGeometry(8, 6, w - 16 - (w - x) - 40, picPanel2_->height() - 12);
-    posPanel_->setGeometry(8, top, w - 16, picPanel2_->height() - top - 8);
+    viewer_->setGeometry(8, top, w - 16, picPanel2_->height() - top - 8);
+    viewer_->relayout();
 
     // Client fields: a column of captions and values, the picture at the right.
     const int cw = clientArea_->width();
@@ -359,34 +275,6 @@ void MainForm::layoutRecordButtons()
     for (int i : {14, 15, 16, 17, 18})
         row(i, fullW);
 
-    // Viewer: title, captions, referral, banner, grid, totals.
-    const int pw = posPanel_->width(), ph = posPanel_->height();
-    posPanelName_->setGeometry(0, 0, pw, 30);
-    gridCaption_->setGeometry(30, 34, pw - 160, 20);
-    kindTag_->setGeometry(pw - 124, 34, 120, 20);
-    hmoPanel_->setGeometry(30, 58, pw - 34, 24);
-    hmoCombo_->setGeometry(30, 58, pw - 70, 24);
-    hmoButt_->setGeometry(pw - 36, 57, 28, 26);
-    const int totalsH = 3 * 28 + 26;
-    cGrid_->setGeometry(30, 86, pw - 34, ph - 86 - totalsH - 6);
-    cansPanel_->setGeometry(4, 86, 22, ph - 86 - totalsH - 6);
-    int ty = ph - totalsH;
-    totLab_->setGeometry(30, ty, pw - 34, 22);
-    ty += 26;
-    for (QLabel* v : {grossLab_, discLab_, netLab_}) {
-        auto* cap = qobject_cast<QLabel*>(v->property("captionLabel").value<QObject*>());
-        cap->setGeometry(pw - 360, ty, 170, 26);
-        v->setGeometry(pw - 186, ty, 182, 26);
-        ty += 28;
-    }
-    const int gw = cGrid_->viewport()->width();
-    cGrid_->setColumnWidth(1, 120);
-    cGrid_->setColumnWidth(2, 60);
-    cGrid_->setColumnWidth(3, 50);
-    cGrid_->setColumnWidth(4, 100);
-    cGrid_->setColumnWidth(5, 110);
-    cGrid_->setColumnWidth(6, 110);
-    cGrid_->setColumnWidth(0, qMax(120, gw - (120 + 60 + 50 + 100 + 110 + 110)));
 }
 
 void MainForm::hideRecord()
@@ -395,8 +283,7 @@ void MainForm::hideRecord()
         optButt_[i]->hide();
     picPanel2_->hide();
     enlargePan_->hide();
-    hmoCombo_->hide();
-    hmoButt_->hide();
+    viewer_->closeChooser();
     checker_->hide();
     searchBar_->setRecordOpen(false);
 }
@@ -408,7 +295,7 @@ bool MainForm::recordShown() const
 
 bool MainForm::viewerShown() const
 {
-    return recordShown() && !posPanel_->isHidden();
+    return recordShown() && !viewer_->isHidden();
 }
 
 bool MainForm::recordButtonVisible(int i) const
@@ -423,7 +310,7 @@ QString MainForm::recordField(int i) const
 
 void MainForm::updateRecordHints()
 {
-    const bool cancelled = cansPanel_->text() == QStringLiteral("C\nA\nN\nC\nE\nL\nL\nE\nD");
+    const bool cancelled = viewer_->banner() == DocBanner::Cancelled;
     for (int i = 0; i < 5; ++i)
         optButt_[i]->setToolTip(RecordButtonHint(i, searchMode(), CG().ShownDocNo, cancelled));
 }
@@ -431,7 +318,7 @@ void MainForm::updateRecordHints()
 void MainForm::showClient(const QString& accno)
 {
     client_ = ShowRecords(accno);
-    posPanel_->hide();
+    viewer_->hide();
     clientArea_->show();
     for (int i = 0; i < 19; ++i)
         if (pLab_[i])
@@ -458,14 +345,11 @@ void MainForm::showClient(const QString& accno)
 void MainForm::showDocument(const FoundRecord& f)
 {
     const bool receipt = searchMode() == SearchReceipts;
-    hmoPanel_->setText(f.referralCaption);
-    posPanelName_->setText(f.title);
-    gridCaption_->setText(f.gridCaption);
-    kindTag_->setText(f.kindTag.trimmed());
+    viewer_->setHeading(f.title, f.gridCaption, f.kindTag, f.referralCaption);
     checker_->setVisible(!receipt);
     checker_->raise();
     clientArea_->hide();
-    posPanel_->show();
+    viewer_->show();
     optButt_[0]->show();  // the administration list on this document
     optButt_[1]->show();
     optButt_[2]->show();
@@ -484,39 +368,10 @@ void MainForm::fillViewer()
     totals_ = PutTotalPanel(details_);
     std::vector<DocumentLine> lines = details_.lines;
     SortForGrid(lines);
-    documentLines_->setLines(std::move(lines), receipt, G().UserRights.PowerUser);
-    QString caption = BannerCaption(details_.banner);
-    cansPanel_->setText(caption.remove(QLatin1Char(' ')).split(QString(), Qt::SkipEmptyParts).join(QLatin1Char('\n')));
-    const qint64 colour = details_.banner == DocBanner::Posted ? 0xFF0000 : details_.banner == DocBanner::Cancelled ? 0xC0 : 0x8000;
-    ui::SetColors(cansPanel_, Bgr(colour), Qt::white);
+    viewer_->setDocument(std::move(lines), receipt, G().UserRights.PowerUser, details_.banner, totals_);
     optButt_[1]->setIcon(ui::ThemeIcon(details_.banner == DocBanner::Cancelled ? QStringLiteral("edit-undo")
                                                                                : QStringLiteral("edit-delete")));
-    cansPanel_->raise();
-    totLab_->setText(TotalsLine(totals_));
-    grossLab_->setText(fmt(totals_.gross));
-    discLab_->setText(fmt(totals_.grossDiscount));
-    netLab_->setText(fmt(totals_.net()));
     updateRecordHints();
-}
-
-QString MainForm::bannerText() const
-{
-    return viewerShown() ? BannerCaption(details_.banner) : QString();
-}
-
-QString MainForm::totalsText(int which) const
-{
-    switch (which) {
-    case 0: return totLab_->text();
-    case 1: return grossLab_->text();
-    case 2: return discLab_->text();
-    default: return netLab_->text();
-    }
-}
-
-QString MainForm::referralCaption() const
-{
-    return hmoPanel_->text();
 }
 
 QString MainForm::checkerGlyph() const
@@ -647,7 +502,7 @@ void MainForm::documentButton1()
     const CashierGlobals& cg = CG();
     const QString no = cg.ShownDocNo;
     const QString date = dates::LongDate(dates::ParseAnyDateTime(cg.ShownDocDate).date());
-    const QString title = posPanelName_->text();
+    const QString title = shown_.title;
     const bool accessG = G().UserRights.AccessG;
     const DocumentStore store;
     Result<> done;

@@ -1,9 +1,9 @@
 // The viewer's edits on the main screen: the power user's price edit and the referral or
 // company change. The writes are DocumentStore's; this asks and shows.
-// The main screen's search bar, side menu, client record panel and receipt / invoice viewer.
 #include "mainform.h"
 
 #include "cashier/cashierglobals.h"
+#include "cashier/main/documentviewer.h"
 #include "cashier/main/widgets.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -36,7 +36,7 @@ using ui::Bgr;
 
 void MainForm::editPrice(int row)
 {
-    const std::vector<DocumentLine>& shown = documentLines_->lines();
+    const std::vector<DocumentLine>& shown = viewer_->lines();
     if (!G().UserRights.PowerUser || row < 0 || row >= int(shown.size()))
         return;
     const DocumentLine line = shown[size_t(row)];
@@ -64,20 +64,13 @@ void MainForm::openReferralChooser()
     const bool receipt = searchMode() == SearchReceipts;
     int sel = 0;
     hmoEntries_ = PutHMOs(receipt, sel);
-    hmoCombo_->clear();
-    hmoCombo_->addItems(hmoEntries_);
     if (!receipt && hmoEntries_.isEmpty()) {
         boxes::Warning(QStringLiteral("There's no Active Company/Insurance") + kCrLf +
                            QStringLiteral("recorded in the Library as of the moment."),
                        this);
         return;
     }
-    hmoCombo_->setCurrentIndex(sel);
-    hmoCombo_->show();
-    hmoButt_->show();
-    hmoCombo_->raise();
-    hmoButt_->raise();
-    hmoCombo_->setFocus();
+    viewer_->openChooser(hmoEntries_, sel);
 }
 
 void MainForm::applyReferral(int entry)
@@ -85,10 +78,7 @@ void MainForm::applyReferral(int entry)
     CashierGlobals& cg = CG();
     const bool receipt = searchMode() == SearchReceipts;
     const QString v = hmoEntries_.value(entry);
-    auto done = [this] {
-        hmoButt_->hide();
-        hmoCombo_->hide();
-    };
+    auto done = [this] { viewer_->closeChooser(); };
     if (!receipt && cg.ReceivableAccount.isEmpty()) {
         boxes::Warning(QStringLiteral("Clinic Receivable Account is not yet initialized.") + kCrLf +
                            QStringLiteral("Please check Chart of Accounts."),
@@ -117,7 +107,7 @@ void MainForm::applyReferral(int entry)
         }
         cg.ReferralCode = written.value();
         cg.ReferralName = written.value();
-        hmoPanel_->setText(ReferralCaption(written.value()));
+        viewer_->setReferralCaption(ReferralCaption(written.value()));
         boxes::Information(ReferralChangedMessage(oldName, written.value()), this);
     } else {
         const CompanyChange c = DocumentStore().changeCompany(
@@ -126,7 +116,7 @@ void MainForm::applyReferral(int entry)
         if (c.status == CompanyChange::Changed) {
             cg.ReferralCode = c.code;
             cg.ReferralName = c.name;
-            hmoPanel_->setText(c.name + QStringLiteral("  <Click to Edit Charge>"));
+            viewer_->setReferralCaption(c.name + QStringLiteral("  <Click to Edit Charge>"));
             boxes::Information(oldName + QStringLiteral(" successfully changed to ") + c.name + QStringLiteral("."), this);
         } else if (c.status == CompanyChange::NoReceivableLine) {
             ui::ShowMessage(kCrLf + QStringLiteral("No receivable line of AR") + cg.ShownDocNo + QStringLiteral(" is charged to") +

@@ -6,6 +6,7 @@
 
 #include "cashier/cashierglobals.h"
 #include "cashier/main/chatpanel.h"
+#include "cashier/main/documentviewer.h"
 #include "cashier/main/lockpanel.h"
 #include "cashier/main/mainform.h"
 #include "cashier/main/searchbar.h"
@@ -440,15 +441,15 @@ private slots:
             f.searchBar()->type(QStringLiteral("12"));
             f.searchBar()->pick(1);
             QVERIFY(f.viewerShown());
-            QCOMPARE(f.bannerText(), QStringLiteral("P O S T E D"));
-            QCOMPARE(f.totalsText(1), QStringLiteral("270.00"));
-            QCOMPARE(f.totalsText(2), QStringLiteral("27.00"));
-            QCOMPARE(f.totalsText(3), QStringLiteral("243.00"));
+            QCOMPARE(f.viewer()->banner(), DocBanner::Posted);
+            QCOMPARE(f.viewer()->totalsText(1), QStringLiteral("270.00"));
+            QCOMPARE(f.viewer()->totalsText(2), QStringLiteral("27.00"));
+            QCOMPARE(f.viewer()->totalsText(3), QStringLiteral("243.00"));
             test::galleryShot(&f, QStringLiteral("cashier-receipt"));
             // Without letter G a posted receipt cannot be cancelled.
             f.optButtClick(1);
             QVERIFY(sb.lastBoxText().contains(QStringLiteral("You are not authorize to Un-Post this.")));
-            QCOMPARE(f.bannerText(), QStringLiteral("P O S T E D"));
+            QCOMPARE(f.viewer()->banner(), DocBanner::Posted);
             // Without letter O the price cell does nothing.
             const size_t seen = sb.boxesSeen.size();
             f.editPrice(0);
@@ -463,11 +464,11 @@ private slots:
         sb.answer(1);
         f.optButtClick(1);
         QVERIFY(sb.lastBoxText().contains(QStringLiteral("...was already Posted. Do you really want to Cancel it?")));
-        QCOMPARE(f.bannerText(), QStringLiteral("C A N C E L L E D"));
+        QCOMPARE(f.viewer()->banner(), DocBanner::Cancelled);
         sb.answer(1);
         f.optButtClick(1);
         QVERIFY(sb.lastBoxText().contains(QStringLiteral("...was Cancelled. Do you want to Activate it?")));
-        QCOMPARE(f.bannerText(), QStringLiteral("P O S T E D"));
+        QCOMPARE(f.viewer()->banner(), DocBanner::Posted);
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT explanation FROM officialreceipt")).toString(),
                  QStringLiteral("CASH PAYMENT"));
     }
@@ -488,7 +489,7 @@ private slots:
         QCOMPARE(sb.lastBoxText(), QStringLiteral("Only numeric values [0 to 99999999] are allowed here."));
         sb.answerInput(QStringLiteral("300"));
         f.editPrice(0);
-        QCOMPARE(f.totalsText(1), QStringLiteral("300.00"));
+        QCOMPARE(f.viewer()->totalsText(1), QStringLiteral("300.00"));
         QCOMPARE(test::bookImbalance(sb, QStringLiteral("OR0000012")), 0);
         QCOMPARE(test::bookAmount(sb, QStringLiteral("OR0000012"), QStringLiteral("1101"), "debit"), 300.0);
     }
