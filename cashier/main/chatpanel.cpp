@@ -60,6 +60,7 @@ ChatPanel::ChatPanel(QWidget* parent) : QWidget(parent)
     input_->setPlaceholderText(kTypeHere);
     ui::SetFont(input_, 10);
     ui::SetColors(input_, Bgr(0xFFC0C0), Qt::black);
+    input_->installEventFilter(this);
     connect(input_, &QLineEdit::returnPressed, this, &ChatPanel::send);
     connect(input_, &QLineEdit::textChanged, this, &ChatPanel::stopAlert);
     auto* sendLabel = new ClickLabel(QStringLiteral("Send"), inputBar_);
@@ -207,6 +208,33 @@ void ChatPanel::lockTick()
         lockTicks_ = 0;
         unlockInput();
     }
+}
+
+void ChatPanel::setColor(const QColor& c)
+{
+    color_ = c;
+    if (input_->hasFocus())
+        ui::SetColors(input_, c, c == QColor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white));
+}
+
+// The input in focus takes the window's colour and the header invites to chat; out of focus
+// it goes back to rest, and blanks typed into it are dropped.
+bool ChatPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == input_ && event->type() == QEvent::FocusIn) {
+        stopAlert();
+        ui::SetColors(input_, color_, color_ == QColor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white));
+        notice_->setText(QStringLiteral("Chat, Tutorial, Queries, Suggestions, Etc.  "));
+        ui::SetColors(notice_, Bgr(0x8000), Qt::white);
+        emit inputFocused();
+    } else if (watched == input_ && event->type() == QEvent::FocusOut) {
+        ui::SetColors(input_, Bgr(0xFFC0C0), Qt::black);
+        notice_->setText(QStringLiteral("Chatroom currently not in focus.  "));
+        ui::SetColors(notice_, Bgr(0x404040), Qt::white);
+        if (input_->text().trimmed().isEmpty())
+            input_->clear();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ChatPanel::nameClicked(const QString& nameLine)

@@ -8,6 +8,7 @@
 
 #include "framework/chat.h"
 
+#include <QColor>
 #include <QTimer>
 #include <QWidget>
 
@@ -45,6 +46,7 @@ public:
     QString placeholder() const;
     QString onlineText() const;
 
+    void setColor(const QColor& c);  // the input's colour while it has the focus
     void send();                                  // Enter in the input, "Send"
     void nameClicked(const QString& nameLine);    // a name line puts "@name " into the input
 
@@ -52,9 +54,11 @@ signals:
     void pollDue();
     void closeRequested();
     void tutorialRequested(int topic);  // -1: the topic list
+    void inputFocused();                // the search bar's suggestions close
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void alertTick();
@@ -73,6 +77,7 @@ private:
     QTimer pollTimer_;
     QTimer alertTimer_;
     QTimer inputLockTimer_;
+    QColor color_;
     bool alertPhase_ = false;
     int lockTicks_ = 0;
 };

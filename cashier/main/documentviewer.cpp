@@ -45,13 +45,7 @@ DocumentViewer::DocumentViewer(QWidget* parent) : QWidget(parent)
     chooser_ = new QComboBox(this);
     chooser_->setObjectName(QStringLiteral("HMOCombo"));
     chooser_->hide();
-    applyButton_ = new QToolButton(this);
-    applyButton_->setObjectName(QStringLiteral("HMOButt"));
-    applyButton_->setIcon(ui::ThemeIcon(QStringLiteral("dialog-ok-apply")));
-    applyButton_->setIconSize(QSize(18, 18));
-    applyButton_->setToolTip(QStringLiteral(" Click to apply the change... "));
-    applyButton_->setCursor(Qt::PointingHandCursor);
-    applyButton_->setFocusPolicy(Qt::NoFocus);
+    applyButton_ = PanelButton(this, "HMOButt", -1, QStringLiteral("dialog-ok-apply"), QStringLiteral(" Click to apply the change... "));
     applyButton_->hide();
     connect(applyButton_, &QToolButton::clicked, this, [this] { emit referralApplied(chooser_->currentIndex()); });
 

@@ -129,6 +129,10 @@ MainForm::MainForm(MainHooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
     connect(chatPanel_, &ChatPanel::pollDue, this, &MainForm::pollChat);
     connect(chatPanel_, &ChatPanel::closeRequested, this, &MainForm::closeChatPanel);
     connect(chatPanel_, &ChatPanel::tutorialRequested, this, &MainForm::showTutorial);
+    connect(chatPanel_, &ChatPanel::inputFocused, this, [this] {
+        searchBar_->closeSuggestions();
+        capPanel_->hide();
+    });
 
     lockPanel_ = new LockPanel(this);
     connect(lockPanel_, &LockPanel::loginRequested, this, &MainForm::logIn);
@@ -380,6 +384,7 @@ void MainForm::applyColor(const QColor& c)
     covPics_->setGradient(c, Qt::black);
     ui::SetColors(capPanel_, Bgr(0x40C0), Qt::white);
     searchBar_->setColor(c);
+    chatPanel_->setColor(c);
     viewer_->setColor(c);
     ui::SetColors(xPanel_, {}, fore);
     update();

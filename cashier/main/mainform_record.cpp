@@ -37,19 +37,6 @@ namespace {
 
 using ui::Bgr;
 
-QToolButton* toolButton(QWidget* parent, const char* name, int index, const QString& icon, const QString& tip)
-{
-    auto* b = new QToolButton(parent);
-    ui::SetName(b, name, index);
-    b->setIcon(ui::ThemeIcon(icon));
-    b->setIconSize(QSize(18, 18));
-    b->setAutoRaise(false);
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 // Hand-drawn pictures for the record panel's built-in client pictures.
 QPixmap silhouette(bool male, int size)
 {
@@ -113,7 +100,7 @@ void MainForm::buildRecordPanel()
             optButt_[i] = searchBar_->addButton();  // the add button lives in the search bar
             continue;
         }
-        optButt_[i] = toolButton(picPanel2_, "OptButt", i, QString::fromLatin1(icons[i]), QString());
+        optButt_[i] = PanelButton(picPanel2_, "OptButt", i, QString::fromLatin1(icons[i]), QString());
         optButt_[i]->setIconSize(QSize(20, 20));
         connect(optButt_[i], &QToolButton::clicked, this, [this, i] { optButtClick(i); });
         optButt_[i]->installEventFilter(this);
@@ -156,8 +143,8 @@ void MainForm::buildRecordPanel()
     enlargePic_ = new QLabel(enlargePan_);
     enlargePic_->setObjectName(QStringLiteral("EnlargePic"));
     enlargePic_->setScaledContents(true);
-    auto* closeButt = toolButton(enlargePan_, "CloseButt", -1, QStringLiteral("window-close"), QStringLiteral(" Click to close window... "));
-    auto* printButt = toolButton(enlargePan_, "PrintButt", -1, QStringLiteral("document-print"), QStringLiteral(" Click to print image... "));
+    auto* closeButt = PanelButton(enlargePan_, "CloseButt", -1, QStringLiteral("window-close"), QStringLiteral(" Click to close window... "));
+    auto* printButt = PanelButton(enlargePan_, "PrintButt", -1, QStringLiteral("document-print"), QStringLiteral(" Click to print image... "));
     closeButt->setObjectName(QStringLiteral("CloseButt"));
     printButt->setObjectName(QStringLiteral("PrintButt"));
     connect(closeButt, &QToolButton::clicked, enlargePan_, &QWidget::hide);

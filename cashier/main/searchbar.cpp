@@ -80,23 +80,6 @@ private:
     SearchBar* bar_;
 };
 
-namespace {
-
-QToolButton* barButton(QWidget* parent, const char* name, int index, const QString& icon, const QString& tip)
-{
-    auto* b = new QToolButton(parent);
-    ui::SetName(b, name, index);
-    b->setIcon(ui::ThemeIcon(icon));
-    b->setIconSize(QSize(18, 18));
-    b->setAutoRaise(false);
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-}  // namespace
-
 SearchBar::SearchBar(QWidget* frame) : QWidget(frame)
 {
     setObjectName(QStringLiteral("SearchBar"));
@@ -162,9 +145,9 @@ SearchBar::SearchBar(QWidget* frame) : QWidget(frame)
 
     rightPart_ = new QWidget(this);
     rightPart_->setObjectName(QStringLiteral("OptPanel"));
-    searchButton_ = barButton(rightPart_, "Image1", -1, QStringLiteral("system-search"), QStringLiteral(" Search Records... "));
+    searchButton_ = PanelButton(rightPart_, "Image1", -1, QStringLiteral("system-search"), QStringLiteral(" Search Records... "));
     connect(searchButton_, &QToolButton::clicked, this, &SearchBar::enter);
-    addButton_ = barButton(rightPart_, "OptButt", 3, QStringLiteral("list-add"), QString());
+    addButton_ = PanelButton(rightPart_, "OptButt", 3, QStringLiteral("list-add"), QString());
     addButton_->setIconSize(QSize(20, 20));
     addButton_->setAttribute(Qt::WA_Hover);
     addButton_->installEventFilter(this);

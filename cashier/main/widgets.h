@@ -12,6 +12,7 @@
 #include <vector>
 
 class QScrollBar;
+class QToolButton;
 
 namespace tarn::cashier {
 
@@ -19,6 +20,9 @@ namespace tarn::cashier {
 using ui::ClickLabel;
 using ui::GradientPanel;
 using ui::IconButton;
+
+// A small button of the main screen's panels: a theme icon, a hint, a pointing hand, no focus.
+QToolButton* PanelButton(QWidget* parent, const char* name, int index, const QString& icon, const QString& tip);
 
 // The chat's message area: bubbles stacked upwards from the newest, a scroll bar at the right.
 class ChatView : public QWidget {

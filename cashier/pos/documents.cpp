@@ -411,9 +411,11 @@ DocumentLines DocumentStore::lines(const QString& ref, const QString& number) co
         try {
             db::Connection c = db::Connection::open(files_.ledgerOf(s), true);
             const auto rows = c.rows(
+                // One line per posted line: its unit rows differ only in their share of the
+                // line's discount (10.00 over three units is 3.34, 3.33 and 3.33).
                 QStringLiteral("SELECT SUM(qty) AS sumqty, itemcode, itemdesc, units, price, SUM(discount) AS disc, overdisc, "
                                "cancelled, posted, dates FROM ledger WHERE ref = ? AND refno = ? GROUP BY itemcode, itemdesc, "
-                               "units, price, discount, overdisc, cancelled, posted, dates ORDER BY itemcode"),
+                               "units, price, overdisc, cancelled, posted, dates ORDER BY itemcode"),
                 {r, number});
             for (const db::Row& row : rows) {
                 DocumentLine l;

@@ -534,6 +534,31 @@ private slots:
         QCOMPARE(f.chatPanel()->input()->text(), QStringLiteral("@bert "));
     }
 
+    // The chat input in focus stops the alert, closes the search suggestions and invites to
+    // chat; out of focus it says so and drops blanks.
+    void chatInputFocus()
+    {
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        test::addClient(sb, QStringLiteral("T000123"), QStringLiteral("CRUZ"));
+        MainForm f(testHooks());
+        login(f, QStringLiteral("anna"), QStringLiteral("pw"));
+        f.searchBar()->type(QStringLiteral("cruz"));
+        QVERIFY(f.searchBar()->suggestionsShown());
+        ChatPanel* chat = f.chatPanel();
+        chat->startAlert();
+        QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(chat->input(), &in);
+        QVERIFY(!f.searchBar()->suggestionsShown());
+        QVERIFY(!chat->alerting());
+        QCOMPARE(chat->headerText(), QStringLiteral("Chat, Tutorial, Queries, Suggestions, Etc.  "));
+        chat->input()->setText(QStringLiteral("   "));
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(chat->input(), &out);
+        QCOMPARE(chat->headerText(), QStringLiteral("Chatroom currently not in focus.  "));
+        QVERIFY(chat->input()->text().isEmpty());
+    }
+
     void informationArea()
     {
         test::Sandbox sb;

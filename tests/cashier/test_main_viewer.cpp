@@ -71,6 +71,22 @@ private slots:
         QCOMPARE(BannerCaption(DocBanner::Cancelled), QStringLiteral("C A N C E L L E D"));
     }
 
+    // A line's discount shared unevenly among its units (10.00 over three is 3.34, 3.33 and
+    // 3.33) is still one line.
+    void unevenUnitDiscountsStayOneLine()
+    {
+        test::Sandbox sb;
+        test::addReceipt(sb, QStringLiteral("0000001"), QStringLiteral("CRUZ - T000001"), QStringLiteral("2026-03-01 10:00:00"),
+                         {{QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("HEMATOLOGY"), 3, 100, 10}});
+        sb.exec(test::kCashierLedger, QStringLiteral("UPDATE ledger SET discount = CASE transno WHEN 1 THEN 3.34 ELSE 3.33 END, "
+                                                     "amount = price - CASE transno WHEN 1 THEN 3.34 ELSE 3.33 END"));
+        const LedgerDetails d = PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000001"));
+        QCOMPARE(d.lines.size(), size_t(1));
+        QCOMPARE(d.lines.front().qty, 3.0);
+        QCOMPARE(d.lines.front().discount, money::Cents(1000));
+        QCOMPARE(TotalsLine(PutTotalPanel(d)), QStringLiteral("Item Count: 1   Total QTY: 3.00   Total Item Discount: 10.00"));
+    }
+
     void invoiceLinesFromThreeLedgers()
     {
         test::Sandbox sb;
