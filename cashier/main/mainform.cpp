@@ -8,6 +8,7 @@
 #include "cashier/main/documentviewer.h"
 #include "cashier/main/infoarea.h"
 #include "cashier/main/lockpanel.h"
+#include "cashier/main/menustrip.h"
 #include "cashier/main/searchbar.h"
 #include "cashier/main/widgets.h"
 #include "framework/globals.h"
@@ -216,51 +217,25 @@ void MainForm::buildHeader()
     ui::SetFont(encLab_, 9, true);
     encLab_->hide();
 
-    menuPanel_ = new QWidget(this);
-    menuPanel_->setObjectName(QStringLiteral("MenuPanel"));
-    menuPanel2_ = new QWidget(menuPanel_);
-    menuPanel2_->setObjectName(QStringLiteral("MenuPanel2"));
-    for (int i = 0; i < 11; ++i) {
-        menPics_[i] = new IconButton(ui::ThemeIcon(ui::CashierMenuIconName(i)), menuPanel2_);
-        ui::SetName(menPics_[i], "MenPics", i);
-        connect(menPics_[i], &IconButton::released, this, [this, i] { dispatch(i); });
-        connect(menPics_[i], &IconButton::hovered, this, [this, i] {
-            if (locked() || (i == 1 && chatOpen()))
-                return;
-            for (int k = 0; k < 11; ++k)
-                if (k != i)
-                    menPics_[k]->rest();
-            viewer_->closeChooser();
-            QString cap = G().SideMenuCaptions.value(i);
-            cap.replace(kCrLf, QStringLiteral(" "));
-            if (i == 8)
-                cap = (G().FormAnimation ? QStringLiteral(" Click to Disable") : QStringLiteral(" Click to Enable")) + cap;
-            if (i == 9)
-                cap = (G().GlassyForm ? QStringLiteral(" Click to Disable") : QStringLiteral(" Click to Enable")) + cap;
-            showCapPanel(cap);
-        });
-        funcLab_[i] = makeLabel(menuPanel2_, "FuncLab", i, ui::CashierMenuKeyCaption(i));
-        funcLab_[i]->setAlignment(Qt::AlignCenter);
-        ui::SetFont(funcLab_[i], 7.5, true);
-        menPics_[i]->hide();
-        funcLab_[i]->hide();
-    }
-    for (int i = 0; i < 2; ++i) {
-        arLab_[i] = makeLabel(menuPanel_, "ARLab", i, i == 0 ? QStringLiteral("\u25B6") : QStringLiteral("\u25C0"));
-        ui::SetColors(arLab_[i], {}, Bgr(0xFF00));
-        arLab_[i]->setCursor(Qt::PointingHandCursor);
-        arLab_[i]->setToolTip(i == 0 ? QStringLiteral(" Click to Show more Icons... ") : QStringLiteral(" Click to Show back Icons... "));
-        connect(static_cast<ClickLabel*>(arLab_[i]), &ClickLabel::clicked, this, [this, i] {
-            if (locked())
-                return;
-            const int step = Px(855);
-            if (i == 0 && menuPanel2_->x() + menuPanel2_->width() > menuPanel_->width() + Px(428))
-                menuPanel2_->move(menuPanel2_->x() - step, 0);
-            else if (i == 1 && menuPanel2_->x() < 0)
-                menuPanel2_->move(menuPanel2_->x() + step, 0);
-            arLab_[1]->setVisible(menuPanel2_->x() < 0);
-        });
-    }
+    menuStrip_ = new MenuStrip(this);
+    connect(menuStrip_, &MenuStrip::iconReleased, this, &MainForm::dispatch);
+    connect(menuStrip_, &MenuStrip::iconHovered, this, [this](int i) {
+        if (locked() || (i == 1 && chatOpen()))
+            return;
+        menuStrip_->restAllBut(i);
+        viewer_->closeChooser();
+        QString cap = G().SideMenuCaptions.value(i);
+        cap.replace(kCrLf, QStringLiteral(" "));
+        if (i == 8)
+            cap = (G().FormAnimation ? QStringLiteral(" Click to Disable") : QStringLiteral(" Click to Enable")) + cap;
+        if (i == 9)
+            cap = (G().GlassyForm ? QStringLiteral(" Click to Disable") : QStringLiteral(" Click to Enable")) + cap;
+        showCapPanel(cap);
+    });
+    connect(menuStrip_, &MenuStrip::arrowClicked, this, [this](int arrow) {
+        if (!locked())
+            menuStrip_->scroll(arrow);
+    });
 
     xPanel_ = new QWidget(this);
     xPanel_->setObjectName(QStringLiteral("XPanel"));
@@ -371,8 +346,7 @@ void MainForm::applyColor(const QColor& c)
     const bool white = c == QColor(Qt::white);
     const QColor fore = white ? QColor(Qt::black) : QColor(Qt::white);
     ui::PaintSwatch(static_cast<QLabel*>(colorSwatch_), c);
-    for (QLabel* l : funcLab_)
-        ui::SetColors(l, {}, fore);
+    menuStrip_->setForeground(fore);
     for (QLabel* l : funcLab2_)
         if (l)
             ui::SetColors(l, {}, fore);
@@ -414,9 +388,9 @@ void MainForm::layoutAll()
     qLab_->setGeometry(28, 1, 24, 24);
     minLab_->setGeometry(54, 1, 24, 24);
     exitLab_->setGeometry(80, 1, 24, 24);
-    menuPanel_->setGeometry(divider + 3, 2, qMax(60, W - xPanelW - 12 - divider), headerH - 4);
+    menuStrip_->setGeometry(divider + 3, 2, qMax(60, W - xPanelW - 12 - divider), headerH - 4);
     putMenuPictures();
-    covPicLab_->setGeometry(divider + 12, 8, menuPanel_->width() - 12, headerH - 16);
+    covPicLab_->setGeometry(divider + 12, 8, menuStrip_->width() - 12, headerH - 16);
     covPics_->setGeometry(0, headerH + 3, W, H - headerH - 3);
     covPicLab2_->setGeometry(40, 40, W - 80, 160);
     setProperty("divider", divider);
@@ -494,24 +468,10 @@ void MainForm::assignAccess(int opts)
 void MainForm::putMenuPictures()
 {
     const CashierGlobals& cg = CG();
-    const int pitch = Px(855), icon = Px(645) + 4, start = Px(428);
-    int x = start, n = 0;
-    for (int i = 0; i < 11; ++i) {
-        const bool vis = cg.MenuPlacement[size_t(i)] == 0 && SlotHasEntry(i) && slotOffered(i);
-        menPics_[i]->setVisible(vis);
-        funcLab_[i]->setVisible(vis);
-        if (!vis)
-            continue;
-        menPics_[i]->setGeometry(x, 6, icon, icon);
-        funcLab_[i]->setGeometry(x - 6, 6 + icon + 1, icon + 12, 14);
-        x += pitch;
-        ++n;
-    }
-    menuPanel2_->setGeometry(0, 0, qMax(menuPanel_->width(), start + pitch * n), menuPanel_->height());
-    arLab_[0]->setGeometry(2, menuPanel_->height() - 16, 14, 14);
-    arLab_[1]->setGeometry(menuPanel_->width() - 16, menuPanel_->height() - 16, 14, 14);
-    arLab_[0]->setVisible(menuPanel2_->width() > menuPanel_->width());
-    arLab_[1]->hide();
+    MenuStrip::Shown shown{};
+    for (int i = 0; i < MenuStrip::kSlots; ++i)
+        shown[size_t(i)] = cg.MenuPlacement[size_t(i)] == 0 && SlotHasEntry(i) && slotOffered(i);
+    menuStrip_->putPictures(shown);
 }
 
 void MainForm::putMenus()
@@ -520,8 +480,8 @@ void MainForm::putMenus()
     const int icon = Px(645) + 4;
     int y = 12;
     for (int i = 0; i < 11; ++i) {
-        menPics2_[i]->setIcon(menPics_[i]->icon());
-        funcLab2_[i]->setText(funcLab_[i]->text());
+        menPics2_[i]->setIcon(menuStrip_->icon(i));
+        funcLab2_[i]->setText(menuStrip_->keyCaption(i));
         QString cap = G().SideMenuCaptions.value(i).trimmed();
         funcLab3_[i]->setText(cap);
         const bool vis = SlotHasEntry(i) && slotOffered(i) && cg.MenuPlacement[size_t(i)] == -1;
@@ -675,7 +635,7 @@ void MainForm::acceptLogin(const LoginOutcome& o)
     }
     layoutAll();
     openChatPanel();
-    menPics_[1]->rest();
+    menuStrip_->rest(1);
     chatPanel_->unlockInput();
     if (keys::MenuAutoPop.get())
         showIconMenu();

@@ -42,6 +42,7 @@ class ChatView;
 class ChatPanel;
 class DocumentViewer;
 class LockPanel;
+class MenuStrip;
 class SearchBar;
 
 // What the main screen needs from the world outside it, given when it is made; tests pass
@@ -79,9 +80,9 @@ public:
     DocumentViewer* viewer() const { return viewer_; }
     int searchMode() const;
     ChatPanel* chatPanel() const { return chatPanel_; }
+    MenuStrip* menuStrip() const { return menuStrip_; }
     bool recordShown() const;
     bool viewerShown() const;
-    bool menuIconVisible(int slot) const;
     bool sideIconVisible(int slot) const;
     bool recordButtonVisible(int i) const;
     QString recordField(int i) const;
@@ -209,11 +210,7 @@ private:
     std::array<QLabel*, 2> title_{};
     QLabel* downBranch_ = nullptr;
     QLabel* encLab_ = nullptr;
-    QWidget* menuPanel_ = nullptr;
-    QWidget* menuPanel2_ = nullptr;
-    std::array<IconButton*, 11> menPics_{};
-    std::array<QLabel*, 11> funcLab_{};
-    std::array<QLabel*, 2> arLab_{};
+    MenuStrip* menuStrip_ = nullptr;
     QWidget* xPanel_ = nullptr;
     QLabel* mLab_ = nullptr;
     QLabel* qLab_ = nullptr;

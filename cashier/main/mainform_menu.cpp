@@ -9,6 +9,7 @@
 #include "cashier/main/documentviewer.h"
 #include "cashier/main/infoarea.h"
 #include "cashier/main/lockpanel.h"
+#include "cashier/main/menustrip.h"
 #include "cashier/main/searchbar.h"
 #include "cashier/main/widgets.h"
 #include "framework/globals.h"
@@ -54,10 +55,10 @@ void MainForm::coverModal(const QString& text)
     if (text.isEmpty()) {
         covPicLab_->hide();
         covPics_->hide();
-        menuPanel_->show();
+        menuStrip_->show();
         return;
     }
-    menuPanel_->hide();
+    menuStrip_->hide();
     covPicLab_->setText(QString(text).replace(kCrLf, QStringLiteral("\n")));
     covPicLab_->show();
     covPics_->show();
@@ -78,12 +79,12 @@ void MainForm::dispatch(int slot)
         return;
     if (!SlotHasEntry(slot) || !slotOffered(slot))
         return;
-    menPics_[slot]->rest();
+    menuStrip_->rest(slot);
     searchBar_->closeSuggestions();
     capPanel_->hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     coverModal(G().SideMenuCaptions.value(slot));
-    const bool strip = !menPics_[slot]->isHidden();
+    const bool strip = menuStrip_->iconVisible(slot);
     QApplication::restoreOverrideCursor();
     if (strip && (slot == 8 || slot == 9)) {
         toggleOption(slot);
@@ -203,7 +204,7 @@ void MainForm::showIconMenu()
     g.MenuChoice = -1;
     std::vector<ui::MenuIconEntry> entries;
     for (int i = 0; i < 11; ++i)
-        entries.push_back({menPics_[i]->icon(), !menPics_[i]->isHidden(), funcLab_[i]->text()});
+        entries.push_back({menuStrip_->icon(i), menuStrip_->iconVisible(i), menuStrip_->keyCaption(i)});
     {
         ui::xMenuForm menu(entries);
         ui::ShowModal(menu);
@@ -227,11 +228,6 @@ void MainForm::toggleInfoArea()
     keys::InfoAreaShown.set(v);
 }
 
-bool MainForm::menuIconVisible(int slot) const
-{
-    return !menPics_[slot]->isHidden();
-}
-
 bool MainForm::sideIconVisible(int slot) const
 {
     return !menPics2_[slot]->isHidden() && !picPanel1_->isHidden();
@@ -239,12 +235,10 @@ bool MainForm::sideIconVisible(int slot) const
 
 void MainForm::putBackMenus()
 {
-    for (int i = 0; i < 11; ++i) {
-        menPics_[i]->rest();
-        menPics2_[i]->rest();
-    }
-    ui::SetColors(arLab_[0], {}, Bgr(0xFF00));
-    ui::SetColors(arLab_[1], {}, Bgr(0xFF00));
+    menuStrip_->restAllBut(-1);
+    for (IconButton* b : menPics2_)
+        b->rest();
+    menuStrip_->resetArrows();
     capPanel_->hide();
 }
 
@@ -330,7 +324,7 @@ bool MainForm::handleKey(QKeyEvent* e)
     const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const int key = e->key();
     auto fkeySlot = [&](int slot) {
-        if (!menPics_[slot]->isHidden())
+        if (menuStrip_->iconVisible(slot))
             dispatch(slot);
         else if (!menPics2_[slot]->isHidden() && !picPanel1_->isHidden())
             sideMenuChosen(slot);

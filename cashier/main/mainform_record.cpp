@@ -368,7 +368,8 @@ QString MainForm::checkerGlyph() const
 
 void MainForm::toggleChecker()
 {
-    checker_->setText(ToggleChecker(checker_->text()));
+    // The rate toggle's state is the setting; the glyph only shows it.
+    checker_->setText(ToggleChecker(CheckerGlyph()));
 }
 
 // ---- record buttons ---------------------------------------------------------------------------

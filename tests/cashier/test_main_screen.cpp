@@ -9,6 +9,7 @@
 #include "cashier/main/documentviewer.h"
 #include "cashier/main/lockpanel.h"
 #include "cashier/main/mainform.h"
+#include "cashier/main/menustrip.h"
 #include "cashier/main/searchbar.h"
 #include "framework/ui/interbranch.h"
 #include "framework/ui/popupform.h"
@@ -171,7 +172,7 @@ private slots:
         QVERIFY(f.chatOpen());
         QCOMPARE(f.chatPanel()->pollInterval(), 10000);
         // The strip: messenger and the two display options.
-        QVERIFY(f.menuIconVisible(1) && f.menuIconVisible(8) && f.menuIconVisible(9));
+        QVERIFY(f.menuStrip()->iconVisible(1) && f.menuStrip()->iconVisible(8) && f.menuStrip()->iconVisible(9));
         QVERIFY(!G().FormAnimation);
         test::galleryShot(&f, QStringLiteral("cashier-logged-in"));
     }
