@@ -135,21 +135,21 @@ QString GetAccountText(const QString& account, const QString& id)
     return t.isEmpty() ? i : t;
 }
 
-std::optional<ReportSpec> CentralReport(int number)
+std::optional<ReportEntry> CentralReport(int number)
 {
     const QString temp2 = files::Path(files::Db::Temp2);
     const QString temp1 = files::Path(files::Db::Temp1);
     switch (number) {
-    case 8: return ReportSpec{QStringLiteral("offitem"), temp2};
-    case 9: return ReportSpec{QStringLiteral("suplist"), temp2};
-    case 10: return ReportSpec{QStringLiteral("deplist"), temp2};
-    case 12: return ReportSpec{QStringLiteral("labproc"), temp2};
-    case 13: return ReportSpec{QStringLiteral("radproc"), temp2};
-    case 14: return ReportSpec{QStringLiteral("othproc"), temp2};
-    case 15: return ReportSpec{QStringLiteral("logger1"), temp1};
-    case 16: return ReportSpec{QStringLiteral("logger2"), temp1};
-    case 17: return ReportSpec{QStringLiteral("doclist"), temp2};
-    case 18: return ReportSpec{QStringLiteral("hmolist"), temp2};
+    case 8: return ReportEntry{QStringLiteral("offitem"), temp2};
+    case 9: return ReportEntry{QStringLiteral("suplist"), temp2};
+    case 10: return ReportEntry{QStringLiteral("deplist"), temp2};
+    case 12: return ReportEntry{QStringLiteral("labproc"), temp2};
+    case 13: return ReportEntry{QStringLiteral("radproc"), temp2};
+    case 14: return ReportEntry{QStringLiteral("othproc"), temp2};
+    case 15: return ReportEntry{QStringLiteral("logger1"), temp1};
+    case 16: return ReportEntry{QStringLiteral("logger2"), temp1};
+    case 17: return ReportEntry{QStringLiteral("doclist"), temp2};
+    case 18: return ReportEntry{QStringLiteral("hmolist"), temp2};
     default: return std::nullopt;
     }
 }

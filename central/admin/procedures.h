@@ -38,11 +38,11 @@ bool ItemNotUsed(const QString& code, int kind);
 QString GetAccountText(const QString& account, const QString& id);
 
 // The control module's report table: report number 8..18 → template name and data file.
-struct ReportSpec {
+struct ReportEntry {
     QString templateName;  // looked up as Dummy/<name>.rpt
     QString dataFile;
 };
-std::optional<ReportSpec> CentralReport(int number);
+std::optional<ReportEntry> CentralReport(int number);
 
 // The report control's title, set by the caller before RunReport.
 QString& ReportWindowTitle();

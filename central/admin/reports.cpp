@@ -15,7 +15,7 @@ QString& ReportWindowTitle()
 report::Outcome RunReport(int number, int destination, const QString& formula)
 {
     report::Outcome out;
-    const std::optional<ReportSpec> entry = CentralReport(number);
+    const std::optional<ReportEntry> entry = CentralReport(number);
     if (!entry) {
         out.status = report::Outcome::Failed;
         out.error = QStringLiteral("There is no report number %1").arg(number);

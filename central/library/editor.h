@@ -103,7 +103,7 @@ public:
 
     virtual std::vector<Column> columns() const = 0;
     virtual std::vector<Field> fields() const = 0;
-    virtual ListSpec listSpec(int orderColumn) const = 0;
+    virtual ListQuery listQuery(int orderColumn) const = 0;
     // The list of a Cycle or PickList field.
     virtual QStringList choices(int /*field*/) const { return {}; }
 
@@ -129,7 +129,7 @@ public:
     virtual Result<void> toggle(const db::Row& row, const QString& field);
 
     // The table the list, the entry's type-ahead and the in-place writes use.
-    QString table() const { return listSpec(0).table; }
+    QString table() const { return listQuery(0).table; }
 };
 
 // "Saving Failed! " / "Updating Failed! ", the name, " is already recorded as ", the kind.

@@ -296,7 +296,7 @@ void LibraryForm::ShowRecords()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::vector<db::Row> rows;
     try {
-        rows = ReadList(G().TarnFileDb, editor_->listSpec(orderColumn_), filter_);
+        rows = ReadList(G().TarnFileDb, editor_->listQuery(orderColumn_), filter_);
     } catch (const db::DbError& e) {
         QApplication::restoreOverrideCursor();
         say(WriteFailure(QStringLiteral("The library could not be read."), e));
@@ -317,7 +317,7 @@ void LibraryForm::putTotals()
 {
     qint64 n = 0;
     try {
-        n = CountList(G().TarnFileDb, editor_->listSpec(orderColumn_), filter_);
+        n = CountList(G().TarnFileDb, editor_->listQuery(orderColumn_), filter_);
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "library count not readable:" << e.what();
     }
@@ -554,9 +554,9 @@ void LibraryForm::typeAhead(int i, QKeyEvent* e)
     QLineEdit* f = fields_[size_t(i)];
     const int caret = f->hasSelectedText() ? f->selectionStart() : f->cursorPosition();
     const QString typed = f->text().left(caret) + e->text();
-    const ListSpec spec = editor_->listSpec(0);
-    const QString found = TypeAheadValue(G().TarnFileDb, spec.table, editor_->fields()[size_t(i)].typeAhead, typed, spec.condition,
-                                         spec.conditionValues);
+    const ListQuery query = editor_->listQuery(0);
+    const QString found = TypeAheadValue(G().TarnFileDb, query.table, editor_->fields()[size_t(i)].typeAhead, typed, query.condition,
+                                         query.conditionValues);
     if (found.isEmpty()) {
         if (f->isReadOnly()) {
             e->accept();  // a chooser field takes only what the table knows
@@ -752,8 +752,8 @@ void LibraryForm::printPreview()
         return;
     }
     filterPanel_->hide();
-    const ListSpec spec = editor_->listSpec(orderColumn_);
-    if (auto done = ExportForPrint(G().TarnFileDb, CG().Temp2Db, spec, filter_); !done) {
+    const ListQuery query = editor_->listQuery(orderColumn_);
+    if (auto done = ExportForPrint(G().TarnFileDb, CG().Temp2Db, query, filter_); !done) {
         say(done.error());
         return;
     }

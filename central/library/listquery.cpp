@@ -15,35 +15,35 @@ QString FilterCaption(Filter f)
     return QStringLiteral("Filter: All Records");
 }
 
-Sql WhereOrder(const ListSpec& spec, Filter filter, bool withOrder)
+Sql WhereOrder(const ListQuery& query, Filter filter, bool withOrder)
 {
     QStringList conditions;
     Sql s;
-    if (!spec.condition.isEmpty()) {
-        conditions << QLatin1Char('(') + spec.condition + QLatin1Char(')');
-        s.values = spec.conditionValues;
+    if (!query.condition.isEmpty()) {
+        conditions << QLatin1Char('(') + query.condition + QLatin1Char(')');
+        s.values = query.conditionValues;
     }
-    if (spec.filterable && filter != Filter::All)
+    if (query.filterable && filter != Filter::All)
         conditions << (filter == Filter::Active ? QStringLiteral("active = 1") : QStringLiteral("coalesce(active, 0) = 0"));
     if (!conditions.isEmpty())
         s.text = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    if (withOrder && !spec.order.isEmpty())
-        s.text += QStringLiteral(" ORDER BY ") + spec.order;
+    if (withOrder && !query.order.isEmpty())
+        s.text += QStringLiteral(" ORDER BY ") + query.order;
     return s;
 }
 
-std::vector<db::Row> ReadList(const QString& tarnFileDb, const ListSpec& spec, Filter filter)
+std::vector<db::Row> ReadList(const QString& tarnFileDb, const ListQuery& query, Filter filter)
 {
-    const Sql s = WhereOrder(spec, filter);
+    const Sql s = WhereOrder(query, filter);
     db::Connection c = db::Connection::open(tarnFileDb, true);
-    return c.rows(QStringLiteral("SELECT * FROM ") + spec.table + s.text, s.values);
+    return c.rows(QStringLiteral("SELECT * FROM ") + query.table + s.text, s.values);
 }
 
-qint64 CountList(const QString& tarnFileDb, const ListSpec& spec, Filter filter)
+qint64 CountList(const QString& tarnFileDb, const ListQuery& query, Filter filter)
 {
-    const Sql s = WhereOrder(spec, filter, false);
+    const Sql s = WhereOrder(query, filter, false);
     db::Connection c = db::Connection::open(tarnFileDb, true);
-    return c.value(QStringLiteral("SELECT count(code) FROM ") + spec.table + s.text, s.values).toLongLong();
+    return c.value(QStringLiteral("SELECT count(code) FROM ") + query.table + s.text, s.values).toLongLong();
 }
 
 namespace {
@@ -62,27 +62,27 @@ QStringList printColumns(db::Connection& c, const QString& table)
 
 }  // namespace
 
-Result<void> ExportForPrint(const QString& tarnFileDb, const QString& temp2Db, const ListSpec& spec, Filter filter)
+Result<void> ExportForPrint(const QString& tarnFileDb, const QString& temp2Db, const ListQuery& query, Filter filter)
 {
     try {
         db::Connection c = db::Connection::open(temp2Db);
-        const QStringList columns = spec.exportColumns.isEmpty() ? printColumns(c, spec.table) : spec.exportColumns;
+        const QStringList columns = query.exportColumns.isEmpty() ? printColumns(c, query.table) : query.exportColumns;
         if (columns.isEmpty())
-            throw db::DbError(QStringLiteral("no print table ") + spec.table, temp2Db);
+            throw db::DbError(QStringLiteral("no print table ") + query.table, temp2Db);
         c.attach(tarnFileDb, QStringLiteral("lib"));
-        const Sql s = WhereOrder(spec, filter);
+        const Sql s = WhereOrder(query, filter);
         const QString list = columns.join(QLatin1Char(','));
         InLocalWrite(c, [&] {
-            c.exec(QStringLiteral("DELETE FROM main.") + spec.table);
+            c.exec(QStringLiteral("DELETE FROM main.") + query.table);
             QVariantList values{FilterCaption(filter)};
             values += s.values;
             c.exec(QStringLiteral("INSERT INTO main.%1 (%2, refno, filterz) SELECT %2, 'TARN', ? FROM lib.%1")
-                           .arg(spec.table, list) + s.text,
+                           .arg(query.table, list) + s.text,
                    values);
-            if (!spec.rateTable.isEmpty()) {
-                c.exec(QStringLiteral("DELETE FROM main.") + spec.rateTable);
+            if (!query.rateTable.isEmpty()) {
+                c.exec(QStringLiteral("DELETE FROM main.") + query.rateTable);
                 c.exec(QStringLiteral("INSERT INTO main.%1 (code, roomcode, roomdesc, rates) "
-                                      "SELECT code, roomcode, roomdesc, rates FROM lib.%1").arg(spec.rateTable));
+                                      "SELECT code, roomcode, roomdesc, rates FROM lib.%1").arg(query.rateTable));
             }
             c.exec(QStringLiteral("UPDATE main.headers SET refno = 'TARN'"));
         });

@@ -18,7 +18,7 @@ enum class Filter { All = 1, Active = 2, Inactive = 3 };
 // "Filter: All Records", "Filter: Active Records Only", "Filter: Non-Active Records Only".
 QString FilterCaption(Filter f);
 
-struct ListSpec {
+struct ListQuery {
     QString table;                // the library table in tarnfile.mdb
     QString condition;            // a fixed condition with ? for its values, may be empty
     QVariantList conditionValues;
@@ -33,15 +33,15 @@ struct Sql {
     QVariantList values;
 };
 // " WHERE …" (empty when there is no condition) and, with the order, " ORDER BY …".
-Sql WhereOrder(const ListSpec& spec, Filter filter, bool withOrder = true);
+Sql WhereOrder(const ListQuery& query, Filter filter, bool withOrder = true);
 
-std::vector<db::Row> ReadList(const QString& tarnFileDb, const ListSpec& spec, Filter filter);
-qint64 CountList(const QString& tarnFileDb, const ListSpec& spec, Filter filter);
+std::vector<db::Row> ReadList(const QString& tarnFileDb, const ListQuery& query, Filter filter);
+qint64 CountList(const QString& tarnFileDb, const ListQuery& query, Filter filter);
 
 // The print-by-export: the listed rows, in the list's order, into the print table of the same
 // name in temp2 with refno "TARN" and the filter caption in filterz; the rate table whole;
 // the header rows marked "TARN". One write on temp2.
-Result<void> ExportForPrint(const QString& tarnFileDb, const QString& temp2Db, const ListSpec& spec, Filter filter);
+Result<void> ExportForPrint(const QString& tarnFileDb, const QString& temp2Db, const ListQuery& query, Filter filter);
 
 // The first stored value of column that starts with text (cleaned, escaped), among the rows
 // of the table that meet the condition; empty when none does.

@@ -113,9 +113,9 @@ std::vector<Field> DoctorEditor::fields() const
     return f;
 }
 
-ListSpec DoctorEditor::listSpec(int) const
+ListQuery DoctorEditor::listQuery(int) const
 {
-    ListSpec s;
+    ListQuery s;
     s.table = QStringLiteral("xDoctors");
     s.filterable = false;
     s.order = kWholeName + QStringLiteral(", code");
@@ -259,9 +259,9 @@ std::vector<Field> ChargeToEditor::fields() const
             {QStringLiteral("&Hidden:"), 3, FieldKind::YesNo, {}}};
 }
 
-ListSpec ChargeToEditor::listSpec(int) const
+ListQuery ChargeToEditor::listQuery(int) const
 {
-    ListSpec s;
+    ListQuery s;
     s.table = QStringLiteral("xChargeTo");
     s.filterable = false;
     s.order = QStringLiteral("description, code");

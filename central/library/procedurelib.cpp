@@ -168,9 +168,9 @@ std::vector<Field> ProcedureEditor::fields() const
     };
 }
 
-ListSpec ProcedureEditor::listSpec(int orderColumn) const
+ListQuery ProcedureEditor::listQuery(int orderColumn) const
 {
-    ListSpec s;
+    ListQuery s;
     s.table = ProcedureTable(mode_);
     s.rateTable = RateTable(mode_);
     const auto cols = columns();

@@ -62,7 +62,7 @@ public:
 
     std::vector<Column> columns() const override;
     std::vector<Field> fields() const override;
-    ListSpec listSpec(int orderColumn) const override;
+    ListQuery listQuery(int orderColumn) const override;
     QStringList choices(int field) const override;
     QStringList newEntry(const QStringList& previous) const override;
     QStringList entryOf(const db::Row& row) const override;

@@ -79,9 +79,9 @@ std::vector<Field> SupplierEditor::fields() const
             {QStringLiteral("&Contact No.:"), 150, FieldKind::Text, {}}};
 }
 
-ListSpec SupplierEditor::listSpec(int) const
+ListQuery SupplierEditor::listQuery(int) const
 {
-    ListSpec s;
+    ListQuery s;
     s.table = departments() ? QStringLiteral("xDepartments") : QStringLiteral("xSuppliers");
     s.order = (departments() ? QStringLiteral("departments") : QStringLiteral("suppliername")) + QStringLiteral(", code");
     return s;
@@ -232,9 +232,9 @@ std::vector<Field> OfficeSupplyEditor::fields() const
             {QStringLiteral("&Unit:"), 30, FieldKind::Text, QStringLiteral("units")}};
 }
 
-ListSpec OfficeSupplyEditor::listSpec(int orderColumn) const
+ListQuery OfficeSupplyEditor::listQuery(int orderColumn) const
 {
-    ListSpec s;
+    ListQuery s;
     s.table = QStringLiteral("xItemCode");
     s.condition = QStringLiteral("upper(types) = 'O'");
     s.order = orderOf(columns(), orderColumn, QStringLiteral("description")) + QStringLiteral(", code");

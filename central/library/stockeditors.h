@@ -26,7 +26,7 @@ public:
 
     std::vector<Column> columns() const override;
     std::vector<Field> fields() const override;
-    ListSpec listSpec(int orderColumn) const override;
+    ListQuery listQuery(int orderColumn) const override;
     QStringList entryOf(const db::Row& row) const override;
     QStringList newEntry(const QStringList& previous) const override;
     bool fieldLocked(int field, const std::optional<db::Row>& row) const override;
@@ -50,7 +50,7 @@ public:
 
     std::vector<Column> columns() const override;
     std::vector<Field> fields() const override;
-    ListSpec listSpec(int orderColumn) const override;
+    ListQuery listQuery(int orderColumn) const override;
     QStringList entryOf(const db::Row& row) const override;
     QStringList newEntry(const QStringList& previous) const override;
     Result<QString> save(SaveRequest& request) override;

@@ -124,11 +124,11 @@ private slots:
         QCOMPARE(t.value(QStringLiteral("SELECT count(*) FROM logbook WHERE encoder = 'OLD'")).toInt(), 0);
 
         for (int number : {15, 16}) {
-            const std::optional<ReportSpec> spec = CentralReport(number);
-            QVERIFY(spec);
+            const std::optional<ReportEntry> entry = CentralReport(number);
+            QVERIFY(entry);
             report::Job job;
-            job.templatePath = os::DummyDir() + spec->templateName + QStringLiteral(".rpt");
-            job.dataPath = spec->dataFile;
+            job.templatePath = os::DummyDir() + entry->templateName + QStringLiteral(".rpt");
+            job.dataPath = entry->dataFile;
             job.formula = QStringLiteral("aAqor='MAIN'");
             QString text;
             try {

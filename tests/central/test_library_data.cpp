@@ -336,8 +336,8 @@ private slots:
                                    "('000003', 'OLD 50% TEST', 'CHEM', 0, '4101')");
         f.sb.exec(test::kTarnFile, "INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES ('000001', '200', 'CASH', 5)");
         ProcedureEditor lab(1);
-        const ListSpec spec = lab.listSpec(0);
-        QVERIFY(ExportForPrint(G().TarnFileDb, CG().Temp2Db, spec, Filter::Active).ok());
+        const ListQuery query = lab.listQuery(0);
+        QVERIFY(ExportForPrint(G().TarnFileDb, CG().Temp2Db, query, Filter::Active).ok());
         db::Connection t2 = db::Connection::open(CG().Temp2Db);
         auto rows = t2.rows("SELECT description, refno, filterz FROM xLabCode ORDER BY rowid");
         QCOMPARE(rows.size(), size_t(2));
@@ -346,14 +346,14 @@ private slots:
         QCOMPARE(rows[0].text("refno"), QString("TARN"));
         QCOMPARE(rows[0].text("filterz"), QString("Filter: Active Records Only"));
         QCOMPARE(t2.value("SELECT count(*) FROM xLabRate").toInt(), 1);
-        QCOMPARE(CountList(G().TarnFileDb, spec, Filter::Inactive), qint64(1));
+        QCOMPARE(CountList(G().TarnFileDb, query, Filter::Inactive), qint64(1));
         // The type-ahead takes typed wildcards as text.
         QCOMPARE(TypeAheadValue(G().TarnFileDb, "xLabCode", "description", "old 50%"), QString("OLD 50% TEST"));
         QCOMPARE(TypeAheadValue(G().TarnFileDb, "xLabCode", "description", "%"), QString());
         // The other charges' print carries no account code.
         ProcedureEditor oth(3);
         f.sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, active, fscode) VALUES ('000001', 'ROOM', 'FEES', 1, '4301')");
-        QVERIFY(ExportForPrint(G().TarnFileDb, CG().Temp2Db, oth.listSpec(0), Filter::All).ok());
+        QVERIFY(ExportForPrint(G().TarnFileDb, CG().Temp2Db, oth.listQuery(0), Filter::All).ok());
         QVERIFY(t2.value("SELECT fscode FROM xOtherCode").isNull());
     }
 };

@@ -183,12 +183,12 @@ private slots:
         if (editor == "pkg")
             e->setKind(1);
         QCOMPARE(e->reportNumber(), number);
-        QVERIFY(ExportForPrint(G().TarnFileDb, CG().Temp2Db, e->listSpec(0), Filter::All).ok());
-        const auto spec = CentralReport(number);
-        QVERIFY(spec.has_value());
+        QVERIFY(ExportForPrint(G().TarnFileDb, CG().Temp2Db, e->listQuery(0), Filter::All).ok());
+        const auto entry = CentralReport(number);
+        QVERIFY(entry.has_value());
         report::Job job;
-        job.templatePath = os::DummyDir() + spec->templateName + ".rpt";
-        job.dataPath = spec->dataFile;
+        job.templatePath = os::DummyDir() + entry->templateName + ".rpt";
+        job.dataPath = entry->dataFile;
         job.formula = e->reportFormula();
         const QString text = report::ToPlainText(report::Build(job));
         for (const QString& s : shown)
