@@ -108,6 +108,10 @@ MainForm::MainForm(MainHooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
     searchBar_ = new SearchBar(this);
     connect(searchBar_, &SearchBar::modeChosen, this, &MainForm::setSearchMode);
     connect(searchBar_, &SearchBar::recordChosen, this, &MainForm::execSearch);
+    connect(searchBar_, &SearchBar::followUpRequested, this, [this] {
+        if (!optButt_[4]->isHidden() && optButt_[4]->isEnabled())
+            optButtClick(4);
+    });
     connect(searchBar_, &SearchBar::scrollKey, this, &MainForm::scrollViewer);
     connect(searchBar_, &SearchBar::addClicked, this, [this] { optButtClick(3); });
     connect(searchBar_, &SearchBar::vaultClicked, this, &MainForm::refreshVault);

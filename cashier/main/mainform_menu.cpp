@@ -413,11 +413,7 @@ bool MainForm::handleKey(QKeyEvent* e)
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (searchBar_->suggestionsShown() && searchBar_->currentSuggestion() >= 1) {
-                searchBar_->pick(searchBar_->currentSuggestion());
-                return true;
-            }
-            return false;
+            return searchBar_->ctrlEnter();
         default:
             return false;
         }

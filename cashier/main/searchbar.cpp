@@ -126,11 +126,11 @@ SearchBar::SearchBar(QWidget* frame) : QWidget(frame)
     open->setAlignment(Qt::AlignCenter);
     ui::SetColors(open, Bgr(0x404040), Qt::white);
     open->setToolTip(QStringLiteral(" Click to open this record... "));
+    open->setAttribute(Qt::WA_Hover);
+    open->installEventFilter(this);
     open->hide();
-    connect(open, &ClickLabel::clicked, this, [this] {
-        if (list_->currentRow() >= 1)
-            pick(list_->currentRow());
-    });
+    // Released on it: the match opens and the record's follow-up action runs.
+    connect(open, &ClickLabel::clicked, this, [this] { pickWithFollowUp(true); });
 
     moreButton_ = new QToolButton(this);
     moreButton_->setObjectName(QStringLiteral("DwnChar"));
@@ -237,7 +237,7 @@ void SearchBar::setMode(int mode)
 {
     modeCombo_->setCurrentIndex(mode);
     addButton_->setEnabled(true);
-    addButton_->setVisible(mode == SearchRates);
+    addButton_->setVisible(true);
     reset();
     field_->setFocus();
 }
@@ -254,7 +254,7 @@ void SearchBar::reset()
 void SearchBar::showBar(bool show)
 {
     field_->clear();
-    addButton_->setVisible(show && mode() == SearchRates);
+    addButton_->setVisible(show);
     addButton_->setEnabled(true);
     modeCombo_->setEnabled(!G().UserRights.AccessGOnly);
     field_->setReadOnly(IsMakerAccount(G().CurrentUser));
@@ -334,6 +334,25 @@ void SearchBar::closeSuggestions()
     }
 }
 
+void SearchBar::pickWithFollowUp(bool followUp)
+{
+    const int row = list_->currentRow();
+    if (row < 1)
+        return;
+    pick(row);
+    const int m = mode();
+    if (followUp && (m == SearchClients || m == SearchReceipts || m == SearchInvoices))
+        emit followUpRequested();
+}
+
+bool SearchBar::ctrlEnter()
+{
+    if (!suggestionsShown() || openButton_->isHidden() || list_->currentRow() < 1)
+        return false;
+    pickWithFollowUp(openGlyph() == QLatin1String("R"));
+    return true;
+}
+
 void SearchBar::enter()
 {
     if (IsMakerAccount(G().CurrentUser))
@@ -347,7 +366,8 @@ void SearchBar::enter()
     }
     moreButton_->hide();
     if (list_->currentRow() >= 1 && suggestionsShown()) {
-        pick(list_->currentRow());
+        // The mouse resting on the open button, or Ctrl, marks it "R": the follow-up too.
+        pickWithFollowUp(!openButton_->isHidden() && openGlyph() == QLatin1String("R"));
         return;
     }
     list_->show();
@@ -402,22 +422,40 @@ void SearchBar::moveSuggestion(int key)
     }
 }
 
+void SearchBar::setOpenGlyph(const QString& glyph)
+{
+    openButton_->setText(glyph);
+    ui::SetColors(openButton_, Bgr(0x404040), glyph == QLatin1String("R") ? Bgr(0xFFFF) : QColor(Qt::white));
+}
+
+QString SearchBar::openGlyph() const
+{
+    return openButton_->text();
+}
+
+bool SearchBar::openButtonShown() const
+{
+    return !openButton_->isHidden();
+}
+
 void SearchBar::toggleOpenGlyph()
 {
-    openGlyphAlternate_ = !openGlyphAlternate_;
-    openButton_->setText(openGlyphAlternate_ ? QStringLiteral("R") : QStringLiteral("\u00A3"));
-    ui::SetColors(openButton_, Bgr(0x404040), openGlyphAlternate_ ? Bgr(0xFFFF) : QColor(Qt::white));
+    setOpenGlyph(openGlyph() == QLatin1String("R") ? QStringLiteral("\u00A3") : QStringLiteral("R"));
 }
 
 void SearchBar::resetHover()
 {
-    openGlyphAlternate_ = true;
-    toggleOpenGlyph();
+    setOpenGlyph(QStringLiteral("\u00A3"));
 }
 
 bool SearchBar::fieldKey(QKeyEvent* e)
 {
     const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    const bool enterKey = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    // Every key-down with Ctrl held flips the mark (the Ctrl key's own and its repeats), except
+    // Enter, which reads the mark the cashier sees.
+    if (mods == Qt::ControlModifier && enterKey)
+        return ctrlEnter();
     if (mods == Qt::ControlModifier && suggestionsShown() && !openButton_->isHidden())
         toggleOpenGlyph();
     if (mods != Qt::NoModifier)
@@ -495,6 +533,14 @@ bool SearchBar::vaultShown() const
 
 bool SearchBar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == openButton_) {
+        switch (event->type()) {
+        case QEvent::HoverEnter: setOpenGlyph(QStringLiteral("R")); break;
+        case QEvent::HoverLeave: setOpenGlyph(QStringLiteral("\u00A3")); break;
+        case QEvent::MouseButtonPress: setOpenGlyph(QStringLiteral("P")); break;
+        default: break;
+        }
+    }
     if (watched == addButton_) {
         if (event->type() == QEvent::HoverEnter)
             emit hintRequested(addButton_->toolTip());

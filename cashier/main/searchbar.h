@@ -3,8 +3,10 @@
 // suggestions under it (an item model), the not-found notice, and at the right the search
 // button, the record's add button and the cash at the vault. Its keys are its own: the arrows
 // and pages move in the suggestions, Enter and Insert search, Ctrl marks the open button. It
-// knows nothing of records: a pick asks the frame to open one (recordChosen); arrows with no
-// suggestions open go to the frame for the viewer (scrollKey).
+// knows nothing of records: a pick asks the frame to open one (recordChosen), and a pick made
+// through the marked open button ("R") asks for the record's follow-up action as well
+// (followUpRequested); arrows with no suggestions open go to the frame for the viewer
+// (scrollKey).
 
 #include "cashier/main/search.h"
 
@@ -52,6 +54,11 @@ public:
     void type(const QString& text);  // the text as typed: the suggestions
     void enter();                    // Enter, Insert, the search button
     void pick(int row);              // a suggestion: recordChosen with its key
+    // Ctrl+Enter: the highlighted suggestion opened, and its follow-up asked for when the open
+    // button shows "R". False when no suggestion is highlighted.
+    bool ctrlEnter();
+    QString openGlyph() const;       // the open button's caption: "\u00A3", "R" or "P"
+    bool openButtonShown() const;
     void closeSuggestions();
     bool suggestionsShown() const;
     QStringList suggestionTexts() const;
@@ -76,6 +83,8 @@ signals:
     void vaultClicked();
     void hintRequested(const QString& text);  // over the add button
     void hintEnded();
+    // After a pick through the marked open button: the record's fifth button is pressed too.
+    void followUpRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,6 +96,8 @@ private:
     void moveSuggestion(int key);
     void showSuggestions(const SuggestionList& list);
     void toggleOpenGlyph();
+    void setOpenGlyph(const QString& glyph);
+    void pickWithFollowUp(bool followUp);
     void placeVault();
 
     QComboBox* modeCombo_ = nullptr;
@@ -104,7 +115,6 @@ private:
     QTimer noticeTimer_;
     QTimer retryTimer_;  // a search the server was too busy for, tried again
     bool recordOpen_ = false;
-    bool openGlyphAlternate_ = false;  // "R" instead of "\u00A3" on the open button
 };
 
 }  // namespace tarn::cashier

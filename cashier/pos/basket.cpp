@@ -72,6 +72,17 @@ void Basket::Clean()
     tx.commit();
 }
 
+void Basket::Replace(const std::vector<BasketRow>& rows)
+{
+    db::WriteTx tx(QStringLiteral("b"), path_);
+    tx.exec(QStringLiteral("DELETE FROM {b}.items"));
+    for (const BasketRow& r : rows)
+        tx.exec(QStringLiteral("INSERT INTO {b}.items (code, description, genericdesc, qty, units, price, discount, overdisc) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {r.code, r.description, r.genericdesc, r.qty, r.units, stored(r.price), stored(r.discount), stored(r.overdisc)});
+    tx.commit();
+}
+
 void Basket::Remove(qint64 rowid)
 {
     db::WriteTx tx(QStringLiteral("b"), path_);

@@ -51,6 +51,8 @@ public:
     Totals SaleTotals() const;
 
     void Clean();  // CleanTempItems: every line goes
+    // Every line replaced by these (a document's lines shown in the grid), in one write.
+    void Replace(const std::vector<BasketRow>& rows);
     void Remove(qint64 rowid);
     // A library item; discount 0, the sale's gross discount in overdisc. Returns the row.
     qint64 Add(const QString& codes, const QString& description, const QString& typedesc, double qty,

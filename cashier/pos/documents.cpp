@@ -429,6 +429,7 @@ DocumentLines DocumentStore::lines(const QString& ref, const QString& number) co
                 l.description = units.isEmpty() ? l.storedDesc
                                                 : l.storedDesc.left(l.storedDesc.size() - units.size() - 2).trimmed();
                 const QString storedUnits = row.text(QStringLiteral("units"));
+                l.units = storedUnits;
                 l.genericdesc = (!storedUnits.isEmpty() && storedUnits.toUpper() != QLatin1String("PROC")) ? storedUnits : units;
                 l.qty = row.real(QStringLiteral("sumqty"));
                 l.price = money::FromDouble(row.real(QStringLiteral("price")));

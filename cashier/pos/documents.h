@@ -24,6 +24,7 @@ struct DocumentLine {
     QString storedDesc;   // itemdesc as stored
     QString description;
     QString genericdesc;
+    QString units;               // as stored in its ledger
     double qty = 0;
     money::Cents price = 0;      // unit price
     money::Cents discount = 0;   // the line's whole item discount

@@ -186,51 +186,6 @@ QVariant AdminListModel::headerData(int section, Qt::Orientation orientation, in
     }
 }
 
-void DocLinesModel::setLines(std::vector<DocumentLine> lines)
-{
-    beginResetModel();
-    lines_ = std::move(lines);
-    endResetModel();
-}
-
-int DocLinesModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(lines_.size());
-}
-
-int DocLinesModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 6;
-}
-
-QVariant DocLinesModel::data(const QModelIndex& index, int role) const
-{
-    if (index.row() < 0 || index.row() >= int(lines_.size()))
-        return {};
-    const DocumentLine& l = lines_[size_t(index.row())];
-    if (role == Qt::TextAlignmentRole && index.column() >= 2)
-        return int(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole)
-        return {};
-    switch (index.column()) {
-    case 0: return l.description;
-    case 1: return l.genericdesc;
-    case 2: return QLocale::c().toString(l.qty, 'f', l.qty == std::floor(l.qty) ? 0 : 2);
-    case 3: return money::Format(l.price);
-    case 4: return money::Format(l.discount);
-    case 5: return money::Format(l.amount());
-    default: return {};
-    }
-}
-
-QVariant DocLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    static const char* caps[] = {" Description", " Type", "Qty ", "Price ", "Discount ", "Amount "};
-    return section >= 0 && section < 6 ? QString::fromLatin1(caps[section]) : QVariant();
-}
-
 // ---- panel ----
 
 AdminPanel::Printer& AdminPanel::Print()
@@ -263,7 +218,7 @@ AdminPanel::AdminPanel(QWidget* parent) : QFrame(parent)
     ui::SetFont(search, 11, true);
     place(search, 9900, 60, 3600, 420);
     search->installEventFilter(this);
-    exitLabel = label("ExitLab", -1, 14480, 40, 380, 420, 14);
+    exitLabel = label("ExitLab", -1, 14380, 40, 380, 420, 14);
     exitLabel->setText(QStringLiteral("X"));
     exitLabel->setAlignment(Qt::AlignCenter);
     exitLabel->setCursor(Qt::PointingHandCursor);
@@ -279,39 +234,22 @@ AdminPanel::AdminPanel(QWidget* parent) : QFrame(parent)
     list->verticalHeader()->hide();
     list->horizontalHeader()->setMinimumHeight(ui::Px(420));
     ui::SetFont(list, 9);
-    place(list, 120, 560, 14740, 3500);
+    place(list, 120, 560, 14640, 2900);
     list->installEventFilter(this);
     connect(list, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { runColumn(i.column()); });
 
-    auto* caption = label("CSICaption", -1, 120, 4080, 9000, 330, 9);
+    auto* caption = label("CSICaption", -1, 120, 3520, 9000, 330, 9);
     caption->setText(QStringLiteral("Click Button or Press Suggested Key for Actions..."));
     ui::SetColors(caption, QColor(), Qt::yellow);
     allCheck = new QCheckBox(QStringLiteral("Diisplay All"), this);
     ui::SetName(allCheck, "AllCheck");
     ui::SetFont(allCheck, 9, true);
     ui::SetColors(allCheck, QColor(), Qt::white);
-    place(allCheck, 12600, 4060, 2200, 360);
+    place(allCheck, 12500, 3500, 2200, 360);
     allCheck->setFocusPolicy(Qt::NoFocus);
     connect(allCheck, &QCheckBox::clicked, this, [this] { allClicked(); });
-
-    banner = label("CansPanel", -1, 120, 4460, 5000, 420, 12);
-    banner->setAlignment(Qt::AlignCenter);
-    banner->setAutoFillBackground(true);
-    linesCaption = label("CGridCaption", -1, 5300, 4460, 9560, 420, 10);
-    ui::SetColors(linesCaption, QColor(), Qt::yellow);
-    lines = new QTableView(this);
-    ui::SetName(lines, "CGrid");
-    lines->setModel(&lineModel);
-    lines->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lines->setFocusPolicy(Qt::NoFocus);
-    lines->verticalHeader()->hide();
-    ui::SetFont(lines, 9);
-    place(lines, 120, 4920, 14740, 2080);
-    const long lineCols[] = {5600, 2400, 1000, 1800, 1800, 1900};
-    for (int i = 0; i < 6; ++i)
-        lines->setColumnWidth(i, ui::Px(lineCols[i]));
-    ui::PopupForm::placeTwips(this, 240, 1040, 15000, 7100);
+    // Over the upper half of the sale screen; its basket grid shows the lines below.
+    ui::PopupForm::placeTwips(this, 240, 1040, 14900, 3900);
     hide();
 }
 
@@ -358,33 +296,31 @@ const AdminRow* AdminPanel::current() const
     return model.rowAt(i.isValid() ? i.row() : -1);
 }
 
+QString AdminPanel::StateText(State s)
+{
+    return s == State::Posted ? QStringLiteral("P O S T E D") : s == State::Cancelled ? kCancelledBanner : QStringLiteral("U N P O S T E D");
+}
+
 void AdminPanel::showCurrent()
 {
     const AdminRow* r = current();
-    banner->hide();
     if (!r) {
-        lineModel.setLines({});
+        state_ = State::Unposted;
+        emit documentShown({}, QString(), QString());
         return;
     }
     const bool receipt = kind_ == DocKind::Receipt;
-    DocumentLines d = store_.lines(receipt ? QStringLiteral("OR") : QStringLiteral("CH"), r->nums);
-    lineModel.setLines(std::move(d.lines));
+    const DocumentLines d = store_.lines(receipt ? QStringLiteral("OR") : QStringLiteral("CH"), r->nums);
     state_ = d.anyPosted ? State::Posted : d.anyCancelled ? State::Cancelled : State::Unposted;
-    const QColor back = state_ == State::Posted ? ui::Bgr(0xC00000) : state_ == State::Cancelled ? ui::Bgr(0x000080)
-                                                                                                  : ui::Bgr(0x008000);
-    banner->setText(state_ == State::Posted ? QStringLiteral("P O S T E D")
-                    : state_ == State::Cancelled ? kCancelledBanner
-                                                 : QStringLiteral("U N P O S T E D"));
-    ui::SetColors(banner, back, Qt::white);
     QString referred;
     try {
         referred = GetReferredBy(r->number);
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "requesting doctor of" << r->number << "not read:" << e.message;
     }
-    linesCaption->setText((receipt ? r->payor : r->explanation) + (referred.isEmpty() ? QString() : QStringLiteral("   Req.: ") + referred));
-    banner->show();
-    banner->raise();
+    emit documentShown(d, receipt ? r->payor : r->explanation, referred);
+    if (isVisible() && !search->hasFocus())
+        list->setFocus();
 }
 
 void AdminPanel::returnTo(const QString& digits, int column)

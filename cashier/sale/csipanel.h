@@ -1,10 +1,11 @@
 #pragma once
 // CSIPanel: the administration list of the sale screen over the issued receipts or charge
-// invoices. The list grid (CSIGrid) with its number search, the "Display All" option, and below
-// it the lines of the document on the current row with its state banner. Every column with a
-// cell button runs an action on the current document: cancel or activate, print, a new number
-// or a new date and time, the requesting doctor or the referrer, the check or card data. The
-// writes are the engine's (DocAdmin, DocumentStore); this panel asks and shows.
+// invoices. The list grid (CSIGrid) with its number search and the "Display All" option; the
+// lines of the document on the current row are the sale screen's to show (documentShown), in
+// its basket grid under the list. Every column with a cell button runs an action on the
+// current document: cancel or activate, print, a new number or a new date and time, the
+// requesting doctor or the referrer, the check or card data. The writes are the engine's
+// (DocAdmin, DocumentStore); this panel asks and shows.
 
 #include "cashier/pos/docadmin.h"
 #include "cashier/pos/documents.h"
@@ -44,21 +45,6 @@ private:
     bool receipts_ = true;
 };
 
-// The lines of the current document: description, type, quantity, price, discount, amount.
-class DocLinesModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setLines(std::vector<DocumentLine> lines);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    std::vector<DocumentLine> lines_;
-};
-
 class AdminPanel : public QFrame {
     Q_OBJECT
 public:
@@ -87,16 +73,18 @@ public:
     QTableView* list = nullptr;   // CSIGrid
     QCheckBox* allCheck = nullptr;
     QLabel* exitLabel = nullptr;  // ExitLab
-    QLabel* banner = nullptr;     // CansPanel
-    QLabel* linesCaption = nullptr;
-    QTableView* lines = nullptr;
     AdminListModel model;
-    DocLinesModel lineModel;
     bool hideRates = false;  // the sale screen's rate toggle
+
+    // The banner's caption of a state.
+    static QString StateText(State s);
 
 signals:
     // Esc or the X: the list is done.
     void closeRequested();
+    // The current row changed or its document changed: its lines, the row's payor (receipts)
+    // or particulars (invoices), and its requesting doctor or company. No row: no lines.
+    void documentShown(const DocumentLines& lines, const QString& heading, const QString& referredBy);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -120,7 +108,6 @@ private:
     DocumentStore store_;
     DocKind kind_ = DocKind::Receipt;
     State state_ = State::Unposted;
-    bool linesShown_ = false;
 };
 
 // "OR"/"AR" list captions and texts the screen and its tests share.

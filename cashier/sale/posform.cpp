@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -89,6 +90,10 @@ void POSForm::build()
     timeLab3_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     addDragHandle(timeLab3_);
     gridCaption_ = makeLabel(this, "CGridCaption", -1, 240, 1040, 14900, 360, 10, true, QColor(), Qt::yellow);
+    cansPanel_ = makeLabel(this, "CansPanel", -1, 240, 5000, 4600, 400, 12, true, QColor(), Qt::white);
+    cansPanel_->setAlignment(Qt::AlignCenter);
+    cansPanel_->setAutoFillBackground(true);
+    cansPanel_->hide();
 
     grid_ = new QTableView(this);
     ui::SetName(grid_, "CGrid");
@@ -99,7 +104,7 @@ void POSForm::build()
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setMinimumHeight(ui::Px(540));
     ui::SetFont(grid_, 10);
-    placeTwips(grid_, 240, 1420, kWidth - 480, 6180);
+    placeGrid(false);
     const long cols[] = {5200, 2400, 1000, 1000, 1700, 1600, 1700};
     for (int i = 0; i < 7; ++i)
         grid_->setColumnWidth(i, ui::Px(cols[i]));
@@ -181,6 +186,7 @@ void POSForm::buildPanels()
     admin_->allCheck->setChecked(CG().PosMode == 1 || CG().PosMode == 2);
     admin_->allCheck->setVisible(!admin_->allCheck->isChecked());
     connect(admin_, &AdminPanel::closeRequested, this, [this] { closeAdmin(); });
+    connect(admin_, &AdminPanel::documentShown, this, &POSForm::showDocument);
     check_->saleDate = saleDate_;
     for (const RoomChoice& r : rooms_)
         line_->rooms->addItem(r.text);
@@ -226,6 +232,17 @@ void POSForm::buildPanels()
 
 bool POSForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // The X after a sale or over the list in a sale from the chooser: as the next-customer
+    // button, then the window closes (the main screen opens the chooser again).
+    if (watched == exitLabel() && event->type() == QEvent::MouseButtonRelease && CG().PosMode == 0 &&
+        (panel_ == Panel::AfterSale || panel_ == Panel::Admin) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        try {
+            basket_.Clean();
+        } catch (const db::DbError& e) {
+            LogAbsorbed("sale basket", e);
+        }
+        CG().PosNextAction = 5;
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == checker_ || watched == pay_->checker || watched == wait_->checker) {
             const bool hidden = checker_->text() != kHidden;
@@ -402,11 +419,28 @@ void POSForm::counterButt(int index)
 
 void POSForm::openAdmin()
 {
+    // A document's lines take the basket's place while the list is open.
+    if (model_.rowCount() > 0 &&
+        ui::ShowMessage(ui::MessageRequest{
+            .text = kCrLf + QStringLiteral("Opening Receipts and Invoices will REMOVE ALL items currently in the Basket.") + kCrLf +
+                    QStringLiteral("Continue anyway?"),
+            .layout = 2}) != 1)
+        return;
     const int mode = CG().PosMode;
     DocKind kind = DocKind::Receipt;
+    // Set before the list opens: opening it shows the first document's lines at once.
+    panel_ = Panel::Admin;
+    setCounterButts(1);
+    setGridEnabled(false);
+    placeGrid(true);
+    bool opened = false;
     if (mode == 1 || mode == 2) {
         kind = mode == 1 ? DocKind::Receipt : DocKind::Invoice;
-        if (!admin_->open(kind, CG().PosReference)) {
+        if (kind == DocKind::Invoice)
+            setRateToggles(true);
+        admin_->hideRates = checker_->text() == kHidden;
+        opened = admin_->open(kind, CG().PosReference);
+        if (!opened) {
             boxes::Warning(mode == 1 ? QStringLiteral("There's no Official Receipts recorded yet.")
                                      : QStringLiteral("There's no Charge Invoices recorded yet."),
                            this);
@@ -423,25 +457,83 @@ void POSForm::openAdmin()
                     QStringLiteral("Yes = Official Receipts") + kCrLf + QStringLiteral("No = Charge Invoices"),
             .layout = 3,
             .captions = {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("&Cancel")}});
-        if (a != 1 && a != 2)
-            return;
-        kind = a == 1 ? DocKind::Receipt : DocKind::Invoice;
-        if (!admin_->open(kind, CG().PosReference)) {
-            const bool receipts = kind == DocKind::Receipt;
-            const QString what = receipts ? QStringLiteral("There's no Official") : QStringLiteral("There's no Charge");
-            const QString docs = receipts ? QStringLiteral("Receipts") : QStringLiteral("Invoices");
-            message(all ? kCrLf + what + kCrLf + docs + QStringLiteral(" recorded yet.")
-                        : kCrLf + what + kCrLf + docs + QStringLiteral(" Issued to") + kCrLf + kCrLf + CG().CurrentClientName +
-                              QStringLiteral("."));
+        if (a == 1 || a == 2) {
+            kind = a == 1 ? DocKind::Receipt : DocKind::Invoice;
+            setRateToggles(kind == DocKind::Invoice || keys::HideRates.get());
+            admin_->hideRates = checker_->text() == kHidden;
+            opened = admin_->open(kind, CG().PosReference);
+            if (!opened) {
+                const bool receipts = kind == DocKind::Receipt;
+                const QString what = receipts ? QStringLiteral("There's no Official") : QStringLiteral("There's no Charge");
+                const QString docs = receipts ? QStringLiteral("Receipts") : QStringLiteral("Invoices");
+                message(all ? kCrLf + what + kCrLf + docs + QStringLiteral(" recorded yet.")
+                            : kCrLf + what + kCrLf + docs + QStringLiteral(" Issued to") + kCrLf + kCrLf +
+                                  CG().CurrentClientName + QStringLiteral("."));
+            }
+        }
+        if (!opened) {
+            // Nothing listed: the sale stays as it was.
+            panel_ = Panel::None;
+            setRateToggles(keys::HideRates.get());
+            placeGrid(false);
+            setGridEnabled(true);
+            refresh();
+            grid_->setFocus();
             return;
         }
     }
-    if (kind == DocKind::Invoice)
-        setRateToggles(true);
-    admin_->hideRates = checker_->text() == kHidden;
-    panel_ = Panel::Admin;
-    setCounterButts(1);
-    setGridEnabled(false);
+}
+
+void POSForm::showDocument(const DocumentLines& lines, const QString& heading, const QString& referredBy)
+{
+    if (panel_ != Panel::Admin)
+        return;
+    std::vector<BasketRow> rows;
+    rows.reserve(lines.lines.size());
+    for (const DocumentLine& l : lines.lines) {
+        BasketRow r;
+        r.code = l.code;
+        r.description = l.description;
+        r.genericdesc = l.genericdesc;
+        r.qty = l.qty;
+        r.units = l.units;
+        r.price = l.price;
+        r.discount = l.discount;
+        r.overdisc = l.overdisc;
+        rows.push_back(std::move(r));
+    }
+    try {
+        basket_.Replace(rows);
+    } catch (const db::DbError& e) {
+        LogAbsorbed("document lines in the basket", e);
+    }
+    // The basket now holds a posted document, not a sale: nothing of it may be posted again.
+    ordersLoaded_ = false;
+    loadedOrderIds_.clear();
+    refresh();
+    label5_->setText(heading);
+    if (search_)
+        search_->title->setText(heading);
+    gridCaption_->setText(referredBy);
+    const AdminPanel::State st = admin_->state();
+    const QColor back = st == AdminPanel::State::Posted ? ui::Bgr(0xC00000) : st == AdminPanel::State::Cancelled ? ui::Bgr(0x000080)
+                                                                                                                  : ui::Bgr(0x008000);
+    cansPanel_->hide();
+    cansPanel_->setText(AdminPanel::StateText(st));
+    ui::SetColors(cansPanel_, back, Qt::white);
+    cansPanel_->setVisible(!lines.lines.empty() || admin_->model.rowCount() > 0);
+    cansPanel_->raise();
+}
+
+void POSForm::placeGrid(bool underList)
+{
+    if (underList) {
+        placeTwips(gridCaption_, 5000, 5020, 10140, 360);
+        placeTwips(grid_, 240, 5440, kWidth - 480, 2160);
+    } else {
+        placeTwips(gridCaption_, 240, 1040, 14900, 360);
+        placeTwips(grid_, 240, 1420, kWidth - 480, 6180);
+    }
 }
 
 void POSForm::closeAdmin()
@@ -450,10 +542,19 @@ void POSForm::closeAdmin()
         close();
         return;
     }
+    // The lines shown were a document's, not a sale: the basket starts afresh.
+    try {
+        basket_.Clean();
+    } catch (const db::DbError& e) {
+        LogAbsorbed("sale basket", e);
+    }
     admin_->hide();
+    cansPanel_->hide();
     panel_ = Panel::None;
     setRateToggles(keys::HideRates.get());
+    placeGrid(false);
     setGridEnabled(true);
+    setTitles();
     refresh();
     grid_->setFocus();
 }

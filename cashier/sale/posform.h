@@ -57,6 +57,8 @@ public:
     AfterSalePanel* afterSalePanel() const { return wait_; }
     PickListPanel* pickList() const { return pick_; }
     AdminPanel* adminPanel() const { return admin_; }
+    QLabel* stateBanner() const { return cansPanel_; }
+    QLabel* gridCaption() const { return gridCaption_; }
     QString priceRoom() const { return priceRoom_; }
     QDate saleDate() const { return saleDate_; }
     QString postedDocNo() const { return postedDocNo_; }
@@ -88,6 +90,8 @@ private:
     // the receipt and invoice administration list
     void openAdmin();
     void closeAdmin();
+    void showDocument(const DocumentLines& lines, const QString& heading, const QString& referredBy);
+    void placeGrid(bool underList);
 
     // basket lines (posform_lines.cpp)
     void openSearch();
@@ -159,6 +163,7 @@ private:
     QLabel* seniorLogo_ = nullptr;
     QLabel* timeLab3_ = nullptr;
     QLabel* gridCaption_ = nullptr;
+    QLabel* cansPanel_ = nullptr;  // the state of the document the basket shows
     QTableView* grid_ = nullptr;
     QLabel* totLab_ = nullptr;
     QLabel* grossLab_ = nullptr;

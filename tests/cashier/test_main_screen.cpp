@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/os.h"
+#include "platform/report/report.h"
 #include "platform/settings.h"
 #include "tools/serversetup.h"
 
@@ -398,6 +399,80 @@ private slots:
         key(f, Qt::Key_Escape);
         QVERIFY(sb.boxesSeen.back().buttons.contains(QStringLiteral("I want to Switch User.")));
         QVERIFY(!f.locked());
+    }
+
+    // A suggestion opened through the marked open button ("R") presses the record's fifth
+    // button as well: for a receipt, the reprint to the preview.
+    void followUpPressOfTheFifthButton_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("reprinted");
+        QTest::newRow("Enter, button at rest") << "enter" << int(SearchReceipts) << true << false;
+        QTest::newRow("Ctrl marks it, then Enter") << "ctrl,enter" << int(SearchReceipts) << true << true;
+        // Holding Ctrl down marks it before Enter comes (the key clicks press Ctrl first).
+        QTest::newRow("Ctrl+Enter") << "ctrl+enter" << int(SearchReceipts) << true << true;
+        QTest::newRow("Ctrl+Enter after Ctrl unmarks it") << "ctrl,ctrl+enter" << int(SearchReceipts) << true << false;
+        QTest::newRow("Ctrl twice, then Enter") << "ctrl,ctrl,enter" << int(SearchReceipts) << true << false;
+        QTest::newRow("mouse resting on it, Enter") << "hover,enter" << int(SearchReceipts) << true << true;
+        QTest::newRow("mouse left it again") << "hover,leave,enter" << int(SearchReceipts) << true << false;
+        QTest::newRow("released on it") << "click" << int(SearchReceipts) << true << true;
+        QTest::newRow("rates open nothing") << "click" << int(SearchRates) << false << false;
+    }
+    void followUpPressOfTheFifthButton()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, mode);
+        QFETCH(bool, opened);
+        QFETCH(bool, reprinted);
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        test::addReceipt(sb, QStringLiteral("0000012"), QStringLiteral("CRUZ, ANA - T000001"), QStringLiteral("2026-03-02 14:05:09"),
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xOtherCode (code, description, active, fscode) VALUES ('000012', "
+                                                "'CONSULT 12', 1, '5100')"));
+        QStringList previews;
+        report::SetPresenter(report::Destination::Preview, [&](const report::Document&, const report::Job& j) {
+            previews << j.title;
+            return report::Outcome{};
+        });
+        MainForm f(testHooks());
+        f.show();
+        login(f, QStringLiteral("anna"), QStringLiteral("pw"));
+        f.setSearchMode(mode);
+        SearchBar* bar = f.searchBar();
+        bar->field()->setFocus();
+        bar->field()->setText(QStringLiteral("12"));
+        bar->type(QStringLiteral("12"));
+        QVERIFY(bar->suggestionsShown());
+        QTest::keyClick(bar->field(), Qt::Key_Down);
+        QVERIFY(bar->openButtonShown());
+        QCOMPARE(bar->openGlyph(), QStringLiteral("\u00A3"));
+        auto* open = f.findChild<QLabel*>(QStringLiteral("SCombosButt"));
+        QVERIFY(open);
+        for (const QString& step : how.split(QLatin1Char(','))) {
+            if (step == QLatin1String("enter"))
+                QTest::keyClick(bar->field(), Qt::Key_Return);
+            else if (step == QLatin1String("ctrl"))
+                QTest::keyClick(bar->field(), Qt::Key_Control, Qt::ControlModifier);
+            else if (step == QLatin1String("ctrl+enter"))
+                QTest::keyClick(bar->field(), Qt::Key_Return, Qt::ControlModifier);
+            else if (step == QLatin1String("hover") || step == QLatin1String("leave")) {
+                QHoverEvent e(step == QLatin1String("hover") ? QEvent::HoverEnter : QEvent::HoverLeave, QPointF(4, 4), QPointF(4, 4),
+                              QPointF(-1, -1));
+                QApplication::sendEvent(open, &e);
+                QCOMPARE(bar->openGlyph(), step == QLatin1String("hover") ? QStringLiteral("R") : QStringLiteral("\u00A3"));
+            } else if (step == QLatin1String("click")) {
+                QTest::mousePress(open, Qt::LeftButton);
+                QCOMPARE(bar->openGlyph(), QStringLiteral("P"));
+                QTest::mouseRelease(open, Qt::LeftButton);
+            }
+        }
+        QCOMPARE(f.viewerShown(), opened);
+        QCOMPARE(previews.size(), reprinted ? 1 : 0);
+        QCOMPARE(sb.boxesSeen.size(), size_t(0));  // neither a warning nor a missing template
+        report::ClearPresenter(report::Destination::Preview);
     }
 
     void deleteClientFromThePanel()

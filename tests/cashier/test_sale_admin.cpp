@@ -40,6 +40,26 @@ void openList(test::SaleScreen& s, bool receipts)
     QVERIFY(s.form->adminPanel()->isVisible());
 }
 
+// Every posted row of the books and the item ledgers, as text.
+QString books(const test::Sandbox& sb)
+{
+    QStringList out;
+    const auto dump = [&](const QString& file, const QString& table) {
+        for (const db::Row& r : sb.rows(file, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table))) {
+            QStringList cells;
+            for (int i = 0; i < r.count(); ++i)
+                cells << r.at(i).toString();
+            out << file + QStringLiteral(": ") + cells.join(QLatin1Char('|'));
+        }
+    };
+    dump(test::kBook, QStringLiteral("officialreceipt"));
+    dump(test::kBook, QStringLiteral("arvoucher"));
+    dump(test::kBook, QStringLiteral("ledger"));
+    for (const QString& f : {test::kCashierLedger, test::kLabInv, test::kRadInv})
+        dump(f, QStringLiteral("ledger"));
+    return out.join(QLatin1Char('\n'));
+}
+
 void selectNumber(test::SaleScreen& s, const QString& digits)
 {
     AdminPanel* p = s.form->adminPanel();
@@ -99,7 +119,8 @@ private slots:
         s.key(Qt::Key_F5);
         QVERIFY(s.box.boxesSeen.size() > seen);
         AdminPanel* p = s.form->adminPanel();
-        QCOMPARE(p->banner->text(), banner);
+        QCOMPARE(s.form->stateBanner()->text(), banner);
+        QVERIFY(s.form->stateBanner()->isVisible());
         QCOMPARE(p->list->currentIndex().row(), p->model.rowOfNumber(no));
         if (receipt) {
             const QString e = s.box.value(test::kBook, QStringLiteral("SELECT explanation FROM officialreceipt WHERE orno = 'OR0000005'"))
@@ -111,7 +132,7 @@ private slots:
             s.box.answer(2);  // NO
             s.key(Qt::Key_F5);
             QVERIFY(s.box.lastBoxText().contains(QStringLiteral("Do you want to Activate it?")));
-            QCOMPARE(p->banner->text(), banner);
+            QCOMPARE(s.form->stateBanner()->text(), banner);
         }
     }
 
@@ -145,7 +166,7 @@ private slots:
         QCOMPARE(s.box.value(test::kCashierLedger, QStringLiteral("SELECT count(*) FROM ledger WHERE refno = '0000120'")).toInt(), 1);
     }
 
-    void printAndCloseKeepTheSale()
+    void printAndCloseStartTheSaleAfresh()
     {
         test::SaleScreen s;
         documents(s.box);
@@ -160,14 +181,36 @@ private slots:
         QCOMPARE(s.form->openPanel(), POSForm::Panel::None);
         const int basket = s.form->basketModel().rowCount();
         QVERIFY(basket > 0);
+        const QString before = books(s.box);
+
+        // The basket would be replaced: NO keeps the sale as it is.
         s.box.answer(2);
+        s.key(Qt::Key_F8);
+        QVERIFY(s.box.lastBoxText().contains(QStringLiteral("will REMOVE ALL items currently in the Basket.")));
+        QCOMPARE(s.form->openPanel(), POSForm::Panel::None);
+        QCOMPARE(s.form->basketModel().rowCount(), basket);
+        QVERIFY(s.form->counterButton(9)->isEnabled());
+
+        s.box.answer(1);  // continue anyway
+        s.box.answer(2);  // No = Charge Invoices
         s.key(Qt::Key_F8);
         QCOMPARE(s.form->openPanel(), POSForm::Panel::Admin);
         QCOMPARE(s.form->adminPanel()->title->text(), AdminTitle(DocKind::Invoice));
         QVERIFY(s.form->adminPanel()->list->isColumnHidden(5));
+        // The basket shows the invoice's line, under the list, and takes no input.
+        QCOMPARE(s.form->basketModel().rowCount(), 1);
+        QCOMPARE(s.form->basketModel().rowAt(0)->description, QStringLiteral("CONSULT"));
+        QCOMPARE(s.form->netLabel()->text(), QStringLiteral("300.00"));
+        QCOMPARE(s.form->stateBanner()->text(), QStringLiteral("P O S T E D"));
+        QVERIFY(s.form->grid()->isVisible() && !s.form->grid()->isEnabled());
+        QVERIFY(s.form->grid()->geometry().top() >= s.form->adminPanel()->geometry().bottom());
         test::galleryShot(s.form.get(), QStringLiteral("admin_invoices"));
         for (int i = 0; i < 10; ++i)
             QVERIFY(!s.form->counterButton(i)->isEnabled());
+        // Payment keys reach nothing while a document is shown.
+        s.key(Qt::Key_F9);
+        s.key(Qt::Key_Home);
+        QCOMPARE(s.form->openPanel(), POSForm::Panel::Admin);
         s.key(Qt::Key_F6);
         QCOMPARE(printed, std::vector<QString>{QStringLiteral("CH00000090")});
         cashier::CG().DirectORCI = false;
@@ -177,10 +220,69 @@ private slots:
         s.key(Qt::Key_Escape);
         QCOMPARE(s.form->openPanel(), POSForm::Panel::None);
         QVERIFY(!s.form->adminPanel()->isVisible());
+        QVERIFY(!s.form->stateBanner()->isVisible());
         QVERIFY(s.form->isVisible());
-        QCOMPARE(s.form->basketModel().rowCount(), basket);
-        QVERIFY(s.form->counterButton(9)->isEnabled());
+        // The sale starts afresh: an empty basket, the empty-basket bar, the client's title.
+        QCOMPARE(s.form->basketModel().rowCount(), 0);
+        QVERIFY(s.form->counterButton(0)->isEnabled() && s.form->counterButton(1)->isEnabled() &&
+                s.form->counterButton(8)->isEnabled());
+        QVERIFY(!s.form->counterButton(9)->isEnabled());
+        QCOMPARE(s.form->clientTitle()->text().left(19), QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        QVERIFY(s.form->grid()->isEnabled());
+        // Nothing written anywhere by showing the documents.
+        QCOMPARE(books(s.box), before);
         AdminPanel::Print() = nullptr;
+    }
+
+    // The basket shows the lines of the document on the current row, as posted.
+    void basketShowsTheDocumentLines_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QStringList>("lines");  // description|qty|price|discount|amount
+        QTest::addColumn<QString>("net");
+        QTest::newRow("receipt, one line") << true << "0000005" << QStringList{"CONSULT|1|300.00|0.00|300.00"} << "300.00";
+        QTest::newRow("receipt, units with a shared discount")
+            << true << "0000007" << QStringList{"CBC|3|100.00|30.00|270.00", "CONSULT|1|200.00|0.00|200.00"} << "470.00";
+        QTest::newRow("invoice from three ledgers")
+            << false << "0000010" << QStringList{"CBC|2|100.00|0.00|200.00", "CHEST PA|1|400.00|0.00|400.00", "CONSULT|1|300.00|0.00|300.00"}
+            << "900.00";
+    }
+    void basketShowsTheDocumentLines()
+    {
+        QFETCH(bool, receipt);
+        QFETCH(QString, number);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, net);
+        test::SaleScreen s;
+        documents(s.box);
+        test::addReceipt(s.box, QStringLiteral("0000007"), QStringLiteral("CRUZ, JUAN SANTOS - T000001"), kStamp,
+                         {{QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("HEMATOLOGY"), 3, 100, 30},
+                          {QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 200}});
+        test::addInvoice(s.box, QStringLiteral("0000010"), QStringLiteral("CRUZ, JUAN SANTOS"), QStringLiteral("T000001"), kStamp,
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300},
+                          {QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("HEMATOLOGY"), 2, 100},
+                          {QStringLiteral("R000001"), QStringLiteral("CHEST PA"), QStringLiteral("X-RAY"), 1, 400}},
+                         QStringLiteral("1111"), QStringLiteral("C000001"));
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, receipt);
+        selectNumber(s, number);
+        QStringList shown;
+        for (const BasketRow& r : s.form->basketModel().rows())
+            shown << r.description + QLatin1Char('|') + QString::number(r.qty) + QLatin1Char('|') + money::Format(r.price) +
+                         QLatin1Char('|') + money::Format(r.discount) + QLatin1Char('|') + money::Format(r.amount());
+        QCOMPARE(shown, lines);
+        QCOMPARE(s.form->netLabel()->text(), net);
+        // The title shows whose document it is.
+        QVERIFY(s.form->clientTitle()->text().contains(QStringLiteral("CRUZ, JUAN SANTOS")));
+        // Moving in the list shows the next document's lines.
+        AdminPanel* p = s.form->adminPanel();
+        const int row = p->list->currentIndex().row();
+        p->list->setFocus();
+        QTest::keyClick(p->list, row + 1 < p->model.rowCount() ? Qt::Key_Down : Qt::Key_Up);
+        QTRY_VERIFY(p->list->currentIndex().row() != row);
+        const AdminRow* other = p->model.rowAt(p->list->currentIndex().row());
+        QTRY_VERIFY(s.form->clientTitle()->text() == (receipt ? other->payor : other->explanation));
     }
 
     void clientWithoutDocumentsAndTheSearchModes()
