@@ -285,6 +285,45 @@ private slots:
         QTRY_VERIFY(s.form->clientTitle()->text() == (receipt ? other->payor : other->explanation));
     }
 
+    // The window's X: after a sale, or over the list, in a sale from the chooser it asks for
+    // the next customer; anywhere else it only closes.
+    void closeLabelAndTheNextCustomer_data()
+    {
+        QTest::addColumn<QString>("panel");  // none, admin, aftersale
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("nextAction");
+        QTest::newRow("over the basket") << "none" << 0 << 0;
+        QTest::newRow("over the list") << "admin" << 0 << 5;
+        QTest::newRow("after a sale") << "aftersale" << 0 << 5;
+        QTest::newRow("after a sale for the shown client") << "aftersale" << 200 << 0;
+    }
+    void closeLabelAndTheNextCustomer()
+    {
+        QFETCH(QString, panel);
+        QFETCH(int, mode);
+        QFETCH(int, nextAction);
+        test::SaleScreen s;
+        documents(s.box);
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"), mode);
+        if (panel == QLatin1String("admin")) {
+            openList(s, true);
+        } else if (panel == QLatin1String("aftersale")) {
+            s.addItem(QStringLiteral("CBC"));
+            if (s.form->openPanel() != POSForm::Panel::None)
+                s.key(Qt::Key_Escape);
+            s.key(Qt::Key_F9);
+            s.key(Qt::Key_F2);
+            QCOMPARE(s.form->openPanel(), POSForm::Panel::AfterSale);
+        } else {
+            s.key(Qt::Key_Escape);
+        }
+        QTest::mouseClick(s.form->exitLabel(), Qt::LeftButton);
+        QTRY_VERIFY(!s.form->isVisible());
+        QCOMPARE(cashier::CG().PosNextAction, nextAction);
+        if (nextAction == 5)
+            QVERIFY(s.form->basket().Empty());
+    }
+
     void clientWithoutDocumentsAndTheSearchModes()
     {
         test::SaleScreen s;
