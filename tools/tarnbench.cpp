@@ -118,7 +118,7 @@ int usage()
                "  tarnbench run DIR [--repeat R]\n"
                "  tarnbench render DIR [--lines N] [--repeat R]\n"
                "  tarnbench maintain DIR [--repeat R]\n"
-               "  tarnbench reports DIR [--pdf OUTDIR] [--repeat R]\n",
+               "  tarnbench reports DIR [--pdf OUTDIR] [--repeat R] [--ranges day,month,year]\n",
                stderr);
     return 2;
 }
@@ -199,14 +199,20 @@ int main(int argc, char** argv)
             return tarn::bench::Maintain(dir, repeat);
         }
         if (cmd == QLatin1String("reports")) {
-            if (!tarn::cli::Options("tarnbench", args, 3, {"pdf", "repeat"}, {}, o))
+            if (!tarn::cli::Options("tarnbench", args, 3, {"pdf", "repeat", "ranges"}, {}, o))
                 return usage();
             const int repeat = o.value("repeat", "5").toInt();
             if (repeat < 1) {
                 std::fprintf(stderr, "tarnbench: --repeat takes 1 or more\n");
                 return 2;
             }
-            return tarn::bench::Reports(dir, o.value("pdf"), repeat);
+            const QStringList ranges = o.value("ranges", "day,month,year").split(u',', Qt::SkipEmptyParts);
+            for (const QString& r : ranges)
+                if (r != QLatin1String("day") && r != QLatin1String("month") && r != QLatin1String("year")) {
+                    std::fprintf(stderr, "tarnbench: --ranges takes day, month and year\n");
+                    return 2;
+                }
+            return tarn::bench::Reports(dir, o.value("pdf"), repeat, ranges);
         }
         if (cmd == QLatin1String("run")) {
             if (!tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))

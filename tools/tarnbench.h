@@ -72,7 +72,7 @@ int Render(const QString& dir, int lines, int repeat);
 int Maintain(const QString& dir, int repeat);
 // Every cashier report from the button to the laid-out document for a day, a month and a year
 // of the bench data, against the bare SELECT of the same rows; with pdfDir each report's PDF.
-int Reports(const QString& dir, const QString& pdfDir, int repeat);
+int Reports(const QString& dir, const QString& pdfDir, int repeat, const QStringList& ranges);
 // Parts of run: the search bar keystroke by keystroke, and the login to a ready screen.
 void SearchFigures(int repeat);
 void LoginFigures(int repeat);

@@ -101,7 +101,7 @@ void bareRead(const QString& path, const char* sql, const std::string& from, con
 
 }  // namespace
 
-int Reports(const QString& dirIn, const QString& pdfDir, int repeat)
+int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStringList& rangeNames)
 {
     const QString dir = WithSlash(dirIn);
     if (!UseServer(dir))
@@ -138,6 +138,8 @@ int Reports(const QString& dirIn, const QString& pdfDir, int repeat)
     std::printf("%-6s %-28s %9s %9s %9s %9s %7s %8s %6s\n", "range", "report", "build", "render", "total", "bare", "ratio",
                 "rows", "pages");
     for (const auto& [rangeName, from, to] : ranges) {
+        if (!rangeNames.contains(QLatin1String(rangeName)))
+            continue;
         const std::string isoFrom = dates::Iso(from).toStdString(), isoTo = dates::Iso(to.addDays(1)).toStdString();
         for (const Case& c : cases()) {
             std::vector<double> build, render, total, bare;

@@ -1,6 +1,7 @@
 #include "cashier/pos/booklookups.h"
 
 #include "cashier/pos/documents.h"
+#include "framework/files.h"
 #include "framework/settingkeys.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
@@ -113,20 +114,36 @@ QDate CutOffDate()
     return cut.isValid() ? cut : QDate(clock::Today().year(), 1, 1);
 }
 
+void CopyCashLines(ScratchTx& tx, const QDate& start, const QDate& end)
+{
+    tx.exec(QStringLiteral("INSERT INTO {s}.transacts (refno, dates, idcode, fscode, description, debit, credit, posted, particulars) "
+                           "SELECT refno, dates, idcode, fscode, description, debit, credit, posted, particulars FROM book.ledger "
+                           "WHERE posted = 1 AND dates >= ? AND dates < ? AND fscode IN ('1101', '1102', '1103') ORDER BY dates, rowid"),
+            {dates::Iso(start), dates::Iso(end.addDays(1))});
+}
+
 money::Cents GetVaultCash(const QDate& upTo)
 {
+    if (!upTo.isValid())
+        return 0;
     const QDate cut = CutOffDate();
-    if (!upTo.isValid() || upTo < cut)
-        return 0;
-    db::Connection c = db::Connection::open(G().BookDb, true);
-    auto row = c.first(QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(COALESCE(debit, 0) * 100) AS INTEGER)), 0) AS d, "
-                                      "COALESCE(SUM(CAST(ROUND(COALESCE(credit, 0) * 100) AS INTEGER)), 0) AS c "
-                                      "FROM ledger WHERE posted = 1 AND dates >= ? AND dates < ? AND fscode IN "
-                                      "('1101', '1102', '1103', '1301')"),
-                       {dates::Iso(cut), dates::Iso(upTo.addDays(1))});
-    if (!row)
-        return 0;
-    return row->integer(QStringLiteral("d")) - row->integer(QStringLiteral("c"));
+    // The local ledger table gets the day's cash lines in the same write that reads the
+    // balance: the copy and the figure come from one reading of the books.
+    ScratchTx tx(files::Path(files::Db::Temp1), {{QStringLiteral("book"), G().BookDb}});
+    tx.exec(QStringLiteral("DELETE FROM {s}.transacts"));
+    CopyCashLines(tx, upTo, upTo);
+    money::Cents cash = 0;
+    if (upTo >= cut) {
+        const auto rows = tx.rows(QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(COALESCE(debit, 0) * 100) AS INTEGER)), 0) AS d, "
+                                                 "COALESCE(SUM(CAST(ROUND(COALESCE(credit, 0) * 100) AS INTEGER)), 0) AS c "
+                                                 "FROM book.ledger WHERE posted = 1 AND dates >= ? AND dates < ? AND fscode IN "
+                                                 "('1101', '1102', '1103', '1301')"),
+                                  {dates::Iso(cut), dates::Iso(upTo.addDays(1))});
+        if (!rows.empty())
+            cash = rows.front().integer(QStringLiteral("d")) - rows.front().integer(QStringLiteral("c"));
+    }
+    tx.commit();
+    return cash;
 }
 
 QString VaultCashText()

@@ -3,6 +3,7 @@
 // company a charge invoice is billed to, an account's title with its subsidiary id, and the
 // cash in the cashier's vault.
 
+#include "framework/scratch.h"
 #include "platform/money.h"
 
 #include <QDate>
@@ -38,9 +39,14 @@ private:
 QString GetAccountText(const QString& accountCode, const QString& idCode);
 
 // Posted balance of the cash accounts 1101, 1102, 1103 and 1301 from the cut-off date
-// (CutDates\Value, default January 1 of this year) up to the date. Throws db::DbError when the
-// book cannot be read.
+// (CutDates\Value, default January 1 of this year) up to the date. In the same write it
+// refills the local cash ledger table (temp1 transacts) with the posted 1101, 1102 and 1103
+// lines of that one date. Throws db::DbError when the book cannot be read or the local table
+// not written.
 money::Cents GetVaultCash(const QDate& upTo);
+// Adds the posted lines of the cash accounts 1101, 1102 and 1103 of the days start..end to
+// the local transacts, from the books attached as "book".
+void CopyCashLines(ScratchTx& tx, const QDate& start, const QDate& end);
 // The first day the cash balances count from (CutDates\Value; 1 January of this year).
 QDate CutOffDate();
 // "P#,###,##0.00" of GetVaultCash(today); "(cannot be read)" when the book cannot be read.

@@ -9,6 +9,7 @@
 #include "cashier/reports/data/dispatch.h"
 #include "platform/settings.h"
 
+#include <QFile>
 #include <QtTest>
 
 using namespace tarn;
@@ -217,6 +218,24 @@ private slots:
         QCOMPARE(dcprRows(sb)[0].amount, 740.0);  // only the first receipt was counted
     }
 
+    // A scratch file found damaged (a power cut while it was written) fails that one run with
+    // its reason and is made anew, so the next run works.
+    void damagedScratchFileIsMadeAnew()
+    {
+        Sandbox sb;
+        collectionDay(sb);
+        {
+            QFile f(os::DummyDir() + QStringLiteral("temp3.mdb"));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(8192, 'x'));
+        }
+        const Result<BuildOutcome> broken = PutDCPR(range(kDay, kDay));
+        QVERIFY(!broken.ok());
+        const Result<BuildOutcome> again = PutDCPR(range(kDay, kDay));
+        QVERIFY2(again.ok(), qPrintable(again.error()));
+        QCOMPARE(dcprRows(sb)[0].amount, 2090.0);
+    }
+
     // The forwarded cash on hand and petty cash fund equal the vault cash of the day before;
     // card and check lines show as 1101; income lines do not show.
     void ledgerForwardsTheVaultCash()
@@ -238,8 +257,9 @@ private slots:
         sb.exec(kBook, "INSERT INTO cdvoucher (cvno, cvdate, explanation, encoder) VALUES ('CV0000003', '2026-03-14 08:00:00', "
                        "'SNACKS FOR STAFF', 'cashier')");
 
-        QVERIFY(PutIDCodes().ok());
-        QVERIFY(RunAcctSql().ok());
+        // The subsidiary ids copied are those the range's cash lines name, not the whole chart.
+        sb.exec(kBook, "UPDATE ledger SET idcode = 'S0001' WHERE refno = 'OR0000009' AND fscode = '1103'");
+        sb.exec(kMainAcct, "INSERT INTO idcodes (code, description) VALUES ('S0001', 'SUPPLIER ONE'), ('S0002', 'SUPPLIER TWO')");
         const Result<BuildOutcome> r = PutTransaction(range(kDay, kDay));
         QVERIFY2(r.ok(), qPrintable(r.error()));
         QVERIFY(r->recordsFound);
@@ -259,13 +279,13 @@ private slots:
                 forwarded += money::FromDouble(row.real("debit")) - money::FromDouble(row.real("credit"));
             }
         }
-        QCOMPARE(forwarded, cashier::GetVaultCash(QDate(2026, 3, 13)));
         QCOMPARE(forwarded, money::Cents(148000));
         QCOMPARE(rows[1].text("refno"), QStringLiteral("PETTY"));
         QCOMPARE(rows[1].real("debit"), 380.0);
         QCOMPARE(rows[2].text("particulars"), QStringLiteral("--PETTY--"));
         QCOMPARE(t1.value("SELECT description FROM fscodes WHERE code = 'XXXX'").toString(), QStringLiteral("Beginning Balance"));
         QCOMPARE(t1.value("SELECT count(*) FROM fscodes WHERE code IN ('1101', '1102', '1103')").toInt(), 3);
+        QCOMPARE(t1.value("SELECT group_concat(code || '=' || description) FROM idcodes").toString(), QStringLiteral("S0001=SUPPLIER ONE"));
         QCOMPARE(t1.value("SELECT rangers FROM headers").toString(), QStringLiteral("March 14, 2026 to March 14, 2026"));
 
         const QString text = rendered(20, QString());
@@ -275,6 +295,16 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("DELA CRUZ, JUAN - H000001")));
         // 1,100.00 forwarded + 380.00 petty + 250.00 - 50.00 = 1,680.00
         QVERIFY(text.contains(QStringLiteral("1,680.00")));
+
+        // The vault cash the forwarded rows equal; reading it refills the local ledger table
+        // with the posted cash lines of that one date (the 14th: the receipt's payment only).
+        QCOMPARE(forwarded, cashier::GetVaultCash(QDate(2026, 3, 13)));
+        QCOMPARE(cashier::GetVaultCash(kDay), money::Cents(148000 + 25000 - 5000));
+        const auto refilled = t1.rows(QStringLiteral("SELECT refno, fscode, debit FROM transacts ORDER BY rowid"));
+        QCOMPARE(int(refilled.size()), 1);
+        QCOMPARE(refilled[0].text("refno"), QStringLiteral("OR0000009"));
+        QCOMPARE(refilled[0].text("fscode"), QStringLiteral("1103"));
+        QCOMPARE(refilled[0].real("debit"), 250.0);
     }
 
     // An overdrawn petty cash fund forwards a negative debit; nothing before the range and a
@@ -283,7 +313,6 @@ private slots:
     {
         Sandbox sb;
         addLedger(sb, QStringLiteral("CV0000001"), QStringLiteral("2026-02-02"), QStringLiteral("1301"), 0, 75);
-        QVERIFY(RunAcctSql().ok());
         Result<BuildOutcome> r = PutTransaction(range(kDay, kDay));
         QVERIFY(r.ok());
         db::Connection t1 = db::Connection::open(os::DummyDir() + QStringLiteral("temp1.mdb"));

@@ -14,25 +14,31 @@ namespace tarn::cashier::reports {
 namespace {
 
 // Replaces a table of the local temp1 by rows of the chart of accounts (the columns both have).
-Result<void> copyChart(const QString& table, const QString& where, const QString& what)
+void copyChart(ScratchTx& tx, const QString& table, const QString& where)
 {
-    try {
-        ScratchTx tx(files::Path(files::Db::Temp1), {{QStringLiteral("acct"), G().MainAcctDb}});
-        QStringList local, server;
-        for (const db::Row& r : tx.rows(QStringLiteral("PRAGMA main.table_info(") + table + QStringLiteral(")")))
-            local << r.text(QStringLiteral("name")).toLower();
-        for (const db::Row& r : tx.rows(QStringLiteral("PRAGMA acct.table_info(") + table + QStringLiteral(")")))
-            if (local.contains(r.text(QStringLiteral("name")).toLower()))
-                server << r.text(QStringLiteral("name"));
-        tx.exec(QStringLiteral("DELETE FROM {s}.") + table);
-        tx.exec(QStringLiteral("INSERT INTO {s}.") + table + QStringLiteral(" (") + server.join(u',') + QStringLiteral(") SELECT ") +
-                server.join(u',') + QStringLiteral(" FROM acct.") + table + where + QStringLiteral(" ORDER BY rowid"));
-        tx.commit();
-        return Ok();
-    } catch (const db::DbError& e) {
-        qCWarning(lcDb) << what << "not copied:" << e.message;
-        return Fail(QStringLiteral("The ") + what + QStringLiteral(" could not be copied: ") + e.message);
-    }
+    QStringList local, server;
+    for (const db::Row& r : tx.rows(QStringLiteral("PRAGMA main.table_info(") + table + QStringLiteral(")")))
+        local << r.text(QStringLiteral("name")).toLower();
+    for (const db::Row& r : tx.rows(QStringLiteral("PRAGMA acct.table_info(") + table + QStringLiteral(")")))
+        if (local.contains(r.text(QStringLiteral("name")).toLower()))
+            server << r.text(QStringLiteral("name"));
+    tx.exec(QStringLiteral("DELETE FROM {s}.") + table);
+    tx.exec(QStringLiteral("INSERT INTO {s}.") + table + QStringLiteral(" (") + server.join(u',') + QStringLiteral(") SELECT ") +
+            server.join(u',') + QStringLiteral(" FROM acct.") + table + where + QStringLiteral(" ORDER BY rowid"));
+}
+
+// The chart's cash accounts 1101, 1102 and 1103.
+void RunAcctSql(ScratchTx& tx)
+{
+    copyChart(tx, QStringLiteral("fscodes"), QStringLiteral(" WHERE code IN ('1101', '1102', '1103')"));
+}
+
+// The subsidiary ids the ledger's lines name. The chart holds one per client (hundreds of
+// thousands): copying all of them cost a report more than everything else it does.
+void PutIDCodes(ScratchTx& tx)
+{
+    copyChart(tx, QStringLiteral("idcodes"),
+              QStringLiteral(" WHERE code IN (SELECT idcode FROM {s}.transacts WHERE idcode <> '')"));
 }
 
 // A document table of the books copied into transacts2 for the range; a table the books do
@@ -59,48 +65,44 @@ const int kDocumentProgress[] = {5, 15, 25, 35, 40, 45, 60, 65};
 
 }  // namespace
 
-Result<void> PutIDCodes()
-{
-    return copyChart(QStringLiteral("idcodes"), {}, QStringLiteral("subsidiary ids"));
-}
-
-Result<void> RunAcctSql()
-{
-    return copyChart(QStringLiteral("fscodes"), QStringLiteral(" WHERE code IN ('1101', '1102', '1103')"),
-                     QStringLiteral("cash accounts"));
-}
-
 Result<BuildOutcome> PutTransaction(const RunContext& ctx)
 {
     BuildOutcome out;
     const QDate dayBefore = ctx.start.addDays(-1);
     const QString before = dates::Iso(dayBefore);
     try {
-        ScratchTx tx(files::Path(files::Db::Temp1), {{QStringLiteral("book"), G().BookDb}});
+        ScratchTx tx(files::Path(files::Db::Temp1), {{QStringLiteral("book"), G().BookDb}, {QStringLiteral("acct"), G().MainAcctDb}});
+        RunAcctSql(tx);
         ctx.progress(20);
         tx.exec(QStringLiteral("DELETE FROM {s}.transacts"));
         ctx.progress(30);
         tx.exec(QStringLiteral("DELETE FROM {s}.transacts2"));
         ctx.progress(40);
 
-        // Only the rows of the local cash accounts are kept in the end, so only they are
-        // copied: the range's posted lines of 1101, 1102 and 1103 that the chart has.
+        // Only the rows of the local cash accounts are kept in the end: the range's posted lines
+        // of 1101, 1102 and 1103 that the chart has.
         const QString cashCodes = QStringLiteral("(SELECT code FROM {s}.fscodes WHERE code IN ('1101', '1102', '1103'))");
         const QVariantList range = DayBounds(ctx.start, ctx.end);
-        tx.exec(QStringLiteral("INSERT INTO {s}.transacts (refno, dates, idcode, fscode, description, debit, credit, posted, "
-                               "particulars) SELECT refno, dates, idcode, fscode, description, debit, credit, posted, particulars "
-                               "FROM book.ledger WHERE posted = 1 AND dates >= ? AND dates < ? AND fscode IN ") + cashCodes +
-                    QStringLiteral(" ORDER BY dates, rowid"),
-                range);
+        CopyCashLines(tx, ctx.start, ctx.end);
+        tx.exec(QStringLiteral("DELETE FROM {s}.transacts WHERE fscode NOT IN (SELECT code FROM {s}.fscodes)"));
+        PutIDCodes(tx);
 
+        // The forwarded balances, from the cut-off up to the day before: the petty cash fund
+        // (1301) and the cash on hand (the chart's cash accounts), in one read of the journal's
+        // covering index of cash lines.
         const QDate cut = CutOffDate();
         const QVariantList forwarded = {dates::Iso(cut), dates::Iso(ctx.start)};
-        const money::Cents petty =
-            tx.value(QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(COALESCE(debit, 0) * 100) AS INTEGER) - "
-                                    "CAST(ROUND(COALESCE(credit, 0) * 100) AS INTEGER)), 0) FROM book.ledger "
-                                    "WHERE posted = 1 AND fscode = '1301' AND dates >= ? AND dates < ?"),
-                     forwarded)
-                .toLongLong();
+        const auto groups = tx.rows(QStringLiteral("SELECT fscode, SUM(CAST(ROUND(COALESCE(debit, 0) * 100) AS INTEGER)) AS d, "
+                                                   "SUM(CAST(ROUND(COALESCE(credit, 0) * 100) AS INTEGER)) AS c, "
+                                                   "fscode IN ") + cashCodes + QStringLiteral(" AS cash "
+                                                   "FROM book.ledger INDEXED BY ledger_cash WHERE posted = 1 "
+                                                   "AND fscode IN ('1101', '1102', '1103', '1301') AND dates >= ? AND dates < ? "
+                                                   "GROUP BY fscode"),
+                                    forwarded);
+        money::Cents petty = 0;
+        for (const db::Row& g : groups)
+            if (g.text(QStringLiteral("fscode")) == QLatin1String("1301"))
+                petty += g.integer(QStringLiteral("d")) - g.integer(QStringLiteral("c"));
         if (petty != 0)
             tx.exec(QStringLiteral("INSERT INTO {s}.transacts (refno, particulars, dates, fscode, idcode, debit, credit) "
                                    "VALUES ('PETTY', '--PETTY--', ?, '1101', '', ?, 0)"),
@@ -111,11 +113,6 @@ Result<BuildOutcome> PutTransaction(const RunContext& ctx)
                 range);
 
         // The forwarded cash on hand: one row of the cash accounts' sums up to the day before.
-        const auto groups = tx.rows(QStringLiteral("SELECT fscode, SUM(CAST(ROUND(COALESCE(debit, 0) * 100) AS INTEGER)) AS d, "
-                                                   "SUM(CAST(ROUND(COALESCE(credit, 0) * 100) AS INTEGER)) AS c FROM book.ledger "
-                                                   "WHERE posted = 1 AND dates >= ? AND dates < ? AND fscode IN ") +
-                                        cashCodes + QStringLiteral(" GROUP BY fscode"),
-                                    forwarded);
         money::Cents debit = 0, credit = 0;
         qint64 done = 0;
         for (const db::Row& g : groups) {
@@ -125,6 +122,8 @@ Result<BuildOutcome> PutTransaction(const RunContext& ctx)
                 return out;
             }
             ctx.progress(Percent(++done, qint64(groups.size())));
+            if (!g.flag(QStringLiteral("cash")))
+                continue;
             debit += g.integer(QStringLiteral("d"));
             credit += g.integer(QStringLiteral("c"));
         }

@@ -8,12 +8,9 @@
 
 namespace tarn::cashier::reports {
 
-// Copies the subsidiary ids of the chart of accounts into temp1 (replacing its copy).
-Result<void> PutIDCodes();
-// Copies the chart's cash accounts 1101, 1102 and 1103 into temp1 (replacing its copy).
-Result<void> RunAcctSql();
-
-// Builds the ledger of the range. recordsFound is clear when it has no row; message then
+// Builds the ledger of the range in one write of temp1: the chart's cash accounts 1101, 1102
+// and 1103, the range's cash lines with the forwarded rows, the subsidiary ids those lines
+// name, the documents' explanations and the header. recordsFound is clear when it has no row; message then
 // holds "Cash On Hand has no entry on ..." for the screen to show. A cancel while the
 // forwarded balances are summed leaves the tables as they are and sets cancelled.
 Result<BuildOutcome> PutTransaction(const RunContext& ctx);

@@ -135,10 +135,6 @@ Result<ReportPlan> BuildReport(const ReportRequest& q)
         plan.title = QStringLiteral(" Official Receipt    ") + tail;
         break;
     case ReportButton::CashOnHand: {
-        if (Result<void> r = PutIDCodes(); !r)
-            return Fail(r.error());
-        if (Result<void> r = RunAcctSql(); !r)
-            return Fail(r.error());
         built = PutTransaction(ctx);
         plan.number = 20;
         plan.title = QStringLiteral(" Subsidiary Ledger    ") + tail;

@@ -4,7 +4,6 @@
 #include "framework/globals.h"
 #include "platform/log.h"
 
-#include <set>
 
 namespace tarn::cashier::reports {
 
@@ -43,7 +42,8 @@ Result<BuildOutcome> PutSpecialReport(const RunContext& ctx, SaleKind mode)
         ctx.progress(15);
         ScratchTx tx(files::Path(files::Db::Temp1), {{QStringLiteral("cash"), G().CashierDb},
                                                      {QStringLiteral("lab"), G().LabInvDb},
-                                                     {QStringLiteral("rad"), G().RadInvDb}});
+                                                     {QStringLiteral("rad"), G().RadInvDb},
+                                                     {QStringLiteral("lib"), G().TarnFileDb}});
         tx.exec(QStringLiteral("DELETE FROM {s}.transacts3"));
         const QVariantList range = DayBounds(ctx.start, ctx.end);
         const QString cashRef = QStringLiteral("AND upper(ref) = 'OR'");
@@ -62,25 +62,18 @@ Result<BuildOutcome> PutSpecialReport(const RunContext& ctx, SaleKind mode)
             ctx.progress(75);
         }
 
-        // Every item by its library description where the library has the code.
-        {
-            db::Connection lib = db::Connection::open(G().TarnFileDb, true);
-            const std::pair<QString, QString> libraries[] = {{QStringLiteral("L"), QStringLiteral("xLabCode")},
-                                                            {QStringLiteral("R"), QStringLiteral("xRadioCode")},
-                                                            {QStringLiteral("O"), QStringLiteral("xOtherCode")}};
-            for (const auto& [letter, table] : libraries) {
-                const auto codes = tx.rows(QStringLiteral("SELECT DISTINCT itemcode FROM {s}.transacts3 WHERE upper(substr(itemcode, 1, 1)) = ?"),
-                                           {letter});
-                Prepared find(lib.handle(), QStringLiteral("SELECT Description FROM ") + table + QStringLiteral(" WHERE code = ?"),
-                              lib.path());
-                for (const db::Row& c : codes) {
-                    const QString itemcode = c.text(QStringLiteral("itemcode"));
-                    if (auto d = find.first({itemcode.right(6)}))
-                        tx.exec(QStringLiteral("UPDATE {s}.transacts3 SET itemdesc = ? WHERE itemcode = ?"),
-                                {d->text(QStringLiteral("Description")), letter + itemcode.right(6)});
-                }
-            }
-        }
+        // Every item by its library description where the library has the code: one update
+        // per library, each code found through the library's index.
+        const std::pair<QString, QString> libraries[] = {{QStringLiteral("L"), QStringLiteral("xLabCode")},
+                                                        {QStringLiteral("R"), QStringLiteral("xRadioCode")},
+                                                        {QStringLiteral("O"), QStringLiteral("xOtherCode")}};
+        for (const auto& [letter, table] : libraries)
+            tx.exec(QStringLiteral("UPDATE {s}.transacts3 SET itemdesc = (SELECT x.Description FROM lib.%1 x "
+                                   "WHERE x.code = substr(transacts3.itemcode, -6) ORDER BY x.rowid LIMIT 1) "
+                                   "WHERE upper(substr(itemcode, 1, 1)) = ? AND itemcode = ? || substr(itemcode, -6) "
+                                   "AND EXISTS (SELECT 1 FROM lib.%1 x WHERE x.code = substr(transacts3.itemcode, -6))")
+                        .arg(table),
+                    {letter, letter});
 
         const qint64 count = tx.value(QStringLiteral("SELECT count(refno) FROM {s}.transacts3")).toLongLong();
         out.recordsFound = count > 0;

@@ -5,8 +5,6 @@
 #include "platform/log.h"
 
 #include <QLocale>
-#include <QSqlError>
-#include <QSqlRecord>
 #include <cmath>
 
 namespace tarn::cashier::reports {
@@ -48,88 +46,6 @@ int Percent(qint64 done, qint64 total)
     if (total <= 0)
         return 0;
     return int(std::lround(double(done) * 100.0 / double(total)));
-}
-
-Prepared::Prepared(QSqlDatabase db, const QString& sql, const QString& path) : q_(db), sql_(sql), path_(path)
-{
-    q_.setForwardOnly(true);
-    if (!q_.prepare(sql))
-        throw db::DbError(q_.lastError().text() + QStringLiteral(" [") + sql + QStringLiteral("]"), path_);
-}
-
-void Prepared::run(const QVariantList& params)
-{
-    for (int i = 0; i < params.size(); ++i)
-        q_.bindValue(i, params[i]);
-    if (!q_.exec())
-        throw db::DbError(q_.lastError().text() + QStringLiteral(" [") + sql_ + QStringLiteral("]"), path_);
-}
-
-std::optional<db::Row> Prepared::first(const QVariantList& params)
-{
-    run(params);
-    std::optional<db::Row> row;
-    if (q_.next())
-        row = db::Row(q_.record());
-    q_.finish();
-    return row;
-}
-
-ScratchTx::ScratchTx(const QString& scratchPath, const Sources& sources)
-{
-    conn_.emplace(db::Connection::open(scratchPath));
-    for (const auto& [alias, path] : sources)
-        conn_->attach(path, alias);
-    conn_->exec(QStringLiteral("BEGIN"));
-    open_ = true;
-}
-
-ScratchTx::~ScratchTx()
-{
-    if (!open_ || !conn_)
-        return;
-    try {
-        conn_->exec(QStringLiteral("ROLLBACK"));
-    } catch (const db::DbError& e) {
-        qCWarning(lcDb) << "report scratch write not rolled back:" << e.message;
-    }
-}
-
-QString ScratchTx::expand(const QString& sql)
-{
-    QString out = sql;
-    return out.replace(QStringLiteral("{s}."), QStringLiteral("main."));
-}
-
-db::ExecResult ScratchTx::exec(const QString& sql, const QVariantList& params)
-{
-    return conn_->exec(expand(sql), params);
-}
-
-std::vector<db::Row> ScratchTx::rows(const QString& sql, const QVariantList& params)
-{
-    return conn_->rows(expand(sql), params);
-}
-
-QVariant ScratchTx::value(const QString& sql, const QVariantList& params)
-{
-    return conn_->value(expand(sql), params);
-}
-
-void ScratchTx::forEach(const QString& sql, const QVariantList& params, const std::function<bool(const db::Row&)>& fn)
-{
-    conn_->forEach(expand(sql), params, fn);
-}
-
-Prepared ScratchTx::prepare(const QString& sql)
-{
-    return Prepared(conn_->handle(), expand(sql), conn_->path());
-}
-
-void ScratchTx::commit()
-{
-    conn_->exec(QStringLiteral("COMMIT"));
-    open_ = false;
 }
 
 void StampHeaders(ScratchTx& tx, const QDate& start, const QDate& end)

@@ -3,16 +3,13 @@
 // cancel and progress hooks of the reports screen, and the text rules of names and dates the
 // reports print. No widgets: the screen passes its hooks in and shows what comes back.
 
+#include "framework/scratch.h"
 #include "platform/db.h"
 
 #include <QDate>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
-#include <utility>
-#include <vector>
 
 namespace tarn::cashier::reports {
 
@@ -61,47 +58,6 @@ QString WithoutClientNumber(const QString& text);
 bool EndsInNumber(const QString& text);
 // Percent of done out of total, rounded; 0 when there is nothing.
 int Percent(qint64 done, qint64 total);
-
-// One statement prepared once and run many times, for lookups and bulk inserts.
-class Prepared {
-public:
-    Prepared(QSqlDatabase db, const QString& sql, const QString& path = {});
-    // Runs with the values bound in order.
-    void run(const QVariantList& params);
-    // Runs and gives the first row.
-    std::optional<db::Row> first(const QVariantList& params);
-
-private:
-    QSqlQuery q_;
-    QString sql_;
-    QString path_;
-};
-
-// The write of one report into its scratch file of the Dummy folder, all or nothing. The
-// server files it reads are attached before the write begins and are only read: a report
-// never takes a write lock on the books, so the cashiers go on posting while it runs. SQL
-// names the scratch file's tables {s}.table and an attached file's tables alias.table.
-class ScratchTx {
-public:
-    using Sources = std::vector<std::pair<QString, QString>>;  // alias, path
-    explicit ScratchTx(const QString& scratchPath, const Sources& sources = {});
-    ScratchTx(const ScratchTx&) = delete;
-    ScratchTx& operator=(const ScratchTx&) = delete;
-    ~ScratchTx();  // rolls back unless committed
-
-    db::ExecResult exec(const QString& sql, const QVariantList& params = {});
-    std::vector<db::Row> rows(const QString& sql, const QVariantList& params = {});
-    QVariant value(const QString& sql, const QVariantList& params = {});
-    void forEach(const QString& sql, const QVariantList& params, const std::function<bool(const db::Row&)>& fn);
-    // A statement prepared once for many rows.
-    Prepared prepare(const QString& sql);
-    void commit();
-
-private:
-    static QString expand(const QString& sql);
-    std::optional<db::Connection> conn_;
-    bool open_ = false;
-};
 
 // Stamps the local report header row of a scratch file: refno POSTED, heads ALL, the range.
 void StampHeaders(ScratchTx& tx, const QDate& start, const QDate& end);

@@ -1,0 +1,163 @@
+#include "framework/scratch.h"
+
+#include "framework/schema.h"
+#include "platform/log.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <sqlite3.h>
+
+namespace tarn {
+
+Prepared::Prepared(QSqlDatabase db, const QString& sql, const QString& path) : q_(db), sql_(sql), path_(path)
+{
+    q_.setForwardOnly(true);
+    if (!q_.prepare(sql))
+        throw db::DbError(q_.lastError().text() + QStringLiteral(" [") + sql + QStringLiteral("]"), path_);
+}
+
+void Prepared::run(const QVariantList& params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        q_.bindValue(i, params[i]);
+    if (!q_.exec())
+        throw db::DbError(q_.lastError().text() + QStringLiteral(" [") + sql_ + QStringLiteral("]"), path_);
+}
+
+std::optional<db::Row> Prepared::first(const QVariantList& params)
+{
+    run(params);
+    std::optional<db::Row> row;
+    if (q_.next())
+        row = db::Row(q_.record());
+    q_.finish();
+    return row;
+}
+
+ScratchTx::ScratchTx(const QString& scratchPath, const Sources& sources) : path_(scratchPath)
+{
+    try {
+        conn_.emplace(db::Connection::open(scratchPath));
+        conn_->exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        for (const auto& [alias, path] : sources)
+            conn_->attach(path, alias);
+        conn_->exec(QStringLiteral("BEGIN"));
+    } catch (const db::DbError& e) {
+        try {
+            fail(e);
+        } catch (const db::DbError&) {
+            // No destructor runs for a write that never began.
+            if (damaged_)
+                remake();
+            throw;
+        }
+    }
+    open_ = true;
+}
+
+ScratchTx::~ScratchTx()
+{
+    if (open_ && conn_) {
+        try {
+            conn_->exec(QStringLiteral("ROLLBACK"));
+        } catch (const db::DbError& e) {
+            qCWarning(lcDb) << "scratch write not rolled back:" << e.message;
+        }
+    }
+    if (damaged_)
+        remake();
+}
+
+void ScratchTx::remake()
+{
+    conn_.reset();
+    const QString name = QFileInfo(path_).fileName();
+    for (const schema::FileSpec& f : schema::DummyFiles()) {
+        if (f.relPath.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        QFile::remove(path_ + QStringLiteral("-journal"));
+        if (!QFile::remove(path_)) {
+            qCWarning(lcDb) << "damaged scratch file not removed:" << path_;
+            return;
+        }
+        try {
+            schema::EnsureFile(path_, f.schema);
+            qCWarning(lcDb) << "damaged scratch file made anew:" << path_;
+        } catch (const db::DbError& e) {
+            qCWarning(lcDb) << "damaged scratch file not made anew:" << path_ << e.message;
+        }
+        return;
+    }
+    qCWarning(lcDb) << "damaged scratch file of no known kind left as it is:" << path_;
+}
+
+void ScratchTx::fail(const db::DbError& e)
+{
+    // Only a damaged scratch file itself is made anew, never an attached server file.
+    const int primary = e.code & 0xff;
+    if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) &&
+        (e.path.isEmpty() || QFileInfo(e.path) == QFileInfo(path_)))
+        damaged_ = true;
+    throw e;
+}
+
+QString ScratchTx::expand(const QString& sql)
+{
+    QString out = sql;
+    return out.replace(QStringLiteral("{s}."), QStringLiteral("main."));
+}
+
+db::ExecResult ScratchTx::exec(const QString& sql, const QVariantList& params)
+{
+    try {
+        return conn_->exec(expand(sql), params);
+    } catch (const db::DbError& e) {
+        fail(e);
+    }
+}
+
+std::vector<db::Row> ScratchTx::rows(const QString& sql, const QVariantList& params)
+{
+    try {
+        return conn_->rows(expand(sql), params);
+    } catch (const db::DbError& e) {
+        fail(e);
+    }
+}
+
+QVariant ScratchTx::value(const QString& sql, const QVariantList& params)
+{
+    try {
+        return conn_->value(expand(sql), params);
+    } catch (const db::DbError& e) {
+        fail(e);
+    }
+}
+
+void ScratchTx::forEach(const QString& sql, const QVariantList& params, const std::function<bool(const db::Row&)>& fn)
+{
+    try {
+        conn_->forEach(expand(sql), params, fn);
+    } catch (const db::DbError& e) {
+        fail(e);
+    }
+}
+
+Prepared ScratchTx::prepare(const QString& sql)
+{
+    return Prepared(conn_->handle(), expand(sql), conn_->path());
+}
+
+void ScratchTx::commit()
+{
+    try {
+        conn_->exec(QStringLiteral("COMMIT"));
+    } catch (const db::DbError& e) {
+        fail(e);
+    }
+    open_ = false;
+}
+
+}  // namespace tarn
