@@ -3,7 +3,7 @@
 # installs what is missing when run as root, otherwise prints the command and stops), builds
 # into build/, makes the demo under demo/ on the first run (a server folder with its recorded
 # path, administrator "admin" with $DEMO_PASSWORD or "admin", demo data, and a workstation
-# bound to it), brings an existing demo server up to date, copies the programs just built and
+# bound to it), brings an existing demo server and workstation up to date, copies the programs just built and
 # the report templates into the workstation, and starts the launcher (Quayside), or the
 # cashier while no launcher is built. Every setting stays inside demo/config.
 set -euo pipefail
@@ -23,11 +23,14 @@ fi
 if [ ! -f "$DEMO/server/serverpath.txt" ]; then
   "$BIN/tarnsetup" serverpath "$DEMO/server"
 fi
-# A demo made by an earlier version gets what later versions added (search keys, indexes).
-"$BIN/tarnsetup" upgrade "$DEMO/server" >/dev/null
 if [ ! -d "$DEMO/workstation" ]; then
   "$BIN/tarnsetup" workstation "$DEMO/workstation" --server "$DEMO/server" --branch MAIN
 fi
+# A demo made by an earlier version gets what later versions added: on the server search keys,
+# indexes and report definitions; on the workstation new columns of its scratch files, the
+# forms it lacks and the standard result templates its template tables lack (tables the user
+# filled or edited are left alone).
+"$BIN/tarnsetup" upgrade "$DEMO/server" --workstation "$DEMO/workstation" >/dev/null
 WS="$DEMO/workstation"
 SYS="$WS/Systems"
 # The launcher lives in the workstation folder (beside branch.txt), the programs it starts in
@@ -38,7 +41,7 @@ for prog in Cashier Central Morvast; do
   if [ -x "$BIN/$prog" ]; then cp -u "$BIN/$prog" "$SYS/"; fi
 done
 # The report templates are kept with the programs that own them.
-for t in cashier/templates/*.rpt central/templates/*.rpt; do
+for t in cashier/templates/*.rpt central/templates/*.rpt results/templates/*.rpt; do
   if [ -f "$t" ]; then cp -u "$t" "$SYS/Dummy/"; fi
 done
 if [ -x "$BIN/Quayside" ]; then cp -u "$BIN/Quayside" "$WS/"; fi

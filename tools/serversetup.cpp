@@ -280,12 +280,14 @@ void RecordPath(const QString& serverDir, const QString& path)
         throw SetupError(error.toStdString());
 }
 
-void InstallTemplates(const QString& dummyDir)
+void InstallTemplates(const QString& dummyDir, bool replace)
 {
     initTemplateResources();
     const QDir dir(QStringLiteral(":/templates"));
     for (const QString& name : dir.entryList(QDir::Files)) {
         const QString target = WithSlash(dummyDir) + name;
+        if (!replace && QFileInfo::exists(target))
+            continue;
         QFile::remove(target);
         if (!QFile::copy(dir.filePath(name), target))
             throw SetupError(("cannot write " + target).toStdString());

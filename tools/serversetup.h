@@ -41,8 +41,9 @@ void AddDemoUsers(const QString& serverDir);
 void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QString& branch,
                      const QString& programsFrom);
 
-// Copies the report templates of every program into a Dummy folder, replacing older copies.
-void InstallTemplates(const QString& dummyDir);
+// Copies the report templates of every program into a Dummy folder, replacing older copies;
+// with replace false only the missing ones are copied (a clinic's own edits stay).
+void InstallTemplates(const QString& dummyDir, bool replace = true);
 
 // serverDir with exactly one trailing '/'.
 QString WithSlash(const QString& dir);

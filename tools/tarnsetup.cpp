@@ -23,7 +23,7 @@ int usage()
     std::fputs("usage:\n"
                "  tarnsetup init SERVER_DIR --branch CODE --branch-name NAME --admin USER --password PASS\n"
                "  tarnsetup demo SERVER_DIR\n"
-               "  tarnsetup upgrade SERVER_DIR\n"
+               "  tarnsetup upgrade SERVER_DIR [--workstation WS_DIR]\n"
                "  tarnsetup workstation WS_DIR --server SERVER_DIR --branch CODE\n"
                "  tarnsetup serverpath SERVER_DIR [--path PATH]   (the path every workstation must use)\n"
                "  tarnsetup master-password    (reads the new password from standard input)\n",
@@ -92,15 +92,22 @@ int main(int argc, char** argv)
             std::printf("demo data added to %s\n", qPrintable(dir));
         } else if (cmd == QLatin1String("upgrade")) {
             // An existing folder gets what later versions added (tables, columns, indexes,
-            // search keys); rows are kept, keys are filled once.
-            if (args.size() != 3)
+            // search keys, the report definitions of the standard result templates); rows are
+            // kept, keys are filled once. A workstation named too gets its own part.
+            QMap<QString, QString> o;
+            if (!tarn::cli::Options("tarnsetup", args, 3, {"workstation"}, {}, o))
                 return usage();
             if (!QFileInfo(dir + QStringLiteral("/Tarnholt/tarnholt.mdb")).isFile()) {
                 std::fprintf(stderr, "tarnsetup: no server folder at %s\n", qPrintable(dir));
                 return 1;
             }
             tarn::schema::EnsureServer(tarn::setup::WithSlash(dir));
+            tarn::setup::AddResultDefinitions(dir);
             std::printf("server folder up to date: %s\n", qPrintable(dir));
+            if (o.contains(QStringLiteral("workstation"))) {
+                tarn::setup::UpgradeWorkstation(o["workstation"]);
+                std::printf("workstation up to date: %s\n", qPrintable(o["workstation"]));
+            }
         } else if (cmd == QLatin1String("workstation")) {
             QMap<QString, QString> o;
             const QStringList names{"server", "branch"};

@@ -1,7 +1,12 @@
 #include "tarnsetup_templates.h"
 
+#include "serversetup.h"
+
 #include "framework/files.h"
+#include "framework/schema.h"
 #include "platform/db.h"
+
+#include <QFileInfo>
 
 #include <vector>
 
@@ -97,6 +102,17 @@ void InstallResultTemplates(const QString& dummyDir)
         }
         tx.commit();
     }
+}
+
+void UpgradeWorkstation(const QString& wsDir)
+{
+    const QString ws = WithSlash(wsDir);
+    const QString dummy = ws + QStringLiteral("Systems/Dummy/");
+    if (!QFileInfo(ws + QStringLiteral("branch.txt")).isFile() || !QFileInfo(dummy).isDir())
+        throw SetupError(("no workstation at " + wsDir + " (branch.txt or Systems/Dummy missing)").toStdString());
+    schema::EnsureDummy(dummy);
+    InstallTemplates(dummy, false);
+    InstallResultTemplates(dummy);
 }
 
 void AddResultDefinitions(const QString& serverDir)

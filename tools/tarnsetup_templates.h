@@ -11,6 +11,12 @@ namespace tarn::setup {
 // a table that has rows (a clinic's own edits) is left alone.
 void InstallResultTemplates(const QString& dummyDir);
 
+// Brings a workstation made by an earlier version up to this one: its Dummy files get the
+// tables and columns added since, the report forms it lacks (forms it has are kept), and the
+// standard result templates its template tables lack (InstallResultTemplates). Refuses a
+// folder that is no workstation.
+void UpgradeWorkstation(const QString& wsDir);
+
 // Adds the report definitions of the standard laboratory templates (static and dynamic entry)
 // that the server's printdef.mdb does not have yet.
 void AddResultDefinitions(const QString& serverDir);

@@ -81,7 +81,11 @@ CREATE TABLE IF NOT EXISTS xRecords (
     -- Offline or Local, the server copy in use
     Room TEXT COLLATE NOCASE,
     -- visit text, or the civil status on an HIV certificate
-    Types TEXT COLLATE NOCASE
+    Types TEXT COLLATE NOCASE,
+    -- laboratory: the titles printed under the medical technologist's and
+    -- the pathologist's names (the signatory settings of the two names)
+    MedtechTitle TEXT COLLATE NOCASE,
+    PathologistTitle TEXT COLLATE NOCASE
 );
 
 -- Print copy of the record's structured values.

@@ -161,8 +161,8 @@ Result<void> PutPrintDatas(const QString& resultDb, const QString& temp7Path, qi
             ResultState& s = RS();
             s.PathologistLicNo = GetPersonSetting(keys::kPathologistLicences, s.PathologistName, {});
             s.MedtechLicNo = GetPersonSetting(keys::kMedtechLicences, s.MedtechName, {});
-            tx.exec(QStringLiteral("UPDATE {t7}.xRecords SET address = ?"),
-                    {LicenceLine(s.PathologistLicNo, s.MedtechLicNo)});
+            tx.exec(QStringLiteral("UPDATE {t7}.xRecords SET address = ?, MedtechTitle = ?, PathologistTitle = ?"),
+                    {LicenceLine(s.PathologistLicNo, s.MedtechLicNo), s.MedtechTitle, s.PathologistTitle});
         }
         tx.commit();
         return Ok();

@@ -24,8 +24,8 @@ struct StagingContext {
 
 // Fills temp7's xRecords and xDetails for one record (every earlier staged row goes), all in
 // one write: the record's rows (those not marked excluded), its structured values, the client's
-// print columns, and for the laboratory the licence line and the values split from their
-// normal values. The result database is only read.
+// print columns, and for the laboratory the licence line, the two signatories' titles (from
+// the session) and the values split from their normal values. The result database is only read.
 Result<void> PutPrintDatas(const QString& resultDb, const QString& temp7Path, qint64 fileNo, qint64 seqNo,
                            int year, const RecordView& record, const StagingContext& ctx);
 

@@ -11,7 +11,9 @@
 #include "results/core/resultsave.h"
 #include "results/core/session.h"
 #include "results/core/state.h"
+#include "results/ui/modetoggle.h"
 #include "results/ui/normalvalueeditor.h"
+#include "results/ui/paneldrag.h"
 #include "results/ui/resultprint.h"
 
 #include <QAbstractTableModel>
@@ -176,13 +178,10 @@ void DetailPanel::build()
     connect(templateList_, &QComboBox::activated, this, [this] { chooseTemplate(); });
     templateList_->setVisible(lab || s.ResultKind == KindEcho);
 
-    modeToggle_ = new QPushButton(this);
-    modeToggle_->setObjectName(QStringLiteral("Checker3"));
-    modeLabel_ = new QLabel(this);
-    modeLabel_->setObjectName(QStringLiteral("StatDyLab"));
-    connect(modeToggle_, &QPushButton::clicked, this, &DetailPanel::toggleMode);
-    modeToggle_->setVisible(lab);
-    modeLabel_->setVisible(lab);
+    dyPan_ = new ModeToggle(this, "DyPan", "Checker3", "StatDyLab");
+    connect(dyPan_, &ModeToggle::toggleRequested, this, &DetailPanel::toggleMode);
+    dyPan_->setVisible(lab);
+    new PanelDrag(this);
 
     model_ = new TemplateGridModel(this);
     model_->context = [this](int row) { return cellContext(row); };
@@ -301,8 +300,42 @@ void DetailPanel::build()
             emit printButtonsLocked(isVisible());
         }
     });
-    toggleMode();
-    toggleMode();  // twice: the captions of the stored mode, the mode unchanged
+    dyPan_->showMode(mode_);
+}
+
+void DetailPanel::attachPreviewToggle(QTableView* previewGrid, std::function<bool()> searchOpen)
+{
+    if (!RS().laboratory() || !previewGrid)
+        return;
+    previewGrid_ = previewGrid;
+    dyPan2_ = new ModeToggle(previewGrid->parentWidget(), "DyPan2", "Checker32", "StatDyLab2");
+    dyPan2_->setGate(std::move(searchOpen));
+    dyPan2_->showMode(mode_);
+    dyPan2_->hide();  // until the first record is displayed
+    connect(dyPan2_, &ModeToggle::toggleRequested, this, &DetailPanel::toggleMode);
+    // It keeps to the preview grid's top right corner, and shows only with the grid.
+    struct Follow : QObject {
+        DetailPanel* panel;
+        explicit Follow(DetailPanel* p) : QObject(p), panel(p) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show ||
+                e->type() == QEvent::Hide)
+                panel->placePreviewToggle();
+            return false;
+        }
+    };
+    previewGrid->installEventFilter(new Follow(this));
+}
+
+void DetailPanel::placePreviewToggle()
+{
+    if (!dyPan2_)
+        return;
+    const QRect g = previewGrid_->geometry();
+    dyPan2_->setGeometry(g.right() - 124, g.top() + 2, 110, 24);
+    dyPan2_->setVisible(previewGrid_->isVisible() && templateList_->currentIndex() >= 0 && record_.SeqNo > 0);
+    dyPan2_->raise();
 }
 
 void DetailPanel::layoutPanel()
@@ -310,7 +343,11 @@ void DetailPanel::layoutPanel()
     QWidget* p = parentWidget();
     const int w = std::min(p->width() - 40, 900);
     const int h = std::min(p->height() - 60, 620);
-    setGeometry((p->width() - w) / 2, (p->height() - h) / 2 + 10, w, h);
+    // Centred when it opens; while it is shown it stays where the user dragged it.
+    if (isVisible())
+        resize(w, h);
+    else
+        setGeometry((p->width() - w) / 2, (p->height() - h) / 2 + 10, w, h);
     sigLab_->setGeometry(10, 6, w - 20, 22);
     sigLab2_->setGeometry(10, 30, w - 200, 20);
     normalButton_->setGeometry(w - 350, 28, 150, 22);
@@ -318,8 +355,7 @@ void DetailPanel::layoutPanel()
     medButton_->setGeometry(w - 130, 28, 56, 22);
     dateButton_->setGeometry(w - 70, 28, 60, 22);
     templateList_->setGeometry(10, 54, w / 2, 26);
-    modeToggle_->setGeometry(w / 2 + 20, 54, 90, 26);
-    modeLabel_->setGeometry(w / 2 + 116, 54, 120, 26);
+    dyPan_->setGeometry(w / 2 + 20, 54, 130, 26);
     const int gridTop = 86;
     const int gridH = h - gridTop - 30 - 40;
     grid_->setGeometry(10, gridTop, w - 20, gridH);
@@ -413,6 +449,7 @@ void DetailPanel::recordDisplayed(const RecordView& record)
         return;
     }
     loadGrid(false);
+    placePreviewToggle();
 }
 
 void DetailPanel::open(const RecordView& record)
@@ -550,11 +587,14 @@ void DetailPanel::rowWritten(int nums)
 
 void DetailPanel::toggleMode()
 {
+    commitPendingEdit();
     mode_ = mode_ == ModeStatic ? ModeDynamic : ModeStatic;
     keys::StaticLabPreview.set(mode_ == ModeStatic);
-    modeToggle_->setText(mode_ == ModeStatic ? QStringLiteral("\u25A0 Static") : QStringLiteral("\u25A1 Dynamic"));
-    modeLabel_->setText(mode_ == ModeStatic ? QStringLiteral("Static") : QStringLiteral("Dynamic"));
-    if (isVisible() && RS().ResultKind == KindLab)
+    for (ModeToggle* t : {dyPan_, dyPan2_})
+        if (t)
+            t->showMode(mode_);
+    // The laboratory reloads the template in the new mode, the preview grid with it.
+    if (RS().ResultKind == KindLab && templateList_->currentIndex() >= 0)
         chooseTemplate();
 }
 
@@ -829,6 +869,8 @@ void DetailPanel::printImaging(int to, const RecordView& record)
     ImagingPrintOptions o;
     o.printTray = printTray_;
     o.detailedUltrasound = printTray_ != 1;
+    if (printFormat_)
+        o.printFormat = printFormat_();
     o.templateNo = templateNo();
     o.templateName = templateName();
     PrintImagingResult(record, PrintTo(to), o);

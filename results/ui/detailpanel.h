@@ -24,6 +24,7 @@ namespace tarn::results {
 
 class TemplateGridModel;
 class NormalValueEditor;
+class ModeToggle;
 
 class DetailPanel : public QFrame {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
     // preview: the editor's preview grid model; reload: the editor's search without questions
     // (the imaging print reads the record afresh).
     DetailPanel(QWidget* parent, QStandardItemModel* preview, std::function<RecordView()> reload);
+    // The laboratory's second mode toggle, on the editor's preview grid; it acts only while
+    // searchOpen says the search is enabled.
+    void attachPreviewToggle(QTableView* previewGrid, std::function<bool()> searchOpen);
 
     // A record was displayed: the laboratory's template is chosen and the stored values loaded.
     void recordDisplayed(const RecordView& record);
@@ -41,12 +45,16 @@ public:
     bool handleKey(int key);
     // The editor's print buttons 0..3.
     void printRequest(int button, const RecordView& record);
+    // The ultrasound's chosen print format (empty: the default format), read at each print.
+    void setPrintFormat(std::function<QString()> format) { printFormat_ = std::move(format); }
 
     int templateNo() const;
     QString templateName() const;
     int mode() const { return mode_; }
     QTableView* grid() const { return grid_; }
     QComboBox* templateList() const { return templateList_; }
+    ModeToggle* modeToggle() const { return dyPan_; }
+    ModeToggle* previewModeToggle() const { return dyPan2_; }
     QListWidget* pickList() const { return pickList_; }
     QString normalValuesLine() const;
     int printTray() const { return printTray_; }
@@ -72,6 +80,7 @@ signals:
 private:
     void build();
     void layoutPanel();
+    void placePreviewToggle();
     void chooseTemplate();
     void loadGrid(bool focus);
     void fillPreview();
@@ -89,6 +98,7 @@ private:
 
     QStandardItemModel* preview_ = nullptr;
     std::function<RecordView()> reload_;
+    std::function<QString()> printFormat_;
     RecordView record_;
     std::vector<TemplateEntry> entries_;
     int mode_ = ModeStatic;
@@ -101,8 +111,9 @@ private:
     QLabel* sigLab_ = nullptr;
     QLabel* sigLab2_ = nullptr;
     QComboBox* templateList_ = nullptr;
-    QPushButton* modeToggle_ = nullptr;
-    QLabel* modeLabel_ = nullptr;
+    ModeToggle* dyPan_ = nullptr;
+    ModeToggle* dyPan2_ = nullptr;
+    QTableView* previewGrid_ = nullptr;
     QTableView* grid_ = nullptr;
     TemplateGridModel* model_ = nullptr;
     QLabel* endLine_ = nullptr;

@@ -68,8 +68,9 @@ private:
     ClientListPanel* clients_;
 };
 
-// The structured result and every print of the editor's trays.
-void AttachDetailPanel(ResultForm* form)
+// The structured result and every print of the editor's trays. printFormat: the ultrasound's
+// chosen print format, empty for the default one.
+void AttachDetailPanel(ResultForm* form, const std::function<QString()>& printFormat)
 {
     auto* previewGrid = form->findChild<QTableView*>(QStringLiteral("WithGrid2"));
     auto* preview = previewGrid ? qobject_cast<QStandardItemModel*>(previewGrid->model()) : nullptr;
@@ -77,6 +78,8 @@ void AttachDetailPanel(ResultForm* form)
         form->search(true);
         return form->record();
     });
+    detail->setPrintFormat(printFormat);
+    detail->attachPreviewToggle(previewGrid, [form] { return form->searchButton()->isEnabled(); });
     auto lockPrints = [form, detail](bool locked) {
         form->printButton(1)->setEnabled(!locked);
         form->printButton(2)->setEnabled(!locked);
@@ -123,16 +126,20 @@ void AttachEditorPanels(ResultForm* form)
     QObject::connect(form, &ResultForm::informationPanelRequested, narrative, &NarrativePanel::open);
     // A radiology save prints the record as the search shows it after the save, through the
     // one print road (the paid rule, the unpaid warning and the ID picture are its own).
-    narrative->setImagingPrint([form, narrative](int destination, int ultrasoundReport) {
-        ImagingPrintOptions options;
+    // Every ultrasound print, from either tray or after a save, uses the format chosen in the
+    // information panel's list.
+    auto printFormat = [narrative] {
         const QComboBox* formats = narrative->printFormats();
-        if (formats->currentIndex() > 0)
-            options.printFormat = formats->currentText();
+        return formats->currentIndex() > 0 ? formats->currentText() : QString();
+    };
+    narrative->setImagingPrint([form, printFormat](int destination, int ultrasoundReport) {
+        ImagingPrintOptions options;
+        options.printFormat = printFormat();
         options.detailedUltrasound = ultrasoundReport == 20;
         PrintImagingResult(form->record(), destination == 1 ? PrintTo::Printer : PrintTo::Screen, options);
     });
     form->addKeyHandler([narrative](QKeyEvent* k) { return narrative->handleKey(k); });
-    AttachDetailPanel(form);
+    AttachDetailPanel(form, printFormat);
     form->addKeyHandler([form, seq, clients](QKeyEvent* k) {
         if (k->key() != Qt::Key_Escape)
             return false;

@@ -80,6 +80,7 @@ private slots:
         test::ResultsSandbox sb;
         RS().PathologistName = QStringLiteral("DR. LIM");
         RS().MedtechName = QStringLiteral("ANA REYES, RMT");
+        RS().PathologistTitle = QStringLiteral("CHIEF PATHOLOGIST");
         SavePersonSetting(keys::kPathologistLicences, RS().PathologistName, QStringLiteral("0012345"));
         SavePersonSetting(keys::kMedtechLicences, RS().MedtechName, QStringLiteral("098765"));
         sb.addClient(test::kLabRes, 7, QStringLiteral("O'BRIEN"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
@@ -122,7 +123,7 @@ private slots:
         // The laboratory form shows the values, normal values, names and licences.
         const QString text = render(QStringLiteral("labresult.rpt"), LabFormula(QStringLiteral("BLOOD CHEMISTRY")));
         for (const char* expected : {"BLOOD CHEMISTRY", "O'BRIEN, ANA CRUZ", "GLUCOSE", "5.50", "3.5-5.5 mmol/L",
-                                     "< 5.2", "Lic. No.: 0012345", "Lic. No.: 098765", "Pathologist", "Fasting."})
+                                     "< 5.2", "Lic. No.: 0012345", "Lic. No.: 098765", "CHIEF PATHOLOGIST", "Fasting."})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
 
         // The same form on paper: one PDF page (TARN_KEEP_PDF names a folder to keep it in).

@@ -12,10 +12,13 @@
 #include "results/core/printdata.h"
 #include "results/core/resultgrid.h"
 #include "results/ui/detailpanel.h"
+#include "results/ui/modetoggle.h"
 #include "results/ui/normalvalueeditor.h"
 #include "results/ui/resultform.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -229,6 +232,76 @@ private slots:
         QVERIFY(rec.shown.empty());
         QCOMPARE(int(e.stored().size()), 1);
         QVERIFY(!e.lastBoxText().isEmpty());
+    }
+
+    // The preview grid's toggle changes the mode the detail panel works in, stores it, and
+    // reloads the template: a blank row of a static template keeps its normal values only in
+    // static mode. While the detail panel is open it rests and the panel's own toggle acts;
+    // both always show the same mode.
+    void previewModeToggle()
+    {
+        LabEditor e;
+        DetailPanel* p = e.panel();
+        ModeToggle* preview = p->previewModeToggle();
+        QVERIFY(preview);
+        QVERIFY(preview->isVisible());
+        const QString fbsStatic = M + QStringLiteral("3.90 - 6.10 mmol/L");
+        auto fbs = [] {
+            return db::Connection::open(files::Path(files::Db::Pos5), true)
+                .value(QStringLiteral("SELECT valuez FROM withadd20 WHERE nums = 9"))
+                .toString();
+        };
+        QCOMPARE(preview->label()->text(), QStringLiteral("Static"));
+        QCOMPARE(fbs(), fbsStatic);
+
+        QTest::mouseClick(preview->label(), Qt::LeftButton);
+        QCOMPARE(p->mode(), int(ModeDynamic));
+        QVERIFY(!keys::StaticLabPreview.get());
+        QCOMPARE(p->modeToggle()->label()->text(), QStringLiteral("Dynamic"));
+        QCOMPARE(preview->label()->text(), QStringLiteral("Dynamic"));
+        QCOMPARE(fbs(), QString());
+
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        QVERIFY(p->isVisible());
+        preview->button()->click();  // the search is disabled under the open panel
+        QCOMPARE(p->mode(), int(ModeDynamic));
+        QTest::mouseClick(p->modeToggle(), Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(p->mode(), int(ModeStatic));
+        QVERIFY(keys::StaticLabPreview.get());
+        QCOMPARE(preview->label()->text(), QStringLiteral("Static"));
+        QCOMPARE(e.model()->index(e.rowOf(9), 1).data().toString(), fbsStatic);
+    }
+
+    // The open panel is dragged by its background; it never goes above the window's top,
+    // keeps its place while its grid reloads, and opens centred again.
+    void panelDrags()
+    {
+        LabEditor e;
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        DetailPanel* p = e.panel();
+        const QPoint start = p->pos();
+        auto mouse = [p](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+            QMouseEvent ev(type, at, p->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                           Qt::NoModifier);
+            QApplication::sendEvent(p, &ev);
+        };
+        mouse(QEvent::MouseButtonPress, QPoint(4, 40), Qt::LeftButton);
+        mouse(QEvent::MouseMove, QPoint(34, 60), Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, QPoint(34, 60), Qt::NoButton);
+        QCOMPARE(p->pos(), start + QPoint(30, 20));
+        mouse(QEvent::MouseMove, QPoint(80, 80), Qt::NoButton);  // no drag once released
+        QCOMPARE(p->pos(), start + QPoint(30, 20));
+
+        mouse(QEvent::MouseButtonPress, QPoint(4, 40), Qt::LeftButton);
+        mouse(QEvent::MouseMove, QPoint(14, -2000), Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, QPoint(14, -2000), Qt::NoButton);
+        QCOMPARE(p->pos(), start + QPoint(40, 20));
+
+        p->toggleMode();  // reloads the grid
+        QCOMPARE(p->pos(), start + QPoint(40, 20));
+        QTest::keyClick(p->grid(), Qt::Key_Escape);
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        QCOMPARE(p->pos(), start);
     }
 };
 

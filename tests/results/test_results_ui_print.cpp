@@ -7,9 +7,14 @@
 #include "framework/settingkeys.h"
 #include "platform/os.h"
 #include "results/core/search.h"
+#include "results/ui/resultform.h"
 #include "results/ui/resultprint.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QtTest>
 
 using namespace tarn;
@@ -146,6 +151,61 @@ private slots:
         QVERIFY(PrintImagingResult(c.record, PrintTo::Printer, {}));
         QCOMPARE(rec.shown[1].where, QStringLiteral("printer"));
         QVERIFY(QFileInfo::exists(os::DummyDir() + kIdPictureFile));
+    }
+
+    // The ultrasound's print format list (on the information panel) decides the form of every
+    // print button, the detail tray's included: the default format prints the standard layout
+    // from the information tray and the detailed one from the detail tray; any other format
+    // prints the format form headed by the chosen text.
+    void ultrasoundFormats_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<bool>("details");
+        QTest::newRow("default, information print") << 0 << int(Qt::Key_F8) << "printer" << "ULTRASOUND REPORT" << false;
+        QTest::newRow("default, information preview") << 0 << int(Qt::Key_F10) << "preview" << "ULTRASOUND REPORT" << false;
+        QTest::newRow("default, detail print") << 0 << int(Qt::Key_F11) << "printer" << "ULTRASOUND REPORT" << true;
+        QTest::newRow("biometry, information print") << 1 << int(Qt::Key_F8) << "printer" << "BIOMETRY REPORT" << false;
+        QTest::newRow("biometry, detail print") << 1 << int(Qt::Key_F11) << "printer" << "BIOMETRY REPORT" << false;
+        QTest::newRow("carotid, detail preview") << 7 << int(Qt::Key_F12) << "preview" << "CAROTID DUPLEX EXAM" << false;
+    }
+    void ultrasoundFormats()
+    {
+        QFETCH(int, format);
+        QFETCH(int, key);
+        QFETCH(QString, where);
+        QFETCH(QString, headline);
+        QFETCH(bool, details);
+        test::ResultsSandbox sb(3);
+        sb.addUser(QStringLiteral("sono"), QStringLiteral("pw"), QStringLiteral("IJ"), {}, QStringLiteral("BEN CRUZ, RSON"));
+        QCOMPARE(int(Login(QStringLiteral("sono"), QStringLiteral("pw")).kind), int(LoginOutcome::Accepted));
+        RS().ResultKind = KindUltrasound;
+        const QString rel = tarn::ResultDbPath(KindUltrasound).mid(sb.server().size());
+        sb.addClient(rel, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addExam(rel, 7, 41, 2026, QStringLiteral("WHOLE ABDOMEN"), QStringLiteral("CHECK-UP"), QStringLiteral("Normal study."));
+        sb.exec(rel, QStringLiteral("UPDATE xRecords SET paid = 1"));
+        sb.exec(rel, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
+                                    "VALUES (7, 41, 1, 'LIVER ', 'HOMOGENEOUS ECHOTEXTURE', 2026)"));
+        ResultForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.seqBox()->setText(QStringLiteral("41"));
+        form.seqBox()->setFocus();
+        QTest::keyClick(form.seqBox(), Qt::Key_Return);
+        QVERIFY(form.recordShown());
+        auto* formats = form.findChild<QComboBox*>(QStringLiteral("PrintOpt"));
+        QVERIFY(formats);
+        QCOMPARE(formats->count(), 8);
+        formats->setCurrentIndex(format);
+        Recorder rec;
+        QTest::keyClick(&form, Qt::Key(key));
+        QCOMPARE(int(rec.shown.size()), 1);
+        QCOMPARE(rec.shown[0].where, where);
+        QVERIFY2(rec.shown[0].text.contains(headline), qPrintable(rec.shown[0].text));
+        QVERIFY(rec.shown[0].text.contains(QStringLiteral("Normal study.")));
+        QCOMPARE(rec.shown[0].text.contains(QStringLiteral("HOMOGENEOUS ECHOTEXTURE")), details);
     }
 };
 
