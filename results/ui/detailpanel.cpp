@@ -333,7 +333,7 @@ void DetailPanel::placePreviewToggle()
     if (!dyPan2_)
         return;
     const QRect g = previewGrid_->geometry();
-    dyPan2_->setGeometry(g.right() - 124, g.top() + 2, 110, 24);
+    dyPan2_->setGeometry(g.right() - 108, g.top() + 1, 104, 22);
     dyPan2_->setVisible(previewGrid_->isVisible() && templateList_->currentIndex() >= 0 && record_.SeqNo > 0);
     dyPan2_->raise();
 }
@@ -571,6 +571,7 @@ void DetailPanel::updateEndLine()
 
 void DetailPanel::rowWritten(int nums)
 {
+    ++writes_;
     if (RS().laboratory() && RS().ResultKind == KindLab && templateNo() == 20 && nums >= 2 && nums <= 6) {
         warnIfFailed(ComputeLDL(TemplateDbPath(true), mode_));
         // A reset model forgets its indexes: the row is kept by its number.
@@ -702,10 +703,21 @@ void DetailPanel::pick()
 
 bool DetailPanel::handleKey(int key)
 {
-    // An open cell editor keeps Esc (cancel) and Enter (write) for itself.
-    if (QWidget* f = QApplication::focusWidget(); f && f != grid_ && grid_->isAncestorOf(f) &&
-                                                   (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter))
-        return false;
+    // An open cell editor keeps Esc (cancel) for itself; Enter writes its value and, when the
+    // value was taken, moves on as Enter does on the grid, so a column of values is typed
+    // value, Enter, value, Enter.
+    if (QWidget* f = QApplication::focusWidget(); f && f != grid_ && grid_->isAncestorOf(f)) {
+        if (key == Qt::Key_Escape)
+            return false;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const int before = writes_;
+            commitPendingEdit();
+            if (writes_ != before)
+                if (const int next = NextRowAfterEnter(model_->rows, grid_->currentIndex().row()); next >= 0)
+                    grid_->setCurrentIndex(model_->index(next, 1));
+            return true;
+        }
+    }
     if (pickList_->isVisible()) {
         if (key == Qt::Key_Escape) {
             pickList_->hide();
@@ -732,8 +744,6 @@ bool DetailPanel::handleKey(int key)
     case Qt::Key_Insert: cellButton(); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (QWidget* f = QApplication::focusWidget(); f && f != grid_ && grid_->isAncestorOf(f))
-            return false;  // the cell editor takes Enter and writes the value
         if (const int next = NextRowAfterEnter(model_->rows, grid_->currentIndex().row()); next >= 0)
             grid_->setCurrentIndex(model_->index(next, 1));
         return true;

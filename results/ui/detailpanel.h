@@ -107,6 +107,7 @@ private:
     int printTray_ = 1;
     int pickKind_ = 0;
     int countdown_ = 0;
+    int writes_ = 0;  // cell values written, to tell an accepted edit from a refused one
 
     QLabel* sigLab_ = nullptr;
     QLabel* sigLab2_ = nullptr;

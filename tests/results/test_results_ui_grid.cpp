@@ -234,6 +234,32 @@ private slots:
         QVERIFY(!e.lastBoxText().isEmpty());
     }
 
+    // Typing into a cell and pressing Enter writes the value and moves to the next row; a
+    // refused value keeps the row for a correction.
+    void enterWritesAndMoves()
+    {
+        LabEditor e;
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        DetailPanel* p = e.panel();
+        QCOMPARE(p->grid()->currentIndex().row(), e.rowOf(2));
+        // The first key opens the cell's editor, the rest go into it.
+        auto type = [p](const QString& text) {
+            QTest::keyClick(p->grid(), text.at(0).toLatin1());
+            QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+        };
+        type(QStringLiteral("1.1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(e.model()->index(e.rowOf(2), 1).data().toString(), QString("1.10" + M + "0.56 - 1.68"));
+        QCOMPARE(p->grid()->currentIndex().row(), e.rowOf(9));
+        type(QStringLiteral("high"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(p->grid()->currentIndex().row(), e.rowOf(9));
+        QCOMPARE(e.model()->index(e.rowOf(9), 1).data().toString(), QString(M + "3.90 - 6.10 mmol/L"));
+        type(QStringLiteral("5.5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QCOMPARE(e.model()->index(e.rowOf(9), 1).data().toString(), QString("5.50" + M + "3.90 - 6.10 mmol/L"));
+    }
+
     // The preview grid's toggle changes the mode the detail panel works in, stores it, and
     // reloads the template: a blank row of a static template keeps its normal values only in
     // static mode. While the detail panel is open it rests and the panel's own toggle acts;
