@@ -77,7 +77,9 @@ Outcome PrintToDefault(const Document& doc)
 void Install()
 {
     SetPresenter(Destination::Preview, [](const Document& doc, const Job& job) {
-        auto* w = new PreviewWindow(doc, job.title, job.printButton);
+        // A window opened from a modal one (a program's editor runs modal) belongs to it;
+        // otherwise the modal window blocks it and it can be neither scrolled nor closed.
+        auto* w = new PreviewWindow(doc, job.title, job.printButton, QApplication::activeModalWidget());
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
         w->raise();
