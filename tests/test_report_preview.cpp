@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -129,6 +132,49 @@ private slots:
         hold(&w, QStringLiteral("preview-long"));
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
+    }
+
+    // A preview opened while a modal window runs (the result editor runs modal) belongs to
+    // that window and answers the mouse: its Close button closes it.
+    void previewFromModalWindow()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("d.mdb"));
+        db::Connection::create(data).exec(QStringLiteral("CREATE TABLE t (n INTEGER)"));
+        QFile f(dir.filePath(QStringLiteral("one.rpt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("page a4\nband reportheader height=10\n  text 0 0 190 6 | A result\nend\n");
+        f.close();
+        report::ui::Install();
+        QDialog modal;
+        modal.resize(300, 200);
+        QPointer<QWidget> preview;
+        bool closedByClick = false;
+        QTimer::singleShot(0, &modal, [&] {
+            Job job;
+            job.templatePath = f.fileName();
+            job.dataPath = data;
+            job.destination = Destination::Preview;
+            const Outcome o = Run(job);
+            QVERIFY2(o, qPrintable(o.error));
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("ReportPreview") && w->isVisible())
+                    preview = w;
+            QVERIFY(preview);
+            QCOMPARE(preview->parentWidget(), &modal);
+            QVERIFY(QTest::qWaitForWindowExposed(preview.data()));
+            QToolButton* close = nullptr;
+            for (QToolButton* b : preview->findChildren<QToolButton*>())
+                if (b->text() == QLatin1String("Close"))
+                    close = b;
+            QVERIFY(close);
+            QTest::mouseClick(close, Qt::LeftButton);
+            QTRY_VERIFY(preview.isNull() || !preview->isVisible());
+            closedByClick = true;
+            modal.reject();
+        });
+        modal.exec();
+        QVERIFY(closedByClick);
     }
 };
 

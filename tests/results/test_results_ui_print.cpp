@@ -205,6 +205,7 @@ private slots:
         QCOMPARE(rec.shown[0].where, where);
         QVERIFY2(rec.shown[0].text.contains(headline), qPrintable(rec.shown[0].text));
         QVERIFY(rec.shown[0].text.contains(QStringLiteral("Normal study.")));
+        QVERIFY(rec.shown[0].text.contains(QStringLiteral("DEPARTMENT OF RADIOLOGY - ULTRASOUND")));
         QCOMPARE(rec.shown[0].text.contains(QStringLiteral("HOMOGENEOUS ECHOTEXTURE")), details);
     }
 };
