@@ -9,6 +9,7 @@
 #include "cashier/main/infoarea.h"
 #include "cashier/main/lockpanel.h"
 #include "cashier/main/menustrip.h"
+#include "cashier/main/recordpanel.h"
 #include "cashier/main/searchbar.h"
 #include "cashier/main/widgets.h"
 #include "framework/globals.h"
@@ -109,7 +110,7 @@ MainForm::MainForm(MainHooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
     connect(searchBar_, &SearchBar::modeChosen, this, &MainForm::setSearchMode);
     connect(searchBar_, &SearchBar::recordChosen, this, &MainForm::execSearch);
     connect(searchBar_, &SearchBar::followUpRequested, this, [this] {
-        if (!optButt_[4]->isHidden() && optButt_[4]->isEnabled())
+        if (recordPanel_->buttonUsable(4))
             optButtClick(4);
     });
     connect(searchBar_, &SearchBar::scrollKey, this, &MainForm::scrollViewer);
@@ -122,8 +123,6 @@ MainForm::MainForm(MainHooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
     connect(searchBar_, &SearchBar::hintEnded, this, [this] { capPanel_->hide(); });
     buildSideMenu();
     buildRecordPanel();
-    viewer_ = new DocumentViewer(picPanel2_);
-    viewer_->hide();
     connect(viewer_, &DocumentViewer::priceClicked, this, &MainForm::editPrice);
     connect(viewer_, &DocumentViewer::referralClicked, this, &MainForm::openReferralChooser);
     connect(viewer_, &DocumentViewer::referralApplied, this, &MainForm::applyReferral);
@@ -357,13 +356,11 @@ void MainForm::applyColor(const QColor& c)
     lockPanel_->setColor(c);
     if (picPanel1_)
         picPanel1_->setGradient(c, Qt::black, true);
-    if (picPanel2_)
-        picPanel2_->setGradient(Qt::black, c, true);
+    recordPanel_->setColor(c);
     covPics_->setGradient(c, Qt::black);
     ui::SetColors(capPanel_, Bgr(0x40C0), Qt::white);
     searchBar_->setColor(c);
     chatPanel_->setColor(c);
-    viewer_->setColor(c);
     ui::SetColors(xPanel_, {}, fore);
     update();
 }
@@ -457,7 +454,7 @@ void MainForm::assignAccess(int opts)
     CashierGlobals& cg = CG();
     cg.MenuPlacement = MenuPlacementFor(opts, G().CurrentUser, G().UserRights);
     picPanel1_->hide();
-    picPanel2_->hide();
+    recordPanel_->hide();
     putMenuPictures();
     putMenus();
     // A side menu without any entry to offer stays out of the way.
@@ -512,14 +509,14 @@ void MainForm::initialScreen2()
 
     const int bodyTop = top + 29 + 4;
     picPanel1_->setGeometry(8, bodyTop, sideW, H - bodyTop - 8);
-    picPanel2_->setGeometry(picPanel1_->isVisible() ? 8 + sideW + 4 : 8, bodyTop,
-                            divider - (picPanel1_->isVisible() ? sideW + 16 : 12), H - bodyTop - 12);
-    enlargePan_->raise();
+    recordPanel_->setGeometry(picPanel1_->isVisible() ? 8 + sideW + 4 : 8, bodyTop,
+                              divider - (picPanel1_->isVisible() ? sideW + 16 : 12), H - bodyTop - 12);
+    enlarged_->raise();
 
     // Chat: from the divider to the right edge.
     const int cx = divider + 4, cw = W - cx - 8;
     chatPanel_->setGeometry(cx, bodyTop + 2, cw, H - 14 - (bodyTop + 2));
-    layoutRecordButtons();
+    recordPanel_->relayout();
 }
 
 // ---- activation ----------------------------------------------------------------------------
@@ -553,7 +550,7 @@ void MainForm::activated()
         else
             searchBar_->hideVault();
     }
-    checker_->setText(CheckerGlyph());
+    recordPanel_->setCheckerGlyph(CheckerGlyph());
     ui::PutOpacity(this, false);
     if (ui::Look().showTitleButtons)
         ui::Look().showTitleButtons(true);

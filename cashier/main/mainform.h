@@ -41,8 +41,10 @@ class ChatView;
 
 class ChatPanel;
 class DocumentViewer;
+class EnlargedPicture;
 class LockPanel;
 class MenuStrip;
+class RecordPanel;
 class SearchBar;
 
 // What the main screen needs from the world outside it, given when it is made; tests pass
@@ -81,15 +83,11 @@ public:
     int searchMode() const;
     ChatPanel* chatPanel() const { return chatPanel_; }
     MenuStrip* menuStrip() const { return menuStrip_; }
-    bool recordShown() const;
-    bool viewerShown() const;
+    RecordPanel* recordPanel() const { return recordPanel_; }
     bool sideIconVisible(int slot) const;
-    bool recordButtonVisible(int i) const;
-    QString recordField(int i) const;
     QString titleCaption(int i) const;
     QString userCaption() const;
     QString coverText() const;
-    QString checkerGlyph() const;
     QString infoHeading(int i) const;
     bool infoShown() const;
     QString countdownText() const;
@@ -101,7 +99,7 @@ public:
     void changeBranch();
     void dispatch(int slot);            // MenPics MouseUp
     void sideMenuChosen(int slot);      // MenPics2 MouseUp
-    void optButtClick(int index);       // the record buttons
+    void optButtClick(int index);       // the record buttons (3: the search bar's add button)
     void setSearchMode(int mode);
     void openChatPanel();
     void closeChatPanel();              // ChatExit
@@ -159,14 +157,13 @@ private:
     bool handleKey(QKeyEvent* e);
     bool eventFilter(QObject* watched, QEvent* event) override;  // hover looks of the title labels and buttons
 
-    // search, record panel and viewer (mainform_record.cpp)
+    // search, record panel and viewer: the frame's side (mainform_record.cpp)
     void execSearch(const QString& key);
     void scrollViewer(int key);
     void hideRecord();
     void showClient(const QString& accno);
     void showDocument(const FoundRecord& f);
     void fillViewer();
-    void layoutRecordButtons();
     void documentButton1();
     void clientButton1();
     // The client editor for the shown client (add false) or a new one, then the client shown.
@@ -196,7 +193,6 @@ private:
     LedgerDetails details_;
     Totals totals_;
     FoundRecord shown_;
-    ClientView client_;
     bool chatHidden_ = false;
     InfoTexts info_;
     QStringList hmoEntries_;
@@ -227,18 +223,9 @@ private:
     std::array<IconButton*, 11> menPics2_{};
     std::array<QLabel*, 11> funcLab2_{};
     std::array<QLabel*, 11> funcLab3_{};
-    // record panel
-    GradientPanel* picPanel2_ = nullptr;
-    std::array<QToolButton*, 5> optButt_{};
-    QLabel* checker_ = nullptr;
-    QWidget* clientArea_ = nullptr;
-    std::array<QLabel*, 19> pTitle_{};
-    std::array<QLabel*, 19> pLab_{};
-    QLabel* pPic_ = nullptr;
-    QWidget* enlargePan_ = nullptr;
-    QLabel* enlargePic_ = nullptr;
-    QPixmap enlargeSource_;
-    DocumentViewer* viewer_ = nullptr;
+    RecordPanel* recordPanel_ = nullptr;
+    DocumentViewer* viewer_ = nullptr;  // the record panel's
+    EnlargedPicture* enlarged_ = nullptr;
     ChatPanel* chatPanel_ = nullptr;
     // information area
     std::array<QLabel*, 4> visLab_{};

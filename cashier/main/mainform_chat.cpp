@@ -4,6 +4,7 @@
 #include "cashier/cashierglobals.h"
 #include "cashier/main/chatpanel.h"
 #include "cashier/main/infoarea.h"
+#include "cashier/main/recordpanel.h"
 #include "cashier/main/searchbar.h"
 #include "cashier/main/widgets.h"
 #include "framework/globals.h"
@@ -159,7 +160,7 @@ void MainForm::centerVision(bool show)
     const int W = width(), H = height();
     const int top = searchBar_->textBottom() + 8;
     const int left = (!picPanel1_->isHidden() ? picPanel1_->x() + picPanel1_->width() : 0) +
-                     (!picPanel2_->isHidden() ? picPanel2_->width() + 4 : 0);
+                     (!recordPanel_->isHidden() ? recordPanel_->width() + 4 : 0);
     const int right = chatOpen() ? chatPanel_->x() : W;
     const int freeW = right - left - 24;
     // No room beside the record and chat panels: the area stays hidden.
@@ -182,7 +183,7 @@ void MainForm::centerVision(bool show)
     const int gap = 10;
     const int block = admin ? h[0] + gap + h[1] : h[0] + gap + h[1] + 2 * gap + h[2] + gap + h[3];
     int y = top + (H - top - block) / 2;
-    if (!picPanel2_->isHidden() && !eventPicture_->isHidden())
+    if (!recordPanel_->isHidden() && !eventPicture_->isHidden())
         y -= eventPicture_->height() / 3;
     const int x = left + (right - left - textW) / 2;
     int ys[4];

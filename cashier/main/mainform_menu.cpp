@@ -7,6 +7,7 @@
 
 #include "cashier/cashierglobals.h"
 #include "cashier/main/documentviewer.h"
+#include "cashier/main/recordpanel.h"
 #include "cashier/main/infoarea.h"
 #include "cashier/main/lockpanel.h"
 #include "cashier/main/menustrip.h"
@@ -131,16 +132,16 @@ void MainForm::pointOfSale()
         cg.ChargeMode.clear();
         cg.PosNextAction = 0;
         cg.PosSearch = QStringLiteral("-1");
-        if (recordShown() && searchMode() < 1) {
+        if (recordPanel_->isOpen() && searchMode() < 1) {
             cg.HasClinicOrders = false;
-            cg.CurrentClientNo = client_.field[0];
+            cg.CurrentClientNo = recordPanel_->client().field[0];
             cg.CurrentCaseNo.clear();
             cg.CurrentRoomCode.clear();
             cg.CurrentRoomDesc.clear();
-            cg.CurrentClientName = client_.field[5];
+            cg.CurrentClientName = recordPanel_->client().field[5];
             cg.CurrentDischarged = false;
             cg.CurrentSenior = IsSenior(cg.CurrentClientNo);
-            cg.CurrentReferrer = client_.field[13];
+            cg.CurrentReferrer = recordPanel_->client().field[13];
             cg.PosMode = 200;
             cg.PosReference.clear();
             POSForm sale(this);
@@ -293,22 +294,6 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
         ui::SetColors(static_cast<QLabel*>(w), Bgr(w->property("restBgr").toLongLong()), Qt::white);
         capPanel_->hide();
     }
-    if (w == pPic_ && event->type() == QEvent::MouseButtonPress) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (!enlargeSource_.isNull())
-            enlargePicture(me->button() == Qt::RightButton);
-        return true;
-    }
-    for (int i = 0; i < 5; ++i) {
-        if (w != optButt_[size_t(i)])
-            continue;
-        if (event->type() == QEvent::HoverEnter) {
-            viewer_->closeChooser();
-            showCapPanel(optButt_[size_t(i)]->toolTip(), searchBar_->hintAnchor());
-        } else if (event->type() == QEvent::HoverLeave) {
-            capPanel_->hide();
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -341,23 +326,16 @@ bool MainForm::handleKey(QKeyEvent* e)
                 viewer_->closeChooser();
                 return true;
             }
-            if (!enlargePan_->isHidden()) {
-                enlargePan_->hide();
+            if (!enlarged_->isHidden()) {
+                enlarged_->hide();
                 return true;
             }
-            if (!optButt_[2]->isHidden()) {
-                hideRecord();
-                centerVision(CG().MatrixPicVisible);
+            if (recordPanel_->recordKey(e))
                 return true;
-            }
             requestClose();
             return true;
         case Qt::Key_Delete:
-            if (!optButt_[1]->isHidden() && optButt_[1]->isEnabled() && !searchBar_->suggestionsShown()) {
-                optButtClick(1);
-                return true;
-            }
-            return false;
+            return !searchBar_->suggestionsShown() && recordPanel_->recordKey(e);
         case Qt::Key_F1:
             showHelp();
             return true;
@@ -383,16 +361,16 @@ bool MainForm::handleKey(QKeyEvent* e)
         }
     }
     if (mods == Qt::ShiftModifier) {
-        auto press = [&](int i) {
-            if (!optButt_[i]->isHidden() && optButt_[i]->isEnabled())
-                optButtClick(i);
-            return true;
-        };
         switch (key) {
-        case Qt::Key_F2: return press(3);
-        case Qt::Key_F3: return press(0);
-        case Qt::Key_F4: return press(4);
-        case Qt::Key_F5: return press(1);
+        case Qt::Key_F2:
+            if (!searchBar_->addButton()->isHidden() && searchBar_->addButton()->isEnabled())
+                optButtClick(3);
+            return true;
+        case Qt::Key_F3:
+        case Qt::Key_F4:
+        case Qt::Key_F5:
+            recordPanel_->recordKey(e);
+            return true;
         case Qt::Key_F8:
             showMinimized();
             return true;

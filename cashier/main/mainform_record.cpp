@@ -1,8 +1,9 @@
-// The main screen's side menu, client record panel and receipt / invoice viewer, and the frame's side of the search bar.
+// The main screen's side menu, and the frame's side of the search bar, the record panel and its buttons.
 #include "mainform.h"
 
 #include "cashier/cashierglobals.h"
 #include "cashier/main/documentviewer.h"
+#include "cashier/main/recordpanel.h"
 #include "cashier/main/searchbar.h"
 #include "cashier/main/widgets.h"
 #include "cashier/reports/slips.h"
@@ -33,32 +34,7 @@
 
 namespace tarn::cashier {
 
-namespace {
-
 using ui::Bgr;
-
-// Hand-drawn pictures for the record panel's built-in client pictures.
-QPixmap silhouette(bool male, int size)
-{
-    QPixmap pm(size, size);
-    pm.fill(male ? QColor(0xDD, 0xE6, 0xF2) : QColor(0xF4, 0xE1, 0xEA));
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor c = male ? QColor(0x5A, 0x76, 0x9E) : QColor(0xA8, 0x5C, 0x7E);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawEllipse(QRectF(size * 0.33, size * 0.14, size * 0.34, size * 0.36));
-    QPainterPath body;
-    body.addRoundedRect(QRectF(size * 0.18, size * 0.56, size * 0.64, size * 0.5), size * 0.25, size * 0.25);
-    p.drawPath(body);
-    if (!male) {
-        p.drawEllipse(QRectF(size * 0.28, size * 0.16, size * 0.12, size * 0.4));
-        p.drawEllipse(QRectF(size * 0.60, size * 0.16, size * 0.12, size * 0.4));
-    }
-    return pm;
-}
-
-}  // namespace
 
 // ---- building ---------------------------------------------------------------------------------
 
@@ -91,65 +67,21 @@ void MainForm::buildSideMenu()
 
 void MainForm::buildRecordPanel()
 {
-    picPanel2_ = new GradientPanel(this);
-    picPanel2_->setObjectName(QStringLiteral("PicPanel2"));
-    picPanel2_->setRadius(4);
-    const char* icons[5] = {"document-edit", "edit-delete", "window-close", "list-add", "document-print"};
-    for (int i = 0; i < 5; ++i) {
-        if (i == 3) {
-            optButt_[i] = searchBar_->addButton();  // the add button lives in the search bar
-            continue;
-        }
-        optButt_[i] = PanelButton(picPanel2_, "OptButt", i, QString::fromLatin1(icons[i]), QString());
-        optButt_[i]->setIconSize(QSize(20, 20));
-        connect(optButt_[i], &QToolButton::clicked, this, [this, i] { optButtClick(i); });
-        optButt_[i]->installEventFilter(this);
-        optButt_[i]->setAttribute(Qt::WA_Hover);
-        optButt_[i]->hide();
-    }
-    checker_ = new ClickLabel(picPanel2_);
-    checker_->setObjectName(QStringLiteral("Checker"));
-    checker_->setAlignment(Qt::AlignCenter);
-    ui::SetFont(checker_, 12, true);
-    ui::SetColors(checker_, Bgr(0x404040), Bgr(0x80FFFF));
-    checker_->setCursor(Qt::PointingHandCursor);
-    checker_->hide();
-    connect(static_cast<ClickLabel*>(checker_), &ClickLabel::clicked, this, &MainForm::toggleChecker);
+    recordPanel_ = new RecordPanel(this);
+    viewer_ = recordPanel_->viewer();
+    connect(recordPanel_, &RecordPanel::buttonClicked, this, &MainForm::optButtClick);
+    connect(recordPanel_, &RecordPanel::closeRequested, this, [this] {
+        hideRecord();
+        centerVision(CG().MatrixPicVisible);
+    });
+    connect(recordPanel_, &RecordPanel::checkerClicked, this, &MainForm::toggleChecker);
+    connect(recordPanel_, &RecordPanel::pictureClicked, this, &MainForm::enlargePicture);
+    connect(recordPanel_, &RecordPanel::hintRequested, this,
+            [this](const QString& text) { showCapPanel(text, searchBar_->hintAnchor()); });
+    connect(recordPanel_, &RecordPanel::hintEnded, this, [this] { capPanel_->hide(); });
 
-    clientArea_ = new QWidget(picPanel2_);
-    clientArea_->setObjectName(QStringLiteral("ClientArea"));
-    for (int i = 0; i < 19; ++i) {
-        if (i == 4)
-            continue;
-        pTitle_[i] = new QLabel(ClientFieldTitle(i), clientArea_);
-        ui::SetColors(pTitle_[i], {}, QColor(0xC8, 0xD8, 0xF0));
-        ui::SetFont(pTitle_[i], 9);
-        pLab_[i] = new QLabel(clientArea_);
-        ui::SetName(pLab_[i], "PLab", i);
-        ui::SetColors(pLab_[i], {}, Qt::white);
-        ui::SetFont(pLab_[i], i == 5 ? 13 : 10, i == 5 || i == 0);
-        pLab_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    }
-    pPic_ = new ClickLabel(clientArea_);
-    pPic_->setObjectName(QStringLiteral("PPic"));
-    pPic_->setFrameShape(QFrame::Box);
-    pPic_->setAlignment(Qt::AlignCenter);
-    pPic_->setToolTip(QStringLiteral("Left-Click = Enlarge and Maintain Aspect Ratio\nRight-Click = Enlarge 80% of the Screen"));
-    pPic_->installEventFilter(this);
-
-    enlargePan_ = new QWidget(this);
-    enlargePan_->setObjectName(QStringLiteral("EnlargePan"));
-    ui::SetColors(enlargePan_, QColor(0x20, 0x20, 0x28));
-    enlargePic_ = new QLabel(enlargePan_);
-    enlargePic_->setObjectName(QStringLiteral("EnlargePic"));
-    enlargePic_->setScaledContents(true);
-    auto* closeButt = PanelButton(enlargePan_, "CloseButt", -1, QStringLiteral("window-close"), QStringLiteral(" Click to close window... "));
-    auto* printButt = PanelButton(enlargePan_, "PrintButt", -1, QStringLiteral("document-print"), QStringLiteral(" Click to print image... "));
-    closeButt->setObjectName(QStringLiteral("CloseButt"));
-    printButt->setObjectName(QStringLiteral("PrintButt"));
-    connect(closeButt, &QToolButton::clicked, enlargePan_, &QWidget::hide);
-    connect(printButt, &QToolButton::clicked, this, [this] {
-        const QPixmap pm = enlargePic_->pixmap().scaled(enlargePic_->size());
+    enlarged_ = new EnlargedPicture(this);
+    connect(enlarged_, &EnlargedPicture::printRequested, this, [this](const QPixmap& pm) {
         if (hooks_.printPicture) {
             hooks_.printPicture(pm);
             return;
@@ -165,7 +97,6 @@ void MainForm::buildRecordPanel()
         QPainter p(&printer);
         p.drawPixmap(0, 0, pm);
     });
-    enlargePan_->hide();
 }
 
 // ---- search bar (the frame's side) ------------------------------------------------------------
@@ -179,11 +110,8 @@ void MainForm::setSearchMode(int mode)
 {
     if (mode < 0 || mode >= searchBar_->modeCombo()->count())
         return;
-    for (int i : {0, 1, 2, 4})
-        optButt_[i]->hide();
-    viewer_->closeChooser();
-    checker_->setVisible(false);
-    optButt_[0]->setEnabled(true);
+    recordPanel_->close();
+    recordPanel_->setButtonEnabled(0, true);
     searchBar_->setMode(mode);
     hideRecord();
     searchBar_->field()->setFocus();
@@ -192,7 +120,7 @@ void MainForm::setSearchMode(int mode)
 // Arrows and pages in the search text with no suggestions open move the viewer's lines.
 void MainForm::scrollViewer(int key)
 {
-    if (!viewerShown())
+    if (!recordPanel_->documentShown())
         return;
     viewer_->scroll(key);
     searchBar_->field()->selectAll();
@@ -220,111 +148,31 @@ void MainForm::execSearch(const QString& key)
     searchBar_->field()->setFocus();
 }
 
-// ---- record panel -------------------------------------------------------------------------------
-
-void MainForm::layoutRecordButtons()
-{
-    const int w = picPanel2_->width();
-    int x = w - 6;
-    for (int i : {2, 1, 4, 0}) {
-        if (optButt_[i]->isHidden())
-            continue;
-        x -= 30;
-        optButt_[i]->setGeometry(x, 6, 28, 28);
-    }
-    checker_->setGeometry(x - 34, 6, 28, 28);
-    const int top = 40;
-    clientArea_->setGeometry(8, top, w - 16, picPanel2_->height() - top - 8);
-    viewer_->setGeometry(8, top, w - 16, picPanel2_->height() - top - 8);
-    viewer_->relayout();
-
-    // Client fields: a column of captions and values, the picture at the right.
-    const int cw = clientArea_->width();
-    const int pic = qMin(123, cw / 4);
-    pPic_->setGeometry(cw - pic - 4, 4, pic, pic);
-    int y = 4;
-    const int capW = 118;
-    auto row = [&](int i, int valueW, int h = 22) {
-        pTitle_[i]->setGeometry(4, y, capW, h);
-        pLab_[i]->setGeometry(capW + 8, y, valueW, h);
-        y += h + 2;
-    };
-    const int fullW = cw - capW - 16;
-    const int nextToPic = cw - pic - capW - 20;
-    row(5, nextToPic, 28);
-    for (int i : {0, 1, 2, 3})
-        row(i, nextToPic);
-    for (int i : {6, 7, 8, 9})
-        row(i, y < pic + 8 ? nextToPic : fullW);
-    for (int i : {10, 11, 12, 13})
-        row(i, fullW);
-    y += 10;
-    for (int i : {14, 15, 16, 17, 18})
-        row(i, fullW);
-
-}
+// ---- record panel (the frame's side) -----------------------------------------------------------
 
 void MainForm::hideRecord()
 {
-    for (int i : {0, 1, 2, 4})
-        optButt_[i]->hide();
-    picPanel2_->hide();
-    enlargePan_->hide();
-    viewer_->closeChooser();
-    checker_->hide();
+    recordPanel_->close();
+    enlarged_->hide();
     searchBar_->setRecordOpen(false);
-}
-
-bool MainForm::recordShown() const
-{
-    return !picPanel2_->isHidden();
-}
-
-bool MainForm::viewerShown() const
-{
-    return recordShown() && !viewer_->isHidden();
-}
-
-bool MainForm::recordButtonVisible(int i) const
-{
-    return !optButt_[size_t(i)]->isHidden();
-}
-
-QString MainForm::recordField(int i) const
-{
-    return pLab_[size_t(i)] ? pLab_[size_t(i)]->text() : QString();
 }
 
 void MainForm::updateRecordHints()
 {
     const bool cancelled = viewer_->banner() == DocBanner::Cancelled;
-    for (int i = 0; i < 5; ++i)
-        optButt_[i]->setToolTip(RecordButtonHint(i, searchMode(), CG().ShownDocNo, cancelled));
+    for (int i = 0; i < RecordPanel::kButtons; ++i) {
+        const QString hint = RecordButtonHint(i, searchMode(), CG().ShownDocNo, cancelled);
+        if (i == 3)
+            searchBar_->addButton()->setToolTip(hint);
+        else
+            recordPanel_->setButtonHint(i, hint);
+    }
 }
 
 void MainForm::showClient(const QString& accno)
 {
-    client_ = ShowRecords(accno);
-    viewer_->hide();
-    clientArea_->show();
-    for (int i = 0; i < 19; ++i)
-        if (pLab_[i])
-            pLab_[i]->setText(client_.field[size_t(i)]);
-    QPixmap pm;
-    if (!client_.picturePath.isEmpty())
-        pm.load(client_.picturePath);
-    enlargeSource_ = pm;
-    if (pm.isNull())
-        pm = silhouette(client_.malePicture, pPic_->width());
-    pPic_->setPixmap(pm.scaled(pPic_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    optButt_[1]->setIcon(ui::ThemeIcon(QStringLiteral("edit-delete")));
-    optButt_[0]->show();
-    optButt_[1]->show();
-    optButt_[2]->show();
-    checker_->hide();
-    picPanel2_->show();
+    recordPanel_->showClient(ShowRecords(accno));
     searchBar_->setRecordOpen(true);
-    layoutRecordButtons();
     updateRecordHints();
     centerVision(infoShown());
 }
@@ -333,18 +181,10 @@ void MainForm::showDocument(const FoundRecord& f)
 {
     const bool receipt = searchMode() == SearchReceipts;
     viewer_->setHeading(f.title, f.gridCaption, f.kindTag, f.referralCaption);
-    checker_->setVisible(!receipt);
-    checker_->raise();
-    clientArea_->hide();
-    viewer_->show();
-    optButt_[0]->show();  // the administration list on this document
-    optButt_[1]->show();
-    optButt_[2]->show();
-    optButt_[4]->show();  // reprint
-    picPanel2_->show();
+    recordPanel_->showDocument(receipt);
     searchBar_->setRecordOpen(true);
     fillViewer();
-    layoutRecordButtons();
+    recordPanel_->relayout();
     centerVision(infoShown());
 }
 
@@ -356,20 +196,14 @@ void MainForm::fillViewer()
     std::vector<DocumentLine> lines = details_.lines;
     SortForGrid(lines);
     viewer_->setDocument(std::move(lines), receipt, G().UserRights.PowerUser, details_.banner, totals_);
-    optButt_[1]->setIcon(ui::ThemeIcon(details_.banner == DocBanner::Cancelled ? QStringLiteral("edit-undo")
-                                                                               : QStringLiteral("edit-delete")));
+    recordPanel_->setRemoveUndoes(details_.banner == DocBanner::Cancelled);
     updateRecordHints();
-}
-
-QString MainForm::checkerGlyph() const
-{
-    return checker_->text();
 }
 
 void MainForm::toggleChecker()
 {
     // The rate toggle's state is the setting; the glyph only shows it.
-    checker_->setText(ToggleChecker(CheckerGlyph()));
+    recordPanel_->setCheckerGlyph(ToggleChecker(CheckerGlyph()));
 }
 
 // ---- record buttons ---------------------------------------------------------------------------
@@ -424,8 +258,8 @@ void MainForm::editClient(bool add)
 {
     CashierGlobals& cg = CG();
     if (!add) {
-        cg.CurrentClientNo = client_.field[0];
-        cg.CurrentClientName = client_.field[5];
+        cg.CurrentClientNo = recordPanel_->client().field[0];
+        cg.CurrentClientName = recordPanel_->client().field[5];
     }
     cg.AddMode = add ? -1 : 0;
     cg.SavedClientName = add ? QString() : cg.CurrentClientName;
@@ -457,8 +291,8 @@ void MainForm::openDocumentList(int posMode)
 
 void MainForm::clientButton1()
 {
-    const QString no = client_.field[0];
-    const QString name = client_.field[5];
+    const QString no = recordPanel_->client().field[0];
+    const QString name = recordPanel_->client().field[5];
     if (ui::ShowMessage({.text = DeleteClientQuestion(name),
                          .layout = 2,
                          .defaultButton = 2,
@@ -544,41 +378,8 @@ void MainForm::documentButton1()
 
 void MainForm::enlargePicture(bool fill)
 {
-    if (enlargeSource_.isNull())
-        return;
     searchBar_->closeSuggestions();
-    const QPixmap& pm = enlargeSource_;
-    const int W = width(), H = height();
-    const double a = double(pm.width()) / qMax(1, pm.height());
-    QSize fitted = (a > double(W) / H) ? QSize(W, int(W / a)) : QSize(int(H * a), H);
-    QSize panel;
-    QRect pic;
-    if (fill) {
-        const int top = searchBar_->textBottom();
-        panel = QSize(int(W * 0.8), H - top);
-        pic = QRect(QPoint(0, 0), panel);
-        enlargePan_->setGeometry((W - panel.width()) / 2, top, panel.width(), panel.height());
-    } else {
-        if (pm.width() > fitted.width()) {
-            panel = fitted;
-            pic = QRect(QPoint(0, 0), fitted);
-        } else {
-            const bool big = pm.width() > ui::Px(2500);
-            panel = big ? pm.size() : pm.size() + QSize(ui::Px(2000), ui::Px(2000));
-            pic = QRect(QPoint((panel.width() - pm.width()) / 2, (panel.height() - pm.height()) / 2), pm.size());
-        }
-        enlargePan_->setGeometry((W - panel.width()) / 2, (H - panel.height()) / 2, panel.width(), panel.height());
-    }
-    enlargePic_->setPixmap(pm);
-    enlargePic_->setGeometry(pic);
-    auto* closeButt = enlargePan_->findChild<QToolButton*>(QStringLiteral("CloseButt"));
-    auto* printButt = enlargePan_->findChild<QToolButton*>(QStringLiteral("PrintButt"));
-    closeButt->setGeometry(panel.width() - 32, 4, 28, 28);
-    printButt->setGeometry(panel.width() - 62, 4, 28, 28);
-    closeButt->raise();
-    printButt->raise();
-    enlargePan_->show();
-    enlargePan_->raise();
+    enlarged_->showPicture(recordPanel_->picture(), fill, searchBar_->textBottom());
 }
 
 }  // namespace tarn::cashier

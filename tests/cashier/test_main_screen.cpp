@@ -10,6 +10,7 @@
 #include "cashier/main/lockpanel.h"
 #include "cashier/main/mainform.h"
 #include "cashier/main/menustrip.h"
+#include "cashier/main/recordpanel.h"
 #include "cashier/main/searchbar.h"
 #include "framework/ui/interbranch.h"
 #include "framework/ui/popupform.h"
@@ -343,7 +344,7 @@ private slots:
         const size_t seen = sb.boxesSeen.size();
         f.dispatch(8);
         QCOMPARE(sb.boxesSeen.size(), seen);
-        f.optButtClick(2);
+        f.recordPanel()->press(2);
         QCOMPARE(sb.lastBoxText(), QStringLiteral("You have no enought access to use this command."));
         f.closeChatPanel();
         QVERIFY(f.chatOpen());
@@ -372,18 +373,18 @@ private slots:
         QCOMPARE(f.searchBar()->suggestionTexts(), QStringList{QStringLiteral("CRUZ, ANA (REYES)")});
         // Enter twice: the first selects the first match, the second opens it.
         f.searchBar()->enter();
-        QVERIFY(!f.recordShown());
+        QVERIFY(!f.recordPanel()->isOpen());
         f.searchBar()->enter();
-        QVERIFY(f.recordShown());
-        QCOMPARE(f.recordField(0), QStringLiteral("T000123"));
-        QVERIFY(f.recordButtonVisible(1) && f.recordButtonVisible(2));
+        QVERIFY(f.recordPanel()->isOpen());
+        QCOMPARE(f.recordPanel()->shownField(0), QStringLiteral("T000123"));
+        QVERIFY(f.recordPanel()->buttonShown(1) && f.recordPanel()->buttonShown(2));
 
         // The second client of the same name opens by its own number.
         f.searchBar()->field()->setText(QStringLiteral("cruz"));
         f.searchBar()->type(QStringLiteral("cruz"));
         QCOMPARE(f.searchBar()->suggestionTexts().size(), 2);
         f.searchBar()->pick(2);
-        QCOMPARE(f.recordField(0), QStringLiteral("T000124"));
+        QCOMPARE(f.recordPanel()->shownField(0), QStringLiteral("T000124"));
         test::galleryShot(&f, QStringLiteral("cashier-client"));
 
         // Esc closes the list, then the record; the next Esc asks to quit.
@@ -392,9 +393,9 @@ private slots:
         f.searchBar()->field()->setFocus();
         key(f, Qt::Key_Escape);
         QVERIFY(!f.searchBar()->suggestionsShown());
-        QVERIFY(f.recordShown());
+        QVERIFY(f.recordPanel()->isOpen());
         key(f, Qt::Key_Escape);
-        QVERIFY(!f.recordShown());
+        QVERIFY(!f.recordPanel()->isOpen());
         sb.answer(3);
         key(f, Qt::Key_Escape);
         QVERIFY(sb.boxesSeen.back().buttons.contains(QStringLiteral("I want to Switch User.")));
@@ -469,7 +470,7 @@ private slots:
                 QTest::mouseRelease(open, Qt::LeftButton);
             }
         }
-        QCOMPARE(f.viewerShown(), opened);
+        QCOMPARE(f.recordPanel()->documentShown(), opened);
         QCOMPARE(previews.size(), reprinted ? 1 : 0);
         QCOMPARE(sb.boxesSeen.size(), size_t(0));  // neither a warning nor a missing template
         report::ClearPresenter(report::Destination::Preview);
@@ -486,20 +487,20 @@ private slots:
         f.searchBar()->type(QStringLiteral("000001"));
         f.searchBar()->pick(1);
         sb.answer(1);
-        f.optButtClick(1);
+        f.recordPanel()->press(1);
         QVERIFY(sb.lastBoxText().contains(QStringLiteral("is a Secretary Account.")));
-        QVERIFY(f.recordShown());
+        QVERIFY(f.recordPanel()->isOpen());
 
         f.searchBar()->type(QStringLiteral("fresh"));
         f.searchBar()->pick(1);
         sb.answer(2);  // no
-        f.optButtClick(1);
+        f.recordPanel()->press(1);
         QCOMPARE(sb.value(test::kMainData, QStringLiteral("SELECT count(*) FROM patient WHERE accno = 'T000002'")).toInt(), 1);
         sb.answer(1);
         f.searchBar()->field()->setFocus();
         key(f, Qt::Key_Delete);
         QCOMPARE(sb.value(test::kMainData, QStringLiteral("SELECT count(*) FROM patient WHERE accno = 'T000002'")).toInt(), 0);
-        QVERIFY(!f.recordShown());
+        QVERIFY(!f.recordPanel()->isOpen());
         QVERIFY(f.searchBar()->field()->text().isEmpty());
     }
 
@@ -516,14 +517,14 @@ private slots:
             f.setSearchMode(SearchReceipts);
             f.searchBar()->type(QStringLiteral("12"));
             f.searchBar()->pick(1);
-            QVERIFY(f.viewerShown());
+            QVERIFY(f.recordPanel()->documentShown());
             QCOMPARE(f.viewer()->banner(), DocBanner::Posted);
             QCOMPARE(f.viewer()->totalsText(1), QStringLiteral("270.00"));
             QCOMPARE(f.viewer()->totalsText(2), QStringLiteral("27.00"));
             QCOMPARE(f.viewer()->totalsText(3), QStringLiteral("243.00"));
             test::galleryShot(&f, QStringLiteral("cashier-receipt"));
             // Without letter G a posted receipt cannot be cancelled.
-            f.optButtClick(1);
+            f.recordPanel()->press(1);
             QVERIFY(sb.lastBoxText().contains(QStringLiteral("You are not authorize to Un-Post this.")));
             QCOMPARE(f.viewer()->banner(), DocBanner::Posted);
             // Without letter O the price cell does nothing.
@@ -538,11 +539,11 @@ private slots:
         f.searchBar()->type(QStringLiteral("12"));
         f.searchBar()->pick(1);
         sb.answer(1);
-        f.optButtClick(1);
+        f.recordPanel()->press(1);
         QVERIFY(sb.lastBoxText().contains(QStringLiteral("...was already Posted. Do you really want to Cancel it?")));
         QCOMPARE(f.viewer()->banner(), DocBanner::Cancelled);
         sb.answer(1);
-        f.optButtClick(1);
+        f.recordPanel()->press(1);
         QVERIFY(sb.lastBoxText().contains(QStringLiteral("...was Cancelled. Do you want to Activate it?")));
         QCOMPARE(f.viewer()->banner(), DocBanner::Posted);
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT explanation FROM officialreceipt")).toString(),
@@ -633,6 +634,68 @@ private slots:
         QApplication::sendEvent(chat->input(), &out);
         QCOMPARE(chat->headerText(), QStringLiteral("Chatroom currently not in focus.  "));
         QVERIFY(chat->input()->text().isEmpty());
+    }
+
+    // The record's keys press the buttons the panel shows, whatever has the focus; a hidden
+    // button's key does nothing, Esc asks to close only while the close button shows.
+    void recordKeys_data()
+    {
+        QTest::addColumn<bool>("document");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<int>("pressed");
+        QTest::addColumn<bool>("closeAsked");
+        QTest::addColumn<bool>("taken");
+        const int shift = int(Qt::ShiftModifier), none = int(Qt::NoModifier);
+        QTest::newRow("Shift+F3 edit / list") << true << int(Qt::Key_F3) << shift << 0 << false << true;
+        QTest::newRow("Shift+F4 reprint") << true << int(Qt::Key_F4) << shift << 4 << false << true;
+        QTest::newRow("Shift+F4 no reprint of a client") << false << int(Qt::Key_F4) << shift << -1 << false << true;
+        QTest::newRow("Shift+F5 delete / cancel") << false << int(Qt::Key_F5) << shift << 1 << false << true;
+        QTest::newRow("Delete") << true << int(Qt::Key_Delete) << none << 1 << false << true;
+        QTest::newRow("Esc") << false << int(Qt::Key_Escape) << none << -1 << true << true;
+        QTest::newRow("Shift+F6 not the record's") << true << int(Qt::Key_F6) << shift << -1 << false << false;
+    }
+
+    void recordKeys()
+    {
+        QFETCH(bool, document);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(int, pressed);
+        QFETCH(bool, closeAsked);
+        QFETCH(bool, taken);
+        RecordPanel panel(nullptr);
+        panel.resize(600, 400);
+        QSignalSpy buttons(&panel, &RecordPanel::buttonClicked);
+        QSignalSpy close(&panel, &RecordPanel::closeRequested);
+        QKeyEvent e(QEvent::KeyPress, key, Qt::KeyboardModifiers(mods));
+
+        // Closed: none of the keys presses anything.
+        panel.recordKey(&e);
+        QCOMPARE(buttons.size() + close.size(), 0);
+
+        if (document) {
+            panel.showDocument(true);
+        } else {
+            ClientView client;
+            client.field[0] = QStringLiteral("T000001");
+            panel.showClient(client);
+            QCOMPARE(panel.shownField(0), QStringLiteral("T000001"));
+        }
+        QCOMPARE(panel.recordKey(&e), taken);
+        QCOMPARE(buttons.size(), pressed < 0 ? 0 : 1);
+        if (pressed >= 0)
+            QCOMPARE(buttons.first().first().toInt(), pressed);
+        QCOMPARE(close.size(), closeAsked ? 1 : 0);
+
+        // A disabled button's key does nothing either.
+        if (pressed >= 0) {
+            panel.setButtonEnabled(pressed, false);
+            panel.recordKey(&e);
+            QCOMPARE(buttons.size(), 1);
+        }
+        panel.close();
+        QVERIFY(!panel.isOpen());
     }
 
     void informationArea()
