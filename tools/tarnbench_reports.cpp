@@ -4,6 +4,7 @@
 #include "tarnbench.h"
 
 #include "cashier/cashierglobals.h"
+#include "cashier/pos/booklookups.h"
 #include "cashier/reports/data/dispatch.h"
 #include "cashier/reports/runreport.h"
 #include "framework/globals.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -34,19 +36,52 @@ struct Case {
     ReportButton button;
     SaleKind kind;
     bool standard;
-    // The bare reads of the same rows: file (book, cash, lab, rad) and SQL with ?1, ?2 the
-    // ISO bounds of the range.
+    // The bare reads of the same data the report shows: file (book, cash, lab, rad) and SQL
+    // with ?1, ?2 the ISO bounds of the range and ?3 the cut-off date of the cash balances. The
+    // SQL may read the books, the chart and the results as book., acct., labres. and xrayres.
+    // A report that shows a line's client, company or referrer reads them here too: the limit
+    // is reading the report's data, not only its lines.
     std::vector<std::pair<const char*, const char*>> bare;
 };
 
-const char* const kLines = "SELECT * FROM ledger WHERE dates >= ?1 AND dates < ?2";
-const char* const kChargeLines = "SELECT * FROM ledger WHERE dates >= ?1 AND dates < ?2 AND ref = 'CH'";
-const char* const kLiveLines = "SELECT * FROM ledger WHERE dates >= ?1 AND dates < ?2 AND cancelled = 0 AND posted = 1";
+// A line's company: the first id line of its document other than a cash line. Each lookup goes
+// through the index the reports use.
+#define COMPANY_OF(doc)                                                                                                    \
+    "(SELECT (SELECT i.description FROM acct.idcodes i WHERE i.code = g.idcode) FROM book.ledger g INDEXED BY ledger_refno " \
+    "WHERE g.refno = " doc " AND g.idcode <> '' AND g.fscode NOT IN ('1101', '1102', '1103') LIMIT 1)"
+#define DISCOUNT_OF(doc)                                                                                                   \
+    "(SELECT g.fscode FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = " doc " AND g.fscode IN ('4103', '4102') LIMIT 1)"
+#define REFERRER_OF(res, doc)                                                                                              \
+    "(SELECT x.referredby FROM " res ".xRecords x INDEXED BY xRecords_caseno WHERE x.caseno = " doc                          \
+    " AND x.medlabcode = substr(l.itemcode, -6) LIMIT 1)"
+
+// Item lines read by date (the date index, as the reports read them).
+const char* const kLines = "SELECT l.*, d.payor, d.encoder FROM ledger l LEFT JOIN book.officialreceipt d ON d.orno = 'OR' || l.refno "
+                           "WHERE l.dates >= ?1 AND l.dates < ?2";
+const char* const kChargeLines = "SELECT l.*, d.explanation, d.encoder, " COMPANY_OF("'AR' || l.refno") " FROM ledger l "
+                                 "LEFT JOIN book.arvoucher d ON d.arno = 'AR' || l.refno "
+                                 "WHERE l.dates >= ?1 AND l.dates < ?2 AND upper(l.ref) = 'CH'";
+const char* const kReceiptLines = "SELECT l.*, d.payor, d.encoder FROM ledger l LEFT JOIN book.officialreceipt d ON d.orno = 'OR' || l.refno "
+                                  "WHERE l.dates >= ?1 AND l.dates < ?2 AND upper(l.ref) = 'OR'";
+// The census: every live line with its referrer, client, discount line and company.
+const char* const kCensusCash = "SELECT l.*, " REFERRER_OF("labres", "l.ref || l.refno") ", "
+                                "(SELECT payor FROM book.officialreceipt WHERE orno = l.ref || l.refno), "
+                                DISCOUNT_OF("l.ref || l.refno") ", " COMPANY_OF("l.ref || l.refno") " FROM ledger l "
+                                "WHERE l.dates >= ?1 AND l.dates < ?2 AND l.cancelled = 0 AND l.posted = 1";
+const char* const kCensusLab = "SELECT l.*, " REFERRER_OF("labres", "'AR' || substr(l.refno, -7)") ", "
+                               "(SELECT explanation FROM book.arvoucher WHERE arno = 'AR' || substr(l.refno, -7)), "
+                               DISCOUNT_OF("'AR' || l.refno") ", " COMPANY_OF("'AR' || l.refno") " FROM ledger l "
+                               "WHERE l.dates >= ?1 AND l.dates < ?2 AND l.cancelled = 0 AND l.posted = 1";
+const char* const kCensusRad = "SELECT l.*, " REFERRER_OF("xrayres", "'AR' || substr(l.refno, -7)") ", "
+                               "(SELECT explanation FROM book.arvoucher WHERE arno = 'AR' || substr(l.refno, -7)), "
+                               DISCOUNT_OF("'AR' || l.refno") ", " COMPANY_OF("'AR' || l.refno") " FROM ledger l "
+                               "WHERE l.dates >= ?1 AND l.dates < ?2 AND l.cancelled = 0 AND l.posted = 1";
 const char* const kGrouped = "SELECT itemcode, itemdesc, count(price), sum(discount), sum(amount) FROM ledger "
                              "WHERE dates >= ?1 AND dates < ?2 AND posted = 1 GROUP BY itemcode, itemdesc";
 
 std::vector<Case> cases()
 {
+    const std::vector<std::pair<const char*, const char*>> census = {{"cash", kCensusCash}, {"lab", kCensusLab}, {"rad", kCensusRad}};
     return {
         {"cash collection (2)", ReportButton::CashCollection, SaleKind::Both, true,
          {{"book", "SELECT r.orno, r.ordate, r.encoder, r.creditno, r.checkno, r.checkdate, l.debit FROM officialreceipt r "
@@ -59,24 +94,24 @@ std::vector<Case> cases()
         {"charge by company (160)", ReportButton::ChargeByCompany, SaleKind::Both, true,
          {{"lab", kChargeLines}, {"rad", kChargeLines}, {"cash", kChargeLines}}},
         {"charge, referral form (26)", ReportButton::ChargeByCompany, SaleKind::Both, false,
-         {{"lab", kLiveLines}, {"rad", kLiveLines}, {"cash", kLiveLines}}},
-        {"total sales (16)", ReportButton::TotalSales, SaleKind::Both, true, {{"lab", kLines}, {"rad", kLines}, {"cash", kLines}}},
-        {"cash receipts (16)", ReportButton::Receipts, SaleKind::Both, true,
-         {{"cash", "SELECT * FROM ledger WHERE dates >= ?1 AND dates < ?2 AND ref = 'OR'"}}},
+         {{"lab", kCensusLab}, {"rad", kCensusRad}, {"cash", kCensusCash}}},
+        {"total sales (16)", ReportButton::TotalSales, SaleKind::Both, true,
+         {{"lab", kChargeLines}, {"rad", kChargeLines}, {"cash", kChargeLines}, {"cash", kReceiptLines}}},
+        {"cash receipts (16)", ReportButton::Receipts, SaleKind::Both, true, {{"cash", kReceiptLines}}},
         {"cash on hand (20)", ReportButton::CashOnHand, SaleKind::Both, true,
          {{"book", "SELECT * FROM ledger WHERE posted = 1 AND dates >= ?1 AND dates < ?2 AND fscode IN ('1101', '1102', "
                    "'1103', '1301')"},
+          {"book", "SELECT fscode, sum(debit), sum(credit) FROM ledger INDEXED BY ledger_cash WHERE posted = 1 AND fscode IN "
+                   "('1101', '1102', '1103', '1301') AND dates >= ?3 AND dates < ?1 GROUP BY fscode"},
           {"book", "SELECT orno, payor, encoder FROM officialreceipt WHERE ordate >= ?1 AND ordate < ?2"},
           {"book", "SELECT arno, explanation, encoder FROM arvoucher WHERE ardate >= ?1 AND ardate < ?2"}}},
-        {"by referral, both (27)", ReportButton::ByReferral, SaleKind::Both, true,
-         {{"lab", kLiveLines}, {"rad", kLiveLines}, {"cash", kLiveLines}}},
+        {"by referral, both (27)", ReportButton::ByReferral, SaleKind::Both, true, census},
         {"per test, cash (23)", ReportButton::PerTest, SaleKind::Cash, true, {{"cash", kGrouped}}},
         {"per test, both (23)", ReportButton::PerTest, SaleKind::Both, true,
          {{"cash", kGrouped}, {"lab", kGrouped}, {"rad", kGrouped}}},
         {"cancelled only (16)", ReportButton::Cancelled, SaleKind::Both, true,
-         {{"lab", kLines}, {"rad", kLines}, {"cash", kLines}}},
-        {"per HMO per test (31)", ReportButton::PerTestHmo, SaleKind::Both, true,
-         {{"lab", kLiveLines}, {"rad", kLiveLines}, {"cash", kLiveLines}}},
+         {{"lab", kChargeLines}, {"rad", kChargeLines}, {"cash", kChargeLines}, {"cash", kReceiptLines}}},
+        {"per HMO per test (31)", ReportButton::PerTestHmo, SaleKind::Both, true, census},
     };
 }
 
@@ -88,12 +123,22 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Runs a SELECT to its last row with the C API; the time of reading the rows, nothing else.
-void bareRead(const QString& path, const char* sql, const std::string& from, const std::string& to)
+// Runs a SELECT to its last row with the C API; the time of reading the rows, nothing else
+// (and of attaching the files the SQL names).
+void bareRead(const QString& path, const char* sql, const std::vector<std::pair<QString, QString>>& attachable, const std::string& from,
+              const std::string& to, const std::string& cut)
 {
     RawDb d(path, true);
+    for (const auto& [alias, file] : attachable)
+        if (std::strstr(sql, (alias + QStringLiteral(".")).toUtf8().constData())) {
+            const std::string attach = "ATTACH ?1 AS " + alias.toStdString();
+            RawStmt a(d, attach.c_str());
+            a.text(1, file.toStdString()).run();
+        }
     RawStmt s(d, sql);
     s.text(1, from).text(2, to);
+    if (sqlite3_bind_parameter_count(s.handle()) >= 3)
+        s.text(3, cut);
     while (sqlite3_step(s.handle()) == SQLITE_ROW) {
     }
     sqlite3_reset(s.handle());
@@ -119,6 +164,11 @@ int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStri
     }
     const std::map<std::string, QString> files = {
         {"book", G().BookDb}, {"cash", G().CashierDb}, {"lab", G().LabInvDb}, {"rad", G().RadInvDb}};
+    const std::vector<std::pair<QString, QString>> attachable = {{QStringLiteral("book"), G().BookDb},
+                                                                 {QStringLiteral("acct"), G().MainAcctDb},
+                                                                 {QStringLiteral("labres"), G().LabResDb},
+                                                                 {QStringLiteral("xrayres"), G().XrayResDb}};
+    const std::string cut = dates::Iso(cashier::CutOffDate()).toStdString();
     // The day before the newest receipt of the bench data (a full day), the month before it and
     // the year before that.
     QDate last;
@@ -182,7 +232,7 @@ int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStri
                 total.push_back(built + laid);
                 t.restart();
                 for (const auto& [file, sql] : c.bare)
-                    bareRead(files.at(file), sql, isoFrom, isoTo);
+                    bareRead(files.at(file), sql, attachable, isoFrom, isoTo, cut);
                 bare.push_back(t.nsecsElapsed() / 1e6);
             }
             if (found) {

@@ -163,8 +163,6 @@ ReportButtonPanel::ReportButtonPanel(QWidget* parent) : QWidget(parent)
         b->setVisible(true);
         PopupForm::placeTwips(b, 0, top, 7155, index == 5 ? 915 : 615);
     }
-    // Button 5 carries its check box in its upper part and its caption below it.
-    buttons_[5]->setStyleSheet(QStringLiteral("QPushButton { text-align: center; padding-top: %1px; }").arg(ui::Px(330)));
 
     auto check = [this](const char* name, const QString& text, QPushButton* on, long left, long top, long width) {
         auto* c = new QCheckBox(text, on);
@@ -175,9 +173,10 @@ ReportButtonPanel::ReportButtonPanel(QWidget* parent) : QWidget(parent)
         return c;
     };
     allCheck_ = check("AllCheck", QString(), buttons_[5], 210, 60, 6800);
-    allCheck_->setText(QStringLiteral("Check to Display this Amount at the Main Screen (as of ") +
-                       dates::Time12(QTime::currentTime()).left(5) + dates::Time12(QTime::currentTime()).right(3) +
-                       QStringLiteral("-") + dates::ShortDate(clock::Today()) + QStringLiteral(")"));
+    const QString when = QStringLiteral("(as of ") + dates::Time12(QTime::currentTime()).left(5) +
+                         dates::Time12(QTime::currentTime()).right(3) + QStringLiteral("-") + dates::ShortDate(clock::Today()) +
+                         QStringLiteral(")");
+    fitVaultCheck(QStringLiteral("Check to Display this Amount at the Main Screen"), when);
     dispAll_ = check("DispAll", QStringLiteral("Per Page"), buttons_[6], 210, 180, 1400);
     agentCheck_ = check("Agentcheck", QStringLiteral("Use Agents"), buttons_[6], 5400, 180, 1700);
     dispAll2_ = check("DispAll2", QStringLiteral("Per Page"), buttons_[11], 210, 180, 1400);
@@ -202,6 +201,21 @@ ReportButtonPanel::ReportButtonPanel(QWidget* parent) : QWidget(parent)
         keys::ReportAllGroups2.set(on);
         emit optionClicked();
     });
+}
+
+void ReportButtonPanel::fitVaultCheck(const QString& words, const QString& when)
+{
+    // Button 5 carries its check box in its upper part and its caption below it. The caption of
+    // the check box goes on one line where the button's width holds it at the font in use, else
+    // its time goes to a second line; the button's caption moves down below the box.
+    QPushButton* b = buttons_[5];
+    const int width = b->width() - allCheck_->x() - ui::Px(60);
+    allCheck_->setText(words + QLatin1Char(' ') + when);
+    if (allCheck_->sizeHint().width() > width)
+        allCheck_->setText(words + QLatin1Char('\n') + when);
+    allCheck_->resize(width, std::max(allCheck_->height(), allCheck_->sizeHint().height()));
+    b->setStyleSheet(QStringLiteral("QPushButton { text-align: center; padding-top: %1px; }")
+                         .arg(std::max(ui::Px(330), allCheck_->geometry().bottom() + 1)));
 }
 
 void ReportButtonPanel::setVaultCaption(const QString& vaultCash, bool remember)

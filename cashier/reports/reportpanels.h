@@ -67,6 +67,7 @@ signals:
     void optionClicked();
 
 private:
+    void fitVaultCheck(const QString& words, const QString& when);
     std::array<QPushButton*, 12> buttons_{};
     std::array<QString, 10> captions_;  // ButtonCaptions
     QCheckBox* allCheck_ = nullptr;

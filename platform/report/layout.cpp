@@ -229,9 +229,7 @@ public:
             from = 0;
             if (!group.isEmpty()) {
                 const size_t g = groupIndex(group);
-                from = row;
-                while (from > 0 && !starts_[g][size_t(from)])
-                    --from;
+                from = groupStart(g, row);
             }
             to = std::min(row + 1, int(main_.rows.size()));
         }
@@ -293,21 +291,28 @@ private:
                 breaks_[g] = ToBool(Eval(*t_.groups[g].newPage, s));
             }
         }
+        // Each row's group bounds, found once: every detail row and every page asks for them,
+        // and walking to a group's ends each time made a long listing quadratic.
+        firstOf_.assign(t_.groups.size(), std::vector<int>(size_t(n), 0));
+        endOf_.assign(t_.groups.size(), std::vector<int>(size_t(n), n));
+        for (size_t g = 0; g < t_.groups.size(); ++g) {
+            for (int i = 0; i < n; ++i)
+                firstOf_[g][size_t(i)] = starts_[g][size_t(i)] ? i : firstOf_[g][size_t(i - 1)];
+            for (int i = n - 1; i >= 0; --i)
+                endOf_[g][size_t(i)] = i + 1 == n || starts_[g][size_t(i + 1)] ? i + 1 : endOf_[g][size_t(i + 1)];
+        }
     }
 
+    // The end (one past the last row) and the first row of the group holding row.
     int groupEnd(size_t g, int row) const
     {
-        int e = row + 1;
-        while (e < int(main_.rows.size()) && !starts_[g][size_t(e)])
-            ++e;
-        return e;
+        const int n = int(main_.rows.size());
+        return row >= 0 && row < n ? endOf_[g][size_t(row)] : std::max(row + 1, n);
     }
     int groupStart(size_t g, int row) const
     {
-        int s = row;
-        while (s > 0 && !starts_[g][size_t(s)])
-            --s;
-        return s;
+        const int n = int(main_.rows.size());
+        return row >= 0 && row < n ? firstOf_[g][size_t(row)] : std::max(0, std::min(row, n));
     }
 
     void closeGroup(size_t g, int lastRow)
@@ -471,6 +476,7 @@ private:
     QHash<QString, Table> lookups_;
     Document doc_;
     std::vector<std::vector<bool>> starts_;
+    std::vector<std::vector<int>> firstOf_, endOf_;
     std::vector<bool> breaks_;
     std::map<const Node*, std::vector<qint64>> prefix_;
     QHash<QString, QImage> pictures_;

@@ -169,6 +169,38 @@ private slots:
         QVERIFY(!keys::ReportAllGroups2.get());
     }
 
+    // The vault check box's caption is shown whole inside button 5 and above its caption, at
+    // the default font and at a wide one.
+    void vaultCheckCaptionShownWhole_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::newRow("default font") << QString();
+        QTest::newRow("wide font") << QStringLiteral("DejaVu Sans Mono");
+    }
+    void vaultCheckCaptionShownWhole()
+    {
+        QFETCH(QString, family);
+        Sandbox sb;
+        const QFont before = QApplication::font();
+        if (!family.isEmpty()) {
+            QFont wide = before;
+            wide.setFamily(family);
+            QApplication::setFont(wide);
+        }
+        {
+            RepForm f;
+            QCheckBox* c = f.buttonPanel()->vaultCheck();
+            QPushButton* b = f.buttonPanel()->button(5);
+            QVERIFY2(c->sizeHint().width() <= c->width(), qPrintable(c->text()));
+            QVERIFY(c->sizeHint().height() <= c->height());
+            QVERIFY(c->geometry().right() < b->width());
+            QVERIFY(c->text().contains(QStringLiteral("Check to Display this Amount at the Main Screen")));
+            QVERIFY(b->styleSheet().contains(QStringLiteral("padding-top: %1px").arg(c->geometry().bottom() + 1)) ||
+                    c->geometry().bottom() + 1 <= ui::Px(330));
+        }
+        QApplication::setFont(before);
+    }
+
     void progressBar()
     {
         Sandbox sb;

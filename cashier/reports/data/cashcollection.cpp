@@ -19,34 +19,28 @@ struct AccountSums {
     money::Cents debit = 0;
 };
 
-std::map<QString, QString> accountTitles()
+std::map<QString, QString> accountTitles(ScratchTx& tx)
 {
     std::map<QString, QString> titles;
-    db::Connection c = db::Connection::open(G().MainAcctDb, true);
-    for (const db::Row& r : c.rows(QStringLiteral("SELECT code, description FROM fscodes")))
+    for (const db::Row& r : tx.rows(QStringLiteral("SELECT code, description FROM acct.fscodes")))
         titles[r.text(QStringLiteral("code"))] = r.text(QStringLiteral("description"));
     return titles;
 }
 
 // A receipt's non-payment amounts: its credits positive, its debits negative, per account.
-void PutTempAmount(ScratchTx& tx, const std::vector<AccountSums>& sums, std::map<QString, money::Cents>& byAccount)
+// insert: "INSERT INTO dcprtemp (fscode, amount)", prepared once for the run.
+void PutTempAmount(Prepared& insert, const std::vector<AccountSums>& sums, std::map<QString, money::Cents>& byAccount)
 {
     for (const AccountSums& s : sums) {
         if (s.credit != 0) {
-            tx.exec(QStringLiteral("INSERT INTO {s}.dcprtemp (fscode, amount) VALUES (?, ?)"), {s.fscode, money::ToDouble(s.credit)});
+            insert.run({s.fscode, money::ToDouble(s.credit)});
             byAccount[s.fscode] += s.credit;
         }
         if (s.debit != 0) {
-            tx.exec(QStringLiteral("INSERT INTO {s}.dcprtemp (fscode, amount) VALUES (?, ?)"), {s.fscode, money::ToDouble(-s.debit)});
+            insert.run({s.fscode, money::ToDouble(-s.debit)});
             byAccount[s.fscode] -= s.debit;
         }
     }
-}
-
-void row(ScratchTx& tx, int num, const QString& head1, const QString& head2, money::Cents amount, int orders)
-{
-    tx.exec(QStringLiteral("INSERT INTO {s}.dcpr (num, head1, head2, amount, orders) VALUES (?, ?, ?, ?, ?)"),
-            {num, head1, head2, money::ToDouble(amount), orders});
 }
 
 }  // namespace
@@ -82,52 +76,57 @@ Result<BuildOutcome> PutDCPR(const RunContext& ctx)
         };
         std::vector<Receipt> receipts;
         std::map<QString, std::vector<AccountSums>> sumsOf;
+        // The books are read in the same connection that writes the report's tables.
+        ScratchTx tx(files::Path(files::Db::Temp3), {{QStringLiteral("book"), G().BookDb}, {QStringLiteral("acct"), G().MainAcctDb}});
         {
-            db::Connection book = db::Connection::open(G().BookDb, true);
             const QString encoder = ctx.encoder.trimmed();
             // The payment line of each receipt is found through the journal's index on refno,
             // not by reading every payment line of the books.
-            book.forEach(QStringLiteral("SELECT r.orno, r.ordate, r.encoder, r.creditno, r.checkno, r.checkdate, "
-                                        "(SELECT CAST(ROUND(l.debit * 100) AS INTEGER) FROM ledger l INDEXED BY ledger_refno WHERE l.refno = r.orno "
-                                        "AND l.posted = 1 AND l.fscode IN ('1101', '1102', '1103') ORDER BY l.rowid LIMIT 1) AS paid "
-                                        "FROM officialreceipt r WHERE r.ordate >= ? AND r.ordate < ? "
-                                        "AND upper(substr(COALESCE(r.explanation, ''), 1, 9)) <> 'CANCELLED' "
-                                        "ORDER BY r.ordate, r.orno"),
-                         DayBounds(ctx.start, ctx.end), [&](const db::Row& r) {
-                             if (!encoder.isEmpty() &&
-                                 r.text(QStringLiteral("encoder")).trimmed().compare(encoder, Qt::CaseInsensitive) != 0)
-                                 return true;
-                             Receipt rc;
-                             rc.orno = r.text(QStringLiteral("orno"));
-                             rc.date = dates::ParseAny(r.text(QStringLiteral("ordate")));
-                             rc.creditno = r.text(QStringLiteral("creditno"));
-                             rc.checkno = r.text(QStringLiteral("checkno"));
-                             rc.checkdate = r.text(QStringLiteral("checkdate"));
-                             rc.paid = !r[QStringLiteral("paid")].isNull();
-                             rc.payment = r.integer(QStringLiteral("paid"));
-                             receipts.push_back(rc);
-                             return true;
-                         });
-            book.forEach(QStringLiteral("SELECT l.refno, l.fscode, SUM(CAST(ROUND(COALESCE(l.credit, 0) * 100) AS INTEGER)) AS c, "
-                                        "SUM(CAST(ROUND(COALESCE(l.debit, 0) * 100) AS INTEGER)) AS d FROM ledger l "
-                                        "WHERE l.refno IN (SELECT orno FROM officialreceipt WHERE ordate >= ? AND ordate < ?) "
-                                        "AND l.posted = 1 AND l.fscode NOT IN ('1101', '1102', '1103') "
-                                        "GROUP BY l.refno, l.fscode ORDER BY l.fscode"),
-                         DayBounds(ctx.start, ctx.end), [&](const db::Row& r) {
-                             sumsOf[r.text(QStringLiteral("refno")).toUpper()].push_back(
-                                 {r.text(QStringLiteral("fscode")), r.integer(QStringLiteral("c")), r.integer(QStringLiteral("d"))});
-                             return true;
-                         });
+            tx.forEach(QStringLiteral("SELECT r.orno, r.ordate, r.encoder, r.creditno, r.checkno, r.checkdate, "
+                                      "(SELECT CAST(ROUND(l.debit * 100) AS INTEGER) FROM book.ledger l INDEXED BY ledger_refno WHERE l.refno = r.orno "
+                                      "AND l.posted = 1 AND l.fscode IN ('1101', '1102', '1103') ORDER BY l.rowid LIMIT 1) AS paid "
+                                      "FROM book.officialreceipt r WHERE r.ordate >= ? AND r.ordate < ? "
+                                      "AND upper(substr(COALESCE(r.explanation, ''), 1, 9)) <> 'CANCELLED' "
+                                      "ORDER BY r.ordate, r.orno"),
+                       DayBounds(ctx.start, ctx.end), [&](const db::Row& r) {
+                           if (!encoder.isEmpty() &&
+                               r.text(QStringLiteral("encoder")).trimmed().compare(encoder, Qt::CaseInsensitive) != 0)
+                               return true;
+                           Receipt rc;
+                           rc.orno = r.text(QStringLiteral("orno"));
+                           rc.date = dates::ParseAny(r.text(QStringLiteral("ordate")));
+                           rc.creditno = r.text(QStringLiteral("creditno"));
+                           rc.checkno = r.text(QStringLiteral("checkno"));
+                           rc.checkdate = r.text(QStringLiteral("checkdate"));
+                           rc.paid = !r[QStringLiteral("paid")].isNull();
+                           rc.payment = r.integer(QStringLiteral("paid"));
+                           receipts.push_back(rc);
+                           return true;
+                       });
+            tx.forEach(QStringLiteral("SELECT l.refno, l.fscode, SUM(CAST(ROUND(COALESCE(l.credit, 0) * 100) AS INTEGER)) AS c, "
+                                      "SUM(CAST(ROUND(COALESCE(l.debit, 0) * 100) AS INTEGER)) AS d FROM book.ledger l "
+                                      "WHERE l.refno IN (SELECT orno FROM book.officialreceipt WHERE ordate >= ? AND ordate < ?) "
+                                      "AND l.posted = 1 AND l.fscode NOT IN ('1101', '1102', '1103') "
+                                      "GROUP BY l.refno, l.fscode ORDER BY l.fscode"),
+                       DayBounds(ctx.start, ctx.end), [&](const db::Row& r) {
+                           sumsOf[r.text(QStringLiteral("refno")).toUpper()].push_back(
+                               {r.text(QStringLiteral("fscode")), r.integer(QStringLiteral("c")), r.integer(QStringLiteral("d"))});
+                           return true;
+                       });
         }
-        const std::map<QString, QString> titles = accountTitles();
+        const std::map<QString, QString> titles = accountTitles(tx);
         auto title = [&](const QString& code) {
             auto it = titles.find(code);
             return it == titles.end() ? QString() : it->second;
         };
 
-        ScratchTx tx(files::Path(files::Db::Temp3));
         tx.exec(QStringLiteral("DELETE FROM {s}.dcpr"));
         tx.exec(QStringLiteral("DELETE FROM {s}.dcprtemp"));
+        Prepared tempAmount = tx.prepare(QStringLiteral("INSERT INTO {s}.dcprtemp (fscode, amount) VALUES (?, ?)"));
+        Prepared dcprRow = tx.prepare(QStringLiteral("INSERT INTO {s}.dcpr (num, head1, head2, amount, orders) VALUES (?, ?, ?, ?, ?)"));
+        auto row = [&](int num, const QString& head1, const QString& head2, money::Cents amount, int orders) {
+            dcprRow.run({num, head1, head2, money::ToDouble(amount), orders});
+        };
 
         money::Cents total = 0, cash = 0, card = 0, onDate = 0, postDated = 0;
         QString firstNo, lastNo;
@@ -147,7 +146,7 @@ Result<BuildOutcome> PutDCPR(const RunContext& ctx)
             total += rc.payment;
             auto s = sumsOf.find(rc.orno.toUpper());
             if (s != sumsOf.end())
-                PutTempAmount(tx, s->second, byAccount);
+                PutTempAmount(tempAmount, s->second, byAccount);
             if (!rc.creditno.isEmpty())
                 card += rc.payment;
             else if (!rc.checkno.isEmpty()) {
@@ -167,28 +166,28 @@ Result<BuildOutcome> PutDCPR(const RunContext& ctx)
             const bool ordered = firstNo.toLongLong() <= lastNo.toLongLong();
             range = ordered ? firstNo + QStringLiteral(" to ") + lastNo : lastNo + QStringLiteral(" to ") + firstNo;
         }
-        row(tx, 1, QStringLiteral("Total Cash/COCI Collection"), {}, total, 1);
-        row(tx, 1, {}, {}, 0, 2);
+        row(1, QStringLiteral("Total Cash/COCI Collection"), {}, total, 1);
+        row(1, {}, {}, 0, 2);
         if (ctx.oneDay())
-            row(tx, 2, QStringLiteral("Receipts During the Day:"), {}, 0, 1);
+            row(2, QStringLiteral("Receipts During the Day:"), {}, 0, 1);
         else
-            row(tx, 2, QStringLiteral("Receipts From ") + dates::ShortDate(ctx.start) + QStringLiteral(" to ") +
+            row(2, QStringLiteral("Receipts From ") + dates::ShortDate(ctx.start) + QStringLiteral(" to ") +
                            dates::ShortDate(ctx.end) + QStringLiteral(":"), {}, 0, 1);
-        row(tx, 2, {}, {}, 0, 2);
-        row(tx, 2, {}, ctx.encoder.trimmed().isEmpty() ? QStringLiteral("Receipts/Slips Issued:")
+        row(2, {}, {}, 0, 2);
+        row(2, {}, ctx.encoder.trimmed().isEmpty() ? QStringLiteral("Receipts/Slips Issued:")
                                                         : QStringLiteral("Receipts/Slips Encoded by: ") + ctx.encoder.trimmed(),
             0, 3);
-        row(tx, 2, {}, QStringLiteral("OR No. From ") + range, total, 4);
-        row(tx, 2, {}, {}, 0, 7);
-        row(tx, 3, QStringLiteral("ACCOUNTED AS FOLLOWS:"), {}, 0, 1);
-        row(tx, 3, {}, {}, 0, 2);
-        row(tx, 4, QStringLiteral("CASH BREAKDOWN:"), {}, 0, 1);
-        row(tx, 4, {}, {}, 0, 2);
-        row(tx, 4, {}, QStringLiteral("Cash"), cash, 3);
-        row(tx, 4, {}, QStringLiteral("Credit Card (COCI-On Date)"), card, 4);
-        row(tx, 4, {}, QStringLiteral("Check (COCI-On Date)"), onDate, 5);
-        row(tx, 4, {}, QStringLiteral("Check (COCI-Post Dated)"), postDated, 6);
-        row(tx, 4, {}, QStringLiteral("Encashment"), 0, 7);
+        row(2, {}, QStringLiteral("OR No. From ") + range, total, 4);
+        row(2, {}, {}, 0, 7);
+        row(3, QStringLiteral("ACCOUNTED AS FOLLOWS:"), {}, 0, 1);
+        row(3, {}, {}, 0, 2);
+        row(4, QStringLiteral("CASH BREAKDOWN:"), {}, 0, 1);
+        row(4, {}, {}, 0, 2);
+        row(4, {}, QStringLiteral("Cash"), cash, 3);
+        row(4, {}, QStringLiteral("Credit Card (COCI-On Date)"), card, 4);
+        row(4, {}, QStringLiteral("Check (COCI-On Date)"), onDate, 5);
+        row(4, {}, QStringLiteral("Check (COCI-Post Dated)"), postDated, 6);
+        row(4, {}, QStringLiteral("Encashment"), 0, 7);
 
         // Income accounts in code order, the package income after them, then the discounts
         // under "  Less:" (which takes the last income line's place number).
@@ -197,22 +196,22 @@ Result<BuildOutcome> PutDCPR(const RunContext& ctx)
         for (const auto& [code, sum] : byAccount) {
             if (special.contains(code))
                 continue;
-            row(tx, 3, {}, title(code), sum, ++k);
+            row(3, {}, title(code), sum, ++k);
         }
         if (auto p = byAccount.find(QStringLiteral("5100")); p != byAccount.end())
-            row(tx, 3, {}, title(p->first), p->second, ++k);
+            row(3, {}, title(p->first), p->second, ++k);
         const int last = k;
         int j = k + 1;
         bool discounts = false;
-        for (const QString code : {QStringLiteral("4102"), QStringLiteral("4103")}) {
+        for (const QString& code : {QStringLiteral("4102"), QStringLiteral("4103")}) {
             auto d = byAccount.find(code);
             if (d == byAccount.end())
                 continue;
-            row(tx, 3, {}, QStringLiteral("     ") + title(code), d->second, ++j);
+            row(3, {}, QStringLiteral("     ") + title(code), d->second, ++j);
             discounts = true;
         }
         if (discounts)
-            row(tx, 3, {}, QStringLiteral("  Less:"), 0, last);
+            row(3, {}, QStringLiteral("  Less:"), 0, last);
         tx.commit();
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "cash collection report not built:" << e.message;

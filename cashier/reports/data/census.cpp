@@ -7,22 +7,58 @@
 #include "platform/log.h"
 #include "platform/money.h"
 
+#include <algorithm>
+#include <map>
+
 namespace tarn::cashier::reports {
 
 namespace {
 
-// The result database whose examination records name the referrer of a department's lines.
-QString resultDbOf(int department)
+// The result database whose examination records name the referrer of a department's lines,
+// and the name it is attached under.
+std::pair<QString, QString> resultDbOf(int department)
 {
     switch (department) {
-    case 0: return G().XrayResDb;
-    case 1: return G().UltResDb;
-    case 2: return G().EchoResDb;
-    case 3: return G().CtResDb;
-    case 4: return G().MamResDb;
-    default: return G().LabResDb;
+    case 0: return {G().XrayResDb, QStringLiteral("xrayres")};
+    case 1: return {G().UltResDb, QStringLiteral("ultres")};
+    case 2: return {G().EchoResDb, QStringLiteral("echores")};
+    case 3: return {G().CtResDb, QStringLiteral("ctres")};
+    case 4: return {G().MamResDb, QStringLiteral("mamres")};
+    default: return {G().LabResDb, QStringLiteral("labres")};
     }
 }
+
+// The item ledgers a run reads, each opened once with the books, the chart and the result
+// files its departments need attached (a file per department cost more than its lines).
+class LineFiles {
+public:
+    explicit LineFiles(const QVariantList& range) : range_(range) {}
+    struct Opened {
+        db::Connection conn;
+        QStringList attached;
+        qint64 rangeLines = 0;  // the range's lines of the file, from the date index alone
+    };
+    Opened& of(const QString& path, const std::pair<QString, QString>& result)
+    {
+        auto it = files_.find(path);
+        if (it == files_.end()) {
+            Opened o{db::Connection::open(path, true), {}, 0};
+            o.conn.attach(G().BookDb, QStringLiteral("book"));
+            o.conn.attach(G().MainAcctDb, QStringLiteral("acct"));
+            o.rangeLines = o.conn.value(QStringLiteral("SELECT count(*) FROM ledger WHERE dates >= ? AND dates < ?"), range_).toLongLong();
+            it = files_.emplace(path, std::move(o)).first;
+        }
+        if (!it->second.attached.contains(result.second)) {
+            it->second.conn.attach(result.first, result.second);
+            it->second.attached << result.second;
+        }
+        return it->second;
+    }
+
+private:
+    QVariantList range_;
+    std::map<QString, Opened> files_;
+};
 
 QString quotedList(const QStringList& items)
 {
@@ -77,12 +113,14 @@ Result<BuildOutcome> census(const RunContext& ctx, Run run, bool emptyFirst, boo
         if (run == Run::Charge)
             companies.emplace();
         const QString referrerColumn = ctx.useAgents ? QStringLiteral("diagnosis") : QStringLiteral("referredby");
-        for (int dep = 0; dep < int(Departments().size()) && !out.cancelled; ++dep) {
+        const QVariantList range = DayBounds(ctx.start, ctx.end);
+        LineFiles files(range);
+        const int departments = int(Departments().size());
+        for (int dep = 0; dep < departments && !out.cancelled; ++dep) {
             const Source src = sourceOf(run, dep);
-            db::Connection lines = db::Connection::open(src.path, true);
-            lines.attach(resultDbOf(dep), QStringLiteral("res"));
-            lines.attach(G().BookDb, QStringLiteral("book"));
-            lines.attach(G().MainAcctDb, QStringLiteral("acct"));
+            const auto result = resultDbOf(dep);
+            LineFiles::Opened& opened = files.of(src.path, result);
+            db::Connection& lines = opened.conn;
             // doc: the document as the books name it; cash "OR" + number, charge "AR" + number.
             const QString doc = run == Run::Cash ? QStringLiteral("(l.ref || l.refno)") : QStringLiteral("('AR' || substr(l.refno, -7))");
             const QString client = run == Run::Cash
@@ -99,28 +137,25 @@ Result<BuildOutcome> census(const RunContext& ctx, Run run, bool emptyFirst, boo
                 QStringLiteral("SELECT l.ref, l.refno, l.dates, l.itemcode, l.itemdesc, "
                                "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
                                "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, "
-                               "(SELECT x.%1 FROM res.xRecords x INDEXED BY xRecords_caseno WHERE x.caseno = %2 AND x.medlabcode = substr(l.itemcode, -6) "
+                               "(SELECT x.%1 FROM %7.xRecords x INDEXED BY xRecords_caseno WHERE x.caseno = %2 AND x.medlabcode = substr(l.itemcode, -6) "
                                "ORDER BY x.rowid LIMIT 1) AS referrer, "
                                "%3 AS client, "
                                "(SELECT g.fscode FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = %4 AND g.fscode IN ('4103', '4102') "
                                "ORDER BY g.rowid LIMIT 1) AS discountline, "
                                "%5 AS company "
-                               "FROM ledger l WHERE l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? AND l.dates < ? AND %6 "
+                               "FROM main.ledger l WHERE l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? AND l.dates < ? AND %6 "
                                "ORDER BY l.rowid")
                     .arg(referrerColumn, doc, client,
-                         run == Run::Cash ? doc : QStringLiteral("('AR' || l.refno)"), company, src.where);
-            const qint64 total =
-                lines.value(QStringLiteral("SELECT count(*) FROM ledger l WHERE l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? "
-                                           "AND l.dates < ? AND ") + src.where,
-                            DayBounds(ctx.start, ctx.end))
-                    .toLongLong();
+                         run == Run::Cash ? doc : QStringLiteral("('AR' || l.refno)"), company, src.where, result.second);
+            // The progress runs over the departments, each as a share of the file's range lines.
+            const qint64 total = std::max<qint64>(1, opened.rangeLines);
             qint64 done = 0;
-            lines.forEach(sql, DayBounds(ctx.start, ctx.end), [&](const db::Row& r) {
+            lines.forEach(sql, range, [&](const db::Row& r) {
                 if (ctx.cancelled()) {
                     out.cancelled = true;
                     return false;
                 }
-                ctx.progress(Percent(++done, total));
+                ctx.progress(Percent(dep * total + std::min(++done, total), departments * total));
                 const money::Cents amount = r.integer(QStringLiteral("amount"));
                 const money::Cents discount = r.integer(QStringLiteral("discount"));
                 const money::Cents price = amount + discount;

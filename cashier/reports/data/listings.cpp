@@ -7,6 +7,7 @@
 #include "platform/log.h"
 
 #include <QHash>
+#include <map>
 #include <QLocale>
 #include <cmath>
 #include <cstdlib>
@@ -81,11 +82,17 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
         std::optional<ChargeCompanyLookup> companies;
         if (kind != Kind::Mode5)
             companies.emplace();
+        // Each item ledger is opened once with the books attached (the cashier's carries two passes).
+        std::map<QString, db::Connection> opened;
         for (const Pass& pass : passes) {
             if (out.cancelled)
                 break;
-            db::Connection lines = db::Connection::open(pass.path, true);
-            lines.attach(G().BookDb, QStringLiteral("book"));
+            auto it = opened.find(pass.path);
+            if (it == opened.end()) {
+                it = opened.emplace(pass.path, db::Connection::open(pass.path, true)).first;
+                it->second.attach(G().BookDb, QStringLiteral("book"));
+            }
+            db::Connection& lines = it->second;
             const QString ref = pass.charge ? QStringLiteral("CH") : QStringLiteral("OR");
             QString where = QStringLiteral("l.dates >= ? AND l.dates < ? AND upper(l.ref) = '") + ref + QStringLiteral("'");
             if (kind == Kind::CancelledOnly)
@@ -97,15 +104,18 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
             const QString docNo = pass.charge ? QStringLiteral("d.arno") : QStringLiteral("d.orno");
             const QVariantList range = DayBounds(ctx.start, ctx.end);
 
-            // The nets of each document with an overall discount, for the shares.
+            // The nets of each document with an overall discount, for the shares, and the count
+            // of the pass's lines, for the progress, in one reading.
             OverallShares shares;
-            lines.forEach(QStringLiteral("SELECT l.refno, CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount FROM ledger l "
-                                         "WHERE ") + where + QStringLiteral(" AND COALESCE(l.overdisc, 0) <> 0"),
+            qint64 total = 0;
+            lines.forEach(QStringLiteral("SELECT l.refno, CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
+                                         "COALESCE(l.overdisc, 0) <> 0 AS shared FROM ledger l WHERE ") + where,
                           range, [&](const db::Row& r) {
-                              shares.add(r.text(QStringLiteral("refno")), r.integer(QStringLiteral("amount")));
+                              ++total;
+                              if (r.flag(QStringLiteral("shared")))
+                                  shares.add(r.text(QStringLiteral("refno")), r.integer(QStringLiteral("amount")));
                               return true;
                           });
-            const qint64 total = lines.value(QStringLiteral("SELECT count(*) FROM ledger l WHERE ") + where, range).toLongLong();
             qint64 done = 0;
             lines.forEach(
                 QStringLiteral("SELECT l.ref, l.refno, l.dates, l.itemdesc, l.qty, l.cancelled, l.posted, l.encoder AS lineuser, "
