@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <optional>
 
 namespace tarn::dates {
 
@@ -42,11 +43,54 @@ std::optional<QDate> ParseShortDate(const QString& text)
     return d;
 }
 
+namespace {
+
+// The digits of text[from, from + n) as a number; -1 when one is no digit.
+int digitsAt(const QString& text, int from, int n)
+{
+    int v = 0;
+    for (int i = from; i < from + n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The stored forms "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss" (or with a T), read by hand: reports
+// read one per row, and the general parser costs more than reading the row. Anything else (or
+// an impossible day) goes to the general parser.
+std::optional<QDateTime> isoFast(const QString& t)
+{
+    if (t.size() != 10 && t.size() < 19)
+        return std::nullopt;
+    if (t[4] != u'-' || t[7] != u'-')
+        return std::nullopt;
+    const int y = digitsAt(t, 0, 4), mo = digitsAt(t, 5, 2), d = digitsAt(t, 8, 2);
+    const QDate date(y, mo, d);
+    if (y < 0 || mo < 0 || d < 0 || !date.isValid())
+        return std::nullopt;
+    if (t.size() == 10)
+        return QDateTime(date, QTime(0, 0));
+    if ((t[10] != u' ' && t[10] != u'T') || t[13] != u':' || t[16] != u':')
+        return std::nullopt;
+    const int h = digitsAt(t, 11, 2), mi = digitsAt(t, 14, 2), sec = digitsAt(t, 17, 2);
+    const QTime time(h, mi, sec);
+    if (h < 0 || mi < 0 || sec < 0 || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
+}  // namespace
+
 QDateTime ParseAnyDateTime(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
+    if (const auto fast = isoFast(t))
+        return *fast;
     QDateTime dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (dt.isValid())
         return dt;

@@ -21,6 +21,8 @@ private slots:
     void moneyParse();
     void centsNeverDrift();
     void dateForms();
+    void parseAnyDateTime_data();
+    void parseAnyDateTime();
     void parseShortDate_data();
     void parseShortDate();
     void settingsDefaultsAndForms();
@@ -99,6 +101,33 @@ void PlatformTest::dateForms()
     QCOMPARE(dates::ParseAny(QStringLiteral("2026-03-04 10:00:00")), d);
     QCOMPARE(dates::ParseAnyDateTime(QStringLiteral("March 4, 2026 06:05:09 PM")).time(), QTime(18, 5, 9));
     QLocale::setDefault(QLocale::c());
+}
+
+// The stored forms read by the quick path and the others read by the general one give the same
+// moments; an impossible day is no moment.
+void PlatformTest::parseAnyDateTime_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected");
+    const QDate d(2026, 3, 4);
+    QTest::newRow("iso day") << QStringLiteral("2026-03-04") << QDateTime(d, QTime(0, 0));
+    QTest::newRow("iso moment") << QStringLiteral("2026-03-04 18:05:09") << QDateTime(d, QTime(18, 5, 9));
+    QTest::newRow("iso with T") << QStringLiteral("2026-03-04T18:05:09") << QDateTime(d, QTime(18, 5, 9));
+    QTest::newRow("spaces and fraction") << QStringLiteral(" 2026-03-04 18:05:09.250 ") << QDateTime(d, QTime(18, 5, 9));
+    QTest::newRow("no seconds") << QStringLiteral("2026-03-04 18:05") << QDateTime(d, QTime(18, 5));
+    QTest::newRow("leap day") << QStringLiteral("2028-02-29") << QDateTime(QDate(2028, 2, 29), QTime(0, 0));
+    QTest::newRow("no such day") << QStringLiteral("2026-02-29") << QDateTime();
+    QTest::newRow("an impossible hour keeps the day") << QStringLiteral("2026-03-04 25:05:09") << QDateTime(d, QTime(0, 0));
+    QTest::newRow("short form") << QStringLiteral("03/04/2026") << QDateTime(d, QTime(0, 0));
+    QTest::newRow("long form") << QStringLiteral("March 4, 2026") << QDateTime(d, QTime(0, 0));
+    QTest::newRow("letters in the year") << QStringLiteral("2O26-03-04") << QDateTime();
+}
+
+void PlatformTest::parseAnyDateTime()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    QCOMPARE(dates::ParseAnyDateTime(text), expected);
 }
 
 void PlatformTest::parseShortDate_data()
