@@ -111,6 +111,8 @@ void PatientForm::build()
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setMinimumHeight(ui::Px(500));
+    // Long captions take two lines rather than being cut at both ends.
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     placeTwips(grid_, 240, top + 540, kWidth - 480, kHeight - top - 540 - 240 - 700 - 120);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { rowAction(i.column()); });
 

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,6 +46,23 @@ QLabel* makeLabel(QWidget* parent, const char* name, int index, long l, long t, 
     return lab;
 }
 
+// A command bar caption, its key on a line of its own; a name too wide for the button is
+// broken at a blank or after a slash.
+void setBarCaption(QPushButton* b, const QString& caption)
+{
+    const qsizetype at = caption.lastIndexOf(QStringLiteral(" = "));
+    QString name = at < 0 ? caption : caption.left(at);
+    const QString key = at < 0 ? QString() : caption.mid(at + 1);
+    const QFontMetrics fm(b->font());
+    if (fm.horizontalAdvance(name) > b->width() - 8) {
+        const qsizetype brk = name.indexOf(QLatin1Char(' ')) >= 0 ? name.indexOf(QLatin1Char(' ')) : name.indexOf(QLatin1Char('/'));
+        if (brk >= 0)
+            name = name.at(brk) == QLatin1Char(' ') ? name.left(brk) + QLatin1Char('\n') + name.mid(brk + 1)
+                                                    : name.left(brk + 1) + QLatin1Char('\n') + name.mid(brk + 1);
+    }
+    b->setText(key.isEmpty() ? name : name + QLatin1Char('\n') + key);
+}
+
 }  // namespace
 
 POSForm::SlipPrinter& POSForm::PrintSlip()
@@ -60,7 +78,19 @@ POSForm::POSForm(QWidget* parent) : PopupForm(QStringLiteral("POSForm"), parent)
     setIgnoreKeysWhileSliding(true);
     saleDate_ = clock::Today();
     discounts_ = PutSeniorDisc();
-    const CashierGlobals& cg = CG();
+    CashierGlobals& cg = CG();
+    // Opened on a document, not for a client: no client's room, orders or discount apply.
+    if (cg.PosMode == 1 || cg.PosMode == 2) {
+        cg.CurrentClientNo.clear();
+        cg.CurrentCaseNo.clear();
+        cg.CurrentRoomCode.clear();
+        cg.CurrentRoomDesc.clear();
+        cg.CurrentReferrer.clear();
+        cg.CurrentDischarged = false;
+        cg.CurrentSenior = false;
+        cg.HasClinicOrders = false;
+        cg.CurrentClientName = QStringLiteral("--- Search/Edit/Cancel/Re-Print MODE ---");
+    }
     const ClientRoom room = GetRoomTypes(cg.CurrentClientNo, cg.PosMode);
     priceRoom_ = room.room;
     roomSuffix_ = room.suffix;
@@ -137,7 +167,7 @@ void POSForm::build()
     checker_->setCursor(Qt::PointingHandCursor);
     checker_->installEventFilter(this);
 
-    ordersIcon_ = makeLabel(this, "MenPics", 0, 7300, 8120, 1400, 420, 9, true, ui::Bgr(0x808000), Qt::white);
+    ordersIcon_ = makeLabel(this, "MenPics", 0, 7300, 8120, 1400, 420, 8, true, ui::Bgr(0x808000), Qt::white);
     ordersIcon_->setText(QStringLiteral("ORDERS = F10"));
     ordersIcon_->setAlignment(Qt::AlignCenter);
     ordersIcon_->setToolTip(QStringLiteral("Get Clinic Payment Orders..."));
@@ -150,10 +180,11 @@ void POSForm::build()
                           "OFFICIAL RECEIPTS = F8", "PAYMENT = F9"};
     const long bw = (kWidth - 480) / 10;
     for (int i = 0; i < 10; ++i) {
-        auto* b = new QPushButton(QString::fromLatin1(caps[i]).replace(QStringLiteral(" = "), QStringLiteral("\n= ")), this);
+        auto* b = new QPushButton(this);
         ui::SetName(b, "CounterButt", i);
         placeTwips(b, 240 + i * bw, kHeight - 240 - 900, bw - 30, 900);
         ui::SetFont(b, 8, true);
+        setBarCaption(b, QString::fromLatin1(caps[i]));
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, i] { counterButt(i); });
@@ -306,7 +337,7 @@ void POSForm::firstActivated()
         LogAbsorbed("sale basket", e);
     }
     model_.setPriceCaption(QStringLiteral("Cash \nPrice "));
-    counter_[8]->setText(QStringLiteral("RECEIPTS/INVOICES\n= F8"));
+    setBarCaption(counter_[8], QStringLiteral("RECEIPTS/INVOICES = F8"));
     if (CG().HasClinicOrders) {
         const OrderLoad o = [&] {
             try {
@@ -432,7 +463,6 @@ void POSForm::openAdmin()
     panel_ = Panel::Admin;
     setCounterButts(1);
     setGridEnabled(false);
-    placeGrid(true);
     bool opened = false;
     if (mode == 1 || mode == 2) {
         kind = mode == 1 ? DocKind::Receipt : DocKind::Invoice;
@@ -475,13 +505,13 @@ void POSForm::openAdmin()
             // Nothing listed: the sale stays as it was.
             panel_ = Panel::None;
             setRateToggles(keys::HideRates.get());
-            placeGrid(false);
             setGridEnabled(true);
             refresh();
             grid_->setFocus();
             return;
         }
     }
+    placeGrid(true);
 }
 
 void POSForm::showDocument(const DocumentLines& lines, const QString& heading, const QString& referredBy)

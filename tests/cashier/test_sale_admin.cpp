@@ -341,13 +341,19 @@ private slots:
         cashier::CashierGlobals& cg = cashier::CG();
         cg.PosMode = 1;
         cg.PosReference = QStringLiteral("0000005");
+        // A client left from an earlier sale: neither its orders nor its number apply here.
+        cg.CurrentClientNo = QStringLiteral("T000002");
+        cg.HasClinicOrders = true;
         s.form = std::make_unique<POSForm>();
         s.form->show();
         QApplication::setActiveWindow(s.form.get());
         QTRY_COMPARE(s.form->openPanel(), POSForm::Panel::Admin);
         AdminPanel* p = s.form->adminPanel();
         QVERIFY(p->allCheck->isChecked());
+        QVERIFY(cg.CurrentClientNo.isEmpty());
+        QCOMPARE(cg.CurrentClientName, QStringLiteral("--- Search/Edit/Cancel/Re-Print MODE ---"));
         QCOMPARE(p->model.rowCount(), 2);
+        QCOMPARE(s.form->basketModel().rowCount(), 1);  // the receipt's line, no order
         QCOMPARE(p->model.rowAt(p->list->currentIndex().row())->nums, QStringLiteral("0000005"));
         // The number search: digits only, leading zeros not needed.
         p->search->setFocus();
