@@ -32,6 +32,7 @@ struct CashierGlobals {
     // Client record editor
     int AddMode = 0;  // -1 add, 0 edit
     QString SavedClientName;
+    QString SavedClientNo;  // the number of the client saved last (the main screen shows it)
     bool FromMainScreen = false;
 
     // The document the search bar shows, handed to the record panel and the viewer

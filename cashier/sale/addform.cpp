@@ -540,6 +540,7 @@ void AddForm::saveAction()
     }
     if (o.status == ClientSaveOutcome::Saved) {
         cg.SavedClientName = o.displayName;
+        cg.SavedClientNo = o.accno;
         if (!o.message.isEmpty())
             boxes::Warning(o.message, this);
     } else {

@@ -154,6 +154,7 @@ private slots:
         e.key(Qt::Key_F2);
         QVERIFY(!e.form->isVisible());
         QCOMPARE(CG().SavedClientName, QStringLiteral("DELA CRUZ, MARIA (.)"));
+        QCOMPARE(CG().SavedClientNo, QStringLiteral("T000005"));  // the number drawn by the save
         const auto rows = e.box.rows(test::kMainData, QStringLiteral("SELECT * FROM patient WHERE accno = 'T000005'"));
         QCOMPARE(rows.size(), size_t(1));
         QCOMPARE(rows[0].text(QStringLiteral("civilstatus")), QStringLiteral("MARRIED"));
@@ -207,6 +208,7 @@ private slots:
         QVERIFY(!e.form->isVisible());
         QCOMPARE(e.box.value(test::kMainData, QStringLiteral("SELECT count(*) FROM clinicrecords WHERE accno = 'T000123'")).toInt(), 1);
         QCOMPARE(e.box.value(test::kMainData, QStringLiteral("SELECT count(*) FROM patient WHERE accno = 'T000123'")).toInt(), 1);
+        QCOMPARE(CG().SavedClientNo, QStringLiteral("T000123"));  // the new number, for the caller to show
 
         // A discharged case locks the names and keeps the number.
         e.box.exec(test::kMainData, QStringLiteral("INSERT INTO clinicdischarge (caseno) VALUES ('IP-1')"));
