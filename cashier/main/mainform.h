@@ -168,6 +168,8 @@ private:
     void clientButton1();
     // The client editor for the shown client (add false) or a new one, then the client shown.
     void editClient(bool add);
+    void saleForShownClient();          // record button 4 of a client: its sale, once
+    bool saleEntryInSideMenu() const;   // the point of sale is the side menu's to offer
     // The sale screen opened on the shown document's administration list (mode 1 or 2).
     void openDocumentList(int posMode);
     void enlargePicture(bool fill);

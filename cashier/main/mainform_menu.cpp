@@ -133,19 +133,7 @@ void MainForm::pointOfSale()
         cg.PosNextAction = 0;
         cg.PosSearch = QStringLiteral("-1");
         if (recordPanel_->isOpen() && searchMode() < 1) {
-            cg.HasClinicOrders = false;
-            cg.CurrentClientNo = recordPanel_->client().field[0];
-            cg.CurrentCaseNo.clear();
-            cg.CurrentRoomCode.clear();
-            cg.CurrentRoomDesc.clear();
-            cg.CurrentClientName = recordPanel_->client().field[5];
-            cg.CurrentDischarged = false;
-            cg.CurrentSenior = IsSenior(cg.CurrentClientNo);
-            cg.CurrentReferrer = recordPanel_->client().field[13];
-            cg.PosMode = 200;
-            cg.PosReference.clear();
-            POSForm sale(this);
-            ui::ShowModal(sale);
+            saleForShownClient();
             return;
         }
         cg.FromMainScreen = false;

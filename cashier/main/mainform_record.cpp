@@ -238,11 +238,15 @@ void MainForm::optButtClick(int index)
             boxes::Warning(NoRateAddWarning(G().CurrentUser), this);
         else if (mode == SearchClients)
             editClient(true);
+        else if (saleEntryInSideMenu())
+            sideMenuChosen(0);  // a new sale: the chooser, then the sale screen
         break;
     case 4:
         // The reprint: always to the preview, never held back by the printing switch; a
         // receipt always shows its rates, a charge slip as the rate toggle says.
-        if (mode == SearchReceipts)
+        if (mode == SearchClients)
+            saleForShownClient();
+        else if (mode == SearchReceipts)
             PrintReceiptSlip(CG().ShownDocNo, 0, false);
         else if (mode == SearchInvoices)
             PrintChargeSlip(CG().ShownDocNo, CG().ShownDocExplanation, CG().ShownDocCaseNo, 0,
@@ -263,18 +267,50 @@ void MainForm::editClient(bool add)
     }
     cg.AddMode = add ? -1 : 0;
     cg.SavedClientName = add ? QString() : cg.CurrentClientName;
+    cg.SavedClientNo.clear();
     cg.PosMode = 200;
     cg.FromMainScreen = true;
     {
         AddForm form(this);
         ui::ShowModal(form);
     }
-    if (cg.SavedClientName.isEmpty() || (!add && cg.SavedClientName == cg.CurrentClientName))
+    // Shown again when saved under another name, or under another number (a renumbered client
+    // must not stay on the panel under a number that is gone).
+    const bool renumbered = !add && !cg.SavedClientNo.isEmpty() && cg.SavedClientNo != cg.CurrentClientNo;
+    if (cg.SavedClientName.isEmpty() || (!add && cg.SavedClientName == cg.CurrentClientName && !renumbered))
         return;
     const QString typed = searchBar_->field()->text();
     setSearchMode(SearchClients);
     searchBar_->field()->setText(typed);
-    execSearch(cg.SavedClientName.trimmed());
+    // The search opens a client by its number.
+    execSearch(cg.SavedClientNo.isEmpty() ? cg.SavedClientName.trimmed() : cg.SavedClientNo);
+    // An added client goes on to its sale, as the side menu's sale entry would.
+    if (add && saleEntryInSideMenu())
+        sideMenuChosen(0);
+}
+
+bool MainForm::saleEntryInSideMenu() const
+{
+    return !menPics2_[0]->isHidden() && !picPanel1_->isHidden();
+}
+
+void MainForm::saleForShownClient()
+{
+    CashierGlobals& cg = CG();
+    cg.HasClinicOrders = false;
+    cg.CurrentClientNo = recordPanel_->client().field[0];
+    cg.CurrentCaseNo.clear();
+    cg.CurrentRoomCode.clear();
+    cg.CurrentRoomDesc.clear();
+    cg.CurrentClientName = recordPanel_->client().field[5];
+    cg.CurrentDischarged = false;
+    cg.CurrentSenior = IsSenior(cg.CurrentClientNo);
+    cg.CurrentReferrer = recordPanel_->client().field[13];
+    cg.PosNextAction = 0;
+    cg.PosMode = 200;
+    cg.PosReference.clear();
+    POSForm sale(this);
+    ui::ShowModal(sale);
 }
 
 void MainForm::openDocumentList(int posMode)

@@ -2,6 +2,7 @@
 
 #include "cashier/main/documentviewer.h"
 #include "cashier/main/widgets.h"
+#include "framework/ui/iconmenu.h"
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
 
@@ -164,7 +165,9 @@ void RecordPanel::showClient(const ClientView& client)
         pm = silhouette(client_.malePicture, pictureLabel_->width());
     pictureLabel_->setPixmap(pm.scaled(pictureLabel_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     setRemoveUndoes(false);
-    for (int i : {0, 1, 2})
+    // The fifth button sells to this client; over a document it reprints.
+    buttons_[4]->setIcon(ui::ThemeIcon(ui::CashierMenuIconName(0)));
+    for (int i : {0, 1, 2, 4})
         buttons_[size_t(i)]->show();
     checker_->hide();
     show();
@@ -180,6 +183,7 @@ void RecordPanel::showDocument(bool receipt)
     buttons_[0]->show();  // the administration list on this document
     buttons_[1]->show();
     buttons_[2]->show();
+    buttons_[4]->setIcon(ui::ThemeIcon(QStringLiteral("document-print")));
     buttons_[4]->show();  // reprint
     show();
 }

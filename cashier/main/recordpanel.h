@@ -1,7 +1,7 @@
 #pragma once
 // The main screen's record panel: the found client (captions and values, the picture) or the
 // found receipt / invoice (the DocumentViewer it holds), the record buttons over it (0 edit or
-// administration list, 1 delete / cancel / activate, 2 close, 4 reprint; button 3, the add
+// administration list, 1 delete / cancel / activate, 2 close, 4 the client's sale or the reprint; button 3, the add
 // button, lives in the search bar) and the rate toggle of invoices. It shows what it is given
 // and asks the frame for everything a button means (buttonClicked, closeRequested,
 // checkerClicked, pictureClicked). Its keys (Delete, Shift+F3/F4/F5, Esc) act wherever the
@@ -32,7 +32,7 @@ public:
 
     DocumentViewer* viewer() const { return viewer_; }
 
-    // A client: its fields and picture, buttons 0, 1 and 2.
+    // A client: its fields and picture, buttons 0, 1, 2 and 4.
     void showClient(const ClientView& client);
     // A document: the viewer, buttons 0, 1, 2 and 4, the rate toggle with invoices.
     void showDocument(bool receipt);

@@ -12,6 +12,7 @@
 #include "cashier/main/menustrip.h"
 #include "cashier/main/recordpanel.h"
 #include "cashier/main/searchbar.h"
+#include "cashier/sale/addform.h"
 #include "framework/ui/interbranch.h"
 #include "framework/ui/popupform.h"
 #include "framework/globals.h"
@@ -23,6 +24,9 @@
 #include "tools/serversetup.h"
 
 #include <QComboBox>
+#include <QTimer>
+#include <QPointer>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +100,35 @@ void makeMenuProgram(const test::Sandbox& sb)
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
 }
 
+
+// The screens the main screen opens modally, in order, each with the hand-over it was opened
+// with; each is answered by onOpen (when set) and then closed.
+struct ModalScreens {
+    QStringList opened;
+    std::vector<int> posModes;
+    QStringList clients;
+    std::function<void(QDialog*)> onOpen;
+    QTimer poll;
+    QPointer<QWidget> last;
+    ModalScreens()
+    {
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || d == last || !d->isVisible())
+                return;
+            last = d;
+            opened << QString::fromLatin1(d->metaObject()->className()).section(QStringLiteral("::"), -1);
+            posModes.push_back(CG().PosMode);
+            clients << CG().CurrentClientNo;
+            if (onOpen)
+                onOpen(d);
+            if (d->isVisible())
+                d->reject();
+        });
+        poll.start();
+    }
+};
 }  // namespace
 
 class MainScreenTest : public QObject {
@@ -474,6 +507,114 @@ private slots:
         QCOMPARE(previews.size(), reprinted ? 1 : 0);
         QCOMPARE(sb.boxesSeen.size(), size_t(0));  // neither a warning nor a missing template
         report::ClearPresenter(report::Destination::Preview);
+    }
+
+    // Record buttons 3 and 4 open the sale: 4 for the client shown, 3 over a document as the
+    // side menu's sale entry; an added client goes on to its sale.
+    void recordButtonsOpenTheSale_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<int>("posMode");  // of the last screen opened
+        QTest::addColumn<QString>("client");
+        const QStringList sale{QStringLiteral("POSForm")};
+        QTest::newRow("client, button 4") << "D" << int(SearchClients) << "button4" << sale << 200 << "T000123";
+        QTest::newRow("client, Shift+F4") << "D" << int(SearchClients) << "shift+f4" << sale << 200 << "T000123";
+        QTest::newRow("client, Enter with the open button marked") << "D" << int(SearchClients) << "marked" << sale << 200
+                                                                     << "T000123";
+        QTest::newRow("receipt, button 3: the chooser first")
+            << "D" << int(SearchReceipts) << "button3" << QStringList{QStringLiteral("PatientForm")} << 0 << "";
+        QTest::newRow("receipt, Shift+F2 without the side menu's sale") << "G" << int(SearchReceipts) << "shift+f2" << QStringList{}
+                                                                       << -1 << "";
+        QTest::newRow("edited under another name: shown again")
+            << "D" << int(SearchClients) << "edit" << QStringList{QStringLiteral("AddForm")} << 200 << "T000123";
+        QTest::newRow("added client, then its sale")
+            << "D" << int(SearchClients) << "add" << QStringList{QStringLiteral("AddForm"), QStringLiteral("POSForm")} << 200
+            << "T000124";
+    }
+    void recordButtonsOpenTheSale()
+    {
+        QFETCH(QString, rights);
+        QFETCH(int, mode);
+        QFETCH(QString, how);
+        QFETCH(QStringList, opened);
+        QFETCH(int, posMode);
+        QFETCH(QString, client);
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), rights);
+        test::addClient(sb, QStringLiteral("T000123"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), QStringLiteral("REYES"));
+        test::addReceipt(sb, QStringLiteral("0000012"), QStringLiteral("CRUZ, ANA - T000123"), QStringLiteral("2026-03-02 14:05:09"),
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
+        MainForm f(testHooks());
+        f.show();
+        login(f, QStringLiteral("anna"), QStringLiteral("pw"));
+        f.setSearchMode(mode);
+        SearchBar* bar = f.searchBar();
+        bar->field()->setFocus();
+        if (how != QLatin1String("add")) {
+            bar->field()->setText(QStringLiteral("123"));
+            bar->type(QStringLiteral("123"));
+            if (mode == SearchReceipts) {
+                bar->field()->setText(QStringLiteral("12"));
+                bar->type(QStringLiteral("12"));
+            }
+            QTest::keyClick(bar->field(), Qt::Key_Down);
+        }
+        ModalScreens screens;
+        screens.onOpen = [](QDialog* d) {
+            // The editor gets a client typed in and saved.
+            auto* add = qobject_cast<AddForm*>(d);
+            if (add && CG().AddMode == 0) {
+                add->field(1)->setFocus();
+                add->field(1)->selectAll();
+                QTest::keyClicks(add->field(1), QStringLiteral("anna"));
+                QTest::keyClick(add->field(1), Qt::Key_F2);
+            } else if (add) {
+                add->field(0)->setFocus();
+                QTest::keyClicks(add->field(0), QStringLiteral("tan"));
+                QTest::keyClick(add->field(0), Qt::Key_Return);
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("leo"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            }
+        };
+        if (how == QLatin1String("marked")) {
+            QTest::keyClick(bar->field(), Qt::Key_Control, Qt::ControlModifier);
+            QTest::keyClick(bar->field(), Qt::Key_Return);
+        } else if (how == QLatin1String("add")) {
+            key(f, Qt::Key_F2, Qt::ShiftModifier);
+        } else {
+            QTest::keyClick(bar->field(), Qt::Key_Return);  // opens the match
+            QVERIFY(f.recordShown());
+            if (how == QLatin1String("button4"))
+                f.optButtClick(4);
+            else if (how == QLatin1String("button3"))
+                f.optButtClick(3);
+            else if (how == QLatin1String("shift+f4"))
+                key(f, Qt::Key_F4, Qt::ShiftModifier);
+            else if (how == QLatin1String("shift+f2"))
+                key(f, Qt::Key_F2, Qt::ShiftModifier);
+            else if (how == QLatin1String("edit"))
+                key(f, Qt::Key_F3, Qt::ShiftModifier);
+        }
+        QCOMPARE(screens.opened, opened);
+        if (posMode >= 0) {
+            QCOMPARE(screens.posModes.back(), posMode);
+            QCOMPARE(screens.clients.back(), client);
+        }
+        if (how == QLatin1String("edit")) {
+            QVERIFY(f.recordShown());
+            QCOMPARE(f.recordField(0), client);
+            QCOMPARE(f.recordField(5), QStringLiteral("CRUZ, ANNA (REYES)"));
+        }
+        if (how == QLatin1String("add")) {
+            // The new client is the one shown, and the one sold to.
+            QCOMPARE(f.recordField(0), client);
+            QCOMPARE(sb.value(test::kMainData, QStringLiteral("SELECT lastname FROM patient WHERE accno = ?"), {client}).toString(),
+                     QStringLiteral("TAN"));
+        }
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void deleteClientFromThePanel()
