@@ -586,7 +586,7 @@ private slots:
             key(f, Qt::Key_F2, Qt::ShiftModifier);
         } else {
             QTest::keyClick(bar->field(), Qt::Key_Return);  // opens the match
-            QVERIFY(f.recordShown());
+            QVERIFY(f.recordPanel()->isOpen());
             if (how == QLatin1String("button4"))
                 f.optButtClick(4);
             else if (how == QLatin1String("button3"))
@@ -604,13 +604,13 @@ private slots:
             QCOMPARE(screens.clients.back(), client);
         }
         if (how == QLatin1String("edit")) {
-            QVERIFY(f.recordShown());
-            QCOMPARE(f.recordField(0), client);
-            QCOMPARE(f.recordField(5), QStringLiteral("CRUZ, ANNA (REYES)"));
+            QVERIFY(f.recordPanel()->isOpen());
+            QCOMPARE(f.recordPanel()->shownField(0), client);
+            QCOMPARE(f.recordPanel()->shownField(5), QStringLiteral("CRUZ, ANNA (REYES)"));
         }
         if (how == QLatin1String("add")) {
             // The new client is the one shown, and the one sold to.
-            QCOMPARE(f.recordField(0), client);
+            QCOMPARE(f.recordPanel()->shownField(0), client);
             QCOMPARE(sb.value(test::kMainData, QStringLiteral("SELECT lastname FROM patient WHERE accno = ?"), {client}).toString(),
                      QStringLiteral("TAN"));
         }
@@ -790,7 +790,7 @@ private slots:
         const int shift = int(Qt::ShiftModifier), none = int(Qt::NoModifier);
         QTest::newRow("Shift+F3 edit / list") << true << int(Qt::Key_F3) << shift << 0 << false << true;
         QTest::newRow("Shift+F4 reprint") << true << int(Qt::Key_F4) << shift << 4 << false << true;
-        QTest::newRow("Shift+F4 no reprint of a client") << false << int(Qt::Key_F4) << shift << -1 << false << true;
+        QTest::newRow("Shift+F4 the client's sale") << false << int(Qt::Key_F4) << shift << 4 << false << true;
         QTest::newRow("Shift+F5 delete / cancel") << false << int(Qt::Key_F5) << shift << 1 << false << true;
         QTest::newRow("Delete") << true << int(Qt::Key_Delete) << none << 1 << false << true;
         QTest::newRow("Esc") << false << int(Qt::Key_Escape) << none << -1 << true << true;
