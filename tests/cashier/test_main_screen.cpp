@@ -83,6 +83,19 @@ void key(MainForm& f, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QTest::keyClick(target, Qt::Key(k), mods);
 }
 
+// Shown and logged in as anna, the search kind chosen and text typed into the search bar.
+void searchFor(MainForm& f, int mode, const QString& text)
+{
+    f.show();
+    login(f, QStringLiteral("anna"), QStringLiteral("pw"));
+    f.setSearchMode(mode);
+    f.searchBar()->field()->setFocus();
+    if (text.isEmpty())
+        return;
+    f.searchBar()->field()->setText(text);
+    f.searchBar()->type(text);
+}
+
 bool boxSeen(const test::Sandbox& sb, const QString& fragment)
 {
     for (const boxes::Request& r : sb.boxesSeen)
@@ -472,13 +485,8 @@ private slots:
             return report::Outcome{};
         });
         MainForm f(testHooks());
-        f.show();
-        login(f, QStringLiteral("anna"), QStringLiteral("pw"));
-        f.setSearchMode(mode);
+        searchFor(f, mode, QStringLiteral("12"));
         SearchBar* bar = f.searchBar();
-        bar->field()->setFocus();
-        bar->field()->setText(QStringLiteral("12"));
-        bar->type(QStringLiteral("12"));
         QVERIFY(bar->suggestionsShown());
         QTest::keyClick(bar->field(), Qt::Key_Down);
         QVERIFY(bar->openButtonShown());
@@ -548,20 +556,11 @@ private slots:
         test::addReceipt(sb, QStringLiteral("0000012"), QStringLiteral("CRUZ, ANA - T000123"), QStringLiteral("2026-03-02 14:05:09"),
                          {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
         MainForm f(testHooks());
-        f.show();
-        login(f, QStringLiteral("anna"), QStringLiteral("pw"));
-        f.setSearchMode(mode);
+        const QString text = how == QLatin1String("add") ? QString() : mode == SearchReceipts ? QStringLiteral("12") : QStringLiteral("123");
+        searchFor(f, mode, text);
         SearchBar* bar = f.searchBar();
-        bar->field()->setFocus();
-        if (how != QLatin1String("add")) {
-            bar->field()->setText(QStringLiteral("123"));
-            bar->type(QStringLiteral("123"));
-            if (mode == SearchReceipts) {
-                bar->field()->setText(QStringLiteral("12"));
-                bar->type(QStringLiteral("12"));
-            }
+        if (!text.isEmpty())
             QTest::keyClick(bar->field(), Qt::Key_Down);
-        }
         ModalScreens screens;
         screens.onOpen = [](QDialog* d) {
             // The editor gets a client typed in and saved.
