@@ -95,9 +95,9 @@ Source sourceOf(Run run, int department)
     return {G().LabInvDb, QStringLiteral("1 = 1")};
 }
 
-// Writes the rows of one run. The lines of each department come with their document's
-// client, discount line, company and examination record from one query over the attached
-// files, each found through its index.
+// Writes the rows of one run. The lines of each item ledger come with their document's client,
+// discount line, company and examination record from one query over the attached files, each
+// found through its index.
 Result<BuildOutcome> census(const RunContext& ctx, Run run, bool emptyFirst, bool companyAsReferrer)
 {
     BuildOutcome out;
@@ -116,46 +116,69 @@ Result<BuildOutcome> census(const RunContext& ctx, Run run, bool emptyFirst, boo
         const QVariantList range = DayBounds(ctx.start, ctx.end);
         LineFiles files(range);
         const int departments = int(Departments().size());
-        for (int dep = 0; dep < departments && !out.cancelled; ++dep) {
-            const Source src = sourceOf(run, dep);
-            const auto result = resultDbOf(dep);
-            LineFiles::Opened& opened = files.of(src.path, result);
-            db::Connection& lines = opened.conn;
-            // doc: the document as the books name it; cash "OR" + number, charge "AR" + number.
-            const QString doc = run == Run::Cash ? QStringLiteral("(l.ref || l.refno)") : QStringLiteral("('AR' || substr(l.refno, -7))");
-            const QString client = run == Run::Cash
-                                       ? QStringLiteral("(SELECT payor FROM book.officialreceipt WHERE orno = %1)").arg(doc)
-                                       : QStringLiteral("(SELECT explanation FROM book.arvoucher WHERE arno = %1)").arg(doc);
-            const QString company =
-                run == Run::Cash
-                    ? QStringLiteral("(SELECT COALESCE((SELECT description FROM acct.idcodes i WHERE i.code = g.idcode), 'UNKNOWN') "
-                                     "FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = %1 AND g.idcode <> '' AND g.idcode IS NOT NULL AND "
-                                     "g.fscode NOT IN ('1101', '1102', '1103') ORDER BY g.rowid LIMIT 1)")
-                          .arg(doc)
-                    : QStringLiteral("NULL");
+        // The departments that take their lines from the same item ledger are read in one pass
+        // over its range, each line tagged with its department (they take disjoint lines); the
+        // rows come department by department, each in the ledger's order.
+        struct Pass {
+            QString path;
+            std::vector<int> departments;
+        };
+        std::vector<Pass> passes;
+        for (int dep = 0; dep < departments; ++dep) {
+            const QString path = sourceOf(run, dep).path;
+            if (passes.empty() || passes.back().path != path)
+                passes.push_back({path, {}});
+            passes.back().departments.push_back(dep);
+        }
+        // doc: the document as the books name it; cash "OR" + number, charge "AR" + number.
+        const QString doc = run == Run::Cash ? QStringLiteral("(s.ref || s.refno)") : QStringLiteral("('AR' || substr(s.refno, -7))");
+        const QString client = run == Run::Cash ? QStringLiteral("(SELECT payor FROM book.officialreceipt WHERE orno = %1)").arg(doc)
+                                                : QStringLiteral("(SELECT explanation FROM book.arvoucher WHERE arno = %1)").arg(doc);
+        const QString company =
+            run == Run::Cash
+                ? QStringLiteral("(SELECT COALESCE((SELECT description FROM acct.idcodes i WHERE i.code = g.idcode), 'UNKNOWN') "
+                                 "FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = %1 AND g.idcode <> '' AND g.idcode IS NOT NULL AND "
+                                 "g.fscode NOT IN ('1101', '1102', '1103') ORDER BY g.rowid LIMIT 1)")
+                      .arg(doc)
+                : QStringLiteral("NULL");
+        const QString discountDoc = run == Run::Cash ? doc : QStringLiteral("('AR' || s.refno)");
+        for (size_t p = 0; p < passes.size() && !out.cancelled; ++p) {
+            const Pass& pass = passes[p];
+            LineFiles::Opened* opened = nullptr;
+            QString tag = QStringLiteral("CASE"), referrer = QStringLiteral("CASE s.dep");
+            for (int dep : pass.departments) {
+                const auto result = resultDbOf(dep);
+                opened = &files.of(pass.path, result);
+                tag += QStringLiteral(" WHEN %1 THEN %2").arg(sourceOf(run, dep).where).arg(dep);
+                referrer += QStringLiteral(" WHEN %1 THEN (SELECT x.%2 FROM %3.xRecords x INDEXED BY xRecords_caseno WHERE x.caseno = %4 "
+                                           "AND x.medlabcode = substr(s.itemcode, -6) ORDER BY x.rowid LIMIT 1)")
+                                .arg(QString::number(dep), referrerColumn, result.second, doc);
+            }
+            tag += QStringLiteral(" END");
+            referrer += QStringLiteral(" END");
             const QString sql =
-                QStringLiteral("SELECT l.ref, l.refno, l.dates, l.itemcode, l.itemdesc, "
-                               "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
-                               "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, "
-                               "(SELECT x.%1 FROM %7.xRecords x INDEXED BY xRecords_caseno WHERE x.caseno = %2 AND x.medlabcode = substr(l.itemcode, -6) "
-                               "ORDER BY x.rowid LIMIT 1) AS referrer, "
-                               "%3 AS client, "
-                               "(SELECT g.fscode FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = %4 AND g.fscode IN ('4103', '4102') "
+                QStringLiteral("SELECT s.dep, s.ref, s.refno, s.dates, s.itemcode, s.itemdesc, s.amount, s.discount, "
+                               "%1 AS referrer, %2 AS client, "
+                               "(SELECT g.fscode FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = %3 AND g.fscode IN ('4103', '4102') "
                                "ORDER BY g.rowid LIMIT 1) AS discountline, "
-                               "%5 AS company "
-                               "FROM main.ledger l WHERE l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? AND l.dates < ? AND %6 "
-                               "ORDER BY l.rowid")
-                    .arg(referrerColumn, doc, client,
-                         run == Run::Cash ? doc : QStringLiteral("('AR' || l.refno)"), company, src.where, result.second);
-            // The progress runs over the departments, each as a share of the file's range lines.
-            const qint64 total = std::max<qint64>(1, opened.rangeLines);
+                               "%4 AS company "
+                               "FROM (SELECT l.rowid AS rid, %5 AS dep, l.ref, l.refno, l.dates, l.itemcode, l.itemdesc, "
+                               "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
+                               "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount "
+                               "FROM main.ledger l WHERE l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? AND l.dates < ?) s "
+                               "WHERE s.dep IS NOT NULL ORDER BY s.dep, s.rid")
+                    .arg(referrer, client, discountDoc, company, tag);
+            // The progress runs over the passes, each as a share of its file's range lines.
+            const qint64 total = std::max<qint64>(1, opened->rangeLines);
+            const qint64 count = qint64(passes.size());
             qint64 done = 0;
-            lines.forEach(sql, range, [&](const db::Row& r) {
+            opened->conn.forEach(sql, range, [&](const db::Row& r) {
                 if (ctx.cancelled()) {
                     out.cancelled = true;
                     return false;
                 }
-                ctx.progress(Percent(dep * total + std::min(++done, total), departments * total));
+                ctx.progress(Percent(qint64(p) * total + std::min(++done, total), count * total));
+                const int dep = int(r.integer(QStringLiteral("dep")));
                 const money::Cents amount = r.integer(QStringLiteral("amount"));
                 const money::Cents discount = r.integer(QStringLiteral("discount"));
                 const money::Cents price = amount + discount;
