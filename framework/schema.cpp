@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include "framework/cashdays.h"
 #include "framework/files.h"
 #include "framework/searchkey.h"
 #include "platform/db.h"
@@ -158,6 +159,8 @@ void EnsureFile(const QString& path, const QString& schema)
     }
     c.exec(QStringLiteral("DETACH DATABASE wanted"));
     search::EnsureSearchKeys(c, schema);
+    if (schema == QLatin1String("book"))
+        cashdays::Ensure(c);
 }
 
 void EnsureServer(const QString& serverDir)

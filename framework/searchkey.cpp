@@ -123,6 +123,36 @@ QString ftsName(const Keyed& k)
     return QLatin1String(k.table) + QStringLiteral("_text");
 }
 
+// Texts of one or two letters are below what the trigram index can find. A second index
+// holds, for every key, each letter and each pair of letters from its second letter on:
+// the first letter is found by the key's own index (a prefix range), which also keeps the
+// matches in the key's order. The pairs are written by a join with a table of positions,
+// since a trigger can neither loop nor call a function of ours.
+QString gramsName(const Keyed& k)
+{
+    return QLatin1String(k.table) + QStringLiteral("_grams");
+}
+
+constexpr int kGramPositions = 4000;  // keys are searched for pairs in their first 4,000 letters
+
+QString gramsOf(const QString& key)
+{
+    return QStringLiteral("(SELECT group_concat(substr(%1, n, 1) || ' ' || substr(%1, n, 2), ' ') FROM searchgram_n "
+                          "WHERE n <= length(%1))")
+        .arg(key);
+}
+
+// The statement that adds (or, with remove, takes out) the pairs of key for row rowid; from
+// names where key is read, if anywhere but the trigger's own OLD row.
+QString gramsInsert(const Keyed& k, const QString& rowid, const QString& key, const QString& from, bool remove)
+{
+    const QString t = gramsName(k);
+    const QString what = remove ? QStringLiteral("%1 (%1, rowid, g) SELECT 'delete', ").arg(t)
+                                : QStringLiteral("%1 (rowid, g) SELECT ").arg(t);
+    return QStringLiteral("INSERT INTO ") + what + rowid + QStringLiteral(", ") + gramsOf(key) + from +
+           QStringLiteral(" %1 length(%2) >= 2; ").arg(from.isEmpty() ? QStringLiteral("WHERE") : QStringLiteral("AND"), key);
+}
+
 // accno reversed, for account numbers of up to 16 characters.
 QString reversedSql(const QString& col)
 {
@@ -151,11 +181,15 @@ QString refoldBody(const Keyed& k, bool edit)
         const QString key = q(k.columns[0].second);
         body += QStringLiteral("INSERT INTO %1 (%1, rowid, %2) SELECT 'delete', OLD.rowid, OLD.%2 WHERE OLD.%2 IS NOT NULL; ")
                     .arg(ftsName(k), key);
+        body += gramsInsert(k, QStringLiteral("OLD.rowid"), QStringLiteral("OLD.") + key, {}, true);
     }
     body += QStringLiteral("UPDATE %1 SET %2 WHERE rowid = NEW.rowid; ").arg(q(k.table), sets.join(QStringLiteral(", ")));
-    if (k.fullText)
+    if (k.fullText) {
         body += QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT NEW.rowid, work FROM searchfold WHERE id = 1; ")
                     .arg(ftsName(k), q(k.columns[0].second));
+        body += gramsInsert(k, QStringLiteral("NEW.rowid"), QStringLiteral("f.work"),
+                            QStringLiteral(" FROM searchfold f WHERE f.id = 1"), false);
+    }
     body += QStringLiteral("DELETE FROM searchfold; ");
     return body;
 }
@@ -199,15 +233,16 @@ void ensureFoldTables(db::Connection& c)
            nonAscii(QStringLiteral("NEW.work")) + QStringLiteral(" BEGIN ") + body + QStringLiteral("END"));
 }
 
-bool fillKeys(db::Connection& c, const Keyed& k, bool ftsNew)
+// Fills the keys of rows written without them; true if there were any.
+bool fillKeys(db::Connection& c, const Keyed& k)
 {
     const QString table = q(k.table);
     const QString firstKey = q(k.columns[0].second);
     const bool missing =
         c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 IS NULL)").arg(table, firstKey)).toBool();
-    if (!missing && !ftsNew)
+    if (!missing)
         return false;
-    if (missing) {
+    {
         // Indexes over the keys are built again afterwards from sorted keys: updating them
         // row by row in key order would touch every page of a big index at random.
         std::vector<QString> rebuild;
@@ -239,9 +274,23 @@ bool fillKeys(db::Connection& c, const Keyed& k, bool ftsNew)
         for (const QString& sql : rebuild)
             c.exec(sql);
     }
-    if (k.fullText)
-        c.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(ftsName(k)));
     return true;
+}
+
+bool exists(db::Connection& c, const QString& name)
+{
+    return c.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"), {name}).toInt() > 0;
+}
+
+void ensureGramPositions(db::Connection& c)
+{
+    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS searchgram_n (n INTEGER PRIMARY KEY)"));
+    if (c.value(QStringLiteral("SELECT count(*) FROM searchgram_n")).toInt() != kGramPositions - 1) {
+        c.exec(QStringLiteral("DELETE FROM searchgram_n"));
+        c.exec(QStringLiteral("WITH RECURSIVE p(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM p WHERE n < ?) "
+                              "INSERT INTO searchgram_n (n) SELECT n FROM p"),
+               {kGramPositions});
+    }
 }
 
 }  // namespace
@@ -279,6 +328,16 @@ QString Phrase(const QString& key)
     QString k = key;
     k.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + k + QLatin1Char('"');
+}
+
+bool PairKey(const QString& key)
+{
+    const QList<uint> u = key.toUcs4();
+    if (u.isEmpty() || u.size() > 2)
+        return false;
+    // The index splits its text where SQLite's tokenizer sees a separator; below U+0250 it
+    // and Qt agree that letters and digits are none.
+    return std::all_of(u.begin(), u.end(), [](uint c) { return c < 0x250 && QChar::isLetterOrNumber(char32_t(c)); });
 }
 
 QString Reversed(const QString& text)
@@ -320,12 +379,23 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
             const QString t = q(k->table);
             const QString name = QLatin1String(k->table);
             bool ftsNew = false;
+            bool gramsNew = false;
             if (k->fullText) {
-                ftsNew = c.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"), {ftsName(*k)})
-                             .toInt() == 0;
+                ftsNew = !exists(c, ftsName(*k));
                 c.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(%2, content=%3, "
                                       "tokenize='trigram case_sensitive 1')")
                            .arg(ftsName(*k), q(k->columns[0].second), q(k->table)));
+                ensureGramPositions(c);
+                gramsNew = !exists(c, gramsName(*k));
+                if (gramsNew) {
+                    // Only rowids are kept: the pairs are rebuilt from the key whenever it changes.
+                    c.exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(g, content='', detail=none, columnsize=0, "
+                                          "tokenize='unicode61 remove_diacritics 0')")
+                               .arg(gramsName(*k)));
+                    // Triggers written before the pairs existed are made again with them.
+                    for (const char* suffix : {"_keys_new", "_keys_edit", "_keys_gone"})
+                        c.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(q((name + QLatin1String(suffix)).toLatin1().constData())));
+                }
             }
             QStringList sources;
             for (const auto& col : k->columns)
@@ -342,10 +412,21 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
             if (k->fullText) {
                 const QString key = q(k->columns[0].second);
                 c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 WHEN OLD.%3 IS NOT NULL BEGIN "
-                                      "INSERT INTO %4 (%4, rowid, %3) VALUES ('delete', OLD.rowid, OLD.%3); END")
-                           .arg(q((name + QStringLiteral("_keys_gone")).toLatin1().constData()), t, key, ftsName(*k)));
+                                      "INSERT INTO %4 (%4, rowid, %3) VALUES ('delete', OLD.rowid, OLD.%3); ")
+                           .arg(q((name + QStringLiteral("_keys_gone")).toLatin1().constData()), t, key, ftsName(*k)) +
+                       gramsInsert(*k, QStringLiteral("OLD.rowid"), QStringLiteral("OLD.") + key, {}, true) +
+                       QStringLiteral("END"));
             }
-            if (fillKeys(c, *k, ftsNew))
+            const bool missing = fillKeys(c, *k);
+            if (k->fullText && (missing || ftsNew))
+                c.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(ftsName(*k)));
+            if (k->fullText && (missing || gramsNew)) {
+                const QString key = q(k->columns[0].second);
+                c.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(gramsName(*k)));
+                c.exec(QStringLiteral("INSERT INTO %1 (rowid, g) SELECT rowid, %2 FROM %3 WHERE length(%4) >= 2")
+                           .arg(gramsName(*k), gramsOf(key), t, key));
+            }
+            if (missing || ftsNew || gramsNew)
                 filled = true;
         }
         c.exec(QStringLiteral("COMMIT"));

@@ -29,6 +29,10 @@ QString PrefixEnd(const QString& key);
 // A full-text phrase that matches key literally (double quotes doubled).
 QString Phrase(const QString& key);
 
+// True when a key of one or two letters can be looked up in a table's index of letter pairs
+// (letters and digits of the Latin script: any other character is found by reading the keys).
+bool PairKey(const QString& key);
+
 // The reversed text (the key of "ends with" searches).
 QString Reversed(const QString& text);
 

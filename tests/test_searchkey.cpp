@@ -29,6 +29,13 @@ qint64 textHits(const test::Sandbox& sb, const QString& table, const QString& ke
         .toLongLong();
 }
 
+qint64 pairHits(const test::Sandbox& sb, const QString& table, const QString& key)
+{
+    return sb.value(test::kBook, QStringLiteral("SELECT count(*) FROM %1_grams WHERE %1_grams MATCH ?").arg(table),
+                    {search::Phrase(key)})
+        .toLongLong();
+}
+
 }  // namespace
 
 class SearchKeyTest : public QObject {
@@ -112,15 +119,27 @@ private slots:
         // Receipts: the full-text index follows a posting, an edit, a renumbering and a delete.
         sb.exec(test::kBook, QStringLiteral("INSERT INTO officialreceipt (orno, payor) VALUES ('OR0000001', 'SANTOS, JUAN - T001234')"));
         QCOMPARE(textHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("santos")), 1);
+        // The letters and pairs index holds every letter and pair from the second letter on.
+        const QString r = QStringLiteral("officialreceipt");
+        QCOMPARE(pairHits(sb, r, QStringLiteral("an")), 1);
+        QCOMPARE(pairHits(sb, r, QStringLiteral("s")), 1);  // the second S of SANTOS
+        QCOMPARE(pairHits(sb, r, QStringLiteral("sa")), 0);  // only at the start: the key's own index finds it
         sb.exec(test::kBook, QStringLiteral("UPDATE officialreceipt SET payor = ? WHERE orno = 'OR0000001'"),
                 {QStringLiteral("ÑUÑEZ, JUAN - H000777")});
-        QCOMPARE(textHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("santos")), 0);
-        QCOMPARE(textHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("ñuñ")), 1);
+        QCOMPARE(textHits(sb, r, QStringLiteral("santos")), 0);
+        QCOMPARE(textHits(sb, r, QStringLiteral("ñuñ")), 1);
+        QCOMPARE(pairHits(sb, r, QStringLiteral("an")), 1);
+        QCOMPARE(pairHits(sb, r, QStringLiteral("nt")), 0);
+        QCOMPARE(pairHits(sb, r, QStringLiteral("uñ")), 1);
         sb.exec(test::kBook, QStringLiteral("UPDATE officialreceipt SET orno = 'OR0000002' WHERE orno = 'OR0000001'"));
-        QCOMPARE(textHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("ñuñ")), 1);
+        QCOMPARE(textHits(sb, r, QStringLiteral("ñuñ")), 1);
+        QCOMPARE(pairHits(sb, r, QStringLiteral("uñ")), 1);
         sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt"));
-        QCOMPARE(textHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("ñuñ")), 0);
+        QCOMPARE(textHits(sb, r, QStringLiteral("ñuñ")), 0);
+        QCOMPARE(pairHits(sb, r, QStringLiteral("uñ")), 0);
+        QCOMPARE(pairHits(sb, r, QStringLiteral("u")), 0);
         sb.exec(test::kBook, QStringLiteral("INSERT INTO officialreceipt_text (officialreceipt_text) VALUES ('integrity-check')"));
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO officialreceipt_grams (officialreceipt_grams) VALUES ('integrity-check')"));
 
         sb.exec(test::kBook, QStringLiteral("INSERT INTO arvoucher (arno, explanation) VALUES ('AR0000001', ?)"),
                 {QStringLiteral("CLINICAL CHARGES of jose\u0301 - T000001")});
@@ -204,6 +223,29 @@ private slots:
                                         "'\"santos\"'"))
                      .toInt(),
                  2);
+    }
+
+    // A folder whose full-text index and triggers were written before the index of letter
+    // pairs existed gets it filled from the stored keys, and triggers that keep it current.
+    void folderBeforePairsGetsThem()
+    {
+        test::Sandbox sb;
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO officialreceipt (orno, payor) VALUES ('OR0000001', ?)"),
+                {QStringLiteral("ABAD, ÑORA - T000001")});
+        {
+            db::Connection b = sb.open(test::kBook);
+            b.exec(QStringLiteral("DROP TABLE officialreceipt_grams"));
+            b.exec(QStringLiteral("DROP TRIGGER officialreceipt_keys_new"));
+            b.exec(QStringLiteral("CREATE TRIGGER officialreceipt_keys_new AFTER INSERT ON officialreceipt BEGIN "
+                                  "UPDATE officialreceipt SET payorkey = lower(NEW.payor) WHERE rowid = NEW.rowid; END"));
+        }
+        schema::EnsureFile(sb.path(test::kBook), QStringLiteral("book"));
+        QCOMPARE(pairHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("ño")), 1);
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO officialreceipt (orno, payor) VALUES ('OR0000002', 'CRUZ, NOEL - T000002')"));
+        QCOMPARE(pairHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("oe")), 1);
+        QCOMPARE(textHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("noel")), 1);
+        schema::EnsureFile(sb.path(test::kBook), QStringLiteral("book"));  // once: a second run adds nothing
+        QCOMPARE(pairHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("o")), 2);
     }
 };
 

@@ -263,21 +263,40 @@ std::vector<db::Row> documentRows(db::Connection& c, const DocumentKind& kind, c
     const QString key = search::FoldKey(k);
     const QString order = QStringLiteral(" ORDER BY %1, %2 LIMIT 30").arg(kind.key, kind.number);
     const QString contains = QStringLiteral("instr(%1, ?) > 0").arg(kind.key);
-    // The trigram index finds the documents of a text of three letters or more; when they
-    // are many, the order of the text is walked instead and stops at the 30th.
+    // The keys that start with the text come from the key's own index, already in order; the
+    // ones that hold it further in from the trigram index (three letters or more, "not at the
+    // start") or the index of letter pairs (one or two letters). When those are many, the
+    // order of the text is walked instead and stops at the 30th.
+    QString others, match;
     if (key.toUcs4().size() >= 3) {
-        const QString text = kind.table + QStringLiteral("_text");
+        others = kind.table + QStringLiteral("_text");
+        match = search::Phrase(key) + QStringLiteral(" NOT ^") + search::Phrase(key);
+    } else if (search::PairKey(key)) {
+        others = kind.table + QStringLiteral("_grams");
+        match = search::Phrase(key);
+    }
+    if (!others.isEmpty()) {
         const qint64 n = c.value(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH ? LIMIT %2)")
-                                     .arg(text)
+                                     .arg(others)
                                      .arg(kCommon),
-                                 {search::Phrase(key)})
+                                 {match})
                              .toLongLong();
-        if (n == 0)
-            return {};
-        if (n < kCommon)
-            return c.rows(select + QStringLiteral("WHERE rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?) AND ").arg(text) +
-                              contains + order,
-                          {search::Phrase(key), key});
+        if (n < kCommon) {
+            const QString end = search::PrefixEnd(key);
+            QVariantList params{key};
+            if (!end.isEmpty())
+                params << end;
+            params << match << key;
+            const QString starts =
+                QStringLiteral("SELECT rowid FROM (SELECT rowid FROM %1 INDEXED BY %1_%2 WHERE %2 >= ?%3 ORDER BY %2, %4 "
+                               "LIMIT 30)")
+                    .arg(kind.table, kind.key, end.isEmpty() ? QString() : QStringLiteral(" AND %1 < ?").arg(kind.key),
+                         kind.number);
+            return c.rows(select + QStringLiteral("WHERE rowid IN (") + starts +
+                              QStringLiteral(" UNION SELECT rowid FROM %1 WHERE %1 MATCH ?) AND ").arg(others) + contains +
+                              order,
+                          params);
+        }
     }
     return c.rows(select + QStringLiteral("INDEXED BY %1_%2 WHERE ").arg(kind.table, kind.key) + contains + order, {key});
 }

@@ -134,13 +134,11 @@ money::Cents GetVaultCash(const QDate& upTo)
     CopyCashLines(tx, upTo, upTo);
     money::Cents cash = 0;
     if (upTo >= cut) {
-        const auto rows = tx.rows(QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(COALESCE(debit, 0) * 100) AS INTEGER)), 0) AS d, "
-                                                 "COALESCE(SUM(CAST(ROUND(COALESCE(credit, 0) * 100) AS INTEGER)), 0) AS c "
-                                                 "FROM book.ledger WHERE posted = 1 AND dates >= ? AND dates < ? AND fscode IN "
-                                                 "('1101', '1102', '1103', '1301')"),
+        // The ledger's triggers keep the day figures: a year is a few hundred rows, not every line.
+        const auto rows = tx.rows(QStringLiteral("SELECT COALESCE(SUM(cents), 0) AS c FROM book.cashday WHERE day >= ? AND day < ?"),
                                   {dates::Iso(cut), dates::Iso(upTo.addDays(1))});
         if (!rows.empty())
-            cash = rows.front().integer(QStringLiteral("d")) - rows.front().integer(QStringLiteral("c"));
+            cash = rows.front().integer(QStringLiteral("c"));
     }
     tx.commit();
     return cash;

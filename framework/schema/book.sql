@@ -82,9 +82,8 @@ CREATE INDEX IF NOT EXISTS ledger_refno ON ledger (refno);
 CREATE INDEX IF NOT EXISTS ledger_idcode ON ledger (idcode);
 CREATE INDEX IF NOT EXISTS ledger_fscode_dates ON ledger (fscode, dates);
 CREATE INDEX IF NOT EXISTS ledger_dates ON ledger (dates);
--- The vault cash: posted lines of the cash accounts, summed from the index alone.
+-- The cash ledger report: posted lines of the cash accounts, read from the index alone.
 CREATE INDEX IF NOT EXISTS ledger_cash ON ledger (dates, fscode, posted, debit, credit) WHERE posted = 1 AND fscode IN ('1101', '1102', '1103', '1301');
-
 -- Documents of the accounting modules. The cash ledger report reads their
 -- numbers, dates and explanations.
 

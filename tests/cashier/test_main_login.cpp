@@ -6,11 +6,13 @@
 #include "cashier/main/session.h"
 #include "framework/helpers.h"
 #include "framework/globals.h"
+#include "framework/schema.h"
 #include "platform/clock.h"
 #include "platform/os.h"
 #include "platform/settings.h"
 
 #include <QFile>
+
 #include <QtTest>
 
 using namespace tarn;
@@ -280,6 +282,38 @@ private slots:
         QVERIFY(VaultLineShown());
         settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("CashVaultValueDisp"), QStringLiteral("0"));
         QVERIFY(!VaultLineShown());
+
+        // The figure is kept by day beside the ledger: after every kind of change to a line it
+        // is still the sum of the lines themselves.
+        auto ledgerSum = [&] {
+            return sb.value(test::kBook, QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(COALESCE(debit, 0) * 100) AS INTEGER) - "
+                                                        "CAST(ROUND(COALESCE(credit, 0) * 100) AS INTEGER)), 0) FROM ledger "
+                                                        "WHERE posted = 1 AND dates >= '2026-03-01' AND dates < '2026-03-15' AND "
+                                                        "fscode IN ('1101', '1102', '1103', '1301')"))
+                .toLongLong();
+        };
+        const char* edits[] = {
+            "UPDATE ledger SET posted = 1 WHERE fscode = '1103'",                 // a line posted later
+            "UPDATE ledger SET fscode = '1101' WHERE fscode = '5101'",            // moved into a cash account
+            "UPDATE ledger SET fscode = '5101' WHERE fscode = '1102'",            // and one out of it
+            "UPDATE ledger SET dates = '2026-03-02 08:00:00' WHERE dates = '2026-03-15'",  // re-dated into the range
+            "UPDATE ledger SET debit = 0.015, credit = NULL WHERE fscode = '1301'",       // amounts, rounding
+            "UPDATE ledger SET refno = 'Y'",                                       // nothing the figure reads
+            "DELETE FROM ledger WHERE dates = '2026-03-10'",
+            "INSERT INTO ledger (refno, dates, fscode, debit, posted) VALUES ('Z', NULL, '1101', 5, 1)",  // no date
+        };
+        for (const char* e : edits) {
+            sb.exec(test::kBook, QString::fromLatin1(e));
+            QVERIFY2(GetVaultCash(QDate(2026, 3, 14)) == ledgerSum(), e);
+        }
+        QVERIFY(ledgerSum() != 3020);
+        // A file whose triggers were dropped (a bulk load) gets its figures summed again.
+        const qint64 before = ledgerSum();
+        sb.exec(test::kBook, QStringLiteral("DROP TRIGGER cashday_new"));
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO ledger (refno, dates, fscode, debit, posted) VALUES ('W', '2026-03-03', "
+                                            "'1101', 7, 1)"));
+        schema::EnsureFile(sb.path(test::kBook), QStringLiteral("book"));
+        QCOMPARE(GetVaultCash(QDate(2026, 3, 14)), before + 700);
     }
 
     void menuPlacement_data()

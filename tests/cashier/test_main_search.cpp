@@ -7,6 +7,8 @@
 #include "cashier/main/searchbar.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "framework/searchkey.h"
+#include "platform/db.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -242,6 +244,83 @@ private slots:
         QCOMPARE(CG().ReferralCode, QStringLiteral("DR. SANTOS"));
         QCOMPARE(ExecSearch(SearchReceipts, QStringLiteral("0000013")).referralCaption, QStringLiteral("<Click to Edit Referral>"));
         QVERIFY(!ExecSearch(SearchReceipts, QStringLiteral("0000099")).found);
+    }
+
+    // A text typed in the receipt or invoice search finds the first 30 documents whose text
+    // holds it, in the order of that text, whichever index serves it: the key's own order for
+    // the start, trigrams or letter pairs further in, the whole order walked for a text many
+    // documents hold further in or one no index can take (an apostrophe, another script).
+    void documentTextEveryPlan()
+    {
+        test::Sandbox sb;
+        {
+            db::Connection c = sb.open(test::kBook);
+            c.exec(QStringLiteral("BEGIN"));
+            int no = 0;
+            auto receipt = [&](const QString& payor) {
+                ++no;
+                c.exec(QStringLiteral("INSERT INTO officialreceipt (orno, ordate, payor) VALUES (?, '2026-03-02 10:00:00', ?)"),
+                       {QStringLiteral("OR%1").arg(no, 7, 10, QLatin1Char('0')), payor});
+                c.exec(QStringLiteral("INSERT INTO arvoucher (arno, ardate, explanation) VALUES (?, '2026-03-02 10:00:00', ?)"),
+                       {QStringLiteral("AR%1").arg(no, 7, 10, QLatin1Char('0')), QStringLiteral("CLINICAL CHARGES of ") + payor});
+            };
+            for (int i = 0; i < 2100; ++i)
+                receipt(QStringLiteral("REYES, ANA%1 (CRUZ) - T%2").arg(i, 4, 10, QLatin1Char('0')).arg(i, 6, 10, QLatin1Char('0')));
+            for (int i = 0; i < 40; ++i)
+                receipt(QStringLiteral("\u00D1U\u00D1EZ, MARIA%1 - H%1").arg(i, 6, 10, QLatin1Char('0')));
+            for (int i = 0; i < 3; ++i)
+                receipt(QStringLiteral("ABAD, JOSE%1 (\u00D1U\u00D1EZ) - H9%1").arg(i, 5, 10, QLatin1Char('0')));
+            for (int i = 0; i < 5; ++i)
+                receipt(QStringLiteral("XIMENO, LEO%1 - T8%1").arg(i, 5, 10, QLatin1Char('0')));
+            receipt(QStringLiteral("MAX, PAU (.) - T700001"));
+            receipt(QStringLiteral("O'BRIEN, SEAN - T700002"));
+            receipt(QStringLiteral("DELA CRUZ, MIGS (O'HARA) - T700003"));
+            receipt(QString::fromUtf8("ЖУКОВ, ИВАН - T700004"));
+            receipt(QString::fromUtf8("ПАВЛОВ, ЖЕНЯ - T700005"));
+            receipt(QStringLiteral("JOS\u00C9 (B) - T700006"));
+            receipt(QStringLiteral("B"));
+            c.exec(QStringLiteral("COMMIT"));
+        }
+        db::Connection c = sb.open(test::kBook);
+        struct Kind {
+            int mode;
+            const char *table, *number, *key;
+        };
+        const Kind kinds[] = {{SearchReceipts, "officialreceipt", "orno", "payorkey"},
+                              {SearchInvoices, "arvoucher", "arno", "explkey"}};
+        const QStringList typed{QStringLiteral("re"),      QStringLiteral("reyes"),       QStringLiteral("cr"),
+                                QStringLiteral("cruz"),    QStringLiteral("\u00F1"),      QStringLiteral("\u00D1U"),
+                                QStringLiteral("\u00F1u\u00F1"), QStringLiteral("N\u0303U\u00D1EZ"), QStringLiteral("x"),
+                                QStringLiteral("XI"),      QStringLiteral("ximeno"),      QStringLiteral("xy"),
+                                QStringLiteral("o'"),      QStringLiteral("o'h"),         QString::fromUtf8("ж"),
+                                QString::fromUtf8("же"),   QStringLiteral("\u00E9"),      QStringLiteral("b"),
+                                QStringLiteral("(b"),      QStringLiteral("zz")};
+        for (const Kind& k : kinds) {
+            for (const QString& t : typed) {
+                const QString key = search::FoldKey(t);
+                QStringList want;
+                for (const db::Row& r : c.rows(QStringLiteral("SELECT %1 AS no FROM %2 WHERE instr(%3, ?) > 0 ORDER BY %3, %1 "
+                                                              "LIMIT 30")
+                                                   .arg(QLatin1String(k.number), QLatin1String(k.table), QLatin1String(k.key)),
+                                               {key}))
+                    want << r.text(QStringLiteral("no")).right(7);
+                QStringList got;
+                for (const auto& e : LoadSearch(k.mode, t).entries)
+                    got << e.key;
+                want.sort();
+                got.sort();
+                QVERIFY2(got == want, qPrintable(QStringLiteral("%1 \"%2\": got %3, want %4")
+                                                     .arg(QLatin1String(k.table), t, got.join(QLatin1Char(' ')),
+                                                          want.join(QLatin1Char(' ')))));
+            }
+        }
+        // The fixture reaches each case it is meant to: the three ÑUÑEZ inside a name sort
+        // first, the first 30 of the rest follow; a text nobody holds finds nothing.
+        QCOMPARE(LoadSearch(SearchReceipts, QStringLiteral("\u00F1u")).entries.size(), size_t(30));
+        QVERIFY(LoadSearch(SearchReceipts, QStringLiteral("\u00F1u")).entries[0].text.startsWith(QStringLiteral("ABAD")));
+        QCOMPARE(LoadSearch(SearchReceipts, QStringLiteral("x")).entries.size(), size_t(6));
+        QCOMPARE(LoadSearch(SearchReceipts, QStringLiteral("o'")).entries.size(), size_t(2));
+        QVERIFY(LoadSearch(SearchInvoices, QStringLiteral("zz")).empty());
     }
 
     void invoices()
