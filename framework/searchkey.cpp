@@ -153,6 +153,13 @@ QString gramsInsert(const Keyed& k, const QString& rowid, const QString& key, co
            QStringLiteral(" %1 length(%2) >= 2; ").arg(from.isEmpty() ? QStringLiteral("WHERE") : QStringLiteral("AND"), key);
 }
 
+QString gramsFill(const Keyed& k)
+{
+    const QString key = q(k.columns[0].second);
+    return QStringLiteral("INSERT INTO %1 (rowid, g) SELECT rowid, %2 FROM %3 WHERE length(%4) >= 2")
+        .arg(gramsName(k), gramsOf(key), q(k.table), key);
+}
+
 // accno reversed, for account numbers of up to 16 characters.
 QString reversedSql(const QString& col)
 {
@@ -347,6 +354,19 @@ QString Reversed(const QString& text)
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(u.constData()), u.size());
 }
 
+QStringList RebuildTextIndex(const QString& ftsTable)
+{
+    for (const Keyed& k : keyedTables()) {
+        if (!k.fullText)
+            continue;
+        if (ftsTable == ftsName(k))
+            return {QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(ftsTable)};
+        if (ftsTable == gramsName(k))
+            return {QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(ftsTable), gramsFill(k)};
+    }
+    return {};
+}
+
 QStringList SearchObjects(const QString& schema)
 {
     QStringList out;
@@ -421,10 +441,8 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
             if (k->fullText && (missing || ftsNew))
                 c.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(ftsName(*k)));
             if (k->fullText && (missing || gramsNew)) {
-                const QString key = q(k->columns[0].second);
                 c.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(gramsName(*k)));
-                c.exec(QStringLiteral("INSERT INTO %1 (rowid, g) SELECT rowid, %2 FROM %3 WHERE length(%4) >= 2")
-                           .arg(gramsName(*k), gramsOf(key), t, key));
+                c.exec(gramsFill(*k));
             }
             if (missing || ftsNew || gramsNew)
                 filled = true;

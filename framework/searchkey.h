@@ -41,6 +41,11 @@ QString Reversed(const QString& text);
 // filled anything. Called by the schema code for every file it ensures.
 void EnsureSearchKeys(db::Connection& c, const QString& schema);
 
+// The statements that make one of the full-text indexes whole again after the rowids of its
+// table may have changed (VACUUM renumbers the rows of a table without an integer key); empty
+// for a table that is not one of them.
+QStringList RebuildTextIndex(const QString& ftsTable);
+
 // The names of the search triggers of a file kind (a bulk loader drops them and the schema
 // code puts them back and fills the keys).
 QStringList SearchObjects(const QString& schema);

@@ -47,7 +47,7 @@ QMap<QString, qint64> snapshot(const test::Sandbox& sb)
             continue;
         db::Connection c = db::Connection::open(f, true);
         for (const db::Row& t : c.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                                                     "LIKE 'sqlite%'"))) {
+                                                     "LIKE 'sqlite%' AND sql NOT LIKE '%content=''''%'"))) {
             const QString table = t.text(QStringLiteral("name"));
             counts[rel + QLatin1Char(':') + table] =
                 c.value(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toLongLong();

@@ -2,6 +2,7 @@
 
 #include "framework/files.h"
 #include "framework/globals.h"
+#include "framework/searchkey.h"
 #include "framework/settingkeys.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
@@ -154,10 +155,16 @@ QString Compact(const QString& path)
     for (const QString& t : fts) {
         if (!e.isEmpty())
             break;
-        QString quoted = t;
-        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        const QByteArray sql = QStringLiteral("INSERT INTO \"%1\"(\"%1\") VALUES('rebuild')").arg(quoted).toUtf8();
-        e = d.run(sql.constData());
+        QStringList statements = search::RebuildTextIndex(t);
+        if (statements.isEmpty()) {
+            QString quoted = t;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            statements << QStringLiteral("INSERT INTO \"%1\"(\"%1\") VALUES('rebuild')").arg(quoted);
+        }
+        for (const QString& sql : statements) {
+            if (e.isEmpty())
+                e = d.run(sql.toUtf8().constData());
+        }
     }
     return e;
 }

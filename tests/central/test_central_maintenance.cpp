@@ -214,9 +214,19 @@ private slots:
             tx.exec(QStringLiteral("DELETE FROM {b}.probe WHERE batch >= 0"));
             tx.commit();
         }
+        // Compacting renumbers the receipts after a deleted one: the text indexes follow.
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO officialreceipt (orno, payor) VALUES ('OR0000001', 'ABAD, LEO'), "
+                                            "('OR0000002', 'CRUZ, QUINN')"));
+        sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno = 'OR0000001'"));
         const qint64 before = QFileInfo(sb.path(test::kBook)).size();
         Console c(sb, {});
         c.m.Compact();
+        for (const char* index : {"officialreceipt_text", "officialreceipt_grams"})
+            QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT group_concat(orno) FROM officialreceipt WHERE rowid IN (SELECT "
+                                                          "rowid FROM %1 WHERE %1 MATCH '\"qu\"' OR %1 MATCH '\"quinn\"')")
+                                               .arg(QLatin1String(index)))
+                         .toString(),
+                     QStringLiteral("OR0000002"));
         const qint64 after = QFileInfo(sb.path(test::kBook)).size();
         QVERIFY2(after < before / 4, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
         QVERIFY(sqlfile::Check(sb.path(test::kBook)).isEmpty());
