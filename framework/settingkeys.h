@@ -88,8 +88,8 @@ inline constexpr const char* kMedtechTitles = "Medtechs";
 inline constexpr const char* kMedtechLicences = "MedtechsNo";
 inline constexpr const char* kMedtechHivCerts = "MedtechsHIV";
 inline constexpr const char* kMedtechHivExpiry = "MedtechsHIVExp";
-// Result program: window colours of the main window's pop-up menu, message box, editor and
-// kind chooser live under Colors as "aMenu", "aMsgMenu", "ResultsMenu" and "ResOptMenu".
+// Result program: window colours of the main window's pop-up menu, message box and kind
+// chooser live under Colors as "aMenu", "aMsgMenu" and "ResOptMenu"; the editor's below.
 // Control module: the master account's password, an Argon2id string written by
 // `tarnsetup master-password`; empty: the master account cannot log in.
 inline constexpr settings::TextKey MasterPassword{"Options", "Kidor", ""};
@@ -106,6 +106,11 @@ inline constexpr settings::TextKey CentralOrder{"MenuOrder", "CentralOrder", ""}
 inline constexpr settings::ColorSection Colors{"Colors"};
 inline constexpr qint64 kMainScreenColor = 0xFF8000;
 inline constexpr qint64 kWindowColor = 0x800000;
+// The main screens' key (their swatch in the title strip), every program's.
+inline constexpr const char* kMainScreenColorKey = "aMainMenu";
+// Result program, editor: the colour of its swatch, its option strip and the strip's check
+// boxes; default kWindowColor.
+inline constexpr const char* kResultEditorColorKey = "ResultsMenu";
 
 // Per-user fonts: section "FontName" + user name (and FontSize, FontBold, FontItalic), key the
 // window's name followed by the control's.

@@ -144,7 +144,7 @@ MainForm::MainForm(CentralHooks hooks, QWidget* parent) : QWidget(parent), hooks
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1366, 768);
     resize(screen);
     wallpaper_->load();
-    applyColor(keys::Colors.get(QStringLiteral("aMainMenu"), keys::kMainScreenColor));
+    applyColor(keys::Colors.get(QString::fromLatin1(keys::kMainScreenColorKey), keys::kMainScreenColor));
     assignAccess(2);
     neverLoggedIn_ = true;
 }
@@ -196,7 +196,7 @@ void MainForm::centerVision(bool show)
         if (show)
             l->raise();
     }
-    band_->setProperty("visionShown", show);
+    band_->setVisionShown(show);
 }
 
 void MainForm::applyColor(const QColor& c)
@@ -214,7 +214,7 @@ void MainForm::chooseColor()
     QColor c = color_;
     boxes::ChooseColor(c, this);
     applyColor(c);
-    keys::Colors.set(QStringLiteral("aMainMenu"), c);
+    keys::Colors.set(QString::fromLatin1(keys::kMainScreenColorKey), c);
 }
 
 void MainForm::paintEvent(QPaintEvent*)

@@ -3,6 +3,7 @@
 #include "framework/globals.h"
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/titlestrip.h"
 #include "framework/ui/widgets.h"
 
 #include <QEvent>
@@ -13,32 +14,6 @@ namespace tarn::central {
 
 namespace {
 constexpr int kBandHeight = 1140;  // twips
-constexpr int kIconSize = 645;
-constexpr int kIconStep = 855;
-constexpr int kIconLeft = 210;
-
-struct TitleLook {
-    qint64 rest;
-    qint64 hover;
-};
-const TitleLook kExit{0xC0, 0xFF};
-const TitleLook kMin{0xFF0000, 0xFFC0C0};
-const TitleLook kMenu{0x404000, 0x808000};
-const TitleLook kVision{0x800080, 0xC000C0};
-
-ui::ClickLabel* titleLabel(QWidget* parent, const QString& text, const TitleLook& look, const QString& tip)
-{
-    auto* l = new ui::ClickLabel(text, parent);
-    l->setAlignment(Qt::AlignCenter);
-    ui::SetFont(l, 12, true);
-    ui::SetColors(l, ui::Bgr(look.rest), Qt::white);
-    l->setCursor(Qt::PointingHandCursor);
-    l->setProperty("rest", look.rest);
-    l->setProperty("hover", look.hover);
-    l->setProperty("tip", tip);
-    l->setMouseTracking(true);
-    return l;
-}
 }  // namespace
 
 QString CentralIconName(int icon)
@@ -76,54 +51,32 @@ TitleBand::TitleBand(QWidget* parent) : QWidget(parent)
         l->setMouseTracking(true);
     }
 
-    menuPanel_ = new QWidget(this);
-    menuPanel_->setMouseTracking(true);
-    menuPanel2_ = new QWidget(menuPanel_);
-    menuPanel2_->setMouseTracking(true);
-    menuPanel_->installEventFilter(this);
-    menuPanel2_->installEventFilter(this);
+    std::vector<QIcon> icons;
+    QStringList keyCaptions;
     for (int i = 0; i < kIconCount; ++i) {
-        auto* b = new ui::IconButton(ui::ThemeIcon(CentralIconName(i)), menuPanel2_);
-        b->setToolTip(G().MenuCaptions.value(i).trimmed());
-        b->hide();
-        connect(b, &ui::IconButton::released, this, [this, i] { emit iconReleased(i); });
-        connect(b, &ui::IconButton::hovered, this, [this, i] {
-            for (int k = 0; k < kIconCount; ++k)
-                if (k != i)
-                    pics_[size_t(k)]->rest();
-            showCaption(G().MenuCaptions.value(i));
-        });
-        pics_[size_t(i)] = b;
-        auto* f = new QLabel(IconKeyCaption(i), menuPanel2_);
-        f->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        ui::SetFont(f, 7.5, true);
-        f->hide();
-        funcLabs_[size_t(i)] = f;
+        icons.push_back(ui::ThemeIcon(CentralIconName(i)));
+        keyCaptions << IconKeyCaption(i);
     }
-    for (int a = 0; a < 2; ++a) {
-        auto* l = new ui::ClickLabel(a == 0 ? QStringLiteral("\u25C0") : QStringLiteral("\u25B6"), this);
-        ui::SetFont(l, 14, true);
-        ui::SetColors(l, {}, ui::Bgr(0xFF00));
-        l->setCursor(Qt::PointingHandCursor);
-        connect(l, &ui::ClickLabel::clicked, this, [this, a] { scroll(a); });
-        arrows_[size_t(a)] = l;
-    }
+    strip_ = new ui::IconStrip(icons, keyCaptions, this);
+    connect(strip_, &ui::IconStrip::iconReleased, this, &TitleBand::iconReleased);
+    connect(strip_, &ui::IconStrip::iconHovered, this, [this](int i) { showCaption(G().MenuCaptions.value(i)); });
+    connect(strip_, &ui::IconStrip::hoverReset, this, [this] { capPanel_->hide(); });
     capPanel_ = new QLabel(this);
     ui::SetFont(capPanel_, 10, true, true);
     capPanel_->setAlignment(Qt::AlignCenter);
     capPanel_->hide();
 
-    xPanel_ = new QWidget(this);
-    minLab_ = titleLabel(xPanel_, QStringLiteral("_"), kMin, QStringLiteral("Click to Miminize the Main Window = Shift-F8..."));
-    exitLab_ = titleLabel(xPanel_, QStringLiteral("X"), kExit, QStringLiteral("Click to Quit this system = ESC..."));
-    mLab_ = titleLabel(xPanel_, QStringLiteral("M"), kMenu, QStringLiteral("Click to Display the InterActive Menu = F2..."));
-    qLab_ = titleLabel(xPanel_, QStringLiteral("\u263A"), kVision, QString());
-    connect(minLab_, &ui::ClickLabel::clicked, this, &TitleBand::minimiseClicked);
-    connect(exitLab_, &ui::ClickLabel::clicked, this, &TitleBand::exitClicked);
-    connect(mLab_, &ui::ClickLabel::clicked, this, &TitleBand::menuClicked);
-    connect(qLab_, &ui::ClickLabel::clicked, this, &TitleBand::visionClicked);
-    for (ui::ClickLabel* l : {minLab_, exitLab_, mLab_, qLab_})
-        l->installEventFilter(this);
+    xPanel_ = new ui::TitleButtons(this);
+    connect(xPanel_, &ui::TitleButtons::clicked, this, [this](int b) {
+        switch (b) {
+        case ui::TitleButtons::Minimise: emit minimiseClicked(); break;
+        case ui::TitleButtons::Quit: emit exitClicked(); break;
+        case ui::TitleButtons::Menu: emit menuClicked(); break;
+        case ui::TitleButtons::Vision: emit visionClicked(); break;
+        default: break;
+        }
+    });
+    connect(xPanel_, &ui::TitleButtons::hovered, this, &TitleBand::showCaption);
     layOut();
 }
 
@@ -133,13 +86,7 @@ void TitleBand::layOut()
     const int h = ui::Px(kBandHeight);
     picture_->setGeometry(ui::Px(60), ui::Px(60), ui::Px(1695), ui::Px(1035));
     swatch_->setGeometry(ui::Px(90), ui::Px(90), ui::Px(315), ui::Px(315));
-    const int cell = ui::Px(390);
-    xPanel_->setGeometry(w - (4 * cell + ui::Px(60)), ui::Px(60), 4 * cell, cell);
-    int x = 0;
-    for (ui::ClickLabel* l : {minLab_, mLab_, qLab_, exitLab_}) {
-        l->setGeometry(x, 0, cell - 2, cell);
-        x += cell;
-    }
+    xPanel_->move(w - (xPanel_->width() + ui::Px(60)), ui::Px(60));
     // The free width between the picture and the title labels: 45 % for the titles, the rest
     // for the strip.
     const int left = picture_->geometry().right() + ui::Px(60);
@@ -148,12 +95,8 @@ void TitleBand::layOut()
     const int d = free - c;
     title_->setGeometry(left, ui::Px(120), c - ui::Px(30), ui::Px(480));
     branch_->setGeometry(left, ui::Px(600), c - ui::Px(30), ui::Px(390));
-    const int line = left + c;
-    arrows_[0]->setGeometry(line + ui::Px(45), ui::Px(390), ui::Px(300), ui::Px(360));
-    menuPanel_->setGeometry(line + ui::Px(375), ui::Px(60), qMax(0, d - ui::Px(750)), ui::Px(1035));
-    arrows_[1]->setGeometry(menuPanel_->geometry().right() + ui::Px(75), ui::Px(390), ui::Px(300), ui::Px(360));
-    menuPanel2_->setGeometry(menuPanel2_->x(), 0, qMax(stripWidth_, menuPanel_->width()), menuPanel_->height());
-    capPanel_->setGeometry(menuPanel_->x(), h - ui::Px(20) - capPanel_->sizeHint().height(), menuPanel_->width(),
+    strip_->place(left + c, d - ui::Px(750));
+    capPanel_->setGeometry(strip_->x() + ui::Px(330), h - ui::Px(20) - capPanel_->sizeHint().height(), strip_->panelWidth(),
                            capPanel_->sizeHint().height());
 }
 
@@ -164,57 +107,19 @@ void TitleBand::resizeEvent(QResizeEvent*)
 
 void TitleBand::putMenuPictures(const IconFlags& enabled, const IconOrder& order)
 {
-    for (int i = 0; i < kIconCount; ++i) {
-        pics_[size_t(i)]->setVisible(enabled[size_t(i)]);
-        funcLabs_[size_t(i)]->setVisible(enabled[size_t(i)]);
-        pics_[size_t(i)]->setToolTip(G().MenuCaptions.value(i).trimmed());
-    }
-    int x = kIconLeft;
-    for (int k = 0; k < kIconCount; ++k) {
-        const int i = order[size_t(k)];
-        if (i < 0 || i >= kIconCount || !enabled[size_t(i)])
-            continue;
-        pics_[size_t(i)]->setGeometry(ui::Px(x), ui::Px(210), ui::Px(kIconSize), ui::Px(kIconSize));
-        funcLabs_[size_t(i)]->setGeometry(ui::Px(x) - ui::Px(105), ui::Px(210 + kIconSize), ui::Px(kIconSize + 210), ui::Px(240));
-        x += kIconStep;
-    }
-    stripWidth_ = ui::Px(x + 1000);
-    menuPanel2_->move(0, 0);
-    arrows_[1]->hide();
-    arrows_[0]->show();
+    strip_->putMenuPictures(std::vector<bool>(enabled.begin(), enabled.end()), std::vector<int>(order.begin(), order.end()));
     layOut();
 }
 
 void TitleBand::putBackMenus()
 {
-    for (ui::IconButton* b : pics_)
-        b->rest();
-    for (ui::ClickLabel* a : arrows_)
-        ui::SetColors(a, {}, ui::Bgr(0xFF00));
+    strip_->putBackMenus();
     capPanel_->hide();
 }
 
 void TitleBand::scroll(int arrow)
 {
-    putBackMenus();
-    const int step = ui::Px(kIconStep);
-    if (arrow == 0) {
-        if (-menuPanel2_->x() < menuPanel2_->width() - menuPanel_->width()) {
-            menuPanel2_->move(menuPanel2_->x() - step, 0);
-            arrows_[1]->show();
-        } else {
-            arrows_[0]->hide();
-            arrows_[1]->show();
-        }
-    } else {
-        if (menuPanel2_->x() < 0) {
-            menuPanel2_->move(menuPanel2_->x() + step, 0);
-            arrows_[0]->show();
-        } else {
-            arrows_[1]->hide();
-            arrows_[0]->show();
-        }
-    }
+    strip_->scroll(arrow);
 }
 
 void TitleBand::setColor(const QColor& c)
@@ -222,10 +127,8 @@ void TitleBand::setColor(const QColor& c)
     color_ = c;
     ui::PaintSwatch(swatch_, c);
     const QColor text = c == QColor(Qt::white) ? Qt::black : Qt::white;
-    for (QLabel* f : funcLabs_)
-        ui::SetColors(f, {}, text);
+    strip_->setColor(c, false);
     ui::SetColors(capPanel_, c, text == QColor(Qt::black) ? Qt::black : ui::Bgr(0xFFFF));
-    ui::SetColors(menuPanel_, {}, text);
 }
 
 void TitleBand::setTitle(const QString& text)
@@ -240,8 +143,7 @@ void TitleBand::setBranchLine(const QString& text)
 
 void TitleBand::showTitleButtons(bool visible)
 {
-    for (ui::ClickLabel* l : {minLab_, exitLab_, mLab_, qLab_})
-        l->setVisible(visible);
+    xPanel_->showButtons(visible);
 }
 
 void TitleBand::showCaption(const QString& text)
@@ -256,32 +158,15 @@ void TitleBand::showCaption(const QString& text)
 
 void TitleBand::resetTitleLabels()
 {
-    for (ui::ClickLabel* l : {minLab_, exitLab_, mLab_, qLab_})
-        ui::SetColors(l, ui::Bgr(l->property("rest").toLongLong()), Qt::white);
+    xPanel_->resetLooks();
 }
 
-void TitleBand::hoverTitleLabel(ui::ClickLabel* label)
+void TitleBand::setVisionShown(bool shown)
 {
-    for (ui::ClickLabel* l : {minLab_, exitLab_, mLab_, qLab_})
-        ui::SetColors(l, ui::Bgr((l == label ? l->property("hover") : l->property("rest")).toLongLong()), Qt::white);
-    QString tip = label->property("tip").toString();
-    if (label == qLab_)
-        tip = property("visionShown").toBool() ? QStringLiteral("Click to Hide the Mission and Vision = Shift-F9...")
-                                               : QStringLiteral("Click to Display the Mission and Vision = Shift-F9...");
-    showCaption(tip);
+    xPanel_->setVisionShown(shown);
 }
 
-bool TitleBand::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
-        if (watched == menuPanel_ || watched == menuPanel2_) {
-            putBackMenus();
-        } else if (auto* l = qobject_cast<ui::ClickLabel*>(watched)) {
-            hoverTitleLabel(l);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
+
 
 void TitleBand::mouseMoveEvent(QMouseEvent*)
 {
@@ -290,12 +175,12 @@ void TitleBand::mouseMoveEvent(QMouseEvent*)
 
 bool TitleBand::iconVisible(int icon) const
 {
-    return icon >= 0 && icon < kIconCount && !pics_[size_t(icon)]->isHidden();
+    return strip_->iconVisible(icon);
 }
 
 QRect TitleBand::iconGeometry(int icon) const
 {
-    return pics_[size_t(icon)]->geometry();
+    return strip_->iconGeometry(icon);
 }
 
 QString TitleBand::title() const
@@ -315,17 +200,17 @@ QString TitleBand::caption() const
 
 bool TitleBand::titleButtonsVisible() const
 {
-    return !exitLab_->isHidden();
+    return xPanel_->buttonsVisible();
 }
 
 int TitleBand::stripOffset() const
 {
-    return menuPanel2_->x();
+    return strip_->offset();
 }
 
 QIcon TitleBand::iconPicture(int icon) const
 {
-    return pics_[size_t(icon)]->icon();
+    return strip_->iconPicture(icon);
 }
 
 }  // namespace tarn::central

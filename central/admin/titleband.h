@@ -13,7 +13,8 @@ class QLabel;
 
 namespace tarn::ui {
 class ClickLabel;
-class IconButton;
+class IconStrip;
+class TitleButtons;
 }  // namespace tarn::ui
 
 namespace tarn::central {
@@ -33,6 +34,7 @@ public:
     void showTitleButtons(bool visible);
     void showCaption(const QString& text);
     void resetTitleLabels();  // resting colours of the four title labels
+    void setVisionShown(bool shown);  // the mission and vision label's caption
 
     bool iconVisible(int icon) const;
     QRect iconGeometry(int icon) const;
@@ -55,29 +57,18 @@ signals:
 protected:
     void resizeEvent(QResizeEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layOut();
-    void hoverTitleLabel(ui::ClickLabel* label);
 
     QLabel* picture_ = nullptr;
     ui::ClickLabel* swatch_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* branch_ = nullptr;
-    QWidget* menuPanel_ = nullptr;
-    QWidget* menuPanel2_ = nullptr;
-    std::array<ui::IconButton*, kIconCount> pics_{};
-    std::array<QLabel*, kIconCount> funcLabs_{};
-    std::array<ui::ClickLabel*, 2> arrows_{};
+    ui::IconStrip* strip_ = nullptr;
     QLabel* capPanel_ = nullptr;
-    QWidget* xPanel_ = nullptr;
-    ui::ClickLabel* minLab_ = nullptr;
-    ui::ClickLabel* exitLab_ = nullptr;
-    ui::ClickLabel* mLab_ = nullptr;
-    ui::ClickLabel* qLab_ = nullptr;
+    ui::TitleButtons* xPanel_ = nullptr;
     QColor color_;
-    int stripWidth_ = 0;
 };
 
 // The theme picture of an icon of the control module.

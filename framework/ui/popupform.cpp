@@ -197,7 +197,7 @@ void HighlightFieldUpper(QWidget* control, bool focused)
 
 QString ColorKeyFor(const QString& formName)
 {
-    return formName.toUpper() == QLatin1String("MAINFORM") ? QStringLiteral("aMainMenu") : formName;
+    return formName.toUpper() == QLatin1String("MAINFORM") ? QString::fromLatin1(keys::kMainScreenColorKey) : formName;
 }
 
 qint64 DefaultColorFor(const QString& formName)

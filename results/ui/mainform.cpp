@@ -10,6 +10,9 @@
 #include "framework/ui/msgbox.h"
 #include "framework/ui/platformhelpers.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/titlestrip.h"
+#include "framework/ui/widgets.h"
+#include "framework/ui/boxes.h"
 #include "platform/log.h"
 #include "platform/os.h"
 #include "results/core/session.h"
@@ -18,18 +21,19 @@
 #include "results/ui/resultform.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
 
 namespace tarn::results {
 
@@ -39,6 +43,25 @@ const QString kCrLf = QStringLiteral("\r\n");
 const int kPlaces[3] = {7, 8, 9};
 const char* const kKeys[3] = {"F10", "F11", "F12"};
 const char* const kIcons[3] = {"accessories-text-editor", "media-playback-start", "preferences-desktop-theme"};
+constexpr int kMenuPlaces = 12;
+
+// The pictures of the strip's 12 places (only 7, 8 and 9 are ever shown) and their keys.
+std::vector<QIcon> stripIcons()
+{
+    std::vector<QIcon> icons(kMenuPlaces);
+    for (int i = 0; i < 3; ++i)
+        icons[size_t(kPlaces[i])] = ui::ThemeIcon(QString::fromLatin1(kIcons[i]));
+    return icons;
+}
+
+QStringList stripKeys()
+{
+    QStringList keys;
+    for (int i = 0; i < 10; ++i)
+        keys << QStringLiteral("F%1").arg(i + 3);
+    keys << QStringLiteral("Ctrl-F3") << QStringLiteral("Ctrl-F4");
+    return keys;
+}
 
 const QString kDefaultMission = QStringLiteral(
     "To report every examination accurately and on time, so that each patient's doctor can act on it with confidence.");
@@ -136,7 +159,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
             return ShellOpen(QStringLiteral("Open"), QStringLiteral("VantoroHelp.html"), QString(), os::ProgramDir(), 1);
         };
 
-    colour_ = keys::Colors.get(QStringLiteral("aMainMenu"), keys::kMainScreenColor);
+    colour_ = keys::Colors.get(QString::fromLatin1(keys::kMainScreenColorKey), keys::kMainScreenColor);
 
     logo_ = new QLabel(this);
     logo_->setPixmap(ui::ThemePixmap(QStringLiteral("applications-science"), 64));
@@ -150,61 +173,33 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     ui::SetColors(title1_, ui::Bgr(0xC0C0), ui::Bgr(0xC0));
     title1_->setAutoFillBackground(true);
     title1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (int i = 0; i < 3; ++i) {
-        auto* b = new QToolButton(this);
-        b->setIcon(ui::ThemeIcon(QString::fromLatin1(kIcons[i])));
-        b->setIconSize(QSize(40, 40));
-        b->setAutoRaise(true);
-        b->setObjectName(QStringLiteral("MenPics_%1").arg(kPlaces[i]));
-        b->installEventFilter(this);
-        const int place = kPlaces[i];
-        connect(b, &QToolButton::clicked, this, [this, place] { MenPicsMouseUp(place); });
-        icons_[size_t(i)] = b;
-        keyLabels_[size_t(i)] = makeLabel(this, QString::fromLatin1(kKeys[i]), 9.75, Qt::white, true, false,
-                                          QStringLiteral("Arial Narrow"));
-        keyLabels_[size_t(i)]->setAlignment(Qt::AlignCenter);
-    }
+    for (QLabel* l : {title0_, title1_})
+        l->setMouseTracking(true);
+    logo_->setMouseTracking(true);
+    swatch_ = new ui::ClickLabel(this);
+    swatch_->setObjectName(QStringLiteral("Label3"));
+    swatch_->setToolTip(QStringLiteral(" Click to change background color... "));
+    swatch_->setCursor(Qt::PointingHandCursor);
+    swatch_->setFrameShape(QFrame::Box);
+    connect(swatch_, &ui::ClickLabel::clicked, this, &MainForm::chooseColour);
+    strip_ = new ui::IconStrip(stripIcons(), stripKeys(), this);
+    connect(strip_, &ui::IconStrip::iconReleased, this, &MainForm::MenPicsMouseUp);
+    connect(strip_, &ui::IconStrip::iconHovered, this, [this](int place) {
+        if (!locked())
+            showCaption(menuCaption(place));
+    });
+    connect(strip_, &ui::IconStrip::hoverReset, this, &MainForm::ResetHoverStates);
     capPanel_ = makeLabel(this, QString(), 10, Qt::white, true);
-    capPanel_->setAutoFillBackground(true);
+    capPanel_->setObjectName(QStringLiteral("CapPanel"));
+    capPanel_->setAlignment(Qt::AlignCenter);
     capPanel_->hide();
-    xPanel_ = new QWidget(this);
-    struct TitleButton {
-        const char* text;
-        qint64 colour;
-        const char* tip;
-    };
-    const TitleButton buttons[4] = {{"M", 0x404000, "Click to Display the InterActive Menu = F2..."},
-                                    {"i", 0x800080, "Click to Hide the Mission and Vision = Shift-F9..."},
-                                    {"_", 0xFF0000, "Click to Miminize the Main Window = Shift-F8..."},
-                                    {"X", 0xC0, "Click to Quit this system = ESC..."}};
-    for (int i = 0; i < 4; ++i) {
-        auto* b = new QPushButton(QString::fromLatin1(buttons[i].text), xPanel_);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setFlat(true);
-        b->setGeometry(i * 34, 0, 32, 28);
-        b->setToolTip(QString::fromLatin1(buttons[i].tip));
-        b->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; font: bold 12pt 'Verdana'; }")
-                             .arg(ui::Bgr(buttons[i].colour).name()));
-        connect(b, &QPushButton::clicked, this, [this, i] {
-            if (i == 3) {
-                requestQuit();
-                return;
-            }
-            if (locked())
-                return;
-            if (i == 0)
-                showMenu();
-            else if (i == 1) {
-                const bool show = !infoShown();
-                CenterVision(show);
-                keys::InfoAreaShown.set(show);
-            } else
-                showMinimized();
-        });
-    }
-    xPanel_->setFixedSize(4 * 34, 28);
+    xPanel_ = new ui::TitleButtons(this);
+    connect(xPanel_, &ui::TitleButtons::clicked, this, &MainForm::titleButtonClicked);
+    connect(xPanel_, &ui::TitleButtons::hovered, this, &MainForm::showCaption);
+    setMouseTracking(true);
 
     wallpaper_ = new ui::Wallpaper(this);
+    connect(wallpaper_, &ui::Wallpaper::hovered, this, &MainForm::ResetHoverStates);
     connect(wallpaper_, &ui::Wallpaper::rightClicked, this, [this] {
         if (!locked())
             wallpaper_->askStretch();
@@ -228,6 +223,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     secuPanel_->setObjectName(QStringLiteral("SecuPanel"));
     secuPanel_->setFixedSize(ui::Px(5355), ui::Px(3315));
     secuPanel_->setAutoFillBackground(true);
+    secuPanel_->setMouseTracking(true);
     auto* lockedLab = makeLabel(secuPanel_, QStringLiteral("System is Locked  "), 12, Qt::white, true);
     lockedLab->setAutoFillBackground(true);
     ui::SetColors(lockedLab, ui::Bgr(0x800080), Qt::white);
@@ -250,9 +246,6 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     passLab->setBuddy(passwordBox_);
     for (QLineEdit* box : {userBox_, passwordBox_}) {
         box->setFont(QFont(QStringLiteral("Verdana"), 12));
-        box->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: %1; } QLineEdit:focus { color: #000080; "
-                                          "background: #FFC080; }")
-                               .arg(colour_.name()));
         box->installEventFilter(this);
     }
     userLab->setGeometry(110, 44, 100, 24);
@@ -283,12 +276,17 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     connect(userBox_, &QLineEdit::returnPressed, this, [this] { passwordBox_->setFocus(); });
 
     InitialScreen();
-    QPalette pal = secuPanel_->palette();
-    pal.setBrush(QPalette::Window, QBrush(ui::PaintRandomGradient(secuPanel_->size(), colour_)));
-    secuPanel_->setPalette(pal);
     info_ = PutMissionVision(true);
     PutMessagesVIS();
     AssignAccess();
+    std::vector<bool> shown(kMenuPlaces);
+    for (int i = 0; i < kMenuPlaces; ++i)
+        shown[size_t(i)] = RS().UserRights[size_t(i)];
+    std::vector<int> order(kMenuPlaces);
+    for (int i = 0; i < kMenuPlaces; ++i)
+        order[size_t(i)] = i;
+    strip_->putMenuPictures(shown, order);
+    strip_->setIconsEnabled(false);
     CenterVision(false);
     secuPanel_->show();
     secuPanel_->raise();
@@ -311,26 +309,103 @@ void MainForm::InitialScreen()
         ev = QImageReader(c.picturePath).read();
     eventPic_->setPixmap(ev.isNull() ? ui::ThemePixmap(QStringLiteral("x-office-calendar"), 32) : QPixmap::fromImage(ev));
     eventPic_->setVisible(c.showPicture);
-    const bool white = colour_ == Qt::white;
-    for (QLabel* l : keyLabels_)
-        ui::SetColors(l, QColor(), white ? Qt::black : Qt::white);
-    ui::SetColors(capPanel_, colour_, white ? Qt::black : Qt::white);
+    applyColour(colour_);
+}
+
+void MainForm::applyColour(const QColor& c)
+{
+    colour_ = c;
+    const QColor text = c == QColor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+    ui::PaintSwatch(swatch_, c);
+    strip_->setColor(c, true);
+    ui::SetColors(capPanel_, c, text);
+    ui::SetColors(xPanel_, c);
+    for (QLineEdit* box : {userBox_, passwordBox_})
+        box->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: %1; } QLineEdit:focus { color: #000080; "
+                                          "background: #FFC080; }")
+                               .arg(c.name()));
+    QPalette pal = secuPanel_->palette();
+    pal.setBrush(QPalette::Window, QBrush(ui::PaintRandomGradient(secuPanel_->size(), c)));
+    secuPanel_->setPalette(pal);
+    update();
+}
+
+void MainForm::chooseColour()
+{
+    if (locked())
+        return;
+    QColor c = colour_;
+    if (ui::ChooseFormColor(this, QStringLiteral("MainForm"), swatch_, c))
+        applyColour(c);
+    activateWindow();
+}
+
+void MainForm::showCaption(const QString& text)
+{
+    capPanel_->setText(text);
+    capPanel_->show();
+    capPanel_->raise();
+}
+
+QString MainForm::caption() const
+{
+    return capPanel_->isHidden() ? QString() : capPanel_->text();
+}
+
+void MainForm::ResetHoverStates()
+{
+    xPanel_->resetLooks();
+    strip_->putBackMenus();
+    capPanel_->hide();
+}
+
+void MainForm::mouseMoveEvent(QMouseEvent* event)
+{
+    ResetHoverStates();
+    QWidget::mouseMoveEvent(event);
+}
+
+void MainForm::toggleVision()
+{
+    if (locked())
+        return;
+    const bool show = !infoShown();
+    CenterVision(show);
+    keys::InfoAreaShown.set(show);
+}
+
+void MainForm::titleButtonClicked(int button)
+{
+    switch (button) {
+    case ui::TitleButtons::Quit: requestQuit(); return;
+    case ui::TitleButtons::Minimise: showMinimized(); return;
+    case ui::TitleButtons::Menu:
+        if (!locked())
+            showMenu();
+        return;
+    case ui::TitleButtons::Vision: toggleVision(); return;
+    default: return;
+    }
 }
 
 void MainForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const int w = width(), h = height();
-    logo_->setGeometry(4, 4, 113, 69);
-    title0_->setGeometry(122, 4, int((w - 290) * 0.6), 28);
-    title1_->setGeometry(122, 36, int((w - 290) * 0.6), 26);
-    const int stripLeft = 122 + int((w - 290) * 0.6) + 30;
-    for (int i = 0; i < 3; ++i) {
-        icons_[size_t(i)]->setGeometry(stripLeft + i * 57, 4, 48, 48);
-        keyLabels_[size_t(i)]->setGeometry(stripLeft + i * 57, 52, 48, 16);
-    }
-    capPanel_->setGeometry(stripLeft, 78, 420, 22);
-    xPanel_->move(w - xPanel_->width() - 4, 4);
+    // The title strip, in twips as it was designed: the free width right of the logo goes
+    // 60 % to the titles and 40 % to the icon strip.
+    logo_->setGeometry(ui::Px(60), ui::Px(60), ui::Px(1695), ui::Px(1035));
+    xPanel_->move(w - (xPanel_->width() + ui::Px(60)), ui::Px(60));
+    const long a = ui::Tw(w) - (1695 + ui::Tw(xPanel_->width()) + 120);
+    const long c = std::lround(a * 0.6), b = std::lround(a * 0.4);
+    title0_->setGeometry(ui::Px(1770), ui::Px(60), ui::Px(c - 30), ui::Px(435));
+    title1_->setGeometry(ui::Px(1770), ui::Px(495), ui::Px(c - 30), ui::Px(390));
+    swatch_->setGeometry(ui::Px(1830), ui::Px(720), ui::Px(315), ui::Px(315));
+    swatch_->raise();
+    separator_ = ui::Px(1770 + c);
+    strip_->place(separator_, ui::Px(b - 750));
+    const QRect panel = strip_->geometry().adjusted(ui::Px(330), 0, 0, 0);
+    capPanel_->setGeometry(panel.x(), ui::Px(1170), strip_->panelWidth(), ui::Px(330));
     placeWallpaper();
     eventPic_->setGeometry(w - 48, h - 48, 40, 40);
     countdown_->setGeometry(w - 460, h - 40, 404, 24);
@@ -347,13 +422,14 @@ void MainForm::paintEvent(QPaintEvent*)
     g.setColorAt(1, Qt::black);
     p.fillRect(rect(), g);
     p.setPen(QPen(Qt::white, 1));
-    p.drawLine(0, 76, width(), 76);
+    p.drawLine(0, ui::Px(1140), width(), ui::Px(1140));
+    p.drawLine(separator_, ui::Px(60), separator_, ui::Px(1080));
 }
 
 void MainForm::placeWallpaper()
 {
     // Under the title strip; shown at its own size unless too tall for the screen.
-    wallpaper_->place(76, ui::Px(100), ui::Px(2000));
+    wallpaper_->place(ui::Px(1140), ui::Px(100), ui::Px(2000));
 }
 
 bool MainForm::locked() const
@@ -423,6 +499,7 @@ void MainForm::layoutInfo()
 
 void MainForm::CenterVision(bool show)
 {
+    xPanel_->setVisionShown(show);
     layoutInfo();
     for (QLabel* l : visLab_)
         l->setVisible(show);
@@ -443,6 +520,7 @@ void MainForm::login()
     passwordBox_->clear();
     firstActivate_ = false;
     secuPanel_->hide();
+    strip_->setIconsEnabled(true);
     CenterVision(keys::InfoAreaShown.get());
     if (keys::MenuAutoPop.get())
         showMenu();
@@ -501,6 +579,7 @@ void MainForm::MenPicsMouseUp(int place)
     } else {
         return;
     }
+    activateWindow();  // back in front with its title buttons once the editor or the question closes
     if (keys::MenuAutoPopAgain.get())
         showMenu();
 }
@@ -511,6 +590,8 @@ void MainForm::lock()
     encLab_->hide();
     title1_->setText(MakerNameLine());
     CenterVision(false);
+    ResetHoverStates();
+    strip_->setIconsEnabled(false);
     secuPanel_->show();
     secuPanel_->raise();
     userBox_->setFocus();
@@ -570,9 +651,11 @@ void MainForm::changeEvent(QEvent* event)
         PutMessagesVIS();
         CenterVision(!locked() && RS().ResultKind == KindNone && keys::InfoAreaShown.get());
         ui::PutOpacity(this, false);
-        xPanel_->show();
+        xPanel_->showButtons(true);
     } else {
         ui::PutOpacity(this, true);
+        xPanel_->showButtons(false);
+        CenterVision(false);
     }
 }
 
@@ -585,17 +668,8 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::Enter) {
-        for (int i = 0; i < 3; ++i) {
-            if (watched == icons_[size_t(i)] && !locked()) {
-                capPanel_->setText(menuCaption(kPlaces[i]));
-                capPanel_->show();
-                capPanel_->raise();
-            }
-        }
-    } else if (event->type() == QEvent::Leave) {
-        capPanel_->hide();
-    }
+    if (event->type() == QEvent::MouseMove && watched == userBox_)
+        ResetHoverStates();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -608,11 +682,7 @@ void MainForm::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (mods == Qt::ShiftModifier && key == Qt::Key_F9) {
-        if (!locked()) {
-            const bool show = !infoShown();
-            CenterVision(show);
-            keys::InfoAreaShown.set(show);
-        }
+        toggleVision();
         return;
     }
     if (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {

@@ -15,10 +15,12 @@ class QFrame;
 class QLabel;
 
 namespace tarn::ui {
+class ClickLabel;
+class IconStrip;
+class TitleButtons;
 class Wallpaper;
-}
+}  // namespace tarn::ui
 class QLineEdit;
-class QToolButton;
 
 namespace tarn::results {
 
@@ -66,6 +68,16 @@ public:
     bool infoShown() const;
     const InfoTexts& infoTexts() const { return info_; }
     QString menuCaption(int place) const;
+    // The title strip: the icon strip with its arrows, the window buttons, the caption under
+    // the strip (empty while hidden) and the window's colour.
+    ui::IconStrip* iconStrip() const { return strip_; }
+    ui::TitleButtons* titleButtons() const { return xPanel_; }
+    QString caption() const;
+    QColor colour() const { return colour_; }
+    // The swatch's colour chooser (ignored while locked).
+    void chooseColour();
+    // Every hover look back to rest: window buttons, icons, arrows, the caption hidden.
+    void ResetHoverStates();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -73,6 +85,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -83,18 +96,23 @@ private:
     void unlockShown();
     void showMenu();
     void quitToMenu();
+    void applyColour(const QColor& c);
+    void showCaption(const QString& text);
+    void titleButtonClicked(int button);
+    void toggleVision();
 
     QColor colour_;
     InfoTexts info_;
     bool firstActivate_ = true;
+    int separator_ = 0;  // the line between the titles and the icon strip
     bool ending_ = false;
     QLabel* logo_ = nullptr;
     QLabel* title0_ = nullptr;
     QLabel* title1_ = nullptr;
+    ui::ClickLabel* swatch_ = nullptr;
     QLabel* capPanel_ = nullptr;
-    std::array<QToolButton*, 3> icons_{};
-    std::array<QLabel*, 3> keyLabels_{};
-    QWidget* xPanel_ = nullptr;
+    ui::IconStrip* strip_ = nullptr;
+    ui::TitleButtons* xPanel_ = nullptr;
     std::array<QLabel*, 4> visLab_{};
     ui::Wallpaper* wallpaper_ = nullptr;
     QLabel* countdown_ = nullptr;

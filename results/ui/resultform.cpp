@@ -10,6 +10,7 @@
 #include "results/core/state.h"
 #include "results/ui/chatpanel.h"
 #include "results/ui/editorpanels.h"
+#include "results/ui/serverpicture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,7 +54,7 @@ ResultForm::ResultForm(QWidget* parent) : PopupForm(QStringLiteral("ResultForm")
         return;
     }
     loaded_ = true;
-    setColorKey(QStringLiteral("ResultsMenu"), 0x800000);
+    setColorKey(QString::fromLatin1(keys::kResultEditorColorKey), keys::kWindowColor);
     build();
     useServer(ServerAtLoad(location));
     s.DataLocation = location;
@@ -176,9 +177,7 @@ void ResultForm::build()
     resText_->setObjectName(QStringLiteral("ResText"));
     resText_->setReadOnly(true);
     resText_->setFont(QFont(QStringLiteral("Courier New"), 11));
-    lanPic_ = new QLabel(resText_);
-    lanPic_->setObjectName(QStringLiteral("LANPic"));
-    lanPic_->setAlignment(Qt::AlignCenter);
+    lanPic_ = new ServerPicture(resText_);
     preview_ = new QTableView(this);
     preview_->setObjectName(QStringLiteral("WithGrid2"));
     auto* previewModel = new QStandardItemModel(0, 2, preview_);
@@ -250,6 +249,7 @@ void ResultForm::AdjustConz()
     const int refWidth = std::max(60, tray2W - refLeft - 10);
     refButt_->setGeometry(refLeft, 6, refWidth, 40);
     refButt_->setText(RefreshCaption(ui::Tw(refWidth)));
+    paintOptionStrip();
 
     auto placeTray = [](QPushButton* action, QLabel* actionLab, const std::vector<std::pair<QPushButton*, QLabel*>>& prints,
                         int trayWidth) {
@@ -295,10 +295,19 @@ void ResultForm::formColorChanged(const QColor& c)
 {
     if (!options_)
         return;
-    options_->setAutoFillBackground(true);
     ui::SetColors(options_, c, Qt::white);
     for (QCheckBox* b : {insertCheck_, dateChecks_, check1_})
         ui::SetColors(b, c, Qt::white);
+    paintOptionStrip();
+}
+
+void ResultForm::paintOptionStrip()
+{
+    // From the editor's colour at the top to black.
+    QPalette pal = options_->palette();
+    pal.setBrush(QPalette::Window, QBrush(ui::PaintPictureGradient(options_->size(), formColor(), Qt::black)));
+    options_->setPalette(pal);
+    options_->setAutoFillBackground(true);
 }
 
 void ResultForm::setSearchControlsEnabled(bool on)
@@ -351,9 +360,7 @@ void ResultForm::useServer(int server)
     const QColor back = server == ServerOffline ? kOfflineColour : kLocalColour;
     ui::SetColors(resText_, back, Qt::white);
     resText_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: white; }").arg(back.name()));
-    lanPic_->setPixmap(ui::ThemePixmap(server == ServerOffline ? QStringLiteral("network-server")
-                                                               : QStringLiteral("network-workgroup"),
-                                       48));
+    lanPic_->showServer(server);
     serverLabel_->setText(QStringLiteral("#Using ") + serverWord_ + QStringLiteral(" Server#"));
 }
 
@@ -364,9 +371,7 @@ void ResultForm::showNoRecord()
         const QSignalBlocker b(resText_);
         resText_->setPlainText(NoRecordText(serverWord_, updateLog_));
     }
-    // Top left, below the notice (lower while the update log is shown).
-    lanPic_->setGeometry(ui::Px(400), RS().ServerInUse == ServerOffline ? ui::Px(2100) : ui::Px(600), 56, 56);
-    lanPic_->show();
+    lanPic_->PutLanPic(1, RS().ServerInUse);
     upLabs_[0]->setText(QStringLiteral("Searching..."));
     upLabs_[2]->setText(QStringLiteral("Searching..."));
     for (int i : {1, 3, 4, 5})
@@ -436,7 +441,7 @@ void ResultForm::showRecord(const SearchOutcome& o)
     }
     upLabs_[2]->setText(kind == KindUltrasound ? QStringLiteral("Encode Details = F7") : QStringLiteral("Encode Results = F7"));
     AdjustConz();
-    lanPic_->move(resText_->width() - lanPic_->width() - 30, resText_->height() - lanPic_->height() - 10);
+    lanPic_->PutLanPic(0, s.ServerInUse);
     if (narrative || !action2_->isVisible())
         action1_->setFocus();
     else

@@ -25,6 +25,7 @@ class QTableView;
 namespace tarn::results {
 
 class ChatPanel;
+class ServerPicture;
 
 class ResultForm : public ui::PopupForm {
     Q_OBJECT
@@ -54,6 +55,8 @@ public:
     QString recordText() const;
     QString serverCaption() const;
     ChatPanel* chatPanel() const { return chat_; }
+    ServerPicture* serverPicture() const { return lanPic_; }
+    QFrame* optionStrip() const { return options_; }
     const RecordView& record() const { return record_; }
     bool recordShown() const { return recordShown_; }
     int layoutMode() const { return layoutMode_; }
@@ -93,6 +96,7 @@ private:
     void showNoRecord();
     void showRecord(const SearchOutcome& o);
     void boxChanged();
+    void paintOptionStrip();
     bool searchOnce(bool display);
 
     bool loaded_ = false;
@@ -128,7 +132,7 @@ private:
     std::array<QPushButton*, 5> printButtons_{};
     std::array<QLabel*, 7> upLabs_{};
     QPlainTextEdit* resText_ = nullptr;
-    QLabel* lanPic_ = nullptr;
+    ServerPicture* lanPic_ = nullptr;
     QTableView* preview_ = nullptr;
     QLabel* cover_ = nullptr;
     ChatPanel* chat_ = nullptr;
