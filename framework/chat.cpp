@@ -168,7 +168,9 @@ QString OnlineUsersText()
         for (const db::Row& r : c.rows(QStringLiteral("SELECT DISTINCT userz FROM onlinez ORDER BY userz")))
             names << r.text(QStringLiteral("userz"));
     } catch (const db::DbError& e) {
-        qCWarning(lcChat) << "online users not read:" << e.message;
+        // Not "nobody online": the list could not be read.
+        qCWarning(lcChat) << "online users not read:" << e.what();
+        return QStringLiteral("Online User(s): (cannot be read)");
     }
     return QStringLiteral("Online User(s): ") + names.join(QStringLiteral(", "));
 }

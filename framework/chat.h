@@ -62,8 +62,8 @@ int TutorNumber(const QString& text);
 // "@" + sender + " " from another user's name line ("ANNA - 10:22:05 AM"); empty for an own
 // message's name line (the time alone).
 QString MentionFromNameLine(const QString& nameLine);
-// "Online User(s): " and the distinct names of onlinez; the prefix alone when nobody is online
-// or the table cannot be read.
+// "Online User(s): " and the distinct names of onlinez; the prefix alone when nobody is online,
+// "(cannot be read)" after it when the table cannot be read.
 QString OnlineUsersText();
 
 // The last information-area switch among the chat rows: true the administrator's message,

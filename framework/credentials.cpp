@@ -3,6 +3,7 @@
 #include "framework/helpers.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <sodium.h>
 
@@ -109,8 +110,9 @@ LoginResult CheckLogin(const QString& systemDb, const QString& userName, const Q
         rows = c.rows(QStringLiteral("SELECT roomcode, hospno, accno FROM xPhilhealth WHERE caseno = ?"),
                       {HashCredentialText(userName)});
     } catch (const db::DbError& e) {
-        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
+        qCWarning(lcDb) << Q_FUNC_INFO << e.what();
         r.status = LoginResult::DbFailure;
+        r.problem = db::CannotReadText(e);
         return r;
     }
     for (const db::Row& row : rows) {

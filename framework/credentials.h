@@ -40,6 +40,7 @@ struct LoginResult {
     Status status = Unknown;
     QString letters;   // hospno: access letters
     QString branch;    // accno: the user's branch code
+    QString problem;   // DbFailure: the file and why it could not be read
 };
 
 // Finds the user by the hash of the name and verifies the password against the stored

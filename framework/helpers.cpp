@@ -117,18 +117,10 @@ QString GetCaseNote(const QString& docno, bool wantDiagnosis)
 {
     const QString col = wantDiagnosis ? QStringLiteral("diagnosis") : QStringLiteral("referredby");
     const QString sql = QStringLiteral("SELECT %1 FROM xRecords WHERE %1 <> '' AND caseno = ? LIMIT 1").arg(col);
-    const QStringList dbs = ResultDbsInSearchOrder();
-    for (int i = 0; i < dbs.size(); ++i) {
-        try {
-            db::Connection c = db::Connection::open(dbs[i], true);
-            auto row = c.first(sql, {docno});
-            if (row)
-                return row->at(0).toString();
-        } catch (const db::DbError& e) {
-            qCWarning(lcDb) << Q_FUNC_INFO << e.message;
-            if (i == 0)
-                return {};
-        }
+    for (const QString& path : ResultDbsInSearchOrder()) {
+        db::Connection c = db::Connection::open(path, true);
+        if (auto row = c.first(sql, {docno}))
+            return row->at(0).toString();
     }
     return {};
 }

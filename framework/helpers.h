@@ -35,7 +35,8 @@ bool AccountInUse(const QString& accno);
 bool IsSenior(const QString& accno);
 
 // The referrer (wantDiagnosis) or the requesting doctor or company of a document, from the
-// first result database holding one.
+// first result database holding one; empty when none does. Throws db::DbError when a result
+// database cannot be read (an unread note is not "no referral").
 QString GetCaseNote(const QString& docno, bool wantDiagnosis);
 // Throws db::DbError when a result database cannot be read; the caller keeps its value.
 QString GetReferredBy(const QString& docno);

@@ -214,6 +214,7 @@ void FrameworkTest::caseNoteSearchOrder()
     QCOMPARE(GetCaseNote("OR0000006", false), QString());
     QFile::remove(box.path(kXrayRes));
     QVERIFY_THROWS_EXCEPTION(db::DbError, GetReferredBy("OR0000006"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, GetCaseNote("OR0000006", false));
 }
 
 void FrameworkTest::clientControlsCreateAndRefresh()

@@ -597,7 +597,7 @@ void MainForm::showLoginMessage(const LoginOutcome& o, const QString& typedUser)
         lockPanel_->focusPassword();
         break;
     case LoginOutcome::DbFailure:
-        ui::ShowMessage({.text = LoginMessageC(), .captions = {LoginButtonCD()}, .buttonWidth = 5500});
+        ui::ShowMessage({.text = DbFailureMessage(o), .captions = {LoginButtonCD()}, .buttonWidth = 5500});
         break;
     case LoginOutcome::NoServer:
         ui::ShowMessage({.text = LoginMessageD(o.branch), .captions = {LoginButtonCD()}, .buttonWidth = 5500});
@@ -763,9 +763,12 @@ void MainForm::showHelp()
 void MainForm::refreshVault()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString amount = VaultCashText();
+    const Result<QString> amount = ReadVaultCashText();
     QApplication::restoreOverrideCursor();
-    searchBar_->showVault(amount);
+    if (amount)
+        searchBar_->showVault(amount.value());
+    else
+        searchBar_->showVault(QStringLiteral("(cannot be read)"), amount.error());
 }
 
 QString MainForm::titleCaption(int i) const

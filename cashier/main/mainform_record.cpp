@@ -135,7 +135,10 @@ void MainForm::execSearch(const QString& key)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const FoundRecord f = ExecSearch(mode, key);
     QApplication::restoreOverrideCursor();
-    if (!f.found) {
+    if (!f.problem.isEmpty()) {
+        hideRecord();
+        boxes::Warning(f.problem, this);
+    } else if (!f.found) {
         searchBar_->showFound(NotFoundText(key));
         hideRecord();
     } else if (mode == SearchClients) {
@@ -171,7 +174,13 @@ void MainForm::updateRecordHints()
 
 void MainForm::showClient(const QString& accno)
 {
-    recordPanel_->showClient(ShowRecords(accno));
+    const ClientView client = ShowRecords(accno);
+    if (!client.problem.isEmpty()) {
+        hideRecord();
+        boxes::Warning(client.problem, this);
+        return;
+    }
+    recordPanel_->showClient(client);
     searchBar_->setRecordOpen(true);
     updateRecordHints();
     centerVision(infoShown());
@@ -184,6 +193,8 @@ void MainForm::showDocument(const FoundRecord& f)
     recordPanel_->showDocument(receipt);
     searchBar_->setRecordOpen(true);
     fillViewer();
+    if (!recordPanel_->isOpen())
+        return;  // the lines could not be read: said, nothing shown
     recordPanel_->relayout();
     centerVision(infoShown());
 }
@@ -192,6 +203,11 @@ void MainForm::fillViewer()
 {
     const bool receipt = searchMode() == SearchReceipts;
     details_ = PutLedgerDetails(receipt ? QStringLiteral("OR") : QStringLiteral("CH"), CG().ShownDocNo);
+    if (!details_.problem.isEmpty()) {
+        hideRecord();
+        boxes::Warning(details_.problem, this);
+        return;
+    }
     totals_ = PutTotalPanel(details_);
     std::vector<DocumentLine> lines = details_.lines;
     SortForGrid(lines);
@@ -366,6 +382,8 @@ void MainForm::documentButton1()
     Result<> done;
     if (searchMode() == SearchReceipts) {
         const ReceiptState s = store.receiptState(no);
+        if (!s.problem.isEmpty())
+            boxes::Warning(s.problem, this);
         if (!s.found)
             return;
         if (s.posted && !accessG) {

@@ -63,7 +63,12 @@ void MainForm::openReferralChooser()
 {
     const bool receipt = searchMode() == SearchReceipts;
     int sel = 0;
-    hmoEntries_ = PutHMOs(receipt, sel);
+    const Result<QStringList> entries = PutHMOs(receipt, sel);
+    if (!entries) {
+        boxes::Warning(entries.error(), this);
+        return;
+    }
+    hmoEntries_ = entries.value();
     if (!receipt && hmoEntries_.isEmpty()) {
         boxes::Warning(QStringLiteral("There's no Active Company/Insurance") + kCrLf +
                            QStringLiteral("recorded in the Library as of the moment."),
@@ -123,8 +128,8 @@ void MainForm::applyReferral(int entry)
                                 kCrLf + oldName + QStringLiteral(".") + kCrLf + QStringLiteral("Nothing was changed."),
                             1, 1);
         } else {
-            ui::ShowMessage(kCrLf + QStringLiteral("The charge of AR") + cg.ShownDocNo + QStringLiteral(" was not changed:") + kCrLf +
-                                QStringLiteral("the books could not be written."),
+            ui::ShowMessage(kCrLf + QStringLiteral("The charge of AR") + cg.ShownDocNo + QStringLiteral(" was not changed:") +
+                                kCrLf + c.error,
                             1, 1);
         }
     }

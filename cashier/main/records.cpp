@@ -7,6 +7,7 @@
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,8 +65,9 @@ ClientView ShowRecords(const QString& accno)
         db::Connection c = db::Connection::open(G().MainDataDb, true);
         row = c.first(QStringLiteral("SELECT * FROM patient WHERE accno = ?"), {accno});
     } catch (const db::DbError& e) {
-        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
-        row.reset();
+        qCWarning(lcDb) << Q_FUNC_INFO << e.what();
+        v.problem = db::CannotReadText(e);
+        return v;
     }
     if (!row)
         return v;
@@ -145,7 +147,8 @@ void GetRoomData(const QString& accno, ClientView& v)
         v.field[17] = row->text(QStringLiteral("Diagnosis"));
         v.field[18] = row->text(QStringLiteral("Encoder"));
     } catch (const db::DbError& e) {
-        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
+        qCWarning(lcDb) << Q_FUNC_INFO << e.what();
+        v.problem = db::CannotReadText(e);
     }
 }
 

@@ -21,11 +21,13 @@ struct ClientView {
     QString sex;
     QString picturePath;  // the client's ID picture when the file exists, else empty
     bool malePicture = true;  // the built-in picture to show without one
+    QString problem;  // the record could not be read (the file and why): nothing of it is shown
 };
 
-// Fills the client fields, the picture and the last check-up for one client.
+// Fills the client fields, the picture and the last check-up for one client. A file that
+// cannot be read is a problem, never an unknown client or an empty history.
 ClientView ShowRecords(const QString& accno);
-// Fields 14..18 from the client's latest clinic stay.
+// Fields 14..18 from the client's latest clinic stay; problem when it cannot be read.
 void GetRoomData(const QString& accno, ClientView& v);
 
 // "5 Days old", "1 Month old", "34 years old" from GetAgeText.

@@ -10,6 +10,7 @@
 #include "platform/db.h"
 #include "platform/money.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <QCollator>
 #include <QRegularExpression>
@@ -424,12 +425,12 @@ SuggestionList LoadSearch(int mode, const QString& text)
             break;
         }
     } catch (const db::DbError& e) {
-        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
+        qCWarning(lcDb) << Q_FUNC_INFO << e.what();
         list.entries.clear();
         if (e.busy())
             list.busy = true;
         else
-            list.problem = e.message;
+            list.problem = db::CannotReadText(e);
     }
     if (list.entries.size() > kMaxRows)
         list.entries.resize(kMaxRows);
@@ -508,8 +509,10 @@ FoundRecord ExecSearch(int mode, const QString& key)
         cg.ShownDocNo = f.docNo;
         cg.ShownDocDate = f.docDate;
     } catch (const db::DbError& e) {
-        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
-        f.found = false;
+        qCWarning(lcDb) << Q_FUNC_INFO << e.what();
+        f = FoundRecord();
+        f.mode = mode;
+        f.problem = db::CannotReadText(e);
     }
     return f;
 }

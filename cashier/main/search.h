@@ -64,10 +64,12 @@ struct FoundRecord {
     QString referralCaption; // the referral / company panel
     QString explanation;
     QString caseNo;
+    QString problem;  // the record could not be read (the file and why); found is false then
 };
 
 // Looks up the record a pick opens (clients by account number, documents by their seven
 // digits) and hands a document to the record panel and the viewer (ShownDoc..., Referral...).
+// A file that cannot be read is a problem, never "not found".
 FoundRecord ExecSearch(int mode, const QString& key);
 // The not-found panel's text.
 QString NotFoundText(const QString& key);

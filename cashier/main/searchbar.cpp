@@ -507,9 +507,10 @@ bool SearchBar::foundShown() const
     return !notice_->isHidden();
 }
 
-void SearchBar::showVault(const QString& amount)
+void SearchBar::showVault(const QString& amount, const QString& why)
 {
     vaultAmount_->setText(amount);
+    vaultAmount_->setToolTip(why);
     vaultCaption_->show();
     vaultAmount_->show();
     placeVault();

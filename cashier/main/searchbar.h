@@ -68,7 +68,7 @@ public:
     QString foundText() const;
     bool foundShown() const;
 
-    void showVault(const QString& amount);
+    void showVault(const QString& amount, const QString& why = {});  // why: the balance could not be read
     void hideVault();
     QString vaultText() const;
     bool vaultShown() const;

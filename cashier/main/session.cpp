@@ -7,6 +7,7 @@
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 #include "platform/os.h"
 #include "framework/settingkeys.h"
 
@@ -42,9 +43,10 @@ GoodPassResult accept(const QString& userName, const QString& letters, const QSt
         if (!g.BranchCode.isEmpty())
             ReadBranchHeader(g.BranchCode);
     } catch (const db::DbError& e) {
-        qCWarning(lcSession) << Q_FUNC_INFO << e.message;
+        qCWarning(lcSession) << Q_FUNC_INFO << e.what();
         clearRights();
         r.status = GoodPassResult::DbFailure;
+        r.problem = db::CannotReadText(e);
         return r;
     }
     if (!BranchIsGood(g.BranchCode) || r.fullName.isEmpty()) {
@@ -84,6 +86,7 @@ GoodPassResult GoodPass(const QString& userName, const QString& password)
     const LoginResult check = CheckLogin(G().SystemDb, userName, password);
     if (check.status == LoginResult::DbFailure) {
         r.status = GoodPassResult::DbFailure;
+        r.problem = check.problem;
         return r;
     }
     if (check.status != LoginResult::Ok)
@@ -108,14 +111,15 @@ GoodPassResult GoodPassVerified(const VerifiedUser& user)
         if (row->text(QStringLiteral("hospno")) != user.letters)
             return r;
     } catch (const db::DbError& e) {
-        qCWarning(lcSession) << Q_FUNC_INFO << e.message;
+        qCWarning(lcSession) << Q_FUNC_INFO << e.what();
         r.status = GoodPassResult::DbFailure;
+        r.problem = db::CannotReadText(e);
         return r;
     }
     return accept(user.userName, user.letters, user.branch);
 }
 
-QString GetReceivableAccount()
+Result<QString> GetReceivableAccount()
 {
     const QString branch = G().BranchCode.trimmed().toUpper();
     try {
@@ -132,8 +136,8 @@ QString GetReceivableAccount()
                                       "upper(substr(description, 1, 19)) = 'ACCOUNTS RECEIVABLE' ORDER BY code LIMIT 1"))
             .toString();
     } catch (const db::DbError& e) {
-        qCWarning(lcSession) << Q_FUNC_INFO << e.message;
-        return {};
+        qCWarning(lcSession) << Q_FUNC_INFO << e.what();
+        return Fail(db::CannotReadText(e));
     }
 }
 
@@ -187,6 +191,11 @@ QString LoginMessageC()
            QStringLiteral("Please contact system administrator.") + kCrLf + QStringLiteral("Use kTul for diagnostics.");
 }
 
+QString DbFailureMessage(const LoginOutcome& o)
+{
+    return o.problem.isEmpty() ? LoginMessageC() : LoginMessageC() + kCrLf + kCrLf + o.problem;
+}
+
 QString LoginMessageD(const QString& branch)
 {
     return kCrLf + branch + kCrLf + QStringLiteral(" Server Connection failure.") + kCrLf +
@@ -230,6 +239,7 @@ LoginOutcome LoginFlow::finish(const GoodPassResult& r)
     LoginOutcome o;
     if (r.status == GoodPassResult::DbFailure) {
         o.kind = LoginOutcome::DbFailure;
+        o.problem = r.problem;
         return o;
     }
     if (r.status != GoodPassResult::Accepted) {
@@ -276,7 +286,14 @@ LoginOutcome LoginFlow::finish(const GoodPassResult& r)
         }
         g.BranchCode = chosen;
     }
-    CG().ReceivableAccount = GetReceivableAccount();
+    const Result<QString> receivable = GetReceivableAccount();
+    if (!receivable) {
+        clearRights();
+        o.kind = LoginOutcome::DbFailure;
+        o.problem = receivable.error();
+        return o;
+    }
+    CG().ReceivableAccount = receivable.value();
     PutMyHeaders();
     g.CurrentUser = r.user.userName;
     g.CurrentUserFullName = r.fullName;

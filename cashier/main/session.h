@@ -8,6 +8,7 @@
 #include "framework/credentials.h"
 #include "framework/globals.h"
 #include "platform/money.h"
+#include "platform/result.h"
 
 #include <QDate>
 #include <QString>
@@ -36,6 +37,7 @@ struct GoodPassResult {
     Status status = Refused;
     QString fullName;
     VerifiedUser user;
+    QString problem;  // DbFailure: the file and why it could not be read
 };
 
 // Checks the name and password (as typed; the name already cleaned) against the user table
@@ -48,9 +50,10 @@ GoodPassResult GoodPass(const QString& userName, const QString& password);
 GoodPassResult GoodPassVerified(const VerifiedUser& user);
 
 // Receivable account of BranchCode (the chart's receivable whose title ends with the branch
-// code, else the first "ACCOUNTS RECEIVABLE" asset). Empty when none is found or the chart
-// cannot be read: an empty account blocks charging rather than charging another branch.
-QString GetReceivableAccount();
+// code, else the first "ACCOUNTS RECEIVABLE" asset). Empty when none is found: an empty
+// account blocks charging rather than charging another branch. A failure when the chart
+// cannot be read (never "not yet initialized" for a chart out of reach).
+Result<QString> GetReceivableAccount();
 
 // Options\CashVaultValueDisp read as a number is 1.
 bool VaultLineShown();
@@ -76,7 +79,11 @@ struct LoginOutcome {
     Kind kind = Refused;
     QString branch;  // NoServer: the branch named in the message
     QString fullName;
+    QString problem;  // DbFailure: the file and why it could not be read
 };
+
+// LoginMessageC with the file and why under it.
+QString DbFailureMessage(const LoginOutcome& o);
 
 class LoginFlow {
 public:

@@ -8,6 +8,7 @@
 #include "platform/db.h"
 #include "framework/settingkeys.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -37,6 +38,10 @@ LedgerDetails PutLedgerDetails(const QString& ref, const QString& number)
 {
     LedgerDetails d;
     DocumentLines read = DocumentStore().lines(ref, number);
+    if (!read.problem.isEmpty()) {
+        d.problem = read.problem;
+        return d;
+    }
     d.lines = std::move(read.lines);
     const bool anyPosted = read.anyPosted, anyCancelled = read.anyCancelled;
     d.banner = anyPosted ? DocBanner::Posted : anyCancelled ? DocBanner::Cancelled : DocBanner::Unposted;
@@ -128,7 +133,7 @@ QString NinetyDayMessage(bool receipt, const QString& number)
            QStringLiteral("90-Days Only Locking Rule.");
 }
 
-QStringList PutHMOs(bool receipt, int& selected)
+Result<QStringList> PutHMOs(bool receipt, int& selected)
 {
     QStringList list;
     selected = 0;
@@ -155,9 +160,9 @@ QStringList PutHMOs(bool receipt, int& selected)
                 }
         }
     } catch (const db::DbError& e) {
-        qCWarning(lcDb) << Q_FUNC_INFO << e.message;
-        if (receipt && list.isEmpty())
-            list << QString();
+        qCWarning(lcDb) << Q_FUNC_INFO << e.what();
+        selected = 0;
+        return Fail(db::CannotReadText(e));
     }
     return list;
 }

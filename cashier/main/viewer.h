@@ -22,6 +22,7 @@ QString BannerCaption(DocBanner b);
 struct LedgerDetails {
     std::vector<DocumentLine> lines;  // in the order the grid shows them
     DocBanner banner = DocBanner::Unposted;
+    QString problem;  // the lines could not be read (the file and why): nothing is shown then
 };
 
 // ref "OR" or "CH", number the seven digits. Replaces the rows of the local items table.
@@ -42,8 +43,9 @@ bool NinetyDayLocked(const QString& storedDocDate, bool powerUser);
 QString NinetyDayMessage(bool receipt, const QString& number);
 
 // Entries of the chooser: the requesting doctors and companies for a receipt (first entry
-// empty), "company - Cnnnnnn" for an invoice. selected is the index to preselect.
-QStringList PutHMOs(bool receipt, int& selected);
+// empty), "company - Cnnnnnn" for an invoice. selected is the index to preselect. A failure
+// when the list cannot be read (never a list that looks empty).
+Result<QStringList> PutHMOs(bool receipt, int& selected);
 
 QString ReferralCaption(const QString& value);
 QString ReferralChangedMessage(const QString& oldName, const QString& value);

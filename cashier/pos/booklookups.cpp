@@ -16,6 +16,7 @@
 #include "framework/globals.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 namespace tarn::cashier {
 
@@ -87,15 +88,10 @@ QString GetChargeCompany(const QString& reference)
     CashierGlobals& cg = CG();
     cg.ReferralCode.clear();
     cg.ReferralName.clear();
-    try {
-        const ChargeCompanyLookup::Company co = ChargeCompanyLookup().find(reference);
-        cg.ReferralCode = co.code;
-        cg.ReferralName = co.code.isEmpty() ? QString() : co.name;
-        return co.name;
-    } catch (const db::DbError& e) {
-        qCWarning(lcPos) << "charge company of" << reference << "not read:" << e.message;
-        return QStringLiteral("UKNOWN COMPANY");
-    }
+    const ChargeCompanyLookup::Company co = ChargeCompanyLookup().find(reference);
+    cg.ReferralCode = co.code;
+    cg.ReferralName = co.code.isEmpty() ? QString() : co.name;
+    return co.name;
 }
 
 QString GetAccountText(const QString& accountCode, const QString& idCode)
@@ -144,15 +140,20 @@ money::Cents GetVaultCash(const QDate& upTo)
     return cash;
 }
 
-QString VaultCashText()
+Result<QString> ReadVaultCashText()
 {
     try {
         return QStringLiteral("P") + money::Format(GetVaultCash(clock::Today()));
     } catch (const db::DbError& e) {
-        // Never P0.00 for a balance that could not be read.
         qCWarning(lcDb) << "vault cash not read:" << e.what();
-        return QStringLiteral("(cannot be read)");
+        return Fail(db::CannotReadText(e));
     }
+}
+
+QString VaultCashText()
+{
+    // Never P0.00 for a balance that could not be read.
+    return ReadVaultCashText().valueOr(QStringLiteral("(cannot be read)"));
 }
 
 }  // namespace tarn::cashier

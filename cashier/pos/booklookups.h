@@ -5,6 +5,7 @@
 
 #include "framework/scratch.h"
 #include "platform/money.h"
+#include "platform/result.h"
 
 #include <QDate>
 #include <QString>
@@ -12,8 +13,9 @@
 
 namespace tarn::cashier {
 
-// The company an invoice ("AR" + 7 digits) is billed to, or "UKNOWN COMPANY"; sets
-// ReferralCode and ReferralName.
+// The company an invoice ("AR" + 7 digits) is billed to, or "UKNOWN COMPANY" when the books
+// name none; sets ReferralCode and ReferralName. Throws db::DbError when a file cannot be read
+// (never "UKNOWN COMPANY" for a company that could not be looked up).
 QString GetChargeCompany(const QString& reference);
 
 // The same lookup for many invoices in a row (the reports): the books stay open and each
@@ -35,7 +37,8 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// "account title - id name", either alone, or empty.
+// "account title - id name", either alone, or empty. Throws db::DbError when the chart cannot
+// be read.
 QString GetAccountText(const QString& accountCode, const QString& idCode);
 
 // Posted balance of the cash accounts 1101, 1102, 1103 and 1301 from the cut-off date
@@ -49,7 +52,10 @@ money::Cents GetVaultCash(const QDate& upTo);
 void CopyCashLines(ScratchTx& tx, const QDate& start, const QDate& end);
 // The first day the cash balances count from (CutDates\Value; 1 January of this year).
 QDate CutOffDate();
-// "P#,###,##0.00" of GetVaultCash(today); "(cannot be read)" when the book cannot be read.
+// "P#,###,##0.00" of GetVaultCash(today); a failure naming the book and why when it cannot
+// be read.
+Result<QString> ReadVaultCashText();
+// The same text, "(cannot be read)" when the book cannot be read (never P0.00).
 QString VaultCashText();
 
 }  // namespace tarn::cashier

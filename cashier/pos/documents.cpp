@@ -7,6 +7,7 @@
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,7 +145,8 @@ ReceiptState DocumentStore::receiptState(const QString& number) const
         s.posted = row->flag(QStringLiteral("posted"));
         s.cancelled = row->flag(QStringLiteral("cancelled"));
     } catch (const db::DbError& e) {
-        qCWarning(lcPos) << "receipt" << number << "not read:" << e.message;
+        qCWarning(lcPos) << "receipt" << number << "not read:" << e.what();
+        s.problem = db::CannotReadText(e);
     }
     return s;
 }
@@ -377,10 +379,12 @@ CompanyChange DocumentStore::changeCompany(const QString& number, const CompanyC
     const QString& entry = request.entry;
     r.code = entry.right(7);
     r.name = entry.left(std::max<qsizetype>(0, entry.size() - 10));
-    const QString title = accountText(request.receivableAccount, r.code);
     const QString particulars = QStringLiteral("Changed from ") + request.currentName + QStringLiteral(" by ") + request.user +
                                 QStringLiteral(" on ") + dates::ShortDate(clock::Today());
     try {
+        // The title is read before the write opens; a chart that cannot be read stops the
+        // change rather than writing an empty title into the books.
+        const QString title = accountText(request.receivableAccount, r.code);
         db::WriteTx tx(QStringLiteral("book"), files_.book);
         const auto res = tx.exec(QStringLiteral("UPDATE {book}.ledger SET idcode = ?, description = ?, particulars = ? "
                                                 "WHERE refno = ? AND fscode = ? AND idcode = ?"),
@@ -392,8 +396,9 @@ CompanyChange DocumentStore::changeCompany(const QString& number, const CompanyC
         }
         tx.commit();
     } catch (const db::DbError& e) {
-        qCWarning(lcPos) << "company of AR" << number << "not changed:" << e.message;
+        qCWarning(lcPos) << "company of AR" << number << "not changed:" << e.what();
         r.status = CompanyChange::Failed;
+        r.error = db::FailureText(e);
         return r;
     }
     r.status = CompanyChange::Changed;
@@ -442,7 +447,10 @@ DocumentLines DocumentStore::lines(const QString& ref, const QString& number) co
                 d.lines.push_back(l);
             }
         } catch (const db::DbError& e) {
-            qCWarning(lcPos) << "lines of" << r << number << "not read:" << e.message;
+            qCWarning(lcPos) << "lines of" << r << number << "not read:" << e.what();
+            DocumentLines failed;
+            failed.problem = db::CannotReadText(e);
+            return failed;
         }
     }
     return d;
@@ -450,14 +458,9 @@ DocumentLines DocumentStore::lines(const QString& ref, const QString& number) co
 
 QString DocumentStore::accountText(const QString& accountCode, const QString& idCode) const
 {
-    QString a, b;
-    try {
-        db::Connection c = db::Connection::open(files_.mainAcct, true);
-        a = c.value(QStringLiteral("SELECT description FROM fscodes WHERE code = ?"), {accountCode}).toString();
-        b = c.value(QStringLiteral("SELECT description FROM idcodes WHERE code = ?"), {idCode}).toString();
-    } catch (const db::DbError& e) {
-        qCWarning(lcPos) << "account titles not read:" << e.message;
-    }
+    db::Connection c = db::Connection::open(files_.mainAcct, true);
+    const QString a = c.value(QStringLiteral("SELECT description FROM fscodes WHERE code = ?"), {accountCode}).toString();
+    const QString b = c.value(QStringLiteral("SELECT description FROM idcodes WHERE code = ?"), {idCode}).toString();
     if (!a.isEmpty() && !b.isEmpty())
         return a + QStringLiteral(" - ") + b;
     return a.isEmpty() ? b : a;

@@ -38,12 +38,14 @@ struct DocumentLines {
     std::vector<DocumentLine> lines;
     bool anyPosted = false;
     bool anyCancelled = false;
+    QString problem;  // a ledger could not be read (the file and why): no lines are given then
 };
 
 struct ReceiptState {
     bool found = false;
     bool posted = false;
     bool cancelled = false;
+    QString problem;  // the ledger could not be read (the file and why); found is false then
 };
 
 // The files a document change touches, taken when the store is made.
@@ -71,13 +73,14 @@ struct CompanyChange {
     Status status = Failed;
     QString code;
     QString name;
+    QString error;  // Failed: the file and what went wrong
 };
 
 class DocumentStore {
 public:
     explicit DocumentStore(DocumentFiles files = DocumentFiles::FromGlobals());
 
-    // State of the receipt's first cashier-ledger line; not found when unreadable.
+    // State of the receipt's first cashier-ledger line; problem says why when unreadable.
     ReceiptState receiptState(const QString& number) const;
     // Cancels the receipt: un-posts it first when asked, marks its lines cancelled and puts
     // "CANCELLED - " in front of its explanation once.
@@ -102,11 +105,12 @@ public:
     // Moves the invoice's receivable line from the current company to the chosen one.
     CompanyChange changeCompany(const QString& number, const CompanyChangeRequest& request) const;
 
-    // "account title - id name", either alone, or empty.
+    // "account title - id name", either alone, or empty. Throws db::DbError when the chart
+    // cannot be read.
     QString accountText(const QString& accountCode, const QString& idCode) const;
 
-    // ref "OR" or "CH", number the seven digits. A ledger that cannot be read adds no line
-    // (logged).
+    // ref "OR" or "CH", number the seven digits. A ledger that cannot be read gives no lines
+    // and says so in problem (never an empty document).
     DocumentLines lines(const QString& ref, const QString& number) const;
 
 private:

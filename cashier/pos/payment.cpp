@@ -6,6 +6,7 @@
 #include "framework/globals.h"
 #include "platform/dates.h"
 #include "platform/db.h"
+#include "platform/readfailure.h"
 
 namespace tarn::cashier {
 
@@ -13,7 +14,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QStringList column(const QString& path, const QString& sql, const QVariantList& params, const char* what)
+Result<QStringList> column(const QString& path, const QString& sql, const QVariantList& params, const char* what)
 {
     QStringList out;
     try {
@@ -24,6 +25,7 @@ QStringList column(const QString& path, const QString& sql, const QVariantList& 
         });
     } catch (const db::DbError& e) {
         LogAbsorbed(what, e);
+        return Fail(db::CannotReadText(e));
     }
     return out;
 }
@@ -58,18 +60,18 @@ QString CheckPaymentAccount(const QDate& saleDate, const QString& checkDateText)
     return d > saleDate ? acct::PostDatedCheck : acct::CardOrDatedCheck;
 }
 
-QStringList PutCardTypes()
+Result<QStringList> PutCardTypes()
 {
     return column(G().TarnFileDb, QStringLiteral("SELECT DISTINCT cardtype FROM xCards ORDER BY cardtype"), {}, "card types");
 }
 
-QStringList PutCardNames(const QString& cardType)
+Result<QStringList> PutCardNames(const QString& cardType)
 {
     return column(G().TarnFileDb, QStringLiteral("SELECT cardname FROM xCards WHERE cardtype = ? ORDER BY cardname"),
                   {cardType}, "card names");
 }
 
-QStringList PickListValues(int field)
+Result<QStringList> PickListValues(int field)
 {
     if (field == 2)
         return column(G().MainDataDb,

@@ -3,6 +3,7 @@
 // the account a check is debited to, the card and pick lists, the charge question.
 
 #include "platform/money.h"
+#include "platform/result.h"
 
 #include <QDate>
 #include <QString>
@@ -26,13 +27,15 @@ QDate CheckDateOf(const QString& text, const QDate& saleDate);
 // when the two cannot be compared.
 QString CheckPaymentAccount(const QDate& saleDate, const QString& checkDateText);
 
-// The card lists of the card panel (xCards). Unreadable lists are empty (logged).
-QStringList PutCardTypes();
-QStringList PutCardNames(const QString& cardType);
+// The card lists of the card panel (xCards); a failure naming the library when it cannot be
+// read.
+Result<QStringList> PutCardTypes();
+Result<QStringList> PutCardNames(const QString& cardType);
 
 // The pick lists of the payment panel: field 2 the requesting doctors and companies of the
-// clients, field 3 the referrers and agents of the examinations. Unreadable lists are empty.
-QStringList PickListValues(int field);
+// clients, field 3 the referrers and agents of the examinations. A failure when the file
+// cannot be read (never "no data recorded yet").
+Result<QStringList> PickListValues(int field);
 QString PickListCaption(int field);
 QString PickListEmptyMessage(int field);
 // The first value that begins with the search text (any case); -1 when none; 0 for an empty

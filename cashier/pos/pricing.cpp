@@ -3,6 +3,8 @@
 #include "cashier/pos/saleerrors.h"
 #include "framework/globals.h"
 #include "platform/db.h"
+#include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <cmath>
 
@@ -20,14 +22,14 @@ int KindOfCode(const QString& codes)
     return 0;
 }
 
-double GetRoomRates(const QString& code, int kind, const QString& roomCode)
+Result<double> GetRoomRates(const QString& code, int kind, const QString& roomCode)
 {
     QString table;
     switch (kind) {
     case 1: table = QStringLiteral("xLabRate"); break;
     case 2: table = QStringLiteral("xRadioRate"); break;
     case 3: table = QStringLiteral("xOtherRate"); break;
-    default: return 0;
+    default: return 0.0;
     }
     try {
         db::Connection c = db::Connection::open(G().TarnFileDb, true);
@@ -35,8 +37,8 @@ double GetRoomRates(const QString& code, int kind, const QString& roomCode)
                                    {code, roomCode});
         return v.isValid() ? v.toDouble() : 0.0;
     } catch (const db::DbError& e) {
-        LogAbsorbed("room rate", e);
-        return 0;
+        qCWarning(lcPos) << "room rate of" << code << "not read:" << e.what();
+        return Fail(db::CannotReadText(e));
     }
 }
 
@@ -58,13 +60,14 @@ ClientRoom GetRoomTypes(const QString& accountNo, int posMode)
         }
     } catch (const db::DbError& e) {
         LogAbsorbed("client room", e);
+        r.problem = db::CannotReadText(e);
     }
     r.room = QStringLiteral("200");
     r.suffix = posMode == 0 ? QStringLiteral(" - Cash") : QString();
     return r;
 }
 
-std::vector<RoomChoice> PutRoom()
+Result<std::vector<RoomChoice>> PutRoom()
 {
     std::vector<RoomChoice> out{{QString(), QString()}};
     try {
@@ -81,6 +84,7 @@ std::vector<RoomChoice> PutRoom()
                   });
     } catch (const db::DbError& e) {
         LogAbsorbed("room types", e);
+        return Fail(db::CannotReadText(e));
     }
     return out;
 }
@@ -108,9 +112,14 @@ QString RoomCodeOfChoice(const QString& entryText)
     return QStringLiteral("%1").arg(v, v > 99 ? 3 : 2, 10, QLatin1Char('0'));
 }
 
-std::vector<DiscountChoice> PutSeniorDisc()
+DiscountChoice NoDiscountChoice()
 {
-    std::vector<DiscountChoice> out{{QStringLiteral("<NO DISCOUNT> -   0.00"), 0, false}};
+    return {QStringLiteral("<NO DISCOUNT> -   0.00"), 0, false};
+}
+
+Result<std::vector<DiscountChoice>> PutSeniorDisc()
+{
+    std::vector<DiscountChoice> out{NoDiscountChoice()};
     try {
         db::Connection c = db::Connection::open(G().TarnFileDb, true);
         c.forEach(QStringLiteral("SELECT description, discount FROM xDiscount WHERE upper(substr(description, 1, 8)) = "
@@ -126,6 +135,7 @@ std::vector<DiscountChoice> PutSeniorDisc()
                   });
     } catch (const db::DbError& e) {
         LogAbsorbed("discount list", e);
+        return Fail(db::CannotReadText(e));
     }
     return out;
 }

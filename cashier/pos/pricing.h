@@ -3,6 +3,7 @@
 // the library, and the discount list turns a chosen percentage into an amount.
 
 #include "platform/money.h"
+#include "platform/result.h"
 
 #include <QString>
 #include <vector>
@@ -14,15 +15,17 @@ namespace tarn::cashier {
 int KindOfCode(const QString& codes);
 
 // The rate of a library item (six-digit code) for a room type; 0 when there is none or the
-// kind is not 1 to 3. An unreadable library gives 0 as well (logged).
-double GetRoomRates(const QString& code, int kind, const QString& roomCode);
+// kind is not 1 to 3. A failure naming the library when it cannot be read (never a rate of 0).
+Result<double> GetRoomRates(const QString& code, int kind, const QString& roomCode);
 
 // The room a client is priced by: the current stay of a clinic case that is not discharged,
 // else room "200" (cash). The suffix follows the client's name on the sale screen's title:
 // " - " + the room's description, " - Cash" without a room in mode 0, else empty.
+// A stay that cannot be read is a problem (the file and why), never the cash room.
 struct ClientRoom {
     QString room;
     QString suffix;
+    QString problem;
 };
 ClientRoom GetRoomTypes(const QString& accountNo, int posMode);
 
@@ -32,7 +35,8 @@ struct RoomChoice {
     QString text;
     QString code;  // as stored in the library; empty for the first entry
 };
-std::vector<RoomChoice> PutRoom();
+// A failure when the room types cannot be read.
+Result<std::vector<RoomChoice>> PutRoom();
 // The entry whose code has the numeric value of the price room; -1 when none has it.
 int RoomChoiceOf(const std::vector<RoomChoice>& rooms, const QString& priceRoom);
 // The room code an entry stands for: its last three characters as a number, "000" above 99
@@ -46,7 +50,10 @@ struct DiscountChoice {
     double rate = 0;     // percent, never negative
     bool surcharge = false;  // the description starts with "ADD"
 };
-std::vector<DiscountChoice> PutSeniorDisc();
+// A failure when the discount list cannot be read (never a list holding only "no discount").
+Result<std::vector<DiscountChoice>> PutSeniorDisc();
+// Position 0 of the discount choosers.
+DiscountChoice NoDiscountChoice();
 constexpr int kSeniorChoice = 1;
 
 // The amount of a percentage of a base, to the cent, negative for a surcharge.

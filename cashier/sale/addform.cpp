@@ -11,6 +11,7 @@
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -234,7 +235,9 @@ void AddForm::PutInfos(bool adds)
             db::Connection c = db::Connection::open(G().MainDataDb, true);
             row = c.first(QStringLiteral("SELECT * FROM patient WHERE accno = ?"), {CG().CurrentClientNo});
         } catch (const db::DbError& e) {
-            qCWarning(lcPos) << "client" << CG().CurrentClientNo << "not read:" << e.message;
+            // Never an empty form over a client that exists: saving it would write blanks.
+            qCWarning(lcPos) << "client" << CG().CurrentClientNo << "not read:" << e.what();
+            loadProblem_ = db::CannotReadText(e);
         }
     }
     if (!row) {
@@ -296,6 +299,11 @@ int AddForm::indexOf(QObject* w) const
 
 void AddForm::firstActivated()
 {
+    if (!loadProblem_.isEmpty()) {
+        boxes::Warning(loadProblem_, this);
+        close();
+        return;
+    }
     aText_[0]->setFocus();
 }
 

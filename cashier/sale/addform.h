@@ -58,6 +58,7 @@ private:
     ClientSaver saver_;
     bool adding_ = true;
     bool locked_ = false;
+    QString loadProblem_;  // the edited client could not be read: said, and the editor closes
     bool autoSearch_ = false;
     QString storedNumber_ = QStringLiteral("AUTO");
     QString storedPicPath_;

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -316,7 +317,8 @@ void AdminPanel::showCurrent()
     try {
         referred = GetReferredBy(r->number);
     } catch (const db::DbError& e) {
-        qCWarning(lcPos) << "requesting doctor of" << r->number << "not read:" << e.message;
+        qCWarning(lcPos) << "requesting doctor of" << r->number << "not read:" << e.what();
+        referred = QStringLiteral("(cannot be read)");
     }
     emit documentShown(d, receipt ? r->payor : r->explanation, referred);
     if (isVisible() && !search->hasFocus())
@@ -473,6 +475,8 @@ void AdminPanel::cancelOrActivate(const AdminRow& r)
             return;
         }
         const ReceiptState st = store_.receiptState(N);
+        if (!st.problem.isEmpty())
+            tell(st.problem);
         if (!st.found)
             return;
         const QString of = QStringLiteral("OR# ") + N + QStringLiteral(" dated ") + D + QStringLiteral(" of ") + P;
@@ -636,8 +640,14 @@ void AdminPanel::redate(const AdminRow& r)
 
 void AdminPanel::editNote(const AdminRow& r)
 {
-    const QString doctor = GetCaseNote(r.number, false);
-    const QString referrer = GetCaseNote(r.number, true);
+    QString doctor, referrer;
+    try {
+        doctor = GetCaseNote(r.number, false);
+        referrer = GetCaseNote(r.number, true);
+    } catch (const db::DbError& e) {
+        boxes::Warning(db::CannotReadText(e), this);
+        return;
+    }
     const bool yes = boxes::Question(QStringLiteral("Please Select an Option:") + kCrLf + kCrLf +
                                          QStringLiteral("Yes = Requesting Doctor/Company") + kCrLf + QStringLiteral("No = Referrer/Agent"),
                                      this);

@@ -9,6 +9,7 @@
 #include "framework/ui/msgbox.h"
 #include "framework/ui/boxes.h"
 #include "framework/settingkeys.h"
+#include "platform/readfailure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -166,6 +167,9 @@ void PatientForm::rebuildCopy()
         PutClients();
     } catch (const db::DbError& e) {
         LogAbsorbed("local client copy", e);
+        boxes::Warning(QStringLiteral("The client list could not be brought up to date:") + kCrLf + db::FailureText(e) + kCrLf +
+                           kCrLf + QStringLiteral("It shows the clients as they were copied before."),
+                       this);
     }
 }
 
@@ -176,12 +180,19 @@ void PatientForm::load(const QString& text)
             model_.setCompanies(CompanyRows(text));
         else
             model_.setClients(ClientRows(text));
+        shownProblem_.clear();
     } catch (const db::DbError& e) {
         LogAbsorbed(companyList_ ? "company list" : "client list", e);
         if (companyList_)
             model_.setCompanies({});
         else
             model_.setClients({});
+        // An empty list here is a failure, not a search without a match: said once.
+        const QString problem = db::CannotReadText(e);
+        if (problem != shownProblem_) {
+            shownProblem_ = problem;
+            boxes::Warning(problem, this);
+        }
     }
     if (!companyList_) {
         grid_->setColumnWidth(1, ui::Px(2000));
@@ -310,6 +321,8 @@ void PatientForm::orders()
         has = HasOrders(c.accno);
     } catch (const db::DbError& e) {
         LogAbsorbed("clinic orders", e);
+        boxes::Warning(db::CannotReadText(e), this);
+        return;
     }
     if (has) {
         select();

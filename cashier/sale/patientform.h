@@ -66,6 +66,7 @@ private:
 
     bool companyList_ = false;
     bool chosen_ = false;  // closed by a choice, not cancelled
+    QString shownProblem_;  // the list's read failure last told (told again only when it changes)
     ChooserModel model_;
     QLineEdit* popText_ = nullptr;
     QCheckBox* autoCheck_ = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,7 +78,8 @@ POSForm::POSForm(QWidget* parent) : PopupForm(QStringLiteral("POSForm"), parent)
     setKeyPreview(true);
     setIgnoreKeysWhileSliding(true);
     saleDate_ = clock::Today();
-    discounts_ = PutSeniorDisc();
+    const Result<std::vector<DiscountChoice>> discounts = PutSeniorDisc();
+    discounts_ = discounts.valueOr({NoDiscountChoice()});
     CashierGlobals& cg = CG();
     // Opened on a document, not for a client: no client's room, orders or discount apply.
     if (cg.PosMode == 1 || cg.PosMode == 2) {
@@ -94,7 +96,12 @@ POSForm::POSForm(QWidget* parent) : PopupForm(QStringLiteral("POSForm"), parent)
     const ClientRoom room = GetRoomTypes(cg.CurrentClientNo, cg.PosMode);
     priceRoom_ = room.room;
     roomSuffix_ = room.suffix;
-    rooms_ = PutRoom();
+    roomProblem_ = room.problem;
+    const Result<std::vector<RoomChoice>> rooms = PutRoom();
+    rooms_ = rooms.valueOr({RoomChoice()});
+    for (const QString& problem : {discounts.error(), room.problem, rooms.error()})
+        if (!problem.isEmpty())
+            loadProblem_ += kCrLf + problem;
     autoStartDone_ = cg.HasClinicOrders;
     build();
     buildPanels();
@@ -242,7 +249,10 @@ void POSForm::buildPanels()
     connect(pay_, &PaymentPanel::tenderLeft, this, [this] { tenderLeft(); });
     connect(card_->type, &QComboBox::activated, this, [this] {
         card_->name->clear();
-        card_->name->addItems(PutCardNames(card_->type->currentText()));
+        const Result<QStringList> names = PutCardNames(card_->type->currentText());
+        if (!names)
+            message(kCrLf + names.error());
+        card_->name->addItems(names.valueOr({}));
     });
     connect(card_->confirm, &QPushButton::clicked, this, [this] { confirmCard(); });
     connect(card_->cancel, &QPushButton::clicked, this, [this] { backToPayment(); });
@@ -338,12 +348,15 @@ void POSForm::firstActivated()
     }
     model_.setPriceCaption(QStringLiteral("Cash \nPrice "));
     setBarCaption(counter_[8], QStringLiteral("RECEIPTS/INVOICES = F8"));
+    if (!loadProblem_.isEmpty())
+        message(kCrLf + QStringLiteral("Not everything this screen needs could be read:") + loadProblem_);
     if (CG().HasClinicOrders) {
         const OrderLoad o = [&] {
             try {
                 return basket_.OrderTempItems(CG().CurrentClientNo, true);
             } catch (const db::DbError& e) {
                 LogAbsorbed("clinic orders", e);
+                message(kCrLf + QStringLiteral("The clinic's orders were not loaded:") + kCrLf + db::FailureText(e));
                 return OrderLoad{};
             }
         }();
@@ -399,11 +412,13 @@ void POSForm::refresh(qint64 keepRowid)
 {
     std::vector<BasketRow> rows;
     Totals t;
+    QString problem;
     try {
         rows = basket_.Rows();
         t = basket_.SaleTotals();
     } catch (const db::DbError& e) {
         LogAbsorbed("sale basket", e);
+        problem = db::CannotReadText(e);
     }
     const int oldRow = currentRow();
     model_.setRows(std::move(rows));
@@ -413,10 +428,12 @@ void POSForm::refresh(qint64 keepRowid)
                   money::Format(t.qty);
     if (t.itemDiscounts != 0)
         tot += QStringLiteral("   Total Item Discount: ") + money::Format(t.itemDiscounts);
-    totLab_->setText(tot);
-    grossLab_->setText(money::Format(t.gross));
-    discLab_->setText(money::Format(t.grossDiscount));
-    netLab_->setText(money::Format(t.net()));
+    totLab_->setText(problem.isEmpty() ? tot : problem);
+    // The totals of a basket that could not be read are not 0.00.
+    auto amount = [&](money::Cents v) { return problem.isEmpty() ? money::Format(v) : QString(); };
+    grossLab_->setText(amount(t.gross));
+    discLab_->setText(amount(t.grossDiscount));
+    netLab_->setText(amount(t.net()));
     if (model_.rowCount() == 0) {
         gridCaption_->clear();
         ordersLoaded_ = false;
@@ -544,14 +561,15 @@ void POSForm::showDocument(const DocumentLines& lines, const QString& heading, c
     label5_->setText(heading);
     if (search_)
         search_->title->setText(heading);
-    gridCaption_->setText(referredBy);
+    // Lines that could not be read are said where the referral stands, without a state banner.
+    gridCaption_->setText(lines.problem.isEmpty() ? referredBy : lines.problem);
     const AdminPanel::State st = admin_->state();
     const QColor back = st == AdminPanel::State::Posted ? ui::Bgr(0xC00000) : st == AdminPanel::State::Cancelled ? ui::Bgr(0x000080)
                                                                                                                   : ui::Bgr(0x008000);
     cansPanel_->hide();
     cansPanel_->setText(AdminPanel::StateText(st));
     ui::SetColors(cansPanel_, back, Qt::white);
-    cansPanel_->setVisible(!lines.lines.empty() || admin_->model.rowCount() > 0);
+    cansPanel_->setVisible(lines.problem.isEmpty() && (!lines.lines.empty() || admin_->model.rowCount() > 0));
     cansPanel_->raise();
 }
 

@@ -152,6 +152,9 @@ private:
     bool firstActivation_ = true;
     money::Cents lookedUpRate_ = 0;
     money::Cents addPrice_ = 0;
+    QString rateProblem_;  // the looked-up rate could not be read: the item is not added
+    QString roomProblem_;  // the client's room could not be read: no rate is known
+    QString loadProblem_;  // what could not be read when the screen opened, told once shown
     Panel panel_ = Panel::None;
     QString agentText_;
     int pickField_ = 2;

@@ -8,6 +8,7 @@
 #include "framework/globals.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/boxes.h"
+#include "platform/readfailure.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -38,6 +39,8 @@ void POSForm::openSearch()
         hits = SearchItems(QString());
     } catch (const db::DbError& e) {
         LogAbsorbed("item library", e);
+        message(kCrLf + db::CannotReadText(e));
+        return;
     }
     if (hits.empty()) {
         message(kCrLf + QStringLiteral("There's no recorded items in the Items Database."));
@@ -62,15 +65,21 @@ void POSForm::searchEdited(const QString& text)
 {
     search_->searchTyped = !text.isEmpty();
     std::vector<ItemHit> hits;
+    QString problem;
     try {
         hits = SearchItems(text);
     } catch (const db::DbError& e) {
         LogAbsorbed("item search", e);
+        problem = db::CannotReadText(e);
     }
     const bool none = hits.empty();
     search_->model.setRows(std::move(hits));
     search_->setCurrentRow(0);
-    if (none)
+    // A library that cannot be read is not "NOT FOUND".
+    search_->price->setToolTip(problem);
+    if (!problem.isEmpty())
+        search_->price->setText(QStringLiteral("(cannot be read)"));
+    else if (none)
         search_->price->setText(QStringLiteral("NOT FOUND"));
 }
 
@@ -81,12 +90,18 @@ void POSForm::searchMoved()
         return;
     const ItemHit& h = search_->model.rows()[size_t(row)];
     const int kind = KindOfCode(h.codes);
+    rateProblem_.clear();
     if (kind) {
-        lookedUpRate_ = money::FromDouble(GetRoomRates(h.codes.right(6), kind, priceRoom_));
+        const Result<double> rate =
+            roomProblem_.isEmpty() ? GetRoomRates(h.codes.right(6), kind, priceRoom_) : Result<double>(Fail(roomProblem_));
+        rateProblem_ = rate.error();
+        lookedUpRate_ = money::FromDouble(rate.valueOr(0));
         search_->qty->setText(QStringLiteral("1.00"));
         search_->qty->setReadOnly(false);
     }
-    search_->price->setText(QStringLiteral("P") + money::Format(lookedUpRate_));
+    search_->price->setToolTip(rateProblem_);
+    search_->price->setText(rateProblem_.isEmpty() ? QStringLiteral("P") + money::Format(lookedUpRate_)
+                                                   : QStringLiteral("(cannot be read)"));
     addPrice_ = lookedUpRate_;
 }
 
@@ -135,6 +150,11 @@ void POSForm::addItem()
         return;
     }
     const ItemHit item = *hit;
+    if (!rateProblem_.isEmpty()) {
+        // Never a typed price in place of a rate that could not be read.
+        message(kCrLf + QStringLiteral("The item could not be added.") + kCrLf + rateProblem_);
+        return;
+    }
     if (addPrice_ <= 0) {
         QString answer = QStringLiteral("0.00");
         for (;;) {
@@ -192,7 +212,10 @@ void POSForm::loadOrders()
                             this))
             o = basket_.OrderTempItems(accno, true);
     } catch (const db::DbError& e) {
+        // Not "no active order": the orders could not be read.
         LogAbsorbed("clinic orders", e);
+        message(kCrLf + db::FailureText(e));
+        return;
     }
     if (o.outcome == OrderLoad::Loaded) {
         gridCaption_->setText(o.remarks);
@@ -276,7 +299,12 @@ void POSForm::roomChosen()
     if (firstActivation_ || !r)
         return;
     const QString room = RoomCodeOfChoice(line_->rooms->currentText());
-    lookedUpRate_ = money::FromDouble(GetRoomRates(r->code.right(6), KindOfCode(r->code), room));
+    const Result<double> rate = GetRoomRates(r->code.right(6), KindOfCode(r->code), room);
+    if (!rate) {
+        message(kCrLf + rate.error());
+        return;
+    }
+    lookedUpRate_ = money::FromDouble(rate.value());
     line_->entry->setText(money::Format(lookedUpRate_));
 }
 

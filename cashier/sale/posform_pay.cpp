@@ -210,12 +210,21 @@ void POSForm::resetTender()
 
 void POSForm::openCard()
 {
+    const Result<QStringList> types = PutCardTypes();
+    if (!types) {
+        message(kCrLf + types.error());
+        return;
+    }
     resetTender();
     card_->type->clear();
-    card_->type->addItems(PutCardTypes());
+    card_->type->addItems(types.value());
     card_->name->clear();
-    if (card_->type->count() > 0)
-        card_->name->addItems(PutCardNames(card_->type->currentText()));
+    if (card_->type->count() > 0) {
+        const Result<QStringList> names = PutCardNames(card_->type->currentText());
+        if (!names)
+            message(kCrLf + names.error());
+        card_->name->addItems(names.valueOr({}));
+    }
     pay_->hide();
     panel_ = Panel::Card;
     card_->raiseOpen();
@@ -434,7 +443,12 @@ void POSForm::redate()
 
 void POSForm::openPickList(int field)
 {
-    const QStringList values = PickListValues(field);
+    const Result<QStringList> read = PickListValues(field);
+    if (!read) {
+        boxes::Warning(read.error(), this);
+        return;
+    }
+    const QStringList& values = read.value();
     if (values.isEmpty()) {
         boxes::Warning(PickListEmptyMessage(field), this);
         return;

@@ -4,6 +4,7 @@
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <QRegularExpression>
 
@@ -67,7 +68,9 @@ QString LogBookView(const QString& loggerDb, const QDate& cutOff, const QString&
             return true;
         });
     } catch (const db::DbError& e) {
-        qCWarning(lcDb) << "log book not readable, nothing listed:" << e.what();
+        // Not "Found nothing": the log book could not be read.
+        qCWarning(lcDb) << "log book not readable:" << e.what();
+        return out + QLatin1Char('\n') + db::CannotReadText(e) + QStringLiteral("\n\nkTul> ");
     }
     if (found == 0)
         out += QStringLiteral("\nFound nothing...\n");

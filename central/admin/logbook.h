@@ -18,7 +18,7 @@ std::optional<QDate> ParseCutOffDate(const QString& answer);
 // The console text of the view: the heading, one line per entry from the cut-off date on (in
 // entry order) whose encoder contains the answer, or whose action begins with the key when
 // the answer begins with "*", or "Found nothing...", then the prompt. The answer is cleaned
-// first (CleanText). A log book that cannot be read lists nothing.
+// first (CleanText). A log book that cannot be read says so, naming the file.
 QString LogBookView(const QString& loggerDb, const QDate& cutOff, const QString& answer);
 
 // Empties the local log book of temp1Db and copies every entry of the branch's into it, in

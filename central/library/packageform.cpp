@@ -214,7 +214,9 @@ void PackageForm::putPrice()
         priceLab_->setText(QStringLiteral("NOT FOUND"));
         return;
     }
-    priceLab_->setText(QStringLiteral("P") + money::Format(PackageMaker::CashRate(results_[size_t(r)].codes)));
+    const Result<double> rate = PackageMaker::CashRate(results_[size_t(r)].codes);
+    priceLab_->setText(rate ? QStringLiteral("P") + money::Format(rate.value()) : QStringLiteral("(cannot be read)"));
+    priceLab_->setToolTip(rate.error());
 }
 
 void PackageForm::openSearch()

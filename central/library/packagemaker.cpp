@@ -130,9 +130,12 @@ Result<std::vector<PackSearchRow>> PackageMaker::Search(const QString& text) con
     }
 }
 
-double PackageMaker::CashRate(const QString& codes)
+Result<double> PackageMaker::CashRate(const QString& codes)
 {
-    return money::Round2(cashier::GetRoomRates(codes.right(6), cashier::KindOfCode(codes), QStringLiteral("200")));
+    const Result<double> rate = cashier::GetRoomRates(codes.right(6), cashier::KindOfCode(codes), QStringLiteral("200"));
+    if (!rate)
+        return rate;
+    return money::Round2(rate.value());
 }
 
 Result<qint64> PackageMaker::Add(const PackSearchRow& row)
@@ -143,11 +146,14 @@ Result<qint64> PackageMaker::Add(const PackSearchRow& row)
             return Fail(r.error());
         return qint64(0);
     }
+    const Result<double> rate = CashRate(row.codes);
+    if (!rate)
+        return Fail(kCrLf + QStringLiteral("The line was NOT added.") + kCrLf + kCrLf + rate.error());
     try {
         db::Connection c = db::Connection::open(scratch_);
         c.exec(QStringLiteral("INSERT INTO items (code, description, genericdesc, units, qty, price, overdisc) "
                               "VALUES (?, ?, ?, 'PROC', 1, ?, 0)"),
-               {row.codes, row.description, row.type, CashRate(row.codes)});
+               {row.codes, row.description, row.type, rate.value()});
         return c.value(QStringLiteral("SELECT rowid FROM items WHERE code = ? ORDER BY description, genericdesc, price, qty, rowid LIMIT 1"),
                        {row.codes})
             .toLongLong();

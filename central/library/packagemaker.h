@@ -63,8 +63,8 @@ public:
 
     // The active procedures with an account code whose name or type holds the text, by name.
     Result<std::vector<PackSearchRow>> Search(const QString& text) const;
-    // The CASH rate of a search row, to the cent.
-    static double CashRate(const QString& codes);
+    // The CASH rate of a search row, to the cent; a failure when the rates cannot be read.
+    static Result<double> CashRate(const QString& codes);
     // Adds a search row: a package adds its components, anything else one line at its CASH
     // rate. The id of the line to make current (0 when none).
     Result<qint64> Add(const PackSearchRow& row);

@@ -6,6 +6,7 @@
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 #include "results/core/session.h"
 #include "results/core/state.h"
 
@@ -80,9 +81,9 @@ SearchOutcome FindRecord(const QString& resultDb, int year, qint64 seqNo, const 
             client = c.first(QStringLiteral("SELECT * FROM xControls WHERE fileno = ?"),
                              {rec->integer(QStringLiteral("fileno"))});
     } catch (const db::DbError& e) {
-        qCWarning(lcDb) << "result database not read:" << e.message;
+        qCWarning(lcDb) << "result database not read:" << e.what();
         out.status = SearchOutcome::ReadFailed;
-        out.error = e.message;
+        out.error = db::CannotReadText(e);
         return out;
     }
     v.ExamList = exams.join(QStringLiteral(", "));

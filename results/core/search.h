@@ -51,7 +51,7 @@ struct SearchOutcome {
     enum Status { Found, NotFound, ReadFailed };
     Status status = NotFound;
     RecordView record;
-    QString error;  // ReadFailed: what the database said
+    QString error;  // ReadFailed: the file and why it could not be read
 };
 
 // One search: the rows of the sequence in the year (one read of xRecords, one of xControls).

@@ -238,24 +238,26 @@ private slots:
     {
         test::Sandbox sb;
         G().BranchCode = QStringLiteral("main");
-        const QString own = GetReceivableAccount();
+        const QString own = GetReceivableAccount().value();
         QCOMPARE(sb.value(test::kMainAcct, QStringLiteral("SELECT description FROM fscodes WHERE code = ?"), {own}).toString(),
                  QStringLiteral("ACCOUNTS RECEIVABLE - MAIN"));
         // Another branch's code falls back to the first "ACCOUNTS RECEIVABLE" asset.
         sb.exec(test::kMainAcct, QStringLiteral("INSERT INTO fscodes (code, description, group1, group3) VALUES ('1100', "
                                                 "'ACCOUNTS RECEIVABLE - NORTH', 'ASSETS', 'RECEIVABLES')"));
         G().BranchCode = QStringLiteral("NORTH");
-        QCOMPARE(GetReceivableAccount(), QStringLiteral("1100"));
+        QCOMPARE(GetReceivableAccount().value(), QStringLiteral("1100"));
         G().BranchCode = QStringLiteral("SOUTH");
-        QCOMPARE(GetReceivableAccount(), QStringLiteral("1100"));
-        // An unreadable chart gives no account, never the previous branch's.
+        QCOMPARE(GetReceivableAccount().value(), QStringLiteral("1100"));
+        // An unreadable chart gives no account, never the previous branch's: a failure naming it.
         QFile f(sb.path(test::kMainAcct));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(4096, 'x'));
         f.close();
         CG().ReceivableAccount = QStringLiteral("1100");
         G().BranchCode = QStringLiteral("MAIN");
-        QVERIFY(GetReceivableAccount().isEmpty());
+        const Result<QString> unread = GetReceivableAccount();
+        QVERIFY(!unread);
+        QVERIFY(unread.error().contains(QFileInfo(sb.path(test::kMainAcct)).fileName()));
     }
 
     void vaultCash()

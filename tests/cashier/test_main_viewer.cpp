@@ -196,7 +196,7 @@ private slots:
     {
         test::Sandbox sb;
         G().BranchCode = QStringLiteral("MAIN");
-        CG().ReceivableAccount = GetReceivableAccount();
+        CG().ReceivableAccount = GetReceivableAccount().value();
         test::addInvoice(sb, QStringLiteral("0000004"), QStringLiteral("CRUZ"), QStringLiteral("T000001"),
                          QStringLiteral("2026-03-01 10:00:00"),
                          {{QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("HEMATOLOGY"), 2, 100, 20},
@@ -251,7 +251,7 @@ private slots:
                                               "('OR0000001', 'DR. SANTOS')"));
         CG().ReferralCode = CG().ReferralName = QStringLiteral("DR. SANTOS");
         int sel = -1;
-        const QStringList entries = PutHMOs(true, sel);
+        const QStringList entries = PutHMOs(true, sel).value();
         QCOMPARE(entries, (QStringList{QString(), QStringLiteral("DR. LIM")}));
         QCOMPARE(sel, 0);
         const Result<QString> written = DocumentStore().changeReferral(QStringLiteral("0000001"), QStringLiteral(" DR.  LIM "));
@@ -271,7 +271,7 @@ private slots:
         test::Sandbox sb;
         G().BranchCode = QStringLiteral("MAIN");
         G().CurrentUser = QStringLiteral("anna");
-        CG().ReceivableAccount = GetReceivableAccount();
+        CG().ReceivableAccount = GetReceivableAccount().value();
         sb.exec(test::kMainAcct, QStringLiteral("INSERT INTO idcodes (code, description) VALUES ('C000101', 'ACME HEALTH'), "
                                                 "('C000102', 'BETA CARE'), ('T000001', 'CRUZ')"));
         test::addInvoice(sb, QStringLiteral("0000005"), QStringLiteral("CRUZ"), QStringLiteral("T000001"),
@@ -280,7 +280,7 @@ private slots:
                          CG().ReceivableAccount, QStringLiteral("C000101"));
         QCOMPARE(GetChargeCompany(QStringLiteral("AR0000005")), QStringLiteral("ACME HEALTH"));
         int sel = -1;
-        const QStringList entries = PutHMOs(false, sel);
+        const QStringList entries = PutHMOs(false, sel).value();
         QCOMPARE(entries.mid(0, 2), (QStringList{QStringLiteral("ACME HEALTH - C000101"), QStringLiteral("BETA CARE - C000102")}));
         QVERIFY(entries.contains(QStringLiteral("IN-HOUSE CHARGES - C000001")));
         QCOMPARE(sel, 0);

@@ -59,13 +59,13 @@ private slots:
     {
         Sandbox box;
         saleLibrary(box);
-        QCOMPARE(GetRoomRates("100001", 1, "98"), 300.0);
-        QCOMPARE(GetRoomRates("100001", 1, "200"), 250.0);
-        QCOMPARE(GetRoomRates("100001", 1, "05"), 0.0);       // no rate for the room
-        QCOMPARE(GetRoomRates("200001", 2, "98"), 500.0);
-        QCOMPARE(GetRoomRates("300003", 3, "200"), 15.25);
-        QCOMPARE(GetRoomRates("100001", 2, "200"), 0.0);      // looked up in the wrong library
-        QCOMPARE(GetRoomRates("100001", 4, "200"), 0.0);
+        QCOMPARE(GetRoomRates("100001", 1, "98").value(), 300.0);
+        QCOMPARE(GetRoomRates("100001", 1, "200").value(), 250.0);
+        QCOMPARE(GetRoomRates("100001", 1, "05").value(), 0.0);       // no rate for the room
+        QCOMPARE(GetRoomRates("200001", 2, "98").value(), 500.0);
+        QCOMPARE(GetRoomRates("300003", 3, "200").value(), 15.25);
+        QCOMPARE(GetRoomRates("100001", 2, "200").value(), 0.0);      // looked up in the wrong library
+        QCOMPARE(GetRoomRates("100001", 4, "200").value(), 0.0);
         QCOMPARE(KindOfCode("L100001"), 1);
         QCOMPARE(KindOfCode("r200001"), 2);
         QCOMPARE(KindOfCode("O300001"), 3);
@@ -76,7 +76,7 @@ private slots:
     {
         Sandbox box;
         saleLibrary(box);
-        const auto rooms = PutRoom();
+        const auto rooms = PutRoom().value();
         QStringList texts;
         for (const auto& r : rooms)
             texts << r.text;
@@ -94,7 +94,7 @@ private slots:
     {
         Sandbox box;
         saleLibrary(box);
-        const auto d = PutSeniorDisc();
+        const auto d = PutSeniorDisc().value();
         QCOMPARE(int(d.size()), 5);  // none, senior, employee, rush fee, full; the promo row is no discount
         QCOMPARE(d[0].text, QString("<NO DISCOUNT> -   0.00"));
         QCOMPARE(d[kSeniorChoice].text, QString("DISCOUNT SENIOR CITIZEN -   20.00"));
@@ -292,13 +292,13 @@ private slots:
         Sandbox box;
         saleLibrary(box);
         saleClients(box);
-        QCOMPARE(PutCardTypes(), QStringList({"MASTERCARD", "VISA"}));
-        QCOMPARE(PutCardNames("VISA"), QStringList({"BDO", "BPI"}));
-        QCOMPARE(PutCardNames("'"), QStringList());
-        QCOMPARE(PickListValues(2), QStringList({"DR. REYES"}));
-        QVERIFY(PickListValues(3).isEmpty());
+        QCOMPARE(PutCardTypes().value(), QStringList({"MASTERCARD", "VISA"}));
+        QCOMPARE(PutCardNames("VISA").value(), QStringList({"BDO", "BPI"}));
+        QCOMPARE(PutCardNames("'").value(), QStringList());
+        QCOMPARE(PickListValues(2).value(), QStringList({"DR. REYES"}));
+        QVERIFY(PickListValues(3).value().isEmpty());
         box.exec(kLabRes, "INSERT INTO xRecords (diagnosis) VALUES ('AGENT B'), ('AGENT A'), ('AGENT B'), ('')");
-        QCOMPARE(PickListValues(3), QStringList({"AGENT A", "AGENT B"}));
+        QCOMPARE(PickListValues(3).value(), QStringList({"AGENT A", "AGENT B"}));
         QCOMPARE(ChargeQuestion(kChargeToClient, "SANTOS, ANA (M.)", "1ORDERCHARGE1"),
                  QString("Do you want to Charge this Order to:\r\n\r\n<CLIENT>\r\n\r\nSANTOS, ANA (M.)?"));
         QCOMPARE(ChargeQuestion("C000123", "SANTOS, ANA (M.)", "ACME MINING"),

@@ -49,22 +49,22 @@ private slots:
         edited[1].rate = 410.005;  // OPD
         edited[2].rate = 350.5;    // cash
         QVERIFY(lab.SaveRates(code, edited).ok());
-        QCOMPARE(cashier::GetRoomRates(code, 1, "200"), 350.5);
-        QCOMPARE(cashier::GetRoomRates(code, 1, "98"), 410.01);
-        QCOMPARE(cashier::GetRoomRates(code, 1, "05"), 0.0);
+        QCOMPARE(cashier::GetRoomRates(code, 1, "200").value(), 350.5);
+        QCOMPARE(cashier::GetRoomRates(code, 1, "98").value(), 410.01);
+        QCOMPARE(cashier::GetRoomRates(code, 1, "05").value(), 0.0);
         QCOMPARE(f.sb.value(test::kTarnFile, "SELECT count(*) FROM xLabRate WHERE code = ?", {code}).toInt(), 2);
 
         // A price change replaces the old one.
         edited[2].rate = 375;
         QVERIFY(lab.SaveRates(code, edited).ok());
-        QCOMPARE(cashier::GetRoomRates(code, 1, "200"), 375.0);
+        QCOMPARE(cashier::GetRoomRates(code, 1, "200").value(), 375.0);
 
         // A failing write keeps the old rates whole: the item never sells at 0.
         failOn(f.sb, test::kTarnFile, "xLabRate", "INSERT", "NEW.roomcode = '98'");
         edited[2].rate = 999;
         QVERIFY(!lab.SaveRates(code, edited).ok());
-        QCOMPARE(cashier::GetRoomRates(code, 1, "200"), 375.0);
-        QCOMPARE(cashier::GetRoomRates(code, 1, "98"), 410.01);
+        QCOMPARE(cashier::GetRoomRates(code, 1, "200").value(), 375.0);
+        QCOMPARE(cashier::GetRoomRates(code, 1, "98").value(), 410.01);
     }
 
     void saveRefusals_data()
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(rates[1].text("roomcode") + rates[1].text("roomdesc"), QString("98OPD"));
         QCOMPARE(rates[0].real("rates"), 300.0);
         QCOMPARE(rates[1].real("rates"), 300.0);
-        QCOMPARE(cashier::GetRoomRates("000007", 3, "200"), 300.0);
+        QCOMPARE(cashier::GetRoomRates("000007", 3, "200").value(), 300.0);
         // The cashier's open sale is untouched.
         QCOMPARE(db::Connection::open(G().BasketDb).value("SELECT count(*) FROM items").toInt(), 1);
 

@@ -79,7 +79,7 @@ private slots:
         rates->grid()->item(0, 1)->setText("abc");
         rates->save();
         QVERIFY(rates->isHidden());
-        QCOMPARE(cashier::GetRoomRates(code, 1, "200"), 125.5);
+        QCOMPARE(cashier::GetRoomRates(code, 1, "200").value(), 125.5);
         QCOMPARE(sb.value(test::kTarnFile, "SELECT count(*) FROM xLabRate WHERE code = ?", {code}).toInt(), 1);
 
         // The search key on the name column.
@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(f.netText(), QString("75.00"));
         sb.answer(1);
         f.saveDetails();
-        QCOMPARE(cashier::GetRoomRates("000005", 3, "98"), 75.0);
+        QCOMPARE(cashier::GetRoomRates("000005", 3, "98").value(), 75.0);
         QCOMPARE(sb.value(test::kTarnPack, "SELECT rates FROM packages WHERE packcode = '000005'").toDouble(), 75.0);
     }
 
