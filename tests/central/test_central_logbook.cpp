@@ -103,11 +103,14 @@ private slots:
         QVERIFY(v.contains(QStringLiteral("\n7. ben: undelete nothing - ")));
     }
 
-    void unreadableLogBookFindsNothing()
+    // A log book that cannot be read is not an empty one: the view says so, naming the file.
+    void unreadableLogBookIsSaid()
     {
         test::Sandbox sb;
         const QString v = LogBookView(sb.root() + QStringLiteral("missing.mdb"), QDate(2026, 1, 1), QStringLiteral("ana"));
-        QVERIFY(v.endsWith(QStringLiteral("\nFound nothing...\n\nkTul> ")));
+        QVERIFY(!v.contains(QStringLiteral("Found nothing")));
+        QVERIFY(v.contains(QStringLiteral("missing.mdb could not be read")));
+        QVERIFY(v.endsWith(QStringLiteral("\n\nkTul> ")));
     }
 
     void printCopiesEverythingAndRenders()
