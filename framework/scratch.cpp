@@ -36,7 +36,7 @@ std::optional<db::Row> Prepared::first(const QVariantList& params)
     return row;
 }
 
-ScratchTx::ScratchTx(const QString& scratchPath, const Sources& sources) : path_(scratchPath)
+ScratchTx::ScratchTx(const QString& scratchPath, const Sources& sources) : path_(scratchPath), sources_(sources)
 {
     try {
         conn_.emplace(db::Connection::open(scratchPath));
@@ -95,6 +95,10 @@ void ScratchTx::remake()
 
 void ScratchTx::fail(const db::DbError& e)
 {
+    // A table missing from an attached file is that file's failure: the error names it.
+    for (const auto& [alias, path] : sources_)
+        if (e.message.contains(QStringLiteral("no such table: ") + alias + QLatin1Char('.'), Qt::CaseInsensitive))
+            throw db::DbError(e.message, path, e.code);
     // Only a damaged scratch file itself is made anew, never an attached server file.
     const int primary = e.code & 0xff;
     if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) &&

@@ -62,6 +62,7 @@ private:
     // Replaces the damaged file by an empty one of its schema.
     void remake();
     QString path_;
+    Sources sources_;
     std::optional<db::Connection> conn_;
     bool open_ = false;
     bool damaged_ = false;

@@ -293,7 +293,13 @@ void Connection::attach(const QString& path, const QString& alias)
         throw DbError(QStringLiteral("bad database alias ") + alias, path);
     if (!QFileInfo(path).isFile())
         throw DbError(QStringLiteral("database file not found"), path);
-    exec(QStringLiteral("ATTACH DATABASE ? AS ") + alias, {path});
+    try {
+        exec(QStringLiteral("ATTACH DATABASE ? AS ") + alias, {path});
+    } catch (const DbError& e) {
+        // The attach reads the attached file: a garbage or locked file is that file's failure,
+        // not the main file's.
+        throw DbError(e.message, path, e.code);
+    }
 }
 
 // ---------------------------------------------------------------------------
