@@ -161,9 +161,12 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
 
     colour_ = keys::Colors.get(QString::fromLatin1(keys::kMainScreenColorKey), keys::kMainScreenColor);
 
-    logo_ = new QLabel(this);
-    logo_->setPixmap(ui::ThemePixmap(QStringLiteral("applications-science"), 64));
-    logo_->setAlignment(Qt::AlignCenter);
+    logo_ = new ui::ClickLabel(this);
+    logo_->setObjectName(QStringLiteral("ResImage"));
+    // The picture keeps left of "F1 = Help", which stands on the logo's right half.
+    logo_->setPixmap(ui::ThemePixmap(QStringLiteral("applications-science"), 36));
+    logo_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    logo_->setIndent(4);
     logo_->setToolTip(QStringLiteral(" F1 or Click to Display the Help Screen... "));
     logo_->setFrameShape(QFrame::Box);
     title0_ = makeLabel(this, QString(), 15.75, Qt::white, false, false, QStringLiteral("Trebuchet MS"));
@@ -176,6 +179,13 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     for (QLabel* l : {title0_, title1_})
         l->setMouseTracking(true);
     logo_->setMouseTracking(true);
+    helpLab_ = new ui::ClickLabel(QStringLiteral("F1 = Help"), this);
+    helpLab_->setObjectName(QStringLiteral("Label9"));
+    ui::SetFont(helpLab_, 6.75, false, false, QStringLiteral("Arial"));
+    ui::SetColors(helpLab_, QColor(), Qt::white);
+    helpLab_->setCursor(Qt::PointingHandCursor);
+    for (ui::ClickLabel* l : {logo_, helpLab_})
+        connect(l, &ui::ClickLabel::clicked, this, [] { Hooks().openHelp(); });
     swatch_ = new ui::ClickLabel(this);
     swatch_->setObjectName(QStringLiteral("Label3"));
     swatch_->setToolTip(QStringLiteral(" Click to change background color... "));
@@ -395,6 +405,9 @@ void MainForm::resizeEvent(QResizeEvent* event)
     // The title strip, in twips as it was designed: the free width right of the logo goes
     // 60 % to the titles and 40 % to the icon strip.
     logo_->setGeometry(ui::Px(60), ui::Px(60), ui::Px(1695), ui::Px(1035));
+    helpLab_->adjustSize();
+    helpLab_->move(ui::Px(690), ui::Px(570));
+    helpLab_->raise();
     xPanel_->move(w - (xPanel_->width() + ui::Px(60)), ui::Px(60));
     const long a = ui::Tw(w) - (1695 + ui::Tw(xPanel_->width()) + 120);
     const long c = std::lround(a * 0.6), b = std::lround(a * 0.4);

@@ -106,7 +106,8 @@ private:
     bool firstActivate_ = true;
     int separator_ = 0;  // the line between the titles and the icon strip
     bool ending_ = false;
-    QLabel* logo_ = nullptr;
+    ui::ClickLabel* logo_ = nullptr;
+    ui::ClickLabel* helpLab_ = nullptr;
     QLabel* title0_ = nullptr;
     QLabel* title1_ = nullptr;
     ui::ClickLabel* swatch_ = nullptr;

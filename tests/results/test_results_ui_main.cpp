@@ -186,6 +186,24 @@ private slots:
                                             : QStringLiteral("Click to Display the Mission and Vision = Shift-F9..."));
     }
 
+    // Help: the logo, "F1 = Help" beside it and F1 open it, locked or not.
+    void help()
+    {
+        test::ResultsSandbox sb;
+        int opened = 0;
+        Hooks().openHelp = [&] {
+            ++opened;
+            return true;
+        };
+        MainForm m;
+        QTest::mouseClick(child(m, "ResImage"), Qt::LeftButton);
+        QLabel* label = child(m, "Label9");
+        QCOMPARE(label->text(), QStringLiteral("F1 = Help"));
+        QTest::mouseClick(label, Qt::LeftButton);
+        QTest::keyClick(&m, Qt::Key_F1);
+        QCOMPARE(opened, 3);
+    }
+
     // The editor's swatch: the chosen colour goes to the option strip and its check boxes, is
     // stored, and the next editor opens with it; the window's gradient runs from black to it.
     void editorColour()
