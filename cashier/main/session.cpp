@@ -193,7 +193,10 @@ QString LoginMessageC()
 
 QString DbFailureMessage(const LoginOutcome& o)
 {
-    return o.problem.isEmpty() ? LoginMessageC() : LoginMessageC() + kCrLf + kCrLf + o.problem;
+    if (o.problem.isEmpty())
+        return LoginMessageC();
+    // The box is of a fixed size: the file and why take the place of the leading blank line.
+    return LoginMessageC().mid(kCrLf.size()) + kCrLf + o.problem;
 }
 
 QString LoginMessageD(const QString& branch)
