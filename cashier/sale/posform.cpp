@@ -100,7 +100,7 @@ POSForm::POSForm(QWidget* parent) : PopupForm(QStringLiteral("POSForm"), parent)
     const Result<std::vector<RoomChoice>> rooms = PutRoom();
     rooms_ = rooms.valueOr({RoomChoice()});
     for (const QString& problem : {discounts.error(), room.problem, rooms.error()})
-        if (!problem.isEmpty())
+        if (!problem.isEmpty() && !loadProblem_.contains(problem))
             loadProblem_ += kCrLf + problem;
     autoStartDone_ = cg.HasClinicOrders;
     build();
@@ -349,7 +349,7 @@ void POSForm::firstActivated()
     model_.setPriceCaption(QStringLiteral("Cash \nPrice "));
     setBarCaption(counter_[8], QStringLiteral("RECEIPTS/INVOICES = F8"));
     if (!loadProblem_.isEmpty())
-        message(kCrLf + QStringLiteral("Not everything this screen needs could be read:") + loadProblem_);
+        message(QStringLiteral("Not everything this screen needs could be read:") + loadProblem_);
     if (CG().HasClinicOrders) {
         const OrderLoad o = [&] {
             try {
