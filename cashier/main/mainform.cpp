@@ -10,6 +10,9 @@
 #include "cashier/main/lockpanel.h"
 #include "cashier/main/menustrip.h"
 #include "cashier/main/recordpanel.h"
+#include "cashier/main/infopanel.h"
+#include "cashier/main/sidemenu.h"
+#include "cashier/main/windowbuttons.h"
 #include "cashier/main/searchbar.h"
 #include "cashier/main/widgets.h"
 #include "framework/globals.h"
@@ -121,12 +124,13 @@ MainForm::MainForm(MainHooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
         showCapPanel(text, searchBar_->hintAnchor());
     });
     connect(searchBar_, &SearchBar::hintEnded, this, [this] { capPanel_->hide(); });
-    buildSideMenu();
+    sideMenu_ = new SideMenu(this);
+    connect(sideMenu_, &SideMenu::chosen, this, &MainForm::sideMenuChosen);
     buildRecordPanel();
     connect(viewer_, &DocumentViewer::priceClicked, this, &MainForm::editPrice);
     connect(viewer_, &DocumentViewer::referralClicked, this, &MainForm::openReferralChooser);
     connect(viewer_, &DocumentViewer::referralApplied, this, &MainForm::applyReferral);
-    buildInfoArea();
+    infoPanel_ = new InfoPanel(this);
 
     chatPanel_ = new ChatPanel(this);
     chatPanel_->hide();
@@ -156,12 +160,8 @@ MainForm::MainForm(MainHooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
 
 
     ui::Look().showTitleButtons = [this](bool visible) {
-        if (!exitLab_)
-            return;
-        exitLab_->setVisible(visible);
-        minLab_->setVisible(visible);
-        mLab_->setVisible(visible && !locked());
-        qLab_->setVisible(visible && !locked());
+        if (windowButtons_)
+            windowButtons_->showButtons(visible, !locked());
     };
 
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1280, 800);
@@ -240,39 +240,28 @@ void MainForm::buildHeader()
             menuStrip_->scroll(arrow);
     });
 
-    xPanel_ = new QWidget(this);
-    xPanel_->setObjectName(QStringLiteral("XPanel"));
-    auto windowLabel = [this](const char* name, const QString& text, qint64 rest, const QString& tip) {
-        auto* l = makeLabel(xPanel_, name, -1, text);
-        l->setAlignment(Qt::AlignCenter);
-        ui::SetFont(l, 10, true);
-        ui::SetColors(l, Bgr(rest), Qt::white);
-        l->setProperty("restBgr", rest);
-        l->setProperty("tip", tip);
-        l->setCursor(Qt::PointingHandCursor);
-        l->setAttribute(Qt::WA_Hover);
-        l->installEventFilter(this);
-        return l;
-    };
-    mLab_ = windowLabel("MLab", QStringLiteral("M"), 0x404000, QStringLiteral("Click to Display All Cashier Icons = F2..."));
-    qLab_ = windowLabel("QLab", QStringLiteral("J"), 0x800080, QString());
-    minLab_ = windowLabel("MinLab", QStringLiteral("_"), 0xFF0000, QStringLiteral("Click to Miminize the Main Window = Shift-F8..."));
-    exitLab_ = windowLabel("ExitLab", QStringLiteral("X"), 0xC0, QStringLiteral("Click to Quit this system = ESC..."));
-    mLab_->setProperty("hoverBgr", 0x808000);
-    qLab_->setProperty("hoverBgr", 0xC000C0);
-    minLab_->setProperty("hoverBgr", 0xFFC0C0);
-    exitLab_->setProperty("hoverBgr", 0xFF);
-    connect(static_cast<ClickLabel*>(mLab_), &ClickLabel::clicked, this, &MainForm::showIconMenu);
-    connect(static_cast<ClickLabel*>(qLab_), &ClickLabel::clicked, this, &MainForm::toggleInfoArea);
-    connect(static_cast<ClickLabel*>(minLab_), &ClickLabel::clicked, this, [this] {
-        searchBar_->closeSuggestions();
-        capPanel_->hide();
-        showMinimized();
-    });
-    connect(static_cast<ClickLabel*>(exitLab_), &ClickLabel::clicked, this, [this] {
-        searchBar_->closeSuggestions();
-        capPanel_->hide();
-        requestClose();
+    windowButtons_ = new WindowButtons(this);
+    connect(windowButtons_, &WindowButtons::hovered, this, &MainForm::windowButtonHovered);
+    connect(windowButtons_, &WindowButtons::left, this, [this] { capPanel_->hide(); });
+    connect(windowButtons_, &WindowButtons::clicked, this, [this](int button) {
+        switch (button) {
+        case WindowButtons::Menu:
+            showIconMenu();
+            break;
+        case WindowButtons::Info:
+            toggleInfoArea();
+            break;
+        case WindowButtons::Minimize:
+            searchBar_->closeSuggestions();
+            capPanel_->hide();
+            showMinimized();
+            break;
+        default:
+            searchBar_->closeSuggestions();
+            capPanel_->hide();
+            requestClose();
+            break;
+        }
     });
 
     covPics_ = new GradientPanel(this);
@@ -339,7 +328,7 @@ void MainForm::initialScreen()
     lockPanel_->setVersion(cg.VersionText);
     swatch_ = ui::LoadFormLook(this, objectName(), colorSwatch_);
     applyColor(swatch_);
-    putAdText();
+    infoPanel_->setCountdown(PutAdText());
     layoutAll();
 }
 
@@ -350,18 +339,14 @@ void MainForm::applyColor(const QColor& c)
     const QColor fore = white ? QColor(Qt::black) : QColor(Qt::white);
     ui::PaintSwatch(static_cast<QLabel*>(colorSwatch_), c);
     menuStrip_->setForeground(fore);
-    for (QLabel* l : funcLab2_)
-        if (l)
-            ui::SetColors(l, {}, fore);
     lockPanel_->setColor(c);
-    if (picPanel1_)
-        picPanel1_->setGradient(c, Qt::black, true);
+    sideMenu_->setColor(c, fore);
     recordPanel_->setColor(c);
     covPics_->setGradient(c, Qt::black);
     ui::SetColors(capPanel_, Bgr(0x40C0), Qt::white);
     searchBar_->setColor(c);
     chatPanel_->setColor(c);
-    ui::SetColors(xPanel_, {}, fore);
+    ui::SetColors(windowButtons_, {}, fore);
     update();
 }
 
@@ -384,11 +369,7 @@ void MainForm::layoutAll()
         downBranch_->setGeometry(logoW + fm.horizontalAdvance(title_[1]->text()) + 2, 38, 20, 22);
     }
     encLab_->setGeometry(logoW + 4, 60, int(0.7 * w) - 8, 16);
-    xPanel_->setGeometry(W - xPanelW - 4, 4, xPanelW, 26);
-    mLab_->setGeometry(2, 1, 24, 24);
-    qLab_->setGeometry(28, 1, 24, 24);
-    minLab_->setGeometry(54, 1, 24, 24);
-    exitLab_->setGeometry(80, 1, 24, 24);
+    windowButtons_->setGeometry(W - xPanelW - 4, 4, xPanelW, 26);
     menuStrip_->setGeometry(divider + 3, 2, qMax(60, W - xPanelW - 12 - divider), headerH - 4);
     putMenuPictures();
     covPicLab_->setGeometry(divider + 12, 8, menuStrip_->width() - 12, headerH - 16);
@@ -402,9 +383,7 @@ void MainForm::layoutAll()
     lockPanel_->move((W - lockPanel_->width()) / 2, (H - lockPanel_->height()) / 2);
 
     initialScreen2();
-    eventCaption_->adjustSize();
-    eventPicture_->move(W - eventPicture_->width() - 8, H - eventPicture_->height() - 8);
-    eventCaption_->move(eventPicture_->x() - eventCaption_->width() - 8, eventPicture_->y() + 6);
+    infoPanel_->placeCountdown();
     centerVision(infoShown());
 }
 
@@ -453,15 +432,12 @@ void MainForm::assignAccess(int opts)
 {
     CashierGlobals& cg = CG();
     cg.MenuPlacement = MenuPlacementFor(opts, G().CurrentUser, G().UserRights);
-    picPanel1_->hide();
+    sideMenu_->hide();
     recordPanel_->hide();
     putMenuPictures();
     putMenus();
     // A side menu without any entry to offer stays out of the way.
-    bool any = false;
-    for (int i = 0; i < 11; ++i)
-        any = any || (SlotHasEntry(i) && slotOffered(i) && cg.MenuPlacement[size_t(i)] == -1);
-    picPanel1_->setVisible(opts == 1 && any);
+    sideMenu_->setVisible(opts == 1 && sideMenu_->anyShown());
     initialScreen2();
     searchBar_->showBar(opts == 1);
 }
@@ -478,24 +454,11 @@ void MainForm::putMenuPictures()
 void MainForm::putMenus()
 {
     const CashierGlobals& cg = CG();
-    const int icon = Px(645) + 4;
-    int y = 12;
-    for (int i = 0; i < 11; ++i) {
-        menPics2_[i]->setIcon(menuStrip_->icon(i));
-        funcLab2_[i]->setText(menuStrip_->keyCaption(i));
-        QString cap = G().SideMenuCaptions.value(i).trimmed();
-        funcLab3_[i]->setText(cap);
-        const bool vis = SlotHasEntry(i) && slotOffered(i) && cg.MenuPlacement[size_t(i)] == -1;
-        menPics2_[i]->setVisible(vis);
-        funcLab2_[i]->setVisible(vis);
-        funcLab3_[i]->setVisible(vis);
-        if (!vis)
-            continue;
-        menPics2_[i]->setGeometry(12, y, icon, icon);
-        funcLab2_[i]->setGeometry(6, y + icon + 1, icon + 12, 14);
-        funcLab3_[i]->setGeometry(12 + icon + 12, y, 190 - icon - 24, icon + 14);
-        y += Px(1200);
-    }
+    std::array<SideMenu::Entry, SideMenu::kSlots> entries;
+    for (int i = 0; i < SideMenu::kSlots; ++i)
+        entries[size_t(i)] = {menuStrip_->icon(i), menuStrip_->keyCaption(i), G().SideMenuCaptions.value(i).trimmed(),
+                              SlotHasEntry(i) && slotOffered(i) && cg.MenuPlacement[size_t(i)] == -1};
+    sideMenu_->setEntries(entries);
 }
 
 void MainForm::initialScreen2()
@@ -508,9 +471,9 @@ void MainForm::initialScreen2()
     searchBar_->place(top, divider, W);
 
     const int bodyTop = top + 29 + 4;
-    picPanel1_->setGeometry(8, bodyTop, sideW, H - bodyTop - 8);
-    recordPanel_->setGeometry(picPanel1_->isVisible() ? 8 + sideW + 4 : 8, bodyTop,
-                              divider - (picPanel1_->isVisible() ? sideW + 16 : 12), H - bodyTop - 12);
+    sideMenu_->setGeometry(8, bodyTop, sideW, H - bodyTop - 8);
+    recordPanel_->setGeometry(sideMenu_->isVisible() ? 8 + sideW + 4 : 8, bodyTop,
+                              divider - (sideMenu_->isVisible() ? sideW + 16 : 12), H - bodyTop - 12);
     enlarged_->raise();
 
     // Chat: from the divider to the right edge.

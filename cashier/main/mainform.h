@@ -42,9 +42,12 @@ class ChatView;
 class ChatPanel;
 class DocumentViewer;
 class EnlargedPicture;
+class InfoPanel;
 class LockPanel;
 class MenuStrip;
 class RecordPanel;
+class SideMenu;
+class WindowButtons;
 class SearchBar;
 
 // What the main screen needs from the world outside it, given when it is made; tests pass
@@ -84,13 +87,11 @@ public:
     ChatPanel* chatPanel() const { return chatPanel_; }
     MenuStrip* menuStrip() const { return menuStrip_; }
     RecordPanel* recordPanel() const { return recordPanel_; }
-    bool sideIconVisible(int slot) const;
+    SideMenu* sideMenu() const { return sideMenu_; }
+    InfoPanel* infoArea() const { return infoPanel_; }
     QString titleCaption(int i) const;
     QString userCaption() const;
     QString coverText() const;
-    QString infoHeading(int i) const;
-    bool infoShown() const;
-    QString countdownText() const;
 
     // ---- actions (also what keys and clicks run) ----
     void logIn();                       // the login action
@@ -126,9 +127,7 @@ protected:
 private:
     // building (mainform.cpp and the part files)
     void buildHeader();
-    void buildSideMenu();
     void buildRecordPanel();
-    void buildInfoArea();
 
     // start-up and layout
     void startUp();
@@ -155,7 +154,7 @@ private:
     void toggleOption(int slot);
     void showIconMenu();
     bool handleKey(QKeyEvent* e);
-    bool eventFilter(QObject* watched, QEvent* event) override;  // hover looks of the title labels and buttons
+    void windowButtonHovered(int button);
 
     // search, record panel and viewer: the frame's side (mainform_record.cpp)
     void execSearch(const QString& key);
@@ -178,11 +177,10 @@ private:
     // chat (mainform_chat.cpp)
     void putMessages(bool full);
 
-    // information area (mainform_info.cpp)
+    // information area (mainform_chat.cpp)
     void putMissionVision(bool missionVision);
     void centerVision(bool show);
-    void putAdText();
-    void paintPanels();
+    bool infoShown() const;
 
     // ---- state ----
     MainHooks hooks_;
@@ -196,7 +194,6 @@ private:
     Totals totals_;
     FoundRecord shown_;
     bool chatHidden_ = false;
-    InfoTexts info_;
     QStringList hmoEntries_;
 
 
@@ -209,31 +206,19 @@ private:
     QLabel* downBranch_ = nullptr;
     QLabel* encLab_ = nullptr;
     MenuStrip* menuStrip_ = nullptr;
-    QWidget* xPanel_ = nullptr;
-    QLabel* mLab_ = nullptr;
-    QLabel* qLab_ = nullptr;
-    QLabel* minLab_ = nullptr;
-    QLabel* exitLab_ = nullptr;
+    WindowButtons* windowButtons_ = nullptr;
     QLabel* covPicLab_ = nullptr;
     GradientPanel* covPics_ = nullptr;
     QLabel* covPicLab2_ = nullptr;
     QLabel* capPanel_ = nullptr;
     LockPanel* lockPanel_ = nullptr;
     SearchBar* searchBar_ = nullptr;
-    // side menu
-    GradientPanel* picPanel1_ = nullptr;
-    std::array<IconButton*, 11> menPics2_{};
-    std::array<QLabel*, 11> funcLab2_{};
-    std::array<QLabel*, 11> funcLab3_{};
+    SideMenu* sideMenu_ = nullptr;
     RecordPanel* recordPanel_ = nullptr;
     DocumentViewer* viewer_ = nullptr;  // the record panel's
     EnlargedPicture* enlarged_ = nullptr;
     ChatPanel* chatPanel_ = nullptr;
-    // information area
-    std::array<QLabel*, 4> visLab_{};
-    QLabel* wallpaper_ = nullptr;
-    QLabel* eventCaption_ = nullptr;
-    QLabel* eventPicture_ = nullptr;
+    InfoPanel* infoPanel_ = nullptr;
 };
 
 // The program: the shared start (single running copy, scratch files, server path), then the

@@ -8,6 +8,9 @@
 #include "cashier/cashierglobals.h"
 #include "cashier/main/documentviewer.h"
 #include "cashier/main/recordpanel.h"
+#include "cashier/main/infopanel.h"
+#include "cashier/main/sidemenu.h"
+#include "cashier/main/windowbuttons.h"
 #include "cashier/main/infoarea.h"
 #include "cashier/main/lockpanel.h"
 #include "cashier/main/menustrip.h"
@@ -158,7 +161,7 @@ void MainForm::sideMenuChosen(int slot)
 {
     if (locked())
         return;
-    menPics2_[slot]->rest();
+    sideMenu_->rest(slot);
     searchBar_->closeSuggestions();
     dispatch(slot);
 }
@@ -209,7 +212,7 @@ void MainForm::toggleInfoArea()
     searchBar_->closeSuggestions();
     capPanel_->hide();
     const bool current = keys::InfoAreaShown.get();
-    if (current && info_.adminMessage())
+    if (current && infoPanel_->adminMessage())
         return;  // the administrator's message cannot be hidden
     const bool v = !current;
     CG().MatrixPicVisible = v;
@@ -217,24 +220,17 @@ void MainForm::toggleInfoArea()
     keys::InfoAreaShown.set(v);
 }
 
-bool MainForm::sideIconVisible(int slot) const
-{
-    return !menPics2_[slot]->isHidden() && !picPanel1_->isHidden();
-}
-
 void MainForm::putBackMenus()
 {
     menuStrip_->restAllBut(-1);
-    for (IconButton* b : menPics2_)
-        b->rest();
+    sideMenu_->restAll();
     menuStrip_->resetArrows();
     capPanel_->hide();
 }
 
 void MainForm::resetHoverStates()
 {
-    for (QLabel* l : {exitLab_, minLab_, qLab_, mLab_})
-        ui::SetColors(l, Bgr(l->property("restBgr").toLongLong()), Qt::white);
+    windowButtons_->resetHover();
     lockPanel_->resetHover();
     searchBar_->resetHover();
     viewer_->resetHover();
@@ -259,30 +255,18 @@ void MainForm::showCapPanel(const QString& text, QWidget* under)
 
 // ---- keys ---------------------------------------------------------------------------------
 
-bool MainForm::eventFilter(QObject* watched, QEvent* event)
+void MainForm::windowButtonHovered(int button)
 {
-    auto* w = qobject_cast<QWidget*>(watched);
-    // Window labels: hover looks and hints.
-    if ((w == mLab_ || w == qLab_ || w == minLab_ || w == exitLab_) && event->type() == QEvent::HoverEnter) {
-        for (QLabel* l : {exitLab_, minLab_, qLab_, mLab_})
-            ui::SetColors(l, Bgr(l->property(l == w ? "hoverBgr" : "restBgr").toLongLong()), Qt::white);
-        if (locked() && (w == mLab_ || w == qLab_)) {
-            capPanel_->hide();
-        } else {
-            QString tip = w->property("tip").toString();
-            if (w == qLab_)
-                tip = infoShown() ? QStringLiteral("Click to Hide the Main Screen InfoText = Shift-F9...")
-                                  : QStringLiteral("Click to Display the Main Screen InfoText = Shift-F9...");
-            showCapPanel(tip);
-        }
-        if (locked())
-            lockPanel_->refocus();
-    }
-    if ((w == mLab_ || w == qLab_ || w == minLab_ || w == exitLab_) && event->type() == QEvent::HoverLeave) {
-        ui::SetColors(static_cast<QLabel*>(w), Bgr(w->property("restBgr").toLongLong()), Qt::white);
+    if (locked() && (button == WindowButtons::Menu || button == WindowButtons::Info)) {
         capPanel_->hide();
+    } else if (button == WindowButtons::Info) {
+        showCapPanel(infoShown() ? QStringLiteral("Click to Hide the Main Screen InfoText = Shift-F9...")
+                                 : QStringLiteral("Click to Display the Main Screen InfoText = Shift-F9..."));
+    } else {
+        showCapPanel(windowButtons_->tip(WindowButtons::Button(button)));
     }
-    return QWidget::eventFilter(watched, event);
+    if (locked())
+        lockPanel_->refocus();
 }
 
 // The screen's own keys: those no panel or control took travel up to it.
@@ -299,7 +283,7 @@ bool MainForm::handleKey(QKeyEvent* e)
     auto fkeySlot = [&](int slot) {
         if (menuStrip_->iconVisible(slot))
             dispatch(slot);
-        else if (!menPics2_[slot]->isHidden() && !picPanel1_->isHidden())
+        else if (sideMenu_->entryShown(slot))
             sideMenuChosen(slot);
         return true;
     };
@@ -328,7 +312,7 @@ bool MainForm::handleKey(QKeyEvent* e)
             showHelp();
             return true;
         case Qt::Key_F2:
-            if (!mLab_->isHidden())
+            if (windowButtons_->shown(WindowButtons::Menu))
                 showIconMenu();
             return true;
         case Qt::Key_F3: return fkeySlot(0);

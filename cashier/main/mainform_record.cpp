@@ -1,10 +1,11 @@
-// The main screen's side menu, and the frame's side of the search bar, the record panel and its buttons.
+// The frame's side of the search bar, the record panel and its buttons.
 #include "mainform.h"
 
 #include "cashier/cashierglobals.h"
 #include "cashier/main/documentviewer.h"
 #include "cashier/main/recordpanel.h"
 #include "cashier/main/searchbar.h"
+#include "cashier/main/sidemenu.h"
 #include "cashier/main/widgets.h"
 #include "cashier/reports/slips.h"
 #include "cashier/sale/addform.h"
@@ -37,33 +38,6 @@ namespace tarn::cashier {
 using ui::Bgr;
 
 // ---- building ---------------------------------------------------------------------------------
-
-void MainForm::buildSideMenu()
-{
-    picPanel1_ = new GradientPanel(this);
-    picPanel1_->setObjectName(QStringLiteral("PicPanel1"));
-    for (int i = 0; i < 11; ++i) {
-        menPics2_[i] = new IconButton(QIcon(), picPanel1_);
-        ui::SetName(menPics2_[i], "MenPics2", i);
-        connect(menPics2_[i], &IconButton::released, this, [this, i] { sideMenuChosen(i); });
-        funcLab2_[i] = new ClickLabel(picPanel1_);
-        ui::SetName(funcLab2_[i], "FuncLab2", i);
-        funcLab2_[i]->setAlignment(Qt::AlignCenter);
-        ui::SetFont(funcLab2_[i], 7.5, true);
-        funcLab3_[i] = new ClickLabel(picPanel1_);
-        ui::SetName(funcLab3_[i], "FuncLab3", i);
-        funcLab3_[i]->setWordWrap(true);
-        ui::SetFont(funcLab3_[i], 9, true);
-        ui::SetColors(funcLab3_[i], {}, Qt::white);
-        funcLab3_[i]->setCursor(Qt::PointingHandCursor);
-        connect(static_cast<ClickLabel*>(funcLab2_[i]), &ClickLabel::clicked, this, [this, i] { sideMenuChosen(i); });
-        connect(static_cast<ClickLabel*>(funcLab3_[i]), &ClickLabel::clicked, this, [this, i] { sideMenuChosen(i); });
-        menPics2_[i]->hide();
-        funcLab2_[i]->hide();
-        funcLab3_[i]->hide();
-    }
-    picPanel1_->hide();
-}
 
 void MainForm::buildRecordPanel()
 {
@@ -307,7 +281,7 @@ void MainForm::editClient(bool add)
 
 bool MainForm::saleEntryInSideMenu() const
 {
-    return !menPics2_[0]->isHidden() && !picPanel1_->isHidden();
+    return sideMenu_->entryShown(0);
 }
 
 void MainForm::saleForShownClient()

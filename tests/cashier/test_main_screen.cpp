@@ -10,8 +10,11 @@
 #include "cashier/main/lockpanel.h"
 #include "cashier/main/mainform.h"
 #include "cashier/main/menustrip.h"
+#include "cashier/main/infopanel.h"
 #include "cashier/main/recordpanel.h"
 #include "cashier/main/searchbar.h"
+#include "cashier/main/sidemenu.h"
+#include "cashier/main/windowbuttons.h"
 #include "cashier/sale/addform.h"
 #include "framework/ui/interbranch.h"
 #include "framework/ui/popupform.h"
@@ -838,6 +841,62 @@ private slots:
         QVERIFY(!panel.isOpen());
     }
 
+    // Each window button lights up under the mouse by itself and hands the hover to the frame.
+    void windowButtonsLightThemselves()
+    {
+        WindowButtons buttons(nullptr);
+        buttons.showButtons(true, false);
+        QVERIFY(!buttons.shown(WindowButtons::Menu) && !buttons.shown(WindowButtons::Info));
+        QVERIFY(buttons.shown(WindowButtons::Minimize) && buttons.shown(WindowButtons::Quit));
+        buttons.showButtons(true, true);
+        QVERIFY(buttons.shown(WindowButtons::Menu) && buttons.shown(WindowButtons::Info));
+        QSignalSpy hovered(&buttons, &WindowButtons::hovered);
+        const QList<QLabel*> labels = buttons.findChildren<QLabel*>();
+        QCOMPARE(labels.size(), 4);
+        auto back = [](QLabel* l) { return l->palette().color(QPalette::Window); };
+        QList<QColor> rest;
+        for (QLabel* l : labels)
+            rest << back(l);
+        QEvent enter(QEvent::HoverEnter);
+        QApplication::sendEvent(labels[2], &enter);
+        QCOMPARE(hovered.size(), 1);
+        QCOMPARE(hovered.first().first().toInt(), int(WindowButtons::Minimize));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(back(labels[i]) != rest[i], i == 2);
+        buttons.resetHover();
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(back(labels[i]), rest[i]);
+    }
+
+    // The side menu shows the entries it is given, in order from the top, and a click on an
+    // icon's caption chooses its slot.
+    void sideMenuEntries()
+    {
+        SideMenu menu(nullptr);
+        std::array<SideMenu::Entry, SideMenu::kSlots> entries;
+        entries[1] = {QIcon(), QStringLiteral("F4"), QStringLiteral("Chat"), true};
+        entries[4] = {QIcon(), QStringLiteral("F7"), QStringLiteral("Reports"), true};
+        menu.setEntries(entries);
+        menu.show();
+        QVERIFY(menu.anyShown());
+        for (int i = 0; i < SideMenu::kSlots; ++i)
+            QCOMPARE(menu.entryShown(i), i == 1 || i == 4);
+        QSignalSpy chosen(&menu, &SideMenu::chosen);
+        auto caption = [&](int slot) -> QLabel* {
+            for (QLabel* l : menu.findChildren<QLabel*>(QStringLiteral("FuncLab3")))
+                if (l->property("ctlIndex").toInt() == slot)
+                    return l;
+            return nullptr;
+        };
+        QVERIFY(caption(4) && caption(1));
+        QVERIFY(caption(4)->y() > caption(1)->y());
+        QTest::mouseClick(caption(4), Qt::LeftButton);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().first().toInt(), 4);
+        menu.setEntries({});
+        QVERIFY(!menu.anyShown());
+    }
+
     void informationArea()
     {
         test::Sandbox sb;
@@ -847,9 +906,9 @@ private slots:
         ad.write("03/17/2026\nFoundation Day\n");
         ad.close();
         MainForm f(testHooks());
-        QCOMPARE(f.countdownText(), QStringLiteral("3 days to Foundation Day..."));
+        QCOMPARE(f.infoArea()->countdownText(), QStringLiteral("3 days to Foundation Day..."));
         login(f, QStringLiteral("anna"), QStringLiteral("pw"));
-        QCOMPARE(f.infoHeading(0), QStringLiteral("Mission"));
+        QCOMPARE(f.infoArea()->heading(0), QStringLiteral("Mission"));
         f.toggleInfoArea();
         QCOMPARE(settings::GetSetting(QStringLiteral("DataPath"), QStringLiteral("MatrixPicVisible")), QStringLiteral("False"));
         QVERIFY(!CG().MatrixPicVisible);
@@ -860,13 +919,13 @@ private slots:
         sb.exec(test::kChat, QStringLiteral("INSERT INTO chatz (datez, userz, messagez) VALUES ('2026-03-14 09:00:00', 'admin', ?)"),
                 {QString(kChatMarker) + QStringLiteral("MESS")});
         f.pollChat();
-        QCOMPARE(f.infoHeading(0), QStringLiteral("Message from the Admin:"));
+        QCOMPARE(f.infoArea()->heading(0), QStringLiteral("Message from the Admin:"));
         f.toggleInfoArea();
         QVERIFY(CG().MatrixPicVisible);
         sb.exec(test::kChat, QStringLiteral("INSERT INTO chatz (datez, userz, messagez) VALUES ('2026-03-14 09:01:00', 'admin', ?)"),
                 {QString(kChatMarker) + QStringLiteral("MISS")});
         f.pollChat();
-        QCOMPARE(f.infoHeading(0), QStringLiteral("Mission"));
+        QCOMPARE(f.infoArea()->heading(0), QStringLiteral("Mission"));
     }
 };
 

@@ -1,0 +1,91 @@
+#include "sidemenu.h"
+
+#include "cashier/main/widgets.h"
+#include "framework/ui/look.h"
+#include "framework/ui/popupform.h"
+
+#include <QLabel>
+
+namespace tarn::cashier {
+
+SideMenu::SideMenu(QWidget* parent) : ui::GradientPanel(parent)
+{
+    setObjectName(QStringLiteral("PicPanel1"));
+    for (int i = 0; i < kSlots; ++i) {
+        icons_[size_t(i)] = new IconButton(QIcon(), this);
+        ui::SetName(icons_[size_t(i)], "MenPics2", i);
+        connect(icons_[size_t(i)], &IconButton::released, this, [this, i] { emit chosen(i); });
+        auto* key = new ClickLabel(this);
+        keys_[size_t(i)] = key;
+        ui::SetName(key, "FuncLab2", i);
+        key->setAlignment(Qt::AlignCenter);
+        ui::SetFont(key, 7.5, true);
+        auto* caption = new ClickLabel(this);
+        captions_[size_t(i)] = caption;
+        ui::SetName(caption, "FuncLab3", i);
+        caption->setWordWrap(true);
+        ui::SetFont(caption, 9, true);
+        ui::SetColors(caption, {}, Qt::white);
+        caption->setCursor(Qt::PointingHandCursor);
+        connect(key, &ClickLabel::clicked, this, [this, i] { emit chosen(i); });
+        connect(caption, &ClickLabel::clicked, this, [this, i] { emit chosen(i); });
+        icons_[size_t(i)]->hide();
+        key->hide();
+        caption->hide();
+    }
+    hide();
+}
+
+void SideMenu::setEntries(const std::array<Entry, kSlots>& entries)
+{
+    const int icon = ui::Px(645) + 4;
+    int y = 12;
+    for (int i = 0; i < kSlots; ++i) {
+        const Entry& e = entries[size_t(i)];
+        icons_[size_t(i)]->setIcon(e.icon);
+        keys_[size_t(i)]->setText(e.key);
+        captions_[size_t(i)]->setText(e.caption);
+        icons_[size_t(i)]->setVisible(e.shown);
+        keys_[size_t(i)]->setVisible(e.shown);
+        captions_[size_t(i)]->setVisible(e.shown);
+        if (!e.shown)
+            continue;
+        icons_[size_t(i)]->setGeometry(12, y, icon, icon);
+        keys_[size_t(i)]->setGeometry(6, y + icon + 1, icon + 12, 14);
+        captions_[size_t(i)]->setGeometry(12 + icon + 12, y, 190 - icon - 24, icon + 14);
+        y += ui::Px(1200);
+    }
+}
+
+bool SideMenu::anyShown() const
+{
+    for (const IconButton* b : icons_)
+        if (!b->isHidden())
+            return true;
+    return false;
+}
+
+bool SideMenu::entryShown(int slot) const
+{
+    return !icons_[size_t(slot)]->isHidden() && !isHidden();
+}
+
+void SideMenu::setColor(const QColor& c, const QColor& fore)
+{
+    for (QLabel* l : keys_)
+        ui::SetColors(l, {}, fore);
+    setGradient(c, Qt::black, true);
+}
+
+void SideMenu::rest(int slot)
+{
+    icons_[size_t(slot)]->rest();
+}
+
+void SideMenu::restAll()
+{
+    for (IconButton* b : icons_)
+        b->rest();
+}
+
+}  // namespace tarn::cashier
