@@ -51,6 +51,21 @@ Result<void> LibraryEditor::remove(const db::Row& row)
     }
 }
 
+Failure SaveRequest::refuseEmpty(int field, const QString& caption)
+{
+    return refuse(field, kCrLf + caption + QStringLiteral(" field should not be empty. Re-check entries."));
+}
+
+Failure ReadForSaveFailed(const db::DbError& e)
+{
+    return Fail(WriteFailure(QStringLiteral("The library could not be read; nothing was saved."), e));
+}
+
+Failure SaveFailed(const db::DbError& e)
+{
+    return Fail(WriteFailure(QStringLiteral("The entry was NOT saved; nothing was changed."), e));
+}
+
 QString DuplicateMessage(bool isNew, const QString& name, const QString& recordedAs)
 {
     return (isNew ? QStringLiteral("Saving Failed! ") : QStringLiteral("Updating Failed! ")) + kCrLf + kCrLf + name +

@@ -77,7 +77,28 @@ struct SaveRequest {
     QStringList fields;                             // in: as typed; out: as cleaned
     std::function<bool(const QString&)> confirm;    // a Yes/No question; true goes on
     int focusField = -1;                            // out: the field to focus after a refusal
+
+    // The fields, at least count of them (the missing ones empty).
+    QStringList& padded(int count)
+    {
+        while (fields.size() < count)
+            fields << QString();
+        return fields;
+    }
+    // A refusal that sends the focus to field.
+    Failure refuse(int field, QString text)
+    {
+        focusField = field;
+        return Fail(std::move(text));
+    }
+    // The refusal of field left empty: "<caption> field should not be empty. Re-check entries."
+    Failure refuseEmpty(int field, const QString& caption);
 };
+
+// A save that could not read the library to check the entry, or could not write it: nothing
+// was saved, and the user reads why.
+Failure ReadForSaveFailed(const db::DbError& e);
+Failure SaveFailed(const db::DbError& e);
 
 class LibraryEditor {
 public:

@@ -147,17 +147,11 @@ QStringList DoctorEditor::entryOf(const db::Row& row) const
 
 Result<QString> DoctorEditor::save(SaveRequest& r)
 {
-    QStringList& f = r.fields;
-    while (f.size() < 15)
-        f << QString();
-    if (f[0].trimmed().isEmpty()) {
-        r.focusField = 0;
-        return Fail(kCrLf + QStringLiteral("Lastname field should not be empty. Re-check entries."));
-    }
-    if (f[1].trimmed().isEmpty()) {
-        r.focusField = 1;
-        return Fail(kCrLf + QStringLiteral("Firstname field should not be empty. Re-check entries."));
-    }
+    QStringList& f = r.padded(15);
+    if (f[0].trimmed().isEmpty())
+        return r.refuseEmpty(0, QStringLiteral("Lastname"));
+    if (f[1].trimmed().isEmpty())
+        return r.refuseEmpty(1, QStringLiteral("Firstname"));
     for (int i = 0; i < 14; ++i)
         f[i] = CleanUpper(f[i]);
     const QString whole = f[0] + QStringLiteral(", ") + f[1] + QStringLiteral(" ") + f[2];
@@ -167,18 +161,14 @@ Result<QString> DoctorEditor::save(SaveRequest& r)
         const QVariant found = c.value(QStringLiteral("SELECT %1 FROM xDoctors WHERE upper(%1) = upper(?) AND code IS NOT ? LIMIT 1")
                                            .arg(kWholeName),
                                        {whole, r.isNew ? QVariant() : QVariant(editedCode)});
-        if (found.isValid()) {
-            r.focusField = 0;
-            return Fail(DuplicateMessage(r.isNew, whole, found.toString()));
-        }
+        if (found.isValid())
+            return r.refuse(0, DuplicateMessage(r.isNew, whole, found.toString()));
     } catch (const db::DbError& e) {
-        return Fail(WriteFailure(QStringLiteral("The library could not be read; nothing was saved."), e));
+        return ReadForSaveFailed(e);
     }
     const auto type = SplitTypeText(f[14]);
-    if (!type) {
-        r.focusField = 14;
-        return Fail(typeRefusal());
-    }
+    if (!type)
+        return r.refuse(14, typeRefusal());
     QVariantList values;
     for (int i = 0; i < 14; ++i)
         values << f[i];
@@ -206,7 +196,7 @@ Result<QString> DoctorEditor::save(SaveRequest& r)
         tx.commit();
         return editedCode;
     } catch (const db::DbError& e) {
-        return Fail(WriteFailure(QStringLiteral("The entry was NOT saved; nothing was changed."), e));
+        return SaveFailed(e);
     }
 }
 
@@ -289,13 +279,9 @@ QStringList ChargeToEditor::entryOf(const db::Row& row) const
 
 Result<QString> ChargeToEditor::save(SaveRequest& r)
 {
-    QStringList& f = r.fields;
-    while (f.size() < 3)
-        f << QString();
-    if (f[0].trimmed().isEmpty()) {
-        r.focusField = 0;
-        return Fail(kCrLf + QStringLiteral("Description field should not be empty. Re-check entries."));
-    }
+    QStringList& f = r.padded(3);
+    if (f[0].trimmed().isEmpty())
+        return r.refuseEmpty(0, QStringLiteral("Description"));
     for (int i = 0; i < 3; ++i)
         f[i] = CleanText(f[i].trimmed()).trimmed();
     const QString editedCode = r.row ? r.row->text(QStringLiteral("code")) : QString();
@@ -304,24 +290,20 @@ Result<QString> ChargeToEditor::save(SaveRequest& r)
         db::Connection c = db::Connection::open(G().TarnFileDb, true);
         found = c.value(QStringLiteral("SELECT description FROM xChargeTo WHERE description = ? LIMIT 1"), {f[0]}).toString();
     } catch (const db::DbError& e) {
-        return Fail(WriteFailure(QStringLiteral("The library could not be read; nothing was saved."), e));
+        return ReadForSaveFailed(e);
     }
     if (!r.isNew && (editedCode == QStringLiteral("C000000") || editedCode == QStringLiteral("C000001")) && r.confirm &&
         !r.confirm(kCrLf + r.row->text(QStringLiteral("description")) + kCrLf + QStringLiteral("...is a Reserved Code.") + kCrLf +
                    QStringLiteral("Do you really want to Edit this one?")))
         return Fail(QString());
     if (!found.isEmpty() &&
-        (r.isNew || !r.row || f[0].toUpper() != r.row->text(QStringLiteral("description")).toUpper())) {
-        r.focusField = 0;
-        return Fail(DuplicateMessage(r.isNew, f[0], found));
-    }
+        (r.isNew || !r.row || f[0].toUpper() != r.row->text(QStringLiteral("description")).toUpper()))
+        return r.refuse(0, DuplicateMessage(r.isNew, f[0], found));
     for (int i = 0; i < 3; ++i)
         f[i] = f[i].toUpper();
     const auto type = SplitTypeText(f[1]);
-    if (!type) {
-        r.focusField = 1;
-        return Fail(typeRefusal());
-    }
+    if (!type)
+        return r.refuse(1, typeRefusal());
     const int hidden = f[2] == QStringLiteral("YES") ? 1 : 0;
     try {
         if (r.isNew)
@@ -337,7 +319,7 @@ Result<QString> ChargeToEditor::save(SaveRequest& r)
         tx.commit();
         return editedCode;
     } catch (const db::DbError& e) {
-        return Fail(WriteFailure(QStringLiteral("The entry was NOT saved; nothing was changed."), e));
+        return SaveFailed(e);
     }
 }
 

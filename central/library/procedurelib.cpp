@@ -222,37 +222,28 @@ QStringList ProcedureEditor::entryOf(const db::Row& row) const
 
 Result<QString> ProcedureEditor::save(SaveRequest& r)
 {
-    QStringList& f = r.fields;
-    while (f.size() < 3)
-        f << QString();
-    if (f[0].trimmed().isEmpty()) {
-        r.focusField = 0;
-        return Fail(kCrLf + QStringLiteral("Procedure field should not be empty. Re-check entries."));
-    }
+    QStringList& f = r.padded(3);
+    if (f[0].trimmed().isEmpty())
+        return r.refuseEmpty(0, QStringLiteral("Procedure"));
     f[0] = CleanUpper(f[0]);
     const QString table = ProcedureTable(mode_);
     const QString editedName = r.row ? r.row->text(QStringLiteral("description")) : QString();
     try {
         const QString found = RecordedType(table, f[0]);
-        if (!found.isEmpty() && (r.isNew || f[0].compare(editedName, Qt::CaseInsensitive) != 0)) {
-            r.focusField = 0;
-            return Fail(DuplicateMessage(r.isNew, f[0], found));
-        }
+        if (!found.isEmpty() && (r.isNew || f[0].compare(editedName, Qt::CaseInsensitive) != 0))
+            return r.refuse(0, DuplicateMessage(r.isNew, f[0], found));
     } catch (const db::DbError& e) {
-        return Fail(WriteFailure(QStringLiteral("The library could not be read; nothing was saved."), e));
+        return ReadForSaveFailed(e);
     }
     if (f[1].trimmed().isEmpty()) {
-        r.focusField = 1;
         if (mode_ == 2)
-            return Fail(kCrLf + QStringLiteral("Type field should not be empty.") + kCrLf + kCrLf + kChooseFrom);
-        return Fail(kCrLf + QStringLiteral("Type field should not be empty. Re-check entries."));
+            return r.refuse(1, kCrLf + QStringLiteral("Type field should not be empty.") + kCrLf + kCrLf + kChooseFrom);
+        return r.refuseEmpty(1, QStringLiteral("Type"));
     }
     f[1] = CleanUpper(f[1]);
     f[2] = CleanUpper(f[2]);
-    if (mode_ == 2 && !RadiologyTypes().contains(f[1])) {
-        r.focusField = 1;
-        return Fail(kCrLf + QStringLiteral("Invalid Radiology Type!") + kCrLf + kCrLf + kChooseFrom);
-    }
+    if (mode_ == 2 && !RadiologyTypes().contains(f[1]))
+        return r.refuse(1, kCrLf + QStringLiteral("Invalid Radiology Type!") + kCrLf + kCrLf + kChooseFrom);
     const bool phic = IsYes(f[2]);
     try {
         if (r.isNew) {
@@ -274,7 +265,7 @@ Result<QString> ProcedureEditor::save(SaveRequest& r)
         tx.commit();
         return code;
     } catch (const db::DbError& e) {
-        return Fail(WriteFailure(QStringLiteral("The entry was NOT saved; nothing was changed."), e));
+        return SaveFailed(e);
     }
 }
 

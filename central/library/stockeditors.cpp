@@ -107,35 +107,26 @@ bool SupplierEditor::fieldLocked(int field, const std::optional<db::Row>& row) c
 
 Result<QString> SupplierEditor::save(SaveRequest& r)
 {
-    QStringList& f = r.fields;
-    while (f.size() < 4)
-        f << QString();
+    QStringList& f = r.padded(4);
     const bool dep = departments();
-    if (f[0].trimmed().isEmpty()) {
-        r.focusField = 0;
-        return Fail(kCrLf + (dep ? QStringLiteral("Department") : QStringLiteral("Supplier")) +
-                    QStringLiteral(" field should not be empty. Re-check entries."));
-    }
+    if (f[0].trimmed().isEmpty())
+        return r.refuseEmpty(0, dep ? QStringLiteral("Department") : QStringLiteral("Supplier"));
     f[0] = CleanUpper(f[0]);
     const std::optional<db::Row>& row = r.row;
     // A reserved department keeps its name whatever the panel holds.
     if (dep && row && ReservedDepartment(row->text(QStringLiteral("code"))))
         f[0] = row->text(QStringLiteral("departments"));
-    if (dep && f[0] == kStockRoom) {
-        r.focusField = 0;
-        return Fail(kCrLf + QStringLiteral("<STOCK ROOM> is a reserved word. Enter another word."));
-    }
+    if (dep && f[0] == kStockRoom)
+        return r.refuse(0, kCrLf + QStringLiteral("<STOCK ROOM> is a reserved word. Enter another word."));
     const QString nameColumn = dep ? QStringLiteral("departments") : QStringLiteral("suppliername");
     const QString table = dep ? QStringLiteral("xDepartments") : QStringLiteral("xSuppliers");
     try {
         db::Connection c = db::Connection::open(G().TarnFileDb, true);
         const bool found = c.value(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(table, nameColumn), {f[0]}).isValid();
-        if (found && (r.isNew || !row || f[0].compare(row->text(nameColumn), Qt::CaseInsensitive) != 0)) {
-            r.focusField = 0;
-            return Fail(DuplicateMessage(r.isNew, f[0], dep ? QStringLiteral("DEPARTMENT") : QStringLiteral("SUPPLIER")));
-        }
+        if (found && (r.isNew || !row || f[0].compare(row->text(nameColumn), Qt::CaseInsensitive) != 0))
+            return r.refuse(0, DuplicateMessage(r.isNew, f[0], dep ? QStringLiteral("DEPARTMENT") : QStringLiteral("SUPPLIER")));
     } catch (const db::DbError& e) {
-        return Fail(WriteFailure(QStringLiteral("The library could not be read; nothing was saved."), e));
+        return ReadForSaveFailed(e);
     }
     f[1] = CleanUpper(f[1]);
     f[2] = CleanText(f[2].trimmed()).trimmed();
@@ -181,7 +172,7 @@ Result<QString> SupplierEditor::save(SaveRequest& r)
         tx.commit();
         return code;
     } catch (const db::DbError& e) {
-        return Fail(WriteFailure(QStringLiteral("The entry was NOT saved; nothing was changed."), e));
+        return SaveFailed(e);
     }
 }
 
@@ -253,28 +244,20 @@ QStringList OfficeSupplyEditor::newEntry(const QStringList&) const
 
 Result<QString> OfficeSupplyEditor::save(SaveRequest& r)
 {
-    QStringList& f = r.fields;
-    while (f.size() < 3)
-        f << QString();
-    if (f[0].trimmed().isEmpty()) {
-        r.focusField = 0;
-        return Fail(kCrLf + QStringLiteral("Description field should not be empty. Re-check entries."));
-    }
+    QStringList& f = r.padded(3);
+    if (f[0].trimmed().isEmpty())
+        return r.refuseEmpty(0, QStringLiteral("Description"));
     f[0] = CleanUpper(f[0]);
     try {
         const QString found = RecordedType(QStringLiteral("xItemCode"), f[0]);
         if (!found.isEmpty() &&
-            (r.isNew || !r.row || f[0].compare(r.row->text(QStringLiteral("description")), Qt::CaseInsensitive) != 0)) {
-            r.focusField = 0;
-            return Fail(DuplicateMessage(r.isNew, f[0], found));
-        }
+            (r.isNew || !r.row || f[0].compare(r.row->text(QStringLiteral("description")), Qt::CaseInsensitive) != 0))
+            return r.refuse(0, DuplicateMessage(r.isNew, f[0], found));
     } catch (const db::DbError& e) {
-        return Fail(WriteFailure(QStringLiteral("The library could not be read; nothing was saved."), e));
+        return ReadForSaveFailed(e);
     }
-    if (f[1].trimmed().isEmpty()) {
-        r.focusField = 1;
-        return Fail(kCrLf + QStringLiteral("Generic Name field should not be empty. Re-check entries."));
-    }
+    if (f[1].trimmed().isEmpty())
+        return r.refuseEmpty(1, QStringLiteral("Generic Name"));
     f[1] = CleanUpper(f[1]);
     f[2] = CleanUpper(f[2]);
     try {
@@ -291,7 +274,7 @@ Result<QString> OfficeSupplyEditor::save(SaveRequest& r)
         tx.commit();
         return code;
     } catch (const db::DbError& e) {
-        return Fail(WriteFailure(QStringLiteral("The entry was NOT saved; nothing was changed."), e));
+        return SaveFailed(e);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "framework/globals.h"
 #include "framework/schema.h"
 #include "platform/os.h"
+#include "results/core/search.h"
 #include "results/core/session.h"
 #include "results/core/state.h"
 #include "platform/report/report.h"
@@ -20,6 +21,18 @@ namespace tarn::test {
 inline QString OfflineLab()
 {
     return QStringLiteral("DataServ/BRANCH/tarnlabres.mdb");
+}
+
+// The laboratory's search on the sandbox's work day, with its medical technologist and pathologist.
+inline results::SearchContext LabSearchContext()
+{
+    results::SearchContext c;
+    c.laboratory = true;
+    c.resultKind = results::KindLab;
+    c.workDate = QDate(2026, 3, 14);
+    c.medtechName = QStringLiteral("ANA REYES, RMT");
+    c.pathologistName = QStringLiteral("DR. LIM");
+    return c;
 }
 
 struct ResultsSandbox : Sandbox {

@@ -21,17 +21,6 @@ namespace {
 
 const QString kMark = QString(25, QLatin1Char(' ')) + QChar(0x00B0);
 
-SearchContext labContext()
-{
-    SearchContext c;
-    c.laboratory = true;
-    c.resultKind = KindLab;
-    c.workDate = QDate(2026, 3, 14);
-    c.medtechName = QStringLiteral("ANA REYES, RMT");
-    c.pathologistName = QStringLiteral("DR. LIM");
-    return c;
-}
-
 QString temp7()
 {
     return files::Path(files::Db::Temp7);
@@ -39,7 +28,7 @@ QString temp7()
 
 RecordView find(const test::ResultsSandbox& sb, const QString& rel, qint64 seq)
 {
-    const SearchOutcome o = FindRecord(sb.path(rel), 2026, seq, labContext());
+    const SearchOutcome o = FindRecord(sb.path(rel), 2026, seq, test::LabSearchContext());
     if (o.status != SearchOutcome::Found)
         qFatal("record %lld not found", seq);
     return o.record;

@@ -14,21 +14,6 @@
 using namespace tarn;
 using namespace tarn::results;
 
-namespace {
-
-SearchContext labContext()
-{
-    SearchContext c;
-    c.laboratory = true;
-    c.resultKind = KindLab;
-    c.workDate = QDate(2026, 3, 14);
-    c.medtechName = QStringLiteral("ANA REYES, RMT");
-    c.pathologistName = QStringLiteral("DR. LIM");
-    return c;
-}
-
-}  // namespace
-
 class ResultsSearchTest : public QObject {
     Q_OBJECT
 
@@ -41,7 +26,7 @@ private slots:
         sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"), kExcludedMark);
         sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("FBS"), QStringLiteral("CHECK-UP"), QStringLiteral("Fasting."));
         sb.addExam(test::kLabRes, 7, 40, 2026, QStringLiteral("LIPID PROFILE"));
-        const SearchOutcome o = FindRecord(sb.path(test::kLabRes), 2026, 41, labContext());
+        const SearchOutcome o = FindRecord(sb.path(test::kLabRes), 2026, 41, test::LabSearchContext());
         QCOMPARE(int(o.status), int(SearchOutcome::Found));
         const RecordView& r = o.record;
         // The marked row is listed, but the record is the first unmarked one by description.
@@ -89,7 +74,7 @@ private slots:
         sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
         sb.addExam(test::kLabRes, 7, 50, 2026, QStringLiteral("CBC"), kExcludedMark);
         sb.addExam(test::kLabRes, 7, 50, 2026, QStringLiteral("FBS"), kExcludedMark);
-        const SearchOutcome o = FindRecord(sb.path(test::kLabRes), year, seq, labContext());
+        const SearchOutcome o = FindRecord(sb.path(test::kLabRes), year, seq, test::LabSearchContext());
         QCOMPARE(int(o.status), int(SearchOutcome::NotFound));
     }
 
@@ -98,7 +83,7 @@ private slots:
     {
         test::ResultsSandbox sb(3);
         sb.addExam(test::kXrayRes, 12, 3, 2026, QStringLiteral("CHEST PA"), QString(), QString(), QStringLiteral("IP-0000031"));
-        SearchContext c = labContext();
+        SearchContext c = test::LabSearchContext();
         c.laboratory = false;
         c.resultKind = KindXray;
         c.typeText = QStringLiteral("Offline");
@@ -122,7 +107,7 @@ private slots:
         sb.addClient(test::kLabRes, 8, QStringLiteral("SANTOS"), QStringLiteral("JOSE"), QStringLiteral("MALE"),
                      QStringLiteral("2000-01-01"), QString(), QStringLiteral("44"));
         sb.addExam(test::kLabRes, 8, 5, 2026, QStringLiteral("CBC"));
-        SearchContext c = labContext();
+        SearchContext c = test::LabSearchContext();
         c.manualAge = true;
         const SearchOutcome o = FindRecord(sb.path(test::kLabRes), 2026, 5, c);
         QCOMPARE(o.record.ClientInfo[7], QStringLiteral("44"));
@@ -138,12 +123,12 @@ private slots:
         sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
         QCOMPARE(ProbeDataLocation(), int(LocBoth));
         QVERIFY(UseServer(ServerOffline));
-        QCOMPARE(int(FindRecord(ResultDbPath(KindLab), 2026, 41, labContext()).status), int(SearchOutcome::NotFound));
+        QCOMPARE(int(FindRecord(ResultDbPath(KindLab), 2026, 41, test::LabSearchContext()).status), int(SearchOutcome::NotFound));
         QCOMPARE(OtherServerQuestion(QStringLiteral("41"), true),
                  QStringLiteral("Opps, Please read the message below::\r\n\r\nSequence No. 41 not found in the OFFLINE "
                                 "Server.\r\nDo you wanna try searching the LOCAL Server?"));
         QVERIFY(UseServer(ServerLocal));
-        QCOMPARE(int(FindRecord(ResultDbPath(KindLab), 2026, 41, labContext()).status), int(SearchOutcome::Found));
+        QCOMPARE(int(FindRecord(ResultDbPath(KindLab), 2026, 41, test::LabSearchContext()).status), int(SearchOutcome::Found));
     }
 
     // A file that is not a database ends the search with a reported failure, not a hang.
@@ -154,7 +139,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(4096, 'x'));
         f.close();
-        const SearchOutcome o = FindRecord(sb.path(test::kLabRes), 2026, 1, labContext());
+        const SearchOutcome o = FindRecord(sb.path(test::kLabRes), 2026, 1, test::LabSearchContext());
         QCOMPARE(int(o.status), int(SearchOutcome::ReadFailed));
         QVERIFY(!o.error.isEmpty());
         QVERIFY_THROWS_EXCEPTION(db::DbError, PutSeqIfAny(sb.path(test::kLabRes), 2026, 1));
