@@ -6,6 +6,7 @@
 #include "framework/helpers.h"
 #include "platform/dates.h"
 #include "platform/db.h"
+#include "platform/readfailure.h"
 #include "platform/log.h"
 
 namespace tarn::cashier {
@@ -118,14 +119,9 @@ Result<std::vector<AdminRow>> DocAdmin::list(DocKind kind, bool all, const QStri
 
 bool DocAdmin::HasDischarged(const QString& caseNo) const
 {
-    try {
-        db::Connection c = db::Connection::open(files_.mainData, true);
-        const QVariant v = c.value(QStringLiteral("SELECT discharged FROM clinicrecords WHERE caseno = ?"), {caseNo});
-        return !v.isNull() && v.toInt() != 0;
-    } catch (const db::DbError& e) {
-        qCWarning(lcPos) << "case" << caseNo << "not read:" << e.message;
-        return false;
-    }
+    db::Connection c = db::Connection::open(files_.mainData, true);
+    const QVariant v = c.value(QStringLiteral("SELECT discharged FROM clinicrecords WHERE caseno = ?"), {caseNo});
+    return !v.isNull() && v.toInt() != 0;
 }
 
 bool DocAdmin::ORExist(const QString& receiptNumber) const
@@ -142,8 +138,17 @@ QString DocAdmin::BillingLock(const AdminRow& receipt) const
 {
     const QString& e = receipt.explanation;
     const QString caseNo = e.left(9).toUpper() == QLatin1String("CANCELLED") ? e.mid(12, 10) : e.left(10);
-    if (e.right(12) == kBillPayment || !HasDischarged(caseNo))
+    if (e.right(12) == kBillPayment)
         return {};
+    try {
+        if (!HasDischarged(caseNo))
+            return {};
+    } catch (const db::DbError& err) {
+        // A case whose state cannot be read may be locked: the change waits until it can be.
+        qCWarning(lcPos) << "case" << caseNo << "not read:" << err.message;
+        return QStringLiteral("Case No. ") + caseNo + QStringLiteral(" could not be checked for the billing lock.") + kCrLf +
+               db::CannotReadText(err);
+    }
     return QStringLiteral("OR#") + receipt.nums + QStringLiteral(" got Deposit Entry.") + kCrLf + kCrLf +
            QStringLiteral("But Case No. ") + caseNo + QStringLiteral(" is already") + kCrLf +
            QStringLiteral("Locked by Billing Department.");

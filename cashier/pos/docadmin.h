@@ -68,13 +68,14 @@ public:
     // All documents, or only those of the client, highest number first.
     Result<std::vector<AdminRow>> list(DocKind kind, bool all, const QString& clientNo) const;
 
-    // True when the clinic case is discharged (billed); false when unknown.
+    // True when the clinic case is discharged (billed); false for a case not on file. A file
+    // that cannot be read throws db::DbError (the lock cannot be ruled out).
     bool HasDischarged(const QString& caseNo) const;
     // True when the document number is recorded, and also when the lookup fails.
     bool ORExist(const QString& receiptNumber) const;
     bool ARExist(const QString& invoiceNumber) const;
     // The refusal text when the receipt belongs to a discharged clinic case and is no bill
-    // payment; empty when it may be cancelled or activated.
+    // payment, or when its case cannot be read; empty when it may be cancelled or activated.
     QString BillingLock(const AdminRow& receipt) const;
 
     // Gives the document the new seven-digit number in every file.

@@ -280,6 +280,20 @@ private slots:
             QVERIFY(m.contains(QStringLiteral("But Case No. IP-0000001 is already")));
     }
 
+    // A case file that cannot be read may hide a lock: the change is refused, naming the file.
+    void billingLockUnreadable()
+    {
+        test::Sandbox sb;
+        sb.exec(test::kMainData, QStringLiteral("DROP TABLE clinicrecords"));
+        AdminRow r;
+        r.nums = QStringLiteral("0000005");
+        r.explanation = QStringLiteral("IP-0000001 DEPOSIT");
+        const QString m = DocAdmin().BillingLock(r);
+        QVERIFY2(m.contains(QStringLiteral("could not be checked")) && m.contains(QStringLiteral("maindata")), qPrintable(m));
+        r.explanation = QStringLiteral("IP-0000001 BILL PAYMENT");
+        QVERIFY(DocAdmin().BillingLock(r).isEmpty());
+    }
+
     void listsAndLookups()
     {
         test::Sandbox sb;
