@@ -1,5 +1,6 @@
 #include "cashdays.h"
 
+#include "framework/immediate.h"
 #include "platform/db.h"
 #include "platform/log.h"
 
@@ -43,8 +44,7 @@ void Ensure(db::Connection& c)
                            "'cashday_gone')";
     if (c.value(QLatin1String(kObjects)).toInt() == 4)
         return;
-    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
+    framework::InImmediateWrite(c, [&] {
         c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS cashday (day TEXT PRIMARY KEY, cents INTEGER NOT NULL) WITHOUT ROWID"));
         c.exec(QStringLiteral("DELETE FROM cashday"));
         c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS cashday_new AFTER INSERT ON ledger BEGIN ") + add(QStringLiteral("NEW")) +
@@ -57,15 +57,7 @@ void Ensure(db::Connection& c)
         c.exec(QStringLiteral("INSERT INTO cashday (day, cents) SELECT substr(l.dates, 1, 10), SUM(%1) FROM ledger l WHERE %2 "
                               "GROUP BY 1")
                    .arg(cents(QStringLiteral("l")), counts(QStringLiteral("l"))));
-        c.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            c.exec(QStringLiteral("ROLLBACK"));
-        } catch (const db::DbError& e) {
-            qCWarning(lcDb) << "rollback failed:" << e.message;
-        }
-        throw;
-    }
+    });
 }
 
 }  // namespace tarn::cashdays

@@ -2,6 +2,7 @@
 
 #include "framework/cashdays.h"
 #include "framework/files.h"
+#include "framework/immediate.h"
 #include "framework/searchkey.h"
 #include "platform/db.h"
 #include "platform/log.h"
@@ -109,8 +110,7 @@ void EnsureFile(const QString& path, const QString& schema)
             c.exec(w);
         }
     }
-    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
+    framework::InImmediateWrite(c, [&] {
         for (const db::Row& t : c.rows(QStringLiteral("SELECT name FROM wanted.sqlite_master WHERE type='table'"))) {
             const QString table = t.text(QStringLiteral("name"));
             const bool exists = c.value(QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE type='table' AND "
@@ -147,16 +147,7 @@ void EnsureFile(const QString& path, const QString& schema)
                 c.exec(s);
             }
         }
-        c.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            c.exec(QStringLiteral("ROLLBACK"));
-        } catch (const db::DbError& e) {
-            // The first failure is the one to report; closing the file rolls back anyway.
-            qCWarning(lcDb) << "rollback failed:" << e.message;
-        }
-        throw;
-    }
+    });
     c.exec(QStringLiteral("DETACH DATABASE wanted"));
     search::EnsureSearchKeys(c, schema);
     if (schema == QLatin1String("book"))

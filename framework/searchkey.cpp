@@ -1,5 +1,6 @@
 #include "searchkey.h"
 
+#include "framework/immediate.h"
 #include "platform/db.h"
 #include "platform/log.h"
 
@@ -392,8 +393,7 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
     bool filled = false;
     // Filling the keys of a big old file reads and writes much of it: a cache of 256 MB.
     c.exec(QStringLiteral("PRAGMA cache_size = -262144"));
-    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
+    framework::InImmediateWrite(c, [&] {
         ensureFoldTables(c);
         for (const Keyed* k : mine) {
             const QString t = q(k->table);
@@ -447,15 +447,7 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
             if (missing || ftsNew || gramsNew)
                 filled = true;
         }
-        c.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            c.exec(QStringLiteral("ROLLBACK"));
-        } catch (const db::DbError& e) {
-            qCWarning(lcDb) << "rollback failed:" << e.message;
-        }
-        throw;
-    }
+    });
     if (filled) {
         // Statistics from a sample of each index: enough for the planner, quick on big files.
         c.exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
