@@ -122,6 +122,11 @@ MainForm::MainForm(MainHooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
     connect(searchBar_, &SearchBar::hintRequested, this, [this](const QString& text) {
         viewer_->closeChooser();
         showCapPanel(text, searchBar_->hintAnchor());
+        // Over a receipt or invoice the add button starts a sale: it points at the sale entry.
+        if (recordPanel_ && recordPanel_->isOpen() && recordPanel_->documentShown())
+            sideMenu_->frameEntry(0);
+        else
+            sideMenu_->hideFrame();
     });
     connect(searchBar_, &SearchBar::hintEnded, this, [this] { capPanel_->hide(); });
     sideMenu_ = new SideMenu(this);

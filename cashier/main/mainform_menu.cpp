@@ -234,6 +234,7 @@ void MainForm::resetHoverStates()
     lockPanel_->resetHover();
     searchBar_->resetHover();
     viewer_->resetHover();
+    sideMenu_->hideFrame();
     ui::SetColors(downBranch_, {}, Bgr(0xFF));
     putBackMenus();
 }

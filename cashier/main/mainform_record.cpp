@@ -53,6 +53,13 @@ void MainForm::buildRecordPanel()
     connect(recordPanel_, &RecordPanel::hintRequested, this,
             [this](const QString& text) { showCapPanel(text, searchBar_->hintAnchor()); });
     connect(recordPanel_, &RecordPanel::hintEnded, this, [this] { capPanel_->hide(); });
+    // Button 4 of a client is the client's sale: it points at the side menu's sale entry.
+    connect(recordPanel_, &RecordPanel::buttonHovered, this, [this](int i) {
+        if (i == 4 && !recordPanel_->documentShown())
+            sideMenu_->frameEntry(0);
+        else
+            sideMenu_->hideFrame();
+    });
 
     enlarged_ = new EnlargedPicture(this);
     connect(enlarged_, &EnlargedPicture::printRequested, this, [this](const QPixmap& pm) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <QPainterPath>
 #include <QToolButton>
 
@@ -304,6 +305,7 @@ bool RecordPanel::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::HoverEnter) {
             viewer_->closeChooser();
             emit hintRequested(b->toolTip());
+            emit buttonHovered(int(std::find(buttons_.begin(), buttons_.end(), b) - buttons_.begin()));
         } else if (event->type() == QEvent::HoverLeave) {
             emit hintEnded();
         }

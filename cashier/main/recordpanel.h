@@ -66,6 +66,7 @@ signals:
     void checkerClicked();
     void pictureClicked(bool fill);  // left: keep the aspect ratio; right: fill 80% of the screen
     void hintRequested(const QString& text);  // over a record button
+    void buttonHovered(int index);
     void hintEnded();
 
 protected:

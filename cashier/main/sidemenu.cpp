@@ -4,6 +4,7 @@
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
 
+#include <QEvent>
 #include <QLabel>
 
 namespace tarn::cashier {
@@ -32,8 +33,60 @@ SideMenu::SideMenu(QWidget* parent) : ui::GradientPanel(parent)
         icons_[size_t(i)]->hide();
         key->hide();
         caption->hide();
+        for (QWidget* w : {static_cast<QWidget*>(icons_[size_t(i)]), static_cast<QWidget*>(key), static_cast<QWidget*>(caption)}) {
+            w->setProperty("sideSlot", i);
+            w->installEventFilter(this);
+        }
     }
+    frame_ = new ui::Shape(this, ui::Bgr(0xFFC0C0));
+    frame_->setObjectName(QStringLiteral("Shape1_1"));
+    frame_->hide();
     hide();
+}
+
+bool SideMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    // Over an icon, its key caption or its caption: the other icons rest, this entry is framed.
+    if (event->type() == QEvent::Enter) {
+        const QVariant slot = watched->property("sideSlot");
+        if (slot.isValid()) {
+            for (int i = 0; i < kSlots; ++i)
+                if (i != slot.toInt())
+                    rest(i);
+            frameEntry(slot.toInt());
+        }
+    }
+    return ui::GradientPanel::eventFilter(watched, event);
+}
+
+void SideMenu::frameEntry(int slot)
+{
+    if (slot < 0 || slot >= kSlots || icons_[size_t(slot)]->isHidden()) {
+        hideFrame();
+        return;
+    }
+    const QRect icon = icons_[size_t(slot)]->geometry();
+    const QRect caption = captions_[size_t(slot)]->geometry();
+    const QRect key = keys_[size_t(slot)]->geometry();
+    const int out = ui::Px(90);
+    // Around the icon and its key caption, and on across the caption beside it.
+    frame_->setGeometry(icon.x() - out, icon.y() - out, caption.right() - icon.x() + 2 * out,
+                        key.bottom() - icon.y() + 2 * out);
+    frame_->show();
+    frame_->raise();
+    framedSlot_ = slot;
+}
+
+void SideMenu::hideFrame()
+{
+    frame_->hide();
+    frame_->lower();
+    framedSlot_ = -1;
+}
+
+bool SideMenu::framed(int slot) const
+{
+    return framedSlot_ == slot && !frame_->isHidden();
 }
 
 void SideMenu::setEntries(const std::array<Entry, kSlots>& entries)

@@ -32,11 +32,21 @@ public:
     void setColor(const QColor& c, const QColor& fore);
     void rest(int slot);  // an icon back to its rest look
     void restAll();
+    // The highlight frame around an entry (its icon, key caption and caption), as when the
+    // mouse is over it; hidden again by hideFrame. Nothing for an entry not shown.
+    void frameEntry(int slot);
+    void hideFrame();
+    bool framed(int slot) const;
 
 signals:
     void chosen(int slot);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QWidget* frame_ = nullptr;
+    int framedSlot_ = -1;
     std::array<ui::IconButton*, kSlots> icons_{};
     std::array<QLabel*, kSlots> keys_{};
     std::array<QLabel*, kSlots> captions_{};

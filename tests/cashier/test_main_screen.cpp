@@ -545,6 +545,55 @@ private slots:
             << "D" << int(SearchClients) << "add" << QStringList{QStringLiteral("AddForm"), QStringLiteral("POSForm")} << 200
             << "T000124";
     }
+    // Over record button 4 of a client, or the add button over a receipt, the side menu's
+    // sale entry is framed; over any other button the frame goes.
+    void hoverFramesTheSaleEntry_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<bool>("framed");
+        QTest::newRow("client, button 4") << "D" << int(SearchClients) << "record4" << true;
+        QTest::newRow("client, button 0") << "D" << int(SearchClients) << "record0" << false;
+        QTest::newRow("receipt, add button") << "D" << int(SearchReceipts) << "add" << true;
+        QTest::newRow("receipt, button 4 (reprint)") << "D" << int(SearchReceipts) << "record4" << false;
+        QTest::newRow("client, add button") << "D" << int(SearchClients) << "add" << false;
+        QTest::newRow("no sale entry at the side") << "G" << int(SearchClients) << "record4" << false;
+    }
+    void hoverFramesTheSaleEntry()
+    {
+        QFETCH(QString, rights);
+        QFETCH(int, mode);
+        QFETCH(QString, over);
+        QFETCH(bool, framed);
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), rights);
+        test::addClient(sb, QStringLiteral("T000123"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), QStringLiteral("REYES"));
+        test::addReceipt(sb, QStringLiteral("0000012"), QStringLiteral("CRUZ, ANA - T000123"), QStringLiteral("2026-03-02 14:05:09"),
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
+        MainForm f(testHooks());
+        searchFor(f, mode, mode == SearchReceipts ? QStringLiteral("12") : QStringLiteral("123"));
+        QTest::keyClick(f.searchBar()->field(), Qt::Key_Down);
+        QTest::keyClick(f.searchBar()->field(), Qt::Key_Return);
+        QVERIFY(f.recordPanel()->isOpen());
+        auto button = [](QWidget* in, int index) -> QWidget* {
+            for (QWidget* w : in->findChildren<QWidget*>(QStringLiteral("OptButt")))
+                if (w->property("ctlIndex").toInt() == index)
+                    return w;
+            return nullptr;
+        };
+        auto hover = [](QWidget* w) {
+            QHoverEvent e(QEvent::HoverEnter, QPointF(4, 4), QPointF(4, 4), QPointF(-1, -1));
+            QApplication::sendEvent(w, &e);
+        };
+        QWidget* target = over == QLatin1String("add") ? button(f.searchBar(), 3) : button(f.recordPanel(), over.right(1).toInt());
+        QVERIFY(target);
+        hover(target);
+        QCOMPARE(f.sideMenu()->framed(0), framed);
+        hover(button(f.recordPanel(), 0));
+        QVERIFY(!f.sideMenu()->framed(0));
+    }
+
     void recordButtonsOpenTheSale()
     {
         QFETCH(QString, rights);
