@@ -96,10 +96,12 @@ inline constexpr settings::TextKey MasterPassword{"Options", "Kidor", ""};
 // Control module: the same window switch, on when it was never set.
 inline constexpr settings::BoolKey CentralFormAnimation{"Options", "RunForms", true, BoolForm::OneZero};
 // Control module: the icon menu reopens after every command; the strip keeps the order 0..24;
-// the strip's most-recently-used order (25 two-digit icon numbers).
+// the strip's most-recently-used order (25 two-digit icon numbers). The result program's
+// strip obeys the same switch and reads its own order (12 places), which it never writes.
 inline constexpr settings::BoolKey CentralMenuReopens{"Options", "xMenuAutoPop3", false};
 inline constexpr settings::BoolKey CentralMostUsed{"Options", "xMenuMostUsed", false};
 inline constexpr settings::TextKey CentralOrder{"MenuOrder", "CentralOrder", ""};
+inline constexpr settings::TextKey PharmOrder{"MenuOrder", "PharmOrder", ""};
 
 // Window colours, one key per window (decimal BGR). The main screen's key is "aMainMenu";
 // its default is &HFF8000, every other window's &H800000.

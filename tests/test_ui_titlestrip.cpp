@@ -63,6 +63,30 @@ private slots:
         QCOMPARE(m.rightArrow, right);
     }
 
+    // The order of twelve places from a stored text: what it names first, the rest after in
+    // their natural order; a damaged text never hides or doubles a place.
+    void stripOrder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("expected");
+        const QList<int> natural{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        QTest::newRow("missing: natural order") << QString() << natural;
+        QTest::newRow("full order") << QStringLiteral("110908070605040302010010")
+                                    << QList<int>{11, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 10};
+        QTest::newRow("partial: the rest follow") << QStringLiteral("0908") << QList<int>{9, 8, 0, 1, 2, 3, 4, 5, 6, 7, 10, 11};
+        QTest::newRow("garbled pairs passed over") << QStringLiteral("x9090-07 ") << QList<int>{9, 7, 0, 1, 2, 3, 4, 5, 6, 8, 10, 11};
+        QTest::newRow("places past the strip and repeats") << QStringLiteral("99120808100")
+                                                           << QList<int>{8, 10, 0, 1, 2, 3, 4, 5, 6, 7, 9, 11};
+        QTest::newRow("not a number at all") << QStringLiteral("garbage!") << natural;
+    }
+    void stripOrder()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, expected);
+        const std::vector<int> got = ui::StripOrder(text, 12);
+        QCOMPARE(QList<int>(got.begin(), got.end()), expected);
+    }
+
     // Twelve icons in a panel that shows about four: the left arrow pages until the last icon
     // is in sight, then hides; the right arrow pages back to the start and hides there.
     void pagingTheStrip()

@@ -3,6 +3,8 @@
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -41,6 +43,26 @@ const ButtonLook kButtons[4] = {
     {"X", 0xC0, 0xFF, "Click to Quit this system = ESC..."},
 };
 }  // namespace
+
+std::vector<int> StripOrder(const QString& text, int count)
+{
+    std::vector<int> order;
+    std::vector<bool> placed(size_t(std::max(count, 0)), false);
+    for (int k = 0; k + 1 < text.size(); k += 2) {
+        const QChar hi = text[k], lo = text[k + 1];
+        if (hi < u'0' || hi > u'9' || lo < u'0' || lo > u'9')
+            continue;
+        const int n = (hi.unicode() - u'0') * 10 + (lo.unicode() - u'0');
+        if (n >= count || placed[size_t(n)])
+            continue;
+        placed[size_t(n)] = true;
+        order.push_back(n);
+    }
+    for (int n = 0; n < count; ++n)
+        if (!placed[size_t(n)])
+            order.push_back(n);
+    return order;
+}
 
 StripMove ScrollStrip(int arrow, int offset, int stripWidth, int panelWidth, int step)
 {

@@ -28,6 +28,12 @@ struct StripMove {
 };
 StripMove ScrollStrip(int arrow, int offset, int stripWidth, int panelWidth, int step);
 
+// The icon order of a strip of count icons from a stored text of two-digit places ("00" for
+// the first): the places in the text's order, then every place the text leaves out in their
+// natural order. A pair that is no place of the strip or repeats one is passed over, so an
+// empty or damaged text never hides or doubles an icon.
+std::vector<int> StripOrder(const QString& text, int count);
+
 // The icon strip: the left arrow, the panel the icons scroll in, the right arrow. Placed by
 // place(): the arrows and the panel follow the separator line of the title strip.
 class IconStrip : public QWidget {

@@ -262,7 +262,13 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     userBox_->setGeometry(110, 68, 230, 30);
     passLab->setGeometry(110, 104, 100, 24);
     passwordBox_->setGeometry(110, 128, 230, 30);
+    // The highlight frame behind the login picture, shown while the mouse is over the picture
+    // or its caption.
+    loginFrame_ = new ui::Shape(secuPanel_, ui::Bgr(0xFFFF));
+    loginFrame_->setGeometry(12, 54, 92, 92);
+    loginFrame_->hide();
     auto* logPic = new QPushButton(secuPanel_);
+    logPic_ = logPic;
     logPic->setIcon(QIcon(ui::LoginPicture(64)));
     logPic->setIconSize(QSize(64, 64));
     logPic->setFlat(true);
@@ -270,6 +276,11 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     logPic->setGeometry(18, 60, 80, 80);
     connect(logPic, &QPushButton::clicked, this, &MainForm::login);
     auto* capPanel3 = new QPushButton(QStringLiteral("F5 = Login to System"), secuPanel_);
+    loginCaption_ = capPanel3;
+    for (QPushButton* b : {logPic_, loginCaption_}) {
+        b->setMouseTracking(true);
+        b->installEventFilter(this);
+    }
     capPanel3->setFlat(true);
     capPanel3->setFocusPolicy(Qt::NoFocus);
     capPanel3->setStyleSheet(QStringLiteral("QPushButton { color: yellow; font: bold 10pt 'Verdana'; }"));
@@ -292,10 +303,8 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     std::vector<bool> shown(kMenuPlaces);
     for (int i = 0; i < kMenuPlaces; ++i)
         shown[size_t(i)] = RS().UserRights[size_t(i)];
-    std::vector<int> order(kMenuPlaces);
-    for (int i = 0; i < kMenuPlaces; ++i)
-        order[size_t(i)] = i;
-    strip_->putMenuPictures(shown, order);
+    const QString order = keys::CentralMostUsed.get() ? QString() : keys::PharmOrder.get();
+    strip_->putMenuPictures(shown, ui::StripOrder(order, kMenuPlaces));
     strip_->setIconsEnabled(false);
     CenterVision(false);
     secuPanel_->show();
@@ -367,6 +376,23 @@ void MainForm::ResetHoverStates()
     xPanel_->resetLooks();
     strip_->putBackMenus();
     capPanel_->hide();
+    loginFrame_->hide();
+    logPic_->setFlat(true);
+}
+
+QWidget* MainForm::loginPicture() const
+{
+    return logPic_;
+}
+
+QWidget* MainForm::loginCaption() const
+{
+    return loginCaption_;
+}
+
+bool MainForm::loginHighlighted() const
+{
+    return !loginFrame_->isHidden();
 }
 
 void MainForm::mouseMoveEvent(QMouseEvent* event)
@@ -683,6 +709,14 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::MouseMove && watched == userBox_)
         ResetHoverStates();
+    // Over the login picture or its caption the picture gets its border and frame; the move
+    // stops here, or the login panel under them would put every look back to rest.
+    if (event->type() == QEvent::MouseMove && (watched == logPic_ || watched == loginCaption_) &&
+        static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
+        logPic_->setFlat(false);
+        loginFrame_->show();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -13,6 +13,7 @@
 
 class QFrame;
 class QLabel;
+class QPushButton;
 
 namespace tarn::ui {
 class ClickLabel;
@@ -76,8 +77,14 @@ public:
     QColor colour() const { return colour_; }
     // The swatch's colour chooser (ignored while locked).
     void chooseColour();
-    // Every hover look back to rest: window buttons, icons, arrows, the caption hidden.
+    // Every hover look back to rest: window buttons, icons, arrows, the caption hidden, the
+    // login picture without its frame.
     void ResetHoverStates();
+    // The login picture and the "F5 = Login to System" label, and whether the mouse over them
+    // has framed the picture.
+    QWidget* loginPicture() const;
+    QWidget* loginCaption() const;
+    bool loginHighlighted() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -122,6 +129,9 @@ private:
     QFrame* secuPanel_ = nullptr;
     QLineEdit* userBox_ = nullptr;
     QLineEdit* passwordBox_ = nullptr;
+    QPushButton* logPic_ = nullptr;
+    QPushButton* loginCaption_ = nullptr;
+    QWidget* loginFrame_ = nullptr;
 };
 
 }  // namespace tarn::results

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -38,6 +39,15 @@ QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr, 
     if (name)
         ui::SetName(l, name, index);
     return l;
+}
+
+// The label of the action button that has the focus stands out.
+void markTrayLabel(QLabel* l, bool focused)
+{
+    QFont f = l->font();
+    f.setPointSizeF(focused ? 10 : 9);
+    l->setFont(f);
+    ui::SetColors(l, QColor(), focused ? ui::Bgr(0xFF) : QColor(Qt::white));
 }
 
 }  // namespace
@@ -167,8 +177,15 @@ void ResultForm::build()
         b->setIconSize(QSize(36, 36));
     static const int kLabTray[7] = {1, 1, 2, 2, 2, 1, 2};
     for (int i = 0; i < 7; ++i) {
-        upLabs_[size_t(i)] = label(QString(), kLabTray[i] == 1 ? tray1_ : tray2_, "UpLab", i);
-        ui::SetColors(upLabs_[size_t(i)], QColor(), Qt::white);
+        QLabel* l = label(QString(), kLabTray[i] == 1 ? tray1_ : tray2_, "UpLab", i);
+        upLabs_[size_t(i)] = l;
+        markTrayLabel(l, false);
+        l->setMouseTracking(true);
+        l->installEventFilter(this);
+    }
+    for (QPushButton* b : {action1_, action2_}) {
+        b->setMouseTracking(true);
+        b->installEventFilter(this);
     }
     upLabs_[6]->setText(QStringLiteral("Chatter"));
 
@@ -330,6 +347,45 @@ QRect ResultForm::panelArea() const
 {
     const int top = tray1_->y();
     return QRect(10, top, width() - 20, height() - top - 12);
+}
+
+QPushButton* ResultForm::trayButton(int label) const
+{
+    switch (label) {
+    case 0: return action1_;
+    case 1: return printButtons_[0];
+    case 2: return action2_;
+    case 3: return printButtons_[1];
+    case 4: return printButtons_[2];
+    case 5: return printButtons_[3];
+    case 6: return printButtons_[4];
+    default: return nullptr;
+    }
+}
+
+bool ResultForm::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type t = event->type();
+    if (watched == action1_ || watched == action2_) {
+        auto* b = static_cast<QPushButton*>(watched);
+        QLabel* l = upLabs_[b == action1_ ? 0 : 2];
+        if (t == QEvent::FocusIn || t == QEvent::FocusOut)
+            markTrayLabel(l, t == QEvent::FocusIn);
+        else if (t == QEvent::MouseMove)
+            b->setFocus(Qt::MouseFocusReason);
+    } else if (auto* l = qobject_cast<QLabel*>(watched); l && l->objectName() == QLatin1String("UpLab")) {
+        QPushButton* b = trayButton(l->property("ctlIndex").toInt());
+        if (b && !b->isHidden()) {
+            if (t == QEvent::MouseMove) {
+                b->setFocus(Qt::MouseFocusReason);
+            } else if (t == QEvent::MouseButtonRelease) {
+                const auto* m = static_cast<QMouseEvent*>(event);
+                if (m->button() == Qt::LeftButton && l->rect().contains(m->position().toPoint()))
+                    b->click();
+            }
+        }
+    }
+    return PopupForm::eventFilter(watched, event);
 }
 
 QString ResultForm::trayLabel(int i) const

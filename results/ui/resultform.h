@@ -52,6 +52,10 @@ public:
     QPushButton* actionButton(int i) const { return i == 1 ? action1_ : action2_; }
     QPushButton* printButton(int i) const { return printButtons_[size_t(i)]; }
     QString trayLabel(int i) const;
+    QLabel* trayLabelWidget(int i) const { return upLabs_[size_t(i)]; }
+    // The button a tray label stands for (UpLab 0 button 1, 2 button 2, the others the print
+    // buttons of the tray layout).
+    QPushButton* trayButton(int label) const;
     QString recordText() const;
     QString serverCaption() const;
     ChatPanel* chatPanel() const { return chat_; }
@@ -88,6 +92,7 @@ protected:
     void finalClose() override;
     void formColorChanged(const QColor& c) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();

@@ -9,6 +9,7 @@
 #include "framework/ui/titlestrip.h"
 #include "framework/ui/widgets.h"
 #include "results/core/state.h"
+#include "results/ui/chatpanel.h"
 #include "results/ui/mainform.h"
 #include "results/ui/resultform.h"
 #include "results/ui/serverpicture.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QtTest>
 
@@ -184,6 +186,104 @@ private slots:
         hover(child(*m.titleButtons(), "QLab"));
         QCOMPARE(m.caption(), m.infoShown() ? QStringLiteral("Click to Hide the Mission and Vision = Shift-F9...")
                                             : QStringLiteral("Click to Display the Mission and Vision = Shift-F9..."));
+    }
+
+    // The strip's order: the stored order unless the most-used switch is on; a missing or
+    // damaged order keeps the natural one.
+    void iconOrder_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("mostUsed");
+        QTest::addColumn<QList<int>>("leftToRight");
+        QTest::newRow("stored order") << QStringLiteral("090807") << false << QList<int>{9, 8, 7};
+        QTest::newRow("stored order, most-used on: natural") << QStringLiteral("090807") << true << QList<int>{7, 8, 9};
+        QTest::newRow("missing") << QString() << false << QList<int>{7, 8, 9};
+        QTest::newRow("garbled") << QStringLiteral("0x9?0808") << false << QList<int>{8, 7, 9};
+    }
+    void iconOrder()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, mostUsed);
+        QFETCH(QList<int>, leftToRight);
+        test::ResultsSandbox sb;
+        if (!stored.isNull())
+            settings::SaveSetting("MenuOrder", "PharmOrder", stored);
+        settings::SaveSetting("Options", "xMenuMostUsed", mostUsed ? "True" : "False");
+        MainForm m;
+        ui::IconStrip* strip = m.iconStrip();
+        for (int k = 0; k + 1 < leftToRight.size(); ++k)
+            QVERIFY(strip->iconGeometry(leftToRight[k]).x() < strip->iconGeometry(leftToRight[k + 1]).x());
+        QCOMPARE(strip->iconGeometry(leftToRight[0]).x(), ui::Px(210));
+    }
+
+    // The login picture: framed and bordered while the mouse is over it or its caption, back
+    // to rest when the mouse moves on over the login panel.
+    void loginHighlight()
+    {
+        test::ResultsSandbox sb;
+        MainForm m;
+        m.resize(1366, 768);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QVERIFY(!m.loginHighlighted());
+        moveOver(m.loginPicture());
+        QVERIFY(m.loginHighlighted());
+        QVERIFY(!static_cast<QPushButton*>(m.loginPicture())->isFlat());
+        moveOver(m.findChild<QWidget*>(QStringLiteral("SecuPanel")));
+        QVERIFY(!m.loginHighlighted());
+        QVERIFY(static_cast<QPushButton*>(m.loginPicture())->isFlat());
+        moveOver(m.loginCaption());
+        QVERIFY(m.loginHighlighted());
+        moveOver(m.userBox());
+        QVERIFY(!m.loginHighlighted());
+    }
+
+    // The editor's tray labels: a click presses the label's button, the mouse over a label or
+    // an action button gives the button the focus, and the focused action button's label
+    // stands out in red, size 10, until the focus leaves.
+    void trayLabels()
+    {
+        test::ResultsSandbox sb;
+        sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("IJ"));
+        QCOMPARE(int(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind), int(LoginOutcome::Accepted));
+        RS().ResultKind = KindLab;
+        sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
+        ResultForm f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.seqBox()->setText(QStringLiteral("41"));
+        f.seqBox()->setFocus();
+        QTest::keyClick(f.seqBox(), Qt::Key_Return);
+        QVERIFY(f.recordShown());
+
+        QLabel* lab0 = f.trayLabelWidget(0);
+        f.seqBox()->setFocus();
+        QCOMPARE(ui::ForeColor(lab0), QColor(Qt::white));
+        QCOMPARE(lab0->font().pointSizeF(), 9.0);
+        moveOver(lab0);
+        QVERIFY(f.actionButton(1)->hasFocus());
+        QCOMPARE(ui::ForeColor(lab0), ui::Bgr(0xFF));
+        QCOMPARE(lab0->font().pointSizeF(), 10.0);
+        f.seqBox()->setFocus();
+        QCOMPARE(ui::ForeColor(lab0), QColor(Qt::white));
+        QCOMPARE(lab0->font().pointSizeF(), 9.0);
+        moveOver(f.actionButton(1));
+        QVERIFY(f.actionButton(1)->hasFocus());
+        QCOMPARE(ui::ForeColor(lab0), ui::Bgr(0xFF));
+        // A label whose button is hidden does nothing (the laboratory has no narrative print).
+        f.seqBox()->setFocus();
+        QVERIFY(f.printButton(0)->isHidden());
+        moveOver(f.trayLabelWidget(1));
+        QVERIFY(f.seqBox()->hasFocus());
+        QVERIFY(!f.chatPanel()->isVisible());
+        QTest::mouseClick(f.trayLabelWidget(6), Qt::LeftButton);  // "Chatter"
+        QVERIFY(f.chatPanel()->isVisible());
+        int opened = 0;
+        connect(&f, &ResultForm::informationPanelRequested, this, [&] { ++opened; });
+        QTest::mouseClick(f.trayLabelWidget(0), Qt::LeftButton);
+        QCOMPARE(opened, 1);  // the information panel opens
     }
 
     // Help: the logo, "F1 = Help" beside it and F1 open it, locked or not.
