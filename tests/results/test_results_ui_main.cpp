@@ -58,6 +58,15 @@ void logIn(test::ResultsSandbox& sb, MainForm& m)
     QVERIFY(!m.locked());
 }
 
+// A laboratory user logged in, exam 41 of file 7 in 2026 on the server.
+void labUserWithExam(test::ResultsSandbox& sb)
+{
+    sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("IJ"));
+    QCOMPARE(int(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind), int(LoginOutcome::Accepted));
+    RS().ResultKind = KindLab;
+    sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
+}
+
 // Drags the picture by its middle so that its top left lands on to (in the text's coordinates).
 void drag(ServerPicture* pic, QPoint to)
 {
@@ -244,10 +253,7 @@ private slots:
     void trayLabels()
     {
         test::ResultsSandbox sb;
-        sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("IJ"));
-        QCOMPARE(int(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind), int(LoginOutcome::Accepted));
-        RS().ResultKind = KindLab;
-        sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
+        labUserWithExam(sb);
         ResultForm f;
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -365,10 +371,7 @@ private slots:
     void serverPictureDrag()
     {
         test::ResultsSandbox sb;
-        sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("IJ"));
-        QCOMPARE(int(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind), int(LoginOutcome::Accepted));
-        RS().ResultKind = KindLab;
-        sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
+        labUserWithExam(sb);
         ResultForm f;
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
