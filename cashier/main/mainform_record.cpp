@@ -52,7 +52,11 @@ void MainForm::buildRecordPanel()
     connect(recordPanel_, &RecordPanel::pictureClicked, this, &MainForm::enlargePicture);
     connect(recordPanel_, &RecordPanel::hintRequested, this,
             [this](const QString& text) { showCapPanel(text, searchBar_->hintAnchor()); });
-    connect(recordPanel_, &RecordPanel::hintEnded, this, [this] { capPanel_->hide(); });
+    // Off the button is over the record area, where the hover looks rest.
+    connect(recordPanel_, &RecordPanel::hintEnded, this, [this] {
+        capPanel_->hide();
+        sideMenu_->hideFrame();
+    });
     // Button 4 of a client is the client's sale: it points at the side menu's sale entry.
     connect(recordPanel_, &RecordPanel::buttonHovered, this, [this](int i) {
         if (i == 4 && !recordPanel_->documentShown())

@@ -592,6 +592,12 @@ private slots:
         QCOMPARE(f.sideMenu()->framed(0), framed);
         hover(button(f.recordPanel(), 0));
         QVERIFY(!f.sideMenu()->framed(0));
+        if (over == QLatin1String("record4") && framed) {
+            hover(target);
+            QHoverEvent off(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(4, 4));
+            QApplication::sendEvent(target, &off);
+            QVERIFY(!f.sideMenu()->framed(0));
+        }
     }
 
     void recordButtonsOpenTheSale()
