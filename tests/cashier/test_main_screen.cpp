@@ -145,6 +145,16 @@ struct ModalScreens {
         poll.start();
     }
 };
+
+// A user with the given rights, client T000123 CRUZ, ANA and its receipt 0000012.
+void withClientAndReceipt(test::Sandbox& sb, const QString& rights)
+{
+    sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), rights);
+    test::addClient(sb, QStringLiteral("T000123"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), QStringLiteral("REYES"));
+    test::addReceipt(sb, QStringLiteral("0000012"), QStringLiteral("CRUZ, ANA - T000123"), QStringLiteral("2026-03-02 14:05:09"),
+                     {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
+}
+
 }  // namespace
 
 class MainScreenTest : public QObject {
@@ -567,10 +577,7 @@ private slots:
         QFETCH(QString, over);
         QFETCH(bool, framed);
         test::Sandbox sb;
-        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), rights);
-        test::addClient(sb, QStringLiteral("T000123"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), QStringLiteral("REYES"));
-        test::addReceipt(sb, QStringLiteral("0000012"), QStringLiteral("CRUZ, ANA - T000123"), QStringLiteral("2026-03-02 14:05:09"),
-                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
+        withClientAndReceipt(sb, rights);
         MainForm f(testHooks());
         searchFor(f, mode, mode == SearchReceipts ? QStringLiteral("12") : QStringLiteral("123"));
         QTest::keyClick(f.searchBar()->field(), Qt::Key_Down);
@@ -609,10 +616,7 @@ private slots:
         QFETCH(int, posMode);
         QFETCH(QString, client);
         test::Sandbox sb;
-        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), rights);
-        test::addClient(sb, QStringLiteral("T000123"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), QStringLiteral("REYES"));
-        test::addReceipt(sb, QStringLiteral("0000012"), QStringLiteral("CRUZ, ANA - T000123"), QStringLiteral("2026-03-02 14:05:09"),
-                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
+        withClientAndReceipt(sb, rights);
         MainForm f(testHooks());
         const QString text = how == QLatin1String("add") ? QString() : mode == SearchReceipts ? QStringLiteral("12") : QStringLiteral("123");
         searchFor(f, mode, text);
