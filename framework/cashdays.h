@@ -12,8 +12,8 @@ class Connection;
 
 namespace tarn::cashdays {
 
-// The table: day (yyyy-MM-dd), cents (debits less credits of posted cash lines that day).
-inline constexpr const char* kTable = "cashday";
+// The table is book.cashday: day (yyyy-MM-dd), cents (debits less credits of posted cash
+// lines that day).
 
 // Adds the table and its triggers to a books file, filling it once from the ledger when it
 // is new. Called by the schema code for every books file it ensures.

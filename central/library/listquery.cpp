@@ -1,6 +1,7 @@
 #include "listquery.h"
 
 #include "framework/helpers.h"
+#include "framework/immediate.h"
 #include "platform/log.h"
 
 namespace tarn::central::library {
@@ -72,7 +73,7 @@ Result<void> ExportForPrint(const QString& tarnFileDb, const QString& temp2Db, c
         c.attach(tarnFileDb, QStringLiteral("lib"));
         const Sql s = WhereOrder(query, filter);
         const QString list = columns.join(QLatin1Char(','));
-        InLocalWrite(c, [&] {
+        framework::InImmediateWrite(c, [&] {
             c.exec(QStringLiteral("DELETE FROM main.") + query.table);
             QVariantList values{FilterCaption(filter)};
             values += s.values;
@@ -110,18 +111,6 @@ QString TypeAheadValue(const QString& tarnFileDb, const QString& table, const QS
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "type-ahead skipped, library not readable:" << e.what();
         return {};
-    }
-}
-
-void InLocalWrite(db::Connection& c, const std::function<void()>& body)
-{
-    c.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        body();
-        c.exec(QStringLiteral("COMMIT"));
-    } catch (const db::DbError&) {
-        c.exec(QStringLiteral("ROLLBACK"));
-        throw;
     }
 }
 

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <functional>
 #include <vector>
 
 namespace tarn::central::library {
@@ -48,9 +47,6 @@ Result<void> ExportForPrint(const QString& tarnFileDb, const QString& temp2Db, c
 QString TypeAheadValue(const QString& tarnFileDb, const QString& table, const QString& column, const QString& text,
                        const QString& condition = {}, const QVariantList& conditionValues = {});
 
-// Runs body inside BEGIN IMMEDIATE … COMMIT on a local connection (with its attached files),
-// rolled back when body throws.
-void InLocalWrite(db::Connection& c, const std::function<void()>& body);
 
 // A library's failure as the user reads it: what was not done and why.
 QString WriteFailure(const QString& what, const db::DbError& e);

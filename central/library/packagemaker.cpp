@@ -6,6 +6,7 @@
 #include "cashier/pos/pricing.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "framework/immediate.h"
 
 namespace tarn::central::library {
 
@@ -59,7 +60,7 @@ Result<void> PackageMaker::PutPackage(const QString& code, const QString& name)
     try {
         db::Connection c = db::Connection::open(scratch_);
         c.attach(G().TarnPackDb, QStringLiteral("pack"));
-        InLocalWrite(c, [&] {
+        framework::InImmediateWrite(c, [&] {
             for (const db::Row& r : c.rows(QStringLiteral("SELECT * FROM pack.packages WHERE packcode = ? ORDER BY rowid"), {code}))
                 c.exec(QStringLiteral("INSERT INTO main.items (code, description, genericdesc, units, qty, price) "
                                       "VALUES (?, ?, ?, 'PROC', 1, ?)"),
