@@ -6,6 +6,7 @@
 #include "framework/ui/popupform.h"
 #include "platform/log.h"
 #include "results/core/state.h"
+#include "results/ui/hoverlooks.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -145,17 +146,21 @@ ChatPanel::ChatPanel(const QString& title, QWidget* parent) : QWidget(parent), t
     input_ = new QLineEdit(this);
     input_->setMaxLength(250);
     input_->setPlaceholderText(QStringLiteral("Type Message Here"));
-    auto* sendLab = new QPushButton(QStringLiteral("Send"), this);
-    sendLab->setFocusPolicy(Qt::NoFocus);
+    sendLab_ = new QPushButton(QStringLiteral("Send"), this);
+    sendLab_->setObjectName(QStringLiteral("SendLab"));
+    sendLab_->setFocusPolicy(Qt::NoFocus);
+    sendLab_->setFlat(true);
+    ui::SetFont(sendLab_, 12, true, false, QStringLiteral("Verdana"));
+    ui::SetColors(sendLab_, Qt::white, Qt::black);
     bottom->addWidget(input_, 1);
-    bottom->addWidget(sendLab);
+    bottom->addWidget(sendLab_);
     lay->addLayout(bottom);
     online_ = new QLabel(this);
     ui::SetColors(online_, ui::Bgr(0x404040), Qt::white);
     lay->addWidget(online_);
 
     connect(exit, &QPushButton::clicked, this, &ChatPanel::hideByUser);
-    connect(sendLab, &QPushButton::clicked, this, &ChatPanel::send);
+    connect(sendLab_, &QPushButton::clicked, this, &ChatPanel::send);
     input_->installEventFilter(this);
     connect(&pollTimer_, &QTimer::timeout, this, &ChatPanel::poll);
     lockTimer_.setInterval(1000);
@@ -167,6 +172,17 @@ ChatPanel::ChatPanel(const QString& title, QWidget* parent) : QWidget(parent), t
             lockTimer_.stop();
         }
     });
+}
+
+void ChatPanel::watchHovers(HoverLooks* hover)
+{
+    HoverLooks::LightSpec send;
+    send.rest = Qt::black;
+    send.lit = ui::Bgr(0xFF0000);
+    send.layer = HoverLooks::Text;
+    hover->addLight(sendLab_, send);
+    hover->addResetArea(view_);
+    hover->addResetArea(input_);
 }
 
 QString ChatPanel::statusText() const

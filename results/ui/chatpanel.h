@@ -12,8 +12,11 @@
 class QLabel;
 class QLineEdit;
 class QListView;
+class QPushButton;
 
 namespace tarn::results {
+
+class HoverLooks;
 
 // The bubbles of a chat model as list rows: display = text, the name line and the kind under
 // their own roles.
@@ -45,6 +48,10 @@ public:
     // A poll tick; nothing while an edit panel of the editor is open.
     void poll();
     void setEditPanelOpen(bool open) { editPanelOpen_ = open; }
+    // "Send" turns blue under the pointer; moves over the messages and the input reset the
+    // editor's hover looks.
+    void watchHovers(HoverLooks* hover);
+    QPushButton* sendButton() const { return sendLab_; }
 
     const ChatModel& chat() const { return chat_; }
     ChatBubbleModel* model() const { return model_; }
@@ -70,6 +77,7 @@ private:
     QLabel* status_ = nullptr;
     QLabel* online_ = nullptr;
     QLineEdit* input_ = nullptr;
+    QPushButton* sendLab_ = nullptr;
     QTimer pollTimer_;
     QTimer lockTimer_;
     int lockTicks_ = 0;

@@ -5,12 +5,14 @@
 #include "framework/ui/boxes.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/log.h"
 #include "results/core/resultsave.h"
 #include "results/core/session.h"
 #include "results/core/state.h"
+#include "results/ui/hoverlooks.h"
 #include "results/ui/modetoggle.h"
 #include "results/ui/normalvalueeditor.h"
 #include "results/ui/paneldrag.h"
@@ -31,6 +33,9 @@
 namespace tarn::results {
 
 namespace {
+
+// "Normal Values = F1" in orange.
+constexpr qint64 kNormalValuesColour = 0x80FF;
 
 QString resultDb()
 {
@@ -225,6 +230,7 @@ void DetailPanel::build()
         return b;
     };
     normalButton_ = flat(QStringLiteral("Normal Values = F1"), "Label5", -1);
+    ui::SetColors(normalButton_, QColor(), ui::Bgr(kNormalValuesColour));
     normalButton_->setVisible(lab);
     connect(normalButton_, &QPushButton::clicked, this, [this] { editNormalValues(false); });
     nvEditor_ = new NormalValueEditor(this);
@@ -243,6 +249,14 @@ void DetailPanel::build()
     dateButton_ = flat(QStringLiteral("DATE"), "Label8", -1);
     for (QPushButton* b : {patButton_, medButton_, dateButton_})
         b->setVisible(lab);
+    // The arrows under the labels do what their labels do.
+    for (int i = 5; i <= 8; ++i) {
+        ui::ClickLabel* a = ArrowLabel(this, i);
+        a->setVisible(lab);
+        QPushButton* b = arrowLabel(i);
+        connect(a, &ui::ClickLabel::clicked, b, &QPushButton::click);
+        arrows_[size_t(i - 5)] = a;
+    }
     connect(patButton_, &QPushButton::clicked, this, [this] { showPickList(kPickPathologists, 0, {}); });
     connect(medButton_, &QPushButton::clicked, this, [this] { showPickList(kPickMedtechs, 0, {}); });
     connect(dateButton_, &QPushButton::clicked, this, [this] {
@@ -348,12 +362,18 @@ void DetailPanel::layoutPanel()
         resize(w, h);
     else
         setGeometry((p->width() - w) / 2, (p->height() - h) / 2 + 10, w, h);
-    sigLab_->setGeometry(10, 6, w - 20, 22);
-    sigLab2_->setGeometry(10, 30, w - 200, 20);
-    normalButton_->setGeometry(w - 350, 28, 150, 22);
-    patButton_->setGeometry(w - 190, 28, 56, 22);
-    medButton_->setGeometry(w - 130, 28, 56, 22);
-    dateButton_->setGeometry(w - 70, 28, 60, 22);
+    // From the right edge: pathologist, medical technologist, date, normal values, each
+    // label over its arrow; the client and signatory lines end before them.
+    int right = w - 10;
+    const int labelLeft = RS().laboratory() ? w - 354 : w;
+    for (auto [index, width] : {std::pair{5, 56}, {6, 56}, {8, 60}, {7, 150}}) {
+        right -= width;
+        arrowLabel(index)->setGeometry(right, 6, width, 22);
+        arrow(index)->setGeometry(right, 30, width, 18);
+        right -= 6;
+    }
+    sigLab_->setGeometry(10, 6, labelLeft - 20, 22);
+    sigLab2_->setGeometry(10, 30, labelLeft - 20, 20);
     templateList_->setGeometry(10, 54, w / 2, 26);
     dyPan_->setGeometry(w / 2 + 20, 54, 130, 26);
     const int gridTop = 86;
@@ -377,6 +397,35 @@ void DetailPanel::layoutPanel()
         deleteButton_->hide();
     }
     helpLabel_->setGeometry((p->width() - 360) / 2, (p->height() - 80) / 2, 360, 80);
+}
+
+QPushButton* DetailPanel::arrowLabel(int index) const
+{
+    switch (index) {
+    case 5: return patButton_;
+    case 6: return medButton_;
+    case 7: return normalButton_;
+    default: return dateButton_;
+    }
+}
+
+void DetailPanel::watchHovers(HoverLooks* hover)
+{
+    // Arrows 5 to 8 are one group: the one under the pointer (or under its label) lights, the
+    // other three rest; the date arrow stays lit through resets until another one lights.
+    for (int i = 5; i <= 8; ++i) {
+        hover->addArrow(arrow(i), {}, 1, i == 8);
+        hover->addTrigger(arrowLabel(i), arrow(i));
+    }
+    hover->addRest([b = normalButton_] { HoverLooks::paint(b, HoverLooks::Text, ui::Bgr(kNormalValuesColour)); });
+    for (ModeToggle* t : {dyPan_, dyPan2_}) {
+        if (!t)
+            continue;
+        connect(t, &ModeToggle::hoverStarting, hover, &HoverLooks::reset);
+        hover->addRest([t] { t->rest(); });
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{this, grid_, sigLab_, sigLab2_, nvEditor_, nvEditor_->grid()})
+        hover->addResetArea(w);
 }
 
 int DetailPanel::templateNo() const

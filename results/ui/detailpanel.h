@@ -10,6 +10,7 @@
 #include "results/core/search.h"
 
 #include <QFrame>
+#include <array>
 #include <functional>
 
 class QComboBox;
@@ -23,6 +24,7 @@ class QTimer;
 namespace tarn::results {
 
 class TemplateGridModel;
+class HoverLooks;
 class NormalValueEditor;
 class ModeToggle;
 
@@ -35,6 +37,13 @@ public:
     // The laboratory's second mode toggle, on the editor's preview grid; it acts only while
     // searchOpen says the search is enabled.
     void attachPreviewToggle(QTableView* previewGrid, std::function<bool()> searchOpen);
+    // The panel's arrows, labels, toggles, grids and the normal-value editor join the editor's
+    // hover looks.
+    void watchHovers(HoverLooks* hover);
+    // The arrows ClikLab(5) to ClikLab(8): pathologist, medical technologist, normal values,
+    // encoding date (laboratory only).
+    QLabel* arrow(int index) const { return arrows_[size_t(index - 5)]; }
+    QPushButton* arrowLabel(int index) const;
 
     // A record was displayed: the laboratory's template is chosen and the stored values loaded.
     void recordDisplayed(const RecordView& record);
@@ -129,6 +138,7 @@ private:
     QTimer* countdownTimer_ = nullptr;
     NormalValueEditor* nvEditor_ = nullptr;
     QPushButton* normalButton_ = nullptr;
+    std::array<QLabel*, 4> arrows_{};
 };
 
 }  // namespace tarn::results

@@ -1,6 +1,7 @@
 #include "editorpanels.h"
 
 #include "results/ui/detailpanel.h"
+#include "results/ui/hoverlooks.h"
 #include "results/ui/listpanels.h"
 #include "results/ui/narrativepanel.h"
 #include "results/ui/resultform.h"
@@ -9,7 +10,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
@@ -28,6 +31,7 @@ public:
     {
         form->fileBox()->installEventFilter(this);
         form->seqBox()->installEventFilter(this);
+        connect(form, &ResultForm::listRequested, this, [this](bool fileBox) { openList(fileBox); });
     }
 
 protected:
@@ -80,6 +84,7 @@ void AttachDetailPanel(ResultForm* form, const std::function<QString()>& printFo
     });
     detail->setPrintFormat(printFormat);
     detail->attachPreviewToggle(previewGrid, [form] { return form->searchButton()->isEnabled(); });
+    detail->watchHovers(form->hoverLooks());
     auto lockPrints = [form, detail](bool locked) {
         form->printButton(1)->setEnabled(!locked);
         form->printButton(2)->setEnabled(!locked);
@@ -122,6 +127,8 @@ void AttachEditorPanels(ResultForm* form)
     auto* seq = new SeqPanel(form);
     auto* clients = new ClientListPanel(form);
     new SearchBoxHooks(form, seq, clients);
+    for (QWidget* w : std::initializer_list<QWidget*>{seq, seq->seqList(), seq->seqList2(), seq->heading(), clients, clients->grid()})
+        form->hoverLooks()->addResetArea(w);
     auto* narrative = new NarrativePanel(form);
     QObject::connect(form, &ResultForm::informationPanelRequested, narrative, &NarrativePanel::open);
     // A radiology save prints the record as the search shows it after the save, through the

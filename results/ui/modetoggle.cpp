@@ -61,13 +61,15 @@ void ModeToggle::showMode(int mode)
 void ModeToggle::rest()
 {
     lit_ = false;
-    ui::SetColors(this, kResting, Qt::black);
+    if (ui::BackColor(this) != kResting)
+        ui::SetColors(this, kResting, Qt::black);
 }
 
 void ModeToggle::hovered()
 {
     if (!open())
         return;
+    emit hoverStarting();
     lit_ = !lit_;
     ui::SetColors(this, lit_ ? kLit : kResting, Qt::black);
 }

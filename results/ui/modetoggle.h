@@ -23,7 +23,7 @@ public:
     // While the gate says false the toggle neither asks nor lights up (the preview's toggle
     // rests while the search is disabled).
     void setGate(std::function<bool()> gate) { gate_ = std::move(gate); }
-    // The panel's resting colour again.
+    // The panel's resting colour again (painted only when it differs).
     void rest();
 
     QPushButton* button() const { return button_; }
@@ -31,6 +31,9 @@ public:
 
 signals:
     void toggleRequested();
+    // The pointer moves over the toggle: sent before the colour flips, so that the editor's
+    // hover reset runs first.
+    void hoverStarting();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

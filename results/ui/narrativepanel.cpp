@@ -6,11 +6,13 @@
 #include "framework/ui/boxes.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/log.h"
 #include "results/core/printdata.h"
 #include "results/core/state.h"
+#include "results/ui/hoverlooks.h"
 #include "results/ui/poppanel.h"
 #include "results/ui/resultform.h"
 
@@ -43,6 +45,11 @@ NarrativePanel::NarrativePanel(ResultForm* form) : QFrame(form), form_(form)
     setAutoFillBackground(true);
     ui::SetColors(this, ui::Bgr(0x404040), Qt::white);
     build();
+    HoverLooks* hover = form->hoverLooks();
+    for (QLabel* a : arrows_)
+        hover->addArrow(a);
+    hover->addResetArea(this);
+    pop_->watchHovers(hover);
     hide();
 }
 
@@ -111,10 +118,7 @@ void NarrativePanel::build()
     clientLine_ = label(QString(), 16);
     ui::SetColors(clientLine_, QColor(), ui::Bgr(0x80FFFF));
     for (int i = 0; i < 3; ++i) {
-        auto* a = new QLabel(QString(QChar(0x25BC)), this);
-        ui::SetName(a, "ClikLab", i == 0 ? 4 : i + 1);
-        ui::SetColors(a, QColor(), Qt::white);
-        a->setAlignment(Qt::AlignCenter);
+        QLabel* a = ArrowLabel(this, i == 0 ? 4 : i + 1);
         a->installEventFilter(this);
         arrows_[size_t(i)] = a;
     }

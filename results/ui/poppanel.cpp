@@ -1,6 +1,7 @@
 #include "poppanel.h"
 
 #include "framework/ui/popupform.h"
+#include "results/ui/hoverlooks.h"
 #include "results/ui/typeahead.h"
 
 #include <QFocusEvent>
@@ -26,8 +27,7 @@ PopPanel::PopPanel(QWidget* parent) : QFrame(parent)
     close_->setObjectName(QStringLiteral("XPanel"));
     close_->setAlignment(Qt::AlignCenter);
     close_->setAutoFillBackground(true);
-    ui::SetColors(close_, ui::Bgr(0x800000), Qt::white);
-    close_->setAttribute(Qt::WA_Hover);
+    ui::SetColors(close_, ui::Bgr(kRestRed), Qt::white);
     close_->installEventFilter(this);
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("PopGrid"));
@@ -45,6 +45,13 @@ PopPanel::PopPanel(QWidget* parent) : QFrame(parent)
             emit picked(*r);
     });
     hide();
+}
+
+void PopPanel::watchHovers(HoverLooks* hover)
+{
+    hover->addArrow(close_);
+    hover->addResetArea(this);
+    hover->addResetArea(grid_);
 }
 
 void PopPanel::resizeEvent(QResizeEvent* event)
@@ -143,10 +150,6 @@ bool PopPanel::eventFilter(QObject* watched, QEvent* event)
             dismiss();
             return true;
         }
-        if (event->type() == QEvent::HoverEnter)
-            ui::SetColors(close_, Qt::red, Qt::white);
-        else if (event->type() == QEvent::HoverLeave)
-            ui::SetColors(close_, ui::Bgr(0x800000), Qt::white);
         return false;
     }
     if (watched != grid_)

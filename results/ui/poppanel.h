@@ -14,6 +14,8 @@ class QTableView;
 
 namespace tarn::results {
 
+class HoverLooks;
+
 class PopPanel : public QFrame {
     Q_OBJECT
 public:
@@ -35,6 +37,10 @@ public:
     int source() const { return source_; }
     QTableView* grid() const { return grid_; }
     QString typedText() const { return typed_; }
+    QLabel* closeBox() const { return close_; }
+    // XPanel lights up under the pointer; moves over the panel and its grid reset the editor's
+    // hover looks.
+    void watchHovers(HoverLooks* hover);
 
 signals:
     void picked(const tarn::results::PopRow& row);

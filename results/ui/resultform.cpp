@@ -4,12 +4,14 @@
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
 #include "framework/ui/look.h"
+#include "framework/ui/widgets.h"
 #include "platform/db.h"
 #include "platform/log.h"
 #include "results/core/session.h"
 #include "results/core/state.h"
 #include "results/ui/chatpanel.h"
 #include "results/ui/editorpanels.h"
+#include "results/ui/hoverlooks.h"
 #include "results/ui/serverpicture.h"
 
 #include <QCheckBox>
@@ -41,7 +43,7 @@ QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr, 
     return l;
 }
 
-// The label of the action button that has the focus stands out.
+// The label of the tray button that has the focus stands out.
 void markTrayLabel(QLabel* l, bool focused)
 {
     QFont f = l->font();
@@ -49,6 +51,38 @@ void markTrayLabel(QLabel* l, bool focused)
     l->setFont(f);
     ui::SetColors(l, QColor(), focused ? ui::Bgr(0xFF) : QColor(Qt::white));
 }
+
+// The caption a tray label shows with a record of the kind (empty: the label stays blank).
+QString TrayCaption(int label, int kind)
+{
+    const bool narrow = NarrativeOnly(kind) || kind == KindLab;  // no narrative print
+    switch (label) {
+    case 0: return KindEditLabel(kind);
+    case 1: return narrow ? QString() : QStringLiteral("Print = F8");
+    case 2: return kind == KindUltrasound ? QStringLiteral("Encode Details = F7") : QStringLiteral("Encode Results = F7");
+    case 3: return QStringLiteral("Print = F11");
+    case 4: return QStringLiteral("Preview = F12");
+    case 5: return narrow ? QString() : QStringLiteral("Preview = F10");
+    case 6: return QStringLiteral("Chatter");
+    default: return {};
+    }
+}
+
+// The width a tray label needs for its caption in the focused (larger) size, so that the
+// caption never gets cut when its button takes the focus; lines: 1, or 2 broken before " = ".
+int CaptionWidth(const QLabel* l, const QString& caption, int lines = 1)
+{
+    QFont f = l->font();
+    f.setPointSizeF(10);
+    const QFontMetrics fm(f);
+    const qsizetype cut = caption.lastIndexOf(QLatin1String(" = "));
+    if (lines == 1 || cut < 0)
+        return fm.horizontalAdvance(caption) + 6;
+    return std::max(fm.horizontalAdvance(caption.left(cut)), fm.horizontalAdvance(caption.mid(cut + 1))) + 6;
+}
+
+// The print button a tray label stands for, and back.
+constexpr int kPrintLabel[5] = {1, 3, 4, 5, 6};
 
 }  // namespace
 
@@ -113,6 +147,15 @@ void ResultForm::build()
     ui::SetName(searchButton_, "RButt", 0);
     searchButton_->setFocusPolicy(Qt::NoFocus);
     connect(searchButton_, &QPushButton::clicked, this, [this] { search(); });
+    for (int i = 0; i < 2; ++i) {
+        ui::ClickLabel* a = ArrowLabel(this, i);
+        a->setToolTip(i == 0 ? QStringLiteral("Client list") : QStringLiteral("Sequence list"));
+        connect(a, &ui::ClickLabel::clicked, this, [this, i] {
+            if (searchButton_->isEnabled())
+                emit listRequested(i == 0);
+        });
+        searchArrows_[size_t(i)] = a;
+    }
     serverLabel_ = label(QString(), this, "Label9");
     ui::SetFont(serverLabel_, 9, true, true);
     for (QLabel* l : {fileLab, seqLab, serverLabel_})
@@ -224,6 +267,38 @@ void ResultForm::build()
     }
     watchFieldUpper(fileBox_);
     watchFieldUpper(seqBox_);
+    watchHovers();
+}
+
+void ResultForm::watchHovers()
+{
+    hover_ = new HoverLooks(this);
+    // The close label lights up under the pointer by itself; the reset puts it back.
+    HoverLooks::LightSpec close;
+    close.rest = ui::Bgr(kRestRed);
+    close.lit = ui::Bgr(kLitRed);
+    hover_->addLight(exitLabel(), close);
+    auto searchOpen = [this] { return searchButton_->isEnabled(); };
+    for (QLabel* a : searchArrows_)
+        hover_->addArrow(a, searchOpen);
+    // The window, its title and field labels, the trays, the record text and the preview.
+    hover_->addResetArea(this);
+    hover_->addResetArea(titleLabel());
+    for (QLabel* l : findChildren<QLabel*>(QStringLiteral("Label1"), Qt::FindDirectChildrenOnly))
+        hover_->addResetArea(l);
+    for (QWidget* w : std::initializer_list<QWidget*>{tray1_, tray2_, resText_, preview_})
+        hover_->addResetArea(w);
+    chat_->watchHovers(hover_);
+    for (QPushButton* b : printButtons_) {
+        b->setMouseTracking(true);
+        b->installEventFilter(this);
+    }
+}
+
+void ResultForm::CleanMenus()
+{
+    if (hover_)
+        hover_->reset();
 }
 
 void ResultForm::resizeEvent(QResizeEvent* event)
@@ -245,9 +320,11 @@ void ResultForm::AdjustConz()
         else if (l->buddy() == seqBox_)
             l->setGeometry(200, top, 110, 30);
     }
-    fileBox_->setGeometry(100, top, 90, 30);
-    seqBox_->setGeometry(312, top, 110, 30);
-    searchButton_->setGeometry(430, top, 260, 30);
+    fileBox_->setGeometry(100, top, 78, 30);
+    searchArrows_[0]->setGeometry(180, top + 4, 18, 22);
+    seqBox_->setGeometry(312, top, 96, 30);
+    searchArrows_[1]->setGeometry(410, top + 4, 18, 22);
+    searchButton_->setGeometry(432, top, 258, 30);
     serverLabel_->setGeometry(12, top + 34, 400, 20);
 
     const int trayTop = top + 60;
@@ -268,27 +345,7 @@ void ResultForm::AdjustConz()
     refButt_->setText(RefreshCaption(ui::Tw(refWidth)));
     paintOptionStrip();
 
-    auto placeTray = [](QPushButton* action, QLabel* actionLab, const std::vector<std::pair<QPushButton*, QLabel*>>& prints,
-                        int trayWidth) {
-        if (action)
-            action->setGeometry(4, 4, 48, 48);
-        int right = trayWidth - 6;
-        for (const auto& [b, l] : prints) {
-            if (b->isHidden())
-                continue;
-            right -= 40;
-            b->setGeometry(right, 8, 40, 40);
-            right -= 130;
-            l->setGeometry(right, 8, 128, 40);
-            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            right -= 8;
-        }
-        if (actionLab)
-            actionLab->setGeometry(56, 4, std::max(40, right - 60), 48);
-    };
-    placeTray(action1_, upLabs_[0], {{printButtons_[0], upLabs_[1]}, {printButtons_[3], upLabs_[5]}}, tray1W);
-    placeTray(action2_, upLabs_[2],
-              {{printButtons_[2], upLabs_[4]}, {printButtons_[1], upLabs_[3]}, {printButtons_[4], upLabs_[6]}}, tray2W);
+    placeTrays(tray1W, tray2W);
 
     const int textTop = trayTop + 58;
     const int textH = h - textTop - 12;
@@ -306,6 +363,44 @@ void ResultForm::AdjustConz()
         cover_->hide();
         chat_->setGeometry(tray2_->x(), textTop, tray2W, textH);
     }
+}
+
+void ResultForm::placeTrays(int tray1Width, int tray2Width)
+{
+    // From the right edge: each shown print button with its label as wide as the label's
+    // caption; the action button's label takes what is left and wraps when that is too narrow.
+    const int kind = RS().ResultKind;
+    auto place = [this, kind](QPushButton* action, int actionLabel, std::initializer_list<int> prints, int trayWidth) {
+        action->setGeometry(4, 4, 48, 48);
+        QLabel* al = upLabs_[size_t(actionLabel)];
+        const QString actionCaption = TrayCaption(actionLabel, kind);
+        // Print captions on one line while the action caption still fits on two, else on two.
+        for (int lines : {1, 2}) {
+            int right = trayWidth - 6;
+            for (int i : prints) {
+                QPushButton* b = printButtons_[size_t(i)];
+                QLabel* l = upLabs_[size_t(kPrintLabel[i])];
+                l->setVisible(!b->isHidden());
+                if (b->isHidden())
+                    continue;
+                const QString caption = TrayCaption(kPrintLabel[i], kind);
+                const int lw = std::max(CaptionWidth(l, caption, lines), CaptionWidth(l, l->text(), lines));
+                right -= 40;
+                b->setGeometry(right, 8, 40, 40);
+                right -= lw + 2;
+                l->setWordWrap(lines == 2);
+                l->setGeometry(right, 4, lw, 48);
+                l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                right -= 8;
+            }
+            al->setWordWrap(true);
+            al->setGeometry(56, 4, std::max(40, right - 60), 48);
+            if (al->width() >= CaptionWidth(al, actionCaption, 2))
+                break;
+        }
+    };
+    place(action1_, 0, {0, 3}, tray1Width);
+    place(action2_, 2, {2, 1, 4}, tray2Width);
 }
 
 void ResultForm::formColorChanged(const QColor& c)
@@ -373,8 +468,18 @@ bool ResultForm::eventFilter(QObject* watched, QEvent* event)
             markTrayLabel(l, t == QEvent::FocusIn);
         else if (t == QEvent::MouseMove)
             b->setFocus(Qt::MouseFocusReason);
+    } else if (auto* pb = qobject_cast<QPushButton*>(watched); pb && pb->objectName() == QLatin1String("PrintButt")) {
+        const int i = pb->property("ctlIndex").toInt();
+        if (t == QEvent::FocusIn || t == QEvent::FocusOut) {
+            markTrayLabel(upLabs_[size_t(kPrintLabel[i])], t == QEvent::FocusIn);
+        } else if (t == QEvent::MouseMove) {
+            CleanMenus();
+            pb->setFocus(Qt::MouseFocusReason);
+        }
     } else if (auto* l = qobject_cast<QLabel*>(watched); l && l->objectName() == QLatin1String("UpLab")) {
         QPushButton* b = trayButton(l->property("ctlIndex").toInt());
+        if (t == QEvent::MouseMove)
+            CleanMenus();
         if (b && !b->isHidden()) {
             if (t == QEvent::MouseMove) {
                 b->setFocus(Qt::MouseFocusReason);
@@ -485,17 +590,8 @@ void ResultForm::showRecord(const SearchOutcome& o)
     printButtons_[2]->setVisible(true);
     for (int i = 0; i < 4; ++i)
         printButtons_[size_t(i)]->setEnabled(true);
-    upLabs_[0]->setText(KindEditLabel(kind));
-    if (narrative || kind == KindLab) {
-        upLabs_[3]->setText(QStringLiteral("Print = F11"));
-        upLabs_[4]->setText(QStringLiteral("Preview = F12"));
-    } else {
-        upLabs_[1]->setText(QStringLiteral("Print = F8"));
-        upLabs_[5]->setText(QStringLiteral("Preview = F10"));
-        upLabs_[3]->setText(QStringLiteral("Print = F11"));
-        upLabs_[4]->setText(QStringLiteral("Preview = F12"));
-    }
-    upLabs_[2]->setText(kind == KindUltrasound ? QStringLiteral("Encode Details = F7") : QStringLiteral("Encode Results = F7"));
+    for (int i = 0; i < 6; ++i)
+        upLabs_[size_t(i)]->setText(TrayCaption(i, kind));
     AdjustConz();
     lanPic_->PutLanPic(0, s.ServerInUse);
     if (narrative || !action2_->isVisible())

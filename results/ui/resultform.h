@@ -25,6 +25,7 @@ class QTableView;
 namespace tarn::results {
 
 class ChatPanel;
+class HoverLooks;
 class ServerPicture;
 
 class ResultForm : public ui::PopupForm {
@@ -75,6 +76,11 @@ public:
     bool editPanelOpen() const { return editPanelOpen_; }
     // The area below the search strip that the panels cover.
     QRect panelArea() const;
+    // The hover looks of the editor and its panels; CleanMenus puts them all back to rest.
+    HoverLooks* hoverLooks() const { return hover_; }
+    void CleanMenus();
+    // The arrow beside the file box (0) or the sequence box (1).
+    QLabel* searchArrow(int i) const { return searchArrows_[size_t(i)]; }
     // A panel's keys, tried before the editor's own key table; true when consumed.
     void addKeyHandler(std::function<bool(QKeyEvent*)> handler) { keyHandlers_.push_back(std::move(handler)); }
 
@@ -85,6 +91,8 @@ signals:
     void printRequested(int button, const RecordView& record);
     // A record was found and shown (the detail panel loads its template).
     void recordDisplayed(const RecordView& record);
+    // The arrow beside a search box: the client list (file box) or the sequence lists.
+    void listRequested(bool fileBox);
 
 protected:
     bool previewKey(QKeyEvent* event) override;
@@ -102,6 +110,8 @@ private:
     void showRecord(const SearchOutcome& o);
     void boxChanged();
     void paintOptionStrip();
+    void placeTrays(int tray1Width, int tray2Width);
+    void watchHovers();
     bool searchOnce(bool display);
 
     bool loaded_ = false;
@@ -136,6 +146,8 @@ private:
     QPushButton* action2_ = nullptr;
     std::array<QPushButton*, 5> printButtons_{};
     std::array<QLabel*, 7> upLabs_{};
+    std::array<QLabel*, 2> searchArrows_{};
+    HoverLooks* hover_ = nullptr;
     QPlainTextEdit* resText_ = nullptr;
     ServerPicture* lanPic_ = nullptr;
     QTableView* preview_ = nullptr;

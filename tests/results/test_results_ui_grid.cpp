@@ -3,6 +3,7 @@
 // with the print question, the stored rows, the printed form; Esc drops unsaved edits; F4
 // deletes; the detail print of an unpaid record; a grid without a template stores and prints
 // nothing.
+#include "editor_fixture.h"
 #include "results_fixture.h"
 
 #include "framework/files.h"
@@ -70,12 +71,7 @@ struct LabEditor : test::ResultsSandbox {
         addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("FASTING BLOOD SUGAR"));
         exec(test::kLabRes, QStringLiteral("UPDATE xRecords SET paid = ?"), {paid ? 1 : 0});
         form = std::make_unique<ResultForm>();
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            qFatal("no window");
-        form->seqBox()->setText(QStringLiteral("41"));
-        form->seqBox()->setFocus();
-        QTest::keyClick(form->seqBox(), Qt::Key_Return);
+        test::ShowAndFind(*form, QStringLiteral("41"));
     }
     DetailPanel* panel() const { return form->findChild<DetailPanel*>(); }
     auto* model() const { return panel()->grid()->model(); }
