@@ -5,36 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlRecord>
 #include <sqlite3.h>
 
 namespace tarn {
-
-Prepared::Prepared(QSqlDatabase db, const QString& sql, const QString& path) : q_(db), sql_(sql), path_(path)
-{
-    q_.setForwardOnly(true);
-    if (!q_.prepare(sql))
-        throw db::DbError(q_.lastError().text() + QStringLiteral(" [") + sql + QStringLiteral("]"), path_);
-}
-
-void Prepared::run(const QVariantList& params)
-{
-    for (int i = 0; i < params.size(); ++i)
-        q_.bindValue(i, params[i]);
-    if (!q_.exec())
-        throw db::DbError(q_.lastError().text() + QStringLiteral(" [") + sql_ + QStringLiteral("]"), path_);
-}
-
-std::optional<db::Row> Prepared::first(const QVariantList& params)
-{
-    run(params);
-    std::optional<db::Row> row;
-    if (q_.next())
-        row = db::Row(q_.record());
-    q_.finish();
-    return row;
-}
 
 ScratchTx::ScratchTx(const QString& scratchPath, const Sources& sources) : path_(scratchPath), sources_(sources)
 {
@@ -149,9 +122,13 @@ void ScratchTx::forEach(const QString& sql, const QVariantList& params, const st
     }
 }
 
-Prepared ScratchTx::prepare(const QString& sql)
+db::Statement ScratchTx::prepare(const QString& sql)
 {
-    return Prepared(conn_->handle(), expand(sql), conn_->path());
+    try {
+        return db::Statement(*conn_, expand(sql));
+    } catch (const db::DbError& e) {
+        fail(e);
+    }
 }
 
 void ScratchTx::commit()

@@ -5,8 +5,8 @@
 // a write lock on them and the cashiers go on posting while it runs.
 
 #include "platform/db.h"
+#include "platform/dbstatement.h"
 
-#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 #include <functional>
@@ -15,21 +15,6 @@
 #include <vector>
 
 namespace tarn {
-
-// One statement prepared once and run many times, for lookups and bulk inserts.
-class Prepared {
-public:
-    Prepared(QSqlDatabase db, const QString& sql, const QString& path = {});
-    // Runs with the values bound in order.
-    void run(const QVariantList& params);
-    // Runs and gives the first row.
-    std::optional<db::Row> first(const QVariantList& params);
-
-private:
-    QSqlQuery q_;
-    QString sql_;
-    QString path_;
-};
 
 // The write of one scratch file, all or nothing. SQL names the scratch file's tables
 // {s}.table and an attached file's tables alias.table.
@@ -51,8 +36,9 @@ public:
     std::vector<db::Row> rows(const QString& sql, const QVariantList& params = {});
     QVariant value(const QString& sql, const QVariantList& params = {});
     void forEach(const QString& sql, const QVariantList& params, const std::function<bool(const db::Row&)>& fn);
-    // A statement prepared once for many rows.
-    Prepared prepare(const QString& sql);
+    // A statement prepared once for many rows (bulk reads and inserts), on the write's own
+    // connection.
+    db::Statement prepare(const QString& sql);
     void commit();
 
 private:

@@ -1,4 +1,5 @@
 #include "db.h"
+#include "dbstatement.h"
 
 #include "log.h"
 
@@ -31,20 +32,10 @@ QVariant bindable(const QVariant& v)
     }
 }
 
-sqlite3* rawHandle(const QSqlDatabase& db)
-{
-    if (!db.isValid() || !db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3* const*>(v.constData());
-    return nullptr;
-}
-
 // SQLite's own words for the failure (not the driver's "Unable to fetch row") and its code.
 DbError failure(const QSqlDatabase& db, const QSqlError& err, const QString& path, const QString& sql)
 {
-    sqlite3* h = rawHandle(db);
+    sqlite3* h = NativeHandle(db);
     int code = h ? sqlite3_extended_errcode(h) : 0;
     if (code == SQLITE_OK)
         code = err.nativeErrorCode().toInt();
@@ -148,7 +139,7 @@ Connection Connection::create(const QString& path)
 
 void Connection::setBusyTimeout(int ms)
 {
-    if (sqlite3* h = rawHandle(handle()))
+    if (sqlite3* h = NativeHandle(handle()))
         sqlite3_busy_timeout(h, ms);
 }
 
@@ -350,7 +341,7 @@ WriteTx::~WriteTx()
 DbError WriteTx::located(const DbError& e) const
 {
     QString file = e.path;
-    sqlite3* h = conn_ ? rawHandle(conn_->handle()) : nullptr;
+    sqlite3* h = conn_ ? NativeHandle(conn_->handle()) : nullptr;
     if (e.busy()) {
         // Which file another process holds: each alone, without waiting.
         for (const QString& p : paths_) {
@@ -383,7 +374,7 @@ void WriteTx::rollbackQuietly()
     if (!open_)
         return;
     open_ = false;
-    sqlite3* h = conn_ ? rawHandle(conn_->handle()) : nullptr;
+    sqlite3* h = conn_ ? NativeHandle(conn_->handle()) : nullptr;
     if (h && sqlite3_get_autocommit(h))
         return;  // SQLite rolled the write back itself (a full disk, an I/O error)
     try {
@@ -484,7 +475,7 @@ void WriteTx::rollback()
     if (!open_)
         return;
     open_ = false;
-    sqlite3* h = rawHandle(conn_->handle());
+    sqlite3* h = NativeHandle(conn_->handle());
     if (h && sqlite3_get_autocommit(h))
         return;
     conn_->exec(QStringLiteral("ROLLBACK"));

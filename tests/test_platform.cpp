@@ -3,11 +3,13 @@
 
 #include "platform/dates.h"
 #include "platform/db.h"
+#include "platform/dbstatement.h"
 #include "platform/money.h"
 #include "platform/settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 #include <QtTest>
 
 using namespace tarn;
@@ -29,6 +31,11 @@ private slots:
     void writeSpansFilesAllOrNothing();
     void writeNeedsExistingFiles();
     void likeTextIsLiteral();
+    void statementReadsAsRowDoes_data();
+    void statementReadsAsRowDoes();
+    void statementBindsAsExecDoes_data();
+    void statementBindsAsExecDoes();
+    void statementFailsWithReasonAndSharesTheWrite();
 };
 
 void PlatformTest::moneyRoundsAndFormats_data()
@@ -212,6 +219,116 @@ void PlatformTest::likeTextIsLiteral()
         c.exec("INSERT INTO n VALUES (?)", {QString::fromLatin1(s)});
     QCOMPARE(c.value("SELECT count(*) FROM n WHERE s LIKE ? ESCAPE '\\'", {db::likeContains("0% c")}).toInt(), 1);
     QCOMPARE(c.value("SELECT count(*) FROM n WHERE s LIKE ? ESCAPE '\\'", {db::likeStartsWith("a_")}).toInt(), 1);
+}
+
+void PlatformTest::statementReadsAsRowDoes_data()
+{
+    QTest::addColumn<QString>("stored");  // an SQL literal
+    QTest::newRow("null") << "NULL";
+    QTest::newRow("empty text") << "''";
+    QTest::newRow("text") << "'abc'";
+    QTest::newRow("accented text") << "'Ni\u00f1o \u00c4'";
+    QTest::newRow("integer") << "12";
+    QTest::newRow("negative integer") << "-7";
+    QTest::newRow("large integer") << "9007199254740993";
+    QTest::newRow("whole real") << "12.0";
+    QTest::newRow("real") << "2.5";
+    QTest::newRow("real rounding up") << "2.7";
+    QTest::newRow("negative real") << "-2.5";
+    QTest::newRow("cents") << "1234.56";
+    QTest::newRow("number as text") << "'12'";
+    QTest::newRow("real as text") << "'12.5'";
+    QTest::newRow("text then digits") << "'12abc'";
+}
+
+// The lean path gives every value exactly as the general rows do (builders moved onto it
+// write the same scratch rows).
+void PlatformTest::statementReadsAsRowDoes()
+{
+    QFETCH(QString, stored);
+    QTemporaryDir dir;
+    db::Connection c = db::Connection::create(dir.filePath("r.mdb"));
+    c.exec("CREATE TABLE v (x)");
+    c.exec("INSERT INTO v VALUES (" + stored + ")");
+    const db::Row row = c.rows("SELECT x FROM v").at(0);
+    db::Statement st(c, "SELECT x FROM v");
+    QVERIFY(st.next());
+    QCOMPARE(st.isNull(0), row.at(0).isNull());
+    QCOMPARE(st.text(0), row.text("x"));
+    QCOMPARE(st.text(0).isNull(), row.text("x").isNull());
+    QCOMPARE(st.integer(0), row.integer("x"));
+    QCOMPARE(st.real(0), row.real("x"));
+    QVERIFY(!st.next());
+}
+
+void PlatformTest::statementBindsAsExecDoes_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("invalid") << QVariant();
+    QTest::newRow("null text") << QVariant(QString());
+    QTest::newRow("empty text") << QVariant(QStringLiteral(""));
+    QTest::newRow("text") << QVariant(QStringLiteral("Ni\u00f1o"));
+    QTest::newRow("int") << QVariant(5);
+    QTest::newRow("long long") << QVariant(qint64(9007199254740993LL));
+    QTest::newRow("double") << QVariant(1234.56);
+    QTest::newRow("whole double") << QVariant(12.0);
+    QTest::newRow("flag") << QVariant(true);
+    QTest::newRow("date") << QVariant(QDate(2026, 3, 11));
+    QTest::newRow("moment") << QVariant(QDateTime(QDate(2026, 3, 11), QTime(14, 5, 9)));
+}
+
+void PlatformTest::statementBindsAsExecDoes()
+{
+    QFETCH(QVariant, value);
+    QTemporaryDir dir;
+    db::Connection c = db::Connection::create(dir.filePath("b.mdb"));
+    c.exec("CREATE TABLE v (k INTEGER, x)");
+    c.exec("INSERT INTO v VALUES (1, ?)", {value});
+    db::Statement insert(c, "INSERT INTO v VALUES (?, ?)");
+    insert.bind(0, 2).bind(1, value).run();
+    // The typed binds store what the variant of their type stores.
+    switch (value.typeId()) {
+    case QMetaType::QString: insert.bind(0, 3).bind(1, value.toString()).run(); break;
+    case QMetaType::Int:
+    case QMetaType::LongLong: insert.bind(0, 3).bind(1, value.toLongLong()).run(); break;
+    case QMetaType::Double: insert.bind(0, 3).bind(1, value.toDouble()).run(); break;
+    default: insert.bind(0, 3).bind(1, value).run(); break;
+    }
+    const QString sql = "SELECT typeof(x) || ':' || quote(x) FROM v WHERE k = ?";
+    const QString general = c.value(sql, {1}).toString();
+    QCOMPARE(c.value(sql, {2}).toString(), general);
+    QCOMPARE(c.value(sql, {3}).toString(), general);
+}
+
+void PlatformTest::statementFailsWithReasonAndSharesTheWrite()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f.mdb");
+    db::Connection c = db::Connection::create(path);
+    c.exec("CREATE TABLE u (v INTEGER UNIQUE)");
+    try {
+        db::Statement bad(c, "SELECT v FROM nowhere");
+        QFAIL("a statement on a missing table was prepared");
+    } catch (const db::DbError& e) {
+        QVERIFY2(e.message.contains("no such table: nowhere"), qPrintable(e.message));
+        QCOMPARE(e.path, path);
+    }
+    db::Statement insert(c, "INSERT INTO u VALUES (?)");
+    insert.run({7});
+    try {
+        insert.run({7});
+        QFAIL("a duplicate was written");
+    } catch (const db::DbError& e) {
+        QCOMPARE(e.code, SQLITE_CONSTRAINT_UNIQUE);
+        QVERIFY2(e.message.contains("UNIQUE"), qPrintable(e.message));
+    }
+    // The failed run leaves the statement ready for the next values.
+    insert.run({8});
+    // Rows written through it belong to the connection's open write.
+    c.exec("BEGIN");
+    insert.run({9});
+    c.exec("ROLLBACK");
+    QCOMPARE(c.value("SELECT group_concat(v) FROM (SELECT v FROM u ORDER BY v)").toString(), QStringLiteral("7,8"));
 }
 
 QTEST_GUILESS_MAIN(PlatformTest)

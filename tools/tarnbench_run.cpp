@@ -12,10 +12,10 @@
 #include "framework/globals.h"
 #include "framework/schema.h"
 #include "platform/db.h"
+#include "platform/dbstatement.h"
 #include "results/core/search.h"
 
 #include <QElapsedTimer>
-#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -41,10 +41,10 @@ struct Trace {
 
 sqlite3* rawHandle(const db::Connection& c)
 {
-    const QVariant v = c.handle().driver()->handle();
-    if (qstrcmp(v.typeName(), "sqlite3*") != 0)
+    sqlite3* h = db::NativeHandle(c.handle());
+    if (!h)
         throw BenchError("not a SQLite connection");
-    return *static_cast<sqlite3* const*>(v.constData());
+    return h;
 }
 
 int onStatement(unsigned type, void* ctx, void* p, void* x)

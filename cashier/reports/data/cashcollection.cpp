@@ -22,22 +22,23 @@ struct AccountSums {
 std::map<QString, QString> accountTitles(ScratchTx& tx)
 {
     std::map<QString, QString> titles;
-    for (const db::Row& r : tx.rows(QStringLiteral("SELECT code, description FROM acct.fscodes")))
-        titles[r.text(QStringLiteral("code"))] = r.text(QStringLiteral("description"));
+    db::Statement chart = tx.prepare(QStringLiteral("SELECT code, description FROM acct.fscodes"));
+    while (chart.next())
+        titles[chart.text(0)] = chart.text(1);
     return titles;
 }
 
 // A receipt's non-payment amounts: its credits positive, its debits negative, per account.
 // insert: "INSERT INTO dcprtemp (fscode, amount)", prepared once for the run.
-void PutTempAmount(Prepared& insert, const std::vector<AccountSums>& sums, std::map<QString, money::Cents>& byAccount)
+void PutTempAmount(db::Statement& insert, const std::vector<AccountSums>& sums, std::map<QString, money::Cents>& byAccount)
 {
     for (const AccountSums& s : sums) {
         if (s.credit != 0) {
-            insert.run({s.fscode, money::ToDouble(s.credit)});
+            insert.bind(0, s.fscode).bind(1, money::ToDouble(s.credit)).run();
             byAccount[s.fscode] += s.credit;
         }
         if (s.debit != 0) {
-            insert.run({s.fscode, money::ToDouble(-s.debit)});
+            insert.bind(0, s.fscode).bind(1, money::ToDouble(-s.debit)).run();
             byAccount[s.fscode] -= s.debit;
         }
     }
@@ -82,37 +83,36 @@ Result<BuildOutcome> PutDCPR(const RunContext& ctx)
             const QString encoder = ctx.encoder.trimmed();
             // The payment line of each receipt is found through the journal's index on refno,
             // not by reading every payment line of the books.
-            tx.forEach(QStringLiteral("SELECT r.orno, r.ordate, r.encoder, r.creditno, r.checkno, r.checkdate, "
-                                      "(SELECT CAST(ROUND(l.debit * 100) AS INTEGER) FROM book.ledger l INDEXED BY ledger_refno WHERE l.refno = r.orno "
-                                      "AND l.posted = 1 AND l.fscode IN ('1101', '1102', '1103') ORDER BY l.rowid LIMIT 1) AS paid "
-                                      "FROM book.officialreceipt r WHERE r.ordate >= ? AND r.ordate < ? "
-                                      "AND upper(substr(COALESCE(r.explanation, ''), 1, 9)) <> 'CANCELLED' "
-                                      "ORDER BY r.ordate, r.orno"),
-                       DayBounds(ctx.start, ctx.end), [&](const db::Row& r) {
-                           if (!encoder.isEmpty() &&
-                               r.text(QStringLiteral("encoder")).trimmed().compare(encoder, Qt::CaseInsensitive) != 0)
-                               return true;
-                           Receipt rc;
-                           rc.orno = r.text(QStringLiteral("orno"));
-                           rc.date = dates::ParseAny(r.text(QStringLiteral("ordate")));
-                           rc.creditno = r.text(QStringLiteral("creditno"));
-                           rc.checkno = r.text(QStringLiteral("checkno"));
-                           rc.checkdate = r.text(QStringLiteral("checkdate"));
-                           rc.paid = !r[QStringLiteral("paid")].isNull();
-                           rc.payment = r.integer(QStringLiteral("paid"));
-                           receipts.push_back(rc);
-                           return true;
-                       });
-            tx.forEach(QStringLiteral("SELECT l.refno, l.fscode, SUM(CAST(ROUND(COALESCE(l.credit, 0) * 100) AS INTEGER)) AS c, "
-                                      "SUM(CAST(ROUND(COALESCE(l.debit, 0) * 100) AS INTEGER)) AS d FROM book.ledger l "
-                                      "WHERE l.refno IN (SELECT orno FROM book.officialreceipt WHERE ordate >= ? AND ordate < ?) "
-                                      "AND l.posted = 1 AND l.fscode NOT IN ('1101', '1102', '1103') "
-                                      "GROUP BY l.refno, l.fscode ORDER BY l.fscode"),
-                       DayBounds(ctx.start, ctx.end), [&](const db::Row& r) {
-                           sumsOf[r.text(QStringLiteral("refno")).toUpper()].push_back(
-                               {r.text(QStringLiteral("fscode")), r.integer(QStringLiteral("c")), r.integer(QStringLiteral("d"))});
-                           return true;
-                       });
+            db::Statement read = tx.prepare(
+                QStringLiteral("SELECT r.orno, r.ordate, r.encoder, r.creditno, r.checkno, r.checkdate, "
+                               "(SELECT CAST(ROUND(l.debit * 100) AS INTEGER) FROM book.ledger l INDEXED BY ledger_refno WHERE l.refno = r.orno "
+                               "AND l.posted = 1 AND l.fscode IN ('1101', '1102', '1103') ORDER BY l.rowid LIMIT 1) AS paid "
+                               "FROM book.officialreceipt r WHERE r.ordate >= ? AND r.ordate < ? "
+                               "AND upper(substr(COALESCE(r.explanation, ''), 1, 9)) <> 'CANCELLED' "
+                               "ORDER BY r.ordate, r.orno"));
+            read.bindAll(DayBounds(ctx.start, ctx.end));
+            while (read.next()) {
+                if (!encoder.isEmpty() && read.text(2).trimmed().compare(encoder, Qt::CaseInsensitive) != 0)
+                    continue;
+                Receipt rc;
+                rc.orno = read.text(0);
+                rc.date = dates::ParseAny(read.text(1));
+                rc.creditno = read.text(3);
+                rc.checkno = read.text(4);
+                rc.checkdate = read.text(5);
+                rc.paid = !read.isNull(6);
+                rc.payment = read.integer(6);
+                receipts.push_back(rc);
+            }
+            db::Statement sums = tx.prepare(
+                QStringLiteral("SELECT l.refno, l.fscode, SUM(CAST(ROUND(COALESCE(l.credit, 0) * 100) AS INTEGER)) AS c, "
+                               "SUM(CAST(ROUND(COALESCE(l.debit, 0) * 100) AS INTEGER)) AS d FROM book.ledger l "
+                               "WHERE l.refno IN (SELECT orno FROM book.officialreceipt WHERE ordate >= ? AND ordate < ?) "
+                               "AND l.posted = 1 AND l.fscode NOT IN ('1101', '1102', '1103') "
+                               "GROUP BY l.refno, l.fscode ORDER BY l.fscode"));
+            sums.bindAll(DayBounds(ctx.start, ctx.end));
+            while (sums.next())
+                sumsOf[sums.text(0).toUpper()].push_back({sums.text(1), sums.integer(2), sums.integer(3)});
         }
         const std::map<QString, QString> titles = accountTitles(tx);
         auto title = [&](const QString& code) {
@@ -122,10 +122,10 @@ Result<BuildOutcome> PutDCPR(const RunContext& ctx)
 
         tx.exec(QStringLiteral("DELETE FROM {s}.dcpr"));
         tx.exec(QStringLiteral("DELETE FROM {s}.dcprtemp"));
-        Prepared tempAmount = tx.prepare(QStringLiteral("INSERT INTO {s}.dcprtemp (fscode, amount) VALUES (?, ?)"));
-        Prepared dcprRow = tx.prepare(QStringLiteral("INSERT INTO {s}.dcpr (num, head1, head2, amount, orders) VALUES (?, ?, ?, ?, ?)"));
+        db::Statement tempAmount = tx.prepare(QStringLiteral("INSERT INTO {s}.dcprtemp (fscode, amount) VALUES (?, ?)"));
+        db::Statement dcprRow = tx.prepare(QStringLiteral("INSERT INTO {s}.dcpr (num, head1, head2, amount, orders) VALUES (?, ?, ?, ?, ?)"));
         auto row = [&](int num, const QString& head1, const QString& head2, money::Cents amount, int orders) {
-            dcprRow.run({num, head1, head2, money::ToDouble(amount), orders});
+            dcprRow.bind(0, num).bind(1, head1).bind(2, head2).bind(3, money::ToDouble(amount)).bind(4, orders).run();
         };
 
         money::Cents total = 0, cash = 0, card = 0, onDate = 0, postDated = 0;

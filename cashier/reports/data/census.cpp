@@ -106,7 +106,7 @@ Result<BuildOutcome> census(const RunContext& ctx, Run run, bool emptyFirst, boo
         ScratchTx tx(files::Path(files::Db::Rep));
         if (emptyFirst)
             tx.exec(QStringLiteral("DELETE FROM {s}.census"));
-        Prepared insert = tx.prepare(QStringLiteral("INSERT INTO {s}.census (doctors, departments, ranges, dates, patients, physician, "
+        db::Statement insert = tx.prepare(QStringLiteral("INSERT INTO {s}.census (doctors, departments, ranges, dates, patients, physician, "
                                                     "procedures, price, senior, nonsenior, cl, pf, orno, procs) "
                                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"));
         std::optional<ChargeCompanyLookup> companies;
@@ -172,26 +172,30 @@ Result<BuildOutcome> census(const RunContext& ctx, Run run, bool emptyFirst, boo
             const qint64 total = std::max<qint64>(1, opened->rangeLines);
             const qint64 count = qint64(passes.size());
             qint64 done = 0;
-            opened->conn.forEach(sql, range, [&](const db::Row& r) {
+            db::Statement read(opened->conn, sql);
+            enum { Dep, Ref, Refno, Dates, Itemcode, Itemdesc, Amount, Discount, Referrer, Client, DiscountLine, Company };
+            read.bindAll(range);
+            while (read.next()) {
                 if (ctx.cancelled()) {
                     out.cancelled = true;
-                    return false;
+                    read.reset();
+                    break;
                 }
                 ctx.progress(Percent(qint64(p) * total + std::min(++done, total), count * total));
-                const int dep = int(r.integer(QStringLiteral("dep")));
-                const money::Cents amount = r.integer(QStringLiteral("amount"));
-                const money::Cents discount = r.integer(QStringLiteral("discount"));
+                const int dep = int(read.integer(Dep));
+                const money::Cents amount = read.integer(Amount);
+                const money::Cents discount = read.integer(Discount);
                 const money::Cents price = amount + discount;
-                const QString refno = r.text(QStringLiteral("refno"));
-                QString referrer = r.text(QStringLiteral("referrer"));
+                const QString refno = read.text(Refno);
+                QString referrer = read.text(Referrer);
                 if (run == Run::Charge && (companyAsReferrer || referrer.isEmpty()))
                     referrer = companies->find(QStringLiteral("AR") + refno).name;
-                QString client = r.text(QStringLiteral("client"));
+                QString client = read.text(Client);
                 client = run == Run::Cash ? WithoutClientNumber(client) : CensusChargeClient(client);
                 // The discount of the line goes to the kind of the document's discount line. A
                 // document without one (every charge invoice) still nets the line's own
                 // discount: cl is the line's net.
-                const QString discountLine = r.text(QStringLiteral("discountline"));
+                const QString discountLine = read.text(DiscountLine);
                 money::Cents senior = 0, nonsenior = 0;
                 if (discountLine == QLatin1String("4103"))
                     senior = discount;
@@ -199,17 +203,25 @@ Result<BuildOutcome> census(const RunContext& ctx, Run run, bool emptyFirst, boo
                     nonsenior = discount;
                 const money::Cents cl = discountLine.isEmpty() ? amount : price - senior - nonsenior;
                 QString doctors = QStringLiteral("CHARGE SALES");
-                if (run == Run::Cash) {
-                    doctors = r[QStringLiteral("company")].isNull() ? QStringLiteral("CASH") : r.text(QStringLiteral("company"));
-                }
-                const QString itemcode = r.text(QStringLiteral("itemcode"));
-                insert.run({doctors, Departments()[size_t(dep)].name, ranges,
-                            dates::ShortDate(dates::ParseAny(r.text(QStringLiteral("dates")))), client, referrer, itemcode.right(6),
-                            money::ToDouble(price), money::ToDouble(senior), money::ToDouble(nonsenior), money::ToDouble(cl),
-                            r.text(QStringLiteral("ref")) + QStringLiteral("#") + refno, r.text(QStringLiteral("itemdesc"))});
+                if (run == Run::Cash)
+                    doctors = read.isNull(Company) ? QStringLiteral("CASH") : read.text(Company);
+                const QString itemcode = read.text(Itemcode);
+                insert.bind(0, doctors)
+                    .bind(1, Departments()[size_t(dep)].name)
+                    .bind(2, ranges)
+                    .bind(3, dates::ShortDate(dates::ParseAny(read.text(Dates))))
+                    .bind(4, client)
+                    .bind(5, referrer)
+                    .bind(6, itemcode.right(6))
+                    .bind(7, money::ToDouble(price))
+                    .bind(8, money::ToDouble(senior))
+                    .bind(9, money::ToDouble(nonsenior))
+                    .bind(10, money::ToDouble(cl))
+                    .bind(11, read.text(Ref) + QStringLiteral("#") + refno)
+                    .bind(12, read.text(Itemdesc))
+                    .run();
                 out.recordsFound = true;
-                return true;
-            });
+            }
         }
         if (run == Run::Cash && !emptyFirst)
             tx.exec(QStringLiteral("UPDATE {s}.census SET doctors = 'CASH AND CHARGE'"));

@@ -77,7 +77,7 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
     try {
         ScratchTx tx(files::Path(files::Db::Temp6));
         tx.exec(QStringLiteral("DELETE FROM {s}.reqrep"));
-        Prepared insert = tx.prepare(QStringLiteral("INSERT INTO {s}.reqrep (dates, controlno, caseno, patient, [procedure], amount, "
+        db::Statement insert = tx.prepare(QStringLiteral("INSERT INTO {s}.reqrep (dates, controlno, caseno, patient, [procedure], amount, "
                                                     "date1, date2, rems, qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         std::optional<ChargeCompanyLookup> companies;
         if (kind != Kind::Mode5)
@@ -108,89 +108,97 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
             // of the pass's lines, for the progress, in one reading.
             OverallShares shares;
             qint64 total = 0;
-            lines.forEach(QStringLiteral("SELECT l.refno, CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
-                                         "COALESCE(l.overdisc, 0) <> 0 AS shared FROM ledger l WHERE ") + where,
-                          range, [&](const db::Row& r) {
-                              ++total;
-                              if (r.flag(QStringLiteral("shared")))
-                                  shares.add(r.text(QStringLiteral("refno")), r.integer(QStringLiteral("amount")));
-                              return true;
-                          });
+            db::Statement nets(lines, QStringLiteral("SELECT l.refno, CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
+                                                     "COALESCE(l.overdisc, 0) <> 0 AS shared FROM ledger l WHERE ") + where);
+            nets.bindAll(range);
+            while (nets.next()) {
+                ++total;
+                if (nets.integer(2) != 0)
+                    shares.add(nets.text(0), nets.integer(1));
+            }
             qint64 done = 0;
-            lines.forEach(
-                QStringLiteral("SELECT l.ref, l.refno, l.dates, l.itemdesc, l.qty, l.cancelled, l.posted, l.encoder AS lineuser, "
-                               "CAST(ROUND(COALESCE(l.price, 0) * 100) AS INTEGER) AS price, "
-                               "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, "
-                               "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
-                               "CAST(ROUND(COALESCE(l.overdisc, 0) * 100) AS INTEGER) AS overdisc, "
-                               "%1 AS doctext, %2 AS docno, d.encoder AS docencoder FROM ledger l %3 WHERE %4 ORDER BY l.rowid")
-                    .arg(docText, docNo, docJoin, where),
-                range, [&](const db::Row& r) {
-                    if (ctx.cancelled()) {
-                        out.cancelled = true;
-                        return false;
-                    }
-                    ctx.progress(Percent(++done, total));
-                    const bool found = !r[QStringLiteral("docno")].isNull();
-                    const QString docEncoder = found ? r.text(QStringLiteral("docencoder")).trimmed() : QString();
-                    if (!encoderFilter.isEmpty() && docEncoder.compare(encoderFilter, Qt::CaseInsensitive) != 0)
-                        return true;
-                    const QString refno = r.text(QStringLiteral("refno"));
-                    const QString lineEncoder = r.text(QStringLiteral("lineuser"));
-                    const QString lineUser = lineEncoder.left(std::max<qsizetype>(0, lineEncoder.size() - 10)).trimmed();
-                    const bool sameUser = docEncoder.compare(lineUser, Qt::CaseInsensitive) == 0;
-                    const QString rems = sameUser ? docEncoder : docEncoder + QStringLiteral(", ") + lineUser;
-                    const QString encodedBy = sameUser ? QStringLiteral(" - encoded by ") + docEncoder
-                                                       : QStringLiteral(" - encoded by ") + lineUser +
-                                                             QStringLiteral(", edited by ") + docEncoder;
-                    QString client = QStringLiteral("UNKNOWN");
-                    if (found)
-                        client = pass.charge ? ListingChargeClient(r.text(QStringLiteral("doctext")))
-                                             : WithoutClientNumber(r.text(QStringLiteral("doctext")));
-                    LineFigures f;
-                    f.qty = r.real(QStringLiteral("qty"));
-                    f.price = r.integer(QStringLiteral("price"));
-                    f.discount = r.integer(QStringLiteral("discount"));
-                    f.amount = r.integer(QStringLiteral("amount"));
-                    f.overall = shares.next(refno, r.integer(QStringLiteral("overdisc")), f.amount);
-                    f.description = r.text(QStringLiteral("itemdesc"));
-                    const bool live = r.integer(QStringLiteral("posted")) != 0 && r.integer(QStringLiteral("cancelled")) == 0;
-                    const bool payment = f.description.left(6).compare(QLatin1String("A/R OF"), Qt::CaseInsensitive) == 0;
+            db::Statement read(lines,
+                               QStringLiteral("SELECT l.ref, l.refno, l.dates, l.itemdesc, l.qty, l.cancelled, l.posted, l.encoder AS lineuser, "
+                                              "CAST(ROUND(COALESCE(l.price, 0) * 100) AS INTEGER) AS price, "
+                                              "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, "
+                                              "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
+                                              "CAST(ROUND(COALESCE(l.overdisc, 0) * 100) AS INTEGER) AS overdisc, "
+                                              "%1 AS doctext, %2 AS docno, d.encoder AS docencoder FROM ledger l %3 WHERE %4 ORDER BY l.rowid")
+                                   .arg(docText, docNo, docJoin, where));
+            enum { Ref, Refno, Dates, Itemdesc, Qty, Cancelled, Posted, LineUser, Price, Discount, Amount, Overdisc, DocText, DocNo, DocEncoder };
+            read.bindAll(range);
+            while (read.next()) {
+                if (ctx.cancelled()) {
+                    out.cancelled = true;
+                    read.reset();
+                    break;
+                }
+                ctx.progress(Percent(++done, total));
+                const bool found = !read.isNull(DocNo);
+                const QString docEncoder = found ? read.text(DocEncoder).trimmed() : QString();
+                if (!encoderFilter.isEmpty() && docEncoder.compare(encoderFilter, Qt::CaseInsensitive) != 0)
+                    continue;
+                const QString refno = read.text(Refno);
+                const QString lineEncoder = read.text(LineUser);
+                const QString lineUser = lineEncoder.left(std::max<qsizetype>(0, lineEncoder.size() - 10)).trimmed();
+                const bool sameUser = docEncoder.compare(lineUser, Qt::CaseInsensitive) == 0;
+                const QString rems = sameUser ? docEncoder : docEncoder + QStringLiteral(", ") + lineUser;
+                const QString encodedBy = sameUser ? QStringLiteral(" - encoded by ") + docEncoder
+                                                   : QStringLiteral(" - encoded by ") + lineUser + QStringLiteral(", edited by ") + docEncoder;
+                QString client = QStringLiteral("UNKNOWN");
+                if (found)
+                    client = pass.charge ? ListingChargeClient(read.text(DocText)) : WithoutClientNumber(read.text(DocText));
+                LineFigures f;
+                f.qty = read.real(Qty);
+                f.price = read.integer(Price);
+                f.discount = read.integer(Discount);
+                f.amount = read.integer(Amount);
+                f.overall = shares.next(refno, read.integer(Overdisc), f.amount);
+                f.description = read.text(Itemdesc);
+                const bool live = read.integer(Posted) != 0 && read.integer(Cancelled) == 0;
+                const bool payment = f.description.left(6).compare(QLatin1String("A/R OF"), Qt::CaseInsensitive) == 0;
 
-                    QString caseno, patient, procedure;
-                    money::Cents amount = 0;
-                    double qty = 0;
-                    QString remarks = rems;
-                    if (kind == Kind::Mode1 || kind == Kind::Mode2) {
-                        const QString company = companies->find(QStringLiteral("AR") + refno).name;
-                        procedure = QuantityText(f);
-                        amount = live ? f.amount : 0;
-                        qty = live ? f.qty : 0;
-                        if (kind == Kind::Mode1) {
-                            caseno = QStringLiteral("CHARGE");
-                            patient = company + QStringLiteral(":\r\n") + client;
-                        } else {
-                            caseno = company + QStringLiteral(":");
-                            patient = client + encodedBy;
-                            remarks.clear();
-                        }
+                QString caseno, patient, procedure;
+                money::Cents amount = 0;
+                double qty = 0;
+                QString remarks = rems;
+                if (kind == Kind::Mode1 || kind == Kind::Mode2) {
+                    const QString company = companies->find(QStringLiteral("AR") + refno).name;
+                    procedure = QuantityText(f);
+                    amount = live ? f.amount : 0;
+                    qty = live ? f.qty : 0;
+                    if (kind == Kind::Mode1) {
+                        caseno = QStringLiteral("CHARGE");
+                        patient = company + QStringLiteral(":\r\n") + client;
                     } else {
-                        procedure = PriceText(f);
-                        const money::Cents adjusted = AdjustedAmount(f);
-                        amount = kind == Kind::CancelledOnly || live ? adjusted : 0;
-                        qty = kind == Kind::CancelledOnly || live ? f.qty : 0;
-                        if (kind == Kind::Mode5)
-                            caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH SALES");
-                        else
-                            caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH/CHARGE SALES");
-                        patient = pass.charge ? companies->find(QStringLiteral("AR") + refno).name + QStringLiteral(":\r\n") + client
-                                              : client;
+                        caseno = company + QStringLiteral(":");
+                        patient = client + encodedBy;
+                        remarks.clear();
                     }
-                    insert.run({r.text(QStringLiteral("dates")), r.text(QStringLiteral("ref")) + refno, caseno, patient, procedure,
-                                money::ToDouble(amount), date1, date2, remarks, qty});
-                    out.recordsFound = true;
-                    return true;
-                });
+                } else {
+                    procedure = PriceText(f);
+                    const money::Cents adjusted = AdjustedAmount(f);
+                    amount = kind == Kind::CancelledOnly || live ? adjusted : 0;
+                    qty = kind == Kind::CancelledOnly || live ? f.qty : 0;
+                    if (kind == Kind::Mode5)
+                        caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH SALES");
+                    else
+                        caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH/CHARGE SALES");
+                    patient = pass.charge ? companies->find(QStringLiteral("AR") + refno).name + QStringLiteral(":\r\n") + client : client;
+                }
+                insert.bind(0, read.text(Dates))
+                    .bind(1, read.text(Ref) + refno)
+                    .bind(2, caseno)
+                    .bind(3, patient)
+                    .bind(4, procedure)
+                    .bind(5, money::ToDouble(amount))
+                    .bind(6, date1)
+                    .bind(7, date2)
+                    .bind(8, remarks)
+                    .bind(9, qty)
+                    .run();
+                out.recordsFound = true;
+            }
         }
         tx.commit();
         ctx.progress(100);

@@ -1,0 +1,205 @@
+#include "dbstatement.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlDriver>
+#include <sqlite3.h>
+#include <utility>
+
+namespace tarn::db {
+
+sqlite3* NativeHandle(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(v.constData());
+    return nullptr;
+}
+
+Statement::Statement(const Connection& c, const QString& sql) : Statement(c.handle(), sql, c.path()) {}
+
+Statement::Statement(const QSqlDatabase& db, const QString& sql, const QString& path) : db_(NativeHandle(db)), sql_(sql), path_(path)
+{
+    if (!db_)
+        throw DbError(QStringLiteral("not an open SQLite connection [") + sql + QStringLiteral("]"), path);
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st_, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), st_(std::exchange(other.st_, nullptr)), sql_(std::move(other.sql_)),
+      path_(std::move(other.path_))
+{
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        finalize();
+        db_ = std::exchange(other.db_, nullptr);
+        st_ = std::exchange(other.st_, nullptr);
+        sql_ = std::move(other.sql_);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+Statement::~Statement()
+{
+    finalize();
+}
+
+void Statement::finalize()
+{
+    if (st_)
+        sqlite3_finalize(st_);
+    st_ = nullptr;
+}
+
+void Statement::fail(int rc) const
+{
+    int code = db_ ? sqlite3_extended_errcode(db_) : rc;
+    if (code == SQLITE_OK)
+        code = rc;
+    const QString text = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    throw DbError(text + QStringLiteral(" [") + sql_ + QStringLiteral("]"), path_, code);
+}
+
+Statement& Statement::bind(int index, qint64 value)
+{
+    if (const int rc = sqlite3_bind_int64(st_, index + 1, value); rc != SQLITE_OK)
+        fail(rc);
+    return *this;
+}
+
+Statement& Statement::bind(int index, double value)
+{
+    if (const int rc = sqlite3_bind_double(st_, index + 1, value); rc != SQLITE_OK)
+        fail(rc);
+    return *this;
+}
+
+Statement& Statement::bind(int index, const QString& value)
+{
+    if (value.isNull())
+        return bindNull(index);
+    const int rc = sqlite3_bind_text16(st_, index + 1, value.utf16(), int(value.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    return *this;
+}
+
+Statement& Statement::bindNull(int index)
+{
+    if (const int rc = sqlite3_bind_null(st_, index + 1); rc != SQLITE_OK)
+        fail(rc);
+    return *this;
+}
+
+Statement& Statement::bind(int index, const QVariant& v)
+{
+    // As the general interface stores them: dates as ISO text, flags as 0/1.
+    if (v.isNull())
+        return bindNull(index);
+    switch (v.typeId()) {
+    case QMetaType::Bool: return bind(index, qint64(v.toBool() ? 1 : 0));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return bind(index, v.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: return bind(index, qint64(v.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float: return bind(index, v.toDouble());
+    case QMetaType::QDate: return bind(index, v.toDate().toString(Qt::ISODate));
+    case QMetaType::QDateTime: return bind(index, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    case QMetaType::QTime: return bind(index, v.toTime().toString(QStringLiteral("HH:mm:ss")));
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        if (b.isNull())
+            return bindNull(index);
+        if (const int rc = sqlite3_bind_blob(st_, index + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT); rc != SQLITE_OK)
+            fail(rc);
+        return *this;
+    }
+    default: return bind(index, v.toString());
+    }
+}
+
+Statement& Statement::bindAll(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(i, values[i]);
+    return *this;
+}
+
+bool Statement::next()
+{
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW)
+        return true;
+    sqlite3_reset(st_);
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    return false;
+}
+
+void Statement::run()
+{
+    while (next()) {
+    }
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(st_);
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(st_, column) == SQLITE_NULL;
+}
+
+qint64 Statement::integer(int column) const
+{
+    switch (sqlite3_column_type(st_, column)) {
+    case SQLITE_INTEGER: return sqlite3_column_int64(st_, column);
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st_, column)).toLongLong();
+    case SQLITE_NULL: return 0;
+    default: return text(column).toLongLong();
+    }
+}
+
+double Statement::real(int column) const
+{
+    switch (sqlite3_column_type(st_, column)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return sqlite3_column_double(st_, column);
+    case SQLITE_NULL: return 0;
+    default: return text(column).toDouble();
+    }
+}
+
+QString Statement::text(int column) const
+{
+    switch (sqlite3_column_type(st_, column)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_FLOAT: return QString::number(sqlite3_column_double(st_, column), 'g', QLocale::FloatingPointShortest);
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, column));
+        return QString::fromUtf8(p, sqlite3_column_bytes(st_, column));
+    }
+    }
+}
+
+}  // namespace tarn::db

@@ -1,0 +1,71 @@
+#pragma once
+// The lean row path for bulk readers and writers: one statement prepared on a connection's own
+// SQLite handle, its values bound and read by position. The general interface turns every row
+// into a record of named variants and every write into a driver call; over thousands of rows
+// that costs several times the reading itself. A Statement shares its connection's transaction
+// and attached files, and must end before its connection closes.
+//
+// Values come out as db::Row gives them (a NULL is 0 or an empty text, a real read as text is
+// its shortest form, a real read as an integer is rounded); values go in as the general
+// interface binds them (a null QString is NULL). Failures surface as DbError with SQLite's own
+// reason and code.
+
+#include "platform/db.h"
+
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tarn::db {
+
+// The SQLite handle under a connection of the Qt driver; nullptr for any other driver.
+sqlite3* NativeHandle(const QSqlDatabase& db);
+
+class Statement {
+public:
+    Statement(const Connection& c, const QString& sql);
+    // path: the file the statement's failures are reported against.
+    Statement(const QSqlDatabase& db, const QString& sql, const QString& path);
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    // The index-th ? of the statement, from 0.
+    Statement& bind(int index, qint64 value);
+    Statement& bind(int index, int value) { return bind(index, qint64(value)); }
+    Statement& bind(int index, double value);
+    Statement& bind(int index, const QString& value);  // a null QString binds NULL
+    Statement& bindNull(int index);
+    Statement& bind(int index, const QVariant& value);
+    // Binds the values in order.
+    Statement& bindAll(const QVariantList& values);
+
+    // Steps to the next row: false when there is none left (the statement is then ready to run
+    // again with new values).
+    bool next();
+    // Runs a write to its end and readies it for the next values.
+    void run();
+    void run(const QVariantList& values) { bindAll(values).run(); }
+    // Ends a read before its last row, so it holds no lock on the files.
+    void reset();
+
+    // The column-th value of the current row, from 0.
+    bool isNull(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+
+private:
+    [[noreturn]] void fail(int rc) const;
+    void finalize();
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* st_ = nullptr;
+    QString sql_;
+    QString path_;
+};
+
+}  // namespace tarn::db
