@@ -3,7 +3,9 @@
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 #include "platform/log.h"
 #include "results/core/state.h"
 #include "results/ui/hoverlooks.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -22,6 +25,9 @@
 namespace tarn::results {
 
 namespace {
+
+// "Send" and the tutorial picture: lighting one puts the other back.
+constexpr int kInputStripGroup = 2;
 
 struct BubbleLook {
     QColor fill;
@@ -41,24 +47,43 @@ BubbleLook lookOf(int kind)
     }
 }
 
-// Draws a row as a rounded bubble, 65 % of the width, with its name line above it.
+// Where a row's bubble text stands: 65 % of the width, own and event rows on the right.
+QRect BubbleText(const QRect& row, const QModelIndex& index, const QFont& font)
+{
+    const BubbleLook look = lookOf(index.data(ChatBubbleModel::KindRole).toInt());
+    const int w = std::max(80, int(row.width() * 0.65));
+    QRect text = QFontMetrics(font).boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap,
+                                                 index.data(Qt::DisplayRole).toString());
+    const int left = look.right ? row.width() - text.width() - 28 : 12;
+    text.moveTo(row.left() + left, row.top() + 22);
+    return text;
+}
+
+// The red frame around a tutorial message under the pointer, 10 pixels out from its text.
+constexpr int kFrameMargin = 10;
+
+}  // namespace
+
+// Draws a row as a rounded bubble with its name line above it; the framed row gets the red
+// frame of a tutorial message.
 class BubbleDelegate : public QStyledItemDelegate {
 public:
     explicit BubbleDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
 
+    void setFramedRow(int row) { framedRow_ = row; }
+    int framedRow() const { return framedRow_; }
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const int width = view_->viewport()->width();
-        const QRect text = textRect(width, index, option.font);
+        const QRect text = BubbleText(QRect(0, 0, width, 0), index, option.font);
         return {width, text.height() + 34};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const BubbleLook look = lookOf(index.data(ChatBubbleModel::KindRole).toInt());
-        QRect text = textRect(option.rect.width(), index, option.font);
-        const int left = look.right ? option.rect.width() - text.width() - 28 : 12;
-        text.moveTo(option.rect.left() + left, option.rect.top() + 22);
+        const QRect text = BubbleText(option.rect, index, option.font);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
@@ -67,6 +92,10 @@ public:
         p->setPen(look.text);
         p->setFont(option.font);
         p->drawText(text, Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
+        if (index.row() == framedRow_) {
+            p->setPen(QPen(ui::Bgr(0xFF), 2));
+            p->drawRect(text.adjusted(-kFrameMargin, -kFrameMargin / 2, kFrameMargin, kFrameMargin / 2));
+        }
         QFont small = option.font;
         small.setPointSizeF(small.pointSizeF() * 0.75);
         p->setFont(small);
@@ -77,15 +106,28 @@ public:
     }
 
 private:
-    static QRect textRect(int width, const QModelIndex& index, const QFont& font)
-    {
-        const int w = std::max(80, int(width * 0.65));
-        const QFontMetrics fm(font);
-        return fm.boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
-    }
-
     QListView* view_;
+    int framedRow_ = -1;
 };
+
+namespace {
+
+// The tutorial picture at rest (Pic1) and under the pointer (Pic2: on a light ground).
+QPixmap TutorialPicture(bool lit)
+{
+    const QPixmap icon = ui::ThemePixmap(QStringLiteral("help-browser"), 24);
+    QPixmap pic(30, 30);
+    pic.fill(Qt::transparent);
+    QPainter p(&pic);
+    if (lit) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(ui::Bgr(0x80FFFF));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(0, 0, 30, 30), 6, 6);
+    }
+    p.drawPixmap(3, 3, icon);
+    return pic;
+}
 
 }  // namespace
 
@@ -134,7 +176,10 @@ ChatPanel::ChatPanel(const QString& title, QWidget* parent) : QWidget(parent), t
     model_ = new ChatBubbleModel(this);
     view_ = new QListView(this);
     view_->setModel(model_);
-    view_->setItemDelegate(new BubbleDelegate(view_));
+    delegate_ = new BubbleDelegate(view_);
+    view_->setItemDelegate(delegate_);
+    view_->setMouseTracking(true);
+    view_->viewport()->installEventFilter(this);
     view_->setSelectionMode(QAbstractItemView::NoSelection);
     view_->setFocusPolicy(Qt::NoFocus);
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -152,7 +197,15 @@ ChatPanel::ChatPanel(const QString& title, QWidget* parent) : QWidget(parent), t
     sendLab_->setFlat(true);
     ui::SetFont(sendLab_, 12, true, false, QStringLiteral("Verdana"));
     ui::SetColors(sendLab_, Qt::white, Qt::black);
+    auto* tutorialPic = new ui::ClickLabel(this);
+    tutorialPic_ = tutorialPic;
+    tutorialPic_->setObjectName(QStringLiteral("PicPic"));
+    tutorialPic_->setFixedSize(30, 30);
+    tutorialPic_->setToolTip(QStringLiteral(" Click to open the Online Tutorial... "));
+    tutorialPic_->setCursor(Qt::PointingHandCursor);
+    connect(tutorialPic, &ui::ClickLabel::clicked, this, [this] { emit tutorialRequested(-1); });
     bottom->addWidget(input_, 1);
+    bottom->addWidget(tutorialPic_);
     bottom->addWidget(sendLab_);
     lay->addLayout(bottom);
     online_ = new QLabel(this);
@@ -180,9 +233,38 @@ void ChatPanel::watchHovers(HoverLooks* hover)
     send.rest = Qt::black;
     send.lit = ui::Bgr(0xFF0000);
     send.layer = HoverLooks::Text;
+    send.group = kInputStripGroup;
     hover->addLight(sendLab_, send);
+    HoverLooks::LightSpec picture;
+    picture.group = kInputStripGroup;
+    picture.show = [pic = tutorialPic_](bool lit) { pic->setPixmap(TutorialPicture(lit)); };
+    hover->addLight(tutorialPic_, picture);
+    hover->addRest([this] { frameTutorial(-1); });
+    // The reset runs before the panel's own look at the move, which frames a tutorial message.
     hover->addResetArea(view_);
     hover->addResetArea(input_);
+}
+
+void ChatPanel::frameTutorial(int row)
+{
+    if (delegate_->framedRow() == row)
+        return;
+    delegate_->setFramedRow(row);
+    view_->viewport()->update();
+}
+
+int ChatPanel::framedTutorial() const
+{
+    return delegate_->framedRow();
+}
+
+int ChatPanel::tutorialRowAt(const QPoint& pos) const
+{
+    const QModelIndex index = view_->indexAt(pos);
+    if (!index.isValid() || TutorNumber(index.data(Qt::DisplayRole).toString()) < 0)
+        return -1;
+    const QRect text = BubbleText(view_->visualRect(index), index, view_->font());
+    return text.adjusted(-kFrameMargin, -kFrameMargin / 2, kFrameMargin, kFrameMargin / 2).contains(pos) ? index.row() : -1;
 }
 
 QString ChatPanel::statusText() const
@@ -251,6 +333,17 @@ void ChatPanel::poll()
 
 bool ChatPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == view_->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            frameTutorial(tutorialRowAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* m = static_cast<QMouseEvent*>(event);
+            const int row = m->button() == Qt::LeftButton ? tutorialRowAt(m->position().toPoint()) : -1;
+            if (row >= 0)
+                emit tutorialRequested(TutorNumber(model_->index(row).data(Qt::DisplayRole).toString()));
+        }
+        return false;
+    }
     if (watched == input_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace tarn::results {
 
+class BubbleDelegate;
 class HoverLooks;
 
 // The bubbles of a chat model as list rows: display = text, the name line and the kind under
@@ -52,6 +53,10 @@ public:
     // editor's hover looks.
     void watchHovers(HoverLooks* hover);
     QPushButton* sendButton() const { return sendLab_; }
+    QLabel* tutorialPicture() const { return tutorialPic_; }
+    QListView* messages() const { return view_; }
+    // The tutorial message framed red under the pointer (its row), -1 for none.
+    int framedTutorial() const;
 
     const ChatModel& chat() const { return chat_; }
     ChatBubbleModel* model() const { return model_; }
@@ -61,7 +66,9 @@ public:
     QString statusText() const;
 
 signals:
-    void shownByItself();  // a message addressed to the user opened the panel
+    void shownByItself();
+    // A click on a tutorial message (its topic) or on the tutorial picture (-1: the list).
+    void tutorialRequested(int topic);  // a message addressed to the user opened the panel
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +76,8 @@ protected:
 private:
     void read(bool full);
     void send();
+    void frameTutorial(int row);
+    int tutorialRowAt(const QPoint& pos) const;
 
     QString title_;
     ChatModel chat_{ChatEvents::OnFullReload};
@@ -78,6 +87,8 @@ private:
     QLabel* online_ = nullptr;
     QLineEdit* input_ = nullptr;
     QPushButton* sendLab_ = nullptr;
+    QLabel* tutorialPic_ = nullptr;
+    BubbleDelegate* delegate_ = nullptr;
     QTimer pollTimer_;
     QTimer lockTimer_;
     int lockTicks_ = 0;

@@ -41,10 +41,23 @@ const HoverLooks::Light* HoverLooks::find(const QObject* w) const
     return const_cast<HoverLooks*>(this)->find(w);
 }
 
+void HoverLooks::setLit(Light& l, bool on)
+{
+    if (!l.w)
+        return;
+    if (l.spec.show) {
+        if (l.lit != on)
+            l.spec.show(on);
+    } else {
+        paint(l.w, l.spec.layer, on ? l.spec.lit : l.spec.rest);
+    }
+    l.lit = on;
+}
+
 void HoverLooks::addLight(QWidget* light, const LightSpec& spec)
 {
-    lights_.push_back({light, spec});
-    paint(light, spec.layer, spec.rest);
+    lights_.push_back({light, spec, true});
+    setLit(lights_.back(), false);
     light->setMouseTracking(true);
     light->installEventFilter(this);
 }
@@ -90,29 +103,31 @@ void HoverLooks::addResetArea(QWidget* area)
 
 void HoverLooks::reset()
 {
-    for (const Light& l : lights_)
-        if (l.w && !l.spec.sticky)
-            paint(l.w, l.spec.layer, l.spec.rest);
+    for (Light& l : lights_)
+        if (!l.spec.sticky)
+            setLit(l, false);
     for (const auto& rest : rests_)
         rest();
 }
 
 void HoverLooks::light(QWidget* w)
 {
-    const Light* target = find(w);
+    Light* target = find(w);
     if (!target || (target->spec.gate && !target->spec.gate()))
         return;
     if (target->spec.group > 0)
-        for (const Light& l : lights_)
-            if (l.w && l.w != w && l.spec.group == target->spec.group)
-                paint(l.w, l.spec.layer, l.spec.rest);
-    paint(w, target->spec.layer, target->spec.lit);
+        for (Light& l : lights_)
+            if (l.w != w && l.spec.group == target->spec.group)
+                setLit(l, false);
+    setLit(*target, true);
 }
 
 bool HoverLooks::isLit(const QWidget* w) const
 {
     const Light* l = find(w);
-    return l && colour(w, l->spec.layer) == l->spec.lit;
+    if (!l)
+        return false;
+    return l->spec.show ? l->lit : colour(w, l->spec.layer) == l->spec.lit;
 }
 
 bool HoverLooks::eventFilter(QObject* watched, QEvent* event)

@@ -38,6 +38,8 @@ public:
         int group = 0;
         // While it says false a move over the light does nothing.
         std::function<bool()> gate;
+        // A look that is not a colour (a picture): shown lit or at rest instead of the colours.
+        std::function<void(bool lit)> show;
     };
 
     explicit HoverLooks(QObject* parent = nullptr);
@@ -70,7 +72,9 @@ private:
     struct Light {
         QPointer<QWidget> w;
         LightSpec spec;
+        bool lit = false;
     };
+    static void setLit(Light& l, bool on);
     Light* find(const QObject* w);
     const Light* find(const QObject* w) const;
 

@@ -11,12 +11,14 @@
 #include "framework/ui/platformhelpers.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/titlestrip.h"
+#include "framework/ui/tutorial.h"
 #include "framework/ui/widgets.h"
 #include "framework/ui/boxes.h"
 #include "platform/log.h"
 #include "platform/os.h"
 #include "results/core/session.h"
 #include "results/core/state.h"
+#include "results/ui/chatpanel.h"
 #include "results/ui/resoptform.h"
 #include "results/ui/resultform.h"
 
@@ -141,8 +143,17 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     if (!h.openEditor)
         h.openEditor = [] {
             ResultForm form;
-            if (form.loaded())
-                ui::ShowModal(form);
+            if (!form.loaded())
+                return;
+            QObject::connect(form.chatPanel(), &ChatPanel::tutorialRequested, &form, [](int topic) { Hooks().showTutorial(topic); });
+            ui::ShowModal(form);
+        };
+    if (!h.showTutorial)
+        h.showTutorial = [](int topic) {
+            // Opened without holding ModalOpen: the chat goes on being read meanwhile.
+            G().TutorialNo = topic;
+            ui::TutorForm form(G().TutorialDb);
+            form.exec();
         };
     if (!h.showMenu)
         h.showMenu = [] {

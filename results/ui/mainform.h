@@ -38,6 +38,8 @@ struct MainHooks {
     std::function<void()> showMenu;
     // Opens the help file.
     std::function<bool()> openHelp;
+    // Opens the online tutorial at a topic (-1: its list); the editor's chat asks for it.
+    std::function<void(int topic)> showTutorial;
 };
 MainHooks& Hooks();
 

@@ -99,6 +99,8 @@ Look lookOf(const LabEditor& e, const QString& name)
     }
     if (name == QLatin1String("Send"))
         return {e.form->chatPanel()->sendButton(), e.form->chatPanel()->sendButton(), HoverLooks::Text};
+    if (name == QLatin1String("tutorial picture"))
+        return {e.form->chatPanel()->tutorialPicture(), e.form->chatPanel()->tutorialPicture(), B};
     if (name == QLatin1String("DyPan"))
         return {d->modeToggle()->label(), d->modeToggle(), B};
     if (name == QLatin1String("DyPan2"))
@@ -130,13 +132,18 @@ QWidget* areaOf(const LabEditor& e, const QString& name)
         return e.narrative()->findChild<PopPanel*>()->grid();
     if (name == QLatin1String("sequence list"))
         return e.form->findChild<SeqPanel*>()->seqList();
+    if (name == QLatin1String("chat messages"))
+        return e.form->chatPanel()->messages();
     if (name == QLatin1String("chat input"))
         return e.form->chatPanel()->input();
     return nullptr;
 }
 
-QColor colour(const Look& l)
+// The light's colour, or for a picture light (no colours given) whether it is lit.
+QVariant state(const LabEditor& e, const Look& l, const QColor& rest)
 {
+    if (!rest.isValid())
+        return e.hover()->isLit(l.lit);
     return HoverLooks::colour(l.lit, l.layer);
 }
 
@@ -166,6 +173,7 @@ private slots:
         QTest::newRow("XPanel, pop-up grid") << "XPanel" << darkRed << red << "pop-up grid";
         QTest::newRow("Send, preview grid") << "Send" << QColor(Qt::black) << ui::Bgr(0xFF0000) << "preview grid";
         QTest::newRow("Send, chat input") << "Send" << QColor(Qt::black) << ui::Bgr(0xFF0000) << "chat input";
+        QTest::newRow("tutorial picture, chat messages") << "tutorial picture" << QColor() << QColor() << "chat messages";
         QTest::newRow("DyPan, sequence list") << "DyPan" << ui::Bgr(0x80FFFF) << ui::Bgr(0xFF00) << "sequence list";
         QTest::newRow("DyPan2, window") << "DyPan2" << ui::Bgr(0x80FFFF) << ui::Bgr(0xFF00) << "window";
     }
@@ -180,13 +188,15 @@ private slots:
         const Look l = lookOf(e, element);
         QWidget* a = areaOf(e, area);
         QVERIFY(l.hovered && a);
-        QCOMPARE(colour(l), rest);
+        const QVariant atRest = rest.isValid() ? QVariant(rest) : QVariant(false);
+        const QVariant whenLit = rest.isValid() ? QVariant(lit) : QVariant(true);
+        QCOMPARE(state(e, l, rest), atRest);
         moveOver(l.hovered);
-        QCOMPARE(colour(l), lit);
+        QCOMPARE(state(e, l, rest), whenLit);
         moveOver(l.hovered);
-        QCOMPARE(colour(l), lit);
+        QCOMPARE(state(e, l, rest), whenLit);
         moveOver(a);
-        QCOMPARE(colour(l), rest);
+        QCOMPARE(state(e, l, rest), atRest);
     }
 
     // The detail arrows are one group: the hovered one lights and the other three rest; the date
@@ -214,6 +224,71 @@ private slots:
         QCOMPARE(ui::ForeColor(d->arrowLabel(7)), ui::Bgr(0x80FF));
         e.form->CleanMenus();
         QCOMPARE(ui::ForeColor(d->arrowLabel(7)), ui::Bgr(0x80FF));
+    }
+
+    // The chat's input strip: "Send" and the tutorial picture light in turn; a tutorial
+    // message is framed red while the pointer is on it, a click on it asks for its topic and
+    // a click on the picture for the topic list.
+    void chatTutorials()
+    {
+        LabEditor e;
+        const QString tutor = QStringLiteral("<Click this Message to View Online Tutorial No. 2>");
+        for (const QString& text : {QStringLiteral("Good morning"), tutor})
+            e.exec(test::kChat, QStringLiteral("INSERT INTO chatz (datez, userz, messagez) VALUES ('2026-03-14 08:00:00', 'admin', ?)"),
+                   {text});
+        ChatPanel* chat = e.form->chatPanel();
+        QSignalSpy asked(chat, &ChatPanel::tutorialRequested);
+        chat->hideByUser();
+        chat->open();
+        QApplication::processEvents();
+        QPushButton* send = chat->sendButton();
+        QLabel* picture = chat->tutorialPicture();
+        moveOver(send);
+        QVERIFY(e.hover()->isLit(send));
+        moveOver(picture);
+        QVERIFY(e.hover()->isLit(picture));
+        QVERIFY(!e.hover()->isLit(send));
+        moveOver(send);
+        QVERIFY(!e.hover()->isLit(picture));
+
+        auto* model = chat->messages()->model();
+        int tutorRow = -1, plainRow = -1;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString text = model->index(r, 0).data().toString();
+            if (text == tutor)
+                tutorRow = r;
+            else if (text == QLatin1String("Good morning"))
+                plainRow = r;
+        }
+        QVERIFY(tutorRow >= 0 && plainRow >= 0);
+        QWidget* port = chat->messages()->viewport();
+        auto at = [&](int row, int dx) {
+            chat->messages()->scrollTo(model->index(row, 0));
+            const QRect r = chat->messages()->visualRect(model->index(row, 0));
+            return QPoint(dx >= 0 ? r.left() + dx : r.right() + dx, r.top() + 28);
+        };
+        auto move = [&](QPoint p) {
+            QMouseEvent m(QEvent::MouseMove, p, port->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(port, &m);
+        };
+        QCOMPARE(chat->framedTutorial(), -1);
+        move(at(tutorRow, 30));
+        QCOMPARE(chat->framedTutorial(), tutorRow);
+        QVERIFY(!e.hover()->isLit(send));  // the move over the messages reset the looks first
+        move(at(tutorRow, -4));  // beside the message
+        QCOMPARE(chat->framedTutorial(), -1);
+        move(at(plainRow, 30));
+        QCOMPARE(chat->framedTutorial(), -1);
+        move(at(tutorRow, 30));
+        e.form->CleanMenus();
+        QCOMPARE(chat->framedTutorial(), -1);
+        QTest::mouseClick(port, Qt::LeftButton, {}, at(plainRow, 30));
+        QCOMPARE(asked.count(), 0);
+        QTest::mouseClick(port, Qt::LeftButton, {}, at(tutorRow, 30));
+        QTest::mouseClick(picture, Qt::LeftButton);
+        QCOMPARE(asked.count(), 2);
+        QCOMPARE(asked.at(0).at(0).toInt(), 2);
+        QCOMPARE(asked.at(1).at(0).toInt(), -1);
     }
 
     // While a panel edits the record the search is disabled: its arrows and the preview's
