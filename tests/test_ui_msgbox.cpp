@@ -38,6 +38,8 @@ private slots:
     void designCaptionVariant_data();
     void designCaptionVariant();
     void buttonWidthsAndStacking();
+    void longMessageStaysAboveTheButtons_data();
+    void longMessageStaysAboveTheButtons();
     void modalOpenIsCounted();
     void closeWithoutButtonAnswersCancel();
     void slideStateReadyForTheWindowBelow();
@@ -223,6 +225,39 @@ void UiMsgBoxTest::buttonWidthsAndStacking()
     prepare(QStringLiteral("x"), 2, 1, "&YES", "&NO", "", 5000);
     p = ui::PutButtonsPlan(2, style, 7725, 5760);
     QCOMPARE(p[1].width, (7725L - 500) / 2);
+}
+
+void UiMsgBoxTest::longMessageStaysAboveTheButtons_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("one line keeps the designed size") << 1 << false;
+    QTest::newRow("twelve lines move the buttons down") << 12 << true;
+}
+
+void UiMsgBoxTest::longMessageStaysAboveTheButtons()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, grows);
+    test::Sandbox box;
+    QStringList text;
+    for (int i = 0; i < lines; ++i)
+        text << QStringLiteral("The file could not be read: line %1 of the reason.").arg(i + 1);
+    for (const ui::MsgBoxStyle& style : {ui::MsgBoxStyle::Cashier(), ui::MsgBoxStyle::Results()}) {
+        ui::MsgBoxLook() = style;
+        prepare(text.join(QLatin1Char('\n')), 2, 1);
+        ui::MsgBoxForm f;
+        f.show();
+        const QRect message = f.messageLabel()->geometry();
+        for (int i = 1; i <= 2; ++i) {
+            const QRect b = f.button(i)->geometry();
+            QVERIFY2(b.top() > message.bottom(), qPrintable(QStringLiteral("button %1").arg(i)));
+            QVERIFY(f.rect().contains(b));
+        }
+        QCOMPARE(f.height() > ui::Px(style.height), grows);
+        test::galleryShot(&f, QStringLiteral("msgbox-%1-lines").arg(lines));
+        f.reject();
+    }
 }
 
 void UiMsgBoxTest::modalOpenIsCounted()

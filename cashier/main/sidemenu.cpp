@@ -1,5 +1,7 @@
 #include "sidemenu.h"
 
+#include <algorithm>
+
 #include "cashier/main/widgets.h"
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
@@ -105,8 +107,20 @@ void SideMenu::setEntries(const std::array<Entry, kSlots>& entries)
             continue;
         icons_[size_t(i)]->setGeometry(12, y, icon, icon);
         keys_[size_t(i)]->setGeometry(6, y + icon + 1, icon + 12, 14);
-        captions_[size_t(i)]->setGeometry(12 + icon + 12, y, 190 - icon - 24, icon + 14);
-        y += ui::Px(1200);
+        const int step = ui::Px(1200);
+        captions_[size_t(i)]->setGeometry(12 + icon + 12, y, 190 - icon - 24, step - 8);
+        ui::FitLabelFont(captions_[size_t(i)], 9, 6.5);
+        y += step;
+    }
+    // One size for every caption, the one the longest needs, so the menu reads evenly.
+    double size = 9;
+    for (const QLabel* c : captions_)
+        if (!c->isHidden())
+            size = std::min(size, c->font().pointSizeF());
+    for (QLabel* c : captions_) {
+        QFont f = c->font();
+        f.setPointSizeF(size);
+        c->setFont(f);
     }
 }
 

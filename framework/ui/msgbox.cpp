@@ -1,5 +1,8 @@
 #include "msgbox.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "framework/globals.h"
 #include "look.h"
 #include "framework/ui/boxes.h"
@@ -358,7 +361,21 @@ MsgBoxForm::MsgBoxForm(const MsgBoxStyle& style, QWidget* parent)
 
 void MsgBoxForm::PutButtons(int layout)
 {
-    plan_ = PutButtonsPlan(layout, style_, Tw(width()), Tw(height()));
+    plan_ = PutButtonsPlan(layout, style_, Tw(width()), Tw(style_.height));
+    // A long message would run under the buttons: the row and the window move down by what
+    // the text needs, so every word stays readable.
+    long overlap = 0;
+    if (!G().MsgBoxText.trimmed().isEmpty()) {
+        long rowTop = LONG_MAX;
+        for (const MsgButtonPlan& p : plan_)
+            if (p.visible)
+                rowTop = std::min(rowTop, p.top);
+        if (rowTop != LONG_MAX)
+            overlap = std::max(0L, Tw(mesLab_->geometry().bottom()) + 120 - rowTop);
+    }
+    for (MsgButtonPlan& p : plan_)
+        p.top += overlap;
+    setSizeTwips(kFormWidth, style_.height + overlap);
     const bool keep = style_.callerCaptions ? G().MsgBoxKeepPictures : true;
     for (int i = 0; i < 4; ++i) {
         const MsgButtonPlan& p = plan_[size_t(i)];

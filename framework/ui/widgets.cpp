@@ -1,8 +1,11 @@
 #include "widgets.h"
 
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace tarn::ui {
 
@@ -136,6 +139,25 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* e)
         emit rightClicked();
     else if (e->button() == Qt::LeftButton)
         emit clicked();
+}
+
+// ---- fitting a caption --------------------------------------------------------------------
+
+void FitLabelFont(QLabel* label, double largest, double smallest)
+{
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    const QRect room = label->contentsRect();
+    QFont font = label->font();
+    for (double size = largest;; size -= 0.5) {
+        font.setPointSizeF(size);
+        const QFontMetrics fm(font);
+        int widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, fm.horizontalAdvance(line));
+        if (size - 0.5 < smallest || (widest <= room.width() && fm.lineSpacing() * lines.size() <= room.height()))
+            break;
+    }
+    label->setFont(font);
 }
 
 }  // namespace tarn::ui

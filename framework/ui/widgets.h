@@ -67,4 +67,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
+// Makes a word-wrapped label's font smaller, from `largest` down to `smallest` points, until
+// each of its text's own lines fits the label's width and all of them its height: a caption
+// written in set lines keeps its lines at any font the user has.
+void FitLabelFont(QLabel* label, double largest, double smallest);
+
 }  // namespace tarn::ui

@@ -934,7 +934,8 @@ private slots:
         SideMenu menu(nullptr);
         std::array<SideMenu::Entry, SideMenu::kSlots> entries;
         entries[1] = {QIcon(), QStringLiteral("F4"), QStringLiteral("Chat"), true};
-        entries[4] = {QIcon(), QStringLiteral("F7"), QStringLiteral("Reports"), true};
+        entries[4] = {QIcon(), QStringLiteral("F7"),
+                      QStringLiteral("Cashier's Reports\n(Cash/Charge Sales\nand Other Reports)"), true};
         menu.setEntries(entries);
         menu.show();
         QVERIFY(menu.anyShown());
@@ -949,6 +950,12 @@ private slots:
         };
         QVERIFY(caption(4) && caption(1));
         QVERIFY(caption(4)->y() > caption(1)->y());
+        // A caption written in three lines shows those three lines, each whole.
+        const QFontMetrics fm(caption(4)->font());
+        for (const QString& line : caption(4)->text().split(QLatin1Char('\n')))
+            QVERIFY2(fm.horizontalAdvance(line) <= caption(4)->contentsRect().width(), qPrintable(line));
+        QVERIFY(3 * fm.lineSpacing() <= caption(4)->contentsRect().height());
+        QVERIFY(caption(4)->geometry().bottom() < caption(1)->y() || caption(4)->y() > caption(1)->geometry().bottom());
         QTest::mouseClick(caption(4), Qt::LeftButton);
         QCOMPARE(chosen.size(), 1);
         QCOMPARE(chosen.first().first().toInt(), 4);
