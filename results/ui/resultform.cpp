@@ -149,7 +149,6 @@ void ResultForm::build()
     connect(searchButton_, &QPushButton::clicked, this, [this] { search(); });
     for (int i = 0; i < 2; ++i) {
         ui::ClickLabel* a = ArrowLabel(this, i);
-        a->setToolTip(i == 0 ? QStringLiteral("Client list") : QStringLiteral("Sequence list"));
         connect(a, &ui::ClickLabel::clicked, this, [this, i] {
             if (searchButton_->isEnabled())
                 emit listRequested(i == 0);
