@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -57,6 +59,18 @@ inline void answerChooser(boxes::Request::Kind kind, const QString& text, std::v
         }
         return reply;
     });
+}
+
+// The captions under root that mark a key with "&" but name no field for it: such a label
+// shows the "&" itself and its key does nothing.
+inline QStringList labelsWithoutBuddy(QWidget* root)
+{
+    static const QRegularExpression mnemonic(QStringLiteral("(^|[^&])&[A-Za-z0-9]"));
+    QStringList found;
+    for (QLabel* l : root->findChildren<QLabel*>())
+        if (l->textFormat() != Qt::RichText && mnemonic.match(l->text()).hasMatch() && !l->buddy())
+            found << l->text();
+    return found;
 }
 
 // Saves a picture of a screen when TARN_GALLERY names a folder (a look at the screens under

@@ -247,6 +247,7 @@ LinePanel::LinePanel(QWidget* parent) : SalePanel("QTYPanel", parent)
     ui::SetName(mode, "Label4");
     mode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     entry = field(this, "QTYText", -1, 12, 240, 3360, 7320, 520);
+    clickLabel->setBuddy(entry);
     entry->setAlignment(Qt::AlignRight);
     roomLabel = label(this, QStringLiteral("Select Room Type-->"), 240, 4000, 2600, 400, 9);
     ui::SetName(roomLabel, "Label5");

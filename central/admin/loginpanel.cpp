@@ -57,12 +57,14 @@ LoginPanel::LoginPanel(QWidget* parent) : QWidget(parent)
     exitLab4_->installEventFilter(this);
     connect(exitLab4_, &ui::ClickLabel::clicked, this, &LoginPanel::closeRequested);
 
-    caption(secu_, QStringLiteral("&Username"), ui::Px(240), ui::Px(720));
+    QLabel* userCaption = caption(secu_, QStringLiteral("&Username"), ui::Px(240), ui::Px(720));
     user_ = new QLineEdit(secu_);
+    userCaption->setBuddy(user_);
     user_->setMaxLength(15);
     user_->setGeometry(ui::Px(240), ui::Px(990), ui::Px(3150), ui::Px(420));
-    caption(secu_, QStringLiteral("&Password"), ui::Px(240), ui::Px(1530));
+    QLabel* passCaption = caption(secu_, QStringLiteral("&Password"), ui::Px(240), ui::Px(1530));
     pass_ = new QLineEdit(secu_);
+    passCaption->setBuddy(pass_);
     pass_->setMaxLength(20);
     pass_->setEchoMode(QLineEdit::Password);
     pass_->setGeometry(ui::Px(240), ui::Px(1800), ui::Px(3150), ui::Px(420));

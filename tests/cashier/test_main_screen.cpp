@@ -236,6 +236,7 @@ private slots:
         QVERIFY(f.menuStrip()->iconVisible(1) && f.menuStrip()->iconVisible(8) && f.menuStrip()->iconVisible(9));
         QVERIFY(!G().FormAnimation);
         test::galleryShot(&f, QStringLiteral("cashier-logged-in"));
+        QCOMPARE(test::labelsWithoutBuddy(&f), QStringList());
     }
 
     // The vault line is as wide as its amount, also when the amount grows on an open screen.

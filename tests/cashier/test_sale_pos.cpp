@@ -48,6 +48,7 @@ private slots:
     void quantityAtEntry_data();
     void quantityAtEntry();
     void removeAndTotals();
+    void captionKeysNameTheirFields();
     void paymentRefusedOnZeroNet();
 };
 
@@ -463,6 +464,17 @@ void SaleScreenTest::paymentRefusedOnZeroNet()
     s.key(Qt::Key_F9);
     QCOMPARE(s.form->openPanel(), Panel::None);
     QVERIFY(s.box.lastBoxText().contains("Net Amount should be greater than zero."));
+}
+
+// A caption that marks its key with "&" shows it underlined and its key reaches the field.
+void SaleScreenTest::captionKeysNameTheirFields()
+{
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("cbc");
+    s.key(Qt::Key_Insert);  // the quantity panel
+    QCOMPARE(s.form->openPanel(), Panel::Line);
+    QCOMPARE(labelsWithoutBuddy(s.form.get()), QStringList());
 }
 
 QTEST_MAIN(SaleScreenTest)

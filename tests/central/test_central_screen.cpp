@@ -11,6 +11,7 @@
 #include "framework/ui/msgbox.h"
 #include "platform/settings.h"
 #include "support/testkit.h"
+#include "test_ui_support.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,6 +78,7 @@ private slots:
     {
         Screen s;
         QVERIFY(s.form->locked());
+        QCOMPARE(test::labelsWithoutBuddy(s.form.get()), QStringList());
         QCOMPARE(s.icons(), QList<int>{19});
         // Locked: the icon keys do nothing, F2 does nothing.
         QTest::keyClick(s.form.get(), Qt::Key_F12, Qt::ControlModifier);
