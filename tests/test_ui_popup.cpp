@@ -45,6 +45,8 @@ class UiPopupTest : public QObject {
 private slots:
     void initTestCase() { test::uiInit(); }
     void escAndCloseLabelClose();
+    void longTitleStaysClearOfTheSwatch_data();
+    void longTitleStaysClearOfTheSwatch();
     void slideOutBeforeClosing();
     void keysIgnoredWhileSliding();
     void showModalHoldsModalOpen();
@@ -55,6 +57,34 @@ private slots:
     void fieldCleanedOnLeaving();
     void opacityFollowsGlassyForm();
 };
+
+void UiPopupTest::longTitleStaysClearOfTheSwatch_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("short") << QStringLiteral("Foo  ");
+    QTest::newRow("longer than its strip") << QStringLiteral("Radiology Department (Results Editor) and More  ");
+}
+
+// The title is right-aligned beside the colour swatch: however long, none of it is drawn where
+// the swatch sits, and it is still drawn.
+void UiPopupTest::longTitleStaysClearOfTheSwatch()
+{
+    QFETCH(QString, title);
+    test::Sandbox box;
+    FooForm f;
+    f.show();
+    f.titleLabel()->setText(title);
+    const QImage img = f.titleLabel()->grab().toImage();
+    const int reserve = f.swatch()->geometry().right() + 1 - f.titleLabel()->x();
+    const QRgb back = img.pixel(img.width() - 1, 0);
+    int underSwatch = 0, drawn = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != back)
+                ++(x < reserve ? underSwatch : drawn);
+    QCOMPARE(underSwatch, 0);
+    QVERIFY(drawn > 0);
+}
 
 void UiPopupTest::escAndCloseLabelClose()
 {

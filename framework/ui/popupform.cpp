@@ -1,5 +1,7 @@
 #include "popupform.h"
 
+#include <algorithm>
+
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
@@ -407,10 +409,45 @@ void PopupForm::placeTwips(QWidget* w, long left, long top, long width, long hei
     w->setGeometry(Px(left), Px(top), pw, ph);
 }
 
+namespace {
+// The title strip's caption, right-aligned beside the colour swatch: a caption longer than its
+// strip is drawn smaller rather than under the swatch, whenever its text is set.
+class TitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setLeftReserve(int px)
+    {
+        reserve_ = px;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        const QRect room = contentsRect().adjusted(reserve_, 0, -2, 0);
+        QFont f = font();
+        for (QFontMetrics fm(f); fm.horizontalAdvance(text()) > room.width() && f.pointSizeF() > 9;
+             fm = QFontMetrics(f))
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        if (f == font()) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        QPainter p(this);
+        p.setFont(f);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(room, int(alignment()) | Qt::TextSingleLine, text());
+    }
+
+private:
+    int reserve_ = 0;
+};
+}  // namespace
+
 void PopupForm::addTitleBar(const QString& title, const QColor& back, const QColor& fore, const QString& exitTip,
                             const char* swatchName)
 {
-    title_ = new QLabel(title, this);
+    title_ = new TitleLabel(title, this);
     SetName(title_, "Label1", 0);
     title_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetColors(title_, back, fore);
@@ -452,6 +489,10 @@ void PopupForm::fitTitleBar()
     const long w = Tw(width());
     placeTwips(exit_, w - (390 + 60), 60, 390, 435);
     placeTwips(title_, 60, 60, w - (390 + 130), 435);
+    if (auto* t = dynamic_cast<TitleLabel*>(title_)) {
+        const bool besideTitle = swatch_ && swatch_->geometry().intersects(title_->geometry());
+        t->setLeftReserve(besideTitle ? std::max(0, swatch_->geometry().right() + 6 - title_->x()) : 0);
+    }
     swatch_->raise();
     exit_->raise();
 }
