@@ -61,7 +61,12 @@ int digitsAt(const QString& text, int from, int n)
 // The stored forms "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss" (or with a T), read by hand: reports
 // read one per row, and the general parser costs more than reading the row. Anything else (or
 // an impossible day) goes to the general parser.
-std::optional<QDateTime> isoFast(const QString& t)
+// A local date and time is not built here: each costs a look at the system's time zone file.
+struct IsoParts {
+    QDate date;
+    QTime time;
+};
+std::optional<IsoParts> isoFast(const QString& t)
 {
     if (t.size() != 10 && t.size() < 19)
         return std::nullopt;
@@ -72,14 +77,14 @@ std::optional<QDateTime> isoFast(const QString& t)
     if (y < 0 || mo < 0 || d < 0 || !date.isValid())
         return std::nullopt;
     if (t.size() == 10)
-        return QDateTime(date, QTime(0, 0));
+        return IsoParts{date, QTime(0, 0)};
     if ((t[10] != u' ' && t[10] != u'T') || t[13] != u':' || t[16] != u':')
         return std::nullopt;
     const int h = digitsAt(t, 11, 2), mi = digitsAt(t, 14, 2), sec = digitsAt(t, 17, 2);
     const QTime time(h, mi, sec);
     if (h < 0 || mi < 0 || sec < 0 || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    return IsoParts{date, time};
 }
 
 }  // namespace
@@ -90,7 +95,7 @@ QDateTime ParseAnyDateTime(const QString& text)
     if (t.isEmpty())
         return {};
     if (const auto fast = isoFast(t))
-        return *fast;
+        return QDateTime(fast->date, fast->time);
     QDateTime dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (dt.isValid())
         return dt;
@@ -113,6 +118,8 @@ QDateTime ParseAnyDateTime(const QString& text)
 
 QDate ParseAny(const QString& text)
 {
+    if (const auto fast = isoFast(text.trimmed()))
+        return fast->date;
     return ParseAnyDateTime(text).date();
 }
 

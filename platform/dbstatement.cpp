@@ -29,11 +29,12 @@ Statement::Statement(const QSqlDatabase& db, const QString& sql, const QString& 
     const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st_, nullptr);
     if (rc != SQLITE_OK)
         fail(rc);
+    texts_.resize(size_t(sqlite3_bind_parameter_count(st_)));
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), st_(std::exchange(other.st_, nullptr)), sql_(std::move(other.sql_)),
-      path_(std::move(other.path_))
+    : db_(std::exchange(other.db_, nullptr)), st_(std::exchange(other.st_, nullptr)), texts_(std::move(other.texts_)),
+      sql_(std::move(other.sql_)), path_(std::move(other.path_))
 {
 }
 
@@ -43,6 +44,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
         finalize();
         db_ = std::exchange(other.db_, nullptr);
         st_ = std::exchange(other.st_, nullptr);
+        texts_ = std::move(other.texts_);
         sql_ = std::move(other.sql_);
         path_ = std::move(other.path_);
     }
@@ -88,8 +90,19 @@ Statement& Statement::bind(int index, const QString& value)
 {
     if (value.isNull())
         return bindNull(index);
-    const int rc = sqlite3_bind_text16(st_, index + 1, value.utf16(), int(value.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-    if (rc != SQLITE_OK)
+    if (index < 0 || size_t(index) >= texts_.size())
+        return bindCopy(index, value.toUtf8());
+    QByteArray& text = texts_[size_t(index)];
+    text = value.toUtf8();
+    if (const int rc = sqlite3_bind_text(st_, index + 1, text.constData(), int(text.size()), SQLITE_STATIC); rc != SQLITE_OK)
+        fail(rc);
+    return *this;
+}
+
+Statement& Statement::bindCopy(int index, const QByteArray& utf8)
+{
+    // An index out of range: SQLite refuses it with its own reason.
+    if (const int rc = sqlite3_bind_text(st_, index + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT); rc != SQLITE_OK)
         fail(rc);
     return *this;
 }

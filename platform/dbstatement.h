@@ -13,7 +13,9 @@
 #include "platform/db.h"
 
 #include <QString>
+#include <QByteArray>
 #include <QVariant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -61,9 +63,13 @@ public:
 
 private:
     [[noreturn]] void fail(int rc) const;
+    Statement& bindCopy(int index, const QByteArray& utf8);
     void finalize();
     sqlite3* db_ = nullptr;
     sqlite3_stmt* st_ = nullptr;
+    // The bound texts as UTF-8, kept until they are bound again: SQLite reads them in place
+    // (a UTF-16 text would be converted by SQLite at each bind, more slowly).
+    std::vector<QByteArray> texts_;
     QString sql_;
     QString path_;
 };

@@ -35,6 +35,7 @@ private slots:
     void statementReadsAsRowDoes();
     void statementBindsAsExecDoes_data();
     void statementBindsAsExecDoes();
+    void statementRebindsTexts();
     void statementFailsWithReasonAndSharesTheWrite();
 };
 
@@ -111,7 +112,7 @@ void PlatformTest::dateForms()
 }
 
 // The stored forms read by the quick path and the others read by the general one give the same
-// moments; an impossible day is no moment.
+// moments and days; an impossible day is no moment.
 void PlatformTest::parseAnyDateTime_data()
 {
     QTest::addColumn<QString>("text");
@@ -135,6 +136,7 @@ void PlatformTest::parseAnyDateTime()
     QFETCH(QString, text);
     QFETCH(QDateTime, expected);
     QCOMPARE(dates::ParseAnyDateTime(text), expected);
+    QCOMPARE(dates::ParseAny(text), expected.date());
 }
 
 void PlatformTest::parseShortDate_data()
@@ -298,6 +300,26 @@ void PlatformTest::statementBindsAsExecDoes()
     const QString general = c.value(sql, {1}).toString();
     QCOMPARE(c.value(sql, {2}).toString(), general);
     QCOMPARE(c.value(sql, {3}).toString(), general);
+}
+
+// Each run stores the texts bound for it, however the texts before it were.
+void PlatformTest::statementRebindsTexts()
+{
+    QTemporaryDir dir;
+    db::Connection c = db::Connection::create(dir.filePath("t.mdb"));
+    c.exec("CREATE TABLE v (k INTEGER, a, b)");
+    db::Statement insert(c, "INSERT INTO v VALUES (?, ?, ?)");
+    const QStringList texts = {"a much longer text, Ni\u00f1o", "", "b", QString(), "short"};
+    for (int i = 0; i < texts.size(); ++i)
+        insert.bind(0, i).bind(1, texts[i]).bind(2, texts[(i + 1) % texts.size()]).run();
+    db::Statement read(c, "SELECT a, b FROM v ORDER BY k");
+    for (int i = 0; i < texts.size(); ++i) {
+        QVERIFY(read.next());
+        QCOMPARE(read.text(0), texts[i]);
+        QCOMPARE(read.isNull(0), texts[i].isNull());
+        QCOMPARE(read.text(1), texts[(i + 1) % texts.size()]);
+    }
+    QVERIFY(!read.next());
 }
 
 void PlatformTest::statementFailsWithReasonAndSharesTheWrite()

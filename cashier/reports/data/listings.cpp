@@ -7,7 +7,8 @@
 #include "platform/log.h"
 
 #include <QHash>
-#include <map>
+#include <algorithm>
+#include <functional>
 #include <QLocale>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,7 @@ enum class Kind { Mode1, Mode2, Mode5, Total, CancelledOnly };
 
 struct Pass {
     QString path;    // the item ledger
+    QString alias;   // the name it is attached under
     bool charge;     // CH lines (else OR lines)
 };
 
@@ -30,16 +32,24 @@ QString quantity(double qty)
 
 // The overall discount of a document shared over its lines in proportion to their nets, to
 // the cent: the shares of a document add up to its overall discount exactly.
+// Few documents carry one: their lines' nets are read when the first of their lines comes.
 class OverallShares {
 public:
-    void add(const QString& doc, money::Cents amount) { totals_[doc] += amount; counts_[doc] += 1; }
+    // The sum of the nets and the count of a document's lines that carry an overall discount.
+    using Totals = std::function<std::pair<money::Cents, qint64>(const QString& doc)>;
+    explicit OverallShares(Totals totalsOf) : totalsOf_(std::move(totalsOf)) {}
     money::Cents next(const QString& doc, money::Cents overall, money::Cents amount)
     {
         if (overall == 0)
             return 0;
-        State& s = state_[doc];
-        const money::Cents total = totals_.value(doc);
-        const qint64 lines = counts_.value(doc);
+        auto it = state_.find(doc);
+        if (it == state_.end()) {
+            const auto [nets, count] = totalsOf_(doc);
+            it = state_.insert(doc, State{nets, count});
+        }
+        State& s = *it;
+        const money::Cents total = s.total;
+        const qint64 lines = s.count;
         s.amount += amount;
         s.lines += 1;
         // Equal parts when the lines carry no net to weigh them by.
@@ -52,12 +62,13 @@ public:
 
 private:
     struct State {
+        money::Cents total = 0;
+        qint64 count = 0;
         money::Cents amount = 0;
         qint64 lines = 0;
         money::Cents given = 0;
     };
-    QHash<QString, money::Cents> totals_;
-    QHash<QString, qint64> counts_;
+    Totals totalsOf_;
     QHash<QString, State> state_;
 };
 
@@ -66,65 +77,75 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
     BuildOutcome out;
     std::vector<Pass> passes;
     if (kind != Kind::Mode5) {
-        passes.push_back({G().LabInvDb, true});
-        passes.push_back({G().RadInvDb, true});
-        passes.push_back({G().CashierDb, true});
+        passes.push_back({G().LabInvDb, QStringLiteral("lab"), true});
+        passes.push_back({G().RadInvDb, QStringLiteral("rad"), true});
+        passes.push_back({G().CashierDb, QStringLiteral("cash"), true});
     }
     if (kind == Kind::Mode5 || kind == Kind::Total || kind == Kind::CancelledOnly)
-        passes.push_back({G().CashierDb, false});
+        passes.push_back({G().CashierDb, QStringLiteral("cash"), false});
+    // The item ledgers and the books are read in the write of the listing (one connection).
+    ScratchTx::Sources sources = {{QStringLiteral("book"), G().BookDb}};
+    for (const Pass& pass : passes)
+        if (std::none_of(sources.begin(), sources.end(), [&](const auto& s) { return s.first == pass.alias; }))
+            sources.emplace_back(pass.alias, pass.path);
     const QString encoderFilter = ctx.encoder.trimmed();
     const QString date1 = dates::LongDate(ctx.start), date2 = dates::LongDate(ctx.end);
     try {
-        ScratchTx tx(files::Path(files::Db::Temp6));
+        ScratchTx tx(files::Path(files::Db::Temp6), sources);
         tx.exec(QStringLiteral("DELETE FROM {s}.reqrep"));
         db::Statement insert = tx.prepare(QStringLiteral("INSERT INTO {s}.reqrep (dates, controlno, caseno, patient, [procedure], amount, "
-                                                    "date1, date2, rems, qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                                         "date1, date2, rems, qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         std::optional<ChargeCompanyLookup> companies;
         if (kind != Kind::Mode5)
             companies.emplace();
-        // Each item ledger is opened once with the books attached (the cashier's carries two passes).
-        std::map<QString, db::Connection> opened;
+        const QVariantList range = DayBounds(ctx.start, ctx.end);
         for (const Pass& pass : passes) {
             if (out.cancelled)
                 break;
-            auto it = opened.find(pass.path);
-            if (it == opened.end()) {
-                it = opened.emplace(pass.path, db::Connection::open(pass.path, true)).first;
-                it->second.attach(G().BookDb, QStringLiteral("book"));
-            }
-            db::Connection& lines = it->second;
-            const QString ref = pass.charge ? QStringLiteral("CH") : QStringLiteral("OR");
-            QString where = QStringLiteral("l.dates >= ? AND l.dates < ? AND upper(l.ref) = '") + ref + QStringLiteral("'");
+            const QString ledger = pass.alias + QStringLiteral(".ledger");
+            QString lineFilter = QStringLiteral("upper(l.ref) = '") + (pass.charge ? QStringLiteral("CH") : QStringLiteral("OR")) +
+                                 QStringLiteral("'");
             if (kind == Kind::CancelledOnly)
-                where += QStringLiteral(" AND (l.cancelled = 1 OR l.posted = 0)");
+                lineFilter += QStringLiteral(" AND (l.cancelled = 1 OR l.posted = 0)");
             const QString docJoin = pass.charge
                                         ? QStringLiteral("LEFT JOIN book.arvoucher d ON d.arno = 'AR' || l.refno")
                                         : QStringLiteral("LEFT JOIN book.officialreceipt d ON d.orno = 'OR' || l.refno");
             const QString docText = pass.charge ? QStringLiteral("d.explanation") : QStringLiteral("d.payor");
             const QString docNo = pass.charge ? QStringLiteral("d.arno") : QStringLiteral("d.orno");
-            const QVariantList range = DayBounds(ctx.start, ctx.end);
 
-            // The nets of each document with an overall discount, for the shares, and the count
-            // of the pass's lines, for the progress, in one reading.
-            OverallShares shares;
-            qint64 total = 0;
-            db::Statement nets(lines, QStringLiteral("SELECT l.refno, CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
-                                                     "COALESCE(l.overdisc, 0) <> 0 AS shared FROM ledger l WHERE ") + where);
-            nets.bindAll(range);
-            while (nets.next()) {
-                ++total;
-                if (nets.integer(2) != 0)
-                    shares.add(nets.text(0), nets.integer(1));
-            }
+            // The progress counts the range's lines of the file from the date index alone.
+            db::Statement count = tx.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE dates >= ?1 AND dates < ?2").arg(ledger));
+            count.bindAll(range);
+            const qint64 total = count.next() ? count.integer(0) : 0;
+            count.reset();
+            db::Statement docNets = tx.prepare(
+                QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER)), 0), count(*) FROM %1 l "
+                               "INDEXED BY ledger_refno WHERE l.refno = ?3 AND l.refno = ?3 COLLATE BINARY AND l.dates >= ?1 AND "
+                               "l.dates < ?2 AND COALESCE(l.overdisc, 0) <> 0 AND %2")
+                    .arg(ledger, lineFilter));
+            OverallShares shares([&](const QString& doc) {
+                docNets.bindAll(range).bind(2, doc);
+                std::pair<money::Cents, qint64> nets{0, 0};
+                if (docNets.next())
+                    nets = {docNets.integer(0), docNets.integer(1)};
+                docNets.reset();
+                return nets;
+            });
+            // The receipts' lines are most of the range's lines of the cashier's ledger: they are
+            // found through the date index alone and read in the ledger's order, so no sort
+            // carries their columns.
+            const QString range12 = !pass.charge
+                                        ? QStringLiteral("l.rowid IN (SELECT rowid FROM %1 WHERE dates >= ?1 AND dates < ?2)").arg(ledger)
+                                        : QStringLiteral("l.dates >= ?1 AND l.dates < ?2");
             qint64 done = 0;
-            db::Statement read(lines,
+            db::Statement read = tx.prepare(
                                QStringLiteral("SELECT l.ref, l.refno, l.dates, l.itemdesc, l.qty, l.cancelled, l.posted, l.encoder AS lineuser, "
                                               "CAST(ROUND(COALESCE(l.price, 0) * 100) AS INTEGER) AS price, "
                                               "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, "
                                               "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
                                               "CAST(ROUND(COALESCE(l.overdisc, 0) * 100) AS INTEGER) AS overdisc, "
-                                              "%1 AS doctext, %2 AS docno, d.encoder AS docencoder FROM ledger l %3 WHERE %4 ORDER BY l.rowid")
-                                   .arg(docText, docNo, docJoin, where));
+                                              "%1 AS doctext, %2 AS docno, d.encoder AS docencoder FROM %3 l %4 WHERE %5 AND %6 ORDER BY l.rowid")
+                                   .arg(docText, docNo, ledger, docJoin, range12, lineFilter));
             enum { Ref, Refno, Dates, Itemdesc, Qty, Cancelled, Posted, LineUser, Price, Discount, Amount, Overdisc, DocText, DocNo, DocEncoder };
             read.bindAll(range);
             while (read.next()) {
@@ -143,8 +164,6 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
                 const QString lineUser = lineEncoder.left(std::max<qsizetype>(0, lineEncoder.size() - 10)).trimmed();
                 const bool sameUser = docEncoder.compare(lineUser, Qt::CaseInsensitive) == 0;
                 const QString rems = sameUser ? docEncoder : docEncoder + QStringLiteral(", ") + lineUser;
-                const QString encodedBy = sameUser ? QStringLiteral(" - encoded by ") + docEncoder
-                                                   : QStringLiteral(" - encoded by ") + lineUser + QStringLiteral(", edited by ") + docEncoder;
                 QString client = QStringLiteral("UNKNOWN");
                 if (found)
                     client = pass.charge ? ListingChargeClient(read.text(DocText)) : WithoutClientNumber(read.text(DocText));
@@ -172,7 +191,8 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
                         patient = company + QStringLiteral(":\r\n") + client;
                     } else {
                         caseno = company + QStringLiteral(":");
-                        patient = client + encodedBy;
+                        patient = client + (sameUser ? QStringLiteral(" - encoded by ") + docEncoder
+                                                     : QStringLiteral(" - encoded by ") + lineUser + QStringLiteral(", edited by ") + docEncoder);
                         remarks.clear();
                     }
                 } else {
