@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "platform/textwrap.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -97,19 +98,8 @@ QStringList wrapText(const QString& text, double widthMm, const QFontMetricsF& f
 {
     QStringList out;
     const double limit = widthMm * 10;
-    for (const QString& para : text.split(QLatin1Char('\n'))) {
-        QString line;
-        for (const QString& word : para.split(QLatin1Char(' '))) {
-            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (!line.isEmpty() && fm.horizontalAdvance(candidate) > limit) {
-                out << line;
-                line = word;
-            } else {
-                line = candidate;
-            }
-        }
-        out << line;
-    }
+    for (const QString& para : text.split(QLatin1Char('\n')))
+        out << WrapWords(para, [&](const QString& line) { return fm.horizontalAdvance(line) <= limit; });
     return out;
 }
 

@@ -10,6 +10,8 @@
 #include "results/core/state.h"
 #include "results/ui/hoverlooks.h"
 
+#include <QApplication>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -62,6 +65,25 @@ QRect BubbleText(const QRect& row, const QModelIndex& index, const QFont& font)
 // The red frame around a tutorial message under the pointer, 10 pixels out from its text.
 constexpr int kFrameMargin = 10;
 
+// The name line's font: three quarters of the bubble text's.
+QFont NameFont(const QFont& font)
+{
+    QFont small = font;
+    small.setPointSizeF(font.pointSizeF() * 0.75);
+    return small;
+}
+
+// Where a row's name line stands, above its bubble and as wide as its text.
+QRect NameLine(const QRect& row, const QModelIndex& index, const QFont& font)
+{
+    const QRect text = BubbleText(row, index, font);
+    const int w = QFontMetrics(NameFont(font)).horizontalAdvance(index.data(ChatBubbleModel::NameLineRole).toString());
+    return {text.left(), row.top() + 2, std::min(w + 2, row.width() - 20), 16};
+}
+
+const QString kTypeHere = QStringLiteral("Type Message Here");
+const QString kNotInFocus = QStringLiteral("Chatroom currently not in focus.  ");
+
 }  // namespace
 
 // Draws a row as a rounded bubble with its name line above it; the framed row gets the red
@@ -96,9 +118,7 @@ public:
             p->setPen(QPen(ui::Bgr(0xFF), 2));
             p->drawRect(text.adjusted(-kFrameMargin, -kFrameMargin / 2, kFrameMargin, kFrameMargin / 2));
         }
-        QFont small = option.font;
-        small.setPointSizeF(small.pointSizeF() * 0.75);
-        p->setFont(small);
+        p->setFont(NameFont(option.font));
         p->setPen(ui::Bgr(0x404040));
         p->drawText(QRect(text.left(), option.rect.top() + 2, option.rect.width() - 20, 16), Qt::AlignLeft,
                     index.data(ChatBubbleModel::NameLineRole).toString());
@@ -163,18 +183,30 @@ ChatPanel::ChatPanel(const QString& title, QWidget* parent) : QWidget(parent), t
     ui::SetColors(this, ui::Bgr(0x404040), Qt::white);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(10, 10, 10, 10);
-    auto* top = new QHBoxLayout;
-    status_ = new QLabel(QStringLiteral("Chatroom currently not in focus.  "), this);
+    // The status strip: the caption and the close button.
+    statusStrip_ = new QFrame(this);
+    statusStrip_->setObjectName(QStringLiteral("ChatPic3"));
+    statusStrip_->setAutoFillBackground(true);
+    ui::SetColors(statusStrip_, ui::Bgr(0xC0C0C0), Qt::black);
+    auto* top = new QHBoxLayout(statusStrip_);
+    top->setContentsMargins(4, 3, 4, 3);
+    status_ = new QLabel(kNotInFocus, statusStrip_);
+    status_->setObjectName(QStringLiteral("MesLab2"));
+    status_->setAutoFillBackground(true);
     ui::SetFont(status_, 11.25, false, true, QStringLiteral("Verdana"));
     ui::SetColors(status_, ui::Bgr(0x404040), Qt::white);
-    auto* exit = new QPushButton(QStringLiteral("Hide"), this);
-    exit->setObjectName(QStringLiteral("ChatExit"));
-    exit->setFocusPolicy(Qt::NoFocus);
+    exit_ = new QPushButton(ui::ThemeIcon(QStringLiteral("window-close")), QString(), statusStrip_);
+    exit_->setObjectName(QStringLiteral("ChatExit"));
+    exit_->setFocusPolicy(Qt::NoFocus);
+    exit_->setFlat(true);
+    exit_->setToolTip(QStringLiteral(" Click to hide the Messenger... "));
     top->addWidget(status_, 1);
-    top->addWidget(exit);
-    lay->addLayout(top);
+    top->addWidget(exit_);
+    lay->addWidget(statusStrip_);
+    // The message area.
     model_ = new ChatBubbleModel(this);
     view_ = new QListView(this);
+    view_->setObjectName(QStringLiteral("ChatPic"));
     view_->setModel(model_);
     delegate_ = new BubbleDelegate(view_);
     view_->setItemDelegate(delegate_);
@@ -185,19 +217,29 @@ ChatPanel::ChatPanel(const QString& title, QWidget* parent) : QWidget(parent), t
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->setResizeMode(QListView::Adjust);
     view_->setUniformItemSizes(false);
-    view_->setFont(QFont(QStringLiteral("Verdana"), 10));
+    view_->setFont(QFont(QStringLiteral("Verdana"), 12));
+    ui::SetColors(view_, Qt::white, Qt::black);
     lay->addWidget(view_, 1);
-    auto* bottom = new QHBoxLayout;
-    input_ = new QLineEdit(this);
+    // The input strip.
+    inputStrip_ = new QFrame(this);
+    inputStrip_->setObjectName(QStringLiteral("ChatPic2"));
+    inputStrip_->setAutoFillBackground(true);
+    ui::SetColors(inputStrip_, Qt::white, Qt::black);
+    auto* bottom = new QHBoxLayout(inputStrip_);
+    bottom->setContentsMargins(4, 3, 4, 3);
+    input_ = new QLineEdit(inputStrip_);
+    input_->setObjectName(QStringLiteral("ChatText"));
     input_->setMaxLength(250);
-    input_->setPlaceholderText(QStringLiteral("Type Message Here"));
-    sendLab_ = new QPushButton(QStringLiteral("Send"), this);
+    input_->setPlaceholderText(kTypeHere);
+    input_->setFont(QFont(QStringLiteral("Arial"), 12));
+    ui::SetColors(input_, ui::Bgr(0xFFC0C0), Qt::black);
+    sendLab_ = new QPushButton(QStringLiteral("Send"), inputStrip_);
     sendLab_->setObjectName(QStringLiteral("SendLab"));
     sendLab_->setFocusPolicy(Qt::NoFocus);
     sendLab_->setFlat(true);
     ui::SetFont(sendLab_, 12, true, false, QStringLiteral("Verdana"));
     ui::SetColors(sendLab_, Qt::white, Qt::black);
-    auto* tutorialPic = new ui::ClickLabel(this);
+    auto* tutorialPic = new ui::ClickLabel(inputStrip_);
     tutorialPic_ = tutorialPic;
     tutorialPic_->setObjectName(QStringLiteral("PicPic"));
     tutorialPic_->setFixedSize(30, 30);
@@ -207,24 +249,48 @@ ChatPanel::ChatPanel(const QString& title, QWidget* parent) : QWidget(parent), t
     bottom->addWidget(input_, 1);
     bottom->addWidget(tutorialPic_);
     bottom->addWidget(sendLab_);
-    lay->addLayout(bottom);
+    lay->addWidget(inputStrip_);
     online_ = new QLabel(this);
+    online_->setObjectName(QStringLiteral("ChatLab"));
     ui::SetColors(online_, ui::Bgr(0x404040), Qt::white);
     lay->addWidget(online_);
 
-    connect(exit, &QPushButton::clicked, this, &ChatPanel::hideByUser);
+    connect(exit_, &QPushButton::clicked, this, &ChatPanel::hideByUser);
     connect(sendLab_, &QPushButton::clicked, this, &ChatPanel::send);
+    connect(input_, &QLineEdit::textChanged, this, &ChatPanel::stopAlert);
     input_->installEventFilter(this);
     connect(&pollTimer_, &QTimer::timeout, this, &ChatPanel::poll);
+    alertTimer_.setInterval(200);
+    connect(&alertTimer_, &QTimer::timeout, this, [this] {
+        alertPhase_ = !alertPhase_;
+        status_->setText(QStringLiteral("New message received...  "));
+        ui::SetColors(status_, ui::BackColor(status_), alertPhase_ ? QColor(Qt::white) : ui::Bgr(0xFF));
+    });
     lockTimer_.setInterval(1000);
     connect(&lockTimer_, &QTimer::timeout, this, [this] {
         if (++lockTicks_ >= 3 && isVisible()) {
             lockTicks_ = 0;
-            input_->setPlaceholderText(QStringLiteral("Type Message Here"));
+            input_->setPlaceholderText(kTypeHere);
             input_->setReadOnly(false);
             lockTimer_.stop();
         }
     });
+    watchPointer();
+}
+
+// The pointer over the panel: over the input it takes the keyboard there, over the rest of
+// the panel the search does (the owner decides where). Watched ahead of the hover looks,
+// which keep the moves over their lights to themselves; the messages are watched behind
+// them (from the start), so that their reset comes before the frame of a tutorial message.
+void ChatPanel::watchPointer()
+{
+    setMouseTracking(true);
+    installEventFilter(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{statusStrip_, status_, exit_, view_->verticalScrollBar(), inputStrip_,
+                                                      tutorialPic_, sendLab_, input_}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
 }
 
 void ChatPanel::watchHovers(HoverLooks* hover)
@@ -243,6 +309,7 @@ void ChatPanel::watchHovers(HoverLooks* hover)
     // The reset runs before the panel's own look at the move, which frames a tutorial message.
     hover->addResetArea(view_);
     hover->addResetArea(input_);
+    watchPointer();
 }
 
 void ChatPanel::frameTutorial(int row)
@@ -272,6 +339,57 @@ QString ChatPanel::statusText() const
     return status_->text();
 }
 
+QRect ChatPanel::nameRect(int row) const
+{
+    const QModelIndex index = model_->index(row);
+    return NameLine(view_->visualRect(index), index, view_->font());
+}
+
+void ChatPanel::nameClicked(int row)
+{
+    const QModelIndex index = model_->index(row);
+    if (index.data(ChatBubbleModel::KindRole).toInt() != ChatBubble::Other)
+        return;
+    const QString mention = MentionFromNameLine(index.data(ChatBubbleModel::NameLineRole).toString());
+    if (!mention.isEmpty())
+        input_->setText(mention);
+}
+
+void ChatPanel::PostMes()
+{
+    input_->clear();
+    stopAlert();
+}
+
+void ChatPanel::startAlert()
+{
+    alertTimer_.start();
+}
+
+void ChatPanel::stopAlert()
+{
+    alertTimer_.stop();
+}
+
+// In focus the input takes the window colour and the caption invites to chat; out of focus
+// both go back to rest and blanks typed into the input are dropped.
+void ChatPanel::inputFocused(bool in)
+{
+    if (in) {
+        stopAlert();
+        const QColor window = QApplication::palette().color(QPalette::Base);
+        ui::SetColors(input_, window, QApplication::palette().color(QPalette::Text));
+        status_->setText(QStringLiteral("Chat, Tutorial, Queries, Suggestions, Etc.  "));
+        ui::SetColors(status_, ui::Bgr(0x8000), Qt::white);
+        return;
+    }
+    ui::SetColors(input_, ui::Bgr(0xFFC0C0), Qt::black);
+    status_->setText(kNotInFocus);
+    ui::SetColors(status_, ui::Bgr(0x404040), Qt::white);
+    if (input_->text().trimmed().isEmpty())
+        input_->clear();
+}
+
 void ChatPanel::read(bool full)
 {
     const ChatPoll p = chat_.PutMessages(full, G().CurrentUser, title_, RS().VersionText);
@@ -284,9 +402,10 @@ void ChatPanel::read(bool full)
     online_->setText(OnlineUsersText());
     online_->setToolTip(online_->text());
     if (p.alert)
-        status_->setText(QStringLiteral("New message received...  "));
+        startAlert();
     if (!full && !p.addressedBy.isEmpty() && isHidden()) {
         open();
+        startAlert();
         emit shownByItself();
     }
 }
@@ -295,6 +414,7 @@ void ChatPanel::start()
 {
     read(true);
     pollTimer_.start(10000);
+    PostMes();
     show();
     raise();
 }
@@ -305,6 +425,7 @@ void ChatPanel::open()
         return;
     read(true);
     pollTimer_.start(10000);
+    PostMes();
     show();
     raise();
 }
@@ -312,8 +433,9 @@ void ChatPanel::open()
 void ChatPanel::hideByUser()
 {
     pollTimer_.start(60000);
+    PostMes();
     hide();
-    input_->setPlaceholderText(QStringLiteral("Type Message Here"));
+    input_->setPlaceholderText(kTypeHere);
     input_->setReadOnly(false);
     lockTimer_.stop();
 }
@@ -322,6 +444,7 @@ void ChatPanel::stop()
 {
     pollTimer_.stop();
     lockTimer_.stop();
+    alertTimer_.stop();
 }
 
 void ChatPanel::poll()
@@ -333,22 +456,46 @@ void ChatPanel::poll()
 
 bool ChatPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type t = event->type();
+    if (t == QEvent::MouseMove) {
+        if (watched == input_) {
+            input_->setFocus(Qt::MouseFocusReason);
+        } else if (watched != this) {
+            emit pointerOutsideInput();
+        }
+        // The red frame goes with a move over the panel itself (not one passed up from a
+        // child), the scroll bar or the messages but a tutorial one.
+        const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (watched == view_->viewport())
+            frameTutorial(tutorialRowAt(pos));
+        else if ((watched == this && !childAt(pos)) || watched == view_->verticalScrollBar())
+            frameTutorial(-1);
+        return false;
+    }
     if (watched == view_->viewport()) {
-        if (event->type() == QEvent::MouseMove) {
-            frameTutorial(tutorialRowAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
-        } else if (event->type() == QEvent::MouseButtonRelease) {
+        if (t == QEvent::MouseButtonRelease) {
             const auto* m = static_cast<QMouseEvent*>(event);
-            const int row = m->button() == Qt::LeftButton ? tutorialRowAt(m->position().toPoint()) : -1;
+            const QPoint pos = m->position().toPoint();
+            const QModelIndex index = view_->indexAt(pos);
+            if (m->button() != Qt::LeftButton || !index.isValid())
+                return false;
+            const int row = tutorialRowAt(pos);
             if (row >= 0)
                 emit tutorialRequested(TutorNumber(model_->index(row).data(Qt::DisplayRole).toString()));
+            else if (nameRect(index.row()).contains(pos))
+                nameClicked(index.row());
         }
         return false;
     }
-    if (watched == input_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            send();
-            return true;
+    if (watched == input_) {
+        if (t == QEvent::FocusIn || t == QEvent::FocusOut) {
+            inputFocused(t == QEvent::FocusIn);
+        } else if (t == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                send();
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -359,7 +506,7 @@ void ChatPanel::send()
     if (input_->text().trimmed().isEmpty() || lockTimer_.isActive())
         return;
     boxes::Warning(QStringLiteral("Sorry, You can only VIEW messages during OFFLINE Mode."), this);
-    input_->clear();
+    PostMes();
     input_->setPlaceholderText(QStringLiteral("Wait a second..."));
     input_->setReadOnly(true);
     lockTicks_ = 0;

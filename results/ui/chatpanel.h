@@ -1,7 +1,8 @@
 #pragma once
 // The editor's chat panel: the staff chat as bubbles in a list view over a model, read every
 // 10 seconds (60 while the user has hidden it), never written: typing a message only tells
-// that this program views the chat.
+// that this program views the chat. A click on another user's name starts an answer to them;
+// the pointer over the panel (outside the input) hands the keyboard back to the search.
 
 #include "framework/chat.h"
 
@@ -13,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QFrame;
 
 namespace tarn::results {
 
@@ -64,11 +66,22 @@ public:
     QTimer& pollTimer() { return pollTimer_; }
     bool inputLocked() const { return lockTimer_.isActive(); }
     QString statusText() const;
+    QLabel* statusLabel() const { return status_; }
+    QFrame* statusStrip() const { return statusStrip_; }
+    QFrame* inputStrip() const { return inputStrip_; }
+    QPushButton* closeButton() const { return exit_; }
+    // The "New message received" alert flashing the status caption.
+    bool alerting() const { return alertTimer_.isActive(); }
+    // The name line of a bubble as the view shows it (for a click on it).
+    QRect nameRect(int row) const;
 
 signals:
+    // A message addressed to the user opened the panel.
     void shownByItself();
     // A click on a tutorial message (its topic) or on the tutorial picture (-1: the list).
-    void tutorialRequested(int topic);  // a message addressed to the user opened the panel
+    void tutorialRequested(int topic);
+    // The pointer moved over the panel outside the input: the search takes the keyboard.
+    void pointerOutsideInput();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,6 +89,13 @@ protected:
 private:
     void read(bool full);
     void send();
+    // What the system calls posting a text: here it only empties the input and ends the alert.
+    void PostMes();
+    void startAlert();
+    void stopAlert();
+    void inputFocused(bool in);
+    void watchPointer();
+    void nameClicked(int row);
     void frameTutorial(int row);
     int tutorialRowAt(const QPoint& pos) const;
 
@@ -83,6 +103,9 @@ private:
     ChatModel chat_{ChatEvents::OnFullReload};
     ChatBubbleModel* model_ = nullptr;
     QListView* view_ = nullptr;
+    QFrame* statusStrip_ = nullptr;
+    QFrame* inputStrip_ = nullptr;
+    QPushButton* exit_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* online_ = nullptr;
     QLineEdit* input_ = nullptr;
@@ -91,6 +114,8 @@ private:
     BubbleDelegate* delegate_ = nullptr;
     QTimer pollTimer_;
     QTimer lockTimer_;
+    QTimer alertTimer_;
+    bool alertPhase_ = false;
     int lockTicks_ = 0;
     bool editPanelOpen_ = false;
 };

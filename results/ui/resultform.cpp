@@ -7,6 +7,7 @@
 #include "framework/ui/widgets.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "platform/textwrap.h"
 #include "results/core/session.h"
 #include "results/core/state.h"
 #include "results/ui/chatpanel.h"
@@ -26,6 +27,8 @@
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableView>
 
 namespace tarn::results {
@@ -83,6 +86,22 @@ int CaptionWidth(const QLabel* l, const QString& caption, int lines = 1)
 
 // The print button a tray label stands for, and back.
 constexpr int kPrintLabel[5] = {1, 3, 4, 5, 6};
+
+// The search button's captions: at load, with the focus in the file or sequence box, after.
+const QString kSearchAtLoad = QStringLiteral(" <-- Press Enter to Search Record");
+const QString kSearchFile = QStringLiteral("<-- Press Enter to Search File No.");
+const QString kSearchSeq = QStringLiteral("<-- Press Enter to Search Seq. No.");
+const QString kSearchTypeHere = QStringLiteral("<-- Type Here to Search Record");
+
+// The width a push button needs to show text on one line.
+int ButtonWidthFor(const QPushButton* b, const QString& text)
+{
+    QStyleOptionButton o;
+    o.initFrom(b);
+    o.text = text;
+    const QSize content = b->fontMetrics().size(Qt::TextShowMnemonic, text);
+    return b->style()->sizeFromContents(QStyle::CT_PushButton, &o, content, b).width();
+}
 
 }  // namespace
 
@@ -143,7 +162,8 @@ void ResultForm::build()
         ui::SetFont(box, 14, true);
         connect(box, &QLineEdit::textChanged, this, &ResultForm::boxChanged);
     }
-    searchButton_ = new QPushButton(QStringLiteral(" <-- Press Enter to Search Record"), this);
+    searchButton_ = new QPushButton(kSearchAtLoad, this);
+    searchCaption_ = kSearchAtLoad;
     ui::SetName(searchButton_, "RButt", 0);
     searchButton_->setFocusPolicy(Qt::NoFocus);
     connect(searchButton_, &QPushButton::clicked, this, [this] { search(); });
@@ -250,6 +270,20 @@ void ResultForm::build()
     ui::SetColors(cover_, ui::Bgr(0x404040), Qt::white);
     chat_ = new ChatPanel(KindTitle(s.ResultKind), this);
     chat_->hide();
+    connect(chat_, &ChatPanel::pointerOutsideInput, this, [this] {
+        if (seqBox_->isVisible() && seqBox_->isEnabled() && !seqBox_->hasFocus())
+            seqBox_->setFocus(Qt::OtherFocusReason);
+    });
+    // Someone wrote to this user: a minimised editor comes back to the top.
+    connect(chat_, &ChatPanel::shownByItself, this, [this] {
+        if (!isMinimized())
+            return;
+        // Raised rather than made topmost for a moment: changing a shown modal window's flags
+        // hides it, which would end the editor.
+        showMaximized();
+        raise();
+        activateWindow();
+    });
 
     // Radiology's captions differ; the laboratory offers no narrative print.
     if (lab) {
@@ -312,25 +346,12 @@ void ResultForm::AdjustConz()
     const int w = width(), h = height();
     fitTitleBar();
     const int top = 44;
-    const QList<QLabel*> labels = findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QLabel* l : labels) {
-        if (l->buddy() == fileBox_)
-            l->setGeometry(12, top, 90, 30);
-        else if (l->buddy() == seqBox_)
-            l->setGeometry(200, top, 110, 30);
-    }
-    fileBox_->setGeometry(100, top, 78, 30);
-    searchArrows_[0]->setGeometry(180, top + 4, 18, 22);
-    seqBox_->setGeometry(312, top, 96, 30);
-    searchArrows_[1]->setGeometry(410, top + 4, 18, 22);
-    searchButton_->setGeometry(432, top, 258, 30);
-    serverLabel_->setGeometry(12, top + 34, 400, 20);
-
-    const int trayTop = top + 60;
     const int tray1W = w / 2 - 10;
     const int tray2W = w - tray1W - 24;
+    const int tray2Left = 10 + tray1W + 2;
+    const int trayTop = top + placeSearchStrip(top, tray2Left - 6);
     tray1_->setGeometry(10, trayTop, tray1W, 56);
-    tray2_->setGeometry(10 + tray1W + 2, trayTop, tray2W, 56);
+    tray2_->setGeometry(tray2Left, trayTop, tray2W, 56);
     // The option strip sits level with the search button, over tray 2.
     options_->setGeometry(tray2_->x(), top - 6, tray2W, 52);
     options_->findChild<QLabel*>()->setGeometry(6, 4, 100, 22);
@@ -361,6 +382,83 @@ void ResultForm::AdjustConz()
         preview_->hide();
         cover_->hide();
         chat_->setGeometry(tray2_->x(), textTop, tray2W, textH);
+    }
+}
+
+int ResultForm::placeSearchStrip(int top, int right)
+{
+    // The option strip stands level with the search button, so the strip ends where tray 2
+    // begins: the labels go beside the boxes while every caption of the button fits on one
+    // line there, else above them, and the button, two rows high, breaks its caption.
+    QLabel* fileLab = nullptr;
+    QLabel* seqLab = nullptr;
+    for (QLabel* l : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (l->buddy() == fileBox_)
+            fileLab = l;
+        else if (l->buddy() == seqBox_)
+            seqLab = l;
+    }
+    const QFontMetrics lf(fileLab->font());
+    const int fileLabW = lf.size(Qt::TextShowMnemonic, fileLab->text()).width() + 10;
+    const int seqLabW = lf.size(Qt::TextShowMnemonic, seqLab->text()).width() + 10;
+    int need = 0;
+    for (const QString& c : {kSearchAtLoad, kSearchFile, kSearchSeq, kSearchTypeHere})
+        need = std::max(need, ButtonWidthFor(searchButton_, c));
+    const int boxesW = 78 + 2 + 18 + 6 + 96 + 2 + 18 + 6;
+    const bool beside = right - (12 + fileLabW + seqLabW + boxesW) >= need;
+    int x = 12, boxTop = top;
+    if (beside) {
+        fileLab->setGeometry(x, top, fileLabW, 30);
+        x += fileLabW;
+    } else {
+        fileLab->setGeometry(x, top - 4, std::max(78, fileLabW), 18);
+        boxTop = top + 14;
+    }
+    fileBox_->setGeometry(x, boxTop, std::max(78, beside ? 0 : fileLabW), 30);
+    x = fileBox_->geometry().right() + 3;
+    searchArrows_[0]->setGeometry(x, boxTop + 4, 18, 22);
+    x += 18 + 6;
+    if (beside) {
+        seqLab->setGeometry(x, top, seqLabW, 30);
+        x += seqLabW;
+    } else {
+        seqLab->setGeometry(x, top - 4, std::max(96, seqLabW), 18);
+    }
+    seqBox_->setGeometry(x, boxTop, std::max(96, beside ? 0 : seqLabW), 30);
+    x = seqBox_->geometry().right() + 3;
+    searchArrows_[1]->setGeometry(x, boxTop + 4, 18, 22);
+    x += 18 + 6;
+    if (beside)
+        searchButton_->setGeometry(x, top, right - x, 30);
+    else
+        searchButton_->setGeometry(x, top - 4, std::max(40, right - x), 48);
+    setSearchCaption(searchCaption_);
+    const int below = boxTop + 34;
+    serverLabel_->setGeometry(12, below, std::max(100, right - 12), 20);
+    return below + 26 - top;
+}
+
+void ResultForm::setSearchCaption(const QString& caption)
+{
+    searchCaption_ = caption;
+    // The button's own margins, taken from a caption longer than its least width.
+    const int margins = ButtonWidthFor(searchButton_, kSearchAtLoad) - searchButton_->fontMetrics().horizontalAdvance(kSearchAtLoad);
+    const int room = searchButton_->width() - margins;
+    if (ButtonWidthFor(searchButton_, caption) <= searchButton_->width())
+        searchButton_->setText(caption);
+    else
+        searchButton_->setText(WrapWords(caption.simplified(), [fm = searchButton_->fontMetrics(), room](const QString& line) {
+                                   return fm.horizontalAdvance(line) <= room;
+                               }).join(QLatin1Char('\n')));
+}
+
+void ResultForm::searchBoxFocus(QLineEdit* box, bool in)
+{
+    if (in) {
+        setSearchCaption(box == fileBox_ ? kSearchFile : kSearchSeq);
+        setEditPanelOpen(false);
+    } else {
+        setSearchCaption(kSearchTypeHere);
     }
 }
 
@@ -460,7 +558,9 @@ QPushButton* ResultForm::trayButton(int label) const
 bool ResultForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type t = event->type();
-    if (watched == action1_ || watched == action2_) {
+    if ((watched == fileBox_ || watched == seqBox_) && (t == QEvent::FocusIn || t == QEvent::FocusOut)) {
+        searchBoxFocus(static_cast<QLineEdit*>(watched), t == QEvent::FocusIn);
+    } else if (watched == action1_ || watched == action2_) {
         auto* b = static_cast<QPushButton*>(watched);
         QLabel* l = upLabs_[b == action1_ ? 0 : 2];
         if (t == QEvent::FocusIn || t == QEvent::FocusOut)

@@ -69,6 +69,8 @@ public:
 
     // What the panels of the editor (sequence and client lists, information panel) use of it.
     QPushButton* searchButton() const { return searchButton_; }
+    // The search button's caption as it reads, whatever lines the button breaks it into.
+    QString searchCaption() const { return searchCaption_; }
     QPlainTextEdit* recordTextBox() const { return resText_; }
     // The search strip, option strip, trays and preview while a panel edits the record.
     void setSearchControlsEnabled(bool on);
@@ -111,6 +113,10 @@ private:
     void boxChanged();
     void paintOptionStrip();
     void placeTrays(int tray1Width, int tray2Width);
+    // The search strip from the left edge to the option strip at right; returns its height.
+    int placeSearchStrip(int top, int right);
+    void setSearchCaption(const QString& caption);
+    void searchBoxFocus(QLineEdit* box, bool in);
     void watchHovers();
     bool searchOnce(bool display);
 
@@ -133,6 +139,7 @@ private:
     QLineEdit* fileBox_ = nullptr;
     QLineEdit* seqBox_ = nullptr;
     QPushButton* searchButton_ = nullptr;
+    QString searchCaption_;
     QLabel* serverLabel_ = nullptr;
     QFrame* options_ = nullptr;
     QComboBox* yearCombo_ = nullptr;

@@ -11,7 +11,9 @@
 #include "results/ui/resultform.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -287,6 +289,65 @@ private slots:
             QVERIFY(m.userLine().isEmpty());
         }
         Hooks() = MainHooks();
+    }
+
+    // The search button ends before the option strip and shows its whole caption at the
+    // default font, on whatever lines it needs; the caption follows the focused search box.
+    void searchCaption_data()
+    {
+        QTest::addColumn<int>("screenWidth");
+        for (int w : {1024, 1280, 1366, 1920})
+            QTest::newRow(qPrintable(QString::number(w))) << w;
+    }
+    void searchCaption()
+    {
+        QFETCH(int, screenWidth);
+        test::ResultsSandbox sb;
+        loginState(sb, KindLab);
+        ResultForm f;
+        f.setFixedSize(screenWidth * 9 / 10, 768 * 9 / 10);
+        QPushButton* b = f.searchButton();
+        const QWidget* options = f.optionStrip();
+        const QWidget* strip[] = {f.fileBox(), f.seqBox(), f.searchArrow(0), f.searchArrow(1), b};
+        auto check = [&](const QString& caption) {
+            QCOMPARE(f.searchCaption(), caption);
+            // Broken onto lines, the caption loses only its spaces at the breaks.
+            const bool broken = b->text().contains(QLatin1Char('\n'));
+            QCOMPARE(b->text().split(QLatin1Char('\n')).join(QLatin1Char(' ')), broken ? caption.simplified() : caption);
+            QVERIFY2(b->geometry().right() < options->x(), qPrintable(QStringLiteral("%1 > %2").arg(b->geometry().right()).arg(options->x())));
+            const QFontMetrics fm(b->font());
+            const QStringList lines = b->text().split(QLatin1Char('\n'));
+            for (const QString& line : lines)
+                QVERIFY2(fm.horizontalAdvance(line) + 8 <= b->width(),
+                         qPrintable(QStringLiteral("\"%1\" in %2 px").arg(line).arg(b->width())));
+            QVERIFY(int(lines.size()) * fm.lineSpacing() + 4 <= b->height());
+            // Nothing of the strip overlaps, its labels included.
+            QList<const QWidget*> parts(std::begin(strip), std::end(strip));
+            for (QLabel* l : f.findChildren<QLabel*>(QStringLiteral("Label1"), Qt::FindDirectChildrenOnly))
+                if (l->buddy())
+                    parts << l;
+            for (const QWidget* a : parts)
+                for (const QWidget* c : parts)
+                    QVERIFY2(a == c || !a->geometry().intersects(c->geometry()),
+                             qPrintable(a->objectName() + QStringLiteral(" over ") + c->objectName()));
+        };
+        check(QStringLiteral(" <-- Press Enter to Search Record"));
+        f.show();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        check(QStringLiteral("<-- Press Enter to Search Seq. No."));  // the sequence box has the focus
+        f.fileBox()->setFocus();
+        QApplication::processEvents();
+        check(QStringLiteral("<-- Press Enter to Search File No."));
+        f.seqBox()->setFocus();
+        QApplication::processEvents();
+        check(QStringLiteral("<-- Press Enter to Search Seq. No."));
+        f.recordTextBox()->setFocus();
+        QApplication::processEvents();
+        check(QStringLiteral("<-- Type Here to Search Record"));
+        // At the usual screen widths the caption stays on one line.
+        if (screenWidth >= 1280)
+            QVERIFY(!b->text().contains(QLatin1Char('\n')));
     }
 
     // The chat panel only views: typing a message tells so, stores nothing, locks the input.

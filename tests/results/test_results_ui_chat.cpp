@@ -1,0 +1,265 @@
+// The result editor's chat panel as a user meets it: a click on another user's name starts an
+// answer to them, the pointer over the panel hands the keyboard to the sequence box (over the
+// input: to the input), the input's focus looks, the alert of a new message and the panel
+// opening by itself for a message to this user.
+#include "results_fixture.h"
+
+#include "framework/chat.h"
+#include "framework/ui/popupform.h"
+#include "results/ui/chatpanel.h"
+#include "results/ui/resultform.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::results;
+
+namespace {
+
+// A move with no button held, sent to w as the window system sends it.
+void moveOver(QWidget* w, QPoint at = QPoint(3, 3))
+{
+    QMouseEvent e(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// A laboratory user's editor, shown and active, with the chat panel open.
+struct ChatEditor : test::ResultsSandbox {
+    ChatEditor()
+    {
+        addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("IJ"));
+        if (Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind != LoginOutcome::Accepted)
+            qFatal("no login");
+        RS().ResultKind = KindLab;
+    }
+    void say(const QString& user, const QString& text, const QString& when = QStringLiteral("2026-03-14 08:00:00"))
+    {
+        exec(test::kChat, QStringLiteral("INSERT INTO chatz (datez, userz, messagez) VALUES (?, ?, ?)"), {when, user, text});
+    }
+    ResultForm& open()
+    {
+        form = std::make_unique<ResultForm>();
+        form->show();
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qFatal("no window");
+        chat()->open();
+        QApplication::processEvents();
+        return *form;
+    }
+    ChatPanel* chat() const { return form->chatPanel(); }
+    int rowOf(const QString& text) const
+    {
+        const auto* m = chat()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == text)
+                return r;
+        return -1;
+    }
+    std::unique_ptr<ResultForm> form;
+};
+
+}  // namespace
+
+class ResultsUiChatTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Only the name line of another user's message answers: "@" + the name + " " replaces
+    // what the input held.
+    void nameClickAddresses_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("onName");
+        QTest::addColumn<QString>("expected");
+        const QString join = kChatMarker + QStringLiteral("JOINcashier joined the chatroom...");
+        QTest::newRow("another user's name") << "cashier" << "Good morning" << true << "@cashier ";
+        QTest::newRow("a name with a space") << "Ana Cruz" << "Good morning" << true << "@Ana Cruz ";
+        QTest::newRow("another user's text") << "cashier" << "Good morning" << false << "draft";
+        QTest::newRow("own name line (the time)") << "medtech" << "Good morning" << true << "draft";
+        QTest::newRow("a join row's name") << "cashier" << join << true << "draft";
+    }
+    void nameClickAddresses()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, message);
+        QFETCH(bool, onName);
+        QFETCH(QString, expected);
+        ChatEditor e;
+        e.say(sender, message);
+        e.open();
+        int row = e.rowOf(message);
+        for (int r = 0; message.startsWith(kChatMarker) && r < e.chat()->model()->rowCount(); ++r)
+            if (e.chat()->model()->index(r, 0).data(ChatBubbleModel::KindRole).toInt() == ChatBubble::Join)
+                row = r;
+        QVERIFY2(row >= 0, qPrintable(message));
+        QListView* view = e.chat()->messages();
+        view->scrollTo(view->model()->index(row, 0));
+        const QRect name = e.chat()->nameRect(row);
+        const QPoint at = onName ? name.center() : QPoint(name.left() + 8, name.bottom() + 14);
+        QVERIFY(view->viewport()->rect().contains(at));
+        e.chat()->input()->setText(QStringLiteral("draft"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(e.chat()->input()->text(), expected);
+    }
+
+    // Over the panel the sequence box takes the keyboard, when it can; over the input the
+    // input does; the online line leaves the focus alone.
+    void pointerMovesFocus_data()
+    {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("searchEnabled");
+        for (const char* w : {"messages", "status strip", "status caption", "input strip", "tutorial picture", "Send",
+                              "scroll bar", "close button"})
+            QTest::newRow(w) << w << "sequence box" << true;
+        QTest::newRow("messages, search disabled") << "messages" << "input" << false;
+        QTest::newRow("online line") << "online line" << "input" << true;
+        QTest::newRow("input") << "input" << "input" << true;
+    }
+    void pointerMovesFocus()
+    {
+        QFETCH(QString, over);
+        QFETCH(QString, focus);
+        QFETCH(bool, searchEnabled);
+        ChatEditor e;
+        ResultForm& f = e.open();
+        ChatPanel* chat = e.chat();
+        QWidget* target = nullptr;
+        if (over == QLatin1String("messages"))
+            target = chat->messages()->viewport();
+        else if (over == QLatin1String("status strip"))
+            target = chat->statusStrip();
+        else if (over == QLatin1String("status caption"))
+            target = chat->statusLabel();
+        else if (over == QLatin1String("input strip"))
+            target = chat->inputStrip();
+        else if (over == QLatin1String("tutorial picture"))
+            target = chat->tutorialPicture();
+        else if (over == QLatin1String("Send"))
+            target = chat->sendButton();
+        else if (over == QLatin1String("scroll bar"))
+            target = chat->messages()->verticalScrollBar();
+        else if (over == QLatin1String("close button"))
+            target = chat->closeButton();
+        else if (over == QLatin1String("online line"))
+            target = chat->findChild<QLabel*>(QStringLiteral("ChatLab"));
+        else
+            target = chat->input();
+        QVERIFY(target);
+        f.setSearchControlsEnabled(searchEnabled);
+        // Start where the move must take the focus away from.
+        if (focus == QLatin1String("input") && over == QLatin1String("input"))
+            f.seqBox()->setFocus();
+        else
+            chat->input()->setFocus();
+        QApplication::processEvents();
+        moveOver(target);
+        QWidget* expected = focus == QLatin1String("input") ? static_cast<QWidget*>(chat->input()) : f.seqBox();
+        QVERIFY2(QApplication::focusWidget() == expected,
+                 qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none")));
+    }
+
+    // The input in focus takes the window colour and the caption invites to chat; leaving it
+    // puts both back and drops a blank entry (a typed one stays).
+    void inputFocusLooks()
+    {
+        ChatEditor e;
+        ResultForm& f = e.open();
+        ChatPanel* chat = e.chat();
+        QLineEdit* input = chat->input();
+        QCOMPARE(ui::BackColor(input), ui::Bgr(0xFFC0C0));
+        input->setFocus();
+        QApplication::processEvents();
+        QCOMPARE(chat->statusText(), QStringLiteral("Chat, Tutorial, Queries, Suggestions, Etc.  "));
+        QCOMPARE(ui::BackColor(chat->statusLabel()), ui::Bgr(0x8000));
+        QCOMPARE(ui::BackColor(input), QApplication::palette().color(QPalette::Base));
+        for (const auto& [typed, kept] : {std::pair{QStringLiteral("   "), QString()},
+                                          std::pair{QStringLiteral(" hi "), QStringLiteral(" hi ")}}) {
+            input->setFocus();
+            QApplication::processEvents();
+            input->setText(typed);
+            f.seqBox()->setFocus();
+            QApplication::processEvents();
+            QCOMPARE(input->text(), kept);
+            QCOMPARE(chat->statusText(), QStringLiteral("Chatroom currently not in focus.  "));
+            QCOMPARE(ui::BackColor(chat->statusLabel()), ui::Bgr(0x404040));
+            QCOMPARE(ui::BackColor(input), ui::Bgr(0xFFC0C0));
+        }
+    }
+
+    // A new message read by a poll flashes the caption red and white until the user turns to
+    // the input; typing stops it too.
+    void newMessageAlert()
+    {
+        ChatEditor e;
+        e.open();
+        ChatPanel* chat = e.chat();
+        QVERIFY(!chat->alerting());
+        e.say(QStringLiteral("cashier"), QStringLiteral("Results for Garcia?"));
+        chat->poll();
+        QVERIFY(chat->alerting());
+        QTRY_COMPARE(chat->statusText(), QStringLiteral("New message received...  "));
+        const QColor first = ui::ForeColor(chat->statusLabel());
+        QTRY_VERIFY(ui::ForeColor(chat->statusLabel()) != first);
+        QVERIFY(first == ui::Bgr(0xFF) || first == QColor(Qt::white));
+        chat->input()->setFocus();
+        QApplication::processEvents();
+        QVERIFY(!chat->alerting());
+
+        e.say(QStringLiteral("cashier"), QStringLiteral("Still there?"));
+        chat->poll();
+        QVERIFY(chat->alerting());
+        QTest::keyClicks(chat->input(), QStringLiteral("y"));
+        QVERIFY(!chat->alerting());
+        // An edit panel open: the tick reads nothing, the next one catches up.
+        e.form->setEditPanelOpen(true);
+        e.say(QStringLiteral("cashier"), QStringLiteral("Hello?"));
+        chat->poll();
+        QCOMPARE(e.rowOf(QStringLiteral("Hello?")), -1);
+        e.form->setEditPanelOpen(false);
+        chat->poll();
+        QVERIFY(e.rowOf(QStringLiteral("Hello?")) > 0);
+    }
+
+    // A message to this user while the user has hidden the panel: it opens by itself with
+    // the alert on, and a minimised editor comes back.
+    void messageToUserOpensPanel()
+    {
+        ChatEditor e;
+        ResultForm& f = e.open();
+        ChatPanel* chat = e.chat();
+        QSignalSpy opened(chat, &ChatPanel::shownByItself);
+        chat->hideByUser();
+        QCOMPARE(chat->pollTimer().interval(), 60000);
+        f.showMinimized();
+        e.say(QStringLiteral("cashier"), QStringLiteral("@medtech please check seq 41"));
+        chat->poll();
+        QCOMPARE(opened.count(), 1);
+        QVERIFY(chat->isVisible());
+        QVERIFY(chat->alerting());
+        QCOMPARE(chat->pollTimer().interval(), 10000);
+        QVERIFY(!f.isMinimized());
+        QVERIFY(e.rowOf(QStringLiteral("@medtech please check seq 41")) > 0);
+        // Another user's message to someone else leaves a hidden panel hidden.
+        chat->hideByUser();
+        e.say(QStringLiteral("cashier"), QStringLiteral("@medtechnologist hi"));
+        chat->poll();
+        QVERIFY(!chat->isVisible());
+        QCOMPARE(opened.count(), 1);
+    }
+};
+
+QTEST_MAIN(ResultsUiChatTest)
+#include "test_results_ui_chat.moc"
