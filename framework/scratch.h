@@ -39,6 +39,8 @@ public:
     // A statement prepared once for many rows (bulk reads and inserts), on the write's own
     // connection.
     db::Statement prepare(const QString& sql);
+    // The write's connection, for a lookup that reads the attached files within it.
+    const db::Connection& connection() const { return *conn_; }
     void commit();
 
 private:

@@ -36,7 +36,8 @@ public:
     Statement& operator=(const Statement&) = delete;
     ~Statement();
 
-    // The index-th ? of the statement, from 0.
+    // The index-th ? of the statement, from 0. A value stays bound until it is bound again: a
+    // value the same for every row is bound once.
     Statement& bind(int index, qint64 value);
     Statement& bind(int index, int value) { return bind(index, qint64(value)); }
     Statement& bind(int index, double value);

@@ -28,13 +28,27 @@ Cents Times(Cents price, double qty)
 
 QString Format(Cents cents)
 {
+    // Written right to left by hand: the reports format an amount or two on every row.
     const bool neg = cents < 0;
-    const quint64 a = neg ? quint64(-cents) : quint64(cents);
-    QString whole = QString::number(a / 100);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, QLatin1Char(','));
-    return (neg ? QStringLiteral("-") : QString()) + whole + QLatin1Char('.') +
-           QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+    quint64 a = neg ? 0 - quint64(cents) : quint64(cents);
+    char text[32];
+    int at = int(sizeof text);
+    const int fraction = int(a % 100);
+    a /= 100;
+    text[--at] = char('0' + fraction % 10);
+    text[--at] = char('0' + fraction / 10);
+    text[--at] = '.';
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            text[--at] = ',';
+        text[--at] = char('0' + a % 10);
+        a /= 10;
+        ++digits;
+    } while (a != 0);
+    if (neg)
+        text[--at] = '-';
+    return QString::fromLatin1(text + at, qsizetype(sizeof text) - at);
 }
 
 QString Format(double amount)

@@ -49,6 +49,10 @@ void PlatformTest::moneyRoundsAndFormats_data()
     QTest::newRow("negative") << -12.5 << "-12.50";
     QTest::newRow("negative half") << -0.125 << "-0.13";
     QTest::newRow("exact thousand") << 1000.0 << "1,000.00";
+    QTest::newRow("centavos only") << 0.05 << "0.05";
+    QTest::newRow("just under a thousand") << 999.99 << "999.99";
+    QTest::newRow("negative thousands") << -1234.5 << "-1,234.50";
+    QTest::newRow("hundred millions") << 100000000.0 << "100,000,000.00";
 }
 
 void PlatformTest::moneyRoundsAndFormats()
@@ -302,22 +306,25 @@ void PlatformTest::statementBindsAsExecDoes()
     QCOMPARE(c.value(sql, {3}).toString(), general);
 }
 
-// Each run stores the texts bound for it, however the texts before it were.
+// Each run stores the texts bound for it, however the texts before it were; a text bound once
+// stays for every run.
 void PlatformTest::statementRebindsTexts()
 {
     QTemporaryDir dir;
     db::Connection c = db::Connection::create(dir.filePath("t.mdb"));
-    c.exec("CREATE TABLE v (k INTEGER, a, b)");
-    db::Statement insert(c, "INSERT INTO v VALUES (?, ?, ?)");
+    c.exec("CREATE TABLE v (k INTEGER, a, b, c)");
+    db::Statement insert(c, "INSERT INTO v VALUES (?, ?, ?, ?)");
+    insert.bind(3, QStringLiteral("same"));
     const QStringList texts = {"a much longer text, Ni\u00f1o", "", "b", QString(), "short"};
     for (int i = 0; i < texts.size(); ++i)
         insert.bind(0, i).bind(1, texts[i]).bind(2, texts[(i + 1) % texts.size()]).run();
-    db::Statement read(c, "SELECT a, b FROM v ORDER BY k");
+    db::Statement read(c, "SELECT a, b, c FROM v ORDER BY k");
     for (int i = 0; i < texts.size(); ++i) {
         QVERIFY(read.next());
         QCOMPARE(read.text(0), texts[i]);
         QCOMPARE(read.isNull(0), texts[i].isNull());
         QCOMPARE(read.text(1), texts[(i + 1) % texts.size()]);
+        QCOMPARE(read.text(2), QStringLiteral("same"));
     }
     QVERIFY(!read.next());
 }

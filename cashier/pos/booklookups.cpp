@@ -7,61 +7,66 @@
 #include "platform/dates.h"
 
 #include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <optional>
 
 #include "cashier/cashierglobals.h"
 #include "framework/globals.h"
 #include "platform/db.h"
+#include "platform/dbstatement.h"
 #include "platform/log.h"
 #include "platform/readfailure.h"
 
 namespace tarn::cashier {
 
 struct ChargeCompanyLookup::Impl {
-    db::Connection book;
-    db::Connection acct;
-    QSqlQuery receivable, debitLine, company;
+    std::optional<db::Connection> ownBook, ownChart;
+    db::Statement receivable, debitLine, company;
     QString receivableAccount;
     QHash<QString, Company> seen;
 
-    Impl()
-        : book(db::Connection::open(G().BookDb, true)), acct(db::Connection::open(G().MainAcctDb, true)),
-          receivable(book.handle()), debitLine(book.handle()), company(acct.handle()), receivableAccount(CG().ReceivableAccount)
+    // book, chart: the connections and the names the books and the chart have in them.
+    Impl(const db::Connection& books, const QString& book, const db::Connection& charts, const QString& chart)
+        : receivable(books, QStringLiteral("SELECT idcode FROM %1.ledger INDEXED BY ledger_refno WHERE refno = ? AND fscode = ? "
+                                           "ORDER BY rowid LIMIT 1")
+                                .arg(book)),
+          debitLine(books, QStringLiteral("SELECT idcode FROM %1.ledger INDEXED BY ledger_refno WHERE refno = ? AND idcode <> '' "
+                                          "AND debit > 0 ORDER BY rowid LIMIT 1")
+                               .arg(book)),
+          company(charts, QStringLiteral("SELECT code, description FROM %1.idcodes WHERE code = ?").arg(chart)),
+          receivableAccount(CG().ReceivableAccount)
     {
-        prepare(receivable, book, QStringLiteral("SELECT idcode FROM ledger INDEXED BY ledger_refno WHERE refno = ? AND fscode = ? ORDER BY rowid LIMIT 1"));
-        prepare(debitLine, book,
-                QStringLiteral("SELECT idcode FROM ledger INDEXED BY ledger_refno WHERE refno = ? AND idcode <> '' AND debit > 0 ORDER BY rowid LIMIT 1"));
-        prepare(company, acct, QStringLiteral("SELECT code, description FROM idcodes WHERE code = ?"));
     }
-    static void prepare(QSqlQuery& q, const db::Connection& c, const QString& sql)
+    Impl(db::Connection&& book, db::Connection&& chart) : Impl(book, QStringLiteral("main"), chart, QStringLiteral("main"))
     {
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw db::DbError(q.lastError().text(), c.path());
+        // The statements were prepared on these: declared after them, they are finalized first.
+        ownBook.emplace(std::move(book));
+        ownChart.emplace(std::move(chart));
     }
-    // The first column of the first row, or nothing.
-    static std::optional<QVariantList> first(QSqlQuery& q, const QVariantList& params, const QString& path)
+    // The first row's values in column order, or nothing.
+    static std::optional<QStringList> first(db::Statement& q, const QStringList& params, int columns)
     {
         for (int i = 0; i < params.size(); ++i)
-            q.bindValue(i, params[i]);
-        if (!q.exec())
-            throw db::DbError(q.lastError().text(), path);
-        std::optional<QVariantList> row;
+            q.bind(i, params[i]);
+        std::optional<QStringList> row;
         if (q.next()) {
-            QVariantList values;
-            for (int i = 0; i < q.record().count(); ++i)
-                values << q.value(i);
+            QStringList values;
+            for (int i = 0; i < columns; ++i)
+                values << q.text(i);
             row = values;
+            q.reset();
         }
-        q.finish();
         return row;
     }
 };
 
-ChargeCompanyLookup::ChargeCompanyLookup() : d_(std::make_unique<Impl>()) {}
+ChargeCompanyLookup::ChargeCompanyLookup()
+    : d_(std::make_unique<Impl>(db::Connection::open(G().BookDb, true), db::Connection::open(G().MainAcctDb, true)))
+{
+}
+ChargeCompanyLookup::ChargeCompanyLookup(const db::Connection& attached)
+    : d_(std::make_unique<Impl>(attached, QStringLiteral("book"), attached, QStringLiteral("acct")))
+{
+}
 ChargeCompanyLookup::~ChargeCompanyLookup() = default;
 
 ChargeCompanyLookup::Company ChargeCompanyLookup::find(const QString& reference)
@@ -72,12 +77,12 @@ ChargeCompanyLookup::Company ChargeCompanyLookup::find(const QString& reference)
     Company found{QString(), QStringLiteral("UKNOWN COMPANY")};
     // The receivable line names the company; without one, the first debit line with an id.
     // A line whose id is not among the subsidiary ids ends the search.
-    auto line = Impl::first(d_->receivable, {reference, d_->receivableAccount}, d_->book.path());
+    auto line = Impl::first(d_->receivable, {reference, d_->receivableAccount}, 1);
     if (!line)
-        line = Impl::first(d_->debitLine, {reference}, d_->book.path());
+        line = Impl::first(d_->debitLine, {reference}, 1);
     if (line) {
-        if (auto co = Impl::first(d_->company, {line->at(0).toString()}, d_->acct.path()))
-            found = Company{co->at(0).toString(), co->at(1).toString()};
+        if (auto co = Impl::first(d_->company, {line->at(0)}, 2))
+            found = Company{co->at(0), co->at(1)};
     }
     d_->seen.insert(key, found);
     return found;

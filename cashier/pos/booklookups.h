@@ -27,6 +27,10 @@ public:
         QString name;  // "UKNOWN COMPANY" when none was found
     };
     ChargeCompanyLookup();
+    // On a connection of the caller that has the books attached as book and the chart as acct
+    // (a report that reads them already): it opens no file of its own, and its reads belong to
+    // that connection's transaction. The connection must outlive the lookup.
+    explicit ChargeCompanyLookup(const db::Connection& attached);
     ~ChargeCompanyLookup();
     ChargeCompanyLookup(const ChargeCompanyLookup&) = delete;
     ChargeCompanyLookup& operator=(const ChargeCompanyLookup&) = delete;

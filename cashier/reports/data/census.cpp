@@ -109,12 +109,13 @@ Result<BuildOutcome> census(const RunContext& ctx, Run run, bool emptyFirst, boo
         db::Statement insert = tx.prepare(QStringLiteral("INSERT INTO {s}.census (doctors, departments, ranges, dates, patients, physician, "
                                                     "procedures, price, senior, nonsenior, cl, pf, orno, procs) "
                                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"));
-        std::optional<ChargeCompanyLookup> companies;
-        if (run == Run::Charge)
-            companies.emplace();
+        insert.bind(2, ranges);  // the same on every row
         const QString referrerColumn = ctx.useAgents ? QStringLiteral("diagnosis") : QStringLiteral("referredby");
         const QVariantList range = DayBounds(ctx.start, ctx.end);
         LineFiles files(range);
+        // Reads the books and the chart through the first item ledger's connection (declared
+        // after the files, it ends before them).
+        std::optional<ChargeCompanyLookup> companies;
         const int departments = int(Departments().size());
         // The departments that take their lines from the same item ledger are read in one pass
         // over its range, each line tagged with its department (they take disjoint lines); the
@@ -154,6 +155,8 @@ Result<BuildOutcome> census(const RunContext& ctx, Run run, bool emptyFirst, boo
                                            "AND x.medlabcode = substr(s.itemcode, -6) ORDER BY x.rowid LIMIT 1)")
                                 .arg(QString::number(dep), referrerColumn, result.second, doc);
             }
+            if (run == Run::Charge && !companies)
+                companies.emplace(opened->conn);
             tag += QStringLiteral(" END");
             referrer += QStringLiteral(" END");
             const QString sql =
@@ -208,7 +211,6 @@ Result<BuildOutcome> census(const RunContext& ctx, Run run, bool emptyFirst, boo
                 const QString itemcode = read.text(Itemcode);
                 insert.bind(0, doctors)
                     .bind(1, Departments()[size_t(dep)].name)
-                    .bind(2, ranges)
                     .bind(3, dates::ShortDate(dates::ParseAny(read.text(Dates))))
                     .bind(4, client)
                     .bind(5, referrer)

@@ -83,8 +83,11 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
     }
     if (kind == Kind::Mode5 || kind == Kind::Total || kind == Kind::CancelledOnly)
         passes.push_back({G().CashierDb, QStringLiteral("cash"), false});
-    // The item ledgers and the books are read in the write of the listing (one connection).
+    // The item ledgers, the books and the chart (the charge invoices' companies) are read in
+    // the write of the listing: one connection.
     ScratchTx::Sources sources = {{QStringLiteral("book"), G().BookDb}};
+    if (kind != Kind::Mode5)
+        sources.emplace_back(QStringLiteral("acct"), G().MainAcctDb);
     for (const Pass& pass : passes)
         if (std::none_of(sources.begin(), sources.end(), [&](const auto& s) { return s.first == pass.alias; }))
             sources.emplace_back(pass.alias, pass.path);
@@ -95,9 +98,10 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
         tx.exec(QStringLiteral("DELETE FROM {s}.reqrep"));
         db::Statement insert = tx.prepare(QStringLiteral("INSERT INTO {s}.reqrep (dates, controlno, caseno, patient, [procedure], amount, "
                                                          "date1, date2, rems, qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        insert.bind(6, date1).bind(7, date2);  // the same on every row
         std::optional<ChargeCompanyLookup> companies;
         if (kind != Kind::Mode5)
-            companies.emplace();
+            companies.emplace(tx.connection());
         const QVariantList range = DayBounds(ctx.start, ctx.end);
         for (const Pass& pass : passes) {
             if (out.cancelled)
@@ -212,8 +216,6 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
                     .bind(3, patient)
                     .bind(4, procedure)
                     .bind(5, money::ToDouble(amount))
-                    .bind(6, date1)
-                    .bind(7, date2)
                     .bind(8, remarks)
                     .bind(9, qty)
                     .run();
