@@ -7,6 +7,7 @@
 #include "results/ui/resultform.h"
 #include "results/ui/resultprint.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -22,15 +23,16 @@ namespace tarn::results {
 
 namespace {
 
-// The search boxes open their list on a double-click or Insert; getting the focus hides the
-// sequence lists.
+// The search boxes open their list on a double-click or Insert; they, the record text and
+// the option strip hide the sequence lists when they get the focus.
 class SearchBoxHooks : public QObject {
 public:
     SearchBoxHooks(ResultForm* form, SeqPanel* seq, ClientListPanel* clients)
         : QObject(form), form_(form), seq_(seq), clients_(clients)
     {
-        form->fileBox()->installEventFilter(this);
-        form->seqBox()->installEventFilter(this);
+        for (QWidget* w : std::initializer_list<QWidget*>{form->fileBox(), form->seqBox(), form->recordTextBox(), form->yearList(),
+                                                          form->serverBox(), form->refreshButton()})
+            w->installEventFilter(this);
         connect(form, &ResultForm::listRequested, this, [this](bool fileBox) { openList(fileBox); });
     }
 
@@ -38,6 +40,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const bool fileBox = watched == form_->fileBox();
+        if (!fileBox && watched != form_->seqBox()) {
+            if (event->type() == QEvent::FocusIn && seq_->isVisible())
+                seq_->close();
+            return false;
+        }
         switch (event->type()) {
         case QEvent::MouseButtonDblClick: openList(fileBox); return true;
         case QEvent::KeyPress: {
@@ -127,6 +134,8 @@ void AttachEditorPanels(ResultForm* form)
     auto* seq = new SeqPanel(form);
     auto* clients = new ClientListPanel(form);
     new SearchBoxHooks(form, seq, clients);
+    form->addListPanel(seq);
+    form->addListPanel(clients);
     for (QWidget* w : std::initializer_list<QWidget*>{seq, seq->seqList(), seq->seqList2(), seq->heading(), clients, clients->grid()})
         form->hoverLooks()->addResetArea(w);
     auto* narrative = new NarrativePanel(form);

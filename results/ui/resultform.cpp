@@ -300,6 +300,8 @@ void ResultForm::build()
     }
     watchFieldUpper(fileBox_);
     watchFieldUpper(seqBox_);
+    for (QWidget* w : std::initializer_list<QWidget*>{resText_, yearCombo_, insertCheck_, refButt_})
+        w->installEventFilter(this);
     watchHovers();
 }
 
@@ -349,21 +351,12 @@ void ResultForm::AdjustConz()
     const int tray1W = w / 2 - 10;
     const int tray2W = w - tray1W - 24;
     const int tray2Left = 10 + tray1W + 2;
-    const int trayTop = top + placeSearchStrip(top, tray2Left - 6);
+    const int searchH = placeSearchStrip(top, tray2Left - 6);
+    // The option strip sits level with the search button, over tray 2.
+    const int optionsH = placeOptionStrip(tray2Left, top - 6, tray2W);
+    const int trayTop = std::max(top + searchH, top - 6 + optionsH + 8);
     tray1_->setGeometry(10, trayTop, tray1W, 56);
     tray2_->setGeometry(tray2Left, trayTop, tray2W, 56);
-    // The option strip sits level with the search button, over tray 2.
-    options_->setGeometry(tray2_->x(), top - 6, tray2W, 52);
-    options_->findChild<QLabel*>()->setGeometry(6, 4, 100, 22);
-    yearCombo_->setGeometry(106, 4, 70, 22);
-    check1_->setGeometry(186, 4, 230, 22);
-    insertCheck_->setGeometry(6, 28, 190, 22);
-    dateChecks_->setGeometry(200, 28, 230, 22);
-    const int refLeft = 436;
-    const int refWidth = std::max(60, tray2W - refLeft - 10);
-    refButt_->setGeometry(refLeft, 6, refWidth, 40);
-    refButt_->setText(RefreshCaption(ui::Tw(refWidth)));
-    paintOptionStrip();
 
     placeTrays(tray1W, tray2W);
 
@@ -436,6 +429,37 @@ int ResultForm::placeSearchStrip(int top, int right)
     const int below = boxTop + 34;
     serverLabel_->setGeometry(12, below, std::max(100, right - 12), 20);
     return below + 26 - top;
+}
+
+int ResultForm::placeOptionStrip(int left, int top, int width)
+{
+    // The year and the three options in two rows with the refresh button beside them; when
+    // that leaves the button too narrow for even its shortest caption, in three rows.
+    auto hint = [](QWidget* w) { return w->sizeHint().width(); };
+    QLabel* yearLab = options_->findChild<QLabel*>();
+    const int yearW = hint(yearLab) + 4, comboW = 70;
+    const int firstRow = 6 + yearW + comboW + 10 + hint(check1_);
+    const int twoRows = std::max(firstRow, 6 + hint(insertCheck_) + 8 + hint(dateChecks_)) + 10;
+    const bool three = width - twoRows - 10 < ButtonWidthFor(refButt_, RefreshCaption(0));
+    const int height = three ? 72 : 52;
+    options_->setGeometry(left, top, width, height);
+    yearLab->setGeometry(6, 4, yearW, 22);
+    yearCombo_->setGeometry(6 + yearW, 4, comboW, 22);
+    check1_->setGeometry(6 + yearW + comboW + 10, 4, hint(check1_), 22);
+    int refLeft = twoRows;
+    if (three) {
+        insertCheck_->setGeometry(6, 26, hint(insertCheck_), 20);
+        dateChecks_->setGeometry(6, 48, hint(dateChecks_), 20);
+        refLeft = std::max({firstRow, 6 + hint(insertCheck_), 6 + hint(dateChecks_)}) + 10;
+    } else {
+        insertCheck_->setGeometry(6, 28, hint(insertCheck_), 22);
+        dateChecks_->setGeometry(6 + hint(insertCheck_) + 8, 28, hint(dateChecks_), 22);
+    }
+    const int refWidth = std::max(40, width - refLeft - 10);
+    refButt_->setGeometry(refLeft, 6, refWidth, height - 12);
+    refButt_->setText(RefreshCaption(ui::Tw(refWidth)));
+    paintOptionStrip();
+    return height;
 }
 
 void ResultForm::setSearchCaption(const QString& caption)
@@ -560,6 +584,8 @@ bool ResultForm::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type t = event->type();
     if ((watched == fileBox_ || watched == seqBox_) && (t == QEvent::FocusIn || t == QEvent::FocusOut)) {
         searchBoxFocus(static_cast<QLineEdit*>(watched), t == QEvent::FocusIn);
+    } else if (t == QEvent::FocusIn && (watched == resText_ || watched == yearCombo_ || watched == insertCheck_ || watched == refButt_)) {
+        setEditPanelOpen(false);
     } else if (watched == action1_ || watched == action2_) {
         auto* b = static_cast<QPushButton*>(watched);
         QLabel* l = upLabs_[b == action1_ ? 0 : 2];
@@ -646,6 +672,9 @@ void ResultForm::showNoRecord()
         cover_->raise();
         if (chat_->isVisible())
             chat_->raise();
+        for (QWidget* list : listPanels_)
+            if (list->isVisible())
+                list->raise();
     }
     record_ = RecordView();
 }
@@ -840,6 +869,12 @@ bool ResultForm::previewKey(QKeyEvent* event)
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
     QWidget* f = focusWidget();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    // Enter leads from the record text to the sequence box, from the year to the file box.
+    if (enter && (f == resText_ || f == yearCombo_)) {
+        (f == resText_ ? seqBox_ : fileBox_)->setFocus();
+        return true;
+    }
     if (f == fileBox_ || f == seqBox_) {
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             (f == fileBox_ ? seqBox_ : fileBox_)->setFocus();

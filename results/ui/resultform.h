@@ -72,6 +72,7 @@ public:
     // The search button's caption as it reads, whatever lines the button breaks it into.
     QString searchCaption() const { return searchCaption_; }
     QPlainTextEdit* recordTextBox() const { return resText_; }
+    QPushButton* refreshButton() const { return refButt_; }
     // The search strip, option strip, trays and preview while a panel edits the record.
     void setSearchControlsEnabled(bool on);
     void setEditPanelOpen(bool open);
@@ -83,6 +84,9 @@ public:
     void CleanMenus();
     // The arrow beside the file box (0) or the sequence box (1).
     QLabel* searchArrow(int i) const { return searchArrows_[size_t(i)]; }
+    // A list panel over the record (sequence lists, client list): while open it stays in
+    // front of the search picture that a change of the search boxes brings up.
+    void addListPanel(QWidget* panel) { listPanels_.push_back(panel); }
     // A panel's keys, tried before the editor's own key table; true when consumed.
     void addKeyHandler(std::function<bool(QKeyEvent*)> handler) { keyHandlers_.push_back(std::move(handler)); }
 
@@ -115,6 +119,8 @@ private:
     void placeTrays(int tray1Width, int tray2Width);
     // The search strip from the left edge to the option strip at right; returns its height.
     int placeSearchStrip(int top, int right);
+    // The option strip at tray 2's left and width; returns its height.
+    int placeOptionStrip(int left, int top, int width);
     void setSearchCaption(const QString& caption);
     void searchBoxFocus(QLineEdit* box, bool in);
     void watchHovers();
@@ -134,6 +140,7 @@ private:
     RecordView record_;
     bool editPanelOpen_ = false;
     std::vector<std::function<bool(QKeyEvent*)>> keyHandlers_;
+    std::vector<QWidget*> listPanels_;
 
     QFrame* strip_ = nullptr;
     QLineEdit* fileBox_ = nullptr;

@@ -293,13 +293,14 @@ private slots:
 
     // The search button ends before the option strip and shows its whole caption at the
     // default font, on whatever lines it needs; the caption follows the focused search box.
-    void searchCaption_data()
+    // The option strip holds its boxes and a refresh button that shows its caption.
+    void searchStripFits_data()
     {
         QTest::addColumn<int>("screenWidth");
         for (int w : {1024, 1280, 1366, 1920})
             QTest::newRow(qPrintable(QString::number(w))) << w;
     }
-    void searchCaption()
+    void searchStripFits()
     {
         QFETCH(int, screenWidth);
         test::ResultsSandbox sb;
@@ -348,6 +349,23 @@ private slots:
         // At the usual screen widths the caption stays on one line.
         if (screenWidth >= 1280)
             QVERIFY(!b->text().contains(QLatin1Char('\n')));
+
+        const QList<QWidget*> opts = options->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (const QWidget* a : opts) {
+            if (!a->isVisible())
+                continue;
+            QVERIFY2(options->rect().contains(a->geometry()), qPrintable(a->objectName()));
+            for (const QWidget* c : opts)
+                QVERIFY2(a == c || !c->isVisible() || !a->geometry().intersects(c->geometry()),
+                         qPrintable(a->objectName() + QStringLiteral(" over ") + c->objectName()));
+        }
+        auto* refresh = options->findChild<QPushButton*>(QStringLiteral("RefButt"));
+        QVERIFY2(refresh->fontMetrics().horizontalAdvance(refresh->text()) + 8 <= refresh->width(),
+                 qPrintable(QStringLiteral("\"%1\" in %2 px").arg(refresh->text()).arg(refresh->width())));
+        if (screenWidth >= 1366)
+            QCOMPARE(refresh->text(), QStringLiteral("Refresh Search = F9"));
+        // The trays start below both strips.
+        QVERIFY(f.actionButton(1)->parentWidget()->y() >= options->geometry().bottom());
     }
 
     // The chat panel only views: typing a message tells so, stores nothing, locks the input.

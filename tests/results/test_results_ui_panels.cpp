@@ -14,6 +14,8 @@
 #include "platform/report/report.h"
 #include "results/ui/resultform.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -415,6 +417,9 @@ private slots:
         key(seq->seqList(), Qt::Key_Up);
         QCOMPARE(e.form.seqBox()->text(), QStringLiteral("45"));
         QCOMPARE(seq->seqList2()->currentRow(), 0);
+        // The box's change brought up the search picture; the open lists stay in front of it.
+        const QObjectList& stack = e.form.children();
+        QVERIFY(stack.indexOf(seq) > stack.indexOf(e.form.findChild<QWidget*>(QStringLiteral("CovPanel"))));
         key(seq->seqList(), Qt::Key_Return);
         QVERIFY(!seq->isVisible());
         QVERIFY(e.form.recordShown());
@@ -448,6 +453,45 @@ private slots:
         key(seq->seqList(), Qt::Key_Escape);
         QVERIFY(!seq->isVisible());
         QVERIFY(e.form.isVisible());
+    }
+
+    // The record text and the option strip taking the focus close the sequence lists and
+    // end the edit-panel mode; Enter leads from the record text to the sequence box and from
+    // the year to the file box.
+    void focusClosesSequenceLists_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("enterTo");
+        QTest::newRow("record text") << "record text" << "sequence box";
+        QTest::newRow("year list") << "year list" << "file box";
+        QTest::newRow("server box") << "server box" << "";
+        QTest::newRow("refresh button") << "refresh button" << "";
+    }
+    void focusClosesSequenceLists()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, enterTo);
+        test::ResultsSandbox sb(2);
+        login(sb, KindLab);
+        sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
+        Editor e;
+        auto* seq = e.form.findChild<SeqPanel*>();
+        QWidget* w = target == QLatin1String("record text") ? static_cast<QWidget*>(e.form.recordTextBox())
+                     : target == QLatin1String("year list")  ? static_cast<QWidget*>(e.form.yearList())
+                     : target == QLatin1String("server box") ? static_cast<QWidget*>(e.form.serverBox())
+                                                              : static_cast<QWidget*>(e.form.refreshButton());
+        e.form.seqBox()->setText(QStringLiteral("41"));
+        e.form.seqBox()->setFocus();
+        key(e.form.seqBox(), Qt::Key_Insert);
+        QVERIFY(seq->isVisible());
+        e.form.setEditPanelOpen(true);
+        w->setFocus();
+        QVERIFY(!seq->isVisible());
+        QVERIFY(!e.form.editPanelOpen());
+        if (enterTo.isEmpty())
+            return;
+        key(w, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), enterTo == QLatin1String("file box") ? e.form.fileBox() : e.form.seqBox());
     }
 
     void renumberOnlyForPowerUser()
