@@ -84,6 +84,20 @@ std::vector<CensusRow> censusRows()
     return out;
 }
 
+// Every column of every census row, in order.
+QList<QStringList> censusTable()
+{
+    QList<QStringList> out;
+    db::Connection c = scratch("rep.mdb");
+    for (const db::Row& r : c.rows("SELECT * FROM census ORDER BY rowid")) {
+        QStringList values;
+        for (int i = 0; i < r.count(); ++i)
+            values << r.at(i).toString();
+        out << values;
+    }
+    return out;
+}
+
 struct ListRow {
     QString controlno, caseno, patient, procedure, rems;
     double amount, qty;
@@ -245,6 +259,11 @@ private slots:
         QCOMPARE(rows[7].orno, QStringLiteral("OR#0000002"));
         for (const CensusRow& c : rows)
             QCOMPARE(c.doctors, QStringLiteral("CASH AND CHARGE"));
+        // The combined write leaves the rows of the charge run followed by the cash run.
+        const QList<QStringList> combined = censusTable();
+        PutCensusCharge(day(), false).value();
+        PutCensus(day(), false).value();
+        QCOMPARE(censusTable(), combined);
         const QString text = rendered(27, p->formula);
         QVERIFY2(text.contains(QStringLiteral("St. Anne's")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("GRAND TOTAL: 8 item(s)")));

@@ -95,140 +95,169 @@ Source sourceOf(Run run, int department)
     return {G().LabInvDb, QStringLiteral("1 = 1")};
 }
 
+// What one write of the census shares between its runs.
+struct Writer {
+    const RunContext& ctx;
+    db::Statement& insert;
+    LineFiles& files;
+    // Reads the books and the chart through the first charge ledger's connection.
+    std::optional<ChargeCompanyLookup>& companies;
+    // Written in place of every row's group ("CASH AND CHARGE" in a combined write), or empty.
+    QString doctorsAll;
+};
+
 // Writes the rows of one run. The lines of each item ledger come with their document's client,
 // discount line, company and examination record from one query over the attached files, each
 // found through its index.
-Result<BuildOutcome> census(const RunContext& ctx, Run run, bool emptyFirst, bool companyAsReferrer)
+BuildOutcome writeRun(Writer& w, Run run, bool companyAsReferrer)
 {
     BuildOutcome out;
-    const QString ranges = QStringLiteral("For the Period ") + RangeText(ctx.start, ctx.end);
+    const RunContext& ctx = w.ctx;
+    LineFiles& files = w.files;
+    std::optional<ChargeCompanyLookup>& companies = w.companies;
+    db::Statement& insert = w.insert;
+    const QString referrerColumn = ctx.useAgents ? QStringLiteral("diagnosis") : QStringLiteral("referredby");
+    const QVariantList range = DayBounds(ctx.start, ctx.end);
+    const int departments = int(Departments().size());
+    // The departments that take their lines from the same item ledger are read in one pass
+    // over its range, each line tagged with its department (they take disjoint lines); the
+    // rows come department by department, each in the ledger's order.
+    struct Pass {
+        QString path;
+        std::vector<int> departments;
+    };
+    std::vector<Pass> passes;
+    for (int dep = 0; dep < departments; ++dep) {
+        const QString path = sourceOf(run, dep).path;
+        if (passes.empty() || passes.back().path != path)
+            passes.push_back({path, {}});
+        passes.back().departments.push_back(dep);
+    }
+    // doc: the document as the books name it; cash "OR" + number, charge "AR" + number.
+    const QString doc = run == Run::Cash ? QStringLiteral("(s.ref || s.refno)") : QStringLiteral("('AR' || substr(s.refno, -7))");
+    const QString client = run == Run::Cash ? QStringLiteral("(SELECT payor FROM book.officialreceipt WHERE orno = %1)").arg(doc)
+                                            : QStringLiteral("(SELECT explanation FROM book.arvoucher WHERE arno = %1)").arg(doc);
+    const QString company =
+        run == Run::Cash
+            ? QStringLiteral("(SELECT COALESCE((SELECT description FROM acct.idcodes i WHERE i.code = g.idcode), 'UNKNOWN') "
+                             "FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = %1 AND g.idcode <> '' AND g.idcode IS NOT NULL AND "
+                             "g.fscode NOT IN ('1101', '1102', '1103') ORDER BY g.rowid LIMIT 1)")
+                  .arg(doc)
+            : QStringLiteral("NULL");
+    const QString discountDoc = run == Run::Cash ? doc : QStringLiteral("('AR' || s.refno)");
+    for (size_t p = 0; p < passes.size() && !out.cancelled; ++p) {
+        const Pass& pass = passes[p];
+        LineFiles::Opened* opened = nullptr;
+        QString tag = QStringLiteral("CASE"), referrer = QStringLiteral("CASE s.dep");
+        for (int dep : pass.departments) {
+            const auto result = resultDbOf(dep);
+            opened = &files.of(pass.path, result);
+            tag += QStringLiteral(" WHEN %1 THEN %2").arg(sourceOf(run, dep).where).arg(dep);
+            referrer += QStringLiteral(" WHEN %1 THEN (SELECT x.%2 FROM %3.xRecords x INDEXED BY xRecords_caseno WHERE x.caseno = %4 "
+                                       "AND x.medlabcode = substr(s.itemcode, -6) ORDER BY x.rowid LIMIT 1)")
+                            .arg(QString::number(dep), referrerColumn, result.second, doc);
+        }
+        if (run == Run::Charge && !companies)
+            companies.emplace(opened->conn);
+        tag += QStringLiteral(" END");
+        referrer += QStringLiteral(" END");
+        const QString sql =
+            QStringLiteral("SELECT s.dep, s.ref, s.refno, s.dates, s.itemcode, s.itemdesc, s.amount, s.discount, "
+                           "%1 AS referrer, %2 AS client, "
+                           "(SELECT g.fscode FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = %3 AND g.fscode IN ('4103', '4102') "
+                           "ORDER BY g.rowid LIMIT 1) AS discountline, "
+                           "%4 AS company "
+                           "FROM (SELECT l.rowid AS rid, %5 AS dep, l.ref, l.refno, l.dates, l.itemcode, l.itemdesc, "
+                           "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
+                           "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount "
+                           "FROM main.ledger l WHERE l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? AND l.dates < ?) s "
+                           "WHERE s.dep IS NOT NULL ORDER BY s.dep, s.rid")
+                .arg(referrer, client, discountDoc, company, tag);
+        // The progress runs over the passes, each as a share of its file's range lines.
+        const qint64 total = std::max<qint64>(1, opened->rangeLines);
+        const qint64 count = qint64(passes.size());
+        qint64 done = 0;
+        db::Statement read(opened->conn, sql);
+        enum { Dep, Ref, Refno, Dates, Itemcode, Itemdesc, Amount, Discount, Referrer, Client, DiscountLine, Company };
+        read.bindAll(range);
+        while (read.next()) {
+            if (ctx.cancelled()) {
+                out.cancelled = true;
+                read.reset();
+                break;
+            }
+            ctx.progress(Percent(qint64(p) * total + std::min(++done, total), count * total));
+            const int dep = int(read.integer(Dep));
+            const money::Cents amount = read.integer(Amount);
+            const money::Cents discount = read.integer(Discount);
+            const money::Cents price = amount + discount;
+            const QString refno = read.text(Refno);
+            QString referrer = read.text(Referrer);
+            if (run == Run::Charge && (companyAsReferrer || referrer.isEmpty()))
+                referrer = companies->find(QStringLiteral("AR") + refno).name;
+            QString client = read.text(Client);
+            client = run == Run::Cash ? WithoutClientNumber(client) : CensusChargeClient(client);
+            // The discount of the line goes to the kind of the document's discount line. A
+            // document without one (every charge invoice) still nets the line's own
+            // discount: cl is the line's net.
+            const QString discountLine = read.text(DiscountLine);
+            money::Cents senior = 0, nonsenior = 0;
+            if (discountLine == QLatin1String("4103"))
+                senior = discount;
+            else if (!discountLine.isEmpty())
+                nonsenior = discount;
+            const money::Cents cl = discountLine.isEmpty() ? amount : price - senior - nonsenior;
+            QString doctors = w.doctorsAll;
+            if (doctors.isEmpty())
+                doctors = run == Run::Charge   ? QStringLiteral("CHARGE SALES")
+                          : read.isNull(Company) ? QStringLiteral("CASH")
+                                                 : read.text(Company);
+            const QString itemcode = read.text(Itemcode);
+            insert.bind(0, doctors)
+                .bind(1, Departments()[size_t(dep)].name)
+                .bind(3, dates::ShortDate(dates::ParseAny(read.text(Dates))))
+                .bind(4, client)
+                .bind(5, referrer)
+                .bind(6, itemcode.right(6))
+                .bind(7, money::ToDouble(price))
+                .bind(8, money::ToDouble(senior))
+                .bind(9, money::ToDouble(nonsenior))
+                .bind(10, money::ToDouble(cl))
+                .bind(11, read.text(Ref) + QStringLiteral("#") + refno)
+                .bind(12, read.text(Itemdesc))
+                .run();
+            out.recordsFound = true;
+        }
+    }
+    ctx.progress(100);
+    return out;
+}
+
+// One write of the census table: the runs in order. A combined write (charge, then cash) marks
+// every row "CASH AND CHARGE"; a cash run added to the rows already there marks them all.
+Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs, bool emptyFirst, bool companyAsReferrer)
+{
+    BuildOutcome out;
+    const bool combined = runs.size() > 1;
     try {
         ScratchTx tx(files::Path(files::Db::Rep));
         if (emptyFirst)
             tx.exec(QStringLiteral("DELETE FROM {s}.census"));
         db::Statement insert = tx.prepare(QStringLiteral("INSERT INTO {s}.census (doctors, departments, ranges, dates, patients, physician, "
-                                                    "procedures, price, senior, nonsenior, cl, pf, orno, procs) "
-                                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"));
-        insert.bind(2, ranges);  // the same on every row
-        const QString referrerColumn = ctx.useAgents ? QStringLiteral("diagnosis") : QStringLiteral("referredby");
-        const QVariantList range = DayBounds(ctx.start, ctx.end);
-        LineFiles files(range);
-        // Reads the books and the chart through the first item ledger's connection (declared
-        // after the files, it ends before them).
-        std::optional<ChargeCompanyLookup> companies;
-        const int departments = int(Departments().size());
-        // The departments that take their lines from the same item ledger are read in one pass
-        // over its range, each line tagged with its department (they take disjoint lines); the
-        // rows come department by department, each in the ledger's order.
-        struct Pass {
-            QString path;
-            std::vector<int> departments;
-        };
-        std::vector<Pass> passes;
-        for (int dep = 0; dep < departments; ++dep) {
-            const QString path = sourceOf(run, dep).path;
-            if (passes.empty() || passes.back().path != path)
-                passes.push_back({path, {}});
-            passes.back().departments.push_back(dep);
+                                                         "procedures, price, senior, nonsenior, cl, pf, orno, procs) "
+                                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"));
+        insert.bind(2, QStringLiteral("For the Period ") + RangeText(ctx.start, ctx.end));  // the same on every row
+        LineFiles files(DayBounds(ctx.start, ctx.end));
+        std::optional<ChargeCompanyLookup> companies;  // after the files: it ends before them
+        Writer w{ctx, insert, files, companies, combined ? QStringLiteral("CASH AND CHARGE") : QString()};
+        for (Run run : runs) {
+            const BuildOutcome o = writeRun(w, run, companyAsReferrer);
+            out.recordsFound = out.recordsFound || o.recordsFound;
+            out.cancelled = out.cancelled || o.cancelled;
         }
-        // doc: the document as the books name it; cash "OR" + number, charge "AR" + number.
-        const QString doc = run == Run::Cash ? QStringLiteral("(s.ref || s.refno)") : QStringLiteral("('AR' || substr(s.refno, -7))");
-        const QString client = run == Run::Cash ? QStringLiteral("(SELECT payor FROM book.officialreceipt WHERE orno = %1)").arg(doc)
-                                                : QStringLiteral("(SELECT explanation FROM book.arvoucher WHERE arno = %1)").arg(doc);
-        const QString company =
-            run == Run::Cash
-                ? QStringLiteral("(SELECT COALESCE((SELECT description FROM acct.idcodes i WHERE i.code = g.idcode), 'UNKNOWN') "
-                                 "FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = %1 AND g.idcode <> '' AND g.idcode IS NOT NULL AND "
-                                 "g.fscode NOT IN ('1101', '1102', '1103') ORDER BY g.rowid LIMIT 1)")
-                      .arg(doc)
-                : QStringLiteral("NULL");
-        const QString discountDoc = run == Run::Cash ? doc : QStringLiteral("('AR' || s.refno)");
-        for (size_t p = 0; p < passes.size() && !out.cancelled; ++p) {
-            const Pass& pass = passes[p];
-            LineFiles::Opened* opened = nullptr;
-            QString tag = QStringLiteral("CASE"), referrer = QStringLiteral("CASE s.dep");
-            for (int dep : pass.departments) {
-                const auto result = resultDbOf(dep);
-                opened = &files.of(pass.path, result);
-                tag += QStringLiteral(" WHEN %1 THEN %2").arg(sourceOf(run, dep).where).arg(dep);
-                referrer += QStringLiteral(" WHEN %1 THEN (SELECT x.%2 FROM %3.xRecords x INDEXED BY xRecords_caseno WHERE x.caseno = %4 "
-                                           "AND x.medlabcode = substr(s.itemcode, -6) ORDER BY x.rowid LIMIT 1)")
-                                .arg(QString::number(dep), referrerColumn, result.second, doc);
-            }
-            if (run == Run::Charge && !companies)
-                companies.emplace(opened->conn);
-            tag += QStringLiteral(" END");
-            referrer += QStringLiteral(" END");
-            const QString sql =
-                QStringLiteral("SELECT s.dep, s.ref, s.refno, s.dates, s.itemcode, s.itemdesc, s.amount, s.discount, "
-                               "%1 AS referrer, %2 AS client, "
-                               "(SELECT g.fscode FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = %3 AND g.fscode IN ('4103', '4102') "
-                               "ORDER BY g.rowid LIMIT 1) AS discountline, "
-                               "%4 AS company "
-                               "FROM (SELECT l.rowid AS rid, %5 AS dep, l.ref, l.refno, l.dates, l.itemcode, l.itemdesc, "
-                               "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
-                               "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount "
-                               "FROM main.ledger l WHERE l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? AND l.dates < ?) s "
-                               "WHERE s.dep IS NOT NULL ORDER BY s.dep, s.rid")
-                    .arg(referrer, client, discountDoc, company, tag);
-            // The progress runs over the passes, each as a share of its file's range lines.
-            const qint64 total = std::max<qint64>(1, opened->rangeLines);
-            const qint64 count = qint64(passes.size());
-            qint64 done = 0;
-            db::Statement read(opened->conn, sql);
-            enum { Dep, Ref, Refno, Dates, Itemcode, Itemdesc, Amount, Discount, Referrer, Client, DiscountLine, Company };
-            read.bindAll(range);
-            while (read.next()) {
-                if (ctx.cancelled()) {
-                    out.cancelled = true;
-                    read.reset();
-                    break;
-                }
-                ctx.progress(Percent(qint64(p) * total + std::min(++done, total), count * total));
-                const int dep = int(read.integer(Dep));
-                const money::Cents amount = read.integer(Amount);
-                const money::Cents discount = read.integer(Discount);
-                const money::Cents price = amount + discount;
-                const QString refno = read.text(Refno);
-                QString referrer = read.text(Referrer);
-                if (run == Run::Charge && (companyAsReferrer || referrer.isEmpty()))
-                    referrer = companies->find(QStringLiteral("AR") + refno).name;
-                QString client = read.text(Client);
-                client = run == Run::Cash ? WithoutClientNumber(client) : CensusChargeClient(client);
-                // The discount of the line goes to the kind of the document's discount line. A
-                // document without one (every charge invoice) still nets the line's own
-                // discount: cl is the line's net.
-                const QString discountLine = read.text(DiscountLine);
-                money::Cents senior = 0, nonsenior = 0;
-                if (discountLine == QLatin1String("4103"))
-                    senior = discount;
-                else if (!discountLine.isEmpty())
-                    nonsenior = discount;
-                const money::Cents cl = discountLine.isEmpty() ? amount : price - senior - nonsenior;
-                QString doctors = QStringLiteral("CHARGE SALES");
-                if (run == Run::Cash)
-                    doctors = read.isNull(Company) ? QStringLiteral("CASH") : read.text(Company);
-                const QString itemcode = read.text(Itemcode);
-                insert.bind(0, doctors)
-                    .bind(1, Departments()[size_t(dep)].name)
-                    .bind(3, dates::ShortDate(dates::ParseAny(read.text(Dates))))
-                    .bind(4, client)
-                    .bind(5, referrer)
-                    .bind(6, itemcode.right(6))
-                    .bind(7, money::ToDouble(price))
-                    .bind(8, money::ToDouble(senior))
-                    .bind(9, money::ToDouble(nonsenior))
-                    .bind(10, money::ToDouble(cl))
-                    .bind(11, read.text(Ref) + QStringLiteral("#") + refno)
-                    .bind(12, read.text(Itemdesc))
-                    .run();
-                out.recordsFound = true;
-            }
-        }
-        if (run == Run::Cash && !emptyFirst)
+        if (!combined && runs.front() == Run::Cash && !emptyFirst)
             tx.exec(QStringLiteral("UPDATE {s}.census SET doctors = 'CASH AND CHARGE'"));
         tx.commit();
-        ctx.progress(100);
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "census not built:" << e.message;
         return Fail(QStringLiteral("The sales census could not be built: ") + e.message);
@@ -262,12 +291,17 @@ QString CensusChargeClient(const QString& explanation)
 
 Result<BuildOutcome> PutCensus(const RunContext& ctx, bool emptyFirst)
 {
-    return census(ctx, Run::Cash, emptyFirst, false);
+    return census(ctx, {Run::Cash}, emptyFirst, false);
 }
 
 Result<BuildOutcome> PutCensusCharge(const RunContext& ctx, bool companyAsReferrer)
 {
-    return census(ctx, Run::Charge, true, companyAsReferrer);
+    return census(ctx, {Run::Charge}, true, companyAsReferrer);
+}
+
+Result<BuildOutcome> PutCensusBoth(const RunContext& ctx)
+{
+    return census(ctx, {Run::Charge, Run::Cash}, true, false);
 }
 
 }  // namespace tarn::cashier::reports

@@ -25,6 +25,10 @@ Result<BuildOutcome> PutCensus(const RunContext& ctx, bool emptyFirst);
 // place of every referrer; without it only an empty referrer is replaced.
 Result<BuildOutcome> PutCensusCharge(const RunContext& ctx, bool companyAsReferrer);
 
+// Charge and cash census in one write: the same rows as PutCensusCharge(ctx, false) followed
+// by PutCensus(ctx, false), the charge files read once for both.
+Result<BuildOutcome> PutCensusBoth(const RunContext& ctx);
+
 // The client of a charge invoice's explanation: the name between "CLINICAL CHARGES of " and
 // the client number; any other explanation whole.
 QString CensusChargeClient(const QString& explanation);

@@ -38,16 +38,9 @@ Result<BuildOutcome> censusOf(const RunContext& ctx, SaleKind kind)
 {
     if (kind == SaleKind::Cash)
         return PutCensus(ctx, true);
-    Result<BuildOutcome> charge = PutCensusCharge(ctx, false);
-    if (kind == SaleKind::Charge || !charge)
-        return charge;
-    Result<BuildOutcome> cash = PutCensus(ctx, false);
-    if (!cash)
-        return cash;
-    BuildOutcome both = cash.value();
-    both.recordsFound = both.recordsFound || charge->recordsFound;
-    both.cancelled = both.cancelled || charge->cancelled;
-    return both;
+    if (kind == SaleKind::Charge)
+        return PutCensusCharge(ctx, false);
+    return PutCensusBoth(ctx);
 }
 
 }  // namespace
