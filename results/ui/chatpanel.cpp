@@ -22,6 +22,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -151,6 +152,75 @@ QPixmap TutorialPicture(bool lit)
 
 }  // namespace
 
+QRect ChatScrollBar::part(QStyle::SubControl control) const
+{
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &opt, control, this);
+}
+
+QColor ChatScrollBar::trackColour() const
+{
+    // The usual grey of a scroll bar while held; the window colour at rest.
+    return trackPressed_ ? ui::Bgr(0xC8C8C8) : palette().color(QPalette::Base);
+}
+
+int ChatScrollBar::trackStep() const
+{
+    return qRound(part(QStyle::SC_ScrollBarGroove).height() * 0.05);
+}
+
+void ChatScrollBar::mousePressEvent(QMouseEvent* e)
+{
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QStyle::SubControl hit =
+        style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, e->position().toPoint(), this);
+    if (e->button() != Qt::LeftButton || (hit != QStyle::SC_ScrollBarSubPage && hit != QStyle::SC_ScrollBarAddPage)) {
+        QScrollBar::mousePressEvent(e);
+        return;
+    }
+    e->accept();
+    trackPressed_ = true;
+    update();
+    const int span = part(QStyle::SC_ScrollBarGroove).height() - part(QStyle::SC_ScrollBarSlider).height();
+    if (span <= 0 || maximum() <= minimum())
+        return;
+    const int at = QStyle::sliderPositionFromValue(minimum(), maximum(), value(), span);
+    const int to = std::clamp(at + (hit == QStyle::SC_ScrollBarAddPage ? trackStep() : -trackStep()), 0, span);
+    setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), to, span));
+}
+
+void ChatScrollBar::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (trackPressed_) {
+        trackPressed_ = false;
+        update();
+        e->accept();
+        return;
+    }
+    QScrollBar::mouseReleaseEvent(e);
+}
+
+void ChatScrollBar::paintEvent(QPaintEvent* e)
+{
+    QScrollBar::paintEvent(e);
+    // The track's two parts, above and below the thumb, in the track's own colour; the thumb
+    // again on top in grey, since the style's own would not show on white.
+    QPainter p(this);
+    for (const QStyle::SubControl c : {QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarAddPage})
+        p.fillRect(part(c), trackColour());
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    opt.subControls = QStyle::SC_ScrollBarSlider;
+    if (isSliderDown()) {
+        opt.activeSubControls = QStyle::SC_ScrollBarSlider;
+        opt.state |= QStyle::State_Sunken;
+    }
+    opt.palette.setColor(QPalette::Button, ui::Bgr(0xA0A0A0));
+    style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
+}
+
 void ChatBubbleModel::setBubbles(const std::vector<ChatBubble>& bubbles)
 {
     beginResetModel();
@@ -207,6 +277,7 @@ ChatPanel::ChatPanel(const QString& title, QWidget* parent) : QWidget(parent), t
     model_ = new ChatBubbleModel(this);
     view_ = new QListView(this);
     view_->setObjectName(QStringLiteral("ChatPic"));
+    view_->setVerticalScrollBar(new ChatScrollBar(view_));
     view_->setModel(model_);
     delegate_ = new BubbleDelegate(view_);
     view_->setItemDelegate(delegate_);
@@ -258,6 +329,11 @@ ChatPanel::ChatPanel(const QString& title, QWidget* parent) : QWidget(parent), t
     connect(exit_, &QPushButton::clicked, this, &ChatPanel::hideByUser);
     connect(sendLab_, &QPushButton::clicked, this, &ChatPanel::send);
     connect(input_, &QLineEdit::textChanged, this, &ChatPanel::stopAlert);
+    // A click on the cover over the empty input reaches nothing; the pointer past it has
+    // given the input the keyboard already.
+    input_->setFocusPolicy(Qt::TabFocus);
+    connect(input_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { input_->setFocusPolicy(text.isEmpty() ? Qt::TabFocus : Qt::StrongFocus); });
     input_->installEventFilter(this);
     connect(&pollTimer_, &QTimer::timeout, this, &ChatPanel::poll);
     alertTimer_.setInterval(200);
@@ -343,6 +419,18 @@ QRect ChatPanel::nameRect(int row) const
 {
     const QModelIndex index = model_->index(row);
     return NameLine(view_->visualRect(index), index, view_->font());
+}
+
+QRect ChatPanel::coverRect() const
+{
+    if (!input_->text().isEmpty())
+        return {};
+    // The caption stands at the start of the text area, after the frame and the line edit's
+    // own two-pixel margin.
+    const int left = input_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, input_)
+                     + input_->textMargins().left() + input_->contentsMargins().left() + 2;
+    const int width = left + input_->fontMetrics().horizontalAdvance(input_->placeholderText()) + 4;
+    return {0, 0, std::min(width, input_->width()), input_->height()};
 }
 
 void ChatPanel::nameClicked(int row)
@@ -458,7 +546,7 @@ bool ChatPanel::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type t = event->type();
     if (t == QEvent::MouseMove) {
-        if (watched == input_) {
+        if (watched == input_ && !coverRect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
             input_->setFocus(Qt::MouseFocusReason);
         } else if (watched != this) {
             emit pointerOutsideInput();

@@ -7,6 +7,8 @@
 #include "framework/chat.h"
 
 #include <QAbstractListModel>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,6 +35,27 @@ public:
 
 private:
     std::vector<ChatBubble> bubbles_;
+};
+
+// The message area's scroll bar: a press on the track moves the thumb a twentieth of the
+// track's length towards the press (not a page), never past the ends, and the track shows
+// the scroll-bar colour while it is held (white otherwise). The thumb drags as usual.
+class ChatScrollBar : public QScrollBar {
+public:
+    explicit ChatScrollBar(QWidget* parent = nullptr) : QScrollBar(Qt::Vertical, parent) {}
+    QColor trackColour() const;
+    // How far one press on the track moves the thumb, in pixels.
+    int trackStep() const;
+    // Where a part of the bar (track, thumb, the track above or below the thumb) stands.
+    QRect part(QStyle::SubControl control) const;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    bool trackPressed_ = false;
 };
 
 class ChatPanel : public QWidget {
@@ -74,6 +97,10 @@ public:
     bool alerting() const { return alertTimer_.isActive(); }
     // The name line of a bubble as the view shows it (for a click on it).
     QRect nameRect(int row) const;
+    // Where the empty input shows its caption ("Type Message Here", "Wait a second..."), in
+    // the input's coordinates: a disabled cover, so the pointer there counts as outside the
+    // input. Empty while the input holds text.
+    QRect coverRect() const;
 
 signals:
     // A message addressed to the user opened the panel.

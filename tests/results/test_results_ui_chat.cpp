@@ -1,6 +1,7 @@
 // The result editor's chat panel as a user meets it: a click on another user's name starts an
 // answer to them, the pointer over the panel hands the keyboard to the sequence box (over the
-// input: to the input), the input's focus looks, the alert of a new message and the panel
+// input: to the input, but over its cover text to the sequence box), presses on the scroll
+// track, the input's focus looks, the alert of a new message and the panel
 // opening by itself for a message to this user.
 #include "results_fixture.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QtTest>
 
@@ -126,7 +128,12 @@ private slots:
             QTest::newRow(w) << w << "sequence box" << true;
         QTest::newRow("messages, search disabled") << "messages" << "input" << false;
         QTest::newRow("online line") << "online line" << "input" << true;
-        QTest::newRow("input") << "input" << "input" << true;
+        // The empty input's caption is a disabled cover: over it the search takes the keyboard,
+        // past it (or once the input holds text) the input does.
+        QTest::newRow("input past its cover text") << "input" << "input" << true;
+        QTest::newRow("input holding text") << "input holding text" << "input" << true;
+        QTest::newRow("cover text") << "cover text" << "sequence box" << true;
+        QTest::newRow("cover text, search disabled") << "cover text" << "input" << false;
     }
     void pointerMovesFocus()
     {
@@ -158,17 +165,116 @@ private slots:
         else
             target = chat->input();
         QVERIFY(target);
+        QPoint at(3, 3);
+        if (over == QLatin1String("input holding text"))
+            chat->input()->setText(QStringLiteral("hi"));
+        else if (over == QLatin1String("input"))
+            at = QPoint(chat->coverRect().right() + 10, 3);
+        else if (over == QLatin1String("cover text"))
+            at = chat->coverRect().center();
+        QVERIFY(target->rect().contains(at));
         f.setSearchControlsEnabled(searchEnabled);
         // Start where the move must take the focus away from.
-        if (focus == QLatin1String("input") && over == QLatin1String("input"))
+        if (focus == QLatin1String("input") && over.startsWith(QLatin1String("input")))
             f.seqBox()->setFocus();
         else
             chat->input()->setFocus();
         QApplication::processEvents();
-        moveOver(target);
+        moveOver(target, at);
         QWidget* expected = focus == QLatin1String("input") ? static_cast<QWidget*>(chat->input()) : f.seqBox();
         QVERIFY2(QApplication::focusWidget() == expected,
                  qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none")));
+    }
+
+    // The cover over the empty input is disabled: a click on it leaves the keyboard where it
+    // was, a click past it or on the input holding text focuses the input. The cover spans
+    // the caption whatever it reads and is gone while the input holds text.
+    void coverTakesNoClick()
+    {
+        ChatEditor e;
+        ResultForm& f = e.open();
+        ChatPanel* chat = e.chat();
+        QLineEdit* input = chat->input();
+        const QRect cover = chat->coverRect();
+        QVERIFY(cover.width() > input->fontMetrics().horizontalAdvance(QStringLiteral("Type Message Here")));
+        QVERIFY(cover.right() + 10 < input->width());
+        input->setPlaceholderText(QStringLiteral("Wait a second..."));
+        QVERIFY(chat->coverRect().width() < cover.width());
+        input->setPlaceholderText(QStringLiteral("Type Message Here"));
+        struct Case {
+            const char* typed;
+            QPoint at;
+            bool focusesInput;
+        };
+        for (const Case& c : {Case{"", cover.center(), false}, Case{"", QPoint(cover.right() + 10, cover.center().y()), true},
+                              Case{"hi", cover.center(), true}}) {
+            input->setText(QString::fromLatin1(c.typed));
+            f.seqBox()->setFocus();
+            QApplication::processEvents();
+            QTest::mouseMove(input, c.at);
+            QTest::mouseClick(input, Qt::LeftButton, {}, c.at);
+            QCOMPARE(input->hasFocus(), c.focusesInput);
+        }
+        QCOMPARE(chat->coverRect(), QRect());
+    }
+
+    // A press on the track above or below the thumb moves it a twentieth of the track that
+    // way and never past the ends; the track is grey while held and white again after. The
+    // thumb still drags.
+    void scrollTrackSteps()
+    {
+        ChatEditor e;
+        for (int i = 0; i < 40; ++i)
+            e.say(QStringLiteral("cashier"), QStringLiteral("Message %1").arg(i));
+        e.open();
+        auto* bar = dynamic_cast<ChatScrollBar*>(e.chat()->messages()->verticalScrollBar());
+        QVERIFY(bar);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->value(), bar->maximum());
+        const QRect track = bar->part(QStyle::SC_ScrollBarGroove);
+        const int step = bar->trackStep();
+        QVERIFY(std::abs(step - track.height() / 20) <= 1);
+        const QColor rest = bar->trackColour();
+        QCOMPARE(rest, QColor(Qt::white));
+        for (const QStyle::SubControl side : {QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarAddPage}) {
+            const bool up = side == QStyle::SC_ScrollBarSubPage;
+            const int end = up ? bar->minimum() : bar->maximum();
+            int presses = 0;
+            while (bar->value() != end) {
+                QVERIFY2(++presses <= 25, "the thumb never reached the end");
+                const int thumbBefore = bar->part(QStyle::SC_ScrollBarSlider).top();
+                const int room = up ? thumbBefore - track.top() : track.bottom() - bar->part(QStyle::SC_ScrollBarSlider).bottom();
+                const int valueBefore = bar->value();
+                const QPoint at = bar->part(side).center();
+                QTest::mousePress(bar, Qt::LeftButton, {}, at);
+                QCOMPARE(bar->trackColour(), ui::Bgr(0xC8C8C8));
+                QCOMPARE(bar->grab().toImage().pixelColor(up ? bar->part(QStyle::SC_ScrollBarAddPage).center()
+                                                             : bar->part(QStyle::SC_ScrollBarSubPage).center()),
+                         ui::Bgr(0xC8C8C8));
+                QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+                QCOMPARE(bar->trackColour(), rest);
+                const int moved = std::abs(bar->part(QStyle::SC_ScrollBarSlider).top() - thumbBefore);
+                QVERIFY2(std::abs(moved - std::min(step, room)) <= 1,
+                         qPrintable(QStringLiteral("moved %1 of %2 (room %3)").arg(moved).arg(step).arg(room)));
+                QVERIFY(up ? bar->value() < valueBefore : bar->value() > valueBefore);
+            }
+            QVERIFY(presses >= 10);
+            const QRect thumb = bar->part(QStyle::SC_ScrollBarSlider);
+            QCOMPARE(up ? thumb.top() : thumb.bottom(), up ? track.top() : track.bottom());
+        }
+        QCOMPARE(bar->grab().toImage().pixelColor(bar->part(QStyle::SC_ScrollBarSubPage).center()), QColor(Qt::white));
+        // Dragging the thumb up a quarter of the track.
+        const QPoint grip = bar->part(QStyle::SC_ScrollBarSlider).center();
+        const auto mouse = [bar](QEvent::Type t, QPoint at, Qt::MouseButtons held) {
+            QMouseEvent ev(t, QPointF(at), bar->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(bar, &ev);
+        };
+        mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+        QCOMPARE(bar->trackColour(), rest);
+        mouse(QEvent::MouseMove, grip - QPoint(0, track.height() / 4), Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, grip - QPoint(0, track.height() / 4), Qt::NoButton);
+        QVERIFY(std::abs(grip.y() - track.height() / 4 - bar->part(QStyle::SC_ScrollBarSlider).center().y()) <= 1);
+        QVERIFY(bar->value() < bar->maximum());
     }
 
     // The input in focus takes the window colour and the caption invites to chat; leaving it
