@@ -296,6 +296,41 @@ private slots:
         QCOMPARE(ListingChargeClient(explanation), listing);
     }
 
+    // A cancel in the middle of a read ends the build cleanly: it says so and keeps the rows
+    // written before it (the screen then shows nothing).
+    void stopOnCancel_data()
+    {
+        QTest::addColumn<int>("builder");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("receipt listing") << 0 << "temp6.mdb:reqrep";
+        QTest::newRow("total sales") << 1 << "temp6.mdb:reqrep";
+        QTest::newRow("cash census") << 2 << "rep.mdb:census";
+        QTest::newRow("cash and charge census") << 3 << "rep.mdb:census";
+    }
+
+    void stopOnCancel()
+    {
+        QFETCH(int, builder);
+        QFETCH(QString, table);
+        Sandbox sb;
+        salesDay(sb);
+        CG().ReceivableAccount = receivable(sb);
+        RunContext c = day();
+        int asked = 0;
+        c.cancelCheck = [&] { return ++asked > 1; };
+        Result<BuildOutcome> r = BuildOutcome{};
+        switch (builder) {
+        case 0: r = PutMorvastRep(c, ListingMode::Receipts); break;
+        case 1: r = PutMorvastRepAll(c, false); break;
+        case 2: r = PutCensus(c, true); break;
+        default: r = PutCensusBoth(c); break;
+        }
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        QVERIFY(r->cancelled);
+        const QStringList where = table.split(QLatin1Char(':'));
+        QCOMPARE(scratch(where[0].toLatin1().constData()).value("SELECT count(*) FROM " + where[1]).toInt(), 1);
+    }
+
     void listingTexts_data()
     {
         QTest::addColumn<double>("qty");
