@@ -78,8 +78,12 @@ QFont NameFont(const QFont& font)
 QRect NameLine(const QRect& row, const QModelIndex& index, const QFont& font)
 {
     const QRect text = BubbleText(row, index, font);
-    const int w = QFontMetrics(NameFont(font)).horizontalAdvance(index.data(ChatBubbleModel::NameLineRole).toString());
-    return {text.left(), row.top() + 2, std::min(w + 2, row.width() - 20), 16};
+    const int w = std::min(QFontMetrics(NameFont(font)).horizontalAdvance(index.data(ChatBubbleModel::NameLineRole).toString()) + 2,
+                           row.width() - 20);
+    // Over a right-hand bubble a name longer than the bubble ends at the area's edge instead of
+    // running out of it.
+    const int left = std::max(row.left() + 12, std::min(text.left(), row.right() - 8 - w));
+    return {left, row.top() + 2, w, 16};
 }
 
 const QString kTypeHere = QStringLiteral("Type Message Here");
@@ -121,7 +125,7 @@ public:
         }
         p->setFont(NameFont(option.font));
         p->setPen(ui::Bgr(0x404040));
-        p->drawText(QRect(text.left(), option.rect.top() + 2, option.rect.width() - 20, 16), Qt::AlignLeft,
+        p->drawText(NameLine(option.rect, index, option.font), Qt::AlignLeft,
                     index.data(ChatBubbleModel::NameLineRole).toString());
         p->restore();
     }

@@ -116,6 +116,24 @@ private slots:
         QCOMPARE(e.chat()->input()->text(), expected);
     }
 
+    // Every name line stands inside the message area, the long one over a right-hand leave
+    // bubble too.
+    void nameLinesStayInsideTheArea()
+    {
+        ChatEditor e;
+        e.say(QStringLiteral("cashier"), kChatMarker + QStringLiteral("QUITcashier left the chatroom..."));
+        e.say(QStringLiteral("radiology-supervisor"), QStringLiteral("Hi"));
+        e.say(QStringLiteral("medtech"), QStringLiteral("Noted"));
+        e.open();
+        const int width = e.chat()->messages()->viewport()->width();
+        QVERIFY(e.chat()->model()->rowCount() >= 3);
+        for (int r = 0; r < e.chat()->model()->rowCount(); ++r) {
+            const QRect name = e.chat()->nameRect(r);
+            QVERIFY2(name.left() >= 0 && name.right() < width,
+                     qPrintable(e.chat()->model()->index(r, 0).data(ChatBubbleModel::NameLineRole).toString()));
+        }
+    }
+
     // Over the panel the sequence box takes the keyboard, when it can; over the input the
     // input does; the online line leaves the focus alone.
     void pointerMovesFocus_data()
