@@ -231,6 +231,7 @@ void UiMsgBoxTest::longMessageStaysAboveTheButtons_data()
 {
     QTest::addColumn<int>("lines");
     QTest::addColumn<bool>("grows");
+    QTest::newRow("no message: wide buttons stacked") << 0 << false;
     QTest::newRow("one line keeps the designed size") << 1 << false;
     QTest::newRow("twelve lines move the buttons down") << 12 << true;
 }
@@ -245,13 +246,14 @@ void UiMsgBoxTest::longMessageStaysAboveTheButtons()
         text << QStringLiteral("The file could not be read: line %1 of the reason.").arg(i + 1);
     for (const ui::MsgBoxStyle& style : {ui::MsgBoxStyle::Cashier(), ui::MsgBoxStyle::Results()}) {
         ui::MsgBoxLook() = style;
-        prepare(text.join(QLatin1Char('\n')), 2, 1);
+        prepare(text.join(QLatin1Char('\n')), 3, 1, "&Cash", "C&harge", "&Both", 5000, true);
         ui::MsgBoxForm f;
         f.show();
         const QRect message = f.messageLabel()->geometry();
-        for (int i = 1; i <= 2; ++i) {
+        for (int i = 1; i <= 3; ++i) {
             const QRect b = f.button(i)->geometry();
-            QVERIFY2(b.top() > message.bottom(), qPrintable(QStringLiteral("button %1").arg(i)));
+            QVERIFY(f.button(i)->isVisible());
+            QVERIFY2(lines == 0 || b.top() > message.bottom(), qPrintable(QStringLiteral("button %1").arg(i)));
             QVERIFY(f.rect().contains(b));
         }
         QCOMPARE(f.height() > ui::Px(style.height), grows);

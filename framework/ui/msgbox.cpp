@@ -361,7 +361,7 @@ MsgBoxForm::MsgBoxForm(const MsgBoxStyle& style, QWidget* parent)
 
 void MsgBoxForm::PutButtons(int layout)
 {
-    plan_ = PutButtonsPlan(layout, style_, Tw(width()), Tw(style_.height));
+    plan_ = PutButtonsPlan(layout, style_, Tw(width()), style_.height);
     // A long message would run under the buttons: the row and the window move down by what
     // the text needs, so every word stays readable.
     long overlap = 0;
