@@ -116,6 +116,14 @@ QDateTime ParseAnyDateTime(const QString& text)
     return {};
 }
 
+DayAndTime ParseAnyDayAndTime(const QString& text)
+{
+    if (const auto fast = isoFast(text.trimmed()))
+        return {fast->date, fast->time};
+    const QDateTime t = ParseAnyDateTime(text);
+    return {t.date(), t.time()};
+}
+
 QDate ParseAny(const QString& text)
 {
     if (const auto fast = isoFast(text.trimmed()))

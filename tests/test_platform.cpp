@@ -141,6 +141,10 @@ void PlatformTest::parseAnyDateTime()
     QFETCH(QDateTime, expected);
     QCOMPARE(dates::ParseAnyDateTime(text), expected);
     QCOMPARE(dates::ParseAny(text), expected.date());
+    const dates::DayAndTime parts = dates::ParseAnyDayAndTime(text);
+    QCOMPARE(parts.day, expected.date());
+    if (expected.isValid())
+        QCOMPARE(parts.time, expected.time());
 }
 
 void PlatformTest::parseShortDate_data()

@@ -187,6 +187,10 @@ private slots:
         QTest::newRow("short date") << QVariant(QStringLiteral("2026-03-05")) << "mm/dd/yyyy" << "03/05/2026";
         QTest::newRow("time") << QVariant(QStringLiteral("2026-03-05 14:07:09")) << "hh:mm:ss AM/PM" << "02:07:09 PM";
         QTest::newRow("short month") << QVariant(QDate(2026, 1, 9)) << "mmm d" << "Jan 9";
+        QTest::newRow("moment value") << QVariant(QDateTime(QDate(2026, 3, 5), QTime(9, 5))) << "mm/dd/yyyy hh:nn AM/PM" << "03/05/2026 09:05 AM";
+        QTest::newRow("long form with time") << QVariant(QStringLiteral("March 5, 2026 02:07:09 PM")) << "hh:nn AM/PM" << "02:07 PM";
+        QTest::newRow("short form") << QVariant(QStringLiteral("3/5/2026")) << "mmmm d, yyyy" << "March 5, 2026";
+        QTest::newRow("not a date") << QVariant(QStringLiteral("pending")) << "mm/dd/yyyy" << "pending";
     }
     void formats()
     {

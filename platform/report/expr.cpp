@@ -375,11 +375,9 @@ QString formatNumber(double v, const QString& pattern)
     return (negative ? QStringLiteral("-") : QString()) + whole + (decimals > 0 ? QStringLiteral(".") + frac : QString());
 }
 
-QString formatDate(const QDateTime& t, const QString& pattern)
+QString formatDate(const QDate& d, const QTime& tm, const QString& pattern)
 {
     const QLocale en(QLocale::English, QLocale::UnitedStates);
-    const QDate d = t.date();
-    const QTime tm = t.time();
     const bool ampm = pattern.contains(QLatin1String("AM/PM"), Qt::CaseInsensitive);
     QString out;
     int i = 0;
@@ -517,20 +515,19 @@ QString FormatValue(const QVariant& value, const QString& pattern)
     const bool datePattern = p.contains(QLatin1Char('y'), Qt::CaseInsensitive) || p.contains(QLatin1Char('d'), Qt::CaseInsensitive)
                           || p.contains(QLatin1Char('h'), Qt::CaseInsensitive) || p.contains(QLatin1String("mm"), Qt::CaseInsensitive);
     if (datePattern) {
-        QDateTime t;
-        if (value.typeId() == QMetaType::QDate)
-            t = QDateTime(value.toDate(), QTime(0, 0));
-        else if (value.typeId() == QMetaType::QDateTime)
-            t = value.toDateTime();
-        else
-            t = dates::ParseAnyDateTime(value.toString());
-        if (!t.isValid()) {
-            const QDate d = dates::ParseAny(value.toString());
-            if (!d.isValid())
-                return ToText(value);
-            t = QDateTime(d, QTime(0, 0));
+        dates::DayAndTime t{{}, QTime(0, 0)};
+        if (value.typeId() == QMetaType::QDate) {
+            t.day = value.toDate();
+        } else if (value.typeId() == QMetaType::QDateTime) {
+            t = {value.toDateTime().date(), value.toDateTime().time()};
+        } else {
+            t = dates::ParseAnyDayAndTime(value.toString());
+            if (!t.day.isValid())
+                t = {dates::ParseAny(value.toString()), QTime(0, 0)};
         }
-        return formatDate(t, p);
+        if (!t.day.isValid())
+            return ToText(value);
+        return formatDate(t.day, t.time.isValid() ? t.time : QTime(0, 0), p);
     }
     double d = 0;
     if (!ToNumber(value, d))
