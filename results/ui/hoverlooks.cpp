@@ -45,18 +45,18 @@ void HoverLooks::setLit(Light& l, bool on)
 {
     if (!l.w)
         return;
-    if (l.spec.show) {
+    if (l.look.show) {
         if (l.lit != on)
-            l.spec.show(on);
+            l.look.show(on);
     } else {
-        paint(l.w, l.spec.layer, on ? l.spec.lit : l.spec.rest);
+        paint(l.w, l.look.layer, on ? l.look.lit : l.look.rest);
     }
     l.lit = on;
 }
 
-void HoverLooks::addLight(QWidget* light, const LightSpec& spec)
+void HoverLooks::addLight(QWidget* light, const LightSpec& look)
 {
-    lights_.push_back({light, spec, true});
+    lights_.push_back({light, look, true});
     setLit(lights_.back(), false);
     light->setMouseTracking(true);
     light->installEventFilter(this);
@@ -64,13 +64,13 @@ void HoverLooks::addLight(QWidget* light, const LightSpec& spec)
 
 void HoverLooks::addArrow(QWidget* arrow, std::function<bool()> gate, int group, bool sticky)
 {
-    LightSpec spec;
-    spec.rest = ui::Bgr(kRestRed);
-    spec.lit = ui::Bgr(kLitRed);
-    spec.gate = std::move(gate);
-    spec.group = group;
-    spec.sticky = sticky;
-    addLight(arrow, spec);
+    LightSpec look;
+    look.rest = ui::Bgr(kRestRed);
+    look.lit = ui::Bgr(kLitRed);
+    look.gate = std::move(gate);
+    look.group = group;
+    look.sticky = sticky;
+    addLight(arrow, look);
 }
 
 void HoverLooks::addTrigger(QWidget* trigger, QWidget* light)
@@ -104,7 +104,7 @@ void HoverLooks::addResetArea(QWidget* area)
 void HoverLooks::reset()
 {
     for (Light& l : lights_)
-        if (!l.spec.sticky)
+        if (!l.look.sticky)
             setLit(l, false);
     for (const auto& rest : rests_)
         rest();
@@ -113,11 +113,11 @@ void HoverLooks::reset()
 void HoverLooks::light(QWidget* w)
 {
     Light* target = find(w);
-    if (!target || (target->spec.gate && !target->spec.gate()))
+    if (!target || (target->look.gate && !target->look.gate()))
         return;
-    if (target->spec.group > 0)
+    if (target->look.group > 0)
         for (Light& l : lights_)
-            if (l.w != w && l.spec.group == target->spec.group)
+            if (l.w != w && l.look.group == target->look.group)
                 setLit(l, false);
     setLit(*target, true);
 }
@@ -127,7 +127,7 @@ bool HoverLooks::isLit(const QWidget* w) const
     const Light* l = find(w);
     if (!l)
         return false;
-    return l->spec.show ? l->lit : colour(w, l->spec.layer) == l->spec.lit;
+    return l->look.show ? l->lit : colour(w, l->look.layer) == l->look.lit;
 }
 
 bool HoverLooks::eventFilter(QObject* watched, QEvent* event)

@@ -44,8 +44,8 @@ public:
 
     explicit HoverLooks(QObject* parent = nullptr);
 
-    // light takes spec.lit under the pointer; it is painted at rest now.
-    void addLight(QWidget* light, const LightSpec& spec);
+    // light takes look.lit under the pointer; it is painted at rest now.
+    void addLight(QWidget* light, const LightSpec& look);
     // An arrow or close label: dark red at rest, red under the pointer.
     void addArrow(QWidget* arrow, std::function<bool()> gate = {}, int group = 0, bool sticky = false);
     // A move over trigger lights light (registered with addLight) as a move over light would.
@@ -71,7 +71,7 @@ protected:
 private:
     struct Light {
         QPointer<QWidget> w;
-        LightSpec spec;
+        LightSpec look;
         bool lit = false;
     };
     static void setLit(Light& l, bool on);
