@@ -3,6 +3,7 @@
 // input: to the input, but over its cover text to the sequence box), presses on the scroll
 // track, the input's focus looks, the alert of a new message and the panel
 // opening by itself for a message to this user.
+#include "editor_fixture.h"
 #include "results_fixture.h"
 
 #include "framework/chat.h"
@@ -27,13 +28,6 @@ using namespace tarn;
 using namespace tarn::results;
 
 namespace {
-
-// A move with no button held, sent to w as the window system sends it.
-void moveOver(QWidget* w, QPoint at = QPoint(3, 3))
-{
-    QMouseEvent e(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
 
 // A laboratory user's editor, shown and active, with the chat panel open.
 struct ChatEditor : test::ResultsSandbox {
@@ -198,7 +192,7 @@ private slots:
         else
             chat->input()->setFocus();
         QApplication::processEvents();
-        moveOver(target, at);
+        test::MoveOver(target, at);
         QWidget* expected = focus == QLatin1String("input") ? static_cast<QWidget*>(chat->input()) : f.seqBox();
         QVERIFY2(QApplication::focusWidget() == expected,
                  qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none")));

@@ -34,16 +34,6 @@ using namespace tarn::results;
 
 namespace {
 
-// A move with no button held, sent where the window system sends it (a list's or grid's
-// viewport), so that it travels up the parents as a real one does.
-void moveOver(QWidget* w)
-{
-    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(w))
-        w = scroll->viewport();
-    QMouseEvent e(QEvent::MouseMove, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
 // A laboratory user's editor with exam 41 of file 7 shown.
 struct LabEditor : test::ResultsSandbox {
     LabEditor()
@@ -191,11 +181,11 @@ private slots:
         const QVariant atRest = rest.isValid() ? QVariant(rest) : QVariant(false);
         const QVariant whenLit = rest.isValid() ? QVariant(lit) : QVariant(true);
         QCOMPARE(state(e, l, rest), atRest);
-        moveOver(l.hovered);
+        test::MoveOver(l.hovered);
         QCOMPARE(state(e, l, rest), whenLit);
-        moveOver(l.hovered);
+        test::MoveOver(l.hovered);
         QCOMPARE(state(e, l, rest), whenLit);
-        moveOver(a);
+        test::MoveOver(a);
         QCOMPARE(state(e, l, rest), atRest);
     }
 
@@ -206,19 +196,19 @@ private slots:
         LabEditor e;
         DetailPanel* d = e.detail();
         HoverLooks* h = e.hover();
-        moveOver(d->arrow(8));
+        test::MoveOver(d->arrow(8));
         QVERIFY(h->isLit(d->arrow(8)));
-        moveOver(e.form.get());
-        moveOver(d);
+        test::MoveOver(e.form.get());
+        test::MoveOver(d);
         QVERIFY(h->isLit(d->arrow(8)));
-        moveOver(d->arrow(6));
+        test::MoveOver(d->arrow(6));
         QVERIFY(h->isLit(d->arrow(6)));
         QVERIFY(!h->isLit(d->arrow(8)));
-        moveOver(d->arrowLabel(8));  // "DATE"
+        test::MoveOver(d->arrowLabel(8));  // "DATE"
         QVERIFY(h->isLit(d->arrow(8)));
         for (int i : {5, 6, 7})
             QVERIFY(!h->isLit(d->arrow(i)));
-        moveOver(d->arrow(5));
+        test::MoveOver(d->arrow(5));
         QVERIFY(!h->isLit(d->arrow(8)));
         // "Normal Values = F1" rests orange.
         QCOMPARE(ui::ForeColor(d->arrowLabel(7)), ui::Bgr(0x80FF));
@@ -243,12 +233,12 @@ private slots:
         QApplication::processEvents();
         QPushButton* send = chat->sendButton();
         QLabel* picture = chat->tutorialPicture();
-        moveOver(send);
+        test::MoveOver(send);
         QVERIFY(e.hover()->isLit(send));
-        moveOver(picture);
+        test::MoveOver(picture);
         QVERIFY(e.hover()->isLit(picture));
         QVERIFY(!e.hover()->isLit(send));
-        moveOver(send);
+        test::MoveOver(send);
         QVERIFY(!e.hover()->isLit(picture));
 
         auto* model = chat->messages()->model();
@@ -299,7 +289,7 @@ private slots:
         e.form->setSearchControlsEnabled(false);
         for (QWidget* w : std::initializer_list<QWidget*>{e.form->searchArrow(0), e.form->searchArrow(1),
                                                           e.detail()->previewModeToggle()}) {
-            moveOver(w);
+            test::MoveOver(w);
             QVERIFY(!e.hover()->isLit(w));
         }
         QCOMPARE(ui::BackColor(e.detail()->previewModeToggle()), ui::Bgr(0x80FFFF));
@@ -332,17 +322,17 @@ private slots:
         e.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(e.form.get()));
         QLabel* close = e.form->exitLabel();
-        moveOver(close);
+        test::MoveOver(close);
         QVERIFY(e.hover()->isLit(close));
         QPushButton* print = e.form->printButton(1);  // "Print = F11"
-        moveOver(print);
+        test::MoveOver(print);
         QVERIFY(!e.hover()->isLit(close));
         QVERIFY(print->hasFocus());
         QLabel* label3 = e.form->trayLabelWidget(3);
         QCOMPARE(ui::ForeColor(label3), ui::Bgr(0xFF));
         QCOMPARE(label3->font().pointSizeF(), 10.0);
-        moveOver(close);
-        moveOver(e.form->trayLabelWidget(4));  // "Preview = F12"
+        test::MoveOver(close);
+        test::MoveOver(e.form->trayLabelWidget(4));  // "Preview = F12"
         QVERIFY(!e.hover()->isLit(close));
         QVERIFY(e.form->printButton(2)->hasFocus());
         QCOMPARE(ui::ForeColor(e.form->trayLabelWidget(4)), ui::Bgr(0xFF));
