@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/db.h"
+#include "platform/dbstatement.h"
 #include "platform/log.h"
 #include "platform/readfailure.h"
 #include "results/core/session.h"
@@ -14,6 +15,13 @@
 namespace tarn::results {
 
 namespace {
+
+// A yes/no column as the general reader takes it: "true" or a non-zero number.
+bool StoredFlag(const db::Statement& st, int column)
+{
+    const QString t = st.text(column).trimmed();
+    return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.toLongLong() != 0 || st.integer(column) != 0;
+}
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -63,23 +71,46 @@ SearchOutcome FindRecord(const QString& resultDb, int year, qint64 seqNo, const 
     v.ResultInfo = {QString(), QString(), dates::LongDate(ctx.workDate), ctx.medtechName, ctx.pathologistName,
                     QString(), QStringLiteral("0")};
     v.ClientDisplayName = QStringLiteral("Unknown Patient");
-    std::optional<db::Row> rec;
-    std::optional<db::Row> client;
+    // The record's and the client's columns this view shows, read by position on the file's
+    // own handle: the search runs at every keystroke of the sequence box.
+    struct Record {
+        QString medlabdesc, diagnosis, caseno, medlabcode, doctor, designation, result, dates, datetaken, timetaken,
+            referredby;
+        qint64 fileno = 0;
+        bool paid = false;
+    };
+    struct Client {
+        QString accno, lastname, firstname, middlename, streetno, barangay, muncity, province, age, birthdate, sex,
+            civilstatus;
+    };
+    std::optional<Record> rec;
+    std::optional<Client> client;
     QStringList exams;
     try {
         db::Connection c = db::Connection::open(resultDb, true);
         // One read serves both the examination list (every row) and the record (the first
         // row without the exclusion mark), in the same order.
-        c.forEach(QStringLiteral("SELECT * FROM xRecords WHERE years = ? AND seqno = ? ORDER BY medlabdesc"),
-                  {year, seqNo}, [&](const db::Row& r) {
-                      exams << r.text(QStringLiteral("medlabdesc"));
-                      if (!rec && r.text(QStringLiteral("diagnosis")) != kExcludedMark)
-                          rec = r;
-                      return true;
-                  });
-        if (rec)
-            client = c.first(QStringLiteral("SELECT * FROM xControls WHERE fileno = ?"),
-                             {rec->integer(QStringLiteral("fileno"))});
+        db::Statement recs(c, QStringLiteral("SELECT medlabdesc, diagnosis, caseno, medlabcode, doctor, designation, result, "
+                                             "dates, datetaken, timetaken, referredby, fileno, paid "
+                                             "FROM xRecords WHERE years = ? AND seqno = ? ORDER BY medlabdesc"));
+        recs.bind(0, qint64(year)).bind(1, seqNo);
+        while (recs.next()) {
+            exams << recs.text(0);
+            if (!rec && recs.text(1) != kExcludedMark) {
+                rec = Record{recs.text(0), recs.text(1), recs.text(2), recs.text(3), recs.text(4), recs.text(5),
+                             recs.text(6), recs.text(7), recs.text(8), recs.text(9), recs.text(10), recs.integer(11),
+                             StoredFlag(recs, 12)};
+            }
+        }
+        if (rec) {
+            db::Statement k(c, QStringLiteral("SELECT accno, lastname, firstname, middlename, streetno, barangay, muncity, "
+                                              "province, age, birthdate, sex, civilstatus FROM xControls WHERE fileno = ?"));
+            k.bind(0, rec->fileno);
+            if (k.next())
+                client = Client{k.text(0), k.text(1), k.text(2), k.text(3), k.text(4),  k.text(5),
+                                k.text(6), k.text(7), k.text(8), k.text(9), k.text(10), k.text(11)};
+            k.reset();
+        }
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "result database not read:" << e.what();
         out.status = SearchOutcome::ReadFailed;
@@ -93,36 +124,35 @@ SearchOutcome FindRecord(const QString& resultDb, int year, qint64 seqNo, const 
         return out;
     }
     out.status = SearchOutcome::Found;
-    const db::Row& r = *rec;
-    v.CurrentFileNo = r.integer(QStringLiteral("fileno"));
+    const Record& r = *rec;
+    v.CurrentFileNo = r.fileno;
     v.SeqNo = seqNo;
-    v.CaseNo = r.text(QStringLiteral("caseno"));
-    const QString diagnosis = r.text(QStringLiteral("diagnosis"));
+    v.CaseNo = r.caseno;
+    const QString diagnosis = r.diagnosis;
     QString address, age, sex;
     if (!client) {
         v.OrphanCaseNo = v.CaseNo;
     } else {
-        const db::Row& k = *client;
-        v.ClientInfo[1] = k.text(QStringLiteral("accno"));
-        v.ClientInfo[2] = k.text(QStringLiteral("lastname"));
-        v.ClientInfo[3] = k.text(QStringLiteral("firstname"));
-        v.ClientInfo[4] = k.text(QStringLiteral("middlename"));
+        const Client& k = *client;
+        v.ClientInfo[1] = k.accno;
+        v.ClientInfo[2] = k.lastname;
+        v.ClientInfo[3] = k.firstname;
+        v.ClientInfo[4] = k.middlename;
         v.ClientDisplayName = v.ClientInfo[2] + QStringLiteral(", ") + v.ClientInfo[3] + QStringLiteral(" (") +
                               v.ClientInfo[4] + QLatin1Char(')');
-        for (const char* col : {"streetno", "barangay", "muncity"}) {
-            const QString part = k.text(QString::fromLatin1(col));
+        for (const QString& part : {k.streetno, k.barangay, k.muncity}) {
             if (!part.isEmpty())
                 address += part + QStringLiteral(", ");
         }
-        address += k.text(QStringLiteral("province"));
+        address += k.province;
         if (ctx.manualAge)
-            age = k.text(QStringLiteral("age"));
+            age = k.age;
         else
-            age = GetAgeText(dates::ParseAny(k.text(QStringLiteral("birthdate"))),
-                             dates::ParseAny(r.text(QStringLiteral("datetaken"))));
-        v.ResultInfo[6] = ageColumn(k.text(QStringLiteral("age")));
-        sex = k.text(QStringLiteral("sex"));
-        v.ClientCivilStatus = k.text(QStringLiteral("civilstatus"));
+            age = GetAgeText(dates::ParseAny(k.birthdate),
+                             dates::ParseAny(r.datetaken));
+        v.ResultInfo[6] = ageColumn(k.age);
+        sex = k.sex;
+        v.ClientCivilStatus = k.civilstatus;
     }
     v.MaleClient = sex.toUpper() != QLatin1String("FEMALE");
     const QString typeLabel = patientType(v.CaseNo);
@@ -134,22 +164,22 @@ SearchOutcome FindRecord(const QString& resultDb, int year, qint64 seqNo, const 
     v.ClientInfo[8] = sex;
     v.ClientInfo[9] = RS().ServerInUse == ServerOffline ? QStringLiteral("Offline") : QStringLiteral("Local");
     v.ClientInfo[10] = typeLabel;
-    v.CurrentItemCode = r.text(QStringLiteral("medlabcode"));
-    v.Doctor = r.text(QStringLiteral("doctor"));
-    v.Designation = r.text(QStringLiteral("designation"));
-    v.HidText = r.text(QStringLiteral("result"));
-    v.RecordPaid = r.flag(QStringLiteral("paid"));
+    v.CurrentItemCode = r.medlabcode;
+    v.Doctor = r.doctor;
+    v.Designation = r.designation;
+    v.HidText = r.result;
+    v.RecordPaid = r.paid;
 
     // The date of result encoding: the laboratory's stored one; radiology's the sale date
     // until a result is stored.
-    const QString encoded = ctx.laboratory || !v.HidText.isEmpty() ? r.text(QStringLiteral("dates"))
-                                                                    : r.text(QStringLiteral("datetaken"));
+    const QString encoded = ctx.laboratory || !v.HidText.isEmpty() ? r.dates
+                                                                    : r.datetaken;
     if (!longDate(encoded).isEmpty())
         v.ResultInfo[2] = longDate(encoded);
     const bool doctorTaken = ctx.laboratory ? !v.Doctor.isEmpty() : !v.HidText.isEmpty();
     v.ResultInfo[3] = doctorTaken ? v.Doctor : ctx.medtechName;
     v.ResultInfo[4] = v.Designation.isEmpty() ? ctx.pathologistName : v.Designation;
-    v.ResultInfo[1] = r.text(QStringLiteral("referredby"));
+    v.ResultInfo[1] = r.referredby;
     v.ResultInfo[5] = diagnosis;
 
     QString control = QStringLiteral("Control #: ") + typeLabel + v.CaseNo;
@@ -164,8 +194,8 @@ SearchOutcome FindRecord(const QString& resultDb, int year, qint64 seqNo, const 
         QStringLiteral("Type: ") + ctx.typeText + QStringLiteral("       ") + control,
         QString(),
         QStringLiteral("Examination: ") + v.ExamList,
-        QStringLiteral("Date: ") + longDate(r.text(QStringLiteral("datetaken"))) + QStringLiteral("       Time: ") +
-            timeText(r.text(QStringLiteral("timetaken"))),
+        QStringLiteral("Date: ") + longDate(r.datetaken) + QStringLiteral("       Time: ") +
+            timeText(r.timetaken),
         QString(),
         QStringLiteral("Referred By: ") + v.ResultInfo[1],
         QStringLiteral("Date of Result Encoding: ") + v.ResultInfo[2],
