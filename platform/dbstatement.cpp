@@ -215,4 +215,13 @@ QString Statement::text(int column) const
     }
 }
 
+bool Statement::flag(int column) const
+{
+    if (sqlite3_column_type(st_, column) == SQLITE_TEXT) {
+        const QString s = text(column).trimmed();
+        return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s.toLongLong() != 0;
+    }
+    return integer(column) != 0;
+}
+
 }  // namespace tarn::db

@@ -61,6 +61,8 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // A yes/no column: "true" (any case) or a non-zero number.
+    bool flag(int column) const;
 
 private:
     [[noreturn]] void fail(int rc) const;

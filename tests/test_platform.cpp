@@ -268,6 +268,7 @@ void PlatformTest::statementReadsAsRowDoes()
     QCOMPARE(st.text(0).isNull(), row.text("x").isNull());
     QCOMPARE(st.integer(0), row.integer("x"));
     QCOMPARE(st.real(0), row.real("x"));
+    QCOMPARE(st.flag(0), row.flag("x"));
     QVERIFY(!st.next());
 }
 

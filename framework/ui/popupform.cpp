@@ -1,10 +1,12 @@
 #include "popupform.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/widgets.h"
 #include "framework/settingkeys.h"
 #include "platform/settings.h"
 
@@ -425,10 +427,9 @@ protected:
     void paintEvent(QPaintEvent* e) override
     {
         const QRect room = contentsRect().adjusted(reserve_, 0, -2, 0);
+        // Only the width counts: the strip's height is the design's, whatever the size.
         QFont f = font();
-        for (QFontMetrics fm(f); fm.horizontalAdvance(text()) > room.width() && f.pointSizeF() > 9;
-             fm = QFontMetrics(f))
-            f.setPointSizeF(f.pointSizeF() - 0.5);
+        f.setPointSizeF(FittingPointSize(f, {text()}, QSize(room.width(), INT_MAX), f.pointSizeF(), 9));
         if (f == font()) {
             QLabel::paintEvent(e);
             return;

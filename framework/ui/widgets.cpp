@@ -143,11 +143,8 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* e)
 
 // ---- fitting a caption --------------------------------------------------------------------
 
-void FitLabelFont(QLabel* label, double largest, double smallest)
+double FittingPointSize(QFont font, const QStringList& lines, const QSize& room, double largest, double smallest)
 {
-    const QStringList lines = label->text().split(QLatin1Char('\n'));
-    const QRect room = label->contentsRect();
-    QFont font = label->font();
     for (double size = largest;; size -= 0.5) {
         font.setPointSizeF(size);
         const QFontMetrics fm(font);
@@ -155,8 +152,15 @@ void FitLabelFont(QLabel* label, double largest, double smallest)
         for (const QString& line : lines)
             widest = std::max(widest, fm.horizontalAdvance(line));
         if (size - 0.5 < smallest || (widest <= room.width() && fm.lineSpacing() * lines.size() <= room.height()))
-            break;
+            return size;
     }
+}
+
+void FitLabelFont(QLabel* label, double largest, double smallest)
+{
+    QFont font = label->font();
+    font.setPointSizeF(FittingPointSize(font, label->text().split(QLatin1Char('\n')), label->contentsRect().size(),
+                                        largest, smallest));
     label->setFont(font);
 }
 

@@ -67,6 +67,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
+// The largest point size, from `largest` down to `smallest` in half points, at which each of
+// the lines fits room's width and all of them its height (smallest when none does).
+double FittingPointSize(QFont font, const QStringList& lines, const QSize& room, double largest, double smallest);
+
 // Makes a word-wrapped label's font smaller, from `largest` down to `smallest` points, until
 // each of its text's own lines fits the label's width and all of them its height: a caption
 // written in set lines keeps its lines at any font the user has.

@@ -16,13 +16,6 @@ namespace tarn::results {
 
 namespace {
 
-// A yes/no column as the general reader takes it: "true" or a non-zero number.
-bool StoredFlag(const db::Statement& st, int column)
-{
-    const QString t = st.text(column).trimmed();
-    return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.toLongLong() != 0 || st.integer(column) != 0;
-}
-
 const QString kCrLf = QStringLiteral("\r\n");
 
 QString longDate(const QString& stored)
@@ -99,7 +92,7 @@ SearchOutcome FindRecord(const QString& resultDb, int year, qint64 seqNo, const 
             if (!rec && recs.text(1) != kExcludedMark) {
                 rec = Record{recs.text(0), recs.text(1), recs.text(2), recs.text(3), recs.text(4), recs.text(5),
                              recs.text(6), recs.text(7), recs.text(8), recs.text(9), recs.text(10), recs.integer(11),
-                             StoredFlag(recs, 12)};
+                             recs.flag(12)};
             }
         }
         if (rec) {
