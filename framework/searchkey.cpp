@@ -154,11 +154,26 @@ QString gramsInsert(const Keyed& k, const QString& rowid, const QString& key, co
            QStringLiteral(" %1 length(%2) >= 2; ").arg(from.isEmpty() ? QStringLiteral("WHERE") : QStringLiteral("AND"), key);
 }
 
+// A full-text index is filled in rowid order: FTS5 writes the terms it holds in memory out
+// as a new segment whenever a row comes with a lower rowid than the one before, and merges
+// those segments again later. Read through the key's own index (narrower than the table, so
+// the planner's choice for a whole-table read) the rows come in key order, which writes a
+// segment for nearly every row: the build then grows far faster than the rows.
 QString gramsFill(const Keyed& k)
 {
     const QString key = q(k.columns[0].second);
-    return QStringLiteral("INSERT INTO %1 (rowid, g) SELECT rowid, %2 FROM %3 WHERE length(%4) >= 2")
+    return QStringLiteral("INSERT INTO %1 (rowid, g) SELECT rowid, %2 FROM %3 NOT INDEXED WHERE length(%4) >= 2 ORDER BY rowid")
         .arg(gramsName(k), gramsOf(key), q(k.table), key);
+}
+
+// The text index made whole from its table, in rowid order (FTS5's own 'rebuild' reads the
+// table through whatever index the planner picks, the key's own one).
+QStringList textFill(const Keyed& k)
+{
+    const QString key = q(k.columns[0].second);
+    return {QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(ftsName(k)),
+            QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %2 FROM %3 NOT INDEXED ORDER BY rowid")
+                .arg(ftsName(k), key, q(k.table))};
 }
 
 // accno reversed, for account numbers of up to 16 characters.
@@ -361,7 +376,7 @@ QStringList RebuildTextIndex(const QString& ftsTable)
         if (!k.fullText)
             continue;
         if (ftsTable == ftsName(k))
-            return {QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(ftsTable)};
+            return textFill(k);
         if (ftsTable == gramsName(k))
             return {QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(ftsTable), gramsFill(k)};
     }
@@ -439,7 +454,8 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
             }
             const bool missing = fillKeys(c, *k);
             if (k->fullText && (missing || ftsNew))
-                c.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(ftsName(*k)));
+                for (const QString& sql : textFill(*k))
+                    c.exec(sql);
             if (k->fullText && (missing || gramsNew)) {
                 c.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(gramsName(*k)));
                 c.exec(gramsFill(*k));

@@ -36,6 +36,13 @@ qint64 pairHits(const test::Sandbox& sb, const QString& table, const QString& ke
         .toLongLong();
 }
 
+// The segments a full-text index is made of (FTS5 numbers each one in the high bits of the
+// rowids of its pages; 0 is the index's own records).
+qint64 segments(db::Connection& c, const QString& fts)
+{
+    return c.value(QStringLiteral("SELECT count(DISTINCT id >> 37) FROM %1_data WHERE id >> 37 > 0").arg(fts)).toLongLong();
+}
+
 }  // namespace
 
 class SearchKeyTest : public QObject {
@@ -223,6 +230,75 @@ private slots:
                                         "'\"santos\"'"))
                      .toInt(),
                  2);
+    }
+
+    // An old book of many receipts whose names run against the order they were written in:
+    // both full-text indexes are built in one pass each (one segment, not one per row, which
+    // made the build of a big book grow far faster than its rows), find what the stored keys
+    // hold, and the compact's rebuild does the same.
+    void bigOldBookIndexedInOnePass()
+    {
+        QTemporaryDir dir;
+        const QString book = dir.filePath(QStringLiteral("book.mdb"));
+        constexpr int kRows = 600;
+        {
+            db::Connection b = db::Connection::create(book);
+            b.exec(QStringLiteral("CREATE TABLE officialreceipt (orno TEXT COLLATE NOCASE, ordate TEXT, payor TEXT COLLATE NOCASE)"));
+            b.exec(QStringLiteral("CREATE TABLE arvoucher (arno TEXT COLLATE NOCASE, explanation TEXT COLLATE NOCASE)"));
+            b.exec(QStringLiteral("BEGIN"));
+            for (int i = 0; i < kRows; ++i) {
+                const QString name = QStringLiteral("%1 %2, JUAN - T%3")
+                                         .arg(i % 7 == 0 ? QStringLiteral("MU\u00D1OZ") : QStringLiteral("SANTOS"))
+                                         .arg(kRows - i, 4, 10, QLatin1Char('0'))
+                                         .arg(i, 6, 10, QLatin1Char('0'));
+                b.exec(QStringLiteral("INSERT INTO officialreceipt (orno, payor) VALUES (?, ?)"),
+                       {QStringLiteral("OR%1").arg(i, 7, 10, QLatin1Char('0')), name});
+                b.exec(QStringLiteral("INSERT INTO arvoucher (arno, explanation) VALUES (?, ?)"),
+                       {QStringLiteral("AR%1").arg(i, 7, 10, QLatin1Char('0')), QStringLiteral("CLINICAL CHARGES of ") + name});
+            }
+            b.exec(QStringLiteral("COMMIT"));
+        }
+        auto check = [&](const char* when) {
+            db::Connection b = db::Connection::open(book);
+            for (const QString& t : {QStringLiteral("officialreceipt_text"), QStringLiteral("officialreceipt_grams"),
+                                    QStringLiteral("arvoucher_text"), QStringLiteral("arvoucher_grams")}) {
+                QVERIFY2(segments(b, t) == 1, qPrintable(QStringLiteral("%1 %2: %3 segments").arg(when, t).arg(segments(b, t))));
+                b.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')").arg(t));
+            }
+            // The trigram index holds every key's text, the pairs index its text from the
+            // second letter on: the same rows as the stored keys read one by one.
+            struct Hit {
+                const char* index;
+                QString text;
+                int from;
+            };
+            for (const Hit& h : {Hit{"officialreceipt_text", QStringLiteral("0123"), 1},
+                                 Hit{"officialreceipt_text", QStringLiteral("mu\u00F1oz"), 1},
+                                 Hit{"officialreceipt_grams", QStringLiteral("\u00F1"), 2},
+                                 Hit{"officialreceipt_grams", QStringLiteral("12"), 2}}) {
+                const QString t = QLatin1String(h.index);
+                const QString viaIndex =
+                    b.value(QStringLiteral("SELECT group_concat(rowid) FROM (SELECT rowid FROM %1 WHERE %1 MATCH ? ORDER BY rowid)").arg(t),
+                            {search::Phrase(h.text)})
+                        .toString();
+                const QString viaKeys = b.value(QStringLiteral("SELECT group_concat(rowid) FROM (SELECT rowid FROM officialreceipt "
+                                                               "WHERE instr(substr(payorkey, ?), ?) > 0 ORDER BY rowid)"),
+                                                {h.from, h.text})
+                                            .toString();
+                QVERIFY(!viaKeys.isEmpty());
+                QCOMPARE(viaIndex, viaKeys);
+            }
+        };
+        schema::EnsureFile(book, QStringLiteral("book"));
+        check("upgrade");
+        {
+            db::Connection b = db::Connection::open(book);
+            for (const QString& t : {QStringLiteral("officialreceipt_text"), QStringLiteral("officialreceipt_grams"),
+                                    QStringLiteral("arvoucher_text"), QStringLiteral("arvoucher_grams")})
+                for (const QString& sql : search::RebuildTextIndex(t))
+                    b.exec(sql);
+        }
+        check("compact");
     }
 
     // A folder whose full-text index and triggers were written before the index of letter

@@ -118,6 +118,7 @@ int usage()
                "  tarnbench run DIR [--repeat R]\n"
                "  tarnbench render DIR [--lines N] [--repeat R]\n"
                "  tarnbench maintain DIR [--repeat R]\n"
+               "  tarnbench upgrade DIR\n"
                "  tarnbench reports DIR [--pdf OUTDIR] [--repeat R] [--ranges day,month,year]\n",
                stderr);
     return 2;
@@ -197,6 +198,11 @@ int main(int argc, char** argv)
                 return 2;
             }
             return tarn::bench::Maintain(dir, repeat);
+        }
+        if (cmd == QLatin1String("upgrade")) {
+            if (!tarn::cli::Options("tarnbench", args, 3, {}, {}, o))
+                return usage();
+            return tarn::bench::Upgrade(dir);
         }
         if (cmd == QLatin1String("reports")) {
             if (!tarn::cli::Options("tarnbench", args, 3, {"pdf", "repeat", "ranges"}, {}, o))

@@ -70,6 +70,9 @@ int Render(const QString& dir, int lines, int repeat);
 // The maintenance console's backup and integrity check of the branch and accounting files,
 // in MB/s against a plain copy of the same files; prints the medians.
 int Maintain(const QString& dir, int repeat);
+// The search index built by an upgrade of a server that predates it, and by a compact of the
+// book, on a copy of the folder.
+int Upgrade(const QString& dir);
 // Every cashier report from the button to the laid-out document for a day, a month and a year
 // of the bench data, against the bare SELECT of the same rows; with pdfDir each report's PDF.
 int Reports(const QString& dir, const QString& pdfDir, int repeat, const QStringList& ranges);
