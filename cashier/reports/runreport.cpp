@@ -48,6 +48,12 @@ QString SlipWindowTitle()
          + QStringLiteral("         Alt-F4 to Close Window...");
 }
 
+QString PrintingTurnedOffText()
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return crlf + crlf + QStringLiteral("Printing is Turned-Off") + crlf + QStringLiteral("by System Administrator.");
+}
+
 report::Outcome RunReport(int reportNumber, int destination, const QString& formula)
 {
     report::Outcome out;

@@ -30,6 +30,8 @@ const std::vector<ReportEntry>& ReportTable();
 
 // The slip window title the slip callers set first.
 QString SlipWindowTitle();
+// The notice of the sale screen's slip callers when the administrator turned printing off.
+QString PrintingTurnedOffText();
 
 // Runs report reportNumber to the preview (destination 0) or the printer (1) with the one
 // formula. A failure is shown in a warning box, its text ending in a full stop; the outcome is

@@ -32,8 +32,8 @@ public:
     enum class Panel { None, Search, Line, Discount, Payment, Card, Check, AfterSale, Admin };
     Panel openPanel() const { return panel_; }
 
-    // The slip of a posted document: charge or receipt, its seven digits, rates hidden, printed
-    // twice. Set by the program once the report layer is there; without it nothing prints.
+    // The slip of a posted document: charge or receipt, its seven digits, rates hidden, how many
+    // copies. Replaceable by a test; empty, the slip goes through the report layer.
     using SlipPrinter = std::function<void(bool charge, const QString& docNo, bool hideRates, int copies)>;
     static SlipPrinter& PrintSlip();
 
@@ -137,7 +137,8 @@ private:
     void openPickList(int field);
     void pickChosen(const QString& value);
     void pickDismissed();
-    void printSlip();
+    void offerSlip();
+    void printSlip(int copies);
 
     Basket basket_;
     BasketModel model_;

@@ -340,6 +340,7 @@ void POSForm::backToBasket()
 void POSForm::openAfterSale(const QString& kind, bool charge)
 {
     postedCharge_ = charge;
+    offerSlip();
     pay_->hide();
     card_->hide();
     check_->hide();
@@ -362,8 +363,6 @@ void POSForm::openAfterSale(const QString& kind, bool charge)
     setCounterButts(1);
     wait_->raiseOpen();
     wait_->wait->setFocus();
-    if (cg.DirectORCI)
-        printSlip();
 }
 
 void POSForm::nextCustomer()
@@ -381,12 +380,26 @@ void POSForm::nextCustomer()
     accept();
 }
 
-void POSForm::printSlip()
+// The slip of the document just posted, receipt or charge alike: printed only when the cashier
+// says the printer is ready; "Print 2x" gives the second copy.
+void POSForm::offerSlip()
+{
+    if (!CG().DirectORCI) {
+        message(PrintingTurnedOffText());
+        return;
+    }
+    if (!boxes::Question(QStringLiteral("Do you want to Print Official Order Slip now?") + kCrLf + kCrLf +
+                             QStringLiteral("If YES, then check if Printer is ready for printing."),
+                         this))
+        return;
+    printSlip(pay_->twice->isChecked() ? 2 : 1);
+}
+
+void POSForm::printSlip(int copies)
 {
     if (postedDocNo_.isEmpty())
         return;
     const bool hideRates = postedCharge_ ? pay_->hideRate->isChecked() : checker_->text() == QLatin1String("$");
-    const int copies = pay_->twice->isChecked() && !postedCharge_ ? 2 : 1;
     if (PrintSlip()) {
         PrintSlip()(postedCharge_, postedDocNo_, hideRates, copies);
         return;
@@ -397,19 +410,19 @@ void POSForm::printSlip()
         boxes::Warning(fill.error(), this);
         return;
     }
-    QorReport().WindowTitle = QStringLiteral(" Official Order Slip Previewer  ") + CG().VersionText +
-                              QStringLiteral("         Alt-F4 to Close Window...");
+    QorReport().WindowTitle = SlipWindowTitle();
     for (int i = 0; i < copies; ++i)
         RunReport(1, 1, QStringLiteral("aAqor=") + (hideRates ? QStringLiteral("1") : QStringLiteral("0")));
 }
 
+// The reprint key gives one copy, whatever "Print 2x" says.
 void POSForm::reprint()
 {
     if (!CG().DirectORCI) {
-        message(kCrLf + kCrLf + QStringLiteral("Printing is Turned-Off") + kCrLf + QStringLiteral("by System Administrator."));
+        message(PrintingTurnedOffText());
         return;
     }
-    printSlip();
+    printSlip(1);
 }
 
 void POSForm::redate()

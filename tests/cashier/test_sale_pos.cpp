@@ -6,8 +6,11 @@
 
 #include "cashier/sale/patientform.h"
 #include "platform/money.h"
+#include "platform/report/report.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -43,6 +46,8 @@ private slots:
     void packageWithLockedComponent();
     void grossSurcharge();
     void redateAndReprint();
+    void slipAfterPosting_data();
+    void slipAfterPosting();
     void typedPrice_data();
     void typedPrice();
     void quantityAtEntry_data();
@@ -106,6 +111,7 @@ void SaleScreenTest::cashSaleByKeyboardOnly()
     s.key(Qt::Key_Return);
     QCOMPARE(s.form->paymentPanel()->change->text(), QString("424.00"));
     galleryShot(s.form.get(), "sale-payment");
+    s.box.answer(1);  // print the slip now
     s.key(Qt::Key_F2);
     QCOMPARE(s.form->openPanel(), Panel::AfterSale);
     const QString ref = "OR" + s.form->postedDocNo();
@@ -211,6 +217,7 @@ void SaleScreenTest::chargeThroughChooser()
     s.addItem("cbc");
     s.key(Qt::Key_F9);
     s.box.answer(1);  // yes to the charge question
+    s.box.answer(1);  // print the slip now
     QTimer::singleShot(50, [chooserKey] { pressInModal(chooserKey); });
     s.key(Qt::Key_F5, Qt::ControlModifier);
     QCOMPARE(s.form->openPanel(), Panel::AfterSale);
@@ -322,6 +329,7 @@ void SaleScreenTest::redateAndReprint()
     s.open(kCashClient, "SANTOS, ANA (M.)");
     s.addItem("cbc");
     s.key(Qt::Key_F9);
+    s.box.answer(1);  // print the slip now
     s.key(Qt::Key_F2);
     const QString ref = "OR" + s.form->postedDocNo();
     s.box.answerInput("02/30/2026");  // not a date: asked again
@@ -343,6 +351,78 @@ void SaleScreenTest::redateAndReprint()
     s.key(Qt::Key_Escape);
     QVERIFY(!s.form->isVisible());
     QCOMPARE(CG().PosNextAction, 0);
+}
+
+// After posting, receipt and charge alike: the notice when printing is turned off, otherwise the
+// question; No prints nothing, Yes prints the slip, twice with "Print 2x". The reprint key gives
+// one copy. The slips go the whole way to the printer.
+void SaleScreenTest::slipAfterPosting_data()
+{
+    QTest::addColumn<bool>("charge");
+    QTest::addColumn<bool>("printing");  // DirectORCI
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("twice");
+    QTest::addColumn<int>("copies");
+    for (const bool charge : {false, true}) {
+        const QString kind = charge ? QStringLiteral("charge") : QStringLiteral("cash");
+        QTest::newRow(qPrintable(kind + ", printing off")) << charge << false << true << true << 0;
+        QTest::newRow(qPrintable(kind + ", No")) << charge << true << false << true << 0;
+        QTest::newRow(qPrintable(kind + ", Yes")) << charge << true << true << false << 1;
+        QTest::newRow(qPrintable(kind + ", Yes, Print 2x")) << charge << true << true << true << 2;
+    }
+}
+
+void SaleScreenTest::slipAfterPosting()
+{
+    QFETCH(bool, charge);
+    QFETCH(bool, printing);
+    QFETCH(bool, yes);
+    QFETCH(bool, twice);
+    QFETCH(int, copies);
+    SaleScreen s;
+    POSForm::PrintSlip() = nullptr;
+    QStringList slips;
+    report::SetPresenter(report::Destination::Printer, [&](const report::Document& d, const report::Job&) {
+        slips << report::ToPlainText(d);
+        return report::Outcome{};
+    });
+    const auto presenter = qScopeGuard([] { report::ClearPresenter(report::Destination::Printer); });
+    CG().DirectORCI = printing;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("cbc");
+    s.key(Qt::Key_F9);
+    if (s.form->paymentPanel()->twice->isChecked() != twice)
+        s.form->paymentPanel()->twice->click();
+    const size_t before = s.box.boxesSeen.size();
+    if (charge) {
+        s.box.answer(1);  // yes to the charge question
+        s.box.answer(yes ? 1 : 2);
+        QTimer::singleShot(50, [] { pressInModal(Qt::Key_F2); });
+        s.key(Qt::Key_F5, Qt::ControlModifier);
+    } else {
+        s.box.answer(yes ? 1 : 2);
+        s.key(Qt::Key_F2);
+    }
+    QCOMPARE(s.form->openPanel(), Panel::AfterSale);
+    QVERIFY(!s.form->postedDocNo().isEmpty());
+    QCOMPARE(s.form->afterSalePanel()->kind->text(), charge ? QString("CHARGE ITEMS") : QString("CASH PAYMENT"));
+    QCOMPARE(s.form->focusWidget(), static_cast<QWidget*>(s.form->afterSalePanel()->wait));
+    const boxes::Request& last = s.box.boxesSeen.back();
+    QCOMPARE(s.box.boxesSeen.size(), before + (charge ? 2 : 1));
+    if (printing) {
+        QCOMPARE(last.kind, boxes::Request::Question);
+        QCOMPARE(last.text, QString("Do you want to Print Official Order Slip now?\r\n\r\n"
+                                    "If YES, then check if Printer is ready for printing."));
+    } else {
+        QCOMPARE(last.kind, boxes::Request::Message);
+        QCOMPARE(last.text, QString("\r\n\r\nPrinting is Turned-Off\r\nby System Administrator."));
+    }
+    QCOMPARE(slips.size(), copies);
+    for (const QString& slip : slips)
+        QVERIFY2(slip.contains(s.form->postedDocNo()), qPrintable(slip));
+
+    s.key(Qt::Key_F5);  // reprint: one copy, without a question
+    QCOMPARE(slips.size(), copies + (printing ? 1 : 0));
 }
 
 // A lab item without a rate for the room asks for the amount; what is typed is read strictly.
