@@ -534,7 +534,7 @@ void AdminPanel::cancelOrActivate(const AdminRow& r)
 void AdminPanel::print(const AdminRow& r)
 {
     if (!CG().DirectORCI) {
-        tell(kCrLf + kCrLf + QStringLiteral("Printing is Turned-Off") + kCrLf + QStringLiteral("by System Administrator."));
+        tell(PrintingTurnedOffText());
         return;
     }
     const bool charge = kind_ == DocKind::Invoice;
@@ -551,13 +551,12 @@ void AdminPanel::print(const AdminRow& r)
     }
     const PrintFill fill = !charge ? PutReceiptPrint(r.nums)
                            : slip ? PutChargePrint(r.nums, slip, r.caseno)
-                                  : PutDummyCHPOS(r.nums, ChargeSlipCopy::SaleScreen, clock::Today());
+                                  : PutDummyCHPOS(r.nums, ChargeSlipCopy::SaleScreen, r.date.date());
     if (!fill) {
         boxes::Warning(fill.error(), this);
         return;
     }
-    QorReport().WindowTitle = QStringLiteral(" Official Order Slip Previewer  ") + CG().VersionText +
-                              QStringLiteral("         Alt-F4 to Close Window...");
+    QorReport().WindowTitle = SlipWindowTitle();
     RunReport(1, 0, QStringLiteral("aAqor=") + (hideRates ? QStringLiteral("1") : QStringLiteral("0")));
 }
 

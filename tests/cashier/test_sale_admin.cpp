@@ -5,10 +5,13 @@
 #include "test_ui_support.h"
 
 #include "cashier/sale/csipanel.h"
+#include "platform/os.h"
+#include "platform/report/report.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 
 using namespace tarn;
@@ -235,6 +238,30 @@ private slots:
     }
 
     // The basket shows the lines of the document on the current row, as posted.
+    // A charge slip printed from the list counts the client's age to the invoice's date, as
+    // the slip printed after the sale does, not to the day it is printed again.
+    void chargeSlipAgeToTheDocumentDate()
+    {
+        test::SaleScreen s;
+        documents(s.box);  // the invoice of March 1
+        s.box.exec(test::kMainData, QStringLiteral("UPDATE patient SET birthdate = '1990-03-10' WHERE accno = ?"),
+                   {test::kCashClient});
+        AdminPanel::Print() = nullptr;
+        QStringList titles;
+        report::SetPresenter(report::Destination::Preview, [&](const report::Document&, const report::Job& j) {
+            titles << j.title;
+            return report::Outcome{};
+        });
+        const auto presenter = qScopeGuard([] { report::ClearPresenter(report::Destination::Preview); });
+        s.open(test::kCashClient, QStringLiteral("SANTOS, ANA (M.)"));
+        openList(s, false);
+        s.key(Qt::Key_F6);
+        QCOMPARE(titles.size(), 1);
+        db::Connection temp3 = db::Connection::open(os::DummyDir() + QStringLiteral("temp3.mdb"));
+        QCOMPARE(temp3.value(QStringLiteral("SELECT orno FROM ordummy")).toString(), QStringLiteral("AR0000009"));
+        QCOMPARE(temp3.value(QStringLiteral("SELECT creditno FROM ordummy")).toString(), QStringLiteral("35"));  // 36 today
+    }
+
     void basketShowsTheDocumentLines_data()
     {
         QTest::addColumn<bool>("receipt");
