@@ -179,7 +179,7 @@ private slots:
     }
 
     // Cash rows by department in their fixed order, with company, client, referrer and the
-    // discount split; a discount without a discount line still leaves the line's net.
+    // discount split; a discount without a discount line is a regular discount off the net.
     void censusCash()
     {
         Sandbox sb;
@@ -205,7 +205,8 @@ private slots:
         QCOMPARE(rows[3].cl, 240.0);
         QCOMPARE(rows[4].doctors, QStringLiteral("CASH"));
         QCOMPARE(rows[4].patients, QStringLiteral("WALK IN CLIENT"));
-        QCOMPARE(rows[4].senior + rows[4].nonsenior, 0.0);
+        QCOMPARE(rows[4].senior, 0.0);
+        QCOMPARE(rows[4].nonsenior, 20.0);
         QCOMPARE(rows[4].cl, 280.0);
 
         const QString text = rendered(24, QStringLiteral("aAqor='Bench Clinic0'"));
@@ -273,6 +274,71 @@ private slots:
         QVERIFY2(hmo.contains(QStringLiteral("PER HMO - SALES PER TEST/PROCEDURE")), qPrintable(hmo));
         QVERIFY(!rendered(22, p->formula).startsWith(QStringLiteral("REPORT FAILED")));
         QVERIFY(!rendered(26, p->formula).startsWith(QStringLiteral("REPORT FAILED")));
+    }
+
+    // Price - Senior - Discount = Net on every row and on the grand total, whatever the run:
+    // a charge line discounted without a discount line (every charge invoice) shows its
+    // discount as a regular discount, as the per-test reports do.
+    void censusColumnsAddUp_data()
+    {
+        QTest::addColumn<int>("run");  // 0 cash, 1 charge, 2 charge by company, 3 both
+        QTest::addColumn<int>("report");
+        QTest::addColumn<QString>("total");  // price, senior, discount, net of the grand total
+        QTest::newRow("cash") << 0 << 24 << "600.00 60.00 20.00 520.00";
+        QTest::newRow("charge") << 1 << 22 << "1,550.00 0.00 200.00 1,350.00";
+        QTest::newRow("charge by company, referral format") << 2 << 26 << "1,550.00 0.00 200.00 1,350.00";
+        QTest::newRow("cash and charge") << 3 << 27 << "2,150.00 60.00 220.00 1,870.00";
+    }
+    void censusColumnsAddUp()
+    {
+        QFETCH(int, run);
+        QFETCH(int, report);
+        QFETCH(QString, total);
+        Sandbox sb;
+        addCompany(sb, QStringLiteral("C000101"), QStringLiteral("ACME HEALTH"));
+        Receipt a;
+        a.number = QStringLiteral("0000001");
+        a.discountAccount = QStringLiteral("4103");
+        a.units = {{"L000001", "CBC", 300, 60}};
+        addReceipt(sb, a);
+        Receipt b;
+        b.number = QStringLiteral("0000002");
+        b.units = {{"L000001", "CBC", 300, 20}};  // no discount line
+        addReceipt(sb, b);
+        Invoice v;
+        v.number = QStringLiteral("0000007");
+        v.units = {{"L000002", "LIPID PROFILE", 850, 170},
+                   {"R000002", "CHEST PA", 500, 0, "X-RAY", "5103"},
+                   {"O000004", "ROOM USE", 200, 30, "PROC", "5000"}};
+        addInvoice(sb, v);
+        CG().ReceivableAccount = receivable(sb);
+        const Result<BuildOutcome> r = run == 0   ? PutCensus(day(), true)
+                                       : run == 3 ? PutCensusBoth(day())
+                                                  : PutCensusCharge(day(), run == 2);
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        double price = 0, senior = 0, nonsenior = 0, cl = 0;
+        bool lipid = false;
+        for (const CensusRow& c : censusRows()) {
+            QCOMPARE(qRound64(c.price * 100) - qRound64(c.senior * 100) - qRound64(c.nonsenior * 100), qRound64(c.cl * 100));
+            price += c.price;
+            senior += c.senior;
+            nonsenior += c.nonsenior;
+            cl += c.cl;
+            if (c.procedures == QStringLiteral("000002") && c.departments == QStringLiteral("Laboratory")) {
+                lipid = true;
+                QCOMPARE(c.price, 850.0);
+                QCOMPARE(c.senior, 0.0);
+                QCOMPARE(c.nonsenior, 170.0);
+                QCOMPARE(c.cl, 680.0);
+            }
+        }
+        QCOMPARE(lipid, run != 0);
+        const QStringList sums{QLocale::c().toString(price, 'f', 2), QLocale::c().toString(senior, 'f', 2),
+                               QLocale::c().toString(nonsenior, 'f', 2), QLocale::c().toString(cl, 'f', 2)};
+        QCOMPARE(sums.join(QLatin1Char(' ')).remove(QLatin1Char(',')), QString(total).remove(QLatin1Char(',')));
+        const QString text = rendered(report, QStringLiteral("aAqor='Bench Clinic0'"));
+        const QString grand = text.section(QStringLiteral("GRAND TOTAL"), -1).section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(grand.simplified().endsWith(total), qPrintable(text));
     }
 
     void censusClientTexts_data()
@@ -422,6 +488,44 @@ private slots:
         const Result<BuildOutcome> none = PutMorvastRep(day(QStringLiteral("ANA")), ListingMode::ChargeByControlNo);
         QVERIFY(none.ok());
         QVERIFY(!none->recordsFound);
+    }
+
+    // The charge sales by control number: a group for each control number holding its lines of
+    // the three books, a subtotal for each, the grand total after them. The other listings keep
+    // their groups by kind.
+    void listingByControlNumber()
+    {
+        Sandbox sb;
+        salesDay(sb);  // CH0000007: CBC 250.00 (laboratory), CHEST PA 500.00 (radiology), ROOM USE 200.00
+        CG().ReceivableAccount = receivable(sb);
+        Invoice w;
+        w.number = QStringLiteral("0000008");
+        w.units = {{"L000009", "FBS", 100, 0}, {"O000004", "ROOM USE", 150, 0, "PROC", "5000"}};
+        addInvoice(sb, w);
+        QVERIFY(PutMorvastRep(day(), ListingMode::ChargeByControlNo).ok());
+        const QString text = rendered(16, QStringLiteral("aAqor='Recorded Charge Sales (By Control #)'"));
+        QStringList lines;
+        for (const QString& l : text.split(QLatin1Char('\n')))
+            lines << l.simplified();
+        const auto at = [&](const QString& line) {
+            const qsizetype i = lines.indexOf(line);
+            if (i < 0)
+                qWarning().noquote() << "missing:" << line << "\n" << text;
+            return i;
+        };
+        const qsizetype head7 = at(QStringLiteral("Control No. CH0000007")), sub7 = at(QStringLiteral("Subtotal CH0000007: 3 950.00"));
+        const qsizetype head8 = at(QStringLiteral("Control No. CH0000008")), sub8 = at(QStringLiteral("Subtotal CH0000008: 2 250.00"));
+        const qsizetype grand = at(QStringLiteral("GRAND TOTAL: 5 1,200.00"));
+        QVERIFY(head7 >= 0 && head7 < sub7 && sub7 < head8 && head8 < sub8 && sub8 < grand);
+        QCOMPARE(lines.mid(head7 + 1, sub7 - head7 - 1).filter(QStringLiteral(" CH0000007 ")).size(), 3);
+        QCOMPARE(lines.mid(head8 + 1, sub8 - head8 - 1).filter(QStringLiteral(" CH0000008 ")).size(), 2);
+        QVERIFY(!text.contains(QStringLiteral("Total CHARGE")));
+
+        QVERIFY(PutMorvastRepAll(day(), false).ok());
+        const QString total = rendered(16, QStringLiteral("aAqor='Cash/Charge Sales (Total Sales)'"));
+        QVERIFY2(total.contains(QStringLiteral("Total CASH/CHARGE SALES")), qPrintable(total));
+        QVERIFY(!total.contains(QStringLiteral("Subtotal")));
+        QVERIFY(!total.contains(QStringLiteral("Control No. CH")));
     }
 
     // Receipt lines: the overall discount shared across the document's lines to the cent, so

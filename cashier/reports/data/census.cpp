@@ -197,16 +197,13 @@ BuildOutcome writeRun(Writer& w, Run run, bool companyAsReferrer)
                 referrer = companies->find(QStringLiteral("AR") + refno).name;
             QString client = read.text(Client);
             client = run == Run::Cash ? WithoutClientNumber(client) : CensusChargeClient(client);
-            // The discount of the line goes to the kind of the document's discount line. A
-            // document without one (every charge invoice) still nets the line's own
-            // discount: cl is the line's net.
-            const QString discountLine = read.text(DiscountLine);
-            money::Cents senior = 0, nonsenior = 0;
-            if (discountLine == QLatin1String("4103"))
-                senior = discount;
-            else if (!discountLine.isEmpty())
-                nonsenior = discount;
-            const money::Cents cl = discountLine.isEmpty() ? amount : price - senior - nonsenior;
+            // The line's discount goes to the kind of the document's discount line; a document
+            // without one (every charge invoice) shows it as a regular discount, so that the
+            // columns add up to the line's net on every row and every total.
+            const bool seniorLine = read.text(DiscountLine) == QLatin1String("4103");
+            const money::Cents senior = seniorLine ? discount : 0;
+            const money::Cents nonsenior = seniorLine ? 0 : discount;
+            const money::Cents cl = price - senior - nonsenior;
             QString doctors = w.doctorsAll;
             if (doctors.isEmpty())
                 doctors = run == Run::Charge   ? QStringLiteral("CHARGE SALES")
