@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -378,6 +380,69 @@ end
         const QString t = QString::fromUtf8(txt.readAll());
         QCOMPARE(t.count(QLatin1Char('\f')), o.pages - 1);
         QVERIFY(t.contains(QStringLiteral("Page 1 of %1").arg(o.pages)));
+    }
+
+    // A wide page stays wide in the PDF: its page has the template's size and orientation, and
+    // every text (the right-hand columns, "Page N of M" at the right) lies on it.
+    void pdfPageOfTheTemplate_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QSizeF>("mm");
+        QTest::addColumn<double>("right");  // the right edge of the widest column
+        QTest::newRow("letter wide, given as its size") << "279.4x215.9" << QSizeF(279.4, 215.9) << 255.4;
+        QTest::newRow("a4 landscape") << "a4 landscape" << QSizeF(297, 210) << 273.0;
+        QTest::newRow("letter upright") << "letter" << QSizeF(215.9, 279.4) << 191.9;
+        QTest::newRow("slip") << "139.7x215.9" << QSizeF(139.7, 215.9) << 115.7;
+    }
+    void pdfPageOfTheTemplate()
+    {
+        QFETCH(QString, page);
+        QFETCH(QSizeF, mm);
+        QFETCH(double, right);
+        Fixture f;
+        const double w = right - 60;
+        Job job;
+        job.templatePath = f.write(QStringLiteral("page %1 margins=12,12,12,12\nquery main: SELECT * FROM sales ORDER BY rowid\n"
+                                                  "band pageheader height=6\n  text %2 0 60 5 align=right | Page {page()} of {pages()}\nend\n"
+                                                  "band detail height=5\n  field 0 0 40 5 | item\n"
+                                                  "  field %2 0 60 5 align=right format=\"#,###,##0.00\" | amount\nend\n")
+                                       .arg(page)
+                                       .arg(w));
+        job.dataPath = f.data();
+        job.destination = Destination::Pdf;
+        job.outputPath = f.dir.filePath(QStringLiteral("wide.pdf"));
+        const Outcome o = Run(job);
+        QVERIFY2(o, qPrintable(o.error));
+        QFile pdf(job.outputPath);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        const QRegularExpression box(QStringLiteral(R"(MediaBox \[0 0 ([\d.]+) ([\d.]+)\])"));
+        int boxes = 0;
+        for (auto it = box.globalMatch(QString::fromLatin1(bytes)); it.hasNext(); ++boxes) {
+            const auto m = it.next();
+            QVERIFY2(std::abs(m.captured(1).toDouble() - mm.width() * 72 / 25.4) < 1.5, qPrintable(m.captured(0)));
+            QVERIFY2(std::abs(m.captured(2).toDouble() - mm.height() * 72 / 25.4) < 1.5, qPrintable(m.captured(0)));
+        }
+        QCOMPARE(boxes, o.pages);
+        // Every text as drawn (its own width in its own font) lies inside the page.
+        job.destination = Destination::Preview;
+        const Document d = Build(job);
+        QCOMPARE(d.pageSize, mm);
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(10000);
+        device.setDotsPerMeterY(10000);
+        int texts = 0;
+        for (const Page& p : d.pages)
+            for (const Item& it : p.items) {
+                if (it.kind != Item::Text)
+                    continue;
+                ++texts;
+                const double textMm = QFontMetricsF(MakeFont(it.font), &device).horizontalAdvance(it.text) / 10;
+                QVERIFY2(textMm <= it.rect.width(), qPrintable(it.text));
+                QVERIFY2(it.rect.left() >= 0 && it.rect.right() <= mm.width() && it.rect.bottom() <= mm.height(), qPrintable(it.text));
+            }
+        QVERIFY(texts > 2 * o.pages);
+        QVERIFY(d.texts(0).contains(QStringLiteral("Page 1 of %1").arg(o.pages)));
     }
 
     // Preview and printer go to whoever presents them; without one the caller is told.

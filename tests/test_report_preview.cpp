@@ -2,6 +2,7 @@
 // the installed slip template on a slip's data. TARN_GALLERY=<dir> saves pictures of it;
 // TARN_PREVIEW_HOLD=<ms> keeps each window up that long (to look at it on a real display).
 #include "framework/schema.h"
+#include "platform/boxes.h"
 #include "platform/db.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview.h"
@@ -13,6 +14,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -132,6 +137,126 @@ private slots:
         hold(&w, QStringLiteral("preview-long"));
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
+    }
+
+    // A wide page opens at the zoom that shows its whole width, and keeps it as the window
+    // grows; an upright page opens at its real size.
+    void widePageOpensAtItsWidth()
+    {
+        for (const bool wide : {true, false}) {
+            Document doc;
+            doc.pageSize = wide ? QSizeF(279.4, 215.9) : QSizeF(215.9, 279.4);
+            doc.pages.resize(1);
+            Item t;
+            t.rect = QRectF(doc.pageSize.width() - 62, 10, 50, 5);
+            t.align = Align::Right;
+            t.text = QStringLiteral("Page 1 of 1");
+            doc.pages[0].items.push_back(t);
+            PreviewWindow w(doc, QStringLiteral("Census"), false);
+            w.resize(1000, 700);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            auto* canvas = w.findChild<QLabel*>(QStringLiteral("canvas"));
+            auto* scroll = w.findChild<QScrollArea*>();
+            if (!wide) {
+                QCOMPARE(w.zoom(), 1.0);
+                continue;
+            }
+            QCOMPARE(w.zoom(), -1.0);
+            QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("zoom"))->currentText(), QStringLiteral("Page width"));
+            QVERIFY2(canvas->width() <= scroll->viewport()->width(), qPrintable(QStringLiteral("%1 > %2").arg(canvas->width()).arg(scroll->viewport()->width())));
+            QVERIFY(canvas->width() > scroll->viewport()->width() * 9 / 10);
+            w.resize(1300, 700);
+            QTRY_VERIFY(canvas->width() > scroll->viewport()->width() * 9 / 10 && canvas->width() <= scroll->viewport()->width());
+            hold(&w, QStringLiteral("preview-wide"));
+        }
+    }
+
+    // A text the page prints whole is drawn whole on the screen: in a box as wide as the text
+    // on paper it looks as it does in a box with room to spare (nothing cut at the box's edge).
+    void longTextsWholeOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("test name") << "MICROBIOLOGY TEST 054" << 8.5 << false;
+        QTest::newRow("item") << "CONSULTATION ITEM 01" << 8.0 << false;
+        QTest::newRow("bold heading") << "CASH/CHARGE SALES BY REFERRAL - PHYSICIAN 0123" << 9.0 << true;
+    }
+    void longTextsWholeOnTheScreen()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, size);
+        QFETCH(bool, bold);
+        Item t;
+        t.font = FontSpec{QStringLiteral("DejaVu Sans"), size, bold};
+        t.text = text;
+        const double paperMm = PaperMetrics(t.font).horizontalAdvance(text) / kPaperPxPerMm;
+        auto draw = [&](double boxMm, double k) {
+            Document doc;
+            doc.pageSize = QSizeF(120, 20);
+            doc.pages.resize(1);
+            Item it = t;
+            it.rect = QRectF(5, 5, boxMm, 6);
+            doc.pages[0].items.push_back(it);
+            QImage img(int(120 * k), int(20 * k), QImage::Format_RGB32);
+            img.fill(Qt::white);
+            img.setDotsPerMeterX(int(k * 1000));
+            img.setDotsPerMeterY(int(k * 1000));
+            QPainter p(&img);
+            PaintPage(doc, 0, p, k);
+            return img;
+        };
+        // The screen at 100% and at the zooms of the list, each against room to spare.
+        for (const double k : {96 / 25.4, 0.75 * 96 / 25.4, 1.25 * 96 / 25.4, 1.5 * 96 / 25.4}) {
+            const QImage fitted = draw(paperMm + 0.05, k);
+            const QImage roomy = draw(paperMm + 40, k);
+            QVERIFY2(fitted == roomy, qPrintable(QStringLiteral("%1 cut at %2 px/mm").arg(text).arg(k)));
+        }
+    }
+
+    // A print from the Print button that fails says so in a warning box, as the launcher's
+    // failures do; a print that works says nothing and writes the whole page.
+    void printFailureSaysSo()
+    {
+        QTemporaryDir dir;
+        Document doc;
+        doc.pageSize = QSizeF(279.4, 215.9);
+        doc.pages.resize(2);
+        QList<boxes::Request> asked;
+        boxes::SetScript([&](const boxes::Request& r) {
+            asked << r;
+            return boxes::Reply{};
+        });
+        for (const bool fails : {true, false}) {
+            asked.clear();
+            PreviewWindow w(doc, QStringLiteral("Census"), true);
+            const QString out = fails ? dir.filePath(QStringLiteral("no/such/folder/out.pdf")) : dir.filePath(QStringLiteral("out.pdf"));
+            w.setPrinterChooser([&](QPrinter& printer) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(out);
+                return true;
+            });
+            QSignalSpy failed(&w, &PreviewWindow::printFailed);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("print")), Qt::LeftButton);
+            if (fails) {
+                QCOMPARE(asked.size(), 1);
+                QCOMPARE(asked[0].kind, boxes::Request::Warning);
+                QCOMPARE(asked[0].title, boxes::BoxTitle());
+                QVERIFY2(asked[0].text.endsWith(QLatin1Char('.')), qPrintable(asked[0].text));
+                QCOMPARE(failed.size(), 1);
+            } else {
+                QVERIFY(asked.isEmpty());
+                QCOMPARE(failed.size(), 0);
+                QFile pdf(out);
+                QVERIFY(pdf.open(QIODevice::ReadOnly));
+                const QByteArray bytes = pdf.readAll();
+                QVERIFY2(bytes.contains("MediaBox [0 0 792"), bytes.mid(bytes.indexOf("MediaBox"), 40).constData());
+            }
+        }
+        boxes::ClearScript();
     }
 
     // A preview opened while a modal window runs (the result editor runs modal) belongs to

@@ -258,7 +258,7 @@ void MaintainForm::printLogBook()
     console_->setFocus();
     const bool perEncoder = boxes::Question(QStringLiteral("Select Option:\n\n    Yes = Per Encoder\n    No = View All\n\n"), this);
     ReportWindowTitle() = LogBookReportTitle(perEncoder, CG().VersionText);
-    RunReport(perEncoder ? 15 : 16, 0, QStringLiteral("aAqor='") + G().BranchCode.trimmed() + QStringLiteral("'"));
+    RunReport(perEncoder ? 15 : 16, 0, report::TextFormula(QStringLiteral("aAqor"), G().BranchCode.trimmed()));
 }
 
 void MaintainForm::done(int r)

@@ -8,6 +8,8 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <map>
+#include <memory>
+#include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
 
@@ -41,6 +43,23 @@ QFont MakeFont(const FontSpec& font)
     f.setItalic(font.italic);
     f.setUnderline(font.underline);
     return f;
+}
+
+const QFontMetricsF& PaperMetrics(const FontSpec& font)
+{
+    // Per thread: a PDF may be written away from the screen's thread.
+    thread_local std::map<QString, std::unique_ptr<QFontMetricsF>> metrics;
+    thread_local QImage paper = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        img.setDotsPerMeterX(int(kPaperPxPerMm * 1000));
+        img.setDotsPerMeterY(int(kPaperPxPerMm * 1000));
+        return img;
+    }();
+    const QString key = QStringLiteral("%1|%2|%3%4%5").arg(font.family).arg(font.size).arg(font.bold).arg(font.italic).arg(font.underline);
+    auto it = metrics.find(key);
+    if (it == metrics.end())
+        it = metrics.emplace(key, std::make_unique<QFontMetricsF>(MakeFont(font), &paper)).first;
+    return *it->second;
 }
 
 QStringList Document::texts(int page) const
@@ -103,16 +122,31 @@ void PaintPage(const Document& doc, int page, QPainter& painter, double k)
         switch (it.kind) {
         case Item::Text: {
             painter.setPen(Qt::black);
-            painter.setFont(MakeFont(it.font));
+            const QFont font = MakeFont(it.font);
+            painter.setFont(font);
+            const QFontMetricsF device(font, painter.device());
+            const QFontMetricsF& paper = PaperMetrics(it.font);
             const int h = it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
             const QStringList lines = it.text.split(QLatin1Char('\n'));
-            const double lh = painter.fontMetrics().height();
-            QRectF r = px(it.rect);
-            if (lines.size() == 1) {
-                painter.drawText(r, h | Qt::AlignTop | Qt::TextSingleLine, it.text);
-            } else {
-                for (int i = 0; i < lines.size(); ++i)
-                    painter.drawText(QRectF(r.left(), r.top() + i * lh, r.width(), lh), h | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
+            const double lh = device.height();
+            const QRectF r = px(it.rect);
+            for (int i = 0; i < lines.size(); ++i) {
+                const QRectF line(r.left(), r.top() + i * lh, r.width(), lines.size() == 1 ? r.height() : lh);
+                // A screen font is hinted to whole pixels and comes out wider than on paper;
+                // the text is drawn as wide as the page prints it, so the box never cuts a
+                // character the page shows.
+                const double onPaper = paper.horizontalAdvance(lines[i]) / kPaperPxPerMm * k;
+                const double here = device.horizontalAdvance(lines[i]);
+                if (here > onPaper + 0.25 && onPaper > 0) {
+                    const double squeeze = onPaper / here;
+                    painter.save();
+                    painter.translate(line.topLeft());
+                    painter.scale(squeeze, 1);
+                    painter.drawText(QRectF(0, 0, line.width() / squeeze, line.height()), h | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
+                    painter.restore();
+                } else {
+                    painter.drawText(line, h | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
+                }
             }
             break;
         }
@@ -138,15 +172,22 @@ void PaintPage(const Document& doc, int page, QPainter& painter, double k)
     painter.restore();
 }
 
+QPageLayout PageLayoutOf(const QSizeF& mm)
+{
+    // A page size is always given upright; the orientation turns it. A wide size given as it
+    // stands would be turned once more and come out upright, cutting off the right of the page.
+    const QSizeF upright(std::min(mm.width(), mm.height()), std::max(mm.width(), mm.height()));
+    return QPageLayout(QPageSize(upright, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+                       mm.width() > mm.height() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
 bool WritePdf(const Document& doc, const QString& path, QString* error)
 {
     QPdfWriter pdf(path);
     pdf.setTitle(doc.title);
     pdf.setCreator(QStringLiteral("Tarnholt"));
     pdf.setResolution(300);
-    pdf.setPageLayout(QPageLayout(QPageSize(doc.pageSize, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                                  doc.pageSize.width() > doc.pageSize.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                  QMarginsF()));
+    pdf.setPageLayout(PageLayoutOf(doc.pageSize));
     QPainter painter;
     if (!painter.begin(&pdf)) {
         if (error)

@@ -6,10 +6,12 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPageLayout>
 #include <QRectF>
 #include <QString>
 #include <vector>
 
+class QFontMetricsF;
 class QPainter;
 
 namespace tarn::report {
@@ -45,10 +47,19 @@ QString ToPlainText(const Document& doc);
 // Draws a page on any paint device whose full page is `pxPerMm` device pixels per mm.
 void PaintPage(const Document& doc, int page, QPainter& painter, double pxPerMm);
 
+// The page of the document for a PDF or a printer: its size, turned on its side when it is
+// wider than high, with no margins (the template's margins are in the page model).
+QPageLayout PageLayoutOf(const QSizeF& pageSizeMm);
+
 // Writes the whole document as a PDF; false with the message when the file cannot be written.
 bool WritePdf(const Document& doc, const QString& path, QString* error = nullptr);
 
 // The font as the layout measures it and a painter draws it.
 QFont MakeFont(const FontSpec& font);
+
+// The font's measures on paper, kPaperPxPerMm device pixels to the millimetre: what the layout
+// wraps by and every device draws a text as wide as.
+constexpr double kPaperPxPerMm = 10.0;
+const QFontMetricsF& PaperMetrics(const FontSpec& font);
 
 }  // namespace tarn::report

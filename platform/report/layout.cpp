@@ -65,8 +65,13 @@ Table runQuery(db::Connection& c, const Query& q, const FormulaValues& formulas)
     });
     if (first) {
         // No rows: the column names still answer (with empty values).
+        // (SQLite names a statement's columns once it has run.)
         QSqlQuery probe(c.handle());
-        if (probe.prepare(sql)) {
+        probe.setForwardOnly(true);
+        const bool ran = probe.prepare(sql);
+        for (const QVariant& p : params)
+            probe.addBindValue(p.typeId() == QMetaType::Bool ? QVariant(p.toBool() ? 1 : 0) : p);
+        if (ran && probe.exec()) {
             const QSqlRecord rec = probe.record();
             for (int i = 0; i < rec.count(); ++i)
                 t.columns.insert(rec.fieldName(i).toLower(), i);
@@ -75,29 +80,10 @@ Table runQuery(db::Connection& c, const Query& q, const FormulaValues& formulas)
     return t;
 }
 
-struct FontCache {
-    std::map<QString, std::unique_ptr<QFontMetricsF>> metrics;
-    QImage device{1, 1, QImage::Format_RGB32};
-    FontCache()
-    {
-        // 10 device pixels to the millimetre.
-        device.setDotsPerMeterX(10000);
-        device.setDotsPerMeterY(10000);
-    }
-    const QFontMetricsF& of(const FontSpec& f)
-    {
-        const QString key = QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
-        auto it = metrics.find(key);
-        if (it == metrics.end())
-            it = metrics.emplace(key, std::make_unique<QFontMetricsF>(MakeFont(f), &device)).first;
-        return *it->second;
-    }
-};
-
 QStringList wrapText(const QString& text, double widthMm, const QFontMetricsF& fm)
 {
     QStringList out;
-    const double limit = widthMm * 10;
+    const double limit = widthMm * kPaperPxPerMm;
     for (const QString& para : text.split(QLatin1Char('\n')))
         out << WrapWords(para, [&](const QString& line) { return fm.horizontalAdvance(line) <= limit; });
     return out;
@@ -391,10 +377,10 @@ private:
                     anyValue = anyValue || filled;
                 }
                 if (e.wrap || text.contains(QLatin1Char('\n'))) {
-                    const QFontMetricsF& fm = fonts_.of(e.font);
+                    const QFontMetricsF& fm = PaperMetrics(e.font);
                     const QStringList lines = e.wrap ? wrapText(text, e.w, fm) : text.split(QLatin1Char('\n'));
                     text = lines.join(QLatin1Char('\n'));
-                    const double lh = fm.height() / 10.0;
+                    const double lh = fm.height() / kPaperPxPerMm;
                     const double needed = std::max(e.h, lines.size() * lh);
                     it.rect.setHeight(needed);
                     height = std::max(height, e.y + needed);
@@ -470,7 +456,6 @@ private:
     std::vector<bool> breaks_;
     std::map<const Node*, std::vector<qint64>> prefix_;
     QHash<QString, QImage> pictures_;
-    FontCache fonts_;
     double y_ = 0;
     bool bodyOnPage_ = false;
     bool pendingBreak_ = false;

@@ -36,6 +36,11 @@ Document Build(const Job& job)
     return LayOut(t, job.dataPath, ParseFormula(job.formula), job.title);
 }
 
+QString TextFormula(const QString& name, const QString& value)
+{
+    return name + QStringLiteral("='") + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
 QString Outcome::warningText() const
 {
     QString text = error.trimmed();

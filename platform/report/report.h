@@ -36,6 +36,11 @@ struct Outcome {
     QString warningText() const;
 };
 
+// The formula text that sets `name` to the text `value`: name='value' with every quote inside
+// doubled, so a value (a template name, a company) can never end the text early and change
+// what the formula says. Every caller that pastes a text into a formula goes through here.
+QString TextFormula(const QString& name, const QString& value);
+
 // Loads, lays out and sends one report. Never throws.
 Outcome Run(const Job& job);
 

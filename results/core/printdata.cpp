@@ -4,6 +4,7 @@
 #include "framework/settingkeys.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "platform/report/report.h"
 #include "results/core/session.h"
 #include "results/core/state.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kDegree = QString(QChar(0x00B0));
+const QString kFormulaName = QStringLiteral("aAqor");
 
 // The report's picture square: 1900 twips.
 constexpr int kPictureSide = 380;
@@ -193,7 +195,7 @@ Result<LabReportChoice> ChooseLabReport(const QString& printDefDb, const QString
         qCWarning(lcDb) << "report definitions not read:" << e.message;
         return Fail(QStringLiteral("The report definitions could not be read: %1").arg(e.message));
     }
-    const QString noFile = QStringLiteral("aAqor='The report file of ") + templateName + QLatin1Char('\'');
+    const QString noFile = report::TextFormula(kFormulaName, QStringLiteral("The report file of ") + templateName);
     if (!row) {
         out.reportFile = kNoResultReport;
         out.formula = noFile;
@@ -207,7 +209,7 @@ Result<LabReportChoice> ChooseLabReport(const QString& printDefDb, const QString
         QString shown = name;
         if (shown.right(4).toUpper() == QLatin1String(".RPT"))
             shown.chop(4);
-        out.fallbackFormula = QStringLiteral("aAqor='") + shown + QStringLiteral(" report file'");
+        out.fallbackFormula = report::TextFormula(kFormulaName, shown + QStringLiteral(" report file"));
     }
     // A name is a file in the Dummy folder, never a path elsewhere.
     name = QFileInfo(name).fileName();
@@ -250,7 +252,7 @@ ImagingChoice ChooseImagingReport(const ImagingRequest& r)
         return {1, QString()};
     case KindUltrasound:
         if (!r.printFormat.isEmpty() && r.printFormat != UltrasoundPrintFormats().front())
-            return {4, QStringLiteral("aAqor='") + r.printFormat + QLatin1Char('\'')};
+            return {4, report::TextFormula(kFormulaName, r.printFormat)};
         return {r.detailedUltrasound ? 20 : 2, QString()};
     case KindEcho:
         if (r.printTray == 2) {
@@ -305,7 +307,7 @@ QString LabWindowTitle(const QString& templateName, const QString& versionText)
 
 QString LabFormula(const QString& templateName)
 {
-    return QStringLiteral("aAqor='") + templateName + QLatin1Char('\'');
+    return report::TextFormula(kFormulaName, templateName);
 }
 
 QString UnpaidWarning()

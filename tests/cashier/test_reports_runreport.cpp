@@ -9,6 +9,7 @@
 #include "platform/report/report.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace tarn;
@@ -158,6 +159,50 @@ private slots:
         QVERIFY(pdf.readAll().startsWith("%PDF"));
         if (!qEnvironmentVariableIsEmpty("TARN_GALLERY"))
             QFile::copy(job.outputPath, qEnvironmentVariable("TARN_GALLERY") + QStringLiteral("/slip.pdf"));
+    }
+
+    // Every cashier report written to PDF has its template's page, wide ones wide, and every
+    // text of it lies on that page (the right-hand "Page N of M" and columns included).
+    void everyReportToPdfKeepsItsPage()
+    {
+        Sandbox box;
+        receiptData(box);
+        QVERIFY(PutReceiptPrint(QStringLiteral("0000101")).ok());
+        int wide = 0;
+        for (const ReportEntry& e : ReportTable()) {
+            report::Job job;
+            job.templatePath = os::DummyDir() + e.templateFile;
+            job.dataPath = os::DummyDir() + e.dataFile;
+            job.formula = e.number == 1 ? QStringLiteral("aAqor=0") : QString();
+            job.destination = report::Destination::Pdf;
+            job.outputPath = box.root() + QStringLiteral("r%1.pdf").arg(e.number);
+            const report::Outcome o = report::Run(job);
+            QVERIFY2(o, qPrintable(e.templateFile + QStringLiteral(": ") + o.error));
+            const QSizeF mm = report::LoadTemplate(job.templatePath).pageSize;
+            wide += mm.width() > mm.height();
+            QFile pdf(job.outputPath);
+            QVERIFY(pdf.open(QIODevice::ReadOnly));
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral(R"(MediaBox \[0 0 ([\d.]+) ([\d.]+)\])")).match(QString::fromLatin1(pdf.readAll()));
+            QVERIFY2(m.hasMatch(), qPrintable(e.templateFile));
+            QVERIFY2(std::abs(m.captured(1).toDouble() - mm.width() * 72 / 25.4) < 1.5, qPrintable(e.templateFile + m.captured(0)));
+            QVERIFY2(std::abs(m.captured(2).toDouble() - mm.height() * 72 / 25.4) < 1.5, qPrintable(e.templateFile + m.captured(0)));
+            const report::Document d = report::Build(job);
+            for (const report::Page& p : d.pages)
+                for (const report::Item& it : p.items) {
+                    if (it.kind != report::Item::Text)
+                        continue;
+                    double widest = 0;
+                    for (const QString& line : it.text.split(QLatin1Char('\n')))
+                        widest = std::max(widest, report::PaperMetrics(it.font).horizontalAdvance(line) / report::kPaperPxPerMm);
+                    const double left = it.align == report::Align::Left ? it.rect.left()
+                                      : it.align == report::Align::Right ? it.rect.right() - widest
+                                                                         : it.rect.center().x() - widest / 2;
+                    QVERIFY2(left >= 0 && left + widest <= mm.width() + 0.01 && it.rect.bottom() <= mm.height(),
+                             qPrintable(e.templateFile + QStringLiteral(": ") + it.text));
+                }
+        }
+        QVERIFY(wide >= 6);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "framework/files.h"
 #include "framework/settingkeys.h"
 #include "platform/os.h"
+#include "platform/report/layout.h"
 #include "platform/report/report.h"
 #include "results/core/printdata.h"
 #include "results/core/search.h"
@@ -212,6 +213,10 @@ private slots:
                                                << "aAqor='The report file of SEROLOGY'";
         QTest::newRow("empty file name") << "URINALYSIS" << false << false << "" << "aAqor='The report file of URINALYSIS'";
         QTest::newRow("no folder climbing") << "FECALYSIS" << false << false << "fecal.rpt" << "aAqor='../../fecal report file'";
+        // A quote in a template or file name stays a quote of the text.
+        QTest::newRow("quote in the name") << "MOTHER'S MILK" << false << false << "NORESULT.rpt"
+                                           << "aAqor='The report file of MOTHER''S MILK'";
+        QTest::newRow("quote in the file") << "SPUTUM" << false << false << "o'neil.rpt" << "aAqor='o''neil report file'";
     }
     void labReportChoice()
     {
@@ -224,7 +229,7 @@ private slots:
         const QString def = files::Rel(files::Db::PrintDef);
         const QList<QPair<QString, QString>> rows = {{"HEMATOLOGY", "hema.rpt"}, {"HEMATOLOGYD", "hemad.RPT"},
                                                    {"SEROLOGY", "sero.rpt"}, {"URINALYSIS", ""},
-                                                   {"FECALYSIS", "../../fecal.rpt"}};
+                                                   {"FECALYSIS", "../../fecal.rpt"}, {"SPUTUM", "o'neil.rpt"}};
         for (const auto& [n, f] : rows)
             sb.exec(def, QStringLiteral("INSERT INTO resultdef (resultnames, reportnames) VALUES (?, ?)"), {n, f});
         const auto c = ChooseLabReport(sb.path(def), name, dynamic, picture, LabFormula(name));
@@ -232,6 +237,10 @@ private slots:
         QCOMPARE(c->reportFile, file);
         QCOMPARE(c->fallbackFormula, fallback);
         QCOMPARE(c->formula, file == kNoResultReport ? fallback : LabFormula(name));
+        // Each formula reads back as one text: the name is never cut at its quote.
+        QCOMPARE(report::ParseFormula(LabFormula(name)).value(QStringLiteral("aaqor")).toString(), name);
+        QCOMPARE(report::ParseFormula(c->fallbackFormula).value(QStringLiteral("aaqor")).toString(),
+                 fallback.mid(7).chopped(1).replace(QStringLiteral("''"), QStringLiteral("'")));
     }
 
     void imagingReportChoice_data()

@@ -6,16 +6,16 @@
 #include "cashier/reports/data/listings.h"
 #include "framework/globals.h"
 #include "platform/log.h"
+#include "platform/report/report.h"
 
 namespace tarn::cashier::reports {
 
 namespace {
 
-// The value is a quoted text of the formula: a quote in a company or encoder name is doubled,
-// so a name can never end the text early and change what the formula says.
-QString formula(QString value)
+// The title as the formula's quoted text: a quote in a company or encoder name stays a quote.
+QString formula(const QString& value)
 {
-    return QStringLiteral("aAqor='") + value.replace(QLatin1Char('\''), QStringLiteral("''")) + QStringLiteral("'");
+    return report::TextFormula(QStringLiteral("aAqor"), value);
 }
 
 QString encodedBy(const RunContext& ctx)

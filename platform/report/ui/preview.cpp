@@ -1,10 +1,14 @@
 #include "platform/report/ui/preview.h"
 
+#include "platform/boxes.h"
+#include "platform/log.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -22,6 +26,9 @@ namespace tarn::report::ui {
 
 namespace {
 
+// The zoom list's "Page width" entry.
+constexpr int kPageWidthEntry = 6;
+
 QToolButton* toolButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& text, const QString& tip)
 {
     auto* b = new QToolButton(parent);
@@ -38,7 +45,7 @@ QToolButton* toolButton(QWidget* parent, QStyle::StandardPixmap icon, const QStr
 bool PrintDocument(const Document& doc, QPrinter& printer, QString* error)
 {
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(doc.pageSize, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
+    printer.setPageLayout(PageLayoutOf(doc.pageSize));
     printer.setDocName(doc.title);
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -55,7 +62,12 @@ bool PrintDocument(const Document& doc, QPrinter& printer, QString* error)
         }
         PaintPage(doc, i, painter, k);
     }
-    return painter.end();
+    if (!painter.end()) {
+        if (error)
+            *error = QStringLiteral("The printer %1 could not finish the document").arg(printer.printerName());
+        return false;
+    }
+    return true;
 }
 
 Outcome PrintToDefault(const Document& doc)
@@ -111,6 +123,7 @@ PreviewWindow::PreviewWindow(Document doc, const QString& title, bool printButto
     zoomBox_->setObjectName(QStringLiteral("zoom"));
     for (int z : {50, 75, 100, 125, 150, 200})
         zoomBox_->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
+    Q_ASSERT(zoomBox_->count() == kPageWidthEntry);
     zoomBox_->addItem(QStringLiteral("Page width"), -1.0);
     zoomBox_->addItem(QStringLiteral("Whole page"), -2.0);
     auto* close = toolButton(this, QStyle::SP_DialogCloseButton, QStringLiteral("Close"), QStringLiteral("Close (Esc)"));
@@ -134,6 +147,7 @@ PreviewWindow::PreviewWindow(Document doc, const QString& title, bool printButto
     canvas_->setObjectName(QStringLiteral("canvas"));
     scroll_->setWidget(canvas_);
     scroll_->setWidgetResizable(false);
+    scroll_->viewport()->installEventFilter(this);
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -150,8 +164,11 @@ PreviewWindow::PreviewWindow(Document doc, const QString& title, bool printButto
     connect(zoomBox_, &QComboBox::currentIndexChanged, this, [this](int i) { setZoom(zoomBox_->itemData(i).toDouble()); });
 
     const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
-    resize(std::min(avail.width() - 40, 1000), avail.height() - 60);
-    zoomBox_->setCurrentIndex(2);
+    const bool wide = doc_.pageSize.width() > doc_.pageSize.height();
+    resize(std::min(avail.width() - 40, wide ? 1300 : 1000), avail.height() - 60);
+    // A wide page (the census, the listings) opens showing its whole width: at the real size
+    // its right-hand columns would start off the window.
+    zoomBox_->setCurrentIndex(wide ? kPageWidthEntry : 2);
     showPage(0);
 }
 
@@ -208,11 +225,38 @@ void PreviewWindow::print()
 {
     emit printRequested();
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(windowTitle());
-    if (dialog.exec() != QDialog::Accepted)
+    if (choosePrinter_) {
+        if (!choosePrinter_(printer))
+            return;
+    } else {
+        QPrintDialog dialog(&printer, this);
+        dialog.setWindowTitle(windowTitle());
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    Outcome o;
+    if (PrintDocument(doc_, printer, &o.error))
         return;
-    PrintDocument(doc_, printer);
+    o.status = Outcome::Failed;
+    qCWarning(lcReport) << "print from the preview:" << o.error;
+    // Told as the launcher tells its failures: the message, with its full stop, in the
+    // platform's warning box under the notice line (through the box seam, as every box).
+    boxes::Request r;
+    r.kind = boxes::Request::Warning;
+    r.title = boxes::BoxTitle();
+    r.text = o.warningText();
+    boxes::Reply reply;
+    if (!boxes::Intercept(r, reply))
+        QMessageBox::warning(this, r.title, r.text);
+    emit printFailed(r.text);
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    // The fitted zooms follow the space the page has.
+    if (watched == scroll_->viewport() && e->type() == QEvent::Resize && zoom_ < 0)
+        render();
+    return QWidget::eventFilter(watched, e);
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* e)

@@ -5,6 +5,7 @@
 #include "platform/report/report.h"
 
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -31,24 +32,31 @@ public:
 
     int currentPage() const { return page_; }
     int pageCount() const { return int(doc_.pages.size()); }
-    double zoom() const { return zoom_; }
+    double zoom() const { return zoom_; }  // -1 the page's width, -2 the whole page
     bool printOffered() const;
     const Document& document() const { return doc_; }
 
     void showPage(int page);
     void setZoom(double zoom);  // 1.0 = the page at its real size on the screen
 
+    // Who sets up the printer for the Print button (the print dialog unless a test says).
+    void setPrinterChooser(std::function<bool(QPrinter&)> choose) { choosePrinter_ = std::move(choose); }
+
 signals:
     void printRequested();
+    // A print from the Print button failed; the warning box has told the user.
+    void printFailed(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void render();
     void print();
 
     Document doc_;
+    std::function<bool(QPrinter&)> choosePrinter_;
     int page_ = 0;
     double zoom_ = 1.0;
     QScrollArea* scroll_ = nullptr;
