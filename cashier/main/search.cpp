@@ -85,7 +85,8 @@ QString gridCaption(const QString& stored, const QString& encoder)
 
 // How many matches make a condition "common": below it, every match is read from the
 // condition's own index and sorted; from it on, the name order is walked until 30 match,
-// which then takes at most a few thousand steps.
+// which then takes at most a few thousand steps. The name order's index holds every searched
+// column, so the walk tests each client without reading his row.
 constexpr int kCommon = 2000;
 
 struct Condition {
@@ -143,11 +144,11 @@ std::vector<Condition> clientConditions(const QString& k)
     if (comma < 0) {
         // Without a comma the two display names start with the text exactly when the last
         // name does.
-        out.push_back(range(QStringLiteral("Patient_namekey"), QStringLiteral("lastkey"), key));
+        out.push_back(range(QStringLiteral("Patient_nameorder"), QStringLiteral("lastkey"), key));
     } else {
         // A display name that starts with the text has a last name that starts with the
         // text before its first comma: that part ranges over the name index.
-        Condition c = range(QStringLiteral("Patient_namekey"), QStringLiteral("lastkey"), key.left(comma));
+        Condition c = range(QStringLiteral("Patient_nameorder"), QStringLiteral("lastkey"), key.left(comma));
         const qint64 n = key.toUcs4().size();
         c.where += QStringLiteral(
             " AND (substr(lastkey || ', ' || firstkey || ' (' || midkey || ')', 1, ?) = ? "
@@ -202,7 +203,7 @@ std::vector<db::Row> clientRows(db::Connection& c, const std::vector<Condition>&
         firstThirty(c, cond.index, cond.where, cond.params, hits);
     }
     if (!common.isEmpty())
-        firstThirty(c, QStringLiteral("Patient_namekey"), common.join(QStringLiteral(" OR ")), commonParams, hits);
+        firstThirty(c, QStringLiteral("Patient_nameorder"), common.join(QStringLiteral(" OR ")), commonParams, hits);
     std::sort(hits.begin(), hits.end(), nameOrder);
     hits.erase(std::unique(hits.begin(), hits.end(), [](const ClientHit& a, const ClientHit& b) { return a.id == b.id; }),
                hits.end());
@@ -299,6 +300,14 @@ std::vector<db::Row> documentRows(db::Connection& c, const DocumentKind& kind, c
                           params);
         }
     }
+    // A text with a letter outside ASCII can only be in keys that hold one: those few have an
+    // index of their own in the same order, so the walk never crosses the many plain keys
+    // before the first match.
+    if (std::any_of(key.begin(), key.end(), [](QChar ch) { return ch.unicode() > 0x7F; }))
+        return c.rows(select + QStringLiteral("INDEXED BY %1_%2_nonascii WHERE length(CAST(%2 AS BLOB)) > length(%2) AND ")
+                                   .arg(kind.table, kind.key) +
+                          contains + order,
+                      {key});
     return c.rows(select + QStringLiteral("INDEXED BY %1_%2 WHERE ").arg(kind.table, kind.key) + contains + order, {key});
 }
 

@@ -31,6 +31,10 @@ CREATE UNIQUE INDEX IF NOT EXISTS officialreceipt_orno ON officialreceipt (orno)
 CREATE INDEX IF NOT EXISTS officialreceipt_ordate ON officialreceipt (ordate);
 -- The receipt search's order, walked when a text is common.
 CREATE INDEX IF NOT EXISTS officialreceipt_payorkey ON officialreceipt (payorkey, orno);
+-- The same order over the keys that hold a letter outside ASCII (an enye, an accent) only: a
+-- text that holds one is walked over these few, not over every receipt up to its first match.
+CREATE INDEX IF NOT EXISTS officialreceipt_payorkey_nonascii ON officialreceipt (payorkey, orno)
+    WHERE length(CAST(payorkey AS BLOB)) > length(payorkey);
 -- The next receipt number is drawn from the numeric value of the last seven characters.
 CREATE INDEX IF NOT EXISTS officialreceipt_number ON officialreceipt (CAST(substr(orno, -7) AS INTEGER));
 
@@ -55,6 +59,8 @@ CREATE UNIQUE INDEX IF NOT EXISTS arvoucher_arno ON arvoucher (arno);
 CREATE INDEX IF NOT EXISTS arvoucher_ardate ON arvoucher (ardate);
 CREATE INDEX IF NOT EXISTS arvoucher_caseno ON arvoucher (caseno);
 CREATE INDEX IF NOT EXISTS arvoucher_explkey ON arvoucher (explkey, arno);
+CREATE INDEX IF NOT EXISTS arvoucher_explkey_nonascii ON arvoucher (explkey, arno)
+    WHERE length(CAST(explkey AS BLOB)) > length(explkey);
 -- The next invoice number is drawn from the numeric value of the last seven characters.
 CREATE INDEX IF NOT EXISTS arvoucher_number ON arvoucher (CAST(substr(arno, -7) AS INTEGER));
 

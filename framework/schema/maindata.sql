@@ -52,8 +52,12 @@ CREATE UNIQUE INDEX IF NOT EXISTS Patient_accno ON Patient (accno);
 CREATE INDEX IF NOT EXISTS Patient_lastname_firstname_middlename ON Patient (lastname, firstname, middlename);
 CREATE INDEX IF NOT EXISTS Patient_birthdate ON Patient (birthdate);
 -- The client search: the name order, and one index per searched column that also holds the
--- name order, so the first 30 of a condition come from the index alone.
-CREATE INDEX IF NOT EXISTS Patient_namekey ON Patient (lastkey, firstkey, midkey);
+-- name order, so the first 30 of a condition come from the index alone. The name order holds
+-- every searched column too: a condition with many matches is tested while the name order is
+-- walked, from the index alone rather than from each client's row.
+DROP INDEX IF EXISTS Patient_namekey;
+CREATE INDEX IF NOT EXISTS Patient_nameorder ON Patient (lastkey, firstkey, midkey, sexkey, civilkey, citykey, provkey,
+    brgykey, streetkey, accrev, birthdate);
 CREATE INDEX IF NOT EXISTS Patient_firstkey ON Patient (firstkey, lastkey, midkey);
 CREATE INDEX IF NOT EXISTS Patient_midkey ON Patient (midkey, lastkey, firstkey);
 CREATE INDEX IF NOT EXISTS Patient_sexkey ON Patient (sexkey, lastkey, firstkey, midkey);

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QtTest>
+#include <functional>
+#include <sqlite3.h>
 
 using namespace tarn;
 using namespace tarn::cashier;
@@ -38,6 +40,54 @@ void someClients(const test::Sandbox& sb)
                          QStringLiteral("1990-02-03"));
     test::addClient(sb, QStringLiteral("T000200"), QStringLiteral("DELA PAZ"), QStringLiteral("MARIA"), QStringLiteral("."),
                          QStringLiteral("1975-07-01"));
+}
+
+// The statements every SQLite connection of this process runs while `work` runs, with their
+// values (a connection opened by the code under test is traced from its opening on).
+std::vector<QString>* g_statements = nullptr;
+
+int onStatement(unsigned type, void*, void* stmt, void* text)
+{
+    const char* t = static_cast<const char*>(text);
+    if (type != SQLITE_TRACE_STMT || !g_statements || (t && t[0] == '-' && t[1] == '-'))
+        return 0;
+    if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt))) {
+        g_statements->push_back(QString::fromUtf8(sql));
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+int traceConnection(sqlite3* db, const char**, const void*)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, onStatement, nullptr);
+    return SQLITE_OK;
+}
+
+std::vector<QString> statementsOf(const std::function<void()>& work)
+{
+    static const bool registered = [] {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceConnection));
+        return true;
+    }();
+    (void)registered;
+    std::vector<QString> seen;
+    g_statements = &seen;
+    work();
+    g_statements = nullptr;
+    return seen;
+}
+
+// How SQLite reads each SELECT of statements over the file: the query plans, one per line.
+QStringList plansOf(const test::Sandbox& sb, const QString& rel, const std::vector<QString>& statements)
+{
+    QStringList out;
+    db::Connection c = sb.open(rel);
+    for (const QString& sql : statements)
+        if (sql.startsWith(QLatin1String("SELECT")))
+            for (const db::Row& r : c.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
+                out << r.text(QStringLiteral("detail"));
+    return out;
 }
 
 }  // namespace
@@ -200,6 +250,67 @@ private slots:
         QStringList both{QStringLiteral("SAN JUAN, B1 (.)"), QStringLiteral("SAN JUAN, B2 (.)"), QStringLiteral("SAN JUAN, B3 (.)")};
         both << expect(QStringLiteral("ZAMORA"), "P", 4).mid(0, 27);
         QCOMPARE(texts(LoadSearch(SearchClients, QStringLiteral("san j"))), both);
+    }
+
+    // Texts many rows hold, walked in the search's order until 30 match: the same rows as the
+    // plain reading of every row, and the walk reads an index alone. Clients: account numbers
+    // ending with two digits, tested from the name order's index without each client's row.
+    // Receipts: an enye that only names late in the order hold, walked over the keys that
+    // hold a letter outside ASCII rather than every receipt up to the first of them.
+    void commonTextsWalkAnIndexAlone()
+    {
+        test::Sandbox sb;
+        {
+            db::Connection c = sb.open(test::kMainData);
+            c.exec(QStringLiteral("BEGIN"));
+            for (int i = 0; i < 2300; ++i)
+                c.exec(QStringLiteral("INSERT INTO patient (accno, lastname, firstname, middlename, muncity) VALUES (?, ?, ?, '.', ?)"),
+                       {QStringLiteral("T%1").arg(i * 100 + (i % 8 == 0 ? 34 : 12), 6, 10, QLatin1Char('0')),
+                        QStringLiteral("NAME%1").arg((i * 7919) % 2300, 4, 10, QLatin1Char('0')),
+                        QStringLiteral("P%1").arg(i), i % 2 ? QStringLiteral("CALAMBA") : QStringLiteral("SAN PABLO")});
+            c.exec(QStringLiteral("COMMIT"));
+            db::Connection b = sb.open(test::kBook);
+            b.exec(QStringLiteral("BEGIN"));
+            for (int i = 0; i < 2150; ++i) {
+                const QString name = i < 100 ? QStringLiteral("ABAD, JOSE%1 - T%1").arg(i, 6, 10, QLatin1Char('0'))
+                                             : QStringLiteral("ZU\u00D1IGA, ANA%1 - H%1").arg(i, 6, 10, QLatin1Char('0'));
+                b.exec(QStringLiteral("INSERT INTO officialreceipt (orno, ordate, payor) VALUES (?, '2026-03-02 10:00:00', ?)"),
+                       {QStringLiteral("OR%1").arg(2150 - i, 7, 10, QLatin1Char('0')), name});
+            }
+            b.exec(QStringLiteral("COMMIT"));
+        }
+        QStringList want;
+        for (const db::Row& r : sb.rows(test::kMainData, QStringLiteral("SELECT accno FROM patient WHERE accno LIKE '%12' ORDER BY "
+                                                                        "lastkey, firstkey, midkey, rowid LIMIT 30")))
+            want << r.text(QStringLiteral("accno"));
+        QStringList got;
+        const auto clientStatements = statementsOf([&] {
+            for (const Suggestion& e : LoadSearch(SearchClients, QStringLiteral("12")).entries)
+                got << e.key;
+        });
+        want.sort();
+        got.sort();
+        QCOMPARE(got, want);
+        const QStringList clientPlans = plansOf(sb, test::kMainData, clientStatements);
+        QVERIFY2(clientPlans.contains(QStringLiteral("SCAN Patient USING COVERING INDEX Patient_nameorder")),
+                 qPrintable(clientPlans.join(QStringLiteral(" | "))));
+
+        want.clear();
+        got.clear();
+        for (const db::Row& r : sb.rows(test::kBook, QStringLiteral("SELECT orno FROM officialreceipt WHERE instr(payorkey, ?) > 0 "
+                                                                    "ORDER BY payorkey, orno LIMIT 30"),
+                                        {QStringLiteral("\u00F1")}))
+            want << r.text(QStringLiteral("orno")).right(7);
+        QCOMPARE(want.size(), 30);
+        const auto receiptStatements = statementsOf([&] {
+            for (const Suggestion& e : LoadSearch(SearchReceipts, QStringLiteral("\u00D1")).entries)
+                got << e.key;
+        });
+        want.sort();
+        got.sort();
+        QCOMPARE(got, want);
+        const QString plans = plansOf(sb, test::kBook, receiptStatements).join(QStringLiteral(" | "));
+        QVERIFY2(plans.contains(QStringLiteral("USING INDEX officialreceipt_payorkey_nonascii")), qPrintable(plans));
     }
 
     void receipts()
