@@ -1,5 +1,6 @@
-// tarnbench run, the front desk's reading side: the search bar keystroke by keystroke against
-// the old whole-table queries, and the login to a ready screen with the vault cash.
+// tarnbench run, the front desk's reading side: the search bar keystroke by keystroke beside
+// the bare statements it runs and the old whole-table queries, and the login to a ready
+// screen with the vault cash.
 #include "tarnbench.h"
 
 #include "cashier/main/search.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace tarn::bench {
 
@@ -76,25 +78,71 @@ struct Typed {
     QString text;
 };
 
-// Times every keystroke of each text (the text so far, as the search bar sends it) and the
-// old statement on the whole text.
+// Every connection opened while a search runs is traced (its statements with their values):
+// the bare side runs the same statements, less the engine's own pragmas, on a fresh handle.
+std::vector<std::string>* g_trace = nullptr;
+
+int onStatement(unsigned type, void*, void* stmt, void* text)
+{
+    const char* t = static_cast<const char*>(text);
+    if (type != SQLITE_TRACE_STMT || !g_trace || (t && t[0] == '-' && t[1] == '-'))
+        return 0;
+    if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt))) {
+        if (std::strncmp(sql, "PRAGMA", 6) != 0)
+            g_trace->emplace_back(sql);
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+int traceConnection(sqlite3* db, const char**, const void*)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, onStatement, nullptr);
+    return SQLITE_OK;
+}
+
+struct Figures {
+    std::vector<qint64> engine, bare;
+    QString worstText;
+    qint64 worst = 0;
+};
+
+// Times every keystroke of each text (the text so far, as the search bar sends it) beside
+// the bare statements it ran, and the old statement on the whole text.
 void keystrokes(const char* title, int mode, const std::vector<Typed>& texts, int repeat, const QString& file,
                 const std::function<QString(const QString&, QVariantList&)>& old)
 {
-    std::printf("\n%s: per keystroke (every prefix of the text), %d runs each\n", title, repeat);
-    std::printf("  %-26s %-14s %9s %9s %9s %6s %11s\n", "typed", "text", "median", "p95", "max", "rows", "old query");
-    std::vector<qint64> all;
+    std::printf("\n%s: per keystroke (every prefix of the text), %d runs each, beside the bare statements it runs\n", title,
+                repeat);
+    std::printf("  %-24s %-12s %8s %8s %8s %5s %8s %8s %6s %10s\n", "typed", "text", "median", "p95", "max", "rows",
+                "bare med", "bare p95", "ratio", "old query");
+    Figures all;
     for (const Typed& t : texts) {
-        std::vector<qint64> times;
+        Figures f;
         size_t rows = 0;
         for (int n = 1; n <= t.text.size(); ++n) {
             const QString typed = t.text.left(n);
+            std::vector<std::string> statements;
+            g_trace = &statements;
+            rows = LoadSearch(mode, typed).entries.size();
+            g_trace = nullptr;
             for (int i = 0; i < repeat; ++i) {
                 QElapsedTimer timer;
                 timer.start();
-                const SuggestionList l = LoadSearch(mode, typed);
-                times.push_back(timer.nsecsElapsed());
-                rows = l.entries.size();
+                LoadSearch(mode, typed);
+                const qint64 e = timer.nsecsElapsed();
+                f.engine.push_back(e);
+                if (e > f.worst) {
+                    f.worst = e;
+                    f.worstText = typed;
+                }
+                timer.restart();
+                {
+                    RawDb d(file, true);
+                    for (const std::string& sql : statements)
+                        d.exec(sql);
+                }
+                f.bare.push_back(timer.nsecsElapsed());
             }
         }
         // The old statement, on the whole text only (it takes long).
@@ -108,20 +156,42 @@ void keystrokes(const char* title, int mode, const std::vector<Typed>& texts, in
             c.rows(sql, params);
             oldTimes.push_back(timer.nsecsElapsed());
         }
-        all.insert(all.end(), times.begin(), times.end());
-        std::printf("  %-26s %-14s %8.2f  %8.2f  %8.2f  %5zu  %8.1f ms\n", t.what, qPrintable(QLatin1Char('"') + t.text + QLatin1Char('"')),
-                    percentile(times, 0.5), percentile(times, 0.95), percentile(times, 1.0), rows,
-                    percentile(oldTimes, 0.5));
+        all.engine.insert(all.engine.end(), f.engine.begin(), f.engine.end());
+        all.bare.insert(all.bare.end(), f.bare.begin(), f.bare.end());
+        if (f.worst > all.worst) {
+            all.worst = f.worst;
+            all.worstText = f.worstText;
+        }
+        const double be = percentile(f.bare, 0.5);
+        std::printf("  %-24s %-12s %8.2f %8.2f %8.2f %5zu %8.2f %8.2f %6.2f %7.1f ms\n", t.what,
+                    qPrintable(QLatin1Char('"') + t.text + QLatin1Char('"')), percentile(f.engine, 0.5),
+                    percentile(f.engine, 0.95), percentile(f.engine, 1.0), rows, be, percentile(f.bare, 0.95),
+                    be > 0 ? percentile(f.engine, 0.5) / be : 0.0, percentile(oldTimes, 0.5));
     }
-    std::printf("  %-41s %8.2f  %8.2f  %8.2f  (all keystrokes, ms)\n", "all texts", percentile(all, 0.5),
-                percentile(all, 0.95), percentile(all, 1.0));
+    const double be = percentile(all.bare, 0.5);
+    std::printf("  %-37s %8.2f %8.2f %8.2f %5s %8.2f %8.2f %6.2f  (all keystrokes, ms)\n", "all texts",
+                percentile(all.engine, 0.5), percentile(all.engine, 0.95), percentile(all.engine, 1.0), "",
+                be, percentile(all.bare, 0.95), be > 0 ? percentile(all.engine, 0.5) / be : 0.0);
+    std::printf("  slowest keystroke: \"%s\" %.2f ms\n", qPrintable(all.worstText), ms(all.worst));
     std::fflush(stdout);
+}
+
+QString oldRatesSql(const QString& k, QVariantList& params)
+{
+    const QString like = db::likeContains(k);
+    params << like << like << like;
+    QStringList parts;
+    for (const char* table : {"xLabCode", "xRadioCode", "xOtherCode"})
+        parts << QStringLiteral("SELECT description FROM %1 WHERE description LIKE ? ESCAPE '\\' AND active <> 0 AND fscode <> ''")
+                     .arg(QLatin1String(table));
+    return parts.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY description LIMIT 30");
 }
 
 }  // namespace
 
 void SearchFigures(int repeat)
 {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceConnection));
     const std::vector<Typed> clients = {
         {"one letter", QStringLiteral("S")},
         {"three letters", QStringLiteral("SAN")},
@@ -130,7 +200,10 @@ void SearchFigures(int repeat)
         {"surname with enye", QStringLiteral("\u00F1u\u00F1ez")},
         {"matches nobody", QStringLiteral("XYZ")},
         {"part of account number", QStringLiteral("1234")},
+        {"two digits", QStringLiteral("12")},
+        {"two digits", QStringLiteral("50")},
         {"birth date", QStringLiteral("03/15/197")},
+        {"accented letter", QStringLiteral("\u00C9")},
     };
     keystrokes("client search", SearchClients, clients, repeat, G().MainDataDb,
                [](const QString& k, QVariantList& p) { return oldClientSql(k, p); });
@@ -139,11 +212,27 @@ void SearchFigures(int repeat)
         {"rare text", QStringLiteral("XIMENO")},
         {"text with enye", QStringLiteral("\u00D1U\u00D1EZ")},
         {"matches nobody", QStringLiteral("XYZ")},
+        {"two digits", QStringLiteral("12")},
+        {"enye alone", QStringLiteral("\u00D1")},
+        {"accented letter", QStringLiteral("\u00C1")},
+        {"accented letter", QStringLiteral("\u00C9")},
+        {"accented letter", QStringLiteral("\u00DA")},
+        {"rare letter", QStringLiteral("K")},
+        {"rare letter", QStringLiteral("Q")},
     };
     keystrokes("receipt text search", SearchReceipts, docs, repeat, G().BookDb,
                [](const QString& k, QVariantList& p) { return oldDocumentSql(true, k, p); });
     keystrokes("invoice text search", SearchInvoices, docs, repeat, G().BookDb,
                [](const QString& k, QVariantList& p) { return oldDocumentSql(false, k, p); });
+    const std::vector<Typed> rates = {
+        {"a test", QStringLiteral("CBC")},
+        {"a kind", QStringLiteral("X-RAY")},
+        {"matches nobody", QStringLiteral("XYZ")},
+        {"accented letter", QStringLiteral("\u00C9")},
+    };
+    keystrokes("service rate search", SearchRates, rates, repeat, G().TarnFileDb,
+               [](const QString& k, QVariantList& p) { return oldRatesSql(k, p); });
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(traceConnection));
 }
 
 void LoginFigures(int repeat)
