@@ -13,6 +13,7 @@
 #include <memory>
 #include <QFileInfo>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace tarn::bench {
 
@@ -41,6 +42,26 @@ void RawDb::exec(const char* sql)
         sqlite3_free(err);
         throw BenchError(msg + " [" + sql + "]");
     }
+}
+
+size_t RawDb::read(const std::string& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+        throw BenchError(std::string(sqlite3_errmsg(db_)) + " [" + sql + "]");
+    size_t rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++rows;
+        for (int i = 0, n = sqlite3_column_count(st); i < n; ++i) {
+            sqlite3_column_text(st, i);
+            sqlite3_column_bytes(st, i);
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw BenchError(std::string(sqlite3_errmsg(db_)) + " [" + sql + "]");
+    return rows;
 }
 
 RawStmt::RawStmt(RawDb& db, const char* sql) : db_(db.handle())
@@ -86,6 +107,13 @@ void RawStmt::run()
         throw BenchError(msg + " [" + sqlite3_sql(st_) + "]");
     }
     sqlite3_reset(st_);
+}
+
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 QString BranchDir(const QString& server)

@@ -5,6 +5,7 @@
 #include "tools/serversetup.h"
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,9 @@ public:
     RawDb& operator=(const RawDb&) = delete;
     void exec(const char* sql);
     void exec(const std::string& sql) { exec(sql.c_str()); }
+    // Runs a statement and reads every value of every row as text, as a program that shows
+    // the rows does; returns the number of rows.
+    size_t read(const std::string& sql);
     sqlite3* handle() const { return db_; }
 
 private:
@@ -55,6 +59,10 @@ QString BranchDir(const QString& server);
 QString BooksDir(const QString& server);
 using setup::WithSlash;
 
+// The processor time this process has used so far (every thread, user and system), in
+// seconds: beside the wall-clock time it tells waiting for a busy machine from work.
+double CpuSeconds();
+
 // Points the program's paths at a server folder; false when it is not one.
 bool UseServer(const QString& dir);
 
@@ -76,6 +84,9 @@ int Upgrade(const QString& dir);
 // Every cashier report from the button to the laid-out document for a day, a month and a year
 // of the bench data, against the bare SELECT of the same rows; with pdfDir each report's PDF.
 int Reports(const QString& dir, const QString& pdfDir, int repeat, const QStringList& ranges);
+// The statements (with their values, less the engine's own pragmas) every SQLite connection
+// of this process runs while work runs: the bare side of a timing replays them.
+std::vector<std::string> TracedStatements(const std::function<void()>& work);
 // Parts of run: the search bar keystroke by keystroke, and the login to a ready screen.
 void SearchFigures(int repeat);
 void LoginFigures(int repeat);

@@ -513,8 +513,11 @@ void Generator::run()
         d->exec("COMMIT");
         d.reset();
         const auto& [path, schema] = paths_[key];
+        const qint64 start = t.elapsed();
+        const double cpu = CpuSeconds();
         schema::EnsureFile(path, schema);  // builds the indexes again
-        std::printf("  %s indexed: %.1f s\n", qPrintable(QFileInfo(path).fileName()), t.elapsed() / 1000.0);
+        std::printf("  %s indexed: %.1f s (this file %.1f s, cpu %.1f s)\n", qPrintable(QFileInfo(path).fileName()),
+                    t.elapsed() / 1000.0, (t.elapsed() - start) / 1000.0, CpuSeconds() - cpu);
         std::fflush(stdout);
     }
 }
@@ -539,8 +542,8 @@ int MakeData(const QString& dirIn, double scale)
     setup::AddDemoUsers(dir);
     Generator g(dir, scale);
     g.run();
-    std::printf("make-data: scale %g, %d clients, %d receipts, %d invoices, %lld rows in %.1f s\n", scale, g.clients_,
-                g.receipts_, g.invoices_, g.rows_, t.elapsed() / 1000.0);
+    std::printf("make-data: scale %g, %d clients, %d receipts, %d invoices, %lld rows in %.1f s (cpu %.1f s)\n", scale,
+                g.clients_, g.receipts_, g.invoices_, g.rows_, t.elapsed() / 1000.0, CpuSeconds());
     return 0;
 }
 

@@ -292,7 +292,9 @@ int Run(const QString& dir, int repeat)
         report("next receipt number", op.engine, op.bare);
     }
     {
-        // A receipt found by its number: the header and its journal lines.
+        // A receipt found by its number: the header and its journal lines. Each receipt is read
+        // once before it is timed, so neither side pays for bringing its pages from the disk
+        // (the side timed first used to), and the bare side reads the values it returns.
         std::vector<QString> numbers;
         {
             db::Connection book = db::Connection::open(G().BookDb, true);
@@ -303,44 +305,56 @@ int Run(const QString& dir, int repeat)
         }
         Op op;
         for (const QString& no : numbers) {
-            op.engine.push_back(timed([&] {
+            auto lookup = [&] {
                 db::Connection book = db::Connection::open(G().BookDb, true);
                 if (!book.first("SELECT * FROM officialreceipt WHERE orno = ?", {no}))
                     throw BenchError("receipt not found");
                 book.rows("SELECT * FROM ledger WHERE refno = ?", {no});
-            }));
+            };
             const std::string n = quoted(no.toStdString());
-            op.bare.push_back(timed([&] {
+            auto bareLookup = [&] {
                 RawDb d(G().BookDb, true);
-                d.exec("SELECT * FROM officialreceipt WHERE orno = " + n);
-                d.exec("SELECT * FROM ledger WHERE refno = " + n);
-            }));
+                d.read("SELECT * FROM officialreceipt WHERE orno = " + n);
+                d.read("SELECT * FROM ledger WHERE refno = " + n);
+            };
+            lookup();
+            op.engine.push_back(timed(lookup));
+            op.bare.push_back(timed(bareLookup));
         }
         report("receipt lookup by number", op.engine, op.bare);
     }
     {
         // The sale screen's item search as the cashier types: one to four letters, and the
-        // full list of an empty box.
+        // full list of an empty box; beside the statement it runs, run bare (its rows read),
+        // and beside the plain LIKE over the library's own columns it once was compared with.
         const QStringList typed{QString(), "c", "ch", "che", "ches", "x-ray", "test", "cert"};
-        Op op;
+        Op op, like;
         for (int i = 0; i < repeat; ++i) {
             const QString t = typed[i % typed.size()];
+            const std::vector<std::string> statements = TracedStatements([&] { SearchItems(t); });
             op.engine.push_back(timed([&] { SearchItems(t); }));
-            const std::string like = quoted(("%" + t + "%").toStdString());
             op.bare.push_back(timed([&] {
+                RawDb d(G().TarnFileDb, true);
+                for (const std::string& sql : statements)
+                    d.read(sql);
+            }));
+            const std::string pattern = quoted(("%" + t + "%").toStdString());
+            like.engine.push_back(op.engine.back());
+            like.bare.push_back(timed([&] {
                 RawDb d(G().TarnFileDb, true);
                 std::string sql;
                 for (const char* table : {"xLabCode", "xRadioCode", "xOtherCode"}) {
                     if (!sql.empty())
                         sql += " UNION ALL ";
                     sql += std::string("SELECT code, description, typedesc FROM ") + table +
-                           " WHERE active <> 0 AND fscode <> '' AND (description LIKE " + like + " OR typedesc LIKE " +
-                           like + ")";
+                           " WHERE active <> 0 AND fscode <> '' AND (description LIKE " + pattern + " OR typedesc LIKE " +
+                           pattern + ")";
                 }
-                d.exec(sql + " ORDER BY description");
+                d.read(sql + " ORDER BY description");
             }));
         }
         report("item search as typed", op.engine, op.bare);
+        report("  beside a plain LIKE", like.engine, like.bare);
     }
     {
         // The result editor's record search: the examination record of a year and sequence

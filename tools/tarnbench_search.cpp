@@ -101,6 +101,21 @@ int traceConnection(sqlite3* db, const char**, const void*)
     return SQLITE_OK;
 }
 
+}  // namespace
+
+std::vector<std::string> TracedStatements(const std::function<void()>& work)
+{
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceConnection));
+    std::vector<std::string> statements;
+    g_trace = &statements;
+    work();
+    g_trace = nullptr;
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(traceConnection));
+    return statements;
+}
+
+namespace {
+
 struct Figures {
     std::vector<qint64> engine, bare;
     QString worstText;
@@ -122,10 +137,8 @@ void keystrokes(const char* title, int mode, const std::vector<Typed>& texts, in
         size_t rows = 0;
         for (int n = 1; n <= t.text.size(); ++n) {
             const QString typed = t.text.left(n);
-            std::vector<std::string> statements;
-            g_trace = &statements;
-            rows = LoadSearch(mode, typed).entries.size();
-            g_trace = nullptr;
+            const std::vector<std::string> statements =
+                TracedStatements([&] { rows = LoadSearch(mode, typed).entries.size(); });
             for (int i = 0; i < repeat; ++i) {
                 QElapsedTimer timer;
                 timer.start();
@@ -140,7 +153,7 @@ void keystrokes(const char* title, int mode, const std::vector<Typed>& texts, in
                 {
                     RawDb d(file, true);
                     for (const std::string& sql : statements)
-                        d.exec(sql);
+                        d.read(sql);
                 }
                 f.bare.push_back(timer.nsecsElapsed());
             }
@@ -191,7 +204,6 @@ QString oldRatesSql(const QString& k, QVariantList& params)
 
 void SearchFigures(int repeat)
 {
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceConnection));
     const std::vector<Typed> clients = {
         {"one letter", QStringLiteral("S")},
         {"three letters", QStringLiteral("SAN")},
@@ -232,7 +244,6 @@ void SearchFigures(int repeat)
     };
     keystrokes("service rate search", SearchRates, rates, repeat, G().TarnFileDb,
                [](const QString& k, QVariantList& p) { return oldRatesSql(k, p); });
-    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(traceConnection));
 }
 
 void LoginFigures(int repeat)

@@ -124,8 +124,10 @@ int Upgrade(const QString& dirIn)
 
     QElapsedTimer t;
     t.start();
+    double cpu = CpuSeconds();
     const qint64 bytes = copyTree(server.left(server.size() - 1), copy.left(copy.size() - 1));
     const double copyS = seconds(t);
+    const double copyCpu = CpuSeconds() - cpu;
     const QString book = BooksDir(copy) + QStringLiteral("book.mdb");
     long long receipts = 0, invoices = 0, clients = 0;
     {
@@ -146,32 +148,38 @@ int Upgrade(const QString& dirIn)
     }
     std::printf("upgrade: %lld receipts, %lld invoices, %lld clients; %.1f MB\n", receipts, invoices, clients,
                 double(bytes) / (1024.0 * 1024.0));
-    std::printf("  plain copy of the folder               %8.1f s\n", copyS);
+    std::printf("  (wall-clock seconds; the processor time this program used beside each)\n");
+    std::printf("  plain copy of the folder               %8.1f s  cpu %7.1f s\n", copyS, copyCpu);
     std::fflush(stdout);
 
     // The server as it was before the search index: no keys, no triggers, no full-text index.
     t.restart();
+    cpu = CpuSeconds();
     for (const schema::FileSpec& f : schema::ServerFiles())
         for (const KeyedTable& k : keyedTables())
             if (f.schema == QLatin1String(k.schema) && QFileInfo::exists(copy + f.relPath)) {
                 stripKeys(copy + f.relPath, f.schema);
                 break;
             }
-    std::printf("  search index taken out of the copy     %8.1f s\n", seconds(t));
+    std::printf("  search index taken out of the copy     %8.1f s  cpu %7.1f s\n", seconds(t), CpuSeconds() - cpu);
     std::fflush(stdout);
 
     // What `tarnsetup upgrade` does, file by file.
     t.restart();
+    cpu = CpuSeconds();
     QElapsedTimer file;
     for (const schema::FileSpec& f : schema::ServerFiles()) {
         file.start();
+        const double fileCpu = CpuSeconds();
         schema::EnsureFile(copy + f.relPath, f.schema);
         if (file.nsecsElapsed() > 1000000000LL)
-            std::printf("    %-34s %8.1f s\n", qPrintable(QFileInfo(f.relPath).fileName()), seconds(file));
+            std::printf("    %-34s %8.1f s  cpu %7.1f s\n", qPrintable(QFileInfo(f.relPath).fileName()), seconds(file),
+                        CpuSeconds() - fileCpu);
     }
     setup::AddResultDefinitions(copy);
     const double upgradeS = seconds(t);
-    std::printf("  upgrade of the server (tarnsetup)      %8.1f s  (%.2fx the plain copy)\n", upgradeS, upgradeS / copyS);
+    std::printf("  upgrade of the server (tarnsetup)      %8.1f s  cpu %7.1f s  (%.2fx the plain copy)\n", upgradeS,
+                CpuSeconds() - cpu, upgradeS / copyS);
     std::fflush(stdout);
 
     // The book compacted: SQLite's VACUUM alone on one copy, the maintenance console's
@@ -180,18 +188,22 @@ int Upgrade(const QString& dirIn)
     if (!QFile::copy(book, bare))
         throw BenchError("cannot copy the book");
     t.restart();
+    cpu = CpuSeconds();
     {
         RawDb d(bare);
         d.exec("VACUUM");
     }
     const double vacuumS = seconds(t);
+    const double vacuumCpu = CpuSeconds() - cpu;
     t.restart();
+    cpu = CpuSeconds();
     const QString e = central::sqlfile::Compact(book);
     if (!e.isEmpty())
         throw BenchError("compact failed: " + e.toStdString());
     const double compactS = seconds(t);
-    std::printf("  compact of book.mdb                    %8.1f s  bare VACUUM %6.1f s  (%.2fx)\n", compactS, vacuumS,
-                compactS / vacuumS);
+    std::printf("  compact of book.mdb                    %8.1f s  cpu %7.1f s  (%.2fx the bare VACUUM)\n", compactS,
+                CpuSeconds() - cpu, compactS / vacuumS);
+    std::printf("  bare VACUUM of book.mdb                %8.1f s  cpu %7.1f s\n", vacuumS, vacuumCpu);
     std::fflush(stdout);
     return 0;
 }
