@@ -88,6 +88,7 @@ QString gridCaption(const QString& stored, const QString& encoder)
 // which then takes at most a few thousand steps. The name order's index holds every searched
 // column, so the walk tests each client without reading his row.
 constexpr int kCommon = 2000;
+constexpr int kFewNonAscii = 100;
 
 struct Condition {
     QString index;  // the index that serves it
@@ -263,6 +264,11 @@ std::vector<db::Row> documentRows(db::Connection& c, const DocumentKind& kind, c
         break;
     }
     const QString key = search::FoldKey(k);
+    // A text with a letter outside ASCII can only be in keys that hold one: those few have an
+    // index of their own in the same order, whose walk is short. Reading each matching
+    // document by its row costs far more per document, so the walk is preferred from a
+    // hundred matches on.
+    const bool nonAscii = std::any_of(key.begin(), key.end(), [](QChar ch) { return ch.unicode() > 0x7F; });
     const QString order = QStringLiteral(" ORDER BY %1, %2 LIMIT 30").arg(kind.key, kind.number);
     const QString contains = QStringLiteral("instr(%1, ?) > 0").arg(kind.key);
     // The keys that start with the text come from the key's own index, already in order; the
@@ -283,7 +289,7 @@ std::vector<db::Row> documentRows(db::Connection& c, const DocumentKind& kind, c
                                      .arg(kCommon),
                                  {match})
                              .toLongLong();
-        if (n < kCommon) {
+        if (n < (nonAscii ? kFewNonAscii : kCommon)) {
             const QString end = search::PrefixEnd(key);
             QVariantList params{key};
             if (!end.isEmpty())
@@ -300,10 +306,9 @@ std::vector<db::Row> documentRows(db::Connection& c, const DocumentKind& kind, c
                           params);
         }
     }
-    // A text with a letter outside ASCII can only be in keys that hold one: those few have an
-    // index of their own in the same order, so the walk never crosses the many plain keys
-    // before the first match.
-    if (std::any_of(key.begin(), key.end(), [](QChar ch) { return ch.unicode() > 0x7F; }))
+    // The walk of a text with a letter outside ASCII never crosses the many plain keys before
+    // its first match.
+    if (nonAscii)
         return c.rows(select + QStringLiteral("INDEXED BY %1_%2_nonascii WHERE length(CAST(%2 AS BLOB)) > length(%2) AND ")
                                    .arg(kind.table, kind.key) +
                           contains + order,

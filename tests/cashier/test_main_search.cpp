@@ -311,6 +311,28 @@ private slots:
         QCOMPARE(got, want);
         const QString plans = plansOf(sb, test::kBook, receiptStatements).join(QStringLiteral(" | "));
         QVERIFY2(plans.contains(QStringLiteral("USING INDEX officialreceipt_payorkey_nonascii")), qPrintable(plans));
+
+        // Hundreds of matches further in (900 names): walked over the same few keys rather
+        // than read receipt by receipt; a handful (10) are still read one by one.
+        for (const QString& typed : {QStringLiteral("\u00D1IGA, ANA00"), QStringLiteral("\u00D1IGA, ANA00010")}) {
+            want.clear();
+            got.clear();
+            for (const db::Row& r : sb.rows(test::kBook, QStringLiteral("SELECT orno FROM officialreceipt WHERE instr(payorkey, ?) > 0 "
+                                                                        "ORDER BY payorkey, orno LIMIT 30"),
+                                            {search::FoldKey(typed)}))
+                want << r.text(QStringLiteral("orno")).right(7);
+            const auto statements = statementsOf([&] {
+                for (const Suggestion& e : LoadSearch(SearchReceipts, typed).entries)
+                    got << e.key;
+            });
+            want.sort();
+            got.sort();
+            QCOMPARE(got, want);
+            const bool walked = plansOf(sb, test::kBook, statements)
+                                    .join(QStringLiteral(" | "))
+                                    .contains(QStringLiteral("officialreceipt_payorkey_nonascii"));
+            QCOMPARE(walked, got.size() == 30);
+        }
     }
 
     void receipts()
