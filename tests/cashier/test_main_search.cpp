@@ -279,60 +279,44 @@ private slots:
             }
             b.exec(QStringLiteral("COMMIT"));
         }
-        QStringList want;
-        for (const db::Row& r : sb.rows(test::kMainData, QStringLiteral("SELECT accno FROM patient WHERE accno LIKE '%12' ORDER BY "
-                                                                        "lastkey, firstkey, midkey, rowid LIMIT 30")))
-            want << r.text(QStringLiteral("accno"));
-        QStringList got;
-        const auto clientStatements = statementsOf([&] {
-            for (const Suggestion& e : LoadSearch(SearchClients, QStringLiteral("12")).entries)
-                got << e.key;
-        });
-        want.sort();
-        got.sort();
-        QCOMPARE(got, want);
-        const QStringList clientPlans = plansOf(sb, test::kMainData, clientStatements);
-        QVERIFY2(clientPlans.contains(QStringLiteral("SCAN Patient USING COVERING INDEX Patient_nameorder")),
-                 qPrintable(clientPlans.join(QStringLiteral(" | "))));
-
-        want.clear();
-        got.clear();
-        for (const db::Row& r : sb.rows(test::kBook, QStringLiteral("SELECT orno FROM officialreceipt WHERE instr(payorkey, ?) > 0 "
-                                                                    "ORDER BY payorkey, orno LIMIT 30"),
-                                        {QStringLiteral("\u00F1")}))
-            want << r.text(QStringLiteral("orno")).right(7);
-        QCOMPARE(want.size(), 30);
-        const auto receiptStatements = statementsOf([&] {
-            for (const Suggestion& e : LoadSearch(SearchReceipts, QStringLiteral("\u00D1")).entries)
-                got << e.key;
-        });
-        want.sort();
-        got.sort();
-        QCOMPARE(got, want);
-        const QString plans = plansOf(sb, test::kBook, receiptStatements).join(QStringLiteral(" | "));
-        QVERIFY2(plans.contains(QStringLiteral("USING INDEX officialreceipt_payorkey_nonascii")), qPrintable(plans));
-
-        // Hundreds of matches further in (900 names): walked over the same few keys rather
-        // than read receipt by receipt; a handful (10) are still read one by one.
-        for (const QString& typed : {QStringLiteral("\u00D1IGA, ANA00"), QStringLiteral("\u00D1IGA, ANA00010")}) {
-            want.clear();
-            got.clear();
-            for (const db::Row& r : sb.rows(test::kBook, QStringLiteral("SELECT orno FROM officialreceipt WHERE instr(payorkey, ?) > 0 "
-                                                                        "ORDER BY payorkey, orno LIMIT 30"),
-                                            {search::FoldKey(typed)}))
-                want << r.text(QStringLiteral("orno")).right(7);
+        // Each search beside the plain reading of every row that gives its first 30 (by the
+        // key a pick opens), and whether it walks an index alone, which one.
+        struct Case {
+            int mode;
+            QString typed;
+            QString rel;
+            QString plain;  // ? is the folded text
+            QString walk;   // the plan line of the walk
+            bool walks;
+        };
+        const QString receiptsPlain = QStringLiteral("SELECT substr(orno, 3) FROM officialreceipt WHERE instr(payorkey, ?) > 0 "
+                                                     "ORDER BY payorkey, orno LIMIT 30");
+        const QString receiptsWalk = QStringLiteral("USING INDEX officialreceipt_payorkey_nonascii");
+        const Case cases[] = {
+            {SearchClients, QStringLiteral("12"), test::kMainData,
+             QStringLiteral("SELECT accno FROM patient WHERE substr(accno, -2) = ? ORDER BY lastkey, firstkey, midkey, rowid LIMIT 30"),
+             QStringLiteral("SCAN Patient USING COVERING INDEX Patient_nameorder"), true},
+            {SearchReceipts, QStringLiteral("\u00D1"), test::kBook, receiptsPlain, receiptsWalk, true},
+            // Hundreds of matches further in (900 names): walked over the same few keys rather
+            // than read receipt by receipt; a handful (10) are still read one by one.
+            {SearchReceipts, QStringLiteral("\u00D1IGA, ANA00"), test::kBook, receiptsPlain, receiptsWalk, true},
+            {SearchReceipts, QStringLiteral("\u00D1IGA, ANA00010"), test::kBook, receiptsPlain, receiptsWalk, false},
+        };
+        for (const Case& c : cases) {
+            QStringList want, got;
+            for (const db::Row& r : sb.rows(c.rel, c.plain, {search::FoldKey(c.typed)}))
+                want << r.at(0).toString();
             const auto statements = statementsOf([&] {
-                for (const Suggestion& e : LoadSearch(SearchReceipts, typed).entries)
+                for (const Suggestion& e : LoadSearch(c.mode, c.typed).entries)
                     got << e.key;
             });
             want.sort();
             got.sort();
             QCOMPARE(got, want);
-            const bool walked = plansOf(sb, test::kBook, statements)
-                                    .join(QStringLiteral(" | "))
-                                    .contains(QStringLiteral("officialreceipt_payorkey_nonascii"));
-            QCOMPARE(walked, got.size() == 30);
+            const QString plans = plansOf(sb, c.rel, statements).join(QStringLiteral(" | "));
+            QVERIFY2(plans.contains(c.walk) == c.walks, qPrintable(c.typed + QStringLiteral(": ") + plans));
         }
+        QCOMPARE(LoadSearch(SearchReceipts, QStringLiteral("\u00D1IGA, ANA00010")).entries.size(), size_t(10));
     }
 
     void receipts()
