@@ -8,6 +8,7 @@
 #include "framework/helpers.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/dataview.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
@@ -226,7 +227,7 @@ AdminPanel::AdminPanel(QWidget* parent) : QFrame(parent)
     exitLabel->setToolTip(QStringLiteral("Close (Esc)"));
     exitLabel->installEventFilter(this);
 
-    list = new QTableView(this);
+    list = new ui::DataView<QTableView>(this);
     ui::SetName(list, "CSIGrid");
     list->setModel(&model);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);

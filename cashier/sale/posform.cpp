@@ -5,6 +5,7 @@
 #include "cashier/pos/saleerrors.h"
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
+#include "framework/ui/dataview.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/boxes.h"
 #include "platform/clock.h"
@@ -132,7 +133,7 @@ void POSForm::build()
     cansPanel_->setAutoFillBackground(true);
     cansPanel_->hide();
 
-    grid_ = new QTableView(this);
+    grid_ = new ui::DataView<QTableView>(this);
     ui::SetName(grid_, "CGrid");
     grid_->setModel(&model_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -8,6 +8,7 @@
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/dataview.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/widgets.h"
@@ -120,7 +121,7 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     placeTwips(propButt_, 6100, 1380, 1500, 360);
     connect(propButt_, &QPushButton::clicked, this, &AdminForm::showProperties);
 
-    grid_ = new QTableWidget(this);
+    grid_ = new ui::DataView<QTableWidget>(this);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->setDefaultSectionSize(ui::Px(300));
     grid_->horizontalHeader()->setStretchLastSection(true);

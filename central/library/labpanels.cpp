@@ -3,6 +3,7 @@
 #include "libraryform.h"
 
 #include "framework/helpers.h"
+#include "framework/ui/dataview.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "platform/money.h"
@@ -36,7 +37,7 @@ void frame(QFrame* f)
 
 QTableWidget* table(QWidget* parent, const QStringList& heads)
 {
-    auto* g = new QTableWidget(parent);
+    auto* g = new ui::DataView<QTableWidget>(parent);
     g->setColumnCount(int(heads.size()));
     g->setHorizontalHeaderLabels(heads);
     g->verticalHeader()->hide();

@@ -10,6 +10,7 @@
 #include "framework/helpers.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/dataview.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "platform/log.h"
@@ -149,7 +150,7 @@ void LibraryForm::buildList()
         kindOptions_[size_t(editor_->kind())]->setChecked(true);
     caption_ = makeLabel(this, FilterCaption(filter_), 10);
     placeTwips(caption_, kinds.isEmpty() ? 240 : 5800, 900, 5000, 360);
-    grid_ = new QTableView(this);
+    grid_ = new ui::DataView<QTableView>(this);
     grid_->setModel(&model_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);

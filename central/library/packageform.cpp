@@ -3,6 +3,7 @@
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/dataview.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 
@@ -30,7 +31,7 @@ QLabel* label(QWidget* parent, const QString& text, double size, long l, long t,
 
 QTableWidget* grid(QWidget* parent, const QStringList& heads)
 {
-    auto* g = new QTableWidget(parent);
+    auto* g = new ui::DataView<QTableWidget>(parent);
     g->setColumnCount(int(heads.size()));
     g->setHorizontalHeaderLabels(heads);
     g->verticalHeader()->hide();

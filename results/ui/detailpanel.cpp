@@ -3,6 +3,7 @@
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/dataview.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
@@ -191,7 +192,7 @@ void DetailPanel::build()
     model_ = new TemplateGridModel(this);
     model_->context = [this](int row) { return cellContext(row); };
     model_->written = [this](int nums) { rowWritten(nums); };
-    grid_ = new QTableView(this);
+    grid_ = new ui::DataView<QTableView>(this);
     grid_->setObjectName(QStringLiteral("WithGrid"));
     grid_->setModel(model_);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,6 +1,7 @@
 #include "normalvalueeditor.h"
 
 #include "framework/ui/boxes.h"
+#include "framework/ui/dataview.h"
 #include "framework/ui/popupform.h"
 #include "results/core/resultgrid.h"
 
@@ -26,7 +27,7 @@ NormalValueEditor::NormalValueEditor(QWidget* parent) : QFrame(parent)
     model_ = new QStandardItemModel(0, 4, this);
     model_->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral(" Caption"), QStringLiteral("Format"),
                                        QStringLiteral(" Normal Values")});
-    grid_ = new QTableView(this);
+    grid_ = new ui::DataView<QTableView>(this);
     grid_->setObjectName(QStringLiteral("ResValGrid"));
     grid_->setModel(model_);
     grid_->verticalHeader()->hide();

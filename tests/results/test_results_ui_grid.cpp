@@ -256,6 +256,53 @@ private slots:
         QCOMPARE(e.model()->index(e.rowOf(9), 1).data().toString(), QString("5.50" + M + "3.90 - 6.10 mmol/L"));
     }
 
+    // A row the user cannot type in (the title, a group heading, the YES and REACTIVE toggles)
+    // takes typed text as nothing: the keys never move the cursor to another row whose value
+    // starts with them, Enter moves on as always, and no row's value changes. The toggles
+    // still answer Insert.
+    void typingOnLockedRows()
+    {
+        LabEditor e;
+        addTemplateRow(20, 10, QStringLiteral("LIPID PROFILE"), 3, {});
+        addTemplateRow(20, 11, QStringLiteral("CREATININE"), 1, {});
+        addTemplateRow(20, 12, QStringLiteral("FASTING"), 4, {});
+        addTemplateRow(20, 13, QStringLiteral("HBsAg"), 5, {});
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        DetailPanel* p = e.panel();
+        auto* m = e.model();
+        QVERIFY(m->setData(m->index(e.rowOf(9), 1), QStringLiteral("5.5")));
+        QVERIFY(m->setData(m->index(e.rowOf(11), 1), QStringLiteral("80")));
+        p->grid()->setCurrentIndex(m->index(e.rowOf(12), 1));
+        QTest::keyClick(p->grid(), Qt::Key_Insert);
+        QCOMPARE(m->index(e.rowOf(12), 1).data().toString(), QStringLiteral("YES"));
+
+        auto values = [&e] {
+            QStringList shown;
+            for (int r = 0; r < e.model()->rowCount(); ++r)
+                shown << e.model()->index(r, 1).data().toString();
+            const auto stored = ReadTemplateRows(files::Path(files::Db::Pos5), 20, false).value();
+            for (const TemplateRow& row : stored)
+                shown << QString::number(row.nums) + QLatin1Char('=') + row.valuez;
+            return shown;
+        };
+        const QStringList before = values();
+        // Each key goes where the keyboard is, as a user's would.
+        auto type = [](const QString& text) {
+            for (const QChar c : text)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        for (int nums : {0, 10, 12, 13}) {
+            for (const QString& text : {QStringLiteral("8.0"), QStringLiteral("5.2"), QStringLiteral("y")}) {
+                p->grid()->setFocus();
+                p->grid()->setCurrentIndex(m->index(e.rowOf(nums), 1));
+                type(text);
+                QVERIFY2(values() == before, qPrintable(QStringLiteral("row %1, typed %2").arg(nums).arg(text)));
+                QVERIFY(p->grid()->currentIndex().row() != e.rowOf(nums));  // Enter moved on
+            }
+        }
+    }
+
     // The preview grid's toggle changes the mode the detail panel works in, stores it, and
     // reloads the template: a blank row of a static template keeps its normal values only in
     // static mode. While the detail panel is open it rests and the panel's own toggle acts;
