@@ -566,9 +566,12 @@ void LibraryForm::typeAhead(int i, QKeyEvent* e)
         e->ignore();
         return;
     }
-    // The caret one place on, the rest of the found text selected.
+    // The found text completes what was typed and never alters it: the caret goes after the
+    // typed text as the lookup read it (outer blanks dropped, runs of blanks as one, apostrophes
+    // as backticks), the rest of the found text selected.
+    const qsizetype typedLength = CleanText(typed).size();
     f->setText(found);
-    f->setSelection(found.size(), -(found.size() - (caret + 1)));
+    f->setSelection(int(found.size()), -int(found.size() - typedLength));
     e->accept();
 }
 

@@ -9,6 +9,7 @@
 #include "central/library/packageform.h"
 #include "central/admin/procedures.h"
 #include "framework/globals.h"
+#include "framework/helpers.h"
 #include "libraryfixture.h"
 #include "platform/os.h"
 #include "platform/report/document.h"
@@ -136,6 +137,51 @@ private slots:
         f.saveDetails();
         QCOMPARE(cashier::GetRoomRates("000005", 3, "98").value(), 75.0);
         QCOMPARE(sb.value(test::kTarnPack, "SELECT rates FROM packages WHERE packcode = '000005'").toDouble(), 75.0);
+    }
+
+    // The type-ahead fill completes what was typed and never alters a letter of it, whatever
+    // blanks and marks the lookup cleans away: the field, read as it is saved, starts with the
+    // typed text read the same way. A name already stored is then refused as a duplicate.
+    void typeAheadKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");  // the field as the save reads it
+        QTest::newRow("double blank") << "riverside  cement corp. " << "RIVERSIDE CEMENT CORP.";
+        QTest::newRow("double blank, then the fill") << "riverside  c" << "RIVERSIDE CEMENT CORP.";
+        QTest::newRow("leading blank") << " riverside" << "RIVERSIDE CEMENT CORP.";
+        QTest::newRow("two leading blanks, one word on") << "  rivers x" << "RIVERS X";
+        QTest::newRow("apostrophe read as a backtick") << "o'brien" << "O`BRIEN TRADING";
+        QTest::newRow("apostrophe, double blank") << "o'brien  t" << "O`BRIEN TRADING";
+        QTest::newRow("accented letter") << QString::fromUtf8("pe\u00f1a  medical") << QString::fromUtf8("PE\u00d1A MEDICAL");
+        QTest::newRow("accented letter as stored") << QString::fromUtf8("PE\u00d1A  m") << QString::fromUtf8("PE\u00d1A MEDICAL SUPPLY");
+    }
+    void typeAheadKeepsWhatWasTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        Fixture& fx = shared_.fresh("xChargeTo");
+        fx.sb.exec(test::kTarnFile, QString::fromUtf8("INSERT INTO xChargeTo (code, description, description2, hidden) VALUES "
+                                                      "('C000001', 'RIVERSIDE CEMENT CORP.', 'COMPANY', 0), "
+                                                      "('C000002', 'O`BRIEN TRADING', 'COMPANY', 0), "
+                                                      "('C000003', 'PE\u00d1A MEDICAL SUPPLY', 'COMPANY', 0)"));
+        LibraryForm f(std::make_unique<ChargeToEditor>(true));
+        f.ShowRecords();
+        f.newEntry();
+        f.field(0)->setFocus();
+        for (int i = 1; i <= typed.size(); ++i) {
+            const QChar c = typed.at(i - 1);  // a key of its own, as a keyboard sends it
+            QTest::sendKeyEvent(QTest::Click, f.field(0), Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+            const QString field = CleanText(f.field(0)->text());
+            QVERIFY2(field.startsWith(CleanText(typed.left(i)), Qt::CaseInsensitive),
+                     qPrintable(QString("typed \"%1\", the field reads \"%2\"").arg(typed.left(i), f.field(0)->text())));
+        }
+        QCOMPARE(CleanText(f.field(0)->text()).toUpper(), saved);
+        if (saved == "RIVERSIDE CEMENT CORP.") {
+            f.saveEntry();
+            QVERIFY(f.entryOpen());
+            QVERIFY(fx.sb.lastBoxText().contains("Saving Failed! "));
+            QCOMPARE(fx.sb.value(test::kTarnFile, "SELECT count(*) FROM xChargeTo").toInt(), 3);
+        }
     }
 
     void libraryReportsLayOut_data()
