@@ -158,6 +158,11 @@ Result<void> PutPrintDatas(const QString& resultDb, const QString& temp7Path, qi
                     values << c[9] << visit);
         }
 
+        if (!ctx.laboratory)
+            tx.exec(QStringLiteral("UPDATE {t7}.xRecords SET "
+                                   "doctor = CASE WHEN trim(IFNULL(doctor, '')) = '' THEN ? ELSE doctor END, "
+                                   "designation = CASE WHEN trim(IFNULL(designation, '')) = '' THEN ? ELSE designation END"),
+                    {ctx.signatory.trimmed(), ctx.designation.trimmed()});
         if (ctx.laboratory) {
             // The licences are read again: the signatories may have changed since the load.
             ResultState& s = RS();

@@ -20,6 +20,11 @@ struct StagingContext {
     bool laboratory = true;
     int templateNo = -1;
     QString templateName;
+    // Imaging: the signatory and designation the editor shows for the record; the form prints
+    // them where the record names none (its narrative side never saved), so that a printed
+    // result never goes out with a blank signatory under it.
+    QString signatory = {};
+    QString designation = {};
 };
 
 // Fills temp7's xRecords and xDetails for one record (every earlier staged row goes), all in

@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
 
 namespace tarn::results {
 
@@ -28,6 +31,71 @@ report::Outcome failed(const QString& text)
     return o;
 }
 
+QSet<QWidget*> shownWindows()
+{
+    QSet<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown.insert(w);
+    return shown;
+}
+
+// When a preview window closes (or hides), the keyboard goes back to the window the print was
+// asked from, to the control that had it there: the window system may leave no window active
+// once a window closes, and the editor would take no key until a click.
+class KeyboardReturn : public QObject {
+public:
+    KeyboardReturn(QWidget* preview, QWidget* owner) : QObject(owner), owner_(owner)
+    {
+        preview->installEventFilter(this);
+        connect(preview, &QObject::destroyed, this, &KeyboardReturn::giveBack);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            giveBack();
+        return false;
+    }
+
+private:
+    void giveBack()
+    {
+        if (done_)
+            return;
+        done_ = true;
+        QTimer::singleShot(0, owner_, [owner = owner_] {
+            // A box or another window of the program that has the keyboard keeps it.
+            QWidget* modal = QApplication::activeModalWidget();
+            QWidget* active = QApplication::activeWindow();
+            if (!owner->isVisible() || (modal && modal != owner) || (active && active != owner) ||
+                QApplication::activePopupWidget())
+                return;
+            owner->raise();
+            owner->activateWindow();
+            if (QWidget* f = owner->focusWidget(); f && f->isVisible() && f->isEnabled())
+                f->setFocus(Qt::ActiveWindowFocusReason);
+        });
+        deleteLater();
+    }
+
+    QWidget* owner_;
+    bool done_ = false;
+};
+
+// The windows a preview run opened: shown now, not shown before it.
+void returnKeyboardAfter(const QSet<QWidget*>& before, QWidget* from)
+{
+    for (QWidget* preview : shownWindows()) {
+        if (before.contains(preview))
+            continue;
+        QWidget* owner = preview->parentWidget() ? preview->parentWidget()->window() : from;
+        if (owner && owner != preview)
+            new KeyboardReturn(preview, owner);
+    }
+}
+
 report::Outcome runJob(const QString& file, PrintTo to, const QString& formula, const QString& title, bool printButton)
 {
     report::Job job;
@@ -37,7 +105,12 @@ report::Outcome runJob(const QString& file, PrintTo to, const QString& formula, 
     job.title = title;
     job.destination = destinationOf(to);
     job.printButton = printButton;
-    return report::Run(job);
+    QWidget* from = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    const QSet<QWidget*> before = shownWindows();
+    report::Outcome o = report::Run(job);
+    if (o && to == PrintTo::Screen)
+        returnKeyboardAfter(before, from);
+    return o;
 }
 
 // The hourglass while a print is prepared and laid out.
@@ -54,6 +127,10 @@ bool stage(const RecordView& record, int templateNo, const QString& templateName
     ctx.laboratory = s.laboratory();
     ctx.templateNo = templateNo;
     ctx.templateName = templateName;
+    if (!s.laboratory()) {
+        ctx.signatory = s.MedtechName;
+        ctx.designation = s.PathologistName;
+    }
     const Result<void> staged = PutPrintDatas(tarn::ResultDbPath(s.ResultKind), files::Path(files::Db::Temp7),
                                               record.CurrentFileNo, record.SeqNo, s.WorkDate.year(), record, ctx);
     if (!staged) {

@@ -184,6 +184,43 @@ private slots:
         QCOMPARE(rows.front().text(detail ? column.mid(2) : column), expected);
     }
 
+    // An imaging record that names no signatory is staged with the one the editor shows; a
+    // record that names one keeps it; the laboratory's signatories are the record's own.
+    void imagingSignatory_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("doctor");  // as stored
+        QTest::addColumn<QString>("designation");
+        QTest::addColumn<QString>("printedDoctor");
+        QTest::addColumn<QString>("printedDesignation");
+        QTest::newRow("none stored") << 1 << "" << "" << "BEN CRUZ, RSON" << "RADIOLOGIST";
+        QTest::newRow("blanks stored") << 1 << "  " << " " << "BEN CRUZ, RSON" << "RADIOLOGIST";
+        QTest::newRow("name stored") << 1 << "DR. LIM" << "" << "DR. LIM" << "RADIOLOGIST";
+        QTest::newRow("both stored") << 1 << "DR. LIM" << "SONOLOGIST" << "DR. LIM" << "SONOLOGIST";
+        QTest::newRow("laboratory") << 4 << "" << "" << "" << "";
+    }
+    void imagingSignatory()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, doctor);
+        QFETCH(QString, designation);
+        QFETCH(QString, printedDoctor);
+        QFETCH(QString, printedDesignation);
+        test::ResultsSandbox sb(kind == 4 ? 2 : 3);
+        const QString rel = kind == 4 ? test::kLabRes : test::kXrayRes;
+        sb.addClient(rel, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addExam(rel, 7, 41, 2026, QStringLiteral("PELVIC"));
+        sb.exec(rel, QStringLiteral("UPDATE xRecords SET doctor = ?, designation = ?"), {doctor, designation});
+        StagingContext ctx{kind, kind == 4, -1, {}};
+        ctx.signatory = QStringLiteral("BEN CRUZ, RSON");
+        ctx.designation = QStringLiteral("RADIOLOGIST");
+        QVERIFY(PutPrintDatas(sb.path(rel), temp7(), 7, 41, 2026, find(sb, rel, 41), ctx));
+        const auto rows = staged(QStringLiteral("SELECT doctor, designation FROM xRecords"));
+        QCOMPARE(int(rows.size()), 1);
+        QCOMPARE(rows[0].text("doctor").trimmed(), printedDoctor);
+        QCOMPARE(rows[0].text("designation").trimmed(), printedDesignation);
+    }
+
     // A failed staging is reported and leaves the earlier staged record whole.
     void failedStagingKeepsEarlier()
     {

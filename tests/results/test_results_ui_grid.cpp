@@ -9,6 +9,7 @@
 #include "framework/files.h"
 #include "framework/settingkeys.h"
 #include "platform/report/report.h"
+#include "platform/report/ui/preview.h"
 #include "platform/os.h"
 #include "results/core/printdata.h"
 #include "results/core/resultgrid.h"
@@ -301,6 +302,32 @@ private slots:
                 QVERIFY(p->grid()->currentIndex().row() != e.rowOf(nums));  // Enter moved on
             }
         }
+    }
+
+    // When the preview of a saved result closes, the keyboard is back in the editor, in the
+    // grid it was typed in, without a click.
+    void keyboardBackAfterPreview()
+    {
+        LabEditor e;
+        report::ui::Install();
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        DetailPanel* p = e.panel();
+        QVERIFY(e.model()->setData(e.model()->index(e.rowOf(9), 1), QStringLiteral("5.5")));
+        p->grid()->setFocus();
+        e.answer(2);  // "No = Output to Screen"
+        QTest::keyClick(p->grid(), Qt::Key_F2);
+        QWidget* preview = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == "ReportPreview")
+                preview = w;
+        QVERIFY(preview);
+        preview->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), preview);
+        preview->close();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(e.form.get()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p->grid()));
+        report::ClearPresenter(report::Destination::Preview);
+        report::ClearPresenter(report::Destination::Printer);
     }
 
     // The preview grid's toggle changes the mode the detail panel works in, stores it, and

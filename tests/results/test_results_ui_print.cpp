@@ -7,13 +7,16 @@
 #include "framework/settingkeys.h"
 #include "platform/os.h"
 #include "results/core/search.h"
+#include "results/ui/detailpanel.h"
 #include "results/ui/resultform.h"
 #include "results/ui/resultprint.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QtTest>
 
@@ -151,6 +154,42 @@ private slots:
         QVERIFY(PrintImagingResult(c.record, PrintTo::Printer, {}));
         QCOMPARE(rec.shown[1].where, QStringLiteral("printer"));
         QVERIFY(QFileInfo::exists(os::DummyDir() + kIdPictureFile));
+    }
+
+    // An ultrasound whose narrative side was never saved: the detail panel names the
+    // sonologist, and the form its save prints is signed by the same name, not left blank.
+    void ultrasoundSaveSignsAsShown()
+    {
+        test::ResultsSandbox sb(3);
+        sb.addUser(QStringLiteral("sono"), QStringLiteral("pw"), QStringLiteral("IJ"), {}, QStringLiteral("BEN CRUZ, RSON"));
+        QCOMPARE(int(Login(QStringLiteral("sono"), QStringLiteral("pw")).kind), int(LoginOutcome::Accepted));
+        RS().ResultKind = KindUltrasound;
+        const QString rel = tarn::ResultDbPath(KindUltrasound).mid(sb.server().size());
+        sb.addClient(rel, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addExam(rel, 7, 41, 2026, QStringLiteral("WHOLE ABDOMEN"));
+        db::Connection::open(files::Path(files::Db::Pos))
+            .exec(QStringLiteral("INSERT INTO withadd6 (nums, fieldz, valuez, formatz, ender) VALUES "
+                                 "(0, 'ULTRASOUND', '', 3, ''), (1, 'LIVER', '', 0, '')"));
+        ResultForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.seqBox()->setText(QStringLiteral("41"));
+        form.seqBox()->setFocus();
+        QTest::keyClick(form.seqBox(), Qt::Key_Return);
+        QVERIFY(form.recordShown());
+        QTest::keyClick(&form, Qt::Key_F7);
+        auto* panel = form.findChild<DetailPanel*>();
+        QVERIFY(panel && panel->isVisible());
+        const QString shown = form.findChild<QLabel*>(QStringLiteral("SigLab2"))->text();
+        QVERIFY2(shown.startsWith(QStringLiteral("BEN CRUZ, RSON - ")), qPrintable(shown));
+        auto* m = panel->grid()->model();
+        QVERIFY(m->setData(m->index(1, 1), QStringLiteral("NORMAL SIZE")));
+        Recorder rec;
+        QTest::keyClick(panel->grid(), Qt::Key_F2);
+        QCOMPARE(int(rec.shown.size()), 1);
+        QVERIFY(rec.shown[0].text.contains(QStringLiteral("NORMAL SIZE")));
+        QVERIFY2(rec.shown[0].text.contains(QStringLiteral("BEN CRUZ, RSON")), qPrintable(rec.shown[0].text));
+        QVERIFY(rec.shown[0].text.contains(shown.section(QStringLiteral(" - "), 1)));  // the designation beside it
     }
 
     // The ultrasound's print format list (on the information panel) decides the form of every
