@@ -37,6 +37,8 @@ private slots:
     void keys();
     void designCaptionVariant_data();
     void designCaptionVariant();
+    void lettersInEitherCaseWithAnyModifier_data();
+    void lettersInEitherCaseWithAnyModifier();
     void buttonWidthsAndStacking();
     void longMessageStaysAboveTheButtons_data();
     void longMessageStaysAboveTheButtons();
@@ -192,6 +194,70 @@ void UiMsgBoxTest::designCaptionVariant()
     QCOMPARE(G().MsgBoxAnswer, answer < 0 ? 7 : answer);
     QCOMPARE(f.isVisible(), answer < 0);
     f.reject();
+}
+
+// The letter keys answer in either case and with any modifier held, in every program's box:
+// the cashier's only on their standard caption, the result program's and the control
+// module's on whichever of their buttons is shown.
+void UiMsgBoxTest::lettersInEitherCaseWithAnyModifier_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QString>("caption1");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer");  // -1: the key does nothing
+    const QStringList styles{"cashier", "results", "control"};
+    for (const QString& style : styles) {
+        const bool cashier = style == "cashier";
+        auto row = [&](const char* what) -> QTestData& { return QTest::newRow(qPrintable(style + ": " + what)) << style; };
+        row("OK box, O") << 1 << "&YES" << int(Qt::Key_O) << 0;
+        row("OK box, Y") << 1 << "&YES" << int(Qt::Key_Y) << -1;
+        row("question, Y") << 2 << "&YES" << int(Qt::Key_Y) << 1;
+        row("question, N") << 2 << "&YES" << int(Qt::Key_N) << 2;
+        row("question, C") << 2 << "&YES" << int(Qt::Key_C) << -1;
+        row("three, C") << 3 << "&YES" << int(Qt::Key_C) << 3;
+        row("own caption, Y") << 2 << "Yes, go on." << int(Qt::Key_Y) << (cashier ? -1 : 1);
+    }
+}
+
+void UiMsgBoxTest::lettersInEitherCaseWithAnyModifier()
+{
+    QFETCH(QString, style);
+    QFETCH(int, layout);
+    QFETCH(QString, caption1);
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    const QList<Qt::KeyboardModifiers> modifiers{Qt::NoModifier,
+                                                 Qt::ShiftModifier,
+                                                 Qt::ControlModifier,
+                                                 Qt::AltModifier,
+                                                 Qt::MetaModifier,
+                                                 Qt::ShiftModifier | Qt::ControlModifier};
+    test::Sandbox box;
+    for (const Qt::KeyboardModifiers held : modifiers) {
+        ui::MsgBoxLook() = style == "results" ? ui::MsgBoxStyle::Results()
+                           : style == "control" ? ui::MsgBoxStyle::Control()
+                                                : ui::MsgBoxStyle::Cashier();
+        prepare(QStringLiteral("Proceed?"), layout, 1, caption1);
+        G().MsgBoxAnswer = 7;
+        ui::MsgBoxForm f;
+        f.show();
+        QWidget* focused = f.focusWidget();
+        QVERIFY(focused);
+        const QString letter = QString(QChar(key)).toLower();
+        QTest::keyClick(focused, Qt::Key(key), held);
+        const QString what = QStringLiteral("%1 with modifiers %2").arg(letter).arg(int(held), 0, 16);
+        if (answer < 0) {
+            if (held & Qt::AltModifier)
+                QTest::qWait(150);  // a button's own shortcut clicks a moment later
+            QVERIFY2(f.isVisible(), qPrintable(what));
+            QCOMPARE(G().MsgBoxAnswer, 7);
+            f.reject();
+        } else {
+            QTRY_VERIFY2(!f.isVisible(), qPrintable(what));
+            QVERIFY2(G().MsgBoxAnswer == answer, qPrintable(what + QStringLiteral(" answered %1").arg(G().MsgBoxAnswer)));
+        }
+    }
 }
 
 void UiMsgBoxTest::buttonWidthsAndStacking()
