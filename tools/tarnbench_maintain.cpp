@@ -1,9 +1,10 @@
-// tarnbench maintain: the maintenance console's backup (SQLite's online backup) and integrity
-// check over a server folder's branch and accounting databases, in MB/s, against a plain file
-// copy of the same files.
+// tarnbench maintain: the maintenance console's backup (a copy under each file's read lock)
+// beside a plain file copy of the same files and beside the page-by-page online backup it
+// replaced, all synced to disk, and the integrity check beside the quick check, in MB/s, over
+// a server folder's branch and accounting databases.
 #include "tarnbench.h"
 
-#include "central/admin/maintenance.h"
+#include "central/admin/sqlfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace tarn::bench {
 
@@ -46,7 +48,20 @@ int Maintain(const QString& dir, int repeat)
     const double mb = double(bytes) / (1024.0 * 1024.0);
     std::printf("maintain: %lld files, %.1f MB (branch and accounting folders)\n", qlonglong(files.size()), mb);
 
-    std::vector<double> copyS, backupS, checkS;
+    // Each copy is synced to disk, the plain one too, so that the figures compare like with like.
+    auto plainCopy = [](const QString& from, const QString& to) {
+        QFile in(from), out(to);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw BenchError("copy failed: " + from.toStdString());
+        QByteArray buffer(4 << 20, Qt::Uninitialized);
+        for (qint64 n; (n = in.read(buffer.data(), buffer.size())) > 0;)
+            if (out.write(buffer.constData(), n) != n)
+                throw BenchError("copy failed: " + to.toStdString());
+        if (!out.flush() || ::fsync(out.handle()) != 0)
+            throw BenchError("sync failed: " + to.toStdString());
+    };
+    std::vector<double> copyS, backupS, pagesS, checkS, quickS;
+    int plainCopies = 0;
     for (int r = 0; r < repeat; ++r) {
         QTemporaryDir out(server + QStringLiteral("bench-maintain-XXXXXX"));
         if (!out.isValid())
@@ -54,16 +69,26 @@ int Maintain(const QString& dir, int repeat)
         QElapsedTimer t;
         t.start();
         for (const QString& f : files)
-            if (!QFile::copy(f, out.filePath(QFileInfo(f).fileName() + QStringLiteral(".copy"))))
-                throw BenchError("copy failed: " + f.toStdString());
+            plainCopy(f, out.filePath(QFileInfo(f).fileName() + QStringLiteral(".copy")));
         copyS.push_back(t.nsecsElapsed() / 1e9);
         t.restart();
         for (const QString& f : files) {
-            const QString e = central::sqlfile::Backup(f, out.filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".bak")));
+            central::sqlfile::CopyStats stats;
+            const QString e =
+                central::sqlfile::Backup(f, out.filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".bak")), &stats);
             if (!e.isEmpty())
                 throw BenchError("backup failed: " + f.toStdString() + ": " + e.toStdString());
+            plainCopies += stats.plainCopy ? 1 : 0;
         }
         backupS.push_back(t.nsecsElapsed() / 1e9);
+        t.restart();
+        for (const QString& f : files) {
+            const QString e =
+                central::sqlfile::BackupByPages(f, out.filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".pages")));
+            if (!e.isEmpty())
+                throw BenchError("page-by-page backup failed: " + f.toStdString() + ": " + e.toStdString());
+        }
+        pagesS.push_back(t.nsecsElapsed() / 1e9);
         t.restart();
         for (const QString& f : files) {
             const QString e = central::sqlfile::Check(f, true);
@@ -71,11 +96,22 @@ int Maintain(const QString& dir, int repeat)
                 throw BenchError("integrity check failed: " + f.toStdString() + ": " + e.toStdString());
         }
         checkS.push_back(t.nsecsElapsed() / 1e9);
+        t.restart();
+        for (const QString& f : files) {
+            const QString e = central::sqlfile::QuickCheck(f);
+            if (!e.isEmpty())
+                throw BenchError("quick check failed: " + f.toStdString() + ": " + e.toStdString());
+        }
+        quickS.push_back(t.nsecsElapsed() / 1e9);
     }
-    const double c = median(copyS), b = median(backupS), k = median(checkS);
-    std::printf("  plain file copy     %8.2f s  %8.1f MB/s\n", c, mb / c);
-    std::printf("  online backup       %8.2f s  %8.1f MB/s  (%.2fx the copy's time)\n", b, mb / b, b / c);
-    std::printf("  integrity check     %8.2f s  %8.1f MB/s\n", k, mb / k);
+    const double c = median(copyS), b = median(backupS), p = median(pagesS), k = median(checkS), q = median(quickS);
+    std::printf("  plain file copy, synced           %8.2f s  %8.1f MB/s\n", c, mb / c);
+    std::printf(
+        "  backup (copy under the read lock) %8.2f s  %8.1f MB/s  %.2fx the copy's speed (%d of %lld files as plain copies)\n", b,
+        mb / b, c / b, plainCopies, qlonglong(files.size()) * repeat);
+    std::printf("  backup page by page (old way)     %8.2f s  %8.1f MB/s  %.2fx the copy's speed\n", p, mb / p, c / p);
+    std::printf("  integrity check                   %8.2f s  %8.1f MB/s\n", k, mb / k);
+    std::printf("  quick check (no index-to-table)   %8.2f s  %8.1f MB/s\n", q, mb / q);
     std::printf("  (median of %d runs)\n", repeat);
     return 0;
 }

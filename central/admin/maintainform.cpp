@@ -15,6 +15,10 @@
 #include "platform/log.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QThread>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -60,25 +64,24 @@ void RegisterMaintainScreen()
     });
 }
 
-std::function<QString(QWidget*, const QString&)>& MaintainForm::FolderPicker()
+std::function<QString(QWidget*, const QString&, const QString&)>& MaintainForm::FolderPicker()
 {
-    static std::function<QString(QWidget*, const QString&)> pick = [](QWidget* parent, const QString& title) {
-        return QFileDialog::getExistingDirectory(parent, title, QDir::homePath());
+    static std::function<QString(QWidget*, const QString&, const QString&)> pick = [](QWidget* parent, const QString& title,
+                                                                                      const QString& startDir) {
+        return QFileDialog::getExistingDirectory(parent, title, startDir);
     };
     return pick;
 }
 
 MaintainForm::MaintainForm(QWidget* parent)
-    : PopupForm(QStringLiteral("MaintainForm"), parent),
-      engine_(CurrentMaintainPaths(),
-              [this](const QString& piece) {
-                  if (!console_)
-                      return;
-                  console_->moveCursor(QTextCursor::End);
-                  console_->insertPlainText(piece);
-                  console_->verticalScrollBar()->setValue(console_->verticalScrollBar()->maximum());
-              },
-              [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); })
+    : PopupForm(QStringLiteral("MaintainForm"), parent), engine_(CurrentMaintainPaths(), [this](const QString& piece) {
+          // A command runs on a worker thread: its text is shown by the screen's thread.
+          if (QThread::currentThread() == thread())
+              appendConsole(piece);
+          else
+              QMetaObject::invokeMethod(
+                  this, [this, piece] { appendConsole(piece); }, Qt::QueuedConnection);
+      })
 {
     setKeyPreview(true);
     setIgnoreKeysWhileSliding(true);
@@ -144,6 +147,29 @@ MaintainForm::MaintainForm(QWidget* parent)
     startFormAnimation(formColor(), Qt::black);
 }
 
+void MaintainForm::appendConsole(const QString& piece)
+{
+    if (!console_)
+        return;
+    console_->moveCursor(QTextCursor::End);
+    console_->insertPlainText(piece);
+    console_->verticalScrollBar()->setValue(console_->verticalScrollBar()->maximum());
+}
+
+void MaintainForm::runInBackground(const std::function<void()>& command)
+{
+    working_ = true;
+    QEventLoop wait;
+    std::unique_ptr<QThread> worker(QThread::create(command));
+    connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit, Qt::QueuedConnection);
+    worker->start();
+    wait.exec();
+    worker->wait();
+    // The last lines the worker sent are still queued.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    working_ = false;
+}
+
 QString MaintainForm::consoleText() const
 {
     return console_->toPlainText();
@@ -161,15 +187,20 @@ void MaintainForm::cleanMenus()
     colourText(logPrev_, 0x800000);
 }
 
-QString MaintainForm::pickFolder(const QString& title)
+QString MaintainForm::pickFolder(const QString& title, const QString& startDir)
 {
-    return FolderPicker()(this, title);
+    if (QThread::currentThread() == thread())
+        return FolderPicker()(this, title, startDir);
+    QString picked;
+    QMetaObject::invokeMethod(
+        this, [&] { picked = FolderPicker()(this, title, startDir); }, Qt::BlockingQueuedConnection);
+    return picked;
 }
 
 void MaintainForm::runCommand(int icon)
 {
     cleanMenus();
-    if (engine_.CommandRunning())
+    if (working_ || engine_.CommandRunning())
         return;
     ui::SetFont(console_, 14, false, false, QStringLiteral("Courier New"));
     switch (icon) {
@@ -178,7 +209,7 @@ void MaintainForm::runCommand(int icon)
         if (!boxes::InputBox(QStringLiteral("Enter the Drive Letter of your Fixed or\nRemovable Disk (eg: C, D, F, G or H)."),
                              letter, this))
             return;
-        engine_.Backup(letter.trimmed());
+        runInBackground([this, letter] { engine_.Backup(letter.trimmed()); });
         return;
     }
     case 1:
@@ -187,14 +218,16 @@ void MaintainForm::runCommand(int icon)
         if (ui::ShowShortMessage(QStringLiteral("Warning!!! Backup first\nbefore executing this command\n\nDo you really want to\n") + what,
                                  2, 1) != 1)
             return;
-        if (icon == 1)
-            engine_.ScanAndRepair();
-        else
-            engine_.Compact();
+        runInBackground([this, icon] {
+            if (icon == 1)
+                engine_.ScanAndRepair();
+            else
+                engine_.Compact();
+        });
         return;
     }
     case 2:
-        engine_.FileSizes();
+        runInBackground([this] { engine_.FileSizes(); });
         return;
     case 4:
         if (!CG().UserRights[16]) {
@@ -205,7 +238,16 @@ void MaintainForm::runCommand(int icon)
                                                 "resort option.\n\nDo you really want to\nexecute Restore command?"),
                                  2, 1) != 1)
             return;
-        engine_.Restore([this] { return pickFolder(QStringLiteral("Please select the Folder location of your Backup...")); });
+        // The picker opens where the drives of the backups are.
+        {
+            const QString root = engine_.paths().backupRoot;
+            const QString start = QFileInfo(root).isDir() ? root : QDir::homePath();
+            runInBackground([this, start] {
+                engine_.Restore([this, start] {
+                    return pickFolder(QStringLiteral("Please select the Folder location of your Backup..."), start);
+                });
+            });
+        }
         return;
     default:
         return;
@@ -215,13 +257,19 @@ void MaintainForm::runCommand(int icon)
 void MaintainForm::hiddenCompact()
 {
     // The super user only, and never in the middle of another command.
-    if (!CG().UserRights[16] || engine_.CommandRunning())
+    if (!CG().UserRights[16] || working_ || engine_.CommandRunning())
         return;
-    engine_.CompactOtherDummy([this] { return pickFolder(QStringLiteral("Please select a Folder location for your Backup...")); });
+    runInBackground([this] {
+        engine_.CompactOtherDummy([this] {
+            return pickFolder(QStringLiteral("Please select a Folder location for your Backup..."), QDir::homePath());
+        });
+    });
 }
 
 void MaintainForm::showLogBook()
 {
+    if (working_)
+        return;
     QString answer = cutOff_;
     std::optional<QDate> cut;
     for (;;) {
@@ -249,6 +297,8 @@ void MaintainForm::showLogBook()
 
 void MaintainForm::printLogBook()
 {
+    if (working_)
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Result<int> copied = CopyLogBookForPrint(CG().LoggerDb, files::Path(files::Db::Temp1));
     QApplication::restoreOverrideCursor();
@@ -264,7 +314,7 @@ void MaintainForm::printLogBook()
 void MaintainForm::done(int r)
 {
     // Esc and the close label do nothing while a command runs.
-    if (engine_.CommandRunning())
+    if (working_ || engine_.CommandRunning())
         return;
     PopupForm::done(r);
 }
@@ -276,8 +326,11 @@ bool MaintainForm::previewKey(QKeyEvent* event)
         runCommand(k - Qt::Key_F1);
         return true;
     }
-    if (k == Qt::Key_Escape && engine_.CommandRunning())
+    // Esc while a command runs stops it before its next file.
+    if (k == Qt::Key_Escape && (working_ || engine_.CommandRunning())) {
+        engine_.RequestStop();
         return true;
+    }
     return false;
 }
 

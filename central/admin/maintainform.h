@@ -38,8 +38,8 @@ public:
     QString consoleText() const;
     Maintainer& engine() { return engine_; }
     QString cutOffText() const { return cutOff_; }
-    // Tests replace the folder picker.
-    static std::function<QString(QWidget*, const QString& title)>& FolderPicker();
+    // Tests replace the folder picker; startDir is where it opens.
+    static std::function<QString(QWidget*, const QString& title, const QString& startDir)>& FolderPicker();
 
 protected:
     bool previewKey(QKeyEvent* event) override;
@@ -48,7 +48,12 @@ protected:
 
 private:
     void cleanMenus();
-    QString pickFolder(const QString& title);
+    // Asks on the screen's thread, whichever thread calls.
+    QString pickFolder(const QString& title, const QString& startDir);
+    // Runs a command on a worker thread while the window repaints, shows the console lines as
+    // they come and takes Esc; returns when the command has ended.
+    void runInBackground(const std::function<void()>& command);
+    void appendConsole(const QString& piece);
 
     Maintainer engine_;
     QPlainTextEdit* console_ = nullptr;
@@ -59,6 +64,7 @@ private:
     QPushButton* logPrev_ = nullptr;
     std::array<ui::IconButton*, 5> icons_{};
     QString cutOff_;
+    bool working_ = false;
     QPoint titlePress_;
 };
 

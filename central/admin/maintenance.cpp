@@ -1,8 +1,10 @@
 #include "central/admin/maintenance.h"
 
+#include "central/admin/restoreset.h"
+#include "central/admin/sqlfile.h"
+
 #include "framework/files.h"
 #include "framework/globals.h"
-#include "framework/searchkey.h"
 #include "framework/settingkeys.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
@@ -13,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <sqlite3.h>
 
 #include <vector>
 
@@ -23,68 +24,6 @@ namespace {
 
 const QString kPrompt = QStringLiteral("kTul> ");
 const QString kNl = QStringLiteral("\n");
-
-// One raw SQLite connection, closed when it goes out of scope.
-class RawDb {
-public:
-    RawDb(const QString& path, int flags)
-    {
-        rc_ = sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, flags, nullptr);
-        if (h_)
-            sqlite3_busy_timeout(h_, db::busyTimeoutMs());
-    }
-    ~RawDb()
-    {
-        if (h_)
-            sqlite3_close_v2(h_);
-    }
-    RawDb(const RawDb&) = delete;
-    RawDb& operator=(const RawDb&) = delete;
-    sqlite3* handle() const { return h_; }
-    bool ok() const { return rc_ == SQLITE_OK; }
-    QString error() const
-    {
-        return h_ ? QString::fromUtf8(sqlite3_errmsg(h_)) : QString::fromUtf8(sqlite3_errstr(rc_));
-    }
-    // Runs a statement; the first column of every row goes to rows. Empty text on success.
-    QString run(const char* sql, QStringList* rows = nullptr)
-    {
-        sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(h_, sql, -1, &st, nullptr);
-        if (rc != SQLITE_OK)
-            return error();
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            if (rows)
-                rows->append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
-        const QString e = rc == SQLITE_DONE ? QString() : error();
-        sqlite3_finalize(st);
-        return e;
-    }
-
-private:
-    sqlite3* h_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
-
-// Copies every page of from's main database into to's in one step: the source is read under
-// one shared lock (a consistent picture), the target written under its exclusive lock and
-// journalled, so a failure leaves the target as it was.
-QString copyPages(RawDb& from, RawDb& to)
-{
-    sqlite3_backup* b = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
-    if (!b)
-        return to.error();
-    int rc;
-    do {
-        rc = sqlite3_backup_step(b, -1);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            sqlite3_sleep(50);
-    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-    sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE)
-        return QString::fromUtf8(sqlite3_errstr(rc));
-    return {};
-}
 
 QString withStop(QString description)
 {
@@ -103,84 +42,6 @@ QString withSlash(QString dir)
 }
 
 }  // namespace
-
-// ---- one file ------------------------------------------------------------------------------
-
-namespace sqlfile {
-
-QString Backup(const QString& source, const QString& target)
-{
-    if (!QFileInfo::exists(source))
-        return QStringLiteral("File not found");
-    // Opened for writing (never created): a journal left by a crashed writer is rolled back
-    // first, so the copy never holds a half-written state.
-    RawDb from(source, SQLITE_OPEN_READWRITE);
-    if (!from.ok())
-        return from.error();
-    RawDb to(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (!to.ok())
-        return to.error();
-    return copyPages(from, to);
-}
-
-QString Check(const QString& path, bool readOnly)
-{
-    if (!QFileInfo::exists(path))
-        return QStringLiteral("File not found");
-    RawDb d(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-    if (!d.ok())
-        return d.error();
-    QStringList rows;
-    const QString e = d.run("PRAGMA integrity_check", &rows);
-    if (!e.isEmpty())
-        return e;
-    if (rows.size() == 1 && rows.first() == QLatin1String("ok"))
-        return {};
-    return QStringLiteral("Integrity check failed: %1").arg(rows.mid(0, 3).join(QStringLiteral("; ")));
-}
-
-QString Compact(const QString& path)
-{
-    if (!QFileInfo::exists(path))
-        return QStringLiteral("File not found");
-    RawDb d(path, SQLITE_OPEN_READWRITE);
-    if (!d.ok())
-        return d.error();
-    QString e = d.run("VACUUM");
-    if (!e.isEmpty())
-        return e;
-    QStringList fts;
-    e = d.run("SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%fts5%content=%'",
-              &fts);
-    for (const QString& t : fts) {
-        if (!e.isEmpty())
-            break;
-        QStringList statements = search::RebuildTextIndex(t);
-        if (statements.isEmpty()) {
-            QString quoted = t;
-            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            statements << QStringLiteral("INSERT INTO \"%1\"(\"%1\") VALUES('rebuild')").arg(quoted);
-        }
-        for (const QString& sql : statements) {
-            if (e.isEmpty())
-                e = d.run(sql.toUtf8().constData());
-        }
-    }
-    return e;
-}
-
-QString Restore(const QString& source, const QString& live)
-{
-    RawDb from(source, SQLITE_OPEN_READONLY);
-    if (!from.ok())
-        return from.error();
-    RawDb to(live, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (!to.ok())
-        return to.error();
-    return copyPages(from, to);
-}
-
-}  // namespace sqlfile
 
 // ---- the console ---------------------------------------------------------------------------
 
@@ -236,6 +97,8 @@ void Maintainer::prompt()
 {
     PutKTul(kPrompt);
     running_ = false;
+    stop_ = false;
+    stopLineWritten_ = false;
 }
 
 QString Maintainer::stamp() const
@@ -276,6 +139,8 @@ void Maintainer::failed(const QString& name, const QString& description)
 
 void Maintainer::runPass(const Pass& pass)
 {
+    if (stopped())
+        return;
     counts_ = {};
     failedNames_.clear();
     PutKTul(pass.checking + kNl);
@@ -288,7 +153,7 @@ void Maintainer::runPass(const Pass& pass)
         for (const QFileInfo& e : entries) {
             if (yield_)
                 yield_();
-            if (e.isFile() && e.fileName().toUpper().endsWith(pass.extension))
+            if (e.isFile() && e.fileName().toUpper().endsWith(QStringLiteral(".MDB")))
                 names << e.fileName();
         }
     }
@@ -301,6 +166,8 @@ void Maintainer::runPass(const Pass& pass)
     for (const QString& file : names) {
         if (yield_)
             yield_();
+        if (stopped())
+            break;
         fileAction(pass, dir.filePath(file), file.left(file.size() - 4));
         if (pass.action == Action::Sizes)
             totalKb += double(QFileInfo(dir.filePath(file)).size()) / 1024.0;
@@ -323,7 +190,6 @@ void Maintainer::runPass(const Pass& pass)
         listHeading = QStringLiteral("File(s) that need(s) shrinking/compacting: ");
         break;
     case Action::Backup:
-    case Action::Restore:
         // The files actually copied, not the files found.
         countsLine = QStringLiteral("Copied %1 files (%2 not copied)...").arg(counts_.passed).arg(counts_.failed);
         listHeading = QStringLiteral("File(s) that not copied: ");
@@ -333,6 +199,15 @@ void Maintainer::runPass(const Pass& pass)
     if (counts_.failed > 0)
         PutKTul(listHeading + failedNames_.left(failedNames_.size() - 2) + kNl);
     PutKTul(QString());
+    if (stop_ && !stopLineWritten_) {
+        stopLineWritten_ = true;
+        PutKTul(QStringLiteral("Stopped by Esc: the remaining files were not touched.") + kNl);
+    }
+}
+
+bool Maintainer::stopped()
+{
+    return stop_.load();
 }
 
 void Maintainer::fileAction(const Pass& pass, const QString& path, const QString& name)
@@ -373,21 +248,6 @@ void Maintainer::fileAction(const Pass& pass, const QString& path, const QString
             return failed(name, e);
         ++counts_.passed;
         PutKTul(name + QStringLiteral(" copied."));
-        return;
-    }
-    case Action::Restore: {
-        const QString display = name + QStringLiteral(".bak");
-        const QString live = pass.target + name + QStringLiteral(".mdb");
-        // A backup that fails its own check is never put in place of a live file.
-        QString e = sqlfile::Check(path, true);
-        if (e.isEmpty() && QFileInfo::exists(live))
-            e = sqlfile::Backup(live, pass.safety + name + QStringLiteral(".mdb"));
-        if (e.isEmpty())
-            e = sqlfile::Restore(path, live);
-        if (!e.isEmpty())
-            return failed(display, e);
-        ++counts_.passed;
-        PutKTul(display + QStringLiteral(" restored."));
         return;
     }
     }
@@ -431,7 +291,10 @@ void Maintainer::Backup(const QString& driveAnswer)
     const QString folder = drive + backupFolderName_ + QLatin1Char('/');
     QString error;
     if (!QFileInfo(drive).isDir())
-        error = QStringLiteral("Path not found");
+        // The drive letter is a folder of this computer: say which one to make or mount.
+        error = QStringLiteral("Path not found: the folder %1 for drive %2 does not exist; make it, or mount the drive there "
+                               "(Options\\BackupRoot is %3)")
+                    .arg(QDir::cleanPath(drive), letter, QDir::cleanPath(paths_.backupRoot));
     else if (QFileInfo::exists(folder))
         error = QStringLiteral("Path/File access error");
     else if (!QDir().mkdir(folder) || !QDir().mkdir(folder + QStringLiteral("Books")))
@@ -480,6 +343,26 @@ void Maintainer::FileSizes()
     prompt();
 }
 
+struct Maintainer::RestoreSide {
+    QString checking;
+    QString heading;
+    QStringList names;  // of the backup files, without ".bak"
+    std::vector<size_t> files;  // their entries in the restore's list
+    QStringList refused;  // display names of those that stopped the restore
+};
+
+void Maintainer::restoreReport(const RestoreSide& side, bool restored)
+{
+    if (restored)
+        for (const QString& name : side.names)
+            PutKTul(name + QStringLiteral(".bak restored."));
+    const int copied = restored ? int(side.names.size()) : 0;
+    PutKTul(kNl + side.heading + kNl + QStringLiteral("Copied %1 files (%2 not copied)...").arg(copied).arg(side.refused.size()));
+    if (!side.refused.isEmpty())
+        PutKTul(QStringLiteral("File(s) that not copied: ") + side.refused.join(QStringLiteral(", ")) + kNl);
+    PutKTul(QString());
+}
+
 void Maintainer::Restore(const PickFolder& pick)
 {
     running_ = true;
@@ -501,19 +384,92 @@ void Maintainer::Restore(const PickFolder& pick)
     }
     backupFolderName_ = stamp();
     const QString safety = paths_.serverPath + backupFolderName_ + QLatin1Char('/');
-    Echo(QStringLiteral("Creating ") + paths_.serverPath + backupFolderName_ + QStringLiteral("...") + kNl);
     const QString safetyBranch = safety + QStringLiteral("DataServOff/") + QFileInfo(QDir::cleanPath(paths_.branchDir)).fileName() + QLatin1Char('/');
+    const QString books = QDir(path).entryList({QStringLiteral("Books")}, QDir::Dirs).value(0, QStringLiteral("Books"));
+    const bool server = !paths_.serverPath.isEmpty();
+
+    // Every backup is checked before any live file changes: one that is unfit refuses the
+    // whole restore, with nothing changed.
+    std::vector<RestoreFile> files;
+    RestoreSide sides[2];
+    const QString folders[2] = {path, path + books + QLatin1Char('/')};
+    const QString liveDirs[2] = {paths_.branchDir, paths_.booksDir};
+    const QString safetyDirs[2] = {safetyBranch, safetyBranch + QStringLiteral("Books/")};
+    sides[0].checking = QStringLiteral("Checking for ") + b + QStringLiteral("Branch Files...");
+    sides[0].heading = b + QStringLiteral("Branch Restore Report:");
+    sides[1].checking = QStringLiteral("Checking for ") + b + QStringLiteral("Accounting Files...");
+    sides[1].heading = b + QStringLiteral("Accounting Restore Report:");
+    bool refused = false;
+    for (int s = 0; s < 2 && !stopped(); ++s) {
+        RestoreSide& side = sides[s];
+        PutKTul(side.checking + kNl);
+        QStringList names;
+        if (server)
+            for (const QFileInfo& e : QDir(folders[s]).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+                if (e.fileName().toUpper().endsWith(QStringLiteral(".BAK")))
+                    names << e.fileName();
+        std::sort(names.begin(), names.end(),
+                  [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive) < 0; });
+        for (const QString& file : names) {
+            if (yield_)
+                yield_();
+            if (stopped())
+                break;
+            const QString name = file.left(file.size() - 4);
+            RestoreFile f{folders[s] + file, liveDirs[s] + name + QStringLiteral(".mdb"),
+                          safetyDirs[s] + name + QStringLiteral(".mdb")};
+            const QString e = CheckBackup(f.backup, f.live);
+            if (!e.isEmpty()) {
+                refused = true;
+                side.refused << name + QStringLiteral(".bak");
+                PutKTul(kNl + name + QStringLiteral(".bak failed! ") + kNl + withStop(e) + kNl);
+            }
+            side.names << name;
+            side.files.push_back(files.size());
+            files.push_back(f);
+        }
+    }
+    if (stopped()) {
+        Echo(QStringLiteral("Restore procedure is cancelled... no database was changed.") + kNl);
+        prompt();
+        return;
+    }
+    if (refused) {
+        restoreReport(sides[0], false);
+        restoreReport(sides[1], false);
+        PutKTul(QStringLiteral("Restore procedure is cancelled... every backup file must pass its check before any "
+                               "database is replaced: no database was changed.") +
+                kNl);
+        prompt();
+        return;
+    }
+
+    Echo(QStringLiteral("Creating ") + paths_.serverPath + backupFolderName_ + QStringLiteral("...") + kNl);
     if (!QDir().mkpath(safetyBranch + QStringLiteral("Books")))
         qCWarning(lcFiles) << "restore: safety folder not made:" << safetyBranch;
     Echo(QStringLiteral("Restoring Backup from folder ") + QDir::cleanPath(path) + QStringLiteral("...") + kNl);
-    const QString books = QDir(path).entryList({QStringLiteral("Books")}, QDir::Dirs).value(0, QStringLiteral("Books"));
-    Pass branch{path, Action::Restore, QStringLiteral("Checking for ") + b + QStringLiteral("Branch Files..."),
-                b + QStringLiteral("Branch Restore Report:"), paths_.branchDir, safetyBranch, QStringLiteral(".BAK")};
-    Pass acct{path + books + QLatin1Char('/'), Action::Restore, QStringLiteral("Checking for ") + b + QStringLiteral("Accounting Files..."),
-              b + QStringLiteral("Accounting Restore Report:"), paths_.booksDir, safetyBranch + QStringLiteral("Books/"),
-              QStringLiteral(".BAK")};
-    runPass(branch);
-    runPass(acct);
+    const RestoreOutcome done = RestoreAll(files, restoreHooks_);
+    if (!done.restored) {
+        QString name = QStringLiteral("Restore");
+        for (RestoreSide& side : sides)
+            for (size_t i = 0; i < side.files.size(); ++i)
+                if (int(side.files[i]) == done.failedIndex) {
+                    name = side.names[int(i)] + QStringLiteral(".bak");
+                    side.refused << name;
+                }
+        PutKTul(kNl + name + QStringLiteral(" failed! ") + kNl + withStop(done.error) + kNl);
+        restoreReport(sides[0], false);
+        restoreReport(sides[1], false);
+        PutKTul(QStringLiteral("Restore procedure is cancelled... no database was changed.") + kNl);
+        // The safety folder is left only when it holds copies.
+        for (const QString& dir :
+             {safetyBranch + QStringLiteral("Books"), safetyBranch, safety + QStringLiteral("DataServOff"), safety})
+            QDir().rmdir(dir);
+        prompt();
+        return;
+    }
+    restoreReport(sides[0], true);
+    restoreReport(sides[1], true);
     prompt();
 }
 

@@ -4,12 +4,20 @@
 // It writes what it does, file by file, to a console sink and asks nothing: the screen asks
 // its questions first and hands in a folder picker where a command needs one.
 //
-// The commands work on SQLite files with SQLite's own tools: a backup and a restore go
-// through the online backup interface (a consistent copy even while another process writes,
-// never a torn raw copy); repair is an integrity check that never rewrites a damaged file;
-// compaction is VACUUM in place, which is atomic. The system folder is never touched.
+// The commands work on SQLite files with SQLite's own tools (sqlfile.h): a backup copies each
+// file under its shared lock (a consistent copy even while other processes write, never a
+// torn one); repair is an integrity check that never rewrites a damaged file; compaction is
+// VACUUM in place, which is atomic; a restore replaces every file as one change
+// (restoreset.h). No command waits for another process's lock longer than the system's lock
+// wait. The system folder is never touched.
+//
+// The commands may run on a worker thread: the sink then receives the text on that thread,
+// and RequestStop (any thread) stops the command between two files.
+
+#include "central/admin/restoreset.h"
 
 #include <QString>
+#include <atomic>
 #include <functional>
 
 namespace tarn::central {
@@ -33,22 +41,6 @@ struct PassCounts {
     int failed = 0;
 };
 
-// One database file, SQLite's own way. Each returns an empty text on success, else the
-// engine's description of the failure.
-namespace sqlfile {
-// A consistent copy of a live file into target (made or replaced) through the backup
-// interface; the source keeps serving its readers and writers meanwhile.
-QString Backup(const QString& source, const QString& target);
-// PRAGMA integrity_check on the file: "ok" passes; anything else, a file that is not a
-// database included, is the failure. readOnly opens it without write access.
-QString Check(const QString& path, bool readOnly = false);
-// VACUUM in place; full-text indexes over external content are rebuilt after it, since it
-// may renumber the rows they point at.
-QString Compact(const QString& path);
-// Replaces the content of live (made when missing) by that of source, under live's lock.
-QString Restore(const QString& source, const QString& live);
-}  // namespace sqlfile
-
 class Maintainer {
 public:
     using Sink = std::function<void(const QString& appended)>;
@@ -67,7 +59,12 @@ public:
     void Echo(const QString& text);
 
     bool CommandRunning() const { return running_; }
+    // Esc: the running command stops before its next file; a file under way is finished.
+    void RequestStop() { stop_ = true; }
+    // Tests: the restore's steps (restoreset.h).
+    void setRestoreHooks(RestoreHooks hooks) { restoreHooks_ = std::move(hooks); }
     const PassCounts& lastPass() const { return counts_; }
+    const MaintainPaths& paths() const { return paths_; }
     QString backupFolderName() const { return backupFolderName_; }
 
     // The welcome, the server test and the first prompt. True when the server is reachable.
@@ -89,15 +86,13 @@ public:
     QString DriveFolder(const QString& letter) const;
 
 private:
-    enum class Action { Repair, Compact, Sizes, Backup, Restore };
+    enum class Action { Repair, Compact, Sizes, Backup };
     struct Pass {
         QString folder;
         Action action;
         QString checking;
         QString heading;
-        QString target;  // backup: target folder; restore: live folder
-        QString safety;  // restore: safety folder
-        QString extension = QStringLiteral(".MDB");
+        QString target;  // backup: target folder
     };
     void runPass(const Pass& pass);
     void fileAction(const Pass& pass, const QString& path, const QString& name);
@@ -111,7 +106,15 @@ private:
     Sink sink_;
     std::function<void()> yield_;
     QString text_;
-    bool running_ = false;
+    bool stopped();
+    // The reports of a restore's two folders: the files restored, or those that stopped it.
+    struct RestoreSide;
+    void restoreReport(const RestoreSide& side, bool restored);
+
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stop_{false};
+    bool stopLineWritten_ = false;
+    RestoreHooks restoreHooks_;
     PassCounts counts_;
     QString failedNames_;
     QString backupFolderName_;

@@ -10,6 +10,7 @@
 #include "support/testkit.h"
 
 #include <QDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tarn;
@@ -21,6 +22,7 @@ struct Console {
     test::Sandbox sb;
     QTemporaryDir drives;
     QString picked;
+    QString pickerOpenedAt;
     std::unique_ptr<MaintainForm> form;
 
     explicit Console(bool superUser)
@@ -34,7 +36,10 @@ struct Console {
         CG().UserRights[16] = superUser;
         QDir(drives.path()).mkdir(QStringLiteral("D"));
         keys::BackupRoot.set(drives.path());
-        MaintainForm::FolderPicker() = [this](QWidget*, const QString&) { return picked; };
+        MaintainForm::FolderPicker() = [this](QWidget*, const QString&, const QString& startDir) {
+            pickerOpenedAt = startDir;
+            return picked;
+        };
         form = std::make_unique<MaintainForm>();
         form->show();
     }
@@ -65,8 +70,42 @@ private slots:
         c.key(Qt::Key_F5);
         QCOMPARE(c.sb.value(test::kBook, QStringLiteral("SELECT x FROM probe")).toString(), QStringLiteral("kept"));
         QVERIFY(c.form->consoleText().contains(QStringLiteral("book.bak restored.")));
+        // The picker opened where the backup drives are.
+        QCOMPARE(c.pickerOpenedAt, c.drives.path());
         QVERIFY(c.form->consoleText().endsWith(QStringLiteral("kTul> ")));
         QVERIFY(!c.form->engine().CommandRunning());
+    }
+
+    void commandRunsOffTheScreensThread()
+    {
+        Console c(true);
+        const int oldWait = db::busyTimeoutMs();
+        db::setBusyTimeoutMs(1500);
+        db::Connection other = db::Connection::open(c.sb.path(test::kMainData));
+        other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        c.sb.setNow(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+        c.sb.answerInput(QStringLiteral("d"));
+        QString seenWhileRunning;
+        bool runningThen = false;
+        QTimer::singleShot(300, c.form.get(), [&] {
+            seenWhileRunning = c.form->consoleText();
+            runningThen = c.form->engine().CommandRunning();
+            QTest::keyClick(c.form.get(), Qt::Key_Escape);
+        });
+        c.key(Qt::Key_F1);
+        db::setBusyTimeoutMs(oldWait);
+        other.exec(QStringLiteral("ROLLBACK"));
+        // While the copy waited for the held file, the screen showed the lines so far and took Esc.
+        QVERIFY(runningThen);
+        QVERIFY2(seenWhileRunning.contains(QStringLiteral("Saving Backup to folder D:\\Backup-050626-070809...")),
+                 qPrintable(seenWhileRunning));
+        QVERIFY(!seenWhileRunning.contains(QStringLiteral("Branch Backup Report")));
+        const QString t = c.form->consoleText();
+        QVERIFY2(t.contains(QStringLiteral("\n\nmaindata failed! \ndatabase is locked")), qPrintable(t));
+        QVERIFY(t.contains(QStringLiteral("Stopped by Esc: the remaining files were not touched.")));
+        QVERIFY(!t.contains(QStringLiteral("Accounting Backup Report")));
+        QVERIFY(t.endsWith(QStringLiteral("kTul> ")));
+        QVERIFY(c.form->isVisible());
     }
 
     void questionsAndRights()

@@ -3,6 +3,7 @@
 // file that is not a database, file sizes and their threshold, the drive answers, and a
 // backup taken while another process writes.
 #include "central/admin/maintenance.h"
+#include "central/admin/sqlfile.h"
 #include "framework/globals.h"
 #include "platform/clock.h"
 #include "platform/db.h"
@@ -144,8 +145,9 @@ private slots:
         const QString t = c.m.text();
         QVERIFY2(t.contains(QStringLiteral("\n\nbook.bak failed! \n")), qPrintable(t));
         QVERIFY(t.contains(QStringLiteral("\nMAIN Accounting Restore Report:\nCopied 0 files (1 not copied)...\nFile(s) that not copied: book.bak\n")));
-        QVERIFY(t.contains(QStringLiteral("\ntarnfile.bak restored.")));
-        QVERIFY(t.contains(QStringLiteral("\nMAIN Branch Restore Report:\nCopied 1 files (0 not copied)...")));
+        // One unfit backup refuses the whole restore: the good one is not put in place either.
+        QVERIFY(!t.contains(QStringLiteral("\ntarnfile.bak restored.")));
+        QVERIFY(t.contains(QStringLiteral("\nMAIN Branch Restore Report:\nCopied 0 files (0 not copied)...")));
     }
 
     void restoreStopsBeforeAnyChange_data()
@@ -177,7 +179,9 @@ private slots:
         QTest::addColumn<QString>("ending");
         QTest::newRow("empty answer: nothing") << "" << true << 1 << "";
         QTest::newRow("two letters") << "DE" << true << 1 << "Drive DE is invalid.\n\nkTul> ";
-        QTest::newRow("drive not shared") << "G" << false << 1 << "\nPath not found.\nG:\\Backup-010226-090000 is not accessible.\n\nkTul> ";
+        QTest::newRow("drive not shared") << "G" << false << 1
+                                          << "does not exist; make it, or mount the drive there (Options\\BackupRoot is %1).\n"
+                                             "G:\\Backup-010226-090000 is not accessible.\n\nkTul> ";
         QTest::newRow("second backup in the same second") << "d" << true << 2
                                                            << "\nPath/File access error.\nD:\\Backup-010226-090000 is not accessible.\n\nkTul> ";
     }
@@ -195,6 +199,12 @@ private slots:
         Console c(sb, drives.path());
         for (int i = 0; i < runs; ++i)
             c.m.Backup(answer);
+        ending.replace(QStringLiteral("%1"), QDir::cleanPath(drives.path()));
+        if (!makeDrive)
+            // The folder the administrator must make or mount is named.
+            QVERIFY2(c.m.text().contains(
+                         QStringLiteral("\nPath not found: the folder %1/G for drive G ").arg(QDir::cleanPath(drives.path()))),
+                     qPrintable(c.m.text()));
         if (ending.isEmpty())
             QVERIFY(c.m.text().isEmpty());
         else

@@ -1,0 +1,271 @@
+#include "central/admin/sqlfile.h"
+
+#include "framework/searchkey.h"
+#include "platform/db.h"
+#include "platform/log.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tarn::central::sqlfile {
+
+RawDb::RawDb(const QString& path, int flags) : path_(path)
+{
+    rc_ = sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, flags, nullptr);
+    if (h_)
+        sqlite3_busy_timeout(h_, db::busyTimeoutMs());
+}
+
+RawDb::~RawDb()
+{
+    if (h_)
+        sqlite3_close_v2(h_);
+}
+
+QString RawDb::error() const
+{
+    return h_ ? QString::fromUtf8(sqlite3_errmsg(h_)) : QString::fromUtf8(sqlite3_errstr(rc_));
+}
+
+QString RawDb::run(const char* sql, QStringList* rows)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(h_, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK)
+        return error();
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        if (rows)
+            rows->append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+    const QString e = rc == SQLITE_DONE ? QString() : error();
+    sqlite3_finalize(st);
+    return e;
+}
+
+sqlite3_file* RawDb::file() const
+{
+    sqlite3_file* f = nullptr;
+    if (h_ && sqlite3_file_control(h_, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK)
+        return nullptr;
+    return f && f->pMethods ? f : nullptr;
+}
+
+void RawDb::setBusyTimeout(int ms) const
+{
+    if (h_)
+        sqlite3_busy_timeout(h_, ms);
+}
+
+QString ReadAt(sqlite3_file* f, char* buffer, int size, qint64 offset)
+{
+    const int rc = f->pMethods->xRead(f, buffer, size, offset);
+    if (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)
+        return {};
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+QString LockedText(int waitedMs)
+{
+    return QStringLiteral("database is locked: another workstation holds the file (waited %1 s)")
+        .arg(QLocale(QLocale::English).toString(waitedMs / 1000.0, 'f', 1));
+}
+
+bool SyncPath(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+namespace {
+
+// Copies every page of from's main database into to's, a slice at a time: the source's shared
+// lock is held for one slice only, so writers get in between; a change made meanwhile by
+// another connection makes the copy start again. The target is written under its own lock and
+// journal, so a failure leaves it as it was. A lock held elsewhere longer than the system's
+// lock wait ends the copy with SQLite's "database is locked".
+QString copyPages(RawDb& from, RawDb& to)
+{
+    sqlite3_backup* b = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+    if (!b)
+        return to.error();
+    QElapsedTimer busySince;
+    int rc;
+    for (;;) {
+        rc = sqlite3_backup_step(b, 4096);
+        if (rc == SQLITE_OK) {
+            busySince.invalidate();
+            continue;
+        }
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        if (!busySince.isValid())
+            busySince.start();
+        else if (busySince.elapsed() >= db::busyTimeoutMs()) {
+            sqlite3_backup_finish(b);
+            return LockedText(db::busyTimeoutMs());
+        }
+        sqlite3_sleep(50);
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE)
+        return QString::fromUtf8(sqlite3_errstr(rc));
+    return {};
+}
+
+// Copies the source file as it lies, under the shared lock the caller's read transaction
+// holds, into target. Stops with "too slow" once the lock has been held for budgetMs.
+QString copyLockedFile(RawDb& from, const QString& target, qint64 budgetMs)
+{
+    sqlite3_file* f = from.file();
+    if (!f)
+        return QStringLiteral("the file handle of %1 cannot be reached").arg(from.path());
+    sqlite3_int64 size = 0;
+    int rc = f->pMethods->xFileSize(f, &size);
+    if (rc != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errstr(rc));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return out.errorString();
+    QElapsedTimer held;
+    held.start();
+    constexpr int kChunk = 4 << 20;
+    std::vector<char> buffer(kChunk);
+    for (qint64 at = 0; at < size; at += kChunk) {
+        const int n = int(std::min<qint64>(kChunk, size - at));
+        QString e = ReadAt(f, buffer.data(), n, at);
+        if (e.isEmpty() && out.write(buffer.data(), n) != n)
+            e = out.errorString();
+        if (!e.isEmpty())
+            return e;
+        if (held.elapsed() > budgetMs)
+            return QStringLiteral("too slow");
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        return out.errorString().isEmpty() ? QStringLiteral("cannot sync %1").arg(target) : out.errorString();
+    return {};
+}
+
+}  // namespace
+
+QString BackupByPages(const QString& source, const QString& target)
+{
+    if (!QFileInfo::exists(source))
+        return QStringLiteral("File not found");
+    // Opened for writing (never created): a journal left by a crashed writer is rolled back
+    // first, so the copy never holds a half-written state.
+    RawDb from(source, SQLITE_OPEN_READWRITE);
+    if (!from.ok())
+        return from.error();
+    RawDb to(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!to.ok())
+        return to.error();
+    return copyPages(from, to);
+}
+
+QString Backup(const QString& source, const QString& target, CopyStats* stats)
+{
+    if (!QFileInfo::exists(source))
+        return QStringLiteral("File not found");
+    QString e;
+    {
+        // Opened for writing (never created): the first read rolls back a journal a crashed
+        // writer left, so the copy never holds a half-written state.
+        RawDb from(source, SQLITE_OPEN_READWRITE);
+        if (!from.ok())
+            return from.error();
+        e = from.run("BEGIN");
+        if (e.isEmpty())
+            e = from.run("SELECT count(*) FROM sqlite_master");
+        if (!e.isEmpty() && (sqlite3_errcode(from.handle()) & 0xff) == SQLITE_BUSY)
+            e = LockedText(db::busyTimeoutMs());
+        if (e.isEmpty()) {
+            e = copyLockedFile(from, target, db::busyTimeoutMs() / 2);
+            if (stats)
+                stats->plainCopy = e.isEmpty();
+        }
+        const QString end = from.run("COMMIT");
+        if (!end.isEmpty())
+            qCWarning(lcDb) << "backup: read lock of" << source << "not ended:" << end;
+    }
+    if (e == QLatin1String("too slow")) {
+        QFile::remove(target);
+        qCInfo(lcDb) << "backup:" << source << "copied page by page (the plain copy held writers out too long)";
+        e = BackupByPages(source, target);
+    }
+    if (!e.isEmpty())
+        QFile::remove(target);
+    return e;
+}
+
+QString Check(const QString& path, bool readOnly)
+{
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("File not found");
+    RawDb d(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    if (!d.ok())
+        return d.error();
+    QStringList rows;
+    const QString e = d.run("PRAGMA integrity_check", &rows);
+    if (!e.isEmpty())
+        return e;
+    if (rows.size() == 1 && rows.first() == QLatin1String("ok"))
+        return {};
+    return QStringLiteral("Integrity check failed: %1").arg(rows.mid(0, 3).join(QStringLiteral("; ")));
+}
+
+QString QuickCheck(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("File not found");
+    RawDb d(path, SQLITE_OPEN_READONLY);
+    if (!d.ok())
+        return d.error();
+    QStringList rows;
+    const QString e = d.run("PRAGMA quick_check", &rows);
+    if (!e.isEmpty())
+        return e;
+    if (rows.size() == 1 && rows.first() == QLatin1String("ok"))
+        return {};
+    return QStringLiteral("Quick check failed: %1").arg(rows.mid(0, 3).join(QStringLiteral("; ")));
+}
+
+QString Compact(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("File not found");
+    RawDb d(path, SQLITE_OPEN_READWRITE);
+    if (!d.ok())
+        return d.error();
+    QString e = d.run("VACUUM");
+    if (!e.isEmpty())
+        return e;
+    QStringList fts;
+    e = d.run("SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%fts5%content=%'", &fts);
+    for (const QString& t : fts) {
+        if (!e.isEmpty())
+            break;
+        QStringList statements = search::RebuildTextIndex(t);
+        if (statements.isEmpty()) {
+            QString quoted = t;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            statements << QStringLiteral("INSERT INTO \"%1\"(\"%1\") VALUES('rebuild')").arg(quoted);
+        }
+        for (const QString& sql : statements) {
+            if (e.isEmpty())
+                e = d.run(sql.toUtf8().constData());
+        }
+    }
+    return e;
+}
+
+}  // namespace tarn::central::sqlfile

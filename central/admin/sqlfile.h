@@ -1,0 +1,75 @@
+#pragma once
+// One database file of the maintenance console, SQLite's own way: the backup copy, the checks,
+// compaction, and the raw connection they share with the restore (restoreset.h).
+//
+// A file is never read or written behind SQLite's locks: a copy reads the file through the
+// handle of a connection that holds the file's shared lock, so no other process commits into
+// it meanwhile, and no second descriptor of ours is ever closed on it (closing one would drop
+// the process's locks on the file).
+
+#include <QString>
+#include <QStringList>
+#include <sqlite3.h>
+
+namespace tarn::central::sqlfile {
+
+// One raw SQLite connection with the system's lock wait, closed when it goes out of scope.
+class RawDb {
+public:
+    RawDb(const QString& path, int flags);
+    ~RawDb();
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+    sqlite3* handle() const { return h_; }
+    bool ok() const { return rc_ == SQLITE_OK; }
+    const QString& path() const { return path_; }
+    QString error() const;
+    // Runs a statement; the first column of every row goes to rows. Empty text on success.
+    QString run(const char* sql, QStringList* rows = nullptr);
+    // The file handle SQLite reads and writes the database through.
+    sqlite3_file* file() const;
+    void setBusyTimeout(int ms) const;
+
+private:
+    sqlite3* h_ = nullptr;
+    int rc_ = SQLITE_OK;
+    QString path_;
+};
+
+// Reads size bytes at offset of a database file through SQLite's handle; bytes past the end
+// come back as zeros. Empty text on success.
+QString ReadAt(sqlite3_file* f, char* buffer, int size, qint64 offset);
+
+// The figures of one copy (tarnbench shows them).
+struct CopyStats {
+    bool plainCopy = false;  // copied as it lies under the shared lock (else page by page)
+};
+
+// A consistent copy of a live file into target (made or replaced), synced to disk. The file is
+// copied as it lies on disk while its shared lock is held: no other process commits into it
+// meanwhile, and a journal a crashed writer left is rolled back before. A copy that would keep
+// writers waiting longer than half the system's lock wait gives way to a copy page by page
+// through the online backup interface, which lets writers in between its steps. A lock held
+// elsewhere is waited for at most the system's lock wait. Empty text on success; a failed copy
+// leaves no target behind.
+QString Backup(const QString& source, const QString& target, CopyStats* stats = nullptr);
+// The copy page by page through the online backup interface (the fallback above; tarnbench
+// compares with it).
+QString BackupByPages(const QString& source, const QString& target);
+// PRAGMA integrity_check on the file: "ok" passes; anything else, a file that is not a
+// database included, is the failure. readOnly opens it without write access.
+QString Check(const QString& path, bool readOnly = false);
+// PRAGMA quick_check: the same walk of every page and record, without comparing each index
+// with its table (tarnbench measures it beside the full check).
+QString QuickCheck(const QString& path);
+// VACUUM in place; full-text indexes over external content are rebuilt after it, since it
+// may renumber the rows they point at.
+QString Compact(const QString& path);
+
+// The failure text of a file another process kept locked for the whole wait.
+QString LockedText(int waitedMs);
+
+// Syncs a file or a folder to disk. False when the system refuses.
+bool SyncPath(const QString& path);
+
+}  // namespace tarn::central::sqlfile
