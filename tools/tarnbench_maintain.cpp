@@ -66,30 +66,31 @@ int Maintain(const QString& dir, int repeat)
         QTemporaryDir out(server + QStringLiteral("bench-maintain-XXXXXX"));
         if (!out.isValid())
             throw BenchError("cannot make a folder under the server folder");
+        // The three copies of each file are taken one after the other, so that the machine's
+        // other load weighs on each alike.
         QElapsedTimer t;
-        t.start();
-        for (const QString& f : files)
-            plainCopy(f, out.filePath(QFileInfo(f).fileName() + QStringLiteral(".copy")));
-        copyS.push_back(t.nsecsElapsed() / 1e9);
-        t.restart();
+        double copy = 0, backup = 0, pages = 0;
         for (const QString& f : files) {
+            t.start();
+            plainCopy(f, out.filePath(QFileInfo(f).fileName() + QStringLiteral(".copy")));
+            copy += t.nsecsElapsed() / 1e9;
+            t.restart();
             central::sqlfile::CopyStats stats;
-            const QString e =
-                central::sqlfile::Backup(f, out.filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".bak")), &stats);
+            QString e = central::sqlfile::Backup(f, out.filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".bak")), &stats);
             if (!e.isEmpty())
                 throw BenchError("backup failed: " + f.toStdString() + ": " + e.toStdString());
             plainCopies += stats.plainCopy ? 1 : 0;
-        }
-        backupS.push_back(t.nsecsElapsed() / 1e9);
-        t.restart();
-        for (const QString& f : files) {
-            const QString e =
-                central::sqlfile::BackupByPages(f, out.filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".pages")));
+            backup += t.nsecsElapsed() / 1e9;
+            t.restart();
+            e = central::sqlfile::BackupByPages(f, out.filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".pages")));
             if (!e.isEmpty())
                 throw BenchError("page-by-page backup failed: " + f.toStdString() + ": " + e.toStdString());
+            pages += t.nsecsElapsed() / 1e9;
         }
-        pagesS.push_back(t.nsecsElapsed() / 1e9);
-        t.restart();
+        copyS.push_back(copy);
+        backupS.push_back(backup);
+        pagesS.push_back(pages);
+        t.start();
         for (const QString& f : files) {
             const QString e = central::sqlfile::Check(f, true);
             if (!e.isEmpty())
