@@ -122,36 +122,68 @@ QString copyPages(RawDb& from, RawDb& to)
     return {};
 }
 
-// Copies the source file as it lies, under the shared lock the caller's read transaction
-// holds, into target. Stops with "too slow" once the lock has been held for budgetMs.
-QString copyLockedFile(RawDb& from, const QString& target, qint64 budgetMs)
+// Copies the source file as it lies into out, in slices: each slice is read under the shared
+// lock of one read transaction, so no writer commits into the file meanwhile, and the lock is
+// let go between slices, so a writer waits one slice at most (a writer about to commit holds
+// the lock that keeps the next slice waiting until it is done). A file whose header (with the
+// change counter every commit raises) or size changed between slices is copied again from the
+// start; after a few such starts the copy gives way ("busy file").
+QString copyBySlices(RawDb& from, QFile& out, qint64 sliceMs)
 {
     sqlite3_file* f = from.file();
     if (!f)
         return QStringLiteral("the file handle of %1 cannot be reached").arg(from.path());
-    sqlite3_int64 size = 0;
-    int rc = f->pMethods->xFileSize(f, &size);
-    if (rc != SQLITE_OK)
-        return QString::fromUtf8(sqlite3_errstr(rc));
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return out.errorString();
-    QElapsedTimer held;
-    held.start();
     constexpr int kChunk = 4 << 20;
     std::vector<char> buffer(kChunk);
-    for (qint64 at = 0; at < size; at += kChunk) {
-        const int n = int(std::min<qint64>(kChunk, size - at));
-        QString e = ReadAt(f, buffer.data(), n, at);
-        if (e.isEmpty() && out.write(buffer.data(), n) != n)
-            e = out.errorString();
+    QByteArray firstHeader;
+    qint64 firstSize = -1, at = 0;
+    int starts = 0;
+    for (;;) {
+        QString e = from.run("BEGIN");
+        if (e.isEmpty())
+            e = from.run("SELECT count(*) FROM sqlite_master");
+        if (!e.isEmpty()) {
+            if ((sqlite3_errcode(from.handle()) & 0xff) == SQLITE_BUSY)
+                e = LockedText(db::busyTimeoutMs());
+            from.run("ROLLBACK");
+            return e;
+        }
+        sqlite3_int64 size = 0;
+        QByteArray header(100, '\0');
+        int rc = f->pMethods->xFileSize(f, &size);
+        if (rc == SQLITE_OK)
+            e = ReadAt(f, header.data(), 100, 0);
+        else
+            e = QString::fromUtf8(sqlite3_errstr(rc));
+        if (e.isEmpty() && (header != firstHeader || size != firstSize)) {
+            // First slice, or the file changed since the last one: from the start.
+            if (++starts > 3)
+                e = QStringLiteral("busy file");
+            else if (!out.resize(0) || !out.seek(0))
+                e = out.errorString();
+            firstHeader = header;
+            firstSize = size;
+            at = 0;
+        }
+        QElapsedTimer held;
+        held.start();
+        while (e.isEmpty() && at < size && held.elapsed() < sliceMs) {
+            const int n = int(std::min<qint64>(kChunk, size - at));
+            e = ReadAt(f, buffer.data(), n, at);
+            if (e.isEmpty() && out.write(buffer.data(), n) != n)
+                e = out.errorString();
+            at += n;
+        }
+        const QString end = from.run("COMMIT");
+        if (!end.isEmpty())
+            qCWarning(lcDb) << "backup: read lock of" << from.path() << "not ended:" << end;
         if (!e.isEmpty())
             return e;
-        if (held.elapsed() > budgetMs)
-            return QStringLiteral("too slow");
+        if (at >= size)
+            break;
     }
     if (!out.flush() || ::fsync(out.handle()) != 0)
-        return out.errorString().isEmpty() ? QStringLiteral("cannot sync %1").arg(target) : out.errorString();
+        return out.errorString().isEmpty() ? QStringLiteral("cannot sync %1").arg(out.fileName()) : out.errorString();
     return {};
 }
 
@@ -183,23 +215,17 @@ QString Backup(const QString& source, const QString& target, CopyStats* stats)
         RawDb from(source, SQLITE_OPEN_READWRITE);
         if (!from.ok())
             return from.error();
-        e = from.run("BEGIN");
-        if (e.isEmpty())
-            e = from.run("SELECT count(*) FROM sqlite_master");
-        if (!e.isEmpty() && (sqlite3_errcode(from.handle()) & 0xff) == SQLITE_BUSY)
-            e = LockedText(db::busyTimeoutMs());
-        if (e.isEmpty()) {
-            e = copyLockedFile(from, target, db::busyTimeoutMs() / 2);
-            if (stats)
-                stats->plainCopy = e.isEmpty();
-        }
-        const QString end = from.run("COMMIT");
-        if (!end.isEmpty())
-            qCWarning(lcDb) << "backup: read lock of" << source << "not ended:" << end;
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return out.errorString();
+        // A slice keeps writers waiting a fraction of the system's lock wait.
+        e = copyBySlices(from, out, std::max(100, db::busyTimeoutMs() / 8));
+        if (stats)
+            stats->plainCopy = e.isEmpty();
     }
-    if (e == QLatin1String("too slow")) {
+    if (e == QLatin1String("busy file")) {
         QFile::remove(target);
-        qCInfo(lcDb) << "backup:" << source << "copied page by page (the plain copy held writers out too long)";
+        qCInfo(lcDb) << "backup:" << source << "copied page by page (it changed under every plain copy)";
         e = BackupByPages(source, target);
     }
     if (!e.isEmpty())

@@ -42,16 +42,16 @@ QString ReadAt(sqlite3_file* f, char* buffer, int size, qint64 offset);
 
 // The figures of one copy (tarnbench shows them).
 struct CopyStats {
-    bool plainCopy = false;  // copied as it lies under the shared lock (else page by page)
+    bool plainCopy = false;  // copied as it lies, under the shared lock (else page by page)
 };
 
 // A consistent copy of a live file into target (made or replaced), synced to disk. The file is
-// copied as it lies on disk while its shared lock is held: no other process commits into it
-// meanwhile, and a journal a crashed writer left is rolled back before. A copy that would keep
-// writers waiting longer than half the system's lock wait gives way to a copy page by page
-// through the online backup interface, which lets writers in between its steps. A lock held
-// elsewhere is waited for at most the system's lock wait. Empty text on success; a failed copy
-// leaves no target behind.
+// copied as it lies on disk, in slices, each under the file's shared lock (no other process
+// commits into it meanwhile; a journal a crashed writer left is rolled back first); between
+// slices writers get in, and a file that changed meanwhile is copied again. A file that keeps
+// changing under the copy is copied page by page through the online backup interface. A lock
+// held elsewhere is waited for at most the system's lock wait. Empty text on success; a failed
+// copy leaves no target behind.
 QString Backup(const QString& source, const QString& target, CopyStats* stats = nullptr);
 // The copy page by page through the online backup interface (the fallback above; tarnbench
 // compares with it).

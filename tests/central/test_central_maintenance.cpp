@@ -329,12 +329,12 @@ private slots:
         sb.exec(test::kBook, kProbe);
         QProcess writer;
         writer.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--writer"), sb.path(test::kBook), QStringLiteral("1500")});
+                     {QStringLiteral("--writer"), sb.path(test::kBook), QStringLiteral("4000")});
         QVERIFY(writer.waitForStarted());
         int copies = 0, withRows = 0;
         QElapsedTimer t;
         t.start();
-        while (writer.state() == QProcess::Running && t.elapsed() < 6000) {
+        while (writer.state() == QProcess::Running && t.elapsed() < 12000) {
             const QString target = out.path() + QStringLiteral("/copy%1.bak").arg(copies++);
             QCOMPARE(sqlfile::Backup(sb.path(test::kBook), target), QString());
             QCOMPARE(sqlfile::Check(target, true), QString());
