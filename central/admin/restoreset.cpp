@@ -152,17 +152,26 @@ QString copyOut(const Held& h, const QString& target)
     return {};
 }
 
+// The locked live file's handle and the backup, opened for reading.
+QString openBoth(const Held& h, QFile& backup, sqlite3_file** live)
+{
+    *live = h.db->file();
+    if (!*live)
+        return QStringLiteral("the file handle cannot be reached");
+    if (!backup.open(QIODevice::ReadOnly))
+        return backup.errorString();
+    return {};
+}
+
 // The pages of the live file that the restore overwrites or cuts off, in SQLite's rollback
 // journal format, ending with the super-journal's name: SQLite rolls the file back from it
 // while the super-journal exists and takes it as spent once it is gone.
 QString writeJournal(Held& h, const QByteArray& superName)
 {
-    sqlite3_file* f = h.db->file();
-    if (!f)
-        return QStringLiteral("the file handle cannot be reached");
+    sqlite3_file* f = nullptr;
     QFile backup(h.file->backup);
-    if (!backup.open(QIODevice::ReadOnly))
-        return backup.errorString();
+    if (const QString e = openBoth(h, backup, &f); !e.isEmpty())
+        return e;
     const qint64 newSize = backup.size();
     const int pageSize = h.oldPageSize;
     const bool samePages = pageSize == headerPageSize(backup.peek(100).constData()) && backup.peek(100).size() == 100;
@@ -238,12 +247,10 @@ QString writeJournal(Held& h, const QByteArray& superName)
 // kept pages of the live file in memory reads the file again.
 QString writeBackupPages(Held& h)
 {
-    sqlite3_file* f = h.db->file();
-    if (!f)
-        return QStringLiteral("the file handle cannot be reached");
+    sqlite3_file* f = nullptr;
     QFile backup(h.file->backup);
-    if (!backup.open(QIODevice::ReadOnly))
-        return backup.errorString();
+    if (const QString e = openBoth(h, backup, &f); !e.isEmpty())
+        return e;
     const qint64 newSize = backup.size();
     quint32 oldCounter = 0;
     if (h.oldSize >= 100) {

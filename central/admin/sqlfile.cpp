@@ -233,36 +233,36 @@ QString Backup(const QString& source, const QString& target, CopyStats* stats)
     return e;
 }
 
-QString Check(const QString& path, bool readOnly)
+namespace {
+
+// One of SQLite's checks over the file: a single row "ok" passes.
+QString runCheck(const QString& path, int flags, const char* pragma, const QString& failed)
 {
     if (!QFileInfo::exists(path))
         return QStringLiteral("File not found");
-    RawDb d(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    RawDb d(path, flags);
     if (!d.ok())
         return d.error();
     QStringList rows;
-    const QString e = d.run("PRAGMA integrity_check", &rows);
+    const QString e = d.run(pragma, &rows);
     if (!e.isEmpty())
         return e;
     if (rows.size() == 1 && rows.first() == QLatin1String("ok"))
         return {};
-    return QStringLiteral("Integrity check failed: %1").arg(rows.mid(0, 3).join(QStringLiteral("; ")));
+    return failed + QStringLiteral(": ") + rows.mid(0, 3).join(QStringLiteral("; "));
+}
+
+}  // namespace
+
+QString Check(const QString& path, bool readOnly)
+{
+    return runCheck(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, "PRAGMA integrity_check",
+                    QStringLiteral("Integrity check failed"));
 }
 
 QString QuickCheck(const QString& path)
 {
-    if (!QFileInfo::exists(path))
-        return QStringLiteral("File not found");
-    RawDb d(path, SQLITE_OPEN_READONLY);
-    if (!d.ok())
-        return d.error();
-    QStringList rows;
-    const QString e = d.run("PRAGMA quick_check", &rows);
-    if (!e.isEmpty())
-        return e;
-    if (rows.size() == 1 && rows.first() == QLatin1String("ok"))
-        return {};
-    return QStringLiteral("Quick check failed: %1").arg(rows.mid(0, 3).join(QStringLiteral("; ")));
+    return runCheck(path, SQLITE_OPEN_READONLY, "PRAGMA quick_check", QStringLiteral("Quick check failed"));
 }
 
 QString Compact(const QString& path)
