@@ -92,7 +92,7 @@ private:
         Action action;
         QString checking;
         QString heading;
-        QString target;  // backup: target folder
+        QString target = QString();  // backup: target folder
     };
     void runPass(const Pass& pass);
     void fileAction(const Pass& pass, const QString& path, const QString& name);
