@@ -1,6 +1,7 @@
 #include "docadmin.h"
 
 #include "cashier/pos/books.h"
+#include "cashier/pos/documents.h"
 #include "cashier/pos/posting.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -254,11 +255,13 @@ Result<> DocAdmin::CorrectPayment(const QString& digits, const PaymentCorrection
         if (title.isEmpty())
             title = kUnknownAccountTitle;
         db::WriteTx tx(kBookA, files_.book);
-        // A bill payment's explanation carries its case number, which the billing lock reads.
+        // A bill payment's explanation carries its case number, which the billing lock reads;
+        // a cancelled receipt keeps its mark, which cancel and activate go by.
         tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET checkno = ?, checkdate = ?, checkbank = ?, creditno = ?, "
-                               "creditcard = ?, explanation = CASE WHEN substr(explanation, -12) = ? THEN explanation ELSE ? END "
-                               "WHERE orno = ?"),
-                {checkno, checkdate, checkbank, creditno, creditcard, kBillPayment, explanation, orno});
+                               "creditcard = ?, explanation = CASE WHEN substr(explanation, -12) = ? THEN explanation "
+                               "WHEN substr(explanation, 1, 12) = ? THEN ? || ? ELSE ? END WHERE orno = ?"),
+                {checkno, checkdate, checkbank, creditno, creditcard, kBillPayment, kCancelledMark, kCancelledMark,
+                 explanation, explanation, orno});
         const auto pay = tx.rows(QStringLiteral("SELECT rowid AS rid FROM {book}.ledger WHERE refno = ? AND fscode IN (?, ?, ?) "
                                                 "AND debit > 0"),
                                  {orno, acct::Cash, acct::CardOrDatedCheck, acct::PostDatedCheck});

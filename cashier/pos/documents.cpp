@@ -19,8 +19,6 @@ namespace {
 
 using money::Cents;
 
-const QString kCancelled = QStringLiteral("CANCELLED - ");
-
 Cents cents(double v)
 {
     return money::FromDouble(v);
@@ -164,7 +162,7 @@ Result<> DocumentStore::cancelReceipt(const QString& number, bool unpostFirst) c
         }
         tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET explanation = ? || COALESCE(explanation, '') WHERE orno = ? "
                                "AND substr(COALESCE(explanation, ''), 1, 12) <> ?"),
-                {kCancelled, QStringLiteral("OR") + number, kCancelled});
+                {kCancelledMark, QStringLiteral("OR") + number, kCancelledMark});
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
@@ -183,7 +181,7 @@ Result<> DocumentStore::activateReceipt(const QString& number) const
         }
         tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET explanation = substr(explanation, 13) WHERE orno = ? AND "
                                "substr(explanation, 1, 12) = ?"),
-                {QStringLiteral("OR") + number, kCancelled});
+                {QStringLiteral("OR") + number, kCancelledMark});
         tx.exec(QStringLiteral("UPDATE {book}.ledger SET posted = 1 WHERE refno = ?"), {QStringLiteral("OR") + number});
         tx.commit();
         return Ok();

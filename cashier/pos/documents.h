@@ -13,6 +13,9 @@
 
 namespace tarn::cashier {
 
+// The mark a cancelled receipt's explanation starts with; activating takes it off again.
+inline const QString kCancelledMark = QStringLiteral("CANCELLED - ");
+
 // Which item ledger a document line was read from.
 enum class LedgerSource { Cashier, LabInv, RadInv };
 

@@ -242,6 +242,37 @@ private slots:
                  test::accountTitle(sb, account));
     }
 
+    // A correction on a cancelled receipt keeps "CANCELLED - " in front, so that activating it
+    // still takes the mark off and leaves the new kind of payment.
+    void cancelledReceiptKeepsItsMark_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("explanation");
+        QTest::newRow("check") << int(PaymentCorrection::Check) << "CHECK PAYMENT";
+        QTest::newRow("card") << int(PaymentCorrection::Card) << "CREDIT CARD PAYMENT";
+        QTest::newRow("cleared to cash") << int(PaymentCorrection::Cash) << "CASH PAYMENT";
+    }
+    void cancelledReceiptKeepsItsMark()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, explanation);
+        test::Sandbox sb;
+        receipt(sb);
+        const DocumentStore store;
+        QVERIFY(store.cancelReceipt(QStringLiteral("0000005"), true).ok());
+        PaymentCorrection c{PaymentCorrection::Kind(kind), QStringLiteral("NO-7"), QDate(2026, 3, 1), QStringLiteral("BPI")};
+        const Result<> r = DocAdmin().CorrectPayment(QStringLiteral("0000005"), c);
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        QCOMPARE(::explanation(sb), QStringLiteral("CANCELLED - ") + explanation);
+        QVERIFY(store.receiptState(QStringLiteral("0000005")).cancelled);
+
+        QVERIFY(store.activateReceipt(QStringLiteral("0000005")).ok());
+        QCOMPARE(::explanation(sb), explanation);
+        const ReceiptState st = store.receiptState(QStringLiteral("0000005"));
+        QVERIFY(st.posted);
+        QVERIFY(!st.cancelled);
+    }
+
     void billPaymentKeepsItsExplanationAndLock()
     {
         test::Sandbox sb;
