@@ -190,11 +190,12 @@ OrderLoad Basket::OrderTempItems(const QString& accountNo, bool overwrite)
     tx.exec(QStringLiteral("DELETE FROM {b}.items"));
     for (const db::Row& o : orders) {
         tx.exec(QStringLiteral("INSERT INTO {b}.items (code, description, genericdesc, qty, units, price, discount, "
-                               "overdisc, origprice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               "overdisc, origprice, orderid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {o.text(QStringLiteral("code")), o.text(QStringLiteral("description")),
                  o.text(QStringLiteral("genericdesc")), o.real(QStringLiteral("qty")), o.text(QStringLiteral("units")),
                  money::Round2(o.real(QStringLiteral("price"))), money::Round2(o.real(QStringLiteral("discount"))),
-                 money::Round2(o.real(QStringLiteral("overdisc"))), money::Round2(o.real(QStringLiteral("origprice")))});
+                 money::Round2(o.real(QStringLiteral("overdisc"))), money::Round2(o.real(QStringLiteral("origprice"))),
+                 o.integer(QStringLiteral("id"))});
         out.orderIds.push_back(o.integer(QStringLiteral("id")));
     }
     tx.commit();

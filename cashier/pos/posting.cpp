@@ -256,7 +256,12 @@ struct LineWriter {
     {
         if (!settlesOrders(ctx))
             return;
-        for (qint64 id : ctx.LoadedOrderIds)
+        const std::set<qint64> loaded(ctx.LoadedOrderIds.begin(), ctx.LoadedOrderIds.end());
+        std::set<qint64> posted;
+        for (const BasketLine& l : p.lines)
+            if (loaded.count(l.orderId))
+                posted.insert(l.orderId);
+        for (qint64 id : posted)
             tx.exec(QStringLiteral("DELETE FROM {orders}.items WHERE id = ?"), {id});
     }
 };
@@ -525,8 +530,8 @@ std::vector<BasketLine> ReadBasket(const QString& basketDb, bool receiptOrder)
 {
     db::Connection c = openRead(basketDb.isEmpty() ? G().Temp3Db : basketDb);
     std::vector<BasketLine> out;
-    c.forEach(QStringLiteral("SELECT rowid AS rid, code, description, genericdesc, qty, units, price, discount, overdisc "
-                             "FROM items ORDER BY ") +
+    c.forEach(QStringLiteral("SELECT rowid AS rid, code, description, genericdesc, qty, units, price, discount, overdisc, "
+                             "orderid FROM items ORDER BY ") +
                   (receiptOrder ? QStringLiteral("genericdesc, description, rowid") : QStringLiteral("rowid")),
               {}, [&](const db::Row& r) {
                   BasketLine l;
@@ -539,6 +544,7 @@ std::vector<BasketLine> ReadBasket(const QString& basketDb, bool receiptOrder)
                   l.price = money::FromDouble(r.real(QStringLiteral("price")));
                   l.discount = money::FromDouble(r.real(QStringLiteral("discount")));
                   l.overdisc = money::FromDouble(r.real(QStringLiteral("overdisc")));
+                  l.orderId = r.integer(QStringLiteral("orderid"));
                   out.push_back(l);
                   return true;
               });

@@ -64,7 +64,8 @@ struct SaleContext {
     QString ChargeToName;
     QString ReceivableAccount;
     // Clinic payment orders copied into the basket (their tarncharge.mdb ids): the posting
-    // removes exactly these, so that an order the clinic adds meanwhile stays.
+    // removes those of them whose lines it posts, so that an order the clinic adds meanwhile,
+    // or one whose line the cashier took out of the basket, stays for the next visit.
     bool OrdersLoaded = false;
     std::vector<qint64> LoadedOrderIds;
     // The basket file; empty means the workstation's temp3.mdb.
@@ -106,6 +107,7 @@ struct BasketLine {
     money::Cents price = 0;
     money::Cents discount = 0;  // whole line; negative is a surcharge
     money::Cents overdisc = 0;
+    qint64 orderId = 0;  // the clinic order the line was copied from; 0 for none
 };
 
 // Stored order (a charge), or by type and description (a receipt).

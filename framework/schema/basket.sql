@@ -19,6 +19,9 @@ CREATE TABLE IF NOT EXISTS items (
     -- discount of the whole sale, the same on every row
     overdisc REAL DEFAULT 0,
     -- copied from a clinic order, read by nothing
-    origprice REAL DEFAULT 0
+    origprice REAL DEFAULT 0,
+    -- the clinic order (tarncharge items.id) the line was copied from, 0 for others: posting
+    -- the line settles that order, removing the line leaves it for the next visit
+    orderid INTEGER DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS items_code ON items (code);

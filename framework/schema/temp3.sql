@@ -20,7 +20,9 @@ CREATE TABLE IF NOT EXISTS items (
     -- discount of the whole sale, the same on every row
     overdisc REAL DEFAULT 0,
     -- copied from a clinic order, read by nothing
-    origprice REAL DEFAULT 0
+    origprice REAL DEFAULT 0,
+    -- the clinic order the line was copied from, 0 for others (the basket file's column)
+    orderid INTEGER DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS items_code ON items (code);
 

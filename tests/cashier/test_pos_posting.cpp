@@ -2,6 +2,7 @@
 // file a document writes; and a posting that fails half-way leaves nothing behind.
 #include "support/testkit.h"
 
+#include "cashier/pos/basket.h"
 #include "cashier/pos/posting.h"
 #include "framework/globals.h"
 #include "platform/clock.h"
@@ -24,6 +25,7 @@ struct Line {
     double discount = 0;
     double overdisc = 0;
     QString units = QStringLiteral("PROC");
+    qint64 orderId = 0;  // the clinic order the line was loaded from
 };
 
 void library(const test::Sandbox& box)
@@ -55,9 +57,9 @@ void basket(const std::vector<Line>& lines)
     db::Connection c = db::Connection::open(G().Temp3Db);
     c.exec(QStringLiteral("DELETE FROM items"));
     for (const Line& l : lines)
-        c.exec(QStringLiteral("INSERT INTO items (code, description, genericdesc, qty, units, price, discount, overdisc) "
-                              "VALUES (?,?,?,?,?,?,?,?)"),
-               {l.code, l.description, l.genericdesc, l.qty, l.units, l.price, l.discount, l.overdisc});
+        c.exec(QStringLiteral("INSERT INTO items (code, description, genericdesc, qty, units, price, discount, overdisc, "
+                              "orderid) VALUES (?,?,?,?,?,?,?,?,?)"),
+               {l.code, l.description, l.genericdesc, l.qty, l.units, l.price, l.discount, l.overdisc, l.orderId});
 }
 
 SaleContext sale(const QString& accno = QStringLiteral("H000001"))
@@ -138,6 +140,8 @@ private slots:
     void redateCharge();
     void failureLeavesNothing_data();
     void failureLeavesNothing();
+    void settlesOnlyThePostedOrders_data();
+    void settlesOnlyThePostedOrders();
     void fileNumberGivenToRowWithout();
 };
 
@@ -155,8 +159,8 @@ void PostingTest::cashSaleRowByRow()
                       "(1,'H000001','L100001','CBC',2,300), (2,'H000001','R200001','CHEST PA',2,500), "
                       "(3,'H000001','L100002','PLATELET COUNT',1,200)");
     basket({{"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 2, 100, 20, 100},
-            {"L100001", "CBC", "HEMATOLOGY", 2, 300, 120, 100},  // senior 20%
-            {"R200001", "CHEST PA", "X-RAY", 2, 500, 0, 100},
+            {"L100001", "CBC", "HEMATOLOGY", 2, 300, 120, 100, "PROC", 1},  // senior 20%
+            {"R200001", "CHEST PA", "X-RAY", 2, 500, 0, 100, "PROC", 2},
             {"L100003", "URINALYSIS ROUTINE", "URINALYSIS", 1, 150, 0, 100},
             {"R200002", "WHOLE ABDOMEN", "ULTRASOUND", 1, 1500, 0, 100},
             {"L100002", "PLATELET COUNT", "HEMATOLOGY", 1, 200, 0, 100}});
@@ -749,7 +753,7 @@ void PostingTest::failureLeavesNothing()
     library(box);
     patient(box, "H000001");
     box.exec(kTarnCharge, "INSERT INTO items (id, accno, code, qty, price) VALUES (7, 'H000001', 'L100001', 1, 300)");
-    basket({{"L100001", "CBC", "HEMATOLOGY", 2, 300},
+    basket({{"L100001", "CBC", "HEMATOLOGY", 2, 300, 0, 0, "PROC", 7},
             {"R200001", "CHEST PA", "X-RAY", 1, 500},
             {"R200002", "WHOLE ABDOMEN", "ULTRASOUND", 1, 1500},
             {"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 100}});
@@ -774,6 +778,49 @@ void PostingTest::failureLeavesNothing()
     QVERIFY2(again.SalePosted, qPrintable(again.Error));
     QCOMPARE(again.PostedDocNo, QString("0000001"));
     QCOMPARE(box.value(kTarnCharge, "SELECT count(*) FROM items").toInt(), 0);
+}
+
+void PostingTest::settlesOnlyThePostedOrders_data()
+{
+    QTest::addColumn<bool>("charge");
+    QTest::addColumn<bool>("refused");  // the clinic's file refuses the delete
+    QTest::newRow("receipt") << false << false;
+    QTest::newRow("charge") << true << false;
+    QTest::newRow("receipt, orders file refused") << false << true;
+}
+
+// Two clinic orders are loaded; the cashier takes the syringe out before paying. The posting
+// settles the blood count's order only, in its one write: the syringe's order waits for the
+// client's next visit, and a refused delete leaves both orders and no document.
+void PostingTest::settlesOnlyThePostedOrders()
+{
+    QFETCH(bool, charge);
+    QFETCH(bool, refused);
+    test::Sandbox box;
+    library(box);
+    patient(box, "H000001");
+    box.exec(kTarnCharge, "INSERT INTO items (id, accno, code, description, genericdesc, qty, units, price) VALUES "
+                          "(11, 'H000001', 'L100001', 'CBC', 'HEMATOLOGY', 1, 'PROC', 250), "
+                          "(12, 'H000001', 'O300002', 'SYRINGE', 'SUPPLIES', 3, 'PCS', 15.25)");
+    Basket b;
+    const OrderLoad o = b.OrderTempItems("H000001", true);
+    QCOMPARE(o.outcome, OrderLoad::Loaded);
+    for (const BasketRow& r : b.Rows())
+        if (r.description == "SYRINGE")
+            b.Remove(r.rowid);
+    QCOMPARE(b.Rows().size(), size_t(1));
+    if (refused)
+        box.exec(kTarnCharge, "CREATE TRIGGER refuse BEFORE DELETE ON items BEGIN SELECT RAISE(ABORT, 'locked'); END");
+
+    SaleContext s = sale();
+    s.BasketDb = b.path();
+    s.OrdersLoaded = true;
+    s.LoadedOrderIds = o.orderIds;
+    const PostResult r = charge ? PostCharge(s) : PostSales(PayCash, s);
+    QCOMPARE(r.SalePosted, !refused);
+    QCOMPARE(box.value(kTarnCharge, "SELECT group_concat(id) FROM (SELECT id FROM items ORDER BY id)").toString(),
+             refused ? QString("11,12") : QString("12"));
+    QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger").toInt() > 0, !refused);
 }
 
 void PostingTest::fileNumberGivenToRowWithout()

@@ -253,8 +253,8 @@ void SaleScreenTest::chargeCancelledOrRefused()
     QCOMPARE(s.box.value(kBook, "SELECT count(*) FROM arvoucher").toInt(), 0);
 }
 
-// The orders loaded into the basket are settled by the posting, also one the cashier removed;
-// an order the clinic adds meanwhile stays for the next sale.
+// The posting settles the loaded orders whose lines it posts: one the cashier removed stays
+// for the next visit, and so does an order the clinic adds meanwhile.
 void SaleScreenTest::clinicOrdersSettledAsLoaded()
 {
     SaleScreen s;
@@ -274,9 +274,10 @@ void SaleScreenTest::clinicOrdersSettledAsLoaded()
     s.key(Qt::Key_F9);
     s.key(Qt::Key_F2);
     QCOMPARE(s.form->openPanel(), Panel::AfterSale);
-    auto left = s.box.rows(kTarnCharge, "SELECT description FROM items WHERE accno=?", {kOrdersClient});
-    QCOMPARE(left.size(), size_t(1));
-    QCOMPARE(left[0].text("description"), QString("MEDICAL CERTIFICATE"));
+    auto left = s.box.rows(kTarnCharge, "SELECT description FROM items WHERE accno=? ORDER BY id", {kOrdersClient});
+    QCOMPARE(left.size(), size_t(2));
+    QCOMPARE(left[0].text("description"), QString("CBC"));
+    QCOMPARE(left[1].text("description"), QString("MEDICAL CERTIFICATE"));
 }
 
 void SaleScreenTest::packageWithLockedComponent()
