@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
+#include <limits>
 #include <sqlite3.h>
 #include <QtTest>
 
@@ -21,6 +23,9 @@ private slots:
     void moneyRoundsAndFormats();
     void moneyParse_data();
     void moneyParse();
+    void moneyRead_data();
+    void moneyRead();
+    void moneySumsAreChecked();
     void centsNeverDrift();
     void dateForms();
     void parseAnyDateTime_data();
@@ -83,6 +88,75 @@ void PlatformTest::moneyParse()
         QVERIFY(!v);
     else
         QCOMPARE(*v, cents);
+}
+
+// The one reading of every money field: what it takes, what it refuses and why, and the
+// message naming the field. Before, "1e15" was read as an amount and overflowed a sale's sum,
+// and "1e30" or "2,5O0" in some fields became 0.
+void PlatformTest::moneyRead_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("problem");
+    QTest::addColumn<qlonglong>("cents");
+    const int none = money::Typed::None, not_ = money::Typed::NotAnAmount;
+    QTest::newRow("1e30") << "1e30" << not_ << 0LL;
+    QTest::newRow("2,5O0") << "2,5O0" << not_ << 0LL;
+    QTest::newRow("1e15") << "1e15" << not_ << 0LL;
+    QTest::newRow("-5") << "-5" << int(money::Typed::Negative) << 0LL;
+    QTest::newRow("empty") << "" << int(money::Typed::Empty) << 0LL;
+    QTest::newRow("blanks") << "   " << int(money::Typed::Empty) << 0LL;
+    QTest::newRow("1,234.50") << "1,234.50" << none << 123450LL;
+    QTest::newRow("0.005") << "0.005" << int(money::Typed::Decimals) << 0LL;
+    QTest::newRow("cap") << "99,999,999.99" << none << 9999999999LL;
+    QTest::newRow("cap plain") << "99999999.99" << none << 9999999999LL;
+    QTest::newRow("cap + 0.01") << "100,000,000.00" << int(money::Typed::TooLarge) << 0LL;
+    QTest::newRow("fifteen digits") << "1000000000000000" << int(money::Typed::TooLarge) << 0LL;
+    QTest::newRow("leading zeros") << "000000000012.50" << none << 1250LL;
+    QTest::newRow("peso, point cents") << "P .75" << none << 75LL;
+    QTest::newRow("misplaced comma") << "1,00" << not_ << 0LL;
+    QTest::newRow("infinity") << "inf" << not_ << 0LL;
+    QTest::newRow("nan") << "nan" << not_ << 0LL;
+    QTest::newRow("hex") << "0x10" << not_ << 0LL;
+}
+
+void PlatformTest::moneyRead()
+{
+    QFETCH(QString, text);
+    QFETCH(int, problem);
+    QFETCH(qlonglong, cents);
+    const money::Typed t = money::Read(text);
+    QCOMPARE(int(t.problem), problem);
+    QCOMPARE(t.value.has_value(), problem == money::Typed::None);
+    if (t.value)
+        QCOMPARE(*t.value, cents);
+    // The signed reading differs only for a minus sign; Parse is that reading.
+    const money::Typed any = money::Read(text, money::Sign::Any);
+    if (problem == money::Typed::Negative)
+        QCOMPARE(*any.value, -500LL);
+    else
+        QCOMPARE(int(any.problem), problem);
+    QCOMPARE(money::Parse(text), any.value);
+    if (problem != money::Typed::None) {
+        const QString why = money::Refusal(QStringLiteral("WARD rate"), money::Typed::Problem(problem));
+        QVERIFY2(why.startsWith(QStringLiteral("WARD rate: ")), qPrintable(why));
+    }
+}
+
+void PlatformTest::moneySumsAreChecked()
+{
+    const money::Cents cap = money::kMaxAmount;
+    QCOMPARE(money::Add(cap - 1, 1), std::optional<money::Cents>(cap));
+    QVERIFY(!money::Add(cap, 1));
+    QVERIFY(!money::Add(-cap, -1));
+    QVERIFY(!money::Add(std::numeric_limits<money::Cents>::max(), 1));  // no wrap-round
+    QCOMPARE(money::CheckedTimes(1525, 3), std::optional<money::Cents>(4575));
+    QVERIFY(!money::CheckedTimes(cap, 2));
+    QVERIFY(!money::CheckedTimes(money::FromDouble(1e13), 1e9));
+    QVERIFY(!money::CheckedTimes(100, std::numeric_limits<double>::infinity()));
+    // A stored value no field lets through saturates instead of wrapping to a negative amount.
+    QVERIFY(money::FromDouble(1e30) > cap);
+    QVERIFY(money::FromDouble(-1e30) < -cap);
+    QCOMPARE(money::FromDouble(std::nan("")), money::Cents(0));
 }
 
 void PlatformTest::centsNeverDrift()

@@ -91,10 +91,10 @@ Totals PutTotalPanel(const LedgerDetails& d)
 
 bool ParsePriceAnswer(const QString& answer, money::Cents& value)
 {
-    const auto v = money::Parse(answer);
-    if (!v || *v < 0 || *v > Cents(99999999) * 100)
+    const money::Typed t = money::Read(answer);
+    if (!t.ok() || *t.value > Cents(99999999) * 100)
         return false;
-    value = *v;
+    value = *t.value;
     return true;
 }
 

@@ -28,6 +28,26 @@ double stored(money::Cents c)
     return money::ToDouble(c);
 }
 
+// Commits the write unless the basket it leaves has a line or a sum past the cap.
+Result<> commitWithinCap(db::WriteTx& tx)
+{
+    std::vector<BasketLine> lines;
+    for (const db::Row& r : tx.rows(QStringLiteral("SELECT description, qty, price, discount, overdisc FROM {b}.items "
+                                                   "ORDER BY rowid"))) {
+        BasketLine l;
+        l.description = r.text(QStringLiteral("description"));
+        l.qty = r.real(QStringLiteral("qty"));
+        l.price = money::FromDouble(r.real(QStringLiteral("price")));
+        l.discount = money::FromDouble(r.real(QStringLiteral("discount")));
+        l.overdisc = money::FromDouble(r.real(QStringLiteral("overdisc")));
+        lines.push_back(l);
+    }
+    if (const QString why = AmountCapRefusal(lines); !why.isEmpty())
+        return Fail(why);  // the write rolls back as it goes
+    tx.commit();
+    return Ok();
+}
+
 }  // namespace
 
 Basket::Basket(const QString& path) : path_(path.isEmpty() ? G().BasketDb : path) {}
@@ -90,43 +110,44 @@ void Basket::Remove(qint64 rowid)
     tx.commit();
 }
 
-qint64 Basket::Add(const QString& codes, const QString& description, const QString& typedesc, double qty,
-                   money::Cents price, money::Cents overdisc)
+Result<qint64> Basket::Add(const QString& codes, const QString& description, const QString& typedesc, double qty,
+                           money::Cents price, money::Cents overdisc)
 {
     db::WriteTx tx(QStringLiteral("b"), path_);
     const auto res = tx.exec(QStringLiteral("INSERT INTO {b}.items (code, description, genericdesc, units, qty, price, "
                                             "discount, overdisc) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"),
                              {codes, description, typedesc, kUnitsProc, qty, stored(price), stored(overdisc)});
-    tx.commit();
+    if (Result<> done = commitWithinCap(tx); !done)
+        return Fail(done.error());
     return res.lastInsertId.toLongLong();
 }
 
-void Basket::SetQty(qint64 rowid, double qty)
+Result<> Basket::SetQty(qint64 rowid, double qty)
 {
     db::WriteTx tx(QStringLiteral("b"), path_);
     tx.exec(QStringLiteral("UPDATE {b}.items SET qty = ? WHERE rowid = ?"), {qty, rowid});
-    tx.commit();
+    return commitWithinCap(tx);
 }
 
-void Basket::SetPrice(qint64 rowid, money::Cents price)
+Result<> Basket::SetPrice(qint64 rowid, money::Cents price)
 {
     db::WriteTx tx(QStringLiteral("b"), path_);
     tx.exec(QStringLiteral("UPDATE {b}.items SET price = ? WHERE rowid = ?"), {stored(price), rowid});
-    tx.commit();
+    return commitWithinCap(tx);
 }
 
-void Basket::SetDiscount(qint64 rowid, money::Cents discount)
+Result<> Basket::SetDiscount(qint64 rowid, money::Cents discount)
 {
     db::WriteTx tx(QStringLiteral("b"), path_);
     tx.exec(QStringLiteral("UPDATE {b}.items SET discount = ? WHERE rowid = ?"), {stored(discount), rowid});
-    tx.commit();
+    return commitWithinCap(tx);
 }
 
-void Basket::SetGrossDiscount(money::Cents amount)
+Result<> Basket::SetGrossDiscount(money::Cents amount)
 {
     db::WriteTx tx(QStringLiteral("b"), path_);
     tx.exec(QStringLiteral("UPDATE {b}.items SET overdisc = ?"), {stored(amount)});
-    tx.commit();
+    return commitWithinCap(tx);
 }
 
 QString PackageLineDescription(const QString& component, const QString& packName)
@@ -140,7 +161,7 @@ QString PackageLineDescription(const QString& component, const QString& packName
     return component;
 }
 
-int Basket::PutPackage(const QString& packCode, const QString& packName)
+Result<int> Basket::PutPackage(const QString& packCode, const QString& packName)
 {
     std::vector<db::Row> parts;
     {
@@ -166,7 +187,8 @@ int Basket::PutPackage(const QString& packCode, const QString& packName)
                     {p.text(QStringLiteral("code")), desc + QStringLiteral(" (InActive)"),
                      type + QStringLiteral(" (InActive)"), kUnitsLocked});
     }
-    tx.commit();
+    if (Result<> done = commitWithinCap(tx); !done)
+        return Fail(done.error());
     return int(parts.size());
 }
 
@@ -191,14 +213,18 @@ OrderLoad Basket::OrderTempItems(const QString& accountNo, bool overwrite)
     for (const db::Row& o : orders) {
         tx.exec(QStringLiteral("INSERT INTO {b}.items (code, description, genericdesc, qty, units, price, discount, "
                                "overdisc, origprice, orderid) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {o.text(QStringLiteral("code")), o.text(QStringLiteral("description")),
-                 o.text(QStringLiteral("genericdesc")), o.real(QStringLiteral("qty")), o.text(QStringLiteral("units")),
-                 money::Round2(o.real(QStringLiteral("price"))), money::Round2(o.real(QStringLiteral("discount"))),
-                 money::Round2(o.real(QStringLiteral("overdisc"))), money::Round2(o.real(QStringLiteral("origprice"))),
-                 o.integer(QStringLiteral("id"))});
+                {o.text(QStringLiteral("code")), o.text(QStringLiteral("description")), o.text(QStringLiteral("genericdesc")),
+                 o.real(QStringLiteral("qty")), o.text(QStringLiteral("units")), money::Round2(o.real(QStringLiteral("price"))),
+                 money::Round2(o.real(QStringLiteral("discount"))), money::Round2(o.real(QStringLiteral("overdisc"))),
+                 money::Round2(o.real(QStringLiteral("origprice"))), o.integer(QStringLiteral("id"))});
         out.orderIds.push_back(o.integer(QStringLiteral("id")));
     }
-    tx.commit();
+    if (Result<> done = commitWithinCap(tx); !done) {
+        out.orderIds.clear();
+        out.outcome = OrderLoad::Refused;
+        out.refusal = done.error();
+        return out;
+    }
     out.outcome = OrderLoad::Loaded;
     out.remarks = orders.front().text(QStringLiteral("remarks"));
     return out;

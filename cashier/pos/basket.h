@@ -1,10 +1,12 @@
 #pragma once
 // The sale basket: the lines of the sale being made, in the workstation's own scratch file.
 // The sale screen shows them and the posting reads them (ReadBasket). Every change is one
-// write; a failure throws db::DbError and leaves the basket as it was.
+// write; a failure throws db::DbError and leaves the basket as it was. A change that would
+// take a line or the sale past money::kMaxAmount is not made: its result says why.
 
 #include "cashier/pos/posting.h"
 #include "platform/money.h"
+#include "platform/result.h"
 
 #include <QString>
 #include <optional>
@@ -32,10 +34,11 @@ struct BasketRow {
 
 // What loading the client's clinic orders did.
 struct OrderLoad {
-    enum Outcome { NoOrders, NeedsOverwrite, Loaded };
+    enum Outcome { NoOrders, NeedsOverwrite, Loaded, Refused };
     Outcome outcome = NoOrders;
-    QString remarks;                 // of the first order row
-    std::vector<qint64> orderIds;    // every order copied (tarncharge items.id)
+    QString refusal;               // why the orders were not loaded (Refused)
+    QString remarks;               // of the first order row
+    std::vector<qint64> orderIds;  // every order copied (tarncharge items.id)
 };
 
 class Basket {
@@ -55,17 +58,17 @@ public:
     void Replace(const std::vector<BasketRow>& rows);
     void Remove(qint64 rowid);
     // A library item; discount 0, the sale's gross discount in overdisc. Returns the row.
-    qint64 Add(const QString& codes, const QString& description, const QString& typedesc, double qty,
-               money::Cents price, money::Cents overdisc);
-    void SetQty(qint64 rowid, double qty);
-    void SetPrice(qint64 rowid, money::Cents price);
-    void SetDiscount(qint64 rowid, money::Cents discount);
+    Result<qint64> Add(const QString& codes, const QString& description, const QString& typedesc, double qty, money::Cents price,
+                       money::Cents overdisc);
+    Result<> SetQty(qint64 rowid, double qty);
+    Result<> SetPrice(qint64 rowid, money::Cents price);
+    Result<> SetDiscount(qint64 rowid, money::Cents discount);
     // The gross discount of the sale, the same on every line.
-    void SetGrossDiscount(money::Cents amount);
+    Result<> SetGrossDiscount(money::Cents amount);
 
     // The package's components (PutPackage): active ones at their package price, inactive
     // ones as locked lines at price 0. Returns how many lines were added.
-    int PutPackage(const QString& packCode, const QString& packName);
+    Result<int> PutPackage(const QString& packCode, const QString& packName);
 
     // The client's clinic orders (OrderTempItems). With lines in the basket and overwrite
     // false nothing changes and the outcome asks for the cashier's word.

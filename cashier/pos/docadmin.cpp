@@ -260,8 +260,8 @@ Result<> DocAdmin::CorrectPayment(const QString& digits, const PaymentCorrection
         tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET checkno = ?, checkdate = ?, checkbank = ?, creditno = ?, "
                                "creditcard = ?, explanation = CASE WHEN substr(explanation, -12) = ? THEN explanation "
                                "WHEN substr(explanation, 1, 12) = ? THEN ? || ? ELSE ? END WHERE orno = ?"),
-                {checkno, checkdate, checkbank, creditno, creditcard, kBillPayment, kCancelledMark, kCancelledMark,
-                 explanation, explanation, orno});
+                {checkno, checkdate, checkbank, creditno, creditcard, kBillPayment, kCancelledMark, kCancelledMark, explanation,
+                 explanation, orno});
         const auto pay = tx.rows(QStringLiteral("SELECT rowid AS rid FROM {book}.ledger WHERE refno = ? AND fscode IN (?, ?, ?) "
                                                 "AND debit > 0"),
                                  {orno, acct::Cash, acct::CardOrDatedCheck, acct::PostDatedCheck});

@@ -233,7 +233,11 @@ Result<> DocumentStore::editPrice(bool receipt, const QString& number, const Doc
         };
         std::vector<NewRow> updates;
         Cents grossContribOld = 0, grossContribNew = 0, itemDiscOld = 0, itemDiscNew = 0, amountOld = 0, amountNew = 0;
+        const QString pastCap = QStringLiteral("The new price would take the document past ") + money::Format(money::kMaxAmount) +
+                                QStringLiteral("; nothing was changed.");
         for (const ItemRow& r : rows) {
+            if (!money::WithinCap(v) || !money::CheckedTimes(v, r.qty))
+                return Fail(pastCap);
             const Cents disc = (r.discount > 0 && r.price > 0) ? scale(r.discount, v, r.price) : 0;
             const Cents amt = money::Times(v, r.qty) - disc;
             grossContribOld += money::Times(r.price, r.qty) + std::max<Cents>(0, -r.discount);
@@ -244,6 +248,8 @@ Result<> DocumentStore::editPrice(bool receipt, const QString& number, const Doc
             amountNew += amt;
             updates.push_back({r.rowid, disc, amt});
         }
+        if (!money::WithinCap(amountNew) || !money::WithinCap(grossContribNew))
+            return Fail(pastCap);
 
         std::vector<BookLine> book = bookLines(tx, refno);
         if (book.empty())
@@ -265,6 +271,8 @@ Result<> DocumentStore::editPrice(bool receipt, const QString& number, const Doc
                 first = false;
             }
             const Cents grossNew = grossOld - amountOld + amountNew;
+            if (!money::WithinCap(grossNew))
+                return Fail(pastCap);
             const Cents grossDiscNew = (grossDiscOld != 0 && grossOld != 0) ? scale(grossDiscOld, grossNew, grossOld)
                                                                             : grossDiscOld;
             const Cents dIncome = grossContribNew - grossContribOld;

@@ -140,11 +140,15 @@ Prepared prepare(const SaleContext& ctx, bool receiptOrder, const QStringList& e
     Prepared p;
     const QString basket = ctx.BasketDb.isEmpty() ? G().Temp3Db : ctx.BasketDb;
     p.lines = ReadBasket(basket, receiptOrder);
-    p.totals = totalsOf(p.lines);
     if (p.lines.empty()) {
         p.error = QStringLiteral("There are no items to post.");
         return p;
     }
+    if (const QString why = AmountCapRefusal(p.lines); !why.isEmpty()) {
+        p.error = why;
+        return p;
+    }
+    p.totals = totalsOf(p.lines);
     for (const BasketLine& l : p.lines) {
         const QChar c = letterOf(l.code);
         if ((c == QLatin1Char('L') || c == QLatin1Char('R')) && !wholeUnits(l.qty)) {

@@ -10,8 +10,10 @@
 
 namespace tarn::cashier {
 
-// "1,000.50", "1000.5", "P1,000", "p 25", ".50" are amounts; letters, a minus sign, misplaced
-// commas and more than two decimals are not. An empty text is neither (the caller decides).
+// The money reading (money::Read) with the sale screen's messages: "1,000.50", "1000.5",
+// "P1,000", "p 25", ".50" are amounts; letters, a minus sign, misplaced commas, more than two
+// decimals and amounts past money::kMaxAmount are not. An empty text is neither (the caller
+// decides).
 struct TypedAmount {
     bool empty = false;
     std::optional<money::Cents> value;

@@ -365,6 +365,8 @@ void POSForm::firstActivated()
             gridCaption_->setText(o.remarks);
             ordersLoaded_ = true;
             loadedOrderIds_ = o.orderIds;
+        } else if (o.outcome == OrderLoad::Refused) {
+            message(kCrLf + QStringLiteral("The clinic's orders were not loaded:") + kCrLf + o.refusal);
         }
     }
     refresh();

@@ -140,7 +140,8 @@ void POSForm::addItem()
     }
     if (hit->typedesc.compare(QLatin1String("PACKAGE"), Qt::CaseInsensitive) == 0) {
         try {
-            basket_.PutPackage(hit->codes.right(6), hit->description);
+            if (const Result<int> added = basket_.PutPackage(hit->codes.right(6), hit->description); !added)
+                message(kCrLf + QStringLiteral("The package could not be added.") + kCrLf + added.error());
         } catch (const db::DbError& e) {
             message(kCrLf + QStringLiteral("The package could not be added.") + kCrLf + e.message);
         }
@@ -175,8 +176,14 @@ void POSForm::addItem()
     }
     qint64 rowid = 0;
     try {
-        rowid = basket_.Add(item.codes, item.description, item.typedesc, q.value.value_or(1), addPrice_,
-                            basket_.SaleTotals().grossDiscount);
+        const Result<qint64> added = basket_.Add(item.codes, item.description, item.typedesc, q.value.value_or(1), addPrice_,
+                                                 basket_.SaleTotals().grossDiscount);
+        if (!added) {
+            message(kCrLf + QStringLiteral("The item could not be added.") + kCrLf + added.error());
+            search_->qty->setFocus();
+            return;
+        }
+        rowid = added.value();
     } catch (const db::DbError& e) {
         message(kCrLf + QStringLiteral("The item could not be added.") + kCrLf + e.message);
         return;
@@ -221,6 +228,8 @@ void POSForm::loadOrders()
         gridCaption_->setText(o.remarks);
         ordersLoaded_ = true;
         loadedOrderIds_ = o.orderIds;
+    } else if (o.outcome == OrderLoad::Refused) {
+        message(kCrLf + QStringLiteral("The clinic's orders were not loaded:") + kCrLf + o.refusal);
     }
     setTitles();
     refresh();
@@ -350,10 +359,14 @@ void POSForm::applyLine()
     if (r) {
         const qint64 rowid = r->rowid;
         try {
-            if (qtyMode)
-                basket_.SetQty(rowid, qty);
-            else
-                basket_.SetPrice(rowid, price);
+            const Result<> done = qtyMode ? basket_.SetQty(rowid, qty) : basket_.SetPrice(rowid, price);
+            if (!done) {
+                // Past the cap: the panel stays open on the value, for the cashier to correct.
+                message(kCrLf + kCrLf + done.error());
+                line_->entry->setFocus();
+                ui::HighlightFieldUpper(line_->entry, true);
+                return;
+            }
         } catch (const db::DbError& e) {
             message(kCrLf + QStringLiteral("The line could not be changed.") + kCrLf + e.message);
         }
@@ -401,10 +414,12 @@ void POSForm::applyDiscount()
     if (r) {
         const qint64 rowid = r->rowid;
         try {
-            if (disc_->grossMode())
-                basket_.SetGrossDiscount(amount);
-            else
-                basket_.SetDiscount(rowid, amount);
+            const Result<> done = disc_->grossMode() ? basket_.SetGrossDiscount(amount) : basket_.SetDiscount(rowid, amount);
+            if (!done) {
+                message(kCrLf + kCrLf + done.error());
+                disc_->amount->setFocus();
+                return;
+            }
         } catch (const db::DbError& e) {
             message(kCrLf + QStringLiteral("The discount could not be applied.") + kCrLf + e.message);
         }
@@ -455,7 +470,8 @@ void POSForm::applyMainChooser(qint64 rowid)
         return;
     const DiscountChoice& d = discounts_[size_t(pos)];
     try {
-        basket_.SetDiscount(rowid, DiscountAmount(r->lineGross(), d.rate, d.surcharge));
+        if (const Result<> done = basket_.SetDiscount(rowid, DiscountAmount(r->lineGross(), d.rate, d.surcharge)); !done)
+            message(kCrLf + QStringLiteral("The discount could not be applied.") + kCrLf + done.error());
     } catch (const db::DbError& e) {
         message(kCrLf + QStringLiteral("The discount could not be applied.") + kCrLf + e.message);
     }

@@ -488,12 +488,13 @@ void AdminForm::cellEdited(int row, int column)
     }
     case EntryKind::CashSale:
     case EntryKind::ChargeSale: {
-        const std::optional<double> v = ParseSaleAmount(typed);
+        const QTableWidgetItem* head = grid_->horizontalHeaderItem(column);
+        const Result<double> v = ParseSaleAmount(head ? head->text().trimmed() : QString(), typed);
         if (!v) {
-            error = QStringLiteral("Sorry, %1 is not an amount.").arg(typed);
+            error = v.error();
             break;
         }
-        pending_.push_back({ids_[size_t(row)], column, *v});
+        pending_.push_back({ids_[size_t(row)], column, v.value()});
         return;  // stored together by F4
     }
     case EntryKind::Browse: {

@@ -145,16 +145,12 @@ Result<SaleLines> LoadSaleLines(const QString& path, SaleDbKind kind, const QStr
     }
 }
 
-std::optional<double> ParseSaleAmount(const QString& typed)
+Result<double> ParseSaleAmount(const QString& column, const QString& typed)
 {
-    static const QRegularExpression form(QStringLiteral("^[0-9,]*\\.?[0-9]*$"));
-    const QString t = typed.trimmed();
-    if (t.isEmpty() || !form.match(t).hasMatch())
-        return std::nullopt;
-    const std::optional<money::Cents> c = money::Parse(t);
-    if (!c)
-        return std::nullopt;
-    return money::ToDouble(*c);
+    const money::Typed t = money::Read(typed);
+    if (!t.ok())
+        return Fail(money::Refusal(column, t.problem));
+    return money::ToDouble(*t.value);
 }
 
 Result<void> SaveSaleEdits(const QString& path, SaleDbKind kind, const QString& document, const std::vector<SaleEdit>& edits)
@@ -169,6 +165,8 @@ Result<void> SaveSaleEdits(const QString& path, SaleDbKind kind, const QString& 
             const SaleColumn& c = cols[size_t(e.column)];
             if (!c.editable && !c.flag)
                 return Fail(QStringLiteral("%1 cannot be changed here.").arg(c.caption.trimmed()));
+            if (!c.flag && !money::WithinCap(money::FromDouble(e.value.toDouble())))
+                return Fail(money::Refusal(c.caption.trimmed(), money::Typed::TooLarge));
             const QVariant v = c.flag ? QVariant(e.value.toBool() ? 1 : 0) : QVariant(money::Round2(e.value.toDouble()));
             QVariantList params{v, e.rowid};
             params += w.params;

@@ -56,8 +56,9 @@ struct SaleEdit {
     int column = 0;  // in SaleColumns order
     QVariant value;  // a number, or a bool for Posted
 };
-// Reads a typed amount ("1,234.50"); nothing when it is not a number.
-std::optional<double> ParseSaleAmount(const QString& typed);
+// Reads a typed amount of the named column ("1,234.50"), through the one money reading; the
+// refusal names the column.
+Result<double> ParseSaleAmount(const QString& column, const QString& typed);
 // Stores the edits in one write, each only on a line of the document and an editable column
 // (or Posted). In the accounting ledger the document's debits must equal its credits
 // afterwards, else nothing is stored.

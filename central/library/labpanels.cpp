@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -47,6 +49,19 @@ QTableWidget* table(QWidget* parent, const QStringList& heads)
     return g;
 }
 
+// The rate cell's editor takes digits, the comma and the point only, as the grid's own keys.
+class RateCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), edit));
+        return w;
+    }
+};
+
 }  // namespace
 
 // ---- rates ---------------------------------------------------------------------------------------
@@ -64,6 +79,7 @@ RatePanel::RatePanel(LibraryForm* form) : QFrame(form), form_(form)
     ui::PopupForm::placeTwips(grid_, 120, 900, 5520, 4320);
     grid_->setColumnWidth(0, ui::Px(3000));
     grid_->installEventFilter(this);
+    grid_->setItemDelegateForColumn(1, new RateCellDelegate(grid_));
     auto* save = new QToolButton(this);
     save->setIcon(ui::ThemeIcon(QStringLiteral("document-save")));
     save->setToolTip(QStringLiteral("Update Rates..."));
@@ -116,13 +132,18 @@ void RatePanel::save()
         return;
     }
     grid_->setCurrentItem(nullptr);  // commits a pending cell edit
-    for (int r = 0; r < int(lines_.size()); ++r) {
-        QString t = grid_->item(r, 1) ? grid_->item(r, 1)->text() : QString();
-        t.remove(QLatin1Char(','));
-        bool ok = false;
-        const double v = t.trimmed().toDouble(&ok);
-        lines_[size_t(r)].rate = ok ? v : 0;
+    QStringList typed;
+    for (int r = 0; r < int(lines_.size()); ++r)
+        typed << (grid_->item(r, 1) ? grid_->item(r, 1)->text() : QString());
+    // A text that is no amount stops the save: it never counts as 0, which would take the
+    // room type's rate away.
+    const Result<std::vector<RateLine>> rates = ReadTypedRates(lines_, typed);
+    if (!rates) {
+        ui::ShowShortMessage(kCrLf + rates.error(), 1, 1);
+        grid_->setFocus();
+        return;
     }
+    lines_ = rates.value();
     if (auto done = editor_->SaveRates(code_, lines_); !done) {
         ui::ShowShortMessage(done.error(), 1, 1);
         return;

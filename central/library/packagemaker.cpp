@@ -13,6 +13,7 @@ namespace tarn::central::library {
 namespace {
 
 const char* kListOrder = " ORDER BY description, genericdesc, price, qty, rowid";
+const QString kPastCap = QStringLiteral("The package's price would pass 99,999,999.99; it was NOT saved.");
 
 }  // namespace
 
@@ -27,16 +28,10 @@ QString PackLineDescription(const QString& description, const QString& packageNa
 
 std::optional<double> ParsePackPrice(const QString& text)
 {
-    bool ok = false;
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(','));
-    const double v = t.toDouble(&ok);
-    if (!ok || t.isEmpty())
+    const money::Typed t = money::Read(text);
+    if (!t.ok() || *t.value > money::Cents(99999900))
         return std::nullopt;
-    const money::Cents c = money::FromDouble(v);
-    if (c < 0 || c > money::Cents(99999900))
-        return std::nullopt;
-    return money::ToDouble(c);
+    return money::ToDouble(*t.value);
 }
 
 PackageMaker::PackageMaker(QString scratchDb, QString packCode, QString packName)
@@ -97,7 +92,12 @@ Result<PackTotals> PackageMaker::Totals() const
     for (const PackLine& l : lines.value()) {
         ++t.count;
         t.qty += 1;
-        t.gross += money::FromDouble(l.price) - money::FromDouble(l.discount);
+        const money::Cents price = money::FromDouble(l.price), discount = money::FromDouble(l.discount);
+        const std::optional<money::Cents> sum =
+            money::WithinCap(price) && money::WithinCap(discount) ? money::Add(t.gross, price - discount) : std::nullopt;
+        if (!sum)
+            return Fail(kPastCap);
+        t.gross = *sum;
     }
     return t;
 }
@@ -204,6 +204,8 @@ Result<void> PackageMaker::Save()
     auto totals = Totals();
     if (!totals)
         return Fail(totals.error());
+    if (!money::WithinCap(totals->net()))
+        return Fail(kPastCap);
     try {
         db::WriteTx tx({{QStringLiteral("lib"), G().TarnFileDb}, {QStringLiteral("pack"), G().TarnPackDb}});
         tx.exec(QStringLiteral("DELETE FROM {pack}.packages WHERE packcode = ?"), {code_});

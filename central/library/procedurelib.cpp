@@ -8,6 +8,8 @@
 #include "platform/log.h"
 #include "platform/money.h"
 
+#include <cmath>
+
 namespace tarn::central::library {
 
 namespace {
@@ -339,8 +341,30 @@ Result<std::vector<RateLine>> ProcedureEditor::PutRateDatas(const QString& code)
     }
 }
 
+QString RateRefusal(const RateLine& line, money::Typed::Problem problem)
+{
+    return money::Refusal(line.roomDesc.trimmed() + QStringLiteral(" rate"), problem) + QStringLiteral(" No rate was saved.");
+}
+
+Result<std::vector<RateLine>> ReadTypedRates(std::vector<RateLine> lines, const QStringList& typed)
+{
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const money::Typed t = money::Read(typed.value(qsizetype(i)));
+        if (!t.ok())
+            return Fail(RateRefusal(lines[i], t.problem));
+        lines[i].rate = money::ToDouble(*t.value);
+    }
+    return lines;
+}
+
 Result<void> ProcedureEditor::SaveRates(const QString& code, const std::vector<RateLine>& lines)
 {
+    for (const RateLine& l : lines) {
+        if (!std::isfinite(l.rate) || l.rate < 0)
+            return Fail(RateRefusal(l, money::Typed::Negative));
+        if (!money::WithinCap(money::FromDouble(l.rate)))
+            return Fail(RateRefusal(l, money::Typed::TooLarge));
+    }
     try {
         db::WriteTx tx(QStringLiteral("lib"), G().TarnFileDb);
         const QString table = RateTable(mode_);

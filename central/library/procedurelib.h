@@ -5,6 +5,8 @@
 
 #include "editor.h"
 
+#include "platform/money.h"
+
 #include <QChar>
 #include <vector>
 
@@ -39,6 +41,13 @@ struct RateLine {
     QString roomDesc;
     double rate = 0;
 };
+// The rates as typed in the rate panel, one text per line: each must be an amount from 0.00
+// to money::kMaxAmount (0.00 takes the room type's rate away). Any other text is refused with
+// the room type named; nothing is read as 0, so no rate goes because its text did not parse.
+Result<std::vector<RateLine>> ReadTypedRates(std::vector<RateLine> lines, const QStringList& typed);
+// The refusal's text for a room type's rate: "WARD rate: ... No rate was saved."
+QString RateRefusal(const RateLine& line, money::Typed::Problem problem);
+
 struct AccountChoice {
     QString description;
     QString code;
@@ -75,7 +84,9 @@ public:
     // The rates of an item for every room type that takes rates (0 where none is stored);
     // empty when no room type qualifies.
     Result<std::vector<RateLine>> PutRateDatas(const QString& code) const;
-    // Replaces the item's rates in one write: only rates above 0 are stored, to the cent.
+    // Replaces the item's rates in one write: only rates above 0 are stored, to the cent. A
+    // rate below 0 or past money::kMaxAmount is refused, the room type named, and no rate
+    // changes.
     Result<void> SaveRates(const QString& code, const std::vector<RateLine>& lines);
 
     // The chart's accounts whose title starts with the typed text, by title.

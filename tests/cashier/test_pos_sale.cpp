@@ -10,6 +10,8 @@
 #include "framework/globals.h"
 
 #include <QFile>
+#include <functional>
+#include <limits>
 #include <QtTest>
 
 using namespace tarn;
@@ -146,14 +148,14 @@ private slots:
         Basket b;
         QCOMPARE(b.path(), G().BasketDb);
         QVERIFY(b.Empty());
-        const qint64 cbc = b.Add("L100001", "CBC", "HEMATOLOGY", 2, 30000, 0);
-        const qint64 syr = b.Add("O300003", "SYRINGE", "SUPPLIES", 2.5, 1525, 0);
-        b.SetDiscount(cbc, DiscountAmount(60000, 20, false));
+        const qint64 cbc = b.Add("L100001", "CBC", "HEMATOLOGY", 2, 30000, 0).value();
+        const qint64 syr = b.Add("O300003", "SYRINGE", "SUPPLIES", 2.5, 1525, 0).value();
+        QVERIFY(b.SetDiscount(cbc, DiscountAmount(60000, 20, false)).ok());
         auto t = b.SaleTotals();
         QCOMPARE(t.lines, 2);
         QCOMPARE(t.gross, money::Cents(60000 - 12000 + 3813));  // 2.5 x 15.25 = 38.125 -> 38.13
         QCOMPARE(t.itemDiscounts, money::Cents(12000));
-        b.SetGrossDiscount(-5000);  // a surcharge raises the net
+        QVERIFY(b.SetGrossDiscount(-5000).ok());  // a surcharge raises the net
         t = b.SaleTotals();
         QCOMPARE(t.net(), t.gross + 5000);
         const auto rows = b.Rows();
@@ -161,13 +163,79 @@ private slots:
         QCOMPARE(rows[0].description, QString("CBC"));
         QCOMPARE(rows[0].amount(), money::Cents(48000));
         QCOMPARE(rows[1].overdisc, money::Cents(-5000));
-        b.SetQty(syr, 4);
-        b.SetPrice(syr, 2000);
+        QVERIFY(b.SetQty(syr, 4).ok());
+        QVERIFY(b.SetPrice(syr, 2000).ok());
         QCOMPARE(b.Row(syr)->amount(), money::Cents(8000));
         b.Remove(cbc);
         QCOMPARE(b.SaleTotals().lines, 1);
         b.Clean();
         QVERIFY(b.Empty());
+    }
+
+    // No change may take a line or the sale past 99,999,999.99: the change is refused with
+    // why and the basket stays as it was, so no sum of the sale can overflow (a rate of 1e15
+    // once showed a gross of -92,233,720,368,547,758.08).
+    void basketRefusesPastTheCap()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        Basket b;
+        const money::Cents cap = money::kMaxAmount;
+        const qint64 big = b.Add("O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, cap - 100, 0).value();
+        const auto before = [&] { return b.SaleTotals().net(); };
+        QCOMPARE(before(), cap - 100);
+
+        struct Case {
+            const char* what;
+            std::function<Result<>()> change;
+            const char* says;
+        };
+        const std::vector<Case> cases{
+            {"a line that takes the sale past the cap",
+             [&]() -> Result<> {
+                 const Result<qint64> added = b.Add("O300003", "SYRINGE", "SUPPLIES", 1, 101, 0);
+                 return added ? Ok() : Fail(added.error());
+             },
+             "The sale"},
+            {"price times quantity past the cap", [&] { return b.SetQty(big, 2); }, "MEDICAL CERTIFICATE: the line"},
+            {"a price past the cap", [&] { return b.SetPrice(big, cap + 1); }, "MEDICAL CERTIFICATE: the line"},
+            {"a quantity that is no number", [&] { return b.SetQty(big, std::numeric_limits<double>::infinity()); },
+             "MEDICAL CERTIFICATE: the line"},
+            {"a surcharge past the cap", [&] { return b.SetDiscount(big, -101); }, "MEDICAL CERTIFICATE: the line"},
+            {"a gross surcharge past the cap", [&] { return b.SetGrossDiscount(-101); }, "The sale"},
+        };
+        for (const Case& c : cases) {
+            const Result<> r = c.change();
+            QVERIFY2(!r, c.what);
+            QVERIFY2(r.error().contains(QLatin1String(c.says)), qPrintable(QLatin1String(c.what) + ": " + r.error()));
+            QCOMPARE(b.Rows().size(), size_t(1));
+            QCOMPARE(before(), cap - 100);
+        }
+        // Up to the cap itself is a sale.
+        QVERIFY(b.Add("O300003", "SYRINGE", "SUPPLIES", 1, 100, 0).ok());
+        QCOMPARE(b.SaleTotals().net(), cap);
+    }
+
+    // Orders and packages carry their own prices: a load past the cap is refused whole.
+    void loadsPastTheCapRefused()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        saleClients(box);
+        box.exec(kTarnCharge, "UPDATE items SET price = 1e15 WHERE description = 'SYRINGE'");
+        Basket b;
+        const qint64 mine = b.Add("O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 10000, 0).value();
+        const OrderLoad o = b.OrderTempItems(kOrdersClient, true);
+        QCOMPARE(o.outcome, OrderLoad::Refused);
+        QVERIFY2(o.refusal.startsWith("SYRINGE: the line"), qPrintable(o.refusal));
+        QVERIFY(o.orderIds.empty());
+        QCOMPARE(b.Rows().size(), size_t(1));
+        QVERIFY(b.Row(mine));
+
+        box.exec(kTarnPack, "UPDATE packages SET rates = 1e30 WHERE packcode = '300002' AND code = 'L100001'");
+        const Result<int> p = b.PutPackage("300002", "EXECUTIVE CHECK-UP");
+        QVERIFY(!p);
+        QCOMPARE(b.Rows().size(), size_t(1));
     }
 
     void basketIsNotThePackageMakersTable()
@@ -178,7 +246,7 @@ private slots:
             c.exec("INSERT INTO items (code, description, qty, price) VALUES ('O300001','PACKAGE MAKER LINE',1,5)");
         }
         Basket b;
-        b.Add("L100001", "CBC", "HEMATOLOGY", 1, 25000, 0);
+        QVERIFY(b.Add("L100001", "CBC", "HEMATOLOGY", 1, 25000, 0).ok());
         b.Clean();
         db::Connection c = db::Connection::open(G().Temp3Db);
         QCOMPARE(c.value("SELECT count(*) FROM items").toInt(), 1);
@@ -213,9 +281,9 @@ private slots:
         Sandbox box;
         saleLibrary(box);
         Basket b;
-        QCOMPARE(b.PutPackage("300002", "EXECUTIVE CHECK-UP"), 3);
-        QCOMPARE(b.PutPackage("999999", "NONE"), 0);
-        QCOMPARE(b.PutPackage("", "EMPTY CODE"), 0);
+        QCOMPARE(b.PutPackage("300002", "EXECUTIVE CHECK-UP").value(), 3);
+        QCOMPARE(b.PutPackage("999999", "NONE").value(), 0);
+        QCOMPARE(b.PutPackage("", "EMPTY CODE").value(), 0);
         const auto rows = b.Rows();
         QCOMPARE(rows.size(), size_t(3));
         QCOMPARE(rows[0].description, QString("CBC -EXECUTIVE CHECK-UP"));
@@ -235,7 +303,7 @@ private slots:
         saleClients(box);
         Basket b;
         QCOMPARE(b.OrderTempItems(kCashClient, false).outcome, OrderLoad::NoOrders);
-        const qint64 mine = b.Add("O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 10000, 0);
+        const qint64 mine = b.Add("O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 10000, 0).value();
         OrderLoad o = b.OrderTempItems(kOrdersClient, false);
         QCOMPARE(o.outcome, OrderLoad::NeedsOverwrite);
         QVERIFY(b.Row(mine));  // the cashier's lines stay until the cashier agrees

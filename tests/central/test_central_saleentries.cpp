@@ -118,10 +118,15 @@ private slots:
         // The description is not an amount: refused.
         QVERIFY(!SaveSaleEdits(path, SaleDbKind::ItemLedger, QStringLiteral("AR0000652"), {{l->rowids[0], 0, 1.0}}).ok());
 
-        QCOMPARE(ParseSaleAmount(QStringLiteral("1,234.50")), std::optional<double>(1234.5));
-        QVERIFY(!ParseSaleAmount(QStringLiteral("12a")));
-        QVERIFY(!ParseSaleAmount(QStringLiteral("-5")));
-        QVERIFY(!ParseSaleAmount(QString()));
+        QCOMPARE(ParseSaleAmount(QStringLiteral("Price"), QStringLiteral("1,234.50")).value(), 1234.5);
+        for (const char* t : {"12a", "-5", "", "1e15", "2,5O0", "0.005", "100,000,000.00"}) {
+            const Result<double> r = ParseSaleAmount(QStringLiteral("Price"), QLatin1String(t));
+            QVERIFY2(!r, t);
+            QVERIFY2(r.error().startsWith(QStringLiteral("Price: ")), qPrintable(r.error()));
+        }
+        // Past the cap, a value given in the call is refused too, and nothing changes.
+        QVERIFY(!SaveSaleEdits(path, SaleDbKind::ItemLedger, QStringLiteral("AR0000652"), {{l->rowids[0], 5, 1e15}}).ok());
+        QCOMPARE(sb.value(test::kLabInv, QStringLiteral("SELECT amount FROM ledger")).toDouble(), 200.0);
     }
 };
 

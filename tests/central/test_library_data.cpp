@@ -9,6 +9,7 @@
 #include "libraryfixture.h"
 
 #include <QFile>
+#include <cmath>
 #include <QtTest>
 
 using namespace tarn;
@@ -65,6 +66,34 @@ private slots:
         QVERIFY(!lab.SaveRates(code, edited).ok());
         QCOMPARE(cashier::GetRoomRates(code, 1, "200").value(), 375.0);
         QCOMPARE(cashier::GetRoomRates(code, 1, "98").value(), 410.01);
+    }
+
+    // Rates given to the engine past the cap, below 0 or not a number are refused whole.
+    void saveRatesRefusesPastTheCap()
+    {
+        Fixture f;
+        ProcedureEditor lab(1);
+        auto saved = saveNew(lab, {"zinc", "hematology", "no"});
+        QVERIFY2(saved.ok(), qPrintable(saved.error()));
+        const QString code = saved.value();
+        std::vector<RateLine> lines = lab.PutRateDatas(code).value();
+        QVERIFY(lines.size() >= 2);
+        for (RateLine& l : lines)
+            l.rate = 100;
+        QVERIFY(lab.SaveRates(code, lines).ok());
+        for (const double bad : {1e15, 100000000.0, -0.01, std::nan("")}) {
+            std::vector<RateLine> edited = lines;
+            edited.back().rate = bad;
+            edited.front().rate = 150;
+            const Result<void> r = lab.SaveRates(code, edited);
+            QVERIFY2(!r.ok(), qPrintable(QString::number(bad)));
+            QVERIFY2(r.error().startsWith(lines.back().roomDesc + " rate: "), qPrintable(r.error()));
+            QCOMPARE(f.sb.value(test::kTarnFile, "SELECT group_concat(rates) FROM xLabRate WHERE code = ?", {code}).toString(),
+                     QStringList(QList<QString>(lines.size(), "100.0")).join(','));
+        }
+        std::vector<RateLine> top = lines;
+        top.back().rate = 99999999.99;
+        QVERIFY(lab.SaveRates(code, top).ok());
     }
 
     void saveRefusals_data()

@@ -33,6 +33,88 @@ private slots:
     void init() { shared_.init(); }
     void cleanupTestCase() { shared_.reset(); }
 
+    // What is typed as a rate is what is stored: a text that is no amount, or one past the
+    // cap, is refused naming the room type, and no rate of the item changes (before, it became
+    // 0 and took the room type's rate away, or 1e15 was stored and overflowed a sale's sum).
+    void rateTexts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");  // the WARD rate afterwards; -1: refused
+        QTest::newRow("exponent past the cap") << "1e30" << -1.0;
+        QTest::newRow("letter O for zero") << "2,5O0" << -1.0;
+        QTest::newRow("exponent") << "1e15" << -1.0;
+        QTest::newRow("negative") << "-5" << -1.0;
+        QTest::newRow("empty") << "" << -1.0;
+        QTest::newRow("three decimals") << "0.005" << -1.0;
+        QTest::newRow("past the cap") << "100,000,000.00" << -1.0;
+        QTest::newRow("thousands") << "1,234.50" << 1234.5;
+        QTest::newRow("the cap") << "99,999,999.99" << 99999999.99;
+        QTest::newRow("zero takes it away") << "0.00" << 0.0;
+    }
+    void rateTexts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        Fixture fx;
+        auto& sb = fx.sb;
+        sb.exec(test::kTarnFile, "INSERT INTO xRoomType (code, description) VALUES ('05', 'WARD')");
+        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
+                                 "('000001', 'ZINC', 'HEMATOLOGY', 1, '4101')");
+        sb.exec(test::kTarnFile, "INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES ('000001', '05', 'WARD', 300), "
+                                 "('000001', '98', 'OPD', 250), ('000001', '200', 'CASH', 200)");
+        const auto rates = [&] {
+            return sb.rows(test::kTarnFile, "SELECT roomcode, rates FROM xLabRate ORDER BY CAST(roomcode AS INTEGER)");
+        };
+        LibraryForm f(std::make_unique<ProcedureEditor>(1));
+        f.ShowRecords();
+        f.moveToCode("000001");
+        f.pressButton(4);
+        RatePanel* panel = f.ratePanel();
+        QVERIFY(!panel->isHidden());
+        QCOMPARE(panel->grid()->rowCount(), 3);
+        QCOMPARE(panel->grid()->item(0, 0)->text(), QString("WARD"));
+        panel->grid()->item(0, 1)->setText(typed);
+        panel->grid()->item(1, 1)->setText("260.00");  // OPD changed in the same save
+        panel->save();
+        const auto after = rates();
+        if (stored < 0) {
+            QVERIFY(!panel->isHidden());
+            QVERIFY2(sb.lastBoxText().contains("WARD rate: "), qPrintable(sb.lastBoxText()));
+            QVERIFY(sb.lastBoxText().contains("No rate was saved."));
+            QCOMPARE(after.size(), size_t(3));
+            QCOMPARE(after[0].real("rates"), 300.0);
+            QCOMPARE(after[1].real("rates"), 250.0);
+            QCOMPARE(after[2].real("rates"), 200.0);
+            return;
+        }
+        QVERIFY(panel->isHidden());
+        QCOMPARE(cashier::GetRoomRates("000001", 1, "05").value(), stored);
+        QCOMPARE(cashier::GetRoomRates("000001", 1, "98").value(), 260.0);
+        QCOMPARE(cashier::GetRoomRates("000001", 1, "200").value(), 200.0);
+        QCOMPARE(after.size(), size_t(stored > 0 ? 3 : 2));
+    }
+
+    // Letters never get into a rate cell as it is typed.
+    void rateCellTakesDigitsOnly()
+    {
+        Fixture fx;
+        fx.sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
+                                    "('000001', 'ZINC', 'HEMATOLOGY', 1, '4101')");
+        LibraryForm f(std::make_unique<ProcedureEditor>(1));
+        f.show();
+        f.ShowRecords();
+        f.moveToCode("000001");
+        f.pressButton(4);
+        QTableWidget* g = f.ratePanel()->grid();
+        g->setCurrentCell(0, 1);
+        g->editItem(g->item(0, 1));
+        auto* editor = g->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->clear();
+        QTest::keyClicks(editor, "2,5O0e3");
+        QCOMPARE(editor->text(), QString("2,503"));
+    }
+
     void procedureFromPanelToCashierPrice()
     {
         Fixture fx;
@@ -77,7 +159,7 @@ private slots:
         QVERIFY(!rates->isHidden());
         QCOMPARE(rates->grid()->rowCount(), 2);  // OPD and CASH
         rates->grid()->item(1, 1)->setText("125.50");
-        rates->grid()->item(0, 1)->setText("abc");
+        rates->grid()->item(0, 1)->setText("0.00");  // a rate of 0 is how a rate goes
         rates->save();
         QVERIFY(rates->isHidden());
         QCOMPARE(cashier::GetRoomRates(code, 1, "200").value(), 125.5);
