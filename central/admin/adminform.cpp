@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTimer>
+#include <utility>
 
 namespace tarn::central {
 
@@ -162,7 +164,19 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     list_->addItems(AdminEntries(superUser()));
     recCombo_->addItems(SaleDatabases());
     propButt_->setVisible(superUser());
-    connect(list_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) { chooseEntry(list_->currentText()); });
+    connect(list_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) {
+        chooseEntry(list_->currentText());
+        // A user's choice that changed the entry is followed at once by its activation, which
+        // then needs no second load; the mark lasts until the events are served again.
+        entryChanged_ = true;
+        QTimer::singleShot(0, this, [this] { entryChanged_ = false; });
+    });
+    // Choosing the shown entry again loads it again (a browser whose file was refused or not
+    // chosen asks for one again).
+    connect(list_, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        if (!std::exchange(entryChanged_, false))
+            chooseEntry(list_->currentText());
+    });
     chooseEntry(list_->currentText());
     startFormAnimation(formColor(), Qt::black);
 }
@@ -300,10 +314,6 @@ void AdminForm::putDatas(const QString& sortField)
             const QString path = FilePicker()(this);
             if (path.isEmpty() || !QFileInfo::exists(path))
                 return;
-            if (IsSystemDatabase(path)) {
-                boxes::Warning(QStringLiteral("The system database cannot be opened here."), this);
-                return;
-            }
             browsePath_ = path;
             openBrowser(true, {});
         } else {
@@ -376,9 +386,10 @@ bool AdminForm::openBrowser(bool first, const QString& sortField)
 {
     const Result<BrowserTables> tables = GetTableNames(browsePath_);
     if (!tables) {
+        // A refused or damaged file: the list's first entry is shown instead of an empty grid.
         boxes::Warning(tables.error(), this);
         browsePath_.clear();
-        list_->setCurrentIndex(0);
+        showFirstEntry();
         return false;
     }
     QString preset = first ? QStringLiteral("select * from ") + tables->first
@@ -401,6 +412,15 @@ bool AdminForm::openBrowser(bool first, const QString& sortField)
         }
         warning = r.error();
     }
+}
+
+void AdminForm::showFirstEntry()
+{
+    {
+        const QSignalBlocker quiet(list_);
+        list_->setCurrentIndex(0);
+    }
+    chooseEntry(list_->currentText());
 }
 
 void AdminForm::applyLocks()

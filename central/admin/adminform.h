@@ -57,6 +57,7 @@ private:
     void loadSaleView();
     bool askDocument();
     bool openBrowser(bool first, const QString& sortField);
+    void showFirstEntry();
     void toggleFlag();
     QStringList rowTexts(int row) const;
     bool superUser() const;
@@ -76,6 +77,9 @@ private:
     Mode mode_ = Mode::View;
     bool filling_ = false;
     int newRow_ = -1;
+    // The list's current entry changed on the way to the user's choice (which then needs no
+    // second load); a choice without a change is the same entry chosen again.
+    bool entryChanged_ = false;
     // Sale entries.
     QString document_;
     std::vector<SaleEdit> pending_;

@@ -1,5 +1,6 @@
 #include "central/admin/dbbrowser.h"
 
+#include "framework/files.h"
 #include "framework/globals.h"
 #include "platform/db.h"
 #include "platform/log.h"
@@ -12,7 +13,8 @@ namespace tarn::central {
 
 namespace {
 
-const QString kRefused = QStringLiteral("The system database cannot be opened here.");
+const QString kSystemRefused = QStringLiteral("The system database cannot be opened here.");
+const QString kLogBookRefused = QStringLiteral("The log book cannot be opened here.");
 
 QString quoted(QString name)
 {
@@ -100,33 +102,57 @@ QString originTable(sqlite3_stmt* st)
     return table;
 }
 
-Result<void> refuseSystem(const QString& path)
+Result<void> refuseGuarded(const QString& path)
 {
-    if (IsSystemDatabase(path))
-        return Fail(kRefused);
+    const QString why = BrowserRefusal(path);
+    if (!why.isEmpty())
+        return Fail(why);
     return Ok();
+}
+
+bool samePath(const QString& path, const QString& other)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !other.isEmpty() && !canonical.isEmpty() && canonical == QFileInfo(other).canonicalFilePath();
+}
+
+// Whether the file holds one of the tables (lower-case names): a copy under another name
+// is known by what it holds.
+bool holdsTable(const QString& path, const char* tablesSql)
+{
+    ReadOnlyDb d(path);
+    if (!d.ok())
+        return false;
+    sqlite3_stmt* st = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(d.h(), tablesSql, -1, &st, nullptr) == SQLITE_OK) {
+        found = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+    }
+    return found;
 }
 
 }  // namespace
 
 bool IsSystemDatabase(const QString& path)
 {
-    const QString system = G().SystemDb;
-    if (!system.isEmpty() && QFileInfo(path).canonicalFilePath() == QFileInfo(system).canonicalFilePath() &&
-        !QFileInfo(path).canonicalFilePath().isEmpty())
-        return true;
-    ReadOnlyDb d(path);
-    if (!d.ok())
-        return false;
-    sqlite3_stmt* st = nullptr;
-    bool users = false;
-    if (sqlite3_prepare_v2(d.h(),
-                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) IN ('xphilhealth', 'xpersonnel')",
-                           -1, &st, nullptr) == SQLITE_OK) {
-        users = sqlite3_step(st) == SQLITE_ROW;
-        sqlite3_finalize(st);
-    }
-    return users;
+    return samePath(path, G().SystemDb) ||
+           holdsTable(path, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) IN ('xphilhealth', 'xpersonnel')");
+}
+
+bool IsLogBook(const QString& path)
+{
+    return samePath(path, files::Path(files::Db::Logger)) ||
+           holdsTable(path, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 'logbook'");
+}
+
+QString BrowserRefusal(const QString& path)
+{
+    if (IsSystemDatabase(path))
+        return kSystemRefused;
+    if (IsLogBook(path))
+        return kLogBookRefused;
+    return {};
 }
 
 QString InvalidSqlMessage(const QString& answer)
@@ -136,8 +162,8 @@ QString InvalidSqlMessage(const QString& answer)
 
 Result<BrowserTables> GetTableNames(const QString& path)
 {
-    if (IsSystemDatabase(path))
-        return Fail(kRefused);
+    if (Result<void> r = refuseGuarded(path); !r)
+        return Fail(r.error());
     ReadOnlyDb d(path);
     if (!d.ok())
         return Fail(d.error());
@@ -162,8 +188,8 @@ Result<BrowserTables> GetTableNames(const QString& path)
 
 Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql)
 {
-    if (IsSystemDatabase(path))
-        return Fail(kRefused);
+    if (Result<void> r = refuseGuarded(path); !r)
+        return Fail(r.error());
     ReadOnlyDb d(path);
     if (!d.ok())
         return Fail(d.error());
@@ -220,7 +246,7 @@ Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql)
 
 Result<void> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field, const QVariant& value)
 {
-    if (Result<void> r = refuseSystem(path); !r)
+    if (Result<void> r = refuseGuarded(path); !r)
         return r;
     try {
         db::WriteTx tx(QStringLiteral("b"), path);
@@ -237,8 +263,8 @@ Result<void> BrowserUpdate(const QString& path, const QString& table, qint64 row
 
 Result<qint64> BrowserInsert(const QString& path, const QString& table, const QStringList& fields, const QVariantList& values)
 {
-    if (IsSystemDatabase(path))
-        return Fail(kRefused);
+    if (Result<void> r = refuseGuarded(path); !r)
+        return Fail(r.error());
     try {
         db::WriteTx tx(QStringLiteral("b"), path);
         QStringList names, marks;
@@ -259,7 +285,7 @@ Result<qint64> BrowserInsert(const QString& path, const QString& table, const QS
 
 Result<void> BrowserDelete(const QString& path, const QString& table, qint64 rowid)
 {
-    if (Result<void> r = refuseSystem(path); !r)
+    if (Result<void> r = refuseGuarded(path); !r)
         return r;
     try {
         db::WriteTx tx(QStringLiteral("b"), path);

@@ -1,6 +1,7 @@
 #pragma once
 // The administrator's database browser: any database file of the clinic but the system
-// database (users and their password hashes), its tables and their fields, the rows of one
+// database (users and their password hashes) and the log book (the audit trail, which no
+// one may change), its tables and their fields, the rows of one
 // statement the user types, and edits of those rows. Only a single statement that reads runs
 // (SQLite itself decides that, on a connection opened read-only); edits go through bound
 // statements by row identity, and only when every column shown comes from one table.
@@ -16,6 +17,11 @@ namespace tarn::central {
 
 // True for the system database (by path, or by holding the user tables).
 bool IsSystemDatabase(const QString& path);
+// True for the log book (by path, or by holding its table).
+bool IsLogBook(const QString& path);
+// Why the browser refuses the file (the system database, the log book); empty otherwise.
+// Every function below refuses such a file with this text.
+QString BrowserRefusal(const QString& path);
 
 // The tables the browser lists (not the engine's own): "  name\n" each, and the first.
 struct BrowserTables {

@@ -5,11 +5,14 @@
 #include "central/admin/adminform.h"
 #include "central/admin/adminlib.h"
 #include "central/admin/centralglobals.h"
+#include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/ui/msgbox.h"
 #include "support/testkit.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -155,6 +158,53 @@ private slots:
         QTest::keyClick(&f, Qt::Key_F4);
         QVERIFY(sb.lastBoxText().contains(QStringLiteral("would not equal its credits")));
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT sum(debit) FROM ledger")).toDouble(), 150.0);
+    }
+
+    void browserRefusalShowsTheFirstEntry()
+    {
+        test::Sandbox sb;
+        login(true);
+        const QString good = sb.root() + QStringLiteral("browse.mdb");
+        db::Connection::create(good).exec(QStringLiteral("CREATE TABLE items (code TEXT)"));
+        db::Connection::open(good).exec(QStringLiteral("INSERT INTO items VALUES ('A'), ('B')"));
+        QString picked;
+        const auto picker = qScopeGuard([saved = AdminForm::FilePicker()] { AdminForm::FilePicker() = saved; });
+        AdminForm::FilePicker() = [&picked](QWidget*) { return picked; };
+        AdminForm f;
+        f.show();
+        const int browse = f.entries()->findText(QStringLiteral("Browse Database"));
+        const int firstRows = f.grid()->rowCount();
+        QVERIFY(f.grid()->columnCount() > 0);
+
+        // The system database and the log book are refused and the list's first entry is
+        // shown, not an empty grid.
+        const struct {
+            QString file;
+            QString says;
+        } refused[] = {{sb.path(test::kSystem), QStringLiteral("The system database cannot be opened here.")},
+                       {sb.path(files::Rel(files::Db::Logger)), QStringLiteral("The log book cannot be opened here.")}};
+        for (const auto& r : refused) {
+            picked = r.file;
+            f.entries()->setCurrentIndex(browse);
+            QCOMPARE(sb.lastBoxText(), r.says);
+            QCOMPARE(f.entries()->currentIndex(), 0);
+            QCOMPARE(f.grid()->columnCount(), 2);
+            QCOMPARE(f.grid()->rowCount(), firstRows);
+        }
+
+        // No file chosen: the grid stays empty; choosing the same entry again asks again.
+        picked.clear();
+        f.entries()->setCurrentIndex(browse);
+        QCOMPARE(f.grid()->columnCount(), 0);
+        picked = good;
+        sb.answerInput(QStringLiteral("select * from items"));
+        // The user opens the list and picks the shown entry once more.
+        QCoreApplication::processEvents();
+        f.entries()->showPopup();
+        QTest::keyClick(f.entries()->view(), Qt::Key_Return);
+        QCOMPARE(f.entries()->currentIndex(), browse);
+        QCOMPARE(f.grid()->rowCount(), 2);
+        QCOMPARE(f.grid()->item(1, 0)->text(), QStringLiteral("B"));
     }
 
     void accountOrderMustBeANumber()

@@ -2,6 +2,7 @@
 // database is refused by path and by content; rows are edited by identity, only when they
 // come from one table; the table list and the properties text.
 #include "central/admin/dbbrowser.h"
+#include "framework/files.h"
 #include "framework/globals.h"
 #include "support/testkit.h"
 
@@ -80,6 +81,33 @@ private slots:
                  QStringLiteral("The system database cannot be opened here."));
         QVERIFY(!BrowserDelete(copy, QStringLiteral("xPersonnel"), 1).ok());
         QVERIFY(!IsSystemDatabase(sb.path(test::kBook)));
+    }
+
+    void logBookRefused()
+    {
+        // The audit trail: refused by its path and, under any other name, by its table; no
+        // row of it can be read, changed or deleted here.
+        test::Sandbox sb;
+        const QString logger = sb.path(files::Rel(files::Db::Logger));
+        db::Connection::open(logger).exec(QStringLiteral("INSERT INTO logbook (Dates, encoder, Action) VALUES "
+                                                         "('2026-01-02 10:00:00', 'ADMIN', 'delete OR0000001')"));
+        const QString copy = sb.root() + QStringLiteral("audit.mdb");
+        QVERIFY(QFile::copy(logger, copy));
+        const QString refused = QStringLiteral("The log book cannot be opened here.");
+        for (const QString& path : {logger, copy}) {
+            QVERIFY(IsLogBook(path));
+            QCOMPARE(BrowserRefusal(path), refused);
+            QCOMPARE(GetTableNames(path).error(), refused);
+            QCOMPARE(RunBrowserQuery(path, QStringLiteral("select * from logbook")).error(), refused);
+            QCOMPARE(BrowserDelete(path, QStringLiteral("logbook"), 1).error(), refused);
+            QCOMPARE(BrowserUpdate(path, QStringLiteral("logbook"), 1, QStringLiteral("Action"), QStringLiteral("x")).error(), refused);
+            QCOMPARE(BrowserInsert(path, QStringLiteral("logbook"), {QStringLiteral("Action")}, {QStringLiteral("x")}).error(), refused);
+            QVERIFY(!DatabaseProperties(path).ok());
+            QCOMPARE(db::Connection::open(path, true).value(QStringLiteral("SELECT Action FROM logbook")).toString(),
+                     QStringLiteral("delete OR0000001"));
+            QCOMPARE(db::Connection::open(path, true).value(QStringLiteral("SELECT count(*) FROM logbook")).toInt(), 1);
+        }
+        QVERIFY(BrowserRefusal(sb.path(test::kBook)).isEmpty());
     }
 
     void editsByRowIdentity()
