@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarn::startup {
@@ -139,8 +140,14 @@ PathCheck CheckServerPath(const QString& serverPath)
     return out;
 }
 
+void KeepNewFilesFromOthers()
+{
+    ::umask(S_IRWXO);
+}
+
 Begin BeginProgram(const QString& programName)
 {
+    KeepNewFilesFromOthers();
     Begin b;
     const QString dummy = os::DummyDir();
     if (!QDir().mkpath(dummy)) {

@@ -56,14 +56,21 @@ struct PathCheck {
 // record file: no database file is opened.
 PathCheck CheckServerPath(const QString& serverPath);
 
+// Files and folders this process makes carry no rights for the computer's other accounts
+// (umask 007): patient data, password hashes, backups and safety copies belong to the
+// clinic's group, which the server folder's setgid bit hands on. Database files follow, and
+// SQLite gives a journal or WAL file the mode of its database. Every program and tool calls
+// it first (BeginProgram does).
+void KeepNewFilesFromOthers();
+
 enum class Verdict { Run, Quit, Refuse };
 struct Begin {
     Verdict verdict = Verdict::Refuse;
     QString message;                   // Refuse: what the user is told
     std::unique_ptr<SingleCopy> lock;  // held while the program runs
 };
-// The start of every program, in this order: Dummy folder and lock (a live copy: Quit,
-// silently), scratch files, SetStartPaths, CheckServerPath.
+// The start of every program, in this order: KeepNewFilesFromOthers, Dummy folder and lock
+// (a live copy: Quit, silently), scratch files, SetStartPaths, CheckServerPath.
 Begin BeginProgram(const QString& programName);
 
 }  // namespace tarn::startup

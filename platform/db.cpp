@@ -13,6 +13,9 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <sqlite3.h>
 
 namespace tarn::db {
@@ -160,6 +163,7 @@ static Connection makeConnection(const QString& path, bool mustExist, bool readO
     QFileInfo fi(path);
     if (mustExist && !fi.isFile())
         throw DbError(QStringLiteral("database file not found"), path);
+    const bool made = !mustExist && !fi.exists();
     const QString name = QStringLiteral("tarn-%1").arg(++g_counter);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -175,6 +179,10 @@ static Connection makeConnection(const QString& path, bool mustExist, bool readO
             throw DbError(QStringLiteral("cannot open database: ") + e.message, path, e.code);
         }
     }
+    // A new file is the clinic's: every account of its group writes it (SQLite's own mode
+    // leaves the group read-only), no other account reads it. Its journals take this mode.
+    if (made && ::chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP) != 0)
+        qCWarning(lcDb) << "cannot set the mode of" << path << ::strerror(errno);
     Connection c = ConnectionAccess::make();
     ConnectionAccess::set(c, name, path);
     if (readOnly)

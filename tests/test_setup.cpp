@@ -7,10 +7,15 @@
 #include "platform/settings.h"
 
 #include <QDir>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tarn;
 
@@ -20,16 +25,37 @@ struct Run {
     QString out;
 };
 
-Run tarnsetup(const QStringList& args, const QString& configDir)
+Run runTool(const QString& tool, const QStringList& args, const QString& configDir)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", configDir);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(TARN_BIN_DIR "/tarnsetup"), args);
+    p.start(QStringLiteral(TARN_BIN_DIR "/") + tool, args);
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+}
+
+Run tarnsetup(const QStringList& args, const QString& configDir)
+{
+    return runTool(QStringLiteral("tarnsetup"), args, configDir);
+}
+
+// Every entry under a folder with its size and content hash (folders by name alone).
+QMap<QString, QByteArray> snapshot(const QString& dir)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        QFile file(f);
+        QByteArray hash = "folder";
+        if (QFileInfo(f).isFile() && file.open(QIODevice::ReadOnly))
+            hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+        out.insert(f, hash);
+    }
+    return out;
 }
 }  // namespace
 
@@ -40,6 +66,8 @@ private slots:
     void refusals_data();
     void refusals();
     void schemaAddsMissingColumns();
+    void toolsRefuseAnotherPath();
+    void serverFolderIsTheGroups();
 };
 
 void SetupTest::initDemoWorkstation()
@@ -177,6 +205,107 @@ void SetupTest::schemaAddsMissingColumns()
     QCOMPARE(c.value("SELECT orno FROM officialreceipt").toString(), QStringLiteral("OR0000001"));
     QVERIFY(c.first("SELECT payor FROM officialreceipt"));
     QVERIFY(c.value("SELECT count(*) FROM sqlite_master WHERE name = 'ledger'").toInt() == 1);
+}
+
+void SetupTest::serverFolderIsTheGroups()
+{
+    // The staff group owns the folder; folders are setgid so that what the programs make later
+    // keeps the group; no entry gives other accounts any right, even under the usual umask.
+    QTemporaryDir dir;
+    const QString cfg = dir.filePath("config");
+    const QString server = dir.filePath("srv");
+    const group* staff = ::geteuid() == 0 && ::getgrnam("users") ? ::getgrnam("users") : ::getgrgid(::getegid());
+    QVERIFY(staff);
+    const gid_t gid = staff->gr_gid;
+    const QString groupName = QString::fromLocal8Bit(staff->gr_name);
+    const mode_t old = ::umask(022);
+    const auto restore = qScopeGuard([old] { ::umask(old); });
+    Run r = tarnsetup({"init", server, "--branch", "NORTH", "--branch-name", "North Clinic", "--admin", "boss",
+                       "--password", "s3cret!", "--group", groupName},
+                      cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    r = tarnsetup({"demo", server}, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QDir().mkpath(server + "/DataServOff/Later");  // made after init: inherits the group
+    int entries = 0;
+    QDirIterator it(server, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList all{server};
+    while (it.hasNext())
+        all << it.next();
+    for (const QString& f : all) {
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(f).constData(), &st) == 0);
+        const QString what = f + QStringLiteral(": mode %1").arg(st.st_mode & 07777, 0, 8);
+        QVERIFY2(st.st_gid == gid, qPrintable(what));
+        if (f.endsWith("Later"))
+            continue;  // this test's own folder: only its group is the folder's doing
+        QVERIFY2((st.st_mode & S_IRWXO) == 0, qPrintable(what));
+        if (S_ISDIR(st.st_mode))
+            QVERIFY2((st.st_mode & 07777) == (S_ISGID | S_IRWXU | S_IRWXG), qPrintable(what));
+        else if (!S_ISDIR(st.st_mode))
+            QVERIFY2((st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP), qPrintable(what));
+        ++entries;
+    }
+    QVERIFY(entries > 20);
+
+    // A group the computer does not have: refused, nothing made.
+    r = tarnsetup({"init", dir.filePath("srv2"), "--branch", "NORTH", "--branch-name", "North Clinic", "--admin", "boss",
+                   "--password", "s3cret!", "--group", "no-such-group-here"},
+                  cfg);
+    QVERIFY2(r.code != 0 && r.out.contains("no group 'no-such-group-here'"), qPrintable(r.out));
+    QVERIFY(!QFileInfo::exists(dir.filePath("srv2")));
+}
+
+void SetupTest::toolsRefuseAnotherPath()
+{
+    // The folder records another path than the one it is seen by here, as at a second mount of
+    // the share. Its databases are replaced by text, so that a tool that opened one would fail
+    // with the database's error, not with the path refusal.
+    QTemporaryDir dir;
+    const QString cfg = dir.filePath("config");
+    const QString server = dir.filePath("srv");
+    Run r = tarnsetup({"init", server, "--branch", "NORTH", "--branch-name", "North Clinic", "--admin", "boss",
+                       "--password", "s3cret!"},
+                      cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    r = tarnsetup({"serverpath", server, "--path", "/mnt/north/VANTORO$/"}, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QDirIterator dbs(server, {"*.mdb"}, QDir::Files, QDirIterator::Subdirectories);
+    while (dbs.hasNext()) {
+        QFile f(dbs.next());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("not a database: opened at the wrong path\n");
+    }
+    const QMap<QString, QByteArray> before = snapshot(server);
+
+    const struct {
+        const char* tool;
+        QStringList args;
+    } cases[] = {
+        {"tarnsetup", {"demo", "@"}},
+        {"tarnsetup", {"upgrade", "@"}},
+        {"tarnsetup", {"upgrade", "@", "--workstation", dir.filePath("ws")}},
+        {"tarnsetup", {"workstation", dir.filePath("ws"), "--server", "@", "--branch", "NORTH"}},
+        {"tarnbench", {"make-data", "@"}},
+        {"tarnbench", {"stress", "@", "--workers", "1", "--sales", "1"}},
+        {"tarnbench", {"stress-worker", "@", "--sales", "1", "--seed", "1", "--tag", "t"}},
+        {"tarnbench", {"run", "@"}},
+        {"tarnbench", {"render", "@", "--lines", "1", "--repeat", "1"}},
+        {"tarnbench", {"maintain", "@", "--repeat", "1"}},
+        {"tarnbench", {"reports", "@", "--repeat", "1"}},
+    };
+    for (const auto& c : cases) {
+        QStringList args = c.args;
+        args.replaceInStrings("@", server);
+        const QString what = QString::fromLatin1(c.tool) + ' ' + args.first();
+        r = runTool(QString::fromLatin1(c.tool), args, cfg);
+        QVERIFY2(r.code != 0, qPrintable(what));
+        // The programs' own message, naming the path to mount the share at.
+        QVERIFY2(r.out.contains("Mount the server's share at /mnt/north/VANTORO$/"), qPrintable(what + ": " + r.out));
+        QVERIFY2(!r.out.contains("not a database"), qPrintable(what + ": " + r.out));
+        QVERIFY2(snapshot(server) == before, qPrintable(what + " changed the server folder"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("ws")));
+    }
 }
 
 QTEST_MAIN(SetupTest)

@@ -5,6 +5,7 @@
 
 #include "framework/globals.h"
 #include "framework/startup.h"
+#include "platform/db.h"
 #include "platform/os.h"
 #include "platform/settings.h"
 #include "tools/serversetup.h"
@@ -12,8 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtTest>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace tarn;
 
@@ -147,6 +151,78 @@ private slots:
         QVERIFY2(moved.message.contains(startup::CanonicalServerPath(sb.server())), qPrintable(moved.message));
         // No server at all: nothing to protect, the login reports it.
         QVERIFY(startup::CheckServerPath(sb.root() + QStringLiteral("nothing/")).ok);
+    }
+
+    void newFilesCarryNoRightsForOthers()
+    {
+        // The umask of a usual account: without the start-up's own, everything made below
+        // would be readable by every account of the computer.
+        const mode_t old = ::umask(022);
+        const auto restore = qScopeGuard([old] { ::umask(old); });
+        test::Sandbox sb;
+        startup::Begin start = startup::BeginProgram(QStringLiteral("Cashier"));
+        QCOMPARE(int(start.verdict), int(startup::Verdict::Run));
+
+        const QString dir = sb.root() + QStringLiteral("made/");
+        QVERIFY(QDir().mkpath(dir));
+        // Each file's mode as it is while the file exists (a journal goes with its write).
+        QMap<QString, mode_t> modes;
+        const auto seen = [&modes](const QString& f) {
+            struct stat st {};
+            QVERIFY2(::stat(QFile::encodeName(f).constData(), &st) == 0, qPrintable(f));
+            modes.insert(QFileInfo(QDir::cleanPath(f)).fileName(), st.st_mode);
+        };
+        seen(dir);
+        {
+            // A database, and its rollback journal while a write is open.
+            const QString db = dir + QStringLiteral("data.mdb");
+            db::Connection c = db::Connection::create(db);
+            c.exec(QStringLiteral("CREATE TABLE t (x)"));
+            db::WriteTx tx(QStringLiteral("d"), db);
+            tx.exec(QStringLiteral("INSERT INTO {d}.t VALUES (1)"));
+            seen(db);
+            seen(db + QStringLiteral("-journal"));
+        }
+        {
+            // A database in WAL mode: its log and shared-memory file.
+            const QString db = dir + QStringLiteral("wal.mdb");
+            db::Connection c = db::Connection::create(db);
+            c.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            c.exec(QStringLiteral("CREATE TABLE t (x)"));
+            seen(db);
+            seen(db + QStringLiteral("-wal"));
+            seen(db + QStringLiteral("-shm"));
+        }
+        {
+            // A copy made the way the backup and the restore's safety copy make theirs: the
+            // engine creating the target file.
+            const QString copy = dir + QStringLiteral("copy.bak");
+            sqlite3* from = nullptr;
+            sqlite3* to = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(dir + QStringLiteral("data.mdb")).constData(), &from,
+                                     SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(copy).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                     nullptr), SQLITE_OK);
+            sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+            QVERIFY(b);
+            QCOMPARE(sqlite3_backup_step(b, -1), SQLITE_DONE);
+            sqlite3_backup_finish(b);
+            sqlite3_close(to);
+            sqlite3_close(from);
+            seen(copy);
+        }
+        {
+            QFile plain(dir + QStringLiteral("param.txt"));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            seen(plain.fileName());
+        }
+        seen(os::DummyDir() + QStringLiteral("Cashier.lock"));
+        QCOMPARE(modes.size(), 9);
+        for (auto it = modes.cbegin(); it != modes.cend(); ++it)
+            QVERIFY2((it.value() & S_IRWXO) == 0, qPrintable(it.key() + QStringLiteral(": mode %1").arg(it.value() & 07777, 0, 8)));
+        // The clinic's group writes the databases and their journals, not only reads them.
+        for (const char* f : {"data.mdb", "data.mdb-journal", "wal.mdb", "wal.mdb-wal"})
+            QVERIFY2((modes.value(QString::fromLatin1(f)) & S_IWGRP) != 0, f);
     }
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 // Command-line pieces the tools share.
+#include "framework/startup.h"
+
+#include <QDir>
 #include <QMap>
 #include <QStringList>
 #include <cstdio>
@@ -30,6 +33,18 @@ inline bool Options(const char* tool, const QStringList& args, int from, const Q
         }
     }
     return true;
+}
+
+// The tools keep the programs' rule: a server folder seen at another path than the one it
+// records is refused before any of its files is opened, since the journals of an interrupted
+// write name their partner files by path. A folder that holds no server passes (one to be
+// made). False with the programs' own message on stderr.
+inline bool ServerPathAccepted(const char* tool, const QString& dir)
+{
+    const startup::PathCheck check = startup::CheckServerPath(QDir(dir).absolutePath() + QLatin1Char('/'));
+    if (!check.ok)
+        std::fprintf(stderr, "%s: %s\n", tool, qPrintable(check.message));
+    return check.ok;
 }
 
 }  // namespace tarn::cli

@@ -17,8 +17,13 @@
 #include <QRegularExpression>
 #include <QCoreApplication>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <grp.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Resources of a static library are registered by hand.
 static void initTemplateResources()
@@ -103,6 +108,39 @@ void buildThenRename(const QString& dir, Fill&& fill)
         if (!QDir(temp).removeRecursively())
             qCWarning(lcDb) << "could not remove the unfinished folder" << temp;
         throw;
+    }
+}
+
+// The group that is to own a server folder: the one named, or (empty name) the maker's own.
+gid_t groupNamed(const QString& name)
+{
+    if (name.isEmpty())
+        return ::getegid();
+    const group* g = ::getgrnam(name.toLocal8Bit().constData());
+    if (!g)
+        throw SetupError(("there is no group '" + name + "' on this computer").toStdString());
+    return g->gr_gid;
+}
+
+// The folder and everything in it: owned by the group, folders setgid (what is made in them
+// later keeps the group) with every right for owner and group, files read and written by
+// owner and group; nothing for other accounts.
+void giveToGroup(const QString& dir, gid_t gid)
+{
+    QStringList paths{QDir::cleanPath(dir)};
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    for (const QString& p : paths) {
+        const QByteArray native = QFile::encodeName(p);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0 || S_ISLNK(st.st_mode))
+            continue;
+        const mode_t mode = S_ISDIR(st.st_mode) ? (S_ISGID | S_IRWXU | S_IRWXG) : (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP);
+        if ((st.st_gid != gid && ::chown(native.constData(), uid_t(-1), gid) != 0) || ::chmod(native.constData(), mode) != 0)
+            throw SetupError(("cannot give " + p + " to the group: " + QString::fromLocal8Bit(std::strerror(errno)))
+                                 .toStdString());
     }
 }
 
@@ -242,6 +280,7 @@ void InitServer(const InitOptions& o)
     if (o.password.size() < 4 || o.password.size() > 15)
         throw SetupError("the password must have 4 to 15 characters");
     checkPathLength(o.serverDir);
+    const gid_t gid = groupNamed(o.group);
     buildThenRename(o.serverDir, [&](const QString& s) {
         schema::EnsureServer(s);
         for (const char* sub : {"DataServOff/BRANCH/IDPics", "TarnUpdate"})
@@ -255,6 +294,7 @@ void InitServer(const InitOptions& o)
     try {
         // The recorded path is the final one, so it is written after the move.
         RecordPath(o.serverDir, {});
+        giveToGroup(o.serverDir, gid);
     } catch (...) {
         if (!QDir(o.serverDir).removeRecursively())
             qCWarning(lcDb) << "could not remove the unfinished server folder" << o.serverDir;

@@ -18,13 +18,15 @@ struct InitOptions {
     QString admin;
     QString password;
     QString adminFullName;  // defaults to "System Administrator"
+    QString group;          // the clinic's staff group owning the folder; empty: the maker's own
 };
 
 // True for a branch code the folder files and branch.txt can carry.
 bool ValidBranchCode(const QString& code);
 
 // Creates the server folder with every database file and the rows the programs rely on.
-// Refuses an existing, non-empty folder.
+// Refuses an existing, non-empty folder. The folder is the group's: group-owned, setgid on
+// every folder (new files keep the group), nothing for other accounts.
 void InitServer(const InitOptions& o);
 // Records the path every workstation must open the server folder by (empty: the folder's own
 // canonical path). Refused while a journal of an unfinished write is left in the folder.

@@ -156,6 +156,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    tarn::startup::KeepNewFilesFromOthers();
     // Rendering measures text, which needs the font database of a GUI application (on the
     // offscreen platform when nothing else is asked for).
     const bool render = argc > 1 && (std::strcmp(argv[1], "render") == 0 || std::strcmp(argv[1], "reports") == 0);
@@ -175,6 +176,9 @@ int main(int argc, char** argv)
         reply.answer = r.kind == tarn::boxes::Request::Question ? 2 : 0;
         return reply;
     });
+    // Every verb is given a folder that is, or is to become, a server folder.
+    if (!tarn::cli::ServerPathAccepted("tarnbench", dir))
+        return 1;
     try {
         QMap<QString, QString> o;
         if (cmd == QLatin1String("make-data")) {

@@ -21,7 +21,7 @@ namespace {
 int usage()
 {
     std::fputs("usage:\n"
-               "  tarnsetup init SERVER_DIR --branch CODE --branch-name NAME --admin USER --password PASS\n"
+               "  tarnsetup init SERVER_DIR --branch CODE --branch-name NAME --admin USER --password PASS [--group GROUP]\n"
                "  tarnsetup demo SERVER_DIR\n"
                "  tarnsetup upgrade SERVER_DIR [--workstation WS_DIR]\n"
                "  tarnsetup workstation WS_DIR --server SERVER_DIR --branch CODE\n"
@@ -57,6 +57,7 @@ int masterPassword()
 
 int main(int argc, char** argv)
 {
+    tarn::startup::KeepNewFilesFromOthers();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 2 && args[1] == QLatin1String("master-password")) {
@@ -71,13 +72,18 @@ int main(int argc, char** argv)
         return usage();
     const QString cmd = args[1];
     const QString dir = args[2];
+    // The verbs that open the server folder named first (workstation checks its --server;
+    // recording the path is how a moved folder is accepted again).
+    if ((cmd == QLatin1String("demo") || cmd == QLatin1String("upgrade")) &&
+        !tarn::cli::ServerPathAccepted("tarnsetup", dir))
+        return 1;
     try {
         if (cmd == QLatin1String("init")) {
             QMap<QString, QString> o;
             const QStringList names{"branch", "branch-name", "admin", "password"};
-            if (!tarn::cli::Options("tarnsetup", args, 3, names, names, o))
+            if (!tarn::cli::Options("tarnsetup", args, 3, names + QStringList{"group"}, names, o))
                 return usage();
-            tarn::setup::InitServer({dir, o["branch"], o["branch-name"], o["admin"], o["password"], {}});
+            tarn::setup::InitServer({dir, o["branch"], o["branch-name"], o["admin"], o["password"], {}, o.value("group")});
             std::printf("server folder ready: %s\n", qPrintable(dir));
         } else if (cmd == QLatin1String("demo")) {
             if (args.size() != 3)

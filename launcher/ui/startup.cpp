@@ -19,6 +19,7 @@ namespace tarn::launcher {
 
 int RunQuayside(int argc, char** argv)
 {
+    startup::KeepNewFilesFromOthers();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quayside"));
     app.setApplicationVersion(QStringLiteral("1.0.0"));
