@@ -122,6 +122,7 @@ Binding BindServer(const Prompter& prompter, const QString& pattern)
             prompter.warn(QStringLiteral("You should enter a valid Server name for this system to run."));
             return b;
         }
+        QString refusal = QStringLiteral("Sorry, ") + answer + QStringLiteral(" is an invalid Server name.");
         if (ValidServerName(answer)) {
             const QString path = ServerPathFor(answer, pattern);
             if (QFileInfo(path + rel::SystemDb).isFile()) {
@@ -134,10 +135,14 @@ Binding BindServer(const Prompter& prompter, const QString& pattern)
                 b.serverName = answer;
                 return b;
             }
+            // A right name whose share is not mounted looks the same: say where it was looked for.
+            refusal += QStringLiteral("\n\nNo server folder was found at %1 (its %2 is missing): the server's share "
+                                      "must be mounted there.")
+                           .arg(path, rel::SystemDb);
         } else {
             qCWarning(lcLauncher) << "refused server name with path characters:" << answer;
         }
-        prompter.warn(QStringLiteral("Sorry, ") + answer + QStringLiteral(" is an invalid Server name."));
+        prompter.warn(refusal);
     }
 }
 

@@ -40,10 +40,13 @@ bool ItemLeadsNowhere(int item)
     return item == ItemAccounting || item == ItemInventory;
 }
 
-QString ItemHint(int item, bool serverAvailable)
+QString ItemHint(int item, bool serverAvailable, bool serverSetUp)
 {
     switch (item) {
     case ItemServer:
+        if (!serverSetUp)
+            return QStringLiteral("no Vantoro Online Server is set up on this workstation: an administrator sets its "
+                                  "host as OnlineHost under [Quayside] in the settings...");
         return serverAvailable
                    ? QStringLiteral("connect to Vantoro Online Server and use the avaliable online applications from "
                                     "the Online Menu...")

@@ -21,8 +21,8 @@ QString MakerLine();
 // Two lines joined by a line break; item 8 carries the Windows user name.
 QString ItemCaption(int item, const QString& windowsUser);
 bool ItemLeadsNowhere(int item);  // items 2 and 5
-// serverAvailable: item 0 shows the available state.
-QString ItemHint(int item, bool serverAvailable);
+// serverAvailable: item 0 shows the available state; serverSetUp false: no online host is set.
+QString ItemHint(int item, bool serverAvailable, bool serverSetUp = true);
 QString IdleHint();
 // "Sorry, the Cashier Module" … "Sorry, the clicked Application".
 QString NotAvailableLine(int item);

@@ -3,6 +3,7 @@
 #include "config.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
+#include "platform/settings.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -93,11 +94,19 @@ QString OnlineCheck::UnreachableStatus()
            dates::Time12(now.time()) + QStringLiteral(")\n");
 }
 
+QString OnlineCheck::NotSetUpStatus()
+{
+    return QStringLiteral("Status: No Online Server is set up.\n(Set OnlineHost under [Quayside] in\n") +
+           settings::ConfigFilePath() + QStringLiteral(")\n");
+}
+
 QString OnlineCheck::itemCaption() const
 {
     switch (state_) {
     case Available: return QStringLiteral("Server Available\n(Click to Connect)");
-    case Unreachable: return QStringLiteral("Server Unreachable\n(Click to Try Again)");
+    case Unreachable:
+        return setUp() ? QStringLiteral("Server Unreachable\n(Click to Try Again)")
+                       : QStringLiteral("No Online Server\n(Not Set Up)");
     default: return QStringLiteral("Vantoro Server\n(Connecting)");
     }
 }
@@ -136,7 +145,8 @@ void OnlineCheck::runProbe(std::function<void(bool)> done)
         emit changed();
         emit finished();
     });
-    const Probe probe = probe_;
+    // Without a host there is nothing to ask: the check ends as unreachable, and says why.
+    const Probe probe = setUp() ? probe_ : Probe([](const QString&) { return false; });
     const QString url = url_;
     watcher->setFuture(QtConcurrent::run([probe, url] { return probe(url); }));
 }
@@ -174,7 +184,7 @@ void OnlineCheck::endAutomatic(bool reachable)
 {
     if (!reachable) {
         setUnreachableItem();
-        panel_.showNotice(UnreachableStatus(), 11);
+        panel_.showNotice(setUp() ? UnreachableStatus() : NotSetUpStatus(), 11);
     } else if (state_ != Available) {
         state_ = Available;
         panel_.setTimer2(false);
@@ -211,7 +221,7 @@ void OnlineCheck::endManual(bool reachable)
     timelabVisible_ = true;
     countdown_ = restart_;
     setUnreachableItem();
-    panel_.showNotice(UnreachableStatus(), reachable ? 8 : 11);
+    panel_.showNotice(setUp() ? UnreachableStatus() : NotSetUpStatus(), reachable ? 8 : 11);
 }
 
 QString CheckingServerCaption()

@@ -32,6 +32,8 @@ public:
     OnlineCheck(NoticePanel& panel, Probe probe, Starter starter, QObject* parent = nullptr);
 
     void setUrl(const QString& url) { url_ = url; }
+    // Whether an online server is set up at all (a host in the settings).
+    bool setUp() const { return !url_.isEmpty(); }
     void setRdpCommand(const std::optional<Command>& c) { rdp_ = c; }
     void setSwatch(qint64 bgr) { swatch_ = bgr; }
 
@@ -51,6 +53,8 @@ public:
     void manualCheck();
 
     static QString UnreachableStatus();
+    // The notice while no online server is set up: that, and where it is set.
+    static QString NotSetUpStatus();
 
 signals:
     void changed();

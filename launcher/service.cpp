@@ -3,10 +3,14 @@
 #include "config.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace tarn::launcher {
 
@@ -103,35 +107,74 @@ QString SystemdController::unitFile() const
     return unitDir_ + QLatin1Char('/') + unit_;
 }
 
+int SystemdController::fail(int code, const QString& why)
+{
+    reason_ = why;
+    qCWarning(lcLauncher) << "offline service:" << why;
+    return code;
+}
+
 int SystemdController::install(const ServiceSpec& unit)
 {
+    reason_.clear();
     if (QFile::exists(unitFile()))
-        return kErrorServiceExists;
+        return fail(kErrorServiceExists, QStringLiteral("The service is installed already (%1).").arg(unitFile()));
     const QString text = UnitFileText(unit);
     if (text.isEmpty())
-        return kErrorInvalidParameter;
+        return fail(kErrorInvalidParameter,
+                    QStringLiteral("The service's program path or account cannot be written into a unit."));
+    // Everything is checked before anything is written.
+    const QFileInfo program(unit.program);
+    if (!program.isFile() || !program.isExecutable())
+        return fail(kErrorFileNotFound, QStringLiteral("The service program %1 is not there.").arg(unit.program));
+    if (run_({QStringLiteral("show"), QStringLiteral("--property=Version")}, nullptr) != 0)
+        return fail(kErrorManagerNotAnswering,
+                    QStringLiteral("systemd does not answer on this computer: the service needs systemd."));
+    if (!QFileInfo(unitDir_).isDir() || ::access(QFile::encodeName(unitDir_).constData(), W_OK) != 0)
+        return fail(kErrorAccessDenied, QStringLiteral("%1 cannot be written: installing the service needs the "
+                                                       "administrator's (root) rights.")
+                                            .arg(unitFile()));
     QSaveFile f(unitFile());
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit()) {
-        qCWarning(lcLauncher) << "cannot write" << unitFile() << f.errorString();
-        return kErrorCannotWrite;
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
+        return fail(kErrorCannotWrite, QStringLiteral("%1 cannot be written: %2").arg(unitFile(), f.errorString()));
+    int rc = run_({QStringLiteral("daemon-reload")}, nullptr);
+    const char* step = "daemon-reload";
+    if (rc == 0) {
+        rc = run_({QStringLiteral("enable"), unit_}, nullptr);
+        step = "enable";
+    }
+    if (rc == 0)
+        return 0;
+    // Nothing half-installed stays behind: no unit file, no boot link.
+    removeUnit();
+    return fail(rc,
+                QStringLiteral("systemctl %1 failed (exit %2); the unit was removed again.").arg(QLatin1String(step)).arg(rc));
+}
+
+bool SystemdController::removeUnit()
+{
+    // systemd that answers removes the boot link itself; without it the link is removed here.
+    run_({QStringLiteral("disable"), unit_}, nullptr);
+    const QByteArray link = QFile::encodeName(unitDir_ + QStringLiteral("/multi-user.target.wants/") + unit_);
+    if (QFileInfo(QFile::decodeName(link)).isSymLink() && ::unlink(link.constData()) != 0)
+        qCWarning(lcLauncher) << "cannot remove the boot link" << link << std::strerror(errno);
+    if (QFile::exists(unitFile()) && !QFile::remove(unitFile())) {
+        reason_ = QStringLiteral("%1 cannot be removed: removing the service needs the administrator's (root) rights.")
+                      .arg(unitFile());
+        qCWarning(lcLauncher) << "offline service:" << reason_;
+        return false;
     }
     run_({QStringLiteral("daemon-reload")}, nullptr);
-    const int rc = run_({QStringLiteral("enable"), unit_}, nullptr);
-    return rc == 0 ? 0 : rc;
+    return true;
 }
 
 int SystemdController::uninstall()
 {
+    reason_.clear();
     if (!QFile::exists(unitFile()))
-        return kErrorServiceMissing;
+        return fail(kErrorServiceMissing, QStringLiteral("The service is not installed."));
     run_({QStringLiteral("stop"), unit_}, nullptr);
-    run_({QStringLiteral("disable"), unit_}, nullptr);
-    if (!QFile::remove(unitFile())) {
-        qCWarning(lcLauncher) << "cannot remove" << unitFile();
-        return kErrorCannotWrite;
-    }
-    run_({QStringLiteral("daemon-reload")}, nullptr);
-    return 0;
+    return removeUnit() ? 0 : kErrorCannotWrite;
 }
 
 int SystemdController::start()
@@ -147,7 +190,7 @@ int SystemdController::stop()
 QMap<QString, QString> SystemdController::properties(bool* ok)
 {
     QString out;
-    const int rc = run_({QStringLiteral("show"), unit_, QStringLiteral("--property=LoadState,ActiveState,User")}, &out);
+    const int rc = run_({QStringLiteral("show"), unit_, QStringLiteral("--property=LoadState,ActiveState")}, &out);
     *ok = rc == 0;
     QMap<QString, QString> values;
     for (const QString& line : out.split(QLatin1Char('\n'))) {
@@ -162,17 +205,24 @@ int SystemdController::state()
 {
     bool ok = false;
     const auto p = properties(&ok);
-    return ok ? MapUnitState(p.value(QStringLiteral("LoadState")), p.value(QStringLiteral("ActiveState"))) : ServiceAbsent;
+    return ok ? MapUnitState(p.value(QStringLiteral("LoadState")), p.value(QStringLiteral("ActiveState"))) : ServiceUnknown;
 }
 
 int SystemdController::readConfig(QString& account)
 {
-    bool ok = false;
-    const auto p = properties(&ok);
-    if (!ok || MapUnitState(p.value(QStringLiteral("LoadState")), QString()) == ServiceAbsent)
+    // The unit file is ours: it says whether the service is installed and as whom it runs,
+    // also when systemd cannot be asked (so that it can always be removed).
+    QFile f(unitFile());
+    if (!f.exists())
         return kErrorServiceMissing;
-    const QString user = p.value(QStringLiteral("User"));
-    account = user.isEmpty() ? kLocalSystem : user;
+    account = kLocalSystem;
+    if (!f.open(QIODevice::ReadOnly)) {
+        qCWarning(lcLauncher) << "cannot read" << unitFile() << f.errorString();
+        return 0;
+    }
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("User="))
+            account = QString::fromUtf8(line.mid(5)).trimmed();
     return 0;
 }
 

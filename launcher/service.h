@@ -10,15 +10,19 @@
 
 namespace tarn::launcher {
 
-// The service states the panel knows (0 absent, 1 stopped, 4 running, 2 and 3 pending).
-enum ServiceState { ServiceAbsent = 0, ServiceStopped = 1, ServiceStartPending = 2, ServiceStopPending = 3,
-                    ServiceRunning = 4 };
+// The service states the panel knows (0 absent, 1 stopped, 4 running, 2 and 3 pending; -1
+// when the service manager cannot be asked).
+enum ServiceState { ServiceUnknown = -1, ServiceAbsent = 0, ServiceStopped = 1, ServiceStartPending = 2,
+                    ServiceStopPending = 3, ServiceRunning = 4 };
 
 // Error codes the controllers return besides 0 (success) and a failed command's exit code.
 inline constexpr int kErrorServiceExists = 1073;
 inline constexpr int kErrorServiceMissing = 1060;
 inline constexpr int kErrorInvalidParameter = 87;
 inline constexpr int kErrorCannotWrite = 82;
+inline constexpr int kErrorFileNotFound = 2;
+inline constexpr int kErrorAccessDenied = 5;
+inline constexpr int kErrorManagerNotAnswering = 1053;
 
 inline const QString kLocalSystem = QStringLiteral("LocalSystem");
 
@@ -36,13 +40,20 @@ struct ServiceSpec {
 class ServiceController {
 public:
     virtual ~ServiceController() = default;
+    // Checks first and changes nothing when a check fails; a failure part-way undoes what was
+    // written. A failure leaves its reason in reason().
     virtual int install(const ServiceSpec& unit) = 0;
     virtual int uninstall() = 0;
     virtual int start() = 0;
     virtual int stop() = 0;
-    virtual int state() = 0;  // ServiceState; ServiceAbsent when it cannot be queried
-    // 0 and the account the service runs as, or the error (e.g. not installed).
+    virtual int state() = 0;  // ServiceState; ServiceUnknown when it cannot be queried
+    // 0 and the account the service runs as when it is installed, else the error.
     virtual int readConfig(QString& account) = 0;
+    // Why the last install or uninstall failed, for the user.
+    const QString& reason() const { return reason_; }
+
+protected:
+    QString reason_;
 };
 
 // systemd's states as the panel's: not found 0, inactive/failed 1, active 4, (de)activating
@@ -59,6 +70,7 @@ public:
     using Runner = std::function<int(const QStringList& args, QString* output)>;
     static int RunSystemctl(const QStringList& args, QString* output);
 
+    // The unit is a file in unitDir (tests: a temporary folder), systemctl is run through run.
     explicit SystemdController(QString unitDir = QStringLiteral("/etc/systemd/system"), Runner run = RunSystemctl,
                                QString unitName = QStringLiteral("VantoroService"));
     int install(const ServiceSpec& unit) override;
@@ -70,8 +82,12 @@ public:
     QString unitFile() const;
 
 private:
-    // LoadState, ActiveState and User of the unit, in one call.
+    // LoadState and ActiveState of the unit, in one call.
     QMap<QString, QString> properties(bool* ok);
+    // Takes the unit away: disabled, its file and its boot link removed, whether or not
+    // systemd answers. False (reason_ set) when the file stays.
+    bool removeUnit();
+    int fail(int code, const QString& why);
     QString unitDir_;
     Runner run_;
     QString unit_;

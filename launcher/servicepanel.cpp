@@ -68,6 +68,14 @@ QString ServicePanel::StopCaption()
 {
     return QStringLiteral("&Stop Service\n(Needs Admin Password)");
 }
+QString ServicePanel::UnknownStateCaption()
+{
+    return QStringLiteral("Service State Unknown\n(systemd does not answer)");
+}
+QString ServicePanel::PasswordNote()
+{
+    return QStringLiteral("not used: a systemd service needs no password");
+}
 QString ServicePanel::startCaption() const
 {
     const QString minutes =
@@ -110,9 +118,7 @@ void ServicePanel::refresh()
         view_.installWide = false;
         setCaption(view_.installCaption, UninstallCaption());
         view_.accountEnabled = false;
-        view_.passwordEnabled = false;
         view_.accountLabel = QStringLiteral("User Account:");
-        view_.passwordLabel = QStringLiteral("Password:");
         view_.systemEnabled = false;
         state_ = controller_.state();
         if (state_ == ServiceRunning) {
@@ -129,6 +135,15 @@ void ServicePanel::refresh()
             view_.installEnabled = true;
             setCaption(view_.startCaption, startCaption());
             view_.startEnabled = true;
+        } else if (state_ == ServiceUnknown) {
+            // Whatever runs or not, an installed unit can always be removed.
+            view_.startWide = false;
+            view_.installOnTop = true;
+            view_.startOnTop = false;
+            view_.timeListVisible = false;
+            view_.installEnabled = true;
+            setCaption(view_.startCaption, UnknownStateCaption());
+            view_.startEnabled = false;
         } else {
             view_.installEnabled = false;
             view_.startEnabled = false;
@@ -144,7 +159,6 @@ void ServicePanel::refresh()
     view_.startOnTop = false;
     setCaption(view_.installCaption, InstallCaption());
     view_.accountEnabled = !view_.systemChecked;
-    view_.passwordEnabled = !view_.systemChecked;
     if (adminOk()) {
         view_.systemEnabled = true;
     } else {
@@ -155,7 +169,6 @@ void ServicePanel::refresh()
     view_.installEnabled = true;
     const bool typed = view_.installCaption == InstallCaption() && view_.accountEnabled;
     view_.accountLabel = typed ? QStringLiteral("&User Account:") : QStringLiteral("User Account:");
-    view_.passwordLabel = typed ? QStringLiteral("&Password:") : QStringLiteral("Password:");
     emit changed();
 }
 
@@ -165,20 +178,22 @@ void ServicePanel::chooseSystemAccount(bool checked)
     if (checked) {
         account_ = kLocalSystem;
         view_.accountEnabled = false;
-        view_.passwordEnabled = false;
         view_.accountLabel = QStringLiteral("User Account:");
-        view_.passwordLabel = QStringLiteral("Password:");
     } else {
         view_.accountEnabled = true;
-        view_.passwordEnabled = true;
         view_.accountLabel = QStringLiteral("&User Account:");
-        view_.passwordLabel = QStringLiteral("&Password:");
         if (account_.isEmpty() || account_ == kLocalSystem) {
             account_ = ctx_.windowsUser;
-            emit focusPassword();
+            emit focusAccount();
         }
     }
     emit changed();
+}
+
+QString ServicePanel::failure(int rc) const
+{
+    return controller_.reason().isEmpty() ? QStringLiteral("The service manager answered error %1.").arg(rc)
+                                          : controller_.reason();
 }
 
 void ServicePanel::warn(const QString& first, const QString& second)
@@ -257,16 +272,22 @@ void ServicePanel::clickInstall()
         return;
     view_.installEnabled = false;
     if (installed_) {
-        if (const int rc = controller_.uninstall(); rc != 0)
-            qCWarning(lcLauncher) << "service removal failed with" << rc;
+        if (const int rc = controller_.uninstall(); rc != 0) {
+            warn(QStringLiteral("Warning! Service uninstallation not successful."), failure(rc));
+            refresh();
+            return;
+        }
     } else {
         ServiceSpec unit;
         unit.program = ctx_.appDir + QStringLiteral("VantoroServ");
         unit.workingDir = ctx_.appDir.chopped(1);
         unit.account = account_.trimmed().isEmpty() ? kLocalSystem : account_.trimmed();
-        if (const int rc = controller_.install(unit); rc != 0)
-            qCWarning(lcLauncher) << "service installation failed with" << rc;
-        password_.clear();
+        // A failed install has left nothing behind: no parameter files are written for it.
+        if (const int rc = controller_.install(unit); rc != 0) {
+            warn(QStringLiteral("Warning! Service installation not successful."), failure(rc));
+            refresh();
+            return;
+        }
     }
     if (adminOk()) {
         refresh();

@@ -46,11 +46,9 @@ public:
         bool startOnTop = false;
         bool timeListVisible = false;
         bool accountEnabled = false;
-        bool passwordEnabled = false;
         bool systemChecked = true;
         bool systemEnabled = false;
         QString accountLabel = QStringLiteral("User Account:");
-        QString passwordLabel = QStringLiteral("Password:");
     };
     const View& view() const { return view_; }
     bool installed() const { return installed_; }
@@ -58,11 +56,9 @@ public:
 
     // The boxes' contents, as the user types them.
     QString account() const { return account_; }
-    QString password() const { return password_; }
     QString adminText() const { return admin_; }
     int timeIndex() const { return timeIndex_; }
     void setAccount(const QString& t) { account_ = t; }
-    void setPassword(const QString& t) { password_ = t; }
     void setAdminText(const QString& t) { admin_ = t; }
     void setTimeIndex(int i);
 
@@ -75,12 +71,15 @@ public:
     static QString InstallCaption();
     static QString UninstallCaption();
     static QString StopCaption();
+    static QString UnknownStateCaption();
+    // The password box stays disabled: a systemd unit runs as its user without a password.
+    static QString PasswordNote();
     QString startCaption() const;
 
 signals:
     void changed();
     void focusAdmin();
-    void focusPassword();
+    void focusAccount();
 
 private:
     bool adminOk();
@@ -88,6 +87,8 @@ private:
     bool writeParameters();
     bool startService(bool paramOk);
     void warn(const QString& first, const QString& second);
+    // The controller's reason for a failed call, or its error code.
+    QString failure(int rc) const;
     void setCaption(QString& field, const QString& text);
 
     ServicePanelContext ctx_;
@@ -97,7 +98,6 @@ private:
     bool installed_ = false;
     int state_ = ServiceAbsent;
     QString account_ = kLocalSystem;
-    QString password_;
     QString admin_;
     int timeIndex_ = -1;
     QString checkedAdmin_;

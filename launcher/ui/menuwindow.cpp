@@ -367,7 +367,7 @@ void MenuWindow::showItem0()
     timeLabel_->setVisible(online_->timerLabelVisible());
     timeLabel_->setText(online_->timerLabelText());
     if (wrapped) {
-        currentHint_ = ItemHint(ItemServer, st == OnlineCheck::Available);
+        currentHint_ = ItemHint(ItemServer, st == OnlineCheck::Available, online_->setUp());
         hint_->setText(currentHint_);
     }
 }

@@ -83,7 +83,7 @@ void MenuWindow::focusItem(int i)
         if (!wrapped(l))
             l->setText(QStringLiteral("- ") + l->text() + QStringLiteral(" -"));
     }
-    currentHint_ = ItemHint(i, online_->itemState() == OnlineCheck::Available);
+    currentHint_ = ItemHint(i, online_->itemState() == OnlineCheck::Available, online_->setUp());
     hint_->setText(currentHint_);
 }
 

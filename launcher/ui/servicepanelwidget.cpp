@@ -43,10 +43,11 @@ ServicePanelWidget::ServicePanelWidget(ServicePanel& logic, QWidget* parent) : Q
     accountLabel_ = new QLabel(this);
     account_ = new QLineEdit(this);
     accountLabel_->setBuddy(account_);
-    passwordLabel_ = new QLabel(this);
+    passwordLabel_ = new QLabel(QStringLiteral("Password:"), this);
     password_ = new QLineEdit(this);
-    password_->setEchoMode(QLineEdit::Password);
-    passwordLabel_->setBuddy(password_);
+    password_->setEnabled(false);
+    password_->setPlaceholderText(ServicePanel::PasswordNote());
+    password_->setToolTip(ServicePanel::PasswordNote());
     mode_ = new QLabel(QStringLiteral("You are a CLIENT."), this);
 
     adminLabel_->setGeometry(tw(300, 1350, 1700, 300));
@@ -66,12 +67,11 @@ ServicePanelWidget::ServicePanelWidget(ServicePanel& logic, QWidget* parent) : Q
     connect(start_, &QPushButton::clicked, &logic_, &ServicePanel::clickStart);
     connect(admin_, &QLineEdit::textChanged, &logic_, &ServicePanel::setAdminText);
     connect(account_, &QLineEdit::textEdited, &logic_, &ServicePanel::setAccount);
-    connect(password_, &QLineEdit::textEdited, &logic_, &ServicePanel::setPassword);
     connect(interval_, &QComboBox::currentIndexChanged, &logic_, &ServicePanel::setTimeIndex);
     connect(system_, &QCheckBox::clicked, &logic_, &ServicePanel::chooseSystemAccount);
     connect(&logic_, &ServicePanel::changed, this, &ServicePanelWidget::showState);
     connect(&logic_, &ServicePanel::focusAdmin, admin_, [this] { admin_->setFocus(); });
-    connect(&logic_, &ServicePanel::focusPassword, password_, [this] { password_->setFocus(); });
+    connect(&logic_, &ServicePanel::focusAccount, account_, [this] { account_->setFocus(); });
     admin_->installEventFilter(this);
     interval_->setCurrentIndex(logic_.timeIndex());
     showState();
@@ -123,13 +123,9 @@ void ServicePanelWidget::showState()
     system_->setChecked(v.systemChecked);
     system_->setEnabled(v.systemEnabled);
     account_->setEnabled(v.accountEnabled);
-    password_->setEnabled(v.passwordEnabled);
     if (account_->text() != logic_.account())
         account_->setText(logic_.account());
-    if (password_->text() != logic_.password())
-        password_->setText(logic_.password());
     accountLabel_->setText(v.accountLabel);
-    passwordLabel_->setText(v.passwordLabel);
 }
 
 }  // namespace tarn::launcher

@@ -55,6 +55,7 @@ public:
     {
         calls << QStringLiteral("install");
         lastSpec = unit;
+        reason_ = installResult == 0 ? QString() : failReason;
         if (installResult == 0) {
             present = true;
             running = false;
@@ -84,7 +85,11 @@ public:
     int state() override
     {
         using namespace launcher;
-        return !present ? ServiceAbsent : pending ? ServiceStartPending : running ? ServiceRunning : ServiceStopped;
+        return unknown     ? ServiceUnknown
+               : !present  ? ServiceAbsent
+               : pending   ? ServiceStartPending
+               : running   ? ServiceRunning
+                           : ServiceStopped;
     }
     int readConfig(QString& acc) override
     {
@@ -98,7 +103,9 @@ public:
     bool present = false;
     bool running = false;
     bool pending = false;
+    bool unknown = false;  // the service manager does not answer
     int installResult = 0;
+    QString failReason;
     int startResult = 0;
     QString account = launcher::kLocalSystem;
 };

@@ -135,7 +135,10 @@ void TestLauncherBinding::typedNameAcceptedOnlyWithSystemDb()
     QCOMPARE(p.asked.size(), 3);
     QVERIFY(p.asked[0].startsWith(QStringLiteral("Please enter the Server name of the OFFLINE Server.\r\n\r\n")));
     QVERIFY(p.asked[0].endsWith(QStringLiteral("\r\n\r\nServer Name: CASHIERPC")));
-    QCOMPARE(p.warned, QStringList({QStringLiteral("Sorry, bad is an invalid Server name."),
+    // The refusal names the folder it looked in (a share not mounted looks like a wrong name).
+    QCOMPARE(p.warned, QStringList({QStringLiteral("Sorry, bad is an invalid Server name.\n\nNo server folder was found at ") +
+                                        sb.root() + QStringLiteral("mnt/bad/VANTORO$/ (its Tarnholt/tarnholt.mdb is missing): "
+                                                                   "the server's share must be mounted there."),
                                     QStringLiteral("Sorry, ../good is an invalid Server name.")}));
     QCOMPARE(config::ServerPath(), b.serverPath);
     QCOMPARE(config::ServerName(), QStringLiteral("good"));

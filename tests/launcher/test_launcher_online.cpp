@@ -3,6 +3,7 @@
 // notice panel, and the remote-desktop client started on a click.
 #include "launcher/online.h"
 #include "platform/clock.h"
+#include "platform/settings.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -94,6 +95,7 @@ private slots:
     void clickWhenUnreachable();
     void clickWhenClientCannotStart();
     void remoteDesktopCommandIsArgumentList();
+    void noHostSaysNotSetUp();
 };
 
 void TestLauncherOnline::probeReachable()
@@ -159,6 +161,7 @@ struct CheckRig {
     CheckRig()
     {
         clock::SetFixed(QDateTime(QDate(2018, 4, 15), QTime(14, 5, 9)));
+        check.setUrl(QStringLiteral("ftp://online.example/server.txt"));
         check.setRdpCommand(Command{QStringLiteral("xfreerdp"), {QStringLiteral("/pexil.rdp")}});
         check.setSwatch(1000);
         panel.setChecking(CheckingServerCaption(), 1000, true);
@@ -292,6 +295,38 @@ void TestLauncherOnline::remoteDesktopCommandIsArgumentList()
     QCOMPARE(c->arguments, QStringList({QStringLiteral("/home/front desk/pexil.rdp"), QStringLiteral(";rm"),
                                         QStringLiteral("-rf"), QStringLiteral("x")}));
     QVERIFY(!RemoteDesktopCommand(QStringLiteral("  ")).has_value());
+}
+
+void TestLauncherOnline::noHostSaysNotSetUp()
+{
+    // No host in the settings: nothing is asked, and the notice says where to set one up
+    // instead of blaming the internet connection or the server.
+    CheckRig r;
+    r.check.setUrl(QString());
+    int probes = 0;
+    OnlineCheck check{r.panel, [&probes](const QString&) { ++probes; return true; }, [](const Command&) { return true; }};
+    QVERIFY(!check.setUp());
+    check.activate();
+    QSignalSpy done(&check, &OnlineCheck::finished);
+    check.tick();
+    QVERIFY(done.wait(5000));
+    QCOMPARE(probes, 0);
+    QCOMPARE(check.itemState(), OnlineCheck::Unreachable);
+    QCOMPARE(check.itemCaption(), QStringLiteral("No Online Server\n(Not Set Up)"));
+    QVERIFY2(r.panel.caption().startsWith(QStringLiteral("Status: No Online Server is set up.\n(Set OnlineHost under "
+                                                           "[Quayside] in\n")),
+             qPrintable(r.panel.caption()));
+    QVERIFY(r.panel.caption().contains(settings::ConfigFilePath()));
+    QVERIFY(!r.panel.caption().contains(QStringLiteral("internet")));
+    QVERIFY(ItemHint(ItemServer, false, false).contains(QStringLiteral("OnlineHost under [Quayside]")));
+    QVERIFY(!ItemHint(ItemServer, false, false).contains(QStringLiteral("internet")));
+    // A click on the item says the same.
+    r.panel.hide();
+    QSignalSpy clicked(&check, &OnlineCheck::finished);
+    check.manualCheck();
+    QVERIFY(clicked.wait(5000));
+    QCOMPARE(probes, 0);
+    QVERIFY(r.panel.caption().startsWith(QStringLiteral("Status: No Online Server is set up.")));
 }
 
 QTEST_GUILESS_MAIN(TestLauncherOnline)

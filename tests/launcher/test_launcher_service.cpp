@@ -7,6 +7,8 @@
 
 #include "framework/credentials.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,6 +24,28 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The service program beside the launcher, in dir.
+QString makeProgram(const QString& dir)
+{
+    QDir().mkpath(dir);
+    QFile f(dir + QStringLiteral("/VantoroServ"));
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\n");
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    return f.fileName();
+}
+
+// Every entry under a folder (the unit folder after a failed install must hold nothing).
+QStringList entriesUnder(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    return out;
 }
 
 struct PanelRig {
@@ -73,6 +97,10 @@ private slots:
     void stateMapping();
     void systemdUnit();
     void systemdRefusesBadValues();
+    void failedInstallSaysWhyAndLeavesNothing();
+    void systemdInstallFailures_data();
+    void systemdInstallFailures();
+    void unknownStateStillRemovable();
 };
 
 void TestLauncherService::installWithoutPasswordStarts()
@@ -188,17 +216,15 @@ void TestLauncherService::systemAccountChoice()
     PanelRig r;
     r.panel->setAdminText(QStringLiteral("quellstone4"));
     r.panel->refresh();
-    QSignalSpy focus(r.panel.get(), &ServicePanel::focusPassword);
+    QSignalSpy focus(r.panel.get(), &ServicePanel::focusAccount);
     r.panel->chooseSystemAccount(false);
     QCOMPARE(r.panel->account(), QStringLiteral("maria"));
     QCOMPARE(focus.count(), 1);
     QCOMPARE(r.panel->view().accountLabel, QStringLiteral("&User Account:"));
     r.panel->refresh();
     QVERIFY(r.panel->view().accountEnabled);
-    r.panel->setPassword(QStringLiteral("pw"));
     r.panel->clickInstall();
     QCOMPARE(r.fake.lastSpec.account, QStringLiteral("maria"));
-    QVERIFY(r.panel->password().isEmpty());
     QCOMPARE(r.panel->account(), QStringLiteral("maria"));  // read back from the service
     QVERIFY(!r.panel->view().accountEnabled);
     // Without the password the choice falls back to the system account.
@@ -321,12 +347,12 @@ void TestLauncherService::systemdUnit()
     });
     QCOMPARE(c.state(), int(ServiceAbsent));
     ServiceSpec service;
-    service.program = QStringLiteral("/opt/front desk/VantoroServ");
-    service.workingDir = QStringLiteral("/opt/front desk");
+    service.workingDir = dir.path() + QStringLiteral("/front desk");
+    service.program = makeProgram(service.workingDir);
     QCOMPARE(c.install(service), 0);
     const QString unit = QString::fromUtf8(readFile(c.unitFile()));
-    QVERIFY(unit.contains(QStringLiteral("ExecStart=\"/opt/front desk/VantoroServ\"\n")));
-    QVERIFY(unit.contains(QStringLiteral("WorkingDirectory=/opt/front desk\n")));
+    QVERIFY(unit.contains(QStringLiteral("ExecStart=\"") + service.program + QStringLiteral("\"\n")));
+    QVERIFY(unit.contains(QStringLiteral("WorkingDirectory=") + service.workingDir + QStringLiteral("\n")));
     QVERIFY(unit.contains(QStringLiteral("Restart=on-failure\n")));
     QVERIFY(unit.contains(QStringLiteral("Description=Vantoro Service: Vantoro Corporation Service for downloading")));
     QVERIFY(!unit.contains(QStringLiteral("User=")));
@@ -354,6 +380,113 @@ void TestLauncherService::systemdRefusesBadValues()
     const QString t = UnitFileText(service);
     QVERIFY(t.contains(QStringLiteral("User=frontdesk\n")));
     QVERIFY(t.contains(QStringLiteral("ExecStart=\"/opt/100%%\\\"$$HOME/VantoroServ\"\n")));
+}
+
+void TestLauncherService::failedInstallSaysWhyAndLeavesNothing()
+{
+    PanelRig r;
+    r.fake.installResult = kErrorAccessDenied;
+    r.fake.failReason = QStringLiteral("/etc/systemd/system/VantoroService.service cannot be written: installing the "
+                                       "service needs the administrator's (root) rights.");
+    r.panel->clickInstall();
+    QCOMPARE(r.fake.calls, QStringList{QStringLiteral("install")});
+    QVERIFY(r.notice.noticeShown());
+    QCOMPARE(r.notice.caption(), QStringLiteral("Warning! Service installation not successful.\n") + r.fake.failReason +
+                                     QStringLiteral("\n"));
+    // Nothing written for a service that is not there, and Install is offered again.
+    QVERIFY(!QFile::exists(r.app("param.txt")));
+    QVERIFY(!QFile::exists(r.app("servpath.txt")));
+    QVERIFY(!r.panel->installed());
+    QCOMPARE(r.panel->view().installCaption, ServicePanel::InstallCaption());
+    QVERIFY(r.panel->view().installEnabled);
+}
+
+void TestLauncherService::systemdInstallFailures_data()
+{
+    QTest::addColumn<QString>("failing");  // what fails: program, systemd, folder, reload, enable
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("no service program") << "program" << kErrorFileNotFound << "VantoroServ is not there";
+    QTest::newRow("no systemd") << "systemd" << kErrorManagerNotAnswering << "systemd does not answer";
+    QTest::newRow("unit folder not writable") << "folder" << kErrorAccessDenied << "needs the administrator's (root) rights";
+    QTest::newRow("daemon-reload fails") << "reload" << 1 << "systemctl daemon-reload failed (exit 1)";
+    QTest::newRow("enable fails after linking") << "enable" << 1 << "systemctl enable failed (exit 1)";
+}
+
+void TestLauncherService::systemdInstallFailures()
+{
+    QFETCH(QString, failing);
+    QFETCH(int, code);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString units = dir.path() + QStringLiteral("/units");
+    QDir().mkpath(units);
+    QList<QStringList> ran;
+    SystemdController c(failing == QLatin1String("folder") ? units + QStringLiteral("/missing") : units,
+                        [&](const QStringList& args, QString*) {
+                            ran << args;
+                            const QString verb = args.value(0);
+                            if (failing == QLatin1String("systemd"))
+                                return 1;
+                            if (failing == QLatin1String("reload") && verb == QLatin1String("daemon-reload") &&
+                                !ran.contains(QStringList{QStringLiteral("disable"), QStringLiteral("VantoroService.service")}))
+                                return 1;
+                            if (failing == QLatin1String("enable") && verb == QLatin1String("enable")) {
+                                // systemctl made the boot link, then failed.
+                                QDir().mkpath(units + QStringLiteral("/multi-user.target.wants"));
+                                QFile::link(units + QStringLiteral("/VantoroService.service"),
+                                            units + QStringLiteral("/multi-user.target.wants/VantoroService.service"));
+                                return 1;
+                            }
+                            return 0;
+                        });
+    ServiceSpec service;
+    service.workingDir = dir.path() + QStringLiteral("/ws");
+    service.program = failing == QLatin1String("program") ? service.workingDir + QStringLiteral("/VantoroServ")
+                                                            : makeProgram(service.workingDir);
+    QCOMPARE(c.install(service), code);
+    QVERIFY2(c.reason().contains(says), qPrintable(c.reason()));
+    // Nothing stays behind: no unit, no boot link.
+    QVERIFY2(entriesUnder(units).filter(QStringLiteral("VantoroService")).isEmpty(), qPrintable(entriesUnder(units).join(' ')));
+    QVERIFY(!ran.contains(QStringList{QStringLiteral("start"), QStringLiteral("VantoroService.service")}));
+}
+
+void TestLauncherService::unknownStateStillRemovable()
+{
+    // The panel: a service whose state cannot be read is installed, its state unknown; it
+    // cannot be started, but it can be removed.
+    {
+        PanelRig r;
+        r.fake.present = r.fake.unknown = true;
+        r.panel->refresh();
+        const auto& v = r.panel->view();
+        QVERIFY(r.panel->installed());
+        QCOMPARE(r.panel->serviceState(), int(ServiceUnknown));
+        QCOMPARE(v.installCaption, ServicePanel::UninstallCaption());
+        QCOMPARE(v.startCaption, ServicePanel::UnknownStateCaption());
+        QVERIFY(v.installEnabled && !v.startEnabled);
+        r.panel->setAdminText(QStringLiteral("quellstone4"));
+        r.panel->clickInstall();
+        QCOMPARE(r.fake.calls, QStringList{QStringLiteral("uninstall")});
+        QVERIFY(!r.panel->installed());
+    }
+    // The controller: systemctl fails for everything, the unit file it once wrote is there.
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + QStringLiteral("/multi-user.target.wants"));
+    SystemdController c(dir.path(), [](const QStringList&, QString*) { return 1; });
+    {
+        QFile unit(c.unitFile());
+        QVERIFY(unit.open(QIODevice::WriteOnly));
+        unit.write("[Service]\nUser=frontdesk\n");
+    }
+    QVERIFY(QFile::link(c.unitFile(), dir.path() + QStringLiteral("/multi-user.target.wants/VantoroService.service")));
+    QCOMPARE(c.state(), int(ServiceUnknown));
+    QString account;
+    QCOMPARE(c.readConfig(account), 0);
+    QCOMPARE(account, QStringLiteral("frontdesk"));
+    QCOMPARE(c.uninstall(), 0);
+    QVERIFY(entriesUnder(dir.path()).filter(QStringLiteral("VantoroService")).isEmpty());
+    QCOMPARE(c.readConfig(account), kErrorServiceMissing);
 }
 
 QTEST_GUILESS_MAIN(TestLauncherService)
