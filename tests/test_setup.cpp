@@ -42,6 +42,15 @@ Run tarnsetup(const QStringList& args, const QString& configDir)
     return runTool(QStringLiteral("tarnsetup"), args, configDir);
 }
 
+// The North Clinic's server folder made by the tool; extra options after the usual ones.
+Run initNorth(const QString& server, const QString& configDir, const QStringList& extra = {})
+{
+    return tarnsetup(QStringList{"init", server, "--branch", "NORTH", "--branch-name", "North Clinic", "--admin", "boss",
+                                 "--password", "s3cret!"} +
+                         extra,
+                     configDir);
+}
+
 // Every entry under a folder with its size and content hash (folders by name alone).
 QMap<QString, QByteArray> snapshot(const QString& dir)
 {
@@ -75,9 +84,7 @@ void SetupTest::initDemoWorkstation()
     QTemporaryDir dir;
     const QString cfg = dir.filePath("config");
     const QString server = dir.filePath("srv");
-    Run r = tarnsetup({"init", server, "--branch", "NORTH", "--branch-name", "North Clinic", "--admin", "boss",
-                       "--password", "s3cret!"},
-                      cfg);
+    Run r = initNorth(server, cfg);
     QVERIFY2(r.code == 0, qPrintable(r.out));
     r = tarnsetup({"demo", server}, cfg);
     QVERIFY2(r.code == 0, qPrintable(r.out));
@@ -220,9 +227,7 @@ void SetupTest::serverFolderIsTheGroups()
     const QString groupName = QString::fromLocal8Bit(staff->gr_name);
     const mode_t old = ::umask(022);
     const auto restore = qScopeGuard([old] { ::umask(old); });
-    Run r = tarnsetup({"init", server, "--branch", "NORTH", "--branch-name", "North Clinic", "--admin", "boss",
-                       "--password", "s3cret!", "--group", groupName},
-                      cfg);
+    Run r = initNorth(server, cfg, {"--group", groupName});
     QVERIFY2(r.code == 0, qPrintable(r.out));
     r = tarnsetup({"demo", server}, cfg);
     QVERIFY2(r.code == 0, qPrintable(r.out));
@@ -249,9 +254,7 @@ void SetupTest::serverFolderIsTheGroups()
     QVERIFY(entries > 20);
 
     // A group the computer does not have: refused, nothing made.
-    r = tarnsetup({"init", dir.filePath("srv2"), "--branch", "NORTH", "--branch-name", "North Clinic", "--admin", "boss",
-                   "--password", "s3cret!", "--group", "no-such-group-here"},
-                  cfg);
+    r = initNorth(dir.filePath("srv2"), cfg, {"--group", "no-such-group-here"});
     QVERIFY2(r.code != 0 && r.out.contains("no group 'no-such-group-here'"), qPrintable(r.out));
     QVERIFY(!QFileInfo::exists(dir.filePath("srv2")));
 }
@@ -264,9 +267,7 @@ void SetupTest::toolsRefuseAnotherPath()
     QTemporaryDir dir;
     const QString cfg = dir.filePath("config");
     const QString server = dir.filePath("srv");
-    Run r = tarnsetup({"init", server, "--branch", "NORTH", "--branch-name", "North Clinic", "--admin", "boss",
-                       "--password", "s3cret!"},
-                      cfg);
+    Run r = initNorth(server, cfg);
     QVERIFY2(r.code == 0, qPrintable(r.out));
     r = tarnsetup({"serverpath", server, "--path", "/mnt/north/VANTORO$/"}, cfg);
     QVERIFY2(r.code == 0, qPrintable(r.out));
