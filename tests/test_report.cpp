@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/report/layout.h"
+#include "platform/report/pages.h"
 #include "platform/report/report.h"
 
 #include <QFile>
@@ -443,6 +444,65 @@ end
             }
         QVERIFY(texts > 2 * o.pages);
         QVERIFY(d.texts(0).contains(QStringLiteral("Page 1 of %1").arg(o.pages)));
+    }
+
+    // A report laid out on its own thread, its pages kept aside as they come: the same pages
+    // as the whole document, the count filled in once the last page is laid out, the
+    // sums and group breaks of a layout that never holds the rows; a failure is told.
+    void pagesAsTheyCome()
+    {
+        Fixture f;
+        {
+            db::Connection c = db::Connection::open(f.data());
+            c.exec(QStringLiteral("BEGIN"));
+            for (int i = 0; i < 2000; ++i)
+                c.exec(QStringLiteral("INSERT INTO sales VALUES (?, ?, ?, '', 'POSTED')"),
+                       {QStringLiteral("ZZ %1").arg(i / 400), QStringLiteral("Line %1").arg(i), 0.05 * (i % 7)});
+            c.exec(QStringLiteral("COMMIT"));
+        }
+        Job job;
+        job.templatePath = f.write(kGrouped);
+        job.dataPath = f.data();
+        const Document whole = Build(job);
+        QVERIFY(whole.pages.size() > 50);
+        LiveReport live(job);
+        QVERIFY(live.waitFor(0));
+        const Page first = live.page(0);
+        QVERIFY(live.waitFor(int(whole.pages.size()) - 1));
+        QVERIFY(!live.waitFor(int(whole.pages.size())));
+        QVERIFY(live.done());
+        QVERIFY(live.error().isEmpty());
+        QCOMPARE(live.available(), int(whole.pages.size()));
+        const Document collected = Collect(live);
+        for (int p = 0; p < int(whole.pages.size()); ++p)
+            QCOMPARE(collected.texts(p), whole.texts(p));
+        QVERIFY(whole.texts(0).contains(QStringLiteral("Page 1 of %1").arg(whole.pages.size())));
+        // Before the end the count stands open; read after it, it is there.
+        if (!live.done() || first.items.size() > 0) {
+            QStringList texts;
+            for (const Item& it : first.items)
+                texts << it.text;
+            QVERIFY(texts.contains(QStringLiteral("Page 1 of %1").arg(whole.pages.size()))
+                    || texts.contains(QStringLiteral("Page 1 of \u2026")));
+        }
+        // The sums across the rows that were read once and let go.
+        QVERIFY(ToPlainText(whole).contains(QStringLiteral("Grand total")));
+        // Stopped half-way (the window closed): the thread ends, nothing is left waiting.
+        {
+            LiveReport early(job);
+            QVERIFY(early.waitFor(0));
+        }
+        // A failure on the way is the layout's error, and no page waits for it.
+        job.templatePath = f.write(QString(kGrouped).replace(QStringLiteral("| item"), QStringLiteral("| nosuch")));
+        LiveReport bad(job);
+        QVERIFY(!bad.waitFor(0));
+        QVERIFY(bad.done());
+        QVERIFY2(bad.error().contains(QStringLiteral("nosuch")), qPrintable(bad.error()));
+        job.destination = Destination::Pdf;
+        job.outputPath = f.dir.filePath(QStringLiteral("bad.pdf"));
+        const Outcome o = Run(job);
+        QCOMPARE(o.status, Outcome::Failed);
+        QVERIFY(o.error.contains(QStringLiteral("nosuch")));
     }
 
     // Preview and printer go to whoever presents them; without one the caller is told.

@@ -259,6 +259,61 @@ private slots:
         boxes::ClearScript();
     }
 
+    // Run to the installed preview: the window opens on a report still being laid out and
+    // follows it to its last page, the count shown as it grows; a report that fails before
+    // its first page opens nothing and says why.
+    void previewFollowsTheLayout()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("d.mdb"));
+        {
+            db::Connection c = db::Connection::create(data);
+            c.exec(QStringLiteral("CREATE TABLE t (n INTEGER)"));
+            c.exec(QStringLiteral("BEGIN"));
+            for (int i = 1; i <= 6000; ++i)
+                c.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {i});
+            c.exec(QStringLiteral("COMMIT"));
+        }
+        QFile f(dir.filePath(QStringLiteral("long.rpt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("page letter landscape\nquery main: SELECT * FROM t ORDER BY n\n"
+                "band pageheader height=10\n  text 190 0 60 5 align=right | Page {page()} of {pages()}\nend\n"
+                "band detail height=5\n  text 4 0 60 4 | Line {n}\n  field 120 0 30 4 align=right | runsum(n)\nend\n");
+        f.close();
+        report::ui::Install();
+        Job job;
+        job.templatePath = f.fileName();
+        job.dataPath = data;
+        job.title = QStringLiteral("Long");
+        const Outcome o = Run(job);
+        QVERIFY2(o, qPrintable(o.error));
+        PreviewWindow* w = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("ReportPreview") && top->isVisible())
+                w = qobject_cast<PreviewWindow*>(top);
+        QVERIFY(w);
+        QVERIFY(w->pageCount() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(w->complete(), 20000);
+        QVERIFY(w->pageCount() > 100);
+        auto* label = w->findChild<QLabel*>(QStringLiteral("pageLabel"));
+        QCOMPARE(label->text(), QStringLiteral("Page 1 of %1").arg(w->pageCount()));
+        QTest::keyClick(w, Qt::Key_End);
+        QCOMPARE(label->text(), QStringLiteral("Page %1 of %1").arg(w->pageCount()));
+        hold(w, QStringLiteral("preview-live"));
+        w->close();
+        // A failure before the first page: nothing opens, the caller is told.
+        QFile bad(dir.filePath(QStringLiteral("bad.rpt")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("page a4\nquery main: SELECT * FROM t\nband detail height=5\n  field 0 0 40 4 | nosuch\nend\n");
+        bad.close();
+        job.templatePath = bad.fileName();
+        const Outcome failed = Run(job);
+        QCOMPARE(failed.status, Outcome::Failed);
+        QVERIFY(failed.error.contains(QStringLiteral("nosuch")));
+        ClearPresenter(Destination::Preview);
+        ClearPresenter(Destination::Printer);
+    }
+
     // A preview opened while a modal window runs (the result editor runs modal) belongs to
     // that window and answers the mouse: its Close button closes it.
     void previewFromModalWindow()

@@ -1,6 +1,7 @@
 // tarnbench reports: every cashier report of a bench folder from the button to the rendered
-// document, for a day, a month and a year of data: the build of its scratch tables, the
-// layout of the document, and the bare SELECT of the same rows as the limit.
+// document, for a day, a month and a year of data: the build of its scratch tables, the time
+// from the button to the first page on the screen and to the whole document laid out, and the
+// bare SELECT of the same rows as the limit.
 #include "tarnbench.h"
 
 #include "cashier/cashierglobals.h"
@@ -12,15 +13,18 @@
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/os.h"
+#include "platform/report/pages.h"
 #include "platform/report/report.h"
 #include "tools/serversetup.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -169,30 +173,50 @@ int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStri
                                                                  {QStringLiteral("labres"), G().LabResDb},
                                                                  {QStringLiteral("xrayres"), G().XrayResDb}};
     const std::string cut = dates::Iso(cashier::CutOffDate()).toStdString();
-    // The day before the newest receipt of the bench data (a full day), the month before it and
-    // the year before that.
+    // A day, a month and a year of the bench data's own history, whatever ran on the folder
+    // before: the newest day of the busy days (at least half the median day's receipts of the
+    // last 400 days, the newest date left out: it may be a run's or partial), the month before
+    // that day's and the year before that.
     QDate last;
     {
         db::Connection book = db::Connection::open(G().BookDb, true);
-        last = dates::ParseAny(book.value("SELECT max(ordate) FROM officialreceipt").toString()).addDays(-1);
+        const QDate newest = dates::ParseAny(book.value("SELECT max(ordate) FROM officialreceipt").toString());
+        if (!newest.isValid())
+            throw BenchError("no receipts: use a make-data folder");
+        std::vector<std::pair<QDate, qint64>> days;
+        book.forEach(QStringLiteral("SELECT substr(ordate, 1, 10), count(*) FROM officialreceipt WHERE ordate >= ? AND ordate < ? "
+                                    "GROUP BY 1 ORDER BY 1"),
+                     {dates::Iso(newest.addDays(-400)), dates::Iso(newest)}, [&](const db::Row& r) {
+                         days.emplace_back(QDate::fromString(r.at(0).toString(), Qt::ISODate), r.at(1).toLongLong());
+                         return true;
+                     });
+        std::vector<qint64> counts;
+        for (const auto& [d, n] : days)
+            counts.push_back(n);
+        std::sort(counts.begin(), counts.end());
+        const qint64 busy = counts.empty() ? 1 : std::max<qint64>(1, counts[counts.size() / 2] / 2);
+        for (auto it = days.rbegin(); it != days.rend() && !last.isValid(); ++it)
+            if (it->second >= busy && it->first.isValid())
+                last = it->first;
+        if (!last.isValid())
+            last = newest;
     }
-    if (!last.isValid())
-        throw BenchError("no receipts: use a make-data folder");
+    std::printf("day %s (month and year before it)\n", qPrintable(dates::Iso(last)));
     const std::vector<std::tuple<const char*, QDate, QDate>> ranges = {
         {"day", last, last}, {"month", QDate(last.year(), last.month(), 1).addMonths(-1), QDate(last.year(), last.month(), 1).addDays(-1)},
         {"year", QDate(last.year() - 1, 1, 1), QDate(last.year() - 1, 12, 31)}};
     if (!pdfDir.isEmpty())
         QDir().mkpath(pdfDir);
-    std::map<int, int> pdfCount;
+    std::map<std::string, int> pdfCount;
 
-    std::printf("%-6s %-28s %9s %9s %9s %9s %7s %8s %6s\n", "range", "report", "build", "render", "total", "bare", "ratio",
-                "rows", "pages");
+    std::printf("%-6s %-28s %8s %8s %9s %8s %8s %6s %6s %8s %6s %6s %7s\n", "range", "report", "build", "first", "whole", "pages/s",
+                "bare", "build×", "whole×", "rows", "pages", "peakMB", "pdf");
     for (const auto& [rangeName, from, to] : ranges) {
         if (!rangeNames.contains(QLatin1String(rangeName)))
             continue;
         const std::string isoFrom = dates::Iso(from).toStdString(), isoTo = dates::Iso(to.addDays(1)).toStdString();
         for (const Case& c : cases()) {
-            std::vector<double> build, render, total, bare;
+            std::vector<double> build, first, whole, layout, bare;
             int pages = 0;
             qint64 rows = 0;
             bool found = false;
@@ -214,55 +238,75 @@ int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStri
                     throw BenchError(c.name + std::string(": ") + p.error().toStdString());
                 plan = p.value();
                 found = plan.outcome.recordsFound;
-                double laid = 0;
+                double shown = built, all = built;
                 if (found) {
+                    // As the preview gets it: the layout on its own thread, the first page
+                    // shown as soon as it is there, the rest following.
                     const auto entry = cashier::ReportFor(plan.number);
                     report::Job job;
                     job.templatePath = os::DummyDir() + entry->templateFile;
                     job.dataPath = os::DummyDir() + entry->dataFile;
                     job.formula = plan.formula;
                     job.title = plan.title;
-                    t.restart();
-                    const report::Document doc = report::Build(job);
-                    laid = t.nsecsElapsed() / 1e6;
-                    pages = int(doc.pages.size());
+                    report::LiveReport live(job);
+                    live.waitFor(0);
+                    if (live.available() > 0)
+                        live.page(0);
+                    shown = t.nsecsElapsed() / 1e6;
+                    live.waitFor(std::numeric_limits<int>::max());
+                    all = t.nsecsElapsed() / 1e6;
+                    if (!live.error().isEmpty())
+                        throw BenchError(c.name + std::string(": ") + live.error().toStdString());
+                    pages = live.available();
                 }
                 build.push_back(built);
-                render.push_back(laid);
-                total.push_back(built + laid);
+                first.push_back(shown);
+                whole.push_back(all);
+                layout.push_back(all - built);
                 t.restart();
                 for (const auto& [file, sql] : c.bare)
                     bareRead(files.at(file), sql, attachable, isoFrom, isoTo, cut);
                 bare.push_back(t.nsecsElapsed() / 1e6);
             }
+            double pdfMs = 0;
             if (found) {
                 const auto entry = cashier::ReportFor(plan.number);
                 db::Connection d = db::Connection::open(os::DummyDir() + entry->dataFile, true);
                 const char* table = plan.number == 2 ? "dcpr" : plan.number == 20 ? "transacts" : plan.number == 23 ? "transacts3"
                                     : (plan.number == 16 || plan.number == 160) ? "reqrep" : "census";
                 rows = d.value(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)).toLongLong();
-                if (!pdfDir.isEmpty() && std::string(rangeName) == "day") {
-                    const int n = ++pdfCount[plan.number];
+                if (!pdfDir.isEmpty()) {
+                    const int n = ++pdfCount[std::string(rangeName) + std::to_string(plan.number)];
+                    const QString stem = std::string(rangeName) == "day" ? QString::number(plan.number)
+                                                                         : QStringLiteral("%1-%2").arg(QLatin1String(rangeName)).arg(plan.number);
                     report::Job job;
                     job.templatePath = os::DummyDir() + entry->templateFile;
                     job.dataPath = os::DummyDir() + entry->dataFile;
                     job.formula = plan.formula;
                     job.title = plan.title;
                     job.destination = report::Destination::Pdf;
-                    job.outputPath = QDir(pdfDir).filePath(n == 1 ? QStringLiteral("%1.pdf").arg(plan.number)
-                                                                  : QStringLiteral("%1-%2.pdf").arg(plan.number).arg(n));
+                    job.outputPath = QDir(pdfDir).filePath(n == 1 ? stem + QStringLiteral(".pdf") : QStringLiteral("%1-%2.pdf").arg(stem).arg(n));
+                    QElapsedTimer t;
+                    t.start();
                     const report::Outcome o = report::Run(job);
+                    pdfMs = t.nsecsElapsed() / 1e6;
                     if (!o)
                         std::fprintf(stderr, "tarnbench: %s: %s\n", c.name, qPrintable(o.error));
                 }
             }
-            const double b = median(bare), tot = median(total);
-            std::printf("%-6s %-28s %9.1f %9.1f %9.1f %9.2f %7.1f %8lld %6d%s\n", rangeName, c.name, median(build), median(render),
-                        tot, b, b > 0 ? median(build) / b : 0.0, rows, pages, found ? "" : "  (no record)");
+            const double b = median(bare), lay = median(layout);
+            rusage use{};
+            getrusage(RUSAGE_SELF, &use);
+            std::printf("%-6s %-28s %8.1f %8.1f %9.1f %8.0f %8.2f %6.1f %6.1f %8lld %6d %6ld %7.0f%s\n", rangeName, c.name, median(build),
+                        median(first), median(whole), lay > 0 ? pages / (lay / 1000.0) : 0.0, b, b > 0 ? median(build) / b : 0.0,
+                        b > 0 ? median(whole) / b : 0.0, rows, pages, use.ru_maxrss / 1024, pdfMs, found ? "" : "  (no record)");
             std::fflush(stdout);
         }
     }
-    std::printf("times in ms, medians of %d runs; ratio = build / bare SELECT\n", repeat);
+    std::printf("times in ms from the button, medians of %d runs: build = the scratch tables, first = the first page laid out "
+                "and read back for the screen, whole = every page laid out; pages/s = pages / (whole - build); build× and whole× = "
+                "build and whole / bare SELECT; peakMB = the process's peak memory so far; pdf = the PDF written once (--pdf)\n",
+                repeat);
     os::SetProgramDir(QString());
     return 0;
 }

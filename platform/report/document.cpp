@@ -5,7 +5,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QRegularExpression>
 #include <map>
 #include <memory>
@@ -111,12 +110,16 @@ QString ToPlainText(const Document& doc)
 
 void PaintPage(const Document& doc, int page, QPainter& painter, double k)
 {
-    if (page < 0 || page >= int(doc.pages.size()))
-        return;
+    if (page >= 0 && page < int(doc.pages.size()))
+        PaintPage(doc.pages[size_t(page)], painter, k);
+}
+
+void PaintPage(const Page& p, QPainter& painter, double k)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const Page& p = doc.pages[size_t(page)];
+    const bool screen = k < kPaperPxPerMm;
     auto px = [k](const QRectF& r) { return QRectF(r.left() * k, r.top() * k, r.width() * k, r.height() * k); };
     for (const Item& it : p.items) {
         switch (it.kind) {
@@ -134,9 +137,9 @@ void PaintPage(const Document& doc, int page, QPainter& painter, double k)
                 const QRectF line(r.left(), r.top() + i * lh, r.width(), lines.size() == 1 ? r.height() : lh);
                 // A screen font is hinted to whole pixels and comes out wider than on paper;
                 // the text is drawn as wide as the page prints it, so the box never cuts a
-                // character the page shows.
-                const double onPaper = paper.horizontalAdvance(lines[i]) / kPaperPxPerMm * k;
-                const double here = device.horizontalAdvance(lines[i]);
+                // character the page shows. (A PDF or a printer draws at paper resolution.)
+                const double onPaper = screen ? paper.horizontalAdvance(lines[i]) / kPaperPxPerMm * k : 0;
+                const double here = screen ? device.horizontalAdvance(lines[i]) : 0;
                 if (here > onPaper + 0.25 && onPaper > 0) {
                     const double squeeze = onPaper / here;
                     painter.save();
@@ -179,33 +182,6 @@ QPageLayout PageLayoutOf(const QSizeF& mm)
     const QSizeF upright(std::min(mm.width(), mm.height()), std::max(mm.width(), mm.height()));
     return QPageLayout(QPageSize(upright, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
                        mm.width() > mm.height() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
-}
-
-bool WritePdf(const Document& doc, const QString& path, QString* error)
-{
-    QPdfWriter pdf(path);
-    pdf.setTitle(doc.title);
-    pdf.setCreator(QStringLiteral("Tarnholt"));
-    pdf.setResolution(300);
-    pdf.setPageLayout(PageLayoutOf(doc.pageSize));
-    QPainter painter;
-    if (!painter.begin(&pdf)) {
-        if (error)
-            *error = QStringLiteral("The file %1 cannot be written").arg(path);
-        return false;
-    }
-    const double k = pdf.resolution() / 25.4;
-    for (int i = 0; i < int(doc.pages.size()); ++i) {
-        if (i > 0)
-            pdf.newPage();
-        PaintPage(doc, i, painter, k);
-    }
-    if (!painter.end()) {
-        if (error)
-            *error = QStringLiteral("The file %1 cannot be written").arg(path);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace tarn::report

@@ -45,14 +45,13 @@ struct Document {
 QString ToPlainText(const Document& doc);
 
 // Draws a page on any paint device whose full page is `pxPerMm` device pixels per mm.
+void PaintPage(const Page& page, QPainter& painter, double pxPerMm);
 void PaintPage(const Document& doc, int page, QPainter& painter, double pxPerMm);
 
 // The page of the document for a PDF or a printer: its size, turned on its side when it is
 // wider than high, with no margins (the template's margins are in the page model).
 QPageLayout PageLayoutOf(const QSizeF& pageSizeMm);
 
-// Writes the whole document as a PDF; false with the message when the file cannot be written.
-bool WritePdf(const Document& doc, const QString& path, QString* error = nullptr);
 
 // The font as the layout measures it and a painter draws it.
 QFont MakeFont(const FontSpec& font);

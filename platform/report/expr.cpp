@@ -377,7 +377,7 @@ QString formatNumber(double v, const QString& pattern)
 
 QString formatDate(const QDate& d, const QTime& tm, const QString& pattern)
 {
-    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    thread_local const QLocale en(QLocale::English, QLocale::UnitedStates);
     const bool ampm = pattern.contains(QLatin1String("AM/PM"), Qt::CaseInsensitive);
     QString out;
     int i = 0;
@@ -521,9 +521,19 @@ QString FormatValue(const QVariant& value, const QString& pattern)
         } else if (value.typeId() == QMetaType::QDateTime) {
             t = {value.toDateTime().date(), value.toDateTime().time()};
         } else {
-            t = dates::ParseAnyDayAndTime(value.toString());
-            if (!t.day.isValid())
-                t = {dates::ParseAny(value.toString()), QTime(0, 0)};
+            // A listing formats each moment twice (its date, then its time): read it once.
+            thread_local QString lastText;
+            thread_local dates::DayAndTime last{{}, QTime(0, 0)};
+            const QString text = value.toString();
+            if (text == lastText && !lastText.isEmpty()) {
+                t = last;
+            } else {
+                t = dates::ParseAnyDayAndTime(text);
+                if (!t.day.isValid())
+                    t = {dates::ParseAny(text), QTime(0, 0)};
+                lastText = text;
+                last = t;
+            }
         }
         if (!t.day.isValid())
             return ToText(value);

@@ -12,11 +12,17 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
+#include <condition_variable>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+#include <unordered_map>
 
 namespace tarn::report {
 
@@ -31,7 +37,7 @@ struct Table {
 };
 
 // Named parameters ":name" become bound "?" values; nothing from outside is ever SQL text.
-Table runQuery(db::Connection& c, const Query& q, const FormulaValues& formulas)
+std::pair<QString, QVariantList> bindFormulas(const Query& q, const FormulaValues& formulas)
 {
     static const QRegularExpression re(QStringLiteral(R"('(?:[^']|'')*'|:([A-Za-z_]\w*))"));
     QString sql;
@@ -49,44 +55,88 @@ Table runQuery(db::Connection& c, const Query& q, const FormulaValues& formulas)
         last = m.capturedEnd();
     }
     sql += q.sql.mid(last);
-    Table t;
-    bool first = true;
-    c.forEach(sql, params, [&](const db::Row& r) {
-        if (first) {
-            for (int i = 0; i < r.count(); ++i)
-                t.columns.insert(r.name(i).toLower(), i);
-            first = false;
-        }
-        std::vector<QVariant> v(size_t(r.count()));
-        for (int i = 0; i < r.count(); ++i)
-            v[size_t(i)] = r.at(i);
-        t.rows.push_back(std::move(v));
-        return true;
-    });
-    if (first) {
-        // No rows: the column names still answer (with empty values).
-        // (SQLite names a statement's columns once it has run.)
-        QSqlQuery probe(c.handle());
-        probe.setForwardOnly(true);
-        const bool ran = probe.prepare(sql);
-        for (const QVariant& p : params)
-            probe.addBindValue(p.typeId() == QMetaType::Bool ? QVariant(p.toBool() ? 1 : 0) : p);
-        if (ran && probe.exec()) {
-            const QSqlRecord rec = probe.record();
-            for (int i = 0; i < rec.count(); ++i)
-                t.columns.insert(rec.fieldName(i).toLower(), i);
-        }
-    }
-    return t;
+    return {sql, params};
 }
 
-QStringList wrapText(const QString& text, double widthMm, const QFontMetricsF& fm)
+// Streams a query's rows (forward only, nothing kept) to fn, which returns false to stop; the
+// column names (lower case) come first, also when there is no row.
+void streamQuery(db::Connection& c, const Query& q, const FormulaValues& formulas,
+                 const std::function<void(const QHash<QString, int>&)>& columns, const std::function<bool(std::vector<QVariant>&)>& fn)
+{
+    const auto [sql, params] = bindFormulas(q, formulas);
+    QSqlQuery query(c.handle());
+    query.setForwardOnly(true);
+    auto fail = [&] {
+        const QString text = query.lastError().databaseText().trimmed();
+        throw db::DbError((text.isEmpty() ? query.lastError().text() : text) + QStringLiteral(" [") + sql + QStringLiteral("]"), c.path());
+    };
+    if (!query.prepare(sql))
+        fail();
+    for (const QVariant& p : params)
+        query.addBindValue(p.typeId() == QMetaType::Bool ? QVariant(p.toBool() ? 1 : 0) : p);
+    if (!query.exec())
+        fail();
+    const QSqlRecord rec = query.record();
+    QHash<QString, int> names;
+    for (int i = 0; i < rec.count(); ++i)
+        names.insert(rec.fieldName(i).toLower(), i);
+    columns(names);
+    std::vector<QVariant> row;
+    while (query.next()) {
+        row.resize(size_t(rec.count()));  // fn may have swapped it for another row's vector
+        for (int i = 0; i < int(row.size()); ++i)
+            row[size_t(i)] = query.value(i);
+        if (!fn(row))
+            break;
+    }
+    if (query.lastError().isValid())
+        fail();
+}
+
+// Text widths on paper, remembered: a listing repeats its encoders, items and clients on every
+// page, and shaping a text is the dearest step of the layout.
+class Widths {
+public:
+    double of(const QFontMetricsF& fm, const QString& text)
+    {
+        QHash<QString, double>& known = known_[&fm];
+        const auto it = known.constFind(text);
+        if (it != known.constEnd())
+            return *it;
+        if (known.size() > 50000)
+            known.clear();
+        return *known.insert(text, fm.horizontalAdvance(text));
+    }
+
+private:
+    std::unordered_map<const QFontMetricsF*, QHash<QString, double>> known_;
+};
+
+QStringList wrapText(const QString& text, double widthMm, const QFontMetricsF& fm, Widths& widths)
 {
     QStringList out;
     const double limit = widthMm * kPaperPxPerMm;
-    for (const QString& para : text.split(QLatin1Char('\n')))
-        out << WrapWords(para, [&](const QString& line) { return fm.horizontalAdvance(line) <= limit; });
+    for (const QString& para : text.split(QLatin1Char('\n'))) {
+        // Most texts fit their box whole: one measure instead of one per word.
+        if (widths.of(fm, para) <= limit)
+            out << para;
+        else
+            out << WrapWords(para, [&](const QString& line) { return widths.of(fm, line) <= limit; });
+    }
     return out;
+}
+
+// Every sum/avg/runsum call of the template: their sums are gathered while the rows are first
+// read.
+void collectSums(const NodePtr& n, std::vector<const Node*>& out)
+{
+    if (!n)
+        return;
+    if (n->kind == Node::Call && (n->text == QLatin1String("sum") || n->text == QLatin1String("avg") || n->text == QLatin1String("runsum"))
+        && !n->args.empty())
+        out.push_back(n.get());
+    for (const NodePtr& a : n->args)
+        collectSums(a, out);
 }
 
 class Layout;
@@ -105,97 +155,123 @@ private:
     int begin_, end_;
 };
 
+// The rows are read twice and never held: the first read finds where each group starts and
+// the running sums of every sum in the template; the second lays the pages out, holding only
+// the current row and the one before it. Each page goes to the sink as soon as it is closed.
 class Layout {
 public:
-    Layout(const Template& t, const FormulaValues& f) : t_(t), formulas_(f)
+    Layout(const Template& t, const FormulaValues& f, const PageSink& sink, const std::atomic<bool>* cancel)
+        : t_(t), formulas_(f), sink_(sink), cancel_(cancel)
     {
-        doc_.pageSize = t.pageSize;
+        // Each kind's bands (and each group's) found once, not for every row.
+        bands_.assign(size_t(Band::ReportFooter) + 1, std::vector<std::vector<const Band*>>(t.groups.size() + 1));
+        for (int k = 0; k <= int(Band::ReportFooter); ++k) {
+            bands_[size_t(k)][0] = t.bandsOf(Band::Kind(k));
+            for (size_t g = 0; g < t.groups.size(); ++g)
+                bands_[size_t(k)][g + 1] = t.bandsOf(Band::Kind(k), t.groups[g].name);
+        }
+        for (const Band* b : bands(Band::PageFooter))
+            footerHeight_ += b->height;
     }
 
-    void load(const QString& dataPath)
+    int run(const QString& dataPath)
     {
         db::Connection c = db::Connection::open(dataPath, true);
+        const Query* main = nullptr;
         for (const Query& q : t_.queries) {
+            if (q.name.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0) {
+                main = &q;
+                continue;
+            }
             std::optional<db::Connection> other;
             if (!q.file.isEmpty())
                 other.emplace(db::Connection::open(QFileInfo(dataPath).absoluteDir().filePath(q.file), true));
-            Table tab = runQuery(other ? *other : c, q, formulas_);
-            if (q.name.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0)
-                main_ = std::move(tab);
-            else
-                lookups_.insert(q.name.toLower(), std::move(tab));
+            Table tab;
+            streamQuery(other ? *other : c, q, formulas_, [&](const QHash<QString, int>& cols) { tab.columns = cols; },
+                        [&](std::vector<QVariant>& row) {
+                            tab.rows.push_back(row);
+                            return false;  // one row: the first
+                        });
+            lookups_.insert(q.name.toLower(), std::move(tab));
         }
+        for (const Band& b : t_.bands) {
+            collectSums(b.condition, sums_);
+            for (const Element& e : b.elements) {
+                collectSums(e.condition, sums_);
+                collectSums(e.picture, sums_);
+                for (const NodePtr& h : e.holes)
+                    collectSums(h, sums_);
+            }
+        }
+        for (const Group& g : t_.groups)
+            collectSums(g.newPage, sums_);
+        if (!main) {
+            n_ = 0;
+            readDone_ = true;
+            starts_.assign(t_.groups.size(), {});
+            begin();
+            finish();
+            return pagesDone_;
+        }
+        // The first read runs beside the layout on its own connection: the layout waits for
+        // it only where a sum or a group's end lies beyond the rows it has read.
+        starts_.assign(t_.groups.size(), {});
+        for (const Node* n : sums_)
+            prefix_[n];
+        std::thread reader([this, dataPath, main] {
+            pthread_setname_np(pthread_self(), "tarn-firstread");
+            firstRead(dataPath, *main);
+        });
+        int i = 0;
+        try {
+            streamQuery(c, *main, formulas_, [&](const QHash<QString, int>& cols) { columns_ = cols; },
+                        [&](std::vector<QVariant>& row) {
+                            std::swap(prev_, cur_);
+                            cur_.swap(row);
+                            prevIndex_ = curIndex_;
+                            curIndex_ = i;
+                            if (i == 0)
+                                begin();
+                            step(i++);
+                            return !cancelled();
+                        });
+        } catch (...) {
+            stopReader();
+            reader.join();
+            throw;
+        }
+        if (cancelled()) {
+            stopReader();
+            reader.join();
+            return pagesDone_;
+        }
+        reader.join();
+        if (!readError_.isEmpty())
+            throw ReportError(readError_);
+        if (readRows_ != i)
+            throw ReportError(QStringLiteral("the report's data changed while it was laid out"));
+        n_ = i;
+        if (n_ == 0)
+            begin();
+        finish();
+        return pagesDone_;
     }
 
-    Document run(const QString& title)
+    QVariant field(const QString& name, int row)
     {
-        doc_.title = title.isEmpty() ? t_.name : title;
-        const int n = int(main_.rows.size());
-        computeGroups(n);
-        newPage(0);
-        for (const Band* b : t_.bandsOf(Band::ReportHeader))
-            emitBand(*b, 0, 0, n);
-        std::vector<int> open(t_.groups.size(), -1);  // start row of each open group instance
-        for (int i = 0; i < n; ++i) {
-            int changed = int(t_.groups.size());
-            for (size_t g = 0; g < t_.groups.size(); ++g)
-                if (i == 0 || starts_[g][size_t(i)]) {
-                    changed = int(g);
-                    break;
-                }
-            if (i > 0)
-                for (int g = int(t_.groups.size()) - 1; g >= changed; --g)
-                    closeGroup(size_t(g), i - 1);
-            for (size_t g = size_t(changed); g < t_.groups.size(); ++g) {
-                open[g] = i;
-                if (i > 0 && breaks_[g] && bodyOnPage_)
-                    breakPage(i);
-                openGroups_ = int(g) + 1;
-                for (const Band* b : t_.bandsOf(Band::GroupHeader, t_.groups[g].name))
-                    emitBand(*b, i, i, groupEnd(g, i));
-            }
-            openGroups_ = int(t_.groups.size());
-            const int inner = t_.groups.empty() ? -1 : int(t_.groups.size()) - 1;
-            for (const Band* b : t_.bandsOf(Band::Detail))
-                emitBand(*b, i, inner < 0 ? 0 : open[size_t(inner)], inner < 0 ? n : groupEnd(size_t(inner), i));
-        }
-        if (n > 0)
-            for (int g = int(t_.groups.size()) - 1; g >= 0; --g)
-                closeGroup(size_t(g), n - 1);
-        openGroups_ = 0;
-        for (const Band* b : t_.bandsOf(Band::ReportFooter))
-            emitBand(*b, std::max(0, n - 1), 0, n);
-        closePage(std::max(0, n - 1));
-        const QString count = QString::number(doc_.pages.size());
-        for (Page& p : doc_.pages)
-            for (Item& it : p.items)
-                if (it.kind == Item::Text && it.text.contains(kPagesMark))
-                    it.text.replace(kPagesMark, count);
-        return std::move(doc_);
-    }
-
-    QVariant field(const QString& name, int row) const
-    {
-        const QString key = name.toLower();
-        const int dot = key.indexOf(QLatin1Char('.'));
-        if (dot > 0) {
-            const auto it = lookups_.constFind(key.left(dot));
-            if (it != lookups_.constEnd()) {
-                const auto col = it->columns.constFind(key.mid(dot + 1));
-                if (col == it->columns.constEnd())
-                    throw ReportError(QStringLiteral("query %1 has no column %2").arg(key.left(dot), key.mid(dot + 1)));
-                return it->rows.empty() ? QVariant(QString()) : it->rows.front()[size_t(*col)];
-            }
-            const QString k = key.startsWith(QLatin1String("main.")) ? key.mid(5) : key;
-            return field(k, row);
-        }
-        const auto col = main_.columns.constFind(key);
-        if (col != main_.columns.constEnd())
-            return row >= 0 && row < int(main_.rows.size()) ? main_.rows[size_t(row)][size_t(*col)] : QVariant(QString());
-        const auto f = formulas_.constFind(key);
-        if (f != formulas_.constEnd())
-            return *f;
-        throw ReportError(QStringLiteral("unknown field or formula '%1'").arg(name));
+        auto it = resolved_.find(&name);
+        if (it == resolved_.end())
+            it = resolved_.emplace(&name, resolve(name)).first;
+        const Resolved& r = it->second;
+        if (r.column < 0)
+            return r.value;
+        if (row == curIndex_ && row >= 0)
+            return cur_[size_t(r.column)];
+        if (row == prevIndex_ && row >= 0)
+            return prev_[size_t(r.column)];
+        if (row < 0 || (n_ >= 0 && row >= n_))
+            return QString();
+        throw ReportError(QStringLiteral("row %1 is not at hand for '%2'").arg(row).arg(name));
     }
 
     QVariant aggregate(const Node& node, const QString& fn, const QString& group, int row, int begin, int end)
@@ -207,24 +283,88 @@ public:
                 const size_t g = groupIndex(group);
                 from = groupStart(g, row);
             }
-            to = std::min(row + 1, int(main_.rows.size()));
+            to = row + 1;
+            if (n_ >= 0)
+                to = std::min(to, n_);
+        } else if (end == kAllRows) {
+            to = rowCount();
+        } else if (end <= kGroupEnd) {
+            to = groupEnd(size_t(kGroupEnd - end), row);
         }
         if (to < from)
             to = from;
         if (fn.endsWith(QLatin1String("count")))
             return qlonglong(to - from);
-        const std::vector<qint64>& pre = prefix(node);
-        const qint64 micros = pre[size_t(to)] - pre[size_t(from)];
+        const qint64 micros = prefixAt(node, fn, to) - prefixAt(node, fn, from);
         double sum = double(micros) / 1e6;
         if (fn == QLatin1String("avg"))
             return to > from ? sum / (to - from) : 0.0;
         return sum;
     }
 
-    int page() const { return int(doc_.pages.size()); }
+    int page() const { return pagesDone_ + (open_ ? 1 : 0); }
 
 private:
     friend class RowScope;
+
+    // A name resolved once: a column of the rows, or a constant (a one-row query's field, a
+    // formula).
+    struct Resolved {
+        int column = -1;
+        QVariant value;
+    };
+
+    Resolved resolve(const QString& name) const { return resolve(name, columns_); }
+    Resolved resolve(const QString& name, const QHash<QString, int>& columns) const
+    {
+        const QString key = name.toLower();
+        const int dot = key.indexOf(QLatin1Char('.'));
+        if (dot > 0) {
+            const auto it = lookups_.constFind(key.left(dot));
+            if (it != lookups_.constEnd()) {
+                const auto col = it->columns.constFind(key.mid(dot + 1));
+                if (col == it->columns.constEnd())
+                    throw ReportError(QStringLiteral("query %1 has no column %2").arg(key.left(dot), key.mid(dot + 1)));
+                return {-1, it->rows.empty() ? QVariant(QString()) : it->rows.front()[size_t(*col)]};
+            }
+            if (key.startsWith(QLatin1String("main.")))
+                return resolve(name.mid(5), columns);
+        }
+        const auto col = columns.constFind(key);
+        if (col != columns.constEnd())
+            return {*col, {}};
+        const auto f = formulas_.constFind(key);
+        if (f != formulas_.constEnd())
+            return {-1, *f};
+        throw ReportError(QStringLiteral("unknown field or formula '%1'").arg(name));
+    }
+
+    // The first read's view of a row: the group keys and the sums' values see only it.
+    class ReadScope : public Scope {
+    public:
+        explicit ReadScope(const Layout& l) : l_(l) {}
+        QVariant name(const QString& name) const override
+        {
+            auto it = resolved_.find(&name);
+            if (it == resolved_.end())
+                it = resolved_.emplace(&name, l_.resolve(name, columns)).first;
+            return it->second.column < 0 ? it->second.value : row[size_t(it->second.column)];
+        }
+        QVariant aggregate(const Node&, const QString& fn, const QString&) const override
+        {
+            throw ReportError(QStringLiteral("%1() cannot be used in a group key or inside a sum").arg(fn));
+        }
+        int page() const override { return 0; }
+        QString pages() const override { return kPagesMark; }
+        QHash<QString, int> columns;
+        std::vector<QVariant> row;
+
+    private:
+        const Layout& l_;
+        mutable std::unordered_map<const QString*, Resolved> resolved_;
+    };
+
+    bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
 
     size_t groupIndex(const QString& name) const
     {
@@ -234,98 +374,234 @@ private:
         throw ReportError(QStringLiteral("no group named '%1'").arg(name));
     }
 
-    // Sums of every prefix of the rows, in millionths, so each sum is one subtraction.
-    const std::vector<qint64>& prefix(const Node& node)
+    // A band's rows that end where its group ends, or with the last row: known once the first
+    // read has got there, so asked for only when a sum needs them.
+    static constexpr int kAllRows = -1;
+    static constexpr int kGroupEnd = -2;  // kGroupEnd - g: the end of group g's rows
+    static int endOfGroup(size_t g) { return kGroupEnd - int(g); }
+
+    // The first read: where each group starts (a new key, or an outer group starting) and the
+    // sums of every prefix of the rows for each sum, in millionths, so each sum is one
+    // subtraction. Runs on its own thread and connection, with its own view of the row, and
+    // hands its findings over in batches.
+    void firstRead(const QString& dataPath, const Query& main)
     {
-        auto it = prefix_.find(&node);
-        if (it != prefix_.end())
-            return it->second;
-        std::vector<qint64> pre(main_.rows.size() + 1, 0);
-        for (size_t i = 0; i < main_.rows.size(); ++i) {
-            RowScope s(*this, int(i), int(i), int(i) + 1);
-            double v = 0;
-            ToNumber(Eval(*node.args[0], s), v);
-            pre[i + 1] = pre[i] + qint64(std::llround(v * 1e6));
+        const size_t groups = t_.groups.size();
+        std::vector<std::vector<int>> starts(groups);
+        std::map<const Node*, std::vector<qint64>> sums;
+        std::map<const Node*, qint64> running;
+        for (const Node* n : sums_)
+            running[n] = 0;
+        int rows = 0;
+        auto publish = [&](bool last) {
+            {
+                std::lock_guard lock(readMutex_);
+                for (size_t g = 0; g < groups; ++g)
+                    starts_[g].insert(starts_[g].end(), starts[g].begin(), starts[g].end());
+                for (auto& [n, v] : sums)
+                    prefix_[n].insert(prefix_[n].end(), v.begin(), v.end());
+                readRows_ = rows;
+                readDone_ = last;
+            }
+            for (auto& v : starts)
+                v.clear();
+            for (auto& [n, v] : sums)
+                v.clear();
+            readChanged_.notify_all();
+        };
+        try {
+            db::Connection c = db::Connection::open(dataPath, true);
+            ReadScope scope(*this);
+            std::vector<QString> prevKey(groups);
+            std::vector<bool> started(groups);
+            streamQuery(c, main, formulas_, [&](const QHash<QString, int>& cols) { scope.columns = cols; },
+                        [&](std::vector<QVariant>& row) {
+                            scope.row.swap(row);
+                            const int i = rows;
+                            for (size_t g = 0; g < groups; ++g) {
+                                const QString k = ToText(Eval(*t_.groups[g].key, scope));
+                                started[g] = i == 0 || k.compare(prevKey[g], Qt::CaseInsensitive) != 0 || (g > 0 && started[g - 1]);
+                                if (started[g])
+                                    starts[g].push_back(i);
+                                prevKey[g] = k;
+                            }
+                            for (const Node* node : sums_) {
+                                double v = 0;
+                                ToNumber(Eval(*node->args[0], scope), v);
+                                qint64& r = running[node];
+                                r += qint64(std::llround(v * 1e6));
+                                sums[node].push_back(r);
+                            }
+                            ++rows;
+                            if (rows % 512 == 0)
+                                publish(false);
+                            return !cancelled() && !stopRead_.load(std::memory_order_relaxed);
+                        });
+        } catch (const ReportError& e) {
+            std::lock_guard lock(readMutex_);
+            readError_ = e.text;
+        } catch (const db::DbError& e) {
+            std::lock_guard lock(readMutex_);
+            readError_ = e.path.isEmpty() ? e.message : QStringLiteral("%1: %2").arg(e.path, e.message);
         }
-        return prefix_.emplace(&node, std::move(pre)).first->second;
+        publish(true);
     }
 
-    void computeGroups(int n)
+    void stopReader()
     {
-        starts_.assign(t_.groups.size(), std::vector<bool>(size_t(n), false));
-        breaks_.assign(t_.groups.size(), false);
-        for (size_t g = 0; g < t_.groups.size(); ++g) {
-            QString prev;
-            for (int i = 0; i < n; ++i) {
-                RowScope s(*this, i, i, i + 1);
-                const QString k = ToText(Eval(*t_.groups[g].key, s));
-                starts_[g][size_t(i)] = i == 0 || k.compare(prev, Qt::CaseInsensitive) != 0 || (g > 0 && starts_[g - 1][size_t(i)]);
-                prev = k;
-            }
-            if (t_.groups[g].newPage) {
-                RowScope s(*this, 0, 0, n);
-                breaks_[g] = ToBool(Eval(*t_.groups[g].newPage, s));
-            }
-        }
-        // Each row's group bounds, found once: every detail row and every page asks for them,
-        // and walking to a group's ends each time made a long listing quadratic.
-        firstOf_.assign(t_.groups.size(), std::vector<int>(size_t(n), 0));
-        endOf_.assign(t_.groups.size(), std::vector<int>(size_t(n), n));
-        for (size_t g = 0; g < t_.groups.size(); ++g) {
-            for (int i = 0; i < n; ++i)
-                firstOf_[g][size_t(i)] = starts_[g][size_t(i)] ? i : firstOf_[g][size_t(i - 1)];
-            for (int i = n - 1; i >= 0; --i)
-                endOf_[g][size_t(i)] = i + 1 == n || starts_[g][size_t(i + 1)] ? i + 1 : endOf_[g][size_t(i + 1)];
-        }
+        stopRead_ = true;
+    }
+
+    // Waits until the first read has read `rows` rows (or has ended); false when it ended
+    // short of them. Called with the lock held.
+    bool waitRows(std::unique_lock<std::mutex>& lock, int rows)
+    {
+        readChanged_.wait(lock, [&] { return readRows_ >= rows || readDone_; });
+        if (!readError_.isEmpty())
+            throw ReportError(readError_);
+        return readRows_ >= rows;
+    }
+
+    int rowCount()
+    {
+        if (n_ >= 0)
+            return n_;
+        std::unique_lock lock(readMutex_);
+        readChanged_.wait(lock, [&] { return readDone_; });
+        if (!readError_.isEmpty())
+            throw ReportError(readError_);
+        return readRows_;
+    }
+
+    qint64 prefixAt(const Node& node, const QString& fn, int rows)
+    {
+        std::unique_lock lock(readMutex_);
+        const auto pre = prefix_.find(&node);
+        if (pre == prefix_.end())
+            throw ReportError(QStringLiteral("%1() cannot be used where the rows are first read").arg(fn));
+        waitRows(lock, rows);
+        return rows <= 0 ? 0 : pre->second[size_t(std::min(rows, readRows_) - 1)];
+    }
+
+    bool startsAt(size_t g, int row)
+    {
+        std::unique_lock lock(readMutex_);
+        waitRows(lock, row + 1);
+        return std::binary_search(starts_[g].begin(), starts_[g].end(), row);
     }
 
     // The end (one past the last row) and the first row of the group holding row.
-    int groupEnd(size_t g, int row) const
+    int groupEnd(size_t g, int row)
     {
-        const int n = int(main_.rows.size());
-        return row >= 0 && row < n ? endOf_[g][size_t(row)] : std::max(row + 1, n);
+        std::unique_lock lock(readMutex_);
+        for (;;) {
+            const auto it = std::upper_bound(starts_[g].begin(), starts_[g].end(), row);
+            if (it != starts_[g].end())
+                return *it;
+            if (readDone_) {
+                if (!readError_.isEmpty())
+                    throw ReportError(readError_);
+                return std::max(row + 1, readRows_);
+            }
+            readChanged_.wait(lock);
+        }
     }
-    int groupStart(size_t g, int row) const
+    int groupStart(size_t g, int row)
     {
-        const int n = int(main_.rows.size());
-        return row >= 0 && row < n ? firstOf_[g][size_t(row)] : std::max(0, std::min(row, n));
+        std::unique_lock lock(readMutex_);
+        if (row < 0 || !waitRows(lock, row + 1))
+            return std::max(0, std::min(row, readRows_));
+        const auto it = std::upper_bound(starts_[g].begin(), starts_[g].end(), row);
+        return it == starts_[g].begin() ? 0 : *(it - 1);
+    }
+
+    void begin()
+    {
+        breaks_.assign(t_.groups.size(), false);
+        for (size_t g = 0; g < t_.groups.size(); ++g)
+            if (t_.groups[g].newPage) {
+                RowScope s(*this, 0, 0, kAllRows);
+                breaks_[g] = ToBool(Eval(*t_.groups[g].newPage, s));
+            }
+        open_groups_.assign(t_.groups.size(), -1);
+        newPage(0);
+        for (const Band* b : bands(Band::ReportHeader))
+            emitBand(*b, 0, 0, kAllRows);
+    }
+
+    void step(int i)
+    {
+        int changed = int(t_.groups.size());
+        for (size_t g = 0; g < t_.groups.size(); ++g)
+            if (i == 0 || startsAt(g, i)) {
+                changed = int(g);
+                break;
+            }
+        if (i > 0)
+            for (int g = int(t_.groups.size()) - 1; g >= changed; --g)
+                closeGroup(size_t(g), i - 1);
+        for (size_t g = size_t(changed); g < t_.groups.size(); ++g) {
+            open_groups_[g] = i;
+            if (i > 0 && breaks_[g] && bodyOnPage_)
+                breakPage(i);
+            openGroups_ = int(g) + 1;
+            for (const Band* b : bands(Band::GroupHeader, g))
+                emitBand(*b, i, i, endOfGroup(g));
+        }
+        openGroups_ = int(t_.groups.size());
+        const int inner = t_.groups.empty() ? -1 : int(t_.groups.size()) - 1;
+        for (const Band* b : bands(Band::Detail))
+            emitBand(*b, i, inner < 0 ? 0 : open_groups_[size_t(inner)], inner < 0 ? kAllRows : endOfGroup(size_t(inner)));
+    }
+
+    void finish()
+    {
+        if (n_ > 0)
+            for (int g = int(t_.groups.size()) - 1; g >= 0; --g)
+                closeGroup(size_t(g), n_ - 1);
+        openGroups_ = 0;
+        for (const Band* b : bands(Band::ReportFooter))
+            emitBand(*b, std::max(0, n_ - 1), 0, n_);
+        closePage(std::max(0, n_ - 1));
     }
 
     void closeGroup(size_t g, int lastRow)
     {
         openGroups_ = int(g) + 1;
-        for (const Band* b : t_.bandsOf(Band::GroupFooter, t_.groups[g].name))
+        for (const Band* b : bands(Band::GroupFooter, g))
             emitBand(*b, lastRow, groupStart(g, lastRow), lastRow + 1);
         openGroups_ = int(g);
     }
 
-    double footerHeight() const
-    {
-        double h = 0;
-        for (const Band* b : t_.bandsOf(Band::PageFooter))
-            h += b->height;
-        return h;
-    }
+    double footerHeight() const { return footerHeight_; }
+
+    const std::vector<const Band*>& bands(Band::Kind kind) const { return bands_[size_t(kind)][0]; }
+    const std::vector<const Band*>& bands(Band::Kind kind, size_t group) const { return bands_[size_t(kind)][group + 1]; }
     double limit() const { return t_.pageSize.height() - t_.marginBottom - footerHeight(); }
 
     void newPage(int row)
     {
-        doc_.pages.emplace_back();
+        page_ = Page{};
+        open_ = true;
         y_ = t_.marginTop;
         bodyOnPage_ = false;
-        for (const Band* b : t_.bandsOf(Band::PageHeader))
-            place(*b, row, 0, int(main_.rows.size()), true);
+        for (const Band* b : bands(Band::PageHeader))
+            place(*b, row, 0, kAllRows, true);
         for (int g = 0; g < openGroups_; ++g)
             if (t_.groups[size_t(g)].repeatHeader)
-                for (const Band* b : t_.bandsOf(Band::GroupHeader, t_.groups[size_t(g)].name))
-                    place(*b, row, groupStart(size_t(g), row), groupEnd(size_t(g), row), true);
+                for (const Band* b : bands(Band::GroupHeader, size_t(g)))
+                    place(*b, row, groupStart(size_t(g), row), endOfGroup(size_t(g)), true);
     }
 
     void closePage(int row)
     {
         y_ = t_.pageSize.height() - t_.marginBottom - footerHeight();
-        for (const Band* b : t_.bandsOf(Band::PageFooter))
-            place(*b, row, 0, int(main_.rows.size()), true);
+        for (const Band* b : bands(Band::PageFooter))
+            place(*b, row, 0, kAllRows, true);
+        open_ = false;
+        ++pagesDone_;
+        sink_(std::move(page_));
+        page_ = Page{};
     }
 
     void breakPage(int row)
@@ -350,6 +626,7 @@ private:
         if (b.condition && !ToBool(Eval(*b.condition, s)))
             return;
         std::vector<Item> items;
+        items.reserve(b.elements.size());
         double height = b.height;
         bool anyField = false, anyValue = false;
         for (const Element& e : b.elements) {
@@ -378,12 +655,14 @@ private:
                 }
                 if (e.wrap || text.contains(QLatin1Char('\n'))) {
                     const QFontMetricsF& fm = PaperMetrics(e.font);
-                    const QStringList lines = e.wrap ? wrapText(text, e.w, fm) : text.split(QLatin1Char('\n'));
-                    text = lines.join(QLatin1Char('\n'));
-                    const double lh = fm.height() / kPaperPxPerMm;
-                    const double needed = std::max(e.h, lines.size() * lh);
-                    it.rect.setHeight(needed);
-                    height = std::max(height, e.y + needed);
+                    const QStringList lines = e.wrap ? wrapText(text, e.w, fm, widths_) : text.split(QLatin1Char('\n'));
+                    if (lines.size() > 1) {
+                        text = lines.join(QLatin1Char('\n'));
+                        const double lh = fm.height() / kPaperPxPerMm;
+                        const double needed = std::max(e.h, lines.size() * lh);
+                        it.rect.setHeight(needed);
+                        height = std::max(height, e.y + needed);
+                    }
                 }
                 it.text = text;
                 break;
@@ -411,7 +690,7 @@ private:
         }
         for (Item& it : items) {
             it.rect.translate(t_.marginLeft, y_);
-            doc_.pages.back().items.push_back(std::move(it));
+            page_.items.push_back(std::move(it));
         }
         y_ += height;
         if (!fixed) {
@@ -448,14 +727,33 @@ private:
 
     const Template& t_;
     FormulaValues formulas_;
-    Table main_;
+    const PageSink& sink_;
+    const std::atomic<bool>* cancel_;
+    QHash<QString, int> columns_;
     QHash<QString, Table> lookups_;
-    Document doc_;
-    std::vector<std::vector<bool>> starts_;
-    std::vector<std::vector<int>> firstOf_, endOf_;
+    std::unordered_map<const QString*, Resolved> resolved_;
+    std::vector<const Node*> sums_;
+    int n_ = -1;  // the row count, once the layout has read every row
+    std::vector<QVariant> cur_, prev_;
+    int curIndex_ = -1, prevIndex_ = -1;
+    // What the first read has found so far, under readMutex_.
+    std::mutex readMutex_;
+    std::condition_variable readChanged_;
+    std::vector<std::vector<int>> starts_;  // each group's first rows, ascending
+    std::map<const Node*, std::vector<qint64>> prefix_;  // [i]: the sum of rows 0..i
+    int readRows_ = 0;
+    bool readDone_ = false;
+    QString readError_;
+    std::atomic<bool> stopRead_{false};
     std::vector<bool> breaks_;
-    std::map<const Node*, std::vector<qint64>> prefix_;
+    std::vector<int> open_groups_;          // start row of each open group instance
     QHash<QString, QImage> pictures_;
+    std::vector<std::vector<std::vector<const Band*>>> bands_;  // [kind][0: no group, g + 1: group g]
+    double footerHeight_ = 0;
+    Widths widths_;
+    Page page_;
+    bool open_ = false;
+    int pagesDone_ = 0;
     double y_ = 0;
     bool bodyOnPage_ = false;
     bool pendingBreak_ = false;
@@ -508,7 +806,9 @@ FormulaValues ParseFormula(const QString& text)
     return out;
 }
 
-Document LayOut(const Template& t, const QString& dataPath, const FormulaValues& given, const QString& title)
+namespace {
+
+FormulaValues formulaValues(const Template& t, const FormulaValues& given)
 {
     FormulaValues values;
     const NoData none;
@@ -519,13 +819,38 @@ Document LayOut(const Template& t, const QString& dataPath, const FormulaValues&
             throw ReportError(QStringLiteral("The report %1 has no formula named %2").arg(t.name, it.key()));
         values.insert(it.key(), it.value());
     }
-    Layout l(t, values);
+    return values;
+}
+
+}  // namespace
+
+int LayOutPages(const Template& t, const QString& dataPath, const FormulaValues& given, const PageSink& sink,
+                const std::atomic<bool>* cancel)
+{
+    Layout l(t, formulaValues(t, given), sink, cancel);
     try {
-        l.load(dataPath);
+        return l.run(dataPath);
     } catch (const db::DbError& e) {
         throw ReportError(e.path.isEmpty() ? e.message : QStringLiteral("%1: %2").arg(e.path, e.message));
     }
-    return l.run(title);
+}
+
+void FillPageCount(Page& page, const QString& n)
+{
+    for (Item& it : page.items)
+        if (it.kind == Item::Text && it.text.contains(kPagesMark))
+            it.text.replace(kPagesMark, n);
+}
+
+Document LayOut(const Template& t, const QString& dataPath, const FormulaValues& given, const QString& title)
+{
+    Document doc;
+    doc.pageSize = t.pageSize;
+    doc.title = title.isEmpty() ? t.name : title;
+    LayOutPages(t, dataPath, given, [&](Page&& p) { doc.pages.push_back(std::move(p)); });
+    for (Page& p : doc.pages)
+        FillPageCount(p, QString::number(doc.pages.size()));
+    return doc;
 }
 
 }  // namespace tarn::report

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <atomic>
+#include <functional>
 
 namespace tarn::report {
 
@@ -18,7 +20,20 @@ using FormulaValues = QHash<QString, QVariant>;
 // text gives no value, so the template's own default stands.
 FormulaValues ParseFormula(const QString& text);
 
-// Throws ReportError (with the data file's own message when it cannot be read).
+// Each page as the layout closes it; its "pages()" texts hold a mark until FillPageCount.
+using PageSink = std::function<void(Page&& page)>;
+
+// Lays the report out page by page without holding its rows or its pages: each page goes to
+// the sink as soon as it is finished. Returns the page count (the pages so far when cancel is
+// set). Throws ReportError.
+int LayOutPages(const Template& t, const QString& dataPath, const FormulaValues& formulas, const PageSink& sink,
+                const std::atomic<bool>* cancel = nullptr);
+
+// Puts the page count (or what stands for it) into a page's "pages()" texts.
+void FillPageCount(Page& page, const QString& count);
+
+// The whole document at once. Throws ReportError (with the data file's own message when it
+// cannot be read).
 Document LayOut(const Template& t, const QString& dataPath, const FormulaValues& formulas, const QString& title = {});
 
 }  // namespace tarn::report

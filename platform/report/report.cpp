@@ -1,6 +1,7 @@
 #include "platform/report/report.h"
 
 #include "platform/report/layout.h"
+#include "platform/report/pages.h"
 
 #include "platform/log.h"
 
@@ -18,16 +19,30 @@ std::map<Destination, Presenter>& presenters()
     return p;
 }
 
+std::map<Destination, LivePresenter>& livePresenters()
+{
+    static std::map<Destination, LivePresenter> p;
+    return p;
+}
+
 }  // namespace
 
 void SetPresenter(Destination destination, Presenter presenter)
 {
+    livePresenters().erase(destination);
     presenters()[destination] = std::move(presenter);
+}
+
+void SetLivePresenter(Destination destination, LivePresenter presenter)
+{
+    presenters().erase(destination);
+    livePresenters()[destination] = std::move(presenter);
 }
 
 void ClearPresenter(Destination destination)
 {
     presenters().erase(destination);
+    livePresenters().erase(destination);
 }
 
 Document Build(const Job& job)
@@ -53,39 +68,56 @@ Outcome Run(const Job& job)
 {
     Outcome out;
     try {
-        const Document doc = Build(job);
-        out.pages = int(doc.pages.size());
-        switch (job.destination) {
-        case Destination::Pdf: {
-            QString error;
-            if (!WritePdf(doc, job.outputPath, &error)) {
-                out.status = Outcome::Failed;
-                out.error = error;
+        const auto live = livePresenters().find(job.destination);
+        if (job.destination == Destination::Pdf || live != livePresenters().end()) {
+            // Laid out page by page on its own thread, the pages kept in a scratch file: a
+            // year's listing never sits in memory whole.
+            auto pages = std::make_shared<LiveReport>(job);
+            if (job.destination == Destination::Pdf) {
+                if (!WritePdf(*pages, job.outputPath, &out.error))
+                    out.status = Outcome::Failed;
+                out.pages = pages->available();
+            } else {
+                pages->waitFor(0);
+                if (pages->available() == 0 && !pages->error().isEmpty()) {
+                    out.status = Outcome::Failed;
+                    out.error = pages->error();
+                } else {
+                    const Outcome shown = live->second(pages, job);
+                    out.status = shown.status;
+                    out.error = shown.error;
+                    out.pages = pages->available();
+                }
             }
-            break;
-        }
-        case Destination::Text: {
-            QSaveFile f(job.outputPath);
-            if (!f.open(QIODevice::WriteOnly) || f.write(ToPlainText(doc).toUtf8()) < 0 || !f.commit()) {
-                out.status = Outcome::Failed;
-                out.error = QStringLiteral("The file %1 cannot be written: %2").arg(job.outputPath, f.errorString());
-            }
-            break;
-        }
-        case Destination::Preview:
-        case Destination::Printer: {
-            const auto it = presenters().find(job.destination);
-            if (it == presenters().end()) {
-                out.status = Outcome::Failed;
-                out.error = job.destination == Destination::Preview ? QStringLiteral("No report preview is available")
-                                                                    : QStringLiteral("No printer is available");
+        } else {
+            const Document doc = Build(job);
+            out.pages = int(doc.pages.size());
+            switch (job.destination) {
+            case Destination::Pdf:
+                break;
+            case Destination::Text: {
+                QSaveFile f(job.outputPath);
+                if (!f.open(QIODevice::WriteOnly) || f.write(ToPlainText(doc).toUtf8()) < 0 || !f.commit()) {
+                    out.status = Outcome::Failed;
+                    out.error = QStringLiteral("The file %1 cannot be written: %2").arg(job.outputPath, f.errorString());
+                }
                 break;
             }
-            const Outcome shown = it->second(doc, job);
-            out.status = shown.status;
-            out.error = shown.error;
-            break;
-        }
+            case Destination::Preview:
+            case Destination::Printer: {
+                const auto it = presenters().find(job.destination);
+                if (it == presenters().end()) {
+                    out.status = Outcome::Failed;
+                    out.error = job.destination == Destination::Preview ? QStringLiteral("No report preview is available")
+                                                                        : QStringLiteral("No printer is available");
+                    break;
+                }
+                const Outcome shown = it->second(doc, job);
+                out.status = shown.status;
+                out.error = shown.error;
+                break;
+            }
+            }
         }
     } catch (const TemplateMissing& e) {
         out.status = Outcome::TemplateMissing;

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace tarn::report {
 
@@ -52,5 +53,12 @@ Document Build(const Job& job);
 using Presenter = std::function<Outcome(const Document& doc, const Job& job)>;
 void SetPresenter(Destination destination, Presenter presenter);
 void ClearPresenter(Destination destination);
+
+// A presenter that takes the pages as they are laid out (the preview window: it opens on the
+// first page while the rest follow). Run hands it the layout once the first page is there.
+// SetPresenter for the same destination replaces it.
+class PageSource;
+using LivePresenter = std::function<Outcome(std::shared_ptr<PageSource> pages, const Job& job)>;
+void SetLivePresenter(Destination destination, LivePresenter presenter);
 
 }  // namespace tarn::report

@@ -19,8 +19,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace tarn::report::ui {
 
@@ -42,11 +44,17 @@ QToolButton* toolButton(QWidget* parent, QStyle::StandardPixmap icon, const QStr
 
 }  // namespace
 
-bool PrintDocument(const Document& doc, QPrinter& printer, QString* error)
+bool PrintPages(const PageSource& pages, QPrinter& printer, QString* error)
 {
+    pages.waitFor(std::numeric_limits<int>::max());
+    if (!pages.error().isEmpty()) {
+        if (error)
+            *error = pages.error();
+        return false;
+    }
     printer.setFullPage(true);
-    printer.setPageLayout(PageLayoutOf(doc.pageSize));
-    printer.setDocName(doc.title);
+    printer.setPageLayout(PageLayoutOf(pages.pageSize()));
+    printer.setDocName(pages.title());
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)
@@ -54,13 +62,13 @@ bool PrintDocument(const Document& doc, QPrinter& printer, QString* error)
         return false;
     }
     const double k = printer.resolution() / 25.4;
-    for (int i = 0; i < int(doc.pages.size()); ++i) {
+    for (int i = 0; i < pages.available(); ++i) {
         if (i > 0 && !printer.newPage()) {
             if (error)
                 *error = QStringLiteral("The printer %1 stopped at page %2").arg(printer.printerName()).arg(i + 1);
             return false;
         }
-        PaintPage(doc, i, painter, k);
+        PaintPage(pages.page(i), painter, k);
     }
     if (!painter.end()) {
         if (error)
@@ -68,6 +76,11 @@ bool PrintDocument(const Document& doc, QPrinter& printer, QString* error)
         return false;
     }
     return true;
+}
+
+bool PrintDocument(const Document& doc, QPrinter& printer, QString* error)
+{
+    return PrintPages(DocumentPages(doc), printer, error);
 }
 
 Outcome PrintToDefault(const Document& doc)
@@ -88,10 +101,10 @@ Outcome PrintToDefault(const Document& doc)
 
 void Install()
 {
-    SetPresenter(Destination::Preview, [](const Document& doc, const Job& job) {
+    SetLivePresenter(Destination::Preview, [](std::shared_ptr<PageSource> pages, const Job& job) {
         // A window opened from a modal one (a program's editor runs modal) belongs to it;
         // otherwise the modal window blocks it and it can be neither scrolled nor closed.
-        auto* w = new PreviewWindow(doc, job.title, job.printButton, QApplication::activeModalWidget());
+        auto* w = new PreviewWindow(std::move(pages), job.title, job.printButton, QApplication::activeModalWidget());
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
         w->raise();
@@ -102,10 +115,17 @@ void Install()
 }
 
 PreviewWindow::PreviewWindow(Document doc, const QString& title, bool printButton, QWidget* parent)
-    : QWidget(parent, Qt::Window), doc_(std::move(doc))
+    : PreviewWindow(std::make_shared<DocumentPages>(std::move(doc)), title, printButton, parent)
+{
+}
+
+PreviewWindow::PreviewWindow(std::shared_ptr<PageSource> pages, const QString& title, bool printButton, QWidget* parent)
+    : QWidget(parent, Qt::Window), pages_(std::move(pages)), pageSize_(pages_->pageSize())
 {
     setObjectName(QStringLiteral("ReportPreview"));
-    setWindowTitle(title.isEmpty() ? doc_.title : title);
+    setWindowTitle(title.isEmpty() ? pages_->title() : title);
+    count_ = pages_->available();
+    done_ = pages_->done();
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(6, 4, 6, 4);
     printButton_ = toolButton(this, QStyle::SP_DialogSaveButton, QStringLiteral("&Print"), QStringLiteral("Print (Ctrl+P)"));
@@ -164,12 +184,24 @@ PreviewWindow::PreviewWindow(Document doc, const QString& title, bool printButto
     connect(zoomBox_, &QComboBox::currentIndexChanged, this, [this](int i) { setZoom(zoomBox_->itemData(i).toDouble()); });
 
     const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
-    const bool wide = doc_.pageSize.width() > doc_.pageSize.height();
+    const bool wide = pageSize_.width() > pageSize_.height();
     resize(std::min(avail.width() - 40, wide ? 1300 : 1000), avail.height() - 60);
     // A wide page (the census, the listings) opens showing its whole width: at the real size
     // its right-hand columns would start off the window.
     zoomBox_->setCurrentIndex(wide ? kPageWidthEntry : 2);
     showPage(0);
+    if (!done_) {
+        // The layout goes on behind the first page: the count and the buttons follow it, and
+        // the page shown takes its count ("Page 1 of N") once the last page is laid out.
+        auto* timer = new QTimer(this);
+        timer->setObjectName(QStringLiteral("follow"));
+        connect(timer, &QTimer::timeout, this, [this, timer] {
+            follow();
+            if (done_)
+                timer->stop();
+        });
+        timer->start(150);
+    }
 }
 
 bool PreviewWindow::printOffered() const
@@ -177,14 +209,44 @@ bool PreviewWindow::printOffered() const
     return !printButton_->isHidden();
 }
 
-void PreviewWindow::showPage(int page)
+void PreviewWindow::follow()
 {
-    page_ = std::clamp(page, 0, std::max(0, pageCount() - 1));
-    pageLabel_->setText(QStringLiteral("Page %1 of %2").arg(pageCount() ? page_ + 1 : 0).arg(pageCount()));
+    const bool wasDone = done_;
+    const int before = count_;
+    done_ = pages_->done();
+    count_ = pages_->available();
+    if (done_ && !wasDone) {
+        const QString error = pages_->error();
+        if (!error.isEmpty()) {
+            qCWarning(lcReport) << "preview layout stopped:" << error;
+            boxes::Request r;
+            r.kind = boxes::Request::Warning;
+            r.title = boxes::BoxTitle();
+            r.text = Outcome{Outcome::Failed, error}.warningText();
+            boxes::Reply reply;
+            if (!boxes::Intercept(r, reply))
+                QMessageBox::warning(this, r.title, r.text);
+        }
+        shownIndex_ = -1;  // the page shown gets its count
+        showPage(page_);
+    } else if (count_ != before) {
+        updateLabel();
+    }
+}
+
+void PreviewWindow::updateLabel()
+{
+    pageLabel_->setText(QStringLiteral("Page %1 of %2%3").arg(pageCount() ? page_ + 1 : 0).arg(pageCount()).arg(done_ ? QString() : QStringLiteral("\u2026")));
     first_->setEnabled(page_ > 0);
     prev_->setEnabled(page_ > 0);
     next_->setEnabled(page_ + 1 < pageCount());
     last_->setEnabled(page_ + 1 < pageCount());
+}
+
+void PreviewWindow::showPage(int page)
+{
+    page_ = std::clamp(page, 0, std::max(0, pageCount() - 1));
+    updateLabel();
     render();
     scroll_->verticalScrollBar()->setValue(0);
 }
@@ -201,11 +263,11 @@ void PreviewWindow::render()
     double k = dpi / 25.4 * zoom_;  // device pixels per mm
     const QSize view = scroll_->viewport()->size();
     if (zoom_ == -1.0)
-        k = (view.width() - 24) / doc_.pageSize.width();
+        k = (view.width() - 24) / pageSize_.width();
     else if (zoom_ == -2.0)
-        k = std::min((view.width() - 24) / doc_.pageSize.width(), (view.height() - 24) / doc_.pageSize.height());
+        k = std::min((view.width() - 24) / pageSize_.width(), (view.height() - 24) / pageSize_.height());
     k = std::max(k, 0.5);
-    const QSize size(int(doc_.pageSize.width() * k), int(doc_.pageSize.height() * k));
+    const QSize size(int(pageSize_.width() * k), int(pageSize_.height() * k));
     QImage img(size, QImage::Format_RGB32);
     img.fill(Qt::white);
     // The image's resolution makes the fonts' point sizes come out at the page's scale.
@@ -213,7 +275,13 @@ void PreviewWindow::render()
     img.setDotsPerMeterY(int(k * 1000));
     {
         QPainter p(&img);
-        PaintPage(doc_, page_, p, k);
+        // One page read back from the layout's pages at a time; zooming redraws the same one.
+        if (shownIndex_ != page_ && page_ < count_) {
+            shown_ = pages_->page(page_);
+            shownIndex_ = page_;
+        }
+        if (shownIndex_ == page_)
+            PaintPage(shown_, p, k);
         p.setPen(QColor(160, 160, 160));
         p.drawRect(img.rect().adjusted(0, 0, -1, -1));
     }
@@ -235,7 +303,12 @@ void PreviewWindow::print()
             return;
     }
     Outcome o;
-    if (PrintDocument(doc_, printer, &o.error))
+    if (!done_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        pages_->waitFor(std::numeric_limits<int>::max());
+        QApplication::restoreOverrideCursor();
+    }
+    if (PrintPages(*pages_, printer, &o.error))
         return;
     o.status = Outcome::Failed;
     qCWarning(lcReport) << "print from the preview:" << o.error;

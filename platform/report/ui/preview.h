@@ -2,10 +2,12 @@
 // The report preview window and the printer: the screen side of the report layer. Install()
 // makes them the presenters of the Preview and Printer destinations.
 
+#include "platform/report/pages.h"
 #include "platform/report/report.h"
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -19,7 +21,9 @@ namespace tarn::report::ui {
 // it once at start.
 void Install();
 
-// Prints every page on the printer, full page; false with the message when it cannot.
+// Prints every page on the printer, full page (once the layout is done); false with the
+// message when it cannot.
+bool PrintPages(const PageSource& pages, QPrinter& printer, QString* error = nullptr);
 bool PrintDocument(const Document& doc, QPrinter& printer, QString* error = nullptr);
 
 // Prints on the system's default printer without asking (the slips after a sale).
@@ -29,12 +33,14 @@ class PreviewWindow : public QWidget {
     Q_OBJECT
 public:
     PreviewWindow(Document doc, const QString& title, bool printButton, QWidget* parent = nullptr);
+    // Pages still being laid out: the window shows the first and follows the count.
+    PreviewWindow(std::shared_ptr<PageSource> pages, const QString& title, bool printButton, QWidget* parent = nullptr);
 
     int currentPage() const { return page_; }
-    int pageCount() const { return int(doc_.pages.size()); }
+    int pageCount() const { return count_; }  // the pages laid out so far
+    bool complete() const { return done_; }   // every page laid out
     double zoom() const { return zoom_; }  // -1 the page's width, -2 the whole page
     bool printOffered() const;
-    const Document& document() const { return doc_; }
 
     void showPage(int page);
     void setZoom(double zoom);  // 1.0 = the page at its real size on the screen
@@ -54,8 +60,15 @@ protected:
 private:
     void render();
     void print();
+    void follow();  // takes in the pages laid out since the last look
+    void updateLabel();
 
-    Document doc_;
+    std::shared_ptr<PageSource> pages_;
+    QSizeF pageSize_;
+    Page shown_;
+    int shownIndex_ = -1;
+    int count_ = 0;
+    bool done_ = false;
     std::function<bool(QPrinter&)> choosePrinter_;
     int page_ = 0;
     double zoom_ = 1.0;

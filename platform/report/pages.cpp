@@ -1,0 +1,311 @@
+#include "platform/report/pages.h"
+
+#include "platform/log.h"
+#include "platform/report/layout.h"
+#include "platform/report/report.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryFile>
+#include <cstring>
+#include <limits>
+#include <pthread.h>
+
+namespace tarn::report {
+
+namespace {
+
+// Stands for the page count on a page shown before the layout has counted them all.
+const QString kCountPending = QStringLiteral("\u2026");
+
+}  // namespace
+
+PageSpool::PageSpool()
+    : file_(std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/tarn-pages-XXXXXX"))), reader_(std::make_unique<QFile>())
+{
+    if (!file_->open())
+        qCWarning(lcReport) << "no scratch file for report pages:" << file_->errorString();
+}
+
+PageSpool::~PageSpool() = default;
+
+namespace {
+
+// A page's bytes in the scratch file: plain copies of the numbers and of each text's UTF-16,
+// read back only by this program on this machine.
+template <class T>
+void put(QByteArray& out, const T& v)
+{
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <class T>
+bool take(const char*& at, const char* end, T& v)
+{
+    if (end - at < qint64(sizeof v))
+        return false;
+    std::memcpy(&v, at, sizeof v);
+    at += sizeof v;
+    return true;
+}
+
+}  // namespace
+
+bool PageSpool::append(const Page& page, QString* error)
+{
+    QByteArray bytes;
+    bytes.reserve(int(page.items.size()) * 96);
+    {
+        std::lock_guard lock(mutex_);
+        put(bytes, quint32(page.items.size()));
+        for (const Item& it : page.items) {
+            qint32 font = -1, image = -1;
+            if (it.kind == Item::Text) {
+                for (size_t f = 0; f < fonts_.size() && font < 0; ++f) {
+                    const FontSpec& s = fonts_[f];
+                    if (s.size == it.font.size && s.bold == it.font.bold && s.italic == it.font.italic && s.underline == it.font.underline
+                        && s.family == it.font.family)
+                        font = qint32(f);
+                }
+                if (font < 0) {
+                    font = qint32(fonts_.size());
+                    fonts_.push_back(it.font);
+                }
+            }
+            if (it.kind == Item::Picture) {
+                for (size_t m = 0; m < images_.size() && image < 0; ++m)
+                    if (images_[m].cacheKey() == it.image.cacheKey())
+                        image = qint32(m);
+                if (image < 0) {
+                    image = qint32(images_.size());
+                    images_.push_back(it.image);
+                }
+            }
+            put(bytes, quint8(it.kind));
+            put(bytes, quint8(it.align));
+            put(bytes, quint8(it.fill));
+            put(bytes, font);
+            put(bytes, image);
+            put(bytes, it.rect.x());
+            put(bytes, it.rect.y());
+            put(bytes, it.rect.width());
+            put(bytes, it.rect.height());
+            put(bytes, it.pen);
+            put(bytes, qint32(it.text.size()));
+            bytes.append(reinterpret_cast<const char*>(it.text.utf16()), it.text.size() * qsizetype(sizeof(char16_t)));
+        }
+    }
+    const qint64 at = file_->size();
+    if (!file_->isOpen() || !file_->seek(at) || file_->write(bytes) != bytes.size() || !file_->flush()) {
+        if (error)
+            *error = QStringLiteral("The report's pages cannot be kept in %1: %2").arg(QDir::tempPath(), file_->errorString());
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    spans_.emplace_back(at, bytes.size());
+    return true;
+}
+
+int PageSpool::count() const
+{
+    std::lock_guard lock(mutex_);
+    return int(spans_.size());
+}
+
+Page PageSpool::read(int i) const
+{
+    std::lock_guard lock(mutex_);
+    Page page;
+    if (i < 0 || i >= int(spans_.size()))
+        return page;
+    if (!reader_->isOpen()) {
+        reader_->setFileName(file_->fileName());
+        if (!reader_->open(QIODevice::ReadOnly)) {
+            qCWarning(lcReport) << "report pages not read back:" << reader_->errorString();
+            return page;
+        }
+    }
+    const auto [offset, length] = spans_[size_t(i)];
+    if (!reader_->seek(offset)) {
+        qCWarning(lcReport) << "report pages not read back:" << reader_->errorString();
+        return page;
+    }
+    const QByteArray bytes = reader_->read(length);
+    const char* at = bytes.constData();
+    const char* end = at + bytes.size();
+    quint32 n = 0;
+    bool ok = take(at, end, n);
+    page.items.resize(ok ? n : 0);
+    for (Item& it : page.items) {
+        quint8 kind = 0, align = 0, fill = 0;
+        qint32 font = -1, image = -1, chars = 0;
+        double x = 0, y = 0, w = 0, h = 0;
+        ok = ok && take(at, end, kind) && take(at, end, align) && take(at, end, fill) && take(at, end, font) && take(at, end, image)
+             && take(at, end, x) && take(at, end, y) && take(at, end, w) && take(at, end, h) && take(at, end, it.pen)
+             && take(at, end, chars) && chars >= 0 && end - at >= qint64(chars) * 2;
+        if (!ok)
+            break;
+        it.text = QString(reinterpret_cast<const QChar*>(at), chars);
+        at += qint64(chars) * 2;
+        it.kind = Item::Kind(kind);
+        it.align = Align(align);
+        it.fill = fill != 0;
+        it.rect = QRectF(x, y, w, h);
+        if (font >= 0 && font < qint32(fonts_.size()))
+            it.font = fonts_[size_t(font)];
+        if (image >= 0 && image < qint32(images_.size()))
+            it.image = images_[size_t(image)];
+    }
+    if (!ok)
+        qCWarning(lcReport) << "report page" << i + 1 << "read back short";
+    return page;
+}
+
+LiveReport::LiveReport(const Job& job)
+{
+    auto t = std::make_shared<const Template>(LoadTemplate(job.templatePath));
+    // The formula is checked here too, so a bad one fails the run before any window opens.
+    ParseFormula(job.formula);
+    title_ = job.title.isEmpty() ? t->name : job.title;
+    pageSize_ = t->pageSize;
+    thread_ = std::thread([this, t, data = job.dataPath, formula = job.formula] { run(t, data, formula); });
+}
+
+LiveReport::~LiveReport()
+{
+    cancel_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void LiveReport::run(std::shared_ptr<const Template> t, QString dataPath, QString formula)
+{
+    pthread_setname_np(pthread_self(), "tarn-layout");
+    QString error;
+    try {
+        LayOutPages(*t, dataPath, ParseFormula(formula),
+                    [&](Page&& p) {
+                        if (!error.isEmpty())
+                            return;
+                        if (!spool_.append(p, &error)) {
+                            cancel_ = true;
+                            return;
+                        }
+                        std::function<void()> progress;
+                        {
+                            std::lock_guard lock(mutex_);
+                            ++available_;
+                            progress = progress_;
+                        }
+                        changed_.notify_all();
+                        if (progress)
+                            progress();
+                    },
+                    &cancel_);
+    } catch (const ReportError& e) {
+        error = e.text;
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!error.isEmpty())
+        qCWarning(lcReport) << t->path << error;
+    std::function<void()> progress;
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+        error_ = error;
+        progress = progress_;
+    }
+    changed_.notify_all();
+    if (progress)
+        progress();
+}
+
+int LiveReport::available() const
+{
+    std::lock_guard lock(mutex_);
+    return available_;
+}
+
+bool LiveReport::done() const
+{
+    std::lock_guard lock(mutex_);
+    return done_;
+}
+
+QString LiveReport::error() const
+{
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+Page LiveReport::page(int i) const
+{
+    Page p = spool_.read(i);
+    std::lock_guard lock(mutex_);
+    FillPageCount(p, done_ ? QString::number(available_) : kCountPending);
+    return p;
+}
+
+bool LiveReport::waitFor(int i, int timeoutMs) const
+{
+    std::unique_lock lock(mutex_);
+    auto ready = [&] { return available_ > i || done_; };
+    if (timeoutMs < 0)
+        changed_.wait(lock, ready);
+    else
+        changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+    return available_ > i;
+}
+
+void LiveReport::setProgress(std::function<void()> progress)
+{
+    std::lock_guard lock(mutex_);
+    progress_ = std::move(progress);
+}
+
+Document Collect(const PageSource& pages)
+{
+    Document doc;
+    doc.title = pages.title();
+    doc.pageSize = pages.pageSize();
+    for (int i = 0; pages.waitFor(i); ++i)
+        doc.pages.push_back(pages.page(i));
+    return doc;
+}
+
+bool WritePdf(const PageSource& pages, const QString& path, QString* error)
+{
+    pages.waitFor(std::numeric_limits<int>::max());
+    if (!pages.error().isEmpty()) {
+        if (error)
+            *error = pages.error();
+        return false;
+    }
+    QPdfWriter pdf(path);
+    pdf.setTitle(pages.title());
+    pdf.setCreator(QStringLiteral("Tarnholt"));
+    pdf.setResolution(300);
+    pdf.setPageLayout(PageLayoutOf(pages.pageSize()));
+    QPainter painter;
+    if (!painter.begin(&pdf)) {
+        if (error)
+            *error = QStringLiteral("The file %1 cannot be written").arg(path);
+        return false;
+    }
+    const double k = pdf.resolution() / 25.4;
+    for (int i = 0; i < pages.available(); ++i) {
+        if (i > 0)
+            pdf.newPage();
+        PaintPage(pages.page(i), painter, k);
+    }
+    if (!painter.end()) {
+        if (error)
+            *error = QStringLiteral("The file %1 cannot be written").arg(path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tarn::report
