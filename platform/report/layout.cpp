@@ -654,7 +654,10 @@ private:
                     anyValue = anyValue || filled;
                 }
                 if (e.wrap || text.contains(QLatin1Char('\n'))) {
-                    const QFontMetricsF& fm = PaperMetrics(e.font);
+                    auto m = metrics_.find(&e);
+                    if (m == metrics_.end())
+                        m = metrics_.emplace(&e, &PaperMetrics(e.font)).first;
+                    const QFontMetricsF& fm = *m->second;
                     const QStringList lines = e.wrap ? wrapText(text, e.w, fm, widths_) : text.split(QLatin1Char('\n'));
                     if (lines.size() > 1) {
                         text = lines.join(QLatin1Char('\n'));
@@ -751,6 +754,7 @@ private:
     std::vector<std::vector<std::vector<const Band*>>> bands_;  // [kind][0: no group, g + 1: group g]
     double footerHeight_ = 0;
     Widths widths_;
+    std::unordered_map<const Element*, const QFontMetricsF*> metrics_;  // each wrapped element's font on paper
     Page page_;
     bool open_ = false;
     int pagesDone_ = 0;

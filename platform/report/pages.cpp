@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryFile>
+#include <QThreadPool>
 #include <cstring>
 #include <limits>
 #include <pthread.h>
@@ -15,6 +16,19 @@
 namespace tarn::report {
 
 namespace {
+
+// The threads that lay reports out. They stay for the program's life: a thread keeps its
+// fonts, and loading them again for each report was most of a small report's time.
+QThreadPool& layoutThreads()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(8);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
 
 // Stands for the page count on a page shown before the layout has counted them all.
 const QString kCountPending = QStringLiteral("\u2026");
@@ -169,14 +183,15 @@ LiveReport::LiveReport(const Job& job)
     ParseFormula(job.formula);
     title_ = job.title.isEmpty() ? t->name : job.title;
     pageSize_ = t->pageSize;
-    thread_ = std::thread([this, t, data = job.dataPath, formula = job.formula] { run(t, data, formula); });
+    layoutThreads().start([this, t, data = job.dataPath, formula = job.formula] { run(t, data, formula); });
 }
 
 LiveReport::~LiveReport()
 {
     cancel_ = true;
-    if (thread_.joinable())
-        thread_.join();
+    // run() touches nothing of this object once it has said it is done, under the lock.
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return done_; });
 }
 
 void LiveReport::run(std::shared_ptr<const Template> t, QString dataPath, QString formula)
@@ -192,15 +207,9 @@ void LiveReport::run(std::shared_ptr<const Template> t, QString dataPath, QStrin
                             cancel_ = true;
                             return;
                         }
-                        std::function<void()> progress;
-                        {
-                            std::lock_guard lock(mutex_);
-                            ++available_;
-                            progress = progress_;
-                        }
+                        std::lock_guard lock(mutex_);
+                        ++available_;
                         changed_.notify_all();
-                        if (progress)
-                            progress();
                     },
                     &cancel_);
     } catch (const ReportError& e) {
@@ -210,16 +219,10 @@ void LiveReport::run(std::shared_ptr<const Template> t, QString dataPath, QStrin
     }
     if (!error.isEmpty())
         qCWarning(lcReport) << t->path << error;
-    std::function<void()> progress;
-    {
-        std::lock_guard lock(mutex_);
-        done_ = true;
-        error_ = error;
-        progress = progress_;
-    }
+    std::lock_guard lock(mutex_);
+    done_ = true;
+    error_ = error;
     changed_.notify_all();
-    if (progress)
-        progress();
 }
 
 int LiveReport::available() const
@@ -259,11 +262,6 @@ bool LiveReport::waitFor(int i, int timeoutMs) const
     return available_ > i;
 }
 
-void LiveReport::setProgress(std::function<void()> progress)
-{
-    std::lock_guard lock(mutex_);
-    progress_ = std::move(progress);
-}
 
 Document Collect(const PageSource& pages)
 {

@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class QFile;
 class QTemporaryFile;
@@ -76,7 +75,7 @@ private:
     std::vector<QImage> images_;
 };
 
-// The layout of a job on its own thread, its pages in a spool.
+// The layout of a job on a thread of its own (one of a few kept for it), its pages in a spool.
 class LiveReport : public PageSource {
 public:
     // Loads the template on the caller's thread (throws TemplateMissing or ReportError) and
@@ -91,8 +90,6 @@ public:
     QString error() const override;
     Page page(int i) const override;
     bool waitFor(int i, int timeoutMs = -1) const override;
-    // Called on the layout's thread after each page and at the end.
-    void setProgress(std::function<void()> progress);
 
 private:
     void run(std::shared_ptr<const Template> t, QString dataPath, QString formula);
@@ -105,9 +102,7 @@ private:
     int available_ = 0;
     bool done_ = false;
     QString error_;
-    std::function<void()> progress_;
     std::atomic<bool> cancel_{false};
-    std::thread thread_;
 };
 
 // Every page of a source as one document (waits for the layout).
