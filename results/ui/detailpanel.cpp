@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 
@@ -341,14 +342,26 @@ void DetailPanel::attachPreviewToggle(QTableView* previewGrid, std::function<boo
         }
     };
     previewGrid->installEventFilter(new Follow(this));
+    connect(previewGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placePreviewToggle(); });
+    connect(previewGrid->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { placePreviewToggle(); });
 }
 
 void DetailPanel::placePreviewToggle()
 {
     if (!dyPan2_)
         return;
+    // In the heading row, beside the "Result" heading and never over it (the heading starts at
+    // the left of its column); against the grid's right edge only when the column is too narrow.
+    const QHeaderView* head = previewGrid_->horizontalHeader();
+    QFont bold = head->font();  // the heading of the current cell's column is drawn bold
+    bold.setBold(true);
+    const QString heading = previewGrid_->model()->headerData(1, Qt::Horizontal).toString();
+    const int textEnd = head->sectionViewportPosition(1) + head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) +
+                        QFontMetrics(bold).horizontalAdvance(heading);
+    const QPoint at = head->viewport()->mapTo(dyPan2_->parentWidget(), QPoint(textEnd + 12, 0));
     const QRect g = previewGrid_->geometry();
-    dyPan2_->setGeometry(g.right() - 108, g.top() + 1, 104, 22);
+    const int w = 104;
+    dyPan2_->setGeometry(std::min(at.x(), g.right() - w - 2), at.y() + 1, w, std::max(16, head->height() - 2));
     dyPan2_->setVisible(previewGrid_->isVisible() && templateList_->currentIndex() >= 0 && record_.SeqNo > 0);
     dyPan2_->raise();
 }

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -262,6 +263,8 @@ void ResultForm::build()
     auto* previewModel = new QStandardItemModel(0, 2, preview_);
     previewModel->setHorizontalHeaderLabels({QStringLiteral("Examination"), QStringLiteral("Result")});
     preview_->setModel(previewModel);
+    // The headings start where their values do; the laboratory's mode toggle sits beside "Result".
+    preview_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     cover_ = new QLabel(this);
     cover_->setObjectName(QStringLiteral("CovPanel"));
     cover_->setAlignment(Qt::AlignCenter);

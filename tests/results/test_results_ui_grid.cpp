@@ -19,6 +19,9 @@
 #include "results/ui/resultform.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -366,6 +369,41 @@ private slots:
         QVERIFY(keys::StaticLabPreview.get());
         QCOMPARE(preview->label()->text(), QStringLiteral("Static"));
         QCOMPARE(e.model()->index(e.rowOf(9), 1).data().toString(), fbsStatic);
+    }
+
+    // The preview grid's toggle sits in the heading row beside the "Result" heading and never
+    // covers it, whatever the window's width.
+    void previewToggleBesideItsHeading()
+    {
+        LabEditor e;
+        ModeToggle* toggle = e.panel()->previewModeToggle();
+        auto* grid = e.form->findChild<QTableView*>(QStringLiteral("WithGrid2"));
+        QHeaderView* head = grid->horizontalHeader();
+        for (int width : {860, 1000, 1200, 1366}) {
+            e.form->resize(width, e.form->height());
+            QApplication::processEvents();
+            QVERIFY(toggle->isVisible());
+            // Where the header draws the heading's text, as a user sees it.
+            QStyleOptionHeader o;
+            o.initFrom(head);
+            o.rect = QRect(head->sectionViewportPosition(1), 0, head->sectionSize(1), head->height());
+            o.section = 1;
+            o.text = QStringLiteral("Result");
+            o.textAlignment = head->defaultAlignment();
+            QFont bold = head->font();
+            bold.setBold(true);
+            const QRect label = head->style()->subElementRect(QStyle::SE_HeaderLabel, &o, head);
+            const QRect text = QStyle::alignedRect(head->layoutDirection(), o.textAlignment,
+                                                   QFontMetrics(bold).size(0, o.text), label);
+            const QRect heading(head->viewport()->mapTo(e.form.get(), text.topLeft()), text.size());
+            const QRect row(head->viewport()->mapTo(e.form.get(), QPoint(0, 0)), head->viewport()->size());
+            const QRect shown(toggle->parentWidget()->mapTo(e.form.get(), toggle->pos()), toggle->size());
+            const QString at = QStringLiteral("width %1: heading %2,%3 %4x%5, toggle %6,%7 %8x%9")
+                                   .arg(width).arg(heading.x()).arg(heading.y()).arg(heading.width()).arg(heading.height())
+                                   .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height());
+            QVERIFY2(!shown.intersects(heading), qPrintable(at));
+            QVERIFY2(shown.left() > heading.right() && shown.top() >= row.top() && shown.bottom() <= row.bottom(), qPrintable(at));
+        }
     }
 
     // The open panel is dragged by its background; it never goes above the window's top,
