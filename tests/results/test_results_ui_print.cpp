@@ -1,6 +1,7 @@
 // The result program's print road as the editor drives it: where a laboratory and an imaging
 // result go (printer, preview, with or without the print button), the paid rule, the
 // NORESULT fallback for a missing report file, the window titles, and failures shown.
+#include "editor_fixture.h"
 #include "results_fixture.h"
 
 #include "framework/files.h"
@@ -52,6 +53,33 @@ struct LabCase : test::ResultsSandbox {
         record = FindRecord(path(rel), 2026, 41, ctx).record;
     }
     RecordView record;
+};
+
+// A sonologist logged in to the radiology program, an ultrasound record of GARCIA, ANA (file 7,
+// sequence 41) with its narrative result (none: its narrative side never saved), and the editor
+// showing it.
+struct UltrasoundCase : test::ResultsSandbox {
+    explicit UltrasoundCase(const QString& result) : test::ResultsSandbox(3)
+    {
+        addUser(QStringLiteral("sono"), QStringLiteral("pw"), QStringLiteral("IJ"), {}, QStringLiteral("BEN CRUZ, RSON"));
+        if (Login(QStringLiteral("sono"), QStringLiteral("pw")).kind != LoginOutcome::Accepted)
+            qFatal("no login");
+        RS().ResultKind = KindUltrasound;
+        rel = tarn::ResultDbPath(KindUltrasound).mid(server().size());
+        addClient(rel, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        addExam(rel, 7, 41, 2026, QStringLiteral("WHOLE ABDOMEN"), result.isEmpty() ? QString() : QStringLiteral("CHECK-UP"),
+                result);
+    }
+    ResultForm& showEditor()
+    {
+        form = std::make_unique<ResultForm>();
+        test::ShowAndFind(*form, QStringLiteral("41"));
+        if (!form->recordShown())
+            qFatal("record not shown");
+        return *form;
+    }
+    QString rel;
+    std::unique_ptr<ResultForm> form;
 };
 
 }  // namespace
@@ -160,23 +188,11 @@ private slots:
     // sonologist, and the form its save prints is signed by the same name, not left blank.
     void ultrasoundSaveSignsAsShown()
     {
-        test::ResultsSandbox sb(3);
-        sb.addUser(QStringLiteral("sono"), QStringLiteral("pw"), QStringLiteral("IJ"), {}, QStringLiteral("BEN CRUZ, RSON"));
-        QCOMPARE(int(Login(QStringLiteral("sono"), QStringLiteral("pw")).kind), int(LoginOutcome::Accepted));
-        RS().ResultKind = KindUltrasound;
-        const QString rel = tarn::ResultDbPath(KindUltrasound).mid(sb.server().size());
-        sb.addClient(rel, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
-        sb.addExam(rel, 7, 41, 2026, QStringLiteral("WHOLE ABDOMEN"));
+        UltrasoundCase c({});
         db::Connection::open(files::Path(files::Db::Pos))
             .exec(QStringLiteral("INSERT INTO withadd6 (nums, fieldz, valuez, formatz, ender) VALUES "
                                  "(0, 'ULTRASOUND', '', 3, ''), (1, 'LIVER', '', 0, '')"));
-        ResultForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.seqBox()->setText(QStringLiteral("41"));
-        form.seqBox()->setFocus();
-        QTest::keyClick(form.seqBox(), Qt::Key_Return);
-        QVERIFY(form.recordShown());
+        ResultForm& form = c.showEditor();
         QTest::keyClick(&form, Qt::Key_F7);
         auto* panel = form.findChild<DetailPanel*>();
         QVERIFY(panel && panel->isVisible());
@@ -217,23 +233,10 @@ private slots:
         QFETCH(QString, where);
         QFETCH(QString, headline);
         QFETCH(bool, details);
-        test::ResultsSandbox sb(3);
-        sb.addUser(QStringLiteral("sono"), QStringLiteral("pw"), QStringLiteral("IJ"), {}, QStringLiteral("BEN CRUZ, RSON"));
-        QCOMPARE(int(Login(QStringLiteral("sono"), QStringLiteral("pw")).kind), int(LoginOutcome::Accepted));
-        RS().ResultKind = KindUltrasound;
-        const QString rel = tarn::ResultDbPath(KindUltrasound).mid(sb.server().size());
-        sb.addClient(rel, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
-        sb.addExam(rel, 7, 41, 2026, QStringLiteral("WHOLE ABDOMEN"), QStringLiteral("CHECK-UP"), QStringLiteral("Normal study."));
-        sb.exec(rel, QStringLiteral("UPDATE xRecords SET paid = 1"));
-        sb.exec(rel, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
-                                    "VALUES (7, 41, 1, 'LIVER ', 'HOMOGENEOUS ECHOTEXTURE', 2026)"));
-        ResultForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.seqBox()->setText(QStringLiteral("41"));
-        form.seqBox()->setFocus();
-        QTest::keyClick(form.seqBox(), Qt::Key_Return);
-        QVERIFY(form.recordShown());
+        UltrasoundCase c(QStringLiteral("Normal study."));
+        c.exec(c.rel, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
+                                     "VALUES (7, 41, 1, 'LIVER ', 'HOMOGENEOUS ECHOTEXTURE', 2026)"));
+        ResultForm& form = c.showEditor();
         auto* formats = form.findChild<QComboBox*>(QStringLiteral("PrintOpt"));
         QVERIFY(formats);
         QCOMPARE(formats->count(), 8);
