@@ -14,8 +14,10 @@ namespace tarn {
 // The line break of every message text (boxes show it as one break).
 inline const QString kCrLf = QStringLiteral("\r\n");
 
-// Apostrophe to backtick, outer spaces trimmed, runs of spaces collapsed. The argument holds
-// the cleaned text too.
+// Apostrophe to backtick, outer spaces trimmed, runs of spaces collapsed, and the Unicode
+// controls that reorder how text is drawn (the embeddings and overrides U+202A..U+202E, the
+// isolates U+2066..U+2069) dropped: with them one name can be drawn as another. The argument
+// holds the cleaned text too.
 QString CleanText(QString& text);
 QString CleanText(const QString& text);
 

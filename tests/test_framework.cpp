@@ -81,6 +81,14 @@ void FrameworkTest::cleanText_data()
     QTest::newRow("empty") << "" << "";
     QTest::newRow("only spaces") << "     " << "";
     QTest::newRow("tab kept") << "\tA  B" << "\tA B";
+    // The controls that reorder how text is drawn go: with U+202E "ABC" is drawn "CBA".
+    QTest::newRow("right-to-left override") << QStringLiteral("<b>BOLD</b> \u202EABC") << "<b>BOLD</b> ABC";
+    QTest::newRow("embeddings and overrides") << QStringLiteral("\u202AA\u202BB\u202CC\u202DD\u202EE") << "ABCDE";
+    QTest::newRow("isolates") << QStringLiteral("\u2066A\u2067B\u2068C\u2069D") << "ABCD";
+    QTest::newRow("a control between spaces") << QStringLiteral(" CRUZ \u202E ANA \u2069") << "CRUZ ANA";
+    // Their neighbours are ordinary characters and stay.
+    QTest::newRow("neighbours kept") << QStringLiteral("A\u2029B\u202FC\u2065D\u206AE")
+                                     << QStringLiteral("A\u2029B\u202FC\u2065D\u206AE");
 }
 
 void FrameworkTest::cleanText()

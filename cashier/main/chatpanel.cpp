@@ -3,6 +3,7 @@
 #include "cashier/main/widgets.h"
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,7 +25,7 @@ ChatPanel::ChatPanel(QWidget* parent) : QWidget(parent)
     header_ = new QWidget(this);
     header_->setObjectName(QStringLiteral("ChatPic3"));
     ui::SetColors(header_, QColor(0x22, 0x2A, 0x3A));
-    notice_ = new QLabel(QStringLiteral("Chatroom currently not in focus.  "), header_);
+    notice_ = new ui::PlainLabel(QStringLiteral("Chatroom currently not in focus.  "), header_);
     notice_->setObjectName(QStringLiteral("MesLab2"));
     notice_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui::SetFont(notice_, 9, true);
@@ -80,7 +81,7 @@ ChatPanel::ChatPanel(QWidget* parent) : QWidget(parent)
     tutorial->setCursor(Qt::PointingHandCursor);
     connect(tutorial, &ClickLabel::clicked, this, [this] { emit tutorialRequested(-1); });
 
-    online_ = new QLabel(this);
+    online_ = new ui::PlainLabel(this);
     online_->setObjectName(QStringLiteral("ChatLab"));
     ui::SetFont(online_, 8.5, true);
     ui::SetColors(online_, {}, Bgr(0x80FF80));
@@ -117,7 +118,7 @@ ChatPoll ChatPanel::readMessages(bool full, const QString& user, const QString& 
         view_->scrollToNewest();
         const QString online = OnlineUsersText();
         online_->setText(online);
-        online_->setToolTip(online);
+        online_->setToolTip(ui::PlainTip(online));
     }
     return p;
 }

@@ -4,6 +4,7 @@
 #include "cashier/main/widgets.h"
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -20,14 +21,14 @@ using ui::Bgr;
 DocumentViewer::DocumentViewer(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("POSPanel"));
-    title_ = new QLabel(this);
+    title_ = new ui::PlainLabel(this);
     title_->setObjectName(QStringLiteral("PosPanelName"));
     ui::SetFont(title_, 13, true);
     title_->setContentsMargins(8, 0, 8, 0);
-    gridCaption_ = new QLabel(this);
+    gridCaption_ = new ui::PlainLabel(this);
     ui::SetColors(gridCaption_, {}, Qt::white);
     ui::SetFont(gridCaption_, 9);
-    kindTag_ = new QLabel(this);
+    kindTag_ = new ui::PlainLabel(this);
     kindTag_->setAlignment(Qt::AlignCenter);
     ui::SetFont(kindTag_, 10, true);
     ui::SetColors(kindTag_, {}, Bgr(0x80FFFF));
@@ -66,20 +67,20 @@ DocumentViewer::DocumentViewer(QWidget* parent) : QWidget(parent)
             emit priceClicked(index.row());
     });
 
-    bannerLabel_ = new QLabel(this);
+    bannerLabel_ = new ui::PlainLabel(this);
     bannerLabel_->setObjectName(QStringLiteral("CansPanel"));
     bannerLabel_->setAlignment(Qt::AlignCenter);
     ui::SetFont(bannerLabel_, 11, true);
 
-    totalsLine_ = new QLabel(this);
+    totalsLine_ = new ui::PlainLabel(this);
     ui::SetColors(totalsLine_, {}, Qt::white);
     ui::SetFont(totalsLine_, 9, true);
     auto amount = [this](const QString& caption) {
-        auto* cap = new QLabel(caption, this);
+        auto* cap = new ui::PlainLabel(caption, this);
         ui::SetColors(cap, {}, QColor(0xC8, 0xD8, 0xF0));
         ui::SetFont(cap, 10, true);
         cap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* v = new QLabel(this);
+        auto* v = new ui::PlainLabel(this);
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         ui::SetColors(v, QColor(0x10, 0x14, 0x1C), Bgr(0x80FFFF));
         ui::SetFont(v, 12, true);

@@ -2,6 +2,7 @@
 
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -15,7 +16,7 @@ InfoPanel::InfoPanel(QWidget* frame) : QWidget(frame)
     setObjectName(QStringLiteral("InfoArea"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     for (int i = 0; i < 4; ++i) {
-        QLabel* l = new QLabel(this);
+        QLabel* l = new ui::PlainLabel(this);
         lineLabels_[size_t(i)] = l;
         ui::SetName(l, "VisLab", i);
         l->setWordWrap(true);
@@ -24,15 +25,15 @@ InfoPanel::InfoPanel(QWidget* frame) : QWidget(frame)
         ui::SetColors(l, {}, heading ? Bgr(0x80FFFF) : QColor(0xF0, 0xF4, 0xFF));
         l->hide();
     }
-    wallpaper_ = new QLabel(this);
+    wallpaper_ = new ui::PlainLabel(this);
     ui::SetName(wallpaper_, "ResImage", 1);
     wallpaper_->setScaledContents(true);
     wallpaper_->hide();
-    eventCaption_ = new QLabel(this);
+    eventCaption_ = new ui::PlainLabel(this);
     eventCaption_->setObjectName(QStringLiteral("Label8"));
     ui::SetFont(eventCaption_, 12, true, true);
     ui::SetColors(eventCaption_, {}, Bgr(0x80FFFF));
-    eventPicture_ = new QLabel(this);
+    eventPicture_ = new ui::PlainLabel(this);
     eventPicture_->setObjectName(QStringLiteral("Image2"));
     eventPicture_->setAlignment(Qt::AlignCenter);
     eventPicture_->resize(64, 64);

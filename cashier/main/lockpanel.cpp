@@ -3,6 +3,7 @@
 #include "cashier/main/widgets.h"
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,7 +18,7 @@ using ui::Bgr;
 LockPanel::LockPanel(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("LockPanel"));
-    picturePanel_ = new QLabel(this);
+    picturePanel_ = new ui::PlainLabel(this);
     picturePanel_->setObjectName(QStringLiteral("SSPanel1"));
     picturePanel_->setAlignment(Qt::AlignCenter);
     picturePanel_->setPixmap(ui::ThemePixmap(QStringLiteral("system-lock-screen"), 128));

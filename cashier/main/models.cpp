@@ -1,5 +1,6 @@
 #include "models.h"
 
+#include "framework/ui/widgets.h"
 #include "platform/money.h"
 
 #include <QColor>
@@ -43,7 +44,9 @@ QVariant SuggestionModel::data(const QModelIndex& index, int role) const
     const QString text = row == 0 ? list_.header : list_.entries[size_t(row - 1)].text;
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: return text;
+        return text;
+    case Qt::ToolTipRole:
+        return ui::PlainTip(text);
     case KeyRole: return keyAt(row);
     case Qt::ForegroundRole:
         if (row == 0)

@@ -5,6 +5,7 @@
 #include "framework/ui/iconmenu.h"
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -75,10 +76,10 @@ RecordPanel::RecordPanel(QWidget* parent) : ui::GradientPanel(parent)
     for (int i = 0; i < 19; ++i) {
         if (i == 4)
             continue;
-        fieldTitles_[size_t(i)] = new QLabel(ClientFieldTitle(i), clientArea_);
+        fieldTitles_[size_t(i)] = new ui::PlainLabel(ClientFieldTitle(i), clientArea_);
         ui::SetColors(fieldTitles_[size_t(i)], {}, QColor(0xC8, 0xD8, 0xF0));
         ui::SetFont(fieldTitles_[size_t(i)], 9);
-        QLabel* value = new QLabel(clientArea_);
+        QLabel* value = new ui::PlainLabel(clientArea_);
         fieldValues_[size_t(i)] = value;
         ui::SetName(value, "PLab", i);
         ui::SetColors(value, {}, Qt::white);
@@ -319,7 +320,7 @@ EnlargedPicture::EnlargedPicture(QWidget* frame) : QWidget(frame)
 {
     setObjectName(QStringLiteral("EnlargePan"));
     ui::SetColors(this, QColor(0x20, 0x20, 0x28));
-    picture_ = new QLabel(this);
+    picture_ = new ui::PlainLabel(this);
     picture_->setObjectName(QStringLiteral("EnlargePic"));
     picture_->setScaledContents(true);
     closeButton_ = PanelButton(this, "CloseButt", -1, QStringLiteral("window-close"), QStringLiteral(" Click to close window... "));

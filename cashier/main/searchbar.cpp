@@ -7,6 +7,7 @@
 #include "framework/helpers.h"
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -168,7 +169,7 @@ SearchBar::SearchBar(QWidget* frame) : QWidget(frame)
     vaultCaption_->hide();
     amount->hide();
 
-    notice_ = new QLabel(frame);
+    notice_ = new ui::PlainLabel(frame);
     notice_->setObjectName(QStringLiteral("FoundPanel"));
     notice_->setAlignment(Qt::AlignCenter);
     ui::SetColors(notice_, Bgr(0xC0), Qt::white);
@@ -510,7 +511,7 @@ bool SearchBar::foundShown() const
 void SearchBar::showVault(const QString& amount, const QString& why)
 {
     vaultAmount_->setText(amount);
-    vaultAmount_->setToolTip(why);
+    vaultAmount_->setToolTip(ui::PlainTip(why));
     vaultCaption_->show();
     vaultAmount_->show();
     placeVault();

@@ -46,8 +46,8 @@ std::function<int(const QString&, QWidget*)>& RepForm::AskYesNoCancel()
         boxes::Reply reply;
         if (boxes::Intercept(request, reply))
             return reply.answer == 0 ? 3 : reply.answer;
-        const auto b = QMessageBox::question(parent, request.title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                             QMessageBox::Yes);
+        const auto b = boxes::ShowPlainBox(QMessageBox::Question, request.title, text,
+                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, parent);
         return b == QMessageBox::Yes ? 1 : b == QMessageBox::No ? 2 : 3;
     };
     return ask;

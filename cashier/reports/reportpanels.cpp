@@ -2,6 +2,7 @@
 
 #include "framework/settingkeys.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 
@@ -23,7 +24,7 @@ const QString kAllEncoders = QStringLiteral("-- ALL ENCODERS --");
 
 QLabel* fieldLabel(QWidget* parent, const QString& text, const char* name, int index, long left, long top, long width)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new ui::PlainLabel(text, parent);
     ui::SetName(l, name, index);
     ui::SetColors(l, QColor(), ui::Bgr(0xFF00));
     ui::SetFont(l, 9, true);

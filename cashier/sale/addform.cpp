@@ -7,6 +7,7 @@
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
 #include "framework/ui/msgbox.h"
+#include "framework/ui/widgets.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/db.h"
@@ -116,7 +117,7 @@ void AddForm::build()
     addTitleBar(adding_ ? QStringLiteral("Add New Client Record  ") : QStringLiteral("Client Records Editor  "), ui::Bgr(0xFFFF),
                 adding_ ? ui::Bgr(0x800000) : ui::Bgr(0xC0));
     for (int i = 0; i < kFields; ++i) {
-        auto* cap = new QLabel(QString::fromLatin1(kSpecs[i].caption), this);
+        auto* cap = new ui::PlainLabel(QString::fromLatin1(kSpecs[i].caption), this);
         ui::SetName(cap, "Label2", i);
         placeTwips(cap, 180, kRowTop + i * kRow, 2500, 400);
         ui::SetFont(cap, 9, true);
@@ -133,13 +134,13 @@ void AddForm::build()
     }
     for (int i : {4, 5, 14, 15})
         aText_[size_t(i)]->setReadOnly(true);
-    age_ = new QLabel(this);
+    age_ = new ui::PlainLabel(this);
     ui::SetName(age_, "AgeText");
     placeTwips(age_, 6220, kRowTop + 3 * kRow, 840, 400);
     ui::SetFont(age_, 10, true);
     age_->setAlignment(Qt::AlignCenter);
     age_->setAutoFillBackground(true);
-    auto* ageCap = new QLabel(QStringLiteral("Age:"), this);
+    auto* ageCap = new ui::PlainLabel(QStringLiteral("Age:"), this);
     placeTwips(ageCap, 5700, kRowTop + 3 * kRow, 520, 400);
     ui::SetFont(ageCap, 9, true);
     ui::SetColors(ageCap, QColor(), Qt::white);
@@ -156,7 +157,7 @@ void AddForm::build()
         });
     }
 
-    pPic_ = new QLabel(this);
+    pPic_ = new ui::PlainLabel(this);
     ui::SetName(pPic_, "PPic");
     placeTwips(pPic_, 7620, kRowTop, 2400, 2900);
     pPic_->setFrameShape(QFrame::Box);
@@ -164,7 +165,7 @@ void AddForm::build()
     pPic_->setCursor(Qt::PointingHandCursor);
     pPic_->setToolTip(QStringLiteral("Paste New\nPicture..."));
     pPic_->installEventFilter(this);
-    lockPic_ = new QLabel(QStringLiteral("NAMES LOCKED"), this);
+    lockPic_ = new ui::PlainLabel(QStringLiteral("NAMES LOCKED"), this);
     ui::SetName(lockPic_, "LockPic");
     placeTwips(lockPic_, 7620, kRowTop + 3600, 2400, 420);
     ui::SetFont(lockPic_, 10, true);
@@ -188,14 +189,14 @@ void AddForm::build()
     connect(personPics_[0], &QPushButton::clicked, this, [this] { pictureAction(); });
     connect(personPics_[1], &QPushButton::clicked, this, [this] { saveAction(); });
 
-    label4_ = new QLabel(this);
+    label4_ = new ui::PlainLabel(this);
     ui::SetName(label4_, "Label4");
     placeTwips(label4_, 180, kRowTop + kFields * kRow + 60, 360, 360);
     ui::SetFont(label4_, 11, true);
     ui::SetColors(label4_, QColor(), Qt::yellow);
     label4_->setCursor(Qt::PointingHandCursor);
     label4_->installEventFilter(this);
-    label5_ = new QLabel(this);
+    label5_ = new ui::PlainLabel(this);
     ui::SetName(label5_, "Label5");
     placeTwips(label5_, 560, kRowTop + kFields * kRow + 60, 5000, 360);
     ui::SetFont(label5_, 8);

@@ -205,7 +205,7 @@ AdminPanel::AdminPanel(QWidget* parent) : QFrame(parent)
     ui::SetColors(this, ui::Bgr(0x404000), Qt::white);
     const auto place = [](QWidget* w, long l, long t, long wd, long h) { ui::PopupForm::placeTwips(w, l, t, wd, h); };
     const auto label = [this, &place](const char* name, int index, long l, long t, long w, long h, double pt) {
-        auto* lab = new QLabel(this);
+        auto* lab = new ui::PlainLabel(this);
         ui::SetName(lab, name, index);
         place(lab, l, t, w, h);
         ui::SetFont(lab, pt, true);

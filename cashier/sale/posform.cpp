@@ -8,6 +8,7 @@
 #include "framework/ui/dataview.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/widgets.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/log.h"
@@ -38,7 +39,7 @@ const QString kShown = QStringLiteral("\u2714");
 QLabel* makeLabel(QWidget* parent, const char* name, int index, long l, long t, long w, long h, double pt, bool bold,
                   const QColor& back, const QColor& fore)
 {
-    auto* lab = new QLabel(parent);
+    auto* lab = new ui::PlainLabel(parent);
     ui::SetName(lab, name, index);
     ui::PopupForm::placeTwips(lab, l, t, w, h);
     ui::SetFont(lab, pt, bold);

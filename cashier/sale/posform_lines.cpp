@@ -6,6 +6,7 @@
 #include "cashier/pos/saleentry.h"
 #include "cashier/pos/saleerrors.h"
 #include "framework/globals.h"
+#include "framework/ui/widgets.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/boxes.h"
 #include "platform/readfailure.h"
@@ -76,7 +77,7 @@ void POSForm::searchEdited(const QString& text)
     search_->model.setRows(std::move(hits));
     search_->setCurrentRow(0);
     // A library that cannot be read is not "NOT FOUND".
-    search_->price->setToolTip(problem);
+    search_->price->setToolTip(ui::PlainTip(problem));
     if (!problem.isEmpty())
         search_->price->setText(QStringLiteral("(cannot be read)"));
     else if (none)
@@ -99,7 +100,7 @@ void POSForm::searchMoved()
         search_->qty->setText(QStringLiteral("1.00"));
         search_->qty->setReadOnly(false);
     }
-    search_->price->setToolTip(rateProblem_);
+    search_->price->setToolTip(ui::PlainTip(rateProblem_));
     search_->price->setText(rateProblem_.isEmpty() ? QStringLiteral("P") + money::Format(lookedUpRate_)
                                                    : QStringLiteral("(cannot be read)"));
     addPrice_ = lookedUpRate_;

@@ -3,6 +3,7 @@
 #include "cashier/pos/payment.h"
 #include "cashier/pos/saleentry.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 #include "platform/dates.h"
 
 #include <QCheckBox>
@@ -24,7 +25,7 @@ using ui::PopupForm;
 
 QLabel* label(QWidget* parent, const QString& text, long l, long t, long w, long h, double pt = 10, bool bold = true)
 {
-    auto* lab = new QLabel(text, parent);
+    auto* lab = new ui::PlainLabel(text, parent);
     PopupForm::placeTwips(lab, l, t, w, h);
     ui::SetFont(lab, pt, bold);
     ui::SetColors(lab, QColor(), Qt::white);

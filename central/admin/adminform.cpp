@@ -88,7 +88,7 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     setSizeTwips(13950, 9225);
     addTitleBar(QStringLiteral("Administrator's Library  "));
 
-    auto* listLab = new QLabel(QStringLiteral("&List of Tables Available"), this);
+    auto* listLab = new ui::PlainLabel(QStringLiteral("&List of Tables Available"), this);
     ui::SetFont(listLab, 9, true);
     ui::SetColors(listLab, {}, Qt::white);
     placeTwips(listLab, 240, 600, 4000, 300);
@@ -96,7 +96,7 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     ui::SetFont(list_, 10, true);
     placeTwips(list_, 240, 900, 5200, 400);
     listLab->setBuddy(list_);
-    auto* warn = new QLabel(QStringLiteral("Warning!!! Careful when editing tables."), this);
+    auto* warn = new ui::PlainLabel(QStringLiteral("Warning!!! Careful when editing tables."), this);
     ui::SetFont(warn, 9, true);
     ui::SetColors(warn, {}, ui::Bgr(0xFFFF));
     placeTwips(warn, 5600, 960, 4000, 300);
@@ -105,14 +105,14 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
         placeTwips(b, 9700 + i * 1000, 600, 585, 585);
         connect(b, &ui::IconButton::released, this, [this, i] { command(i); });
         buttons_[size_t(i)] = b;
-        auto* k = new QLabel(QStringLiteral("F%1").arg(i + 1), this);
+        auto* k = new ui::PlainLabel(QStringLiteral("F%1").arg(i + 1), this);
         ui::SetFont(k, 9, true);
         ui::SetColors(k, {}, Qt::white);
         k->setAlignment(Qt::AlignCenter);
         placeTwips(k, 9700 + i * 1000, 1200, 585, 255);
         keys_[size_t(i)] = k;
     }
-    recLab_ = new QLabel(this);
+    recLab_ = new ui::PlainLabel(this);
     ui::SetFont(recLab_, 9, true);
     ui::SetColors(recLab_, {}, Qt::white);
     placeTwips(recLab_, 240, 1400, 2600, 330);
@@ -147,12 +147,12 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
             openBrowser(false, grid_->horizontalHeaderItem(column)->data(Qt::UserRole).toString());
         }
     });
-    upLab_ = new QLabel(this);
+    upLab_ = new ui::PlainLabel(this);
     ui::SetFont(upLab_, 14, true);
     ui::SetColors(upLab_, {}, ui::Bgr(0xFFFF));
     upLab_->setAlignment(Qt::AlignRight);
     placeTwips(upLab_, 8000, 8760, 5700, 400);
-    capPanel_ = new QLabel(this);
+    capPanel_ = new ui::PlainLabel(this);
     capPanel_->hide();
     propPanel_ = new QPlainTextEdit(this);
     propPanel_->setReadOnly(true);
@@ -407,7 +407,7 @@ bool AdminForm::openBrowser(bool first, const QString& sortField)
             if (first)
                 baseSql_ = sql_;
             putDatas();
-            grid_->setToolTip(QStringLiteral("SQL Command: ") + sql_);
+            grid_->setToolTip(ui::PlainTip(QStringLiteral("SQL Command: ") + sql_));
             return true;
         }
         warning = r.error();

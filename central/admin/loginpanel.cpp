@@ -14,7 +14,7 @@ namespace tarn::central {
 namespace {
 QLabel* caption(QWidget* parent, const QString& text, int x, int y)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new ui::PlainLabel(text, parent);
     ui::SetFont(l, 9, true);
     ui::SetColors(l, {}, Qt::white);
     l->move(x, y);
@@ -33,7 +33,7 @@ LoginPanel::LoginPanel(QWidget* parent) : QWidget(parent)
     picturePanel_ = new ui::GradientPanel(this);
     picturePanel_->setGeometry(0, 0, pw, h);
     picturePanel_->setRadius(6);
-    auto* pic = new QLabel(picturePanel_);
+    auto* pic = new ui::PlainLabel(picturePanel_);
     pic->setPixmap(ui::ThemePixmap(QStringLiteral("system-lock-screen"), ui::Px(2200)));
     pic->setAlignment(Qt::AlignCenter);
     pic->setGeometry(0, 0, pw, h);
@@ -43,7 +43,7 @@ LoginPanel::LoginPanel(QWidget* parent) : QWidget(parent)
     secu_->setRadius(6);
     secu_->setMouseTracking(true);
     secu_->installEventFilter(this);
-    auto* heading = new QLabel(QStringLiteral("System is Locked  "), secu_);
+    auto* heading = new ui::PlainLabel(QStringLiteral("System is Locked  "), secu_);
     ui::SetFont(heading, 14, true);
     ui::SetColors(heading, {}, ui::Bgr(0xFFFF));
     heading->setGeometry(ui::Px(120), ui::Px(90), sw - ui::Px(600), ui::Px(450));
@@ -81,13 +81,13 @@ LoginPanel::LoginPanel(QWidget* parent) : QWidget(parent)
         capPanel3_->show();
         capPanel3_->raise();
     });
-    capPanel3_ = new QLabel(QStringLiteral("Click to Login..."), secu_);
+    capPanel3_ = new ui::PlainLabel(QStringLiteral("Click to Login..."), secu_);
     ui::SetFont(capPanel3_, 9, true, true);
     ui::SetColors(capPanel3_, {}, ui::Bgr(0xFFFF));
     capPanel3_->setGeometry(ui::Px(3500), ui::Px(2300), ui::Px(1700), ui::Px(300));
     capPanel3_->setAlignment(Qt::AlignCenter);
     capPanel3_->hide();
-    version_ = new QLabel(secu_);
+    version_ = new ui::PlainLabel(secu_);
     ui::SetFont(version_, 8);
     ui::SetColors(version_, {}, ui::Bgr(0xC0C0C0));
     version_->setGeometry(ui::Px(240), h - ui::Px(420), sw - ui::Px(480), ui::Px(300));

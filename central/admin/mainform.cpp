@@ -13,6 +13,7 @@
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 #include "platform/log.h"
 
 #include <QApplication>
@@ -93,7 +94,7 @@ MainForm::MainForm(CentralHooks hooks, QWidget* parent) : QWidget(parent), hooks
             wallpaper_->askStretch();
     });
     for (int i = 0; i < 4; ++i) {
-        auto* l = new QLabel(this);
+        auto* l = new ui::PlainLabel(this);
         l->setAlignment(Qt::AlignCenter);
         ui::SetFont(l, i % 2 == 0 ? 20 : 14, i % 2 == 0, true);
         ui::SetColors(l, {}, Qt::white);
@@ -105,7 +106,7 @@ MainForm::MainForm(CentralHooks hooks, QWidget* parent) : QWidget(parent), hooks
     visLab_[2]->setText(QStringLiteral("Vision"));
     visLab_[3]->setText(VisionText());
     band_ = new TitleBand(this);
-    encLab_ = new QLabel(this);
+    encLab_ = new ui::PlainLabel(this);
     ui::SetFont(encLab_, 10, true, true);
     ui::SetColors(encLab_, {}, ui::Bgr(0x80FFFF));
     encLab_->hide();

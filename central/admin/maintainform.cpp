@@ -112,7 +112,7 @@ MaintainForm::MaintainForm(QWidget* parent)
         placeTwips(key, 330 + i * 750, 1350, 585, 255);
         connect(key, &ui::ClickLabel::clicked, this, [this, i] { runCommand(i); });
     }
-    capPanel_ = new QLabel(kRest, this);
+    capPanel_ = new ui::PlainLabel(kRest, this);
     placeTwips(capPanel_, 4170, 990, 5000, 330);
     logButt_ = new QPushButton(QStringLiteral("&Log Book kTul"), this);
     placeTwips(logButt_, 9360, 570, 2000, 480);
@@ -122,10 +122,10 @@ MaintainForm::MaintainForm(QWidget* parent)
     connect(logPrev_, &QPushButton::clicked, this, &MaintainForm::printLogBook);
     logButt_->installEventFilter(this);
     logPrev_->installEventFilter(this);
-    serverUp_ = new QLabel(this);
+    serverUp_ = new ui::PlainLabel(this);
     serverUp_->setPixmap(ui::ThemeIcon(QStringLiteral("network-wired")).pixmap(ui::Px(900)));
     placeTwips(serverUp_, 11520, 570, 960, 960);
-    serverDown_ = new QLabel(this);
+    serverDown_ = new ui::PlainLabel(this);
     serverDown_->setPixmap(ui::ThemeIcon(QStringLiteral("network-offline")).pixmap(ui::Px(900)));
     placeTwips(serverDown_, 11520, 570, 960, 960);
 

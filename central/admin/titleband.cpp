@@ -33,17 +33,17 @@ TitleBand::TitleBand(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setFixedHeight(ui::Px(kBandHeight));
-    picture_ = new QLabel(this);
+    picture_ = new ui::PlainLabel(this);
     picture_->setPixmap(ui::ThemePixmap(QStringLiteral("applications-system"), ui::Px(900)));
     picture_->setAlignment(Qt::AlignCenter);
     swatch_ = new ui::ClickLabel(this);
     swatch_->setToolTip(QStringLiteral(" Click to change background color... "));
     swatch_->setCursor(Qt::PointingHandCursor);
     connect(swatch_, &ui::ClickLabel::clicked, this, &TitleBand::swatchClicked);
-    title_ = new QLabel(QStringLiteral("  Central Control System"), this);
+    title_ = new ui::PlainLabel(QStringLiteral("  Central Control System"), this);
     ui::SetFont(title_, 16, true);
     ui::SetColors(title_, {}, Qt::white);
-    branch_ = new QLabel(QStringLiteral("Vantoro Corp.  "), this);
+    branch_ = new ui::PlainLabel(QStringLiteral("Vantoro Corp.  "), this);
     ui::SetFont(branch_, 11, false, true);
     ui::SetColors(branch_, {}, ui::Bgr(0x80FFFF));
     for (QLabel* l : {title_, branch_}) {
@@ -61,7 +61,7 @@ TitleBand::TitleBand(QWidget* parent) : QWidget(parent)
     connect(strip_, &ui::IconStrip::iconReleased, this, &TitleBand::iconReleased);
     connect(strip_, &ui::IconStrip::iconHovered, this, [this](int i) { showCaption(G().MenuCaptions.value(i)); });
     connect(strip_, &ui::IconStrip::hoverReset, this, [this] { capPanel_->hide(); });
-    capPanel_ = new QLabel(this);
+    capPanel_ = new ui::PlainLabel(this);
     ui::SetFont(capPanel_, 10, true, true);
     capPanel_->setAlignment(Qt::AlignCenter);
     capPanel_->hide();

@@ -7,6 +7,7 @@
 #include "framework/ui/boxes.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
+#include "framework/ui/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,7 +38,7 @@ QChar letterOf(int box)
 
 QLabel* label(QWidget* parent, const QString& text, double size = 9, bool bold = true)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new ui::PlainLabel(text, parent);
     ui::SetFont(l, size, bold);
     ui::SetColors(l, {}, Qt::white);
     return l;

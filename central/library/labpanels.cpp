@@ -1,5 +1,6 @@
 #include "labpanels.h"
 
+#include "framework/ui/widgets.h"
 #include "libraryform.h"
 
 #include "framework/helpers.h"
@@ -23,7 +24,7 @@ namespace {
 
 QLabel* title(QWidget* parent, const QString& text)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new ui::PlainLabel(text, parent);
     ui::SetFont(l, 11, true);
     ui::SetColors(l, {}, Qt::white);
     return l;

@@ -1,5 +1,6 @@
 #include "libraryform.h"
 
+#include "framework/ui/widgets.h"
 #include "labpanels.h"
 #include "packageform.h"
 #include "procedurelib.h"
@@ -40,7 +41,7 @@ bool hasButton(ColumnRole r)
 
 QLabel* makeLabel(QWidget* parent, const QString& text, double size = 9, bool bold = true)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new ui::PlainLabel(text, parent);
     ui::SetFont(l, size, bold);
     ui::SetColors(l, {}, Qt::white);
     return l;
@@ -91,8 +92,10 @@ QVariant LibraryModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const Column& c = columns_[size_t(index.column())];
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    if (role == Qt::DisplayRole)
         return text(index.row(), index.column());
+    if (role == Qt::ToolTipRole)
+        return ui::PlainTip(text(index.row(), index.column()));
     if (role == Qt::TextAlignmentRole && (c.role == ColumnRole::Toggle || c.role == ColumnRole::Flag || c.role == ColumnRole::Remove ||
                                           c.role == ColumnRole::Rates))
         return int(Qt::AlignCenter);

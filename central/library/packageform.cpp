@@ -6,6 +6,7 @@
 #include "framework/ui/dataview.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
+#include "framework/ui/widgets.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -22,7 +23,7 @@ namespace {
 
 QLabel* label(QWidget* parent, const QString& text, double size, long l, long t, long w, long h)
 {
-    auto* x = new QLabel(text, parent);
+    auto* x = new ui::PlainLabel(text, parent);
     ui::SetFont(x, size, true);
     ui::SetColors(x, {}, Qt::white);
     ui::PopupForm::placeTwips(x, l, t, w, h);
@@ -217,7 +218,7 @@ void PackageForm::putPrice()
     }
     const Result<double> rate = PackageMaker::CashRate(results_[size_t(r)].codes);
     priceLab_->setText(rate ? QStringLiteral("P") + money::Format(rate.value()) : QStringLiteral("(cannot be read)"));
-    priceLab_->setToolTip(rate.error());
+    priceLab_->setToolTip(ui::PlainTip(rate.error()));
 }
 
 void PackageForm::openSearch()

@@ -1,5 +1,7 @@
 #include "boxes.h"
 
+#include "framework/ui/widgets.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialog>
@@ -25,14 +27,34 @@ int standard(Request::Kind kind, const QString& text, QWidget* parent)
     if (Intercept(r, reply))
         return reply.answer;
     switch (kind) {
-    case Request::Warning: QMessageBox::warning(parent, r.title, text); return 0;
-    case Request::Critical: QMessageBox::critical(parent, r.title, text); return 0;
+    case Request::Warning:
+        ShowPlainBox(QMessageBox::Warning, r.title, text, QMessageBox::Ok, QMessageBox::Ok, parent);
+        return 0;
+    case Request::Critical:
+        ShowPlainBox(QMessageBox::Critical, r.title, text, QMessageBox::Ok, QMessageBox::Ok, parent);
+        return 0;
     case Request::Question:
-        return QMessageBox::question(parent, r.title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes ? 1 : 2;
-    default: QMessageBox::information(parent, r.title, text); return 0;
+        return ShowPlainBox(QMessageBox::Question, r.title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton,
+                            parent) == QMessageBox::Yes
+                   ? 1
+                   : 2;
+    default:
+        ShowPlainBox(QMessageBox::Information, r.title, text, QMessageBox::Ok, QMessageBox::Ok, parent);
+        return 0;
     }
 }
 }  // namespace
+
+QMessageBox::StandardButton ShowPlainBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                         QWidget* parent)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
 
 void Warning(const QString& text, QWidget* parent)
 {
@@ -64,11 +86,17 @@ bool InputBox(const QString& prompt, QString& text, QWidget* parent, const QStri
             text = reply.text;
         return reply.accepted;
     }
-    bool ok = false;
-    const QString v = QInputDialog::getText(parent, r.title, prompt, QLineEdit::Normal, text, &ok);
-    if (ok)
-        text = v;
-    return ok;
+    QInputDialog dlg(parent);
+    dlg.setWindowTitle(r.title);
+    dlg.setLabelText(prompt);
+    dlg.setTextValue(text);
+    // The prompt may quote data (a name, a typed value): shown as it stands.
+    for (QLabel* l : dlg.findChildren<QLabel*>())
+        l->setTextFormat(Qt::PlainText);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    text = dlg.textValue();
+    return true;
 }
 
 std::optional<QString> AskAgain(const QString& prompt, const QString& preset, const QString& warning,
@@ -134,7 +162,7 @@ bool ChooseFont(QFont& font, QWidget* parent, QPoint at)
     bold->setChecked(font.bold());
     auto* italic = new QCheckBox(QStringLiteral("Italic"), &dlg);
     italic->setChecked(font.italic());
-    auto* sample = new QLabel(QStringLiteral("AaBbYyZz 0123"), &dlg);
+    auto* sample = new ui::PlainLabel(QStringLiteral("AaBbYyZz 0123"), &dlg);
     sample->setMinimumHeight(48);
     auto update = [=] {
         QFont f = family->currentFont();

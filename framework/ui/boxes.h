@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMessageBox>
 #include <QPoint>
 #include <QString>
 #include <optional>
@@ -18,6 +19,11 @@ void Warning(const QString& text, QWidget* parent = nullptr);
 void Information(const QString& text, QWidget* parent = nullptr);
 void Critical(const QString& text, QWidget* parent = nullptr);
 bool Question(const QString& text, QWidget* parent = nullptr);  // Yes / No
+// The platform's message box with its text shown as it stands: a message that quotes a stored
+// name or a file's reason is never read as rich text. The button pressed.
+QMessageBox::StandardButton ShowPlainBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                         QWidget* parent);
 // Returns false when cancelled.
 bool InputBox(const QString& prompt, QString& text, QWidget* parent = nullptr, const QString& title = {});
 

@@ -1,6 +1,7 @@
 #include "iconmenu.h"
 
 #include "framework/globals.h"
+#include "framework/ui/widgets.h"
 #include "look.h"
 #include "framework/settingkeys.h"
 
@@ -124,9 +125,9 @@ long IconMenuHeight(int visibleIcons)
 
 // ---- one icon ----------------------------------------------------------------------------
 
-class IconTile : public QLabel {
+class IconTile : public PlainLabel {
 public:
-    IconTile(xMenuForm* menu, int index) : QLabel(menu), menu_(menu), index_(index)
+    IconTile(xMenuForm* menu, int index) : PlainLabel(menu), menu_(menu), index_(index)
     {
         setFocusPolicy(Qt::StrongFocus);
         setAlignment(Qt::AlignCenter);
@@ -209,10 +210,10 @@ xMenuForm::xMenuForm(std::vector<MenuIconEntry> entries, IconMenuConfig config, 
     addTitleBar(config_.title, Bgr(0xFFFF), Bgr(0x800000), QStringLiteral(" Click to close window... "), "Label2");
     titleLabel()->installEventFilter(this);
 
-    label3_ = new QLabel(this);
+    label3_ = new ui::PlainLabel(this);
     SetName(label3_, "Label3");
     placeTwips(label3_, 615, 90, 390, 390);
-    label4_ = new QLabel(this);
+    label4_ = new ui::PlainLabel(this);
     SetName(label4_, "Label4");
     placeTwips(label4_, 1080, 90, 390, 390);
     for (QLabel* l : {label3_, label4_}) {
@@ -224,7 +225,7 @@ xMenuForm::xMenuForm(std::vector<MenuIconEntry> entries, IconMenuConfig config, 
 
     line1_ = new Shape(this, Bgr(0xFF8080), false, Bgr(0xFF8080));
     line1_->setObjectName(QStringLiteral("Line1_0"));
-    tagLab_ = new QLabel(QStringLiteral("Tag Message"), this);
+    tagLab_ = new ui::PlainLabel(QStringLiteral("Tag Message"), this);
     SetName(tagLab_, "TagLab");
     SetColors(tagLab_, Bgr(0x400000), Qt::white);
     SetFont(tagLab_, tagLab_->font().pointSizeF(), true);

@@ -1,6 +1,7 @@
 #include "interbranch.h"
 
 #include "framework/globals.h"
+#include "framework/ui/widgets.h"
 #include "look.h"
 #include "platform/db.h"
 #include "platform/log.h"
@@ -44,8 +45,8 @@ InterBranchForm::InterBranchForm(BranchListStyle style, QWidget* parent)
     addTitleBar(QStringLiteral("Inter-Branch Mode  "), Bgr(0xFFFF), Bgr(0x800000),
                 QStringLiteral(" Click to close window = ESC... "));
 
-    auto* caption = new QLabel(
-        QStringLiteral("List of Active Branches (Press F2 or Enter or Double-Click to Select Branch)"), this);
+    auto* caption =
+        new ui::PlainLabel(QStringLiteral("List of Active Branches (Press F2 or Enter or Double-Click to Select Branch)"), this);
     SetName(caption, "Label22", 1);
     SetColors(caption, QColor(), Bgr(0x80FF80));
     SetFont(caption, 10.5, true);  // 12 points of the narrower designed font
@@ -64,7 +65,7 @@ InterBranchForm::InterBranchForm(BranchListStyle style, QWidget* parent)
     shape1_->setObjectName(QStringLiteral("Shape1"));
     placeTwips(shape1_, 210, 5970, 9645, 1365);
 
-    cButt_ = new QLabel(this);
+    cButt_ = new ui::PlainLabel(this);
     SetName(cButt_, "CButts", 0);
     cButt_->setAlignment(Qt::AlignCenter);
     cButt_->setCursor(Qt::PointingHandCursor);
@@ -74,7 +75,7 @@ InterBranchForm::InterBranchForm(BranchListStyle style, QWidget* parent)
     cButt_->installEventFilter(this);
     paintButton(0);
 
-    menLab_ = new QLabel(QStringLiteral("F2 = Connect to Selected Branch"), this);
+    menLab_ = new ui::PlainLabel(QStringLiteral("F2 = Connect to Selected Branch"), this);
     SetName(menLab_, "menLab");
     SetColors(menLab_, QColor(), Bgr(0xFFFF));
     SetFont(menLab_, 12, true);

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "framework/globals.h"
+#include "framework/ui/widgets.h"
 #include "look.h"
 #include "framework/ui/boxes.h"
 
@@ -250,14 +251,14 @@ MsgBoxForm::MsgBoxForm(const MsgBoxStyle& style, QWidget* parent)
     setDimWhenInactive(false);
     setWindowTitle(boxes::BoxTitle());
 
-    auto* title = new QLabel(QStringLiteral("Message Box "), this);
+    auto* title = new ui::PlainLabel(QStringLiteral("Message Box "), this);
     SetName(title, "Label1", 0);
     SetColors(title, Bgr(0x80FF), Bgr(0x800000));
     title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetFont(title, 18, true);
     placeTwips(title, 180, 180, 3765, 915);
 
-    auto* sub = new QLabel(QStringLiteral("Please read the message carefully. "), this);
+    auto* sub = new ui::PlainLabel(QStringLiteral("Please read the message carefully. "), this);
     SetName(sub, "Label1", 1);
     SetColors(sub, Bgr(0x80), Qt::white);
     sub->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -268,7 +269,7 @@ MsgBoxForm::MsgBoxForm(const MsgBoxStyle& style, QWidget* parent)
     flashFrame_->setObjectName(QStringLiteral("Shape1_1"));
     placeTwips(flashFrame_, 780, 810, 3930, 465);
 
-    auto* hint = new QLabel(QStringLiteral("...and click the correct button of your choice."), this);
+    auto* hint = new ui::PlainLabel(QStringLiteral("...and click the correct button of your choice."), this);
     SetName(hint, "Label5");
     SetColors(hint, QColor(), Bgr(0xC0FFFF));
     SetFont(hint, hint->font().pointSizeF(), false, true);
@@ -276,7 +277,7 @@ MsgBoxForm::MsgBoxForm(const MsgBoxStyle& style, QWidget* parent)
     hint->adjustSize();
     placeTwips(hint, 2085, 1320);
 
-    mesLab_ = new QLabel(this);
+    mesLab_ = new ui::PlainLabel(this);
     SetName(mesLab_, "MesLab");
     mesLab_->setTextFormat(Qt::PlainText);
     mesLab_->setWordWrap(true);
@@ -287,19 +288,19 @@ MsgBoxForm::MsgBoxForm(const MsgBoxStyle& style, QWidget* parent)
     auto* makerFrame = new Shape(this, Bgr(0xFF8080), true);
     makerFrame->setObjectName(QStringLiteral("Shape1_0"));
     placeTwips(makerFrame, 4770, 300, 2775, 735);
-    auto* maker = new QLabel(style.maker.isEmpty() ? boxes::BoxTitle() : style.maker, this);
+    auto* maker = new ui::PlainLabel(style.maker.isEmpty() ? boxes::BoxTitle() : style.maker, this);
     SetName(maker, "Label2");
     SetColors(maker, QColor(), Bgr(0x80FFFF));
     maker->setAlignment(Qt::AlignCenter);
     placeTwips(maker, 4770, 390, 2775, 270);
-    auto* version = new QLabel(this);
+    auto* version = new ui::PlainLabel(this);
     SetName(version, "Label4");
     SetColors(version, QColor(), Bgr(0x80FFFF));
     version->setAlignment(Qt::AlignCenter);
     placeTwips(version, 4770, 690, 2775, 270);
     version->setVisible(style.showVersion);
 
-    auto* picture = new QLabel(this);
+    auto* picture = new ui::PlainLabel(this);
     SetName(picture, "ResImage", 2);
     picture->setFrameShape(QFrame::Box);
     picture->setAlignment(Qt::AlignCenter);

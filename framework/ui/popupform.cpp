@@ -414,9 +414,9 @@ void PopupForm::placeTwips(QWidget* w, long left, long top, long width, long hei
 namespace {
 // The title strip's caption, right-aligned beside the colour swatch: a caption longer than its
 // strip is drawn smaller rather than under the swatch, whenever its text is set.
-class TitleLabel : public QLabel {
+class TitleLabel : public PlainLabel {
 public:
-    using QLabel::QLabel;
+    using PlainLabel::PlainLabel;
     void setLeftReserve(int px)
     {
         reserve_ = px;
@@ -457,7 +457,7 @@ void PopupForm::addTitleBar(const QString& title, const QColor& back, const QCol
     title_->setFrameShape(QFrame::NoFrame);
     addDragHandle(title_);
 
-    exit_ = new QLabel(QStringLiteral("X"), this);
+    exit_ = new ui::PlainLabel(QStringLiteral("X"), this);
     SetName(exit_, "ExitLab2");
     exit_->setAlignment(Qt::AlignCenter);
     SetColors(exit_, Bgr(0xC0), Qt::white);
@@ -472,7 +472,7 @@ void PopupForm::addTitleBar(const QString& title, const QColor& back, const QCol
 
 QLabel* PopupForm::addSwatch(const char* name, long left, long top)
 {
-    swatch_ = new QLabel(this);
+    swatch_ = new ui::PlainLabel(this);
     SetName(swatch_, name);
     swatch_->setToolTip(QStringLiteral(" Click to change background color... "));
     swatch_->setCursor(Qt::PointingHandCursor);

@@ -3,6 +3,7 @@
 #include "framework/credentials.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "framework/ui/widgets.h"
 #include "interbranch.h"
 #include "look.h"
 #include "msgbox.h"
@@ -119,7 +120,7 @@ SuperForm::SuperForm(QWidget* parent) : PopupForm(QStringLiteral("SuperForm"), p
     setSizeTwips(9300, 3900);
     addTitleBar(QString());
 
-    cButt_ = new QLabel(this);
+    cButt_ = new ui::PlainLabel(this);
     SetName(cButt_, "CButts", 0);
     cButt_->setAlignment(Qt::AlignCenter);
     cButt_->setCursor(Qt::PointingHandCursor);
@@ -127,7 +128,7 @@ SuperForm::SuperForm(QWidget* parent) : PopupForm(QStringLiteral("SuperForm"), p
     cButt_->setPixmap(LoginPicture(Px(1260) - 8));
     cButt_->installEventFilter(this);
 
-    menLab_ = new QLabel(this);
+    menLab_ = new ui::PlainLabel(this);
     SetName(menLab_, "menLab");
     SetColors(menLab_, QColor(), Bgr(0xFFFF));
     SetFont(menLab_, 9, true);
@@ -137,7 +138,7 @@ SuperForm::SuperForm(QWidget* parent) : PopupForm(QStringLiteral("SuperForm"), p
     placeTwips(menLab_, 120, 2280, 1860, 660);
     menLab_->installEventFilter(this);
 
-    userLabel_ = new QLabel(this);
+    userLabel_ = new ui::PlainLabel(this);
     SetName(userLabel_, "Label2", 3);
     SetColors(userLabel_, QColor(), Qt::white);
     SetFont(userLabel_, 9, true);
@@ -149,7 +150,7 @@ SuperForm::SuperForm(QWidget* parent) : PopupForm(QStringLiteral("SuperForm"), p
     placeTwips(user_, 2100, 1230, 3300, 420);
     userLabel_->setBuddy(user_);
 
-    auto* passLabel = new QLabel(QStringLiteral("&Password"), this);
+    auto* passLabel = new ui::PlainLabel(QStringLiteral("&Password"), this);
     SetName(passLabel, "Label2", 6);
     SetColors(passLabel, QColor(), Qt::white);
     SetFont(passLabel, 9, true);
@@ -162,7 +163,7 @@ SuperForm::SuperForm(QWidget* parent) : PopupForm(QStringLiteral("SuperForm"), p
     placeTwips(pass_, 2100, 2190, 3300, 420);
     passLabel->setBuddy(pass_);
 
-    tryLab_ = new QLabel(this);
+    tryLab_ = new ui::PlainLabel(this);
     SetName(tryLab_, "TryLab");
     tryLab_->setTextFormat(Qt::PlainText);
     tryLab_->setWordWrap(true);

@@ -120,7 +120,7 @@ IconStrip::IconStrip(const std::vector<QIcon>& icons, const QStringList& keyCapt
             emit iconHovered(icon);
         });
         pics_.push_back(b);
-        auto* k = new QLabel(keyCaptions.value(int(i)), strip_);
+        auto* k = new ui::PlainLabel(keyCaptions.value(int(i)), strip_);
         SetName(k, "FuncLab", int(i));
         k->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         SetFont(k, 9.75, true, false, QStringLiteral("Arial Narrow"));

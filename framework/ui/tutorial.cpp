@@ -3,6 +3,7 @@
 #include "combosearch.h"
 #include "framework/globals.h"
 #include "framework/ui/platformhelpers.h"
+#include "framework/ui/widgets.h"
 #include "look.h"
 #include "framework/ui/boxes.h"
 #include "platform/db.h"
@@ -278,7 +279,7 @@ TutorForm::TutorForm(const QString& serverDb, QWidget* parent)
     setMouseTracking(true);
     addTitleBar(QStringLiteral("Online Tutorial  "));
 
-    label2_ = new QLabel(QStringLiteral("&Search FAQs Here..."), this);
+    label2_ = new ui::PlainLabel(QStringLiteral("&Search FAQs Here..."), this);
     SetName(label2_, "Label2", 13);
     SetColors(label2_, QColor(), Bgr(0xFFFF));
     SetFont(label2_, 11, true);
@@ -303,19 +304,19 @@ TutorForm::TutorForm(const QString& serverDb, QWidget* parent)
             PutTutor(n);
     });
 
-    searchImage_ = new QLabel(this);
+    searchImage_ = new ui::PlainLabel(this);
     SetName(searchImage_, "SearchImage");
     searchImage_->setAlignment(Qt::AlignCenter);
     searchImage_->setPixmap(ThemePixmap(QStringLiteral("help-browser"), 128));
 
-    tutPic_ = new QLabel(this);
+    tutPic_ = new ui::PlainLabel(this);
     SetName(tutPic_, "TutPic");
     tutPic_->setScaledContents(true);
     tutPic_->setFrameShape(QFrame::Box);
     tutPic_->hide();
 
     for (int i = 0; i < 2; ++i) {
-        auto* a = new QLabel(i == 0 ? QStringLiteral("\u25C0") : QStringLiteral("\u25B6"), this);
+        auto* a = new ui::PlainLabel(i == 0 ? QStringLiteral("\u25C0") : QStringLiteral("\u25B6"), this);
         SetName(a, "ARLab", i);
         SetColors(a, QColor(0xF2, 0xF4, 0xF8), Bgr(0xFF0000));
         SetFont(a, 20, true);
@@ -327,7 +328,7 @@ TutorForm::TutorForm(const QString& serverDb, QWidget* parent)
         a->hide();
         arLab_[size_t(i)] = a;
     }
-    label4_ = new QLabel(this);
+    label4_ = new ui::PlainLabel(this);
     SetName(label4_, "Label4");
     SetColors(label4_, QColor(), Qt::white);
     SetFont(label4_, 10, true);

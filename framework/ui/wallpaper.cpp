@@ -14,7 +14,7 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 }
 
-Wallpaper::Wallpaper(QWidget* parent) : QLabel(parent)
+Wallpaper::Wallpaper(QWidget* parent) : PlainLabel(parent)
 {
     setObjectName(QStringLiteral("ResImage_1"));
     setMouseTracking(true);

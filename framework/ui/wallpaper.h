@@ -3,12 +3,13 @@
 // at its own size (centred) or stretched over the whole area, and the right-click question
 // that switches between the two. Central and the result program share it.
 
-#include <QLabel>
+#include "framework/ui/widgets.h"
+
 #include <QPixmap>
 
 namespace tarn::ui {
 
-class Wallpaper : public QLabel {
+class Wallpaper : public PlainLabel {
     Q_OBJECT
 public:
     explicit Wallpaper(QWidget* parent);

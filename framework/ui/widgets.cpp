@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -127,6 +128,26 @@ void GradientPanel::paintEvent(QPaintEvent*)
         p.drawRoundedRect(r, radius_, radius_);
     else
         p.drawRect(r);
+}
+
+// ---- PlainLabel ---------------------------------------------------------------------------
+
+PlainLabel::PlainLabel(QWidget* parent, Qt::WindowFlags f) : QLabel(parent, f)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+PlainLabel::PlainLabel(const QString& text, QWidget* parent, Qt::WindowFlags f) : QLabel(parent, f)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+}
+
+QString PlainTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
 }
 
 // ---- ClickLabel ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 // Pieces the main screens share: icon tiles that act on release, panels painted with a
-// vertical gradient, labels that report clicks.
+// vertical gradient, labels that show their text as plain text, labels that report clicks.
 
 #include <QIcon>
 #include <QLabel>
@@ -54,11 +54,27 @@ private:
     int radius_ = 0;
 };
 
+// The programs' label: its text is shown as it stands. QLabel on its own guesses rich text
+// from the text, so a stored name such as "<img src=...>" would show a picture read from the
+// disk, "<a href=...>" a link and "<b>" bold. Every label of the screens is one of these; a
+// fixed caption that wants rich text sets its format itself and escapes any data it holds
+// (QString::toHtmlEscaped).
+class PlainLabel : public QLabel {
+public:
+    explicit PlainLabel(QWidget* parent = nullptr, Qt::WindowFlags f = {});
+    explicit PlainLabel(const QString& text, QWidget* parent = nullptr, Qt::WindowFlags f = {});
+};
+
+// A tooltip (or any text Qt reads as rich text when it looks like it) that shows `text` as it
+// stands: unchanged when Qt would take it as plain text, else escaped into rich text. Tooltips
+// have no plain-text setting of their own.
+QString PlainTip(const QString& text);
+
 // A label that reports clicks (the screen's clickable labels).
-class ClickLabel : public QLabel {
+class ClickLabel : public PlainLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    using PlainLabel::PlainLabel;
 signals:
     void clicked();
     void rightClicked();

@@ -1,5 +1,6 @@
 #include "menuwindow.h"
 
+#include "framework/ui/widgets.h"
 #include "launcher/config.h"
 #include "servicepanelwidget.h"
 
@@ -138,7 +139,7 @@ MenuWindow::~MenuWindow() = default;
 void MenuWindow::buildMenu()
 {
     auto label = [this](const QString& text, const QRect& r) {
-        auto* l = new QLabel(text, this);
+        auto* l = new ui::PlainLabel(text, this);
         l->setGeometry(r);
         l->setMouseTracking(true);
         l->installEventFilter(this);
@@ -202,13 +203,13 @@ void MenuWindow::buildMenu()
         buttons_[i]->installEventFilter(this);
         connect(buttons_[i], &QPushButton::clicked, this, [this, i] { clickItem(i); });
     }
-    timeLabel_ = new QLabel(this);
+    timeLabel_ = new ui::PlainLabel(this);
     timeLabel_->setGeometry(icons_[0]->x(), icons_[0]->y() - 16, 48, 16);
     timeLabel_->setAlignment(Qt::AlignCenter);
     timeLabel_->setStyleSheet(QStringLiteral("background-color: #8080ff; color: white; font-weight: bold;"));
     timeLabel_->hide();
 
-    hint_ = new QLabel(this);
+    hint_ = new ui::PlainLabel(this);
     hint_->setGeometry(72, 452, 3975 / kTwips, 885 / kTwips);
     hint_->setFrameShape(QFrame::Box);
     hint_->setAlignment(Qt::AlignCenter);
@@ -240,7 +241,7 @@ void MenuWindow::buildNoticePanel()
     noticeFrame_->setGeometry(servPanel_->geometry());
     noticeFrame_->setMouseTracking(true);
     noticeFrame_->installEventFilter(this);
-    noticeCaption_ = new QLabel(noticeFrame_);
+    noticeCaption_ = new ui::PlainLabel(noticeFrame_);
     noticeCaption_->setGeometry(10, 30, noticeFrame_->width() - 20, 100);
     noticeCaption_->setAlignment(Qt::AlignCenter);
     noticeCaption_->setWordWrap(true);
@@ -248,10 +249,10 @@ void MenuWindow::buildNoticePanel()
     f.setPointSize(12);
     f.setBold(true);
     noticeCaption_->setFont(f);
-    noticeCountdown_ = new QLabel(noticeFrame_);
+    noticeCountdown_ = new ui::PlainLabel(noticeFrame_);
     noticeCountdown_->setGeometry(10, 136, noticeFrame_->width() - 20, 20);
     noticeCountdown_->setAlignment(Qt::AlignCenter);
-    noticeClose_ = new QLabel(QStringLiteral("X"), noticeFrame_);
+    noticeClose_ = new ui::PlainLabel(QStringLiteral("X"), noticeFrame_);
     noticeClose_->setGeometry(noticeFrame_->width() - 30, 6, 22, 20);
     noticeClose_->setAlignment(Qt::AlignCenter);
     noticeClose_->setMouseTracking(true);

@@ -1,5 +1,7 @@
 #include "servicepanelwidget.h"
 
+#include "framework/ui/widgets.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -31,7 +33,7 @@ ServicePanelWidget::ServicePanelWidget(ServicePanel& logic, QWidget* parent) : Q
         f.setPointSize(8);
         b->setFont(f);
     }
-    adminLabel_ = new QLabel(QStringLiteral("&Admin Password:"), this);
+    adminLabel_ = new ui::PlainLabel(QStringLiteral("&Admin Password:"), this);
     admin_ = new QLineEdit(this);
     admin_->setEchoMode(QLineEdit::Password);
     adminLabel_->setBuddy(admin_);
@@ -40,15 +42,15 @@ ServicePanelWidget::ServicePanelWidget(ServicePanel& logic, QWidget* parent) : Q
         interval_->addItem(QString::number(m));
     system_ = new QCheckBox(QStringLiteral("Syst&em Account"), this);
     system_->setChecked(true);
-    accountLabel_ = new QLabel(this);
+    accountLabel_ = new ui::PlainLabel(this);
     account_ = new QLineEdit(this);
     accountLabel_->setBuddy(account_);
-    passwordLabel_ = new QLabel(QStringLiteral("Password:"), this);
+    passwordLabel_ = new ui::PlainLabel(QStringLiteral("Password:"), this);
     password_ = new QLineEdit(this);
     password_->setEnabled(false);
     password_->setPlaceholderText(ServicePanel::PasswordNote());
     password_->setToolTip(ServicePanel::PasswordNote());
-    mode_ = new QLabel(QStringLiteral("You are a CLIENT."), this);
+    mode_ = new ui::PlainLabel(QStringLiteral("You are a CLIENT."), this);
 
     adminLabel_->setGeometry(tw(300, 1350, 1700, 300));
     admin_->setGeometry(tw(2000, 1320, 5130, 330));

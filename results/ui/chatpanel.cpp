@@ -264,7 +264,7 @@ ChatPanel::ChatPanel(const QString& title, QWidget* parent) : QWidget(parent), t
     ui::SetColors(statusStrip_, ui::Bgr(0xC0C0C0), Qt::black);
     auto* top = new QHBoxLayout(statusStrip_);
     top->setContentsMargins(4, 3, 4, 3);
-    status_ = new QLabel(kNotInFocus, statusStrip_);
+    status_ = new ui::PlainLabel(kNotInFocus, statusStrip_);
     status_->setObjectName(QStringLiteral("MesLab2"));
     status_->setAutoFillBackground(true);
     ui::SetFont(status_, 11.25, false, true, QStringLiteral("Verdana"));
@@ -325,7 +325,7 @@ ChatPanel::ChatPanel(const QString& title, QWidget* parent) : QWidget(parent), t
     bottom->addWidget(tutorialPic_);
     bottom->addWidget(sendLab_);
     lay->addWidget(inputStrip_);
-    online_ = new QLabel(this);
+    online_ = new ui::PlainLabel(this);
     online_->setObjectName(QStringLiteral("ChatLab"));
     ui::SetColors(online_, ui::Bgr(0x404040), Qt::white);
     lay->addWidget(online_);
@@ -492,7 +492,7 @@ void ChatPanel::read(bool full)
     model_->setBubbles(chat_.bubbles());
     view_->scrollToBottom();
     online_->setText(OnlineUsersText());
-    online_->setToolTip(online_->text());
+    online_->setToolTip(ui::PlainTip(online_->text()));
     if (p.alert)
         startAlert();
     if (!full && !p.addressedBy.isEmpty() && isHidden()) {

@@ -164,10 +164,10 @@ void DetailPanel::build()
     setAutoFillBackground(true);
     ui::SetColors(this, ui::Bgr(0x404040), Qt::white);
 
-    sigLab_ = new QLabel(this);
+    sigLab_ = new ui::PlainLabel(this);
     sigLab_->setObjectName(QStringLiteral("SigLab"));
     ui::SetFont(sigLab_, 10, true);
-    sigLab2_ = new QLabel(this);
+    sigLab2_ = new ui::PlainLabel(this);
     sigLab2_->setObjectName(QStringLiteral("SigLab2"));
     templateList_ = new QComboBox(this);
     templateList_->setObjectName(QStringLiteral("EchoCombo"));
@@ -212,7 +212,7 @@ void DetailPanel::build()
                 updateEndLine();
             });
 
-    endLine_ = new QLabel(this);
+    endLine_ = new ui::PlainLabel(this);
     endLine_->setObjectName(QStringLiteral("EndPan"));
     endLine_->setAutoFillBackground(true);
     ui::SetColors(endLine_, ui::Bgr(0xC0FFFF), Qt::black);
@@ -297,7 +297,7 @@ void DetailPanel::build()
     connect(deleteButton_, &QPushButton::clicked, this, &DetailPanel::removeResult);
     connect(exitButton_, &QPushButton::clicked, this, &DetailPanel::leave);
 
-    helpLabel_ = new QLabel(parentWidget());
+    helpLabel_ = new ui::PlainLabel(parentWidget());
     helpLabel_->setObjectName(QStringLiteral("HelpPan"));
     helpLabel_->setAlignment(Qt::AlignCenter);
     helpLabel_->setAutoFillBackground(true);

@@ -3,6 +3,7 @@
 #include "framework/globals.h"
 #include "framework/ui/boxes.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 #include "platform/log.h"
 #include "results/core/lists.h"
 #include "results/core/search.h"
@@ -89,9 +90,9 @@ SeqPanel::SeqPanel(ResultForm* form) : QFrame(form), form_(form)
     setObjectName(QStringLiteral("SeqPanel"));
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
-    label4_ = new QLabel(RS().PowerUser ? QStringLiteral("Click to Edit...") : QStringLiteral("Sequence No."), this);
+    label4_ = new ui::PlainLabel(RS().PowerUser ? QStringLiteral("Click to Edit...") : QStringLiteral("Sequence No."), this);
     label4_->setObjectName(QStringLiteral("Label4"));
-    label2_ = new QLabel(QStringLiteral("Procedure Done (ESC = Hide this Window, ENTER = Select Procedure)..."), this);
+    label2_ = new ui::PlainLabel(QStringLiteral("Procedure Done (ESC = Hide this Window, ENTER = Select Procedure)..."), this);
     label2_->setObjectName(QStringLiteral("Label2"));
     styleHeading(label4_);
     styleHeading(label2_);
@@ -112,7 +113,8 @@ SeqPanel::SeqPanel(ResultForm* form) : QFrame(form), form_(form)
             if (!syncing_)
                 selectLine(row, true);
         });
-    connect(seqList2_, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { seqList2_->setToolTip(it->text()); });
+    connect(seqList2_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* it) { seqList2_->setToolTip(ui::PlainTip(it->text())); });
     connect(seqList_, &QListWidget::itemDoubleClicked, this, [this] { pick(); });
     connect(seqList2_, &QListWidget::itemDoubleClicked, this, [this] { pick(); });
     connect(seqList_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(seqList_, seqList2_); });
@@ -275,7 +277,7 @@ ClientListPanel::ClientListPanel(ResultForm* form) : QFrame(form), form_(form)
     setObjectName(QStringLiteral("PatPanel"));
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
-    caption_ = new QLabel(this);
+    caption_ = new ui::PlainLabel(this);
     caption_->setObjectName(QStringLiteral("PatGridCaption"));
     styleHeading(caption_);
     grid_ = new QTableView(this);

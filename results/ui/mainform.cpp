@@ -73,7 +73,7 @@ const QString kDefaultVision = QStringLiteral(
 QLabel* makeLabel(QWidget* parent, const QString& text, double size, const QColor& fore, bool bold = false,
                   bool italic = false, const QString& family = QStringLiteral("Verdana"))
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new ui::PlainLabel(text, parent);
     ui::SetFont(l, size, bold, italic, family);
     ui::SetColors(l, QColor(), fore);
     return l;
@@ -233,7 +233,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
         visLab_[size_t(i)]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         visLab_[size_t(i)]->hide();
     }
-    eventPic_ = new QLabel(this);
+    eventPic_ = new ui::PlainLabel(this);
     countdown_ = makeLabel(this, QString(), 9.75, ui::Bgr(0xFFFF), false, true);
     countdown_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     encLab_ = makeLabel(this, QString(), 10, Qt::white, true);
@@ -297,7 +297,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     capPanel3->setStyleSheet(QStringLiteral("QPushButton { color: yellow; font: bold 10pt 'Verdana'; }"));
     capPanel3->setGeometry(110, 166, 230, 26);
     connect(capPanel3, &QPushButton::clicked, this, &MainForm::login);
-    auto* lockPic = new QLabel(secuPanel_);
+    auto* lockPic = new ui::PlainLabel(secuPanel_);
     lockPic->setPixmap(ui::ThemePixmap(QStringLiteral("system-lock-screen"), 24));
     lockPic->setToolTip(QStringLiteral(" Locked by Billing...  "));
     lockPic->setGeometry(18, 166, 28, 28);

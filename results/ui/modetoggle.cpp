@@ -1,6 +1,7 @@
 #include "modetoggle.h"
 
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 #include "results/core/resultgrid.h"
 
 #include <QEvent>
@@ -30,7 +31,7 @@ ModeToggle::ModeToggle(QWidget* parent, const char* panelName, const char* butto
     button_->setObjectName(QString::fromLatin1(buttonName));
     button_->setFocusPolicy(Qt::NoFocus);
     button_->setFixedWidth(26);
-    label_ = new QLabel(this);
+    label_ = new ui::PlainLabel(this);
     label_->setObjectName(QString::fromLatin1(labelName));
     ui::SetFont(label_, 9, true);
     auto* row = new QHBoxLayout(this);

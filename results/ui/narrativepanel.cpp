@@ -68,7 +68,7 @@ void NarrativePanel::build()
     const ResultState& s = RS();
     const bool lab = s.laboratory();
     auto label = [this](const QString& text, int index) {
-        auto* l = new QLabel(text, this);
+        auto* l = new ui::PlainLabel(text, this);
         ui::SetName(l, "Label1", index);
         ui::SetColors(l, QColor(), Qt::white);
         ui::SetFont(l, 9, true);

@@ -3,6 +3,7 @@
 #include "framework/ui/boxes.h"
 #include "framework/ui/dataview.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 #include "results/core/resultgrid.h"
 
 #include <QHeaderView>
@@ -32,7 +33,7 @@ NormalValueEditor::NormalValueEditor(QWidget* parent) : QFrame(parent)
     grid_->setModel(model_);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setStretchLastSection(true);
-    help_ = new QLabel(this);
+    help_ = new ui::PlainLabel(this);
     help_->setObjectName(QStringLiteral("HelpPanel"));
     help_->setWordWrap(true);
     closeButton_ = new QPushButton(QStringLiteral("CLICK TO SAVE VALUES AND CLOSE THIS WINDOW = ESC"), this);

@@ -1,6 +1,7 @@
 #include "poppanel.h"
 
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 #include "results/ui/hoverlooks.h"
 #include "results/ui/typeahead.h"
 
@@ -18,12 +19,12 @@ PopPanel::PopPanel(QWidget* parent) : QFrame(parent)
     setObjectName(QStringLiteral("PopPanel"));
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
-    caption_ = new QLabel(this);
+    caption_ = new ui::PlainLabel(this);
     caption_->setObjectName(QStringLiteral("PopGridCaption"));
     caption_->setAutoFillBackground(true);
     ui::SetColors(caption_, ui::Bgr(0x800000), Qt::white);
     ui::SetFont(caption_, 10, true);
-    close_ = new QLabel(QStringLiteral("X"), this);
+    close_ = new ui::PlainLabel(QStringLiteral("X"), this);
     close_->setObjectName(QStringLiteral("XPanel"));
     close_->setAlignment(Qt::AlignCenter);
     close_->setAutoFillBackground(true);

@@ -41,7 +41,7 @@ const QColor kLocalColour = ui::Bgr(0xFF8080);
 
 QLabel* label(const QString& text, QWidget* parent, const char* name = nullptr, int index = -1)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new ui::PlainLabel(text, parent);
     if (name)
         ui::SetName(l, name, index);
     return l;
@@ -265,7 +265,7 @@ void ResultForm::build()
     preview_->setModel(previewModel);
     // The headings start where their values do; the laboratory's mode toggle sits beside "Result".
     preview_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    cover_ = new QLabel(this);
+    cover_ = new ui::PlainLabel(this);
     cover_->setObjectName(QStringLiteral("CovPanel"));
     cover_->setAlignment(Qt::AlignCenter);
     cover_->setPixmap(ui::ThemePixmap(QStringLiteral("system-search"), 128));

@@ -19,7 +19,7 @@ QPoint ClampServerPicture(QPoint at, QSize pic, QSize area)
     return {x, y};
 }
 
-ServerPicture::ServerPicture(QWidget* textBox) : QLabel(textBox)
+ServerPicture::ServerPicture(QWidget* textBox) : ui::PlainLabel(textBox)
 {
     setObjectName(QStringLiteral("LANPic"));
     setAlignment(Qt::AlignCenter);

@@ -4,7 +4,7 @@
 // right once one does; the user may drag it out of the way, and on release it is pulled back
 // inside the text. Nothing about its place is kept.
 
-#include <QLabel>
+#include "framework/ui/widgets.h"
 
 namespace tarn::results {
 
@@ -13,7 +13,7 @@ namespace tarn::results {
 // of its bottom edge by 60 twips.
 QPoint ClampServerPicture(QPoint at, QSize pic, QSize area);
 
-class ServerPicture : public QLabel {
+class ServerPicture : public ui::PlainLabel {
     Q_OBJECT
 public:
     explicit ServerPicture(QWidget* textBox);
