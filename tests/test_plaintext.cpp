@@ -265,10 +265,10 @@ private slots:
         panel.resize(900, 600);
         panel.showClient(client);
         QCOMPARE(panel.shownField(5), cleaned);
+        QCOMPARE(PicturePixels(&panel), 0);
         QLabel* name = LabelShowing(&panel, cleaned);
         QVERIFY(name);
         QCOMPARE(Read(name), cleaned);
-        QCOMPARE(PicturePixels(&panel), 0);
     }
 
     // The chat bubbles of both programs draw a message naming a picture as text.
