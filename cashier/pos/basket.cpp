@@ -6,21 +6,33 @@ namespace tarn::cashier {
 
 namespace {
 
-const QString kColumns = QStringLiteral("rowid AS rid, code, description, genericdesc, qty, units, price, discount, overdisc");
+const QString kColumns =
+    QStringLiteral("rowid AS rid, code, description, genericdesc, qty, units, price, discount, overdisc, orderid");
 
-BasketRow rowOf(const db::Row& r)
+BasketLine lineOf(const db::Row& r)
 {
-    BasketRow b;
-    b.rowid = r.integer(QStringLiteral("rid"));
-    b.code = r.text(QStringLiteral("code")).trimmed();
-    b.description = r.text(QStringLiteral("description"));
-    b.genericdesc = r.text(QStringLiteral("genericdesc"));
-    b.qty = r.real(QStringLiteral("qty"));
-    b.units = r.text(QStringLiteral("units"));
-    b.price = money::FromDouble(r.real(QStringLiteral("price")));
-    b.discount = money::FromDouble(r.real(QStringLiteral("discount")));
-    b.overdisc = money::FromDouble(r.real(QStringLiteral("overdisc")));
-    return b;
+    BasketLine l;
+    l.rowid = r.integer(QStringLiteral("rid"));
+    l.code = r.text(QStringLiteral("code")).trimmed();
+    l.description = r.text(QStringLiteral("description"));
+    l.genericdesc = r.text(QStringLiteral("genericdesc"));
+    l.qty = r.real(QStringLiteral("qty"));
+    l.units = r.text(QStringLiteral("units"));
+    l.price = money::FromDouble(r.real(QStringLiteral("price")));
+    l.discount = money::FromDouble(r.real(QStringLiteral("discount")));
+    l.overdisc = money::FromDouble(r.real(QStringLiteral("overdisc")));
+    l.orderId = r.integer(QStringLiteral("orderid"));
+    return l;
+}
+
+QString orderBy(BasketOrder order)
+{
+    switch (order) {
+    case BasketOrder::Receipt: return QStringLiteral("genericdesc, description, rowid");
+    case BasketOrder::Grid: return QStringLiteral("description, genericdesc, price, qty, rowid");
+    case BasketOrder::Stored: break;
+    }
+    return QStringLiteral("rowid");
 }
 
 double stored(money::Cents c)
@@ -31,17 +43,8 @@ double stored(money::Cents c)
 // Commits the write unless the basket it leaves has a line or a sum past the cap.
 Result<> commitWithinCap(db::WriteTx& tx)
 {
-    std::vector<BasketLine> lines;
-    for (const db::Row& r : tx.rows(QStringLiteral("SELECT description, qty, price, discount, overdisc FROM {b}.items "
-                                                   "ORDER BY rowid"))) {
-        BasketLine l;
-        l.description = r.text(QStringLiteral("description"));
-        l.qty = r.real(QStringLiteral("qty"));
-        l.price = money::FromDouble(r.real(QStringLiteral("price")));
-        l.discount = money::FromDouble(r.real(QStringLiteral("discount")));
-        l.overdisc = money::FromDouble(r.real(QStringLiteral("overdisc")));
-        lines.push_back(l);
-    }
+    const std::vector<BasketLine> lines =
+        ReadBasketLines(tx.connection(), BasketOrder::Stored, tx.expand(QStringLiteral("{b}.items")));
     if (const QString why = AmountCapRefusal(lines); !why.isEmpty())
         return Fail(why);  // the write rolls back as it goes
     tx.commit();
@@ -52,26 +55,30 @@ Result<> commitWithinCap(db::WriteTx& tx)
 
 Basket::Basket(const QString& path) : path_(path.isEmpty() ? G().BasketDb : path) {}
 
-std::vector<BasketRow> Basket::Rows() const
+std::vector<BasketLine> ReadBasketLines(db::Connection& c, BasketOrder order, const QString& table)
 {
-    std::vector<BasketRow> out;
-    db::Connection c = db::Connection::open(path_, true);
-    c.forEach(QStringLiteral("SELECT ") + kColumns +
-                  QStringLiteral(" FROM items ORDER BY description, genericdesc, price, qty, rowid"),
-              {}, [&](const db::Row& r) {
-                  out.push_back(rowOf(r));
+    std::vector<BasketLine> out;
+    c.forEach(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(kColumns, table, orderBy(order)), {},
+              [&](const db::Row& r) {
+                  out.push_back(lineOf(r));
                   return true;
               });
     return out;
 }
 
-std::optional<BasketRow> Basket::Row(qint64 rowid) const
+std::vector<BasketLine> Basket::Rows() const
+{
+    db::Connection c = db::Connection::open(path_, true);
+    return ReadBasketLines(c, BasketOrder::Grid);
+}
+
+std::optional<BasketLine> Basket::Row(qint64 rowid) const
 {
     db::Connection c = db::Connection::open(path_, true);
     auto r = c.first(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM items WHERE rowid = ?"), {rowid});
     if (!r)
         return std::nullopt;
-    return rowOf(*r);
+    return lineOf(*r);
 }
 
 bool Basket::Empty() const
@@ -92,11 +99,11 @@ void Basket::Clean()
     tx.commit();
 }
 
-void Basket::Replace(const std::vector<BasketRow>& rows)
+void Basket::Replace(const std::vector<BasketLine>& rows)
 {
     db::WriteTx tx(QStringLiteral("b"), path_);
     tx.exec(QStringLiteral("DELETE FROM {b}.items"));
-    for (const BasketRow& r : rows)
+    for (const BasketLine& r : rows)
         tx.exec(QStringLiteral("INSERT INTO {b}.items (code, description, genericdesc, qty, units, price, discount, overdisc) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 {r.code, r.description, r.genericdesc, r.qty, r.units, stored(r.price), stored(r.discount), stored(r.overdisc)});

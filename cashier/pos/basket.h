@@ -1,6 +1,7 @@
 #pragma once
 // The sale basket: the lines of the sale being made, in the workstation's own scratch file.
-// The sale screen shows them and the posting reads them (ReadBasket). Every change is one
+// The sale screen shows them and the posting reads them (ReadBasket), both as BasketLine
+// through ReadBasketLines. Every change is one
 // write; a failure throws db::DbError and leaves the basket as it was. A change that would
 // take a line or the sale past money::kMaxAmount is not made: its result says why.
 
@@ -17,9 +18,10 @@ namespace tarn::cashier {
 inline const QString kUnitsProc = QStringLiteral("PROC");
 inline const QString kUnitsLocked = QStringLiteral("`LOCK`");
 
-struct BasketRow {
+// One line of a basket file, as the sale screen shows it and the posting books it.
+struct BasketLine {
     qint64 rowid = 0;
-    QString code;
+    QString code;  // L, R or O + six digits
     QString description;
     QString genericdesc;
     double qty = 0;
@@ -27,10 +29,18 @@ struct BasketRow {
     money::Cents price = 0;
     money::Cents discount = 0;  // whole line; negative is a surcharge
     money::Cents overdisc = 0;
+    qint64 orderId = 0;  // the clinic order the line was copied from; 0 for none
     money::Cents amount() const { return money::Times(price, qty) - discount; }
     money::Cents lineGross() const { return money::Times(price, qty); }
     bool locked() const { return units == kUnitsLocked; }
 };
+
+// The orders a basket is read in: as stored (a charge), by type and description (a receipt),
+// or as the sale screen's grid lists them (description, type, price, quantity).
+enum class BasketOrder { Stored, Receipt, Grid };
+
+// The lines of the basket file c is open on (table names it inside a write, e.g. "b.items").
+std::vector<BasketLine> ReadBasketLines(db::Connection& c, BasketOrder order, const QString& table = QStringLiteral("items"));
 
 // What loading the client's clinic orders did.
 struct OrderLoad {
@@ -48,14 +58,14 @@ public:
     const QString& path() const { return path_; }
 
     // Lines in the grid's order: description, type, price, quantity.
-    std::vector<BasketRow> Rows() const;
-    std::optional<BasketRow> Row(qint64 rowid) const;
+    std::vector<BasketLine> Rows() const;
+    std::optional<BasketLine> Row(qint64 rowid) const;
     bool Empty() const;
     Totals SaleTotals() const;
 
     void Clean();  // CleanTempItems: every line goes
     // Every line replaced by these (a document's lines shown in the grid), in one write.
-    void Replace(const std::vector<BasketRow>& rows);
+    void Replace(const std::vector<BasketLine>& rows);
     void Remove(qint64 rowid);
     // A library item; discount 0, the sale's gross discount in overdisc. Returns the row.
     Result<qint64> Add(const QString& codes, const QString& description, const QString& typedesc, double qty, money::Cents price,

@@ -1,5 +1,6 @@
 #include "posting.h"
 
+#include "cashier/pos/basket.h"
 #include "framework/examkinds.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -533,26 +534,7 @@ void SetPostingObserver(std::optional<PostingObserver> observer)
 std::vector<BasketLine> ReadBasket(const QString& basketDb, bool receiptOrder)
 {
     db::Connection c = openRead(basketDb.isEmpty() ? G().Temp3Db : basketDb);
-    std::vector<BasketLine> out;
-    c.forEach(QStringLiteral("SELECT rowid AS rid, code, description, genericdesc, qty, units, price, discount, overdisc, "
-                             "orderid FROM items ORDER BY ") +
-                  (receiptOrder ? QStringLiteral("genericdesc, description, rowid") : QStringLiteral("rowid")),
-              {}, [&](const db::Row& r) {
-                  BasketLine l;
-                  l.rowid = r.integer(QStringLiteral("rid"));
-                  l.code = r.text(QStringLiteral("code")).trimmed();
-                  l.description = r.text(QStringLiteral("description"));
-                  l.genericdesc = r.text(QStringLiteral("genericdesc"));
-                  l.qty = r.real(QStringLiteral("qty"));
-                  l.units = r.text(QStringLiteral("units"));
-                  l.price = money::FromDouble(r.real(QStringLiteral("price")));
-                  l.discount = money::FromDouble(r.real(QStringLiteral("discount")));
-                  l.overdisc = money::FromDouble(r.real(QStringLiteral("overdisc")));
-                  l.orderId = r.integer(QStringLiteral("orderid"));
-                  out.push_back(l);
-                  return true;
-              });
-    return out;
+    return ReadBasketLines(c, receiptOrder ? BasketOrder::Receipt : BasketOrder::Stored);
 }
 
 Totals GetBasketTotals(const QString& basketDb)

@@ -95,21 +95,9 @@ void RedateReceipt(const QDate& date, const QTime& time, const QString& receiptN
 void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNumber, std::optional<bool> post);
 
 // ---------------------------------------------------------------------------------------
-// The basket as the posting reads it.
+// The basket as the posting reads it (its lines: basket.h).
 
-struct BasketLine {
-    qint64 rowid = 0;
-    QString code;          // L, R or O + six digits
-    QString description;
-    QString genericdesc;
-    double qty = 0;
-    QString units;
-    money::Cents price = 0;
-    money::Cents discount = 0;  // whole line; negative is a surcharge
-    money::Cents overdisc = 0;
-    qint64 orderId = 0;  // the clinic order the line was copied from; 0 for none
-};
-
+struct BasketLine;
 // Stored order (a charge), or by type and description (a receipt).
 std::vector<BasketLine> ReadBasket(const QString& basketDb, bool receiptOrder);
 

@@ -1,6 +1,6 @@
 #include "totals.h"
 
-#include "cashier/pos/posting.h"
+#include "cashier/pos/basket.h"
 
 #include <QLocale>
 

@@ -24,7 +24,7 @@ QString TotalsLine(const Totals& t);
 // Why these lines cannot make one sale: a line's price, discount, gross or amount, or the
 // sale's gross, amount or net, past money::kMaxAmount. Empty when every sum stays inside, so
 // that no sum of the sale can overflow. The sale's one gross discount is the first line's.
-struct BasketLine;
+struct BasketLine;  // basket.h
 QString AmountCapRefusal(const std::vector<BasketLine>& lines);
 
 }  // namespace tarn::cashier

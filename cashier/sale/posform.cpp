@@ -414,7 +414,7 @@ void POSForm::setGridEnabled(bool on)
 
 void POSForm::refresh(qint64 keepRowid)
 {
-    std::vector<BasketRow> rows;
+    std::vector<BasketLine> rows;
     Totals t;
     QString problem;
     try {
@@ -539,10 +539,10 @@ void POSForm::showDocument(const DocumentLines& lines, const QString& heading, c
 {
     if (panel_ != Panel::Admin)
         return;
-    std::vector<BasketRow> rows;
+    std::vector<BasketLine> rows;
     rows.reserve(lines.lines.size());
     for (const DocumentLine& l : lines.lines) {
-        BasketRow r;
+        BasketLine r;
         r.code = l.code;
         r.description = l.description;
         r.genericdesc = l.genericdesc;
@@ -613,7 +613,7 @@ void POSForm::closeAdmin()
 
 void POSForm::removeItem()
 {
-    const BasketRow* r = model_.rowAt(currentRow());
+    const BasketLine* r = model_.rowAt(currentRow());
     if (!r)
         return;
     const int at = currentRow();

@@ -101,7 +101,7 @@ private:
     void closeSearch(bool finished);
     void qtyLabelPressed(Qt::MouseButton b, Qt::KeyboardModifiers mods);
     void openLine(int which);
-    bool lockedRefusal(const BasketRow& row);
+    bool lockedRefusal(const BasketLine& row);
     void roomChosen();
     void applyLine();
     void closeLine();

@@ -244,7 +244,7 @@ void POSForm::loadOrders()
 
 // ---- quantity, price, discounts ---------------------------------------------------------------
 
-bool POSForm::lockedRefusal(const BasketRow& row)
+bool POSForm::lockedRefusal(const BasketLine& row)
 {
     if (!row.locked())
         return false;
@@ -256,7 +256,7 @@ bool POSForm::lockedRefusal(const BasketRow& row)
 
 void POSForm::openLine(int which)
 {
-    const BasketRow* r = model_.rowAt(currentRow());
+    const BasketLine* r = model_.rowAt(currentRow());
     if (!r || lockedRefusal(*r))
         return;
     const QString lineText = kCrLf + QStringLiteral("Item: ") + r->description + kCrLf + QStringLiteral("Type: ") +
@@ -305,7 +305,7 @@ void POSForm::openLine(int which)
 
 void POSForm::roomChosen()
 {
-    const BasketRow* r = model_.rowAt(currentRow());
+    const BasketLine* r = model_.rowAt(currentRow());
     if (firstActivation_ || !r)
         return;
     const QString room = RoomCodeOfChoice(line_->rooms->currentText());
@@ -320,7 +320,7 @@ void POSForm::roomChosen()
 
 void POSForm::clickLabelPressed(Qt::MouseButton b, Qt::KeyboardModifiers mods)
 {
-    const BasketRow* r = model_.rowAt(currentRow());
+    const BasketLine* r = model_.rowAt(currentRow());
     if (!r || KindOfCode(r->code) == 2)
         return;
     const TypedAmount a = ParseTypedAmount(line_->entry->text());
@@ -337,7 +337,7 @@ void POSForm::clickLabelPressed(Qt::MouseButton b, Qt::KeyboardModifiers mods)
 
 void POSForm::applyLine()
 {
-    const BasketRow* r = model_.rowAt(currentRow());
+    const BasketLine* r = model_.rowAt(currentRow());
     const bool qtyMode = !line_->priceMode();
     QString why;
     double qty = 0;
@@ -393,7 +393,7 @@ void POSForm::panelChooserChosen()
     const int pos = disc_->chooser->currentIndex();
     const double rate = pos >= 0 && pos < int(discounts_.size()) ? discounts_[size_t(pos)].rate : 0;
     disc_->percent->setText(f2(rate));
-    const BasketRow* r = model_.rowAt(currentRow());
+    const BasketLine* r = model_.rowAt(currentRow());
     if (!r)
         return;
     const money::Cents base = disc_->grossMode() ? basket_.SaleTotals().gross : r->lineGross();
@@ -411,7 +411,7 @@ void POSForm::applyDiscount()
     const int pos = disc_->chooser->currentIndex();
     const bool surcharge = pos >= 0 && pos < int(discounts_.size()) && discounts_[size_t(pos)].surcharge;
     const money::Cents amount = surcharge ? -a.value.value_or(0) : a.value.value_or(0);
-    const BasketRow* r = model_.rowAt(currentRow());
+    const BasketLine* r = model_.rowAt(currentRow());
     if (r) {
         const qint64 rowid = r->rowid;
         try {
@@ -448,7 +448,7 @@ void POSForm::mainChooserPicked()
 {
     if (panel_ == Panel::Discount || !grid_->isVisible())
         return;
-    const BasketRow* r = model_.rowAt(currentRow());
+    const BasketLine* r = model_.rowAt(currentRow());
     if (r)
         applyMainChooser(r->rowid);
     else
@@ -463,9 +463,9 @@ void POSForm::applyMainChooser(qint64 rowid)
     setSeniorOption(pos);
     if (panel_ == Panel::Discount)
         return;
-    const std::optional<BasketRow> r = [&]() -> std::optional<BasketRow> {
+    const std::optional<BasketLine> r = [&]() -> std::optional<BasketLine> {
         const int at = model_.rowOf(rowid);
-        return at >= 0 ? std::optional<BasketRow>(*model_.rowAt(at)) : std::nullopt;
+        return at >= 0 ? std::optional<BasketLine>(*model_.rowAt(at)) : std::nullopt;
     }();
     if (!r || pos < 0 || pos >= int(discounts_.size()))
         return;

@@ -16,14 +16,14 @@ QString qtyText(double qty)
 
 // ---- basket --------------------------------------------------------------------------------
 
-void BasketModel::setRows(std::vector<BasketRow> rows)
+void BasketModel::setRows(std::vector<BasketLine> rows)
 {
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
 }
 
-const BasketRow* BasketModel::rowAt(int row) const
+const BasketLine* BasketModel::rowAt(int row) const
 {
     return row >= 0 && row < int(rows_.size()) ? &rows_[size_t(row)] : nullptr;
 }
@@ -54,7 +54,7 @@ int BasketModel::columnCount(const QModelIndex& parent) const
 
 QVariant BasketModel::data(const QModelIndex& index, int role) const
 {
-    const BasketRow* r = rowAt(index.row());
+    const BasketLine* r = rowAt(index.row());
     if (!r || !index.isValid())
         return {};
     if (role == Qt::TextAlignmentRole)

@@ -17,9 +17,9 @@ class BasketModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void setRows(std::vector<BasketRow> rows);
-    const std::vector<BasketRow>& rows() const { return rows_; }
-    const BasketRow* rowAt(int row) const;
+    void setRows(std::vector<BasketLine> rows);
+    const std::vector<BasketLine>& rows() const { return rows_; }
+    const BasketLine* rowAt(int row) const;
     int rowOf(qint64 rowid) const;  // -1 when absent
     void setPriceCaption(const QString& caption);
 
@@ -29,7 +29,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::vector<BasketRow> rows_;
+    std::vector<BasketLine> rows_;
     QString priceCaption_ = QStringLiteral("Cash  Price ");
 };
 

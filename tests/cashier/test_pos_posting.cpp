@@ -805,7 +805,7 @@ void PostingTest::settlesOnlyThePostedOrders()
     Basket b;
     const OrderLoad o = b.OrderTempItems("H000001", true);
     QCOMPARE(o.outcome, OrderLoad::Loaded);
-    for (const BasketRow& r : b.Rows())
+    for (const BasketLine& r : b.Rows())
         if (r.description == "SYRINGE")
             b.Remove(r.rowid);
     QCOMPARE(b.Rows().size(), size_t(1));

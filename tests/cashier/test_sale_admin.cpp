@@ -295,7 +295,7 @@ private slots:
         openList(s, receipt);
         selectNumber(s, number);
         QStringList shown;
-        for (const BasketRow& r : s.form->basketModel().rows())
+        for (const BasketLine& r : s.form->basketModel().rows())
             shown << r.description + QLatin1Char('|') + QString::number(r.qty) + QLatin1Char('|') + money::Format(r.price) +
                          QLatin1Char('|') + money::Format(r.discount) + QLatin1Char('|') + money::Format(r.amount());
         QCOMPARE(shown, lines);

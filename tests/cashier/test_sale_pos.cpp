@@ -86,7 +86,7 @@ void SaleScreenTest::cashSaleByKeyboardOnly()
     s.key(Qt::Key_F1);
     s.addItem("chest");  // OPD 500.00, gets the senior rate as well
     QCOMPARE(s.form->basketModel().rowCount(), 2);
-    const BasketRow* chest = s.form->basketModel().rowAt(1);
+    const BasketLine* chest = s.form->basketModel().rowAt(1);
     QCOMPARE(chest->description, QString("CHEST PA"));
     QCOMPARE(chest->discount, money::Cents(10000));
 
