@@ -1,6 +1,7 @@
 #include "chatpanel.h"
 
 #include "cashier/main/widgets.h"
+#include "framework/ui/chatview.h"
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
@@ -16,6 +17,34 @@ namespace {
 using ui::Bgr;
 
 const QString kTypeHere = QStringLiteral("Type Message Here");
+
+// The main screen's bubbles: 9.5 points on a light grey, stacked from the bottom, each at
+// least as wide as its name line, with a darker edge; the red frame of a tutorial message is
+// rounded and follows the bubble 5 pixels out.
+ui::ChatLook ChatLook(const QFont& panelFont)
+{
+    ui::ChatLook look;
+    look.font = panelFont;
+    look.font.setPointSizeF(9.5);
+    look.nameFont = look.font;
+    look.nameFont.setPointSizeF(8);
+    look.nameColour = QColor(0x50, 0x55, 0x60);
+    look.padding = QMargins(7, 7, 7, 7);
+    look.leftMargin = 12;
+    look.rightMargin = 14;
+    look.rowTop = 0;
+    look.nameHeight = 16;
+    look.rowGap = 12;
+    look.nameIndent = 4;
+    look.bubbleHoldsName = true;
+    look.radius = 10;
+    look.outline = true;
+    look.frameMargin = QMargins(12, 12, 12, 12);
+    look.frameRadius = 12;
+    look.minTextWidth = 60;
+    look.wheelPixels = 60;
+    return look;
+}
 
 }  // namespace
 
@@ -39,15 +68,17 @@ ChatPanel::ChatPanel(QWidget* parent) : QWidget(parent)
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &ClickLabel::clicked, this, &ChatPanel::closeRequested);
 
-    view_ = new ChatView(this);
+    view_ = new ui::ChatView(ChatLook(font()), this);
     view_->setObjectName(QStringLiteral("ChatPic"));
-    connect(view_, &ChatView::nameClicked, this, &ChatPanel::nameClicked);
-    connect(view_, &ChatView::messageClicked, this, [this](const QString& text) {
-        const int n = TutorNumber(text);
-        if (n >= 0)
-            emit tutorialRequested(n);
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view_->setStackFromBottom(true);
+    ui::SetColors(view_, QColor(0xF7, 0xF8, 0xFB), Qt::black);
+    connect(view_, &ui::ChatView::nameClicked, this, [this](int row) {
+        nameClicked(view_->bubbleModel()->index(row).data(ui::ChatBubbleModel::NameLineRole).toString());
     });
-    connect(view_, &ChatView::hoveredArea, this, [this] {
+    connect(view_, &ui::ChatView::tutorialClicked, this, &ChatPanel::tutorialRequested);
+    connect(view_, &ui::ChatView::pointerMoved, this, [this] {
         if (input_->isVisible() && !input_->hasFocus())
             input_->setFocus();
     });

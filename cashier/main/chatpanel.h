@@ -1,5 +1,5 @@
 #pragma once
-// The main screen's chat: the header (its notice and the close label), the bubble view, the
+// The main screen's chat: the header (its notice and the close label), the shared chat view, the
 // input with the tutorial icon and "Send", and the line of users online. It reads the chat
 // rows through its ChatModel when the frame asks (readMessages) and polls on its own timer
 // (pollDue). Sending stores nothing (the other modules' chat writes the rows): the input is
@@ -15,9 +15,11 @@
 class QLabel;
 class QLineEdit;
 
-namespace tarn::cashier {
-
+namespace tarn::ui {
 class ChatView;
+}
+
+namespace tarn::cashier {
 
 class ChatPanel : public QWidget {
     Q_OBJECT
@@ -68,7 +70,7 @@ private:
     QWidget* header_ = nullptr;
     QLabel* notice_ = nullptr;
     QLabel* closeLabel_ = nullptr;
-    ChatView* view_ = nullptr;
+    ui::ChatView* view_ = nullptr;
     QWidget* inputBar_ = nullptr;
     QLineEdit* input_ = nullptr;
     QLabel* sendLabel_ = nullptr;

@@ -16,14 +16,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QStyleOptionSlider>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace tarn::results {
@@ -33,109 +28,33 @@ namespace {
 // "Send" and the tutorial picture: lighting one puts the other back.
 constexpr int kInputStripGroup = 2;
 
-struct BubbleLook {
-    QColor fill;
-    QColor text;
-    bool right;
-};
-
-BubbleLook lookOf(int kind)
-{
-    switch (kind) {
-    case ChatBubble::Header: return {ui::Bgr(0xFF), Qt::white, false};
-    case ChatBubble::DaySeparator: return {ui::Bgr(0x0080FF), Qt::white, true};
-    case ChatBubble::Join: return {ui::Bgr(0xFF00), Qt::black, true};
-    case ChatBubble::Leave: return {ui::Bgr(0xFF), Qt::black, true};
-    case ChatBubble::Own: return {ui::Bgr(0xEE7D33), Qt::white, true};
-    default: return {ui::Bgr(0xE1D5D0), Qt::black, false};
-    }
-}
-
-// Where a row's bubble text stands: 65 % of the width, own and event rows on the right.
-QRect BubbleText(const QRect& row, const QModelIndex& index, const QFont& font)
-{
-    const BubbleLook look = lookOf(index.data(ChatBubbleModel::KindRole).toInt());
-    const int w = std::max(80, int(row.width() * 0.65));
-    QRect text = QFontMetrics(font).boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap,
-                                                 index.data(Qt::DisplayRole).toString());
-    const int left = look.right ? row.width() - text.width() - 28 : 12;
-    text.moveTo(row.left() + left, row.top() + 22);
-    return text;
-}
-
-// The red frame around a tutorial message under the pointer, 10 pixels out from its text.
-constexpr int kFrameMargin = 10;
-
-// The name line's font: three quarters of the bubble text's.
-QFont NameFont(const QFont& font)
-{
-    QFont small = font;
-    small.setPointSizeF(font.pointSizeF() * 0.75);
-    return small;
-}
-
-// Where a row's name line stands, above its bubble and as wide as its text.
-QRect NameLine(const QRect& row, const QModelIndex& index, const QFont& font)
-{
-    const QRect text = BubbleText(row, index, font);
-    const int w = std::min(QFontMetrics(NameFont(font)).horizontalAdvance(index.data(ChatBubbleModel::NameLineRole).toString()) + 2,
-                           row.width() - 20);
-    // Over a right-hand bubble a name longer than the bubble ends at the area's edge instead of
-    // running out of it.
-    const int left = std::max(row.left() + 12, std::min(text.left(), row.right() - 8 - w));
-    return {left, row.top() + 2, w, 16};
-}
-
 const QString kTypeHere = QStringLiteral("Type Message Here");
 const QString kNotInFocus = QStringLiteral("Chatroom currently not in focus.  ");
 
-}  // namespace
-
-// Draws a row as a rounded bubble with its name line above it; the framed row gets the red
-// frame of a tutorial message.
-class BubbleDelegate : public QStyledItemDelegate {
-public:
-    explicit BubbleDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
-
-    void setFramedRow(int row) { framedRow_ = row; }
-    int framedRow() const { return framedRow_; }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const int width = view_->viewport()->width();
-        const QRect text = BubbleText(QRect(0, 0, width, 0), index, option.font);
-        return {width, text.height() + 34};
-    }
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const BubbleLook look = lookOf(index.data(ChatBubbleModel::KindRole).toInt());
-        const QRect text = BubbleText(option.rect, index, option.font);
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(text.adjusted(-6, -4, 6, 4), 8, 8);
-        p->fillPath(path, look.fill);
-        p->setPen(look.text);
-        p->setFont(option.font);
-        p->drawText(text, Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
-        if (index.row() == framedRow_) {
-            p->setPen(QPen(ui::Bgr(0xFF), 2));
-            p->drawRect(text.adjusted(-kFrameMargin, -kFrameMargin / 2, kFrameMargin, kFrameMargin / 2));
-        }
-        p->setFont(NameFont(option.font));
-        p->setPen(ui::Bgr(0x404040));
-        p->drawText(NameLine(option.rect, index, option.font), Qt::AlignLeft,
-                    index.data(ChatBubbleModel::NameLineRole).toString());
-        p->restore();
-    }
-
-private:
-    QListView* view_;
-    int framedRow_ = -1;
-};
-
-namespace {
+// The editor's bubbles: Verdana 12 on white, the name lines Verdana 9 in dark grey, the red
+// frame square and 10 pixels out from a tutorial message's text.
+ui::ChatLook ChatLook()
+{
+    ui::ChatLook look;
+    look.font = QFont(QStringLiteral("Verdana"), 12);
+    look.nameFont = look.font;
+    look.nameFont.setPointSizeF(look.font.pointSizeF() * 0.75);
+    look.nameColour = ui::Bgr(0x404040);
+    look.padding = QMargins(6, 4, 6, 4);
+    look.leftMargin = 6;
+    look.rightMargin = 22;
+    look.rowTop = 2;
+    look.nameHeight = 16;
+    look.rowGap = 8;
+    look.nameIndent = 6;
+    look.bubbleHoldsName = false;
+    look.radius = 8;
+    look.outline = false;
+    look.frameMargin = QMargins(10, 5, 10, 5);
+    look.frameRadius = 0;
+    look.minTextWidth = 80;
+    return look;
+}
 
 // The tutorial picture at rest (Pic1) and under the pointer (Pic2: on a light ground).
 QPixmap TutorialPicture(bool lit)
@@ -155,100 +74,6 @@ QPixmap TutorialPicture(bool lit)
 }
 
 }  // namespace
-
-QRect ChatScrollBar::part(QStyle::SubControl control) const
-{
-    QStyleOptionSlider opt;
-    initStyleOption(&opt);
-    return style()->subControlRect(QStyle::CC_ScrollBar, &opt, control, this);
-}
-
-QColor ChatScrollBar::trackColour() const
-{
-    // The usual grey of a scroll bar while held; the window colour at rest.
-    return trackPressed_ ? ui::Bgr(0xC8C8C8) : palette().color(QPalette::Base);
-}
-
-int ChatScrollBar::trackStep() const
-{
-    return qRound(part(QStyle::SC_ScrollBarGroove).height() * 0.05);
-}
-
-void ChatScrollBar::mousePressEvent(QMouseEvent* e)
-{
-    QStyleOptionSlider opt;
-    initStyleOption(&opt);
-    const QStyle::SubControl hit =
-        style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, e->position().toPoint(), this);
-    if (e->button() != Qt::LeftButton || (hit != QStyle::SC_ScrollBarSubPage && hit != QStyle::SC_ScrollBarAddPage)) {
-        QScrollBar::mousePressEvent(e);
-        return;
-    }
-    e->accept();
-    trackPressed_ = true;
-    update();
-    const int span = part(QStyle::SC_ScrollBarGroove).height() - part(QStyle::SC_ScrollBarSlider).height();
-    if (span <= 0 || maximum() <= minimum())
-        return;
-    const int at = QStyle::sliderPositionFromValue(minimum(), maximum(), value(), span);
-    const int to = std::clamp(at + (hit == QStyle::SC_ScrollBarAddPage ? trackStep() : -trackStep()), 0, span);
-    setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), to, span));
-}
-
-void ChatScrollBar::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (trackPressed_) {
-        trackPressed_ = false;
-        update();
-        e->accept();
-        return;
-    }
-    QScrollBar::mouseReleaseEvent(e);
-}
-
-void ChatScrollBar::paintEvent(QPaintEvent* e)
-{
-    QScrollBar::paintEvent(e);
-    // The track's two parts, above and below the thumb, in the track's own colour; the thumb
-    // again on top in grey, since the style's own would not show on white.
-    QPainter p(this);
-    for (const QStyle::SubControl c : {QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarAddPage})
-        p.fillRect(part(c), trackColour());
-    QStyleOptionSlider opt;
-    initStyleOption(&opt);
-    opt.subControls = QStyle::SC_ScrollBarSlider;
-    if (isSliderDown()) {
-        opt.activeSubControls = QStyle::SC_ScrollBarSlider;
-        opt.state |= QStyle::State_Sunken;
-    }
-    opt.palette.setColor(QPalette::Button, ui::Bgr(0xA0A0A0));
-    style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
-}
-
-void ChatBubbleModel::setBubbles(const std::vector<ChatBubble>& bubbles)
-{
-    beginResetModel();
-    bubbles_ = bubbles;
-    endResetModel();
-}
-
-int ChatBubbleModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(bubbles_.size());
-}
-
-QVariant ChatBubbleModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= int(bubbles_.size()))
-        return {};
-    const ChatBubble& b = bubbles_[size_t(index.row())];
-    switch (role) {
-    case Qt::DisplayRole: return b.text;
-    case NameLineRole: return b.nameLine;
-    case KindRole: return int(b.kind);
-    default: return {};
-    }
-}
 
 ChatPanel::ChatPanel(const QString& title, QWidget* parent) : QWidget(parent), title_(title)
 {
@@ -278,22 +103,13 @@ ChatPanel::ChatPanel(const QString& title, QWidget* parent) : QWidget(parent), t
     top->addWidget(exit_);
     lay->addWidget(statusStrip_);
     // The message area.
-    model_ = new ChatBubbleModel(this);
-    view_ = new QListView(this);
+    view_ = new ui::ChatView(ChatLook(), this);
     view_->setObjectName(QStringLiteral("ChatPic"));
-    view_->setVerticalScrollBar(new ChatScrollBar(view_));
-    view_->setModel(model_);
-    delegate_ = new BubbleDelegate(view_);
-    view_->setItemDelegate(delegate_);
-    view_->setMouseTracking(true);
-    view_->viewport()->installEventFilter(this);
-    view_->setSelectionMode(QAbstractItemView::NoSelection);
-    view_->setFocusPolicy(Qt::NoFocus);
-    view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view_->setResizeMode(QListView::Adjust);
-    view_->setUniformItemSizes(false);
-    view_->setFont(QFont(QStringLiteral("Verdana"), 12));
     ui::SetColors(view_, Qt::white, Qt::black);
+    connect(view_, &ui::ChatView::tutorialClicked, this, &ChatPanel::tutorialRequested);
+    connect(view_, &ui::ChatView::nameClicked, this, &ChatPanel::nameClicked);
+    // Behind the hover looks' reset of the messages, which the editor installs later.
+    connect(view_, &ui::ChatView::pointerMoved, this, &ChatPanel::pointerOutsideInput);
     lay->addWidget(view_, 1);
     // The input strip.
     inputStrip_ = new QFrame(this);
@@ -385,33 +201,16 @@ void ChatPanel::watchHovers(HoverLooks* hover)
     picture.group = kInputStripGroup;
     picture.show = [pic = tutorialPic_](bool lit) { pic->setPixmap(TutorialPicture(lit)); };
     hover->addLight(tutorialPic_, picture);
-    hover->addRest([this] { frameTutorial(-1); });
+    hover->addRest([this] { view_->frameTutorial(-1); });
     // The reset runs before the panel's own look at the move, which frames a tutorial message.
     hover->addResetArea(view_);
     hover->addResetArea(input_);
     watchPointer();
 }
 
-void ChatPanel::frameTutorial(int row)
-{
-    if (delegate_->framedRow() == row)
-        return;
-    delegate_->setFramedRow(row);
-    view_->viewport()->update();
-}
-
 int ChatPanel::framedTutorial() const
 {
-    return delegate_->framedRow();
-}
-
-int ChatPanel::tutorialRowAt(const QPoint& pos) const
-{
-    const QModelIndex index = view_->indexAt(pos);
-    if (!index.isValid() || TutorNumber(index.data(Qt::DisplayRole).toString()) < 0)
-        return -1;
-    const QRect text = BubbleText(view_->visualRect(index), index, view_->font());
-    return text.adjusted(-kFrameMargin, -kFrameMargin / 2, kFrameMargin, kFrameMargin / 2).contains(pos) ? index.row() : -1;
+    return view_->framedTutorial();
 }
 
 QString ChatPanel::statusText() const
@@ -421,8 +220,7 @@ QString ChatPanel::statusText() const
 
 QRect ChatPanel::nameRect(int row) const
 {
-    const QModelIndex index = model_->index(row);
-    return NameLine(view_->visualRect(index), index, view_->font());
+    return view_->nameRect(row);
 }
 
 QRect ChatPanel::coverRect() const
@@ -439,10 +237,10 @@ QRect ChatPanel::coverRect() const
 
 void ChatPanel::nameClicked(int row)
 {
-    const QModelIndex index = model_->index(row);
-    if (index.data(ChatBubbleModel::KindRole).toInt() != ChatBubble::Other)
+    const QModelIndex index = model()->index(row);
+    if (index.data(ui::ChatBubbleModel::KindRole).toInt() != ChatBubble::Other)
         return;
-    const QString mention = MentionFromNameLine(index.data(ChatBubbleModel::NameLineRole).toString());
+    const QString mention = MentionFromNameLine(index.data(ui::ChatBubbleModel::NameLineRole).toString());
     if (!mention.isEmpty())
         input_->setText(mention);
 }
@@ -489,8 +287,8 @@ void ChatPanel::read(bool full)
         return;
     if (!full && p.added == 0 && p.addressedBy.isEmpty())
         return;
-    model_->setBubbles(chat_.bubbles());
-    view_->scrollToBottom();
+    view_->setBubbles(chat_.bubbles());
+    view_->scrollToNewest();
     online_->setText(OnlineUsersText());
     online_->setToolTip(ui::PlainTip(online_->text()));
     if (p.alert)
@@ -556,27 +354,10 @@ bool ChatPanel::eventFilter(QObject* watched, QEvent* event)
             emit pointerOutsideInput();
         }
         // The red frame goes with a move over the panel itself (not one passed up from a
-        // child), the scroll bar or the messages but a tutorial one.
+        // child) or the scroll bar; the messages frame a tutorial message themselves.
         const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
-        if (watched == view_->viewport())
-            frameTutorial(tutorialRowAt(pos));
-        else if ((watched == this && !childAt(pos)) || watched == view_->verticalScrollBar())
-            frameTutorial(-1);
-        return false;
-    }
-    if (watched == view_->viewport()) {
-        if (t == QEvent::MouseButtonRelease) {
-            const auto* m = static_cast<QMouseEvent*>(event);
-            const QPoint pos = m->position().toPoint();
-            const QModelIndex index = view_->indexAt(pos);
-            if (m->button() != Qt::LeftButton || !index.isValid())
-                return false;
-            const int row = tutorialRowAt(pos);
-            if (row >= 0)
-                emit tutorialRequested(TutorNumber(model_->index(row).data(Qt::DisplayRole).toString()));
-            else if (nameRect(index.row()).contains(pos))
-                nameClicked(index.row());
-        }
+        if ((watched == this && !childAt(pos)) || watched == view_->verticalScrollBar())
+            view_->frameTutorial(-1);
         return false;
     }
     if (watched == input_) {

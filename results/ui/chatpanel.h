@@ -1,62 +1,23 @@
 #pragma once
-// The editor's chat panel: the staff chat as bubbles in a list view over a model, read every
-// 10 seconds (60 while the user has hidden it), never written: typing a message only tells
-// that this program views the chat. A click on another user's name starts an answer to them;
+// The editor's chat panel: the staff chat in the shared chat view (ui::ChatView), read
+// every 10 seconds (60 while the user has hidden it), never written: typing a message only
+// tells that this program views the chat. A click on another user's name starts an answer to them;
 // the pointer over the panel (outside the input) hands the keyboard back to the search.
 
 #include "framework/chat.h"
+#include "framework/ui/chatview.h"
 
-#include <QAbstractListModel>
-#include <QScrollBar>
-#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPushButton;
 class QFrame;
 
 namespace tarn::results {
 
-class BubbleDelegate;
 class HoverLooks;
-
-// The bubbles of a chat model as list rows: display = text, the name line and the kind under
-// their own roles.
-class ChatBubbleModel : public QAbstractListModel {
-public:
-    enum Roles { NameLineRole = Qt::UserRole + 1, KindRole };
-    explicit ChatBubbleModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
-    void setBubbles(const std::vector<ChatBubble>& bubbles);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-
-private:
-    std::vector<ChatBubble> bubbles_;
-};
-
-// The message area's scroll bar: a press on the track moves the thumb a twentieth of the
-// track's length towards the press (not a page), never past the ends, and the track shows
-// the scroll-bar colour while it is held (white otherwise). The thumb drags as usual.
-class ChatScrollBar : public QScrollBar {
-public:
-    explicit ChatScrollBar(QWidget* parent = nullptr) : QScrollBar(Qt::Vertical, parent) {}
-    QColor trackColour() const;
-    // How far one press on the track moves the thumb, in pixels.
-    int trackStep() const;
-    // Where a part of the bar (track, thumb, the track above or below the thumb) stands.
-    QRect part(QStyle::SubControl control) const;
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    bool trackPressed_ = false;
-};
 
 class ChatPanel : public QWidget {
     Q_OBJECT
@@ -79,12 +40,12 @@ public:
     void watchHovers(HoverLooks* hover);
     QPushButton* sendButton() const { return sendLab_; }
     QLabel* tutorialPicture() const { return tutorialPic_; }
-    QListView* messages() const { return view_; }
+    ui::ChatView* messages() const { return view_; }
     // The tutorial message framed red under the pointer (its row), -1 for none.
     int framedTutorial() const;
 
     const ChatModel& chat() const { return chat_; }
-    ChatBubbleModel* model() const { return model_; }
+    ui::ChatBubbleModel* model() const { return view_->bubbleModel(); }
     QLineEdit* input() const { return input_; }
     QTimer& pollTimer() { return pollTimer_; }
     bool inputLocked() const { return lockTimer_.isActive(); }
@@ -123,13 +84,10 @@ private:
     void inputFocused(bool in);
     void watchPointer();
     void nameClicked(int row);
-    void frameTutorial(int row);
-    int tutorialRowAt(const QPoint& pos) const;
 
     QString title_;
     ChatModel chat_{ChatEvents::OnFullReload};
-    ChatBubbleModel* model_ = nullptr;
-    QListView* view_ = nullptr;
+    ui::ChatView* view_ = nullptr;
     QFrame* statusStrip_ = nullptr;
     QFrame* inputStrip_ = nullptr;
     QPushButton* exit_ = nullptr;
@@ -138,7 +96,6 @@ private:
     QLineEdit* input_ = nullptr;
     QPushButton* sendLab_ = nullptr;
     QLabel* tutorialPic_ = nullptr;
-    BubbleDelegate* delegate_ = nullptr;
     QTimer pollTimer_;
     QTimer lockTimer_;
     QTimer alertTimer_;

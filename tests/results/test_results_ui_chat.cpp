@@ -97,7 +97,7 @@ private slots:
         e.open();
         int row = e.rowOf(message);
         for (int r = 0; message.startsWith(kChatMarker) && r < e.chat()->model()->rowCount(); ++r)
-            if (e.chat()->model()->index(r, 0).data(ChatBubbleModel::KindRole).toInt() == ChatBubble::Join)
+            if (e.chat()->model()->index(r, 0).data(ui::ChatBubbleModel::KindRole).toInt() == ChatBubble::Join)
                 row = r;
         QVERIFY2(row >= 0, qPrintable(message));
         QListView* view = e.chat()->messages();
@@ -124,7 +124,7 @@ private slots:
         for (int r = 0; r < e.chat()->model()->rowCount(); ++r) {
             const QRect name = e.chat()->nameRect(r);
             QVERIFY2(name.left() >= 0 && name.right() < width,
-                     qPrintable(e.chat()->model()->index(r, 0).data(ChatBubbleModel::NameLineRole).toString()));
+                     qPrintable(e.chat()->model()->index(r, 0).data(ui::ChatBubbleModel::NameLineRole).toString()));
         }
     }
 
@@ -239,7 +239,7 @@ private slots:
         for (int i = 0; i < 40; ++i)
             e.say(QStringLiteral("cashier"), QStringLiteral("Message %1").arg(i));
         e.open();
-        auto* bar = dynamic_cast<ChatScrollBar*>(e.chat()->messages()->verticalScrollBar());
+        auto* bar = dynamic_cast<ui::ChatScrollBar*>(e.chat()->messages()->verticalScrollBar());
         QVERIFY(bar);
         QVERIFY(bar->isVisible());
         QCOMPARE(bar->value(), bar->maximum());
