@@ -283,7 +283,7 @@ int Run(const QString& dir, int repeat)
         const std::string sql = "SELECT CAST(substr(orno, -7) AS INTEGER) FROM officialreceipt WHERE CAST(substr(orno, "
                                 "-7) AS INTEGER) <= 99999 ORDER BY CAST(substr(orno, -7) AS INTEGER) DESC LIMIT 1";
         for (int i = 0; i < repeat; ++i) {
-            op.engine.push_back(timed([&] { GetNewDocNo(1); }));
+            op.engine.push_back(timed([&] { GetNewDocNo(DocKind::Receipt); }));
             op.bare.push_back(timed([&] {
                 RawDb d(G().BookDb, true);
                 d.exec(sql);

@@ -18,16 +18,6 @@ QVariant amount(money::Cents c)
 
 }  // namespace
 
-QString DocDigits(qint64 number)
-{
-    return QStringLiteral("%1").arg(number, 7, 10, QLatin1Char('0'));
-}
-
-qint64 DocNumber(const QString& stored)
-{
-    return stored.right(7).trimmed().toLongLong();
-}
-
 void InsertOfficialReceipt(db::WriteTx& tx, const QString& bookAlias, const OfficialReceipt& r)
 {
     tx.exec(QStringLiteral("INSERT INTO %1 (orno, ordate, payor, explanation, encoder, creditno, creditcard, checkno, "

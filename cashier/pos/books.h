@@ -28,14 +28,9 @@ inline const QString kUnknownAccountTitle = QStringLiteral("UNKNOWN ACCOUNT TITL
 // The charge to the client himself, as the company chooser hands it back.
 inline const QString kChargeToClient = QStringLiteral("1ORDERCHARGE1");
 
-// Seven digits, zero-padded: 123 -> "0000123".
-QString DocDigits(qint64 number);
-// The number of a stored document number: the value of its last seven characters.
-qint64 DocNumber(const QString& stored);
-
 // officialreceipt (book.mdb): one row per official receipt.
 struct OfficialReceipt {
-    QString orno;          // "OR" + 7 digits
+    QString orno;          // DocNo::stored()
     QDateTime ordate;      // sale date and posting time
     QString payor;         // customer name, " - ", account number
     QString explanation;   // CASH PAYMENT, CREDIT CARD PAYMENT or CHECK PAYMENT
@@ -50,7 +45,7 @@ void InsertOfficialReceipt(db::WriteTx& tx, const QString& bookAlias, const Offi
 
 // arvoucher (book.mdb): one row per charge invoice.
 struct ArVoucher {
-    QString arno;          // "AR" + 7 digits
+    QString arno;          // DocNo::stored()
     QDateTime ardate;
     QString caseno = QStringLiteral("WALK-IN");
     QString source = QStringLiteral("0000001");
@@ -61,7 +56,7 @@ void InsertArVoucher(db::WriteTx& tx, const QString& bookAlias, const ArVoucher&
 
 // One line of the accounting journal (ledger of book.mdb): a debit or a credit, never both.
 struct LedgerEntry {
-    QString refno;         // "OR" or "AR" + 7 digits
+    QString refno;         // DocNo::stored()
     QDate dates;
     QString idcode;        // subsidiary id, empty on receipt lines
     QString fscode;
@@ -74,8 +69,8 @@ void InsertLedgerEntry(db::WriteTx& tx, const QString& bookAlias, const LedgerEn
 
 // One row of an item ledger (ledger of Cashier.mdb, labinv.mdb or radinv.mdb).
 struct ItemLedgerLine {
-    QString ref;           // "OR" or "CH"
-    QString refno;         // the seven digits
+    QString ref;           // DocNo::ref()
+    QString refno;         // DocNo::digits()
     QString dates;         // ISO date, or date and time on Cashier.mdb rows
     QString itemcode;
     QString itemdesc;
@@ -98,7 +93,7 @@ void InsertItemLedgerLine(db::WriteTx& tx, const QString& alias, const ItemLedge
 struct ExamRecord {
     qint64 fileno = 0;
     qint64 seqno = 0;
-    QString caseno;        // the document number with its prefix
+    QString caseno;        // DocNo::stored()
     QDate datetaken;
     QString timetaken;
     QString medlabcode;    // six digits

@@ -98,7 +98,10 @@ Result<std::vector<AdminRow>> DocAdmin::list(DocKind kind, bool all, const QStri
         c.forEach(sql, params, [&](const db::Row& r) {
             AdminRow a;
             a.number = r.text(QStringLiteral("number"));
-            a.nums = a.number.right(7);
+            if (const Result<DocNo> no = DocNo::FromStored(a.number))
+                a.nums = no->digits();
+            else
+                qCWarning(lcPos) << "listed document not changeable:" << no.error();
             a.date = dates::ParseAnyDateTime(r.text(QStringLiteral("date")));
             a.explanation = r.text(QStringLiteral("explanation"));
             a.payor = r.text(QStringLiteral("payor"));
@@ -150,7 +153,8 @@ QString DocAdmin::BillingLock(const AdminRow& receipt) const
         return QStringLiteral("Case No. ") + caseNo + QStringLiteral(" could not be checked for the billing lock.") + kCrLf +
                db::CannotReadText(err);
     }
-    return QStringLiteral("OR#") + receipt.nums + QStringLiteral(" got Deposit Entry.") + kCrLf + kCrLf +
+    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, receipt.nums);
+    return (no ? no->shownJoined() : receipt.number) + QStringLiteral(" got Deposit Entry.") + kCrLf + kCrLf +
            QStringLiteral("But Case No. ") + caseNo + QStringLiteral(" is already") + kCrLf +
            QStringLiteral("Locked by Billing Department.");
 }
@@ -158,10 +162,15 @@ QString DocAdmin::BillingLock(const AdminRow& receipt) const
 RenumberOutcome DocAdmin::Renumber(DocKind kind, const QString& oldDigits, const QString& newDigits) const
 {
     const bool receipt = kind == DocKind::Receipt;
-    const QString prefix = receipt ? QStringLiteral("OR") : QStringLiteral("AR");
-    const QString oldNo = prefix + oldDigits;
-    const QString newNo = prefix + newDigits;
     RenumberOutcome o;
+    const Result<DocNo> from = DocNo::FromDigits(kind, oldDigits);
+    const Result<DocNo> to = DocNo::FromDigits(kind, newDigits);
+    if (!from || !to) {
+        o.message = QStringLiteral("The document was not renumbered: ") + (from ? to.error() : from.error());
+        return o;
+    }
+    const QString oldNo = from->stored();
+    const QString newNo = to->stored();
     const QString taken = kCrLf + (receipt ? QStringLiteral("O.R. No. ") : QStringLiteral("A.R. No. ")) + newDigits +
                           QStringLiteral(" already existed.") + kCrLf +
                           (receipt ? QStringLiteral("Try another O.R. Number.") : QStringLiteral("Try another A.R. Number."));
@@ -182,16 +191,16 @@ RenumberOutcome DocAdmin::Renumber(DocKind kind, const QString& oldDigits, const
             return o;
         }
         if (tx.exec(QStringLiteral("UPDATE ") + header, {newNo, oldNo}).rowsAffected == 0) {
-            o.message = prefix + QStringLiteral("# ") + oldDigits + QStringLiteral(" is no longer recorded.");
+            // Named as the administration list names it: invoices "AR#".
+            o.message = DocNo::PrefixOf(kind) + QStringLiteral("# ") + from->digits() + QStringLiteral(" is no longer recorded.");
             return o;
         }
         tx.exec(QStringLiteral("UPDATE {book}.ledger SET refno = ? WHERE refno = ?"), {newNo, oldNo});
-        const QString ref = receipt ? QStringLiteral("OR") : QStringLiteral("CH");
         QStringList ledgers{kCashA};
         if (!receipt)
             ledgers << kLabInvA << kRadInvA;
         for (const QString& l : ledgers)
-            tx.exec(QStringLiteral("UPDATE {%1}.ledger SET refno = ? WHERE ref = ? AND refno = ?").arg(l), {newDigits, ref, oldDigits});
+            tx.exec(QStringLiteral("UPDATE {%1}.ledger SET refno = ? WHERE ref = ? AND refno = ?").arg(l), {to->digits(), from->ref(), from->digits()});
         const QString column = receipt ? QStringLiteral("orno") : QStringLiteral("csno");
         for (int i = 0; i < files_.results.size(); ++i)
             tx.exec(QStringLiteral("UPDATE {%1}.xRecords SET caseno = ?, %2 = ? WHERE %2 = ?").arg(resAlias(i), column),
@@ -223,7 +232,10 @@ Result<> DocAdmin::RedateInvoice(const QString& digits, const QDate& date, const
 
 Result<> DocAdmin::CorrectPayment(const QString& digits, const PaymentCorrection& c) const
 {
-    const QString orno = QStringLiteral("OR") + digits;
+    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, digits);
+    if (!no)
+        return Fail(QStringLiteral("The payment was not corrected: ") + no.error());
+    const QString orno = no->stored();
     QString explanation, checkno, checkdate, checkbank, creditno, creditcard;
     switch (c.kind) {
     case PaymentCorrection::Cash:
@@ -249,7 +261,7 @@ Result<> DocAdmin::CorrectPayment(const QString& digits, const PaymentCorrection
         const auto row = db::Connection::open(files_.book, true)
                              .first(QStringLiteral("SELECT ordate FROM officialreceipt WHERE orno = ?"), {orno});
         if (!row)
-            return Fail(QStringLiteral("OR# ") + digits + QStringLiteral(" is no longer recorded."));
+            return Fail(no->shown() + QStringLiteral(" is no longer recorded."));
         const QString account = PaymentAccountOf(c, dates::ParseAnyDateTime(row->text(QStringLiteral("ordate"))).date());
         title = a.value(QStringLiteral("SELECT description FROM fscodes WHERE code = ?"), {account}).toString();
         if (title.isEmpty())
@@ -266,7 +278,7 @@ Result<> DocAdmin::CorrectPayment(const QString& digits, const PaymentCorrection
                                                 "AND debit > 0"),
                                  {orno, acct::Cash, acct::CardOrDatedCheck, acct::PostDatedCheck});
         if (pay.size() != 1)
-            return Fail(QStringLiteral("The payment line of OR# ") + digits + QStringLiteral(" was not found in the books."));
+            return Fail(QStringLiteral("The payment line of ") + no->shown() + QStringLiteral(" was not found in the books."));
         tx.exec(QStringLiteral("UPDATE {book}.ledger SET fscode = ?, description = ? WHERE rowid = ?"),
                 {account, title, pay.front()[QStringLiteral("rid")]});
         tx.commit();

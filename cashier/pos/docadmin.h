@@ -5,6 +5,7 @@
 // write over every file that holds the document, all or nothing, and is refused, not done
 // twice, when the document changed meanwhile. Nothing here asks or shows anything.
 
+#include "framework/docno.h"
 #include "platform/result.h"
 
 #include <QDate>
@@ -16,12 +17,10 @@
 
 namespace tarn::cashier {
 
-enum class DocKind { Receipt, Invoice };
-
 // One row of the list: a receipt header or an invoice header.
 struct AdminRow {
-    QString number;  // "OR"/"AR" + seven digits
-    QString nums;    // the seven digits
+    QString number;  // as stored (DocNo::stored())
+    QString nums;    // its digits; empty when the stored text is no document number
     QDateTime date;
     QString explanation;
     QString payor;  // receipts

@@ -151,6 +151,9 @@ ReceiptState DocumentStore::receiptState(const QString& number) const
 
 Result<> DocumentStore::cancelReceipt(const QString& number, bool unpostFirst) const
 {
+    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, number);
+    if (!no)
+        return Fail(no.error());
     try {
         db::WriteTx tx({{QStringLiteral("cash"), files_.cashierLedger}, {QStringLiteral("book"), files_.book}});
         if (unpostFirst)
@@ -162,7 +165,7 @@ Result<> DocumentStore::cancelReceipt(const QString& number, bool unpostFirst) c
         }
         tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET explanation = ? || COALESCE(explanation, '') WHERE orno = ? "
                                "AND substr(COALESCE(explanation, ''), 1, 12) <> ?"),
-                {kCancelledMark, QStringLiteral("OR") + number, kCancelledMark});
+                {kCancelledMark, no->stored(), kCancelledMark});
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
@@ -172,6 +175,9 @@ Result<> DocumentStore::cancelReceipt(const QString& number, bool unpostFirst) c
 
 Result<> DocumentStore::activateReceipt(const QString& number) const
 {
+    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, number);
+    if (!no)
+        return Fail(no.error());
     try {
         db::WriteTx tx({{QStringLiteral("cash"), files_.cashierLedger}, {QStringLiteral("book"), files_.book}});
         const auto res = tx.exec(QStringLiteral("UPDATE {cash}.ledger SET posted = 1, cancelled = 0 WHERE ref = 'OR' AND refno = ?"),
@@ -181,8 +187,8 @@ Result<> DocumentStore::activateReceipt(const QString& number) const
         }
         tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET explanation = substr(explanation, 13) WHERE orno = ? AND "
                                "substr(explanation, 1, 12) = ?"),
-                {QStringLiteral("OR") + number, kCancelledMark});
-        tx.exec(QStringLiteral("UPDATE {book}.ledger SET posted = 1 WHERE refno = ?"), {QStringLiteral("OR") + number});
+                {no->stored(), kCancelledMark});
+        tx.exec(QStringLiteral("UPDATE {book}.ledger SET posted = 1 WHERE refno = ?"), {no->stored()});
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
@@ -207,8 +213,11 @@ Result<> DocumentStore::setInvoiceState(const QString& number, const QString& st
 Result<> DocumentStore::editPrice(bool receipt, const QString& number, const DocumentLine& line, money::Cents v,
                                   const QString& receivableAccount) const
 {
-    const QString ref = receipt ? QStringLiteral("OR") : QStringLiteral("CH");
-    const QString refno = (receipt ? QStringLiteral("OR") : QStringLiteral("AR")) + number;
+    const Result<DocNo> no = DocNo::FromDigits(receipt ? DocKind::Receipt : DocKind::Invoice, number);
+    if (!no)
+        return Fail(no.error());
+    const QString ref = no->ref();
+    const QString refno = no->stored();
     // Read before the write opens: the item's income account (only needed where the income
     // line carries no description).
     QString acct;
@@ -370,9 +379,12 @@ Result<> DocumentStore::editPrice(bool receipt, const QString& number, const Doc
 
 Result<QString> DocumentStore::changeReferral(const QString& number, const QString& value) const
 {
+    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, number);
+    if (!no)
+        return Fail(no.error());
     QString v = value;
     try {
-        PutCaseNote(v, QStringLiteral("OR") + number, false);
+        PutCaseNote(v, no->stored(), false);
     } catch (const db::DbError& e) {
         return Fail(e.message);
     }
@@ -382,6 +394,11 @@ Result<QString> DocumentStore::changeReferral(const QString& number, const QStri
 CompanyChange DocumentStore::changeCompany(const QString& number, const CompanyChangeRequest& request) const
 {
     CompanyChange r;
+    const Result<DocNo> no = DocNo::FromDigits(DocKind::Invoice, number);
+    if (!no) {
+        r.error = no.error();
+        return r;
+    }
     const QString& entry = request.entry;
     r.code = entry.right(7);
     r.name = entry.left(std::max<qsizetype>(0, entry.size() - 10));
@@ -394,7 +411,7 @@ CompanyChange DocumentStore::changeCompany(const QString& number, const CompanyC
         db::WriteTx tx(QStringLiteral("book"), files_.book);
         const auto res = tx.exec(QStringLiteral("UPDATE {book}.ledger SET idcode = ?, description = ?, particulars = ? "
                                                 "WHERE refno = ? AND fscode = ? AND idcode = ?"),
-                                 {r.code, title, particulars, QStringLiteral("AR") + number, request.receivableAccount,
+                                 {r.code, title, particulars, no->stored(), request.receivableAccount,
                                   request.currentCode});
         if (res.rowsAffected == 0) {
             r.status = CompanyChange::NoReceivableLine;
@@ -416,7 +433,7 @@ DocumentLines DocumentStore::lines(const QString& ref, const QString& number) co
     DocumentLines d;
     const QString r = ref.toUpper();
     std::vector<LedgerSource> sources{LedgerSource::Cashier};
-    if (r == QLatin1String("CH"))
+    if (r == DocNo::RefOf(DocKind::Invoice))
         sources = {LedgerSource::Cashier, LedgerSource::LabInv, LedgerSource::RadInv};
     for (LedgerSource s : sources) {
         try {

@@ -129,7 +129,7 @@ struct Prepared {
     Totals totals;
     AccountTitles titles;
     std::optional<db::Row> patient;
-    std::set<int> procKinds;
+    std::set<files::Db> resultDbs;  // of the examination units
     bool hasLab = false;
     bool hasRad = false;
     bool hasOther = false;
@@ -161,8 +161,8 @@ Prepared prepare(const SaleContext& ctx, bool receiptOrder, const QStringList& e
         p.hasLab |= c == QLatin1Char('L');
         p.hasRad |= c == QLatin1Char('R');
         p.hasOther |= c == QLatin1Char('O');
-        if (const int k = ProcKind(l.code, l.genericdesc))
-            p.procKinds.insert(k);
+        if (const auto db = exams::ResultDb(exams::OfLine(l.code, l.genericdesc)))
+            p.resultDbs.insert(*db);
     }
     QStringList codes = extraAccounts;
     {
@@ -200,8 +200,8 @@ db::WriteTx::Files filesOf(const Prepared& p, const SaleContext& ctx, bool charg
         files.push_back({kLabInv, G().LabInvDb});
     if (charge && p.hasRad)
         files.push_back({kRadInv, G().RadInvDb});
-    for (int k : p.procKinds)
-        files.push_back({ProcAlias(k), ProcDbPath(k)});
+    for (files::Db db : p.resultDbs)
+        files.push_back({files::Alias(db), files::Path(db)});
     if (settlesOrders(ctx))
         files.push_back({kOrders, G().TarnChargeDb});
     return files;
@@ -214,25 +214,26 @@ struct LineWriter {
     db::WriteTx& tx;
     const Prepared& p;
     const SaleContext& ctx;
-    QString docNo;  // with prefix
+    DocNo docNo;
     QString time;   // "hh:mm:ss AM/PM"
-    std::set<int> copied;
+    std::set<int> copied;  // client-copy kinds
     std::optional<QString> labGroup;  // type of the last laboratory run that drew a number
     qint64 seqNo = 0;
 
     void clientCopy(const BasketLine& l)
     {
-        const int ck = ClientCopyKind(l.code, l.genericdesc);
+        const exams::Exam kind = exams::OfLine(l.code, l.genericdesc);
+        const int ck = exams::ClientCopyKind(kind);
         if (!ck || !p.patient || copied.count(ck))
             return;
         copied.insert(ck);
-        PutClientControls(tx, ProcAlias(exams::PostingKind(exams::OfClientCopyKind(ck))), *p.patient);
+        PutClientControls(tx, ProcAlias(kind), *p.patient);
     }
 
     void exam(const BasketLine& l, int unit, Cents amount)
     {
         const bool lab = letterOf(l.code) == QLatin1Char('L');
-        const int kind = ProcKind(l.code, l.genericdesc);
+        const exams::Exam kind = exams::OfLine(l.code, l.genericdesc);
         if (lab) {
             if (!labGroup || *labGroup != l.genericdesc) {
                 labGroup = l.genericdesc;
@@ -297,17 +298,16 @@ QString discountAccount(const SaleContext& ctx)
     return ctx.SeniorDiscount ? acct::SeniorDiscount : acct::RegularDiscount;
 }
 
-void writeReceipt(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, int kind, const QString& number)
+void writeReceipt(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, int kind, const DocNo& docNo)
 {
     const QDateTime now = clock::Now();
     const QString T = dates::Time12(now.time());
     const QDateTime stamp(ctx.SaleDate, now.time(), Qt::UTC);  // wall-clock text, no zone rules
     const QString stampText = dates::IsoDateTime(stamp);
-    const QString docNo = QStringLiteral("OR") + number;
     const Cents gd = p.totals.grossDiscount;
 
     OfficialReceipt r;
-    r.orno = docNo;
+    r.orno = docNo.stored();
     r.ordate = stamp;
     r.payor = ctx.CustomerName + QStringLiteral(" - ") + ctx.CurrentClientNo;
     r.encoder = ctx.CurrentUser;
@@ -336,8 +336,8 @@ void writeReceipt(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, in
         // A surcharge is income of the line; a discount is booked apart.
         const Cents lineGross = l.discount < 0 ? full - l.discount : full;
         ItemLedgerLine row;
-        row.ref = QStringLiteral("OR");
-        row.refno = number;
+        row.ref = docNo.ref();
+        row.refno = docNo.digits();
         row.dates = stampText;
         row.itemcode = l.code;
         row.itemdesc = l.description;
@@ -409,16 +409,15 @@ std::optional<qint64> askManualNumber(const SaleContext& ctx, const QString& aut
     }
 }
 
-void writeCharge(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, const QString& number)
+void writeCharge(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, const DocNo& docNo)
 {
     const QDateTime now = clock::Now();
     const QString T = dates::Time12(now.time());
     const QDateTime stamp(ctx.SaleDate, now.time(), Qt::UTC);  // wall-clock text, no zone rules
-    const QString docNo = QStringLiteral("AR") + number;
     const Cents gd = p.totals.grossDiscount;
 
     ArVoucher v;
-    v.arno = docNo;
+    v.arno = docNo.stored();
     v.ardate = stamp;
     v.explanation = QStringLiteral("CLINICAL CHARGES of ") + ctx.CurrentClientName + QStringLiteral(" - ") +
                     ctx.CurrentClientNo;
@@ -433,8 +432,8 @@ void writeCharge(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, con
         w.clientCopy(l);
         const Cents full = money::Times(l.price, l.qty);
         ItemLedgerLine row;
-        row.ref = QStringLiteral("CH");
-        row.refno = number;
+        row.ref = docNo.ref();
+        row.refno = docNo.digits();
         row.price = l.price;
         row.encoder = ctx.CurrentUser + QStringLiteral(" - ") + ctx.CurrentClientNo;
         row.times = T;
@@ -493,20 +492,21 @@ void writeCharge(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, con
     w.settleOrders();
 }
 
-QString normalisedDocDigits(const QString& number)
+// The number a document change was given (one to seven digits); any other text stops it.
+DocNo changedDocNo(DocKind kind, const QString& number)
 {
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,7}$"));
-    const QString t = number.trimmed();
-    if (!digits.match(t).hasMatch())
+    const Result<DocNo> n = DocNo::FromTyped(kind, number);
+    if (!n)
         throw db::DbError(QStringLiteral("not a document number: ") + number);
-    return DocDigits(t.toLongLong());
+    return n.value();
 }
 
 // Moves a document's examination records (and the results stored under their year) to a new
 // date, so that the result program's year search still finds them.
-void redateRecords(db::WriteTx& tx, const QString& alias, const char* column, const QString& docNo, const QDate& date,
+void redateRecords(db::WriteTx& tx, const QString& alias, const char* column, const DocNo& no, const QDate& date,
                    const QString& time)
 {
+    const QString docNo = no.stored();
     const QString t = QStringLiteral("{") + alias + QStringLiteral("}.");
     const auto keys = tx.rows(QStringLiteral("SELECT DISTINCT fileno, seqno, years FROM %1xRecords WHERE %2 = ?")
                                   .arg(t, QLatin1String(column)),
@@ -542,24 +542,14 @@ Totals GetBasketTotals(const QString& basketDb)
     return totalsOf(ReadBasket(basketDb, false));
 }
 
-int ProcKind(const QString& code, const QString& genericdesc)
+QString ProcDbPath(exams::Exam kind)
 {
-    return exams::PostingKind(exams::OfLine(code, genericdesc));
+    return exams::ResultDbPath(kind);
 }
 
-int ClientCopyKind(const QString& code, const QString& genericdesc)
+QString ProcAlias(exams::Exam kind)
 {
-    return exams::ClientCopyKind(exams::OfLine(code, genericdesc));
-}
-
-QString ProcDbPath(int procKind)
-{
-    return exams::ResultDbPath(exams::OfPostingKind(procKind));
-}
-
-QString ProcAlias(int procKind)
-{
-    const auto db = exams::ResultDb(exams::OfPostingKind(procKind));
+    const auto db = exams::ResultDb(kind);
     return db ? files::Alias(*db) : QString();
 }
 
@@ -570,58 +560,62 @@ static const char* kNextReceiptSql =
 static const char* kNextInvoiceSql =
     "SELECT CAST(substr(arno, -7) AS INTEGER) FROM %1arvoucher ORDER BY CAST(substr(arno, -7) AS INTEGER) DESC LIMIT 1";
 
-static QString nextDocNo(const QVariant& highest)
+static DocNo nextDocNo(DocKind kind, const QVariant& highest)
 {
-    return DocDigits(highest.isNull() || !highest.isValid() ? 1 : highest.toLongLong() + 1);
+    return DocNo(kind, highest.isNull() || !highest.isValid() ? 1 : highest.toLongLong() + 1);
 }
 
-QString GetNewDocNo(int kind)
+static QString nextDocNoSql(DocKind kind)
 {
-    db::Connection c = openRead(G().BookDb);
-    return nextDocNo(c.value(QString::fromLatin1(kind == 1 ? kNextReceiptSql : kNextInvoiceSql).arg(QString())));
+    return QString::fromLatin1(kind == DocKind::Receipt ? kNextReceiptSql : kNextInvoiceSql);
 }
 
-QString GetNewDocNo(db::WriteTx& tx, int kind)
-{
-    return nextDocNo(
-        tx.value(QString::fromLatin1(kind == 1 ? kNextReceiptSql : kNextInvoiceSql).arg(QStringLiteral("{book}."))));
-}
-
-bool CheckORExist(const QString& receiptNo)
+DocNo GetNewDocNo(DocKind kind)
 {
     db::Connection c = openRead(G().BookDb);
-    return c.value(QStringLiteral("SELECT count(*) FROM officialreceipt WHERE orno = ?"), {receiptNo}).toInt() > 0;
+    return nextDocNo(kind, c.value(nextDocNoSql(kind).arg(QString())));
 }
 
-bool CheckORExist(db::WriteTx& tx, const QString& receiptNo)
+DocNo GetNewDocNo(db::WriteTx& tx, DocKind kind)
 {
-    return tx.value(QStringLiteral("SELECT count(*) FROM {book}.officialreceipt WHERE orno = ?"), {receiptNo}).toInt() > 0;
+    return nextDocNo(kind, tx.value(nextDocNoSql(kind).arg(QStringLiteral("{book}."))));
 }
 
-qint64 GetOldFileNo(db::WriteTx& tx, const QString& accountNo, int procKind)
+bool CheckORExist(const DocNo& receiptNo)
+{
+    db::Connection c = openRead(G().BookDb);
+    return c.value(QStringLiteral("SELECT count(*) FROM officialreceipt WHERE orno = ?"), {receiptNo.stored()}).toInt() > 0;
+}
+
+bool CheckORExist(db::WriteTx& tx, const DocNo& receiptNo)
+{
+    return tx.value(QStringLiteral("SELECT count(*) FROM {book}.officialreceipt WHERE orno = ?"), {receiptNo.stored()})
+               .toInt() > 0;
+}
+
+qint64 GetOldFileNo(db::WriteTx& tx, const QString& accountNo, exams::Exam kind)
 {
     const QVariant v = tx.value(QStringLiteral("SELECT fileno FROM {%1}.xControls WHERE accno = ? ORDER BY rowid LIMIT 1")
-                                    .arg(ProcAlias(procKind)),
+                                    .arg(ProcAlias(kind)),
                                 {accountNo});
     return v.isNull() ? 0 : v.toLongLong();
 }
 
-qint64 GetNewFileNo(db::WriteTx& tx, int procKind)
+qint64 GetNewFileNo(db::WriteTx& tx, exams::Exam kind)
 {
-    return tx.value(QStringLiteral("SELECT coalesce(max(fileno), 0) + 1 FROM {%1}.xControls").arg(ProcAlias(procKind)))
+    return tx.value(QStringLiteral("SELECT coalesce(max(fileno), 0) + 1 FROM {%1}.xControls").arg(ProcAlias(kind)))
         .toLongLong();
 }
 
-qint64 GetNewSeqNo(db::WriteTx& tx, int procKind)
+qint64 GetNewSeqNo(db::WriteTx& tx, exams::Exam kind)
 {
-    return tx.value(QStringLiteral("SELECT coalesce(max(seqno), 0) + 1 FROM {%1}.xRecords").arg(ProcAlias(procKind)))
+    return tx.value(QStringLiteral("SELECT coalesce(max(seqno), 0) + 1 FROM {%1}.xRecords").arg(ProcAlias(kind)))
         .toLongLong();
 }
 
 void PutProc(db::WriteTx& tx, const ProcInput& in)
 {
-    const QString prefix = in.documentNo.left(2).toUpper();
-    if (prefix != QLatin1String("OR") && prefix != QLatin1String("AR"))
+    if (!exams::ResultDb(in.kind))
         return;
     const QString alias = ProcAlias(in.kind);
     qint64 fileNo = GetOldFileNo(tx, in.accountNo, in.kind);
@@ -632,7 +626,7 @@ void PutProc(db::WriteTx& tx, const ProcInput& in)
     ExamRecord r;
     r.fileno = fileNo;
     r.seqno = in.seqNo;
-    r.caseno = in.documentNo;
+    r.caseno = in.documentNo.stored();
     r.datetaken = in.saleDate;
     r.timetaken = in.time;
     r.medlabcode = in.itemCode;
@@ -640,10 +634,10 @@ void PutProc(db::WriteTx& tx, const ProcInput& in)
     r.chargeamount = in.amount;
     r.referredby = CleanText(in.requestingDoctor);
     r.diagnosis = CleanText(in.referrer);
-    if (prefix == QLatin1String("OR"))
-        r.orno = in.documentNo;
+    if (in.documentNo.isReceipt())
+        r.orno = in.documentNo.stored();
     else
-        r.csno = in.documentNo;
+        r.csno = in.documentNo.stored();
     InsertExamRecord(tx, alias, r);
 }
 
@@ -660,11 +654,11 @@ AccountTitles ReadAccountTitles(const QStringList& codes)
     return [titles](const QString& code) { return titles->value(code, kUnknownAccountTitle); };
 }
 
-void PutIntoAccount(db::WriteTx& tx, const AccountTitles& titles, const QString& refNo, const QDate& date, Cents amount,
+void PutIntoAccount(db::WriteTx& tx, const AccountTitles& titles, const DocNo& refNo, const QDate& date, Cents amount,
                     const QString& accountCode, const QString& idCode, const QString& suffix, int side)
 {
     LedgerEntry e;
-    e.refno = refNo;
+    e.refno = refNo.stored();
     e.dates = date;
     e.idcode = idCode;
     e.fscode = accountCode;
@@ -729,28 +723,28 @@ PostResult PostSales(int kind, const SaleContext& ctxIn)
         std::optional<qint64> manual;
         try {
             if (ctx.ManualSeries) {
-                manual = askManualNumber(ctx, GetNewDocNo(1), refused);
+                manual = askManualNumber(ctx, GetNewDocNo(DocKind::Receipt).digits(), refused);
                 if (!manual)
                     return result;
             }
             db::WriteTx tx(files);
             observeWrite(tx, files);
-            const QString number = manual ? DocDigits(*manual) : GetNewDocNo(tx, 1);
-            if (CheckORExist(tx, QStringLiteral("OR") + number)) {
+            const DocNo number = manual ? DocNo::Receipt(*manual) : GetNewDocNo(tx, DocKind::Receipt);
+            if (CheckORExist(tx, number)) {
                 tx.rollback();
-                refused = QStringLiteral("OR#") + number + QStringLiteral(" is already recorded. Try another.");
+                refused = number.shownJoined() + QStringLiteral(" is already recorded. Try another.");
                 if (manual)
                     continue;
                 result.Warnings << refused;
                 // The automatic series ends at OR0100000: drawing again gives the same number.
-                if (GetNewDocNo(1) == number)
+                if (GetNewDocNo(DocKind::Receipt) == number)
                     return result;
                 continue;
             }
             writeReceipt(tx, p, ctx, kind, number);
             tx.commit();
             result.SalePosted = true;
-            result.PostedDocNo = number;
+            result.PostedDocNo = number.digits();
         } catch (const db::DbError& e) {
             result.Error = notPosted(QStringLiteral("The sale"), e);
             return result;
@@ -788,11 +782,11 @@ PostResult PostCharge(const SaleContext& ctxIn)
     try {
         db::WriteTx tx(files);
         observeWrite(tx, files);
-        const QString number = GetNewDocNo(tx, 2);
+        const DocNo number = GetNewDocNo(tx, DocKind::Invoice);
         writeCharge(tx, p, ctx, number);
         tx.commit();
         result.SalePosted = true;
-        result.PostedDocNo = number;
+        result.PostedDocNo = number.digits();
     } catch (const db::DbError& e) {
         result.Error = notPosted(QStringLiteral("The charge"), e);
         return result;
@@ -803,9 +797,9 @@ PostResult PostCharge(const SaleContext& ctxIn)
 
 void UnpostReceipt(db::WriteTx& tx, const QString& receiptNumber)
 {
-    const QString n = normalisedDocDigits(receiptNumber);
-    tx.exec(QStringLiteral("UPDATE {book}.ledger SET posted = 0 WHERE refno = ?"), {QStringLiteral("OR") + n});
-    tx.exec(QStringLiteral("UPDATE {cash}.ledger SET posted = 0 WHERE ref = 'OR' AND refno = ?"), {n});
+    const DocNo n = changedDocNo(DocKind::Receipt, receiptNumber);
+    tx.exec(QStringLiteral("UPDATE {book}.ledger SET posted = 0 WHERE refno = ?"), {n.stored()});
+    tx.exec(QStringLiteral("UPDATE {cash}.ledger SET posted = 0 WHERE ref = ? AND refno = ?"), {n.ref(), n.digits()});
 }
 
 void UnpostReceipt(const QString& receiptNumber)
@@ -817,26 +811,25 @@ void UnpostReceipt(const QString& receiptNumber)
 
 void RedateReceipt(const QDate& date, const QTime& time, const QString& receiptNumber)
 {
-    const QString n = normalisedDocDigits(receiptNumber);
-    const QString docNo = QStringLiteral("OR") + n;
+    const DocNo n = changedDocNo(DocKind::Receipt, receiptNumber);
     const QString stamp = dates::IsoDateTime(QDateTime(date, time, Qt::UTC));
     const QString T = dates::Time12(time);
     db::WriteTx::Files files{{kCash, G().CashierDb}, {kBook, G().BookDb}};
-    for (int k = 1; k <= 6; ++k)
+    for (exams::Exam k : exams::kResultOrder)
         files.push_back({ProcAlias(k), ProcDbPath(k)});
     db::WriteTx tx(files);
-    tx.exec(QStringLiteral("UPDATE {cash}.ledger SET dates = ?, times = ? WHERE ref = 'OR' AND refno = ?"), {stamp, T, n});
-    tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET ordate = ? WHERE orno = ?"), {stamp, docNo});
-    tx.exec(QStringLiteral("UPDATE {book}.ledger SET dates = ? WHERE refno = ?"), {dates::Iso(date), docNo});
-    for (int k = 1; k <= 6; ++k)
-        redateRecords(tx, ProcAlias(k), "orno", docNo, date, T);
+    tx.exec(QStringLiteral("UPDATE {cash}.ledger SET dates = ?, times = ? WHERE ref = ? AND refno = ?"),
+            {stamp, T, n.ref(), n.digits()});
+    tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET ordate = ? WHERE orno = ?"), {stamp, n.stored()});
+    tx.exec(QStringLiteral("UPDATE {book}.ledger SET dates = ? WHERE refno = ?"), {dates::Iso(date), n.stored()});
+    for (exams::Exam k : exams::kResultOrder)
+        redateRecords(tx, ProcAlias(k), "orno", n, date, T);
     tx.commit();
 }
 
 void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNumber, std::optional<bool> post)
 {
-    const QString n = normalisedDocDigits(invoiceNumber);
-    const QString docNo = QStringLiteral("AR") + n;
+    const DocNo n = changedDocNo(DocKind::Invoice, invoiceNumber);
     const QString stamp = dates::IsoDateTime(QDateTime(date, time, Qt::UTC));
     const QString d = dates::Iso(date);
     const QString T = dates::Time12(time);
@@ -844,18 +837,18 @@ void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNu
     const QString state = post ? QStringLiteral(", posted = %1, cancelled = %2").arg(*post ? 1 : 0).arg(*post ? 0 : 1) : QString();
     const QString bookState = post ? QStringLiteral(", posted = %1").arg(*post ? 1 : 0) : QString();
     db::WriteTx::Files files{{kCash, G().CashierDb}, {kBook, G().BookDb}, {kLabInv, G().LabInvDb}, {kRadInv, G().RadInvDb}};
-    for (int k = 1; k <= 6; ++k)
+    for (exams::Exam k : exams::kResultOrder)
         files.push_back({ProcAlias(k), ProcDbPath(k)});
     db::WriteTx tx(files);
-    tx.exec(QStringLiteral("UPDATE {book}.ledger SET dates = ?%1 WHERE refno = ?").arg(bookState), {d, docNo});
-    tx.exec(QStringLiteral("UPDATE {cash}.ledger SET dates = ?, times = ?%1 WHERE ref = 'CH' AND refno = ?").arg(state),
-            {stamp, T, n});
+    tx.exec(QStringLiteral("UPDATE {book}.ledger SET dates = ?%1 WHERE refno = ?").arg(bookState), {d, n.stored()});
+    tx.exec(QStringLiteral("UPDATE {cash}.ledger SET dates = ?, times = ?%1 WHERE ref = ? AND refno = ?").arg(state),
+            {stamp, T, n.ref(), n.digits()});
     for (const QString& inv : {kLabInv, kRadInv})
-        tx.exec(QStringLiteral("UPDATE {%1}.ledger SET dates = ?, times = ?%2 WHERE ref = 'CH' AND refno = ?").arg(inv, state),
-                {d, T, n});
-    tx.exec(QStringLiteral("UPDATE {book}.arvoucher SET ardate = ? WHERE arno = ?"), {stamp, docNo});
-    for (int k = 1; k <= 6; ++k)
-        redateRecords(tx, ProcAlias(k), "csno", docNo, date, T);
+        tx.exec(QStringLiteral("UPDATE {%1}.ledger SET dates = ?, times = ?%2 WHERE ref = ? AND refno = ?").arg(inv, state),
+                {d, T, n.ref(), n.digits()});
+    tx.exec(QStringLiteral("UPDATE {book}.arvoucher SET ardate = ? WHERE arno = ?"), {stamp, n.stored()});
+    for (exams::Exam k : exams::kResultOrder)
+        redateRecords(tx, ProcAlias(k), "csno", n, date, T);
     tx.commit();
 }
 

@@ -9,6 +9,8 @@
 
 #include "cashier/pos/books.h"
 #include "cashier/pos/totals.h"
+#include "framework/docno.h"
+#include "framework/examkinds.h"
 #include "platform/db.h"
 #include "platform/money.h"
 
@@ -109,34 +111,30 @@ Totals GetBasketTotals(const QString& basketDb = {});
 // Helpers of the postings. The ones that take a write run inside it and use its aliases:
 // "book" (book.mdb) and "res1".."res6" (result databases by examination kind).
 
-// Examination kinds: 1 laboratory, 2 X-ray, 3 ultrasound, 4 2D echo, 5 CT-scan and ECG,
-// 6 mammogram and any other radiology type; 0 for other charges.
-int ProcKind(const QString& code, const QString& genericdesc);
-// The result database and write alias of an examination kind.
-QString ProcDbPath(int procKind);
-QString ProcAlias(int procKind);
-// The client-copy kind (PutClientControls numbering) of a basket line, 0 when none.
-int ClientCopyKind(const QString& code, const QString& genericdesc);
+// The result database and write alias of an examination kind (none for other charges; the
+// other radiology types share the mammogram file).
+QString ProcDbPath(exams::Exam kind);
+QString ProcAlias(exams::Exam kind);
 
-// The next document number, seven digits: kind 1 official receipts (only numbers up to
-// 99,999 count), kind 2 charge invoices (all count).
-QString GetNewDocNo(int kind);
-QString GetNewDocNo(db::WriteTx& tx, int kind);
-// True when a receipt with this number ("OR" + 7 digits) is recorded.
-bool CheckORExist(const QString& receiptNo);
-bool CheckORExist(db::WriteTx& tx, const QString& receiptNo);
+// The next document number: official receipts (only numbers up to 99,999 count) or charge
+// invoices (all count).
+DocNo GetNewDocNo(DocKind kind);
+DocNo GetNewDocNo(db::WriteTx& tx, DocKind kind);
+// True when a receipt with this number is recorded.
+bool CheckORExist(const DocNo& receiptNo);
+bool CheckORExist(db::WriteTx& tx, const DocNo& receiptNo);
 
-qint64 GetOldFileNo(db::WriteTx& tx, const QString& accountNo, int procKind);
-qint64 GetNewFileNo(db::WriteTx& tx, int procKind);
-qint64 GetNewSeqNo(db::WriteTx& tx, int procKind);
+qint64 GetOldFileNo(db::WriteTx& tx, const QString& accountNo, exams::Exam kind);
+qint64 GetNewFileNo(db::WriteTx& tx, exams::Exam kind);
+qint64 GetNewSeqNo(db::WriteTx& tx, exams::Exam kind);
 
 // The values of one examination record that the posting chooses.
 struct ProcInput {
-    QString documentNo;    // with its prefix "OR" or "AR"
+    DocNo documentNo = DocNo::Receipt(0);
     QString itemCode;      // six digits
     QString description;
     money::Cents amount = 0;
-    int kind = 0;          // examination kind
+    exams::Exam kind = exams::Exam::None;
     qint64 seqNo = 0;      // CurrentSeqNo
     QString accountNo;     // CurrentClientNo
     QDate saleDate;
@@ -151,7 +149,7 @@ void PutProc(db::WriteTx& tx, const ProcInput& in);
 using AccountTitles = std::function<QString(const QString& code)>;
 AccountTitles ReadAccountTitles(const QStringList& codes);
 // One journal line: side 1 a debit, any other a credit.
-void PutIntoAccount(db::WriteTx& tx, const AccountTitles& titles, const QString& refNo, const QDate& date,
+void PutIntoAccount(db::WriteTx& tx, const AccountTitles& titles, const DocNo& refNo, const QDate& date,
                     money::Cents amount, const QString& accountCode, const QString& idCode, const QString& suffix,
                     int side);
 

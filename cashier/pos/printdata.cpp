@@ -1,6 +1,7 @@
 #include "cashier/pos/printdata.h"
 
 #include "cashier/pos/booklookups.h"
+#include "framework/docno.h"
 #include "framework/examkinds.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -64,12 +65,12 @@ ClientSlots readClient(const QString& clientNo, const QString& none, const QDate
     return c;
 }
 
-std::vector<db::Row> readLines(const QString& ledgerDb, const QString& ref, const QString& number)
+std::vector<db::Row> readLines(const QString& ledgerDb, const DocNo& no)
 {
     db::Connection c = db::Connection::open(ledgerDb, true);
     return c.rows(QStringLiteral("SELECT %1 FROM ledger WHERE upper(ref) = ? AND refno = ? ORDER BY rowid")
                       .arg(kLineColumns.join(QStringLiteral(", "))),
-                  {ref, number});
+                  {no.ref(), no.digits()});
 }
 
 // An invoice as the slip header takes it: number and date, the explanation as payor.
@@ -223,6 +224,15 @@ PrintFill runFill(const char* what, Fn fill)
     }
 }
 
+// The slip's document by its seven digits; a text that is no number prepares nothing.
+Result<DocNo> slipDocument(DocKind kind, const QString& digits)
+{
+    Result<DocNo> no = DocNo::FromDigits(kind, digits);
+    if (!no)
+        return Fail(QStringLiteral("The slip could not be prepared: %1").arg(no.error()));
+    return no;
+}
+
 // The stored texts end in " - " and the seven-character client number.
 bool endsWithClient(const QString& text, const QString& clientNo)
 {
@@ -233,9 +243,12 @@ bool endsWithClient(const QString& text, const QString& clientNo)
 
 PrintFill PutReceiptPrint(const QString& receiptNumber)
 {
+    const Result<DocNo> no = slipDocument(DocKind::Receipt, receiptNumber);
+    if (!no)
+        return Fail(no.error());
     return runFill("receipt print", [&](db::WriteTx& tx) {
         const Globals& g = G();
-        const QString orno = QStringLiteral("OR") + receiptNumber;
+        const QString orno = no->stored();
         std::optional<db::Row> header;
         {
             db::Connection b = db::Connection::open(g.BookDb, true);
@@ -243,7 +256,7 @@ PrintFill PutReceiptPrint(const QString& receiptNumber)
                                  .arg(kHeaderColumns.join(QStringLiteral(", "))),
                              {orno});
         }
-        const std::vector<db::Row> lines = readLines(g.CashierDb, QStringLiteral("OR"), receiptNumber.right(7));
+        const std::vector<db::Row> lines = readLines(g.CashierDb, no.value());
         const QString clientNo = lines.empty() ? QString() : lines.front().text(QStringLiteral("encoder")).right(7);
         const ClientSlots client = readClient(clientNo, QStringLiteral("N/A"), clock::Today(), true);
 
@@ -257,9 +270,9 @@ PrintFill PutReceiptPrint(const QString& receiptNumber)
                 payor.chop(10);
             tx.exec(QStringLiteral("UPDATE {t}.ordummy SET payor = ?"), {payor});
         }
-        for (const db::Row& l : readLines(g.CashierDb, QStringLiteral("OR"), receiptNumber))
+        for (const db::Row& l : lines)
             insertRow(tx, QStringLiteral("ordetails"), kLineColumns, l);
-        tx.exec(QStringLiteral("UPDATE {t}.ordetails SET refno = 'OR' || refno"));
+        tx.exec(QStringLiteral("UPDATE {t}.ordetails SET refno = ?"), {orno});
 
         RecordCursor records(orno);
         QString lastMatched;
@@ -288,9 +301,12 @@ PrintFill PutReceiptPrint(const QString& receiptNumber)
 
 PrintFill PutChargePrint(const QString& invoiceNumber, int kind, const QString& caseNo)
 {
+    const Result<DocNo> no = slipDocument(DocKind::Invoice, invoiceNumber);
+    if (!no)
+        return Fail(no.error());
     return runFill("charge print", [&](db::WriteTx& tx) {
         const Globals& g = G();
-        const QString arno = QStringLiteral("AR") + invoiceNumber;
+        const QString arno = no->stored();
         const std::optional<db::Row> header = readInvoice(arno);
         const QString clientNo = header ? header->text(QStringLiteral("explanation")).right(7) : QString();
         const ClientSlots client = readClient(clientNo, QString(), clock::Today(), true);
@@ -301,11 +317,11 @@ PrintFill PutChargePrint(const QString& invoiceNumber, int kind, const QString& 
                 tx.exec(QStringLiteral("UPDATE {t}.ordummy SET payor = ?"), {client.name});
         }
         const QChar letter = kind == 2 ? QLatin1Char('L') : QLatin1Char('R');
-        for (const db::Row& l : readLines(kind == 2 ? g.LabInvDb : g.RadInvDb, QStringLiteral("CH"), invoiceNumber))
+        for (const db::Row& l : readLines(kind == 2 ? g.LabInvDb : g.RadInvDb, no.value()))
             insertRow(tx, QStringLiteral("ordetails"), kLineColumns, l);
         // Every line gets its letter before any is matched, so that the numbers written to
         // "every line of the code" reach the lines walked later too.
-        tx.exec(QStringLiteral("UPDATE {t}.ordetails SET refno = 'AR' || refno, itemcode = ? || itemcode"), {QString(letter)});
+        tx.exec(QStringLiteral("UPDATE {t}.ordetails SET refno = ?, itemcode = ? || itemcode"), {arno, QString(letter)});
 
         RecordCursor records(caseNo);
         for (const WalkLine& line : walkLines(tx, false)) {
@@ -321,7 +337,10 @@ PrintFill PutChargePrint(const QString& invoiceNumber, int kind, const QString& 
 
 PrintFill PutDummyCHPOS(const QString& invoiceNumber, ChargeSlipCopy copy, const QDate& saleDate)
 {
-    const QString arno = QStringLiteral("AR") + invoiceNumber;
+    const Result<DocNo> no = slipDocument(DocKind::Invoice, invoiceNumber);
+    if (!no)
+        return Fail(no.error());
+    const QString arno = no->stored();
     return runFill("clinical charge print", [&](db::WriteTx& tx) {
         const Globals& g = G();
         const std::optional<db::Row> header = readInvoice(arno);
@@ -340,9 +359,9 @@ PrintFill PutDummyCHPOS(const QString& invoiceNumber, ChargeSlipCopy copy, const
             tx.exec(QStringLiteral("UPDATE {t}.ordummy SET explanation = ?, payor = ?"), {GetChargeCompany(arno), payor});
         }
         for (const QString& ledger : {g.LabInvDb, g.RadInvDb, g.CashierDb})
-            for (const db::Row& l : readLines(ledger, QStringLiteral("CH"), invoiceNumber))
+            for (const db::Row& l : readLines(ledger, no.value()))
                 insertRow(tx, QStringLiteral("ordetails"), kLineColumns, l);
-        tx.exec(QStringLiteral("UPDATE {t}.ordetails SET refno = 'AR' || refno"));
+        tx.exec(QStringLiteral("UPDATE {t}.ordetails SET refno = ?"), {arno});
         tx.exec(QStringLiteral("UPDATE {t}.ordetails SET itemcode = substr(remarks, 1, 1) || itemcode "
                                "WHERE upper(substr(remarks, 1, 1)) IN ('L', 'R')"));
 

@@ -149,7 +149,7 @@ private slots:
                            {n, n}),
                      1);
         // The next automatic number follows the highest.
-        QCOMPARE(GetNewDocNo(isReceipt ? 1 : 2), QStringLiteral("0000121"));
+        QCOMPARE(GetNewDocNo(isReceipt ? DocKind::Receipt : DocKind::Invoice).digits(), QStringLiteral("0000121"));
     }
 
     void renumberToATakenNumberChangesNothing()

@@ -555,14 +555,14 @@ void PostingTest::wholeUnitsOnly()
 void PostingTest::automaticNumbers()
 {
     test::Sandbox box;
-    QCOMPARE(GetNewDocNo(1), QString("0000001"));
-    QCOMPARE(GetNewDocNo(2), QString("0000001"));
+    QCOMPARE(GetNewDocNo(DocKind::Receipt).digits(), QString("0000001"));
+    QCOMPARE(GetNewDocNo(DocKind::Invoice).digits(), QString("0000001"));
     box.exec(kBook, "INSERT INTO officialreceipt (orno) VALUES ('OR0000041'), ('OR0500000'), ('OR0000007')");
-    QCOMPARE(GetNewDocNo(1), QString("0000042"));
-    QVERIFY(CheckORExist("OR0500000"));
-    QVERIFY(!CheckORExist("OR0500001"));
+    QCOMPARE(GetNewDocNo(DocKind::Receipt).digits(), QString("0000042"));
+    QVERIFY(CheckORExist(DocNo::Receipt(500000)));
+    QVERIFY(!CheckORExist(DocNo::Receipt(500001)));
     box.exec(kBook, "INSERT INTO arvoucher (arno) VALUES ('AR0500000')");
-    QCOMPARE(GetNewDocNo(2), QString("0500001"));
+    QCOMPARE(GetNewDocNo(DocKind::Invoice).digits(), QString("0500001"));
 }
 
 void PostingTest::automaticSeriesUsedUp()
@@ -633,7 +633,7 @@ void PostingTest::manualNumber()
     QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger WHERE refno='OR0000500'").toInt(), 0);
     QCOMPARE(box.value(kCashierLedger, "SELECT refno FROM ledger").toString(), QString("1234567"));
     // A manual number above 99,999 never moves the automatic series.
-    QCOMPARE(GetNewDocNo(1), QString("0000501"));
+    QCOMPARE(GetNewDocNo(DocKind::Receipt).digits(), QString("0000501"));
 }
 
 void PostingTest::unpostReceipt()
@@ -770,7 +770,7 @@ void PostingTest::failureLeavesNothing()
     QCOMPARE(rowCounts(box), before);
     QCOMPARE(box.value(kMainData, "SELECT landline FROM patient").toString(), QString("OLD DOCTOR"));
     // No number was consumed.
-    QCOMPARE(GetNewDocNo(charge ? 2 : 1), QString("0000001"));
+    QCOMPARE(GetNewDocNo(charge ? DocKind::Invoice : DocKind::Receipt).digits(), QString("0000001"));
 
     // Once the file takes writes again, the same basket posts under the first number.
     box.exec(file, "DROP TRIGGER refuse");
