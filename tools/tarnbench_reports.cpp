@@ -209,8 +209,8 @@ int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStri
         QDir().mkpath(pdfDir);
     std::map<std::string, int> pdfCount;
 
-    std::printf("%-6s %-28s %8s %8s %9s %8s %8s %6s %6s %8s %6s %6s %7s\n", "range", "report", "build", "first", "whole", "pages/s",
-                "bare", "build×", "whole×", "rows", "pages", "peakMB", "pdf");
+    std::printf("%-6s %-28s %8s %8s %9s %8s %8s %6s %6s %8s %6s %6s %7s %6s\n", "range", "report", "build", "first", "whole", "pages/s",
+                "bare", "build×", "whole×", "rows", "pages", "peakMB", "pdf", "pdfp/s");
     for (const auto& [rangeName, from, to] : ranges) {
         if (!rangeNames.contains(QLatin1String(rangeName)))
             continue;
@@ -284,28 +284,32 @@ int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStri
                     job.dataPath = os::DummyDir() + entry->dataFile;
                     job.formula = plan.formula;
                     job.title = plan.title;
-                    job.destination = report::Destination::Pdf;
-                    job.outputPath = QDir(pdfDir).filePath(n == 1 ? stem + QStringLiteral(".pdf") : QStringLiteral("%1-%2.pdf").arg(stem).arg(n));
+                    const QString out = QDir(pdfDir).filePath(n == 1 ? stem + QStringLiteral(".pdf") : QStringLiteral("%1-%2.pdf").arg(stem).arg(n));
+                    // The writing alone, from the pages laid out already (as Run writes them
+                    // once the layout is done).
+                    report::LiveReport live(job);
+                    live.waitFor(std::numeric_limits<int>::max());
                     QElapsedTimer t;
                     t.start();
-                    const report::Outcome o = report::Run(job);
+                    QString error;
+                    if (!report::WritePdf(live, out, &error))
+                        std::fprintf(stderr, "tarnbench: %s: %s\n", c.name, qPrintable(error));
                     pdfMs = t.nsecsElapsed() / 1e6;
-                    if (!o)
-                        std::fprintf(stderr, "tarnbench: %s: %s\n", c.name, qPrintable(o.error));
                 }
             }
             const double b = median(bare), lay = median(layout);
             rusage use{};
             getrusage(RUSAGE_SELF, &use);
-            std::printf("%-6s %-28s %8.1f %8.1f %9.1f %8.0f %8.2f %6.1f %6.1f %8lld %6d %6ld %7.0f%s\n", rangeName, c.name, median(build),
+            std::printf("%-6s %-28s %8.1f %8.1f %9.1f %8.0f %8.2f %6.1f %6.1f %8lld %6d %6ld %7.0f %6.0f%s\n", rangeName, c.name, median(build),
                         median(first), median(whole), lay > 0 ? pages / (lay / 1000.0) : 0.0, b, b > 0 ? median(build) / b : 0.0,
-                        b > 0 ? median(whole) / b : 0.0, rows, pages, use.ru_maxrss / 1024, pdfMs, found ? "" : "  (no record)");
+                        b > 0 ? median(whole) / b : 0.0, rows, pages, use.ru_maxrss / 1024, pdfMs, pdfMs > 0 ? pages / (pdfMs / 1000.0) : 0.0,
+                        found ? "" : "  (no record)");
             std::fflush(stdout);
         }
     }
     std::printf("times in ms from the button, medians of %d runs: build = the scratch tables, first = the first page laid out "
                 "and read back for the screen, whole = every page laid out; pages/s = pages / (whole - build); build× and whole× = "
-                "build and whole / bare SELECT; peakMB = the process's peak memory so far; pdf = the PDF written once (--pdf)\n",
+                "build and whole / bare SELECT; peakMB = the process's peak memory so far; pdf = the PDF written once from the pages laid out (--pdf), pdfp/s its pages a second\n",
                 repeat);
     os::SetProgramDir(QString());
     return 0;

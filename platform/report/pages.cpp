@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/report/layout.h"
+#include "platform/report/pdfwriter.h"
 #include "platform/report/report.h"
 
 #include <QDir>
@@ -273,14 +274,11 @@ Document Collect(const PageSource& pages)
     return doc;
 }
 
-bool WritePdf(const PageSource& pages, const QString& path, QString* error)
+namespace {
+
+// The PDF drawn by Qt's painter: for a page whose font the writer of our own cannot embed.
+bool paintPdf(const PageSource& pages, const QString& path, QString* error)
 {
-    pages.waitFor(std::numeric_limits<int>::max());
-    if (!pages.error().isEmpty()) {
-        if (error)
-            *error = pages.error();
-        return false;
-    }
     QPdfWriter pdf(path);
     pdf.setTitle(pages.title());
     pdf.setCreator(QStringLiteral("Tarnholt"));
@@ -304,6 +302,37 @@ bool WritePdf(const PageSource& pages, const QString& path, QString* error)
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool WritePdf(const PageSource& pages, const QString& path, QString* error)
+{
+    pages.waitFor(std::numeric_limits<int>::max());
+    if (!pages.error().isEmpty()) {
+        if (error)
+            *error = pages.error();
+        return false;
+    }
+    pdf::Writer writer;
+    if (!writer.open(path, pages.title(), pages.pageSize(), error))
+        return false;
+    for (int i = 0; i < pages.available(); ++i) {
+        switch (writer.page(pages.page(i))) {
+        case pdf::Writer::Ok:
+            break;
+        case pdf::Writer::Failed:
+            writer.abandon();
+            if (error)
+                *error = QStringLiteral("The file %1 cannot be written").arg(path);
+            return false;
+        case pdf::Writer::Unsupported:
+            writer.abandon();
+            qCInfo(lcReport) << "a font of" << pages.title() << "is not embedded by the PDF writer: the page painter writes" << path;
+            return paintPdf(pages, path, error);
+        }
+    }
+    return writer.close(error);
 }
 
 }  // namespace tarn::report

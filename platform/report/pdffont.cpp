@@ -1,0 +1,581 @@
+#include "platform/report/pdffont.h"
+
+#include "platform/log.h"
+#include "platform/report/document.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QTextLayout>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace tarn::report::pdf {
+
+namespace {
+
+// A pair of characters whose glyphs change when they meet (a ligature) or that the shaping
+// splits: such a text goes through the full layout.
+constexpr qint32 kNotAPair = std::numeric_limits<qint32>::min();
+
+// The characters whose glyphs are looked up one by one: Latin letters, digits and signs.
+constexpr char16_t kSimpleEnd = 0x250;
+bool simpleChar(char16_t c)
+{
+    return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c < kSimpleEnd && c != 0xad);
+}
+
+quint16 u16(const QByteArray& t, int at)
+{
+    return at + 2 <= t.size() ? qFromBigEndian<quint16>(t.constData() + at) : 0;
+}
+qint16 i16(const QByteArray& t, int at)
+{
+    return qint16(u16(t, at));
+}
+quint32 u32(const QByteArray& t, int at)
+{
+    return at + 4 <= t.size() ? qFromBigEndian<quint32>(t.constData() + at) : 0;
+}
+void put16(QByteArray& t, int at, quint16 v)
+{
+    qToBigEndian(v, t.data() + at);
+}
+void put32(QByteArray& t, int at, quint32 v)
+{
+    qToBigEndian(v, t.data() + at);
+}
+void append16(QByteArray& t, quint16 v)
+{
+    char b[2];
+    qToBigEndian(v, b);
+    t.append(b, 2);
+}
+void append32(QByteArray& t, quint32 v)
+{
+    char b[4];
+    qToBigEndian(v, b);
+    t.append(b, 4);
+}
+
+quint32 checksum(const QByteArray& t)
+{
+    quint32 sum = 0;
+    for (int i = 0; i < t.size(); i += 4) {
+        char b[4] = {0, 0, 0, 0};
+        std::memcpy(b, t.constData() + i, size_t(std::min(4, int(t.size()) - i)));
+        sum += qFromBigEndian<quint32>(b);
+    }
+    return sum;
+}
+
+// The font's PostScript name from its name table, or its family and style.
+QByteArray postScriptName(const QRawFont& raw)
+{
+    const QByteArray t = raw.fontTable("name");
+    const int count = u16(t, 2), strings = u16(t, 4);
+    QString name;
+    for (int i = 0; i < count && name.isEmpty(); ++i) {
+        const int r = 6 + i * 12;
+        const int platform = u16(t, r), nameId = u16(t, r + 6), length = u16(t, r + 8), offset = strings + u16(t, r + 10);
+        if (nameId != 6 || offset + length > t.size())
+            continue;
+        if (platform == 3 || platform == 0) {
+            for (int k = 0; k + 1 < length; k += 2)
+                name += QChar(u16(t, offset + k));
+        } else if (platform == 1) {
+            name = QString::fromLatin1(t.constData() + offset, length);
+        }
+    }
+    if (name.isEmpty())
+        name = raw.familyName() + QLatin1Char('-') + raw.styleName();
+    QByteArray out;
+    for (QChar c : name)
+        if (c.unicode() < 0x7f && (c.isLetterOrNumber() || c == QLatin1Char('-')))
+            out += char(c.unicode());
+    return out.isEmpty() ? QByteArray("Font") : out;
+}
+
+QByteArray number(double v)
+{
+    QByteArray s = QByteArray::number(v, 'f', 3);
+    while (s.contains('.') && (s.endsWith('0') || s.endsWith('.')))
+        s.chop(1);
+    return s == "-0" ? QByteArray("0") : s;
+}
+
+QByteArray hex16(quint32 v)
+{
+    return QByteArray::number(v, 16).toUpper().rightJustified(4, '0');
+}
+
+QByteArray utf16Hex(const QString& s)
+{
+    QByteArray out;
+    for (QChar c : s)
+        out += hex16(c.unicode());
+    return out;
+}
+
+}  // namespace
+
+struct Fonts::File {
+    QRawFont raw;
+    QByteArray key;
+    QByteArray name;  // subset tag + PostScript name
+    std::vector<quint16> cidOfGid;
+    std::vector<quint16> gids{0};        // by cid; cid 0 is the missing glyph
+    std::vector<QString> texts{QString()};  // by cid: the characters a glyph stands for
+    int descriptor = 0, fontFile = 0, toUnicode = 0;
+};
+
+struct Fonts::Face {
+    FaceInfo info;
+    QFont font;
+    bool hasFont = false;
+    QRawFont raw;
+    struct Char {
+        quint16 cid = 0;
+        quint8 state = 0;  // 0 not looked at, 1 drawn on its own, 2 through the full layout
+        qint32 advance = 0;  // 1/64 dot
+    };
+    std::vector<Char> chars = std::vector<Char>(kSimpleEnd);
+    std::unordered_map<quint32, qint32> kerning;  // (a << 16 | b) -> 1/64 dot, or kNotAPair
+    std::vector<qint32> widths;                   // by cid: 1/64 dot, -1 when not used here
+    int type0 = 0, cidFont = 0;
+};
+
+Fonts::Fonts(Objects& objects) : objects_(objects), device_(1, 1, QImage::Format_RGB32)
+{
+    device_.setDotsPerMeterX(qRound(kDotsPerMm * 1000));
+    device_.setDotsPerMeterY(qRound(kDotsPerMm * 1000));
+}
+
+Fonts::~Fonts() = default;
+
+const FaceInfo& Fonts::info(int face) const
+{
+    return faces_[size_t(face)]->info;
+}
+
+int Fonts::fileOf(const QRawFont& raw)
+{
+    const QByteArray head = raw.fontTable("head");
+    const QByteArray key = (raw.familyName() + QLatin1Char('|') + raw.styleName()).toUtf8() + '|' + QByteArray::number(raw.weight()) + '|'
+                           + QByteArray::number(int(raw.style())) + '|' + head.left(54).toHex();
+    for (size_t i = 0; i < files_.size(); ++i)
+        if (files_[i]->key == key)
+            return int(i);
+    if (head.size() < 54 || raw.fontTable("glyf").isEmpty() || raw.fontTable("loca").isEmpty() || raw.fontTable("maxp").size() < 6
+        || raw.fontTable("hhea").size() < 36 || raw.fontTable("hmtx").isEmpty())
+        return -1;
+    auto f = std::make_unique<File>();
+    f->raw = raw;
+    f->key = key;
+    f->cidOfGid.assign(u16(raw.fontTable("maxp"), 4), 0);
+    // A subset's name starts with six capitals of its own.
+    QByteArray tag;
+    for (quint32 h = qHash(key) ^ quint32(files_.size() * 7919); tag.size() < 6; h /= 26)
+        tag += char('A' + h % 26);
+    f->name = tag + '+' + postScriptName(raw);
+    files_.push_back(std::move(f));
+    return int(files_.size()) - 1;
+}
+
+int Fonts::faceOf(const QRawFont& raw, const QFont* font)
+{
+    const int file = fileOf(raw);
+    if (file < 0)
+        return -1;
+    const int px = qRound(raw.pixelSize());
+    for (size_t i = 0; i < faces_.size(); ++i) {
+        Face& f = *faces_[i];
+        if (f.info.file == file && f.info.pixelSize == px) {
+            if (font && !f.hasFont) {
+                f.font = *font;
+                f.hasFont = true;
+            }
+            return int(i);
+        }
+    }
+    auto f = std::make_unique<Face>();
+    f->info.file = file;
+    f->info.pixelSize = px;
+    f->raw = raw;
+    if (font) {
+        f->font = *font;
+        f->hasFont = true;
+        const QFontMetricsF m(*font, &device_);
+        f->info.ascent = m.ascent();
+        f->info.height = m.height();
+    } else {
+        f->info.ascent = raw.ascent();
+        f->info.height = raw.ascent() + raw.descent();
+    }
+    f->info.underlinePos = raw.underlinePosition();
+    f->info.lineThickness = raw.lineThickness();
+    f->info.resource = "/F" + QByteArray::number(qulonglong(faces_.size()));
+    f->type0 = objects_.reserve();
+    f->cidFont = objects_.reserve();
+    faces_.push_back(std::move(f));
+    return int(faces_.size()) - 1;
+}
+
+int Fonts::face(const FontSpec& spec)
+{
+    for (const auto& [s, i] : specs_)
+        if (s.size == spec.size && s.bold == spec.bold && s.italic == spec.italic && s.family == spec.family)
+            return i;
+    QFont font = MakeFont(spec);
+    font.setUnderline(false);
+    // The font the painter would draw with on the page: the same engine at the same size.
+    QTextLayout probe(QStringLiteral("0"), font, &device_);
+    probe.beginLayout();
+    probe.createLine();
+    probe.endLayout();
+    const QList<QGlyphRun> runs = probe.glyphRuns();
+    const QRawFont raw = runs.isEmpty() ? QRawFont::fromFont(QFont(font, &device_)) : runs.front().rawFont();
+    const int i = faceOf(raw, &font);
+    if (i >= 0 && !faces_[size_t(i)]->hasFont) {
+        faces_[size_t(i)]->font = font;
+        faces_[size_t(i)]->hasFont = true;
+    }
+    specs_.emplace_back(spec, i);
+    return i;
+}
+
+quint16 Fonts::use(Face& f, quint16 gid, const QString& text)
+{
+    File& file = *files_[size_t(f.info.file)];
+    if (gid >= file.cidOfGid.size())
+        return 0;
+    quint16 cid = gid == 0 ? 0 : file.cidOfGid[gid];
+    if (cid == 0 && gid != 0) {
+        if (file.gids.size() >= 0xffff)
+            return 0;
+        cid = quint16(file.gids.size());
+        file.cidOfGid[gid] = cid;
+        file.gids.push_back(gid);
+        file.texts.push_back(text);
+    } else if (cid != 0 && file.texts[cid].isEmpty() && !text.isEmpty()) {
+        file.texts[cid] = text;
+    }
+    if (f.widths.size() <= cid)
+        f.widths.resize(size_t(cid) + 1, -1);
+    if (f.widths[cid] < 0)
+        f.widths[cid] = qRound(f.raw.advancesForGlyphIndexes(QList<quint32>{gid}, QRawFont::UseDesignMetrics).value(0).x() * 64);
+    return cid;
+}
+
+double Fonts::width(int face, quint16 cid) const
+{
+    const Face& f = *faces_[size_t(face)];
+    const qint32 w = cid < f.widths.size() ? f.widths[cid] : 0;
+    return std::max(0, w) / 64.0 / f.info.pixelSize * 1000;
+}
+
+qint32 Fonts::kerning(Face& f, char16_t a, char16_t b)
+{
+    const quint32 key = quint32(a) << 16 | b;
+    const auto found = f.kerning.find(key);
+    if (found != f.kerning.end())
+        return found->second;
+    qint32 k = kNotAPair;
+    const QChar pair[2] = {QChar(a), QChar(b)};
+    QTextLayout layout(QString(pair, 2), f.font, &device_);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() == 1 && qRound(runs[0].rawFont().pixelSize()) == f.info.pixelSize && runs[0].rawFont().familyName() == f.raw.familyName()
+        && runs[0].rawFont().styleName() == f.raw.styleName()) {
+        const QList<quint32> g = runs[0].glyphIndexes();
+        const QList<QPointF> p = runs[0].positions();
+        const File& file = *files_[size_t(f.info.file)];
+        if (g.size() == 2 && p.size() == 2 && p[0].y() == p[1].y() && g[0] == file.gids[f.chars[a].cid] && g[1] == file.gids[f.chars[b].cid])
+            k = qRound((p[1].x() - p[0].x()) * 64) - f.chars[a].advance;
+    }
+    f.kerning.emplace(key, k);
+    return k;
+}
+
+bool Fonts::shapeSimple(Face& f, int face, const QString& text, Shaped& out)
+{
+    if (!f.hasFont)
+        return false;
+    out.glyphs.clear();
+    out.oneToOne = true;
+    out.ascent = f.info.ascent;
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    qint32 x = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c >= kSimpleEnd)
+            return false;
+        Face::Char& ch = f.chars[c];
+        if (ch.state == 0) {
+            ch.state = 2;
+            if (simpleChar(c)) {
+                // The glyph as the layout picks it for the character on its own.
+                const QChar one(c);
+                QTextLayout layout(QString(&one, 1), f.font, &device_);
+                layout.beginLayout();
+                layout.createLine();
+                layout.endLayout();
+                const QList<QGlyphRun> runs = layout.glyphRuns();
+                if (runs.size() == 1 && runs[0].glyphIndexes().size() == 1 && qRound(runs[0].rawFont().pixelSize()) == f.info.pixelSize
+                    && runs[0].rawFont().familyName() == f.raw.familyName() && runs[0].rawFont().styleName() == f.raw.styleName()) {
+                    const quint32 gid = runs[0].glyphIndexes()[0];
+                    if (gid != 0 && gid < 0xffff) {
+                        ch.cid = use(f, quint16(gid), QString(&one, 1));
+                        ch.advance = f.widths[ch.cid];
+                        ch.state = ch.cid != 0 ? 1 : 2;
+                    }
+                }
+            }
+        }
+        if (ch.state != 1)
+            return false;
+        if (i > 0) {
+            const qint32 k = kerning(f, s[i - 1], c);
+            if (k == kNotAPair)
+                return false;
+            x += k;
+        }
+        out.glyphs.push_back({face, ch.cid, x, 0});
+        x += ch.advance;
+    }
+    out.width = x;
+    return true;
+}
+
+bool Fonts::shapeComplex(int face, const QString& text, Shaped& out)
+{
+    Face& primary = *faces_[size_t(face)];
+    out.glyphs.clear();
+    QTextLayout layout(text, primary.hasFont ? primary.font : QFont(), &device_);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    out.ascent = line.isValid() ? line.ascent() : primary.info.ascent;
+    out.width = line.isValid() ? qint32(std::floor(line.horizontalAdvance() * 64 + 0.5)) : 0;
+    int glyphs = 0;
+    bool mapped = true;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const int fi = faceOf(raw, nullptr);
+        if (fi < 0)
+            return false;
+        Face& f = *faces_[size_t(fi)];
+        // Which character each glyph stands for, where the font maps it directly.
+        std::unordered_map<quint32, QString> chars;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QString c = text.mid(i, len);
+            for (quint32 g : raw.glyphIndexesForString(c))
+                chars.emplace(g, c);
+            i += len - 1;
+        }
+        const QList<quint32> g = run.glyphIndexes();
+        const QList<QPointF> p = run.positions();
+        for (qsizetype i = 0; i < g.size() && i < p.size(); ++i) {
+            const auto c = chars.find(g[i]);
+            const QString ch = c == chars.end() ? QString() : c->second;
+            if (ch.isEmpty() || text.mid(glyphs, ch.size()) != ch)
+                mapped = false;
+            glyphs += int(ch.isEmpty() ? 1 : ch.size());
+            const quint16 cid = g[i] < 0xffff ? use(f, quint16(g[i]), ch) : 0;
+            out.glyphs.push_back({fi, cid, qint32(std::floor(p[i].x() * 64 + 0.5)), qint32(std::floor((p[i].y() - out.ascent) * 64 + 0.5))});
+        }
+    }
+    out.oneToOne = mapped && glyphs == text.size();
+    return true;
+}
+
+bool Fonts::shape(int face, const QString& text, Shaped& out)
+{
+    Face& f = *faces_[size_t(face)];
+    return shapeSimple(f, face, text, out) || shapeComplex(face, text, out);
+}
+
+void Fonts::writeFile(File& file)
+{
+    // The subset's own glyph numbers are the cids; the text streams name glyphs by cid.
+    const QByteArray subset = SubsetTrueType(file.raw, file.gids);
+    const QByteArray head = file.raw.fontTable("head"), hhea = file.raw.fontTable("hhea"), post = file.raw.fontTable("post"),
+                     os2 = file.raw.fontTable("OS/2");
+    const double upem = std::max<quint16>(16, u16(head, 18));
+    auto scaled = [&](int v) { return number(v * 1000.0 / upem); };
+    const double italic = qint32(u32(post, 4)) / 65536.0;
+    const int ascent = i16(hhea, 4), descent = i16(hhea, 6);
+    const int capHeight = u16(os2, 0) >= 2 && os2.size() >= 90 ? i16(os2, 88) : ascent;
+    file.fontFile = objects_.reserve();
+    objects_.stream(file.fontFile, "/Length1 " + QByteArray::number(subset.size()), subset, true);
+    file.descriptor = objects_.reserve();
+    objects_.object(file.descriptor, "<< /Type /FontDescriptor /FontName /" + file.name + " /Flags " + QByteArray(italic != 0 ? "68" : "4")
+                                          + " /FontBBox [" + scaled(i16(head, 36)) + ' ' + scaled(i16(head, 38)) + ' ' + scaled(i16(head, 40))
+                                          + ' ' + scaled(i16(head, 42)) + "] /ItalicAngle " + number(italic) + " /Ascent " + scaled(ascent)
+                                          + " /Descent " + scaled(descent) + " /CapHeight " + scaled(capHeight)
+                                          + " /StemV 80 /FontFile2 " + QByteArray::number(file.fontFile) + " 0 R >>");
+    QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    std::vector<quint16> mapped;
+    for (size_t cid = 1; cid < file.texts.size(); ++cid)
+        if (!file.texts[cid].isEmpty())
+            mapped.push_back(quint16(cid));
+    for (size_t i = 0; i < mapped.size(); i += 100) {
+        const size_t n = std::min<size_t>(100, mapped.size() - i);
+        cmap += QByteArray::number(qulonglong(n)) + " beginbfchar\n";
+        for (size_t k = i; k < i + n; ++k)
+            cmap += '<' + hex16(mapped[k]) + "> <" + utf16Hex(file.texts[mapped[k]]) + ">\n";
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    file.toUnicode = objects_.reserve();
+    objects_.stream(file.toUnicode, QByteArray(), cmap, true);
+}
+
+void Fonts::finish()
+{
+    for (auto& file : files_)
+        writeFile(*file);
+    for (const auto& face : faces_) {
+        const File& file = *files_[size_t(face->info.file)];
+        QByteArray w = "[";
+        for (size_t cid = 0; cid < face->widths.size();) {
+            if (face->widths[cid] < 0) {
+                ++cid;
+                continue;
+            }
+            w += QByteArray::number(qulonglong(cid)) + " [";
+            for (; cid < face->widths.size() && face->widths[cid] >= 0; ++cid)
+                w += number(face->widths[cid] / 64.0 / face->info.pixelSize * 1000) + ' ';
+            w += "] ";
+        }
+        w += ']';
+        objects_.object(face->cidFont, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + file.name
+                                           + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
+                                           + QByteArray::number(file.descriptor) + " 0 R /CIDToGIDMap /Identity /DW 0 /W " + w + " >>");
+        objects_.object(face->type0, "<< /Type /Font /Subtype /Type0 /BaseFont /" + file.name + " /Encoding /Identity-H /DescendantFonts ["
+                                         + QByteArray::number(face->cidFont) + " 0 R] /ToUnicode " + QByteArray::number(file.toUnicode)
+                                         + " 0 R >>");
+    }
+}
+
+std::vector<std::pair<QByteArray, int>> Fonts::resources() const
+{
+    std::vector<std::pair<QByteArray, int>> out;
+    for (const auto& face : faces_)
+        out.emplace_back(face->info.resource, face->type0);
+    return out;
+}
+
+QByteArray SubsetTrueType(const QRawFont& raw, const std::vector<quint16>& wanted)
+{
+    QByteArray head = raw.fontTable("head"), maxp = raw.fontTable("maxp"), hhea = raw.fontTable("hhea");
+    const QByteArray hmtx = raw.fontTable("hmtx"), loca = raw.fontTable("loca"), glyf = raw.fontTable("glyf");
+    if (head.size() < 54 || maxp.size() < 6 || hhea.size() < 36 || hmtx.isEmpty() || loca.isEmpty() || glyf.isEmpty())
+        return {};
+    const int count = u16(maxp, 4), metrics = std::max<int>(1, u16(hhea, 34));
+    const bool longLoca = i16(head, 50) == 1;
+    auto offset = [&](int gid) -> quint32 { return longLoca ? u32(loca, gid * 4) : quint32(u16(loca, gid * 2)) * 2; };
+    // The glyphs wanted and every glyph a composite one is built of, numbered in that order.
+    std::vector<quint16> gids = wanted;
+    std::unordered_map<quint16, quint16> newId;
+    for (size_t i = 0; i < gids.size(); ++i)
+        newId.emplace(gids[i], quint16(i));
+    QByteArray outGlyf, outLoca, outHmtx;
+    for (size_t i = 0; i < gids.size(); ++i) {
+        const int gid = gids[i] < count ? gids[i] : 0;
+        const quint32 from = offset(gid), to = offset(gid + 1);
+        append32(outLoca, quint32(outGlyf.size()));
+        QByteArray g = to > from && to <= quint32(glyf.size()) ? glyf.mid(from, to - from) : QByteArray();
+        // The hinting programs stay behind (as in the PDFs drawn so far): a glyph's own
+        // instructions are dropped with them.
+        if (g.size() >= 10 && i16(g, 0) >= 0) {
+            const int at = 10 + 2 * i16(g, 0);
+            const int length = u16(g, at);
+            if (at + 2 + length <= g.size() && length > 0)
+                g.remove(at + 2, length), put16(g, at, 0);
+        }
+        if (g.size() >= 10 && i16(g, 0) < 0) {
+            // A composite glyph: its parts get numbers of the subset too.
+            int at = 10;
+            for (;;) {
+                if (at + 4 > g.size())
+                    break;
+                const int at0 = at;
+                const quint16 flags = u16(g, at), part = u16(g, at + 2);
+                auto found = newId.find(part);
+                if (found == newId.end() && gids.size() < 0xffff) {
+                    found = newId.emplace(part, quint16(gids.size())).first;
+                    gids.push_back(part);
+                }
+                put16(g, at + 2, found == newId.end() ? 0 : found->second);
+                at += 4 + ((flags & 0x0001) ? 4 : 2);
+                if (flags & 0x0008)
+                    at += 2;
+                else if (flags & 0x0040)
+                    at += 4;
+                else if (flags & 0x0080)
+                    at += 8;
+                if (!(flags & 0x0020)) {
+                    put16(g, at0, flags & ~0x0100);
+                    g.truncate(std::min(at, int(g.size())));
+                    break;
+                }
+            }
+        }
+        outGlyf += g;
+        while (outGlyf.size() % 4)
+            outGlyf += '\0';
+        const int m = std::min(gid, metrics - 1);
+        append16(outHmtx, u16(hmtx, m * 4));
+        append16(outHmtx, gid < metrics ? u16(hmtx, gid * 4 + 2) : u16(hmtx, metrics * 4 + (gid - metrics) * 2));
+    }
+    append32(outLoca, quint32(outGlyf.size()));
+    put32(head, 8, 0);
+    put16(head, 50, 1);
+    put16(maxp, 4, quint16(gids.size()));
+    put16(hhea, 34, quint16(gids.size()));
+    std::vector<std::pair<QByteArray, QByteArray>> tables = {
+        {"OS/2", raw.fontTable("OS/2")}, {"glyf", outGlyf},
+        {"head", head}, {"hhea", hhea}, {"hmtx", outHmtx}, {"loca", outLoca}, {"maxp", maxp}};
+    tables.erase(std::remove_if(tables.begin(), tables.end(), [](const auto& t) { return t.second.isEmpty(); }), tables.end());
+    const int n = int(tables.size());
+    int power = 1, log = 0;
+    while (power * 2 <= n) {
+        power *= 2;
+        ++log;
+    }
+    QByteArray out;
+    append32(out, 0x00010000);
+    append16(out, quint16(n));
+    append16(out, quint16(power * 16));
+    append16(out, quint16(log));
+    append16(out, quint16(n * 16 - power * 16));
+    quint32 at = 12 + 16 * n;
+    int headAt = 0;
+    for (const auto& [tag, data] : tables) {
+        out += tag;
+        append32(out, checksum(data));
+        append32(out, at);
+        append32(out, quint32(data.size()));
+        if (tag == "head")
+            headAt = int(at);
+        at += (quint32(data.size()) + 3) & ~3u;
+    }
+    for (const auto& [tag, data] : tables) {
+        out += data;
+        while (out.size() % 4)
+            out += '\0';
+    }
+    put32(out, headAt + 8, 0xB1B0AFBA - checksum(out));
+    return out;
+}
+
+}  // namespace tarn::report::pdf
