@@ -19,6 +19,7 @@ namespace {
 // A pair of characters whose glyphs change when they meet (a ligature) or that the shaping
 // splits: such a text goes through the full layout.
 constexpr qint32 kNotAPair = std::numeric_limits<qint32>::min();
+constexpr qint32 kNotLookedAt = kNotAPair + 1;
 
 // The characters whose glyphs are looked up one by one: Latin letters, digits and signs.
 constexpr char16_t kSimpleEnd = 0x250;
@@ -143,7 +144,9 @@ struct Fonts::Face {
     };
     std::vector<Char> chars = std::vector<Char>(kSimpleEnd);
     std::unordered_map<quint32, qint32> kerning;  // (a << 16 | b) -> 1/64 dot, or kNotAPair
+    std::vector<qint32> asciiKerning = std::vector<qint32>(128 * 128, kNotLookedAt);  // the same, flat
     std::vector<qint32> widths;                   // by cid: 1/64 dot, -1 when not used here
+    std::unordered_map<QString, Shaped> shapedBefore;  // texts of the full layout
     int type0 = 0, cidFont = 0;
 };
 
@@ -269,17 +272,19 @@ quint16 Fonts::use(Face& f, quint16 gid, const QString& text)
     return cid;
 }
 
-double Fonts::width(int face, quint16 cid) const
+qint32 Fonts::advance(int face, quint16 cid) const
 {
     const Face& f = *faces_[size_t(face)];
-    const qint32 w = cid < f.widths.size() ? f.widths[cid] : 0;
-    return std::max(0, w) / 64.0 / f.info.pixelSize * 1000;
+    return cid < f.widths.size() ? std::max(0, f.widths[cid]) : 0;
 }
 
 qint32 Fonts::kerning(Face& f, char16_t a, char16_t b)
 {
+    const bool ascii = a < 0x80 && b < 0x80;
+    if (ascii && f.asciiKerning[size_t(a) << 7 | b] != kNotLookedAt)
+        return f.asciiKerning[size_t(a) << 7 | b];
     const quint32 key = quint32(a) << 16 | b;
-    const auto found = f.kerning.find(key);
+    const auto found = ascii ? f.kerning.end() : f.kerning.find(key);
     if (found != f.kerning.end())
         return found->second;
     qint32 k = kNotAPair;
@@ -297,7 +302,10 @@ qint32 Fonts::kerning(Face& f, char16_t a, char16_t b)
         if (g.size() == 2 && p.size() == 2 && p[0].y() == p[1].y() && g[0] == file.gids[f.chars[a].cid] && g[1] == file.gids[f.chars[b].cid])
             k = qRound((p[1].x() - p[0].x()) * 64) - f.chars[a].advance;
     }
-    f.kerning.emplace(key, k);
+    if (ascii)
+        f.asciiKerning[size_t(a) << 7 | b] = k;
+    else
+        f.kerning.emplace(key, k);
     return k;
 }
 
@@ -362,15 +370,19 @@ bool Fonts::shapeComplex(int face, const QString& text, Shaped& out)
     layout.endLayout();
     out.ascent = line.isValid() ? line.ascent() : primary.info.ascent;
     out.width = line.isValid() ? qint32(std::floor(line.horizontalAdvance() * 64 + 0.5)) : 0;
-    int glyphs = 0;
-    bool mapped = true;
+    // The glyphs in order, each with the character its font maps to it, if any.
+    struct Found {
+        int face;
+        quint32 gid;
+        qint32 x, y;
+        QString direct;
+    };
+    std::vector<Found> found;
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const QRawFont raw = run.rawFont();
         const int fi = faceOf(raw, nullptr);
         if (fi < 0)
             return false;
-        Face& f = *faces_[size_t(fi)];
-        // Which character each glyph stands for, where the font maps it directly.
         std::unordered_map<quint32, QString> chars;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
@@ -383,22 +395,58 @@ bool Fonts::shapeComplex(int face, const QString& text, Shaped& out)
         const QList<QPointF> p = run.positions();
         for (qsizetype i = 0; i < g.size() && i < p.size(); ++i) {
             const auto c = chars.find(g[i]);
-            const QString ch = c == chars.end() ? QString() : c->second;
-            if (ch.isEmpty() || text.mid(glyphs, ch.size()) != ch)
-                mapped = false;
-            glyphs += int(ch.isEmpty() ? 1 : ch.size());
-            const quint16 cid = g[i] < 0xffff ? use(f, quint16(g[i]), ch) : 0;
-            out.glyphs.push_back({fi, cid, qint32(std::floor(p[i].x() * 64 + 0.5)), qint32(std::floor((p[i].y() - out.ascent) * 64 + 0.5))});
+            found.push_back({fi, g[i], qint32(std::floor(p[i].x() * 64 + 0.5)), qint32(std::floor((p[i].y() - out.ascent) * 64 + 0.5)),
+                             c == chars.end() ? QString() : c->second});
         }
     }
-    out.oneToOne = mapped && glyphs == text.size();
+    // What each glyph stands for, read along the text: its own character, or for a ligature
+    // the characters up to the next glyph's. Where that does not add up (another order, a
+    // glyph for nothing), the line carries its text besides.
+    qsizetype at = 0;
+    bool mapped = true;
+    for (size_t i = 0; i < found.size(); ++i) {
+        const Found& g = found[i];
+        QString covers;
+        if (!g.direct.isEmpty() && QStringView(text).mid(at, g.direct.size()) == g.direct) {
+            covers = g.direct;
+        } else {
+            qsizetype end = text.size();
+            for (size_t j = i + 1; j < found.size(); ++j)
+                if (!found[j].direct.isEmpty()) {
+                    end = text.indexOf(found[j].direct, at);
+                    break;
+                }
+            if (end > at)
+                covers = text.mid(at, end - at);
+        }
+        at += covers.size();
+        Face& f = *faces_[size_t(g.face)];
+        const quint16 cid = g.gid < 0xffff ? use(f, quint16(g.gid), covers) : 0;
+        if (covers.isEmpty() || files_[size_t(f.info.file)]->texts[cid] != covers)
+            mapped = false;
+        out.glyphs.push_back({g.face, cid, g.x, g.y});
+    }
+    out.oneToOne = mapped && at == text.size();
     return true;
 }
 
 bool Fonts::shape(int face, const QString& text, Shaped& out)
 {
     Face& f = *faces_[size_t(face)];
-    return shapeSimple(f, face, text, out) || shapeComplex(face, text, out);
+    if (shapeSimple(f, face, text, out))
+        return true;
+    // A text the full layout shapes comes again often (a name, a caption on every page).
+    const auto known = f.shapedBefore.find(text);
+    if (known != f.shapedBefore.end()) {
+        out = known->second;
+        return true;
+    }
+    if (!shapeComplex(face, text, out))
+        return false;
+    if (f.shapedBefore.size() >= 4096)
+        f.shapedBefore.clear();
+    f.shapedBefore.emplace(text, out);
+    return true;
 }
 
 void Fonts::writeFile(File& file)

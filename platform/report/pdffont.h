@@ -50,7 +50,7 @@ struct Shaped {
     std::vector<Glyph> glyphs;
     qint32 width = 0;    // 1/64 dot, trailing spaces included (as the painter aligns)
     double ascent = 0;   // dots from the line's top to its baseline
-    bool oneToOne = true;  // every glyph stands for one character, in order
+    bool oneToOne = true;  // the embedded fonts' map back to the characters gives the text
 };
 
 // A font at one pixel size: what a text item names.
@@ -75,8 +75,8 @@ public:
     // Shapes one line of text in a face; false when a glyph comes from a font that cannot be
     // embedded.
     bool shape(int face, const QString& text, Shaped& out);
-    // The width in 1/1000 of the font size of a glyph of a face (its advance).
-    double width(int face, quint16 cid) const;
+    // The advance of a glyph of a face, in 1/64 dot.
+    qint32 advance(int face, quint16 cid) const;
     // Writes every font used (at the end: the subsets hold the glyphs used by then).
     void finish();
     // Each face's resource name and object.

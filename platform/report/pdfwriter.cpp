@@ -3,6 +3,7 @@
 #include "platform/report/pdffont.h"
 
 #include <QDateTime>
+#include <QThreadPool>
 #include <QPageLayout>
 #include <algorithm>
 #include <charconv>
@@ -52,8 +53,9 @@ QByteArray textString(const QString& s)
 
 QByteArray deflated(const QByteArray& data)
 {
-    // qCompress puts the length in front of the zlib stream.
-    return qCompress(data, 6).mid(4);
+    // The fastest level: a page's stream shrinks about sixfold all the same. (qCompress puts
+    // the length in front of the zlib stream.)
+    return qCompress(data, 1).mid(4);
 }
 
 }  // namespace
@@ -91,7 +93,7 @@ struct Writer::Impl : Objects {
         if (!buffer.isEmpty() && file.write(buffer) != buffer.size())
             ioFailed = true;
         written += buffer.size();
-        buffer.clear();
+        buffer.resize(0);
     }
 
     qint64 at() const { return written + buffer.size(); }
@@ -104,7 +106,11 @@ struct Writer::Impl : Objects {
 
     void stream(int n, const QByteArray& dict, const QByteArray& data, bool compress) override
     {
-        const QByteArray bytes = compress ? deflated(data) : data;
+        putStream(n, dict, compress ? deflated(data) : data, compress);
+    }
+
+    void putStream(int n, const QByteArray& dict, const QByteArray& bytes, bool compress)
+    {
         offsets[size_t(n)] = at();
         put(QByteArray::number(n) + " 0 obj\n<< /Length " + QByteArray::number(bytes.size()) + (compress ? " /Filter /FlateDecode" : "")
             + (dict.isEmpty() ? QByteArray() : ' ' + dict) + " >>\nstream\n");
@@ -112,8 +118,61 @@ struct Writer::Impl : Objects {
         put("\nendstream\nendobj\n");
     }
 
+    // The pages' streams are compressed on two helper threads a batch at a time while the
+    // next batch is drawn, and go into the file in page order.
+    struct Batch {
+        std::vector<int> objects;
+        std::vector<QByteArray> data;
+    };
+    Batch filling, compressing;
+    QThreadPool helpers;
+    bool busy = false;
+
+    void queue(int n)
+    {
+        filling.objects.push_back(n);
+        filling.data.push_back(std::exchange(content, QByteArray()));
+        content.reserve(1 << 15);
+        if (filling.objects.size() >= 32)
+            cycle();
+    }
+    void cycle()
+    {
+        drain();
+        std::swap(filling, compressing);
+        for (QByteArray& data : compressing.data)
+            helpers.start([&data] { data = deflated(data); });
+        busy = true;
+    }
+    void drain()
+    {
+        if (!busy)
+            return;
+        helpers.waitForDone();
+        for (size_t i = 0; i < compressing.objects.size(); ++i)
+            putStream(compressing.objects[i], QByteArray(), compressing.data[i], true);
+        compressing = Batch();
+        busy = false;
+    }
+
     int image(const QImage& img);
     bool text(const Item& it);
+
+    // Texts follow one another in one text object; a line, box or picture closes it.
+    bool inText = false;
+    int textFace = -1;
+    void beginText()
+    {
+        if (!inText)
+            content += "BT\n";
+        inText = true;
+    }
+    void endText()
+    {
+        if (inText)
+            content += "ET\n";
+        inText = false;
+    }
 };
 
 int Writer::Impl::image(const QImage& img)
@@ -161,18 +220,23 @@ bool Writer::Impl::text(const Item& it)
     const FaceInfo& fi = fonts->info(face);
     const double k = kDotsPerMm;
     const QRectF r(it.rect.left() * k, it.rect.top() * k, it.rect.width() * k, it.rect.height() * k);
-    const QStringList lines = it.text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines[i].isEmpty())
+    // Most texts are one line: no list of them is made.
+    const QStringList lines = it.text.contains(QLatin1Char('\n')) ? it.text.split(QLatin1Char('\n')) : QStringList();
+    const int count = lines.isEmpty() ? 1 : int(lines.size());
+    for (int i = 0; i < count; ++i) {
+        const QString& line = lines.isEmpty() ? it.text : lines[i];
+        if (line.isEmpty())
             continue;
-        if (!fonts->shape(face, lines[i], shaped))
+        if (!fonts->shape(face, line, shaped))
             return false;
-        const QRectF box(r.left(), r.top() + i * fi.height, r.width(), lines.size() == 1 ? r.height() : fi.height);
+        const QRectF box(r.left(), r.top() + i * fi.height, r.width(), count == 1 ? r.height() : fi.height);
         const double w = shaped.width / 64.0;
         const double x = it.align == Align::Right ? box.right() - w : it.align == Align::Center ? box.left() + (box.width() - w) / 2 : box.left();
         // The painter works in 1/64 dot and drops what is below.
         const double x0 = std::floor(x * 64) / 64, base = std::floor((box.top() + shaped.ascent) * 64) / 64;
         const bool clip = !box.contains(QRectF(x, box.top(), w, fi.height));
+        if (clip || !shaped.oneToOne)
+            endText();
         if (clip) {
             content += "q ";
             num(content, box.left());
@@ -185,18 +249,17 @@ bool Writer::Impl::text(const Item& it)
             content += " re W n\n";
         }
         if (!shaped.oneToOne)
-            content += "/Span <</ActualText " + textString(lines[i]) + ">> BDC\n";
-        content += "BT\n";
-        int lastFace = -1;
+            content += "/Span <</ActualText " + textString(line) + ">> BDC\n";
+        beginText();
         for (size_t g = 0; g < shaped.glyphs.size();) {
             const Glyph& first = shaped.glyphs[g];
             const FaceInfo& gf = fonts->info(first.face);
-            if (first.face != lastFace) {
+            if (first.face != textFace) {
                 content += gf.resource;
                 content += ' ';
                 content += QByteArray::number(gf.pixelSize);
                 content += " Tf\n";
-                lastFace = first.face;
+                textFace = first.face;
             }
             content += "1 0 0 -1 ";
             num(content, x0 + first.x / 64.0);
@@ -209,8 +272,9 @@ bool Writer::Impl::text(const Item& it)
                 if (e > g) {
                     // Kerning: the distance from the glyph before differs from its width.
                     const Glyph& prev = shaped.glyphs[e - 1];
-                    const double adjust = fonts->width(first.face, prev.cid) - (cur.x - prev.x) / 64.0 * 1000 / gf.pixelSize;
-                    if (std::abs(adjust) >= 0.001) {
+                    const qint32 apart = cur.x - prev.x, wide = fonts->advance(first.face, prev.cid);
+                    const double adjust = (wide - apart) / 64.0 * 1000 / gf.pixelSize;
+                    if (apart != wide && std::abs(adjust) >= 0.001) {
                         content += "> ";
                         num(content, adjust);
                         content += " <";
@@ -221,10 +285,12 @@ bool Writer::Impl::text(const Item& it)
             content += ">] TJ\n";
             g = e;
         }
-        content += "ET\n";
-        if (!shaped.oneToOne)
+        if (!shaped.oneToOne) {
+            endText();
             content += "EMC\n";
+        }
         if (it.font.underline) {
+            endText();
             num(content, x0);
             content += ' ';
             num(content, base + fi.underlinePos - fi.lineThickness / 2);
@@ -234,16 +300,23 @@ bool Writer::Impl::text(const Item& it)
             num(content, fi.lineThickness);
             content += " re f\n";
         }
-        if (clip)
+        if (clip) {
+            endText();
             content += "Q\n";
+            textFace = -1;  // the font went with the clip's graphics state
+        }
     }
     return true;
 }
 
-Writer::Writer() : d_(std::make_unique<Impl>()) {}
+Writer::Writer() : d_(std::make_unique<Impl>())
+{
+    d_->helpers.setMaxThreadCount(2);
+}
 
 Writer::~Writer()
 {
+    d_->helpers.waitForDone();
     if (d_->file.isOpen())
         d_->file.cancelWriting();
 }
@@ -277,13 +350,17 @@ Writer::Status Writer::page(const Page& page)
 {
     Impl& d = *d_;
     const double k = kDotsPerMm;
-    d.content.clear();
+    d.content.resize(0);
     // Dots from the top left, as the page model is drawn.
     d.content += "0.24 0 0 -0.24 0 ";
     num(d.content, d.heightPt);
     d.content += " cm\n0 g 0 G 2 J 2 j\n";
     bool grey = false;
+    d.inText = false;
+    d.textFace = -1;
     for (const Item& it : page.items) {
+        if (it.kind != Item::Text)
+            d.endText();
         switch (it.kind) {
         case Item::Text:
             if (!it.text.isEmpty() && !d.text(it))
@@ -341,8 +418,9 @@ Writer::Status Writer::page(const Page& page)
         }
         }
     }
+    d.endText();
     const int contents = d.reserve();
-    d.stream(contents, QByteArray(), d.content, true);
+    d.queue(contents);
     const int n = d.reserve();
     d.object(n, "<< /Type /Page /Parent " + QByteArray::number(d.tree) + " 0 R /MediaBox " + d.mediaBox + " /Resources "
                     + QByteArray::number(d.resources) + " 0 R /Contents " + QByteArray::number(contents) + " 0 R >>");
@@ -353,6 +431,8 @@ Writer::Status Writer::page(const Page& page)
 bool Writer::close(QString* error)
 {
     Impl& d = *d_;
+    d.cycle();
+    d.drain();
     d.fonts->finish();
     QByteArray res = "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font <<";
     for (const auto& [name, obj] : d.fonts->resources())
@@ -386,6 +466,7 @@ bool Writer::close(QString* error)
 
 void Writer::abandon()
 {
+    d_->helpers.waitForDone();
     if (d_->file.isOpen())
         d_->file.cancelWriting();
 }
