@@ -404,8 +404,15 @@ bool Fonts::shapeComplex(int face, const QString& text, Shaped& out)
     // glyph for nothing), the line carries its text besides.
     qsizetype at = 0;
     bool mapped = true;
+    // A control character (a carriage return, a tab) or a soft hyphen has no glyph: nothing
+    // to read back, as the painter's PDFs had it.
+    auto skipUnseen = [&] {
+        while (at < text.size() && (text[at].category() == QChar::Other_Control || text[at].category() == QChar::Other_Format))
+            ++at;
+    };
     for (size_t i = 0; i < found.size(); ++i) {
         const Found& g = found[i];
+        skipUnseen();
         QString covers;
         if (!g.direct.isEmpty() && QStringView(text).mid(at, g.direct.size()) == g.direct) {
             covers = g.direct;
@@ -426,6 +433,7 @@ bool Fonts::shapeComplex(int face, const QString& text, Shaped& out)
             mapped = false;
         out.glyphs.push_back({g.face, cid, g.x, g.y});
     }
+    skipUnseen();
     out.oneToOne = mapped && at == text.size();
     return true;
 }
