@@ -36,6 +36,15 @@ void num(QByteArray& out, double v)
     }
 }
 
+// Several numbers, a space after each.
+void nums(QByteArray& out, std::initializer_list<double> values)
+{
+    for (double v : values) {
+        num(out, v);
+        out += ' ';
+    }
+}
+
 void hex4(QByteArray& out, quint16 v)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -239,14 +248,8 @@ bool Writer::Impl::text(const Item& it)
             endText();
         if (clip) {
             content += "q ";
-            num(content, box.left());
-            content += ' ';
-            num(content, box.top());
-            content += ' ';
-            num(content, box.width());
-            content += ' ';
-            num(content, box.height());
-            content += " re W n\n";
+            nums(content, {box.left(), box.top(), box.width(), box.height()});
+            content += "re W n\n";
         }
         if (!shaped.oneToOne)
             content += "/Span <</ActualText " + textString(line) + ">> BDC\n";
@@ -262,10 +265,8 @@ bool Writer::Impl::text(const Item& it)
                 textFace = first.face;
             }
             content += "1 0 0 -1 ";
-            num(content, x0 + first.x / 64.0);
-            content += ' ';
-            num(content, base + first.y / 64.0);
-            content += " Tm [<";
+            nums(content, {x0 + first.x / 64.0, base + first.y / 64.0});
+            content += "Tm [<";
             size_t e = g;
             for (; e < shaped.glyphs.size() && shaped.glyphs[e].face == first.face && shaped.glyphs[e].y == first.y; ++e) {
                 const Glyph& cur = shaped.glyphs[e];
@@ -291,14 +292,8 @@ bool Writer::Impl::text(const Item& it)
         }
         if (it.font.underline) {
             endText();
-            num(content, x0);
-            content += ' ';
-            num(content, base + fi.underlinePos - fi.lineThickness / 2);
-            content += ' ';
-            num(content, w);
-            content += ' ';
-            num(content, fi.lineThickness);
-            content += " re f\n";
+            nums(content, {x0, base + fi.underlinePos - fi.lineThickness / 2, w, fi.lineThickness});
+            content += "re f\n";
         }
         if (clip) {
             endText();
@@ -367,32 +362,22 @@ Writer::Status Writer::page(const Page& page)
                 return Unsupported;
             break;
         case Item::Line:
-            num(d.content, std::max(0.1, it.pen) * k);
-            d.content += " w ";
-            num(d.content, it.rect.left() * k);
-            d.content += ' ';
-            num(d.content, it.rect.top() * k);
-            d.content += " m ";
-            num(d.content, it.rect.right() * k);
-            d.content += ' ';
-            num(d.content, it.rect.bottom() * k);
-            d.content += " l S\n";
+            nums(d.content, {std::max(0.1, it.pen) * k});
+            d.content += "w ";
+            nums(d.content, {it.rect.left() * k, it.rect.top() * k});
+            d.content += "m ";
+            nums(d.content, {it.rect.right() * k, it.rect.bottom() * k});
+            d.content += "l S\n";
             break;
         case Item::Box:
             if (it.fill && !grey) {
                 d.content += "0.882353 0.882353 0.882353 rg\n";
                 grey = true;
             }
-            num(d.content, std::max(0.1, it.pen) * k);
-            d.content += " w ";
-            num(d.content, it.rect.left() * k);
-            d.content += ' ';
-            num(d.content, it.rect.top() * k);
-            d.content += ' ';
-            num(d.content, it.rect.width() * k);
-            d.content += ' ';
-            num(d.content, it.rect.height() * k);
-            d.content += it.fill ? " re B\n" : " re S\n";
+            nums(d.content, {std::max(0.1, it.pen) * k});
+            d.content += "w ";
+            nums(d.content, {it.rect.left() * k, it.rect.top() * k, it.rect.width() * k, it.rect.height() * k});
+            d.content += it.fill ? "re B\n" : "re S\n";
             if (grey) {
                 d.content += "0 g\n";
                 grey = false;
@@ -406,14 +391,8 @@ Writer::Status Writer::page(const Page& page)
             s.scale(r.size(), Qt::KeepAspectRatio);
             const int img = d.image(it.image);
             d.content += "q ";
-            num(d.content, s.width());
-            d.content += " 0 0 ";
-            num(d.content, -s.height());
-            d.content += ' ';
-            num(d.content, r.left() + (r.width() - s.width()) / 2);
-            d.content += ' ';
-            num(d.content, r.top() + s.height());
-            d.content += " cm /Im" + QByteArray::number(img) + " Do Q\n";
+            nums(d.content, {s.width(), 0, 0, -s.height(), r.left() + (r.width() - s.width()) / 2, r.top() + s.height()});
+            d.content += "cm /Im" + QByteArray::number(img) + " Do Q\n";
             break;
         }
         }
