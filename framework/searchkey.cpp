@@ -176,6 +176,100 @@ QStringList textFill(const Keyed& k)
                 .arg(ftsName(k), key, q(k.table))};
 }
 
+// The distinct keys of a table in the order of the key, for the "contains" searches: a text is
+// looked up among the names (far fewer than the documents) and each matching name's documents
+// are read from the key's own index. Every name has a label that grows with the key (its
+// rowid), and an index of its letters and letter pairs at every position keeps the labels of
+// the names holding each: read in label order, the names that hold a text come in key order,
+// and the search stops at the 30th document. A name placed between two others takes a label
+// between theirs; where none is left it takes one after every ordered label, and the search
+// reads those few whole. The compact gives every name its even label again.
+QString namesName(const Keyed& k)
+{
+    return QLatin1String(k.table) + QStringLiteral("_names");
+}
+
+QString nameGramsName(const Keyed& k)
+{
+    return QLatin1String(k.table) + QStringLiteral("_namegrams");
+}
+
+// Labels below kOrderedEnd follow the key order. A build spaces them evenly, at most
+// kLabelSpacing apart (the index stores the differences between labels: wider gaps cost it
+// bytes), which leaves each gap 34 halvings; a name placed between two takes the middle.
+constexpr qint64 kOrderedEnd = qint64(1) << 62;
+constexpr qint64 kLabelSpacing = qint64(1) << 34;
+
+// Each letter and each pair of letters of a key, from its first letter on, as the hexadecimal
+// digits of their UTF-8 bytes: every character is one token, a separator or quote as much as a
+// letter (no byte sequence of one character is that of two).
+QString nameGramsOf(const QString& key)
+{
+    return QStringLiteral("(SELECT group_concat(hex(substr(%1, n - 1, 1)) || ' ' || hex(substr(%1, n - 1, 2)), ' ') "
+                          "FROM searchgram_n WHERE n <= length(%1) + 1)")
+        .arg(key);
+}
+
+// The name triggers: a new name moves to the label between its ordered neighbours (it was
+// given the one after every label), else keeps that one past the ordered labels; its letters
+// and pairs follow it into the index, and out again with it.
+QStringList nameTriggers(const Keyed& k)
+{
+    const QString n = namesName(k);
+    const QString g = nameGramsName(k);
+    const QString label =
+        QStringLiteral("(SELECT CASE WHEN s - p >= 2 THEN p + (s - p) / 2 WHEN NEW.label >= %2 THEN NEW.label ELSE max(%2, "
+                       "(SELECT max(label) FROM %1) + 1) END FROM (SELECT ifnull((SELECT label FROM %1 WHERE key < NEW.key AND "
+                       "+label < %2 ORDER BY key DESC LIMIT 1), 0) AS p, ifnull((SELECT label FROM %1 WHERE key > NEW.key AND "
+                       "+label < %2 ORDER BY key LIMIT 1), %2) AS s))")
+            .arg(n)
+            .arg(kOrderedEnd);
+    return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_new AFTER INSERT ON %1 BEGIN UPDATE %1 SET label = %2 WHERE label = "
+                           "NEW.label; INSERT INTO %3 (rowid, g) SELECT label, %4 FROM %1 WHERE key = NEW.key; END")
+                .arg(n, label, g, nameGramsOf(n + QStringLiteral(".key"))),
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_gone AFTER DELETE ON %1 BEGIN INSERT INTO %2 (%2, rowid, g) "
+                           "VALUES ('delete', OLD.label, %3); END")
+                .arg(n, g, nameGramsOf(QStringLiteral("OLD.key")))};
+}
+
+// The statement of the key triggers that adds the name of the key just written (searchfold
+// row 1) when it is new.
+QString nameAdd(const Keyed& k)
+{
+    return QStringLiteral("INSERT OR IGNORE INTO %1 (key) SELECT work FROM searchfold WHERE id = 1 AND work <> ''; ")
+        .arg(namesName(k));
+}
+
+// The statement of the key triggers that takes out the name of the key the row OLD had when
+// no row holds it any more.
+QString nameDrop(const Keyed& k)
+{
+    const QString key = q(k.columns[0].second);
+    return QStringLiteral("DELETE FROM %1 WHERE key = OLD.%2 AND NOT EXISTS (SELECT 1 FROM %3 WHERE %2 = OLD.%2); ")
+        .arg(namesName(k), key, q(k.table));
+}
+
+// Every name of the table again, evenly labelled in key order, and their letters and pairs
+// (the name triggers wait: they would move and index the names one by one).
+QStringList namesFill(const Keyed& k)
+{
+    const QString n = namesName(k);
+    const QString g = nameGramsName(k);
+    const QString key = q(k.columns[0].second);
+    QStringList out{QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(g),
+                    QStringLiteral("DROP TRIGGER IF EXISTS %1_new").arg(n), QStringLiteral("DROP TRIGGER IF EXISTS %1_gone").arg(n),
+                    QStringLiteral("DELETE FROM %1").arg(n),
+                    QStringLiteral("INSERT INTO %1 (label, key) SELECT row_number() OVER (ORDER BY k) * (SELECT min(%2, %3 / "
+                                   "(count(DISTINCT %4) + 1)) FROM %5), k FROM (SELECT DISTINCT %4 AS k FROM %5 WHERE %4 <> '')")
+                        .arg(n)
+                        .arg(kLabelSpacing)
+                        .arg(kOrderedEnd)
+                        .arg(key, q(k.table)),
+                    QStringLiteral("INSERT INTO %1 (rowid, g) SELECT label, %2 FROM %3 ORDER BY label")
+                        .arg(g, nameGramsOf(n + QStringLiteral(".key")), n)};
+    return out + nameTriggers(k);
+}
+
 // accno reversed, for account numbers of up to 16 characters.
 QString reversedSql(const QString& col)
 {
@@ -212,6 +306,9 @@ QString refoldBody(const Keyed& k, bool edit)
                     .arg(ftsName(k), q(k.columns[0].second));
         body += gramsInsert(k, QStringLiteral("NEW.rowid"), QStringLiteral("f.work"),
                             QStringLiteral(" FROM searchfold f WHERE f.id = 1"), false);
+        body += nameAdd(k);
+        if (edit)
+            body += nameDrop(k);
     }
     body += QStringLiteral("DELETE FROM searchfold; ");
     return body;
@@ -370,6 +467,31 @@ QString Reversed(const QString& text)
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(u.constData()), u.size());
 }
 
+QString NamesHolding(const QString& table)
+{
+    const QString part = QStringLiteral("SELECT n.key AS key FROM %1_namegrams(?) g JOIN %1_names n ON n.label = g.rowid WHERE "
+                                        "g.rowid %2 %3 AND instr(n.key, ?) > 0")
+                             .arg(table);
+    return QStringLiteral("SELECT key FROM (%1 ORDER BY g.rowid LIMIT 30) UNION ALL %2")
+        .arg(part.arg(QStringLiteral("<")).arg(kOrderedEnd), part.arg(QStringLiteral(">=")).arg(kOrderedEnd));
+}
+
+QString NameMatch(const QString& key)
+{
+    const QList<uint> u = key.toUcs4();
+    auto token = [&](qsizetype from, qsizetype n) {
+        const QString part = QString::fromUcs4(reinterpret_cast<const char32_t*>(u.constData() + from), n);
+        return QLatin1Char('"') + QString::fromLatin1(part.toUtf8().toHex()) + QLatin1Char('"');
+    };
+    if (u.size() <= 2)
+        return token(0, u.size());
+    QStringList pairs;
+    for (qsizetype i = 0; i + 1 < u.size(); ++i)
+        if (const QString t = token(i, 2); !pairs.contains(t))
+            pairs << t;
+    return pairs.join(QLatin1Char(' '));
+}
+
 QStringList RebuildTextIndex(const QString& ftsTable)
 {
     for (const Keyed& k : keyedTables()) {
@@ -379,6 +501,8 @@ QStringList RebuildTextIndex(const QString& ftsTable)
             return textFill(k);
         if (ftsTable == gramsName(k))
             return {QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(ftsTable), gramsFill(k)};
+        if (ftsTable == nameGramsName(k))
+            return namesFill(k);
     }
     return {};
 }
@@ -415,6 +539,7 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
             const QString name = QLatin1String(k->table);
             bool ftsNew = false;
             bool gramsNew = false;
+            bool namesNew = false;
             if (k->fullText) {
                 ftsNew = !exists(c, ftsName(*k));
                 c.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(%2, content=%3, "
@@ -422,12 +547,24 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
                            .arg(ftsName(*k), q(k->columns[0].second), q(k->table)));
                 ensureGramPositions(c);
                 gramsNew = !exists(c, gramsName(*k));
+                namesNew = !exists(c, namesName(*k)) || !exists(c, nameGramsName(*k));
                 if (gramsNew) {
                     // Only rowids are kept: the pairs are rebuilt from the key whenever it changes.
                     c.exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(g, content='', detail=none, columnsize=0, "
                                           "tokenize='unicode61 remove_diacritics 0')")
                                .arg(gramsName(*k)));
-                    // Triggers written before the pairs existed are made again with them.
+                }
+                if (namesNew) {
+                    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (label INTEGER PRIMARY KEY, key TEXT NOT NULL)")
+                               .arg(namesName(*k)));
+                    c.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1_key ON %1 (key)").arg(namesName(*k)));
+                    // The tokens are hexadecimal digits: ASCII's own tokenizer splits them, nothing more.
+                    c.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(g, content='', detail=none, "
+                                          "columnsize=0, tokenize='ascii')")
+                               .arg(nameGramsName(*k)));
+                }
+                if (gramsNew || namesNew) {
+                    // Triggers written before the pairs or the names existed are made again with them.
                     for (const char* suffix : {"_keys_new", "_keys_edit", "_keys_gone"})
                         c.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(q((name + QLatin1String(suffix)).toLatin1().constData())));
                 }
@@ -449,7 +586,7 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
                 c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 WHEN OLD.%3 IS NOT NULL BEGIN "
                                       "INSERT INTO %4 (%4, rowid, %3) VALUES ('delete', OLD.rowid, OLD.%3); ")
                            .arg(q((name + QStringLiteral("_keys_gone")).toLatin1().constData()), t, key, ftsName(*k)) +
-                       gramsInsert(*k, QStringLiteral("OLD.rowid"), QStringLiteral("OLD.") + key, {}, true) +
+                       gramsInsert(*k, QStringLiteral("OLD.rowid"), QStringLiteral("OLD.") + key, {}, true) + nameDrop(*k) +
                        QStringLiteral("END"));
             }
             const bool missing = fillKeys(c, *k);
@@ -460,7 +597,18 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
                 c.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(gramsName(*k)));
                 c.exec(gramsFill(*k));
             }
-            if (missing || ftsNew || gramsNew)
+            // Names that found no label between their neighbours are labelled in order again.
+            const bool disordered =
+                k->fullText && !namesNew &&
+                c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE label >= ?)").arg(namesName(*k)), {kOrderedEnd})
+                    .toBool();
+            if (k->fullText && (missing || namesNew || disordered))
+                for (const QString& sql : namesFill(*k))
+                    c.exec(sql);
+            else if (k->fullText)
+                for (const QString& sql : nameTriggers(*k))
+                    c.exec(sql);
+            if (missing || ftsNew || gramsNew || namesNew)
                 filled = true;
         }
     });

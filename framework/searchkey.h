@@ -36,6 +36,15 @@ bool PairKey(const QString& key);
 // The reversed text (the key of "ends with" searches).
 QString Reversed(const QString& text);
 
+// The names of a table searched for what its documents hold (officialreceipt, arvoucher): a
+// statement giving the keys its documents have that hold a text, the first 30 in the key's
+// order and any others that might sort before them, for the values NameMatch(key), key,
+// NameMatch(key), key. Every key it gives is held by a document.
+QString NamesHolding(const QString& table);
+// The query of the names' index of letters and pairs that finds every name holding key (and,
+// for a key of three letters or more, some that only hold each of its pairs).
+QString NameMatch(const QString& key);
+
 // Adds the folding triggers, the full-text indexes of one file kind and, for rows written
 // before they existed, their keys (once), then refreshes the planner's statistics when it
 // filled anything. Called by the schema code for every file it ensures.

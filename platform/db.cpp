@@ -156,6 +156,20 @@ struct ConnectionAccess {
     }
 };
 
+// A statement of the opening, run on SQLite's own handle: through the driver's query object
+// the two of every opening cost as much as a short read itself.
+static void setUp(Connection& c, const char* sql)
+{
+    sqlite3* h = NativeHandle(c.handle());
+    if (!h) {
+        c.exec(QString::fromLatin1(sql));
+        return;
+    }
+    if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral(" [") + QString::fromLatin1(sql) + QLatin1Char(']'),
+                      c.path(), sqlite3_extended_errcode(h));
+}
+
 static Connection makeConnection(const QString& path, bool mustExist, bool readOnly, int busyMs)
 {
     if (path.isEmpty())
@@ -186,12 +200,12 @@ static Connection makeConnection(const QString& path, bool mustExist, bool readO
     Connection c = ConnectionAccess::make();
     ConnectionAccess::set(c, name, path);
     if (readOnly)
-        c.exec(QStringLiteral("PRAGMA query_only = 1"));
+        setUp(c, "PRAGMA query_only = 1");
     if (mustExist) {
         // The first read takes the shared lock, and that is where a left journal is rolled
         // back: done here, so a file that cannot be brought back fails at its open.
         try {
-            c.exec(QStringLiteral("PRAGMA schema_version"));
+            setUp(c, "PRAGMA schema_version");
         } catch (const DbError& e) {
             throw DbError(QStringLiteral("the file cannot be read: ") + e.message.left(e.message.indexOf(QStringLiteral(" ["))),
                           path, e.code);

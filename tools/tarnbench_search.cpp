@@ -231,6 +231,8 @@ void SearchFigures(int repeat)
         {"accented letter", QStringLiteral("\u00DA")},
         {"rare letter", QStringLiteral("K")},
         {"rare letter", QStringLiteral("Q")},
+        {"rare letter", QStringLiteral("Z")},
+        {"apostrophe", QStringLiteral("O'")},
     };
     keystrokes("receipt text search", SearchReceipts, docs, repeat, G().BookDb,
                [](const QString& k, QVariantList& p) { return oldDocumentSql(true, k, p); });

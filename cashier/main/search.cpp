@@ -88,7 +88,10 @@ QString gridCaption(const QString& stored, const QString& encoder)
 // which then takes at most a few thousand steps. The name order's index holds every searched
 // column, so the walk tests each client without reading his row.
 constexpr int kCommon = 2000;
+// A text with a letter outside ASCII that fewer documents hold is read document by document;
+// one that more hold is first walked over the first kShortWalk keys that hold such a letter.
 constexpr int kFewNonAscii = 100;
+constexpr int kShortWalk = 500;
 
 struct Condition {
     QString index;  // the index that serves it
@@ -264,56 +267,65 @@ std::vector<db::Row> documentRows(db::Connection& c, const DocumentKind& kind, c
         break;
     }
     const QString key = search::FoldKey(k);
-    // A text with a letter outside ASCII can only be in keys that hold one: those few have an
-    // index of their own in the same order, whose walk is short. Reading each matching
-    // document by its row costs far more per document, so the walk is preferred from a
-    // hundred matches on.
-    const bool nonAscii = std::any_of(key.begin(), key.end(), [](QChar ch) { return ch.unicode() > 0x7F; });
     const QString order = QStringLiteral(" ORDER BY %1, %2 LIMIT 30").arg(kind.key, kind.number);
     const QString contains = QStringLiteral("instr(%1, ?) > 0").arg(kind.key);
-    // The keys that start with the text come from the key's own index, already in order; the
-    // ones that hold it further in from the trigram index (three letters or more, "not at the
-    // start") or the index of letter pairs (one or two letters). When those are many, the
-    // order of the text is walked instead and stops at the 30th.
-    QString others, match;
-    if (key.toUcs4().size() >= 3) {
-        others = kind.table + QStringLiteral("_text");
-        match = search::Phrase(key) + QStringLiteral(" NOT ^") + search::Phrase(key);
-    } else if (search::PairKey(key)) {
-        others = kind.table + QStringLiteral("_grams");
-        match = search::Phrase(key);
-    }
-    if (!others.isEmpty()) {
-        const qint64 n = c.value(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH ? LIMIT %2)")
-                                     .arg(others)
-                                     .arg(kCommon),
-                                 {match})
-                             .toLongLong();
-        if (n < (nonAscii ? kFewNonAscii : kCommon)) {
-            const QString end = search::PrefixEnd(key);
-            QVariantList params{key};
-            if (!end.isEmpty())
-                params << end;
-            params << match << key;
-            const QString starts =
-                QStringLiteral("SELECT rowid FROM (SELECT rowid FROM %1 INDEXED BY %1_%2 WHERE %2 >= ?%3 ORDER BY %2, %4 "
-                               "LIMIT 30)")
-                    .arg(kind.table, kind.key, end.isEmpty() ? QString() : QStringLiteral(" AND %1 < ?").arg(kind.key),
-                         kind.number);
-            return c.rows(select + QStringLiteral("WHERE rowid IN (") + starts +
-                              QStringLiteral(" UNION SELECT rowid FROM %1 WHERE %1 MATCH ?) AND ").arg(others) + contains +
-                              order,
-                          params);
+    const bool nonAscii = std::any_of(key.begin(), key.end(), [](QChar ch) { return ch.unicode() > 0x7F; });
+    if (nonAscii) {
+        // A text with a letter outside ASCII can only be in keys that hold one. A few such
+        // documents are read one by one: the keys that start with the text from the key's own
+        // index, the ones that hold it further in from the trigram index (three letters or
+        // more, "not at the start") or the index of letter pairs (one or two letters).
+        QString others, match;
+        if (key.toUcs4().size() >= 3) {
+            others = kind.table + QStringLiteral("_text");
+            match = search::Phrase(key) + QStringLiteral(" NOT ^") + search::Phrase(key);
+        } else if (search::PairKey(key)) {
+            others = kind.table + QStringLiteral("_grams");
+            match = search::Phrase(key);
         }
+        if (!others.isEmpty()) {
+            const qint64 n = c.value(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %1 MATCH ? LIMIT %2)")
+                                         .arg(others)
+                                         .arg(kFewNonAscii),
+                                     {match})
+                                 .toLongLong();
+            if (n < kFewNonAscii) {
+                const QString end = search::PrefixEnd(key);
+                QVariantList params{key};
+                if (!end.isEmpty())
+                    params << end;
+                params << match << key;
+                const QString starts =
+                    QStringLiteral("SELECT rowid FROM (SELECT rowid FROM %1 INDEXED BY %1_%2 WHERE %2 >= ?%3 ORDER BY %2, %4 "
+                                   "LIMIT 30)")
+                        .arg(kind.table, kind.key, end.isEmpty() ? QString() : QStringLiteral(" AND %1 < ?").arg(kind.key),
+                             kind.number);
+                return c.rows(select + QStringLiteral("WHERE rowid IN (") + starts +
+                                  QStringLiteral(" UNION SELECT rowid FROM %1 WHERE %1 MATCH ?) AND ").arg(others) + contains +
+                                  order,
+                              params);
+            }
+        }
+        // Those keys have an index of their own in the same order. Where the text is common
+        // among them its first 30 come within its first few hundred keys: a short walk, cut
+        // there (a blob sorts after every text, the bound of an index shorter than the cut).
+        const QString hasNonAscii = QStringLiteral("length(CAST(%1 AS BLOB)) > length(%1)").arg(kind.key);
+        std::vector<db::Row> walked = c.rows(
+            select + QStringLiteral("INDEXED BY %1_%2_nonascii WHERE %3 AND %2 <= ifnull((SELECT %2 FROM %1 INDEXED BY "
+                                    "%1_%2_nonascii WHERE %3 ORDER BY %2, %4 LIMIT 1 OFFSET %5), x'') AND ")
+                         .arg(kind.table, kind.key, hasNonAscii, kind.number)
+                         .arg(kShortWalk - 1) +
+                contains + order,
+            {key});
+        if (walked.size() == size_t(kMaxRows))
+            return walked;
     }
-    // The walk of a text with a letter outside ASCII never crosses the many plain keys before
-    // its first match.
-    if (nonAscii)
-        return c.rows(select + QStringLiteral("INDEXED BY %1_%2_nonascii WHERE length(CAST(%2 AS BLOB)) > length(%2) AND ")
-                                   .arg(kind.table, kind.key) +
-                          contains + order,
-                      {key});
-    return c.rows(select + QStringLiteral("INDEXED BY %1_%2 WHERE ").arg(kind.table, kind.key) + contains + order, {key});
+    // The names that hold the text, in their order, and the documents of each from the key's
+    // own index in the same order: a few dozen steps however many documents hold it.
+    const QString match = search::NameMatch(key);
+    return c.rows(select + QStringLiteral("INDEXED BY %1_%2 WHERE %2 IN (").arg(kind.table, kind.key) +
+                      search::NamesHolding(kind.table) + QLatin1Char(')') + order,
+                  {match, key, match, key});
 }
 
 }  // namespace

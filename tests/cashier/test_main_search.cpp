@@ -440,6 +440,127 @@ private slots:
         QVERIFY(LoadSearch(SearchInvoices, QStringLiteral("zz")).empty());
     }
 
+    // The receipt and invoice text search against the plain reading of every row, on a book
+    // whose order decides which 30 are listed: letters many documents hold (most of them late
+    // in the order), accented letters, digits, apostrophes and separators; names added between
+    // others in falling and rising order (the same name, other account numbers) until the
+    // labels of the names' order run out between two of them; then edits, deletes and a
+    // renumbering; then the compact's rebuild.
+    void documentTextSameAsEveryRow()
+    {
+        test::Sandbox sb;
+        db::Connection c = sb.open(test::kBook);
+        int no = 0;
+        auto post = [&](const QString& payor) {
+            // Numbers run against the order of the rows: the order's second column decides.
+            ++no;
+            const int number = (no * 7919) % 100000;
+            c.exec(QStringLiteral("INSERT INTO officialreceipt (orno, ordate, payor) VALUES (?, '2026-03-02 10:00:00', ?)"),
+                   {QStringLiteral("OR%1").arg(number, 7, 10, QLatin1Char('0')), payor});
+            c.exec(QStringLiteral("INSERT INTO arvoucher (arno, ardate, explanation) VALUES (?, '2026-03-02 10:00:00', ?)"),
+                   {QStringLiteral("AR%1").arg(number, 7, 10, QLatin1Char('0')), QStringLiteral("CLINICAL CHARGES of ") + payor});
+        };
+        const QStringList last{QStringLiteral("ABAD"),      QStringLiteral("AQUINO"),    QStringLiteral("BAKER"),
+                               QStringLiteral("CRUZ"),      QStringLiteral("DELA CRUZ"), QStringLiteral("KATIGBAK"),
+                               QStringLiteral("MU\u00D1OZ"), QStringLiteral("O'HARA"),    QStringLiteral("QUIZON"),
+                               QStringLiteral("REYES"),     QStringLiteral("SANTOS"),    QStringLiteral("JOS\u00C9"),
+                               QStringLiteral("ZAMORA"),    QStringLiteral("YAP")};
+        const QStringList first{QStringLiteral("ANA"), QStringLiteral("KIM"), QStringLiteral("LEO"),
+                                QStringLiteral("MARK"), QStringLiteral("NI\u00D1A"), QStringLiteral("PAZ (.)")};
+        c.exec(QStringLiteral("BEGIN"));
+        for (int i = 0; i < 420; ++i)
+            post(QStringLiteral("%1, %2 - %3%4")
+                     .arg(last[(i * 7) % last.size()], first[(i * 5) % first.size()], i % 3 ? QStringLiteral("T") : QStringLiteral("H"))
+                     .arg((i * 37) % 113, 6, 10, QLatin1Char('0')));
+        // Falling: each new name just before the one added last; rising: just after it.
+        for (int i = 60; i > 0; --i)
+            post(QStringLiteral("CRUZ, ANA - T9%1").arg(i, 5, 10, QLatin1Char('0')));
+        for (int i = 1; i <= 60; ++i)
+            post(QStringLiteral("REYES, KIM - H8%1").arg(i, 5, 10, QLatin1Char('0')));
+        post(QStringLiteral("B"));
+        post(QString());
+        c.exec(QStringLiteral("COMMIT"));
+
+        const QStringList typed{QStringLiteral("k"),     QStringLiteral("K"),      QStringLiteral("a"),
+                                QStringLiteral("z"),     QStringLiteral("q"),      QStringLiteral("y"),
+                                QStringLiteral("'"),     QStringLiteral("o'"),     QStringLiteral("O'HA"),
+                                QStringLiteral("\u00F1"), QStringLiteral("\u00D1A"), QStringLiteral("\u00E9"),
+                                QStringLiteral("t0"),    QStringLiteral("h00"),    QStringLiteral("t9000"),
+                                QStringLiteral("cruz"),  QStringLiteral("ruz, ana - t90"), QStringLiteral("kim - h8"),
+                                QStringLiteral(", k"),   QStringLiteral(" - "),    QStringLiteral("(."),
+                                QStringLiteral("b"),     QStringLiteral("ak"),     QStringLiteral("xyz"),
+                                QStringLiteral("zz")};
+        struct Kind {
+            int mode;
+            const char *table, *number, *key;
+        };
+        const Kind kinds[] = {{SearchReceipts, "officialreceipt", "orno", "payorkey"},
+                              {SearchInvoices, "arvoucher", "arno", "explkey"}};
+        int cut = 0;  // texts more documents hold than the list shows: the order chose the 30
+        auto compare = [&](const char* when) {
+            for (const Kind& k : kinds) {
+                for (const QString& t : typed) {
+                    QStringList want;
+                    for (const db::Row& r : c.rows(QStringLiteral("SELECT %1 AS no FROM %2 NOT INDEXED WHERE instr(%3, ?) > 0 "
+                                                                  "ORDER BY %3, %1")
+                                                       .arg(QLatin1String(k.number), QLatin1String(k.table), QLatin1String(k.key)),
+                                                   {search::FoldKey(t)}))
+                        want << r.text(QStringLiteral("no")).right(7);
+                    if (want.size() > 30) {
+                        ++cut;
+                        want = want.mid(0, 30);
+                    }
+                    QStringList got;
+                    for (const auto& e : LoadSearch(k.mode, t).entries)
+                        got << e.key;
+                    want.sort();
+                    got.sort();
+                    QVERIFY2(got == want, qPrintable(QStringLiteral("%1, %2 \"%3\": got %4, want %5")
+                                                         .arg(QLatin1String(when), QLatin1String(k.table), t,
+                                                              got.join(QLatin1Char(' ')), want.join(QLatin1Char(' ')))));
+                }
+                // The names are the distinct keys, and the ordered labels follow the key order.
+                const QString names = QLatin1String(k.table) + QStringLiteral("_names");
+                QCOMPARE(c.value(QStringLiteral("SELECT group_concat(key, '|') FROM (SELECT key FROM %1 ORDER BY key)").arg(names))
+                             .toString(),
+                         c.value(QStringLiteral("SELECT group_concat(k, '|') FROM (SELECT DISTINCT %1 AS k FROM %2 WHERE %1 <> '' "
+                                                "ORDER BY k)")
+                                     .arg(QLatin1String(k.key), QLatin1String(k.table)))
+                             .toString());
+                QCOMPARE(c.value(QStringLiteral("SELECT count(*) FROM %1 a JOIN %1 b ON a.label < b.label AND a.key > b.key "
+                                                "WHERE b.label < (1 << 62)")
+                                     .arg(names))
+                             .toInt(),
+                         0);
+            }
+        };
+        auto outOfOrder = [&] {
+            return c.value(QStringLiteral("SELECT count(*) FROM officialreceipt_names WHERE label >= (1 << 62)")).toInt();
+        };
+        compare("posted");
+        QVERIFY(outOfOrder() > 0);  // the falling names ran out of labels between two others
+        QVERIFY(cut >= 10);
+
+        c.exec(QStringLiteral("BEGIN"));
+        c.exec(QStringLiteral("UPDATE officialreceipt SET payor = replace(payor, 'KATIGBAK', 'CATIGBAC')"));
+        c.exec(QStringLiteral("UPDATE arvoucher SET explanation = replace(explanation, 'KATIGBAK', 'CATIGBAC')"));
+        c.exec(QStringLiteral("DELETE FROM officialreceipt WHERE payor LIKE 'O''HARA, KIM%' OR payor LIKE 'CRUZ, ANA - T9%'"));
+        c.exec(QStringLiteral("DELETE FROM arvoucher WHERE explanation LIKE '%O''HARA, KIM%' OR explanation LIKE '%CRUZ, ANA - T9%'"));
+        c.exec(QStringLiteral("UPDATE officialreceipt SET orno = 'OR0099999' WHERE orno = (SELECT min(orno) FROM officialreceipt)"));
+        c.exec(QStringLiteral("COMMIT"));
+        compare("edited");
+
+        for (const QString& t : {QStringLiteral("officialreceipt_namegrams"), QStringLiteral("arvoucher_namegrams")}) {
+            const QStringList rebuild = search::RebuildTextIndex(t);
+            QVERIFY(!rebuild.isEmpty());
+            for (const QString& sql : rebuild)
+                c.exec(sql);
+            c.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')").arg(t));
+        }
+        QCOMPARE(outOfOrder(), 0);
+        compare("rebuilt");
+    }
+
     void invoices()
     {
         test::Sandbox sb;
