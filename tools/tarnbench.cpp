@@ -147,7 +147,7 @@ int usage()
                "  tarnbench render DIR [--lines N] [--repeat R]\n"
                "  tarnbench maintain DIR [--repeat R]\n"
                "  tarnbench upgrade DIR\n"
-               "  tarnbench reports DIR [--pdf OUTDIR] [--repeat R] [--ranges day,month,year]\n",
+               "  tarnbench reports DIR [--pdf OUTDIR] [--repeat R] [--ranges day,month,year] [--only TEXT]\n",
                stderr);
     return 2;
 }
@@ -237,7 +237,7 @@ int main(int argc, char** argv)
             return tarn::bench::Upgrade(dir);
         }
         if (cmd == QLatin1String("reports")) {
-            if (!tarn::cli::Options("tarnbench", args, 3, {"pdf", "repeat", "ranges"}, {}, o))
+            if (!tarn::cli::Options("tarnbench", args, 3, {"pdf", "repeat", "ranges", "only"}, {}, o))
                 return usage();
             const int repeat = o.value("repeat", "5").toInt();
             if (repeat < 1) {
@@ -250,7 +250,7 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "tarnbench: --ranges takes day, month and year\n");
                     return 2;
                 }
-            return tarn::bench::Reports(dir, o.value("pdf"), repeat, ranges);
+            return tarn::bench::Reports(dir, o.value("pdf"), repeat, ranges, o.value("only"));
         }
         if (cmd == QLatin1String("run")) {
             if (!tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))

@@ -83,7 +83,8 @@ int Maintain(const QString& dir, int repeat);
 int Upgrade(const QString& dir);
 // Every cashier report from the button to the laid-out document for a day, a month and a year
 // of the bench data, against the bare SELECT of the same rows; with pdfDir each report's PDF.
-int Reports(const QString& dir, const QString& pdfDir, int repeat, const QStringList& ranges);
+// only: the reports whose name holds the text (every report when empty).
+int Reports(const QString& dir, const QString& pdfDir, int repeat, const QStringList& ranges, const QString& only = {});
 // The statements (with their values, less the engine's own pragmas) every SQLite connection
 // of this process runs while work runs: the bare side of a timing replays them.
 std::vector<std::string> TracedStatements(const std::function<void()>& work);

@@ -150,7 +150,7 @@ void bareRead(const QString& path, const char* sql, const std::vector<std::pair<
 
 }  // namespace
 
-int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStringList& rangeNames)
+int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStringList& rangeNames, const QString& only)
 {
     const QString dir = WithSlash(dirIn);
     if (!UseServer(dir))
@@ -216,6 +216,8 @@ int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStri
             continue;
         const std::string isoFrom = dates::Iso(from).toStdString(), isoTo = dates::Iso(to.addDays(1)).toStdString();
         for (const Case& c : cases()) {
+            if (!QString::fromUtf8(c.name).contains(only))
+                continue;
             std::vector<double> build, first, whole, layout, bare;
             int pages = 0;
             qint64 rows = 0;

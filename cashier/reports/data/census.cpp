@@ -95,6 +95,25 @@ Source sourceOf(Run run, int department)
     return {G().LabInvDb, QStringLiteral("1 = 1")};
 }
 
+// Lifts a read-only connection's guard while it fills its temporary tables.
+class TempWrites {
+public:
+    explicit TempWrites(db::Connection& c) : c_(c) { c_.exec(QStringLiteral("PRAGMA query_only = 0")); }
+    ~TempWrites()
+    {
+        try {
+            c_.exec(QStringLiteral("PRAGMA query_only = 1"));
+        } catch (const db::DbError& e) {
+            qCWarning(lcDb) << "census: the read-only guard not set again:" << e.message;
+        }
+    }
+    TempWrites(const TempWrites&) = delete;
+    TempWrites& operator=(const TempWrites&) = delete;
+
+private:
+    db::Connection& c_;
+};
+
 // What one write of the census shares between its runs.
 struct Writer {
     const RunContext& ctx;
@@ -106,9 +125,9 @@ struct Writer {
     QString doctorsAll;
 };
 
-// Writes the rows of one run. The lines of each item ledger come with their document's client,
-// discount line, company and examination record from one query over the attached files, each
-// found through its index.
+// Writes the rows of one run. The lines of each item ledger come with their examination record
+// and their document's client, discount line and company from one query over the attached
+// files, each found through its index.
 BuildOutcome writeRun(Writer& w, Run run, bool companyAsReferrer)
 {
     BuildOutcome out;
@@ -133,18 +152,33 @@ BuildOutcome writeRun(Writer& w, Run run, bool companyAsReferrer)
             passes.push_back({path, {}});
         passes.back().departments.push_back(dep);
     }
-    // doc: the document as the books name it; cash "OR" + number, charge "AR" + number.
-    const QString doc = run == Run::Cash ? QStringLiteral("(s.ref || s.refno)") : QStringLiteral("('AR' || substr(s.refno, -7))");
-    const QString client = run == Run::Cash ? QStringLiteral("(SELECT payor FROM book.officialreceipt WHERE orno = %1)").arg(doc)
-                                            : QStringLiteral("(SELECT explanation FROM book.arvoucher WHERE arno = %1)").arg(doc);
+    // doc: the document as the books name it; cash "OR" + number, charge "AR" + number. ddoc:
+    // the document whose discount line counts (a charge line names its invoice whole there).
+    const QString doc = run == Run::Cash ? QStringLiteral("(l.ref || l.refno)") : QStringLiteral("('AR' || substr(l.refno, -7))");
+    const QString ddoc = run == Run::Cash ? doc : QStringLiteral("('AR' || l.refno)");
+    // The client, the discount line and the company belong to the document, not to the line:
+    // they are looked up once for each document of the range (a year holds about two lines a
+    // document), in the order of the documents' numbers so that neighbouring lookups share the
+    // index pages they read, into a table of the connection's own, which the lines then join
+    // by the exact document text.
+    const QString client = run == Run::Cash ? QStringLiteral("(SELECT payor FROM book.officialreceipt WHERE orno = v.doc)")
+                                            : QStringLiteral("(SELECT explanation FROM book.arvoucher WHERE arno = v.doc)");
     const QString company =
         run == Run::Cash
             ? QStringLiteral("(SELECT COALESCE((SELECT description FROM acct.idcodes i WHERE i.code = g.idcode), 'UNKNOWN') "
-                             "FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = %1 AND g.idcode <> '' AND g.idcode IS NOT NULL AND "
+                             "FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = v.doc AND g.idcode <> '' AND g.idcode IS NOT NULL AND "
                              "g.fscode NOT IN ('1101', '1102', '1103') ORDER BY g.rowid LIMIT 1)")
-                  .arg(doc)
             : QStringLiteral("NULL");
-    const QString discountDoc = run == Run::Cash ? doc : QStringLiteral("('AR' || s.refno)");
+    const QString documents =  // %5: the pass's departments
+        QStringLiteral("INSERT INTO temp.census_docs (doc, ddoc, client, discountline, company) "
+                       "SELECT v.doc, v.ddoc, %1, "
+                       "(SELECT g.fscode FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = v.ddoc AND g.fscode IN ('4103', '4102') "
+                       "ORDER BY g.rowid LIMIT 1), %2 "
+                       "FROM (SELECT %3 AS doc, %4 AS ddoc FROM main.ledger l "
+                       "WHERE l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? AND l.dates < ? AND %5 IS NOT NULL "
+                       "GROUP BY 1, 2 ORDER BY 1, 2) v "
+                       "WHERE v.doc IS NOT NULL AND v.ddoc IS NOT NULL")
+            .arg(client, company, doc, ddoc);
     for (size_t p = 0; p < passes.size() && !out.cancelled; ++p) {
         const Pass& pass = passes[p];
         LineFiles::Opened* opened = nullptr;
@@ -153,26 +187,33 @@ BuildOutcome writeRun(Writer& w, Run run, bool companyAsReferrer)
             const auto result = resultDbOf(dep);
             opened = &files.of(pass.path, result);
             tag += QStringLiteral(" WHEN %1 THEN %2").arg(sourceOf(run, dep).where).arg(dep);
-            referrer += QStringLiteral(" WHEN %1 THEN (SELECT x.%2 FROM %3.xRecords x INDEXED BY xRecords_caseno WHERE x.caseno = %4 "
+            referrer += QStringLiteral(" WHEN %1 THEN (SELECT x.%2 FROM %3.xRecords x INDEXED BY xRecords_caseno WHERE x.caseno = s.doc "
                                        "AND x.medlabcode = substr(s.itemcode, -6) ORDER BY x.rowid LIMIT 1)")
-                            .arg(QString::number(dep), referrerColumn, result.second, doc);
+                            .arg(QString::number(dep), referrerColumn, result.second);
         }
         if (run == Run::Charge && !companies)
             companies.emplace(opened->conn);
         tag += QStringLiteral(" END");
         referrer += QStringLiteral(" END");
+        {
+            // The connection reads the server's files only; its own temporary table is the one
+            // thing it writes, kept on disk by SQLite (a year's documents are not held in memory).
+            TempWrites writes(opened->conn);
+            opened->conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS census_docs (doc TEXT, ddoc TEXT, client, discountline, "
+                                             "company, PRIMARY KEY (doc, ddoc)) WITHOUT ROWID"));
+            opened->conn.exec(QStringLiteral("DELETE FROM temp.census_docs"));
+            opened->conn.exec(QString(documents).arg(tag), range);
+        }
         const QString sql =
             QStringLiteral("SELECT s.dep, s.ref, s.refno, s.dates, s.itemcode, s.itemdesc, s.amount, s.discount, "
-                           "%1 AS referrer, %2 AS client, "
-                           "(SELECT g.fscode FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = %3 AND g.fscode IN ('4103', '4102') "
-                           "ORDER BY g.rowid LIMIT 1) AS discountline, "
-                           "%4 AS company "
-                           "FROM (SELECT l.rowid AS rid, %5 AS dep, l.ref, l.refno, l.dates, l.itemcode, l.itemdesc, "
+                           "%1 AS referrer, d.client, d.discountline, d.company "
+                           "FROM (SELECT l.rowid AS rid, %2 AS dep, l.ref, l.refno, l.dates, l.itemcode, l.itemdesc, "
                            "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
-                           "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount "
+                           "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, %3 AS doc, %4 AS ddoc "
                            "FROM main.ledger l WHERE l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? AND l.dates < ?) s "
+                           "LEFT JOIN temp.census_docs d ON d.doc = s.doc AND d.ddoc = s.ddoc "
                            "WHERE s.dep IS NOT NULL ORDER BY s.dep, s.rid")
-                .arg(referrer, client, discountDoc, company, tag);
+                .arg(referrer, tag, doc, ddoc);
         // The progress runs over the passes, each as a share of its file's range lines.
         const qint64 total = std::max<qint64>(1, opened->rangeLines);
         const qint64 count = qint64(passes.size());

@@ -1,0 +1,213 @@
+// The report builders that look a line's document up once per document (or join it in one
+// pass) give what a plain lookup per line gives, on books with the awkward rows: a line whose
+// reference is in lower case, a receipt without its header, two discount lines or two company
+// lines on one document, a company the chart does not know, a document with lines on both
+// sides of the range, a charge line whose number is longer than seven digits.
+#include "reports_fixture.h"
+
+#include "cashier/reports/data/census.h"
+#include "cashier/reports/data/cashledger.h"
+#include "cashier/reports/data/reportrun.h"
+
+#include <QtTest>
+#include <map>
+
+using namespace tarn;
+using namespace tarn::test;
+using namespace tarn::test::reports;
+using namespace tarn::cashier;
+using namespace tarn::cashier::reports;
+
+namespace {
+
+const QDate kFrom(2026, 3, 14), kTo(2026, 3, 15);
+
+RunContext range()
+{
+    RunContext c;
+    c.start = kFrom;
+    c.end = kTo;
+    return c;
+}
+
+void cashLine(const Sandbox& sb, const QString& ref, const QString& refno, const QString& date, const QString& itemcode,
+              double price, double discount, const QString& units = QStringLiteral("PROC"))
+{
+    sb.exec(kCashierLedger, QStringLiteral("INSERT INTO ledger (ref, refno, dates, itemcode, itemdesc, qty, units, price, discount, amount, "
+                                           "posted, cancelled, encoder, transno) VALUES (?, ?, ?, ?, 'ITEM', 1, ?, ?, ?, ?, 1, 0, "
+                                           "'cashier - H000001', 1)"),
+            {ref, refno, date, itemcode, units, price, discount, price - discount});
+}
+
+// The awkward books: every document's lines are in the range unless said otherwise.
+void awkwardBooks(const Sandbox& sb)
+{
+    addCompany(sb, QStringLiteral("C000101"), QStringLiteral("ACME HEALTH"));
+    addCompany(sb, QStringLiteral("C000102"), QStringLiteral("BETA CARE"));
+    Receipt a;  // a company and a senior discount; referrers on two units
+    a.number = QStringLiteral("0000001");
+    a.company = QStringLiteral("C000101");
+    a.discountAccount = QStringLiteral("4103");
+    a.units = {{"L000001", "CBC", 300, 60, "PROC", "5101", 1, false, true, "DR. SANTOS"},
+               {"R000002", "CHEST PA", 500, 10, "X-RAY", "5103", 1, false, true, "DR. LIM"},
+               {"O000003", "CERTIFICATE", 150, 0}};
+    addReceipt(sb, a);
+    // Two company lines (the first counts) and a regular discount line before a senior one.
+    Receipt b;
+    b.number = QStringLiteral("0000002");
+    b.payor = QStringLiteral("REYES, MARIA - H000123");
+    b.company = QStringLiteral("C000102");
+    b.discountAccount = QStringLiteral("4102");
+    b.units = {{"L000001", "CBC", 300, 30}, {"L000004", "FBS", 200, 20}};
+    addReceipt(sb, b);
+    addLedger(sb, QStringLiteral("OR0000002"), b.date, QStringLiteral("4103"), 5, 0);
+    addLedger(sb, QStringLiteral("OR0000002"), b.date, QStringLiteral("1157"), 0, 0, QStringLiteral("C000101"));
+    // A company the chart does not know.
+    Receipt c;
+    c.number = QStringLiteral("0000003");
+    c.company = QStringLiteral("C999999");
+    c.units = {{"L000001", "CBC", 300, 0}};
+    addReceipt(sb, c);
+    // A line written with its reference in lower case, to a receipt of the books.
+    cashLine(sb, QStringLiteral("or"), QStringLiteral("0000003"), QStringLiteral("2026-03-14 11:00:00"), QStringLiteral("L000004"), 200, 0);
+    // Lines whose receipt has no header, and a document with a line on each side of the range.
+    cashLine(sb, QStringLiteral("OR"), QStringLiteral("0000009"), QStringLiteral("2026-03-15 08:00:00"), QStringLiteral("O000003"), 150, 15);
+    Receipt d;
+    d.number = QStringLiteral("0000004");
+    d.date = QStringLiteral("2026-03-15 17:00:00");
+    d.discountAccount = QStringLiteral("4103");
+    d.units = {{"R000005", "PELVIC", 900, 90, "ULTRASOUND", "5103", 1, false, true, "DR. UY"}};
+    addReceipt(sb, d);
+    cashLine(sb, QStringLiteral("OR"), QStringLiteral("0000004"), QStringLiteral("2026-03-16 08:00:00"), QStringLiteral("R000005"), 900, 90,
+             QStringLiteral("ULTRASOUND"));
+    // Charges: an invoice with a referrer, and a laboratory line whose number is longer than
+    // seven digits (the client is read from its last seven, the discount line from it whole).
+    Invoice v;
+    v.number = QStringLiteral("0000007");
+    v.units = {{"L000001", "CBC", 300, 50, "PROC", "5101", 1, false, true, "DR. TAN"}, {"O000004", "ROOM USE", 200, 0}};
+    addInvoice(sb, v);
+    sb.exec(kLabInv, QStringLiteral("INSERT INTO ledger (ref, refno, dates, itemcode, itemdesc, qty, units, price, discount, amount, posted, "
+                                    "cancelled, encoder, transno) VALUES ('CH', '10000007', '2026-03-15', '000004', 'FBS', 1, 'PROC', "
+                                    "200, 20, 180, 1, 0, 'cashier - H000002', 1)"));
+    addLedger(sb, QStringLiteral("AR10000007"), QStringLiteral("2026-03-15"), QStringLiteral("4103"), 20, 0);
+}
+
+// What a plain lookup per line gives for a line's document: client text, company (or null)
+// and discount line, read one line at a time with the statements the census used to run.
+struct DocFacts {
+    QVariant client, company, discountLine;
+};
+
+DocFacts plainLookup(db::Connection& c, bool cash, const QString& ref, const QString& refno)
+{
+    const QString doc = cash ? ref + refno : QStringLiteral("AR") + refno.right(7);
+    const QString ddoc = cash ? doc : QStringLiteral("AR") + refno;
+    DocFacts f;
+    f.client = cash ? c.value(QStringLiteral("SELECT payor FROM book.officialreceipt WHERE orno = ?"), {doc})
+                    : c.value(QStringLiteral("SELECT explanation FROM book.arvoucher WHERE arno = ?"), {doc});
+    f.discountLine = c.value(QStringLiteral("SELECT g.fscode FROM book.ledger g WHERE g.refno = ? AND g.fscode IN ('4103', '4102') "
+                                            "ORDER BY g.rowid LIMIT 1"),
+                             {ddoc});
+    if (cash)
+        f.company = c.value(QStringLiteral("SELECT COALESCE((SELECT description FROM acct.idcodes i WHERE i.code = g.idcode), 'UNKNOWN') "
+                                           "FROM book.ledger g WHERE g.refno = ? AND g.idcode <> '' AND g.idcode IS NOT NULL AND "
+                                           "g.fscode NOT IN ('1101', '1102', '1103') ORDER BY g.rowid LIMIT 1"),
+                            {doc});
+    return f;
+}
+
+struct CensusLine {
+    QString doctors, patients, physician, orno;
+    double price, senior, nonsenior, cl;
+};
+
+std::vector<CensusLine> census()
+{
+    std::vector<CensusLine> out;
+    db::Connection c = db::Connection::open(os::DummyDir() + QStringLiteral("rep.mdb"));
+    for (const db::Row& r : c.rows(QStringLiteral("SELECT * FROM census ORDER BY rowid")))
+        out.push_back({r.text("doctors"), r.text("patients"), r.text("physician"), r.text("orno"), r.real("price"), r.real("senior"),
+                       r.real("nonsenior"), r.real("cl")});
+    return out;
+}
+
+}  // namespace
+
+class TestReportsBuilders : public QObject {
+    Q_OBJECT
+private slots:
+    // Each census row carries its document's client, company and discount kind as a plain
+    // lookup of its own line finds them.
+    void censusMatchesPlainLookups_data()
+    {
+        QTest::addColumn<int>("run");  // 0 cash, 1 charge, 2 both
+        QTest::addColumn<int>("rows");
+        QTest::newRow("cash") << 0 << 9;
+        QTest::newRow("charge") << 1 << 3;
+        QTest::newRow("cash and charge") << 2 << 12;
+    }
+    void censusMatchesPlainLookups()
+    {
+        QFETCH(int, run);
+        QFETCH(int, rows);
+        Sandbox sb;
+        awkwardBooks(sb);
+        CG().ReceivableAccount = receivable(sb);
+        const Result<BuildOutcome> r = run == 0 ? PutCensus(range(), true) : run == 1 ? PutCensusCharge(range(), false) : PutCensusBoth(range());
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        const std::vector<CensusLine> lines = census();
+        QCOMPARE(int(lines.size()), rows);
+
+        db::Connection c = db::Connection::open(G().CashierDb, true);
+        c.attach(G().BookDb, QStringLiteral("book"));
+        c.attach(G().MainAcctDb, QStringLiteral("acct"));
+        std::map<QString, int> seen;
+        for (const CensusLine& l : lines) {
+            const QStringList parts = l.orno.split(QLatin1Char('#'));
+            QCOMPARE(parts.size(), 2);
+            const bool cash = parts[0].compare(QLatin1String("CH"), Qt::CaseInsensitive) != 0;
+            const DocFacts f = plainLookup(c, cash, parts[0], parts[1]);
+            const QString client = f.client.isNull() ? QString() : f.client.toString();
+            QCOMPARE(l.patients, cash ? WithoutClientNumber(client) : CensusChargeClient(client));
+            if (run != 2)
+                QCOMPARE(l.doctors, !cash ? QStringLiteral("CHARGE SALES") : f.company.isNull() ? QStringLiteral("CASH") : f.company.toString());
+            const bool senior = f.discountLine.toString() == QLatin1String("4103");
+            const double discount = l.price - l.cl;
+            QCOMPARE(l.senior, senior ? discount : 0.0);
+            QCOMPARE(l.nonsenior, senior ? 0.0 : discount);
+            ++seen[l.orno];
+        }
+        if (run != 1) {
+            // The awkward cash documents are each there: the lower-case line under its own
+            // reference, the headerless receipt, only the range's line of the straddling one.
+            QCOMPARE(seen["or#0000003"], 1);
+            QCOMPARE(seen["OR#0000009"], 1);
+            QCOMPARE(seen["OR#0000004"], 1);
+            QCOMPARE(seen["OR#0000002"], 2);
+        }
+        if (run != 0)
+            QCOMPARE(seen["CH#10000007"], 1);
+        // The spot values a reader checks by eye.
+        for (const CensusLine& l : lines) {
+            if (run == 2)
+                continue;
+            if (l.orno == QLatin1String("OR#0000002"))
+                QCOMPARE(l.doctors, QStringLiteral("BETA CARE"));
+            if (l.orno == QLatin1String("OR#0000003"))
+                QCOMPARE(l.doctors, QStringLiteral("UNKNOWN"));
+            if (l.orno == QLatin1String("or#0000003"))
+                QCOMPARE(l.patients, QStringLiteral("DELA CRUZ, JUAN"));
+            if (l.orno == QLatin1String("OR#0000004")) {
+                QCOMPARE(l.physician, QStringLiteral("DR. UY"));
+                QCOMPARE(l.senior, 90.0);
+            }
+            if (l.orno == QLatin1String("CH#10000007")) {
+                QCOMPARE(l.patients, QStringLiteral("SANTOS, ANA"));
+                QCOMPARE(l.senior, 20.0);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestReportsBuilders)
+#include "test_reports_builders.moc"
