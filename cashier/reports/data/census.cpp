@@ -71,7 +71,9 @@ QString quotedList(const QStringList& items)
 enum class Run { Cash, Charge };
 
 // Which item ledger and which lines a department takes in a run. Every condition is a
-// constant of this file; the range travels as bound values.
+// constant of this file; the range travels as bound values. The columns compare without case
+// by their own collation, and LIKE's prefix does so too: a condition costs no function call on
+// each of a year's lines, as upper(substr(…)) did at a third of the read.
 struct Source {
     QString path;
     QString where;
@@ -80,18 +82,18 @@ struct Source {
 Source sourceOf(Run run, int department)
 {
     const Department& d = Departments()[size_t(department)];
-    const QString radiology = QStringLiteral("upper(units) IN (") + quotedList(d.units) + QStringLiteral(")");
+    const QString radiology = QStringLiteral("units IN (") + quotedList(d.units) + QStringLiteral(")");
     if (run == Run::Cash) {
         if (department < 5)
-            return {G().CashierDb, QStringLiteral("upper(substr(itemcode, 1, 1)) = 'R' AND ") + radiology};
+            return {G().CashierDb, QStringLiteral("itemcode LIKE 'R%' AND ") + radiology};
         if (department == 5)
-            return {G().CashierDb, QStringLiteral("upper(substr(itemcode, 1, 1)) = 'O' AND upper(ref) = 'OR'")};
-        return {G().CashierDb, QStringLiteral("upper(substr(itemcode, 1, 1)) = 'L'")};
+            return {G().CashierDb, QStringLiteral("itemcode LIKE 'O%' AND ref = 'OR'")};
+        return {G().CashierDb, QStringLiteral("itemcode LIKE 'L%'")};
     }
     if (department < 5)
         return {G().RadInvDb, radiology};
     if (department == 5)
-        return {G().CashierDb, QStringLiteral("upper(ref) = 'CH'")};
+        return {G().CashierDb, QStringLiteral("ref = 'CH'")};
     return {G().LabInvDb, QStringLiteral("1 = 1")};
 }
 
@@ -186,7 +188,7 @@ BuildOutcome writeRun(Writer& w, Run run, bool companyAsReferrer)
         for (int dep : pass.departments) {
             const auto result = resultDbOf(dep);
             opened = &files.of(pass.path, result);
-            tag += QStringLiteral(" WHEN %1 THEN %2").arg(sourceOf(run, dep).where).arg(dep);
+            tag += QStringLiteral(" WHEN %1 THEN %2").arg(sourceOf(run, dep).where, QString::number(dep));
             referrer += QStringLiteral(" WHEN %1 THEN (SELECT x.%2 FROM %3.xRecords x INDEXED BY xRecords_caseno WHERE x.caseno = s.doc "
                                        "AND x.medlabcode = substr(s.itemcode, -6) ORDER BY x.rowid LIMIT 1)")
                             .arg(QString::number(dep), referrerColumn, result.second);
