@@ -57,10 +57,17 @@ CREATE TABLE IF NOT EXISTS transacts (
     posted INTEGER DEFAULT 0,
     particulars TEXT COLLATE NOCASE,
     -- POSTED on every row
-    refno2 TEXT COLLATE NOCASE
+    refno2 TEXT COLLATE NOCASE,
+    -- the document's explanation and encoder (its first row in transacts2), written with
+    -- refno2 so that the report reads its rows without a lookup
+    explanation TEXT COLLATE NOCASE,
+    encoder TEXT COLLATE NOCASE
 );
 CREATE INDEX IF NOT EXISTS transacts_refno ON transacts (refno);
 CREATE INDEX IF NOT EXISTS transacts_fscode ON transacts (fscode);
+-- The cash ledger report's order (the forwarded rows first on their day): its rows are read
+-- in it without a sort, so the first page does not wait for the last row.
+CREATE INDEX IF NOT EXISTS transacts_ledger ON transacts (dates, (CASE refno WHEN 'BEGBAL' THEN 0 WHEN 'PETTY' THEN 1 ELSE 2 END));
 
 -- Explanation of every document of the ledger's range, joined by refno.
 CREATE TABLE IF NOT EXISTS transacts2 (

@@ -2,7 +2,9 @@
 // pass) give what a plain lookup per line gives, on books with the awkward rows: a line whose
 // reference is in lower case, a receipt without its header, two discount lines or two company
 // lines on one document, a company the chart does not know, a document with lines on both
-// sides of the range, a charge line whose number is longer than seven digits.
+// sides of the range, a charge line whose number is longer than seven digits; and the cash
+// ledger's rows as its report reads them (each with its document's explanation, in the
+// report's order) against the lookup per row the report used to make.
 #include "reports_fixture.h"
 
 #include "cashier/reports/data/census.h"
@@ -206,6 +208,78 @@ private slots:
                 QCOMPARE(l.senior, 20.0);
             }
         }
+    }
+
+    // The cash ledger's rows carry their document's explanation and encoder as the first row
+    // of transacts2 with that number gives them (a number in two document tables, a number
+    // written in another case, a document the books do not have, the forwarded rows), and the
+    // report's query reads them in the order the lookup per row read them.
+    void cashLedgerMatchesPlainLookups()
+    {
+        Sandbox sb;
+        const QString day = QStringLiteral("2026-03-14");
+        sb.exec(kBook, "INSERT INTO officialreceipt (orno, ordate, payor, encoder) VALUES ('OR0000001', '2026-03-14 09:00:00', "
+                       "'DELA CRUZ, JUAN - H000001', 'ana'), ('OR0000002', '2026-03-14 10:00:00', NULL, 'ben')");
+        sb.exec(kBook, "INSERT INTO cashinvoice (cino, cidate, payor, encoder) VALUES ('OR0000001', '2026-03-14', 'SECOND OF THE NUMBER', "
+                       "'cid')");
+        sb.exec(kBook, "INSERT INTO cdvoucher (cvno, cvdate, explanation, encoder) VALUES ('CV0000005', '2026-03-14', 'SNACKS', 'dan')");
+        addLedger(sb, QStringLiteral("OR0000001"), day, QStringLiteral("1101"), 500, 0);
+        addLedger(sb, QStringLiteral("or0000002"), day, QStringLiteral("1102"), 250, 0);
+        addLedger(sb, QStringLiteral("CV0000005"), day, QStringLiteral("1101"), 0, 80);
+        addLedger(sb, QStringLiteral("OR0000404"), day, QStringLiteral("1103"), 40, 0);  // no document
+        addLedger(sb, QStringLiteral("OR0000003"), QStringLiteral("2026-03-10"), QStringLiteral("1101"), 1000, 0);  // forwarded
+        addLedger(sb, QStringLiteral("CV0000004"), QStringLiteral("2026-03-14"), QStringLiteral("1301"), 300, 0);  // petty cash
+        addLedger(sb, QStringLiteral("CV0000003"), QStringLiteral("2026-03-11"), QStringLiteral("1301"), 90, 0);
+        RunContext c;
+        c.start = kFrom;
+        c.end = kFrom;
+        const Result<BuildOutcome> r = PutTransaction(c);
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+
+        const auto rowsOf = [](const QString& sql) {
+            db::Connection t1 = db::Connection::open(os::DummyDir() + QStringLiteral("temp1.mdb"), true);
+            QList<QStringList> out;
+            for (const db::Row& row : t1.rows(sql)) {
+                QStringList values;
+                for (int i = 0; i < row.count(); ++i)
+                    values << row.at(i).toString();
+                out << values;
+            }
+            return out;
+        };
+        const QString order = QStringLiteral(" FROM transacts t ORDER BY t.dates, CASE t.refno WHEN 'BEGBAL' THEN 0 WHEN 'PETTY' THEN 1 "
+                                             "ELSE 2 END, t.rowid");
+        const QList<QStringList> plain = rowsOf(
+            QStringLiteral("SELECT t.dates, t.refno, t.debit, t.credit, t.particulars, "
+                           "COALESCE((SELECT t2.explanation FROM transacts2 t2 WHERE t2.refno = t.refno LIMIT 1), ''), "
+                           "COALESCE((SELECT t2.encoder FROM transacts2 t2 WHERE t2.refno = t.refno LIMIT 1), '')") + order);
+        const QList<QStringList> stored =
+            rowsOf(QStringLiteral("SELECT t.dates, t.refno, t.debit, t.credit, t.particulars, COALESCE(t.explanation, ''), "
+                                  "COALESCE(t.encoder, '')") + order);
+        QCOMPARE(stored, plain);
+        QCOMPARE(stored.size(), 7);
+        QCOMPARE(stored[0].mid(1), (QStringList{"BEGBAL", "1000", "0", "", "Forwarded Cash On Hand...", ""}));
+        QCOMPARE(stored[1].mid(1, 1), QStringList{"PETTY"});
+        const auto row = [&](const QString& refno) {
+            for (const QStringList& s : stored)
+                if (s[1] == refno)
+                    return s;
+            return QStringList();
+        };
+        QCOMPARE(row("OR0000001").mid(5), (QStringList{"DELA CRUZ, JUAN - H000001", "ana"}));
+        QCOMPARE(row("or0000002").mid(5), (QStringList{"", "ben"}));
+        QCOMPARE(row("OR0000404").mid(5), (QStringList{"", ""}));
+        QCOMPARE(row("CV0000005").mid(5), (QStringList{"SNACKS", "dan"}));
+
+        // The report reads them through its order's index, without a sort.
+        db::Connection t1 = db::Connection::open(os::DummyDir() + QStringLiteral("temp1.mdb"), true);
+        QString plan;
+        for (const db::Row& p : t1.rows(QStringLiteral("EXPLAIN QUERY PLAN SELECT t.dates") + order))
+            plan += p.text("detail") + QLatin1Char('\n');
+        QVERIFY2(plan.contains(QLatin1String("transacts_ledger")) && !plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
+        const QString text = rendered(20, QString());
+        QVERIFY2(text.contains(QStringLiteral("DELA CRUZ, JUAN - H000001")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("SNACKS")));
     }
 };
 

@@ -161,7 +161,11 @@ Result<BuildOutcome> PutTransaction(const RunContext& ctx)
         ctx.progress(80);
         StampHeaders(tx, ctx.start, ctx.end);
         ctx.progress(85);
-        tx.exec(QStringLiteral("UPDATE {s}.transacts SET refno2 = 'POSTED', idcode = ''"));
+        // Each row takes its document's explanation and encoder in the write that marks it, so
+        // the report reads its rows alone (two lookups a row, on each of its two reads, cost
+        // it half its speed).
+        tx.exec(QStringLiteral("UPDATE {s}.transacts SET refno2 = 'POSTED', idcode = '', (explanation, encoder) = "
+                               "(SELECT t2.explanation, t2.encoder FROM {s}.transacts2 t2 WHERE t2.refno = transacts.refno LIMIT 1)"));
         out.recordsFound = tx.value(QStringLiteral("SELECT count(*) FROM {s}.transacts")).toLongLong() > 0;
         tx.commit();
         ctx.progress(100);
