@@ -1,6 +1,7 @@
 #include "basket.h"
 
 #include "framework/globals.h"
+#include "platform/readfailure.h"
 
 namespace tarn::cashier {
 
@@ -40,6 +41,33 @@ double stored(money::Cents c)
     return money::ToDouble(c);
 }
 
+// The work of one basket call: a database failure becomes the call's failure, worded by
+// textOf (the file and its reason for reads, the database's message for changes).
+template <typename T, typename Work>
+Result<T> attempt(QString (*textOf)(const db::DbError&), Work&& work)
+{
+    try {
+        return work();
+    } catch (const db::DbError& e) {
+        return Fail(textOf(e));
+    }
+}
+
+QString readText(const db::DbError& e)
+{
+    return db::CannotReadText(e);
+}
+
+QString changeText(const db::DbError& e)
+{
+    return e.message;
+}
+
+QString ordersText(const db::DbError& e)
+{
+    return db::FailureText(e);
+}
+
 // Commits the write unless the basket it leaves has a line or a sum past the cap.
 Result<> commitWithinCap(db::WriteTx& tx)
 {
@@ -66,95 +94,116 @@ std::vector<BasketLine> ReadBasketLines(db::Connection& c, BasketOrder order, co
     return out;
 }
 
-std::vector<BasketLine> Basket::Rows() const
+Result<std::vector<BasketLine>> Basket::Rows() const
 {
-    db::Connection c = db::Connection::open(path_, true);
-    return ReadBasketLines(c, BasketOrder::Grid);
+    return attempt<std::vector<BasketLine>>(readText, [&]() -> Result<std::vector<BasketLine>> {
+        db::Connection c = db::Connection::open(path_, true);
+        return ReadBasketLines(c, BasketOrder::Grid);
+    });
 }
 
-std::optional<BasketLine> Basket::Row(qint64 rowid) const
+Result<std::optional<BasketLine>> Basket::Row(qint64 rowid) const
 {
-    db::Connection c = db::Connection::open(path_, true);
-    auto r = c.first(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM items WHERE rowid = ?"), {rowid});
-    if (!r)
-        return std::nullopt;
-    return lineOf(*r);
+    return attempt<std::optional<BasketLine>>(readText, [&]() -> Result<std::optional<BasketLine>> {
+        db::Connection c = db::Connection::open(path_, true);
+        auto r = c.first(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM items WHERE rowid = ?"), {rowid});
+        return r ? std::optional<BasketLine>(lineOf(*r)) : std::nullopt;
+    });
 }
 
-bool Basket::Empty() const
+bool Basket::empty() const
 {
     db::Connection c = db::Connection::open(path_, true);
     return !c.value(QStringLiteral("SELECT 1 FROM items LIMIT 1")).isValid();
 }
 
-Totals Basket::SaleTotals() const
+Result<bool> Basket::IsEmpty() const
 {
-    return GetBasketTotals(path_);
+    return attempt<bool>(readText, [&]() -> Result<bool> { return empty(); });
 }
 
-void Basket::Clean()
+Result<Totals> Basket::SaleTotals() const
 {
-    db::WriteTx tx(QStringLiteral("b"), path_);
-    tx.exec(QStringLiteral("DELETE FROM {b}.items"));
-    tx.commit();
+    return attempt<Totals>(readText, [&]() -> Result<Totals> { return GetBasketTotals(path_); });
 }
 
-void Basket::Replace(const std::vector<BasketLine>& rows)
+Result<> Basket::Clean()
 {
-    db::WriteTx tx(QStringLiteral("b"), path_);
-    tx.exec(QStringLiteral("DELETE FROM {b}.items"));
-    for (const BasketLine& r : rows)
-        tx.exec(QStringLiteral("INSERT INTO {b}.items (code, description, genericdesc, qty, units, price, discount, overdisc) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                {r.code, r.description, r.genericdesc, r.qty, r.units, stored(r.price), stored(r.discount), stored(r.overdisc)});
-    tx.commit();
+    return attempt<void>(changeText, [&]() -> Result<> {
+        db::WriteTx tx(QStringLiteral("b"), path_);
+        tx.exec(QStringLiteral("DELETE FROM {b}.items"));
+        tx.commit();
+        return Ok();
+    });
 }
 
-void Basket::Remove(qint64 rowid)
+Result<> Basket::Replace(const std::vector<BasketLine>& rows)
 {
-    db::WriteTx tx(QStringLiteral("b"), path_);
-    tx.exec(QStringLiteral("DELETE FROM {b}.items WHERE rowid = ?"), {rowid});
-    tx.commit();
+    return attempt<void>(changeText, [&]() -> Result<> {
+        db::WriteTx tx(QStringLiteral("b"), path_);
+        tx.exec(QStringLiteral("DELETE FROM {b}.items"));
+        for (const BasketLine& r : rows)
+            tx.exec(QStringLiteral("INSERT INTO {b}.items (code, description, genericdesc, qty, units, price, discount, "
+                                   "overdisc) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {r.code, r.description, r.genericdesc, r.qty, r.units, stored(r.price), stored(r.discount),
+                     stored(r.overdisc)});
+        tx.commit();
+        return Ok();
+    });
+}
+
+Result<> Basket::Remove(qint64 rowid)
+{
+    return attempt<void>(changeText, [&]() -> Result<> {
+        db::WriteTx tx(QStringLiteral("b"), path_);
+        tx.exec(QStringLiteral("DELETE FROM {b}.items WHERE rowid = ?"), {rowid});
+        tx.commit();
+        return Ok();
+    });
 }
 
 Result<qint64> Basket::Add(const QString& codes, const QString& description, const QString& typedesc, double qty,
                            money::Cents price, money::Cents overdisc)
 {
-    db::WriteTx tx(QStringLiteral("b"), path_);
-    const auto res = tx.exec(QStringLiteral("INSERT INTO {b}.items (code, description, genericdesc, units, qty, price, "
-                                            "discount, overdisc) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"),
-                             {codes, description, typedesc, kUnitsProc, qty, stored(price), stored(overdisc)});
-    if (Result<> done = commitWithinCap(tx); !done)
-        return Fail(done.error());
-    return res.lastInsertId.toLongLong();
+    return attempt<qint64>(changeText, [&]() -> Result<qint64> {
+        db::WriteTx tx(QStringLiteral("b"), path_);
+        const auto res = tx.exec(QStringLiteral("INSERT INTO {b}.items (code, description, genericdesc, units, qty, price, "
+                                                "discount, overdisc) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"),
+                                 {codes, description, typedesc, kUnitsProc, qty, stored(price), stored(overdisc)});
+        if (Result<> done = commitWithinCap(tx); !done)
+            return Fail(done.error());
+        return res.lastInsertId.toLongLong();
+    });
+}
+
+// One UPDATE of the basket, kept only when the basket stays within the cap.
+Result<> Basket::change(const QString& sql, const QVariantList& params)
+{
+    return attempt<void>(changeText, [&]() -> Result<> {
+        db::WriteTx tx(QStringLiteral("b"), path_);
+        tx.exec(sql, params);
+        return commitWithinCap(tx);
+    });
 }
 
 Result<> Basket::SetQty(qint64 rowid, double qty)
 {
-    db::WriteTx tx(QStringLiteral("b"), path_);
-    tx.exec(QStringLiteral("UPDATE {b}.items SET qty = ? WHERE rowid = ?"), {qty, rowid});
-    return commitWithinCap(tx);
+    return change(QStringLiteral("UPDATE {b}.items SET qty = ? WHERE rowid = ?"), {qty, rowid});
 }
 
 Result<> Basket::SetPrice(qint64 rowid, money::Cents price)
 {
-    db::WriteTx tx(QStringLiteral("b"), path_);
-    tx.exec(QStringLiteral("UPDATE {b}.items SET price = ? WHERE rowid = ?"), {stored(price), rowid});
-    return commitWithinCap(tx);
+    return change(QStringLiteral("UPDATE {b}.items SET price = ? WHERE rowid = ?"), {stored(price), rowid});
 }
 
 Result<> Basket::SetDiscount(qint64 rowid, money::Cents discount)
 {
-    db::WriteTx tx(QStringLiteral("b"), path_);
-    tx.exec(QStringLiteral("UPDATE {b}.items SET discount = ? WHERE rowid = ?"), {stored(discount), rowid});
-    return commitWithinCap(tx);
+    return change(QStringLiteral("UPDATE {b}.items SET discount = ? WHERE rowid = ?"), {stored(discount), rowid});
 }
 
 Result<> Basket::SetGrossDiscount(money::Cents amount)
 {
-    db::WriteTx tx(QStringLiteral("b"), path_);
-    tx.exec(QStringLiteral("UPDATE {b}.items SET overdisc = ?"), {stored(amount)});
-    return commitWithinCap(tx);
+    return change(QStringLiteral("UPDATE {b}.items SET overdisc = ?"), {stored(amount)});
 }
 
 QString PackageLineDescription(const QString& component, const QString& packName)
@@ -169,6 +218,11 @@ QString PackageLineDescription(const QString& component, const QString& packName
 }
 
 Result<int> Basket::PutPackage(const QString& packCode, const QString& packName)
+{
+    return attempt<int>(changeText, [&]() -> Result<int> { return putPackage(packCode, packName); });
+}
+
+Result<int> Basket::putPackage(const QString& packCode, const QString& packName)
 {
     std::vector<db::Row> parts;
     {
@@ -199,7 +253,12 @@ Result<int> Basket::PutPackage(const QString& packCode, const QString& packName)
     return int(parts.size());
 }
 
-OrderLoad Basket::OrderTempItems(const QString& accountNo, bool overwrite)
+Result<OrderLoad> Basket::OrderTempItems(const QString& accountNo, bool overwrite)
+{
+    return attempt<OrderLoad>(ordersText, [&]() -> Result<OrderLoad> { return orderTempItems(accountNo, overwrite); });
+}
+
+OrderLoad Basket::orderTempItems(const QString& accountNo, bool overwrite)
 {
     OrderLoad out;
     std::vector<db::Row> orders;
@@ -211,7 +270,7 @@ OrderLoad Basket::OrderTempItems(const QString& accountNo, bool overwrite)
     }
     if (orders.empty())
         return out;
-    if (!overwrite && !Empty()) {
+    if (!overwrite && !empty()) {
         out.outcome = OrderLoad::NeedsOverwrite;
         return out;
     }

@@ -2,8 +2,8 @@
 // The sale basket: the lines of the sale being made, in the workstation's own scratch file.
 // The sale screen shows them and the posting reads them (ReadBasket), both as BasketLine
 // through ReadBasketLines. Every change is one
-// write; a failure throws db::DbError and leaves the basket as it was. A change that would
-// take a line or the sale past money::kMaxAmount is not made: its result says why.
+// write; a failure leaves the basket as it was and its result says why: the file's reason, or
+// that the change would take a line or the sale past money::kMaxAmount.
 
 #include "cashier/pos/posting.h"
 #include "platform/money.h"
@@ -57,16 +57,18 @@ public:
     explicit Basket(const QString& path = {});
     const QString& path() const { return path_; }
 
-    // Lines in the grid's order: description, type, price, quantity.
-    std::vector<BasketLine> Rows() const;
-    std::optional<BasketLine> Row(qint64 rowid) const;
-    bool Empty() const;
-    Totals SaleTotals() const;
+    // Lines in the grid's order: description, type, price, quantity. A file that cannot be
+    // read fails with "<file> could not be read: <reason>".
+    Result<std::vector<BasketLine>> Rows() const;
+    Result<std::optional<BasketLine>> Row(qint64 rowid) const;
+    Result<bool> IsEmpty() const;
+    Result<Totals> SaleTotals() const;
 
-    void Clean();  // CleanTempItems: every line goes
+    // The changes fail with the file's reason (the database's message).
+    Result<> Clean();  // CleanTempItems: every line goes
     // Every line replaced by these (a document's lines shown in the grid), in one write.
-    void Replace(const std::vector<BasketLine>& rows);
-    void Remove(qint64 rowid);
+    Result<> Replace(const std::vector<BasketLine>& rows);
+    Result<> Remove(qint64 rowid);
     // A library item; discount 0, the sale's gross discount in overdisc. Returns the row.
     Result<qint64> Add(const QString& codes, const QString& description, const QString& typedesc, double qty, money::Cents price,
                        money::Cents overdisc);
@@ -81,10 +83,16 @@ public:
     Result<int> PutPackage(const QString& packCode, const QString& packName);
 
     // The client's clinic orders (OrderTempItems). With lines in the basket and overwrite
-    // false nothing changes and the outcome asks for the cashier's word.
-    OrderLoad OrderTempItems(const QString& accountNo, bool overwrite);
+    // false nothing changes and the outcome asks for the cashier's word. Fails with
+    // "<file>: <reason>" when the orders or the basket cannot be read or written.
+    Result<OrderLoad> OrderTempItems(const QString& accountNo, bool overwrite);
 
 private:
+    bool empty() const;
+    Result<> change(const QString& sql, const QVariantList& params);
+    Result<int> putPackage(const QString& packCode, const QString& packName);
+    OrderLoad orderTempItems(const QString& accountNo, bool overwrite);
+
     QString path_;
 };
 

@@ -189,26 +189,26 @@ void AddForm::build()
     connect(personPics_[0], &QPushButton::clicked, this, [this] { pictureAction(); });
     connect(personPics_[1], &QPushButton::clicked, this, [this] { saveAction(); });
 
-    label4_ = new ui::PlainLabel(this);
-    ui::SetName(label4_, "Label4");
-    placeTwips(label4_, 180, kRowTop + kFields * kRow + 60, 360, 360);
-    ui::SetFont(label4_, 11, true);
-    ui::SetColors(label4_, QColor(), Qt::yellow);
-    label4_->setCursor(Qt::PointingHandCursor);
-    label4_->installEventFilter(this);
-    label5_ = new ui::PlainLabel(this);
-    ui::SetName(label5_, "Label5");
-    placeTwips(label5_, 560, kRowTop + kFields * kRow + 60, 5000, 360);
-    ui::SetFont(label5_, 8);
-    ui::SetColors(label5_, QColor(), Qt::white);
-    label5_->installEventFilter(this);
+    autoSearchBox_ = new ui::PlainLabel(this);
+    ui::SetName(autoSearchBox_, "Label4");
+    placeTwips(autoSearchBox_, 180, kRowTop + kFields * kRow + 60, 360, 360);
+    ui::SetFont(autoSearchBox_, 11, true);
+    ui::SetColors(autoSearchBox_, QColor(), Qt::yellow);
+    autoSearchBox_->setCursor(Qt::PointingHandCursor);
+    autoSearchBox_->installEventFilter(this);
+    autoSearchCaption_ = new ui::PlainLabel(this);
+    ui::SetName(autoSearchCaption_, "Label5");
+    placeTwips(autoSearchCaption_, 560, kRowTop + kFields * kRow + 60, 5000, 360);
+    ui::SetFont(autoSearchCaption_, 8);
+    ui::SetColors(autoSearchCaption_, QColor(), Qt::white);
+    autoSearchCaption_->installEventFilter(this);
 }
 
 void AddForm::setAutoIndicator(bool on)
 {
     autoSearch_ = on;
-    label4_->setText(on ? QStringLiteral("\u2714") : QStringLiteral("\u2610"));
-    label5_->setText(on ? QStringLiteral("<- Click to Disable Auto Search Text...") : QStringLiteral("<- Click to Enable Auto Search Text..."));
+    autoSearchBox_->setText(on ? QStringLiteral("\u2714") : QStringLiteral("\u2610"));
+    autoSearchCaption_->setText(on ? QStringLiteral("<- Click to Disable Auto Search Text...") : QStringLiteral("<- Click to Enable Auto Search Text..."));
 }
 
 void AddForm::recolour()
@@ -410,7 +410,7 @@ bool AddForm::eventFilter(QObject* watched, QEvent* event)
             pictureAction();
             return true;
         }
-        if (watched == label4_ || watched == label5_) {
+        if (watched == autoSearchBox_ || watched == autoSearchCaption_) {
             setAutoIndicator(!autoSearch_);
             keys::AutoSearchText.set(autoSearch_);
             return true;

@@ -27,7 +27,7 @@ public:
     QLabel* ageBox() const { return age_; }
     QLabel* photo() const { return pPic_; }
     QLabel* lockPicture() const { return lockPic_; }
-    QLabel* autoIndicator() const { return label4_; }
+    QLabel* autoIndicator() const { return autoSearchBox_; }
     bool adding() const { return adding_; }
     bool namesLocked() const { return locked_; }
     // The photo to store: none while the frame shows a silhouette.
@@ -67,8 +67,8 @@ private:
     QLabel* age_ = nullptr;
     QLabel* pPic_ = nullptr;
     QLabel* lockPic_ = nullptr;
-    QLabel* label4_ = nullptr;
-    QLabel* label5_ = nullptr;
+    QLabel* autoSearchBox_ = nullptr;
+    QLabel* autoSearchCaption_ = nullptr;
     QLabel* capPanel_ = nullptr;
     QPushButton* personPics_[2] = {};
 };

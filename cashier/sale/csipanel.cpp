@@ -255,6 +255,17 @@ AdminPanel::AdminPanel(QWidget* parent) : QFrame(parent)
     hide();
 }
 
+bool AdminPanel::allRecords() const
+{
+    return allCheck->isChecked();
+}
+
+void AdminPanel::setAllRecords(bool all, bool fixed)
+{
+    allCheck->setChecked(all);
+    allCheck->setVisible(!fixed);
+}
+
 bool AdminPanel::open(DocKind kind, const QString& reference)
 {
     kind_ = kind;

@@ -63,6 +63,14 @@ public:
     enum class State { Posted, Unposted, Cancelled };
     State state() const { return state_; }
 
+    // "Display All": every client's documents. A screen opened on a document search lists
+    // them all and keeps the option out of reach.
+    bool allRecords() const;
+    void setAllRecords(bool all, bool fixed);
+    // The sale screen's rate toggle, for the documents printed from the list.
+    void setHideRates(bool hide) { hideRates = hide; }
+    bool hasDocuments() const { return model.rowCount() > 0; }
+
     // Printing a document, replaceable by a test: charge, seven digits, slip kind (receipt 1,
     // laboratory 2, radiology 3, other 0), hidden rates.
     using Printer = std::function<void(bool charge, const QString& digits, int kind, bool hideRates)>;

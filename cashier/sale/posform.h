@@ -9,7 +9,9 @@
 #include "cashier/pos/pricing.h"
 #include "cashier/sale/csipanel.h"
 #include "cashier/sale/salemodels.h"
+#include "cashier/sale/paypanels.h"
 #include "cashier/sale/salepanels.h"
+#include "cashier/sale/salestrips.h"
 #include "framework/ui/popupform.h"
 
 #include <QDate>
@@ -21,8 +23,6 @@ class QPushButton;
 class QTableView;
 
 namespace tarn::cashier {
-
-
 
 class POSForm : public ui::PopupForm {
     Q_OBJECT
@@ -40,14 +40,14 @@ public:
     // What the screen shows, for tests and the panels.
     QTableView* grid() const { return grid_; }
     const BasketModel& basketModel() const { return model_; }
-    QPushButton* counterButton(int i) const { return counter_[i]; }
-    QComboBox* discountChooser() const { return seniorCombo2_; }
-    QLabel* clientTitle() const { return label5_; }
-    QLabel* grossLabel() const { return grossLab_; }
-    QLabel* discountLabel() const { return discLab_; }
-    QLabel* netLabel() const { return netLab_; }
-    QLabel* totalsLine() const { return totLab_; }
-    QLabel* rateToggle() const { return checker_; }
+    QPushButton* counterButton(int i) const { return bar_->button(i); }
+    QComboBox* discountChooser() const { return totals_->discountChooser(); }
+    QLabel* clientTitle() const { return clientTitle_; }
+    QLabel* grossLabel() const { return totals_->grossLabel(); }
+    QLabel* discountLabel() const { return totals_->discountLabel(); }
+    QLabel* netLabel() const { return totals_->netLabel(); }
+    QLabel* totalsLine() const { return totals_->totalsLine(); }
+    QLabel* rateToggle() const { return totals_->rateToggle(); }
     ItemSearchPanel* searchPanel() const { return search_; }
     LinePanel* linePanel() const { return line_; }
     DiscountPanel* discountPanel() const { return disc_; }
@@ -57,7 +57,7 @@ public:
     AfterSalePanel* afterSalePanel() const { return wait_; }
     PickListPanel* pickList() const { return pick_; }
     AdminPanel* adminPanel() const { return admin_; }
-    QLabel* stateBanner() const { return cansPanel_; }
+    QLabel* stateBanner() const { return stateBanner_; }
     QLabel* gridCaption() const { return gridCaption_; }
     QString priceRoom() const { return priceRoom_; }
     QDate saleDate() const { return saleDate_; }
@@ -78,13 +78,14 @@ private:
     // building (posform.cpp)
     void build();
     void buildPanels();
-    void setCounterButts(int state);
     void setGridEnabled(bool on);
     void refresh(qint64 keepRowid = 0);
     void setTitles();
     void applyForces();
     void setRateToggles(bool hidden);
+    void toggleRates();
     void message(const QString& text);
+    void cleanBasket();
     void removeItem();
     void removeAll();
     // the receipt and invoice administration list
@@ -96,22 +97,19 @@ private:
     // basket lines (posform_lines.cpp)
     void openSearch();
     void searchEdited(const QString& text);
-    void searchMoved();
+    void itemMoved(const ItemHit& item);
     void addItem();
     void closeSearch(bool finished);
-    void qtyLabelPressed(Qt::MouseButton b, Qt::KeyboardModifiers mods);
     void openLine(int which);
     bool lockedRefusal(const BasketLine& row);
-    void roomChosen();
+    void roomChosen(const QString& roomCode);
     void applyLine();
     void closeLine();
-    void clickLabelPressed(Qt::MouseButton b, Qt::KeyboardModifiers mods);
     void panelChooserChosen();
     void applyDiscount();
     void closeDiscount(bool applied);
     void mainChooserPicked();
     void applyMainChooser(qint64 rowid);
-    void setSeniorOption(int position);
     void loadOrders();
 
     // payment (posform_pay.cpp)
@@ -119,8 +117,8 @@ private:
     void payButt(int index);
     void tenderLeft();
     void cash();
-    void resetTender();
     void openCard();
+    void cardTypeChosen(const QString& type);
     void confirmCard();
     void openCheck();
     void confirmCheck();
@@ -137,6 +135,7 @@ private:
     void openPickList(int field);
     void pickChosen(const QString& value);
     void pickDismissed();
+    void closeByX();
     void offerSlip();
     void printSlip(int copies);
 
@@ -162,21 +161,16 @@ private:
     QString postedDocNo_;
     bool postedCharge_ = false;
     bool gridEnabled_ = true;
+    bool ratesHidden_ = false;
 
-    QLabel* label5_ = nullptr;      // client name and room
+    QLabel* clientTitle_ = nullptr;  // client name and room
     QLabel* seniorLogo_ = nullptr;
-    QLabel* timeLab3_ = nullptr;
+    QLabel* clock_ = nullptr;        // the sale date and the time
     QLabel* gridCaption_ = nullptr;
-    QLabel* cansPanel_ = nullptr;  // the state of the document the basket shows
+    QLabel* stateBanner_ = nullptr;  // the state of the document the basket shows
     QTableView* grid_ = nullptr;
-    QLabel* totLab_ = nullptr;
-    QLabel* grossLab_ = nullptr;
-    QLabel* discLab_ = nullptr;
-    QLabel* netLab_ = nullptr;
-    QComboBox* seniorCombo2_ = nullptr;
-    QLabel* checker_ = nullptr;
-    QLabel* ordersIcon_ = nullptr;
-    QPushButton* counter_[10] = {};
+    TotalsStrip* totals_ = nullptr;
+    CommandBar* bar_ = nullptr;
     ItemSearchPanel* search_ = nullptr;
     LinePanel* line_ = nullptr;
     DiscountPanel* disc_ = nullptr;

@@ -9,6 +9,7 @@
 #include "framework/ui/widgets.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/boxes.h"
+#include "platform/log.h"
 #include "platform/readfailure.h"
 
 #include <QComboBox>
@@ -23,11 +24,6 @@ namespace tarn::cashier {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-QString f2(double v)
-{
-    return QString::number(v, 'f', 2);
-}
 
 }  // namespace
 
@@ -47,24 +43,16 @@ void POSForm::openSearch()
         message(kCrLf + QStringLiteral("There's no recorded items in the Items Database."));
         return;
     }
-    search_->search->clear();
-    search_->searchTyped = false;
-    search_->qty->setText(QStringLiteral("1.00"));
-    search_->model.setTypeCaption(G().UserRights.AccessL ? QStringLiteral(" Type (F6 or Click Button = Editor)")
-                                                         : QStringLiteral(" Type"));
-    search_->model.setRows(std::move(hits));
-    search_->setCurrentRow(0);
-    setCounterButts(1);
+    bar_->setState(1);
     setGridEnabled(false);
     panel_ = Panel::Search;
     setTitles();
-    search_->raiseOpen();
-    search_->search->setFocus();
+    search_->open(std::move(hits), G().UserRights.AccessL ? QStringLiteral(" Type (F6 or Click Button = Editor)")
+                                                          : QStringLiteral(" Type"));
 }
 
 void POSForm::searchEdited(const QString& text)
 {
-    search_->searchTyped = !text.isEmpty();
     std::vector<ItemHit> hits;
     QString problem;
     try {
@@ -73,23 +61,11 @@ void POSForm::searchEdited(const QString& text)
         LogAbsorbed("item search", e);
         problem = db::CannotReadText(e);
     }
-    const bool none = hits.empty();
-    search_->model.setRows(std::move(hits));
-    search_->setCurrentRow(0);
-    // A library that cannot be read is not "NOT FOUND".
-    search_->price->setToolTip(ui::PlainTip(problem));
-    if (!problem.isEmpty())
-        search_->price->setText(QStringLiteral("(cannot be read)"));
-    else if (none)
-        search_->price->setText(QStringLiteral("NOT FOUND"));
+    search_->showFound(std::move(hits), problem);
 }
 
-void POSForm::searchMoved()
+void POSForm::itemMoved(const ItemHit& h)
 {
-    const int row = search_->currentRow();
-    if (row < 0 || row >= int(search_->model.rows().size()))
-        return;
-    const ItemHit& h = search_->model.rows()[size_t(row)];
     const int kind = KindOfCode(h.codes);
     rateProblem_.clear();
     if (kind) {
@@ -97,33 +73,16 @@ void POSForm::searchMoved()
             roomProblem_.isEmpty() ? GetRoomRates(h.codes.right(6), kind, priceRoom_) : Result<double>(Fail(roomProblem_));
         rateProblem_ = rate.error();
         lookedUpRate_ = money::FromDouble(rate.valueOr(0));
-        search_->qty->setText(QStringLiteral("1.00"));
-        search_->qty->setReadOnly(false);
+        search_->resetQty();
     }
-    search_->price->setToolTip(ui::PlainTip(rateProblem_));
-    search_->price->setText(rateProblem_.isEmpty() ? QStringLiteral("P") + money::Format(lookedUpRate_)
-                                                   : QStringLiteral("(cannot be read)"));
+    search_->showRate(lookedUpRate_, rateProblem_);
     addPrice_ = lookedUpRate_;
-}
-
-void POSForm::qtyLabelPressed(Qt::MouseButton b, Qt::KeyboardModifiers mods)
-{
-    const int row = search_->currentRow();
-    if (row >= 0 && KindOfCode(search_->model.rows()[size_t(row)].codes) == 2)
-        return;  // a radiology line is one unit
-    const TypedQty q = ParseTypedQty(search_->qty->text());
-    double v = q.value.value_or(0);
-    const double step = b == Qt::LeftButton ? 1 : 10;
-    v += (mods & Qt::ControlModifier) ? -step : step;
-    search_->qty->setText(f2(std::max(0.0, v)));
-    search_->qty->setFocus();
 }
 
 void POSForm::addItem()
 {
-    const TypedQty q = ParseTypedQty(search_->qty->text());
-    const int row = search_->currentRow();
-    const ItemHit* hit = row >= 0 && row < int(search_->model.rows().size()) ? &search_->model.rows()[size_t(row)] : nullptr;
+    const TypedQty q = ParseTypedQty(search_->qtyText());
+    const ItemHit* hit = search_->currentItem();
     QString why = q.error;
     if (why.isEmpty())
         why = hit && hit->typedesc.compare(QLatin1String("PACKAGE"), Qt::CaseInsensitive) == 0
@@ -131,8 +90,7 @@ void POSForm::addItem()
                   : CheckQuantity(hit ? hit->codes : QString(), q.value.value_or(0));
     if (!why.isEmpty()) {
         message(kCrLf + kCrLf + why);
-        search_->qty->setFocus();
-        ui::HighlightFieldUpper(search_->qty, true);
+        search_->focusQty(true);
         return;
     }
     if (!hit) {
@@ -140,12 +98,8 @@ void POSForm::addItem()
         return;
     }
     if (hit->typedesc.compare(QLatin1String("PACKAGE"), Qt::CaseInsensitive) == 0) {
-        try {
-            if (const Result<int> added = basket_.PutPackage(hit->codes.right(6), hit->description); !added)
-                message(kCrLf + QStringLiteral("The package could not be added.") + kCrLf + added.error());
-        } catch (const db::DbError& e) {
-            message(kCrLf + QStringLiteral("The package could not be added.") + kCrLf + e.message);
-        }
+        if (const Result<int> added = basket_.PutPackage(hit->codes.right(6), hit->description); !added)
+            message(kCrLf + QStringLiteral("The package could not be added.") + kCrLf + added.error());
         CG().CurrentReferrer = hit->description.toUpper();
         refresh();
         closeSearch(false);
@@ -175,20 +129,16 @@ void POSForm::addItem()
         if (addPrice_ <= 0)
             return;
     }
-    qint64 rowid = 0;
-    try {
-        const Result<qint64> added = basket_.Add(item.codes, item.description, item.typedesc, q.value.value_or(1), addPrice_,
-                                                 basket_.SaleTotals().grossDiscount);
-        if (!added) {
-            message(kCrLf + QStringLiteral("The item could not be added.") + kCrLf + added.error());
-            search_->qty->setFocus();
-            return;
-        }
-        rowid = added.value();
-    } catch (const db::DbError& e) {
-        message(kCrLf + QStringLiteral("The item could not be added.") + kCrLf + e.message);
+    const Result<Totals> totals = basket_.SaleTotals();
+    const Result<qint64> added =
+        totals ? basket_.Add(item.codes, item.description, item.typedesc, q.value.value_or(1), addPrice_, totals->grossDiscount)
+               : Result<qint64>(Fail(totals.error()));
+    if (!added) {
+        message(kCrLf + QStringLiteral("The item could not be added.") + kCrLf + added.error());
+        search_->focusQty(false);
         return;
     }
+    const qint64 rowid = added.value();
     panel_ = Panel::None;
     refresh(rowid);
     applyMainChooser(rowid);
@@ -198,9 +148,9 @@ void POSForm::addItem()
 void POSForm::closeSearch(bool finished)
 {
     if (finished)
-        setCounterButts(model_.rowCount() == 0 ? 3 : 2);
+        bar_->setState(model_.rowCount() == 0 ? 3 : 2);
     panel_ = Panel::None;
-    setCounterButts(model_.rowCount() == 0 ? 3 : 2);
+    bar_->setState(model_.rowCount() == 0 ? 3 : 2);
     setGridEnabled(true);
     search_->hide();
     grid_->setFocus();
@@ -211,20 +161,19 @@ void POSForm::closeSearch(bool finished)
 void POSForm::loadOrders()
 {
     const QString accno = CG().CurrentClientNo;
-    OrderLoad o;
-    try {
-        o = basket_.OrderTempItems(accno, false);
-        if (o.outcome == OrderLoad::NeedsOverwrite &&
-            boxes::Question(QStringLiteral("The Item Table has entries already. Do you") + kCrLf +
-                                QStringLiteral("want to overwrite encoded items with latest order?"),
-                            this))
-            o = basket_.OrderTempItems(accno, true);
-    } catch (const db::DbError& e) {
+    Result<OrderLoad> loaded = basket_.OrderTempItems(accno, false);
+    if (loaded && loaded->outcome == OrderLoad::NeedsOverwrite &&
+        boxes::Question(QStringLiteral("The Item Table has entries already. Do you") + kCrLf +
+                            QStringLiteral("want to overwrite encoded items with latest order?"),
+                        this))
+        loaded = basket_.OrderTempItems(accno, true);
+    if (!loaded) {
         // Not "no active order": the orders could not be read.
-        LogAbsorbed("clinic orders", e);
-        message(kCrLf + db::FailureText(e));
+        qCWarning(lcPos) << "clinic orders not loaded:" << loaded.error();
+        message(kCrLf + loaded.error());
         return;
     }
+    const OrderLoad& o = loaded.value();
     if (o.outcome == OrderLoad::Loaded) {
         gridCaption_->setText(o.remarks);
         ordersLoaded_ = true;
@@ -264,75 +213,42 @@ void POSForm::openLine(int which)
                              QStringLiteral(" ") + r->units + kCrLf;
     const QString amounts = money::Format(r->price) + kCrLf + QStringLiteral("Amount: ") + money::Format(r->lineGross()) +
                             kCrLf;
-    setCounterButts(1);
+    bar_->setState(1);
     setGridEnabled(false);
     if (which == 4 || which == 5) {
         const bool qty = which == 4;
-        ui::SetColors(line_->clickLabel, ui::Bgr(qty ? 0x808000 : 0xC0), Qt::white);
-        line_->clickLabel->setText(qty ? QStringLiteral("&Enter New QTY Here (++)...")
-                                       : QStringLiteral("&Enter New Cash Price Here (++)..."));
-        line_->mode->setText(qty ? QStringLiteral("QTY") : QStringLiteral("PRICE"));
-        line_->entry->setText(qty ? f2(r->qty) : f2(money::ToDouble(r->price)));
-        // Laboratory and radiology lines are whole units: their quantity is changed by clicks only.
-        line_->entry->setReadOnly(qty && KindOfCode(r->code) != 3);
-        line_->info->setText(lineText + QStringLiteral("Current Price: ") + amounts + QStringLiteral("Discount: ") +
-                             money::Format(r->discount) + kCrLf + QStringLiteral("Total Amount: ") +
-                             money::Format(r->amount()));
-        const bool rooms = !qty && line_->rooms->currentIndex() >= 0;
-        line_->rooms->setVisible(rooms);
-        line_->roomLabel->setVisible(rooms);
         panel_ = Panel::Line;
-        line_->raiseOpen();
-        if (rooms)
-            roomChosen();
-        line_->entry->setFocus();
-        ui::HighlightFieldUpper(line_->entry, true);
+        line_->open(!qty, *r,
+                    lineText + QStringLiteral("Current Price: ") + amounts + QStringLiteral("Discount: ") +
+                        money::Format(r->discount) + kCrLf + QStringLiteral("Total Amount: ") + money::Format(r->amount()));
+        if (line_->roomsShown())
+            roomChosen(line_->roomCode());
+        line_->focusEntry();
         return;
     }
     const bool gross = which == 7;
-    disc_->amountCaption->setText(gross ? QStringLiteral("Gross &Discount Amount") : QStringLiteral("Item &Discount Amount"));
-    disc_->info->setText(gross ? kCrLf + kCrLf + kCrLf + kCrLf + QStringLiteral("GROSS DISCOUNT...") + kCrLf + kCrLf +
-                                     QStringLiteral("...is the Discount") + kCrLf + QStringLiteral("given to the") + kCrLf +
-                                     QStringLiteral("Total Gross Amount.")
-                               : lineText + QStringLiteral("Price: ") + amounts + QStringLiteral("Current Discount: ") +
-                                     money::Format(r->discount) + kCrLf + QStringLiteral("Total Amount: ") +
-                                     money::Format(r->amount()));
     panel_ = Panel::Discount;
-    disc_->raiseOpen();
+    disc_->open(gross, gross ? kCrLf + kCrLf + kCrLf + kCrLf + QStringLiteral("GROSS DISCOUNT...") + kCrLf + kCrLf +
+                                   QStringLiteral("...is the Discount") + kCrLf + QStringLiteral("given to the") + kCrLf +
+                                   QStringLiteral("Total Gross Amount.")
+                             : lineText + QStringLiteral("Price: ") + amounts + QStringLiteral("Current Discount: ") +
+                                   money::Format(r->discount) + kCrLf + QStringLiteral("Total Amount: ") +
+                                   money::Format(r->amount()));
     panelChooserChosen();
-    disc_->chooser->setFocus();
 }
 
-void POSForm::roomChosen()
+void POSForm::roomChosen(const QString& roomCode)
 {
     const BasketLine* r = model_.rowAt(currentRow());
     if (firstActivation_ || !r)
         return;
-    const QString room = RoomCodeOfChoice(line_->rooms->currentText());
-    const Result<double> rate = GetRoomRates(r->code.right(6), KindOfCode(r->code), room);
+    const Result<double> rate = GetRoomRates(r->code.right(6), KindOfCode(r->code), roomCode);
     if (!rate) {
         message(kCrLf + rate.error());
         return;
     }
     lookedUpRate_ = money::FromDouble(rate.value());
-    line_->entry->setText(money::Format(lookedUpRate_));
-}
-
-void POSForm::clickLabelPressed(Qt::MouseButton b, Qt::KeyboardModifiers mods)
-{
-    const BasketLine* r = model_.rowAt(currentRow());
-    if (!r || KindOfCode(r->code) == 2)
-        return;
-    const TypedAmount a = ParseTypedAmount(line_->entry->text());
-    if (!a.value)
-        return;
-    double v = money::ToDouble(*a.value);
-    const double step = b == Qt::LeftButton ? 1 : 10;
-    if (mods & Qt::ShiftModifier)
-        return;
-    v += (mods & Qt::ControlModifier) ? -step : step;
-    line_->entry->setText(f2(std::max(0.0, v)));
-    line_->entry->setFocus();
+    line_->setEntry(money::Format(lookedUpRate_));
 }
 
 void POSForm::applyLine()
@@ -343,33 +259,28 @@ void POSForm::applyLine()
     double qty = 0;
     money::Cents price = 0;
     if (qtyMode) {
-        const TypedQty q = ParseTypedQty(line_->entry->text());
+        const TypedQty q = ParseTypedQty(line_->entryText());
         qty = q.value.value_or(0);
         why = !q.error.isEmpty() ? q.error : CheckQuantity(r ? r->code : QString(), qty);
     } else {
-        const TypedAmount a = ParseTypedAmount(line_->entry->text());
+        const TypedAmount a = ParseTypedAmount(line_->entryText());
         price = a.value.value_or(0);
         why = !a.error.isEmpty() ? a.error : price <= 0 ? QStringLiteral("Price value must be greater than zero.") : QString();
     }
     if (!why.isEmpty()) {
         message(kCrLf + kCrLf + why);
-        line_->entry->setFocus();
-        ui::HighlightFieldUpper(line_->entry, true);
+        line_->focusEntry();
         return;
     }
     if (r) {
         const qint64 rowid = r->rowid;
-        try {
-            const Result<> done = qtyMode ? basket_.SetQty(rowid, qty) : basket_.SetPrice(rowid, price);
-            if (!done) {
-                // Past the cap: the panel stays open on the value, for the cashier to correct.
-                message(kCrLf + kCrLf + done.error());
-                line_->entry->setFocus();
-                ui::HighlightFieldUpper(line_->entry, true);
-                return;
-            }
-        } catch (const db::DbError& e) {
-            message(kCrLf + QStringLiteral("The line could not be changed.") + kCrLf + e.message);
+        const Result<> done = qtyMode ? basket_.SetQty(rowid, qty) : basket_.SetPrice(rowid, price);
+        if (!done) {
+            // Past the cap, or not written: the panel stays open on the value, for the cashier
+            // to correct or try again.
+            message(kCrLf + kCrLf + done.error());
+            line_->focusEntry();
+            return;
         }
         refresh(rowid);
         applyMainChooser(rowid);
@@ -380,7 +291,7 @@ void POSForm::applyLine()
 void POSForm::closeLine()
 {
     panel_ = Panel::None;
-    setCounterButts(model_.rowCount() == 0 ? 3 : 2);
+    bar_->setState(model_.rowCount() == 0 ? 3 : 2);
     setGridEnabled(true);
     line_->hide();
     grid_->setFocus();
@@ -390,55 +301,57 @@ void POSForm::panelChooserChosen()
 {
     if (panel_ != Panel::Discount)
         return;
-    const int pos = disc_->chooser->currentIndex();
+    const int pos = disc_->choice();
     const double rate = pos >= 0 && pos < int(discounts_.size()) ? discounts_[size_t(pos)].rate : 0;
-    disc_->percent->setText(f2(rate));
     const BasketLine* r = model_.rowAt(currentRow());
+    disc_->setPercent(rate);
     if (!r)
         return;
-    const money::Cents base = disc_->grossMode() ? basket_.SaleTotals().gross : r->lineGross();
-    disc_->amount->setText(money::Format(DiscountAmount(base, rate, false)));
+    money::Cents base = r->lineGross();
+    if (disc_->grossMode()) {
+        const Result<Totals> t = basket_.SaleTotals();
+        if (!t)
+            message(kCrLf + t.error());
+        base = t.valueOr(Totals{}).gross;
+    }
+    disc_->setAmount(DiscountAmount(base, rate, false));
 }
 
 void POSForm::applyDiscount()
 {
-    const TypedAmount a = ParseTypedAmount(disc_->amount->text());
+    const TypedAmount a = ParseTypedAmount(disc_->amountText());
     if (!a.error.isEmpty()) {
         message(kCrLf + kCrLf + QStringLiteral("QTY value must not be less than zero."));
-        disc_->amount->setFocus();
+        disc_->focusAmount();
         return;
     }
-    const int pos = disc_->chooser->currentIndex();
+    const int pos = disc_->choice();
     const bool surcharge = pos >= 0 && pos < int(discounts_.size()) && discounts_[size_t(pos)].surcharge;
     const money::Cents amount = surcharge ? -a.value.value_or(0) : a.value.value_or(0);
     const BasketLine* r = model_.rowAt(currentRow());
     if (r) {
         const qint64 rowid = r->rowid;
-        try {
-            const Result<> done = disc_->grossMode() ? basket_.SetGrossDiscount(amount) : basket_.SetDiscount(rowid, amount);
-            if (!done) {
-                message(kCrLf + kCrLf + done.error());
-                disc_->amount->setFocus();
-                return;
-            }
-        } catch (const db::DbError& e) {
-            message(kCrLf + QStringLiteral("The discount could not be applied.") + kCrLf + e.message);
+        const Result<> done = disc_->grossMode() ? basket_.SetGrossDiscount(amount) : basket_.SetDiscount(rowid, amount);
+        if (!done) {
+            message(kCrLf + kCrLf + done.error());
+            disc_->focusAmount();
+            return;
         }
         panel_ = Panel::None;
         refresh(rowid);
         panel_ = Panel::Discount;
     }
-    seniorCombo2_->setCurrentIndex(pos);
+    totals_->setDiscountChoice(pos);
     closeDiscount(true);
 }
 
 void POSForm::closeDiscount(bool applied)
 {
     if (!applied)
-        disc_->chooser->setCurrentIndex(seniorCombo2_->currentIndex());
-    setSeniorOption(disc_->chooser->currentIndex());
+        disc_->setChoice(totals_->discountChoice());
+    pay_->setSeniorDiscount(disc_->choice() == kSeniorChoice);
     panel_ = Panel::None;
-    setCounterButts(model_.rowCount() == 0 ? 3 : 2);
+    bar_->setState(model_.rowCount() == 0 ? 3 : 2);
     setGridEnabled(true);
     disc_->hide();
     grid_->setFocus();
@@ -452,15 +365,15 @@ void POSForm::mainChooserPicked()
     if (r)
         applyMainChooser(r->rowid);
     else
-        setSeniorOption(seniorCombo2_->currentIndex());
+        pay_->setSeniorDiscount(totals_->discountChoice() == kSeniorChoice);
     grid_->setFocus();
 }
 
 // The main chooser's rate on one line; the panel chooser follows it.
 void POSForm::applyMainChooser(qint64 rowid)
 {
-    const int pos = seniorCombo2_->currentIndex();
-    setSeniorOption(pos);
+    const int pos = totals_->discountChoice();
+    pay_->setSeniorDiscount(pos == kSeniorChoice);
     if (panel_ == Panel::Discount)
         return;
     const std::optional<BasketLine> r = [&]() -> std::optional<BasketLine> {
@@ -470,19 +383,10 @@ void POSForm::applyMainChooser(qint64 rowid)
     if (!r || pos < 0 || pos >= int(discounts_.size()))
         return;
     const DiscountChoice& d = discounts_[size_t(pos)];
-    try {
-        if (const Result<> done = basket_.SetDiscount(rowid, DiscountAmount(r->lineGross(), d.rate, d.surcharge)); !done)
-            message(kCrLf + QStringLiteral("The discount could not be applied.") + kCrLf + done.error());
-    } catch (const db::DbError& e) {
-        message(kCrLf + QStringLiteral("The discount could not be applied.") + kCrLf + e.message);
-    }
-    disc_->chooser->setCurrentIndex(pos);
+    if (const Result<> done = basket_.SetDiscount(rowid, DiscountAmount(r->lineGross(), d.rate, d.surcharge)); !done)
+        message(kCrLf + QStringLiteral("The discount could not be applied.") + kCrLf + done.error());
+    disc_->setChoice(pos);
     refresh(rowid);
-}
-
-void POSForm::setSeniorOption(int position)
-{
-    (position == kSeniorChoice ? pay_->senior : pay_->regular)->setChecked(true);
 }
 
 }  // namespace tarn::cashier

@@ -30,67 +30,32 @@ namespace tarn::cashier {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QColor kChangeColour = ui::Bgr(0x80C0FF);
-
-void flash(QLabel* change, bool on)
-{
-    QTimer* t = change->findChild<QTimer*>(QStringLiteral("Timer3"));
-    if (!t) {
-        t = new QTimer(change);
-        t->setObjectName(QStringLiteral("Timer3"));
-        t->setInterval(100);
-        QObject::connect(t, &QTimer::timeout, change, [change] {
-            const bool red = ui::ForeColor(change) == kChangeColour;
-            ui::SetColors(change, QColor(), red ? QColor(Qt::red) : kChangeColour);
-        });
-    }
-    if (on) {
-        t->start();
-    } else {
-        t->stop();
-        ui::SetColors(change, QColor(), kChangeColour);
-    }
-}
-
-void clean(QLineEdit* e)
-{
-    e->setText(CleanText(e->text()).trimmed().toUpper());
-}
-
 }  // namespace
 
 void POSForm::openPayment()
 {
     if (model_.rowCount() == 0)
         return;
-    const Totals t = basket_.SaleTotals();
-    if (t.net() <= 0) {
+    const Result<Totals> t = basket_.SaleTotals();
+    if (!t) {
+        message(kCrLf + t.error());
+        return;
+    }
+    if (t->net() <= 0) {
         message(kCrLf + QStringLiteral("Net Amount should be greater than zero. Otherwise, no payment is necessary. "
                                        "Check entries."));
         return;
     }
     const CashierGlobals& cg = CG();
-    pay_->tendered->setText(money::Format(t.net()));
-    pay_->net->setText(money::Format(t.net()));
-    pay_->change->setText(QStringLiteral("0.00"));
-    flash(pay_->change, false);
-    card_->number->clear();
-    check_->bank->clear();
-    check_->number->clear();
-    check_->date->setText(dates::LongDate(saleDate_));
-    pay_->customer->setText(cg.CurrentClientName);
-    pay_->doctor->setText(cg.CurrentReferrer);
-    pay_->agent->setText(agentText_);
-    wait_->wait->setText(cg.PosMode == 200 ? QStringLiteral("BACK TO MAIN SCREEN = ENTER")
-                                           : QStringLiteral("NEXT CUSTOMER = ENTER"));
-    ui::SetFont(wait_->wait, cg.PosMode == 200 ? 22 : 28, true);
-    pay_->changeCaption->setText(QStringLiteral("Change Due to Customer"));
-    pay_->tenderedCaption->setText(QStringLiteral("Tendered Amount"));
-    setCounterButts(1);
+    pay_->setNet(t->net());
+    card_->clearNumber();
+    check_->reset(saleDate_);
+    pay_->setPayer(Payer{cg.CurrentClientName, cg.CurrentReferrer, agentText_});
+    pay_->resetCaptions();
+    bar_->setState(1);
     setGridEnabled(false);
     panel_ = Panel::Payment;
-    pay_->raiseOpen();
-    pay_->doctor->setFocus();
+    pay_->open();
 }
 
 void POSForm::payButt(int index)
@@ -107,24 +72,22 @@ void POSForm::payButt(int index)
 
 void POSForm::tenderLeft()
 {
-    const Totals t = basket_.SaleTotals();
-    const Tender tender = TenderOf(pay_->tendered->text(), t.net());
-    if (!tender.error.isEmpty() || pay_->tendered->text().trimmed().isEmpty()) {
-        pay_->change->setText(QStringLiteral("0.00"));
-        flash(pay_->change, false);
+    const Result<Totals> t = basket_.SaleTotals();
+    const Tender tender = TenderOf(pay_->tenderedText(), t.valueOr(Totals{}).net());
+    if (!t || !tender.error.isEmpty() || pay_->tenderedText().trimmed().isEmpty()) {
+        pay_->clearChange();
         return;
     }
-    pay_->tendered->setText(money::Format(tender.tendered));
-    pay_->change->setText(money::Format(tender.change));
-    flash(pay_->change, tender.change > 0);
+    pay_->showTender(tender.tendered, tender.change, tender.change > 0);
 }
 
 // The fields are cleaned on confirming, whatever field holds the focus: a confirm key pressed
 // inside a field never lets the field's raw text reach the books.
 void POSForm::cleanPaymentFields()
 {
-    for (QLineEdit* e : {pay_->customer, pay_->doctor, pay_->agent, card_->number, check_->bank, check_->number})
-        clean(e);
+    pay_->cleanFields();
+    card_->cleanNumber();
+    check_->cleanFields();
 }
 
 SaleContext POSForm::saleContext() const
@@ -134,18 +97,21 @@ SaleContext POSForm::saleContext() const
     s.CurrentClientNo = cg.CurrentClientNo;
     s.CurrentClientName = cg.CurrentClientName;
     s.CurrentUser = G().CurrentUser;
-    s.CustomerName = pay_->customer->text();
-    s.RequestingDoctor = pay_->doctor->text();
-    s.Referrer = pay_->agent->text();
+    const Payer payer = pay_->payer();
+    s.CustomerName = payer.customer;
+    s.RequestingDoctor = payer.doctor;
+    s.Referrer = payer.agent;
     s.SaleDate = saleDate_;
-    s.SeniorDiscount = pay_->senior->isChecked();
-    s.CardNo = card_->number->text();
-    s.CardType = card_->type->currentText();
-    s.CardName = card_->name->currentText();
-    s.CheckBank = check_->bank->text();
-    s.CheckNo = check_->number->text();
-    s.CheckDate = dates::LongDate(CheckDateOf(check_->date->text(), saleDate_));
-    s.ManualSeries = pay_->manual->isChecked();
+    s.SeniorDiscount = pay_->seniorDiscount();
+    const CardData card = card_->card();
+    s.CardNo = card.number;
+    s.CardType = card.type;
+    s.CardName = card.name;
+    const CheckData check = check_->check();
+    s.CheckBank = check.bank;
+    s.CheckNo = check.number;
+    s.CheckDate = dates::LongDate(CheckDateOf(check.date, saleDate_));
+    s.ManualSeries = pay_->manualSeries();
     s.AskManualNumber = [this](const ManualNumberPrompt& p) {
         return boxes::AskAgain(kManualNumberPrompt, p.offered, p.warning, const_cast<POSForm*>(this));
     };
@@ -171,41 +137,36 @@ bool POSForm::posted(const PostResult& r)
     // The engine settled exactly the orders loaded, inside the posting's own write.
     ordersLoaded_ = false;
     loadedOrderIds_.clear();
-    CG().CurrentReferrer = pay_->doctor->text();
-    agentText_ = pay_->agent->text();
+    const Payer payer = pay_->payer();
+    CG().CurrentReferrer = payer.doctor;
+    agentText_ = payer.agent;
     return true;
 }
 
 void POSForm::cash()
 {
     cleanPaymentFields();
-    const Totals t = basket_.SaleTotals();
-    const Tender tender = TenderOf(pay_->tendered->text(), t.net());
-    if (!tender.error.isEmpty()) {
-        message(kCrLf + QStringLiteral("Tendered Amount: ") + tender.error);
-        pay_->tendered->setFocus();
+    const Result<Totals> t = basket_.SaleTotals();
+    if (!t) {
+        message(kCrLf + t.error());
         return;
     }
-    pay_->tendered->setText(money::Format(tender.tendered));
-    pay_->change->setText(money::Format(tender.change));
+    const Tender tender = TenderOf(pay_->tenderedText(), t->net());
+    if (!tender.error.isEmpty()) {
+        message(kCrLf + QStringLiteral("Tendered Amount: ") + tender.error);
+        pay_->focusTendered(false);
+        return;
+    }
+    pay_->showTender(tender.tendered, tender.change, false);
     if (!tender.enough) {
         message(kCrLf + QStringLiteral("Tendered Amount must be equal or greater than the Net Amount Due."));
-        pay_->tendered->setFocus();
-        ui::HighlightFieldUpper(pay_->tendered, true);
+        pay_->focusTendered(true);
         return;
     }
     SaleContext s = saleContext();
     s.PaymentAccount = acct::Cash;
     if (posted(PostSales(PayCash, s)))
         openAfterSale(QStringLiteral("CASH PAYMENT"), false);
-}
-
-// Card and check sales tender exactly the net: the payment panel shows no change.
-void POSForm::resetTender()
-{
-    pay_->change->setText(QStringLiteral("0.00"));
-    flash(pay_->change, false);
-    pay_->tendered->setText(pay_->net->text());
 }
 
 void POSForm::openCard()
@@ -215,28 +176,31 @@ void POSForm::openCard()
         message(kCrLf + types.error());
         return;
     }
-    resetTender();
-    card_->type->clear();
-    card_->type->addItems(types.value());
-    card_->name->clear();
-    if (card_->type->count() > 0) {
-        const Result<QStringList> names = PutCardNames(card_->type->currentText());
-        if (!names)
-            message(kCrLf + names.error());
-        card_->name->addItems(names.valueOr({}));
-    }
+    // Card and check sales tender exactly the net: the payment panel shows no change.
+    pay_->resetTender();
+    card_->open(types.value());
+    if (!types->isEmpty())
+        cardTypeChosen(card_->card().type);
     pay_->hide();
     panel_ = Panel::Card;
     card_->raiseOpen();
-    card_->type->setFocus();
+    card_->focusType();
+}
+
+void POSForm::cardTypeChosen(const QString& type)
+{
+    const Result<QStringList> names = PutCardNames(type);
+    if (!names)
+        message(kCrLf + names.error());
+    card_->setNames(names.valueOr({}));
 }
 
 void POSForm::confirmCard()
 {
     cleanPaymentFields();
-    if (card_->number->text().isEmpty()) {
+    if (card_->card().number.isEmpty()) {
         message(kCrLf + QStringLiteral("Credit Card No. Field should not be empty."));
-        card_->number->setFocus();
+        card_->focusNumber();
         return;
     }
     SaleContext s = saleContext();
@@ -247,29 +211,30 @@ void POSForm::confirmCard()
 
 void POSForm::openCheck()
 {
-    resetTender();
+    pay_->resetTender();
     pay_->hide();
     panel_ = Panel::Check;
-    check_->raiseOpen();
-    check_->bank->setFocus();
+    check_->open();
 }
 
 void POSForm::confirmCheck()
 {
     cleanPaymentFields();
-    if (check_->bank->text().isEmpty()) {
+    const CheckData check = check_->check();
+    if (check.bank.isEmpty()) {
         message(kCrLf + QStringLiteral("Bank Name Field should not be empty."));
-        check_->bank->setFocus();
+        check_->focusBank();
         return;
     }
-    if (check_->number->text().isEmpty()) {
+    if (check.number.isEmpty()) {
         message(kCrLf + QStringLiteral("Check Number Field should not be empty."));
-        check_->number->setFocus();
+        check_->focusNumber();
         return;
     }
-    check_->date->setText(dates::LongDate(CheckDateOf(check_->date->text(), saleDate_)));
+    const QString date = dates::LongDate(CheckDateOf(check.date, saleDate_));
+    check_->setDate(date);
     SaleContext s = saleContext();
-    s.PaymentAccount = CheckPaymentAccount(saleDate_, check_->date->text());
+    s.PaymentAccount = CheckPaymentAccount(saleDate_, date);
     if (posted(PostSales(PayCheck, s)))
         openAfterSale(QStringLiteral("CHECK PAYMENT"), false);
 }
@@ -297,22 +262,21 @@ void POSForm::charge()
     }
     if (model_.rowCount() == 0)
         return;
-    const Totals t = basket_.SaleTotals();
-    if (t.net() <= 0) {
+    const Result<Totals> t = basket_.SaleTotals();
+    if (!t) {
+        message(kCrLf + t.error());
+        return;
+    }
+    if (t->net() <= 0) {
         message(kCrLf + QStringLiteral("Net Amount should be greater than zero. Check entries."));
         return;
     }
     cleanPaymentFields();
-    pay_->net->setText(money::Format(t.net()));
-    pay_->tendered->setText(money::Format(t.net()));
-    pay_->change->setText(QStringLiteral("0.00"));
-    flash(pay_->change, false);
-    card_->number->clear();
-    check_->bank->clear();
-    check_->number->clear();
-    check_->date->setText(dates::LongDate(saleDate_));
-    pay_->customer->setText(cg.CurrentClientName);
-    setCounterButts(1);
+    pay_->setNet(t->net());
+    card_->clearNumber();
+    check_->reset(saleDate_);
+    pay_->setCustomer(cg.CurrentClientName);
+    bar_->setState(1);
     setGridEnabled(false);
     if (posted(PostCharge(saleContext())))
         openAfterSale(QStringLiteral("CHARGE ITEMS"), true);
@@ -323,14 +287,13 @@ void POSForm::backToPayment()
     card_->hide();
     check_->hide();
     panel_ = Panel::Payment;
-    pay_->raiseOpen();
-    pay_->doctor->setFocus();
+    pay_->open();
 }
 
 void POSForm::backToBasket()
 {
     panel_ = Panel::None;
-    setCounterButts(model_.rowCount() == 0 ? 3 : 2);
+    bar_->setState(model_.rowCount() == 0 ? 3 : 2);
     setGridEnabled(true);
     pay_->hide();
     pick_->hide();
@@ -345,33 +308,28 @@ void POSForm::openAfterSale(const QString& kind, bool charge)
     card_->hide();
     check_->hide();
     pick_->hide();
-    flash(pay_->change, false);
+    pay_->stopFlash();
     const CashierGlobals& cg = CG();
-    wait_->wait->setText(cg.PosMode == 200 ? QStringLiteral("BACK TO MAIN SCREEN = ENTER")
-                                           : QStringLiteral("NEXT CUSTOMER = ENTER"));
-    wait_->kind->setText(kind);
-    wait_->hint->setText((charge ? QStringLiteral("PRESS F5 to Re-Print CH# ") : QStringLiteral("PRESS F5 to Re-Print OR# ")) +
-                         postedDocNo_);
-    wait_->customer->setText(charge ? cg.CurrentClientName : pay_->customer->text());
-    wait_->net->setText(pay_->net->text());
-    wait_->paidCaption->setText(charge ? QStringLiteral("Charged Amount") : QStringLiteral("Tendered Amount"));
-    wait_->paid->setText(charge ? pay_->net->text() : pay_->tendered->text());
-    wait_->changeCaption->setText(charge ? QString() : QStringLiteral("Change Due to Customer"));
-    wait_->change->setText(charge ? QString() : pay_->change->text());
-    wait_->date->setText(dates::LongDate(saleDate_));
+    AfterSaleView v;
+    v.kind = kind;
+    v.hint = (charge ? QStringLiteral("PRESS F5 to Re-Print CH# ") : QStringLiteral("PRESS F5 to Re-Print OR# ")) + postedDocNo_;
+    v.customer = charge ? cg.CurrentClientName : pay_->payer().customer;
+    v.net = pay_->netText();
+    v.paidCaption = charge ? QStringLiteral("Charged Amount") : QStringLiteral("Tendered Amount");
+    v.paid = charge ? pay_->netText() : pay_->tenderedText();
+    v.changeCaption = charge ? QString() : QStringLiteral("Change Due to Customer");
+    v.change = charge ? QString() : pay_->changeText();
+    v.date = dates::LongDate(saleDate_);
+    v.button = cg.PosMode == 200 ? QStringLiteral("BACK TO MAIN SCREEN = ENTER") : QStringLiteral("NEXT CUSTOMER = ENTER");
+    v.buttonPoints = cg.PosMode == 200 ? 22 : 28;
     panel_ = Panel::AfterSale;
-    setCounterButts(1);
-    wait_->raiseOpen();
-    wait_->wait->setFocus();
+    bar_->setState(1);
+    wait_->open(v);
 }
 
 void POSForm::nextCustomer()
 {
-    try {
-        basket_.Clean();
-    } catch (const db::DbError& e) {
-        LogAbsorbed("sale basket", e);
-    }
+    cleanBasket();
     pay_->hide();
     wait_->hide();
     panel_ = Panel::None;
@@ -392,14 +350,14 @@ void POSForm::offerSlip()
                              QStringLiteral("If YES, then check if Printer is ready for printing."),
                          this))
         return;
-    printSlip(pay_->twice->isChecked() ? 2 : 1);
+    printSlip(pay_->printTwice() ? 2 : 1);
 }
 
 void POSForm::printSlip(int copies)
 {
     if (postedDocNo_.isEmpty())
         return;
-    const bool hideRates = postedCharge_ ? pay_->hideRate->isChecked() : checker_->text() == QLatin1String("$");
+    const bool hideRates = postedCharge_ ? pay_->hideRate() : ratesHidden_;
     if (PrintSlip()) {
         PrintSlip()(postedCharge_, postedDocNo_, hideRates, copies);
         return;
@@ -450,7 +408,7 @@ void POSForm::redate()
         return;
     }
     cg.TransactionDate = date;
-    wait_->date->setText(dates::LongDate(date));
+    wait_->setDate(dates::LongDate(date));
     boxes::Information(QStringLiteral("Date successfully changed to ") + dates::LongDate(date) + QStringLiteral("."), this);
 }
 
@@ -474,20 +432,18 @@ void POSForm::pickChosen(const QString& value)
 {
     pick_->hide();
     if (pickField_ == 2) {
-        pay_->doctor->setText(value);
+        pay_->setDoctor(value);
         CG().CurrentReferrer = value.toUpper();
-        pay_->agent->setFocus();
     } else {
-        pay_->agent->setText(value);
+        pay_->setAgent(value);
         agentText_ = value.toUpper();
-        pay_->tendered->setFocus();
     }
 }
 
 void POSForm::pickDismissed()
 {
     pick_->hide();
-    (pickField_ == 2 ? pay_->doctor : pay_->agent)->setFocus();
+    pay_->focusField(pickField_);
 }
 
 }  // namespace tarn::cashier

@@ -77,7 +77,7 @@ struct SaleScreen {
         QCOMPARE(form->openPanel(), cashier::POSForm::Panel::Search);
         type(search);
         if (!qty.isEmpty()) {
-            form->searchPanel()->qty->setFocus();
+            form->searchPanel()->qtyField()->setFocus();
             retype(qty);
         }
         key(Qt::Key_Return);

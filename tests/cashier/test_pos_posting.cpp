@@ -803,12 +803,13 @@ void PostingTest::settlesOnlyThePostedOrders()
                           "(11, 'H000001', 'L100001', 'CBC', 'HEMATOLOGY', 1, 'PROC', 250), "
                           "(12, 'H000001', 'O300002', 'SYRINGE', 'SUPPLIES', 3, 'PCS', 15.25)");
     Basket b;
-    const OrderLoad o = b.OrderTempItems("H000001", true);
+    const OrderLoad o = b.OrderTempItems("H000001", true).value();
     QCOMPARE(o.outcome, OrderLoad::Loaded);
-    for (const BasketLine& r : b.Rows())
+    const std::vector<BasketLine> lines = b.Rows().value();
+    for (const BasketLine& r : lines)
         if (r.description == "SYRINGE")
-            b.Remove(r.rowid);
-    QCOMPARE(b.Rows().size(), size_t(1));
+            QVERIFY(b.Remove(r.rowid).ok());
+    QCOMPARE(b.Rows().value().size(), size_t(1));
     if (refused)
         box.exec(kTarnCharge, "CREATE TRIGGER refuse BEFORE DELETE ON items BEGIN SELECT RAISE(ABORT, 'locked'); END");
 

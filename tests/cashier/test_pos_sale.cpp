@@ -147,29 +147,29 @@ private slots:
         saleLibrary(box);
         Basket b;
         QCOMPARE(b.path(), G().BasketDb);
-        QVERIFY(b.Empty());
+        QVERIFY(b.IsEmpty().value());
         const qint64 cbc = b.Add("L100001", "CBC", "HEMATOLOGY", 2, 30000, 0).value();
         const qint64 syr = b.Add("O300003", "SYRINGE", "SUPPLIES", 2.5, 1525, 0).value();
         QVERIFY(b.SetDiscount(cbc, DiscountAmount(60000, 20, false)).ok());
-        auto t = b.SaleTotals();
+        auto t = b.SaleTotals().value();
         QCOMPARE(t.lines, 2);
         QCOMPARE(t.gross, money::Cents(60000 - 12000 + 3813));  // 2.5 x 15.25 = 38.125 -> 38.13
         QCOMPARE(t.itemDiscounts, money::Cents(12000));
         QVERIFY(b.SetGrossDiscount(-5000).ok());  // a surcharge raises the net
-        t = b.SaleTotals();
+        t = b.SaleTotals().value();
         QCOMPARE(t.net(), t.gross + 5000);
-        const auto rows = b.Rows();
+        const auto rows = b.Rows().value();
         QCOMPARE(rows.size(), size_t(2));
         QCOMPARE(rows[0].description, QString("CBC"));
         QCOMPARE(rows[0].amount(), money::Cents(48000));
         QCOMPARE(rows[1].overdisc, money::Cents(-5000));
         QVERIFY(b.SetQty(syr, 4).ok());
         QVERIFY(b.SetPrice(syr, 2000).ok());
-        QCOMPARE(b.Row(syr)->amount(), money::Cents(8000));
-        b.Remove(cbc);
-        QCOMPARE(b.SaleTotals().lines, 1);
-        b.Clean();
-        QVERIFY(b.Empty());
+        QCOMPARE(b.Row(syr).value()->amount(), money::Cents(8000));
+        QVERIFY(b.Remove(cbc).ok());
+        QCOMPARE(b.SaleTotals().value().lines, 1);
+        QVERIFY(b.Clean().ok());
+        QVERIFY(b.IsEmpty().value());
     }
 
     // No change may take a line or the sale past 99,999,999.99: the change is refused with
@@ -182,7 +182,7 @@ private slots:
         Basket b;
         const money::Cents cap = money::kMaxAmount;
         const qint64 big = b.Add("O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, cap - 100, 0).value();
-        const auto before = [&] { return b.SaleTotals().net(); };
+        const auto before = [&] { return b.SaleTotals().value().net(); };
         QCOMPARE(before(), cap - 100);
 
         struct Case {
@@ -208,12 +208,12 @@ private slots:
             const Result<> r = c.change();
             QVERIFY2(!r, c.what);
             QVERIFY2(r.error().contains(QLatin1String(c.says)), qPrintable(QLatin1String(c.what) + ": " + r.error()));
-            QCOMPARE(b.Rows().size(), size_t(1));
+            QCOMPARE(b.Rows().value().size(), size_t(1));
             QCOMPARE(before(), cap - 100);
         }
         // Up to the cap itself is a sale.
         QVERIFY(b.Add("O300003", "SYRINGE", "SUPPLIES", 1, 100, 0).ok());
-        QCOMPARE(b.SaleTotals().net(), cap);
+        QCOMPARE(b.SaleTotals().value().net(), cap);
     }
 
     // Orders and packages carry their own prices: a load past the cap is refused whole.
@@ -225,17 +225,17 @@ private slots:
         box.exec(kTarnCharge, "UPDATE items SET price = 1e15 WHERE description = 'SYRINGE'");
         Basket b;
         const qint64 mine = b.Add("O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 10000, 0).value();
-        const OrderLoad o = b.OrderTempItems(kOrdersClient, true);
+        const OrderLoad o = b.OrderTempItems(kOrdersClient, true).value();
         QCOMPARE(o.outcome, OrderLoad::Refused);
         QVERIFY2(o.refusal.startsWith("SYRINGE: the line"), qPrintable(o.refusal));
         QVERIFY(o.orderIds.empty());
-        QCOMPARE(b.Rows().size(), size_t(1));
-        QVERIFY(b.Row(mine));
+        QCOMPARE(b.Rows().value().size(), size_t(1));
+        QVERIFY(b.Row(mine).value());
 
         box.exec(kTarnPack, "UPDATE packages SET rates = 1e30 WHERE packcode = '300002' AND code = 'L100001'");
         const Result<int> p = b.PutPackage("300002", "EXECUTIVE CHECK-UP");
         QVERIFY(!p);
-        QCOMPARE(b.Rows().size(), size_t(1));
+        QCOMPARE(b.Rows().value().size(), size_t(1));
     }
 
     void basketIsNotThePackageMakersTable()
@@ -247,7 +247,7 @@ private slots:
         }
         Basket b;
         QVERIFY(b.Add("L100001", "CBC", "HEMATOLOGY", 1, 25000, 0).ok());
-        b.Clean();
+        QVERIFY(b.Clean().ok());
         db::Connection c = db::Connection::open(G().Temp3Db);
         QCOMPARE(c.value("SELECT count(*) FROM items").toInt(), 1);
         QVERIFY(G().BasketDb != G().Temp3Db);
@@ -284,7 +284,7 @@ private slots:
         QCOMPARE(b.PutPackage("300002", "EXECUTIVE CHECK-UP").value(), 3);
         QCOMPARE(b.PutPackage("999999", "NONE").value(), 0);
         QCOMPARE(b.PutPackage("", "EMPTY CODE").value(), 0);
-        const auto rows = b.Rows();
+        const auto rows = b.Rows().value();
         QCOMPARE(rows.size(), size_t(3));
         QCOMPARE(rows[0].description, QString("CBC -EXECUTIVE CHECK-UP"));
         QCOMPARE(rows[0].price, money::Cents(20000));
@@ -293,7 +293,7 @@ private slots:
         QCOMPARE(rows[2].genericdesc, QString("HEMATOLOGY (InActive)"));
         QVERIFY(rows[2].locked());
         QCOMPARE(rows[2].price, money::Cents(0));
-        QCOMPARE(b.SaleTotals().gross, money::Cents(60000));
+        QCOMPARE(b.SaleTotals().value().gross, money::Cents(60000));
     }
 
     void clinicOrders()
@@ -302,16 +302,16 @@ private slots:
         saleLibrary(box);
         saleClients(box);
         Basket b;
-        QCOMPARE(b.OrderTempItems(kCashClient, false).outcome, OrderLoad::NoOrders);
+        QCOMPARE(b.OrderTempItems(kCashClient, false).value().outcome, OrderLoad::NoOrders);
         const qint64 mine = b.Add("O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 10000, 0).value();
-        OrderLoad o = b.OrderTempItems(kOrdersClient, false);
+        OrderLoad o = b.OrderTempItems(kOrdersClient, false).value();
         QCOMPARE(o.outcome, OrderLoad::NeedsOverwrite);
-        QVERIFY(b.Row(mine));  // the cashier's lines stay until the cashier agrees
-        o = b.OrderTempItems(kOrdersClient, true);
+        QVERIFY(b.Row(mine).value());  // the cashier's lines stay until the cashier agrees
+        o = b.OrderTempItems(kOrdersClient, true).value();
         QCOMPARE(o.outcome, OrderLoad::Loaded);
         QCOMPARE(o.remarks, QString("FROM DR. LIM"));
         QCOMPARE(o.orderIds.size(), size_t(2));
-        const auto rows = b.Rows();
+        const auto rows = b.Rows().value();
         QCOMPARE(rows.size(), size_t(2));
         QCOMPARE(rows[1].units, QString("PCS"));  // orders bring their own units and quantities
         QCOMPARE(rows[1].qty, 3.0);

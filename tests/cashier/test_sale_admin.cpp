@@ -348,7 +348,7 @@ private slots:
         QTRY_VERIFY(!s.form->isVisible());
         QCOMPARE(cashier::CG().PosNextAction, nextAction);
         if (nextAction == 5)
-            QVERIFY(s.form->basket().Empty());
+            QVERIFY(s.form->basket().IsEmpty().value());
     }
 
     void clientWithoutDocumentsAndTheSearchModes()

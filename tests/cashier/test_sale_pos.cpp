@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
@@ -55,6 +56,7 @@ private slots:
     void removeAndTotals();
     void captionKeysNameTheirFields();
     void paymentRefusedOnZeroNet();
+    void paymentOnAnUnreadableBasket();
 };
 
 // Room pricing (OPD), a senior discount on one line that the next line inherits, a gross
@@ -76,7 +78,7 @@ void SaleScreenTest::cashSaleByKeyboardOnly()
     s.key(Qt::Key_F6);  // item discount: the senior entry
     QCOMPARE(s.form->openPanel(), Panel::Discount);
     s.key(Qt::Key_Down);
-    QCOMPARE(s.form->discountPanel()->amount->text(), QString("60.00"));
+    QCOMPARE(s.form->discountPanel()->amountText(), QString("60.00"));
     galleryShot(s.form.get(), "sale-discount");
     s.key(Qt::Key_Return);  // to APPLY
     s.key(Qt::Key_Return);
@@ -92,7 +94,7 @@ void SaleScreenTest::cashSaleByKeyboardOnly()
 
     s.key(Qt::Key_F7);  // gross discount: the employee entry after the senior one, 10% of 640.00
     s.key(Qt::Key_Down);
-    QCOMPARE(s.form->discountPanel()->amount->text(), QString("64.00"));
+    QCOMPARE(s.form->discountPanel()->amountText(), QString("64.00"));
     s.key(Qt::Key_Return);
     s.key(Qt::Key_Return);
     QCOMPARE(s.form->grossLabel()->text(), QString("640.00"));
@@ -102,22 +104,22 @@ void SaleScreenTest::cashSaleByKeyboardOnly()
 
     s.key(Qt::Key_F9);
     QCOMPARE(s.form->openPanel(), Panel::Payment);
-    QCOMPARE(s.form->paymentPanel()->tendered->text(), QString("576.00"));
+    QCOMPARE(s.form->paymentPanel()->tenderedText(), QString("576.00"));
     s.retype("dr. o'hara");  // requesting doctor
     s.key(Qt::Key_Return);
     s.type("agent  smith");
     s.key(Qt::Key_Return);
     s.retype("1000");
     s.key(Qt::Key_Return);
-    QCOMPARE(s.form->paymentPanel()->change->text(), QString("424.00"));
+    QCOMPARE(s.form->paymentPanel()->changeText(), QString("424.00"));
     galleryShot(s.form.get(), "sale-payment");
     s.box.answer(1);  // print the slip now
     s.key(Qt::Key_F2);
     QCOMPARE(s.form->openPanel(), Panel::AfterSale);
     const QString ref = "OR" + s.form->postedDocNo();
-    QCOMPARE(s.form->afterSalePanel()->kind->text(), QString("CASH PAYMENT"));
-    QCOMPARE(s.form->afterSalePanel()->paid->text(), QString("1,000.00"));
-    QCOMPARE(s.form->afterSalePanel()->change->text(), QString("424.00"));
+    QCOMPARE(s.form->afterSalePanel()->kindText(), QString("CASH PAYMENT"));
+    QCOMPARE(s.form->afterSalePanel()->paidText(), QString("1,000.00"));
+    QCOMPARE(s.form->afterSalePanel()->changeText(), QString("424.00"));
     galleryShot(s.form.get(), "sale-after");
 
     QCOMPARE(s.ledger(ref, "1101", "debit"), 576.0);
@@ -135,7 +137,7 @@ void SaleScreenTest::cashSaleByKeyboardOnly()
     s.key(Qt::Key_Return);  // next customer
     QVERIFY(!s.form->isVisible());
     QCOMPARE(CG().PosNextAction, 5);
-    QVERIFY(s.form->basket().Empty());
+    QVERIFY(s.form->basket().IsEmpty().value());
 }
 
 void SaleScreenTest::cardAndPostDatedCheck()
@@ -146,13 +148,13 @@ void SaleScreenTest::cardAndPostDatedCheck()
     s.key(Qt::Key_F9);
     s.key(Qt::Key_F3);
     QCOMPARE(s.form->openPanel(), Panel::Card);
-    QCOMPARE(s.form->cardPanel()->type->currentText(), QString("MASTERCARD"));
-    s.form->cardPanel()->number->setFocus();
+    QCOMPARE(s.form->cardPanel()->card().type, QString("MASTERCARD"));
+    s.form->cardPanel()->focusNumber();
     s.type("4111 2222");
     galleryShot(s.form.get(), "sale-card");
     s.key(Qt::Key_F2);
     QCOMPARE(s.form->openPanel(), Panel::AfterSale);
-    QCOMPARE(s.form->afterSalePanel()->kind->text(), QString("CREDIT CARD PAYMENT"));
+    QCOMPARE(s.form->afterSalePanel()->kindText(), QString("CREDIT CARD PAYMENT"));
     const QString card = "OR" + s.form->postedDocNo();
     QCOMPARE(s.ledger(card, "1102", "debit"), 100.0);
     QCOMPARE(s.box.value(kBook, "SELECT creditno FROM officialreceipt WHERE orno=?", {card}).toString(), QString("4111 2222"));
@@ -185,7 +187,7 @@ void SaleScreenTest::cardNeedsNumber()
     s.addItem("medical");
     s.key(Qt::Key_F9);
     s.key(Qt::Key_F3);
-    s.form->cardPanel()->number->setFocus();
+    s.form->cardPanel()->focusNumber();
     s.type("   ");
     s.key(Qt::Key_F2);
     QVERIFY(s.box.lastBoxText().contains("Credit Card No. Field should not be empty."));
@@ -224,8 +226,8 @@ void SaleScreenTest::chargeThroughChooser()
     QVERIFY(s.box.boxesSeen.back().text.endsWith(question) ||
             std::any_of(s.box.boxesSeen.begin(), s.box.boxesSeen.end(),
                         [&](const boxes::Request& r) { return r.text.endsWith(question); }));
-    QCOMPARE(s.form->afterSalePanel()->kind->text(), QString("CHARGE ITEMS"));
-    QCOMPARE(s.form->afterSalePanel()->hint->text(), "PRESS F5 to Re-Print CH# " + s.form->postedDocNo());
+    QCOMPARE(s.form->afterSalePanel()->kindText(), QString("CHARGE ITEMS"));
+    QCOMPARE(s.form->afterSalePanel()->hintText(), "PRESS F5 to Re-Print CH# " + s.form->postedDocNo());
     const QString ar = "AR" + s.form->postedDocNo();
     QVERIFY(s.box.value(kBook, "SELECT explanation FROM arvoucher WHERE arno=?", {ar}).toString().contains(explanationHas));
     QCOMPARE(s.ledger(ar, kReceivable, "debit"), 250.0);
@@ -302,7 +304,7 @@ void SaleScreenTest::packageWithLockedComponent()
     s.key(Qt::Key_F2);  // removal works
     QCOMPARE(s.form->basketModel().rowCount(), 2);
     s.key(Qt::Key_F9);
-    QCOMPARE(s.form->paymentPanel()->doctor->text(), QString("EXECUTIVE CHECK-UP"));
+    QCOMPARE(s.form->paymentPanel()->payer().doctor, QString("EXECUTIVE CHECK-UP"));
 }
 
 void SaleScreenTest::grossSurcharge()
@@ -337,7 +339,7 @@ void SaleScreenTest::redateAndReprint()
     s.box.answerInput("03/01/2026");
     s.key(Qt::Key_F4);
     QCOMPARE(s.box.lastBoxText(), QString("Date successfully changed to March 1, 2026."));
-    QCOMPARE(s.form->afterSalePanel()->date->text(), QString("March 1, 2026"));
+    QCOMPARE(s.form->afterSalePanel()->dateText(), QString("March 1, 2026"));
     QVERIFY(s.box.value(kBook, "SELECT ordate FROM officialreceipt WHERE orno=?", {ref}).toString().startsWith("2026-03-01"));
     s.box.answerInputCancel();
     s.key(Qt::Key_F4);  // cancelled: nothing changes
@@ -392,8 +394,8 @@ void SaleScreenTest::slipAfterPosting()
     s.open(kCashClient, "SANTOS, ANA (M.)");
     s.addItem("cbc");
     s.key(Qt::Key_F9);
-    if (s.form->paymentPanel()->twice->isChecked() != twice)
-        s.form->paymentPanel()->twice->click();
+    if (s.form->paymentPanel()->printTwice() != twice)
+        s.form->paymentPanel()->printTwiceBox()->click();
     const size_t before = s.box.boxesSeen.size();
     if (charge) {
         s.box.answer(1);  // yes to the charge question
@@ -406,8 +408,8 @@ void SaleScreenTest::slipAfterPosting()
     }
     QCOMPARE(s.form->openPanel(), Panel::AfterSale);
     QVERIFY(!s.form->postedDocNo().isEmpty());
-    QCOMPARE(s.form->afterSalePanel()->kind->text(), charge ? QString("CHARGE ITEMS") : QString("CASH PAYMENT"));
-    QCOMPARE(s.form->focusWidget(), static_cast<QWidget*>(s.form->afterSalePanel()->wait));
+    QCOMPARE(s.form->afterSalePanel()->kindText(), charge ? QString("CHARGE ITEMS") : QString("CASH PAYMENT"));
+    QCOMPARE(s.form->focusWidget(), static_cast<QWidget*>(s.form->afterSalePanel()->nextButton()));
     const boxes::Request& last = s.box.boxesSeen.back();
     QCOMPARE(s.box.boxesSeen.size(), before + (charge ? 2 : 1));
     if (printing) {
@@ -545,6 +547,24 @@ void SaleScreenTest::paymentRefusedOnZeroNet()
     s.key(Qt::Key_F9);
     QCOMPARE(s.form->openPanel(), Panel::None);
     QVERIFY(s.box.lastBoxText().contains("Net Amount should be greater than zero."));
+}
+
+// The basket file damaged under a sale: the payment says why it cannot open, and the screen
+// stays (a read of the basket that failed once ended the program).
+void SaleScreenTest::paymentOnAnUnreadableBasket()
+{
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("medical");
+    QCOMPARE(s.form->basketModel().rowCount(), 1);
+    {
+        QFile f(G().BasketDb);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+    }
+    s.key(Qt::Key_F9);
+    QCOMPARE(s.form->openPanel(), Panel::None);
+    QVERIFY2(s.box.lastBoxText().contains("could not be read"), qPrintable(s.box.lastBoxText()));
 }
 
 // A caption that marks its key with "&" shows it underlined and its key reaches the field.
