@@ -85,8 +85,8 @@ struct StartState {
     QString unreachableText;
     BranchRead branches;
     QString workstationBranch;
-    QString serverLine;        // Label1: "Server Name: …" / "Branch Data: …"
-    QString organisationLine;  // Label6
+    QString serverLine;  // "Server Name: …" / "Branch Data: …"
+    QString organisationLine;  // the organisation's name under the title
     bool installedNow = false;
     bool locked = false;
     bool databaseReadable() const { return branches.organisationName != unreachableText; }

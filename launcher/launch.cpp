@@ -147,7 +147,7 @@ void NoticePanel::showNotice(const QString& caption, int countdown)
     caption_ = caption;
     visible_ = true;
     countdown_ = countdown;
-    timer2_ = true;
+    lateHide_ = true;
     emit changed();
 }
 
@@ -163,9 +163,9 @@ void NoticePanel::setCountdownLine(const QString& line)
     emit changed();
 }
 
-void NoticePanel::setTimer2(bool on)
+void NoticePanel::setLateHide(bool on)
 {
-    timer2_ = on;
+    lateHide_ = on;
     emit changed();
 }
 
@@ -198,9 +198,9 @@ void NoticePanel::tick()
     emit changed();
 }
 
-void NoticePanel::timer2Tick()
+void NoticePanel::lateHideTick()
 {
-    if (!timer2_)
+    if (!lateHide_)
         return;
     if (launchDelay_ > 0) {
         --launchDelay_;
@@ -208,7 +208,7 @@ void NoticePanel::timer2Tick()
     }
     if (countdown_ <= 0)
         visible_ = false;
-    timer2_ = false;
+    lateHide_ = false;
     emit changed();
 }
 

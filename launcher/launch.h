@@ -54,23 +54,24 @@ public:
     QString caption() const { return caption_; }
     QString countdownLine() const { return countdownLine_; }
     int countdown() const { return countdown_; }
-    bool timer2On() const { return timer2_; }
+    // The late hide: every three seconds while on, it may hide a notice whose countdown ended.
+    bool lateHideOn() const { return lateHide_; }
 
     // The checking look in the swatch colour + 30, its X and OK hidden.
     void setChecking(const QString& caption, qint64 swatchBgr, bool show);
-    // The dark red notice with X and OK, shown, counting down from countdown, Timer2 on.
+    // The dark red notice with X and OK, shown, counting down from countdown, the late hide on.
     void showNotice(const QString& caption, int countdown);
     void setCaption(const QString& caption);
     void setCountdownLine(const QString& line);
     void setCountdown(int seconds) { countdown_ = seconds; }
     void setLaunchDelay(int ticks) { launchDelay_ = ticks; }
-    void setTimer2(bool on);
+    void setLateHide(bool on);
     void hide();
 
     // The one-second countdown (second part of the window's tick).
     void tick();
-    // Timer2, every three seconds while on.
-    void timer2Tick();
+    // A tick of the late hide.
+    void lateHideTick();
     // Esc: true when it hid a notice, false when the launcher should close.
     bool escape();
     // The notice's X: hides unless a check is shown.
@@ -87,7 +88,7 @@ private:
     QString countdownLine_;
     int countdown_ = 0;
     int launchDelay_ = 0;
-    bool timer2_ = false;
+    bool lateHide_ = false;
 };
 
 // The item click for the programs (1, 3, 4, 6, 7): refused with the not-available notice

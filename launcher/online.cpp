@@ -187,7 +187,7 @@ void OnlineCheck::endAutomatic(bool reachable)
         panel_.showNotice(setUp() ? UnreachableStatus() : NotSetUpStatus(), 11);
     } else if (state_ != Available) {
         state_ = Available;
-        panel_.setTimer2(false);
+        panel_.setLateHide(false);
         if (panel_.caption() != kAvailable)
             panel_.showNotice(kAvailable, panel_.countdown());
     } else if (!panel_.visible() || panel_.caption() == kReconnecting || panel_.caption() == kCheckingOnline) {

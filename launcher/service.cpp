@@ -53,7 +53,7 @@ QString quotedCommand(QString s)
 }
 }  // namespace
 
-QString UnitFileText(const ServiceSpec& unit)
+QString UnitFileText(const ServiceUnit& unit)
 {
     if (!plainLine(unit.program) || !plainLine(unit.workingDir) || !plainLine(unit.description) ||
         !ValidServiceAccount(unit.account) || unit.program.isEmpty())
@@ -114,7 +114,7 @@ int SystemdController::fail(int code, const QString& why)
     return code;
 }
 
-int SystemdController::install(const ServiceSpec& unit)
+int SystemdController::install(const ServiceUnit& unit)
 {
     reason_.clear();
     if (QFile::exists(unitFile()))

@@ -26,7 +26,7 @@ inline constexpr int kErrorManagerNotAnswering = 1053;
 
 inline const QString kLocalSystem = QStringLiteral("LocalSystem");
 
-struct ServiceSpec {
+struct ServiceUnit {
     QString name = QStringLiteral("VantoroService");
     QString displayName = QStringLiteral("Vantoro Service");
     QString description = QStringLiteral(
@@ -42,7 +42,7 @@ public:
     virtual ~ServiceController() = default;
     // Checks first and changes nothing when a check fails; a failure part-way undoes what was
     // written. A failure leaves its reason in reason().
-    virtual int install(const ServiceSpec& unit) = 0;
+    virtual int install(const ServiceUnit& unit) = 0;
     virtual int uninstall() = 0;
     virtual int start() = 0;
     virtual int stop() = 0;
@@ -62,7 +62,7 @@ int MapUnitState(const QString& loadState, const QString& activeState);
 // A Linux account name the unit may run as (or LocalSystem).
 bool ValidServiceAccount(const QString& account);
 // The unit file; empty when a path cannot be written into one.
-QString UnitFileText(const ServiceSpec& unit);
+QString UnitFileText(const ServiceUnit& unit);
 
 class SystemdController : public ServiceController {
 public:
@@ -73,7 +73,7 @@ public:
     // The unit is a file in unitDir (tests: a temporary folder), systemctl is run through run.
     explicit SystemdController(QString unitDir = QStringLiteral("/etc/systemd/system"), Runner run = RunSystemctl,
                                QString unitName = QStringLiteral("VantoroService"));
-    int install(const ServiceSpec& unit) override;
+    int install(const ServiceUnit& unit) override;
     int uninstall() override;
     int start() override;
     int stop() override;

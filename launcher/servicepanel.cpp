@@ -278,7 +278,7 @@ void ServicePanel::clickInstall()
             return;
         }
     } else {
-        ServiceSpec unit;
+        ServiceUnit unit;
         unit.program = ctx_.appDir + QStringLiteral("VantoroServ");
         unit.workingDir = ctx_.appDir.chopped(1);
         unit.account = account_.trimmed().isEmpty() ? kLocalSystem : account_.trimmed();

@@ -1,11 +1,14 @@
 #include "menuwindow.h"
 
-#include "framework/ui/widgets.h"
-#include "launcher/config.h"
+#include "hoverlabel.h"
+#include "itempanel.h"
+#include "noticepanelwidget.h"
 #include "servicepanelwidget.h"
 
-#include "framework/ui/look.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/look.h"
+#include "framework/ui/widgets.h"
+#include "launcher/config.h"
 #include "platform/os.h"
 #include "platform/settings.h"
 
@@ -14,12 +17,10 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 
 namespace tarn::launcher {
 
@@ -30,14 +31,10 @@ constexpr int kHeight = 8085 / kTwips;
 constexpr int kShadow = 5;
 constexpr int kCorner = 25;
 
-const QColor kOrange(0xFF, 0x80, 0x00);
-const QColor kInactive(0x80, 0x80, 0x80);
-const QColor kCloseRed(192, 0, 0);
-const QColor kMinBlue(0, 0, 255);
-
-const char* const kIcons[ItemCount] = {"network-server",   "accessories-calculator", "x-office-spreadsheet",
-                                       "applications-science", "camera-photo",       "package-x-generic",
-                                       "x-office-address-book", "preferences-system", "system-log-out"};
+const QString kCloseRest = QStringLiteral("background-color: #c00000; color: white;");
+const QString kCloseLit = QStringLiteral("background-color: #ff0000; color: white;");
+const QString kMinimiseRest = QStringLiteral("background-color: #0000ff; color: white;");
+const QString kMinimiseLit = QStringLiteral("background-color: #c0c0ff; color: white;");
 
 QString VersionText()
 {
@@ -48,14 +45,14 @@ QString VersionText()
     return t;
 }
 
-void setBack(QWidget* w, const QColor& c)
-{
-    w->setStyleSheet(QStringLiteral("background-color: %1; color: white;").arg(c.name()));
-}
-
 QColor bgr(qint64 v)
 {
     return settings::ColorFromBgr(v & 0xFFFFFF);
+}
+
+bool wrapped(const QLabel* l)
+{
+    return l->text().startsWith(QLatin1Char('-'));
 }
 }  // namespace
 
@@ -85,10 +82,20 @@ MenuWindow::MenuWindow(StartState state, MenuDeps deps, QWidget* parent)
     service_ = std::make_unique<ServicePanel>(ctx, *deps_.service, notice_, this);
     service_->setTimeIndex(config::TimeInterval());
 
-    buildMenu();
-    servPanel_ = new ServicePanelWidget(*service_, this);
-    servPanel_->move(415, 262);
-    buildNoticePanel();
+    // The items first: the frame's lines and the other panels lie over their panel's corners.
+    items_ = new ItemPanel(state_.windowsUser, notice_, *online_, this);
+    connect(items_, &ItemPanel::itemClicked, this, &MenuWindow::clickItem);
+    connect(items_, &ItemPanel::itemLit, this, [this] {
+        restColourKey();
+        restWindowButtons();
+    });
+    connect(items_, &ItemPanel::hintChanged, this, &MenuWindow::showHint);
+    buildLines();
+    servicePanel_ = new ServicePanelWidget(*service_, this);
+    servicePanel_->move(415, 262);
+    noticePanel_ = new NoticePanelWidget(notice_, this);
+    noticePanel_->setGeometry(servicePanel_->geometry());
+    items_->rest();
     service_->refresh();
 
     // The window's outline: rounded face and its shadow.
@@ -103,8 +110,6 @@ MenuWindow::MenuWindow(StartState state, MenuDeps deps, QWidget* parent)
     }
     setMask(outline);
 
-    connect(&notice_, &NoticePanel::changed, this, &MenuWindow::showNotice);
-    connect(online_.get(), &OnlineCheck::changed, this, &MenuWindow::showItem0);
     connect(online_.get(), &OnlineCheck::finished, this, [] {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
@@ -115,152 +120,93 @@ MenuWindow::MenuWindow(StartState state, MenuDeps deps, QWidget* parent)
     });
     secondTimer_.setInterval(1000);
     connect(&secondTimer_, &QTimer::timeout, this, &MenuWindow::oneSecond);
-    noticeTimer_.setInterval(3000);
-    connect(&noticeTimer_, &QTimer::timeout, this, [this] { notice_.timer2Tick(); });
     watchTimer_.setInterval(60000);
     connect(&watchTimer_, &QTimer::timeout, this, &MenuWindow::watchDatabase);
     serviceTimer_.setInterval(1000);
     connect(&serviceTimer_, &QTimer::timeout, service_.get(), &ServicePanel::refresh);
 
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, [this] {
-        if (!notice_.escape())
-            close();
-    });
-
     notice_.setChecking(CheckingServerCaption(), swatch_, true);
     applyColours();
     showDatabasePictures();
-    showItem0();
 }
 
 MenuWindow::~MenuWindow() = default;
 
-void MenuWindow::buildMenu()
+void MenuWindow::buildLines()
 {
-    auto label = [this](const QString& text, const QRect& r) {
+    // The plain lines pass the pointer's moves and presses up to the window, which drags.
+    auto line = [this](const QString& text, const QRect& r) {
         auto* l = new ui::PlainLabel(text, this);
         l->setGeometry(r);
         l->setMouseTracking(true);
-        l->installEventFilter(this);
         return l;
     };
-    title_ = label(ProductTitle() + QStringLiteral(" (Offline Mode) ") + VersionText(), QRect(30, 16, 600, 30));
+    title_ = line(ProductTitle() + QStringLiteral(" (Offline Mode) ") + VersionText(), QRect(30, 16, 600, 30));
     QFont tf = title_->font();
     tf.setPointSize(15);
     tf.setBold(true);
     title_->setFont(tf);
-    hostLine_ = label(QStringLiteral("Workstation: ") + os::ComputerName() + QStringLiteral("   User: ") + state_.windowsUser,
-                      QRect(32, 48, 560, 20));
-    serverLabel_ = label(state_.serverLine, QRect(620, 40, 280, 40));
-    serverLabel_->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    serverLabel_->setToolTip(QStringLiteral("Click for the offline service's error log"));
-    QFont sf = serverLabel_->font();
+    hostLine_ = line(QStringLiteral("Workstation: ") + os::ComputerName() + QStringLiteral("   User: ") + state_.windowsUser,
+                     QRect(32, 48, 560, 20));
+    serverLine_ = line(state_.serverLine, QRect(620, 40, 280, 40));
+    serverLine_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    serverLine_->setToolTip(QStringLiteral("Click for the offline service's error log"));
+    QFont sf = serverLine_->font();
     sf.setBold(true);
-    serverLabel_->setFont(sf);
-    orgLabel_ = label(state_.organisationLine, QRect(415, 205, 499, 48));
-    orgLabel_->setAlignment(Qt::AlignCenter);
-    orgLabel_->setWordWrap(true);
-    QFont of = orgLabel_->font();
+    serverLine_->setFont(sf);
+    organisationLine_ = line(state_.organisationLine, QRect(415, 205, 499, 48));
+    organisationLine_->setAlignment(Qt::AlignCenter);
+    organisationLine_->setWordWrap(true);
+    QFont of = organisationLine_->font();
     of.setPointSize(14);
     of.setBold(true);
-    orgLabel_->setFont(of);
-    dbOk_ = label(QString(), QRect(860, 90, 40, 40));
-    dbOk_->setPixmap(ui::ThemePixmap(QStringLiteral("drive-harddisk"), 40));
-    dbOk_->setToolTip(QStringLiteral("The system database can be read."));
-    dbBad_ = label(QString(), QRect(860, 90, 40, 40));
-    dbBad_->setPixmap(ui::ThemePixmap(QStringLiteral("dialog-error"), 40));
-    dbBad_->setToolTip(QStringLiteral("The system database cannot be read."));
-    closeLabel_ = label(QStringLiteral("X"), QRect(kWidth - 34, 10, 22, 20));
-    minLabel_ = label(QStringLiteral("_"), QRect(kWidth - 60, 10, 22, 20));
-    for (QLabel* l : {closeLabel_, minLabel_}) {
-        l->setAlignment(Qt::AlignCenter);
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    colourKey_ = label(QString(), QRect(18, 484, 28, 28));
-    colourKey_->setPixmap(ui::ThemePixmap(QStringLiteral("applications-graphics"), 24));
-    colourKey_->setAlignment(Qt::AlignCenter);
-    colourLabel_ = label(QStringLiteral("Color"), QRect(6, 512, 52, 16));
-    colourLabel_->setAlignment(Qt::AlignCenter);
+    organisationLine_->setFont(of);
+    databaseReadablePicture_ = line(QString(), QRect(860, 90, 40, 40));
+    databaseReadablePicture_->setPixmap(ui::ThemePixmap(QStringLiteral("drive-harddisk"), 40));
+    databaseReadablePicture_->setToolTip(QStringLiteral("The system database can be read."));
+    databaseUnreadablePicture_ = line(QString(), QRect(860, 90, 40, 40));
+    databaseUnreadablePicture_->setPixmap(ui::ThemePixmap(QStringLiteral("dialog-error"), 40));
+    databaseUnreadablePicture_->setToolTip(QStringLiteral("The system database cannot be read."));
 
-    for (int i = 0; i < ItemCount; ++i) {
-        const int r = i / 3, c = i % 3;
-        icons_[i] = label(QString(), QRect((930 + 1750 * c) / kTwips, (2340 + 1400 * r) / kTwips, 48, 48));
-        icons_[i]->setPixmap(ui::ThemePixmap(QString::fromLatin1(kIcons[i]), 44));
-        icons_[i]->setAlignment(Qt::AlignCenter);
-        captions_[i] = label(ItemCaption(i, state_.windowsUser),
-                             QRect((345 + 1758 * c) / kTwips, (3090 + 1400 * r) / kTwips, 1905 / kTwips, 420 / kTwips));
-        captions_[i]->setAlignment(Qt::AlignCenter);
-        captions_[i]->setWordWrap(true);
-        QFont f = captions_[i]->font();
-        f.setPointSize(8);
-        f.setBold(true);
-        captions_[i]->setFont(f);
-        buttons_[i] = new QPushButton(this);
-        buttons_[i]->setGeometry(-200, -200, 10, 10);  // carries focus and click, never seen
-        buttons_[i]->installEventFilter(this);
-        connect(buttons_[i], &QPushButton::clicked, this, [this, i] { clickItem(i); });
-    }
-    timeLabel_ = new ui::PlainLabel(this);
-    timeLabel_->setGeometry(icons_[0]->x(), icons_[0]->y() - 16, 48, 16);
-    timeLabel_->setAlignment(Qt::AlignCenter);
-    timeLabel_->setStyleSheet(QStringLiteral("background-color: #8080ff; color: white; font-weight: bold;"));
-    timeLabel_->hide();
-
-    hint_ = new ui::PlainLabel(this);
-    hint_->setGeometry(72, 452, 3975 / kTwips, 885 / kTwips);
+    hint_ = line(QString(), QRect(72, 452, 3975 / kTwips, 885 / kTwips));
     hint_->setFrameShape(QFrame::Box);
     hint_->setAlignment(Qt::AlignCenter);
     hint_->setWordWrap(true);
     QFont hf(QStringLiteral("DejaVu Sans Mono"));
     hf.setPointSize(7);
     hint_->setFont(hf);
-    hint_->setMouseTracking(true);
-    hint_->installEventFilter(this);
 
-    pause_ = new QLineEdit(this);
-    pause2_ = new QLineEdit(this);
-    for (QLineEdit* p : {pause_, pause2_}) {
-        p->setReadOnly(true);
-        p->setGeometry(-200, -200, 10, 10);
-        p->installEventFilter(this);
+    closeLabel_ = new HoverLabel(QStringLiteral("X"), this);
+    closeLabel_->setGeometry(kWidth - 34, 10, 22, 20);
+    minimiseLabel_ = new HoverLabel(QStringLiteral("_"), this);
+    minimiseLabel_->setGeometry(kWidth - 60, 10, 22, 20);
+    for (QLabel* l : {static_cast<QLabel*>(closeLabel_), static_cast<QLabel*>(minimiseLabel_)}) {
+        l->setAlignment(Qt::AlignCenter);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
     }
-    for (int i = 0; i + 1 < ItemCount; ++i)
-        setTabOrder(buttons_[i], buttons_[i + 1]);
-    setTabOrder(buttons_[ItemCount - 1], pause2_);
-    idleFocus();
-}
+    connect(closeLabel_, &HoverLabel::hovered, this, [this] { lightWindowButton(true); });
+    connect(minimiseLabel_, &HoverLabel::hovered, this, [this] { lightWindowButton(false); });
+    connect(closeLabel_, &HoverLabel::released, this, &QWidget::close);
+    connect(minimiseLabel_, &HoverLabel::released, this, [this] {
+        if (!currentHint_.isEmpty())
+            hint_->setText(currentHint_);
+        restWindowButtons();
+        showMinimized();
+    });
 
-void MenuWindow::buildNoticePanel()
-{
-    noticeFrame_ = new QFrame(this);
-    noticeFrame_->setFrameShape(QFrame::Panel);
-    noticeFrame_->setFrameShadow(QFrame::Raised);
-    noticeFrame_->setGeometry(servPanel_->geometry());
-    noticeFrame_->setMouseTracking(true);
-    noticeFrame_->installEventFilter(this);
-    noticeCaption_ = new ui::PlainLabel(noticeFrame_);
-    noticeCaption_->setGeometry(10, 30, noticeFrame_->width() - 20, 100);
-    noticeCaption_->setAlignment(Qt::AlignCenter);
-    noticeCaption_->setWordWrap(true);
-    QFont f = noticeCaption_->font();
-    f.setPointSize(12);
-    f.setBold(true);
-    noticeCaption_->setFont(f);
-    noticeCountdown_ = new ui::PlainLabel(noticeFrame_);
-    noticeCountdown_->setGeometry(10, 136, noticeFrame_->width() - 20, 20);
-    noticeCountdown_->setAlignment(Qt::AlignCenter);
-    noticeClose_ = new ui::PlainLabel(QStringLiteral("X"), noticeFrame_);
-    noticeClose_->setGeometry(noticeFrame_->width() - 30, 6, 22, 20);
-    noticeClose_->setAlignment(Qt::AlignCenter);
-    noticeClose_->setMouseTracking(true);
-    noticeClose_->installEventFilter(this);
-    noticeOk_ = new QPushButton(QStringLiteral("OK, I GOT IT."), noticeFrame_);
-    noticeOk_->setGeometry((noticeFrame_->width() - 160) / 2, 166, 160, 34);
-    connect(noticeOk_, &QPushButton::clicked, &notice_, &NoticePanel::hide);
-    noticeFrame_->hide();
+    colourKey_ = new HoverLabel(this);
+    colourKey_->setGeometry(18, 484, 28, 28);
+    colourKey_->setPixmap(ui::ThemePixmap(QStringLiteral("applications-graphics"), 24));
+    colourKey_->setAlignment(Qt::AlignCenter);
+    colourCaption_ = new HoverLabel(QStringLiteral("Color"), this);
+    colourCaption_->setGeometry(6, 512, 52, 16);
+    colourCaption_->setAlignment(Qt::AlignCenter);
+    for (HoverLabel* l : {colourKey_, colourCaption_}) {
+        connect(l, &HoverLabel::hovered, this, &MenuWindow::lightColourKey);
+        connect(l, &HoverLabel::released, this, &MenuWindow::pickColour);
+    }
 }
 
 bool MenuWindow::databaseReadable() const
@@ -273,13 +219,56 @@ void MenuWindow::applyColours()
     const bool yellow = swatch_ == 0x80FFFF || swatch_ == 0xFFFF;
     hostLine_->setStyleSheet(QStringLiteral("color: %1;").arg(yellow ? QStringLiteral("black") : bgr(0x80FFFF).name()));
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(yellow ? QStringLiteral("black") : bgr(0xFFFF).name()));
-    for (QLabel* l : {serverLabel_, orgLabel_, colourLabel_, hint_})
+    for (QLabel* l : {serverLine_, organisationLine_, hint_})
         l->setStyleSheet(QStringLiteral("color: white;"));
-    servPanel_->setBackground(bgr(swatch_));
-    setBack(closeLabel_, kCloseRed);
-    setBack(minLabel_, kMinBlue);
-    restoreCaptions(-1);
+    servicePanel_->setBackground(bgr(swatch_));
+    restWindowButtons();
+    restColourKey();
     update();
+}
+
+void MenuWindow::showHint(const QString& hint)
+{
+    currentHint_ = hint;
+    hint_->setText(hint);
+}
+
+void MenuWindow::showPassingHint(const QString& hint)
+{
+    if (hint_->text() != hint)
+        hint_->setText(hint);
+}
+
+void MenuWindow::lightWindowButton(bool close)
+{
+    closeLabel_->setStyleSheet(close ? kCloseLit : kCloseRest);
+    minimiseLabel_->setStyleSheet(close ? kMinimiseRest : kMinimiseLit);
+    showPassingHint(QLatin1Char('\n') + (close ? QStringLiteral("click to quit this system...")
+                                               : QStringLiteral("click to minimize this Menu window...")));
+}
+
+void MenuWindow::restWindowButtons()
+{
+    closeLabel_->setStyleSheet(kCloseRest);
+    minimiseLabel_->setStyleSheet(kMinimiseRest);
+}
+
+void MenuWindow::lightColourKey()
+{
+    colourKey_->setFrameShape(QFrame::Box);
+    colourCaption_->setStyleSheet(QStringLiteral("color: #ff8000;"));
+    if (!wrapped(colourCaption_))
+        colourCaption_->setText(QStringLiteral("- ") + colourCaption_->text() + QStringLiteral(" -"));
+    showPassingHint(QStringLiteral("click to change the current\nbackground color of this\n") + ProductTitle() +
+                    QStringLiteral("..."));
+}
+
+void MenuWindow::restColourKey()
+{
+    colourKey_->setFrameShape(QFrame::NoFrame);
+    colourCaption_->setStyleSheet(QStringLiteral("color: white;"));
+    if (wrapped(colourCaption_))
+        colourCaption_->setText(colourCaption_->text().mid(2).chopped(2));
 }
 
 void MenuWindow::paintEvent(QPaintEvent*)
@@ -321,8 +310,52 @@ void MenuWindow::showEvent(QShowEvent* e)
         watchTimer_.start();
         serviceTimer_.start();
     }
-    if (servPanel_->adminBox()->isEnabled())
-        servPanel_->adminBox()->setFocus();
+    if (servicePanel_->adminBox()->isEnabled())
+        servicePanel_->adminBox()->setFocus();
+}
+
+void MenuWindow::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        if (!notice_.escape())
+            close();
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void MenuWindow::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    dragging_ = true;
+    dragOffset_ = e->globalPosition().toPoint() - pos();
+    pressPos_ = pos();
+    pressOnServerLine_ = childAt(e->position().toPoint()) == serverLine_;
+}
+
+void MenuWindow::mouseMoveEvent(QMouseEvent* e)
+{
+    items_->restIcons();
+    restColourKey();
+    if (dragging_ && (e->buttons() & Qt::LeftButton)) {
+        const QPoint target = e->globalPosition().toPoint() - dragOffset_;
+        move(target.x() > 0 ? target.x() : x(), target.y() > 3 ? target.y() : y());
+    }
+    if (!currentHint_.isEmpty() && hint_->text() != currentHint_)
+        hint_->setText(currentHint_);
+    restWindowButtons();
+}
+
+void MenuWindow::mouseReleaseEvent(QMouseEvent* e)
+{
+    // A click on the server line that did not move the window shows the service's error log.
+    const bool click = dragging_ && pressOnServerLine_ && pos() == pressPos_ && childAt(e->position().toPoint()) == serverLine_;
+    dragging_ = false;
+    pressOnServerLine_ = false;
+    if (click)
+        boxes::Warning(GetErrorLogs(state_.appDir), this);
 }
 
 void MenuWindow::oneSecond()
@@ -331,52 +364,10 @@ void MenuWindow::oneSecond()
     notice_.tick();
 }
 
-void MenuWindow::showNotice()
-{
-    noticeFrame_->setVisible(notice_.visible());
-    if (notice_.visible())
-        noticeFrame_->raise();
-    QPalette pal = noticeFrame_->palette();
-    pal.setColor(QPalette::Window, bgr(notice_.background()));
-    noticeFrame_->setAutoFillBackground(true);
-    noticeFrame_->setPalette(pal);
-    noticeCaption_->setText(notice_.caption().trimmed());
-    noticeCaption_->setStyleSheet(QStringLiteral("color: white;"));
-    noticeCountdown_->setText(notice_.countdownLine());
-    noticeCountdown_->setStyleSheet(QStringLiteral("color: yellow;"));
-    const bool closable = notice_.look() == NoticePanel::Notice;
-    noticeClose_->setVisible(closable);
-    noticeOk_->setVisible(closable);
-    if (!noticeClose_->underMouse())
-        setBack(noticeClose_, kCloseRed);
-    if (notice_.timer2On() && !noticeTimer_.isActive())
-        noticeTimer_.start();
-    else if (!notice_.timer2On())
-        noticeTimer_.stop();
-}
-
-void MenuWindow::showItem0()
-{
-    const auto st = online_->itemState();
-    const char* name = st == OnlineCheck::Available ? "network-transmit-receive"
-                       : st == OnlineCheck::Unreachable ? "network-offline"
-                                                        : kIcons[ItemServer];
-    icons_[ItemServer]->setPixmap(ui::ThemePixmap(QString::fromLatin1(name), 44));
-    const QString base = online_->itemCaption();
-    const bool wrapped = captions_[ItemServer]->text().startsWith(QLatin1Char('-'));
-    captions_[ItemServer]->setText(wrapped ? QStringLiteral("- ") + base + QStringLiteral(" -") : base);
-    timeLabel_->setVisible(online_->timerLabelVisible());
-    timeLabel_->setText(online_->timerLabelText());
-    if (wrapped) {
-        currentHint_ = ItemHint(ItemServer, st == OnlineCheck::Available, online_->setUp());
-        hint_->setText(currentHint_);
-    }
-}
-
 void MenuWindow::showDatabasePictures()
 {
-    dbOk_->setVisible(databaseReadable_);
-    dbBad_->setVisible(!databaseReadable_);
+    databaseReadablePicture_->setVisible(databaseReadable_);
+    databaseUnreadablePicture_->setVisible(!databaseReadable_);
 }
 
 void MenuWindow::watchDatabase()

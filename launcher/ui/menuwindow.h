@@ -1,8 +1,10 @@
 #pragma once
 // The launcher's one window, Menu: a borderless, rounded window with a shadow and a colour
-// gradient; the 3 x 3 launch menu with its hint line, the server and branch line, the
-// organisation's line, the database pictures, the colour key, the notice panel and the
-// service panel. Closing it ends the program.
+// gradient, a frame of three panels — the launch items (ItemPanel), the notice panel and the
+// service panel — with its own lines: the title, the workstation, the server and branch line,
+// the organisation's line, the database pictures, the hint line under the items, the colour
+// key and the window's X and _. The frame keeps the screen-wide key (Esc), the dragging and
+// the hover reset of the window's background. Closing it ends the program.
 
 #include "launcher/binding.h"
 #include "launcher/launch.h"
@@ -11,22 +13,21 @@
 
 #include <QTimer>
 #include <QWidget>
-#include <array>
 #include <memory>
 
-class QFrame;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace tarn::launcher {
 
+class HoverLabel;
+class ItemPanel;
+class NoticePanelWidget;
 class ServicePanelWidget;
 
 struct MenuDeps {
     ServiceController* service = nullptr;  // required
     Starter starter = StartDetached;
-    OnlineCheck::Probe probe;               // default: the FTP probe
+    OnlineCheck::Probe probe;  // default: the FTP probe
     QString onlineUrl;
     std::optional<Command> remoteDesktop;
     std::function<bool(const QString&)> isAdminPassword;
@@ -42,15 +43,10 @@ public:
     NoticePanel& notice() { return notice_; }
     OnlineCheck& online() { return *online_; }
     ServicePanel& service() { return *service_; }
-    ServicePanelWidget* servicePanel() const { return servPanel_; }
-    QLabel* caption(int item) const { return captions_[item]; }
-    QLabel* icon(int item) const { return icons_[item]; }
-    QPushButton* itemButton(int item) const { return buttons_[item]; }
+    ItemPanel* items() const { return items_; }
+    NoticePanelWidget* noticePanel() const { return noticePanel_; }
+    ServicePanelWidget* servicePanel() const { return servicePanel_; }
     QLabel* hint() const { return hint_; }
-    QLabel* serverLine() const { return serverLabel_; }
-    QLabel* organisationLine() const { return orgLabel_; }
-    QFrame* noticeFrame() const { return noticeFrame_; }
-    QLabel* noticeCaption() const { return noticeCaption_; }
     bool databaseReadable() const;
     qint64 swatch() const { return swatch_; }
 
@@ -64,26 +60,28 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    // Esc: hides a notice, else closes the launcher.
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
+    // Presses and moves over the background and the plain lines (passed up to the window)
+    // drag it; a move puts the lit looks back.
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     void centre();
-    void buildMenu();
-    void buildNoticePanel();
+    void buildLines();
     void applyColours();
-    void focusItem(int item);
-    void putBackMenus(int spare);
-    void restoreCaptions(int except);
-    void showNotice();
-    void showItem0();
+    void showHint(const QString& hint);
+    // A hover hint that lasts until the pointer moves on.
+    void showPassingHint(const QString& hint);
+    void lightWindowButton(bool close);
+    void restWindowButtons();
+    void lightColourKey();
+    void restColourKey();
     void showDatabasePictures();
     void oneSecond();
-    void idleFocus();
 
     StartState state_;
     MenuDeps deps_;
@@ -92,36 +90,27 @@ private:
     std::unique_ptr<ServicePanel> service_;
     qint64 swatch_ = 0;
     QString currentHint_;
-    int hovered_ = 0;
     bool dragging_ = false;
     QPoint dragOffset_;
+    bool pressOnServerLine_ = false;
+    QPoint pressPos_;  // the window's place at the press
     bool databaseReadable_ = false;
 
-    std::array<QLabel*, ItemCount> icons_{};
-    std::array<QLabel*, ItemCount> captions_{};
-    std::array<QPushButton*, ItemCount> buttons_{};
+    ItemPanel* items_ = nullptr;
+    NoticePanelWidget* noticePanel_ = nullptr;
+    ServicePanelWidget* servicePanel_ = nullptr;
     QLabel* hint_ = nullptr;
-    QLabel* title_ = nullptr;      // Label4
-    QLabel* hostLine_ = nullptr;   // Label2
-    QLabel* serverLabel_ = nullptr;  // Label1
-    QLabel* orgLabel_ = nullptr;     // Label6
-    QLabel* dbOk_ = nullptr;         // Image1
-    QLabel* dbBad_ = nullptr;        // Image2
-    QLabel* colourKey_ = nullptr;    // Image3
-    QLabel* colourLabel_ = nullptr;  // Label5
-    QLabel* closeLabel_ = nullptr;   // Label8
-    QLabel* minLabel_ = nullptr;     // Label7
-    QLabel* timeLabel_ = nullptr;    // timelab
-    QLineEdit* pause_ = nullptr;
-    QLineEdit* pause2_ = nullptr;
-    QFrame* noticeFrame_ = nullptr;  // ConnectPan
-    QLabel* noticeCaption_ = nullptr;
-    QLabel* noticeCountdown_ = nullptr;  // Label11
-    QLabel* noticeClose_ = nullptr;      // Label10
-    QPushButton* noticeOk_ = nullptr;    // OKButt
-    ServicePanelWidget* servPanel_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* hostLine_ = nullptr;
+    QLabel* serverLine_ = nullptr;
+    QLabel* organisationLine_ = nullptr;
+    QLabel* databaseReadablePicture_ = nullptr;
+    QLabel* databaseUnreadablePicture_ = nullptr;
+    HoverLabel* colourKey_ = nullptr;
+    HoverLabel* colourCaption_ = nullptr;
+    HoverLabel* closeLabel_ = nullptr;
+    HoverLabel* minimiseLabel_ = nullptr;
     QTimer secondTimer_;  // the one-second tick: online check countdown, notice countdown
-    QTimer noticeTimer_;  // every three seconds while a notice may hide
     QTimer watchTimer_;   // the database watch, every minute
     QTimer serviceTimer_;
 };

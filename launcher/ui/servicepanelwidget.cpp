@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,7 +73,8 @@ ServicePanelWidget::ServicePanelWidget(ServicePanel& logic, QWidget* parent) : Q
     connect(&logic_, &ServicePanel::changed, this, &ServicePanelWidget::showState);
     connect(&logic_, &ServicePanel::focusAdmin, admin_, [this] { admin_->setFocus(); });
     connect(&logic_, &ServicePanel::focusAccount, account_, [this] { account_->setFocus(); });
-    admin_->installEventFilter(this);
+    // Enter in the password acts as the panel's button (returnPressed, not an event filter).
+    connect(admin_, &QLineEdit::returnPressed, &logic_, &ServicePanel::enterInAdmin);
     interval_->setCurrentIndex(logic_.timeIndex());
     showState();
 }
@@ -84,18 +84,6 @@ void ServicePanelWidget::setBackground(const QColor& c)
     QPalette p = palette();
     p.setColor(QPalette::Window, c);
     setPalette(p);
-}
-
-bool ServicePanelWidget::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == admin_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            logic_.enterInAdmin();
-            return true;
-        }
-    }
-    return QFrame::eventFilter(watched, event);
 }
 
 void ServicePanelWidget::showState()

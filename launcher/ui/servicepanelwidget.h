@@ -27,9 +27,6 @@ public:
     QCheckBox* systemAccount() const { return system_; }
     QLineEdit* accountBox() const { return account_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void showState();
 

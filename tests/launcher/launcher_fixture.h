@@ -51,7 +51,7 @@ inline launcher::StartState StartStateOf(const Sandbox& sb, const QString& serve
 // The service as a few flags; every call recorded.
 class FakeServiceController : public launcher::ServiceController {
 public:
-    int install(const launcher::ServiceSpec& unit) override
+    int install(const launcher::ServiceUnit& unit) override
     {
         calls << QStringLiteral("install");
         lastSpec = unit;
@@ -99,7 +99,7 @@ public:
         return 0;
     }
     QStringList calls;
-    launcher::ServiceSpec lastSpec;
+    launcher::ServiceUnit lastSpec;
     bool present = false;
     bool running = false;
     bool pending = false;

@@ -21,7 +21,7 @@ private slots:
     void startsRealProgramWithArgumentList();
     void missingProgramIsRefused();
     void countdown();
-    void timer2HidesAfterDelay();
+    void lateHideAfterDelay();
     void closingRules();
     void hintsAndCaptions();
 };
@@ -71,7 +71,7 @@ void TestLauncherMenu::refusedLaunchShowsNotice()
     QCOMPARE(panel.background(), NoticePanel::kNoticeColor);
     QCOMPARE(panel.caption(), line + QStringLiteral("\nis OFFLINE as of the moment.\n"));
     QCOMPARE(panel.countdown(), 8);
-    QVERIFY(panel.timer2On());
+    QVERIFY(panel.lateHideOn());
 }
 
 void TestLauncherMenu::itemsLeadingNowhere()
@@ -139,17 +139,17 @@ void TestLauncherMenu::countdown()
     QCOMPARE(panel.background(), 1030);
 }
 
-void TestLauncherMenu::timer2HidesAfterDelay()
+void TestLauncherMenu::lateHideAfterDelay()
 {
     NoticePanel panel;
     panel.showNotice(QStringLiteral("x\n"), 0);
     panel.setLaunchDelay(1);
-    panel.timer2Tick();
+    panel.lateHideTick();
     QVERIFY(panel.visible());
-    QVERIFY(panel.timer2On());
-    panel.timer2Tick();
+    QVERIFY(panel.lateHideOn());
+    panel.lateHideTick();
     QVERIFY(!panel.visible());
-    QVERIFY(!panel.timer2On());
+    QVERIFY(!panel.lateHideOn());
 }
 
 void TestLauncherMenu::closingRules()

@@ -346,7 +346,7 @@ void TestLauncherService::systemdUnit()
         return 0;
     });
     QCOMPARE(c.state(), int(ServiceAbsent));
-    ServiceSpec service;
+    ServiceUnit service;
     service.workingDir = dir.path() + QStringLiteral("/front desk");
     service.program = makeProgram(service.workingDir);
     QCOMPARE(c.install(service), 0);
@@ -369,7 +369,7 @@ void TestLauncherService::systemdUnit()
 
 void TestLauncherService::systemdRefusesBadValues()
 {
-    ServiceSpec service;
+    ServiceUnit service;
     service.program = QStringLiteral("/opt/ws/VantoroServ\nExecStartPre=/bin/evil");
     QVERIFY(UnitFileText(service).isEmpty());
     service.program = QStringLiteral("/opt/ws/VantoroServ");
@@ -440,7 +440,7 @@ void TestLauncherService::systemdInstallFailures()
                             }
                             return 0;
                         });
-    ServiceSpec service;
+    ServiceUnit service;
     service.workingDir = dir.path() + QStringLiteral("/ws");
     service.program = failing == QLatin1String("program") ? service.workingDir + QStringLiteral("/VantoroServ")
                                                             : makeProgram(service.workingDir);
