@@ -250,24 +250,36 @@ QString nameDrop(const Keyed& k)
 }
 
 // Every name of the table again, evenly labelled in key order, and their letters and pairs
-// (the name triggers wait: they would move and index the names one by one).
-QStringList namesFill(const Keyed& k)
+// (the name triggers wait: they would move and index the names one by one). With
+// whenDisordered, only when some name is out of order (the compact's rebuild: a compact keeps
+// the labels, which are the rowids of the names).
+QStringList namesFill(const Keyed& k, bool whenDisordered)
 {
     const QString n = namesName(k);
     const QString g = nameGramsName(k);
     const QString key = q(k.columns[0].second);
-    QStringList out{QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(g),
-                    QStringLiteral("DROP TRIGGER IF EXISTS %1_new").arg(n), QStringLiteral("DROP TRIGGER IF EXISTS %1_gone").arg(n),
-                    QStringLiteral("DELETE FROM %1").arg(n),
-                    QStringLiteral("INSERT INTO %1 (label, key) SELECT row_number() OVER (ORDER BY k) * (SELECT min(%2, %3 / "
-                                   "(count(DISTINCT %4) + 1)) FROM %5), k FROM (SELECT DISTINCT %4 AS k FROM %5 WHERE %4 <> '')")
-                        .arg(n)
-                        .arg(kLabelSpacing)
-                        .arg(kOrderedEnd)
-                        .arg(key, q(k.table)),
-                    QStringLiteral("INSERT INTO %1 (rowid, g) SELECT label, %2 FROM %3 ORDER BY label")
-                        .arg(g, nameGramsOf(n + QStringLiteral(".key")), n)};
-    return out + nameTriggers(k);
+    const QString due = whenDisordered ? QStringLiteral(" AND EXISTS (SELECT 1 FROM temp.searchrelabel)") : QString();
+    QStringList out;
+    if (whenDisordered)
+        out << QStringLiteral("DROP TABLE IF EXISTS temp.searchrelabel")
+            << QStringLiteral("CREATE TEMP TABLE searchrelabel AS SELECT 1 AS due FROM %1 WHERE label >= %2 LIMIT 1")
+                   .arg(n)
+                   .arg(kOrderedEnd);
+    out << QStringLiteral("INSERT INTO %1 (%1) SELECT 'delete-all' WHERE 1%2").arg(g, due)
+        << QStringLiteral("DROP TRIGGER IF EXISTS %1_new").arg(n) << QStringLiteral("DROP TRIGGER IF EXISTS %1_gone").arg(n)
+        << (whenDisordered ? QStringLiteral("DELETE FROM %1 WHERE 1%2").arg(n, due) : QStringLiteral("DELETE FROM %1").arg(n))
+        << QStringLiteral("INSERT INTO %1 (label, key) SELECT row_number() OVER (ORDER BY k) * (SELECT min(%2, %3 / "
+                          "(count(DISTINCT %4) + 1)) FROM %5), k FROM (SELECT DISTINCT %4 AS k FROM %5 WHERE %4 <> ''%6)")
+               .arg(n)
+               .arg(kLabelSpacing)
+               .arg(kOrderedEnd)
+               .arg(key, q(k.table), due)
+        << QStringLiteral("INSERT INTO %1 (rowid, g) SELECT label, %2 FROM %3 WHERE 1%4 ORDER BY label")
+               .arg(g, nameGramsOf(n + QStringLiteral(".key")), n, due);
+    out << nameTriggers(k);
+    if (whenDisordered)
+        out << QStringLiteral("DROP TABLE temp.searchrelabel");
+    return out;
 }
 
 // accno reversed, for account numbers of up to 16 characters.
@@ -502,7 +514,7 @@ QStringList RebuildTextIndex(const QString& ftsTable)
         if (ftsTable == gramsName(k))
             return {QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(ftsTable), gramsFill(k)};
         if (ftsTable == nameGramsName(k))
-            return namesFill(k);
+            return namesFill(k, true);
     }
     return {};
 }
@@ -603,7 +615,7 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
                 c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE label >= ?)").arg(namesName(*k)), {kOrderedEnd})
                     .toBool();
             if (k->fullText && (missing || namesNew || disordered))
-                for (const QString& sql : namesFill(*k))
+                for (const QString& sql : namesFill(*k, false))
                     c.exec(sql);
             else if (k->fullText)
                 for (const QString& sql : nameTriggers(*k))

@@ -170,6 +170,25 @@ static void setUp(Connection& c, const char* sql)
                       c.path(), sqlite3_extended_errcode(h));
 }
 
+// The opening read: the file's schema, read once here for every statement after it (which
+// then take the shared lock once each, not once more to read it), under the lock where a left
+// journal is rolled back.
+static void readSchema(Connection& c)
+{
+    sqlite3* h = NativeHandle(c.handle());
+    if (!h) {
+        c.exec(QStringLiteral("PRAGMA schema_version"));
+        return;
+    }
+    static const char* sql = "SELECT 1 FROM sqlite_master";
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral(" [") + QString::fromLatin1(sql) + QLatin1Char(']'),
+                      c.path(), sqlite3_extended_errcode(h));
+}
+
 static Connection makeConnection(const QString& path, bool mustExist, bool readOnly, int busyMs)
 {
     if (path.isEmpty())
@@ -205,7 +224,7 @@ static Connection makeConnection(const QString& path, bool mustExist, bool readO
         // The first read takes the shared lock, and that is where a left journal is rolled
         // back: done here, so a file that cannot be brought back fails at its open.
         try {
-            setUp(c, "PRAGMA schema_version");
+            readSchema(c);
         } catch (const DbError& e) {
             throw DbError(QStringLiteral("the file cannot be read: ") + e.message.left(e.message.indexOf(QStringLiteral(" ["))),
                           path, e.code);

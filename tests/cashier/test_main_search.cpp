@@ -550,15 +550,30 @@ private slots:
         c.exec(QStringLiteral("COMMIT"));
         compare("edited");
 
-        for (const QString& t : {QStringLiteral("officialreceipt_namegrams"), QStringLiteral("arvoucher_namegrams")}) {
-            const QStringList rebuild = search::RebuildTextIndex(t);
-            QVERIFY(!rebuild.isEmpty());
-            for (const QString& sql : rebuild)
-                c.exec(sql);
-            c.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')").arg(t));
-        }
+        auto rebuild = [&] {
+            for (const QString& t : {QStringLiteral("officialreceipt_namegrams"), QStringLiteral("arvoucher_namegrams")}) {
+                const QStringList statements = search::RebuildTextIndex(t);
+                QVERIFY(!statements.isEmpty());
+                for (const QString& sql : statements)
+                    c.exec(sql);
+                c.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('integrity-check')").arg(t));
+            }
+        };
+        auto labels = [&] {
+            return c.value(QStringLiteral("SELECT group_concat(label) FROM (SELECT label FROM officialreceipt_names ORDER BY "
+                                          "label)"))
+                .toString();
+        };
+        rebuild();
         QCOMPARE(outOfOrder(), 0);
         compare("rebuilt");
+        // Names in order are left as they are; the names' triggers are back.
+        const QString ordered = labels();
+        rebuild();
+        QCOMPARE(labels(), ordered);
+        post(QStringLiteral("KAPAW, KIM - T777777"));
+        post(QStringLiteral("AAAB'K - T000001"));
+        compare("posted after the rebuild");
     }
 
     void invoices()
