@@ -148,6 +148,25 @@ void bareRead(const QString& path, const char* sql, const std::vector<std::pair<
     sqlite3_reset(s.handle());
 }
 
+// The process's memory now (when the peak is reset: Linux keeps the peak from here on) or
+// its peak since the reset, in MB.
+long peakSince(bool reset)
+{
+    if (reset) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = reset ? "VmRSS:" : "VmHWM:";
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong() / 1024;
+    return 0;
+}
+
 }  // namespace
 
 int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStringList& rangeNames, const QString& only)
@@ -209,8 +228,8 @@ int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStri
         QDir().mkpath(pdfDir);
     std::map<std::string, int> pdfCount;
 
-    std::printf("%-6s %-28s %8s %8s %9s %8s %8s %6s %6s %8s %6s %6s %7s %6s\n", "range", "report", "build", "first", "whole", "pages/s",
-                "bare", "build×", "whole×", "rows", "pages", "peakMB", "pdf", "pdfp/s");
+    std::printf("%-6s %-28s %8s %8s %9s %8s %8s %6s %6s %8s %6s %6s %7s %6s %5s\n", "range", "report", "build", "first", "whole", "pages/s",
+                "bare", "build×", "whole×", "rows", "pages", "peakMB", "pdf", "pdfp/s", "pdfMB");
     for (const auto& [rangeName, from, to] : ranges) {
         if (!rangeNames.contains(QLatin1String(rangeName)))
             continue;
@@ -271,6 +290,7 @@ int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStri
                 bare.push_back(t.nsecsElapsed() / 1e6);
             }
             double pdfMs = 0;
+            long pdfMB = 0;
             if (found) {
                 const auto entry = cashier::ReportFor(plan.number);
                 db::Connection d = db::Connection::open(os::DummyDir() + entry->dataFile, true);
@@ -291,27 +311,29 @@ int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStri
                     // once the layout is done).
                     report::LiveReport live(job);
                     live.waitFor(std::numeric_limits<int>::max());
+                    pdfMB = peakSince(true);
                     QElapsedTimer t;
                     t.start();
                     QString error;
                     if (!report::WritePdf(live, out, &error))
                         std::fprintf(stderr, "tarnbench: %s: %s\n", c.name, qPrintable(error));
                     pdfMs = t.nsecsElapsed() / 1e6;
+                    pdfMB = peakSince(false) - pdfMB;
                 }
             }
             const double b = median(bare), lay = median(layout);
             rusage use{};
             getrusage(RUSAGE_SELF, &use);
-            std::printf("%-6s %-28s %8.1f %8.1f %9.1f %8.0f %8.2f %6.1f %6.1f %8lld %6d %6ld %7.0f %6.0f%s\n", rangeName, c.name, median(build),
-                        median(first), median(whole), lay > 0 ? pages / (lay / 1000.0) : 0.0, b, b > 0 ? median(build) / b : 0.0,
+            std::printf("%-6s %-28s %8.1f %8.1f %9.1f %8.0f %8.2f %6.1f %6.1f %8lld %6d %6ld %7.0f %6.0f %5ld%s\n", rangeName, c.name,
+                        median(build), median(first), median(whole), lay > 0 ? pages / (lay / 1000.0) : 0.0, b, b > 0 ? median(build) / b : 0.0,
                         b > 0 ? median(whole) / b : 0.0, rows, pages, use.ru_maxrss / 1024, pdfMs, pdfMs > 0 ? pages / (pdfMs / 1000.0) : 0.0,
-                        found ? "" : "  (no record)");
+                        pdfMB, found ? "" : "  (no record)");
             std::fflush(stdout);
         }
     }
     std::printf("times in ms from the button, medians of %d runs: build = the scratch tables, first = the first page laid out "
                 "and read back for the screen, whole = every page laid out; pages/s = pages / (whole - build); build× and whole× = "
-                "build and whole / bare SELECT; peakMB = the process's peak memory so far; pdf = the PDF written once from the pages laid out (--pdf), pdfp/s its pages a second\n",
+                "build and whole / bare SELECT; peakMB = the process's peak memory so far; pdf = the PDF written once from the pages laid out (--pdf), pdfp/s its pages a second, pdfMB the memory the writing took above what the process held\n",
                 repeat);
     os::SetProgramDir(QString());
     return 0;

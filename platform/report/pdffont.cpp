@@ -441,6 +441,13 @@ bool Fonts::shapeComplex(int face, const QString& text, Shaped& out)
 bool Fonts::shape(int face, const QString& text, Shaped& out)
 {
     Face& f = *faces_[size_t(face)];
+    // A line of data that ended in CR LF keeps its CR: it has no glyph and no width, nothing
+    // comes after it to kern with, so the rest is shaped alone.
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1] == QLatin1Char('\r'))
+        --n;
+    if (n < text.size() && n > 0 && shapeSimple(f, face, text.left(n), out))
+        return true;
     if (shapeSimple(f, face, text, out))
         return true;
     // A text the full layout shapes comes again often (a name, a caption on every page).
