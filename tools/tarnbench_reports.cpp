@@ -150,9 +150,13 @@ void bareRead(const QString& path, const char* sql, const std::vector<std::pair<
 
 // The process's memory now (when the peak is reset: Linux keeps the peak from here on) or
 // its peak since the reset, in MB.
+long peakBeforeReset = 0;  // MB: the peak memory column stays the whole run's
 long peakSince(bool reset)
 {
     if (reset) {
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        peakBeforeReset = std::max(peakBeforeReset, long(use.ru_maxrss / 1024));
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");
@@ -326,7 +330,7 @@ int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStri
             getrusage(RUSAGE_SELF, &use);
             std::printf("%-6s %-28s %8.1f %8.1f %9.1f %8.0f %8.2f %6.1f %6.1f %8lld %6d %6ld %7.0f %6.0f %5ld%s\n", rangeName, c.name,
                         median(build), median(first), median(whole), lay > 0 ? pages / (lay / 1000.0) : 0.0, b, b > 0 ? median(build) / b : 0.0,
-                        b > 0 ? median(whole) / b : 0.0, rows, pages, use.ru_maxrss / 1024, pdfMs, pdfMs > 0 ? pages / (pdfMs / 1000.0) : 0.0,
+                        b > 0 ? median(whole) / b : 0.0, rows, pages, std::max(peakBeforeReset, long(use.ru_maxrss / 1024)), pdfMs, pdfMs > 0 ? pages / (pdfMs / 1000.0) : 0.0,
                         pdfMB, found ? "" : "  (no record)");
             std::fflush(stdout);
         }
