@@ -1,6 +1,8 @@
-// Paths, text helpers, credentials, client copies and case notes.
+// Paths, text helpers, credentials, the branch check every login makes, client copies and
+// case notes.
 #include "support/testkit.h"
 
+#include "framework/branches.h"
 #include "framework/credentials.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -37,6 +39,7 @@ private slots:
     void hashCredential();
     void loginChecksArgon2();
     void loginReportsDatabaseFailure();
+    void branchExists();
     void accountInUse();
     void seniorTurnsSixty();
     void caseNoteSearchOrder();
@@ -181,6 +184,18 @@ void FrameworkTest::loginReportsDatabaseFailure()
     test::Sandbox box;
     QFile::remove(G().SystemDb);
     QCOMPARE(CheckLogin(G().SystemDb, box.adminName(), box.adminPassword()).status, LoginResult::DbFailure);
+}
+
+void FrameworkTest::branchExists()
+{
+    test::Sandbox box;
+    box.addBranch("CEBU", "Cebu Branch");
+    const QString sys = box.path(kSystem);
+    QVERIFY(BranchExists(sys, "MAIN"));
+    QVERIFY(BranchExists(sys, "cebu"));
+    QVERIFY(!BranchExists(sys, "VANTORO"));
+    QVERIFY(!BranchExists(sys, ""));
+    QVERIFY(!BranchExists(sys, "MAIN' OR '1'='1"));
 }
 
 void FrameworkTest::accountInUse()

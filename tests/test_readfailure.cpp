@@ -4,8 +4,8 @@
 // file, instead of "not found", an empty list, P0.00 or a rate of 0. Each path meets each way
 // a file fails: garbage in place of the database, a lock held by another connection, a table
 // that is not there.
-#include "support/testkit.h"
 #include "cashier/test_main_fixture.h"
+#include "support/testkit.h"
 #include "test_ui_support.h"
 
 #include "cashier/cashierglobals.h"
@@ -13,14 +13,14 @@
 #include "cashier/main/mainform.h"
 #include "cashier/main/recordpanel.h"
 #include "cashier/main/records.h"
-#include "cashier/main/searchbar.h"
 #include "cashier/main/search.h"
+#include "cashier/main/searchbar.h"
 #include "cashier/main/session.h"
 #include "cashier/main/viewer.h"
 #include "cashier/pos/booklookups.h"
 #include "cashier/pos/payment.h"
-#include "cashier/pos/pricing.h"
 #include "framework/globals.h"
+#include "framework/roomrates.h"
 #include "results/core/search.h"
 
 #include <QFile>

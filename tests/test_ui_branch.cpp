@@ -1,9 +1,10 @@
 // The branch chooser: what it lists and preselects, how a branch is chosen or the chooser
-// cancelled, the placeholder when the branch table cannot be read, and the branch check
-// every login makes.
+// cancelled, and the placeholder when the branch table cannot be read, which no login takes
+// for a branch.
 #include "support/testkit.h"
 #include "test_ui_support.h"
 
+#include "framework/branches.h"
 #include "framework/globals.h"
 #include "framework/ui/interbranch.h"
 #include "platform/settings.h"
@@ -45,7 +46,6 @@ private slots:
     void choosing();
     void keysIgnoredWhileSliding();
     void unreadableTableGivesPlaceholder();
-    void branchExists();
     void controlModuleList();
     void colourAppliesToList();
 };
@@ -160,20 +160,8 @@ void UiBranchTest::unreadableTableGivesPlaceholder()
     QTest::keyClick(&f, Qt::Key_F2);
     QCOMPARE(G().ChosenBranch, QStringLiteral("VANTORO"));
     // The code the chooser made up is no branch a login may accept.
-    QVERIFY(!ui::BranchExists(box.path(rel::SystemDb), G().ChosenBranch));
-    QVERIFY_THROWS_EXCEPTION(db::DbError, ui::BranchExists(G().SystemDb, "MAIN"));
-}
-
-void UiBranchTest::branchExists()
-{
-    test::Sandbox box;
-    addBranches(box);
-    const QString sys = box.path(rel::SystemDb);
-    QVERIFY(ui::BranchExists(sys, "MAIN"));
-    QVERIFY(ui::BranchExists(sys, "cebu"));
-    QVERIFY(!ui::BranchExists(sys, "VANTORO"));
-    QVERIFY(!ui::BranchExists(sys, ""));
-    QVERIFY(!ui::BranchExists(sys, "MAIN' OR '1'='1"));
+    QVERIFY(!BranchExists(box.path(rel::SystemDb), G().ChosenBranch));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, BranchExists(G().SystemDb, "MAIN"));
 }
 
 void UiBranchTest::controlModuleList()

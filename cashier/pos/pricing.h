@@ -1,7 +1,9 @@
 #pragma once
 // What an item costs this client: the room the client stays in decides the rate column of
-// the library, and the discount list turns a chosen percentage into an amount.
+// the library (the rates themselves: framework/roomrates.h), and the discount list turns a
+// chosen percentage into an amount.
 
+#include "framework/roomrates.h"
 #include "platform/money.h"
 #include "platform/result.h"
 
@@ -9,14 +11,6 @@
 #include <vector>
 
 namespace tarn::cashier {
-
-// Library kinds by the item code's letter: 1 laboratory ("L"), 2 radiology ("R"), 3 other
-// charge ("O"); 0 for anything else.
-int KindOfCode(const QString& codes);
-
-// The rate of a library item (six-digit code) for a room type; 0 when there is none or the
-// kind is not 1 to 3. A failure naming the library when it cannot be read (never a rate of 0).
-Result<double> GetRoomRates(const QString& code, int kind, const QString& roomCode);
 
 // The room a client is priced by: the current stay of a clinic case that is not discharged,
 // else room "200" (cash). The suffix follows the client's name on the sale screen's title:

@@ -1,6 +1,7 @@
 #include "saleentry.h"
 
 #include "cashier/pos/pricing.h"
+#include "framework/roomrates.h"
 
 #include <cmath>
 

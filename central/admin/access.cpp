@@ -1,12 +1,12 @@
 #include "access.h"
 
 #include "centralglobals.h"
+#include "framework/branches.h"
 #include "framework/credentials.h"
 #include "framework/files.h"
 #include "framework/settingkeys.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
-#include "framework/ui/interbranch.h"
 #include "platform/db.h"
 
 #include <QFileInfo>
@@ -183,7 +183,7 @@ LoginOutcome Login::master(const QString& user)
     // a branch the table does not hold.
     bool known = false;
     try {
-        known = ui::BranchExists(g.SystemDb, chosen);
+        known = BranchExists(g.SystemDb, chosen);
     } catch (const db::DbError& e) {
         qCWarning(lcSession) << "branch table not readable:" << e.what();
     }

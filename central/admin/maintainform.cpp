@@ -3,7 +3,7 @@
 #include "central/admin/centralglobals.h"
 #include "central/admin/logbook.h"
 #include "central/admin/menu.h"
-#include "central/admin/procedures.h"
+#include "central/admin/reports.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/ui/boxes.h"

@@ -1,10 +1,9 @@
 #pragma once
 // What the control module's screens share: the next code of a library table, whether a
 // library code is still used by any transaction, the ledger text of an account, and the
-// table of the control module's reports.
+// table of the control module's reports (the screens run them: reports.h).
 
 #include "platform/db.h"
-#include "platform/report/report.h"
 
 #include <QString>
 #include <functional>
@@ -43,13 +42,5 @@ struct ReportEntry {
     QString dataFile;
 };
 std::optional<ReportEntry> CentralReport(int number);
-
-// The report control's title, set by the caller before RunReport.
-QString& ReportWindowTitle();
-// Runs a report of the table through the report layer to the preview (destination 0) or the
-// printer (1) with the formula ("aAqor='…'" or empty). A template not yet installed gives the
-// layer's own "missing template" error. A failure is shown in a warning box, its text ending
-// in a full stop; the outcome is returned as well.
-report::Outcome RunReport(int number, int destination, const QString& formula);
 
 }  // namespace tarn::central

@@ -1,5 +1,6 @@
-#include "central/admin/procedures.h"
+#include "central/admin/reports.h"
 
+#include "central/admin/procedures.h"
 #include "framework/ui/boxes.h"
 
 #include <QFileInfo>

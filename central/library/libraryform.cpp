@@ -6,7 +6,7 @@
 #include "procedurelib.h"
 
 #include "central/admin/centralglobals.h"
-#include "central/admin/procedures.h"
+#include "central/admin/reports.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/settingkeys.h"
@@ -14,7 +14,6 @@
 #include "framework/ui/dataview.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
-#include "platform/log.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -298,15 +297,13 @@ void LibraryForm::putColumns()
 void LibraryForm::ShowRecords()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::vector<db::Row> rows;
-    try {
-        rows = ReadList(G().TarnFileDb, editor_->listQuery(orderColumn_), filter_);
-    } catch (const db::DbError& e) {
+    Result<std::vector<db::Row>> rows = ReadList(G().TarnFileDb, editor_->listQuery(orderColumn_), filter_);
+    if (!rows) {
         QApplication::restoreOverrideCursor();
-        say(WriteFailure(QStringLiteral("The library could not be read."), e));
+        say(rows.error());
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    model_.reset(editor_->columns(), std::move(rows));
+    model_.reset(editor_->columns(), rows ? std::move(rows).value() : std::vector<db::Row>());
     putColumns();
     putTotals();
     caption_->setText(FilterCaption(filter_));
@@ -319,12 +316,8 @@ void LibraryForm::ShowRecords()
 
 void LibraryForm::putTotals()
 {
-    qint64 n = 0;
-    try {
-        n = CountList(G().TarnFileDb, editor_->listQuery(orderColumn_), filter_);
-    } catch (const db::DbError& e) {
-        qCWarning(lcDb) << "library count not readable:" << e.what();
-    }
+    // A count that cannot be read is logged where it failed; the list has said why already.
+    const qint64 n = CountList(G().TarnFileDb, editor_->listQuery(orderColumn_), filter_).valueOr(0);
     totLab_->setText(QLocale(QLocale::English).toString(n));
 }
 

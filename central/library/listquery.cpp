@@ -3,6 +3,7 @@
 #include "framework/helpers.h"
 #include "framework/immediate.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 namespace tarn::central::library {
 
@@ -33,18 +34,27 @@ Sql WhereOrder(const ListQuery& query, Filter filter, bool withOrder)
     return s;
 }
 
-std::vector<db::Row> ReadList(const QString& tarnFileDb, const ListQuery& query, Filter filter)
+Result<std::vector<db::Row>> ReadList(const QString& tarnFileDb, const ListQuery& query, Filter filter)
 {
     const Sql s = WhereOrder(query, filter);
-    db::Connection c = db::Connection::open(tarnFileDb, true);
-    return c.rows(QStringLiteral("SELECT * FROM ") + query.table + s.text, s.values);
+    try {
+        db::Connection c = db::Connection::open(tarnFileDb, true);
+        return c.rows(QStringLiteral("SELECT * FROM ") + query.table + s.text, s.values);
+    } catch (const db::DbError& e) {
+        return Fail(WriteFailure(QStringLiteral("The library could not be read."), e));
+    }
 }
 
-qint64 CountList(const QString& tarnFileDb, const ListQuery& query, Filter filter)
+Result<qint64> CountList(const QString& tarnFileDb, const ListQuery& query, Filter filter)
 {
     const Sql s = WhereOrder(query, filter, false);
-    db::Connection c = db::Connection::open(tarnFileDb, true);
-    return c.value(QStringLiteral("SELECT count(code) FROM ") + query.table + s.text, s.values).toLongLong();
+    try {
+        db::Connection c = db::Connection::open(tarnFileDb, true);
+        return c.value(QStringLiteral("SELECT count(code) FROM ") + query.table + s.text, s.values).toLongLong();
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "library count not readable:" << e.what();
+        return Fail(db::CannotReadText(e));
+    }
 }
 
 namespace {

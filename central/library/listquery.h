@@ -34,8 +34,11 @@ struct Sql {
 // " WHERE …" (empty when there is no condition) and, with the order, " ORDER BY …".
 Sql WhereOrder(const ListQuery& query, Filter filter, bool withOrder = true);
 
-std::vector<db::Row> ReadList(const QString& tarnFileDb, const ListQuery& query, Filter filter);
-qint64 CountList(const QString& tarnFileDb, const ListQuery& query, Filter filter);
+// The listed rows in the list's order; a library that cannot be read is a failure saying so
+// (never an empty list).
+Result<std::vector<db::Row>> ReadList(const QString& tarnFileDb, const ListQuery& query, Filter filter);
+// The number of listed rows; a failure (logged) when the library cannot be read.
+Result<qint64> CountList(const QString& tarnFileDb, const ListQuery& query, Filter filter);
 
 // The print-by-export: the listed rows, in the list's order, into the print table of the same
 // name in temp2 with refno "TARN" and the filter caption in filterz; the rate table whole;

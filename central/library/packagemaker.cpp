@@ -3,10 +3,10 @@
 #include "listquery.h"
 #include "procedurelib.h"
 
-#include "cashier/pos/pricing.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/immediate.h"
+#include "framework/roomrates.h"
 
 namespace tarn::central::library {
 
@@ -133,7 +133,7 @@ Result<std::vector<PackSearchRow>> PackageMaker::Search(const QString& text) con
 
 Result<double> PackageMaker::CashRate(const QString& codes)
 {
-    const Result<double> rate = cashier::GetRoomRates(codes.right(6), cashier::KindOfCode(codes), QStringLiteral("200"));
+    const Result<double> rate = GetRoomRates(codes.right(6), KindOfCode(codes), QStringLiteral("200"));
     if (!rate)
         return rate;
     return money::Round2(rate.value());

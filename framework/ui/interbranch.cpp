@@ -1,5 +1,6 @@
 #include "interbranch.h"
 
+#include "framework/branches.h"
 #include "framework/globals.h"
 #include "framework/ui/widgets.h"
 #include "look.h"
@@ -11,27 +12,6 @@
 #include <QListWidget>
 
 namespace tarn::ui {
-
-QStringList ReadBranchCodes(const QString& systemDb, bool showDemo)
-{
-    db::Connection c = db::Connection::open(systemDb, true);
-    QStringList codes;
-    for (const db::Row& r : c.rows(QStringLiteral("SELECT branchcode FROM xCorp ORDER BY branchcode"))) {
-        const QString code = r.text(QStringLiteral("branchcode"));
-        if (code.toUpper() == QLatin1String("DEMO") && !showDemo)
-            continue;
-        codes << code;
-    }
-    return codes;
-}
-
-bool BranchExists(const QString& systemDb, const QString& code)
-{
-    if (code.trimmed().isEmpty())
-        return false;
-    db::Connection c = db::Connection::open(systemDb, true);
-    return c.first(QStringLiteral("SELECT 1 FROM xCorp WHERE branchcode = ? COLLATE NOCASE"), {code}).has_value();
-}
 
 InterBranchForm::InterBranchForm(BranchListStyle style, QWidget* parent)
     : PopupForm(QStringLiteral("InterBranchForm"), parent), style_(style)

@@ -2,7 +2,7 @@
 // The branch chooser (InterBranchForm) of the inter-branch login: the branch codes of xCorp,
 // the chosen one back in ChosenBranch (empty when cancelled). When the branch table cannot be
 // read it offers the placeholder "VANTORO"; a login must then refuse that code, so every
-// login checks its branch with BranchExists before it accepts it.
+// login checks its branch with BranchExists (framework/branches.h) before it accepts it.
 
 #include "popupform.h"
 
@@ -12,11 +12,6 @@ class QListWidget;
 namespace tarn::ui {
 
 class Shape;
-
-// The codes of xCorp in code order; "DEMO" (any case) only when showDemo. Throws db::DbError.
-QStringList ReadBranchCodes(const QString& systemDb, bool showDemo);
-// Whether the code is a branch of xCorp (case ignored). Throws db::DbError.
-bool BranchExists(const QString& systemDb, const QString& code);
 
 inline const QString kPlaceholderBranch = QStringLiteral("VANTORO");
 

@@ -1,5 +1,6 @@
 #include "superform.h"
 
+#include "framework/branches.h"
 #include "framework/credentials.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"

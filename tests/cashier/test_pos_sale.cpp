@@ -8,6 +8,7 @@
 #include "cashier/pos/payment.h"
 #include "cashier/pos/pricing.h"
 #include "framework/globals.h"
+#include "framework/roomrates.h"
 
 #include <QFile>
 #include <functional>

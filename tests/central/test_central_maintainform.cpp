@@ -1,12 +1,14 @@
 // The maintenance console as a user drives it: the opening text, the keys with their
 // questions and rights, a backup and a restore through the screen, and the log book view's
-// questions.
+// questions; a report of the control module's table whose template is missing.
 #include "central/admin/access.h"
 #include "central/admin/centralglobals.h"
 #include "central/admin/maintainform.h"
+#include "central/admin/reports.h"
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/msgbox.h"
+#include "platform/os.h"
 #include "support/testkit.h"
 
 #include <QDir>
@@ -143,6 +145,18 @@ private slots:
         QVERIFY(warned);
         QVERIFY(c.form->consoleText().startsWith(QStringLiteral("kTul> Displaying Logbook with Action DELETE from March 5, 2018...")));
         QVERIFY(c.form->consoleText().contains(QStringLiteral("1. ANA: delete x - 03/06/2018 10:00:00 AM")));
+    }
+
+    void reportWithoutItsTemplate()
+    {
+        test::Sandbox sb;
+        QFile::remove(os::DummyDir() + "suplist.rpt");
+        const report::Outcome out = RunReport(9, 0, QString());
+        QCOMPARE(int(out.status), int(report::Outcome::TemplateMissing));
+        QCOMPARE(int(sb.boxesSeen.size()), 1);
+        QCOMPARE(int(sb.boxesSeen[0].kind), int(boxes::Request::Warning));
+        QVERIFY(sb.boxesSeen[0].text.endsWith('.'));
+        QVERIFY(sb.boxesSeen[0].text.contains("suplist"));
     }
 };
 

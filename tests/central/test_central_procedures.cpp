@@ -210,18 +210,6 @@ private slots:
         for (int n : {0, 7, 11, 19})
             QVERIFY(!CentralReport(n).has_value());
     }
-
-    void reportWithoutItsTemplate()
-    {
-        test::Sandbox sb;
-        QFile::remove(os::DummyDir() + "suplist.rpt");
-        const report::Outcome out = RunReport(9, 0, QString());
-        QCOMPARE(int(out.status), int(report::Outcome::TemplateMissing));
-        QCOMPARE(int(sb.boxesSeen.size()), 1);
-        QCOMPARE(int(sb.boxesSeen[0].kind), int(boxes::Request::Warning));
-        QVERIFY(sb.boxesSeen[0].text.endsWith('.'));
-        QVERIFY(sb.boxesSeen[0].text.contains("suplist"));
-    }
 };
 
 int main(int argc, char** argv)

@@ -1,11 +1,11 @@
 // The procedure libraries without their screens: a procedure's rates reach the cashier's
 // price, the save refusals of every editor, the package maker's save, the in-use test of a
 // procedure and the print export.
-#include "cashier/pos/pricing.h"
 #include "central/admin/centralglobals.h"
 #include "central/library/packagemaker.h"
 #include "framework/files.h"
 #include "framework/globals.h"
+#include "framework/roomrates.h"
 #include "libraryfixture.h"
 
 #include <QFile>
@@ -50,22 +50,22 @@ private slots:
         edited[1].rate = 410.005;  // OPD
         edited[2].rate = 350.5;    // cash
         QVERIFY(lab.SaveRates(code, edited).ok());
-        QCOMPARE(cashier::GetRoomRates(code, 1, "200").value(), 350.5);
-        QCOMPARE(cashier::GetRoomRates(code, 1, "98").value(), 410.01);
-        QCOMPARE(cashier::GetRoomRates(code, 1, "05").value(), 0.0);
+        QCOMPARE(GetRoomRates(code, 1, "200").value(), 350.5);
+        QCOMPARE(GetRoomRates(code, 1, "98").value(), 410.01);
+        QCOMPARE(GetRoomRates(code, 1, "05").value(), 0.0);
         QCOMPARE(f.sb.value(test::kTarnFile, "SELECT count(*) FROM xLabRate WHERE code = ?", {code}).toInt(), 2);
 
         // A price change replaces the old one.
         edited[2].rate = 375;
         QVERIFY(lab.SaveRates(code, edited).ok());
-        QCOMPARE(cashier::GetRoomRates(code, 1, "200").value(), 375.0);
+        QCOMPARE(GetRoomRates(code, 1, "200").value(), 375.0);
 
         // A failing write keeps the old rates whole: the item never sells at 0.
         failOn(f.sb, test::kTarnFile, "xLabRate", "INSERT", "NEW.roomcode = '98'");
         edited[2].rate = 999;
         QVERIFY(!lab.SaveRates(code, edited).ok());
-        QCOMPARE(cashier::GetRoomRates(code, 1, "200").value(), 375.0);
-        QCOMPARE(cashier::GetRoomRates(code, 1, "98").value(), 410.01);
+        QCOMPARE(GetRoomRates(code, 1, "200").value(), 375.0);
+        QCOMPARE(GetRoomRates(code, 1, "98").value(), 410.01);
     }
 
     // Rates given to the engine past the cap, below 0 or not a number are refused whole.
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(rates[1].text("roomcode") + rates[1].text("roomdesc"), QString("98OPD"));
         QCOMPARE(rates[0].real("rates"), 300.0);
         QCOMPARE(rates[1].real("rates"), 300.0);
-        QCOMPARE(cashier::GetRoomRates("000007", 3, "200").value(), 300.0);
+        QCOMPARE(GetRoomRates("000007", 3, "200").value(), 300.0);
         // The cashier's open sale is untouched.
         QCOMPARE(db::Connection::open(G().BasketDb).value("SELECT count(*) FROM items").toInt(), 1);
 
@@ -375,7 +375,7 @@ private slots:
         QCOMPARE(rows[0].text("refno"), QString("TARN"));
         QCOMPARE(rows[0].text("filterz"), QString("Filter: Active Records Only"));
         QCOMPARE(t2.value("SELECT count(*) FROM xLabRate").toInt(), 1);
-        QCOMPARE(CountList(G().TarnFileDb, query, Filter::Inactive), qint64(1));
+        QCOMPARE(CountList(G().TarnFileDb, query, Filter::Inactive).value(), qint64(1));
         // The type-ahead takes typed wildcards as text.
         QCOMPARE(TypeAheadValue(G().TarnFileDb, "xLabCode", "description", "old 50%"), QString("OLD 50% TEST"));
         QCOMPARE(TypeAheadValue(G().TarnFileDb, "xLabCode", "description", "%"), QString());
@@ -384,6 +384,20 @@ private slots:
         f.sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, active, fscode) VALUES ('000001', 'ROOM', 'FEES', 1, '4301')");
         QVERIFY(ExportForPrint(G().TarnFileDb, CG().Temp2Db, oth.listQuery(0), Filter::All).ok());
         QVERIFY(t2.value("SELECT fscode FROM xOtherCode").isNull());
+    }
+
+    // A library that cannot be read is no empty list: the list and its count say why.
+    void unreadableListIsAFailure()
+    {
+        Fixture f;
+        const QString missing = f.sb.root() + "missing.mdb";
+        const ListQuery query = ProcedureEditor(1).listQuery(0);
+        const auto rows = ReadList(missing, query, Filter::All);
+        QVERIFY(!rows.ok());
+        QVERIFY2(rows.error().contains("The library could not be read."), qPrintable(rows.error()));
+        const auto count = CountList(missing, query, Filter::All);
+        QVERIFY(!count.ok());
+        QVERIFY2(count.error().contains("missing.mdb"), qPrintable(count.error()));
     }
 };
 

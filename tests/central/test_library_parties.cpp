@@ -199,11 +199,11 @@ private slots:
         // An operator other than the master account sees neither C000000 nor types above 2.
         f.sb.exec(test::kTarnFile, "INSERT INTO xChargeTo (code, description, code2) VALUES ('C000005', 'SECRET', '03')");
         ChargeToEditor clerk(false);
-        const auto rows = ReadList(G().TarnFileDb, clerk.listQuery(0), Filter::All);
+        const auto rows = ReadList(G().TarnFileDb, clerk.listQuery(0), Filter::All).value();
         for (const db::Row& row : rows)
             QVERIFY(row.text("code") != "C000000" && row.text("code") != "C000005");
-        QCOMPARE(CountList(G().TarnFileDb, clerk.listQuery(0), Filter::All), qint64(rows.size()));
-        QVERIFY(CountList(G().TarnFileDb, hmo.listQuery(0), Filter::All) > qint64(rows.size()));
+        QCOMPARE(CountList(G().TarnFileDb, clerk.listQuery(0), Filter::All).value(), qint64(rows.size()));
+        QVERIFY(CountList(G().TarnFileDb, hmo.listQuery(0), Filter::All).value() > qint64(rows.size()));
     }
 
 };

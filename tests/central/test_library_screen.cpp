@@ -2,14 +2,14 @@
 // the type filled by its first letter, its rates through the rate panel reaching the
 // cashier's price, the search key, the filter, the removal question, Esc one level at a
 // time; the package maker's search, add and save; every library report laid out.
-#include "cashier/pos/pricing.h"
 #include "central/admin/centralglobals.h"
+#include "central/admin/procedures.h"
 #include "central/library/labpanels.h"
 #include "central/library/libraryform.h"
 #include "central/library/packageform.h"
-#include "central/admin/procedures.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "framework/roomrates.h"
 #include "libraryfixture.h"
 #include "platform/os.h"
 #include "platform/report/document.h"
@@ -88,9 +88,9 @@ private slots:
             return;
         }
         QVERIFY(panel->isHidden());
-        QCOMPARE(cashier::GetRoomRates("000001", 1, "05").value(), stored);
-        QCOMPARE(cashier::GetRoomRates("000001", 1, "98").value(), 260.0);
-        QCOMPARE(cashier::GetRoomRates("000001", 1, "200").value(), 200.0);
+        QCOMPARE(GetRoomRates("000001", 1, "05").value(), stored);
+        QCOMPARE(GetRoomRates("000001", 1, "98").value(), 260.0);
+        QCOMPARE(GetRoomRates("000001", 1, "200").value(), 200.0);
         QCOMPARE(after.size(), size_t(stored > 0 ? 3 : 2));
     }
 
@@ -162,7 +162,7 @@ private slots:
         rates->grid()->item(0, 1)->setText("0.00");  // a rate of 0 is how a rate goes
         rates->save();
         QVERIFY(rates->isHidden());
-        QCOMPARE(cashier::GetRoomRates(code, 1, "200").value(), 125.5);
+        QCOMPARE(GetRoomRates(code, 1, "200").value(), 125.5);
         QCOMPARE(sb.value(test::kTarnFile, "SELECT count(*) FROM xLabRate WHERE code = ?", {code}).toInt(), 1);
 
         // The search key on the name column.
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(f.netText(), QString("75.00"));
         sb.answer(1);
         f.saveDetails();
-        QCOMPARE(cashier::GetRoomRates("000005", 3, "98").value(), 75.0);
+        QCOMPARE(GetRoomRates("000005", 3, "98").value(), 75.0);
         QCOMPARE(sb.value(test::kTarnPack, "SELECT rates FROM packages WHERE packcode = '000005'").toDouble(), 75.0);
     }
 

@@ -1,0 +1,115 @@
+// The administrator's library without its screen: the entries by rights, the simple tables'
+// rows and stores (cleaned upper case, the locked code, discounts of 80 and more for super
+// users only).
+#include "central/admin/access.h"
+#include "central/admin/adminlib.h"
+#include "central/admin/centralglobals.h"
+#include "framework/globals.h"
+#include "support/testkit.h"
+
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::central;
+
+namespace {
+
+void login(bool superUser)
+{
+    ResetCentralGlobals();
+    G().BranchCode = QStringLiteral("MAIN");
+    central::SetDataPaths();
+    CG().UserRights[15] = true;
+    CG().UserRights[16] = superUser;
+}
+
+}  // namespace
+
+class TestCentralAdminData : public QObject {
+    Q_OBJECT
+private slots:
+    void entriesByRights()
+    {
+        const QStringList super = AdminEntries(true);
+        QCOMPARE(super.size(), 19);
+        QCOMPARE(super.first(), QStringLiteral("H.M.O. Type"));
+        QCOMPARE(super.last(), QStringLiteral("Edit Charge Sales Entry"));
+        const QStringList admin = AdminEntries(false);
+        QCOMPARE(admin.size(), 11);
+        QCOMPARE(admin.first(), QStringLiteral("Credit Cards"));
+        QCOMPARE(admin.at(2), QStringLiteral("Accounting Codes (ASSETS-CURRENT)"));
+        QVERIFY(!admin.contains(QStringLiteral("Accounting Codes and Titles")));
+        QVERIFY(!admin.contains(QStringLiteral("Browse Database")));
+    }
+
+    void simpleTableStores_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("superUser");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("stored");  // the row as read back, "|" between columns
+        QTest::newRow("card, cleaned and upper case") << "Credit Cards" << false << QStringList{" visa ", "bank  o'neil"} << ""
+                                                      << "VISA|BANK O`NEIL";
+        QTest::newRow("discount below 80 by an administrator") << "Discounts" << false << QStringList{"12", "senior", "20"} << ""
+                                                               << "12|SENIOR|20";
+        QTest::newRow("discount 80 by an administrator") << "Discounts" << false << QStringList{"80", "staff", "50"}
+                                                         << "Sorry, discount codes from 80 on are kept by Super Users only." << "";
+        QTest::newRow("discount 80 by a super user") << "Discounts" << true << QStringList{"80", "staff", "1,000.5"} << ""
+                                                     << "80|STAFF|1000.5";
+        QTest::newRow("discount that is not a number") << "Discounts" << true << QStringList{"13", "x", "12a"}
+                                                       << "Sorry, 12A is not a number." << "";
+        QTest::newRow("hmo type") << "H.M.O. Type" << true << QStringList{"03", "insurance"} << "" << "03|INSURANCE";
+    }
+    void simpleTableStores()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, superUser);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, error);
+        QFETCH(QString, stored);
+        test::Sandbox sb;
+        login(superUser);
+        const std::optional<SimpleTable> t = SimpleTableOf(entry);
+        QVERIFY(t);
+        db::Connection::open(t->path).exec(QStringLiteral("DELETE FROM %1").arg(t->table));
+        const Result<qint64> r = StoreSimpleRow(entry, superUser, 0, typed);
+        QCOMPARE(r.error(), error);
+        const Result<SimpleRows> rows = LoadSimpleRows(entry, true);
+        QVERIFY(rows.ok());
+        if (stored.isEmpty()) {
+            QCOMPARE(rows->values.size(), size_t(0));
+            return;
+        }
+        QCOMPARE(rows->values.size(), size_t(1));
+        QStringList got;
+        for (const QVariant& v : rows->values[0])
+            got << v.toString();
+        QCOMPARE(got.join(QLatin1Char('|')), stored);
+    }
+
+    void lockedCodeAndDiscountFilter()
+    {
+        test::Sandbox sb;
+        login(false);
+        const QString lib = G().TarnFileDb;
+        db::Connection c = db::Connection::open(lib);
+        c.exec(QStringLiteral("DELETE FROM xDiscount"));
+        c.exec(QStringLiteral("INSERT INTO xDiscount (code, description, discount) VALUES ('10', 'A', 5), ('85', 'STAFF', 50)"));
+        const Result<SimpleRows> admin = LoadSimpleRows(QStringLiteral("Discounts"), false);
+        QCOMPARE(admin->values.size(), size_t(1));
+        QCOMPARE(LoadSimpleRows(QStringLiteral("Discounts"), true)->values.size(), size_t(2));
+        // Update mode keeps the stored code.
+        QVERIFY(StoreSimpleRow(QStringLiteral("Discounts"), false, admin->rowids[0], {QStringLiteral("99"), QStringLiteral("b"), QStringLiteral("7")}).ok());
+        QCOMPARE(c.value(QStringLiteral("SELECT code || description || discount FROM xDiscount WHERE description = 'B'")).toString(),
+                 QStringLiteral("10B7.0"));
+        // An administrator can neither change nor delete a code of 80 and more.
+        const qint64 staff = c.value(QStringLiteral("SELECT rowid FROM xDiscount WHERE code = '85'")).toLongLong();
+        QVERIFY(!StoreSimpleRow(QStringLiteral("Discounts"), false, staff, {QStringLiteral("85"), QStringLiteral("x"), QStringLiteral("1")}).ok());
+        QVERIFY(DeleteSimpleRow(QStringLiteral("Discounts"), false, staff).ok());
+        QCOMPARE(c.value(QStringLiteral("SELECT count(*) FROM xDiscount WHERE code = '85'")).toInt(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCentralAdminData)
+#include "test_central_admindata.moc"
