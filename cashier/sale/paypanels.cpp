@@ -148,7 +148,8 @@ void PaymentPanel::open()
 void PaymentPanel::resetCaptions()
 {
     changeCaption_->setText(QStringLiteral("Change Due to Customer"));
-    tenderedCaption_->setText(QStringLiteral("Tendered Amount"));
+    // The caption is reset with its key: without the "&" Alt+T no longer reached the field.
+    tenderedCaption_->setText(QStringLiteral("&Tendered Amount"));
 }
 
 Payer PaymentPanel::payer() const

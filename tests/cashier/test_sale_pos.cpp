@@ -576,6 +576,20 @@ void SaleScreenTest::captionKeysNameTheirFields()
     s.key(Qt::Key_Insert);  // the quantity panel
     QCOMPARE(s.form->openPanel(), Panel::Line);
     QCOMPARE(labelsWithoutBuddy(s.form.get()), QStringList());
+
+    // Opening the payment puts its captions back; the tendered amount keeps its key.
+    s.key(Qt::Key_Escape);
+    for (int payment = 0; payment < 2; ++payment) {
+        s.key(Qt::Key_F9);
+        QCOMPARE(s.form->openPanel(), Panel::Payment);
+        QStringList captions;
+        for (QLabel* l : s.form->paymentPanel()->findChildren<QLabel*>())
+            if (l->buddy())
+                captions << l->text();
+        QVERIFY2(captions.contains(QStringLiteral("&Tendered Amount")), qPrintable(captions.join(" | ")));
+        s.key(Qt::Key_Escape);
+        QCOMPARE(s.form->openPanel(), Panel::None);
+    }
 }
 
 QTEST_MAIN(SaleScreenTest)
