@@ -8,6 +8,7 @@
 #include "reports_fixture.h"
 
 #include "cashier/reports/data/census.h"
+#include "cashier/reports/data/cashcollection.h"
 #include "cashier/reports/data/cashledger.h"
 #include "cashier/reports/data/reportrun.h"
 
@@ -280,6 +281,78 @@ private slots:
         const QString text = rendered(20, QString());
         QVERIFY2(text.contains(QStringLiteral("DELA CRUZ, JUAN - H000001")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("SNACKS")));
+    }
+
+    // The cash collection's account amounts (dcprtemp) are those of a plain per-receipt
+    // reading: the range's paid receipts that are not cancelled, of the chosen encoder, each
+    // receipt's non-cash posted lines summed per account, credits then debits, in receipt
+    // order; lines written with the number in another case count, lines of a cancelled, an
+    // unpaid or another day's receipt do not.
+    void cashCollectionMatchesPlainSums_data()
+    {
+        QTest::addColumn<QString>("encoder");
+        QTest::newRow("every encoder") << QString();
+        QTest::newRow("one encoder") << QStringLiteral(" Ben ");
+    }
+    void cashCollectionMatchesPlainSums()
+    {
+        QFETCH(QString, encoder);
+        Sandbox sb;
+        const QString day = QStringLiteral("2026-03-14");
+        const auto receipt = [&](const QString& orno, const QString& date, const QString& explanation, const QString& who) {
+            sb.exec(kBook, QStringLiteral("INSERT INTO officialreceipt (orno, ordate, payor, explanation, encoder) VALUES (?, ?, 'CLIENT', ?, ?)"),
+                    {orno, date, explanation, who});
+        };
+        receipt(QStringLiteral("OR0000003"), day + QStringLiteral(" 11:00:00"), QStringLiteral("CASH PAYMENT"), QStringLiteral("ana"));
+        receipt(QStringLiteral("OR0000001"), day + QStringLiteral(" 09:00:00"), QStringLiteral("CASH PAYMENT"), QStringLiteral("ben"));
+        receipt(QStringLiteral("OR0000002"), day + QStringLiteral(" 10:00:00"), QStringLiteral("Cancelled by admin"), QStringLiteral("ben"));
+        receipt(QStringLiteral("OR0000004"), day + QStringLiteral(" 12:00:00"), QString(), QStringLiteral("ben"));  // unpaid
+        receipt(QStringLiteral("OR0000005"), QStringLiteral("2026-03-15 08:00:00"), QString(), QStringLiteral("ben"));  // next day
+        receipt(QStringLiteral("OR0000006"), day + QStringLiteral(" 09:00:00"), QString(), QStringLiteral("BEN"));
+        for (const char* orno : {"OR0000001", "OR0000002", "OR0000003", "OR0000005", "OR0000006"})
+            addLedger(sb, QString::fromLatin1(orno), day, QStringLiteral("1101"), 100, 0);
+        addLedger(sb, QStringLiteral("OR0000001"), day, QStringLiteral("5101"), 0, 80);
+        addLedger(sb, QStringLiteral("or0000001"), day, QStringLiteral("5101"), 0, 15);   // the number in lower case
+        addLedger(sb, QStringLiteral("OR0000001"), day, QStringLiteral("4103"), 12.5, 0);
+        addLedger(sb, QStringLiteral("OR0000001"), day, QStringLiteral("5000"), 3, 8);    // a credit and a debit on one account
+        addLedger(sb, QStringLiteral("OR0000001"), day, QStringLiteral("5103"), 0, 40, {}, 0);  // not posted
+        addLedger(sb, QStringLiteral("OR0000002"), day, QStringLiteral("5101"), 0, 100);
+        addLedger(sb, QStringLiteral("OR0000003"), day, QStringLiteral("5107"), 0, 60);
+        addLedger(sb, QStringLiteral("OR0000003"), day, QStringLiteral("5101"), 0, 40);
+        addLedger(sb, QStringLiteral("OR0000004"), day, QStringLiteral("5101"), 0, 70);
+        addLedger(sb, QStringLiteral("OR0000005"), day, QStringLiteral("5101"), 0, 100);
+        addLedger(sb, QStringLiteral("OR0000006"), day, QStringLiteral("5000"), 0, 100);
+        RunContext c;
+        c.start = kFrom;
+        c.end = kFrom;
+        c.encoder = encoder;
+        const Result<BuildOutcome> r = PutDCPR(c);
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+
+        db::Connection book = db::Connection::open(G().BookDb, true);
+        QStringList plain;
+        for (const db::Row& g : book.rows(
+                 QStringLiteral("SELECT l.fscode, SUM(CAST(ROUND(COALESCE(l.credit, 0) * 100) AS INTEGER)) AS c, "
+                                "SUM(CAST(ROUND(COALESCE(l.debit, 0) * 100) AS INTEGER)) AS d FROM officialreceipt r, ledger l "
+                                "WHERE l.refno = r.orno AND r.ordate >= ? AND r.ordate < ? AND upper(substr(COALESCE(r.explanation, ''), 1, 9)) "
+                                "<> 'CANCELLED' AND (COALESCE(?, '') = '' OR upper(trim(r.encoder)) = upper(?)) AND (SELECT CAST(ROUND(p.debit * 100) AS INTEGER) "
+                                "FROM ledger p WHERE p.refno = r.orno AND p.posted = 1 AND p.fscode IN ('1101', '1102', '1103') ORDER BY p.rowid "
+                                "LIMIT 1) IS NOT NULL AND l.posted = 1 AND l.fscode NOT IN ('1101', '1102', '1103') "
+                                "GROUP BY r.ordate, r.orno, l.fscode ORDER BY r.ordate, r.orno, l.fscode"),
+                 {QStringLiteral("2026-03-14"), QStringLiteral("2026-03-15"), encoder.trimmed(), encoder.trimmed()})) {
+            if (g.integer("c") != 0)
+                plain << g.text("fscode") + QLatin1Char('=') + QString::number(g.integer("c"));
+            if (g.integer("d") != 0)
+                plain << g.text("fscode") + QLatin1Char('=') + QString::number(-g.integer("d"));
+        }
+        db::Connection t3 = db::Connection::open(os::DummyDir() + QStringLiteral("temp3.mdb"), true);
+        QStringList written;
+        for (const db::Row& t : t3.rows(QStringLiteral("SELECT fscode, CAST(ROUND(amount * 100) AS INTEGER) AS a FROM dcprtemp ORDER BY rowid")))
+            written << t.text("fscode") + QLatin1Char('=') + QString::number(t.integer("a"));
+        QCOMPARE(written, plain);
+        QCOMPARE(written.contains(QStringLiteral("5101=9500")), encoder.isEmpty() || encoder.trimmed() == QLatin1String("Ben"));
+        QVERIFY(!written.contains(QStringLiteral("5101=10000")));
+        QCOMPARE(written.contains(QStringLiteral("5107=6000")), encoder.isEmpty());
     }
 };
 

@@ -29,17 +29,18 @@ std::map<QString, QString> accountTitles(ScratchTx& tx)
 }
 
 // A receipt's non-payment amounts: its credits positive, its debits negative, per account.
-// insert: "INSERT INTO dcprtemp (fscode, amount)", prepared once for the run.
-void PutTempAmount(db::Statement& insert, const std::vector<AccountSums>& sums, std::map<QString, money::Cents>& byAccount)
+// insert: "INSERT INTO dcprtemp (fscode, amount)", prepared once for the run; sums: the
+// receipt's accounts, count of them.
+void PutTempAmount(db::Statement& insert, const AccountSums* sums, size_t count, std::map<QString, money::Cents>& byAccount)
 {
-    for (const AccountSums& s : sums) {
-        if (s.credit != 0) {
-            insert.bind(0, s.fscode).bind(1, money::ToDouble(s.credit)).run();
-            byAccount[s.fscode] += s.credit;
+    for (const AccountSums* s = sums; s != sums + count; ++s) {
+        if (s->credit != 0) {
+            insert.bind(0, s->fscode).bind(1, money::ToDouble(s->credit)).run();
+            byAccount[s->fscode] += s->credit;
         }
-        if (s.debit != 0) {
-            insert.bind(0, s.fscode).bind(1, money::ToDouble(-s.debit)).run();
-            byAccount[s.fscode] -= s.debit;
+        if (s->debit != 0) {
+            insert.bind(0, s->fscode).bind(1, money::ToDouble(-s->debit)).run();
+            byAccount[s->fscode] -= s->debit;
         }
     }
 }
@@ -70,49 +71,63 @@ Result<BuildOutcome> PutDCPR(const RunContext& ctx)
     try {
         struct Receipt {
             QString orno;
-            QDate date;
+            QString date;  // as the books have it: read only for a check's date
             QString creditno, checkno, checkdate;
             bool paid = false;
             money::Cents payment = 0;
+            size_t sums = 0, sumCount = 0;  // its accounts in allSums
         };
         std::vector<Receipt> receipts;
-        std::map<QString, std::vector<AccountSums>> sumsOf;
+        std::vector<AccountSums> allSums;
         // The books are read in the same connection that writes the report's tables.
         ScratchTx tx(files::Path(files::Db::Temp3), {{QStringLiteral("book"), G().BookDb}, {QStringLiteral("acct"), G().MainAcctDb}});
         {
             const QString encoder = ctx.encoder.trimmed();
+            const QVariantList range = DayBounds(ctx.start, ctx.end);
             // The payment line of each receipt is found through the journal's index on refno,
-            // not by reading every payment line of the books.
+            // not by reading every payment line of the books. Every receipt of the range comes,
+            // a cancelled one marked, in the order its account sums come in below: the two reads
+            // go side by side, and no receipt's sums wait in a table of all of them.
             db::Statement read = tx.prepare(
-                QStringLiteral("SELECT r.orno, r.ordate, r.encoder, r.creditno, r.checkno, r.checkdate, "
+                QStringLiteral("SELECT r.rowid, r.orno, r.ordate, r.encoder, r.creditno, r.checkno, r.checkdate, "
                                "(SELECT CAST(ROUND(l.debit * 100) AS INTEGER) FROM book.ledger l INDEXED BY ledger_refno WHERE l.refno = r.orno "
-                               "AND l.posted = 1 AND l.fscode IN ('1101', '1102', '1103') ORDER BY l.rowid LIMIT 1) AS paid "
+                               "AND l.posted = 1 AND l.fscode IN ('1101', '1102', '1103') ORDER BY l.rowid LIMIT 1) AS paid, "
+                               "upper(substr(COALESCE(r.explanation, ''), 1, 9)) = 'CANCELLED' AS cancelled "
                                "FROM book.officialreceipt r WHERE r.ordate >= ? AND r.ordate < ? "
-                               "AND upper(substr(COALESCE(r.explanation, ''), 1, 9)) <> 'CANCELLED' "
                                "ORDER BY r.ordate, r.orno"));
-            read.bindAll(DayBounds(ctx.start, ctx.end));
+            enum { Rowid, Orno, Ordate, Encoder, Creditno, Checkno, Checkdate, Paid, Cancelled };
+            db::Statement sums = tx.prepare(
+                QStringLiteral("SELECT r.rowid, l.fscode, SUM(CAST(ROUND(COALESCE(l.credit, 0) * 100) AS INTEGER)) AS c, "
+                               "SUM(CAST(ROUND(COALESCE(l.debit, 0) * 100) AS INTEGER)) AS d "
+                               "FROM book.officialreceipt r JOIN book.ledger l ON l.refno = r.orno "
+                               "WHERE r.ordate >= ? AND r.ordate < ? AND l.posted = 1 AND l.fscode NOT IN ('1101', '1102', '1103') "
+                               "GROUP BY r.ordate, r.orno, l.fscode ORDER BY r.ordate, r.orno, l.fscode"));
+            read.bindAll(range);
+            sums.bindAll(range);
+            bool moreSums = sums.next();
             while (read.next()) {
-                if (!encoder.isEmpty() && read.text(2).trimmed().compare(encoder, Qt::CaseInsensitive) != 0)
+                const qint64 rowid = read.integer(Rowid);
+                const bool kept = read.integer(Cancelled) == 0 &&
+                                  (encoder.isEmpty() || read.text(Encoder).trimmed().compare(encoder, Qt::CaseInsensitive) == 0);
+                const size_t first = allSums.size();
+                for (; moreSums && sums.integer(0) == rowid; moreSums = sums.next())
+                    if (kept)
+                        allSums.push_back({sums.text(1), sums.integer(2), sums.integer(3)});
+                if (!kept)
                     continue;
                 Receipt rc;
-                rc.orno = read.text(0);
-                rc.date = dates::ParseAny(read.text(1));
-                rc.creditno = read.text(3);
-                rc.checkno = read.text(4);
-                rc.checkdate = read.text(5);
-                rc.paid = !read.isNull(6);
-                rc.payment = read.integer(6);
+                rc.orno = read.text(Orno);
+                rc.date = read.text(Ordate);
+                rc.creditno = read.text(Creditno);
+                rc.checkno = read.text(Checkno);
+                rc.checkdate = read.text(Checkdate);
+                rc.paid = !read.isNull(Paid);
+                rc.payment = read.integer(Paid);
+                rc.sums = first;
+                rc.sumCount = allSums.size() - first;
                 receipts.push_back(rc);
             }
-            db::Statement sums = tx.prepare(
-                QStringLiteral("SELECT l.refno, l.fscode, SUM(CAST(ROUND(COALESCE(l.credit, 0) * 100) AS INTEGER)) AS c, "
-                               "SUM(CAST(ROUND(COALESCE(l.debit, 0) * 100) AS INTEGER)) AS d FROM book.ledger l "
-                               "WHERE l.refno IN (SELECT orno FROM book.officialreceipt WHERE ordate >= ? AND ordate < ?) "
-                               "AND l.posted = 1 AND l.fscode NOT IN ('1101', '1102', '1103') "
-                               "GROUP BY l.refno, l.fscode ORDER BY l.fscode"));
-            sums.bindAll(DayBounds(ctx.start, ctx.end));
-            while (sums.next())
-                sumsOf[sums.text(0).toUpper()].push_back({sums.text(1), sums.integer(2), sums.integer(3)});
+            sums.reset();
         }
         const std::map<QString, QString> titles = accountTitles(tx);
         auto title = [&](const QString& code) {
@@ -144,14 +159,12 @@ Result<BuildOutcome> PutDCPR(const RunContext& ctx)
             if (!rc.paid)
                 continue;
             total += rc.payment;
-            auto s = sumsOf.find(rc.orno.toUpper());
-            if (s != sumsOf.end())
-                PutTempAmount(tempAmount, s->second, byAccount);
+            PutTempAmount(tempAmount, allSums.data() + rc.sums, rc.sumCount, byAccount);
             if (!rc.creditno.isEmpty())
                 card += rc.payment;
             else if (!rc.checkno.isEmpty()) {
-                const QDate checkDate = dates::ParseAny(rc.checkdate);
-                if (checkDate.isValid() && rc.date.isValid() && checkDate > rc.date)
+                const QDate checkDate = dates::ParseAny(rc.checkdate), date = dates::ParseAny(rc.date);
+                if (checkDate.isValid() && date.isValid() && checkDate > date)
                     postDated += rc.payment;
                 else
                     onDate += rc.payment;
