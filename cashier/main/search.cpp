@@ -8,6 +8,7 @@
 #include "framework/searchkey.h"
 #include "platform/dates.h"
 #include "platform/db.h"
+#include "platform/dbstatement.h"
 #include "platform/money.h"
 #include "platform/log.h"
 #include "platform/readfailure.h"
@@ -43,10 +44,9 @@ bool isNumberText(const QString& s, double* value)
     return true;
 }
 
-QString fullDisplayName(const db::Row& r)
+QString fullDisplayName(const QString& last, const QString& first, const QString& middle)
 {
-    return r.text(QStringLiteral("lastname")) + QStringLiteral(", ") + r.text(QStringLiteral("firstname")) +
-           QStringLiteral(" (") + r.text(QStringLiteral("middlename")) + QStringLiteral(")");
+    return last + QStringLiteral(", ") + first + QStringLiteral(" (") + middle + QStringLiteral(")");
 }
 
 void sortEntries(std::vector<Suggestion>& v)
@@ -172,30 +172,38 @@ std::vector<Condition> clientConditions(const QString& k)
     return out;
 }
 
+// The statements of a keystroke are read by position on the connection's own handle: a
+// keystroke runs a dozen short ones, and the general interface's record of named values per
+// row cost a third again of their reading.
 void firstThirty(db::Connection& c, const QString& index, const QString& where, const QVariantList& params,
                  std::vector<ClientHit>& hits)
 {
-    for (const db::Row& r : c.rows(QStringLiteral("SELECT rowid AS id, lastkey, firstkey, midkey FROM Patient INDEXED BY ") +
-                                       index + QStringLiteral(" WHERE ") + where +
-                                       QStringLiteral(" ORDER BY lastkey, firstkey, midkey LIMIT 30"),
-                                   params))
-        hits.push_back({r.integer(QStringLiteral("id")), r.text(QStringLiteral("lastkey")),
-                        r.text(QStringLiteral("firstkey")), r.text(QStringLiteral("midkey"))});
+    db::Statement st(c, QStringLiteral("SELECT rowid, lastkey, firstkey, midkey FROM Patient INDEXED BY ") + index +
+                            QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY lastkey, firstkey, midkey LIMIT 30"));
+    st.bindAll(params);
+    while (st.next())
+        hits.push_back({st.integer(0), st.text(1), st.text(2), st.text(3)});
 }
+
+struct ClientFound {
+    QString name;   // as the list shows it
+    QString accno;
+};
 
 // The first 30 clients in name order that meet any of the conditions: one top 30 per
 // condition, their union sorted and cut again.
-std::vector<db::Row> clientRows(db::Connection& c, const std::vector<Condition>& conds)
+std::vector<ClientFound> clientRows(db::Connection& c, const std::vector<Condition>& conds)
 {
     std::vector<ClientHit> hits;
     QStringList common;
     QVariantList commonParams;
     for (const Condition& cond : conds) {
         if (!cond.walked) {
-            const qint64 n = c.value(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM Patient INDEXED BY ") + cond.index +
-                                         QStringLiteral(" WHERE ") + cond.where + QStringLiteral(" LIMIT %1)").arg(kCommon),
-                                     cond.params)
-                                 .toLongLong();
+            db::Statement count(c, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM Patient INDEXED BY ") + cond.index +
+                                       QStringLiteral(" WHERE ") + cond.where + QStringLiteral(" LIMIT %1)").arg(kCommon));
+            count.bindAll(cond.params);
+            const qint64 n = count.next() ? count.integer(0) : 0;
+            count.reset();
             if (n == 0)
                 continue;
             if (n >= kCommon) {
@@ -221,15 +229,17 @@ std::vector<db::Row> clientRows(db::Connection& c, const std::vector<Condition>&
         marks << QStringLiteral("?");
         ids << h.id;
     }
-    std::vector<db::Row> rows = c.rows(QStringLiteral("SELECT rowid AS id, accno, lastname, firstname, middlename FROM Patient "
-                                                      "WHERE rowid IN (") +
-                                           marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                                       ids);
-    std::vector<db::Row> ordered;
+    db::Statement st(c, QStringLiteral("SELECT rowid, accno, lastname, firstname, middlename FROM Patient WHERE rowid IN (") +
+                            marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+    st.bindAll(ids);
+    std::vector<std::pair<qint64, ClientFound>> rows;
+    while (st.next())
+        rows.push_back({st.integer(0), {fullDisplayName(st.text(2), st.text(3), st.text(4)), st.text(1)}});
+    std::vector<ClientFound> ordered;
     for (const ClientHit& h : hits)
-        for (const db::Row& r : rows)
-            if (r.integer(QStringLiteral("id")) == h.id)
-                ordered.push_back(r);
+        for (const auto& [id, found] : rows)
+            if (id == h.id)
+                ordered.push_back(found);
     return ordered;
 }
 
@@ -405,8 +415,8 @@ SuggestionList LoadSearch(int mode, const QString& text)
         switch (mode) {
         case SearchClients: {
             db::Connection c = db::Connection::open(g.MainDataDb, true, kTypingWaitMs);
-            for (const db::Row& r : clientRows(c, clientConditions(k)))
-                list.entries.push_back({fullDisplayName(r), r.text(QStringLiteral("accno"))});
+            for (const ClientFound& f : clientRows(c, clientConditions(k)))
+                list.entries.push_back({f.name, f.accno});
             break;
         }
         case SearchReceipts:
