@@ -6,6 +6,7 @@
 // prepared statements, the indexes dropped first and then rebuilt by the schema code.
 #include "tarnbench.h"
 
+#include "framework/docno.h"
 #include "framework/globals.h"
 #include "framework/schema.h"
 #include "tools/serversetup.h"
@@ -250,8 +251,10 @@ void Generator::document(bool invoice, int number, const QDate& day)
     const std::string accno = fmt(client % 10 == 0 ? "H%06d" : "T%06d", client);
     const auto& nm = names_[size_t(client)];
     const std::string name = nm[0] + ", " + nm[1] + " (" + nm[2] + ")";
-    const std::string digits = fmt("%07d", number);
-    const std::string docNo = (invoice ? "AR" : "OR") + digits;
+    const DocNo no(invoice ? DocKind::Invoice : DocKind::Receipt, number);
+    const std::string digits = no.digits().toStdString();
+    const std::string docNo = no.stored().toStdString();
+    const std::string ref = no.ref().toStdString();
     const std::string date = day.toString(Qt::ISODate).toStdString();
     const int secs = 7 * 3600 + pick(12 * 3600);
     const std::string stamp = date + fmt(" %02d:%02d:%02d", secs / 3600, secs / 60 % 60, secs % 60);
@@ -323,7 +326,7 @@ void Generator::document(bool invoice, int number, const QDate& day)
         const std::string fscode = it.fscode.empty() ? "5101" : it.fscode;
         if (it.letter == 'O') {
             RawStmt& s = *cash_;
-            s.text(1, invoice ? "CH" : "OR").text(2, digits).text(3, stamp).text(4, std::string("O") + it.code)
+            s.text(1, ref).text(2, digits).text(3, stamp).text(4, std::string("O") + it.code)
                 .text(5, it.desc).real(6, l.qty).text(7, it.type).real(8, money(it.price)).real(9, money(l.discount))
                 .real(10, money(full - l.discount)).text(11, invoice ? "MISCELLANEOUS CHARGES" : "CASHIER INCOME")
                 .text(12, encoder).text(13, T).real(14, money(grossDiscount)).integer(15, 1).run();
@@ -351,14 +354,14 @@ void Generator::document(bool invoice, int number, const QDate& day)
                 --rest;
             if (invoice) {
                 RawStmt& s = it.letter == 'L' ? *labinv_ : *radinv_;
-                s.text(1, "CH").text(2, digits).text(3, date).text(4, it.code).text(5, it.desc + " (" + it.type + ")")
+                s.text(1, ref).text(2, digits).text(3, date).text(4, it.code).text(5, it.desc + " (" + it.type + ")")
                     .real(6, 1).text(7, it.letter == 'L' ? "PROC" : it.type).real(8, money(it.price))
                     .real(9, money(share)).real(10, money(it.price - share))
                     .text(11, it.letter == 'L' ? "LABORATORY CHARGES" : "RADIOLOGY CHARGES").text(12, encoder)
                     .text(13, T).integer(14, u).run();
                 receivable += it.price - share;
             } else {
-                cash_->text(1, "OR").text(2, digits).text(3, stamp).text(4, std::string(1, it.letter) + it.code)
+                cash_->text(1, ref).text(2, digits).text(3, stamp).text(4, std::string(1, it.letter) + it.code)
                     .text(5, it.desc).real(6, 1).text(7, it.type).real(8, money(it.price)).real(9, money(share))
                     .real(10, money(it.price - share)).text(11, "CASHIER INCOME").text(12, encoder).text(13, T)
                     .real(14, money(grossDiscount)).integer(15, u).run();

@@ -1,6 +1,7 @@
 // tarnbench render: a grouped report of many lines laid out and written to PDF, timed.
 #include "tarnbench.h"
 
+#include "framework/docno.h"
 #include "platform/db.h"
 #include "platform/report/report.h"
 
@@ -71,7 +72,7 @@ void makeData(const QString& path, int lines)
         const double price = 150.0 + (i * 37 % 400) * 2.5;
         c.exec(QStringLiteral("INSERT INTO lines VALUES (?, ?, ?, ?, 1, ?, ?, 'POSTED')"),
                {QStringLiteral("DEPARTMENT %1").arg(dept + 1, 2, 10, QLatin1Char('0')),
-                QStringLiteral("OR%1").arg(100000 + i, 7, 10, QLatin1Char('0')),
+                DocNo::Receipt(100000 + i).stored(),
                 QStringLiteral("CLIENT %1, NAME").arg(i % 997), QStringLiteral("PROCEDURE %1").arg(i % 211), price, price});
     }
     c.exec(QStringLiteral("COMMIT"));

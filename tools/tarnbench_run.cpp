@@ -128,10 +128,11 @@ void report(const char* what, const std::vector<qint64>& engine, const std::vect
 }
 
 // Takes a posted document out of every file again, so that its statements can be replayed.
-void removeDocument(const QString& docNo)
+void removeDocument(const DocNo& no)
 {
-    const bool receipt = docNo.startsWith(QLatin1String("OR"));
-    const QString digits = docNo.right(7);
+    const bool receipt = no.isReceipt();
+    const QString docNo = no.stored();
+    const QString digits = no.digits();
     db::WriteTx::Files files{{"book", G().BookDb}, {"cash", G().CashierDb}};
     if (!receipt) {
         files.push_back({"labinv", G().LabInvDb});
@@ -146,11 +147,10 @@ void removeDocument(const QString& docNo)
     else
         tx.exec("DELETE FROM {book}.arvoucher WHERE arno = ?", {docNo});
     tx.exec("DELETE FROM {book}.ledger WHERE refno = ?", {docNo});
-    const QString ref = receipt ? QStringLiteral("OR") : QStringLiteral("CH");
-    tx.exec("DELETE FROM {cash}.ledger WHERE ref = ? AND refno = ?", {ref, digits});
+    tx.exec("DELETE FROM {cash}.ledger WHERE ref = ? AND refno = ?", {no.ref(), digits});
     if (!receipt) {
-        tx.exec("DELETE FROM {labinv}.ledger WHERE ref = 'CH' AND refno = ?", {digits});
-        tx.exec("DELETE FROM {radinv}.ledger WHERE ref = 'CH' AND refno = ?", {digits});
+        tx.exec("DELETE FROM {labinv}.ledger WHERE ref = ? AND refno = ?", {no.ref(), digits});
+        tx.exec("DELETE FROM {radinv}.ledger WHERE ref = ? AND refno = ?", {no.ref(), digits});
     }
     for (int i = 0; i < results.size(); ++i)
         tx.exec(QStringLiteral("DELETE FROM {r%1}.xRecords WHERE caseno = ?").arg(i), {docNo});
@@ -260,7 +260,7 @@ int Run(const QString& dir, int repeat)
         return t.nsecsElapsed();
     };
 
-    auto posting = [&](const char* what, const std::function<PostResult()>& post, const char* prefix) {
+    auto posting = [&](const char* what, const std::function<PostResult()>& post, DocKind kind) {
         Op op;
         for (int i = 0; i < repeat; ++i) {
             Trace trace;
@@ -270,13 +270,16 @@ int Run(const QString& dir, int repeat)
             traceInto(nullptr);
             if (!r.SalePosted)
                 throw BenchError(std::string(what) + " was not posted: " + r.Error.toStdString());
-            removeDocument(QLatin1String(prefix) + r.PostedDocNo);
+            const Result<DocNo> posted = DocNo::FromDigits(kind, r.PostedDocNo);
+            if (!posted)
+                throw BenchError(std::string(what) + ": " + posted.error().toStdString());
+            removeDocument(posted.value());
             op.bare.push_back(timed([&] { replay(trace); }));
         }
         report(what, op.engine, op.bare);
     };
-    posting("cash sale, 10 lines", [&] { return PostSales(PayCash, ctx); }, "OR");
-    posting("charge, 10 lines", [&] { return PostCharge(charge); }, "AR");
+    posting("cash sale, 10 lines", [&] { return PostSales(PayCash, ctx); }, DocKind::Receipt);
+    posting("charge, 10 lines", [&] { return PostCharge(charge); }, DocKind::Invoice);
 
     {
         Op op;

@@ -53,18 +53,25 @@ std::vector<LibItem> readLibrary()
 
 // The documents one stress run posted, by their encoder.
 struct RunDocs {
-    QStringList receipts;  // OR + 7 digits
-    QStringList invoices;  // AR + 7 digits
+    std::vector<DocNo> receipts;
+    std::vector<DocNo> invoices;
 };
+
+DocNo checked(const Result<DocNo>& no)
+{
+    if (!no)
+        throw BenchError(no.error().toStdString());
+    return no.value();
+}
 
 RunDocs runDocs(const QString& tag)
 {
     RunDocs d;
     db::Connection book = db::Connection::open(G().BookDb, true);
     for (const auto& r : book.rows(QStringLiteral("SELECT orno FROM officialreceipt WHERE encoder = ?"), {tag}))
-        d.receipts << r.text("orno");
+        d.receipts.push_back(checked(DocNo::FromStored(r.text("orno"))));
     for (const auto& r : book.rows(QStringLiteral("SELECT arno FROM arvoucher WHERE encoder = ?"), {tag}))
-        d.invoices << r.text("arno");
+        d.invoices.push_back(checked(DocNo::FromStored(r.text("arno"))));
     return d;
 }
 
@@ -97,12 +104,15 @@ Figures check(const QString& tag)
     Figures f;
     const RunDocs docs = runDocs(tag);
     f.posted = docs.receipts.size() + docs.invoices.size();
-    const QStringList all = docs.receipts + docs.invoices;
-    QStringList receiptDigits, invoiceDigits;
-    for (const QString& d : docs.receipts)
-        receiptDigits << d.right(7);
-    for (const QString& d : docs.invoices)
-        invoiceDigits << d.right(7);
+    QStringList all, receiptDigits, invoiceDigits;
+    for (const DocNo& d : docs.receipts) {
+        all << d.stored();
+        receiptDigits << d.digits();
+    }
+    for (const DocNo& d : docs.invoices) {
+        all << d.stored();
+        invoiceDigits << d.digits();
+    }
 
     {
         db::Connection book = db::Connection::open(G().BookDb);
@@ -120,16 +130,18 @@ Figures check(const QString& tag)
     {
         db::Connection cash = db::Connection::open(G().CashierDb);
         fillRunTable(cash, receiptDigits);
-        for (const auto& r : cash.rows("SELECT refno, count(*) AS n FROM ledger WHERE ref = 'OR' AND refno IN "
-                                       "(SELECT doc FROM run) AND substr(itemcode, 1, 1) IN ('L', 'R') GROUP BY refno"))
-            units[QStringLiteral("OR") + r.text("refno")] += r.integer("n");
+        for (const auto& r : cash.rows(QStringLiteral("SELECT refno, count(*) AS n FROM ledger WHERE ref = ? AND refno IN "
+                                                      "(SELECT doc FROM run) AND substr(itemcode, 1, 1) IN ('L', 'R') GROUP BY refno"),
+                                       {DocNo::RefOf(DocKind::Receipt)}))
+            units[checked(DocNo::FromDigits(DocKind::Receipt, r.text("refno"))).stored()] += r.integer("n");
     }
     for (const QString& inv : {G().LabInvDb, G().RadInvDb}) {
         db::Connection c = db::Connection::open(inv);
         fillRunTable(c, invoiceDigits);
-        for (const auto& r : c.rows("SELECT refno, count(*) AS n FROM ledger WHERE ref = 'CH' AND refno IN "
-                                    "(SELECT doc FROM run) GROUP BY refno"))
-            units[QStringLiteral("AR") + r.text("refno")] += r.integer("n");
+        for (const auto& r : c.rows(QStringLiteral("SELECT refno, count(*) AS n FROM ledger WHERE ref = ? AND refno IN "
+                                                   "(SELECT doc FROM run) GROUP BY refno"),
+                                    {DocNo::RefOf(DocKind::Invoice)}))
+            units[checked(DocNo::FromDigits(DocKind::Invoice, r.text("refno"))).stored()] += r.integer("n");
     }
     for (const QString& res : ResultDbsInSearchOrder()) {
         db::Connection c = db::Connection::open(res);

@@ -1,6 +1,7 @@
 #include "cashier/pos/booklookups.h"
 
 #include "cashier/pos/documents.h"
+#include "framework/docno.h"
 #include "framework/files.h"
 #include "framework/settingkeys.h"
 #include "platform/clock.h"
@@ -17,6 +18,10 @@
 #include "platform/readfailure.h"
 
 namespace tarn::cashier {
+
+namespace {
+const QString kUnknownCompany = QStringLiteral("UKNOWN COMPANY");
+}  // namespace
 
 struct ChargeCompanyLookup::Impl {
     std::optional<db::Connection> ownBook, ownChart;
@@ -74,7 +79,7 @@ ChargeCompanyLookup::Company ChargeCompanyLookup::find(const QString& reference)
     const QString key = reference.toUpper();
     if (auto it = d_->seen.constFind(key); it != d_->seen.constEnd())
         return *it;
-    Company found{QString(), QStringLiteral("UKNOWN COMPANY")};
+    Company found{QString(), kUnknownCompany};
     // The receivable line names the company; without one, the first debit line with an id.
     // A line whose id is not among the subsidiary ids ends the search.
     auto line = Impl::first(d_->receivable, {reference, d_->receivableAccount}, 1);
@@ -86,6 +91,14 @@ ChargeCompanyLookup::Company ChargeCompanyLookup::find(const QString& reference)
     }
     d_->seen.insert(key, found);
     return found;
+}
+
+ChargeCompanyLookup::Company ChargeCompanyLookup::findInvoice(const QString& digits)
+{
+    const Result<DocNo> no = DocNo::FromDigits(DocKind::Invoice, digits);
+    if (!no)
+        return {QString(), kUnknownCompany};
+    return find(no->stored());
 }
 
 QString GetChargeCompany(const QString& reference)

@@ -13,7 +13,7 @@
 
 namespace tarn::cashier {
 
-// The company an invoice ("AR" + 7 digits) is billed to, or "UKNOWN COMPANY" when the books
+// The company an invoice (DocNo::stored()) is billed to, or "UKNOWN COMPANY" when the books
 // name none; sets ReferralCode and ReferralName. Throws db::DbError when a file cannot be read
 // (never "UKNOWN COMPANY" for a company that could not be looked up).
 QString GetChargeCompany(const QString& reference);
@@ -35,6 +35,9 @@ public:
     ChargeCompanyLookup(const ChargeCompanyLookup&) = delete;
     ChargeCompanyLookup& operator=(const ChargeCompanyLookup&) = delete;
     Company find(const QString& reference);
+    // The invoice an item-ledger line names by its seven digits; a line whose number is no
+    // document number names no company.
+    Company findInvoice(const QString& digits);
 
 private:
     struct Impl;

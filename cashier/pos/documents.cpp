@@ -132,11 +132,14 @@ DocumentStore::DocumentStore(DocumentFiles files) : files_(std::move(files)) {}
 ReceiptState DocumentStore::receiptState(const QString& number) const
 {
     ReceiptState s;
+    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, number);
+    if (!no)
+        return s;
     try {
         db::Connection c = db::Connection::open(files_.cashierLedger, true);
-        auto row = c.first(QStringLiteral("SELECT posted, cancelled FROM ledger WHERE ref = 'OR' AND refno = ? ORDER BY rowid "
+        auto row = c.first(QStringLiteral("SELECT posted, cancelled FROM ledger WHERE ref = ? AND refno = ? ORDER BY rowid "
                                           "LIMIT 1"),
-                           {number});
+                           {no->ref(), no->digits()});
         if (!row)
             return s;
         s.found = true;
@@ -158,8 +161,8 @@ Result<> DocumentStore::cancelReceipt(const QString& number, bool unpostFirst) c
         db::WriteTx tx({{QStringLiteral("cash"), files_.cashierLedger}, {QStringLiteral("book"), files_.book}});
         if (unpostFirst)
             UnpostReceipt(tx, number);
-        const auto res = tx.exec(QStringLiteral("UPDATE {cash}.ledger SET cancelled = 1 WHERE ref = 'OR' AND refno = ?"),
-                                 {number});
+        const auto res = tx.exec(QStringLiteral("UPDATE {cash}.ledger SET cancelled = 1 WHERE ref = ? AND refno = ?"),
+                                 {no->ref(), no->digits()});
         if (res.rowsAffected == 0) {
             return Fail(QStringLiteral("The receipt has no lines in the cashier ledger."));
         }
@@ -180,8 +183,8 @@ Result<> DocumentStore::activateReceipt(const QString& number) const
         return Fail(no.error());
     try {
         db::WriteTx tx({{QStringLiteral("cash"), files_.cashierLedger}, {QStringLiteral("book"), files_.book}});
-        const auto res = tx.exec(QStringLiteral("UPDATE {cash}.ledger SET posted = 1, cancelled = 0 WHERE ref = 'OR' AND refno = ?"),
-                                 {number});
+        const auto res = tx.exec(QStringLiteral("UPDATE {cash}.ledger SET posted = 1, cancelled = 0 WHERE ref = ? AND refno = ?"),
+                                 {no->ref(), no->digits()});
         if (res.rowsAffected == 0) {
             return Fail(QStringLiteral("The receipt has no lines in the cashier ledger."));
         }

@@ -1,11 +1,10 @@
 #include "central/admin/saleentries.h"
 
+#include "framework/docno.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "platform/db.h"
 #include "platform/money.h"
-
-#include <QRegularExpression>
 
 namespace tarn::central {
 
@@ -36,18 +35,16 @@ struct Where {
     QVariantList params;
 };
 
-Where whereOf(SaleDbKind kind, const QString& document)
+Where whereOf(SaleDbKind kind, const DocNo& document)
 {
     switch (kind) {
     case SaleDbKind::Book:
-        return {QStringLiteral("ledger"), QStringLiteral("refno = ?"), {document}};
-    case SaleDbKind::ItemLedger: {
-        const QString prefix = document.left(2).toUpper();
-        const QString ref = prefix == QLatin1String("AR") ? QStringLiteral("CH") : prefix;
-        return {QStringLiteral("ledger"), QStringLiteral("substr(refno, -7) = ? AND upper(ref) = ?"), {document.right(7), ref}};
-    }
+        return {QStringLiteral("ledger"), QStringLiteral("refno = ?"), {document.stored()}};
+    case SaleDbKind::ItemLedger:
+        return {QStringLiteral("ledger"), QStringLiteral("substr(refno, -7) = ? AND upper(ref) = ?"),
+                {document.digits(), document.ref()}};
     case SaleDbKind::Results:
-        return {QStringLiteral("xRecords"), QStringLiteral("upper(caseno) = ?"), {document.toUpper()}};
+        return {QStringLiteral("xRecords"), QStringLiteral("upper(caseno) = ?"), {document.stored()}};
     }
     return {};
 }
@@ -56,11 +53,10 @@ Where whereOf(SaleDbKind kind, const QString& document)
 
 Result<QString> SaleDocumentNumber(bool charge, const QString& typed)
 {
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,7}$"));
-    const QString t = typed.trimmed();
-    if (!digits.match(t).hasMatch())
+    const Result<DocNo> no = DocNo::FromTyped(charge ? DocKind::Invoice : DocKind::Receipt, typed);
+    if (!no)
         return Fail(charge ? QStringLiteral("Sorry, you entered an Invalid AR#.") : QStringLiteral("Sorry, you entered an Invalid OR#."));
-    return (charge ? QStringLiteral("AR") : QStringLiteral("OR")) + QStringLiteral("%1").arg(t.toLongLong(), 7, 10, QLatin1Char('0'));
+    return no->stored();
 }
 
 QString SaleDocumentQuestion(bool charge)
@@ -135,7 +131,10 @@ Result<SaleLines> LoadSaleLines(const QString& path, SaleDbKind kind, const QStr
     QStringList fields;
     for (const SaleColumn& c : cols)
         fields << c.field;
-    const Where w = whereOf(kind, document);
+    const Result<DocNo> no = DocNo::FromStored(document);
+    if (!no)
+        return Fail(no.error());
+    const Where w = whereOf(kind, no.value());
     try {
         return ReadRowsById(path,
                             QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY rowid").arg(fields.join(QStringLiteral(", ")), w.table, w.sql),
@@ -156,7 +155,10 @@ Result<double> ParseSaleAmount(const QString& column, const QString& typed)
 Result<void> SaveSaleEdits(const QString& path, SaleDbKind kind, const QString& document, const std::vector<SaleEdit>& edits)
 {
     const std::vector<SaleColumn> cols = SaleColumns(kind);
-    const Where w = whereOf(kind, document);
+    const Result<DocNo> no = DocNo::FromStored(document);
+    if (!no)
+        return Fail(no.error());
+    const Where w = whereOf(kind, no.value());
     try {
         db::WriteTx tx(QStringLiteral("s"), path);
         for (const SaleEdit& e : edits) {

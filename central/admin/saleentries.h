@@ -14,8 +14,8 @@
 
 namespace tarn::central {
 
-// "OR" (cash) or "AR" (charge) and the typed number in seven digits; the refusal text when
-// the answer is not a number.
+// The stored number (DocNo::stored()) of the typed receipt (cash) or invoice (charge); the
+// refusal text when the answer is not a number.
 Result<QString> SaleDocumentNumber(bool charge, const QString& typed);
 // The question of the entry.
 QString SaleDocumentQuestion(bool charge);

@@ -1,5 +1,6 @@
 #include "cashier/reports/data/cashcollection.h"
 
+#include "framework/docno.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "platform/dates.h"
@@ -153,9 +154,11 @@ Result<BuildOutcome> PutDCPR(const RunContext& ctx)
                 break;
             }
             ctx.progress(Percent(++done, qint64(receipts.size())));
+            // A number that is no document number is shown as it is stored.
+            const Result<DocNo> no = DocNo::FromStored(rc.orno);
             if (firstNo.isEmpty())
-                firstNo = rc.orno.right(7);
-            lastNo = rc.orno.right(7);
+                firstNo = no ? no->digits() : rc.orno;
+            lastNo = no ? no->digits() : rc.orno;
             if (!rc.paid)
                 continue;
             total += rc.payment;

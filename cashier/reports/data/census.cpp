@@ -237,7 +237,7 @@ BuildOutcome writeRun(Writer& w, Run run, bool companyAsReferrer)
             const QString refno = read.text(Refno);
             QString referrer = read.text(Referrer);
             if (run == Run::Charge && (companyAsReferrer || referrer.isEmpty()))
-                referrer = companies->find(QStringLiteral("AR") + refno).name;
+                referrer = companies->findInvoice(refno).name;
             QString client = read.text(Client);
             client = run == Run::Cash ? WithoutClientNumber(client) : CensusChargeClient(client);
             // The line's discount goes to the kind of the document's discount line; a document

@@ -1,6 +1,7 @@
 #include "cashier/reports/data/listings.h"
 
 #include "cashier/pos/booklookups.h"
+#include "framework/docno.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "platform/dates.h"
@@ -107,8 +108,8 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
             if (out.cancelled)
                 break;
             const QString ledger = pass.alias + QStringLiteral(".ledger");
-            QString lineFilter = QStringLiteral("upper(l.ref) = '") + (pass.charge ? QStringLiteral("CH") : QStringLiteral("OR")) +
-                                 QStringLiteral("'");
+            QString lineFilter = QStringLiteral("upper(l.ref) = '") +
+                                 DocNo::RefOf(pass.charge ? DocKind::Invoice : DocKind::Receipt) + QStringLiteral("'");
             if (kind == Kind::CancelledOnly)
                 lineFilter += QStringLiteral(" AND (l.cancelled = 1 OR l.posted = 0)");
             const QString docJoin = pass.charge
@@ -186,7 +187,7 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
                 double qty = 0;
                 QString remarks = rems;
                 if (kind == Kind::Mode1 || kind == Kind::Mode2) {
-                    const QString company = companies->find(QStringLiteral("AR") + refno).name;
+                    const QString company = companies->findInvoice(refno).name;
                     procedure = QuantityText(f);
                     amount = live ? f.amount : 0;
                     qty = live ? f.qty : 0;
@@ -208,7 +209,7 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
                         caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH SALES");
                     else
                         caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH/CHARGE SALES");
-                    patient = pass.charge ? companies->find(QStringLiteral("AR") + refno).name + QStringLiteral(":\r\n") + client : client;
+                    patient = pass.charge ? companies->findInvoice(refno).name + QStringLiteral(":\r\n") + client : client;
                 }
                 insert.bind(0, read.text(Dates))
                     .bind(1, read.text(Ref) + refno)
