@@ -187,7 +187,7 @@ void MainForm::showDocument(const FoundRecord& f)
 void MainForm::fillViewer()
 {
     const bool receipt = searchMode() == SearchReceipts;
-    details_ = PutLedgerDetails(receipt ? QStringLiteral("OR") : QStringLiteral("CH"), CG().ShownDocNo);
+    details_ = PutLedgerDetails(DocNo::RefOf(receipt ? DocKind::Receipt : DocKind::Invoice), CG().ShownDocNo);
     if (!details_.problem.isEmpty()) {
         hideRecord();
         boxes::Warning(details_.problem, this);
@@ -360,6 +360,9 @@ void MainForm::documentButton1()
 {
     const CashierGlobals& cg = CG();
     const QString no = cg.ShownDocNo;
+    const std::optional<DocNo> doc = ShownDocument(searchMode() == SearchReceipts);
+    if (!doc)
+        return;
     const QString date = dates::LongDate(dates::ParseAnyDateTime(cg.ShownDocDate).date());
     const QString title = shown_.title;
     const bool accessG = G().UserRights.AccessG;
@@ -372,40 +375,40 @@ void MainForm::documentButton1()
         if (!s.found)
             return;
         if (s.posted && !accessG) {
-            ui::ShowMessage(ReceiptNotAuthorizedMessage(no), 1, 1);
+            ui::ShowMessage(ReceiptNotAuthorizedMessage(*doc), 1, 1);
             return;
         }
         if (s.posted) {
-            if (ui::ShowMessage(CancelPostedReceiptQuestion(no, date, title), 2, 2) != 1)
+            if (ui::ShowMessage(CancelPostedReceiptQuestion(*doc, date, title), 2, 2) != 1)
                 return;
             done = store.cancelReceipt(no, true);
         } else if (s.cancelled) {
-            if (ui::ShowMessage(ActivateReceiptQuestion(no, date, title), 2, 2) != 1)
+            if (ui::ShowMessage(ActivateReceiptQuestion(*doc, date, title), 2, 2) != 1)
                 return;
             done = store.activateReceipt(no);
         } else {
-            if (ui::ShowMessage(CancelReceiptQuestion(no, date, title), 2, 2) != 1)
+            if (ui::ShowMessage(CancelReceiptQuestion(*doc, date, title), 2, 2) != 1)
                 return;
             done = store.cancelReceipt(no, false);
         }
     } else {
         const bool cancelled = details_.banner == DocBanner::Cancelled;
         if (!cancelled && !accessG) {
-            ui::ShowMessage(InvoiceNotAuthorizedMessage(no), 1, 1);
+            ui::ShowMessage(InvoiceNotAuthorizedMessage(*doc), 1, 1);
             return;
         }
         if (!cancelled) {
-            if (ui::ShowMessage(CancelInvoiceQuestion(no, date, title), 2, 2) != 1)
+            if (ui::ShowMessage(CancelInvoiceQuestion(*doc, date, title), 2, 2) != 1)
                 return;
             done = store.setInvoiceState(no, cg.ShownDocDate, false);
         } else {
-            if (ui::ShowMessage(ActivateInvoiceQuestion(no, title), 2, 2) != 1)
+            if (ui::ShowMessage(ActivateInvoiceQuestion(*doc, title), 2, 2) != 1)
                 return;
             done = store.setInvoiceState(no, cg.ShownDocDate, true);
         }
     }
     if (!done) {
-        ui::ShowMessage(kCrLf + (searchMode() == SearchReceipts ? QStringLiteral("OR# ") : QStringLiteral("CH# ")) + no +
+        ui::ShowMessage(kCrLf + doc->shown() +
                             QStringLiteral(" was not changed.") + kCrLf + done.error(),
                         1, 1);
         return;

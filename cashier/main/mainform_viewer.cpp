@@ -91,12 +91,13 @@ void MainForm::applyReferral(int entry)
         done();
         return;
     }
-    if ((receipt && v == cg.ReferralCode) || (!receipt && v.right(7) == cg.ReferralCode)) {
+    const std::optional<DocNo> doc = ShownDocument(receipt);
+    if (!doc || (receipt && v == cg.ReferralCode) || (!receipt && v.right(7) == cg.ReferralCode)) {
         done();
         return;
     }
     if (NinetyDayLocked(cg.ShownDocDate, G().UserRights.PowerUser)) {
-        ui::ShowMessage(NinetyDayMessage(receipt, cg.ShownDocNo), 1, 1);
+        ui::ShowMessage(NinetyDayMessage(*doc), 1, 1);
         done();
         return;
     }
@@ -104,7 +105,7 @@ void MainForm::applyReferral(int entry)
     if (receipt) {
         const Result<QString> written = DocumentStore().changeReferral(cg.ShownDocNo, v);
         if (!written) {
-            ui::ShowMessage(kCrLf + QStringLiteral("The referral of OR") + cg.ShownDocNo +
+            ui::ShowMessage(kCrLf + QStringLiteral("The referral of ") + doc->stored() +
                                 QStringLiteral(" was not changed:") + kCrLf + QStringLiteral("a result database could not be written."),
                             1, 1);
             done();
@@ -124,11 +125,11 @@ void MainForm::applyReferral(int entry)
             viewer_->setReferralCaption(c.name + QStringLiteral("  <Click to Edit Charge>"));
             boxes::Information(oldName + QStringLiteral(" successfully changed to ") + c.name + QStringLiteral("."), this);
         } else if (c.status == CompanyChange::NoReceivableLine) {
-            ui::ShowMessage(kCrLf + QStringLiteral("No receivable line of AR") + cg.ShownDocNo + QStringLiteral(" is charged to") +
+            ui::ShowMessage(kCrLf + QStringLiteral("No receivable line of ") + doc->stored() + QStringLiteral(" is charged to") +
                                 kCrLf + oldName + QStringLiteral(".") + kCrLf + QStringLiteral("Nothing was changed."),
                             1, 1);
         } else {
-            ui::ShowMessage(kCrLf + QStringLiteral("The charge of AR") + cg.ShownDocNo + QStringLiteral(" was not changed:") +
+            ui::ShowMessage(kCrLf + QStringLiteral("The charge of ") + doc->stored() + QStringLiteral(" was not changed:") +
                                 kCrLf + c.error,
                             1, 1);
         }

@@ -169,27 +169,27 @@ QString DeleteInUseMessage(const QString& name)
     return kCrLf + name + kCrLf + QStringLiteral("has Ledger Records already.") + kCrLf + QStringLiteral("Delete action failed.");
 }
 
-QString ReceiptNotAuthorizedMessage(const QString& number)
+QString ReceiptNotAuthorizedMessage(const DocNo& number)
 {
-    return kCrLf + QStringLiteral("OR# ") + number + QStringLiteral(" was already Posted by the Accounting Department.") + kCrLf +
+    return kCrLf + number.shown() + QStringLiteral(" was already Posted by the Accounting Department.") + kCrLf +
            QStringLiteral("You are not authorize to Un-Post this.");
 }
 
-QString InvoiceNotAuthorizedMessage(const QString& number)
+QString InvoiceNotAuthorizedMessage(const DocNo& number)
 {
-    return kCrLf + QStringLiteral("CH# ") + number + QStringLiteral(" was already Posted by the Accounting Department.") + kCrLf +
+    return kCrLf + number.shown() + QStringLiteral(" was already Posted by the Accounting Department.") + kCrLf +
            QStringLiteral("You are not authorize to Un-Post this.");
 }
 
-QString CancelPostedReceiptQuestion(const QString& number, const QString& date, const QString& title)
+QString CancelPostedReceiptQuestion(const DocNo& number, const QString& date, const QString& title)
 {
-    return kCrLf + QStringLiteral("OR# ") + number + QStringLiteral(" dated ") + date + QStringLiteral(" of ") + title + kCrLf +
+    return kCrLf + number.shown() + QStringLiteral(" dated ") + date + QStringLiteral(" of ") + title + kCrLf +
            QStringLiteral("...was already Posted. Do you really want to Cancel it?");
 }
 
-QString ActivateReceiptQuestion(const QString& number, const QString& date, const QString& title)
+QString ActivateReceiptQuestion(const DocNo& number, const QString& date, const QString& title)
 {
-    return kCrLf + QStringLiteral("OR# ") + number + QStringLiteral(" dated ") + date + QStringLiteral(" of ") + title + kCrLf +
+    return kCrLf + number.shown() + QStringLiteral(" dated ") + date + QStringLiteral(" of ") + title + kCrLf +
            QStringLiteral("...was Cancelled. Do you want to Activate it?");
 }
 
@@ -198,21 +198,21 @@ QString PayorOfTitle(const QString& title)
     return title.left(std::max<qsizetype>(0, title.size() - 12)).trimmed();
 }
 
-QString CancelReceiptQuestion(const QString& number, const QString& date, const QString& title)
+QString CancelReceiptQuestion(const DocNo& number, const QString& date, const QString& title)
 {
-    return kCrLf + QStringLiteral("Do you really want to Cancel ") + QStringLiteral("OR# ") + number + QStringLiteral(" dated ") +
+    return kCrLf + QStringLiteral("Do you really want to Cancel ") + number.shown() + QStringLiteral(" dated ") +
            date + QStringLiteral(" of ") + kCrLf + PayorOfTitle(title) + QStringLiteral("?");
 }
 
-QString CancelInvoiceQuestion(const QString& number, const QString& date, const QString& title)
+QString CancelInvoiceQuestion(const DocNo& number, const QString& date, const QString& title)
 {
-    return kCrLf + QStringLiteral("Do you really want to Cancel CH# ") + number + QStringLiteral(" dated ") + date +
+    return kCrLf + QStringLiteral("Do you really want to Cancel ") + number.shown() + QStringLiteral(" dated ") + date +
            QStringLiteral(" of ") + PayorOfTitle(title) + QStringLiteral("?");
 }
 
-QString ActivateInvoiceQuestion(const QString& number, const QString& title)
+QString ActivateInvoiceQuestion(const DocNo& number, const QString& title)
 {
-    return kCrLf + QStringLiteral("CH# ") + number + QStringLiteral(" of ") + PayorOfTitle(title) + kCrLf +
+    return kCrLf + number.shown() + QStringLiteral(" of ") + PayorOfTitle(title) + kCrLf +
            QStringLiteral("...was Cancelled. Do you want to Activate it?");
 }
 

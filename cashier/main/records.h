@@ -5,6 +5,7 @@
 
 #include "cashier/pos/clients.h"
 #include "cashier/pos/documents.h"
+#include "framework/docno.h"
 
 #include <QDate>
 #include <QString>
@@ -42,13 +43,13 @@ QString DeleteSecretaryMessage(const QString& name);
 QString DeleteInUseMessage(const QString& name);
 
 // Questions and notices of record button 1 on documents.
-QString ReceiptNotAuthorizedMessage(const QString& number);
-QString InvoiceNotAuthorizedMessage(const QString& number);
-QString CancelPostedReceiptQuestion(const QString& number, const QString& date, const QString& title);
-QString ActivateReceiptQuestion(const QString& number, const QString& date, const QString& title);
-QString CancelReceiptQuestion(const QString& number, const QString& date, const QString& title);
-QString CancelInvoiceQuestion(const QString& number, const QString& date, const QString& title);
-QString ActivateInvoiceQuestion(const QString& number, const QString& title);
+QString ReceiptNotAuthorizedMessage(const DocNo& number);
+QString InvoiceNotAuthorizedMessage(const DocNo& number);
+QString CancelPostedReceiptQuestion(const DocNo& number, const QString& date, const QString& title);
+QString ActivateReceiptQuestion(const DocNo& number, const QString& date, const QString& title);
+QString CancelReceiptQuestion(const DocNo& number, const QString& date, const QString& title);
+QString CancelInvoiceQuestion(const DocNo& number, const QString& date, const QString& title);
+QString ActivateInvoiceQuestion(const DocNo& number, const QString& title);
 // The payor part of a document title (" NAME   - OR0000012").
 QString PayorOfTitle(const QString& title);
 

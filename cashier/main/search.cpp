@@ -244,15 +244,17 @@ std::vector<ClientFound> clientRows(db::Connection& c, const std::vector<Conditi
 }
 
 struct DocumentKind {
-    QString table, number, date, key, prefix, who;
+    QString table, number, date, key;
+    DocKind kind;
+    QString who;
 };
 
 const DocumentKind& documentKind(bool receipts)
 {
     static const DocumentKind r{QStringLiteral("officialreceipt"), QStringLiteral("orno"), QStringLiteral("ordate"),
-                                QStringLiteral("payorkey"), QStringLiteral("OR"), QStringLiteral("payor")};
+                                QStringLiteral("payorkey"), DocKind::Receipt, QStringLiteral("payor")};
     static const DocumentKind a{QStringLiteral("arvoucher"), QStringLiteral("arno"), QStringLiteral("ardate"),
-                                QStringLiteral("explkey"), QStringLiteral("AR"), QStringLiteral("explanation")};
+                                QStringLiteral("explkey"), DocKind::Invoice, QStringLiteral("explanation")};
     return receipts ? r : a;
 }
 
@@ -268,10 +270,10 @@ std::vector<db::Row> documentRows(db::Connection& c, const DocumentKind& kind, c
         return c.rows(select + QStringLiteral("WHERE %1 >= ? AND %1 < ? ORDER BY %1 DESC, %2 LIMIT 30").arg(kind.date, kind.number),
                       {dates::Iso(d), dates::Iso(d.addDays(1))});
     case KeyKind::Number: {
-        const QString no = DocumentNumber(kind.prefix, k);
-        if (no.isEmpty())
+        const std::optional<DocNo> no = DocumentNumber(kind.kind, k);
+        if (!no)
             return {};
-        return c.rows(select + QStringLiteral("WHERE %1 = ? LIMIT 30").arg(kind.number), {no});
+        return c.rows(select + QStringLiteral("WHERE %1 = ? LIMIT 30").arg(kind.number), {no->stored()});
     }
     case KeyKind::Text:
         break;
@@ -394,14 +396,14 @@ QString InvoiceClientName(const QString& explanation)
     return mid(explanation, 21, len - 30).trimmed();
 }
 
-QString DocumentNumber(const QString& prefix, const QString& text)
+std::optional<DocNo> DocumentNumber(DocKind kind, const QString& text)
 {
     double v = 0;
     if (!isNumberText(text, &v))
-        return {};
-    if (v < 0 || v > 9999999 || v != std::floor(v))
-        return {};
-    return prefix + QStringLiteral("%1").arg(qint64(v), 7, 10, QLatin1Char('0'));
+        return std::nullopt;
+    if (v < 0 || v > DocNo::kLargest || v != std::floor(v))
+        return std::nullopt;
+    return DocNo(kind, qint64(v));
 }
 
 SuggestionList LoadSearch(int mode, const QString& text)
@@ -425,11 +427,13 @@ SuggestionList LoadSearch(int mode, const QString& text)
             db::Connection c = db::Connection::open(g.BookDb, true, kTypingWaitMs);
             for (const db::Row& r : documentRows(c, documentKind(receipts), k)) {
                 const QString no = r.text(QStringLiteral("no"));
+                // A number that is no document number is offered as it is stored.
+                const Result<DocNo> doc = DocNo::FromStored(no);
                 const QString who = receipts ? PayorName(r.text(QStringLiteral("who")))
                                              : InvoiceClientName(r.text(QStringLiteral("who")));
                 list.entries.push_back({who + QStringLiteral(" (") + shortDateOf(r.text(QStringLiteral("dt"))) +
                                             QStringLiteral(") - ") + no,
-                                        no.right(7)});
+                                        doc ? doc->digits() : no});
             }
             break;
         }
@@ -502,9 +506,10 @@ FoundRecord ExecSearch(int mode, const QString& key)
             return f;
         }
         const bool receipt = mode == SearchReceipts;
-        const QString no = DocumentNumber(receipt ? QStringLiteral("OR") : QStringLiteral("AR"), key);
-        if (no.isEmpty())
+        const std::optional<DocNo> doc = DocumentNumber(receipt ? DocKind::Receipt : DocKind::Invoice, key);
+        if (!doc)
             return f;
+        const QString no = doc->stored();
         db::Connection c = db::Connection::open(g.BookDb, true);
         if (receipt) {
             auto row = c.first(QStringLiteral("SELECT orno, payor, ordate, encoder FROM officialreceipt WHERE orno = ?"), {no});
@@ -518,7 +523,7 @@ FoundRecord ExecSearch(int mode, const QString& key)
             f.referralCaption = referral.isEmpty() ? QStringLiteral("<Click to Edit Referral>")
                                                    : referral + QStringLiteral("  <Click to Edit>");
             f.title = QLatin1Char(' ') + PayorName(row->text(QStringLiteral("payor"))) + QStringLiteral("   - ") + orno;
-            f.docNo = orno.right(7);
+            f.docNo = doc->digits();
             f.docDate = row->text(QStringLiteral("ordate"));
             f.gridCaption = gridCaption(f.docDate, row->text(QStringLiteral("encoder")));
             f.kindTag = QStringLiteral("\r\n- CASH -");
@@ -535,7 +540,7 @@ FoundRecord ExecSearch(int mode, const QString& key)
             f.explanation = row->text(QStringLiteral("explanation"));
             f.caseNo = row->text(QStringLiteral("caseno"));
             f.title = QLatin1Char(' ') + InvoiceClientName(f.explanation) + QStringLiteral("   - ") + arno;
-            f.docNo = arno.right(7);
+            f.docNo = doc->digits();
             f.docDate = row->text(QStringLiteral("ardate"));
             f.gridCaption = gridCaption(f.docDate, row->text(QStringLiteral("encoder")));
             f.kindTag = QStringLiteral("\r\n- CHARGE -");

@@ -3,6 +3,7 @@
 // suggestions of each kind and the look-up of the one record a pick opens.
 
 #include "cashier/pos/pricing.h"
+#include "framework/docno.h"
 
 #include <QDate>
 #include <QString>
@@ -48,9 +49,9 @@ QString SuggestionHeader(int count, const QString& text);
 // invoice's explanation (without its prefix and its client number).
 QString PayorName(const QString& payor);
 QString InvoiceClientName(const QString& explanation);
-// "OR" / "AR" + the whole number read from the text, seven digits; empty when the text is
-// not a whole number from 0 to 9999999.
-QString DocumentNumber(const QString& prefix, const QString& text);
+// The receipt or invoice of the whole number read from the text; none when the text is not a
+// whole number from 0 to 9999999.
+std::optional<DocNo> DocumentNumber(DocKind kind, const QString& text);
 
 struct FoundRecord {
     bool found = false;

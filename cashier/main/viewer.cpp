@@ -34,6 +34,14 @@ QString BannerCaption(DocBanner b)
     return QStringLiteral("U N P O S T E D");
 }
 
+std::optional<DocNo> ShownDocument(bool receipt)
+{
+    const Result<DocNo> no = DocNo::FromDigits(receipt ? DocKind::Receipt : DocKind::Invoice, CG().ShownDocNo);
+    if (!no)
+        return std::nullopt;
+    return no.value();
+}
+
 LedgerDetails PutLedgerDetails(const QString& ref, const QString& number)
 {
     LedgerDetails d;
@@ -123,10 +131,11 @@ bool NinetyDayLocked(const QString& storedDocDate, bool powerUser)
     return std::nearbyint(days) >= 91;
 }
 
-QString NinetyDayMessage(bool receipt, const QString& number)
+QString NinetyDayMessage(const DocNo& number)
 {
+    const bool receipt = number.isReceipt();
     const QDate limit = clock::Today().addDays(-91);
-    return kCrLf + QStringLiteral("Sorry, ") + (receipt ? QStringLiteral("OR") : QStringLiteral("AR")) + number +
+    return kCrLf + QStringLiteral("Sorry, ") + number.stored() +
            QStringLiteral(" cannot be") + kCrLf + QStringLiteral("updated. Only Administrators can") + kCrLf +
            (receipt ? QStringLiteral("update receipts created on or before") : QStringLiteral("update invoices created on or before")) +
            kCrLf + dates::LongDate(limit) + QStringLiteral(" because of the") + kCrLf +

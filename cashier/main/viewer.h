@@ -7,6 +7,7 @@
 #include "cashier/pos/booklookups.h"
 #include "cashier/pos/documents.h"
 #include "cashier/pos/totals.h"
+#include "framework/docno.h"
 #include "platform/money.h"
 
 #include <QDate>
@@ -40,7 +41,10 @@ QString PriceRangeWarning();
 // ---- Referral and company change ----
 // True when the user may not change a document of that date (90-day rule, power users exempt).
 bool NinetyDayLocked(const QString& storedDocDate, bool powerUser);
-QString NinetyDayMessage(bool receipt, const QString& number);
+QString NinetyDayMessage(const DocNo& number);
+// The document the viewer shows (CashierGlobals::ShownDocNo) as a receipt or an invoice; none
+// when no document is shown.
+std::optional<DocNo> ShownDocument(bool receipt);
 
 // Entries of the chooser: the requesting doctors and companies for a receipt (first entry
 // empty), "company - Cnnnnnn" for an invoice. selected is the index to preselect. A failure

@@ -323,7 +323,7 @@ void AdminPanel::showCurrent()
         return;
     }
     const bool receipt = kind_ == DocKind::Receipt;
-    const DocumentLines d = store_.lines(receipt ? QStringLiteral("OR") : QStringLiteral("CH"), r->nums);
+    const DocumentLines d = store_.lines(DocNo::RefOf(kind_), r->nums);
     state_ = d.anyPosted ? State::Posted : d.anyCancelled ? State::Cancelled : State::Unposted;
     QString referred;
     try {
@@ -476,6 +476,11 @@ void AdminPanel::runColumn(int column)
 void AdminPanel::cancelOrActivate(const AdminRow& r)
 {
     const QString& N = r.nums;
+    const Result<DocNo> doc = DocNo::FromDigits(kind_, N);
+    if (!doc) {
+        tell(doc.error());
+        return;
+    }
     const QString D = r.date.isValid() ? dates::LongDate(r.date.date()) : QString();
     Result<> done;
     bool asked = false;
@@ -491,10 +496,10 @@ void AdminPanel::cancelOrActivate(const AdminRow& r)
             tell(st.problem);
         if (!st.found)
             return;
-        const QString of = QStringLiteral("OR# ") + N + QStringLiteral(" dated ") + D + QStringLiteral(" of ") + P;
+        const QString of = doc->shown() + QStringLiteral(" dated ") + D + QStringLiteral(" of ") + P;
         if (st.posted) {
             if (!G().UserRights.AccessG) {
-                tell(kCrLf + QStringLiteral("OR# ") + N + QStringLiteral(" was already Posted by the Accounting Department.") + kCrLf +
+                tell(kCrLf + doc->shown() + QStringLiteral(" was already Posted by the Accounting Department.") + kCrLf +
                      QStringLiteral("You are not authorize to Un-Post this."));
                 return;
             }
@@ -520,18 +525,18 @@ void AdminPanel::cancelOrActivate(const AdminRow& r)
         const QString stored = dates::IsoDateTime(r.date);
         if (state_ != State::Cancelled) {
             if (!G().UserRights.AccessG) {
-                tell(kCrLf + QStringLiteral("CH# ") + N + QStringLiteral(" was already Posted by the Accounting Department.") + kCrLf +
+                tell(kCrLf + doc->shown() + QStringLiteral(" was already Posted by the Accounting Department.") + kCrLf +
                      QStringLiteral("You are not authorize to Un-Post this."));
                 return;
             }
             asked = true;
-            if (ask(kCrLf + QStringLiteral("Do you really want to Cancel CH# ") + N + QStringLiteral(" dated ") + D +
+            if (ask(kCrLf + QStringLiteral("Do you really want to Cancel ") + doc->shown() + QStringLiteral(" dated ") + D +
                         QStringLiteral(" of ") + P + QStringLiteral("?"),
                     2, 2) == 1)
                 done = store_.setInvoiceState(N, stored, false);
         } else {
             asked = true;
-            if (ask(kCrLf + QStringLiteral("CH# ") + N + QStringLiteral(" of ") + P + kCrLf +
+            if (ask(kCrLf + doc->shown() + QStringLiteral(" of ") + P + kCrLf +
                         QStringLiteral("...was Cancelled. Do you want to Activate it?"),
                     2, 2) == 1)
                 done = store_.setInvoiceState(N, stored, true);
@@ -602,9 +607,9 @@ void AdminPanel::renumber(const AdminRow& r)
         if (!ok || !std::isfinite(v))
             continue;
         const double n = std::round(v);
-        if (n < 0 || n > 9999999)
+        if (n < 0 || n > DocNo::kLargest)
             continue;
-        const QString M = QStringLiteral("%1").arg(qlonglong(n), 7, 10, QLatin1Char('0'));
+        const QString M = DocNo(kind_, qint64(n)).digits();
         const RenumberOutcome o = admin_.Renumber(kind_, r.nums, M);
         if (o.status == RenumberOutcome::Taken) {
             tell(o.message);

@@ -312,7 +312,8 @@ void POSForm::openAfterSale(const QString& kind, bool charge)
     const CashierGlobals& cg = CG();
     AfterSaleView v;
     v.kind = kind;
-    v.hint = (charge ? QStringLiteral("PRESS F5 to Re-Print CH# ") : QStringLiteral("PRESS F5 to Re-Print OR# ")) + postedDocNo_;
+    const Result<DocNo> posted = DocNo::FromDigits(charge ? DocKind::Invoice : DocKind::Receipt, postedDocNo_);
+    v.hint = QStringLiteral("PRESS F5 to Re-Print ") + (posted ? posted->shown() : postedDocNo_);
     v.customer = charge ? cg.CurrentClientName : pay_->payer().customer;
     v.net = pay_->netText();
     v.paidCaption = charge ? QStringLiteral("Charged Amount") : QStringLiteral("Tendered Amount");

@@ -218,7 +218,7 @@ private slots:
                  QStringLiteral(" Click to Activate A.R. No. 0000012 = DEL... "));
         QCOMPARE(RecordButtonHint(3, 3, QString(), false), QStringLiteral(" Click to Add New Service Description = Shift-F2... "));
         QCOMPARE(PayorOfTitle(QStringLiteral(" CRUZ, ANA   - OR0000012")), QStringLiteral("CRUZ, ANA"));
-        QCOMPARE(CancelReceiptQuestion(QStringLiteral("0000012"), QStringLiteral("March 2, 2026"),
+        QCOMPARE(CancelReceiptQuestion(DocNo::Receipt(12), QStringLiteral("March 2, 2026"),
                                        QStringLiteral(" CRUZ, ANA   - OR0000012")),
                  QStringLiteral("\r\nDo you really want to Cancel OR# 0000012 dated March 2, 2026 of \r\nCRUZ, ANA?"));
     }

@@ -630,8 +630,8 @@ private slots:
         QCOMPARE(NotFoundText(QStringLiteral("o'hara  x")), QStringLiteral("\"o`hara x\" not found."));
         QCOMPARE(PayorName(QStringLiteral("WALK IN")), QStringLiteral("WALK IN"));
         QCOMPARE(InvoiceClientName(QStringLiteral("RADIOLOGY CHARGES of DOE, JOHN - T000001")), QStringLiteral("DOE, JOHN"));
-        QCOMPARE(DocumentNumber(QStringLiteral("OR"), QStringLiteral("00012")), QStringLiteral("OR0000012"));
-        QVERIFY(DocumentNumber(QStringLiteral("OR"), QStringLiteral("10000000")).isEmpty());
+        QCOMPARE(DocumentNumber(DocKind::Receipt, QStringLiteral("00012"))->stored(), QStringLiteral("OR0000012"));
+        QVERIFY(!DocumentNumber(DocKind::Receipt, QStringLiteral("10000000")));
     }
 
     // Another workstation holding the file (a backup, a compact): typing is not frozen for the
