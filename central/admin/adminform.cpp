@@ -1,6 +1,7 @@
 #include "central/admin/adminform.h"
 
 #include "central/admin/accounts.h"
+#include "central/admin/admingrid.h"
 #include "central/admin/adminlib.h"
 #include "central/admin/centralglobals.h"
 #include "central/admin/dbbrowser.h"
@@ -22,7 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <utility>
 
@@ -123,16 +124,20 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     placeTwips(propButt_, 6100, 1380, 1500, 360);
     connect(propButt_, &QPushButton::clicked, this, &AdminForm::showProperties);
 
-    grid_ = new ui::DataView<QTableWidget>(this);
+    grid_ = new ui::DataView<QTableView>(this);
+    model_ = new AdminGridModel(this);
+    grid_->setModel(model_);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->setDefaultSectionSize(ui::Px(300));
     grid_->horizontalHeader()->setStretchLastSection(true);
     placeTwips(grid_, 240, 1800, 13470, 6900);
-    connect(grid_, &QTableWidget::cellChanged, this, &AdminForm::cellEdited);
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (mode_ == Mode::Add && previous == newRow_ && row != previous)
-            storeNewRow();
-    });
+    connect(model_, &AdminGridModel::edited, this, &AdminForm::cellEdited);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                const int row = current.isValid() ? current.row() : -1, before = previous.isValid() ? previous.row() : -1;
+                if (mode_ == Mode::Add && before == newRow_ && row != before)
+                    storeNewRow();
+            });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (mode_ != Mode::View)
             return;
@@ -144,7 +149,7 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
         } else if (k == EntryKind::Accounts) {
             putDatas(kAccountFields.value(column));
         } else if (k == EntryKind::Browse && column < browseFields_.size()) {
-            openBrowser(false, grid_->horizontalHeaderItem(column)->data(Qt::UserRole).toString());
+            openBrowser(false, model_->caption(column));
         }
     });
     upLab_ = new ui::PlainLabel(this);
@@ -224,37 +229,51 @@ void AdminForm::chooseEntry(const QString& entry)
 
 void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<QVariant>>& rows, const std::vector<qint64>& ids)
 {
-    filling_ = true;
-    grid_->clear();
-    grid_->setColumnCount(int(captions.size()));
-    grid_->setHorizontalHeaderLabels(captions);
-    grid_->setRowCount(int(rows.size()));
     ids_ = ids;
     const EntryKind k = AdminEntryKind(entry_);
     std::vector<SaleColumn> saleCols;
     if (k == EntryKind::CashSale || k == EntryKind::ChargeSale)
         saleCols = SaleColumns(SaleDatabaseKind(recCombo_->currentIndex()));
     const std::optional<SimpleTable> simple = SimpleTableOf(entry_);
-    for (int r = 0; r < int(rows.size()); ++r)
-        for (int c = 0; c < int(captions.size()); ++c) {
-            bool number = false, flag = false;
-            if (!saleCols.empty()) {
-                number = saleCols[size_t(c)].number;
-                flag = saleCols[size_t(c)].flag;
-            } else if (simple) {
-                number = simple->columns[size_t(c)].number;
-            } else if (k == EntryKind::Accounts) {
-                flag = c == 2 || c == 7;
-            }
-            auto* item = new QTableWidgetItem(shown(rows[size_t(r)][size_t(c)], number, flag));
-            if (number)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (c == 0)
-                item->setData(Qt::UserRole, rows[size_t(r)][0]);  // the key as stored
-            grid_->setItem(r, c, item);
+    std::vector<bool> amounts(size_t(captions.size()), false), flags(size_t(captions.size()), false);
+    for (int c = 0; c < int(captions.size()); ++c) {
+        if (!saleCols.empty()) {
+            amounts[size_t(c)] = saleCols[size_t(c)].number;
+            flags[size_t(c)] = saleCols[size_t(c)].flag;
+        } else if (simple) {
+            amounts[size_t(c)] = simple->columns[size_t(c)].number;
+        } else if (k == EntryKind::Accounts) {
+            flags[size_t(c)] = c == 2 || c == 7;
         }
+    }
+    std::vector<QStringList> texts;
+    std::vector<QVariant> keys;
+    texts.reserve(rows.size());
+    keys.reserve(rows.size());
+    for (const std::vector<QVariant>& row : rows) {
+        QStringList t;
+        for (int c = 0; c < int(captions.size()); ++c)
+            t << shown(row[size_t(c)], amounts[size_t(c)], flags[size_t(c)]);
+        texts.push_back(t);
+        keys.push_back(row.empty() ? QVariant() : row[0]);  // the key as stored
+    }
+    model_->fill(captions, std::move(texts), amounts, keys);
     grid_->resizeColumnsToContents();
-    filling_ = false;
+}
+
+int AdminForm::currentRow() const
+{
+    return grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
+}
+
+int AdminForm::currentColumn() const
+{
+    return grid_->currentIndex().isValid() ? grid_->currentIndex().column() : -1;
+}
+
+void AdminForm::setCurrentCell(int row, int column)
+{
+    grid_->setCurrentIndex(model_->index(row, column));
 }
 
 void AdminForm::putDatas(const QString& sortField)
@@ -276,7 +295,7 @@ void AdminForm::putDatas(const QString& sortField)
         fill(captions, rows ? rows->values : std::vector<std::vector<QVariant>>{}, rows ? rows->rowids : std::vector<qint64>{});
         if (!rows)
             boxes::Warning(rows.error(), this);
-        assignAccess(grid_->rowCount() == 0 ? 1 : 3);
+        assignAccess(model_->rowCount() == 0 ? 1 : 3);
         break;
     }
     case EntryKind::Accounts: {
@@ -292,7 +311,7 @@ void AdminForm::putDatas(const QString& sortField)
         const bool group = GroupOfEntry(entry_) != nullptr;
         for (int c : {0, 2, 3})
             grid_->setColumnHidden(c, group);
-        assignAccess(grid_->rowCount() == 0 ? 1 : 3);
+        assignAccess(model_->rowCount() == 0 ? 1 : 3);
         break;
     }
     case EntryKind::CashSale:
@@ -328,11 +347,9 @@ void AdminForm::putDatas(const QString& sortField)
             fill(captions, r->rows, r->rowids);
             browseTable_ = r->table;
             browseFields_.clear();
-            for (int i = 0; i < int(r->columns.size()); ++i) {
-                browseFields_ << r->columns[size_t(i)].field;
-                grid_->horizontalHeaderItem(i)->setData(Qt::UserRole, r->columns[size_t(i)].name);
-            }
-            assignAccess(grid_->rowCount() == 0 ? 1 : (r->editable() ? 3 : 1));
+            for (const BrowserColumn& c : r->columns)
+                browseFields_ << c.field;
+            assignAccess(model_->rowCount() == 0 ? 1 : (r->editable() ? 3 : 1));
             if (!r->editable())
                 buttons_[0]->setVisible(false), keys_[0]->setVisible(false);
         }
@@ -378,7 +395,7 @@ void AdminForm::loadSaleView()
     for (const SaleColumn& c : SaleColumns(kind))
         captions << c.caption;
     fill(captions, lines ? lines->values : std::vector<std::vector<QVariant>>{}, lines ? lines->rowids : std::vector<qint64>{});
-    assignAccess(grid_->rowCount() == 0 ? 5 : 4);
+    assignAccess(model_->rowCount() == 0 ? 5 : 4);
     applyLocks();
 }
 
@@ -432,14 +449,10 @@ void AdminForm::applyLocks()
     if (k == EntryKind::CashSale || k == EntryKind::ChargeSale)
         saleCols = SaleColumns(SaleDatabaseKind(recCombo_->currentIndex()));
     const std::optional<SimpleTable> simple = SimpleTableOf(entry_);
-    filling_ = true;
-    for (int r = 0; r < grid_->rowCount(); ++r) {
+    for (int r = 0; r < model_->rowCount(); ++r) {
         const bool isNew = r == newRow_;
-        const QString code = grid_->item(r, 0) ? grid_->item(r, 0)->text() : QString();
-        for (int c = 0; c < grid_->columnCount(); ++c) {
-            QTableWidgetItem* item = grid_->item(r, c);
-            if (!item)
-                grid_->setItem(r, c, item = new QTableWidgetItem);
+        const QString code = model_->text(r, 0);
+        for (int c = 0; c < model_->columnCount(); ++c) {
             bool open = typing;
             switch (k) {
             case EntryKind::Simple:
@@ -466,31 +479,21 @@ void AdminForm::applyLocks()
                 open = open && !browseFields_.value(c).isEmpty() && !browseTable_.isEmpty();
                 break;
             }
-            item->setFlags(open ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable)
-                                : (Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+            model_->setOpen(r, c, open);
         }
     }
-    filling_ = false;
-}
-
-QStringList AdminForm::rowTexts(int row) const
-{
-    QStringList out;
-    for (int c = 0; c < grid_->columnCount(); ++c)
-        out << (grid_->item(row, c) ? grid_->item(row, c)->text() : QString());
-    return out;
 }
 
 void AdminForm::cellEdited(int row, int column)
 {
-    if (filling_ || mode_ == Mode::View || row == newRow_)
+    if (mode_ == Mode::View || row == newRow_)
         return;
     const EntryKind k = AdminEntryKind(entry_);
-    const QString typed = grid_->item(row, column)->text();
+    const QString typed = model_->text(row, column);
     QString error;
     switch (k) {
     case EntryKind::Simple: {
-        const Result<qint64> r = StoreSimpleRow(entry_, superUser(), ids_[size_t(row)], rowTexts(row));
+        const Result<qint64> r = StoreSimpleRow(entry_, superUser(), ids_[size_t(row)], model_->rowTexts(row));
         error = r.error();
         break;
     }
@@ -500,16 +503,15 @@ void AdminForm::cellEdited(int row, int column)
             error = QStringLiteral("Sorry, the Order must be a whole number.");
             break;
         }
-        const QString code = grid_->item(row, 0)->data(Qt::UserRole).toString();
-        const Result<Account> r = UpdateAccount(CG().AcctDb, entry_, code.isEmpty() ? grid_->item(row, 0)->text() : code,
-                                                accountOfRow(rowTexts(row)), superUser());
+        const QString code = model_->key(row).toString();
+        const Result<Account> r = UpdateAccount(CG().AcctDb, entry_, code.isEmpty() ? model_->text(row, 0) : code,
+                                                accountOfRow(model_->rowTexts(row)), superUser());
         error = r.error();
         break;
     }
     case EntryKind::CashSale:
     case EntryKind::ChargeSale: {
-        const QTableWidgetItem* head = grid_->horizontalHeaderItem(column);
-        const Result<double> v = ParseSaleAmount(head ? head->text().trimmed() : QString(), typed);
+        const Result<double> v = ParseSaleAmount(model_->caption(column).trimmed(), typed);
         if (!v) {
             error = v.error();
             break;
@@ -535,7 +537,7 @@ void AdminForm::storeNewRow()
 {
     if (newRow_ < 0)
         return;
-    const QStringList t = rowTexts(newRow_);
+    const QStringList t = model_->rowTexts(newRow_);
     const EntryKind k = AdminEntryKind(entry_);
     QString error;
     if (k == EntryKind::Simple) {
@@ -559,12 +561,12 @@ void AdminForm::storeNewRow()
 
 void AdminForm::deleteRow()
 {
-    const int row = grid_->currentRow();
+    const int row = currentRow();
     if (row < 0)
         return;
     const EntryKind k = AdminEntryKind(entry_);
     if (k == EntryKind::Accounts) {
-        const QString code = grid_->item(row, 0)->text();
+        const QString code = model_->text(row, 0);
         const AccountFiles f{CG().AcctDb, G().BookDb, G().TarnFileDb, G().TarnPackDb};
         if (const Result<void> r = CheckDeleteAccount(f, code, superUser()); !r) {
             boxes::Warning(r.error(), this);
@@ -596,28 +598,24 @@ void AdminForm::toggleFlag()
 {
     if (mode_ == Mode::View)
         return;
-    const int row = grid_->currentRow(), column = grid_->currentColumn();
+    const int row = currentRow(), column = currentColumn();
     if (row < 0 || row == newRow_)
         return;
     const EntryKind k = AdminEntryKind(entry_);
     if (k == EntryKind::Accounts && (column == 2 || column == 7)) {
-        const Result<Account> r = ToggleAccountFlag(CG().AcctDb, grid_->item(row, 0)->text(), kAccountFields[column], superUser());
+        const Result<Account> r = ToggleAccountFlag(CG().AcctDb, model_->text(row, 0), kAccountFields[column], superUser());
         if (!r) {
             boxes::Warning(r.error(), this);
             return;
         }
-        filling_ = true;
-        grid_->item(row, column)->setText((column == 2 ? r->realaccount : r->nature) ? QStringLiteral("Yes") : QStringLiteral("No"));
-        filling_ = false;
+        model_->setText(row, column, (column == 2 ? r->realaccount : r->nature) ? QStringLiteral("Yes") : QStringLiteral("No"));
     } else if (k == EntryKind::CashSale || k == EntryKind::ChargeSale) {
         const std::vector<SaleColumn> cols = SaleColumns(SaleDatabaseKind(recCombo_->currentIndex()));
         if (!cols[size_t(column)].flag)
             return;
-        const bool on = grid_->item(row, column)->text().toUpper() != QLatin1String("YES");
+        const bool on = model_->text(row, column).toUpper() != QLatin1String("YES");
         pending_.push_back({ids_[size_t(row)], column, on});
-        filling_ = true;
-        grid_->item(row, column)->setText(on ? QStringLiteral("Yes") : QStringLiteral("No"));
-        filling_ = false;
+        model_->setText(row, column, on ? QStringLiteral("Yes") : QStringLiteral("No"));
     }
 }
 
@@ -629,22 +627,20 @@ void AdminForm::command(int i)
     switch (i) {
     case 0:  // add
         assignAccess(0);
-        filling_ = true;
-        newRow_ = grid_->rowCount();
-        grid_->insertRow(newRow_);
+        newRow_ = model_->rowCount();
+        model_->insertEmptyRow(newRow_);
         ids_.push_back(0);
-        filling_ = false;
         setMode(Mode::Add);
-        grid_->setCurrentCell(newRow_, k == EntryKind::Accounts && GroupOfEntry(entry_) ? 1 : 0);
+        setCurrentCell(newRow_, k == EntryKind::Accounts && GroupOfEntry(entry_) ? 1 : 0);
         grid_->setFocus();
         return;
     case 1:  // edit
         assignAccess(0);
         setMode(Mode::Update);
         if (k == EntryKind::CashSale || k == EntryKind::ChargeSale)
-            grid_->setCurrentCell(std::max(0, grid_->currentRow()), SaleFirstEditColumn(SaleDatabaseKind(recCombo_->currentIndex())));
+            setCurrentCell(std::max(0, currentRow()), SaleFirstEditColumn(SaleDatabaseKind(recCombo_->currentIndex())));
         else
-            grid_->setCurrentCell(std::max(0, grid_->currentRow()), k == EntryKind::Simple && SimpleTableOf(entry_)->codeLocked ? 1
+            setCurrentCell(std::max(0, currentRow()), k == EntryKind::Simple && SimpleTableOf(entry_)->codeLocked ? 1
                                                                     : k == EntryKind::Accounts ? 1 : 0);
         grid_->setFocus();
         return;
@@ -710,16 +706,16 @@ bool AdminForm::previewKey(QKeyEvent* event)
         return true;
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && grid_->hasFocus()) {
-        const int row = std::max(0, grid_->currentRow());
-        int column = grid_->currentColumn() + 1;
-        while (column < grid_->columnCount() && grid_->isColumnHidden(column))
+        const int row = std::max(0, currentRow());
+        int column = currentColumn() + 1;
+        while (column < model_->columnCount() && grid_->isColumnHidden(column))
             ++column;
-        if (column >= grid_->columnCount()) {
+        if (column >= model_->columnCount()) {
             column = 0;
-            while (column < grid_->columnCount() - 1 && grid_->isColumnHidden(column))
+            while (column < model_->columnCount() - 1 && grid_->isColumnHidden(column))
                 ++column;
         }
-        grid_->setCurrentCell(row, column);
+        setCurrentCell(row, column);
         return true;
     }
     return false;

@@ -14,13 +14,15 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace tarn::ui {
 class IconButton;
 }
 
 namespace tarn::central {
+
+class AdminGridModel;
 
 // Registers the library (icon 17) in the dispatcher's table.
 void RegisterAdminLibrary();
@@ -31,7 +33,8 @@ public:
     explicit AdminForm(QWidget* parent = nullptr);
 
     QComboBox* entries() const { return list_; }
-    QTableWidget* grid() const { return grid_; }
+    QTableView* grid() const { return grid_; }
+    AdminGridModel* gridModel() const { return model_; }
     QComboBox* databases() const { return recCombo_; }
     QString modeText() const;
     bool buttonShown(int i) const;
@@ -50,6 +53,9 @@ private:
     void assignAccess(int set);
     void setMode(Mode m);
     void fill(const QStringList& captions, const std::vector<std::vector<QVariant>>& rows, const std::vector<qint64>& ids);
+    int currentRow() const;
+    int currentColumn() const;
+    void setCurrentCell(int row, int column);
     void applyLocks();
     void cellEdited(int row, int column);
     void storeNewRow();
@@ -59,11 +65,11 @@ private:
     bool openBrowser(bool first, const QString& sortField);
     void showFirstEntry();
     void toggleFlag();
-    QStringList rowTexts(int row) const;
     bool superUser() const;
 
     QComboBox* list_ = nullptr;
-    QTableWidget* grid_ = nullptr;
+    QTableView* grid_ = nullptr;
+    AdminGridModel* model_ = nullptr;
     QLabel* upLab_ = nullptr;
     QComboBox* recCombo_ = nullptr;
     QLabel* recLab_ = nullptr;
@@ -75,7 +81,6 @@ private:
     std::vector<qint64> ids_;
     QString entry_;
     Mode mode_ = Mode::View;
-    bool filling_ = false;
     int newRow_ = -1;
     // The list's current entry changed on the way to the user's choice (which then needs no
     // second load); a choice without a change is the same entry chosen again.

@@ -1,6 +1,7 @@
 // The administrator's library screen driven by its keys over a reference table and a sale
 // entry, the database browser's refusals and the account order (its data: test_central_admindata).
 #include "central/admin/access.h"
+#include "central/admin/admingrid.h"
 #include "central/admin/adminform.h"
 #include "central/admin/adminlib.h"
 #include "central/admin/centralglobals.h"
@@ -12,7 +13,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QScopeGuard>
-#include <QTableWidget>
 #include <QtTest>
 
 using namespace tarn;
@@ -28,6 +28,12 @@ void login(bool superUser)
     central::SetDataPaths();
     CG().UserRights[15] = true;
     CG().UserRights[16] = superUser;
+}
+
+// What the user types into a cell of the grid.
+void type(AdminForm& f, int row, int column, const QString& text)
+{
+    f.gridModel()->setData(f.gridModel()->index(row, column), text);
 }
 
 }  // namespace
@@ -47,11 +53,11 @@ private slots:
         QVERIFY(f.buttonShown(0) && !f.buttonShown(1));
         QTest::keyClick(&f, Qt::Key_F1);
         QCOMPARE(f.modeText(), QStringLiteral("Add Mode..."));
-        f.grid()->item(0, 0)->setText(QStringLiteral("visa"));
-        f.grid()->item(0, 1)->setText(QStringLiteral("gold"));
+        type(f, 0, 0, QStringLiteral("visa"));
+        type(f, 0, 1, QStringLiteral("gold"));
         QTest::keyClick(&f, Qt::Key_F4);
         QCOMPARE(sb.value(test::kTarnFile, QStringLiteral("SELECT cardtype || '/' || cardname FROM xCards")).toString(), QStringLiteral("VISA/GOLD"));
-        QCOMPARE(f.grid()->rowCount(), 1);
+        QCOMPARE(f.gridModel()->rowCount(), 1);
         QVERIFY(f.buttonShown(1) && f.buttonShown(2));
 
         const char* insert = "INSERT INTO ledger (refno, fscode, description, debit, credit) VALUES (?, ?, ?, ?, ?)";
@@ -61,17 +67,17 @@ private slots:
         sb.answer(0);
         sb.answerInput(QStringLiteral("385"));
         f.entries()->setCurrentIndex(f.entries()->findText(QStringLiteral("Edit Cash Sales Entry")));
-        QCOMPARE(f.grid()->rowCount(), 2);
+        QCOMPARE(f.gridModel()->rowCount(), 2);
         QVERIFY(f.buttonShown(1) && !f.buttonShown(0) && !f.buttonShown(2));
         QTest::keyClick(&f, Qt::Key_F2);
-        QVERIFY(!(f.grid()->item(0, 0)->flags() & Qt::ItemIsEditable));
-        QVERIFY(f.grid()->item(0, 2)->flags() & Qt::ItemIsEditable);
-        f.grid()->item(0, 2)->setText(QStringLiteral("150"));
-        f.grid()->item(1, 3)->setText(QStringLiteral("150"));
+        QVERIFY(!(f.gridModel()->flags(f.gridModel()->index(0, 0)) & Qt::ItemIsEditable));
+        QVERIFY(f.gridModel()->flags(f.gridModel()->index(0, 2)) & Qt::ItemIsEditable);
+        type(f, 0, 2, QStringLiteral("150"));
+        type(f, 1, 3, QStringLiteral("150"));
         QTest::keyClick(&f, Qt::Key_F4);
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT sum(debit) FROM ledger")).toDouble(), 150.0);
         QTest::keyClick(&f, Qt::Key_F2);
-        f.grid()->item(0, 2)->setText(QStringLiteral("99"));
+        type(f, 0, 2, QStringLiteral("99"));
         QTest::keyClick(&f, Qt::Key_F4);
         QVERIFY(sb.lastBoxText().contains(QStringLiteral("would not equal its credits")));
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT sum(debit) FROM ledger")).toDouble(), 150.0);
@@ -90,8 +96,8 @@ private slots:
         AdminForm f;
         f.show();
         const int browse = f.entries()->findText(QStringLiteral("Browse Database"));
-        const int firstRows = f.grid()->rowCount();
-        QVERIFY(f.grid()->columnCount() > 0);
+        const int firstRows = f.gridModel()->rowCount();
+        QVERIFY(f.gridModel()->columnCount() > 0);
 
         // The system database and the log book are refused and the list's first entry is
         // shown, not an empty grid.
@@ -105,14 +111,14 @@ private slots:
             f.entries()->setCurrentIndex(browse);
             QCOMPARE(sb.lastBoxText(), r.says);
             QCOMPARE(f.entries()->currentIndex(), 0);
-            QCOMPARE(f.grid()->columnCount(), 2);
-            QCOMPARE(f.grid()->rowCount(), firstRows);
+            QCOMPARE(f.gridModel()->columnCount(), 2);
+            QCOMPARE(f.gridModel()->rowCount(), firstRows);
         }
 
         // No file chosen: the grid stays empty; choosing the same entry again asks again.
         picked.clear();
         f.entries()->setCurrentIndex(browse);
-        QCOMPARE(f.grid()->columnCount(), 0);
+        QCOMPARE(f.gridModel()->columnCount(), 0);
         picked = good;
         sb.answerInput(QStringLiteral("select * from items"));
         // The user opens the list and picks the shown entry once more.
@@ -120,8 +126,8 @@ private slots:
         f.entries()->showPopup();
         QTest::keyClick(f.entries()->view(), Qt::Key_Return);
         QCOMPARE(f.entries()->currentIndex(), browse);
-        QCOMPARE(f.grid()->rowCount(), 2);
-        QCOMPARE(f.grid()->item(1, 0)->text(), QStringLiteral("B"));
+        QCOMPARE(f.gridModel()->rowCount(), 2);
+        QCOMPARE(f.gridModel()->text(1, 0), QStringLiteral("B"));
     }
 
     void accountOrderMustBeANumber()
@@ -131,15 +137,15 @@ private slots:
         AdminForm f;
         f.show();
         f.entries()->setCurrentIndex(f.entries()->findText(QStringLiteral("Accounting Codes and Titles")));
-        QVERIFY(f.grid()->rowCount() > 0);
-        const QString code = f.grid()->item(0, 0)->text();
+        QVERIFY(f.gridModel()->rowCount() > 0);
+        const QString code = f.gridModel()->text(0, 0);
         const qint64 before = sb.value(test::kMainAcct, QStringLiteral("SELECT sortorder FROM fscodes WHERE code = ?"), {code}).toLongLong();
         QTest::keyClick(&f, Qt::Key_F2);
         sb.answer(0);
-        f.grid()->item(0, 6)->setText(QStringLiteral("12a"));
+        type(f, 0, 6, QStringLiteral("12a"));
         QCOMPARE(sb.lastBoxText(), QStringLiteral("Sorry, the Order must be a whole number."));
         QCOMPARE(sb.value(test::kMainAcct, QStringLiteral("SELECT sortorder FROM fscodes WHERE code = ?"), {code}).toLongLong(), before);
-        f.grid()->item(0, 6)->setText(QStringLiteral("77"));
+        type(f, 0, 6, QStringLiteral("77"));
         QCOMPARE(sb.value(test::kMainAcct, QStringLiteral("SELECT sortorder FROM fscodes WHERE code = ?"), {code}).toLongLong(), 77);
     }
 };

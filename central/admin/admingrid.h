@@ -1,0 +1,58 @@
+#pragma once
+// AdminGridModel: the administrator's library grid as an item model. It holds the shown texts
+// of the chosen entry, the stored key of each row (the first column's value as stored) and
+// which cells are open for typing; a cell the user changes is reported by `edited`, a change
+// the screen makes itself (setText) is not.
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace tarn::central {
+
+class AdminGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Replaces everything: the column captions, the rows' texts, which columns are amounts
+    // (right-aligned) and each row's stored key.
+    void fill(const QStringList& captions, std::vector<QStringList> rows, const std::vector<bool>& amounts,
+              const std::vector<QVariant>& keys);
+    // An empty row at `row` (a new record being typed).
+    void insertEmptyRow(int row);
+    QString text(int row, int column) const;
+    QStringList rowTexts(int row) const;
+    QVariant key(int row) const;
+    QString caption(int column) const;
+    void setText(int row, int column, const QString& text);
+    void setOpen(int row, int column, bool open);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+signals:
+    void edited(int row, int column);
+
+private:
+    struct Cell {
+        QString text;
+        bool amount = false;  // right-aligned
+        bool open = true;
+    };
+    struct Row {
+        std::vector<Cell> cells;
+        QVariant key;
+    };
+    const Cell* cell(const QModelIndex& index) const;
+
+    QStringList captions_;
+    std::vector<Row> rows_;
+};
+
+}  // namespace tarn::central
