@@ -361,6 +361,48 @@ void CenterControl(QWidget* form, QWidget* control)
 
 // ---- the pop-up --------------------------------------------------------------------------
 
+// The window's own key preview: one filter on the window and on each of its widgets, those
+// made later too (a child added to a watched widget is watched). It stands first among a
+// widget's filters, so the window sees a key before the widget and the widget's own handlers.
+class PopupForm::KeyFilter : public QObject {
+public:
+    explicit KeyFilter(PopupForm* form) : QObject(form), form_(form) {}
+
+    void watch(QWidget* w)
+    {
+        // Installing again moves the filter to the front of the widget's filters.
+        w->installEventFilter(this);
+        for (QWidget* child : w->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+                watch(static_cast<QWidget*>(child));
+            return false;
+        case QEvent::Polish:
+            // A widget made after the first showing is polished when it is shown: a filter the
+            // screen gave it after it was made would otherwise come first. (Not while its
+            // filters are being called.)
+            if (form_->previewing_)
+                QTimer::singleShot(0, this, [this, w = QPointer<QObject>(watched)] {
+                    if (w)
+                        w->installEventFilter(this);
+                });
+            return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: return form_->filterKey(watched, event);
+        default: return false;
+        }
+    }
+
+private:
+    PopupForm* form_;
+};
+
 PopupForm::PopupForm(const QString& formName, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       formName_(formName),
@@ -371,23 +413,16 @@ PopupForm::PopupForm(const QString& formName, QWidget* parent)
     setWindowTitle(formName);
     color_ = Bgr(defaultColor_);
     bottom_ = color_;
-    timer1_.setInterval(10);
-    connect(&timer1_, &QTimer::timeout, this, &PopupForm::tick);
+    slideTimer_.setInterval(10);
+    connect(&slideTimer_, &QTimer::timeout, this, &PopupForm::tick);
+    keyFilter_ = new KeyFilter(this);
+    keyFilter_->watch(this);
 }
-
-class PopupForm::KeyFilter : public QObject {
-public:
-    explicit KeyFilter(PopupForm* form) : QObject(form), form_(form) {}
-    bool eventFilter(QObject* watched, QEvent* event) override { return form_->filterKey(watched, event); }
-
-private:
-    PopupForm* form_;
-};
 
 PopupForm::~PopupForm()
 {
-    if (keyFilter_ && qApp)
-        qApp->removeEventFilter(keyFilter_);
+    // The widgets go after this body; their last events must not reach a window that is gone.
+    delete keyFilter_;
 }
 
 void PopupForm::setSizeTwips(long width, long height)
@@ -635,7 +670,7 @@ void PopupForm::tick()
     if (!g.FormAnimation) {
         if (g.SlideOpening) {
             g.SlideLeft = g.SlideTargetLeft;
-            timer1_.stop();
+            slideTimer_.stop();
             moveTwips(g.SlideTargetLeft, g.SlideTop);
         } else {
             g.SlideLeft = g.SlideFromLeft ? 20000 : -20000;
@@ -646,7 +681,7 @@ void PopupForm::tick()
         moveTwips(g.SlideLeft, g.SlideTop);
         if (g.SlideOpening) {
             if (g.SlideLeft > g.SlideTargetLeft) {
-                timer1_.stop();
+                slideTimer_.stop();
                 moveTwips(g.SlideTargetLeft, g.SlideTop);
             }
         } else if (g.SlideLeft > screenW + fw || g.SlideLeft > 20000) {
@@ -657,7 +692,7 @@ void PopupForm::tick()
         moveTwips(g.SlideLeft, g.SlideTop);
         if (g.SlideOpening) {
             if (g.SlideLeft < g.SlideTargetLeft) {
-                timer1_.stop();
+                slideTimer_.stop();
                 moveTwips(g.SlideTargetLeft, g.SlideTop);
             }
         } else if (g.SlideLeft < -fw || g.SlideLeft <= -20000) {
@@ -672,12 +707,12 @@ void PopupForm::done(int r)
 {
     Globals& g = G();
     if (g.SlideDone || !isVisible()) {
-        timer1_.stop();
+        slideTimer_.stop();
         finalClose();
         QDialog::done(r);
         return;
     }
-    if (!g.SlideOpening && timer1_.isActive())
+    if (!g.SlideOpening && slideTimer_.isActive())
         return;  // already sliding out
     pendingResult_ = r;
     closeRequested();
@@ -686,7 +721,7 @@ void PopupForm::done(int r)
         tick();
         return;
     }
-    timer1_.start();
+    slideTimer_.start();
 }
 
 // ---- events ------------------------------------------------------------------------------
@@ -696,13 +731,13 @@ void PopupForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!started_)
         startFormAnimation(Qt::black, color_);
-    if (!keyFilter_ && qApp) {
-        keyFilter_ = new KeyFilter(this);
-        qApp->installEventFilter(keyFilter_);
+    if (!previewing_) {
+        previewing_ = true;
+        keyFilter_->watch(this);  // first among the filters the screen gave its widgets
     }
     if (G().SlideOpening && !G().SlideDone) {
         if (G().FormAnimation)
-            timer1_.start();
+            slideTimer_.start();
         else
             tick();
     }
@@ -802,7 +837,7 @@ bool PopupForm::filterKey(QObject* watched, QEvent* event)
         lastKey_ = nullptr;
         return false;
     }
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !previewing_)
         return false;
     auto* w = static_cast<QWidget*>(watched);
     auto* ke = static_cast<QKeyEvent*>(event);

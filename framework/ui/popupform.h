@@ -208,7 +208,7 @@ public:
     void startFormAnimation(const QColor& top, const QColor& bottom);
     void resetFormAnimation();
     // True while the slide timer runs (sliding in or out).
-    bool sliding() const { return timer1_.isActive(); }
+    bool sliding() const { return slideTimer_.isActive(); }
 
     // Behaviour switches ---------------------------------------------------------------------
     void setResetOnActivate(bool on) { resetOnActivate_ = on; }  // default on
@@ -255,7 +255,7 @@ private:
     QLabel* title_ = nullptr;
     QLabel* exit_ = nullptr;
     QLabel* swatch_ = nullptr;
-    QTimer timer1_;
+    QTimer slideTimer_;
     bool started_ = false;
     bool layered_ = false;
     bool firstActivation_ = true;
@@ -269,6 +269,7 @@ private:
     friend class KeyFilter;
     bool filterKey(QObject* watched, QEvent* event);
     KeyFilter* keyFilter_ = nullptr;
+    bool previewing_ = false;  // from the first showing on
     int pendingResult_ = 0;
     int alpha_ = 255;
 };
