@@ -388,5 +388,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PosClientSaveTest)
+QTEST_GUILESS_MAIN(PosClientSaveTest)
 #include "test_pos_clientsave.moc"

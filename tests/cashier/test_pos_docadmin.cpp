@@ -354,5 +354,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PosDocAdminTest)
+QTEST_GUILESS_MAIN(PosDocAdminTest)
 #include "test_pos_docadmin.moc"

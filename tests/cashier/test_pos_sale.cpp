@@ -375,5 +375,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SaleDataTest)
+QTEST_GUILESS_MAIN(SaleDataTest)
 #include "test_pos_sale.moc"
