@@ -57,4 +57,7 @@ inline constexpr const char* kBooksDir = "DataServOff/BRANCH/Books/";
 inline constexpr const char* kOnlineDir = "DataServ/BRANCH/";
 inline constexpr const char* kIdPicsDir = "DataServOff/BRANCH/IDPics/";
 
+// The workstation's branch code, one line in the folder above the programs' (ParentDir).
+inline constexpr const char* kBranchFile = "branch.txt";
+
 }  // namespace tarn::files

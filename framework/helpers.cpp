@@ -1,5 +1,6 @@
 #include "helpers.h"
 
+#include "framework/files.h"
 #include "framework/globals.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
@@ -144,7 +145,7 @@ QString GetReferredBy(const QString& docno)
 void RunAcctSql(const QStringList& codes)
 {
     try {
-        db::WriteTx tx({{QStringLiteral("loc"), os::DummyDir() + QStringLiteral("temp1.mdb")},
+        db::WriteTx tx({{QStringLiteral("loc"), files::Path(files::Db::Temp1)},
                         {QStringLiteral("acct"), G().MainAcctDb}});
         tx.exec(QStringLiteral("DELETE FROM {loc}.fscodes"));
         for (const QString& code : codes)
@@ -231,7 +232,7 @@ void PutCaseNote(QString& text, const QString& docno, bool isDiagnosis)
 
 bool BranchIsGood(const QString& branch)
 {
-    QFile f(G().ParentDir + QStringLiteral("branch.txt"));
+    QFile f(G().ParentDir + QLatin1String(files::kBranchFile));
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     QTextStream in(&f);
@@ -281,8 +282,8 @@ bool ReadBranchHeader(const QString& branch)
 
 void PutMyHeaders()
 {
-    for (const char* file : {"temp1.mdb", "temp2.mdb"})
-        PutHeaderRow(QString::fromLatin1(file), false);
+    for (const files::Db file : {files::Db::Temp1, files::Db::Temp2})
+        PutHeaderRow(files::Rel(file), false);
 }
 
 }  // namespace tarn

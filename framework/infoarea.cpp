@@ -1,6 +1,7 @@
 #include "infoarea.h"
 
 #include "framework/globals.h"
+#include "framework/helpers.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "framework/settingkeys.h"
@@ -54,7 +55,7 @@ InfoTexts ReadInfoTexts(bool missionVision, const QString& defaultMission, const
         t.text3 = lines.value(1);
     } else {
         for (const QString& l : lines)
-            t.text1 += l + QStringLiteral("\r\n");
+            t.text1 += l + kCrLf;
     }
     return t;
 }

@@ -26,9 +26,9 @@ static void initSchemaResources()
 namespace tarn::schema {
 
 namespace {
-std::vector<FileSpec> filesAt(files::Place place)
+std::vector<SchemaFile> filesAt(files::Place place)
 {
-    std::vector<FileSpec> out;
+    std::vector<SchemaFile> out;
     for (const files::File& f : files::All()) {
         if (f.place == place)
             out.push_back({f.rel, f.schema});
@@ -37,21 +37,21 @@ std::vector<FileSpec> filesAt(files::Place place)
 }
 }  // namespace
 
-const std::vector<FileSpec>& ServerFiles()
+const std::vector<SchemaFile>& ServerFiles()
 {
-    static const std::vector<FileSpec> files = filesAt(files::Place::Server);
+    static const std::vector<SchemaFile> files = filesAt(files::Place::Server);
     return files;
 }
 
-const std::vector<FileSpec>& OnlineFiles()
+const std::vector<SchemaFile>& OnlineFiles()
 {
-    static const std::vector<FileSpec> files = filesAt(files::Place::Online);
+    static const std::vector<SchemaFile> files = filesAt(files::Place::Online);
     return files;
 }
 
-const std::vector<FileSpec>& DummyFiles()
+const std::vector<SchemaFile>& DummyFiles()
 {
-    static const std::vector<FileSpec> files = filesAt(files::Place::Dummy);
+    static const std::vector<SchemaFile> files = filesAt(files::Place::Dummy);
     return files;
 }
 
@@ -156,19 +156,19 @@ void EnsureFile(const QString& path, const QString& schema)
 
 void EnsureServer(const QString& serverDir)
 {
-    for (const FileSpec& f : ServerFiles())
+    for (const SchemaFile& f : ServerFiles())
         EnsureFile(serverDir + f.relPath, f.schema);
 }
 
 void EnsureOnline(const QString& serverDir)
 {
-    for (const FileSpec& f : OnlineFiles())
+    for (const SchemaFile& f : OnlineFiles())
         EnsureFile(serverDir + f.relPath, f.schema);
 }
 
 void EnsureDummy(const QString& dummyDir)
 {
-    for (const FileSpec& f : DummyFiles()) {
+    for (const SchemaFile& f : DummyFiles()) {
         const QString path = dummyDir + f.relPath;
         EnsureFile(path, f.schema);
         // Report headers are only ever updated in place, so each file needs its one row.

@@ -7,18 +7,19 @@
 
 namespace tarn::schema {
 
-struct FileSpec {
+// A database file and the schema it is made from.
+struct SchemaFile {
     QString relPath;  // relative to the server folder, or to the program's Dummy folder
     QString schema;   // name of the .sql resource without its ending
 };
 
 // The files of the catalogue (framework/files.h) by place: every database file of a server
 // folder, in the spelling used on disk.
-const std::vector<FileSpec>& ServerFiles();
+const std::vector<SchemaFile>& ServerFiles();
 // The second tree the result program may read (online copy of library and results).
-const std::vector<FileSpec>& OnlineFiles();
+const std::vector<SchemaFile>& OnlineFiles();
 // The scratch files of a program's Dummy folder.
-const std::vector<FileSpec>& DummyFiles();
+const std::vector<SchemaFile>& DummyFiles();
 
 QString SchemaSql(const QString& schema);
 // Creates the file when missing, then every missing table, column and index.

@@ -47,7 +47,7 @@ void ScratchTx::remake()
 {
     conn_.reset();
     const QString name = QFileInfo(path_).fileName();
-    for (const schema::FileSpec& f : schema::DummyFiles()) {
+    for (const schema::SchemaFile& f : schema::DummyFiles()) {
         if (f.relPath.compare(name, Qt::CaseInsensitive) != 0)
             continue;
         QFile::remove(path_ + QStringLiteral("-journal"));

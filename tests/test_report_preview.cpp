@@ -189,7 +189,7 @@ private slots:
         QFETCH(double, size);
         QFETCH(bool, bold);
         Item t;
-        t.font = FontSpec{QStringLiteral("DejaVu Sans"), size, bold};
+        t.font = ReportFont{QStringLiteral("DejaVu Sans"), size, bold};
         t.text = text;
         const double paperMm = PaperMetrics(t.font).horizontalAdvance(text) / kPaperPxPerMm;
         auto draw = [&](double boxMm, double k) {

@@ -120,9 +120,9 @@ void UiTutorialTest::editorBindsValues()
     test::Sandbox box;
     ui::TutorStore s = store(box);
     const QString name = QStringLiteral("O'Brien's \"guide\"'); DELETE FROM topicz; --");
-    const int n = s.AddTopic(name);
+    const int n = s.AddTopic(name).value();
     QCOMPARE(box.value(kTutorial, "SELECT namez FROM topicz WHERE numz = ?", {n}).toString(), name);
-    s.RenameTopic(n, QStringLiteral("Cashier's tips"));
+    QVERIFY(s.RenameTopic(n, QStringLiteral("Cashier's tips")).ok());
     QCOMPARE(box.value(kTutorial, "SELECT namez FROM topicz WHERE numz = ?", {n}).toString(), QStringLiteral("Cashier's tips"));
     QCOMPARE(box.value(kTutorial, "SELECT COUNT(*) FROM topicz").toInt(), 1);
 }
@@ -131,15 +131,15 @@ void UiTutorialTest::numbering()
 {
     test::Sandbox box;
     ui::TutorStore s = store(box);
-    QCOMPARE(s.GetNumz(1), 1);
-    QCOMPARE(s.GetNumz(2), 1);
+    QCOMPARE(s.GetNumz(1).value(), 1);
+    QCOMPARE(s.GetNumz(2).value(), 1);
     addTopic(box, "A", 7);
     addPage(box, 7, 40, "7_40.jpg");
-    QCOMPARE(s.GetNumz(1), 8);
-    QCOMPARE(s.AddTopic("B"), 8);
+    QCOMPARE(s.GetNumz(1).value(), 8);
+    QCOMPARE(s.AddTopic("B").value(), 8);
     // Page orders are unique across all topics.
-    QCOMPARE(s.PastePage(8, picture(Qt::red)), QStringLiteral("8_41.jpg"));
-    QCOMPARE(s.GetNumz(2), 42);
+    QCOMPARE(s.PastePage(8, picture(Qt::red)).value(), QStringLiteral("8_41.jpg"));
+    QCOMPARE(s.GetNumz(2).value(), 42);
 }
 
 void UiTutorialTest::pageNamesNeverCollide()
@@ -158,7 +158,7 @@ void UiTutorialTest::pageNamesNeverCollide()
     box.exec(kTutorial, "INSERT INTO contentz (picz, numz, ordz) VALUES ('x.jpg', 5, 22)");
     ui::TutorStore s = store(box);
     // Topic 1 now gets page order 23: its file must not be topic 12's "123.jpg".
-    const QString made = s.PastePage(1, picture(Qt::green));
+    const QString made = s.PastePage(1, picture(Qt::green)).value();
     QCOMPARE(made, QStringLiteral("1_23.jpg"));
     QVERIFY(QFile::exists(box.path("Tarnholt/1_23.jpg")));
     QVERIFY(!QFile::exists(box.path("Tarnholt/1_23.bmp")));
@@ -175,10 +175,10 @@ void UiTutorialTest::deleteAndRemoveKeepFiles()
     test::Sandbox box;
     standardTopics(box);
     ui::TutorStore s = store(box);
-    s.RemovePage(2, 2);
+    QVERIFY(s.RemovePage(2, 2).ok());
     QCOMPARE(box.value(kTutorial, "SELECT COUNT(*) FROM contentz WHERE numz = 2").toInt(), 1);
     QVERIFY(QFile::exists(box.path("Tarnholt/2_2.jpg")));
-    s.DeleteTopic(2);
+    QVERIFY(s.DeleteTopic(2).ok());
     QCOMPARE(box.value(kTutorial, "SELECT COUNT(*) FROM topicz WHERE numz = 2").toInt(), 0);
     QCOMPARE(box.value(kTutorial, "SELECT COUNT(*) FROM contentz WHERE numz = 2").toInt(), 0);
     QCOMPARE(box.value(kTutorial, "SELECT COUNT(*) FROM contentz").toInt(), 1);  // topic 1 keeps its page

@@ -14,6 +14,7 @@
 #include "serversetup.h"
 
 #include "framework/credentials.h"
+#include "framework/files.h"
 #include "framework/globals.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
@@ -446,12 +447,12 @@ Files filesOf(const QString& serverDir)
     Files f;
     f.server = WithSlash(serverDir);
     f.systemDb = f.server + rel::SystemDb;
-    const QString b = f.server + rel::Branch;
-    f.data = {{QStringLiteral("lib"), b + QStringLiteral("tarnfile.mdb")},
-              {QStringLiteral("pack"), b + QStringLiteral("tarnpack.mdb")},
-              {QStringLiteral("main"), b + QStringLiteral("maindata.mdb")},
-              {QStringLiteral("acct"), b + QStringLiteral("mainacct.mdb")},
-              {QStringLiteral("charge"), b + QStringLiteral("tarncharge.mdb")},
+    using files::Db;
+    f.data = {{QStringLiteral("lib"), files::PathIn(f.server, Db::Library)},
+              {QStringLiteral("pack"), files::PathIn(f.server, Db::Packages)},
+              {QStringLiteral("main"), files::PathIn(f.server, Db::MainData)},
+              {QStringLiteral("acct"), files::PathIn(f.server, Db::MainAcct)},
+              {QStringLiteral("charge"), files::PathIn(f.server, Db::ClinicOrders)},
               {QStringLiteral("chat"), f.server + rel::ChatDb},
               {QStringLiteral("tut"), f.server + rel::TutorialDb}};
     QStringList missing;

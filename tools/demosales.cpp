@@ -97,8 +97,8 @@ void AddDemoSales(const QString& serverDir)
     if (!SetDataPaths())
         throw SetupError("not a server folder made by init");
     QTemporaryDir tmp;
-    const QString basket = tmp.path() + QStringLiteral("/temp3.mdb");
-    schema::EnsureFile(basket, QStringLiteral("temp3"));
+    const QString basket = tmp.path() + QLatin1Char('/') + files::Rel(files::Db::Temp3);
+    schema::EnsureFile(basket, files::Of(files::Db::Temp3).schema);
     for (const DemoSale& s : kSales)
         post(basket, s);
     // The online copy as the download service would leave it: library and results.

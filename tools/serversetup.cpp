@@ -210,10 +210,9 @@ QString q(const char* s)
 void SeedReserved(const QString& serverDirIn, const QString& branch, const QString& branchName)
 {
     const QString s = WithSlash(serverDirIn);
-    const QString b = s + rel::Branch;
     db::WriteTx tx({{QStringLiteral("sys"), s + rel::SystemDb},
-                    {QStringLiteral("acct"), b + QStringLiteral("mainacct.mdb")},
-                    {QStringLiteral("lib"), b + QStringLiteral("tarnfile.mdb")}});
+                    {QStringLiteral("acct"), files::PathIn(s, files::Db::MainAcct)},
+                    {QStringLiteral("lib"), files::PathIn(s, files::Db::Library)}});
     tx.exec(QStringLiteral("INSERT INTO {sys}.xCorp (branchcode, branchname, branchadd, branchtel, branchtinno) "
                            "VALUES (?, ?, ?, ?, ?)"),
             {branch, branchName, QString(), QString(), QString()});
@@ -357,7 +356,7 @@ void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QStri
             throw SetupError(("cannot create folder: " + sys + QStringLiteral("Dummy")).toStdString());
         schema::EnsureDummy(sys + QStringLiteral("Dummy/"));
         InstallTemplates(sys + QStringLiteral("Dummy/"));
-        QFile bt(ws + QStringLiteral("branch.txt"));
+        QFile bt(ws + QLatin1String(files::kBranchFile));
         if (!bt.open(QIODevice::WriteOnly | QIODevice::Truncate) || bt.write(branch.toUtf8() + "\n") < 0 || !bt.flush())
             throw SetupError(("cannot write " + bt.fileName()).toStdString());
         bt.close();

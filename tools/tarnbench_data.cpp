@@ -7,6 +7,7 @@
 #include "tarnbench.h"
 
 #include "framework/docno.h"
+#include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/schema.h"
 #include "tools/serversetup.h"
@@ -407,18 +408,11 @@ void Generator::document(bool invoice, int number, const QDate& day)
 
 void Generator::run()
 {
-    const QString b = BranchDir(server_), k = BooksDir(server_);
-    open("lib", b + "tarnfile.mdb", "tarnfile");
-    open("acct", b + "mainacct.mdb", "mainacct");
-    open("main", b + "maindata.mdb", "maindata");
-    open("book", k + "book.mdb", "book");
-    open("cash", k + "Cashier.mdb", "itemledger");
-    open("labinv", k + "labinv.mdb", "itemledger");
-    open("radinv", k + "radinv.mdb", "itemledger");
-    const char* results[] = {nullptr, "tarnlabres.mdb", "tarnxrayres.mdb", "tarnultres.mdb", "tarn2dres.mdb",
-                             "tarnctres.mdb", "tarnmamres.mdb"};
-    for (int r = 1; r <= 6; ++r)
-        open(QStringLiteral("res%1").arg(r), b + results[r], "result");
+    // Each file under the alias the posting attaches it by ("res1" the laboratory … "res6").
+    using files::Db;
+    for (const Db file : {Db::Library, Db::MainAcct, Db::MainData, Db::Book, Db::CashierLedger, Db::LabInv, Db::RadInv,
+                          Db::LabRes, Db::XrayRes, Db::UltRes, Db::EchoRes, Db::CtRes, Db::MamRes})
+        open(files::Alias(file), files::PathIn(server_, file), files::Of(file).schema);
 
     {
         sqlite3_stmt* st = nullptr;

@@ -9,6 +9,7 @@
 
 #include "cashier/pos/itemsearch.h"
 #include "cashier/pos/posting.h"
+#include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/schema.h"
 #include "platform/db.h"
@@ -209,8 +210,8 @@ int Run(const QString& dir, int repeat)
     if (!UseServer(dir))
         throw BenchError("no server folder at " + dir.toStdString());
     QTemporaryDir tmp;
-    const QString basket = tmp.path() + QStringLiteral("/temp3.mdb");
-    schema::EnsureFile(basket, QStringLiteral("temp3"));
+    const QString basket = tmp.path() + QLatin1Char('/') + files::Rel(files::Db::Temp3);
+    schema::EnsureFile(basket, files::Of(files::Db::Temp3).schema);
     fillBasket(basket);
 
     SaleContext ctx;

@@ -5,6 +5,7 @@
 
 #include "cashier/main/search.h"
 #include "cashier/main/session.h"
+#include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/schema.h"
 #include "platform/db.h"
@@ -256,7 +257,7 @@ void LoginFigures(int repeat)
     const QString programs = ws.path() + QStringLiteral("/Systems");
     QDir().mkpath(programs + QStringLiteral("/Dummy"));
     // The cashier refuses a workstation whose branch.txt names no branch of the server.
-    QFile branchTxt(ws.path() + QStringLiteral("/branch.txt"));
+    QFile branchTxt(ws.path() + QLatin1Char('/') + QLatin1String(files::kBranchFile));
     if (!branchTxt.open(QIODevice::WriteOnly) || branchTxt.write("MAIN\n") < 0)
         throw BenchError("cannot write the bench workstation's branch.txt");
     branchTxt.close();

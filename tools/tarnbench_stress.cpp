@@ -4,6 +4,7 @@
 #include "tarnbench.h"
 
 #include "cashier/pos/posting.h"
+#include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/schema.h"
 #include "platform/db.h"
@@ -296,8 +297,8 @@ int StressWorker(const QString& dir, int sales, quint64 seed, const QString& tag
         throw BenchError("no clients: run make-data first");
 
     QTemporaryDir tmp;
-    const QString basket = tmp.path() + QStringLiteral("/temp3.mdb");
-    schema::EnsureFile(basket, QStringLiteral("temp3"));
+    const QString basket = tmp.path() + QLatin1Char('/') + files::Rel(files::Db::Temp3);
+    schema::EnsureFile(basket, files::Of(files::Db::Temp3).schema);
     std::mt19937_64 rng(seed);
     auto pick = [&](long long n) { return (long long)(rng() % quint64(n)); };
 

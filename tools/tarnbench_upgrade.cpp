@@ -5,6 +5,7 @@
 #include "tarnbench.h"
 
 #include "central/admin/sqlfile.h"
+#include "framework/files.h"
 #include "framework/schema.h"
 #include "framework/searchkey.h"
 #include "tools/tarnsetup_templates.h"
@@ -115,7 +116,7 @@ double seconds(const QElapsedTimer& t)
 int Upgrade(const QString& dirIn)
 {
     const QString server = WithSlash(QFileInfo(dirIn).absoluteFilePath());
-    if (!QFileInfo(server + QStringLiteral("Tarnholt/tarnholt.mdb")).isFile())
+    if (!QFileInfo(files::PathIn(server, files::Db::System)).isFile())
         throw BenchError("no server folder at " + server.toStdString() + " (make-data first)");
     // The copy goes beside the folder, not into it: the folder stays as it was for others.
     QDir parent(server);
@@ -131,7 +132,7 @@ int Upgrade(const QString& dirIn)
     const qint64 bytes = copyTree(server.left(server.size() - 1), copy.left(copy.size() - 1));
     const double copyS = seconds(t);
     const double copyCpu = CpuSeconds() - cpu;
-    const QString book = BooksDir(copy) + QStringLiteral("book.mdb");
+    const QString book = files::PathIn(copy, files::Db::Book);
     long long receipts = 0, invoices = 0, clients = 0;
     {
         RawDb b(book, true);
@@ -143,7 +144,7 @@ int Upgrade(const QString& dirIn)
             invoices = sqlite3_column_int64(st, 1);
         }
         sqlite3_finalize(st);
-        RawDb m(BranchDir(copy) + QStringLiteral("maindata.mdb"), true);
+        RawDb m(files::PathIn(copy, files::Db::MainData), true);
         sqlite3_prepare_v2(m.handle(), "SELECT count(*) FROM Patient", -1, &st, nullptr);
         if (sqlite3_step(st) == SQLITE_ROW)
             clients = sqlite3_column_int64(st, 0);
@@ -158,7 +159,7 @@ int Upgrade(const QString& dirIn)
     // The server as it was before the search index: no keys, no triggers, no full-text index.
     t.restart();
     cpu = CpuSeconds();
-    for (const schema::FileSpec& f : schema::ServerFiles())
+    for (const schema::SchemaFile& f : schema::ServerFiles())
         for (const KeyedTable& k : keyedTables())
             if (f.schema == QLatin1String(k.schema) && QFileInfo::exists(copy + f.relPath)) {
                 stripKeys(copy + f.relPath, f.schema);
@@ -171,7 +172,7 @@ int Upgrade(const QString& dirIn)
     t.restart();
     cpu = CpuSeconds();
     QElapsedTimer file;
-    for (const schema::FileSpec& f : schema::ServerFiles()) {
+    for (const schema::SchemaFile& f : schema::ServerFiles()) {
         file.start();
         const double fileCpu = CpuSeconds();
         schema::EnsureFile(copy + f.relPath, f.schema);

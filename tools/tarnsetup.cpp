@@ -7,6 +7,7 @@
 
 #include "framework/startup.h"
 #include "framework/credentials.h"
+#include "framework/files.h"
 #include "framework/schema.h"
 #include "platform/db.h"
 #include "framework/settingkeys.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
         } else if (cmd == QLatin1String("demo")) {
             if (args.size() != 3)
                 return usage();
-            if (!QFileInfo(dir + QStringLiteral("/Tarnholt/tarnholt.mdb")).isFile()) {
+            if (!QFileInfo(tarn::files::PathIn(dir + QLatin1Char('/'), tarn::files::Db::System)).isFile()) {
                 std::fprintf(stderr, "tarnsetup: no server folder at %s (run init first)\n", qPrintable(dir));
                 return 1;
             }
@@ -103,7 +104,7 @@ int main(int argc, char** argv)
             QMap<QString, QString> o;
             if (!tarn::cli::Options("tarnsetup", args, 3, {"workstation"}, {}, o))
                 return usage();
-            if (!QFileInfo(dir + QStringLiteral("/Tarnholt/tarnholt.mdb")).isFile()) {
+            if (!QFileInfo(tarn::files::PathIn(dir + QLatin1Char('/'), tarn::files::Db::System)).isFile()) {
                 std::fprintf(stderr, "tarnsetup: no server folder at %s\n", qPrintable(dir));
                 return 1;
             }

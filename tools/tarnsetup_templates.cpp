@@ -108,7 +108,7 @@ void UpgradeWorkstation(const QString& wsDir)
 {
     const QString ws = WithSlash(wsDir);
     const QString dummy = ws + QStringLiteral("Systems/Dummy/");
-    if (!QFileInfo(ws + QStringLiteral("branch.txt")).isFile() || !QFileInfo(dummy).isDir())
+    if (!QFileInfo(ws + QLatin1String(files::kBranchFile)).isFile() || !QFileInfo(dummy).isDir())
         throw SetupError(("no workstation at " + wsDir + " (branch.txt or Systems/Dummy missing)").toStdString());
     schema::EnsureDummy(dummy);
     InstallTemplates(dummy, false);

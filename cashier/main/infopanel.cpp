@@ -1,5 +1,6 @@
 #include "infopanel.h"
 
+#include "framework/helpers.h"
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
@@ -42,7 +43,7 @@ InfoPanel::InfoPanel(QWidget* frame) : QWidget(frame)
 void InfoPanel::setTexts(const InfoTexts& texts)
 {
     texts_ = texts;
-    lines_ = {texts.heading0, QString(texts.text1).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed(),
+    lines_ = {texts.heading0, QString(texts.text1).replace(kCrLf, QStringLiteral("\n")).trimmed(),
               texts.heading2, texts.text3};
     for (int i = 0; i < 4; ++i)
         lineLabels_[size_t(i)]->setText(lines_[size_t(i)]);

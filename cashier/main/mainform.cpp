@@ -271,9 +271,9 @@ void MainForm::buildHeader()
 
     covPics_ = new GradientPanel(this);
     covPics_->setObjectName(QStringLiteral("CovPics"));
-    covPicLab2_ = makeLabel(covPics_, "CovPicLab2", -1, QStringLiteral("Current") + kCrLf + QStringLiteral("  Active => ") + kCrLf + QStringLiteral("Window"));
-    ui::SetFont(covPicLab2_, 26, true);
-    ui::SetColors(covPicLab2_, {}, QColor(255, 255, 255, 200));
+    activeWindowLabel_ = makeLabel(covPics_, "CovPicLab2", -1, QStringLiteral("Current") + kCrLf + QStringLiteral("  Active => ") + kCrLf + QStringLiteral("Window"));
+    ui::SetFont(activeWindowLabel_, 26, true);
+    ui::SetColors(activeWindowLabel_, {}, QColor(255, 255, 255, 200));
     covPicLab_ = makeLabel(this, "CovPicLab", -1);
     ui::SetFont(covPicLab_, 12, true);
     ui::SetColors(covPicLab_, {}, QColor(0xFF, 0xE0, 0x80));
@@ -379,7 +379,7 @@ void MainForm::layoutAll()
     putMenuPictures();
     covPicLab_->setGeometry(divider + 12, 8, menuStrip_->width() - 12, headerH - 16);
     covPics_->setGeometry(0, headerH + 3, W, H - headerH - 3);
-    covPicLab2_->setGeometry(40, 40, W - 80, 160);
+    activeWindowLabel_->setGeometry(40, 40, W - 80, 160);
     setProperty("divider", divider);
     setProperty("headerH", headerH);
     G().WorkAreaTop = ui::Tw(headerH) + 30;

@@ -163,8 +163,10 @@ private:
     void showClient(const QString& accno);
     void showDocument(const FoundRecord& f);
     void fillViewer();
-    void documentButton1();
-    void clientButton1();
+    // Record button 1: the shown receipt or invoice cancelled or made active again; the shown
+    // client deleted.
+    void toggleShownDocument();
+    void deleteShownClient();
     // The client editor for the shown client (add false) or a new one, then the client shown.
     void editClient(bool add);
     void saleForShownClient();          // record button 4 of a client: its sale, once
@@ -209,7 +211,7 @@ private:
     WindowButtons* windowButtons_ = nullptr;
     QLabel* covPicLab_ = nullptr;
     GradientPanel* covPics_ = nullptr;
-    QLabel* covPicLab2_ = nullptr;
+    QLabel* activeWindowLabel_ = nullptr;
     QLabel* capPanel_ = nullptr;
     LockPanel* lockPanel_ = nullptr;
     SearchBar* searchBar_ = nullptr;

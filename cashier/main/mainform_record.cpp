@@ -226,9 +226,9 @@ void MainForm::optButtClick(int index)
         break;
     case 1:
         if (mode == SearchClients)
-            clientButton1();
+            deleteShownClient();
         else if (mode == SearchReceipts || mode == SearchInvoices)
-            documentButton1();
+            toggleShownDocument();
         break;
     case 2:
         hideRecord();
@@ -326,7 +326,7 @@ void MainForm::openDocumentList(int posMode)
     ui::ShowModal(sale);
 }
 
-void MainForm::clientButton1()
+void MainForm::deleteShownClient()
 {
     const QString no = recordPanel_->client().field[0];
     const QString name = recordPanel_->client().field[5];
@@ -356,7 +356,7 @@ void MainForm::clientButton1()
     searchBar_->reset();
 }
 
-void MainForm::documentButton1()
+void MainForm::toggleShownDocument()
 {
     const CashierGlobals& cg = CG();
     const QString no = cg.ShownDocNo;

@@ -1,9 +1,9 @@
 #include "clientlist.h"
 
+#include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "platform/db.h"
-#include "platform/os.h"
 
 #include <set>
 
@@ -11,7 +11,7 @@ namespace tarn::cashier {
 
 QString LocalClientsDb()
 {
-    return os::DummyDir() + QStringLiteral("pos.mdb");
+    return files::Path(files::Db::Pos);
 }
 
 void PutClients()

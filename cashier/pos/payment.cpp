@@ -4,6 +4,7 @@
 #include "cashier/pos/saleentry.h"
 #include "cashier/pos/saleerrors.h"
 #include "framework/globals.h"
+#include "framework/helpers.h"
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/readfailure.h"
@@ -11,8 +12,6 @@
 namespace tarn::cashier {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 Result<QStringList> column(const QString& path, const QString& sql, const QVariantList& params, const char* what)
 {

@@ -5,6 +5,7 @@
 #include "cashier/reports/reportpanels.h"
 #include "cashier/reports/runreport.h"
 #include "framework/globals.h"
+#include "framework/helpers.h"
 #include "framework/ui/boxes.h"
 #include "framework/ui/msgbox.h"
 #include "platform/clock.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr long kWidth = 7920;
 constexpr long kHeight = 8925;
-const QString kCrLf = QStringLiteral("\r\n");
 
 void notice(const QString& text)
 {

@@ -180,12 +180,12 @@ ReportButtonPanel::ReportButtonPanel(QWidget* parent) : QWidget(parent)
     fitVaultCheck(QStringLiteral("Check to Display this Amount at the Main Screen"), when);
     dispAll_ = check("DispAll", QStringLiteral("Per Page"), buttons_[6], 210, 180, 1400);
     agentCheck_ = check("Agentcheck", QStringLiteral("Use Agents"), buttons_[6], 5400, 180, 1700);
-    dispAll2_ = check("DispAll2", QStringLiteral("Per Page"), buttons_[11], 210, 180, 1400);
+    hmoPerPage_ = check("DispAll2", QStringLiteral("Per Page"), buttons_[11], 210, 180, 1400);
 
     allCheck_->setChecked(keys::VaultCashShown.get().trimmed() == QLatin1String("1"));
     dispAll_->setChecked(keys::ReportAllGroups.get());
     agentCheck_->setChecked(keys::UseAgents.get());
-    dispAll2_->setChecked(keys::ReportAllGroups2.get());
+    hmoPerPage_->setChecked(keys::ReportAllGroups2.get());
     connect(allCheck_, &QCheckBox::clicked, this, [this](bool on) {
         keys::VaultCashShown.set(on ? QStringLiteral("1") : QStringLiteral("0"));
         emit optionClicked();
@@ -198,7 +198,7 @@ ReportButtonPanel::ReportButtonPanel(QWidget* parent) : QWidget(parent)
         keys::UseAgents.set(on);
         emit optionClicked();
     });
-    connect(dispAll2_, &QCheckBox::clicked, this, [this](bool on) {
+    connect(hmoPerPage_, &QCheckBox::clicked, this, [this](bool on) {
         keys::ReportAllGroups2.set(on);
         emit optionClicked();
     });
@@ -247,7 +247,7 @@ void ReportButtonPanel::setLocked(bool locked)
 {
     for (int i : {0, 1, 2, 3, 4, 5, 6, 8, 9, 11})
         buttons_[size_t(i)]->setEnabled(!locked);
-    for (QCheckBox* c : {allCheck_, dispAll_, agentCheck_, dispAll2_})
+    for (QCheckBox* c : {allCheck_, dispAll_, agentCheck_, hmoPerPage_})
         c->setEnabled(!locked);
 }
 

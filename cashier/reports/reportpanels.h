@@ -59,7 +59,7 @@ public:
     QCheckBox* vaultCheck() const { return allCheck_; }
     QCheckBox* referralPerPage() const { return dispAll_; }
     QCheckBox* agentsCheck() const { return agentCheck_; }
-    QCheckBox* hmoPerPage() const { return dispAll2_; }
+    QCheckBox* hmoPerPage() const { return hmoPerPage_; }
 
 signals:
     void reportPressed(int index);
@@ -73,7 +73,7 @@ private:
     QCheckBox* allCheck_ = nullptr;
     QCheckBox* dispAll_ = nullptr;
     QCheckBox* agentCheck_ = nullptr;
-    QCheckBox* dispAll2_ = nullptr;
+    QCheckBox* hmoPerPage_ = nullptr;
 };
 
 }  // namespace tarn::cashier

@@ -2,6 +2,7 @@
 
 #include "cashier/cashierglobals.h"
 #include "framework/files.h"
+#include "framework/helpers.h"
 #include "framework/ui/boxes.h"
 #include "platform/os.h"
 
@@ -50,8 +51,7 @@ QString SlipWindowTitle()
 
 QString PrintingTurnedOffText()
 {
-    const QString crlf = QStringLiteral("\r\n");
-    return crlf + crlf + QStringLiteral("Printing is Turned-Off") + crlf + QStringLiteral("by System Administrator.");
+    return kCrLf + kCrLf + QStringLiteral("Printing is Turned-Off") + kCrLf + QStringLiteral("by System Administrator.");
 }
 
 report::Outcome RunReport(int reportNumber, int destination, const QString& formula)

@@ -33,11 +33,12 @@ constexpr long kHeight = 8400;
 constexpr long kRowTop = 620;
 constexpr long kRow = 440;
 
-struct FieldSpec {
+// A field of the client form: its caption and the most characters it takes.
+struct ClientField {
     const char* caption;
     int limit;
 };
-const FieldSpec kSpecs[AddForm::kFields] = {
+const ClientField kClientFields[AddForm::kFields] = {
     {"Last Name:", 50},     {"First Name:", 50},        {"Middle Name:", 50},           {"Birthdate:", 20},
     {"Civil Status:", 10},  {"Sex:", 6},                {"Street No./Purok:", 50},      {"Barangay:", 50},
     {"Municipality/City:", 50}, {"Province:", 50},      {"Zip No./Sr. Citizen No.:", 10}, {"Contact Nos.:", 50},
@@ -117,7 +118,7 @@ void AddForm::build()
     addTitleBar(adding_ ? QStringLiteral("Add New Client Record  ") : QStringLiteral("Client Records Editor  "), ui::Bgr(0xFFFF),
                 adding_ ? ui::Bgr(0x800000) : ui::Bgr(0xC0));
     for (int i = 0; i < kFields; ++i) {
-        auto* cap = new ui::PlainLabel(QString::fromLatin1(kSpecs[i].caption), this);
+        auto* cap = new ui::PlainLabel(QString::fromLatin1(kClientFields[i].caption), this);
         ui::SetName(cap, "Label2", i);
         placeTwips(cap, 180, kRowTop + i * kRow, 2500, 400);
         ui::SetFont(cap, 9, true);
@@ -126,7 +127,7 @@ void AddForm::build()
         addDragHandle(cap);
         auto* f = new QLineEdit(this);
         ui::SetName(f, "AText", i);
-        f->setMaxLength(kSpecs[i].limit);
+        f->setMaxLength(kClientFields[i].limit);
         ui::SetFont(f, 10, true);
         placeTwips(f, 2760, kRowTop + i * kRow, i == 3 ? 2900 : 4300, 400);
         f->installEventFilter(this);

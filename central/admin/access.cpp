@@ -15,7 +15,6 @@
 namespace tarn::central {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 
 void clearUserState()
 {

@@ -47,15 +47,15 @@ LoginPanel::LoginPanel(QWidget* parent) : QWidget(parent)
     ui::SetFont(heading, 14, true);
     ui::SetColors(heading, {}, ui::Bgr(0xFFFF));
     heading->setGeometry(ui::Px(120), ui::Px(90), sw - ui::Px(600), ui::Px(450));
-    exitLab4_ = new ui::ClickLabel(QStringLiteral("X"), secu_);
-    exitLab4_->setAlignment(Qt::AlignCenter);
-    ui::SetFont(exitLab4_, 11, true);
-    ui::SetColors(exitLab4_, ui::Bgr(0xC0), Qt::white);
-    exitLab4_->setGeometry(sw - ui::Px(450), ui::Px(60), ui::Px(390), ui::Px(390));
-    exitLab4_->setCursor(Qt::PointingHandCursor);
-    exitLab4_->setMouseTracking(true);
-    exitLab4_->installEventFilter(this);
-    connect(exitLab4_, &ui::ClickLabel::clicked, this, &LoginPanel::closeRequested);
+    closeLabel_ = new ui::ClickLabel(QStringLiteral("X"), secu_);
+    closeLabel_->setAlignment(Qt::AlignCenter);
+    ui::SetFont(closeLabel_, 11, true);
+    ui::SetColors(closeLabel_, ui::Bgr(0xC0), Qt::white);
+    closeLabel_->setGeometry(sw - ui::Px(450), ui::Px(60), ui::Px(390), ui::Px(390));
+    closeLabel_->setCursor(Qt::PointingHandCursor);
+    closeLabel_->setMouseTracking(true);
+    closeLabel_->installEventFilter(this);
+    connect(closeLabel_, &ui::ClickLabel::clicked, this, &LoginPanel::closeRequested);
 
     QLabel* userCaption = caption(secu_, QStringLiteral("&Username"), ui::Px(240), ui::Px(720));
     user_ = new QLineEdit(secu_);
@@ -78,15 +78,15 @@ LoginPanel::LoginPanel(QWidget* parent) : QWidget(parent)
     logPic_->setToolTip(QStringLiteral("Click to Login..."));
     connect(logPic_, &ui::IconButton::released, this, &LoginPanel::loginRequested);
     connect(logPic_, &ui::IconButton::hovered, this, [this] {
-        capPanel3_->show();
-        capPanel3_->raise();
+        loginHint_->show();
+        loginHint_->raise();
     });
-    capPanel3_ = new ui::PlainLabel(QStringLiteral("Click to Login..."), secu_);
-    ui::SetFont(capPanel3_, 9, true, true);
-    ui::SetColors(capPanel3_, {}, ui::Bgr(0xFFFF));
-    capPanel3_->setGeometry(ui::Px(3500), ui::Px(2300), ui::Px(1700), ui::Px(300));
-    capPanel3_->setAlignment(Qt::AlignCenter);
-    capPanel3_->hide();
+    loginHint_ = new ui::PlainLabel(QStringLiteral("Click to Login..."), secu_);
+    ui::SetFont(loginHint_, 9, true, true);
+    ui::SetColors(loginHint_, {}, ui::Bgr(0xFFFF));
+    loginHint_->setGeometry(ui::Px(3500), ui::Px(2300), ui::Px(1700), ui::Px(300));
+    loginHint_->setAlignment(Qt::AlignCenter);
+    loginHint_->hide();
     version_ = new ui::PlainLabel(secu_);
     ui::SetFont(version_, 8);
     ui::SetColors(version_, {}, ui::Bgr(0xC0C0C0));
@@ -140,14 +140,14 @@ bool LoginPanel::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
-    } else if (watched == exitLab4_) {
+    } else if (watched == closeLabel_) {
         if (event->type() == QEvent::Enter)
-            ui::SetColors(exitLab4_, ui::Bgr(0xFF), Qt::white);
+            ui::SetColors(closeLabel_, ui::Bgr(0xFF), Qt::white);
         else if (event->type() == QEvent::Leave)
-            ui::SetColors(exitLab4_, ui::Bgr(0xC0), Qt::white);
+            ui::SetColors(closeLabel_, ui::Bgr(0xC0), Qt::white);
     } else if (watched == secu_ && event->type() == QEvent::MouseMove) {
         logPic_->rest();
-        capPanel3_->hide();
+        loginHint_->hide();
         emit hoverReset();
     }
     return QWidget::eventFilter(watched, event);

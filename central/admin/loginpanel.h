@@ -42,8 +42,8 @@ private:
     QLineEdit* user_ = nullptr;
     QLineEdit* pass_ = nullptr;
     ui::IconButton* logPic_ = nullptr;
-    QLabel* capPanel3_ = nullptr;
-    ui::ClickLabel* exitLab4_ = nullptr;
+    QLabel* loginHint_ = nullptr;
+    ui::ClickLabel* closeLabel_ = nullptr;
     QLabel* version_ = nullptr;
     QColor color_;
 };

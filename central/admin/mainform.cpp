@@ -1,5 +1,6 @@
 #include "mainform.h"
 
+#include "framework/helpers.h"
 #include "framework/ui/wallpaper.h"
 
 #include "central/admin/centralglobals.h"
@@ -30,7 +31,6 @@
 namespace tarn::central {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kBand = 1140;  // twips
 
 void hourglass(bool on)

@@ -10,7 +10,6 @@ namespace tarn::central {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kAllLetters = QStringLiteral("ABCDEFGHIJKLMNOP");
 const QString kSys = QStringLiteral("sys");
 

@@ -210,21 +210,21 @@ xMenuForm::xMenuForm(std::vector<MenuIconEntry> entries, IconMenuConfig config, 
     addTitleBar(config_.title, Bgr(0xFFFF), Bgr(0x800000), QStringLiteral(" Click to close window... "), "Label2");
     titleLabel()->installEventFilter(this);
 
-    label3_ = new ui::PlainLabel(this);
-    SetName(label3_, "Label3");
-    placeTwips(label3_, 615, 90, 390, 390);
-    label4_ = new ui::PlainLabel(this);
-    SetName(label4_, "Label4");
-    placeTwips(label4_, 1080, 90, 390, 390);
-    for (QLabel* l : {label3_, label4_}) {
+    animationSwitch_ = new ui::PlainLabel(this);
+    SetName(animationSwitch_, "Label3");
+    placeTwips(animationSwitch_, 615, 90, 390, 390);
+    glassSwitch_ = new ui::PlainLabel(this);
+    SetName(glassSwitch_, "Label4");
+    placeTwips(glassSwitch_, 1080, 90, 390, 390);
+    for (QLabel* l : {animationSwitch_, glassSwitch_}) {
         l->setAlignment(Qt::AlignCenter);
         l->setCursor(Qt::PointingHandCursor);
         l->installEventFilter(this);
         l->raise();
     }
 
-    line1_ = new Shape(this, Bgr(0xFF8080), false, Bgr(0xFF8080));
-    line1_->setObjectName(QStringLiteral("Line1_0"));
+    titleRule_ = new Shape(this, Bgr(0xFF8080), false, Bgr(0xFF8080));
+    titleRule_->setObjectName(QStringLiteral("Line1_0"));
     tagLab_ = new ui::PlainLabel(QStringLiteral("Tag Message"), this);
     SetName(tagLab_, "TagLab");
     SetColors(tagLab_, Bgr(0x400000), Qt::white);
@@ -242,11 +242,11 @@ xMenuForm::xMenuForm(std::vector<MenuIconEntry> entries, IconMenuConfig config, 
 
     // Load
     const bool animOn = config_.animation.load ? config_.animation.load() : false;
-    label3_->setProperty("glyph", animOn ? config_.animation.onGlyph : config_.animation.offGlyph);
+    animationSwitch_->setProperty("glyph", animOn ? config_.animation.onGlyph : config_.animation.offGlyph);
     const bool glassOn = config_.glass.load ? config_.glass.load() : false;
-    label4_->setProperty("glyph", glassOn ? config_.glass.onGlyph : config_.glass.offGlyph);
-    paintSwitch(label3_, config_.animation, animOn, false);
-    paintSwitch(label4_, config_.glass, glassOn, false);
+    glassSwitch_->setProperty("glyph", glassOn ? config_.glass.onGlyph : config_.glass.offGlyph);
+    paintSwitch(animationSwitch_, config_.animation, animOn, false);
+    paintSwitch(glassSwitch_, config_.glass, glassOn, false);
     loadFormLook();
     PutMyMenuPictures();
     if (config_.putCaptions)
@@ -262,12 +262,12 @@ QWidget* xMenuForm::icon(int index) const
 
 QString xMenuForm::animationGlyph() const
 {
-    return label3_->property("glyph").toString();
+    return animationSwitch_->property("glyph").toString();
 }
 
 QString xMenuForm::glassGlyph() const
 {
-    return label4_->property("glyph").toString();
+    return glassSwitch_->property("glyph").toString();
 }
 
 QString xMenuForm::tagText() const
@@ -303,10 +303,10 @@ void xMenuForm::PutMenus()
     }
     setSizeTwips(kMenuWidth, IconMenuHeight(count));
     fitTitleBar();
-    placeTwips(line1_, 0, 570, kMenuWidth, 30);
+    placeTwips(titleRule_, 0, 570, kMenuWidth, 30);
     placeTwips(tagLab_, 0, 630, kMenuWidth, 315);
-    label3_->raise();
-    label4_->raise();
+    animationSwitch_->raise();
+    glassSwitch_->raise();
 }
 
 void xMenuForm::PutBackMenus(int exempt)
@@ -319,8 +319,8 @@ void xMenuForm::PutBackMenus(int exempt)
             placeTwips(t, Tw(t->x()) + kShift, Tw(t->y()) + kShift, kSmall, kSmall);
         t->setRaisedLook(false);
     }
-    paintSwitch(label3_, config_.animation, animationGlyph() == config_.animation.onGlyph, false);
-    paintSwitch(label4_, config_.glass, glassGlyph() == config_.glass.onGlyph, false);
+    paintSwitch(animationSwitch_, config_.animation, animationGlyph() == config_.animation.onGlyph, false);
+    paintSwitch(glassSwitch_, config_.glass, glassGlyph() == config_.glass.onGlyph, false);
 }
 
 void xMenuForm::iconFocused(int index)
@@ -403,9 +403,9 @@ void xMenuForm::mouseMoveEvent(QMouseEvent* event)
 bool xMenuForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == label3_ || watched == label4_) {
+    if (watched == animationSwitch_ || watched == glassSwitch_) {
         auto* label = static_cast<QLabel*>(watched);
-        const MenuSwitch& sw = label == label3_ ? config_.animation : config_.glass;
+        const MenuSwitch& sw = label == animationSwitch_ ? config_.animation : config_.glass;
         if (type == QEvent::Enter) {
             PutBackMenus(focused_);
             paintSwitch(label, sw, label->property("glyph").toString() == sw.onGlyph, true);

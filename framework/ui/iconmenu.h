@@ -82,8 +82,8 @@ public:
     QString tagText() const;
     int focusedIcon() const { return focused_; }
     QWidget* icon(int index) const;
-    QLabel* animationSwitch() const { return label3_; }
-    QLabel* glassSwitch() const { return label4_; }
+    QLabel* animationSwitch() const { return animationSwitch_; }
+    QLabel* glassSwitch() const { return glassSwitch_; }
     QString animationGlyph() const;
     QString glassGlyph() const;
     void iconFocused(int index);
@@ -102,10 +102,10 @@ private:
     std::vector<MenuIconEntry> entries_;
     IconMenuConfig config_;
     std::vector<IconTile*> pics_;
-    QLabel* label3_ = nullptr;
-    QLabel* label4_ = nullptr;
+    QLabel* animationSwitch_ = nullptr;
+    QLabel* glassSwitch_ = nullptr;
     QLabel* tagLab_ = nullptr;
-    Shape* line1_ = nullptr;
+    Shape* titleRule_ = nullptr;
     int focused_ = -1;
 };
 

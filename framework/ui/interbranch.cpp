@@ -41,9 +41,9 @@ InterBranchForm::InterBranchForm(BranchListStyle style, QWidget* parent)
     bList_->installEventFilter(this);
     connect(bList_, &QListWidget::itemDoubleClicked, this, [this] { connectBranch(true); });
 
-    shape1_ = new Shape(this, Bgr(0xFF8080), true, Bgr(0x40C0));
-    shape1_->setObjectName(QStringLiteral("Shape1"));
-    placeTwips(shape1_, 210, 5970, 9645, 1365);
+    connectBox_ = new Shape(this, Bgr(0xFF8080), true, Bgr(0x40C0));
+    connectBox_->setObjectName(QStringLiteral("Shape1"));
+    placeTwips(connectBox_, 210, 5970, 9645, 1365);
 
     cButt_ = new ui::PlainLabel(this);
     SetName(cButt_, "CButts", 0);
@@ -106,12 +106,12 @@ void InterBranchForm::paintButton(int look)
     switch (look) {
     case 1:
         cButt_->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        shape1_->setFill(Bgr(0x0080FF));
+        connectBox_->setFill(Bgr(0x0080FF));
         break;
     case 2: cButt_->setFrameStyle(QFrame::Panel | QFrame::Sunken); break;
     default:
         cButt_->setFrameStyle(QFrame::NoFrame);
-        shape1_->setFill(Bgr(0x40C0));
+        connectBox_->setFill(Bgr(0x40C0));
         break;
     }
 }

@@ -49,7 +49,7 @@ private:
     QListWidget* bList_ = nullptr;
     QLabel* cButt_ = nullptr;
     QLabel* menLab_ = nullptr;
-    Shape* shape1_ = nullptr;
+    Shape* connectBox_ = nullptr;
 };
 
 }  // namespace tarn::ui

@@ -355,9 +355,9 @@ MsgBoxForm::MsgBoxForm(const MsgBoxStyle& style, QWidget* parent)
     else
         startFormAnimation(Qt::black, formColor());
 
-    timer2_.setInterval(100);
-    connect(&timer2_, &QTimer::timeout, this, [this] { flashFrame_->setVisible(!flashFrame_->isVisible()); });
-    timer2_.start();
+    flashTimer_.setInterval(100);
+    connect(&flashTimer_, &QTimer::timeout, this, [this] { flashFrame_->setVisible(!flashFrame_->isVisible()); });
+    flashTimer_.start();
 }
 
 void MsgBoxForm::PutButtons(int layout)
@@ -424,7 +424,7 @@ void MsgBoxForm::closeRequested()
 
 void MsgBoxForm::finalClose()
 {
-    timer2_.stop();
+    flashTimer_.stop();
     // The window below finds the shared slide state ready for itself.
     G().SlideOpening = true;
     G().SlideDone = false;

@@ -118,7 +118,7 @@ private:
     std::array<MsgButtonPlan, 4> plan_{};
     QLabel* mesLab_ = nullptr;
     Shape* flashFrame_ = nullptr;
-    QTimer timer2_;
+    QTimer flashTimer_;
 };
 
 }  // namespace tarn::ui

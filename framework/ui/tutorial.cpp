@@ -1,13 +1,13 @@
 #include "tutorial.h"
 
 #include "combosearch.h"
+#include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/ui/platformhelpers.h"
 #include "framework/ui/widgets.h"
 #include "look.h"
 #include "framework/ui/boxes.h"
 #include "platform/db.h"
-#include "platform/os.h"
 #include "platform/log.h"
 
 #include <QApplication>
@@ -22,247 +22,6 @@
 
 namespace tarn::ui {
 
-// ---- store -------------------------------------------------------------------------------
-
-TutorStore::TutorStore()
-    : TutorStore(G().TutorialDb, os::DummyDir() + QStringLiteral("tutorial.mdb"),
-                 G().ServerPath + QStringLiteral("Tarnholt/"))
-{
-}
-
-TutorStore::TutorStore(const QString& serverDb, const QString& localDb, const QString& pictureDir)
-    : serverDb_(serverDb), localDb_(localDb), pictureDir_(pictureDir)
-{
-}
-
-bool TutorStore::Refresh()
-{
-    std::vector<db::Row> topics, pages;
-    try {
-        db::Connection server = db::Connection::open(serverDb_, true);
-        topics = server.rows(QStringLiteral("SELECT namez, numz FROM topicz"));
-        pages = server.rows(QStringLiteral("SELECT picz, numz, ordz FROM contentz"));
-    } catch (const db::DbError& e) {
-        qCWarning(lcUi) << Q_FUNC_INFO << e.message;
-        return false;  // the copy the workstation has is better than none
-    }
-    try {
-        db::WriteTx tx(QStringLiteral("loc"), localDb_);
-        tx.exec(QStringLiteral("DELETE FROM {loc}.topicz"));
-        tx.exec(QStringLiteral("DELETE FROM {loc}.contentz"));
-        for (const db::Row& r : topics)
-            tx.exec(QStringLiteral("INSERT INTO {loc}.topicz (namez, numz) VALUES (?, ?)"), {r["namez"], r["numz"]});
-        for (const db::Row& r : pages)
-            tx.exec(QStringLiteral("INSERT INTO {loc}.contentz (picz, numz, ordz) VALUES (?, ?, ?)"),
-                    {r["picz"], r["numz"], r["ordz"]});
-        tx.commit();
-    } catch (const db::DbError& e) {
-        qCWarning(lcUi) << Q_FUNC_INFO << e.message;
-        return false;
-    }
-    return true;
-}
-
-std::vector<TutorTopic> TutorStore::Topics() const
-{
-    std::vector<TutorTopic> out;
-    try {
-        db::Connection c = db::Connection::open(localDb_, true);
-        for (const db::Row& r : c.rows(QStringLiteral("SELECT namez, numz FROM topicz ORDER BY numz")))
-            out.push_back({r.text(QStringLiteral("namez")), int(r.integer(QStringLiteral("numz")))});
-    } catch (const db::DbError& e) {
-        qCWarning(lcUi) << Q_FUNC_INFO << e.message;
-        out.clear();
-    }
-    return out;
-}
-
-std::vector<TutorPageRow> TutorStore::Pages(int topic) const
-{
-    std::vector<TutorPageRow> out;
-    try {
-        db::Connection c = db::Connection::open(localDb_, true);
-        for (const db::Row& r :
-             c.rows(QStringLiteral("SELECT picz, ordz FROM contentz WHERE numz = ? ORDER BY ordz"), {topic}))
-            out.push_back({r.text(QStringLiteral("picz")), int(r.integer(QStringLiteral("ordz")))});
-    } catch (const db::DbError& e) {
-        qCWarning(lcUi) << Q_FUNC_INFO << e.message;
-        out.clear();
-    }
-    return out;
-}
-
-QString TutorStore::PicturePath(const QString& picz) const
-{
-    // Only a plain file name inside the picture folder: a stored name must not lead elsewhere.
-    if (picz.isEmpty() || picz.contains(QLatin1Char('/')) || picz.contains(QLatin1Char('\\')) ||
-        picz == QLatin1String(".") || picz == QLatin1String(".."))
-        return {};
-    return pictureDir_ + picz;
-}
-
-bool TutorStore::PictureExists(const QString& picz) const
-{
-    const QString p = PicturePath(picz);
-    return !p.isEmpty() && QFileInfo(p).isFile();
-}
-
-namespace {
-int nextOf(const QVariant& highest)
-{
-    return highest.isNull() || !highest.isValid() ? 1 : highest.toInt() + 1;
-}
-}  // namespace
-
-int TutorStore::GetNumz(int kind) const
-{
-    db::Connection c = db::Connection::open(serverDb_, true);
-    return nextOf(c.value(kind == 1 ? QStringLiteral("SELECT MAX(numz) FROM topicz")
-                                    : QStringLiteral("SELECT MAX(ordz) FROM contentz")));
-}
-
-int TutorStore::AddTopic(const QString& name)
-{
-    db::WriteTx tx(QStringLiteral("tut"), serverDb_);
-    const int n = nextOf(tx.value(QStringLiteral("SELECT MAX(numz) FROM {tut}.topicz")));
-    tx.exec(QStringLiteral("INSERT INTO {tut}.topicz (namez, numz) VALUES (?, ?)"), {name, n});
-    tx.commit();
-    return n;
-}
-
-void TutorStore::RenameTopic(int num, const QString& name)
-{
-    db::WriteTx tx(QStringLiteral("tut"), serverDb_);
-    tx.exec(QStringLiteral("UPDATE {tut}.topicz SET namez = ? WHERE numz = ?"), {name, num});
-    tx.commit();
-}
-
-void TutorStore::DeleteTopic(int num)
-{
-    db::WriteTx tx(QStringLiteral("tut"), serverDb_);
-    tx.exec(QStringLiteral("DELETE FROM {tut}.topicz WHERE numz = ?"), {num});
-    tx.exec(QStringLiteral("DELETE FROM {tut}.contentz WHERE numz = ?"), {num});
-    tx.commit();
-}
-
-QString TutorStore::PageStem(int topic, int ordz)
-{
-    return QString::number(topic) + QLatin1Char('_') + QString::number(ordz);
-}
-
-QString TutorStore::PastePage(int topic, const QImage& picture)
-{
-    if (picture.isNull())
-        throw std::runtime_error("no picture to paste");
-    // The page order is drawn under the write's lock, so two editors never draw the same one.
-    db::WriteTx tx(QStringLiteral("tut"), serverDb_);
-    const int o = nextOf(tx.value(QStringLiteral("SELECT MAX(ordz) FROM {tut}.contentz")));
-    const QString stem = PageStem(topic, o);
-    const QString bmp = pictureDir_ + stem + QStringLiteral(".bmp");
-    const QString jpg = pictureDir_ + stem + QStringLiteral(".jpg");
-    // The name carries this topic and this new page order: whatever lies there is a leftover
-    // of this very page, never another page's picture.
-    QFile::remove(bmp);
-    QFile::remove(jpg);
-    if (!picture.save(bmp, "BMP"))
-        throw std::runtime_error("the page picture cannot be written");
-    const bool converted = SaveAsJpeg(bmp, jpg);
-    QFile::remove(bmp);
-    if (!converted)
-        throw std::runtime_error("the page picture cannot be converted");
-    try {
-        tx.exec(QStringLiteral("INSERT INTO {tut}.contentz (picz, numz, ordz) VALUES (?, ?, ?)"),
-                {stem + QStringLiteral(".jpg"), topic, o});
-        tx.commit();
-    } catch (...) {
-        QFile::remove(jpg);
-        throw;
-    }
-    return stem + QStringLiteral(".jpg");
-}
-
-void TutorStore::RemovePage(int topic, int ordz)
-{
-    db::WriteTx tx(QStringLiteral("tut"), serverDb_);
-    tx.exec(QStringLiteral("DELETE FROM {tut}.contentz WHERE numz = ? AND ordz = ?"), {topic, ordz});
-    tx.commit();
-}
-
-// ---- tutor message -----------------------------------------------------------------------
-
-namespace {
-const QString kTutorPrefix = QStringLiteral("<Click this Message to View Online Tutorial No. ");
-}
-
-QString TutorMessage(int topic)
-{
-    return kTutorPrefix + QString::number(topic) + QLatin1Char('>');
-}
-
-int TutorMessageTopic(const QString& text)
-{
-    if (!text.startsWith(kTutorPrefix) || !text.endsWith(QLatin1Char('>')))
-        return -1;
-    const QString number = text.mid(kTutorPrefix.size(), text.size() - kTutorPrefix.size() - 1);
-    bool ok = false;
-    const int n = number.toInt(&ok);
-    return ok && n >= 0 ? n : -1;
-}
-
-// ---- pages -------------------------------------------------------------------------------
-
-void TutorPages::load(const std::vector<TutorPageRow>& rows, const std::function<bool(const QString&)>& exists)
-{
-    shown_.clear();
-    rows_ = int(rows.size());
-    index_ = -1;
-    prev_ = next_ = false;
-    caption_ = QStringLiteral("Page 1");
-    if (rows.empty() || !exists(rows.front().picz))
-        return;  // a first page without its picture shows none
-    for (const TutorPageRow& r : rows)
-        if (exists(r.picz))
-            shown_.push_back(r);
-    index_ = 0;
-    next_ = shown_.size() > 1;
-}
-
-bool TutorPages::step(int delta)
-{
-    if (index_ < 0)
-        return false;
-    const int last = int(shown_.size()) - 1;
-    bool moved = false;
-    if (delta > 0) {
-        if (index_ >= last) {
-            next_ = false;
-        } else {
-            ++index_;
-            moved = true;
-            prev_ = true;
-            next_ = index_ < last;
-        }
-    } else {
-        if (index_ <= 0) {
-            prev_ = false;
-        } else {
-            --index_;
-            moved = true;
-            next_ = true;
-            prev_ = index_ > 0;
-        }
-    }
-    caption_ = QStringLiteral("Page ") + QString::number(index_ + 1);
-    if (!next_)
-        caption_ += QStringLiteral(" (Last Page)");
-    return moved;
-}
-
-TutorPageRow TutorPages::current() const
-{
-    return index_ >= 0 ? shown_[size_t(index_)] : TutorPageRow{};
-}
-
 // ---- the window --------------------------------------------------------------------------
 
 namespace {
@@ -273,26 +32,26 @@ const char* const kEditorPictures[] = {"list-add", "accessories-text-editor", "e
 
 TutorForm::TutorForm(const QString& serverDb, QWidget* parent)
     : PopupForm(QStringLiteral("TutorForm"), parent),
-      store_(serverDb.isEmpty() ? G().TutorialDb : serverDb, os::DummyDir() + QStringLiteral("tutorial.mdb"),
-             G().ServerPath + QStringLiteral("Tarnholt/"))
+      store_(serverDb.isEmpty() ? G().TutorialDb : serverDb, files::Path(files::Db::LocalTutorial),
+             G().ServerPath + QLatin1String(files::kSystemDir))
 {
     setMouseTracking(true);
     addTitleBar(QStringLiteral("Online Tutorial  "));
 
-    label2_ = new ui::PlainLabel(QStringLiteral("&Search FAQs Here..."), this);
-    SetName(label2_, "Label2", 13);
-    SetColors(label2_, QColor(), Bgr(0xFFFF));
-    SetFont(label2_, 11, true);
-    label2_->setCursor(Qt::PointingHandCursor);
-    label2_->setToolTip(QStringLiteral("Click to copy the Tutor Message of this topic"));
-    label2_->installEventFilter(this);
+    searchCaption_ = new ui::PlainLabel(QStringLiteral("&Search FAQs Here..."), this);
+    SetName(searchCaption_, "Label2", 13);
+    SetColors(searchCaption_, QColor(), Bgr(0xFFFF));
+    SetFont(searchCaption_, 11, true);
+    searchCaption_->setCursor(Qt::PointingHandCursor);
+    searchCaption_->setToolTip(QStringLiteral("Click to copy the Tutor Message of this topic"));
+    searchCaption_->installEventFilter(this);
 
     dCombos_ = new SortedCombo(this);
     SetName(dCombos_, "DCombos");
     dCombos_->setEditable(true);
     dCombos_->lineEdit()->setPlaceholderText(QStringLiteral("Search"));
     SetFont(dCombos_, 12, true);
-    label2_->setBuddy(dCombos_);
+    searchCaption_->setBuddy(dCombos_);
     connect(dCombos_, &QComboBox::currentIndexChanged, this, [this] { updateEditor(); });
 
     payButtz_ = new QPushButton(ThemeIcon(QStringLiteral("go-next")), QStringLiteral("Show"), this);
@@ -328,10 +87,10 @@ TutorForm::TutorForm(const QString& serverDb, QWidget* parent)
         a->hide();
         arLab_[size_t(i)] = a;
     }
-    label4_ = new ui::PlainLabel(this);
-    SetName(label4_, "Label4");
-    SetColors(label4_, QColor(), Qt::white);
-    SetFont(label4_, 10, true);
+    pageCaption_ = new ui::PlainLabel(this);
+    SetName(pageCaption_, "Label4");
+    SetColors(pageCaption_, QColor(), Qt::white);
+    SetFont(pageCaption_, 10, true);
 
     for (int i = 0; i < 5; ++i) {
         auto* b = new QPushButton(ThemeIcon(QString::fromLatin1(kEditorPictures[i])),
@@ -370,7 +129,7 @@ void TutorForm::layoutWindow()
     const long listH = 480;
     h = std::min<long>(h + listTop + listH, scr.height() - 600);
     setSizeTwips(w, h);
-    placeTwips(label2_, 180, 600, w - 360 - payW, 330);
+    placeTwips(searchCaption_, 180, 600, w - 360 - payW, 330);
     placeTwips(dCombos_, 180, listTop, w - 360 - payW, listH);
     placeTwips(payButtz_, w - 180 - payW + 60, 600, payW - 60, 330 + listH);
     const long listBottom = listTop + listH;
@@ -389,8 +148,8 @@ void TutorForm::layoutWindow()
     const long prevLeft = picLeft + picW / 2 - arrowW - 150;
     placeTwips(arLab_[0], prevLeft, arrowTop, arrowW, arrowH);
     placeTwips(arLab_[1], prevLeft + arrowW + 300, arrowTop, arrowW, arrowH);
-    placeTwips(label4_, w - 300 - 3000, arrowTop + 200, 3000, 300);
-    label4_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    placeTwips(pageCaption_, w - 300 - 3000, arrowTop + 200, 3000, 300);
+    pageCaption_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     long x = picLeft;
     for (QPushButton* b : optButt_) {
         placeTwips(b, x, arrowTop, 1800, 420);
@@ -444,14 +203,14 @@ void TutorForm::PutTutor(int topic)
     shownTopic_ = topic;
     if (!isDeveloper()) {
         const int n = selectedTopic();
-        label2_->setText(QStringLiteral("&Search FAQs Here...  (No. ") + QString::number(n >= 0 ? n : topic) +
+        searchCaption_->setText(QStringLiteral("&Search FAQs Here...  (No. ") + QString::number(n >= 0 ? n : topic) +
                          QStringLiteral(")"));
     }
     for (QLabel* a : arLab_)
         a->hide();
     tutPic_->hide();
     pages_.load(store_.Pages(topic), [this](const QString& picz) { return store_.PictureExists(picz); });
-    label4_->setText(pages_.caption());
+    pageCaption_->setText(pages_.caption());
     if (!pages_.hasPicture()) {
         dCombos_->setFocus();
         return;
@@ -482,7 +241,7 @@ void TutorForm::pageStep(int button)
         showPage();
     arLab_[0]->setVisible(pages_.previousVisible());
     arLab_[1]->setVisible(pages_.nextVisible());
-    label4_->setText(pages_.caption());
+    pageCaption_->setText(pages_.caption());
     QWidget* first = forwards ? arLab_[1] : arLab_[0];
     QWidget* second = forwards ? arLab_[0] : arLab_[1];
     if (first->isVisibleTo(this))
@@ -510,72 +269,75 @@ void TutorForm::editorCommand(int button)
     const int n = selectedTopic();
     if (button != 0 && n < 0)
         return;
-    try {
-        switch (button) {
-        case 0: {
-            QString name = QStringLiteral("<New Topic>");
-            if (!boxes::InputBox(QStringLiteral("Add New Topic:"), name, this) || name.isEmpty())
-                return;
-            const int added = store_.AddTopic(name);
-            GetTutor();
-            selectTopic(added);
-            PutTutor(added);
-            break;
+    // A change the server refuses is told; the window goes on with what it shows.
+    auto refused = [this](const QString& why) { boxes::Warning(why, this); };
+    switch (button) {
+    case 0: {
+        QString name = QStringLiteral("<New Topic>");
+        if (!boxes::InputBox(QStringLiteral("Add New Topic:"), name, this) || name.isEmpty())
+            return;
+        const Result<int> added = store_.AddTopic(name);
+        if (!added)
+            return refused(added.error());
+        GetTutor();
+        selectTopic(added.value());
+        PutTutor(added.value());
+        break;
+    }
+    case 1: {
+        QString name = dCombos_->itemText(dCombos_->currentIndex());
+        if (!boxes::InputBox(QStringLiteral("Change Topic To:"), name, this) || name.isEmpty())
+            return;
+        if (const Result<> r = store_.RenameTopic(n, name); !r)
+            return refused(r.error());
+        GetTutor();
+        selectTopic(n);
+        PutTutor(n);
+        break;
+    }
+    case 2: {
+        const QString name = dCombos_->itemText(dCombos_->currentIndex());
+        if (!boxes::Question(QStringLiteral("Do you really want to Delete...\n\n") + name + QStringLiteral("?"), this))
+            return;
+        if (const Result<> r = store_.DeleteTopic(n); !r)
+            return refused(r.error());
+        GetTutor();
+        tutPic_->hide();
+        for (QLabel* a : arLab_)
+            a->hide();
+        searchCaption_->setText(QStringLiteral("&Search FAQs Here..."));
+        break;
+    }
+    case 3: {
+        if (!boxes::Question(QStringLiteral("Do you want to Paste Clipboard Picture to Topic?"), this))
+            return;
+        const QImage picture = QApplication::clipboard()->image();
+        if (picture.isNull()) {
+            boxes::Information(QStringLiteral("There's no detected image coming from the Clipboard.\nTry to copy "
+                                              "into the Clipboard again your desired picture."),
+                               this);
+            return;
         }
-        case 1: {
-            QString name = dCombos_->itemText(dCombos_->currentIndex());
-            if (!boxes::InputBox(QStringLiteral("Change Topic To:"), name, this) || name.isEmpty())
-                return;
-            store_.RenameTopic(n, name);
-            GetTutor();
-            selectTopic(n);
-            PutTutor(n);
-            break;
-        }
-        case 2: {
-            const QString name = dCombos_->itemText(dCombos_->currentIndex());
-            if (!boxes::Question(QStringLiteral("Do you really want to Delete...\n\n") + name + QStringLiteral("?"), this))
-                return;
-            store_.DeleteTopic(n);
-            GetTutor();
-            tutPic_->hide();
-            for (QLabel* a : arLab_)
-                a->hide();
-            label2_->setText(QStringLiteral("&Search FAQs Here..."));
-            break;
-        }
-        case 3: {
-            if (!boxes::Question(QStringLiteral("Do you want to Paste Clipboard Picture to Topic?"), this))
-                return;
-            const QImage picture = QApplication::clipboard()->image();
-            if (picture.isNull()) {
-                boxes::Information(QStringLiteral("There's no detected image coming from the Clipboard.\nTry to copy "
-                                                  "into the Clipboard again your desired picture."),
-                                   this);
-                return;
-            }
-            tutPic_->setPixmap(QPixmap::fromImage(picture));
-            store_.PastePage(n, picture);
-            GetTutor();
-            selectTopic(n);
-            PutTutor(n);
-            break;
-        }
-        case 4: {
-            if (!boxes::Question(QStringLiteral("Do you really want to Remove Current Picture?"), this))
-                return;
-            if (pages_.hasPicture() && shownTopic_ == n)
-                store_.RemovePage(n, pages_.current().ordz);
-            GetTutor();
-            selectTopic(n);
-            PutTutor(n);
-            break;
-        }
-        default: break;
-        }
-    } catch (const std::exception& e) {
-        // The server refused the change; the window goes on with what it shows.
-        qCWarning(lcUi) << "tutorial change refused:" << e.what();
+        tutPic_->setPixmap(QPixmap::fromImage(picture));
+        if (const Result<QString> r = store_.PastePage(n, picture); !r)
+            return refused(r.error());
+        GetTutor();
+        selectTopic(n);
+        PutTutor(n);
+        break;
+    }
+    case 4: {
+        if (!boxes::Question(QStringLiteral("Do you really want to Remove Current Picture?"), this))
+            return;
+        if (pages_.hasPicture() && shownTopic_ == n)
+            if (const Result<> r = store_.RemovePage(n, pages_.current().ordz); !r)
+                return refused(r.error());
+        GetTutor();
+        selectTopic(n);
+        PutTutor(n);
+        break;
+    }
+    default: break;
     }
 }
 
@@ -639,7 +401,7 @@ bool TutorForm::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    if (watched == label2_ && type == QEvent::MouseButtonRelease) {
+    if (watched == searchCaption_ && type == QEvent::MouseButtonRelease) {
         copyTutorMessage();
         return true;
     }

@@ -1,5 +1,6 @@
 #include "wallpaper.h"
 
+#include "framework/helpers.h"
 #include "framework/infoarea.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
@@ -9,10 +10,6 @@
 #include <QMouseEvent>
 
 namespace tarn::ui {
-
-namespace {
-const QString kCrLf = QStringLiteral("\r\n");
-}
 
 Wallpaper::Wallpaper(QWidget* parent) : PlainLabel(parent)
 {

@@ -34,7 +34,7 @@ constexpr double kRowMm = 4.5;
 
 }  // namespace
 
-QFont MakeFont(const FontSpec& font)
+QFont MakeFont(const ReportFont& font)
 {
     QFont f(font.family.isEmpty() ? QStringLiteral("DejaVu Sans") : font.family);
     f.setPointSizeF(font.size > 0 ? font.size : 9);
@@ -44,7 +44,7 @@ QFont MakeFont(const FontSpec& font)
     return f;
 }
 
-const QFontMetricsF& PaperMetrics(const FontSpec& font)
+const QFontMetricsF& PaperMetrics(const ReportFont& font)
 {
     // Per thread: a PDF may be written away from the screen's thread.
     thread_local std::map<QString, std::unique_ptr<QFontMetricsF>> metrics;

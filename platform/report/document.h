@@ -21,7 +21,7 @@ struct Item {
     Kind kind = Text;
     QRectF rect;             // mm on the page; a line runs from topLeft to bottomRight
     QString text;            // lines separated by '\n'
-    FontSpec font;
+    ReportFont font;
     Align align = Align::Left;
     double pen = 0.25;
     bool fill = false;
@@ -54,11 +54,11 @@ QPageLayout PageLayoutOf(const QSizeF& pageSizeMm);
 
 
 // The font as the layout measures it and a painter draws it.
-QFont MakeFont(const FontSpec& font);
+QFont MakeFont(const ReportFont& font);
 
 // The font's measures on paper, kPaperPxPerMm device pixels to the millimetre: what the layout
 // wraps by and every device draws a text as wide as.
 constexpr double kPaperPxPerMm = 10.0;
-const QFontMetricsF& PaperMetrics(const FontSpec& font);
+const QFontMetricsF& PaperMetrics(const ReportFont& font);
 
 }  // namespace tarn::report

@@ -78,7 +78,7 @@ bool PageSpool::append(const Page& page, QString* error)
             qint32 font = -1, image = -1;
             if (it.kind == Item::Text) {
                 for (size_t f = 0; f < fonts_.size() && font < 0; ++f) {
-                    const FontSpec& s = fonts_[f];
+                    const ReportFont& s = fonts_[f];
                     if (s.size == it.font.size && s.bold == it.font.bold && s.italic == it.font.italic && s.underline == it.font.underline
                         && s.family == it.font.family)
                         font = qint32(f);

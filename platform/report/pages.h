@@ -71,7 +71,7 @@ private:
     std::unique_ptr<QFile> reader_;
     mutable std::mutex mutex_;
     std::vector<std::pair<qint64, qint64>> spans_;  // offset, length
-    std::vector<FontSpec> fonts_;
+    std::vector<ReportFont> fonts_;
     std::vector<QImage> images_;
 };
 

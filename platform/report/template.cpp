@@ -139,7 +139,7 @@ bool readsData(const Node& n)
     return false;
 }
 
-void applyFont(const Options& o, FontSpec& f)
+void applyFont(const Options& o, ReportFont& f)
 {
     if (o.values.contains(QStringLiteral("family")))
         f.family = o.values.value(QStringLiteral("family"));

@@ -12,7 +12,8 @@
 
 namespace tarn::report {
 
-struct FontSpec {
+// The font a text of the report is drawn in.
+struct ReportFont {
     QString family;
     double size = 9;  // points
     bool bold = false;
@@ -26,7 +27,7 @@ struct Element {
     enum Kind { Text, Line, Box, Picture };
     Kind kind = Text;
     double x = 0, y = 0, w = 0, h = 0;  // millimetres from the band's top left; a line's end for Line
-    FontSpec font;
+    ReportFont font;
     Align align = Align::Left;
     bool wrap = false;       // multi-line: the band grows to hold every line
     bool fill = false;       // Box: filled grey
@@ -75,7 +76,7 @@ struct Template {
     QString name;            // the report's name, for the PDF title
     QSizeF pageSize{210, 297};  // mm
     double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;
-    FontSpec font{QStringLiteral("DejaVu Sans"), 9};
+    ReportFont font{QStringLiteral("DejaVu Sans"), 9};
     std::vector<Formula> formulas;
     std::vector<Query> queries;
     std::vector<Group> groups;  // outermost first

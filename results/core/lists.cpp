@@ -57,17 +57,22 @@ QString columnExpr(int column)
     }
 }
 
-std::optional<int> positionWhere(int order, const QString& condition, const QVariantList& params)
+Result<std::optional<int>> positionWhere(int order, const QString& condition, const QVariantList& params)
 {
-    db::Connection c = db::Connection::open(pos3(), true);
-    const QVariant v =
-        c.value(QStringLiteral("SELECT rn FROM (SELECT row_number() OVER (ORDER BY %1) - 1 AS rn, * FROM xName) "
-                               "WHERE %2 ORDER BY rn LIMIT 1")
-                    .arg(orderBy(order), condition),
-                params);
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    return v.toInt();
+    try {
+        db::Connection c = db::Connection::open(pos3(), true);
+        const QVariant v =
+            c.value(QStringLiteral("SELECT rn FROM (SELECT row_number() OVER (ORDER BY %1) - 1 AS rn, * FROM xName) "
+                                   "WHERE %2 ORDER BY rn LIMIT 1")
+                        .arg(orderBy(order), condition),
+                    params);
+        if (!v.isValid() || v.isNull())
+            return std::optional<int>();
+        return std::optional<int>(v.toInt());
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "client list position not read:" << e.message;
+        return Fail(e.message);
+    }
 }
 
 // A whole number as the input boxes' answers are read: digits with an optional sign and
@@ -86,10 +91,9 @@ const char* const kFieldColumns[6] = {"lastname", "firstname", "middlename", "bi
 
 }  // namespace
 
-std::vector<SeqLine> ReadSeqLines(const QString& resultDb, int year, qint64 fileNo)
+Result<std::vector<SeqLine>> ReadSeqLines(const QString& resultDb, int year, qint64 fileNo)
 {
     std::vector<SeqLine> lines;
-    db::Connection c = db::Connection::open(resultDb, true);
     QString sql = QStringLiteral("SELECT seqno, medlabdesc, datetaken, timetaken FROM xRecords WHERE years = ?");
     QVariantList params{year};
     if (fileNo != 0) {
@@ -97,10 +101,16 @@ std::vector<SeqLine> ReadSeqLines(const QString& resultDb, int year, qint64 file
         params << fileNo;
     }
     sql += QStringLiteral(" ORDER BY seqno DESC, medlabdesc LIMIT %1").arg(kSeqLinesMax);
-    c.forEach(sql, params, [&](const db::Row& r) {
-        lines.push_back({r.integer(QStringLiteral("seqno")), seqLineText(r)});
-        return true;
-    });
+    try {
+        db::Connection c = db::Connection::open(resultDb, true);
+        c.forEach(sql, params, [&](const db::Row& r) {
+            lines.push_back({r.integer(QStringLiteral("seqno")), seqLineText(r)});
+            return true;
+        });
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "sequence lists not read:" << e.message;
+        return Fail(e.message);
+    }
     return lines;
 }
 
@@ -161,13 +171,29 @@ RenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 oldSe
     return out;
 }
 
-void LoadNamesHere(const QString& resultDb)
+Result<> LoadNamesHere(const QString& resultDb)
 {
-    db::WriteTx tx({{QStringLiteral("loc"), pos3()}, {QStringLiteral("res"), resultDb}});
-    tx.exec(QStringLiteral("DELETE FROM {loc}.xName"));
-    tx.exec(QStringLiteral("INSERT INTO {loc}.xName (lastname, firstname, middlename, accno, fileno) "
-                           "SELECT lastname, firstname, middlename, accno, fileno FROM {res}.xControls"));
-    tx.commit();
+    try {
+        db::WriteTx tx({{QStringLiteral("loc"), pos3()}, {QStringLiteral("res"), resultDb}});
+        tx.exec(QStringLiteral("DELETE FROM {loc}.xName"));
+        tx.exec(QStringLiteral("INSERT INTO {loc}.xName (lastname, firstname, middlename, accno, fileno) "
+                               "SELECT lastname, firstname, middlename, accno, fileno FROM {res}.xControls"));
+        tx.commit();
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "client list not refilled:" << e.message;
+        return Fail(e.message);
+    }
+    return Ok();
+}
+
+Result<db::Connection> OpenNameList()
+{
+    try {
+        return db::Connection::open(pos3(), true);
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "client list not read:" << e.message;
+        return Fail(e.message);
+    }
 }
 
 QString NameListSql(int order)
@@ -177,17 +203,17 @@ QString NameListSql(int order)
            orderBy(order);
 }
 
-std::optional<int> FindNameRow(int order, int column, const QString& text)
+Result<std::optional<int>> FindNameRow(int order, int column, const QString& text)
 {
     return positionWhere(order, columnExpr(column) + QStringLiteral(" LIKE ? ESCAPE '\\'"), {db::likeStartsWith(text)});
 }
 
-std::optional<int> FindNameRowByFile(int order, qint64 fileNo)
+Result<std::optional<int>> FindNameRowByFile(int order, qint64 fileNo)
 {
     return positionWhere(order, QStringLiteral("fileno = ?"), {fileNo});
 }
 
-std::optional<int> FindNameRowByAccount(int order, const QString& accno)
+Result<std::optional<int>> FindNameRowByAccount(int order, const QString& accno)
 {
     return positionWhere(order, QStringLiteral("accno = ?"), {accno});
 }

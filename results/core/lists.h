@@ -6,6 +6,9 @@
 // civil status or gender corrected. Each write is one transaction; each function returns its
 // outcome for the screen to show.
 
+#include "platform/db.h"
+#include "platform/result.h"
+
 #include <QString>
 #include <optional>
 #include <vector>
@@ -18,9 +21,9 @@ struct SeqLine {
     QString text;  // "CBC (3/10/26 - 9:15 AM)", "UNKNOWN" when the row's date is not a date
 };
 
-// The lines of the year (fileNo 0: every file), newest sequence first, at most 1,001.
-// Throws db::DbError when the database cannot be read.
-std::vector<SeqLine> ReadSeqLines(const QString& resultDb, int year, qint64 fileNo);
+// The lines of the year (fileNo 0: every file), newest sequence first, at most 1,001; the
+// database's error when it cannot be read.
+Result<std::vector<SeqLine>> ReadSeqLines(const QString& resultDb, int year, qint64 fileNo);
 inline constexpr int kSeqLinesMax = 1001;
 QString NoSequenceText(int year, const QString& fileBoxText);
 
@@ -38,20 +41,23 @@ struct RenumberOutcome {
 // is taken or a statement fails.
 RenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 oldSeq, const QString& answer);
 
-// The client list: refills the local xName (Dummy/pos3) from xControls of the result database.
-// Throws db::DbError.
-void LoadNamesHere(const QString& resultDb);
+// The client list: refills the local xName (Dummy/pos3) from xControls of the result database;
+// the database's error when it cannot.
+Result<> LoadNamesHere(const QString& resultDb);
+// The local copy the client list's model reads (read-only).
+Result<db::Connection> OpenNameList();
 
 // The order of the client list: 0 by the displayed name, 1 by account, 2 by file number.
 // The record source of the list over xName; rowid settles equal keys so that a position
 // found by FindNameRow is the row's place in the list.
 QString NameListSql(int order);
 // The list's position of the first row whose column (0 name, 1 account, 2 file number) is
-// like text followed by anything; nothing when none is (or the list is empty). Throws.
-std::optional<int> FindNameRow(int order, int column, const QString& text);
-// The position of the row with the file number (fileNo) or account (accno). Throws.
-std::optional<int> FindNameRowByFile(int order, qint64 fileNo);
-std::optional<int> FindNameRowByAccount(int order, const QString& accno);
+// like text followed by anything; nothing when none is (or the list is empty); the
+// database's error when the list cannot be read.
+Result<std::optional<int>> FindNameRow(int order, int column, const QString& text);
+// The position of the row with the file number (fileNo) or account (accno).
+Result<std::optional<int>> FindNameRowByFile(int order, qint64 fileNo);
+Result<std::optional<int>> FindNameRowByAccount(int order, const QString& accno);
 QString NoClientText(int year);
 
 // One client of the list as the field edit needs it.

@@ -39,9 +39,7 @@ const char* licenceSection(bool medtech)
     return medtech ? keys::kMedtechLicences : keys::kPathologistLicences;
 }
 
-}  // namespace
-
-std::vector<PopRow> ReadPopup(const QString& resultDb, int source, qint64 fileNo, const QString& itemCode)
+std::vector<PopRow> readPopup(const QString& resultDb, int source, qint64 fileNo, const QString& itemCode)
 {
     std::vector<PopRow> rows;
     db::Connection c = db::Connection::open(resultDb, true);
@@ -91,6 +89,18 @@ std::vector<PopRow> ReadPopup(const QString& resultDb, int source, qint64 fileNo
     return rows;
 }
 
+}  // namespace
+
+Result<std::vector<PopRow>> ReadPopup(const QString& resultDb, int source, qint64 fileNo, const QString& itemCode)
+{
+    try {
+        return readPopup(resultDb, source, fileNo, itemCode);
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "pop-up list not read:" << e.message;
+        return Fail(e.message);
+    }
+}
+
 QString PopupCaption(int source, bool laboratory, int kind, const QString& clientName)
 {
     switch (source) {
@@ -116,19 +126,29 @@ QString EmptyPopupText(int source)
                                   : QStringLiteral("There's no data recorded yet for this field.");
 }
 
-QString PickHistory(const QString& resultDb, const PopRow& row, qint64 fileNo)
+Result<QString> PickHistory(const QString& resultDb, const PopRow& row, qint64 fileNo)
 {
-    db::Connection c = db::Connection::open(resultDb, true);
-    const QVariant v =
-        c.value(QStringLiteral("SELECT result FROM xRecords WHERE rowid = ? AND fileno = ?"), {row.key, fileNo});
-    return v.isValid() && !v.isNull() ? v.toString() : row.valuez;
+    try {
+        db::Connection c = db::Connection::open(resultDb, true);
+        const QVariant v =
+            c.value(QStringLiteral("SELECT result FROM xRecords WHERE rowid = ? AND fileno = ?"), {row.key, fileNo});
+        return v.isValid() && !v.isNull() ? v.toString() : row.valuez;
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "history result not read:" << e.message;
+        return Fail(e.message);
+    }
 }
 
-QString PickTemplate(const QString& resultDb, const PopRow& row)
+Result<QString> PickTemplate(const QString& resultDb, const PopRow& row)
 {
-    db::Connection c = db::Connection::open(resultDb, true);
-    const QVariant v = c.value(QStringLiteral("SELECT result FROM yTemplate WHERE controlno = ?"), {row.valuez});
-    return v.isValid() && !v.isNull() ? v.toString() : row.value1;
+    try {
+        db::Connection c = db::Connection::open(resultDb, true);
+        const QVariant v = c.value(QStringLiteral("SELECT result FROM yTemplate WHERE controlno = ?"), {row.valuez});
+        return v.isValid() && !v.isNull() ? v.toString() : row.value1;
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "template not read:" << e.message;
+        return Fail(e.message);
+    }
 }
 
 QString TemplateExistsQuestion(const QString& key)
@@ -167,11 +187,18 @@ QString DeleteTemplateQuestion(const QString& key)
     return QStringLiteral("Do you really want to delete Control Key...") + kCrLf + kCrLf + key + QLatin1Char('?');
 }
 
-void DeleteTemplate(const QString& resultDb, const QString& key)
+Result<> DeleteTemplate(const QString& resultDb, const QString& key)
 {
-    db::WriteTx tx(QStringLiteral("res"), resultDb);
-    tx.exec(QStringLiteral("DELETE FROM {res}.yTemplate WHERE controlno = ?"), {key});
-    tx.commit();
+    try {
+        db::WriteTx tx(QStringLiteral("res"), resultDb);
+        tx.exec(QStringLiteral("DELETE FROM {res}.yTemplate WHERE controlno = ?"), {key});
+        tx.commit();
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "template not deleted:" << e.message;
+        return Fail(QStringLiteral("Template Key = ") + key +
+                    QStringLiteral(" was not deleted: the result database could not be written.") + kCrLf + kCrLf + e.message);
+    }
+    return Ok();
 }
 
 QString LicencePrompt(const QString& person)

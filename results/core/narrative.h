@@ -5,6 +5,8 @@
 // xRecords, xControls and the marker rows of xDetails. Each function returns its outcome for
 // the screen to show; every write is one transaction.
 
+#include "platform/result.h"
+
 #include <QDate>
 #include <QString>
 #include <vector>
@@ -22,18 +24,19 @@ struct PopRow {
     qint64 key = 0;  // history: the row of xRecords the line stands for
 };
 
-// The rows of a pop-up from the result database (fileNo and itemCode for the histories).
-// Throws db::DbError.
-std::vector<PopRow> ReadPopup(const QString& resultDb, int source, qint64 fileNo, const QString& itemCode);
+// The rows of a pop-up from the result database (fileNo and itemCode for the histories); the
+// database's error when it cannot be read.
+Result<std::vector<PopRow>> ReadPopup(const QString& resultDb, int source, qint64 fileNo, const QString& itemCode);
 // Column 0's caption of a pop-up.
 QString PopupCaption(int source, bool laboratory, int kind, const QString& clientName);
 QString EmptyPopupText(int source);
 
 // A history line picked: the whole result of the row the line stands for, only when that row
-// belongs to the client (fileNo); the line's shown text otherwise. Throws db::DbError.
-QString PickHistory(const QString& resultDb, const PopRow& row, qint64 fileNo);
-// A template picked: its whole text; the line's shown text when it is gone. Throws.
-QString PickTemplate(const QString& resultDb, const PopRow& row);
+// belongs to the client (fileNo); the line's shown text otherwise. The database's error when
+// it cannot be read.
+Result<QString> PickHistory(const QString& resultDb, const PopRow& row, qint64 fileNo);
+// A template picked: its whole text; the line's shown text when it is gone.
+Result<QString> PickTemplate(const QString& resultDb, const PopRow& row);
 
 // Saving a template. The key is stored cleaned (apostrophes as backticks, spaces collapsed),
 // the text with its apostrophes as backticks. overwrite: the rows of the key go first.
@@ -46,8 +49,8 @@ inline const QString kBlankTemplate = QStringLiteral("Result field is empty. Sys
 QString TemplateExistsQuestion(const QString& key);
 TemplateSaveOutcome SaveTemplate(const QString& resultDb, const QString& key, const QString& text, bool overwrite);
 QString DeleteTemplateQuestion(const QString& key);
-// Throws db::DbError.
-void DeleteTemplate(const QString& resultDb, const QString& key);
+// Deletes the template; why it was not deleted when the database cannot be written.
+Result<> DeleteTemplate(const QString& resultDb, const QString& key);
 
 // Licence numbers typed on the panel (laboratory): the input box's question, and the answer
 // kept for the person (cleaned, at most 20 characters). medtech: the doctor field's person,

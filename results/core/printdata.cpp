@@ -1,6 +1,7 @@
 #include "printdata.h"
 
 #include "framework/files.h"
+#include "framework/helpers.h"
 #include "framework/settingkeys.h"
 #include "platform/db.h"
 #include "platform/log.h"
@@ -19,7 +20,6 @@ namespace tarn::results {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kDegree = QString(QChar(0x00B0));
 const QString kFormulaName = QStringLiteral("aAqor");
 

@@ -16,8 +16,6 @@ namespace tarn::results {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 QString longDate(const QString& stored)
 {
     const QDate d = dates::ParseAny(stored);
@@ -226,14 +224,19 @@ void ApplyRecordSignatories(const RecordView& record, bool laboratory)
         s.MedtechName = QStringLiteral(" ");
 }
 
-std::optional<qint64> PutSeqIfAny(const QString& resultDb, int year, qint64 fileNo)
+Result<std::optional<qint64>> PutSeqIfAny(const QString& resultDb, int year, qint64 fileNo)
 {
-    db::Connection c = db::Connection::open(resultDb, true);
-    const QVariant v = c.value(QStringLiteral("SELECT max(seqno) FROM xRecords WHERE years = ? AND fileno = ?"),
-                               {year, fileNo});
-    if (v.isNull() || !v.isValid())
-        return std::nullopt;
-    return v.toLongLong();
+    try {
+        db::Connection c = db::Connection::open(resultDb, true);
+        const QVariant v = c.value(QStringLiteral("SELECT max(seqno) FROM xRecords WHERE years = ? AND fileno = ?"),
+                                   {year, fileNo});
+        if (v.isNull() || !v.isValid())
+            return std::optional<qint64>();
+        return std::optional<qint64>(v.toLongLong());
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "sequence of the file not read:" << e.message;
+        return Fail(e.message);
+    }
 }
 
 QString NoRecordText(const QString& serverWord, const QString& updateLog)

@@ -4,6 +4,8 @@
 // shows and keeps about it, and the small rules of the search strip. Rows marked with the
 // exclusion sign are listed but never become the record.
 
+#include "platform/result.h"
+
 #include <QDate>
 #include <QString>
 #include <array>
@@ -60,9 +62,9 @@ SearchOutcome FindRecord(const QString& resultDb, int year, qint64 seqNo, const 
 // The signatories a found record names become the current ones (with their licences).
 void ApplyRecordSignatories(const RecordView& record, bool laboratory);
 
-// The highest sequence of the file number in the year; nothing when it has none. Throws
-// db::DbError when the database cannot be read.
-std::optional<qint64> PutSeqIfAny(const QString& resultDb, int year, qint64 fileNo);
+// The highest sequence of the file number in the year; nothing when it has none; the
+// database's error when it cannot be read.
+Result<std::optional<qint64>> PutSeqIfAny(const QString& resultDb, int year, qint64 fileNo);
 
 // The text of the no-record state.
 QString NoRecordText(const QString& serverWord, const QString& updateLog);

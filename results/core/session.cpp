@@ -21,8 +21,6 @@ namespace tarn::results {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 bool exists(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();

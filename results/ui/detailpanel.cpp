@@ -167,8 +167,8 @@ void DetailPanel::build()
     sigLab_ = new ui::PlainLabel(this);
     sigLab_->setObjectName(QStringLiteral("SigLab"));
     ui::SetFont(sigLab_, 10, true);
-    sigLab2_ = new ui::PlainLabel(this);
-    sigLab2_->setObjectName(QStringLiteral("SigLab2"));
+    signatoryNames_ = new ui::PlainLabel(this);
+    signatoryNames_->setObjectName(QStringLiteral("SigLab2"));
     templateList_ = new QComboBox(this);
     templateList_->setObjectName(QStringLiteral("EchoCombo"));
     if (lab) {
@@ -324,11 +324,11 @@ void DetailPanel::attachPreviewToggle(QTableView* previewGrid, std::function<boo
     if (!RS().laboratory() || !previewGrid)
         return;
     previewGrid_ = previewGrid;
-    dyPan2_ = new ModeToggle(previewGrid->parentWidget(), "DyPan2", "Checker32", "StatDyLab2");
-    dyPan2_->setGate(std::move(searchOpen));
-    dyPan2_->showMode(mode_);
-    dyPan2_->hide();  // until the first record is displayed
-    connect(dyPan2_, &ModeToggle::toggleRequested, this, &DetailPanel::toggleMode);
+    previewModeToggle_ = new ModeToggle(previewGrid->parentWidget(), "DyPan2", "Checker32", "StatDyLab2");
+    previewModeToggle_->setGate(std::move(searchOpen));
+    previewModeToggle_->showMode(mode_);
+    previewModeToggle_->hide();  // until the first record is displayed
+    connect(previewModeToggle_, &ModeToggle::toggleRequested, this, &DetailPanel::toggleMode);
     // It keeps to the preview grid's top right corner, and shows only with the grid.
     struct Follow : QObject {
         DetailPanel* panel;
@@ -348,7 +348,7 @@ void DetailPanel::attachPreviewToggle(QTableView* previewGrid, std::function<boo
 
 void DetailPanel::placePreviewToggle()
 {
-    if (!dyPan2_)
+    if (!previewModeToggle_)
         return;
     // In the heading row, beside the "Result" heading and never over it (the heading starts at
     // the left of its column); against the grid's right edge only when the column is too narrow.
@@ -358,12 +358,12 @@ void DetailPanel::placePreviewToggle()
     const QString heading = previewGrid_->model()->headerData(1, Qt::Horizontal).toString();
     const int textEnd = head->sectionViewportPosition(1) + head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) +
                         QFontMetrics(bold).horizontalAdvance(heading);
-    const QPoint at = head->viewport()->mapTo(dyPan2_->parentWidget(), QPoint(textEnd + 12, 0));
+    const QPoint at = head->viewport()->mapTo(previewModeToggle_->parentWidget(), QPoint(textEnd + 12, 0));
     const QRect g = previewGrid_->geometry();
     const int w = 104;
-    dyPan2_->setGeometry(std::min(at.x(), g.right() - w - 2), at.y() + 1, w, std::max(16, head->height() - 2));
-    dyPan2_->setVisible(previewGrid_->isVisible() && templateList_->currentIndex() >= 0 && record_.SeqNo > 0);
-    dyPan2_->raise();
+    previewModeToggle_->setGeometry(std::min(at.x(), g.right() - w - 2), at.y() + 1, w, std::max(16, head->height() - 2));
+    previewModeToggle_->setVisible(previewGrid_->isVisible() && templateList_->currentIndex() >= 0 && record_.SeqNo > 0);
+    previewModeToggle_->raise();
 }
 
 void DetailPanel::layoutPanel()
@@ -387,7 +387,7 @@ void DetailPanel::layoutPanel()
         right -= 6;
     }
     sigLab_->setGeometry(10, 6, labelLeft - 20, 22);
-    sigLab2_->setGeometry(10, 30, labelLeft - 20, 20);
+    signatoryNames_->setGeometry(10, 30, labelLeft - 20, 20);
     templateList_->setGeometry(10, 54, w / 2, 26);
     dyPan_->setGeometry(w / 2 + 20, 54, 130, 26);
     const int gridTop = 86;
@@ -432,13 +432,13 @@ void DetailPanel::watchHovers(HoverLooks* hover)
         hover->addTrigger(arrowLabel(i), arrow(i));
     }
     hover->addRest([b = normalButton_] { HoverLooks::paint(b, HoverLooks::Text, ui::Bgr(kNormalValuesColour)); });
-    for (ModeToggle* t : {dyPan_, dyPan2_}) {
+    for (ModeToggle* t : {dyPan_, previewModeToggle_}) {
         if (!t)
             continue;
         connect(t, &ModeToggle::hoverStarting, hover, &HoverLooks::reset);
         hover->addRest([t] { t->rest(); });
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{this, grid_, sigLab_, sigLab2_, nvEditor_, nvEditor_->grid()})
+    for (QWidget* w : std::initializer_list<QWidget*>{this, grid_, sigLab_, signatoryNames_, nvEditor_, nvEditor_->grid()})
         hover->addResetArea(w);
 }
 
@@ -524,10 +524,10 @@ void DetailPanel::open(const RecordView& record)
     sigLab_->setText(record.PatientLine);
     redisplay_ = false;
     if (s.laboratory())
-        sigLab2_->setText(s.MedtechName + QStringLiteral(" - ") + s.MedtechLicNo + QStringLiteral(" & ") + s.PathologistName +
+        signatoryNames_->setText(s.MedtechName + QStringLiteral(" - ") + s.MedtechLicNo + QStringLiteral(" & ") + s.PathologistName +
                           QStringLiteral(" - ") + s.PathologistLicNo);
     else
-        sigLab2_->setText(s.MedtechName + QStringLiteral(" - ") + s.PathologistName);
+        signatoryNames_->setText(s.MedtechName + QStringLiteral(" - ") + s.PathologistName);
     if (s.ResultKind == KindLab) {
         templateList_->setCurrentIndex(labKindEntry(record));
         warnIfFailed(CleanStatDyna(TemplateDbPath(true), -10));
@@ -654,7 +654,7 @@ void DetailPanel::toggleMode()
     commitPendingEdit();
     mode_ = mode_ == ModeStatic ? ModeDynamic : ModeStatic;
     keys::StaticLabPreview.set(mode_ == ModeStatic);
-    for (ModeToggle* t : {dyPan_, dyPan2_})
+    for (ModeToggle* t : {dyPan_, previewModeToggle_})
         if (t)
             t->showMode(mode_);
     // The laboratory reloads the template in the new mode, the preview grid with it.
@@ -741,7 +741,7 @@ void DetailPanel::pick()
             s.PathologistTitle = GetPersonSetting(keys::kPathologistTitles, entry, entry);
             s.PathologistLicNo = GetPersonSetting(keys::kPathologistLicences, entry, {});
         }
-        sigLab2_->setText(s.MedtechName + QStringLiteral(" - ") + s.MedtechLicNo + QStringLiteral(" & ") + s.PathologistName +
+        signatoryNames_->setText(s.MedtechName + QStringLiteral(" - ") + s.MedtechLicNo + QStringLiteral(" & ") + s.PathologistName +
                           QStringLiteral(" - ") + s.PathologistLicNo);
         grid_->setFocus();
         return;

@@ -63,7 +63,7 @@ public:
     QTableView* grid() const { return grid_; }
     QComboBox* templateList() const { return templateList_; }
     ModeToggle* modeToggle() const { return dyPan_; }
-    ModeToggle* previewModeToggle() const { return dyPan2_; }
+    ModeToggle* previewModeToggle() const { return previewModeToggle_; }
     QListWidget* pickList() const { return pickList_; }
     QString normalValuesLine() const;
     int printTray() const { return printTray_; }
@@ -119,10 +119,10 @@ private:
     int writes_ = 0;  // cell values written, to tell an accepted edit from a refused one
 
     QLabel* sigLab_ = nullptr;
-    QLabel* sigLab2_ = nullptr;
+    QLabel* signatoryNames_ = nullptr;
     QComboBox* templateList_ = nullptr;
     ModeToggle* dyPan_ = nullptr;
-    ModeToggle* dyPan2_ = nullptr;
+    ModeToggle* previewModeToggle_ = nullptr;
     QTableView* previewGrid_ = nullptr;
     QTableView* grid_ = nullptr;
     TemplateGridModel* model_ = nullptr;

@@ -136,7 +136,7 @@ void AttachEditorPanels(ResultForm* form)
     new SearchBoxHooks(form, seq, clients);
     form->addListPanel(seq);
     form->addListPanel(clients);
-    for (QWidget* w : std::initializer_list<QWidget*>{seq, seq->seqList(), seq->seqList2(), seq->heading(), clients, clients->grid()})
+    for (QWidget* w : std::initializer_list<QWidget*>{seq, seq->seqList(), seq->procedureList(), seq->heading(), clients, clients->grid()})
         form->hoverLooks()->addResetArea(w);
     auto* narrative = new NarrativePanel(form);
     QObject::connect(form, &ResultForm::informationPanelRequested, narrative, &NarrativePanel::open);

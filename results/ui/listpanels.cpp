@@ -90,35 +90,35 @@ SeqPanel::SeqPanel(ResultForm* form) : QFrame(form), form_(form)
     setObjectName(QStringLiteral("SeqPanel"));
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
-    label4_ = new ui::PlainLabel(RS().PowerUser ? QStringLiteral("Click to Edit...") : QStringLiteral("Sequence No."), this);
-    label4_->setObjectName(QStringLiteral("Label4"));
-    label2_ = new ui::PlainLabel(QStringLiteral("Procedure Done (ESC = Hide this Window, ENTER = Select Procedure)..."), this);
-    label2_->setObjectName(QStringLiteral("Label2"));
-    styleHeading(label4_);
-    styleHeading(label2_);
+    seqHeading_ = new ui::PlainLabel(RS().PowerUser ? QStringLiteral("Click to Edit...") : QStringLiteral("Sequence No."), this);
+    seqHeading_->setObjectName(QStringLiteral("Label4"));
+    procedureHeading_ = new ui::PlainLabel(QStringLiteral("Procedure Done (ESC = Hide this Window, ENTER = Select Procedure)..."), this);
+    procedureHeading_->setObjectName(QStringLiteral("Label2"));
+    styleHeading(seqHeading_);
+    styleHeading(procedureHeading_);
     seqList_ = new QListWidget(this);
     seqList_->setObjectName(QStringLiteral("SeqList"));
-    seqList2_ = new QListWidget(this);
-    seqList2_->setObjectName(QStringLiteral("SeqList2"));
-    for (QListWidget* l : {seqList_, seqList2_}) {
+    procedureList_ = new QListWidget(this);
+    procedureList_->setObjectName(QStringLiteral("SeqList2"));
+    for (QListWidget* l : {seqList_, procedureList_}) {
         ui::SetFont(l, 11, true);
         l->setUniformItemSizes(true);
         l->installEventFilter(this);
     }
-    label4_->installEventFilter(this);
-    label2_->installEventFilter(this);
+    seqHeading_->installEventFilter(this);
+    procedureHeading_->installEventFilter(this);
     // A line chosen in either list (click or arrow keys) is chosen in both and fills the box.
-    for (QListWidget* l : {seqList_, seqList2_})
+    for (QListWidget* l : {seqList_, procedureList_})
         connect(l, &QListWidget::currentRowChanged, this, [this](int row) {
             if (!syncing_)
                 selectLine(row, true);
         });
-    connect(seqList2_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* it) { seqList2_->setToolTip(ui::PlainTip(it->text())); });
+    connect(procedureList_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* it) { procedureList_->setToolTip(ui::PlainTip(it->text())); });
     connect(seqList_, &QListWidget::itemDoubleClicked, this, [this] { pick(); });
-    connect(seqList2_, &QListWidget::itemDoubleClicked, this, [this] { pick(); });
-    connect(seqList_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(seqList_, seqList2_); });
-    connect(seqList2_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(seqList2_, seqList_); });
+    connect(procedureList_, &QListWidget::itemDoubleClicked, this, [this] { pick(); });
+    connect(seqList_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(seqList_, procedureList_); });
+    connect(procedureList_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(procedureList_, seqList_); });
     hide();
 }
 
@@ -127,28 +127,25 @@ void SeqPanel::resizeEvent(QResizeEvent* event)
     QFrame::resizeEvent(event);
     const int w = width(), h = height();
     const int left = 150;
-    label4_->setGeometry(2, 2, left - 2, 24);
-    label2_->setGeometry(left + 2, 2, w - left - 4, 24);
+    seqHeading_->setGeometry(2, 2, left - 2, 24);
+    procedureHeading_->setGeometry(left + 2, 2, w - left - 4, 24);
     seqList_->setGeometry(2, 28, left - 2, h - 30);
-    seqList2_->setGeometry(left + 2, 28, w - left - 4, h - 30);
+    procedureList_->setGeometry(left + 2, 28, w - left - 4, h - 30);
 }
 
 bool SeqPanel::open()
 {
     const qint64 fileNo = SearchNumber(form_->fileBox()->text()).value_or(0);
-    std::vector<SeqLine> lines;
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        lines = ReadSeqLines(resultDb(), workYear(), fileNo);
-        QApplication::restoreOverrideCursor();
-    } catch (const db::DbError& e) {
-        QApplication::restoreOverrideCursor();
-        qCWarning(lcDb) << "sequence lists not read:" << e.message;
-        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), e.message), form_);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Result<std::vector<SeqLine>> read = ReadSeqLines(resultDb(), workYear(), fileNo);
+    QApplication::restoreOverrideCursor();
+    if (!read) {
+        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), read.error()), form_);
         return false;
     }
+    const std::vector<SeqLine>& lines = read.value();
     seqList_->clear();
-    seqList2_->clear();
+    procedureList_->clear();
     if (lines.empty()) {
         boxes::Information(NoSequenceText(workYear(), form_->fileBox()->text()), form_);
         return false;
@@ -159,7 +156,7 @@ bool SeqPanel::open()
     for (size_t i = 0; i < lines.size(); ++i) {
         const QString n = QString::number(lines[i].seqNo);
         seqList_->addItem(n);
-        seqList2_->addItem(lines[i].text);
+        procedureList_->addItem(lines[i].text);
         if (chosen < 0 && n == wanted)
             chosen = int(i);
     }
@@ -187,7 +184,7 @@ void SeqPanel::selectLine(int row, bool fillBox)
         return;
     syncing_ = true;
     seqList_->setCurrentRow(row);
-    seqList2_->setCurrentRow(row);
+    procedureList_->setCurrentRow(row);
     syncing_ = false;
     if (fillBox)
         form_->seqBox()->setText(seqList_->item(row)->text());
@@ -252,11 +249,11 @@ void SeqPanel::renumber()
 
 bool SeqPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease && (watched == label4_ || watched == label2_)) {
+    if (event->type() == QEvent::MouseButtonRelease && (watched == seqHeading_ || watched == procedureHeading_)) {
         renumber();
         return true;
     }
-    if (event->type() == QEvent::KeyPress && (watched == seqList_ || watched == seqList2_)) {
+    if (event->type() == QEvent::KeyPress && (watched == seqList_ || watched == procedureList_)) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             pick();
@@ -323,15 +320,15 @@ void ClientListPanel::fitColumns()
 
 bool ClientListPanel::requery()
 {
-    try {
-        if (!conn_)
-            conn_.emplace(db::Connection::open(files::Path(files::Db::Pos3), true));
-        model_->setQuery(QSqlQuery(NameListSql(order_), conn_->handle()));
-    } catch (const db::DbError& e) {
-        qCWarning(lcDb) << "client list not read:" << e.message;
-        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), e.message), form_);
-        return false;
+    if (!conn_) {
+        Result<db::Connection> opened = OpenNameList();
+        if (!opened) {
+            boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), opened.error()), form_);
+            return false;
+        }
+        conn_.emplace(std::move(opened).value());
     }
+    model_->setQuery(QSqlQuery(NameListSql(order_), conn_->handle()));
     model_->setHeaderData(0, Qt::Horizontal, QStringLiteral(" Client Name (Click Button to EDIT)"));
     model_->setHeaderData(1, Qt::Horizontal, QStringLiteral("Clinic No."));
     model_->setHeaderData(2, Qt::Horizontal, QStringLiteral("File No."));
@@ -356,14 +353,11 @@ void ClientListPanel::goToRow(std::optional<int> row)
 
 bool ClientListPanel::open()
 {
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        LoadNamesHere(resultDb());
-        QApplication::restoreOverrideCursor();
-    } catch (const db::DbError& e) {
-        QApplication::restoreOverrideCursor();
-        qCWarning(lcDb) << "client list not refilled:" << e.message;
-        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), e.message), form_);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Result<> loaded = LoadNamesHere(resultDb());
+    QApplication::restoreOverrideCursor();
+    if (!loaded) {
+        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), loaded.error()), form_);
         return false;
     }
     if (!requery())
@@ -375,12 +369,8 @@ bool ClientListPanel::open()
         return false;
     }
     const qint64 fileNo = SearchNumber(form_->fileBox()->text()).value_or(0);
-    std::optional<int> row;
-    try {
-        row = FindNameRowByFile(order_, fileNo);
-    } catch (const db::DbError& e) {
-        qCWarning(lcDb) << "client list position not read:" << e.message;
-    }
+    // A position that cannot be read (logged) leaves the list at its top.
+    const std::optional<int> row = FindNameRowByFile(order_, fileNo).valueOr(std::nullopt);
     typed_.clear();
     caption_->clear();
     setGeometry(form_->panelArea());
@@ -426,16 +416,13 @@ void ClientListPanel::pick()
     const qint64 fileNo = fileText.toLongLong();
     if (fileNo == 0)
         return;
-    std::optional<qint64> seq;
-    try {
-        seq = PutSeqIfAny(resultDb(), workYear(), fileNo);
-    } catch (const db::DbError& e) {
-        qCWarning(lcDb) << "sequence of the file not read:" << e.message;
-        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), e.message), form_);
+    const Result<std::optional<qint64>> seq = PutSeqIfAny(resultDb(), workYear(), fileNo);
+    if (!seq) {
+        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), seq.error()), form_);
         return;
     }
-    if (seq) {
-        form_->seqBox()->setText(QString::number(*seq));
+    if (seq.value()) {
+        form_->seqBox()->setText(QString::number(*seq.value()));
         if (form_->searchButton()->isEnabled())
             form_->search();
     } else {
@@ -463,12 +450,9 @@ void ClientListPanel::typeAhead()
         return;
     }
     const int column = std::max(0, grid_->currentIndex().column());
-    try {
-        if (auto row = FindNameRow(order_, column, typed_))
-            goToRow(row);
-    } catch (const db::DbError& e) {
-        qCWarning(lcDb) << "client list search failed:" << e.message;
-    }
+    // A search that cannot be read (logged) leaves the cursor where it is.
+    if (const std::optional<int> row = FindNameRow(order_, column, typed_).valueOr(std::nullopt))
+        goToRow(row);
 }
 
 void ClientListPanel::editField()
@@ -509,18 +493,10 @@ void ClientListPanel::editField()
         break;
     }
     clientEdited_ = true;
-    try {
-        LoadNamesHere(resultDb());
-    } catch (const db::DbError& e) {
-        qCWarning(lcDb) << "client list not refilled after the edit:" << e.message;
-    }
+    // The list not refilled (logged) shows what it held: the edit itself is stored.
+    static_cast<void>(LoadNamesHere(resultDb()));
     if (requery()) {
-        std::optional<int> row;
-        try {
-            row = FindNameRowByAccount(order_, client.accno);
-        } catch (const db::DbError& e) {
-            qCWarning(lcDb) << "client list position not read:" << e.message;
-        }
+        const std::optional<int> row = FindNameRowByAccount(order_, client.accno).valueOr(std::nullopt);
         grid_->setCurrentIndex(model_->index(0, 0));
         goToRow(row);
     }

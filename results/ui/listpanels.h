@@ -30,8 +30,8 @@ public:
     // new number.
     void renumber();
     QListWidget* seqList() const { return seqList_; }
-    QListWidget* seqList2() const { return seqList2_; }
-    QLabel* heading() const { return label4_; }
+    QListWidget* procedureList() const { return procedureList_; }
+    QLabel* heading() const { return seqHeading_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,10 +43,10 @@ private:
     void followScroll(QListWidget* scrolled, QListWidget* other);
 
     ResultForm* form_;
-    QLabel* label4_;
-    QLabel* label2_;
+    QLabel* seqHeading_;
+    QLabel* procedureHeading_;
     QListWidget* seqList_;
-    QListWidget* seqList2_;
+    QListWidget* procedureList_;
     int pageRows_ = 0;
     bool syncing_ = false;
 };

@@ -1,5 +1,6 @@
 #include "mainform.h"
 
+#include "framework/helpers.h"
 #include "framework/ui/wallpaper.h"
 
 #include "framework/chat.h"
@@ -41,7 +42,6 @@ namespace tarn::results {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const int kPlaces[3] = {7, 8, 9};
 const char* const kKeys[3] = {"F10", "F11", "F12"};
 const char* const kIcons[3] = {"accessories-text-editor", "media-playback-start", "preferences-desktop-theme"};
@@ -180,14 +180,14 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     logo_->setIndent(4);
     logo_->setToolTip(QStringLiteral(" F1 or Click to Display the Help Screen... "));
     logo_->setFrameShape(QFrame::Box);
-    title0_ = makeLabel(this, QString(), 15.75, Qt::white, false, false, QStringLiteral("Trebuchet MS"));
-    ui::SetColors(title0_, ui::Bgr(0x40C0), Qt::white);
-    title0_->setAutoFillBackground(true);
-    title1_ = makeLabel(this, MakerNameLine(), 12, ui::Bgr(0xC0));
-    ui::SetColors(title1_, ui::Bgr(0xC0C0), ui::Bgr(0xC0));
-    title1_->setAutoFillBackground(true);
-    title1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (QLabel* l : {title0_, title1_})
+    systemTitle_ = makeLabel(this, QString(), 15.75, Qt::white, false, false, QStringLiteral("Trebuchet MS"));
+    ui::SetColors(systemTitle_, ui::Bgr(0x40C0), Qt::white);
+    systemTitle_->setAutoFillBackground(true);
+    makerLine_ = makeLabel(this, MakerNameLine(), 12, ui::Bgr(0xC0));
+    ui::SetColors(makerLine_, ui::Bgr(0xC0C0), ui::Bgr(0xC0));
+    makerLine_->setAutoFillBackground(true);
+    makerLine_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel* l : {systemTitle_, makerLine_})
         l->setMouseTracking(true);
     logo_->setMouseTracking(true);
     helpLab_ = new ui::ClickLabel(QStringLiteral("F1 = Help"), this);
@@ -250,12 +250,12 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     ui::SetColors(lockedLab, ui::Bgr(0x800080), Qt::white);
     lockedLab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lockedLab->setGeometry(4, 4, secuPanel_->width() - 40, 26);
-    auto* exit4 = new QPushButton(QStringLiteral("X"), secuPanel_);
-    exit4->setFocusPolicy(Qt::NoFocus);
-    exit4->setToolTip(QStringLiteral(" Click to close window... "));
-    exit4->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; font: bold 11pt; }").arg(ui::Bgr(0xC0).name()));
-    exit4->setGeometry(secuPanel_->width() - 34, 4, 30, 26);
-    connect(exit4, &QPushButton::clicked, this, [this] { requestQuit(); });
+    auto* closeButton = new QPushButton(QStringLiteral("X"), secuPanel_);
+    closeButton->setFocusPolicy(Qt::NoFocus);
+    closeButton->setToolTip(QStringLiteral(" Click to close window... "));
+    closeButton->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; font: bold 11pt; }").arg(ui::Bgr(0xC0).name()));
+    closeButton->setGeometry(secuPanel_->width() - 34, 4, 30, 26);
+    connect(closeButton, &QPushButton::clicked, this, [this] { requestQuit(); });
     auto* userLab = makeLabel(secuPanel_, QStringLiteral("&Username:"), 10, Qt::white, true);
     auto* passLab = makeLabel(secuPanel_, QStringLiteral("&Password:"), 10, Qt::white, true);
     userBox_ = new QLineEdit(secuPanel_);
@@ -286,17 +286,17 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     logPic->setFocusPolicy(Qt::NoFocus);
     logPic->setGeometry(18, 60, 80, 80);
     connect(logPic, &QPushButton::clicked, this, &MainForm::login);
-    auto* capPanel3 = new QPushButton(QStringLiteral("F5 = Login to System"), secuPanel_);
-    loginCaption_ = capPanel3;
+    auto* loginText = new QPushButton(QStringLiteral("F5 = Login to System"), secuPanel_);
+    loginCaption_ = loginText;
     for (QPushButton* b : {logPic_, loginCaption_}) {
         b->setMouseTracking(true);
         b->installEventFilter(this);
     }
-    capPanel3->setFlat(true);
-    capPanel3->setFocusPolicy(Qt::NoFocus);
-    capPanel3->setStyleSheet(QStringLiteral("QPushButton { color: yellow; font: bold 10pt 'Verdana'; }"));
-    capPanel3->setGeometry(110, 166, 230, 26);
-    connect(capPanel3, &QPushButton::clicked, this, &MainForm::login);
+    loginText->setFlat(true);
+    loginText->setFocusPolicy(Qt::NoFocus);
+    loginText->setStyleSheet(QStringLiteral("QPushButton { color: yellow; font: bold 10pt 'Verdana'; }"));
+    loginText->setGeometry(110, 166, 230, 26);
+    connect(loginText, &QPushButton::clicked, this, &MainForm::login);
     auto* lockPic = new ui::PlainLabel(secuPanel_);
     lockPic->setPixmap(ui::ThemePixmap(QStringLiteral("system-lock-screen"), 24));
     lockPic->setToolTip(QStringLiteral(" Locked by Billing...  "));
@@ -327,7 +327,7 @@ void MainForm::InitialScreen()
 {
     const ResultState& s = RS();
     const bool lab = s.laboratory();
-    title0_->setText((lab ? QStringLiteral("  Laboratory System (Offline Mode) ") : QStringLiteral("  Radiology System (Offline Mode) ")) +
+    systemTitle_->setText((lab ? QStringLiteral("  Laboratory System (Offline Mode) ") : QStringLiteral("  Radiology System (Offline Mode) ")) +
                      s.VersionText);
     setWindowTitle((lab ? QStringLiteral("Laboratory System ") : QStringLiteral("Radiology System ")) + s.VersionText);
     wallpaper_->load();
@@ -448,8 +448,8 @@ void MainForm::resizeEvent(QResizeEvent* event)
     xPanel_->move(w - (xPanel_->width() + ui::Px(60)), ui::Px(60));
     const long a = ui::Tw(w) - (1695 + ui::Tw(xPanel_->width()) + 120);
     const long c = std::lround(a * 0.6), b = std::lround(a * 0.4);
-    title0_->setGeometry(ui::Px(1770), ui::Px(60), ui::Px(c - 30), ui::Px(435));
-    title1_->setGeometry(ui::Px(1770), ui::Px(495), ui::Px(c - 30), ui::Px(390));
+    systemTitle_->setGeometry(ui::Px(1770), ui::Px(60), ui::Px(c - 30), ui::Px(435));
+    makerLine_->setGeometry(ui::Px(1770), ui::Px(495), ui::Px(c - 30), ui::Px(390));
     swatch_->setGeometry(ui::Px(1830), ui::Px(720), ui::Px(315), ui::Px(315));
     swatch_->raise();
     separator_ = ui::Px(1770 + c);
@@ -489,7 +489,7 @@ bool MainForm::locked() const
 
 QString MainForm::titleLine() const
 {
-    return title1_->text();
+    return makerLine_->text();
 }
 
 QString MainForm::userLine() const
@@ -528,23 +528,24 @@ void MainForm::PutMessagesVIS()
 void MainForm::layoutInfo()
 {
     const int w = width(), h = height();
+    // Mission (labels 0 and 1) and vision (2 and 3), or the admin's message alone.
     const bool mv = !info_.adminMessage();
-    const int w1 = ui::Px(mv ? 5295 : 7000), w3 = ui::Px(5565);
-    QFontMetrics fm1(visLab_[1]->font());
-    int h1 = fm1.boundingRect(QRect(0, 0, w1, 100000), Qt::TextWordWrap, visLab_[1]->text()).height() + 8;
+    const int missionW = ui::Px(mv ? 5295 : 7000), visionW = ui::Px(5565);
+    QFontMetrics missionFont(visLab_[1]->font());
+    int missionH = missionFont.boundingRect(QRect(0, 0, missionW, 100000), Qt::TextWordWrap, visLab_[1]->text()).height() + 8;
     if (!mv)
-        h1 = std::min(h1, ui::Px(6500));
-    QFontMetrics fm3(visLab_[3]->font());
-    const int h3 = fm3.boundingRect(QRect(0, 0, w3, 100000), Qt::TextWordWrap, visLab_[3]->text()).height() + 8;
+        missionH = std::min(missionH, ui::Px(6500));
+    QFontMetrics visionFont(visLab_[3]->font());
+    const int visionH = visionFont.boundingRect(QRect(0, 0, visionW, 100000), Qt::TextWordWrap, visLab_[3]->text()).height() + 8;
     const int head = 32;
-    const int gap1 = ui::Px(510);
-    const int block = mv ? ui::Px(510) + ui::Px(2910) + gap1 + h3 : gap1 + h1;
-    const int top0 = (h - block) / 2;
-    visLab_[0]->setGeometry((w - 400) / 2, top0, 400, head);
-    visLab_[1]->setGeometry((w - w1) / 2, top0 + gap1, w1, h1);
-    const int top2 = mv ? top0 + gap1 + ui::Px(2910) : top0;
-    visLab_[2]->setGeometry((w - 400) / 2, top2, 400, head);
-    visLab_[3]->setGeometry((w - w3) / 2, top2 + gap1, w3, h3);
+    const int textGap = ui::Px(510);
+    const int block = mv ? ui::Px(510) + ui::Px(2910) + textGap + visionH : textGap + missionH;
+    const int missionTop = (h - block) / 2;
+    visLab_[0]->setGeometry((w - 400) / 2, missionTop, 400, head);
+    visLab_[1]->setGeometry((w - missionW) / 2, missionTop + textGap, missionW, missionH);
+    const int visionTop = mv ? missionTop + textGap + ui::Px(2910) : missionTop;
+    visLab_[2]->setGeometry((w - 400) / 2, visionTop, 400, head);
+    visLab_[3]->setGeometry((w - visionW) / 2, visionTop + textGap, visionW, visionH);
 }
 
 void MainForm::CenterVision(bool show)
@@ -564,7 +565,7 @@ void MainForm::login()
         ui::ShowShortMessage(o.message, 1, 1);
         return;
     }
-    title1_->setText(BranchCaption());
+    makerLine_->setText(BranchCaption());
     encLab_->setText(QStringLiteral("User: ") + G().CurrentUser + QStringLiteral(" (") + o.fullName + QLatin1Char(')'));
     encLab_->show();
     passwordBox_->clear();
@@ -638,7 +639,7 @@ void MainForm::lock()
 {
     Lock();
     encLab_->hide();
-    title1_->setText(MakerNameLine());
+    makerLine_->setText(MakerNameLine());
     CenterVision(false);
     ResetHoverStates();
     strip_->setIconsEnabled(false);

@@ -117,8 +117,8 @@ private:
     bool ending_ = false;
     ui::ClickLabel* logo_ = nullptr;
     ui::ClickLabel* helpLab_ = nullptr;
-    QLabel* title0_ = nullptr;
-    QLabel* title1_ = nullptr;
+    QLabel* systemTitle_ = nullptr;
+    QLabel* makerLine_ = nullptr;
     ui::ClickLabel* swatch_ = nullptr;
     QLabel* capPanel_ = nullptr;
     ui::IconStrip* strip_ = nullptr;

@@ -11,6 +11,8 @@
 #include "platform/db.h"
 #include "platform/log.h"
 #include "results/core/printdata.h"
+#include "results/core/search.h"
+#include "results/core/session.h"
 #include "results/core/state.h"
 #include "results/ui/hoverlooks.h"
 #include "results/ui/poppanel.h"
@@ -381,14 +383,15 @@ void NarrativePanel::insertTab()
 void NarrativePanel::showPopup(int source, const QString& fieldText)
 {
     const ResultState& s = RS();
-    std::vector<PopRow> rows;
     const qint64 fileNo = SearchNumber(form_->fileBox()->text()).value_or(0);
     popupSource_ = source;
-    try {
-        rows = ReadPopup(resultDb(), source, fileNo, record_.CurrentItemCode);
-    } catch (const db::DbError& e) {
-        qCWarning(lcDb) << "pop-up list not read:" << e.message;
+    const Result<std::vector<PopRow>> read = ReadPopup(resultDb(), source, fileNo, record_.CurrentItemCode);
+    if (!read) {
+        // A list that cannot be read is not an empty one.
+        boxes::Warning(ReadFailedText(ServerWord(s.ServerInUse), read.error()), form_);
+        return;
     }
+    const std::vector<PopRow>& rows = read.value();
     if (rows.empty()) {
         boxes::Warning(EmptyPopupText(source), form_);
         return;
@@ -465,23 +468,23 @@ void NarrativePanel::picked(const PopRow& chosen)
     case PopHistory:
     case PopAllHistory: {
         result_->clear();
-        try {
-            result_->setPlainText(PickHistory(resultDb(), row, SearchNumber(form_->fileBox()->text()).value_or(0)));
-        } catch (const db::DbError& e) {
-            qCWarning(lcDb) << "history result not read:" << e.message;
-        }
+        const Result<QString> text = PickHistory(resultDb(), row, SearchNumber(form_->fileBox()->text()).value_or(0));
+        if (text)
+            result_->setPlainText(text.value());
+        else
+            boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), text.error()), form_);
         result_->moveCursor(QTextCursor::End);
         result_->setFocus();
         break;
     }
     case PopTemplates: {
-        try {
-            const QString text = PickTemplate(resultDb(), row);
+        const Result<QString> text = PickTemplate(resultDb(), row);
+        if (text) {
             impLab_->setText(row.valuez);
             result_->moveCursor(QTextCursor::End);
-            result_->insertPlainText(text);
-        } catch (const db::DbError& e) {
-            qCWarning(lcDb) << "template not read:" << e.message;
+            result_->insertPlainText(text.value());
+        } else {
+            boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), text.error()), form_);
         }
         result_->moveCursor(QTextCursor::End);
         result_->setFocus();
@@ -542,18 +545,16 @@ void NarrativePanel::deleteTemplate()
     const bool shown = pop_->isVisible();
     if (!boxes::Question(DeleteTemplateQuestion(key), form_))
         return;
-    std::vector<PopRow> rows;
-    try {
-        DeleteTemplate(resultDb(), key);
-        rows = ReadPopup(resultDb(), PopTemplates, 0, QString());
-    } catch (const db::DbError& e) {
-        qCWarning(lcDb) << "template not deleted:" << e.message;
-        boxes::Warning(QStringLiteral("Template Key = ") + key +
-                           QStringLiteral(" was not deleted: the result database could not be written.") + kCrLf +
-                           kCrLf + e.message,
-                       form_);
+    if (const Result<> deleted = DeleteTemplate(resultDb(), key); !deleted) {
+        boxes::Warning(deleted.error(), form_);
         return;
     }
+    const Result<std::vector<PopRow>> read = ReadPopup(resultDb(), PopTemplates, 0, QString());
+    if (!read) {
+        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), read.error()), form_);
+        return;
+    }
+    const std::vector<PopRow>& rows = read.value();
     pop_->reload(rows);
     if (rows.empty()) {
         pop_->hide();

@@ -127,8 +127,8 @@ ResultForm::ResultForm(QWidget* parent) : PopupForm(QStringLiteral("ResultForm")
         insertCheck_->setChecked(s.ServerInUse == ServerLocal);
         const QSignalBlocker c(dateChecks_);
         dateChecks_->setChecked(keys::ManualAge.get());
-        const QSignalBlocker d(check1_);
-        check1_->setChecked(keys::ResultPictures.get());
+        const QSignalBlocker d(picturesCheck_);
+        picturesCheck_->setChecked(keys::ResultPictures.get());
     }
     ReloadLicences();
     setWindowTitle(KindWindowTitle(s.ResultKind) + s.VersionText + QStringLiteral("     Year: "));
@@ -194,7 +194,7 @@ void ResultForm::build()
     connect(yearCombo_, &QComboBox::activated, this, [this](int i) { chooseYear(2000 + i); });
     insertCheck_ = new QCheckBox(QStringLiteral("Use &Local Server Database"), options_);
     dateChecks_ = new QCheckBox(QStringLiteral("&Use the Manually Encoded Age"), options_);
-    check1_ = new QCheckBox(QStringLiteral("&Display Picture @Results"), options_);
+    picturesCheck_ = new QCheckBox(QStringLiteral("&Display Picture @Results"), options_);
     connect(insertCheck_, &QCheckBox::clicked, this, [this](bool on) { switchServer(on); });
     connect(dateChecks_, &QCheckBox::clicked, this, [this](bool on) {
         if (firstActivation_)
@@ -203,30 +203,30 @@ void ResultForm::build()
         if (!resText_->toPlainText().startsWith(QLatin1String("No record found")))
             search();
     });
-    connect(check1_, &QCheckBox::clicked, this, [](bool on) { keys::ResultPictures.set(on); });
+    connect(picturesCheck_, &QCheckBox::clicked, this, [](bool on) { keys::ResultPictures.set(on); });
     refButt_ = new QPushButton(options_);
     refButt_->setObjectName(QStringLiteral("RefButt"));
     connect(refButt_, &QPushButton::clicked, this, &ResultForm::refresh);
 
     // The trays.
-    tray1_ = new QFrame(this);
-    tray2_ = new QFrame(this);
-    for (QFrame* t : {tray1_, tray2_}) {
+    infoTray_ = new QFrame(this);
+    detailTray_ = new QFrame(this);
+    for (QFrame* t : {infoTray_, detailTray_}) {
         t->setFrameShape(QFrame::StyledPanel);
         t->setAutoFillBackground(true);
         ui::SetColors(t, ui::Bgr(0x404040), Qt::white);
     }
-    action1_ = new QPushButton(ui::ThemeIcon(QStringLiteral("document-edit")), QString(), tray1_);
-    action2_ = new QPushButton(ui::ThemeIcon(QStringLiteral("view-form-table")), QString(), tray2_);
-    ui::SetName(action1_, "RButt", 1);
-    ui::SetName(action2_, "RButt", 2);
-    connect(action1_, &QPushButton::clicked, this, [this] { emit informationPanelRequested(record_); });
-    connect(action2_, &QPushButton::clicked, this, [this] { emit detailPanelRequested(record_); });
-    // Print buttons 0 and 3 in tray 1, 1, 2 and the chat button 4 in tray 2.
+    infoButton_ = new QPushButton(ui::ThemeIcon(QStringLiteral("document-edit")), QString(), infoTray_);
+    detailButton_ = new QPushButton(ui::ThemeIcon(QStringLiteral("view-form-table")), QString(), detailTray_);
+    ui::SetName(infoButton_, "RButt", 1);
+    ui::SetName(detailButton_, "RButt", 2);
+    connect(infoButton_, &QPushButton::clicked, this, [this] { emit informationPanelRequested(record_); });
+    connect(detailButton_, &QPushButton::clicked, this, [this] { emit detailPanelRequested(record_); });
+    // Print buttons 0 and 3 in the information tray, 1, 2 and the chat button 4 in the detail tray.
     static const char* const kPrintIcons[5] = {"document-print", "document-print", "document-print-preview",
                                                "document-print-preview", "internet-chat"};
     for (int i = 0; i < 5; ++i) {
-        QWidget* tray = i == 0 || i == 3 ? tray1_ : tray2_;
+        QWidget* tray = i == 0 || i == 3 ? infoTray_ : detailTray_;
         auto* b = new QPushButton(ui::ThemeIcon(QString::fromLatin1(kPrintIcons[i])), QString(), tray);
         ui::SetName(b, "PrintButt", i);
         b->setIconSize(QSize(28, 28));
@@ -236,17 +236,17 @@ void ResultForm::build()
         else
             connect(b, &QPushButton::clicked, this, [this, i] { emit printRequested(i, record_); });
     }
-    for (QPushButton* b : {action1_, action2_})
+    for (QPushButton* b : {infoButton_, detailButton_})
         b->setIconSize(QSize(36, 36));
     static const int kLabTray[7] = {1, 1, 2, 2, 2, 1, 2};
     for (int i = 0; i < 7; ++i) {
-        QLabel* l = label(QString(), kLabTray[i] == 1 ? tray1_ : tray2_, "UpLab", i);
+        QLabel* l = label(QString(), kLabTray[i] == 1 ? infoTray_ : detailTray_, "UpLab", i);
         upLabs_[size_t(i)] = l;
         markTrayLabel(l, false);
         l->setMouseTracking(true);
         l->installEventFilter(this);
     }
-    for (QPushButton* b : {action1_, action2_}) {
+    for (QPushButton* b : {infoButton_, detailButton_}) {
         b->setMouseTracking(true);
         b->installEventFilter(this);
     }
@@ -298,7 +298,7 @@ void ResultForm::build()
     // Narrative-only kinds have no detail panel: the record text spans both trays.
     layoutMode_ = NarrativeOnly(s.ResultKind) ? 2 : 1;
     if (layoutMode_ == 2) {
-        action2_->hide();
+        detailButton_->hide();
         upLabs_[2]->hide();
     }
     watchFieldUpper(fileBox_);
@@ -324,7 +324,7 @@ void ResultForm::watchHovers()
     hover_->addResetArea(titleLabel());
     for (QLabel* l : findChildren<QLabel*>(QStringLiteral("Label1"), Qt::FindDirectChildrenOnly))
         hover_->addResetArea(l);
-    for (QWidget* w : std::initializer_list<QWidget*>{tray1_, tray2_, resText_, preview_})
+    for (QWidget* w : std::initializer_list<QWidget*>{infoTray_, detailTray_, resText_, preview_})
         hover_->addResetArea(w);
     chat_->watchHovers(hover_);
     for (QPushButton* b : printButtons_) {
@@ -351,39 +351,39 @@ void ResultForm::AdjustConz()
     const int w = width(), h = height();
     fitTitleBar();
     const int top = 44;
-    const int tray1W = w / 2 - 10;
-    const int tray2W = w - tray1W - 24;
-    const int tray2Left = 10 + tray1W + 2;
-    const int searchH = placeSearchStrip(top, tray2Left - 6);
-    // The option strip sits level with the search button, over tray 2.
-    const int optionsH = placeOptionStrip(tray2Left, top - 6, tray2W);
+    const int infoTrayW = w / 2 - 10;
+    const int detailTrayW = w - infoTrayW - 24;
+    const int detailTrayLeft = 10 + infoTrayW + 2;
+    const int searchH = placeSearchStrip(top, detailTrayLeft - 6);
+    // The option strip sits level with the search button, over the detail tray.
+    const int optionsH = placeOptionStrip(detailTrayLeft, top - 6, detailTrayW);
     const int trayTop = std::max(top + searchH, top - 6 + optionsH + 8);
-    tray1_->setGeometry(10, trayTop, tray1W, 56);
-    tray2_->setGeometry(tray2Left, trayTop, tray2W, 56);
+    infoTray_->setGeometry(10, trayTop, infoTrayW, 56);
+    detailTray_->setGeometry(detailTrayLeft, trayTop, detailTrayW, 56);
 
-    placeTrays(tray1W, tray2W);
+    placeTrays(infoTrayW, detailTrayW);
 
     const int textTop = trayTop + 58;
     const int textH = h - textTop - 12;
     if (layoutMode_ == 1) {
-        resText_->setGeometry(10, textTop, tray1W, textH);
-        const QRect grid(tray2_->x(), textTop, tray2W, textH);
+        resText_->setGeometry(10, textTop, infoTrayW, textH);
+        const QRect grid(detailTray_->x(), textTop, detailTrayW, textH);
         preview_->setGeometry(grid);
-        preview_->setColumnWidth(0, int((tray2W - 24) * 0.52));
-        preview_->setColumnWidth(1, int((tray2W - 24) * 0.48));
+        preview_->setColumnWidth(0, int((detailTrayW - 24) * 0.52));
+        preview_->setColumnWidth(1, int((detailTrayW - 24) * 0.48));
         cover_->setGeometry(grid);
         chat_->setGeometry(grid);
     } else {
-        resText_->setGeometry(10, textTop, tray1W + tray2W + 2, textH);
+        resText_->setGeometry(10, textTop, infoTrayW + detailTrayW + 2, textH);
         preview_->hide();
         cover_->hide();
-        chat_->setGeometry(tray2_->x(), textTop, tray2W, textH);
+        chat_->setGeometry(detailTray_->x(), textTop, detailTrayW, textH);
     }
 }
 
 int ResultForm::placeSearchStrip(int top, int right)
 {
-    // The option strip stands level with the search button, so the strip ends where tray 2
+    // The option strip stands level with the search button, so the strip ends where the detail tray
     // begins: the labels go beside the boxes while every caption of the button fits on one
     // line there, else above them, and the button, two rows high, breaks its caption.
     QLabel* fileLab = nullptr;
@@ -441,14 +441,14 @@ int ResultForm::placeOptionStrip(int left, int top, int width)
     auto hint = [](QWidget* w) { return w->sizeHint().width(); };
     QLabel* yearLab = options_->findChild<QLabel*>();
     const int yearW = hint(yearLab) + 4, comboW = 70;
-    const int firstRow = 6 + yearW + comboW + 10 + hint(check1_);
+    const int firstRow = 6 + yearW + comboW + 10 + hint(picturesCheck_);
     const int twoRows = std::max(firstRow, 6 + hint(insertCheck_) + 8 + hint(dateChecks_)) + 10;
     const bool three = width - twoRows - 10 < ButtonWidthFor(refButt_, RefreshCaption(0));
     const int height = three ? 72 : 52;
     options_->setGeometry(left, top, width, height);
     yearLab->setGeometry(6, 4, yearW, 22);
     yearCombo_->setGeometry(6 + yearW, 4, comboW, 22);
-    check1_->setGeometry(6 + yearW + comboW + 10, 4, hint(check1_), 22);
+    picturesCheck_->setGeometry(6 + yearW + comboW + 10, 4, hint(picturesCheck_), 22);
     int refLeft = twoRows;
     if (three) {
         insertCheck_->setGeometry(6, 26, hint(insertCheck_), 20);
@@ -489,7 +489,7 @@ void ResultForm::searchBoxFocus(QLineEdit* box, bool in)
     }
 }
 
-void ResultForm::placeTrays(int tray1Width, int tray2Width)
+void ResultForm::placeTrays(int infoTrayWidth, int detailTrayWidth)
 {
     // From the right edge: each shown print button with its label as wide as the label's
     // caption; the action button's label takes what is left and wraps when that is too narrow.
@@ -523,8 +523,8 @@ void ResultForm::placeTrays(int tray1Width, int tray2Width)
                 break;
         }
     };
-    place(action1_, 0, {0, 3}, tray1Width);
-    place(action2_, 2, {2, 1, 4}, tray2Width);
+    place(infoButton_, 0, {0, 3}, infoTrayWidth);
+    place(detailButton_, 2, {2, 1, 4}, detailTrayWidth);
 }
 
 void ResultForm::formColorChanged(const QColor& c)
@@ -532,7 +532,7 @@ void ResultForm::formColorChanged(const QColor& c)
     if (!options_)
         return;
     ui::SetColors(options_, c, Qt::white);
-    for (QCheckBox* b : {insertCheck_, dateChecks_, check1_})
+    for (QCheckBox* b : {insertCheck_, dateChecks_, picturesCheck_})
         ui::SetColors(b, c, Qt::white);
     paintOptionStrip();
 }
@@ -548,8 +548,8 @@ void ResultForm::paintOptionStrip()
 
 void ResultForm::setSearchControlsEnabled(bool on)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{refButt_, insertCheck_, dateChecks_, check1_, yearCombo_, fileBox_,
-                                                      seqBox_, resText_, preview_, searchButton_, action1_, action2_})
+    for (QWidget* w : std::initializer_list<QWidget*>{refButt_, insertCheck_, dateChecks_, picturesCheck_, yearCombo_, fileBox_,
+                                                      seqBox_, resText_, preview_, searchButton_, infoButton_, detailButton_})
         w->setEnabled(on);
     for (int i = 0; i < 4; ++i)
         printButtons_[size_t(i)]->setEnabled(on);
@@ -564,16 +564,16 @@ void ResultForm::setEditPanelOpen(bool open)
 
 QRect ResultForm::panelArea() const
 {
-    const int top = tray1_->y();
+    const int top = infoTray_->y();
     return QRect(10, top, width() - 20, height() - top - 12);
 }
 
 QPushButton* ResultForm::trayButton(int label) const
 {
     switch (label) {
-    case 0: return action1_;
+    case 0: return infoButton_;
     case 1: return printButtons_[0];
-    case 2: return action2_;
+    case 2: return detailButton_;
     case 3: return printButtons_[1];
     case 4: return printButtons_[2];
     case 5: return printButtons_[3];
@@ -589,9 +589,9 @@ bool ResultForm::eventFilter(QObject* watched, QEvent* event)
         searchBoxFocus(static_cast<QLineEdit*>(watched), t == QEvent::FocusIn);
     } else if (t == QEvent::FocusIn && (watched == resText_ || watched == yearCombo_ || watched == insertCheck_ || watched == refButt_)) {
         setEditPanelOpen(false);
-    } else if (watched == action1_ || watched == action2_) {
+    } else if (watched == infoButton_ || watched == detailButton_) {
         auto* b = static_cast<QPushButton*>(watched);
-        QLabel* l = upLabs_[b == action1_ ? 0 : 2];
+        QLabel* l = upLabs_[b == infoButton_ ? 0 : 2];
         if (t == QEvent::FocusIn || t == QEvent::FocusOut)
             markTrayLabel(l, t == QEvent::FocusIn);
         else if (t == QEvent::MouseMove)
@@ -665,8 +665,8 @@ void ResultForm::showNoRecord()
     upLabs_[2]->setText(QStringLiteral("Searching..."));
     for (int i : {1, 3, 4, 5})
         upLabs_[size_t(i)]->clear();
-    action1_->setEnabled(false);
-    action2_->setEnabled(false);
+    infoButton_->setEnabled(false);
+    detailButton_->setEnabled(false);
     for (int i = 0; i < 4; ++i)
         printButtons_[size_t(i)]->setEnabled(false);
     preview_->setEnabled(false);
@@ -709,8 +709,8 @@ void ResultForm::showRecord(const SearchOutcome& o)
     ApplyRecordSignatories(record_, s.laboratory());
     resText_->setPlainText(record_.Text);
     chat_->hide();
-    action1_->setEnabled(true);
-    action2_->setEnabled(true);
+    infoButton_->setEnabled(true);
+    detailButton_->setEnabled(true);
     preview_->setEnabled(true);
     cover_->hide();
     const int kind = s.ResultKind;
@@ -725,10 +725,10 @@ void ResultForm::showRecord(const SearchOutcome& o)
         upLabs_[size_t(i)]->setText(TrayCaption(i, kind));
     AdjustConz();
     lanPic_->PutLanPic(0, s.ServerInUse);
-    if (narrative || !action2_->isVisible())
-        action1_->setFocus();
+    if (narrative || !detailButton_->isVisible())
+        infoButton_->setFocus();
     else
-        action2_->setFocus();
+        detailButton_->setFocus();
     emit recordDisplayed(record_);
 }
 
@@ -892,20 +892,17 @@ bool ResultForm::previewKey(QKeyEvent* event)
                 return true;
             }
             const ResultState& s = RS();
-            try {
-                const auto seq = PutSeqIfAny(tarn::ResultDbPath(s.ResultKind), s.WorkDate.year(),
-                                             SearchNumber(fileBox_->text()).value_or(0));
-                if (!seq) {
-                    seqBox_->setText(QStringLiteral("0"));
-                    seqBox_->setFocus();
-                } else {
-                    seqBox_->setText(QString::number(*seq));
-                    if (searchButton_->isEnabled())
-                        search();
-                }
-            } catch (const db::DbError& e) {
-                qCWarning(lcDb) << "sequence of the file not read:" << e.message;
-                boxes::Warning(ReadFailedText(serverWord_, e.message), this);
+            const Result<std::optional<qint64>> seq =
+                PutSeqIfAny(tarn::ResultDbPath(s.ResultKind), s.WorkDate.year(), SearchNumber(fileBox_->text()).value_or(0));
+            if (!seq) {
+                boxes::Warning(ReadFailedText(serverWord_, seq.error()), this);
+            } else if (!seq.value()) {
+                seqBox_->setText(QStringLiteral("0"));
+                seqBox_->setFocus();
+            } else {
+                seqBox_->setText(QString::number(*seq.value()));
+                if (searchButton_->isEnabled())
+                    search();
             }
             return true;
         }
@@ -916,8 +913,8 @@ bool ResultForm::previewKey(QKeyEvent* event)
     case Qt::Key_F2:
     case Qt::Key_F3:
     case Qt::Key_F4: return true;
-    case Qt::Key_F6: return press(action1_);
-    case Qt::Key_F7: return press(action2_);
+    case Qt::Key_F6: return press(infoButton_);
+    case Qt::Key_F7: return press(detailButton_);
     case Qt::Key_F8: return press(printButtons_[0]);
     case Qt::Key_F9:
         if (refButt_->isEnabled())  // not while a panel edits the record

@@ -50,7 +50,7 @@ public:
     QCheckBox* serverBox() const { return insertCheck_; }
     QCheckBox* manualAgeBox() const { return dateChecks_; }
     QComboBox* yearList() const { return yearCombo_; }
-    QPushButton* actionButton(int i) const { return i == 1 ? action1_ : action2_; }
+    QPushButton* actionButton(int i) const { return i == 1 ? infoButton_ : detailButton_; }
     QPushButton* printButton(int i) const { return printButtons_[size_t(i)]; }
     QString trayLabel(int i) const;
     QLabel* trayLabelWidget(int i) const { return upLabs_[size_t(i)]; }
@@ -116,10 +116,10 @@ private:
     void showRecord(const SearchOutcome& o);
     void boxChanged();
     void paintOptionStrip();
-    void placeTrays(int tray1Width, int tray2Width);
+    void placeTrays(int infoTrayWidth, int detailTrayWidth);
     // The search strip from the left edge to the option strip at right; returns its height.
     int placeSearchStrip(int top, int right);
-    // The option strip at tray 2's left and width; returns its height.
+    // The option strip at the detail tray's left and width; returns its height.
     int placeOptionStrip(int left, int top, int width);
     void setSearchCaption(const QString& caption);
     void searchBoxFocus(QLineEdit* box, bool in);
@@ -152,12 +152,12 @@ private:
     QComboBox* yearCombo_ = nullptr;
     QCheckBox* insertCheck_ = nullptr;
     QCheckBox* dateChecks_ = nullptr;
-    QCheckBox* check1_ = nullptr;
+    QCheckBox* picturesCheck_ = nullptr;
     QPushButton* refButt_ = nullptr;
-    QFrame* tray1_ = nullptr;
-    QFrame* tray2_ = nullptr;
-    QPushButton* action1_ = nullptr;
-    QPushButton* action2_ = nullptr;
+    QFrame* infoTray_ = nullptr;
+    QFrame* detailTray_ = nullptr;
+    QPushButton* infoButton_ = nullptr;
+    QPushButton* detailButton_ = nullptr;
     std::array<QPushButton*, 5> printButtons_{};
     std::array<QLabel*, 7> upLabs_{};
     std::array<QLabel*, 2> searchArrows_{};

@@ -45,7 +45,7 @@ private slots:
         sb.exec(test::kLabRes, QStringLiteral("UPDATE xRecords SET datetaken = 'not a date' WHERE seqno = 45"));
 
         // Every file: newest sequence first, the excluded row listed like the others.
-        auto all = ReadSeqLines(lab, 2026, 0);
+        auto all = ReadSeqLines(lab, 2026, 0).value();
         QCOMPARE(int(all.size()), 3);
         QCOMPARE(all[0].seqNo, 45);
         QCOMPARE(all[0].text, QStringLiteral("UNKNOWN"));
@@ -53,8 +53,8 @@ private slots:
         QCOMPARE(all[1].text, QStringLiteral("CBC (3/10/26 - 9:15 AM)"));
         QCOMPARE(all[2].text, QStringLiteral("URINALYSIS (3/10/26 - 9:15 AM)"));
         // One file, and a file without an examination in the year.
-        QCOMPARE(int(ReadSeqLines(lab, 2026, 7).size()), 2);
-        QCOMPARE(int(ReadSeqLines(lab, 2025, 8).size()), 0);
+        QCOMPARE(int(ReadSeqLines(lab, 2026, 7)->size()), 2);
+        QCOMPARE(int(ReadSeqLines(lab, 2025, 8)->size()), 0);
         QCOMPARE(NoSequenceText(2025, QStringLiteral("8")),
                  QStringLiteral("There's no recorded Sequence number in 2025 for File No. 8."));
         // The list stops at 1,001 lines.
@@ -62,7 +62,7 @@ private slots:
         c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 2100) "
                               "INSERT INTO xRecords (fileno, seqno, years, medlabdesc, datetaken) "
                               "SELECT 9, i, 2026, 'CBC', '2026-03-10' FROM n"));
-        QCOMPARE(int(ReadSeqLines(lab, 2026, 0).size()), kSeqLinesMax);
+        QCOMPARE(int(ReadSeqLines(lab, 2026, 0)->size()), kSeqLinesMax);
     }
 
     void renumber_data()
@@ -143,21 +143,21 @@ private slots:
         sb.addClient(test::kLabRes, 1, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
         sb.addClient(test::kLabRes, 2, QStringLiteral("SIMON"), QStringLiteral("PETER"), QStringLiteral("MALE"));
         sb.addClient(test::kLabRes, 4, QStringLiteral("100%_OK"), QStringLiteral("X"), QStringLiteral("MALE"));
-        LoadNamesHere(lab);
-        LoadNamesHere(lab);  // refilled, not added to
+        QVERIFY(LoadNamesHere(lab).ok());
+        QVERIFY(LoadNamesHere(lab).ok());  // refilled, not added to
         auto pos3 = db::Connection::open(files::Path(files::Db::Pos3), true);
         QCOMPARE(pos3.value(QStringLiteral("SELECT count(*) FROM xName")).toInt(), 4);
         // By name: 100%_OK, GARCIA, SIMON, SMITH.
-        QCOMPARE(FindNameRow(0, 0, QStringLiteral("SMI")), std::optional<int>(3));
-        QCOMPARE(FindNameRow(0, 0, QStringLiteral("S")), std::optional<int>(2));
-        QCOMPARE(FindNameRow(0, 0, QStringLiteral("SMX")), std::nullopt);
+        QCOMPARE(FindNameRow(0, 0, QStringLiteral("SMI")).value(), std::optional<int>(3));
+        QCOMPARE(FindNameRow(0, 0, QStringLiteral("S")).value(), std::optional<int>(2));
+        QCOMPARE(FindNameRow(0, 0, QStringLiteral("SMX")).value(), std::nullopt);
         // Typed "%" and "_" are letters, not patterns.
-        QCOMPARE(FindNameRow(0, 0, QStringLiteral("100%_")), std::optional<int>(0));
-        QCOMPARE(FindNameRow(0, 0, QStringLiteral("1_0")), std::nullopt);
-        QCOMPARE(FindNameRow(1, 1, QStringLiteral("H000002")), std::optional<int>(1));
-        QCOMPARE(FindNameRowByFile(2, 3), std::optional<int>(2));
-        QCOMPARE(FindNameRowByFile(0, 99), std::nullopt);
-        QCOMPARE(FindNameRowByAccount(0, accOf(3)), std::optional<int>(3));
+        QCOMPARE(FindNameRow(0, 0, QStringLiteral("100%_")).value(), std::optional<int>(0));
+        QCOMPARE(FindNameRow(0, 0, QStringLiteral("1_0")).value(), std::nullopt);
+        QCOMPARE(FindNameRow(1, 1, QStringLiteral("H000002")).value(), std::optional<int>(1));
+        QCOMPARE(FindNameRowByFile(2, 3).value(), std::optional<int>(2));
+        QCOMPARE(FindNameRowByFile(0, 99).value(), std::nullopt);
+        QCOMPARE(FindNameRowByAccount(0, accOf(3)).value(), std::optional<int>(3));
     }
 
     void fieldNumbers()

@@ -163,19 +163,19 @@ private slots:
         sb.exec(test::kXrayRes, QStringLiteral("UPDATE xRecords SET medlabcode = '000009' WHERE medlabdesc = 'SKULL'"));
         const QString db = sb.path(test::kXrayRes);
 
-        auto all = ReadPopup(db, PopAllHistory, 7, {});
+        auto all = ReadPopup(db, PopAllHistory, 7, {}).value();
         QCOMPARE(int(all.size()), 2);
         QCOMPARE(all[0].valuez, head);
         QCOMPARE(all[0].value2, QStringLiteral("CHEST PA"));
-        QCOMPARE(PickHistory(db, all[0], 7), head + QStringLiteral(" THIS CLIENT"));
-        QCOMPARE(PickHistory(db, all[1], 7), QStringLiteral("50% [*] #1?"));
+        QCOMPARE(PickHistory(db, all[0], 7).value(), head + QStringLiteral(" THIS CLIENT"));
+        QCOMPARE(PickHistory(db, all[1], 7).value(), QStringLiteral("50% [*] #1?"));
         // A line is never read for another file number.
-        QCOMPARE(PickHistory(db, all[0], 8), head);
-        auto exam = ReadPopup(db, PopHistory, 7, QStringLiteral("000001"));
+        QCOMPARE(PickHistory(db, all[0], 8).value(), head);
+        auto exam = ReadPopup(db, PopHistory, 7, QStringLiteral("000001")).value();
         QCOMPARE(int(exam.size()), 1);
         QCOMPARE(PopupCaption(PopAllHistory, false, KindXray, QStringLiteral("GARCIA, ANA (CRUZ)")),
                  QStringLiteral(" GARCIA, ANA (CRUZ) - X-Ray History"));
-        QCOMPARE(int(ReadPopup(db, PopAllHistory, 99, {}).size()), 0);
+        QCOMPARE(int(ReadPopup(db, PopAllHistory, 99, {})->size()), 0);
     }
 
     void valueLists()
@@ -184,11 +184,11 @@ private slots:
         sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
         sb.addExam(test::kXrayRes, 8, 42, 2026, QStringLiteral("CHEST PA"));
         sb.exec(test::kXrayRes, QStringLiteral("UPDATE xRecords SET doctor = 'DR. LIM' WHERE seqno = 41"));
-        auto referrers = ReadPopup(sb.path(test::kXrayRes), PopReferrer, 0, {});
+        auto referrers = ReadPopup(sb.path(test::kXrayRes), PopReferrer, 0, {}).value();
         QCOMPARE(int(referrers.size()), 1);  // distinct
         QCOMPARE(referrers[0].valuez, QStringLiteral("DR. SANTOS"));
-        QCOMPARE(int(ReadPopup(sb.path(test::kXrayRes), PopDoctor, 0, {}).size()), 1);
-        QCOMPARE(int(ReadPopup(sb.path(test::kXrayRes), PopDesignation, 0, {}).size()), 0);
+        QCOMPARE(int(ReadPopup(sb.path(test::kXrayRes), PopDoctor, 0, {})->size()), 1);
+        QCOMPARE(int(ReadPopup(sb.path(test::kXrayRes), PopDesignation, 0, {})->size()), 0);
         QCOMPARE(EmptyPopupText(PopDesignation), QStringLiteral("There's no data recorded yet for this field."));
         QCOMPARE(EmptyPopupText(PopTemplates), QStringLiteral("There's no recorded template yet."));
     }
@@ -203,23 +203,23 @@ private slots:
         QCOMPARE(o.key, QStringLiteral("normal chest`s"));
         QCOMPARE(o.message, QStringLiteral("Template Key = normal chest`s successfully saved."));
         SaveTemplate(db, QStringLiteral("SKULL"), QStringLiteral("Skull intact."), false);
-        auto list = ReadPopup(db, PopTemplates, 0, {});
+        auto list = ReadPopup(db, PopTemplates, 0, {}).value();
         QCOMPARE(int(list.size()), 2);
         QCOMPARE(list[0].valuez, QStringLiteral("normal chest`s"));
-        QCOMPARE(PickTemplate(db, list[0]), QStringLiteral("Lungs are clear`s."));
+        QCOMPARE(PickTemplate(db, list[0]).value(), QStringLiteral("Lungs are clear`s."));
         // Overwriting replaces the key's text; without it a second row comes.
         QVERIFY(SaveTemplate(db, QStringLiteral("NORMAL CHEST`S"), QStringLiteral("New text."), true).saved);
         QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT count(*) FROM yTemplate")).toInt(), 2);
-        QCOMPARE(PickTemplate(db, list[0]), QStringLiteral("New text."));
-        DeleteTemplate(db, QStringLiteral("normal chest`s"));
-        list = ReadPopup(db, PopTemplates, 0, {});
+        QCOMPARE(PickTemplate(db, list[0]).value(), QStringLiteral("New text."));
+        QVERIFY(DeleteTemplate(db, QStringLiteral("normal chest`s")).ok());
+        list = ReadPopup(db, PopTemplates, 0, {}).value();
         QCOMPARE(int(list.size()), 1);
         // A key that looks like SQL is only a key.
         QVERIFY(SaveTemplate(db, QStringLiteral("x' OR '1'='1"), QStringLiteral("T"), true).saved);
         QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT count(*) FROM yTemplate")).toInt(), 2);
         // Gone meanwhile: the shown text comes instead.
         PopRow gone{QStringLiteral("GONE"), QStringLiteral("first part"), {}, 0};
-        QCOMPARE(PickTemplate(db, gone), QStringLiteral("first part"));
+        QCOMPARE(PickTemplate(db, gone).value(), QStringLiteral("first part"));
         QCOMPARE(DeleteTemplateQuestion(QStringLiteral("SKULL")),
                  QStringLiteral("Do you really want to delete Control Key...\r\n\r\nSKULL?"));
     }

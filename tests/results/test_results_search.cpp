@@ -142,7 +142,7 @@ private slots:
         const SearchOutcome o = FindRecord(sb.path(test::kLabRes), 2026, 1, test::LabSearchContext());
         QCOMPARE(int(o.status), int(SearchOutcome::ReadFailed));
         QVERIFY(!o.error.isEmpty());
-        QVERIFY_THROWS_EXCEPTION(db::DbError, PutSeqIfAny(sb.path(test::kLabRes), 2026, 1));
+        QVERIFY(!PutSeqIfAny(sb.path(test::kLabRes), 2026, 1));
     }
 
     void recordSignatories()
@@ -164,8 +164,8 @@ private slots:
         sb.addExam(test::kLabRes, 7, 3, 2026, QStringLiteral("CBC"));
         sb.addExam(test::kLabRes, 7, 9, 2026, QStringLiteral("CBC"));
         sb.addExam(test::kLabRes, 7, 12, 2025, QStringLiteral("CBC"));
-        QCOMPARE(PutSeqIfAny(sb.path(test::kLabRes), 2026, 7), std::optional<qint64>(9));
-        QCOMPARE(PutSeqIfAny(sb.path(test::kLabRes), 2026, 8), std::optional<qint64>());
+        QCOMPARE(PutSeqIfAny(sb.path(test::kLabRes), 2026, 7).value(), std::optional<qint64>(9));
+        QCOMPARE(PutSeqIfAny(sb.path(test::kLabRes), 2026, 8).value(), std::optional<qint64>());
     }
 
     void searchNumber_data()

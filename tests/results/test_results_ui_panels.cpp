@@ -413,10 +413,10 @@ private slots:
         QVERIFY(seq->isVisible());
         QCOMPARE(seq->seqList()->count(), 3);
         QCOMPARE(seq->seqList()->currentRow(), 1);  // the box's number
-        QCOMPARE(seq->seqList2()->currentItem()->text(), QStringLiteral("CBC (3/10/26 - 9:15 AM)"));
+        QCOMPARE(seq->procedureList()->currentItem()->text(), QStringLiteral("CBC (3/10/26 - 9:15 AM)"));
         key(seq->seqList(), Qt::Key_Up);
         QCOMPARE(e.form.seqBox()->text(), QStringLiteral("45"));
-        QCOMPARE(seq->seqList2()->currentRow(), 0);
+        QCOMPARE(seq->procedureList()->currentRow(), 0);
         // The box's change brought up the search picture; the open lists stay in front of it.
         const QObjectList& stack = e.form.children();
         QVERIFY(stack.indexOf(seq) > stack.indexOf(e.form.findChild<QWidget*>(QStringLiteral("CovPanel"))));
