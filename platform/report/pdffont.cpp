@@ -226,7 +226,7 @@ int Fonts::faceOf(const QRawFont& raw, const QFont* font)
     return int(faces_.size()) - 1;
 }
 
-int Fonts::face(const FontSpec& spec)
+int Fonts::face(const ReportFont& spec)
 {
     for (const auto& [s, i] : specs_)
         if (s.size == spec.size && s.bold == spec.bold && s.italic == spec.italic && s.family == spec.family)
