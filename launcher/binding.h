@@ -4,6 +4,8 @@
 // installation of the programs from the server's update folder. Questions and notices go
 // through a Prompter, which the window connects to the standard boxes.
 
+#include "framework/helpers.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,8 +19,6 @@ struct Prompter {
     // A warning with one OK button.
     std::function<void(const QString& text)> warn;
 };
-
-inline const QString kCrLf = QStringLiteral("\r\n");
 
 // ---- Server binding -------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "servicepanel.h"
 
 #include "config.h"
+#include "framework/helpers.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -32,7 +33,7 @@ QString GetErrorLogs(const QString& appDir)
         QString line = QString::fromUtf8(f.readLine());
         while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        text += QStringLiteral("\r\n") + line.trimmed();
+        text += kCrLf + line.trimmed();
     }
     return text;
 }

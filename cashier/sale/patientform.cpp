@@ -23,7 +23,6 @@ namespace tarn::cashier {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr long kWidth = 11000;
 constexpr long kHeight = 8400;
 

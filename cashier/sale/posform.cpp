@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/log.h"
+#include "framework/helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +31,6 @@ namespace {
 
 constexpr long kWidth = 15380;
 constexpr long kHeight = 10450;
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kHidden = QStringLiteral("$");
 const QString kShown = QStringLiteral("\u2714");
 

@@ -11,6 +11,7 @@
 #include "framework/ui/boxes.h"
 #include "platform/log.h"
 #include "platform/readfailure.h"
+#include "framework/helpers.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,12 +21,6 @@
 #include <QTableView>
 
 namespace tarn::cashier {
-
-namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-}  // namespace
 
 // ---- item search ----------------------------------------------------------------------------
 

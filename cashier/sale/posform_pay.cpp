@@ -27,11 +27,6 @@
 
 namespace tarn::cashier {
 
-namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-}  // namespace
-
 void POSForm::openPayment()
 {
     if (model_.rowCount() == 0)

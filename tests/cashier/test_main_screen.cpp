@@ -637,8 +637,12 @@ private slots:
                 add->field(0)->setFocus();
                 QTest::keyClicks(add->field(0), QStringLiteral("tan"));
                 QTest::keyClick(add->field(0), Qt::Key_Return);
-                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("leo"));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+                // The form's own focus child, not the application's: under load the form's
+                // window may not be active yet, and then the application has no focus widget.
+                QWidget* next = add->focusWidget();
+                QVERIFY(next && next != add->field(0));
+                QTest::keyClicks(next, QStringLiteral("leo"));
+                QTest::keyClick(next, Qt::Key_F2);
             }
         };
         if (how == QLatin1String("marked")) {
