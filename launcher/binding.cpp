@@ -1,6 +1,7 @@
 #include "binding.h"
 
 #include "config.h"
+#include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/startup.h"
 #include "platform/db.h"
@@ -191,7 +192,7 @@ std::optional<QString> ReadOrganisation(const QString& systemDb)
 
 QString GetBranchInfo(const QString& appDir, const BranchRead& read, const Prompter& prompter)
 {
-    const QString path = appDir + QStringLiteral("branch.txt");
+    const QString path = appDir + QLatin1String(files::kBranchFile);
     QFile f(path);
     if (f.open(QIODevice::ReadOnly)) {
         const QString first = QString::fromUtf8(f.readLine()).trimmed().toUpper();
