@@ -634,13 +634,14 @@ private slots:
                 QTest::keyClicks(add->field(1), QStringLiteral("anna"));
                 QTest::keyClick(add->field(1), Qt::Key_F2);
             } else if (add) {
+                // Under load the form's window may not be active yet, and Enter's move to the
+                // next field only shows in the focus once it is.
+                QVERIFY(QTest::qWaitForWindowActive(add));
                 add->field(0)->setFocus();
                 QTest::keyClicks(add->field(0), QStringLiteral("tan"));
                 QTest::keyClick(add->field(0), Qt::Key_Return);
-                // The form's own focus child, not the application's: under load the form's
-                // window may not be active yet, and then the application has no focus widget.
-                QWidget* next = add->focusWidget();
-                QVERIFY(next && next != add->field(0));
+                QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != add->field(0));
+                QWidget* next = QApplication::focusWidget();
                 QTest::keyClicks(next, QStringLiteral("leo"));
                 QTest::keyClick(next, Qt::Key_F2);
             }
