@@ -226,12 +226,12 @@ int Fonts::faceOf(const QRawFont& raw, const QFont* font)
     return int(faces_.size()) - 1;
 }
 
-int Fonts::face(const ReportFont& spec)
+int Fonts::face(const ReportFont& wanted)
 {
-    for (const auto& [s, i] : specs_)
-        if (s.size == spec.size && s.bold == spec.bold && s.italic == spec.italic && s.family == spec.family)
+    for (const auto& [s, i] : faceOf_)
+        if (s.size == wanted.size && s.bold == wanted.bold && s.italic == wanted.italic && s.family == wanted.family)
             return i;
-    QFont font = MakeFont(spec);
+    QFont font = MakeFont(wanted);
     font.setUnderline(false);
     // The font the painter would draw with on the page: the same engine at the same size.
     QTextLayout probe(QStringLiteral("0"), font, &device_);
@@ -245,7 +245,7 @@ int Fonts::face(const ReportFont& spec)
         faces_[size_t(i)]->font = font;
         faces_[size_t(i)]->hasFont = true;
     }
-    specs_.emplace_back(spec, i);
+    faceOf_.emplace_back(wanted, i);
     return i;
 }
 

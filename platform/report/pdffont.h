@@ -69,8 +69,8 @@ public:
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
-    // The face of a font spec; -1 when its font cannot be embedded (not TrueType outlines).
-    int face(const ReportFont& spec);
+    // The face of a report font; -1 when its font cannot be embedded (not TrueType outlines).
+    int face(const ReportFont& wanted);
     const FaceInfo& info(int face) const;
     // Shapes one line of text in a face; false when a glyph comes from a font that cannot be
     // embedded.
@@ -95,7 +95,7 @@ private:
 
     Objects& objects_;
     QImage device_;
-    std::vector<std::pair<ReportFont, int>> specs_;
+    std::vector<std::pair<ReportFont, int>> faceOf_;
     std::vector<std::unique_ptr<File>> files_;
     std::vector<std::unique_ptr<Face>> faces_;
 };

@@ -118,7 +118,7 @@ void makeMenuProgram(const test::Sandbox& sb)
 
 
 // The screens the main screen opens modally, in order, each with the hand-over it was opened
-// with; each is answered by onOpen (when set) and then closed.
+// with; each is answered by onOpen (when set) once it has the keyboard, then closed.
 struct ModalScreens {
     QStringList opened;
     std::vector<int> posModes;
@@ -131,7 +131,7 @@ struct ModalScreens {
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [this] {
             auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!d || d == last || !d->isVisible())
+            if (!d || d == last || !d->isVisible() || !d->isActiveWindow())
                 return;
             last = d;
             opened << QString::fromLatin1(d->metaObject()->className()).section(QStringLiteral("::"), -1);
@@ -634,16 +634,11 @@ private slots:
                 QTest::keyClicks(add->field(1), QStringLiteral("anna"));
                 QTest::keyClick(add->field(1), Qt::Key_F2);
             } else if (add) {
-                // Under load the form's window may not be active yet, and Enter's move to the
-                // next field only shows in the focus once it is.
-                QVERIFY(QTest::qWaitForWindowActive(add));
                 add->field(0)->setFocus();
                 QTest::keyClicks(add->field(0), QStringLiteral("tan"));
                 QTest::keyClick(add->field(0), Qt::Key_Return);
-                QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != add->field(0));
-                QWidget* next = QApplication::focusWidget();
-                QTest::keyClicks(next, QStringLiteral("leo"));
-                QTest::keyClick(next, Qt::Key_F2);
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("leo"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
             }
         };
         if (how == QLatin1String("marked")) {
