@@ -1,0 +1,194 @@
+#pragma once
+// Reads the parts of a report's range on worker threads and hands their rows to the calling
+// thread in the parts' order, as one thread reading them one after another would have: the
+// scratch rows a builder writes keep the order, and so the ties of the templates' sorts, that a
+// single read gave them. Each part's rows wait in a queue of bounded length, so a year's read
+// holds at most about (threads + 1) × the bound rows whatever the range.
+
+#include "platform/db.h"
+
+#include <QString>
+#include <QVariantList>
+#include <condition_variable>
+#include <exception>
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tarn::cashier::reports {
+
+// The worker threads a report's read may take: the machine's cores, at least two, at most eight.
+int ReadThreads();
+
+// Rowid spans [from, to) of about equal width covering the rows of `table` whose dates fall in
+// [range[0], range[1]) (found through its date index), at most `parts` of them and none when
+// the range holds no row. Read through `conn`; `table` is a constant of the caller.
+std::vector<std::pair<qint64, qint64>> RowidParts(db::Connection& conn, const QString& table, const QVariantList& range, int parts);
+
+// What a part's reader hands its rows to. Returns false when the reader should stop (the
+// consumer stopped or another part failed); the rows given after that are dropped.
+template <class Row>
+class PartEmitter {
+public:
+    virtual ~PartEmitter() = default;
+    virtual bool operator()(Row&& row) = 0;
+};
+
+// Runs produce(part, put) for parts 0..parts-1 on up to `threads` worker threads (each part
+// on one thread, in order of starting) and calls consume(row) on the calling thread for every
+// row, part after part, each part's rows in the order its reader emitted them. consume
+// returns false to stop (cancelled): the readers are told to stop, and the call returns false.
+// A part's reader opens its own connections (a connection belongs to its thread). An
+// exception thrown by a reader or by consume is rethrown here once every worker has ended.
+template <class Row>
+bool ReadInOrder(int parts, int threads, const std::function<void(int part, PartEmitter<Row>& put)>& produce,
+                 const std::function<bool(Row& row)>& consume, size_t bound = 2048)
+{
+    if (parts <= 0)
+        return true;
+    struct Part {
+        std::vector<Row> rows;
+        bool done = false;
+        std::exception_ptr error;
+    };
+    std::vector<Part> state(size_t(parts), Part{});
+    std::mutex m;
+    std::condition_variable changed;
+    int nextToStart = 0;
+    bool stop = false;
+
+    // A reader gathers a batch of its own and hands it over under the lock at once: one wake
+    // of the consumer per batch, not per row.
+    class Emitter final : public PartEmitter<Row> {
+    public:
+        Emitter(std::vector<Part>& s, std::mutex& mu, std::condition_variable& cv, bool& st, int part, size_t bound)
+            : s_(s), m_(mu), cv_(cv), stop_(st), part_(part), bound_(bound)
+        {
+            batch_.reserve(batchRows());
+        }
+        bool operator()(Row&& row) override
+        {
+            batch_.push_back(std::move(row));
+            return batch_.size() < batchRows() || flush();
+        }
+        bool flush()
+        {
+            std::unique_lock lock(m_);
+            auto& queued = s_[size_t(part_)].rows;
+            cv_.wait(lock, [&] { return stop_ || queued.size() < bound_; });
+            if (stop_) {
+                batch_.clear();
+                return false;
+            }
+            if (queued.empty())
+                queued.swap(batch_);
+            else
+                std::move(batch_.begin(), batch_.end(), std::back_inserter(queued));
+            batch_.clear();
+            cv_.notify_all();
+            return true;
+        }
+
+    private:
+        size_t batchRows() const { return std::max<size_t>(1, bound_ / 4); }
+        std::vector<Part>& s_;
+        std::mutex& m_;
+        std::condition_variable& cv_;
+        bool& stop_;
+        int part_;
+        size_t bound_;
+        std::vector<Row> batch_;
+    };
+
+    auto worker = [&] {
+        for (;;) {
+            int part;
+            {
+                std::lock_guard lock(m);
+                if (stop || nextToStart >= parts)
+                    return;
+                part = nextToStart++;
+            }
+            std::exception_ptr error;
+            try {
+                Emitter put(state, m, changed, stop, part, bound);
+                produce(part, put);
+                put.flush();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard lock(m);
+            state[size_t(part)].done = true;
+            state[size_t(part)].error = error;
+            if (error)
+                stop = true;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    const int count = std::max(1, std::min(threads, parts));
+    pool.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        pool.emplace_back(worker);
+    auto finish = [&] {
+        {
+            std::lock_guard lock(m);
+            stop = true;
+        }
+        changed.notify_all();
+        for (std::thread& t : pool)
+            t.join();
+        pool.clear();
+    };
+
+    bool completed = true;
+    std::exception_ptr error;
+    try {
+        std::vector<Row> taken;
+        for (int part = 0; part < parts && completed && !error; ++part) {
+            for (;;) {
+                bool done;
+                {
+                    std::unique_lock lock(m);
+                    Part& p = state[size_t(part)];
+                    changed.wait(lock, [&] { return !p.rows.empty() || p.done; });
+                    taken.clear();
+                    taken.swap(p.rows);
+                    done = p.done;
+                    if (done && taken.empty())
+                        error = p.error;
+                }
+                changed.notify_all();
+                for (Row& row : taken)
+                    if (!consume(row)) {
+                        completed = false;
+                        break;
+                    }
+                if (!completed || (done && taken.empty()))
+                    break;
+            }
+        }
+        // A later part may have failed while this one was still being read: it ended the run.
+        if (completed && !error) {
+            std::lock_guard lock(m);
+            for (const Part& p : state)
+                if (p.error) {
+                    error = p.error;
+                    break;
+                }
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (error)
+        std::rethrow_exception(error);
+    return completed;
+}
+
+}  // namespace tarn::cashier::reports
