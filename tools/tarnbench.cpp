@@ -147,7 +147,8 @@ int usage()
                "  tarnbench render DIR [--lines N] [--repeat R]\n"
                "  tarnbench maintain DIR [--repeat R]\n"
                "  tarnbench upgrade DIR\n"
-               "  tarnbench reports DIR [--pdf OUTDIR] [--repeat R] [--ranges day,month,year] [--only TEXT]\n",
+               "  tarnbench reports DIR [--pdf OUTDIR] [--repeat R] [--ranges day,month,year] [--only TEXT]\n"
+               "                  [--layouts L]\n",
                stderr);
     return 2;
 }
@@ -237,11 +238,12 @@ int main(int argc, char** argv)
             return tarn::bench::Upgrade(dir);
         }
         if (cmd == QLatin1String("reports")) {
-            if (!tarn::cli::Options("tarnbench", args, 3, {"pdf", "repeat", "ranges", "only"}, {}, o))
+            if (!tarn::cli::Options("tarnbench", args, 3, {"pdf", "repeat", "ranges", "only", "layouts"}, {}, o))
                 return usage();
             const int repeat = o.value("repeat", "5").toInt();
-            if (repeat < 1) {
-                std::fprintf(stderr, "tarnbench: --repeat takes 1 or more\n");
+            const int layouts = o.value("layouts", "1").toInt();
+            if (repeat < 1 || layouts < 1) {
+                std::fprintf(stderr, "tarnbench: --repeat and --layouts take 1 or more\n");
                 return 2;
             }
             const QStringList ranges = o.value("ranges", "day,month,year").split(u',', Qt::SkipEmptyParts);
@@ -250,7 +252,7 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "tarnbench: --ranges takes day, month and year\n");
                     return 2;
                 }
-            return tarn::bench::Reports(dir, o.value("pdf"), repeat, ranges, o.value("only"));
+            return tarn::bench::Reports(dir, o.value("pdf"), repeat, ranges, o.value("only"), layouts);
         }
         if (cmd == QLatin1String("run")) {
             if (!tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))

@@ -84,7 +84,8 @@ int Upgrade(const QString& dir);
 // Every cashier report from the button to the laid-out document for a day, a month and a year
 // of the bench data, against the bare SELECT of the same rows; with pdfDir each report's PDF.
 // only: the reports whose name holds the text (every report when empty).
-int Reports(const QString& dir, const QString& pdfDir, int repeat, const QStringList& ranges, const QString& only = {});
+// layouts: how many times each report is laid out from one build of its scratch tables.
+int Reports(const QString& dir, const QString& pdfDir, int repeat, const QStringList& ranges, const QString& only = {}, int layouts = 1);
 // The statements (with their values, less the engine's own pragmas) every SQLite connection
 // of this process runs while work runs: the bare side of a timing replays them.
 std::vector<std::string> TracedStatements(const std::function<void()>& work);

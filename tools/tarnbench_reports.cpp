@@ -173,7 +173,7 @@ long peakSince(bool reset)
 
 }  // namespace
 
-int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStringList& rangeNames, const QString& only)
+int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStringList& rangeNames, const QString& only, int layouts)
 {
     const QString dir = WithSlash(dirIn);
     if (!UseServer(dir))
@@ -263,10 +263,18 @@ int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStri
                     throw BenchError(c.name + std::string(": ") + p.error().toStdString());
                 plan = p.value();
                 found = plan.outcome.recordsFound;
-                double shown = built, all = built;
-                if (found) {
-                    // As the preview gets it: the layout on its own thread, the first page
-                    // shown as soon as it is there, the rest following.
+                build.push_back(built);
+                if (!found) {
+                    first.push_back(built);
+                    whole.push_back(built);
+                    layout.push_back(0);
+                }
+                // As the preview gets it: the layout on its own thread, the first page shown
+                // as soon as it is there, the rest following; laid out again from the same
+                // scratch tables when asked, each time as if just after the build.
+                for (int l = 0; found && l < layouts; ++l) {
+                    QElapsedTimer lt;
+                    lt.start();
                     const auto entry = cashier::ReportFor(plan.number);
                     report::Job job;
                     job.templatePath = os::DummyDir() + entry->templateFile;
@@ -277,17 +285,15 @@ int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStri
                     live.waitFor(0);
                     if (live.available() > 0)
                         live.page(0);
-                    shown = t.nsecsElapsed() / 1e6;
+                    first.push_back(built + lt.nsecsElapsed() / 1e6);
                     live.waitFor(std::numeric_limits<int>::max());
-                    all = t.nsecsElapsed() / 1e6;
+                    const double laid = lt.nsecsElapsed() / 1e6;
+                    whole.push_back(built + laid);
+                    layout.push_back(laid);
                     if (!live.error().isEmpty())
                         throw BenchError(c.name + std::string(": ") + live.error().toStdString());
                     pages = live.available();
                 }
-                build.push_back(built);
-                first.push_back(shown);
-                whole.push_back(all);
-                layout.push_back(all - built);
                 t.restart();
                 for (const auto& [file, sql] : c.bare)
                     bareRead(files.at(file), sql, attachable, isoFrom, isoTo, cut);
@@ -335,10 +341,10 @@ int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStri
             std::fflush(stdout);
         }
     }
-    std::printf("times in ms from the button, medians of %d runs: build = the scratch tables, first = the first page laid out "
+    std::printf("times in ms from the button, medians of %d runs (%d layouts each): build = the scratch tables, first = the first page laid out "
                 "and read back for the screen, whole = every page laid out; pages/s = pages / (whole - build); build× and whole× = "
                 "build and whole / bare SELECT; peakMB = the process's peak memory so far; pdf = the PDF written once from the pages laid out (--pdf), pdfp/s its pages a second, pdfMB the memory the writing took above what the process held\n",
-                repeat);
+                repeat, layouts);
     os::SetProgramDir(QString());
     return 0;
 }
