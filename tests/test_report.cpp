@@ -263,6 +263,87 @@ end
         QVERIFY(text.indexOf(QStringLiteral("Item 002")) < text.indexOf(QStringLiteral("Item 003")));
     }
 
+    // A text's width on paper read from its font's tables is the width Qt's own measure gives,
+    // to the last bit, so a wrapped text breaks where it always broke. A text the tables cannot
+    // set (another script, a combining accent, a control character) is measured by Qt; a
+    // ligature of the font is one or the other, the width the same.
+    void paperWidthsAsQtMeasures_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("tables");  // 1 measured from the tables, 0 by Qt, -1 either
+        struct Case {
+            const char* name;
+            QString text;
+            int tables;
+        };
+        const std::vector<Case> texts = {
+            {"empty", QString(), 1},
+            {"client", QStringLiteral("CASTILLO, MARIA (GARCIA) JR."), 1},
+            {"kerned pairs", QStringLiteral("AVATAR Yoyo Tj LT AV To Wa P. F, r. y."), 1},
+            {"accents", QStringLiteral("José Ángel Ütö Çağrı Øster Łódź Ŵŷ"), 1},
+            {"enye", QStringLiteral("ÑAÑEZ, Ñoño Peña"), 1},
+            {"digits", QStringLiteral("0123456789 1,234,567.89 -0.50"), 1},
+            {"punctuation", QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~ «»¡¿°±·"), 1},
+            {"spaces", QStringLiteral("  lead,  inner   and trail  "), 1},
+            {"only spaces", QStringLiteral("    "), 1},
+            {"one letter", QStringLiteral("W"), 1},
+            {"no-break space", QStringLiteral("12\u00a0500"), 1},
+            {"long", QStringLiteral("DELA CRUZ-VILLANUEVA, MA. TERESITA (SAN JOSE) ").repeated(6), 1},
+            {"ligature pairs", QStringLiteral("office fluffy affix file flag ft fj Th st"), -1},
+            {"greek", QStringLiteral("Ελληνικά"), 0},
+            {"cyrillic among latin", QStringLiteral("Dr. Иванов Jr."), 0},
+            {"combining accent", QStringLiteral("Jose\u0301"), 0},
+            {"soft hyphen", QStringLiteral("co\u00adop"), 0},
+            {"tab", QStringLiteral("a\tb"), 0},
+            {"carriage return", QStringLiteral("INSURANCE 12:\r"), 0},
+            {"chinese", QStringLiteral("王小明"), 0},
+        };
+        struct Font {
+            const char* name;
+            const char* family;
+            double size;
+            bool bold, italic;
+        };
+        const std::vector<Font> fonts = {{"sans 8.5", "DejaVu Sans", 8.5, false, false},
+                                         {"sans 13 bold", "DejaVu Sans", 13, true, false},
+                                         {"sans 8 italic", "DejaVu Sans", 8, false, true},
+                                         {"serif 9", "DejaVu Serif", 9, false, false},
+                                         {"roman 10", "Nimbus Roman", 10, false, false},
+                                         {"no such family", "No Such Family", 9, false, false}};
+        for (const Font& f : fonts)
+            for (const Case& c : texts)
+                QTest::addRow("%s, %s", f.name, c.name) << QString::fromLatin1(f.family) << f.size << f.bold << f.italic << c.text << c.tables;
+    }
+    void paperWidthsAsQtMeasures()
+    {
+        QFETCH(QString, family);
+        QFETCH(double, size);
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        QFETCH(QString, text);
+        QFETCH(int, tables);
+        ReportFont rf;
+        rf.family = family;
+        rf.size = size;
+        rf.bold = bold;
+        rf.italic = italic;
+        PaperFont& font = PaperFontOf(rf);
+        const double qt = PaperMetrics(rf).horizontalAdvance(text);
+        // Twice: the first time learns the characters and pairs, the second reads them.
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::optional<double> quick = font.latinAdvance(text);
+            if (tables >= 0)
+                QCOMPARE(quick.has_value(), tables == 1);
+            if (quick)
+                QVERIFY2(*quick == qt, qPrintable(QStringLiteral("%1 from the tables, %2 by Qt").arg(*quick, 0, 'f', 6).arg(qt, 0, 'f', 6)));
+            QVERIFY(font.advance(text) == qt);
+        }
+    }
+
     // The formula: a quoted title with an apostrophe, bound (never pasted) into a query; an
     // empty formula keeps the template's default; a formula the template lacks is refused.
     void formulaValues()

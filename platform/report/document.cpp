@@ -1,5 +1,7 @@
 #include "platform/report/document.h"
 
+#include "platform/report/latinshaper.h"
+
 #include <QFile>
 #include <QFont>
 #include <QPageLayout>
@@ -44,21 +46,53 @@ QFont MakeFont(const ReportFont& font)
     return f;
 }
 
+PaperFont::PaperFont(const QFont& font, QPaintDevice* paper)
+    : metrics_(std::make_unique<QFontMetricsF>(font, paper)),
+      latin_(std::make_unique<LatinShaper>(font, paper, LatinShaper::RawFontOf(font, paper)))
+{
+}
+
+PaperFont::~PaperFont() = default;
+
+std::optional<double> PaperFont::latinAdvance(QStringView text)
+{
+    // The layout adds up its advances in 1/64 pixel too: the same number to the last bit.
+    const qint64 fixed = latin_->advance(text);
+    if (fixed < 0)
+        return std::nullopt;
+    return double(fixed) / 64;
+}
+
+double PaperFont::advance(const QString& text)
+{
+    const std::optional<double> quick = latinAdvance(text);
+    return quick ? *quick : metrics_->horizontalAdvance(text);
+}
+
+PaperFont& PaperFontOf(const ReportFont& font)
+{
+    // Per thread: a PDF may be written away from the screen's thread. The paper is made
+    // before the fonts measured on it, so it outlives them.
+    struct Paper {
+        QImage image = [] {
+            QImage img(1, 1, QImage::Format_RGB32);
+            img.setDotsPerMeterX(int(kPaperPxPerMm * 1000));
+            img.setDotsPerMeterY(int(kPaperPxPerMm * 1000));
+            return img;
+        }();
+        std::map<QString, std::unique_ptr<PaperFont>> fonts;
+    };
+    thread_local Paper paper;
+    const QString key = QStringLiteral("%1|%2|%3%4%5").arg(font.family).arg(font.size).arg(font.bold).arg(font.italic).arg(font.underline);
+    auto it = paper.fonts.find(key);
+    if (it == paper.fonts.end())
+        it = paper.fonts.emplace(key, std::make_unique<PaperFont>(MakeFont(font), &paper.image)).first;
+    return *it->second;
+}
+
 const QFontMetricsF& PaperMetrics(const ReportFont& font)
 {
-    // Per thread: a PDF may be written away from the screen's thread.
-    thread_local std::map<QString, std::unique_ptr<QFontMetricsF>> metrics;
-    thread_local QImage paper = [] {
-        QImage img(1, 1, QImage::Format_RGB32);
-        img.setDotsPerMeterX(int(kPaperPxPerMm * 1000));
-        img.setDotsPerMeterY(int(kPaperPxPerMm * 1000));
-        return img;
-    }();
-    const QString key = QStringLiteral("%1|%2|%3%4%5").arg(font.family).arg(font.size).arg(font.bold).arg(font.italic).arg(font.underline);
-    auto it = metrics.find(key);
-    if (it == metrics.end())
-        it = metrics.emplace(key, std::make_unique<QFontMetricsF>(MakeFont(font), &paper)).first;
-    return *it->second;
+    return PaperFontOf(font).metrics();
 }
 
 QStringList Document::texts(int page) const
@@ -128,7 +162,7 @@ void PaintPage(const Page& p, QPainter& painter, double k)
             const QFont font = MakeFont(it.font);
             painter.setFont(font);
             const QFontMetricsF device(font, painter.device());
-            const QFontMetricsF& paper = PaperMetrics(it.font);
+            PaperFont& paper = PaperFontOf(it.font);
             const int h = it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
             const QStringList lines = it.text.split(QLatin1Char('\n'));
             const double lh = device.height();
@@ -138,7 +172,7 @@ void PaintPage(const Page& p, QPainter& painter, double k)
                 // A screen font is hinted to whole pixels and comes out wider than on paper;
                 // the text is drawn as wide as the page prints it, so the box never cuts a
                 // character the page shows. (A PDF or a printer draws at paper resolution.)
-                const double onPaper = screen ? paper.horizontalAdvance(lines[i]) / kPaperPxPerMm * k : 0;
+                const double onPaper = screen ? paper.advance(lines[i]) / kPaperPxPerMm * k : 0;
                 const double here = screen ? device.horizontalAdvance(lines[i]) : 0;
                 if (here > onPaper + 0.25 && onPaper > 0) {
                     const double squeeze = onPaper / here;

@@ -9,12 +9,17 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QFontMetricsF;
+class QPaintDevice;
 class QPainter;
 
 namespace tarn::report {
+
+class LatinShaper;
 
 struct Item {
     enum Kind { Text, Line, Box, Picture };
@@ -60,5 +65,25 @@ QFont MakeFont(const ReportFont& font);
 // wraps by and every device draws a text as wide as.
 constexpr double kPaperPxPerMm = 10.0;
 const QFontMetricsF& PaperMetrics(const ReportFont& font);
+
+// A font on paper for the calling thread: its measures, and a text's width in paper pixels,
+// to the last bit what metrics().horizontalAdvance(text) gives, read from the font's tables
+// for a Latin text (the layout measures every text it wraps).
+class PaperFont {
+public:
+    PaperFont(const QFont& font, QPaintDevice* paper);
+    ~PaperFont();
+    PaperFont(const PaperFont&) = delete;
+    PaperFont& operator=(const PaperFont&) = delete;
+    const QFontMetricsF& metrics() const { return *metrics_; }
+    // From the tables; none when the text needs the full layout.
+    std::optional<double> latinAdvance(QStringView text);
+    double advance(const QString& text);
+
+private:
+    std::unique_ptr<QFontMetricsF> metrics_;
+    std::unique_ptr<LatinShaper> latin_;
+};
+PaperFont& PaperFontOf(const ReportFont& font);
 
 }  // namespace tarn::report

@@ -93,35 +93,38 @@ void streamQuery(db::Connection& c, const Query& q, const FormulaValues& formula
         fail();
 }
 
-// Text widths on paper, remembered: a listing repeats its encoders, items and clients on every
-// page, and shaping a text is the dearest step of the layout.
+// Text widths on paper. A Latin text is measured from its font's tables; any other is
+// remembered, as a listing repeats its texts on every page and shaping a text is the dearest
+// step of the layout.
 class Widths {
 public:
-    double of(const QFontMetricsF& fm, const QString& text)
+    double of(PaperFont& font, const QString& text)
     {
-        QHash<QString, double>& known = known_[&fm];
+        if (const std::optional<double> quick = font.latinAdvance(text))
+            return *quick;
+        QHash<QString, double>& known = known_[&font];
         const auto it = known.constFind(text);
         if (it != known.constEnd())
             return *it;
         if (known.size() > 50000)
             known.clear();
-        return *known.insert(text, fm.horizontalAdvance(text));
+        return *known.insert(text, font.metrics().horizontalAdvance(text));
     }
 
 private:
-    std::unordered_map<const QFontMetricsF*, QHash<QString, double>> known_;
+    std::unordered_map<const PaperFont*, QHash<QString, double>> known_;
 };
 
-QStringList wrapText(const QString& text, double widthMm, const QFontMetricsF& fm, Widths& widths)
+QStringList wrapText(const QString& text, double widthMm, PaperFont& font, Widths& widths)
 {
     QStringList out;
     const double limit = widthMm * kPaperPxPerMm;
     for (const QString& para : text.split(QLatin1Char('\n'))) {
         // Most texts fit their box whole: one measure instead of one per word.
-        if (widths.of(fm, para) <= limit)
+        if (widths.of(font, para) <= limit)
             out << para;
         else
-            out << WrapWords(para, [&](const QString& line) { return widths.of(fm, line) <= limit; });
+            out << WrapWords(para, [&](const QString& line) { return widths.of(font, line) <= limit; });
     }
     return out;
 }
@@ -654,14 +657,14 @@ private:
                     anyValue = anyValue || filled;
                 }
                 if (e.wrap || text.contains(QLatin1Char('\n'))) {
-                    auto m = metrics_.find(&e);
-                    if (m == metrics_.end())
-                        m = metrics_.emplace(&e, &PaperMetrics(e.font)).first;
-                    const QFontMetricsF& fm = *m->second;
-                    const QStringList lines = e.wrap ? wrapText(text, e.w, fm, widths_) : text.split(QLatin1Char('\n'));
+                    auto m = paperFonts_.find(&e);
+                    if (m == paperFonts_.end())
+                        m = paperFonts_.emplace(&e, &PaperFontOf(e.font)).first;
+                    PaperFont& font = *m->second;
+                    const QStringList lines = e.wrap ? wrapText(text, e.w, font, widths_) : text.split(QLatin1Char('\n'));
                     if (lines.size() > 1) {
                         text = lines.join(QLatin1Char('\n'));
-                        const double lh = fm.height() / kPaperPxPerMm;
+                        const double lh = font.metrics().height() / kPaperPxPerMm;
                         const double needed = std::max(e.h, lines.size() * lh);
                         it.rect.setHeight(needed);
                         height = std::max(height, e.y + needed);
@@ -754,7 +757,7 @@ private:
     std::vector<std::vector<std::vector<const Band*>>> bands_;  // [kind][0: no group, g + 1: group g]
     double footerHeight_ = 0;
     Widths widths_;
-    std::unordered_map<const Element*, const QFontMetricsF*> metrics_;  // each wrapped element's font on paper
+    std::unordered_map<const Element*, PaperFont*> paperFonts_;  // each wrapped element's font on paper
     Page page_;
     bool open_ = false;
     int pagesDone_ = 0;

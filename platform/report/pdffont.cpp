@@ -10,23 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace tarn::report::pdf {
 
 namespace {
-
-// A pair of characters whose glyphs change when they meet (a ligature) or that the shaping
-// splits: such a text goes through the full layout.
-constexpr qint32 kNotAPair = std::numeric_limits<qint32>::min();
-constexpr qint32 kNotLookedAt = kNotAPair + 1;
-
-// The characters whose glyphs are looked up one by one: Latin letters, digits and signs.
-constexpr char16_t kSimpleEnd = 0x250;
-bool simpleChar(char16_t c)
-{
-    return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c < kSimpleEnd && c != 0xad);
-}
 
 quint16 u16(const QByteArray& t, int at)
 {
@@ -137,15 +124,15 @@ struct Fonts::Face {
     QFont font;
     bool hasFont = false;
     QRawFont raw;
-    struct Char {
-        quint16 cid = 0;
-        quint8 state = 0;  // 0 not looked at, 1 drawn on its own, 2 through the full layout
-        qint32 advance = 0;  // 1/64 dot
-    };
-    std::vector<Char> chars = std::vector<Char>(kSimpleEnd);
-    std::unordered_map<quint32, qint32> kerning;  // (a << 16 | b) -> 1/64 dot, or kNotAPair
-    std::vector<qint32> asciiKerning = std::vector<qint32>(128 * 128, kNotLookedAt);  // the same, flat
+    std::unique_ptr<LatinShaper> latin;  // once the face has its font
+    std::vector<quint16> cidOfChar = std::vector<quint16>(LatinShaper::kEnd);  // 0: not used yet
     std::vector<qint32> widths;                   // by cid: 1/64 dot, -1 when not used here
+    void setFont(const QFont& wanted, QPaintDevice* device)
+    {
+        font = wanted;
+        hasFont = true;
+        latin = std::make_unique<LatinShaper>(font, device, raw);
+    }
     std::unordered_map<QString, Shaped> shapedBefore;  // texts of the full layout
     int type0 = 0, cidFont = 0;
 };
@@ -196,10 +183,8 @@ int Fonts::faceOf(const QRawFont& raw, const QFont* font)
     for (size_t i = 0; i < faces_.size(); ++i) {
         Face& f = *faces_[i];
         if (f.info.file == file && f.info.pixelSize == px) {
-            if (font && !f.hasFont) {
-                f.font = *font;
-                f.hasFont = true;
-            }
+            if (font && !f.hasFont)
+                f.setFont(*font, &device_);
             return int(i);
         }
     }
@@ -208,8 +193,7 @@ int Fonts::faceOf(const QRawFont& raw, const QFont* font)
     f->info.pixelSize = px;
     f->raw = raw;
     if (font) {
-        f->font = *font;
-        f->hasFont = true;
+        f->setFont(*font, &device_);
         const QFontMetricsF m(*font, &device_);
         f->info.ascent = m.ascent();
         f->info.height = m.height();
@@ -234,17 +218,7 @@ int Fonts::face(const ReportFont& wanted)
     QFont font = MakeFont(wanted);
     font.setUnderline(false);
     // The font the painter would draw with on the page: the same engine at the same size.
-    QTextLayout probe(QStringLiteral("0"), font, &device_);
-    probe.beginLayout();
-    probe.createLine();
-    probe.endLayout();
-    const QList<QGlyphRun> runs = probe.glyphRuns();
-    const QRawFont raw = runs.isEmpty() ? QRawFont::fromFont(QFont(font, &device_)) : runs.front().rawFont();
-    const int i = faceOf(raw, &font);
-    if (i >= 0 && !faces_[size_t(i)]->hasFont) {
-        faces_[size_t(i)]->font = font;
-        faces_[size_t(i)]->hasFont = true;
-    }
+    const int i = faceOf(LatinShaper::RawFontOf(font, &device_), &font);
     faceOf_.emplace_back(wanted, i);
     return i;
 }
@@ -278,37 +252,6 @@ qint32 Fonts::advance(int face, quint16 cid) const
     return cid < f.widths.size() ? std::max(0, f.widths[cid]) : 0;
 }
 
-qint32 Fonts::kerning(Face& f, char16_t a, char16_t b)
-{
-    const bool ascii = a < 0x80 && b < 0x80;
-    if (ascii && f.asciiKerning[size_t(a) << 7 | b] != kNotLookedAt)
-        return f.asciiKerning[size_t(a) << 7 | b];
-    const quint32 key = quint32(a) << 16 | b;
-    const auto found = ascii ? f.kerning.end() : f.kerning.find(key);
-    if (found != f.kerning.end())
-        return found->second;
-    qint32 k = kNotAPair;
-    const QChar pair[2] = {QChar(a), QChar(b)};
-    QTextLayout layout(QString(pair, 2), f.font, &device_);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.size() == 1 && qRound(runs[0].rawFont().pixelSize()) == f.info.pixelSize && runs[0].rawFont().familyName() == f.raw.familyName()
-        && runs[0].rawFont().styleName() == f.raw.styleName()) {
-        const QList<quint32> g = runs[0].glyphIndexes();
-        const QList<QPointF> p = runs[0].positions();
-        const File& file = *files_[size_t(f.info.file)];
-        if (g.size() == 2 && p.size() == 2 && p[0].y() == p[1].y() && g[0] == file.gids[f.chars[a].cid] && g[1] == file.gids[f.chars[b].cid])
-            k = qRound((p[1].x() - p[0].x()) * 64) - f.chars[a].advance;
-    }
-    if (ascii)
-        f.asciiKerning[size_t(a) << 7 | b] = k;
-    else
-        f.kerning.emplace(key, k);
-    return k;
-}
-
 bool Fonts::shapeSimple(Face& f, int face, const QString& text, Shaped& out)
 {
     if (!f.hasFont)
@@ -321,41 +264,27 @@ bool Fonts::shapeSimple(Face& f, int face, const QString& text, Shaped& out)
     qint32 x = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
-        if (c >= kSimpleEnd)
+        const LatinShaper::Char* ch = f.latin->character(c);
+        if (!ch)
             return false;
-        Face::Char& ch = f.chars[c];
-        if (ch.state == 0) {
-            ch.state = 2;
-            if (simpleChar(c)) {
-                // The glyph as the layout picks it for the character on its own.
-                const QChar one(c);
-                QTextLayout layout(QString(&one, 1), f.font, &device_);
-                layout.beginLayout();
-                layout.createLine();
-                layout.endLayout();
-                const QList<QGlyphRun> runs = layout.glyphRuns();
-                if (runs.size() == 1 && runs[0].glyphIndexes().size() == 1 && qRound(runs[0].rawFont().pixelSize()) == f.info.pixelSize
-                    && runs[0].rawFont().familyName() == f.raw.familyName() && runs[0].rawFont().styleName() == f.raw.styleName()) {
-                    const quint32 gid = runs[0].glyphIndexes()[0];
-                    if (gid != 0 && gid < 0xffff) {
-                        ch.cid = use(f, quint16(gid), QString(&one, 1));
-                        ch.advance = f.widths[ch.cid];
-                        ch.state = ch.cid != 0 ? 1 : 2;
-                    }
-                }
-            }
-        }
-        if (ch.state != 1)
-            return false;
-        if (i > 0) {
-            const qint32 k = kerning(f, s[i - 1], c);
-            if (k == kNotAPair)
+        quint16& cid = f.cidOfChar[c];
+        if (cid == 0) {
+            const QChar one(c);
+            cid = use(f, quint16(ch->glyph), QString(&one, 1));
+            if (cid == 0)
                 return false;
-            x += k;
         }
-        out.glyphs.push_back({face, ch.cid, x, 0});
-        x += ch.advance;
+        if (i > 0) {
+            const qint32 step = f.latin->step(s[i - 1], c);
+            if (step == LatinShaper::kNoStep)
+                return false;
+            x += step;
+        }
+        out.glyphs.push_back({face, cid, x, 0});
     }
+    // The last glyph as wide as the embedded font has it (trailing spaces included).
+    if (n > 0)
+        x += f.widths[f.cidOfChar[s[n - 1]]];
     out.width = x;
     return true;
 }

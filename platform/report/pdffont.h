@@ -5,10 +5,11 @@
 // just those glyphs, with their widths and a map back to the characters so that the text can
 // be searched and copied.
 //
-// Most report text is Latin: its glyphs, advances and the kerning of each pair of characters
-// are kept per font after the first time, so a line costs a few table reads. Anything else
-// (another script, a ligature, a character the font lacks) goes through Qt's text layout.
+// Most report text is Latin: its glyphs and the steps between them are kept per font after the
+// first time (latinshaper.h), so a line costs a few table reads. Anything else (another script,
+// a ligature, a character the font lacks) goes through Qt's text layout.
 
+#include "platform/report/latinshaper.h"
 #include "platform/report/template.h"
 
 #include <QByteArray>
@@ -90,7 +91,6 @@ private:
     quint16 use(Face& f, quint16 gid, const QString& text);
     bool shapeSimple(Face& f, int face, const QString& text, Shaped& out);
     bool shapeComplex(int face, const QString& text, Shaped& out);
-    qint32 kerning(Face& f, char16_t a, char16_t b);
     void writeFile(File& file);
 
     Objects& objects_;
