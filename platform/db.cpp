@@ -197,6 +197,11 @@ static Connection makeConnection(const QString& path, bool mustExist, bool readO
     if (mustExist && !fi.isFile())
         throw DbError(QStringLiteral("database file not found"), path);
     const bool made = !mustExist && !fi.exists();
+    // SQLite counts its memory under one lock of the whole process unless told not to before
+    // its first use: the reports' readers on several threads would take turns at that lock
+    // for every allocation. Nothing here reads the counts.
+    static const int unCounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(unCounted);
     const QString name = QStringLiteral("tarn-%1").arg(++g_counter);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

@@ -134,6 +134,86 @@ std::vector<CensusLine> census()
     return out;
 }
 
+// Documents whose lines go to several departments, in several ledgers, one after another: read
+// in parts, each document's lines fall into different parts and the departments interleave.
+void mixedDocuments(const Sandbox& sb)
+{
+    for (int i = 0; i < 6; ++i) {
+        Receipt r;
+        r.number = QStringLiteral("00001%1").arg(i, 2, 10, QLatin1Char('0'));
+        r.date = QStringLiteral("2026-03-14 1%1:00:00").arg(i);
+        r.payor = QStringLiteral("CLIENT %1 - H00010%1").arg(i);
+        r.company = i % 2 ? QStringLiteral("C000101") : QString();
+        r.discountAccount = i % 3 ? QStringLiteral("4102") : QStringLiteral("4103");
+        r.units = {{"R000002", "CHEST PA", 500, double(i), "X-RAY", "5103", 1, false, true, QStringLiteral("DR. LIM %1").arg(i % 2)},
+                   {"L000001", "CBC", 300, 10, "PROC", "5101", 1, false, true, QStringLiteral("DR. SANTOS %1").arg(i % 3)},
+                   {"O000003", "CERTIFICATE", 150, 0},
+                   {"R000005", "PELVIC", 900, 0, "ULTRASOUND", "5103", 1, false, true, "DR. UY"},
+                   {"L000004", "FBS", 200, 0, "PROC", "5101", 1, i == 2, i != 4}};
+        addReceipt(sb, r);
+    }
+    for (int i = 0; i < 3; ++i) {
+        Invoice v;
+        v.number = QStringLiteral("00002%1").arg(i, 2, 10, QLatin1Char('0'));
+        v.date = QStringLiteral("2026-03-15 0%1:00:00").arg(i + 7);
+        v.company = i == 1 ? QStringLiteral("C000102") : QStringLiteral("C000101");
+        v.units = {{"L000001", "CBC", 300, 30, "PROC", "5101", 1, false, true, i ? QStringLiteral("DR. TAN") : QString()},
+                   {"R000002", "CHEST PA", 500, 0, "X-RAY", "5103", 1, false, true, QString()},
+                   {"O000004", "ROOM USE", 200, 0},
+                   {"L000004", "FBS", 200, 0}};
+        addInvoice(sb, v);
+    }
+}
+
+// The census as written: every row's columns, each department's rows in the order written
+// (the order a template falls back on when its sort keys tie), and the row count.
+struct WrittenCensus {
+    std::map<QString, std::vector<QStringList>> byDepartment;
+    int rows = 0;
+};
+
+WrittenCensus writtenCensus()
+{
+    WrittenCensus w;
+    db::Connection c = db::Connection::open(os::DummyDir() + QStringLiteral("rep.mdb"));
+    for (const db::Row& r : c.rows(QStringLiteral("SELECT * FROM census ORDER BY rowid"))) {
+        QStringList columns;
+        for (int i = 0; i < r.count(); ++i)
+            columns << r.at(i).toString();
+        w.byDepartment[r.text("departments")].push_back(columns);
+        ++w.rows;
+    }
+    return w;
+}
+
+// Every census template laid out from the census as it stands.
+QStringList censusTexts()
+{
+    QStringList texts;
+    for (int number : {22, 24, 26, 27, 30, 31})
+        texts << rendered(number, QStringLiteral("aAqor='Clinic0'"));
+    return texts;
+}
+
+// The census builders by number: 0 cash, 1 cash added to the charge rows, 2 charge, 3 charge
+// with the company as every referrer, 4 both.
+Result<BuildOutcome> buildCensus(int builder, const CensusSplit& split)
+{
+    const RunContext c = range();
+    switch (builder) {
+    case 0: return PutCensus(c, true, split);
+    case 1: {
+        const Result<BuildOutcome> charge = PutCensusCharge(c, false, CensusSplit{1, 1});
+        if (!charge)
+            return charge;
+        return PutCensus(c, false, split);
+    }
+    case 2: return PutCensusCharge(c, false, split);
+    case 3: return PutCensusCharge(c, true, split);
+    default: return PutCensusBoth(c, split);
+    }
+}
+
 }  // namespace
 
 class TestReportsBuilders : public QObject {
@@ -208,6 +288,54 @@ private slots:
                 QCOMPARE(l.patients, QStringLiteral("SANTOS, ANA"));
                 QCOMPARE(l.senior, 20.0);
             }
+        }
+    }
+
+    // A census read in parts on several threads writes what a single read writes: the same rows,
+    // each department's rows in the same order, the same text in every census template, also
+    // when every line is a part of its own (each document's lines in several parts, its
+    // lookups made in each).
+    void censusSplitGivesSingleRead_data()
+    {
+        QTest::addColumn<int>("builder");
+        QTest::addColumn<int>("parts");
+        const char* names[] = {"cash", "cash added to charge", "charge", "charge by company", "both"};
+        for (int builder = 0; builder < 5; ++builder)
+            for (int parts : {2, 3, 1000})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 parts").arg(QLatin1String(names[builder])).arg(parts))) << builder << parts;
+    }
+    void censusSplitGivesSingleRead()
+    {
+        QFETCH(int, builder);
+        QFETCH(int, parts);
+        Sandbox sb;
+        awkwardBooks(sb);
+        mixedDocuments(sb);
+        CG().ReceivableAccount = receivable(sb);
+
+        const Result<BuildOutcome> single = buildCensus(builder, CensusSplit{1, 1});
+        QVERIFY2(single.ok(), qPrintable(single.error()));
+        const WrittenCensus one = writtenCensus();
+        const QStringList oneTexts = censusTexts();
+        QVERIFY(one.rows > 10);
+        QVERIFY(one.byDepartment.size() >= 3);
+
+        const Result<BuildOutcome> split = buildCensus(builder, CensusSplit{parts, 3});
+        QVERIFY2(split.ok(), qPrintable(split.error()));
+        QCOMPARE(split->recordsFound, single->recordsFound);
+        const WrittenCensus many = writtenCensus();
+        QCOMPARE(many.rows, one.rows);
+        for (const auto& [department, rows] : one.byDepartment) {
+            QVERIFY2(many.byDepartment.count(department), qPrintable(department));
+            const std::vector<QStringList>& got = many.byDepartment.at(department);
+            QCOMPARE(got.size(), rows.size());
+            for (size_t i = 0; i < rows.size(); ++i)
+                QCOMPARE(got[i], rows[i]);
+        }
+        const QStringList texts = censusTexts();
+        for (int i = 0; i < texts.size(); ++i) {
+            QVERIFY(!texts[i].startsWith(QStringLiteral("REPORT FAILED")));
+            QCOMPARE(texts[i], oneTexts[i]);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "cashier/reports/data/census.h"
 
 #include "cashier/pos/booklookups.h"
+#include "cashier/reports/data/inorder.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "platform/dates.h"
@@ -27,38 +28,6 @@ std::pair<QString, QString> resultDbOf(int department)
     default: return {G().LabResDb, QStringLiteral("labres")};
     }
 }
-
-// The item ledgers a run reads, each opened once with the books, the chart and the result
-// files its departments need attached (a file per department cost more than its lines).
-class LineFiles {
-public:
-    explicit LineFiles(const QVariantList& range) : range_(range) {}
-    struct Opened {
-        db::Connection conn;
-        QStringList attached;
-        qint64 rangeLines = 0;  // the range's lines of the file, from the date index alone
-    };
-    Opened& of(const QString& path, const std::pair<QString, QString>& result)
-    {
-        auto it = files_.find(path);
-        if (it == files_.end()) {
-            Opened o{db::Connection::open(path, true), {}, 0};
-            o.conn.attach(G().BookDb, QStringLiteral("book"));
-            o.conn.attach(G().MainAcctDb, QStringLiteral("acct"));
-            o.rangeLines = o.conn.value(QStringLiteral("SELECT count(*) FROM ledger WHERE dates >= ? AND dates < ?"), range_).toLongLong();
-            it = files_.emplace(path, std::move(o)).first;
-        }
-        if (!it->second.attached.contains(result.second)) {
-            it->second.conn.attach(result.first, result.second);
-            it->second.attached << result.second;
-        }
-        return it->second;
-    }
-
-private:
-    QVariantList range_;
-    std::map<QString, Opened> files_;
-};
 
 QString quotedList(const QStringList& items)
 {
@@ -116,53 +85,53 @@ private:
     db::Connection& c_;
 };
 
-// What one write of the census shares between its runs.
-struct Writer {
-    const RunContext& ctx;
-    db::Statement& insert;
-    LineFiles& files;
-    // Reads the books and the chart through the first charge ledger's connection.
-    std::optional<ChargeCompanyLookup>& companies;
-    // Written in place of every row's group ("CASH AND CHARGE" in a combined write), or empty.
-    QString doctorsAll;
+// A pass: the departments of a run that take their lines from the same item ledger, read
+// together over its range, each line tagged with its department (they take disjoint lines).
+// A single read gives its rows department by department, each in the ledger's order.
+struct Pass {
+    Run run = Run::Cash;
+    QString path;
+    std::vector<std::pair<QString, QString>> results;  // the result files its referrers come from, and their names
+    QString documents;  // fills temp.census_docs with the documents of a part's lines
+    QString lines;      // a part's lines, with their department, referrer and document
 };
 
-// Writes the rows of one run. The lines of each item ledger come with their examination record
-// and their document's client, discount line and company from one query over the attached
-// files, each found through its index.
-BuildOutcome writeRun(Writer& w, Run run, bool companyAsReferrer)
-{
-    BuildOutcome out;
-    const RunContext& ctx = w.ctx;
-    LineFiles& files = w.files;
-    std::optional<ChargeCompanyLookup>& companies = w.companies;
-    db::Statement& insert = w.insert;
-    const QString referrerColumn = ctx.useAgents ? QStringLiteral("diagnosis") : QStringLiteral("referredby");
-    const QVariantList range = DayBounds(ctx.start, ctx.end);
-    const int departments = int(Departments().size());
-    // The departments that take their lines from the same item ledger are read in one pass
-    // over its range, each line tagged with its department (they take disjoint lines); the
-    // rows come department by department, each in the ledger's order.
-    struct Pass {
-        QString path;
-        std::vector<int> departments;
-    };
+// The lines of one pass whose rowid lies in [from, to).
+struct Part {
+    size_t pass = 0;
+    qint64 from = 0;
+    qint64 to = 0;
+};
+
+// A census row as its reader leaves it: every text and figure ready for the insert.
+struct Row {
+    int department = 0;
+    QString doctors, date, client, referrer, procedure, orno, procs;
+    money::Cents price = 0, senior = 0, nonsenior = 0, cl = 0;
+};
+
+// What the readers of one write share; made on the calling thread, only read by the readers.
+struct Plan {
+    QVariantList range;
+    QString bookDb, chartDb;
+    bool companyAsReferrer = false;
+    QString doctorsAll;  // written in place of every row's group ("CASH AND CHARGE"), or empty
     std::vector<Pass> passes;
-    for (int dep = 0; dep < departments; ++dep) {
-        const QString path = sourceOf(run, dep).path;
-        if (passes.empty() || passes.back().path != path)
-            passes.push_back({path, {}});
-        passes.back().departments.push_back(dep);
-    }
+    std::vector<Part> parts;
+};
+
+// The passes of a run, in the order their rows are written.
+std::vector<Pass> passesOf(Run run, const QString& referrerColumn)
+{
     // doc: the document as the books name it; cash "OR" + number, charge "AR" + number. ddoc:
     // the document whose discount line counts (a charge line names its invoice whole there).
     const QString doc = run == Run::Cash ? QStringLiteral("(l.ref || l.refno)") : QStringLiteral("('AR' || substr(l.refno, -7))");
     const QString ddoc = run == Run::Cash ? doc : QStringLiteral("('AR' || l.refno)");
     // The client, the discount line and the company belong to the document, not to the line:
-    // they are looked up once for each document of the range (a year holds about two lines a
+    // they are looked up once for each document of the part (a year holds about two lines a
     // document), in the order of the documents' numbers so that neighbouring lookups share the
-    // index pages they read, into a table of the connection's own, which the lines then join
-    // by the exact document text.
+    // index pages they read, into a table of the reader's own connection, which the lines then
+    // join by the exact document text. A document with lines in two parts is looked up in each.
     const QString client = run == Run::Cash ? QStringLiteral("(SELECT payor FROM book.officialreceipt WHERE orno = v.doc)")
                                             : QStringLiteral("(SELECT explanation FROM book.arvoucher WHERE arno = v.doc)");
     const QString company =
@@ -171,115 +140,172 @@ BuildOutcome writeRun(Writer& w, Run run, bool companyAsReferrer)
                              "FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = v.doc AND g.idcode <> '' AND g.idcode IS NOT NULL AND "
                              "g.fscode NOT IN ('1101', '1102', '1103') ORDER BY g.rowid LIMIT 1)")
             : QStringLiteral("NULL");
-    const QString documents =  // %5: the pass's departments
-        QStringLiteral("INSERT INTO temp.census_docs (doc, ddoc, client, discountline, company) "
-                       "SELECT v.doc, v.ddoc, %1, "
-                       "(SELECT g.fscode FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = v.ddoc AND g.fscode IN ('4103', '4102') "
-                       "ORDER BY g.rowid LIMIT 1), %2 "
-                       "FROM (SELECT %3 AS doc, %4 AS ddoc FROM main.ledger l "
-                       "WHERE l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? AND l.dates < ? AND %5 IS NOT NULL "
-                       "GROUP BY 1, 2 ORDER BY 1, 2) v "
-                       "WHERE v.doc IS NOT NULL AND v.ddoc IS NOT NULL")
-            .arg(client, company, doc, ddoc);
-    for (size_t p = 0; p < passes.size() && !out.cancelled; ++p) {
-        const Pass& pass = passes[p];
-        LineFiles::Opened* opened = nullptr;
-        QString tag = QStringLiteral("CASE"), referrer = QStringLiteral("CASE s.dep");
-        for (int dep : pass.departments) {
-            const auto result = resultDbOf(dep);
-            opened = &files.of(pass.path, result);
-            tag += QStringLiteral(" WHEN %1 THEN %2").arg(sourceOf(run, dep).where, QString::number(dep));
-            referrer += QStringLiteral(" WHEN %1 THEN (SELECT x.%2 FROM %3.xRecords x INDEXED BY xRecords_caseno WHERE x.caseno = s.doc "
-                                       "AND x.medlabcode = substr(s.itemcode, -6) ORDER BY x.rowid LIMIT 1)")
-                            .arg(QString::number(dep), referrerColumn, result.second);
+    // A part's lines are a rowid span of the ledger read in the table's own order (NOT INDEXED:
+    // the span, not the date index, finds them), the range's days tested on each.
+    // Its bounds: the range's two, then the span's two.
+    const QString partLines = QStringLiteral("FROM main.ledger l NOT INDEXED WHERE l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? "
+                                             "AND l.dates < ? AND l.rowid >= ? AND l.rowid < ?");
+    std::vector<Pass> passes;
+    std::vector<QString> tags, referrers;
+    for (int dep = 0; dep < int(Departments().size()); ++dep) {
+        const Source source = sourceOf(run, dep);
+        if (passes.empty() || passes.back().path != source.path) {
+            Pass p;
+            p.run = run;
+            p.path = source.path;
+            passes.push_back(p);
+            tags.push_back(QStringLiteral("CASE"));
+            referrers.push_back(QStringLiteral("CASE s.dep"));
         }
-        if (run == Run::Charge && !companies)
-            companies.emplace(opened->conn);
-        tag += QStringLiteral(" END");
-        referrer += QStringLiteral(" END");
-        {
-            // The connection reads the server's files only; its own temporary table is the one
-            // thing it writes, kept on disk by SQLite (a year's documents are not held in memory).
-            TempWrites writes(opened->conn);
-            opened->conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS census_docs (doc TEXT, ddoc TEXT, client, discountline, "
-                                             "company, PRIMARY KEY (doc, ddoc)) WITHOUT ROWID"));
-            opened->conn.exec(QStringLiteral("DELETE FROM temp.census_docs"));
-            opened->conn.exec(QString(documents).arg(tag), range);
+        const auto result = resultDbOf(dep);
+        if (std::find(passes.back().results.begin(), passes.back().results.end(), result) == passes.back().results.end())
+            passes.back().results.push_back(result);
+        tags.back() += QStringLiteral(" WHEN %1 THEN %2").arg(source.where, QString::number(dep));
+        referrers.back() += QStringLiteral(" WHEN %1 THEN (SELECT x.%2 FROM %3.xRecords x INDEXED BY xRecords_caseno WHERE x.caseno = s.doc "
+                                           "AND x.medlabcode = substr(s.itemcode, -6) ORDER BY x.rowid LIMIT 1)")
+                                .arg(QString::number(dep), referrerColumn, result.second);
+    }
+    for (size_t i = 0; i < passes.size(); ++i) {
+        const QString tag = tags[i] + QStringLiteral(" END");
+        passes[i].documents = QStringLiteral("INSERT INTO temp.census_docs (doc, ddoc, client, discountline, company) "
+                                             "SELECT v.doc, v.ddoc, %1, "
+                                             "(SELECT g.fscode FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = v.ddoc AND "
+                                             "g.fscode IN ('4103', '4102') ORDER BY g.rowid LIMIT 1), %2 "
+                                             "FROM (SELECT %3 AS doc, %4 AS ddoc %5 AND %6 IS NOT NULL GROUP BY 1, 2 ORDER BY 1, 2) v "
+                                             "WHERE v.doc IS NOT NULL AND v.ddoc IS NOT NULL")
+                                  .arg(client, company, doc, ddoc, partLines, tag);
+        passes[i].lines = QStringLiteral("SELECT s.dep, s.ref, s.refno, s.dates, s.itemcode, s.itemdesc, s.amount, s.discount, "
+                                         "%1 AS referrer, d.client, d.discountline, d.company "
+                                         "FROM (SELECT l.rowid AS rid, %2 AS dep, l.ref, l.refno, l.dates, l.itemcode, l.itemdesc, "
+                                         "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
+                                         "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, %3 AS doc, %4 AS ddoc %5) s "
+                                         "LEFT JOIN temp.census_docs d ON d.doc = s.doc AND d.ddoc = s.ddoc "
+                                         "WHERE s.dep IS NOT NULL ORDER BY s.dep, s.rid")
+                               .arg(referrers[i] + QStringLiteral(" END"), tag, doc, ddoc, partLines);
+    }
+    return passes;
+}
+
+// Reads one part on its own connection (the thread's own) and hands its rows over in the
+// order of the pass's single read: department, then the ledger's order.
+void readPart(const Plan& plan, const Part& part, PartEmitter<Row>& put)
+{
+    const Pass& pass = plan.passes[part.pass];
+    db::Connection conn = db::Connection::open(pass.path, true);
+    conn.attach(plan.bookDb, QStringLiteral("book"));
+    conn.attach(plan.chartDb, QStringLiteral("acct"));
+    for (const auto& [path, name] : pass.results)
+        conn.attach(path, name);
+    const QVariantList bounds{plan.range.value(0), plan.range.value(1), part.from, part.to};
+    {
+        // The connection reads the server's files only; its own temporary table is the one
+        // thing it writes, kept on disk by SQLite (a year's documents are not held in memory).
+        TempWrites writes(conn);
+        conn.exec(QStringLiteral("CREATE TEMP TABLE census_docs (doc TEXT, ddoc TEXT, client, discountline, company, "
+                                 "PRIMARY KEY (doc, ddoc)) WITHOUT ROWID"));
+        conn.exec(pass.documents, bounds);
+    }
+    // Reads the books and the chart through this connection; ends before it.
+    std::optional<ChargeCompanyLookup> companies;
+    if (pass.run == Run::Charge)
+        companies.emplace(conn);
+    db::Statement read(conn, pass.lines);
+    enum { Dep, Ref, Refno, Dates, Itemcode, Itemdesc, Amount, Discount, Referrer, Client, DiscountLine, Company };
+    read.bindAll(bounds);
+    // The lines of a document follow each other and share its time: its date text is made once.
+    QString lastDates, lastDate;
+    while (read.next()) {
+        Row r;
+        r.department = int(read.integer(Dep));
+        const money::Cents amount = read.integer(Amount);
+        const money::Cents discount = read.integer(Discount);
+        r.price = amount + discount;
+        const QString refno = read.text(Refno);
+        r.referrer = read.text(Referrer);
+        if (pass.run == Run::Charge && (plan.companyAsReferrer || r.referrer.isEmpty()))
+            r.referrer = companies->findInvoice(refno).name;
+        const QString client = read.text(Client);
+        r.client = pass.run == Run::Cash ? WithoutClientNumber(client) : CensusChargeClient(client);
+        // The line's discount goes to the kind of the document's discount line; a document
+        // without one (every charge invoice) shows it as a regular discount, so that the
+        // columns add up to the line's net on every row and every total.
+        const bool seniorLine = read.text(DiscountLine) == QLatin1String("4103");
+        r.senior = seniorLine ? discount : 0;
+        r.nonsenior = seniorLine ? 0 : discount;
+        r.cl = r.price - r.senior - r.nonsenior;
+        r.doctors = plan.doctorsAll;
+        if (r.doctors.isEmpty())
+            r.doctors = pass.run == Run::Charge ? QStringLiteral("CHARGE SALES")
+                        : read.isNull(Company)  ? QStringLiteral("CASH")
+                                                : read.text(Company);
+        const QString dates = read.text(Dates);
+        if (dates != lastDates || lastDate.isNull()) {
+            lastDates = dates;
+            lastDate = dates::ShortDate(dates::ParseAny(dates));
         }
-        const QString sql =
-            QStringLiteral("SELECT s.dep, s.ref, s.refno, s.dates, s.itemcode, s.itemdesc, s.amount, s.discount, "
-                           "%1 AS referrer, d.client, d.discountline, d.company "
-                           "FROM (SELECT l.rowid AS rid, %2 AS dep, l.ref, l.refno, l.dates, l.itemcode, l.itemdesc, "
-                           "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
-                           "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, %3 AS doc, %4 AS ddoc "
-                           "FROM main.ledger l WHERE l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? AND l.dates < ?) s "
-                           "LEFT JOIN temp.census_docs d ON d.doc = s.doc AND d.ddoc = s.ddoc "
-                           "WHERE s.dep IS NOT NULL ORDER BY s.dep, s.rid")
-                .arg(referrer, tag, doc, ddoc);
-        // The progress runs over the passes, each as a share of its file's range lines.
-        const qint64 total = std::max<qint64>(1, opened->rangeLines);
-        const qint64 count = qint64(passes.size());
-        qint64 done = 0;
-        db::Statement read(opened->conn, sql);
-        enum { Dep, Ref, Refno, Dates, Itemcode, Itemdesc, Amount, Discount, Referrer, Client, DiscountLine, Company };
-        read.bindAll(range);
-        while (read.next()) {
-            if (ctx.cancelled()) {
-                out.cancelled = true;
-                read.reset();
-                break;
-            }
-            ctx.progress(Percent(qint64(p) * total + std::min(++done, total), count * total));
-            const int dep = int(read.integer(Dep));
-            const money::Cents amount = read.integer(Amount);
-            const money::Cents discount = read.integer(Discount);
-            const money::Cents price = amount + discount;
-            const QString refno = read.text(Refno);
-            QString referrer = read.text(Referrer);
-            if (run == Run::Charge && (companyAsReferrer || referrer.isEmpty()))
-                referrer = companies->findInvoice(refno).name;
-            QString client = read.text(Client);
-            client = run == Run::Cash ? WithoutClientNumber(client) : CensusChargeClient(client);
-            // The line's discount goes to the kind of the document's discount line; a document
-            // without one (every charge invoice) shows it as a regular discount, so that the
-            // columns add up to the line's net on every row and every total.
-            const bool seniorLine = read.text(DiscountLine) == QLatin1String("4103");
-            const money::Cents senior = seniorLine ? discount : 0;
-            const money::Cents nonsenior = seniorLine ? 0 : discount;
-            const money::Cents cl = price - senior - nonsenior;
-            QString doctors = w.doctorsAll;
-            if (doctors.isEmpty())
-                doctors = run == Run::Charge   ? QStringLiteral("CHARGE SALES")
-                          : read.isNull(Company) ? QStringLiteral("CASH")
-                                                 : read.text(Company);
-            const QString itemcode = read.text(Itemcode);
-            insert.bind(0, doctors)
-                .bind(1, Departments()[size_t(dep)].name)
-                .bind(3, dates::ShortDate(dates::ParseAny(read.text(Dates))))
-                .bind(4, client)
-                .bind(5, referrer)
-                .bind(6, itemcode.right(6))
-                .bind(7, money::ToDouble(price))
-                .bind(8, money::ToDouble(senior))
-                .bind(9, money::ToDouble(nonsenior))
-                .bind(10, money::ToDouble(cl))
-                .bind(11, read.text(Ref) + QStringLiteral("#") + refno)
-                .bind(12, read.text(Itemdesc))
-                .run();
-            out.recordsFound = true;
+        r.date = lastDate;
+        r.procedure = read.text(Itemcode).right(6);
+        r.orno = read.text(Ref) + QStringLiteral("#") + refno;
+        r.procs = read.text(Itemdesc);
+        if (!put(std::move(r))) {
+            read.reset();
+            return;
         }
     }
-    ctx.progress(100);
-    return out;
+}
+
+// The parts of every pass: rowid spans of its ledger's range of about as many lines as a
+// part's rows may wait for the writer (ReadInOrder's bound): a reader ahead of the writer then
+// reads its whole part while the writer is busy with an earlier one.
+constexpr size_t kPartRows = 2048;
+
+void splitPasses(Plan& plan, const CensusSplit& split)
+{
+    const QString table = QStringLiteral("ledger");
+    std::map<QString, std::vector<std::pair<qint64, qint64>>> spansOf;  // a ledger read by two passes is split once
+    for (size_t p = 0; p < plan.passes.size(); ++p) {
+        const QString& path = plan.passes[p].path;
+        auto it = spansOf.find(path);
+        if (it == spansOf.end()) {
+            db::Connection conn = db::Connection::open(path, true);
+            std::vector<std::pair<qint64, qint64>> spans = RowidParts(conn, table, plan.range, split.parts > 0 ? split.parts : 1);
+            if (split.parts <= 0 && !spans.empty()) {
+                const qint64 width = spans.back().second - spans.front().first;
+                const qint64 wanted = (width + qint64(kPartRows) - 1) / qint64(kPartRows);
+                if (wanted > 1)
+                    spans = RowidParts(conn, table, plan.range, int(std::min<qint64>(wanted, 1 << 20)));
+            }
+            it = spansOf.emplace(path, std::move(spans)).first;
+        }
+        for (const auto& [from, to] : it->second)
+            plan.parts.push_back({p, from, to});
+    }
 }
 
 // One write of the census table: the runs in order. A combined write (charge, then cash) marks
 // every row "CASH AND CHARGE"; a cash run added to the rows already there marks them all.
-Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs, bool emptyFirst, bool companyAsReferrer)
+// The parts are read on several threads; the rows are written here, part after part, each
+// part's in its reader's order: the rows of one department keep the order of a single read
+// (every census template sorts by department before it falls back on the row order).
+Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs, bool emptyFirst, bool companyAsReferrer,
+                            const CensusSplit& split)
 {
     BuildOutcome out;
     const bool combined = runs.size() > 1;
     try {
+        Plan plan;
+        plan.range = DayBounds(ctx.start, ctx.end);
+        plan.bookDb = G().BookDb;
+        plan.chartDb = G().MainAcctDb;
+        plan.companyAsReferrer = companyAsReferrer;
+        plan.doctorsAll = combined ? QStringLiteral("CASH AND CHARGE") : QString();
+        const QString referrerColumn = ctx.useAgents ? QStringLiteral("diagnosis") : QStringLiteral("referredby");
+        for (Run run : runs)
+            for (Pass& p : passesOf(run, referrerColumn))
+                plan.passes.push_back(std::move(p));
+        const int threads = split.threads > 0 ? split.threads : ReadThreads();
+        splitPasses(plan, split);
+
         ScratchTx tx(files::Path(files::Db::Rep));
         if (emptyFirst)
             tx.exec(QStringLiteral("DELETE FROM {s}.census"));
@@ -287,14 +313,38 @@ Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs,
                                                          "procedures, price, senior, nonsenior, cl, pf, orno, procs) "
                                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"));
         insert.bind(2, QStringLiteral("For the Period ") + RangeText(ctx.start, ctx.end));  // the same on every row
-        LineFiles files(DayBounds(ctx.start, ctx.end));
-        std::optional<ChargeCompanyLookup> companies;  // after the files: it ends before them
-        Writer w{ctx, insert, files, companies, combined ? QStringLiteral("CASH AND CHARGE") : QString()};
-        for (Run run : runs) {
-            const BuildOutcome o = writeRun(w, run, companyAsReferrer);
-            out.recordsFound = out.recordsFound || o.recordsFound;
-            out.cancelled = out.cancelled || o.cancelled;
-        }
+        // The progress runs over the parts' spans (a span's width is about its lines).
+        qint64 total = 0, done = 0;
+        for (const Part& part : plan.parts)
+            total += part.to - part.from;
+        int shown = -1;
+        ReadInOrder<Row>(
+            int(plan.parts.size()), threads, [&plan](int part, PartEmitter<Row>& put) { readPart(plan, plan.parts[size_t(part)], put); },
+            [&](Row& r) {
+                if (ctx.cancelled()) {
+                    out.cancelled = true;
+                    return false;
+                }
+                if (const int percent = Percent(std::min(++done, total), total); percent != shown)
+                    ctx.progress(shown = percent);
+                insert.bind(0, r.doctors)
+                    .bind(1, Departments()[size_t(r.department)].name)
+                    .bind(3, r.date)
+                    .bind(4, r.client)
+                    .bind(5, r.referrer)
+                    .bind(6, r.procedure)
+                    .bind(7, money::ToDouble(r.price))
+                    .bind(8, money::ToDouble(r.senior))
+                    .bind(9, money::ToDouble(r.nonsenior))
+                    .bind(10, money::ToDouble(r.cl))
+                    .bind(11, r.orno)
+                    .bind(12, r.procs)
+                    .run();
+                out.recordsFound = true;
+                return true;
+            },
+            kPartRows);
+        ctx.progress(100);
         if (!combined && runs.front() == Run::Cash && !emptyFirst)
             tx.exec(QStringLiteral("UPDATE {s}.census SET doctors = 'CASH AND CHARGE'"));
         tx.commit();
@@ -329,19 +379,19 @@ QString CensusChargeClient(const QString& explanation)
     return EndsInNumber(explanation) ? rest.left(std::max<qsizetype>(0, rest.size() - 10)) : rest;
 }
 
-Result<BuildOutcome> PutCensus(const RunContext& ctx, bool emptyFirst)
+Result<BuildOutcome> PutCensus(const RunContext& ctx, bool emptyFirst, const CensusSplit& split)
 {
-    return census(ctx, {Run::Cash}, emptyFirst, false);
+    return census(ctx, {Run::Cash}, emptyFirst, false, split);
 }
 
-Result<BuildOutcome> PutCensusCharge(const RunContext& ctx, bool companyAsReferrer)
+Result<BuildOutcome> PutCensusCharge(const RunContext& ctx, bool companyAsReferrer, const CensusSplit& split)
 {
-    return census(ctx, {Run::Charge}, true, companyAsReferrer);
+    return census(ctx, {Run::Charge}, true, companyAsReferrer, split);
 }
 
-Result<BuildOutcome> PutCensusBoth(const RunContext& ctx)
+Result<BuildOutcome> PutCensusBoth(const RunContext& ctx, const CensusSplit& split)
 {
-    return census(ctx, {Run::Charge, Run::Cash}, true, false);
+    return census(ctx, {Run::Charge, Run::Cash}, true, false, split);
 }
 
 }  // namespace tarn::cashier::reports
