@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <stdexcept>
 
 using namespace tarn;
@@ -81,6 +83,31 @@ private slots:
         // A queue of `bound` rows per part being read, a batch in each reader's hand and the
         // consumer's batch: never the whole read.
         QVERIFY2(mostHeld <= qint64(threads + 1) * 2 * std::max(bound, 4), qPrintable(QString::number(mostHeld)));
+    }
+
+    // Parts too small to fill their queue are not all read ahead of a slow consumer: a part
+    // starts only among the next few from the one being consumed.
+    void smallPartsWaitForTheConsumer()
+    {
+        Reader reader;
+        reader.sizes = std::vector<int>(400, 5);
+        qint64 mostHeld = 0, consumed = 0;
+        std::vector<Row> got;
+        const bool completed = ReadInOrder<Row>(
+            400, 4, [&](int part, PartEmitter<Row>& put) { reader(part, put); },
+            [&](Row& row) {
+                if (consumed == 0)  // time enough for the readers to read every part
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                ++consumed;
+                mostHeld = std::max(mostHeld, reader.emitted.load() - consumed);
+                got.push_back(row);
+                return true;
+            },
+            8);
+        QVERIFY(completed);
+        QCOMPARE(int(got.size()), 400 * 5);
+        QVERIFY(got.back() == Row(399, 4));
+        QVERIFY2(mostHeld <= (4 + 1) * 2 * 8, qPrintable(QString::number(mostHeld)));
     }
 
     void consumerStopsTheReaders()

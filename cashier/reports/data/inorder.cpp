@@ -18,14 +18,17 @@ std::vector<std::pair<qint64, qint64>> RowidParts(db::Connection& conn, const QS
     std::vector<std::pair<qint64, qint64>> spans;
     if (bounds.empty() || bounds.front().at(0).isNull())
         return spans;
-    const qint64 first = bounds.front().at(0).toLongLong();
-    const qint64 end = bounds.front().at(1).toLongLong() + 1;
+    return RowidSpans(bounds.front().at(0).toLongLong(), bounds.front().at(1).toLongLong() + 1, parts);
+}
+
+std::vector<std::pair<qint64, qint64>> RowidSpans(qint64 first, qint64 end, int parts)
+{
+    std::vector<std::pair<qint64, qint64>> spans;
+    if (end <= first)
+        return spans;
     const qint64 count = std::clamp<qint64>(parts, 1, end - first);
-    for (qint64 i = 0; i < count; ++i) {
-        const qint64 from = first + (end - first) * i / count;
-        const qint64 to = first + (end - first) * (i + 1) / count;
-        spans.emplace_back(from, to);
-    }
+    for (qint64 i = 0; i < count; ++i)
+        spans.emplace_back(first + (end - first) * i / count, first + (end - first) * (i + 1) / count);
     return spans;
 }
 

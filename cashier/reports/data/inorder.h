@@ -29,6 +29,9 @@ int ReadThreads();
 // the range holds no row. Read through `conn`; `table` is a constant of the caller.
 std::vector<std::pair<qint64, qint64>> RowidParts(db::Connection& conn, const QString& table, const QVariantList& range, int parts);
 
+// [first, end) cut into at most `parts` spans of about equal width, in order; none when empty.
+std::vector<std::pair<qint64, qint64>> RowidSpans(qint64 first, qint64 end, int parts);
+
 // What a part's reader hands its rows to. Returns false when the reader should stop (the
 // consumer stopped or another part failed); the rows given after that are dropped.
 template <class Row>
@@ -44,6 +47,9 @@ public:
 // returns false to stop (cancelled): the readers are told to stop, and the call returns false.
 // A part's reader opens its own connections (a connection belongs to its thread). An
 // exception thrown by a reader or by consume is rethrown here once every worker has ended.
+// A part is started only when it is among the next `threads` + 1 parts from the one being
+// consumed, and holds at most about `bound` rows waiting: many small parts are read side by
+// side as well as a few large ones, and neither reads far ahead of the consumer.
 template <class Row>
 bool ReadInOrder(int parts, int threads, const std::function<void(int part, PartEmitter<Row>& put)>& produce,
                  const std::function<bool(Row& row)>& consume, size_t bound = 2048)
@@ -51,14 +57,18 @@ bool ReadInOrder(int parts, int threads, const std::function<void(int part, Part
     if (parts <= 0)
         return true;
     struct Part {
-        std::vector<Row> rows;
+        std::vector<std::vector<Row>> batches;  // handed over whole: no row is moved under the lock
+        size_t rows = 0;                        // in batches
         bool done = false;
         std::exception_ptr error;
     };
-    std::vector<Part> state(size_t(parts), Part{});
+    std::vector<Part> state(static_cast<size_t>(parts));
     std::mutex m;
     std::condition_variable changed;
+    const int count = std::max(1, std::min(threads, parts));
+    const int window = count + 1;
     int nextToStart = 0;
+    int consuming = 0;  // the part the consumer is on
     bool stop = false;
 
     // A reader gathers a batch of its own and hands it over under the lock at once: one wake
@@ -77,19 +87,21 @@ bool ReadInOrder(int parts, int threads, const std::function<void(int part, Part
         }
         bool flush()
         {
+            if (batch_.empty())
+                return true;
             std::unique_lock lock(m_);
-            auto& queued = s_[size_t(part_)].rows;
-            cv_.wait(lock, [&] { return stop_ || queued.size() < bound_; });
+            Part& p = s_[size_t(part_)];
+            cv_.wait(lock, [&] { return stop_ || p.rows < bound_; });
             if (stop_) {
                 batch_.clear();
                 return false;
             }
-            if (queued.empty())
-                queued.swap(batch_);
-            else
-                std::move(batch_.begin(), batch_.end(), std::back_inserter(queued));
-            batch_.clear();
+            p.rows += batch_.size();
+            p.batches.push_back(std::move(batch_));
+            batch_ = std::vector<Row>();
+            lock.unlock();
             cv_.notify_all();
+            batch_.reserve(batchRows());
             return true;
         }
 
@@ -108,7 +120,8 @@ bool ReadInOrder(int parts, int threads, const std::function<void(int part, Part
         for (;;) {
             int part;
             {
-                std::lock_guard lock(m);
+                std::unique_lock lock(m);
+                changed.wait(lock, [&] { return stop || nextToStart >= parts || nextToStart < consuming + window; });
                 if (stop || nextToStart >= parts)
                     return;
                 part = nextToStart++;
@@ -121,16 +134,17 @@ bool ReadInOrder(int parts, int threads, const std::function<void(int part, Part
             } catch (...) {
                 error = std::current_exception();
             }
-            std::lock_guard lock(m);
-            state[size_t(part)].done = true;
-            state[size_t(part)].error = error;
-            if (error)
-                stop = true;
+            {
+                std::lock_guard lock(m);
+                state[size_t(part)].done = true;
+                state[size_t(part)].error = error;
+                if (error)
+                    stop = true;
+            }
             changed.notify_all();
         }
     };
     std::vector<std::thread> pool;
-    const int count = std::max(1, std::min(threads, parts));
     pool.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
         pool.emplace_back(worker);
@@ -148,26 +162,36 @@ bool ReadInOrder(int parts, int threads, const std::function<void(int part, Part
     bool completed = true;
     std::exception_ptr error;
     try {
-        std::vector<Row> taken;
+        std::vector<std::vector<Row>> taken;
         for (int part = 0; part < parts && completed && !error; ++part) {
+            {
+                std::lock_guard lock(m);
+                consuming = part;
+            }
+            changed.notify_all();
             for (;;) {
                 bool done;
                 {
                     std::unique_lock lock(m);
                     Part& p = state[size_t(part)];
-                    changed.wait(lock, [&] { return !p.rows.empty() || p.done; });
+                    changed.wait(lock, [&] { return !p.batches.empty() || p.done; });
                     taken.clear();
-                    taken.swap(p.rows);
+                    taken.swap(p.batches);
+                    p.rows = 0;
                     done = p.done;
                     if (done && taken.empty())
                         error = p.error;
                 }
                 changed.notify_all();
-                for (Row& row : taken)
-                    if (!consume(row)) {
-                        completed = false;
+                for (std::vector<Row>& batch : taken) {
+                    for (Row& row : batch)
+                        if (!consume(row)) {
+                            completed = false;
+                            break;
+                        }
+                    if (!completed)
                         break;
-                    }
+                }
                 if (!completed || (done && taken.empty()))
                     break;
             }
