@@ -205,6 +205,71 @@ private slots:
         QCOMPARE(dcprRows(sb)[0].amount, 0.0);
     }
 
+    // The collection of several days read in parts of a few days on several threads writes the
+    // rows of one read: the same sums, the same receipt number range (first and last in the
+    // books' order, across the parts), the account lines in the same order.
+    void collectionSplitReadGivesOneReadsRows_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("partRows");
+        QTest::addColumn<QString>("encoder");
+        QTest::newRow("a day a part") << 3 << 1 << QString();
+        QTest::newRow("two days a part") << 2 << 5 << QString();
+        QTest::newRow("one thread, a day a part") << 1 << 1 << QString();
+        QTest::newRow("one encoder") << 4 << 1 << QStringLiteral("ana");
+    }
+    void collectionSplitReadGivesOneReadsRows()
+    {
+        QFETCH(int, threads);
+        QFETCH(int, partRows);
+        QFETCH(QString, encoder);
+        Sandbox sb;
+        collectionDay(sb);
+        int n = 10;
+        for (const QDate& d : {kDay.addDays(-3), kDay.addDays(-2), kDay.addDays(-1), kDay.addDays(1)}) {
+            for (int i = 0; i < 2; ++i) {
+                Receipt r;
+                r.number = QStringLiteral("%1").arg(++n, 7, 10, QLatin1Char('0'));
+                r.date = d.toString(Qt::ISODate) + (i == 0 ? QStringLiteral(" 08:30:00") : QStringLiteral(" 15:45:00"));
+                r.encoder = i == 0 ? QStringLiteral("ANA") : QStringLiteral("cashier");
+                r.discountAccount = QStringLiteral("4103");
+                if (i == 1) {
+                    r.payAccount = QStringLiteral("1103");
+                    r.checkno = QStringLiteral("77%1").arg(n);
+                    r.checkdate = d.addDays(n % 3 - 1).toString(QStringLiteral("MMMM d, yyyy"));
+                }
+                r.units = {{QStringLiteral("L000001"), QStringLiteral("CBC"), 300.0 + n, double(n), QStringLiteral("PROC"), QStringLiteral("5101")},
+                           {QStringLiteral("R000002"), QStringLiteral("CHEST PA"), 500, 0, QStringLiteral("X-RAY"), QStringLiteral("5103")}};
+                addReceipt(sb, r);
+            }
+        }
+        const auto rows = [] {
+            QList<QStringList> out;
+            db::Connection c = db::Connection::open(os::DummyDir() + QStringLiteral("temp3.mdb"));
+            for (const char* table : {"dcpr", "dcprtemp"})
+                for (const db::Row& r : c.rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)))) {
+                    QStringList values{QLatin1String(table)};
+                    for (int i = 0; i < r.count(); ++i)
+                        values << r.at(i).toString();
+                    out << values;
+                }
+            return out;
+        };
+        RunContext one = range(kDay.addDays(-3), kDay.addDays(1), encoder);
+        one.readThreads = 1;
+        one.partRows = 1000000;
+        const Result<BuildOutcome> r1 = PutDCPR(one);
+        QVERIFY2(r1.ok(), qPrintable(r1.error()));
+        const QList<QStringList> single = rows();
+        RunContext split = range(kDay.addDays(-3), kDay.addDays(1), encoder);
+        split.readThreads = threads;
+        split.partRows = partRows;
+        const Result<BuildOutcome> r2 = PutDCPR(split);
+        QVERIFY2(r2.ok(), qPrintable(r2.error()));
+        QCOMPARE(r2->recordsFound, r1->recordsFound);
+        QCOMPARE(rows(), single);
+    }
+
     void collectionStopsOnCancel()
     {
         Sandbox sb;

@@ -8,6 +8,7 @@
 #include "cashier/reports/data/pertest.h"
 
 #include <QtTest>
+#include <functional>
 
 using namespace tarn;
 using namespace tarn::test;
@@ -110,6 +111,20 @@ std::vector<ListRow> listRows()
     for (const db::Row& r : c.rows("SELECT * FROM reqrep ORDER BY rowid"))
         out.push_back({r.text("controlno"), r.text("caseno"), r.text("patient"), r.text("procedure"), r.text("rems"),
                        r.real("amount"), r.real("qty")});
+    return out;
+}
+
+// Every column of every row of a scratch table, in order.
+QList<QStringList> scratchTable(const char* file, const char* table)
+{
+    QList<QStringList> out;
+    db::Connection c = scratch(file);
+    for (const db::Row& r : c.rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)))) {
+        QStringList values;
+        for (int i = 0; i < r.count(); ++i)
+            values << r.at(i).toString();
+        out << values;
+    }
     return out;
 }
 
@@ -526,6 +541,81 @@ private slots:
         QVERIFY2(total.contains(QStringLiteral("Total CASH/CHARGE SALES")), qPrintable(total));
         QVERIFY(!total.contains(QStringLiteral("Subtotal")));
         QVERIFY(!total.contains(QStringLiteral("Control No. CH")));
+    }
+
+    // A listing read in parts on several threads writes exactly the rows of one read, in
+    // order: the lines of a document split between parts share its overall discount as one
+    // read shares it, and the lines of another day inside a part's span of the ledger stay out.
+    void listingSplitReadGivesOneReadsRows_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("partRows");
+        QTest::newRow("a line a part") << 3 << 1;
+        QTest::newRow("documents across parts") << 2 << 3;
+        QTest::newRow("one thread, many parts") << 1 << 2;
+        QTest::newRow("more threads than parts") << 8 << 5;
+    }
+    void listingSplitReadGivesOneReadsRows()
+    {
+        QFETCH(int, threads);
+        QFETCH(int, partRows);
+        Sandbox sb;
+        salesDay(sb);
+        CG().ReceivableAccount = receivable(sb);
+        Receipt shared;
+        shared.number = QStringLiteral("0000003");
+        shared.date = QStringLiteral("2026-03-14 10:00:00");
+        shared.overdisc = 100;
+        shared.units = {{"L000001", "CBC", 200, 0}, {"L000002", "FBS", 100, 0}, {"R000003", "CHEST PA", 300, 20},
+                        {"O000004", "ROOM USE", 0.01, 0, "PROC", "5000"}, {"L000005", "LIPID PROFILE", 650, 0, "PROC", "5101", 1, true}};
+        addReceipt(sb, shared);
+        for (const char* date : {"2026-03-13 17:00:00", "2026-03-15 08:00:00"}) {  // in the ledger between the day's lines
+            Receipt otherDay;
+            otherDay.number = QString::fromLatin1(date[9] == '3' ? "0000004" : "0000006");
+            otherDay.date = QString::fromLatin1(date);
+            otherDay.overdisc = 10;
+            otherDay.units = {{"L000001", "CBC", 300, 0}, {"L000002", "FBS", 100, 0}};
+            addReceipt(sb, otherDay);
+        }
+        Receipt fee;
+        fee.number = QStringLiteral("0000005");
+        fee.date = QStringLiteral("2026-03-14 16:00:00");
+        fee.overdisc = -33.33;  // a stat fee over three lines
+        fee.units = {{"L000001", "CBC", 300, 0}, {"L000002", "FBS", 100, 0}, {"O000009", "A/R OF ACME HEALTH", 1000, 0}};
+        addReceipt(sb, fee);
+        Invoice w;
+        w.number = QStringLiteral("0000008");
+        w.units = {{"L000009", "FBS", 100, 0}, {"R000002", "CHEST PA", 500, 0, "X-RAY", "5103"}, {"O000004", "ROOM USE", 150, 0, "PROC", "5000"},
+                   {"L000001", "CBC", 300, 10, "PROC", "5101", 1, true}};
+        addInvoice(sb, w);
+
+        using Build = std::function<Result<BuildOutcome>(const RunContext&)>;
+        const std::vector<std::pair<const char*, Build>> builders = {
+            {"total sales", [](const RunContext& c) { return PutMorvastRepAll(c, false); }},
+            {"cancelled only", [](const RunContext& c) { return PutMorvastRepAll(c, true); }},
+            {"receipts", [](const RunContext& c) { return PutMorvastRep(c, ListingMode::Receipts); }},
+            {"charges by control number", [](const RunContext& c) { return PutMorvastRep(c, ListingMode::ChargeByControlNo); }},
+            {"charges by company", [](const RunContext& c) { return PutMorvastRep(c, ListingMode::ChargeByCompany); }},
+        };
+        for (const auto& [name, build] : builders) {
+            RunContext one = day();
+            one.readThreads = 1;
+            one.partRows = 1000000;
+            const Result<BuildOutcome> r1 = build(one);
+            QVERIFY2(r1.ok(), qPrintable(r1.error()));
+            const QList<QStringList> single = scratchTable("temp6.mdb", "reqrep");
+            QVERIFY2(!single.isEmpty(), name);
+            RunContext split = day();
+            split.readThreads = threads;
+            split.partRows = partRows;
+            const Result<BuildOutcome> r2 = build(split);
+            QVERIFY2(r2.ok(), qPrintable(r2.error()));
+            QCOMPARE(r2->recordsFound, r1->recordsFound);
+            const QList<QStringList> parts = scratchTable("temp6.mdb", "reqrep");
+            if (parts != single)
+                qWarning().noquote() << name << "\\none read:" << single << "\\nin parts:" << parts;
+            QVERIFY2(parts == single, name);
+        }
     }
 
     // Receipt lines: the overall discount shared across the document's lines to the cent, so

@@ -1,5 +1,6 @@
 #include "cashier/reports/data/cashcollection.h"
 
+#include "cashier/reports/data/inorder.h"
 #include "framework/docno.h"
 #include "framework/files.h"
 #include "framework/globals.h"
@@ -7,12 +8,18 @@
 #include "platform/log.h"
 #include "platform/money.h"
 
+#include <QHash>
+#include <algorithm>
 #include <map>
 #include <vector>
 
 namespace tarn::cashier::reports {
 
 namespace {
+
+// A part of the range holds the receipts of a few days: about this many in a busy clinic's
+// year, so that a year is read by every worker and a day by one.
+constexpr size_t kReceiptsPerPart = 4096;
 
 struct AccountSums {
     QString fscode;
@@ -66,116 +73,161 @@ QString DcprFormulaValue(const QDate& start, const QDate& end)
     return QStringLiteral("Date Range: ") + RangeText(start, end);
 }
 
+namespace {
+
+// How a receipt was paid.
+enum class Way { Cash, Card, CheckOnDate, CheckPostDated };
+
+// A kept receipt of the range (not cancelled, of the chosen encoder) as its part's reader
+// leaves it, in the order of the books' date and number.
+struct Collected {
+    QString number;  // the digits of the receipt's number, or the number as stored
+    bool paid = false;
+    money::Cents payment = 0;
+    Way way = Way::Cash;
+    std::vector<AccountSums> sums;  // its accounts other than the cash ones
+};
+
+// The receipts of [from, to) of the books, with their accounts: the payment line of each is
+// found through the journal's index on refno, not by reading every payment line of the books.
+// Every receipt comes, a cancelled one marked, in the order its account sums come in: the two
+// reads go side by side, and no receipt's sums wait in a table of all of them.
+void readReceipts(const QString& bookDb, const QString& encoder, const QVariantList& bounds, PartEmitter<Collected>& put)
+{
+    db::Connection book = db::Connection::open(bookDb, true);
+    db::Statement read(book, QStringLiteral("SELECT r.rowid, r.orno, r.ordate, r.encoder, r.creditno, r.checkno, r.checkdate, "
+                                            "(SELECT CAST(ROUND(l.debit * 100) AS INTEGER) FROM ledger l INDEXED BY ledger_refno WHERE l.refno = r.orno "
+                                            "AND l.posted = 1 AND l.fscode IN ('1101', '1102', '1103') ORDER BY l.rowid LIMIT 1) AS paid, "
+                                            "upper(substr(COALESCE(r.explanation, ''), 1, 9)) = 'CANCELLED' AS cancelled "
+                                            "FROM officialreceipt r WHERE r.ordate >= ? AND r.ordate < ? "
+                                            "ORDER BY r.ordate, r.orno"));
+    enum { Rowid, Orno, Ordate, Encoder, Creditno, Checkno, Checkdate, Paid, Cancelled };
+    db::Statement sums(book, QStringLiteral("SELECT r.rowid, l.fscode, SUM(CAST(ROUND(COALESCE(l.credit, 0) * 100) AS INTEGER)) AS c, "
+                                            "SUM(CAST(ROUND(COALESCE(l.debit, 0) * 100) AS INTEGER)) AS d "
+                                            "FROM officialreceipt r JOIN ledger l ON l.refno = r.orno "
+                                            "WHERE r.ordate >= ? AND r.ordate < ? AND l.posted = 1 AND l.fscode NOT IN ('1101', '1102', '1103') "
+                                            "GROUP BY r.ordate, r.orno, l.fscode ORDER BY r.ordate, r.orno, l.fscode"));
+    read.bindAll(bounds);
+    sums.bindAll(bounds);
+    // A check's date is written out ("January 5, 2025") and few dates recur: each is parsed once.
+    QHash<QString, QDate> checkDates;
+    bool moreSums = sums.next();
+    while (read.next()) {
+        const qint64 rowid = read.integer(Rowid);
+        const bool kept = read.integer(Cancelled) == 0 &&
+                          (encoder.isEmpty() || read.text(Encoder).trimmed().compare(encoder, Qt::CaseInsensitive) == 0);
+        Collected rc;
+        for (; moreSums && sums.integer(0) == rowid; moreSums = sums.next())
+            if (kept)
+                rc.sums.push_back({sums.text(1), sums.integer(2), sums.integer(3)});
+        if (!kept)
+            continue;
+        // A number that is no document number is shown as it is stored.
+        const QString orno = read.text(Orno);
+        const Result<DocNo> no = DocNo::FromStored(orno);
+        rc.number = no ? no->digits() : orno;
+        rc.paid = !read.isNull(Paid);
+        rc.payment = read.integer(Paid);
+        if (!read.text(Creditno).isEmpty())
+            rc.way = Way::Card;
+        else if (!read.text(Checkno).isEmpty()) {
+            const QString text = read.text(Checkdate);
+            auto seen = checkDates.constFind(text);
+            if (seen == checkDates.constEnd())
+                seen = checkDates.insert(text, dates::ParseAny(text));
+            const QDate checkDate = *seen, date = dates::ParseAny(read.text(Ordate));
+            rc.way = checkDate.isValid() && date.isValid() && checkDate > date ? Way::CheckPostDated : Way::CheckOnDate;
+        }
+        if (!put(std::move(rc)))
+            break;
+    }
+    read.reset();
+    sums.reset();
+}
+
+// The range cut at day boundaries into at most `parts` spans of whole days, in order.
+std::vector<QVariantList> daySpans(const QDate& start, const QDate& end, int parts)
+{
+    if (end < start)
+        return {DayBounds(start, end)};
+    const qint64 days = start.daysTo(end) + 1;
+    const qint64 count = std::clamp<qint64>(parts, 1, days);
+    std::vector<QVariantList> spans;
+    for (qint64 i = 0; i < count; ++i)
+        spans.push_back(DayBounds(start.addDays(days * i / count), start.addDays(days * (i + 1) / count - 1)));
+    return spans;
+}
+
+}  // namespace
+
 Result<BuildOutcome> PutDCPR(const RunContext& ctx)
 {
     BuildOutcome out;
     try {
-        struct Receipt {
-            QString orno;
-            QString date;  // as the books have it: read only for a check's date
-            QString creditno, checkno, checkdate;
-            bool paid = false;
-            money::Cents payment = 0;
-            size_t sums = 0, sumCount = 0;  // its accounts in allSums
-        };
-        std::vector<Receipt> receipts;
-        std::vector<AccountSums> allSums;
-        // The books are read in the same connection that writes the report's tables.
-        ScratchTx tx(files::Path(files::Db::Temp3), {{QStringLiteral("book"), G().BookDb}, {QStringLiteral("acct"), G().MainAcctDb}});
+        // The chart is read in the same connection that writes the report's tables.
+        ScratchTx tx(files::Path(files::Db::Temp3), {{QStringLiteral("acct"), G().MainAcctDb}});
+        tx.exec(QStringLiteral("DELETE FROM {s}.dcpr"));
+        tx.exec(QStringLiteral("DELETE FROM {s}.dcprtemp"));
+        db::Statement tempAmount = tx.prepare(QStringLiteral("INSERT INTO {s}.dcprtemp (fscode, amount) VALUES (?, ?)"));
+
+        money::Cents total = 0, cash = 0, card = 0, onDate = 0, postDated = 0;
+        QString firstNo, lastNo;
+        std::map<QString, money::Cents> byAccount;
         {
-            const QString encoder = ctx.encoder.trimmed();
-            const QVariantList range = DayBounds(ctx.start, ctx.end);
-            // The payment line of each receipt is found through the journal's index on refno,
-            // not by reading every payment line of the books. Every receipt of the range comes,
-            // a cancelled one marked, in the order its account sums come in below: the two reads
-            // go side by side, and no receipt's sums wait in a table of all of them.
-            db::Statement read = tx.prepare(
-                QStringLiteral("SELECT r.rowid, r.orno, r.ordate, r.encoder, r.creditno, r.checkno, r.checkdate, "
-                               "(SELECT CAST(ROUND(l.debit * 100) AS INTEGER) FROM book.ledger l INDEXED BY ledger_refno WHERE l.refno = r.orno "
-                               "AND l.posted = 1 AND l.fscode IN ('1101', '1102', '1103') ORDER BY l.rowid LIMIT 1) AS paid, "
-                               "upper(substr(COALESCE(r.explanation, ''), 1, 9)) = 'CANCELLED' AS cancelled "
-                               "FROM book.officialreceipt r WHERE r.ordate >= ? AND r.ordate < ? "
-                               "ORDER BY r.ordate, r.orno"));
-            enum { Rowid, Orno, Ordate, Encoder, Creditno, Checkno, Checkdate, Paid, Cancelled };
-            db::Statement sums = tx.prepare(
-                QStringLiteral("SELECT r.rowid, l.fscode, SUM(CAST(ROUND(COALESCE(l.credit, 0) * 100) AS INTEGER)) AS c, "
-                               "SUM(CAST(ROUND(COALESCE(l.debit, 0) * 100) AS INTEGER)) AS d "
-                               "FROM book.officialreceipt r JOIN book.ledger l ON l.refno = r.orno "
-                               "WHERE r.ordate >= ? AND r.ordate < ? AND l.posted = 1 AND l.fscode NOT IN ('1101', '1102', '1103') "
-                               "GROUP BY r.ordate, r.orno, l.fscode ORDER BY r.ordate, r.orno, l.fscode"));
-            read.bindAll(range);
-            sums.bindAll(range);
-            bool moreSums = sums.next();
-            while (read.next()) {
-                const qint64 rowid = read.integer(Rowid);
-                const bool kept = read.integer(Cancelled) == 0 &&
-                                  (encoder.isEmpty() || read.text(Encoder).trimmed().compare(encoder, Qt::CaseInsensitive) == 0);
-                const size_t first = allSums.size();
-                for (; moreSums && sums.integer(0) == rowid; moreSums = sums.next())
-                    if (kept)
-                        allSums.push_back({sums.text(1), sums.integer(2), sums.integer(3)});
-                if (!kept)
-                    continue;
-                Receipt rc;
-                rc.orno = read.text(Orno);
-                rc.date = read.text(Ordate);
-                rc.creditno = read.text(Creditno);
-                rc.checkno = read.text(Checkno);
-                rc.checkdate = read.text(Checkdate);
-                rc.paid = !read.isNull(Paid);
-                rc.payment = read.integer(Paid);
-                rc.sums = first;
-                rc.sumCount = allSums.size() - first;
-                receipts.push_back(rc);
+            const QString encoder = ctx.encoder.trimmed(), bookDb = G().BookDb;
+            qint64 receipts = 0;
+            {
+                // The progress counts the range's receipts from the date index alone.
+                db::Connection book = db::Connection::open(bookDb, true);
+                receipts = book.value(QStringLiteral("SELECT count(*) FROM officialreceipt WHERE ordate >= ? AND ordate < ?"),
+                                      DayBounds(ctx.start, ctx.end))
+                               .toLongLong();
             }
-            sums.reset();
+            // Parts of a few days each, read side by side; the sums are made here in the
+            // books' order, so they are those of one read whatever the parts.
+            const int threads = ctx.readThreads > 0 ? ctx.readThreads : ReadThreads();
+            const qint64 perPart = ctx.partRows > 0 ? ctx.partRows : qint64(kReceiptsPerPart);
+            const std::vector<QVariantList> spans =
+                daySpans(ctx.start, ctx.end, int(std::min<qint64>(8 * threads, (receipts + perPart - 1) / perPart)));
+            qint64 done = 0;
+            const bool completed = ReadInOrder<Collected>(
+                int(spans.size()), threads,
+                [&](int part, PartEmitter<Collected>& put) { readReceipts(bookDb, encoder, spans[size_t(part)], put); },
+                [&](Collected& rc) {
+                    if (ctx.cancelled())
+                        return false;
+                    ctx.progress(Percent(++done, receipts));
+                    if (firstNo.isEmpty())
+                        firstNo = rc.number;
+                    lastNo = rc.number;
+                    if (!rc.paid)
+                        return true;
+                    total += rc.payment;
+                    PutTempAmount(tempAmount, rc.sums.data(), rc.sums.size(), byAccount);
+                    switch (rc.way) {
+                    case Way::Card: card += rc.payment; break;
+                    case Way::CheckPostDated: postDated += rc.payment; break;
+                    case Way::CheckOnDate: onDate += rc.payment; break;
+                    case Way::Cash: cash += rc.payment; break;
+                    }
+                    out.recordsFound = true;
+                    return true;
+                },
+                size_t(perPart));
+            out.cancelled = !completed;
         }
+        ctx.progress(100);
+
         const std::map<QString, QString> titles = accountTitles(tx);
         auto title = [&](const QString& code) {
             auto it = titles.find(code);
             return it == titles.end() ? QString() : it->second;
         };
 
-        tx.exec(QStringLiteral("DELETE FROM {s}.dcpr"));
-        tx.exec(QStringLiteral("DELETE FROM {s}.dcprtemp"));
-        db::Statement tempAmount = tx.prepare(QStringLiteral("INSERT INTO {s}.dcprtemp (fscode, amount) VALUES (?, ?)"));
         db::Statement dcprRow = tx.prepare(QStringLiteral("INSERT INTO {s}.dcpr (num, head1, head2, amount, orders) VALUES (?, ?, ?, ?, ?)"));
         auto row = [&](int num, const QString& head1, const QString& head2, money::Cents amount, int orders) {
             dcprRow.bind(0, num).bind(1, head1).bind(2, head2).bind(3, money::ToDouble(amount)).bind(4, orders).run();
         };
-
-        money::Cents total = 0, cash = 0, card = 0, onDate = 0, postDated = 0;
-        QString firstNo, lastNo;
-        std::map<QString, money::Cents> byAccount;
-        qint64 done = 0;
-        for (const Receipt& rc : receipts) {
-            if (ctx.cancelled()) {
-                out.cancelled = true;
-                break;
-            }
-            ctx.progress(Percent(++done, qint64(receipts.size())));
-            // A number that is no document number is shown as it is stored.
-            const Result<DocNo> no = DocNo::FromStored(rc.orno);
-            if (firstNo.isEmpty())
-                firstNo = no ? no->digits() : rc.orno;
-            lastNo = no ? no->digits() : rc.orno;
-            if (!rc.paid)
-                continue;
-            total += rc.payment;
-            PutTempAmount(tempAmount, allSums.data() + rc.sums, rc.sumCount, byAccount);
-            if (!rc.creditno.isEmpty())
-                card += rc.payment;
-            else if (!rc.checkno.isEmpty()) {
-                const QDate checkDate = dates::ParseAny(rc.checkdate), date = dates::ParseAny(rc.date);
-                if (checkDate.isValid() && date.isValid() && checkDate > date)
-                    postDated += rc.payment;
-                else
-                    onDate += rc.payment;
-            } else
-                cash += rc.payment;
-            out.recordsFound = true;
-        }
-        ctx.progress(100);
 
         QString range;
         if (!firstNo.isEmpty()) {

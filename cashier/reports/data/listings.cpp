@@ -1,6 +1,7 @@
 #include "cashier/reports/data/listings.h"
 
 #include "cashier/pos/booklookups.h"
+#include "cashier/reports/data/inorder.h"
 #include "framework/docno.h"
 #include "framework/files.h"
 #include "framework/globals.h"
@@ -13,6 +14,8 @@
 #include <QLocale>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <optional>
 
 namespace tarn::cashier::reports {
 
@@ -73,10 +76,164 @@ private:
     QHash<QString, State> state_;
 };
 
+// A pass's lines are read in parts of about this many lines, each part by a worker with its
+// own connections, and handed to the write in the ledger's order: a part is small enough that
+// its reader rarely waits for the write, and the parts read ahead hold a bounded number of rows.
+constexpr qint64 kPartLines = 8192;
+
+// One part of a pass: the lines of the range in [from, to) of the ledger's rowids, or, when
+// the pass is not split, every line of the range (through the date index, as for one day).
+struct PartJob {
+    size_t pass = 0;
+    bool split = false;
+    qint64 from = 0, to = 0;
+};
+
+// A line as its part's reader leaves it: the row's texts, or, for a line that carries an
+// overall discount, its figures: its share of that discount depends on the document's lines
+// before it, which may lie in an earlier part, so the write gives it in the ledger's order.
+struct Line {
+    size_t pass = 0;
+    bool kept = false;  // passes the encoder filter; a line that fails still counts for the progress
+    bool shared = false;
+    bool live = false;
+    QString dates, controlno, caseno, patient, procedure, rems;
+    money::Cents amount = 0;
+    double qty = 0;
+    QString refno;
+    money::Cents overdisc = 0;
+    LineFigures f;
+};
+
+struct Setup {
+    Kind kind;
+    QString encoderFilter;
+    QString bookDb, chartDb;
+    QVariantList range;
+    std::vector<Pass> passes;
+};
+
+// The lines a pass lists of its ledger l.
+QString lineFilter(const Pass& pass, Kind kind)
+{
+    QString filter = QStringLiteral("upper(l.ref) = '") + DocNo::RefOf(pass.charge ? DocKind::Invoice : DocKind::Receipt) + QStringLiteral("'");
+    if (kind == Kind::CancelledOnly)
+        filter += QStringLiteral(" AND (l.cancelled = 1 OR l.posted = 0)");
+    return filter;
+}
+
+// Reads the lines of one part on the calling (worker) thread and makes their rows.
+void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
+{
+    const Pass& pass = s.passes[job.pass];
+    db::Connection conn = db::Connection::open(pass.path, true);
+    conn.attach(s.bookDb, QStringLiteral("book"));
+    std::optional<ChargeCompanyLookup> companies;
+    if (pass.charge) {
+        conn.attach(s.chartDb, QStringLiteral("acct"));
+        companies.emplace(conn);
+    }
+    const QString docJoin = pass.charge ? QStringLiteral("LEFT JOIN book.arvoucher d ON d.arno = 'AR' || l.refno")
+                                        : QStringLiteral("LEFT JOIN book.officialreceipt d ON d.orno = 'OR' || l.refno");
+    const QString docText = pass.charge ? QStringLiteral("d.explanation") : QStringLiteral("d.payor");
+    const QString docNo = pass.charge ? QStringLiteral("d.arno") : QStringLiteral("d.orno");
+    // A part is a span of rowids read in their order (the date test then only drops the lines
+    // of other days within it). Unsplit, the receipts' lines, most of the range's lines of the
+    // cashier's ledger, are found through the date index alone and read in the ledger's order,
+    // so no sort carries their columns.
+    QString range;
+    if (job.split)
+        range = QStringLiteral("l.rowid >= ?3 AND l.rowid < ?4 AND +l.dates >= ?1 AND +l.dates < ?2");
+    else if (!pass.charge)
+        range = QStringLiteral("l.rowid IN (SELECT rowid FROM ledger WHERE dates >= ?1 AND dates < ?2)");
+    else
+        range = QStringLiteral("l.dates >= ?1 AND l.dates < ?2");
+    db::Statement read(conn, QStringLiteral("SELECT l.ref, l.refno, l.dates, l.itemdesc, l.qty, l.cancelled, l.posted, l.encoder AS lineuser, "
+                                            "CAST(ROUND(COALESCE(l.price, 0) * 100) AS INTEGER) AS price, "
+                                            "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, "
+                                            "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
+                                            "CAST(ROUND(COALESCE(l.overdisc, 0) * 100) AS INTEGER) AS overdisc, "
+                                            "%1 AS doctext, %2 AS docno, d.encoder AS docencoder FROM ledger l %3 WHERE %4 AND %5 ORDER BY l.rowid")
+                                 .arg(docText, docNo, docJoin, range, lineFilter(pass, s.kind)));
+    enum { Ref, Refno, Dates, Itemdesc, Qty, Cancelled, Posted, LineUser, Price, Discount, Amount, Overdisc, DocText, DocNo, DocEncoder };
+    read.bindAll(s.range);
+    if (job.split)
+        read.bind(2, job.from).bind(3, job.to);
+    const Kind kind = s.kind;
+    while (read.next()) {
+        Line out;
+        out.pass = job.pass;
+        const bool found = !read.isNull(DocNo);
+        const QString docEncoder = found ? read.text(DocEncoder).trimmed() : QString();
+        if (!s.encoderFilter.isEmpty() && docEncoder.compare(s.encoderFilter, Qt::CaseInsensitive) != 0) {
+            if (!put(std::move(out)))
+                break;
+            continue;
+        }
+        out.kept = true;
+        const QString refno = read.text(Refno);
+        const QString lineEncoder = read.text(LineUser);
+        const QString lineUser = lineEncoder.left(std::max<qsizetype>(0, lineEncoder.size() - 10)).trimmed();
+        const bool sameUser = docEncoder.compare(lineUser, Qt::CaseInsensitive) == 0;
+        out.rems = sameUser ? docEncoder : docEncoder + QStringLiteral(", ") + lineUser;
+        QString client = QStringLiteral("UNKNOWN");
+        if (found)
+            client = pass.charge ? ListingChargeClient(read.text(DocText)) : WithoutClientNumber(read.text(DocText));
+        LineFigures& f = out.f;
+        f.qty = read.real(Qty);
+        f.price = read.integer(Price);
+        f.discount = read.integer(Discount);
+        f.amount = read.integer(Amount);
+        f.description = read.text(Itemdesc);
+        out.live = read.integer(Posted) != 0 && read.integer(Cancelled) == 0;
+        const bool payment = f.description.left(6).compare(QLatin1String("A/R OF"), Qt::CaseInsensitive) == 0;
+
+        if (kind == Kind::Mode1 || kind == Kind::Mode2) {
+            const QString company = companies->findInvoice(refno).name;
+            out.procedure = QuantityText(f);
+            out.amount = out.live ? f.amount : 0;
+            out.qty = out.live ? f.qty : 0;
+            if (kind == Kind::Mode1) {
+                out.caseno = QStringLiteral("CHARGE");
+                out.patient = company + QStringLiteral(":\r\n") + client;
+            } else {
+                out.caseno = company + QStringLiteral(":");
+                out.patient = client + (sameUser ? QStringLiteral(" - encoded by ") + docEncoder
+                                                 : QStringLiteral(" - encoded by ") + lineUser + QStringLiteral(", edited by ") + docEncoder);
+                out.rems.clear();
+            }
+        } else {
+            const bool listed = kind == Kind::CancelledOnly || out.live;
+            out.overdisc = read.integer(Overdisc);
+            if (out.overdisc != 0) {
+                out.shared = true;
+                out.refno = refno;
+            } else {
+                out.procedure = PriceText(f);
+                out.amount = listed ? AdjustedAmount(f) : 0;
+            }
+            out.qty = listed ? f.qty : 0;
+            if (kind == Kind::Mode5)
+                out.caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH SALES");
+            else
+                out.caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH/CHARGE SALES");
+            out.patient = pass.charge ? companies->findInvoice(refno).name + QStringLiteral(":\r\n") + client : client;
+        }
+        if (!out.shared)
+            f.description.clear();
+        out.dates = read.text(Dates);
+        out.controlno = read.text(Ref) + refno;
+        if (!put(std::move(out)))
+            break;
+    }
+    read.reset();
+}
+
 Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
 {
     BuildOutcome out;
-    std::vector<Pass> passes;
+    Setup s{kind, ctx.encoder.trimmed(), G().BookDb, G().MainAcctDb, DayBounds(ctx.start, ctx.end), {}};
+    std::vector<Pass>& passes = s.passes;
     if (kind != Kind::Mode5) {
         passes.push_back({G().LabInvDb, QStringLiteral("lab"), true});
         passes.push_back({G().RadInvDb, QStringLiteral("rad"), true});
@@ -84,51 +241,64 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
     }
     if (kind == Kind::Mode5 || kind == Kind::Total || kind == Kind::CancelledOnly)
         passes.push_back({G().CashierDb, QStringLiteral("cash"), false});
-    // The item ledgers, the books and the chart (the charge invoices' companies) are read in
-    // the write of the listing: one connection.
-    ScratchTx::Sources sources = {{QStringLiteral("book"), G().BookDb}};
-    if (kind != Kind::Mode5)
-        sources.emplace_back(QStringLiteral("acct"), G().MainAcctDb);
-    for (const Pass& pass : passes)
-        if (std::none_of(sources.begin(), sources.end(), [&](const auto& s) { return s.first == pass.alias; }))
-            sources.emplace_back(pass.alias, pass.path);
-    const QString encoderFilter = ctx.encoder.trimmed();
     const QString date1 = dates::LongDate(ctx.start), date2 = dates::LongDate(ctx.end);
     try {
-        ScratchTx tx(files::Path(files::Db::Temp6), sources);
+        // The ledgers as the write begins: the range's lines of each (the progress counts
+        // them) and the span of their rowids, from the date index alone, and the documents'
+        // nets when an overall discount is shared.
+        struct Ledger {
+            db::Connection conn;
+            qint64 total = 0;
+            qint64 first = 0, end = 0;
+        };
+        std::map<QString, Ledger> ledgers;
+        for (const Pass& pass : passes) {
+            if (ledgers.count(pass.alias))
+                continue;
+            Ledger l{db::Connection::open(pass.path, true)};
+            db::Statement count(l.conn, QStringLiteral("SELECT count(*), min(rowid), max(rowid) FROM ledger WHERE dates >= ?1 AND dates < ?2"));
+            count.bindAll(s.range);
+            if (count.next()) {
+                l.total = count.integer(0);
+                l.first = count.integer(1);
+                l.end = count.integer(2) + 1;
+            }
+            count.reset();
+            ledgers.emplace(pass.alias, std::move(l));
+        }
+        ScratchTx tx(files::Path(files::Db::Temp6));
         tx.exec(QStringLiteral("DELETE FROM {s}.reqrep"));
         db::Statement insert = tx.prepare(QStringLiteral("INSERT INTO {s}.reqrep (dates, controlno, caseno, patient, [procedure], amount, "
                                                          "date1, date2, rems, qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         insert.bind(6, date1).bind(7, date2);  // the same on every row
-        std::optional<ChargeCompanyLookup> companies;
-        if (kind != Kind::Mode5)
-            companies.emplace(tx.connection());
-        const QVariantList range = DayBounds(ctx.start, ctx.end);
-        for (const Pass& pass : passes) {
-            if (out.cancelled)
-                break;
-            const QString ledger = pass.alias + QStringLiteral(".ledger");
-            QString lineFilter = QStringLiteral("upper(l.ref) = '") +
-                                 DocNo::RefOf(pass.charge ? DocKind::Invoice : DocKind::Receipt) + QStringLiteral("'");
-            if (kind == Kind::CancelledOnly)
-                lineFilter += QStringLiteral(" AND (l.cancelled = 1 OR l.posted = 0)");
-            const QString docJoin = pass.charge
-                                        ? QStringLiteral("LEFT JOIN book.arvoucher d ON d.arno = 'AR' || l.refno")
-                                        : QStringLiteral("LEFT JOIN book.officialreceipt d ON d.orno = 'OR' || l.refno");
-            const QString docText = pass.charge ? QStringLiteral("d.explanation") : QStringLiteral("d.payor");
-            const QString docNo = pass.charge ? QStringLiteral("d.arno") : QStringLiteral("d.orno");
 
-            // The progress counts the range's lines of the file from the date index alone.
-            db::Statement count = tx.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE dates >= ?1 AND dates < ?2").arg(ledger));
-            count.bindAll(range);
-            const qint64 total = count.next() ? count.integer(0) : 0;
-            count.reset();
-            db::Statement docNets = tx.prepare(
-                QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER)), 0), count(*) FROM %1 l "
-                               "INDEXED BY ledger_refno WHERE l.refno = ?3 AND l.refno = ?3 COLLATE BINARY AND l.dates >= ?1 AND "
-                               "l.dates < ?2 AND COALESCE(l.overdisc, 0) <> 0 AND %2")
-                    .arg(ledger, lineFilter));
-            OverallShares shares([&](const QString& doc) {
+        struct PassState {
+            qint64 total = 0;
+            std::optional<db::Statement> docNets;
+            std::optional<OverallShares> shares;
+        };
+        std::vector<PassState> state(passes.size());
+        std::vector<PartJob> jobs;
+        const qint64 partLines = ctx.partRows > 0 ? ctx.partRows : kPartLines;
+        for (size_t p = 0; p < passes.size(); ++p) {
+            Ledger& ledger = ledgers.at(passes[p].alias);
+            PassState& ps = state[p];
+            ps.total = ledger.total;
+            // Split only where the range's lines fill most of their span of rowids: a few
+            // back-dated lines far from the others would make a part read every line between.
+            if (ps.total > partLines && ledger.end - ledger.first <= 2 * ps.total) {
+                for (const auto& [from, to] : RowidSpans(ledger.first, ledger.end, int((ps.total + partLines - 1) / partLines)))
+                    jobs.push_back({p, true, from, to});
+            } else if (ps.total > 0) {
+                jobs.push_back({p, false, 0, 0});
+            }
+            ps.docNets.emplace(ledger.conn, QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER)), 0), count(*) "
+                                                      "FROM ledger l INDEXED BY ledger_refno WHERE l.refno = ?3 AND l.refno = ?3 COLLATE BINARY "
+                                                      "AND l.dates >= ?1 AND l.dates < ?2 AND COALESCE(l.overdisc, 0) <> 0 AND %1")
+                                           .arg(lineFilter(passes[p], kind)));
+            db::Statement& docNets = *ps.docNets;
+            const QVariantList& range = s.range;
+            ps.shares.emplace([&docNets, &range](const QString& doc) {
                 docNets.bindAll(range).bind(2, doc);
                 std::pair<money::Cents, qint64> nets{0, 0};
                 if (docNets.next())
@@ -136,93 +306,43 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
                 docNets.reset();
                 return nets;
             });
-            // The receipts' lines are most of the range's lines of the cashier's ledger: they are
-            // found through the date index alone and read in the ledger's order, so no sort
-            // carries their columns.
-            const QString range12 = !pass.charge
-                                        ? QStringLiteral("l.rowid IN (SELECT rowid FROM %1 WHERE dates >= ?1 AND dates < ?2)").arg(ledger)
-                                        : QStringLiteral("l.dates >= ?1 AND l.dates < ?2");
-            qint64 done = 0;
-            db::Statement read = tx.prepare(
-                               QStringLiteral("SELECT l.ref, l.refno, l.dates, l.itemdesc, l.qty, l.cancelled, l.posted, l.encoder AS lineuser, "
-                                              "CAST(ROUND(COALESCE(l.price, 0) * 100) AS INTEGER) AS price, "
-                                              "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, "
-                                              "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
-                                              "CAST(ROUND(COALESCE(l.overdisc, 0) * 100) AS INTEGER) AS overdisc, "
-                                              "%1 AS doctext, %2 AS docno, d.encoder AS docencoder FROM %3 l %4 WHERE %5 AND %6 ORDER BY l.rowid")
-                                   .arg(docText, docNo, ledger, docJoin, range12, lineFilter));
-            enum { Ref, Refno, Dates, Itemdesc, Qty, Cancelled, Posted, LineUser, Price, Discount, Amount, Overdisc, DocText, DocNo, DocEncoder };
-            read.bindAll(range);
-            while (read.next()) {
-                if (ctx.cancelled()) {
-                    out.cancelled = true;
-                    read.reset();
-                    break;
-                }
-                ctx.progress(Percent(++done, total));
-                const bool found = !read.isNull(DocNo);
-                const QString docEncoder = found ? read.text(DocEncoder).trimmed() : QString();
-                if (!encoderFilter.isEmpty() && docEncoder.compare(encoderFilter, Qt::CaseInsensitive) != 0)
-                    continue;
-                const QString refno = read.text(Refno);
-                const QString lineEncoder = read.text(LineUser);
-                const QString lineUser = lineEncoder.left(std::max<qsizetype>(0, lineEncoder.size() - 10)).trimmed();
-                const bool sameUser = docEncoder.compare(lineUser, Qt::CaseInsensitive) == 0;
-                const QString rems = sameUser ? docEncoder : docEncoder + QStringLiteral(", ") + lineUser;
-                QString client = QStringLiteral("UNKNOWN");
-                if (found)
-                    client = pass.charge ? ListingChargeClient(read.text(DocText)) : WithoutClientNumber(read.text(DocText));
-                LineFigures f;
-                f.qty = read.real(Qty);
-                f.price = read.integer(Price);
-                f.discount = read.integer(Discount);
-                f.amount = read.integer(Amount);
-                f.overall = shares.next(refno, read.integer(Overdisc), f.amount);
-                f.description = read.text(Itemdesc);
-                const bool live = read.integer(Posted) != 0 && read.integer(Cancelled) == 0;
-                const bool payment = f.description.left(6).compare(QLatin1String("A/R OF"), Qt::CaseInsensitive) == 0;
+        }
 
-                QString caseno, patient, procedure;
-                money::Cents amount = 0;
-                double qty = 0;
-                QString remarks = rems;
-                if (kind == Kind::Mode1 || kind == Kind::Mode2) {
-                    const QString company = companies->findInvoice(refno).name;
-                    procedure = QuantityText(f);
-                    amount = live ? f.amount : 0;
-                    qty = live ? f.qty : 0;
-                    if (kind == Kind::Mode1) {
-                        caseno = QStringLiteral("CHARGE");
-                        patient = company + QStringLiteral(":\r\n") + client;
-                    } else {
-                        caseno = company + QStringLiteral(":");
-                        patient = client + (sameUser ? QStringLiteral(" - encoded by ") + docEncoder
-                                                     : QStringLiteral(" - encoded by ") + lineUser + QStringLiteral(", edited by ") + docEncoder);
-                        remarks.clear();
-                    }
-                } else {
-                    procedure = PriceText(f);
-                    const money::Cents adjusted = AdjustedAmount(f);
-                    amount = kind == Kind::CancelledOnly || live ? adjusted : 0;
-                    qty = kind == Kind::CancelledOnly || live ? f.qty : 0;
-                    if (kind == Kind::Mode5)
-                        caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH SALES");
-                    else
-                        caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH/CHARGE SALES");
-                    patient = pass.charge ? companies->findInvoice(refno).name + QStringLiteral(":\r\n") + client : client;
+        size_t pass = 0;
+        qint64 done = 0;
+        const bool completed = ReadInOrder<Line>(
+            int(jobs.size()), ctx.readThreads > 0 ? ctx.readThreads : ReadThreads(), [&](int part, PartEmitter<Line>& put) { readPart(s, jobs[size_t(part)], put); },
+            [&](Line& line) {
+                if (ctx.cancelled())
+                    return false;
+                if (line.pass != pass) {
+                    pass = line.pass;
+                    done = 0;
                 }
-                insert.bind(0, read.text(Dates))
-                    .bind(1, read.text(Ref) + refno)
-                    .bind(2, caseno)
-                    .bind(3, patient)
-                    .bind(4, procedure)
+                ctx.progress(Percent(++done, state[pass].total));
+                if (!line.kept)
+                    return true;
+                money::Cents amount = line.amount;
+                if (line.shared) {
+                    LineFigures& f = line.f;
+                    f.overall = state[pass].shares->next(line.refno, line.overdisc, f.amount);
+                    line.procedure = PriceText(f);
+                    amount = kind == Kind::CancelledOnly || line.live ? AdjustedAmount(f) : 0;
+                }
+                insert.bind(0, line.dates)
+                    .bind(1, line.controlno)
+                    .bind(2, line.caseno)
+                    .bind(3, line.patient)
+                    .bind(4, line.procedure)
                     .bind(5, money::ToDouble(amount))
-                    .bind(8, remarks)
-                    .bind(9, qty)
+                    .bind(8, line.rems)
+                    .bind(9, line.qty)
                     .run();
                 out.recordsFound = true;
-            }
-        }
+                return true;
+            },
+            size_t(partLines));
+        out.cancelled = !completed;
         tx.commit();
         ctx.progress(100);
     } catch (const db::DbError& e) {

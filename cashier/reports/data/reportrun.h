@@ -25,6 +25,10 @@ struct RunContext {
     std::function<bool()> cancelCheck;
     // Percent 0..100 of the work done.
     std::function<void(int)> progressFn;
+    // How a builder that reads on several threads splits its read: the threads and the rows
+    // of a part; 0 leaves both to the builder (tests make the parts small to split a day).
+    int readThreads = 0;
+    qint64 partRows = 0;
 
     bool cancelled() const { return cancelCheck && cancelCheck(); }
     void progress(int percent) const
