@@ -50,12 +50,6 @@ namespace {
 // A page's bytes in the scratch file: plain copies of the numbers and of each text's UTF-16,
 // read back only by this program on this machine.
 template <class T>
-void put(QByteArray& out, const T& v)
-{
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-template <class T>
 bool take(const char*& at, const char* end, T& v)
 {
     if (end - at < qint64(sizeof v))
@@ -69,11 +63,21 @@ bool take(const char*& at, const char* end, T& v)
 
 bool PageSpool::append(const Page& page, QString* error)
 {
-    QByteArray bytes;
-    bytes.reserve(int(page.items.size()) * 96);
+    // Each item's fixed part, then its text: sized first and copied in place, a page being a
+    // few hundred items.
+    constexpr qsizetype fixed = 3 * sizeof(quint8) + 2 * sizeof(qint32) + 4 * sizeof(qreal) + sizeof(Item::pen) + sizeof(qint32);
+    qsizetype size = sizeof(quint32);
+    for (const Item& it : page.items)
+        size += fixed + it.text.size() * qsizetype(sizeof(char16_t));
+    QByteArray bytes(size, Qt::Uninitialized);
+    char* out = bytes.data();
+    auto put = [&out](const auto& v) {
+        std::memcpy(out, &v, sizeof v);
+        out += sizeof v;
+    };
     {
         std::lock_guard lock(mutex_);
-        put(bytes, quint32(page.items.size()));
+        put(quint32(page.items.size()));
         for (const Item& it : page.items) {
             qint32 font = -1, image = -1;
             if (it.kind == Item::Text) {
@@ -97,18 +101,21 @@ bool PageSpool::append(const Page& page, QString* error)
                     images_.push_back(it.image);
                 }
             }
-            put(bytes, quint8(it.kind));
-            put(bytes, quint8(it.align));
-            put(bytes, quint8(it.fill));
-            put(bytes, font);
-            put(bytes, image);
-            put(bytes, it.rect.x());
-            put(bytes, it.rect.y());
-            put(bytes, it.rect.width());
-            put(bytes, it.rect.height());
-            put(bytes, it.pen);
-            put(bytes, qint32(it.text.size()));
-            bytes.append(reinterpret_cast<const char*>(it.text.utf16()), it.text.size() * qsizetype(sizeof(char16_t)));
+            put(quint8(it.kind));
+            put(quint8(it.align));
+            put(quint8(it.fill));
+            put(font);
+            put(image);
+            put(it.rect.x());
+            put(it.rect.y());
+            put(it.rect.width());
+            put(it.rect.height());
+            put(it.pen);
+            put(qint32(it.text.size()));
+            const qsizetype chars = it.text.size() * qsizetype(sizeof(char16_t));
+            if (chars > 0)
+                std::memcpy(out, it.text.utf16(), size_t(chars));
+            out += chars;
         }
     }
     const qint64 at = file_->size();
@@ -210,7 +217,10 @@ void LiveReport::run(std::shared_ptr<const Template> t, QString dataPath, QStrin
                         }
                         std::lock_guard lock(mutex_);
                         ++available_;
-                        changed_.notify_all();
+                        // Only a wait for this page is woken: a wait for the last one would
+                        // otherwise wake for every page.
+                        if (!waiting_.empty() && *waiting_.begin() < available_)
+                            changed_.notify_all();
                     },
                     &cancel_);
     } catch (const ReportError& e) {
@@ -256,10 +266,12 @@ bool LiveReport::waitFor(int i, int timeoutMs) const
 {
     std::unique_lock lock(mutex_);
     auto ready = [&] { return available_ > i || done_; };
+    const auto wait = waiting_.insert(i);
     if (timeoutMs < 0)
         changed_.wait(lock, ready);
     else
         changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+    waiting_.erase(wait);
     return available_ > i;
 }
 

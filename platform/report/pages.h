@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 
 class QFile;
 class QTemporaryFile;
@@ -100,6 +101,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     int available_ = 0;
+    mutable std::multiset<int> waiting_;  // the page each waiting thread waits for
     bool done_ = false;
     QString error_;
     std::atomic<bool> cancel_{false};
