@@ -215,6 +215,30 @@ QString Statement::text(int column) const
     }
 }
 
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(st_);
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(st_, column)).remove(QLatin1Char('"'));
+}
+
+QVariant Statement::value(int column) const
+{
+    switch (sqlite3_column_type(st_, column)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(st_, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(st_, column);
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: return QByteArray(static_cast<const char*>(sqlite3_column_blob(st_, column)), sqlite3_column_bytes(st_, column));
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, column));
+        return QString::fromUtf8(p, sqlite3_column_bytes(st_, column));
+    }
+    }
+}
+
 bool Statement::flag(int column) const
 {
     if (sqlite3_column_type(st_, column) == SQLITE_TEXT) {

@@ -64,6 +64,13 @@ public:
     // A yes/no column: "true" (any case) or a non-zero number.
     bool flag(int column) const;
 
+    // The columns of the result, and their names as the general interface names them.
+    int columnCount() const;
+    QString columnName(int column) const;
+    // The column-th value as the general interface reads it: an integer as qint64, a real as
+    // double, a text as QString, a blob as QByteArray, a NULL as a null QString.
+    QVariant value(int column) const;
+
 private:
     [[noreturn]] void fail(int rc) const;
     Statement& bindCopy(int index, const QByteArray& utf8);

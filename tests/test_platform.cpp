@@ -8,6 +8,8 @@
 #include "platform/settings.h"
 
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cmath>
 #include <limits>
@@ -38,6 +40,8 @@ private slots:
     void likeTextIsLiteral();
     void statementReadsAsRowDoes_data();
     void statementReadsAsRowDoes();
+    void statementValueAsQueryReads_data();
+    void statementValueAsQueryReads();
     void statementBindsAsExecDoes_data();
     void statementBindsAsExecDoes();
     void statementRebindsTexts();
@@ -343,6 +347,40 @@ void PlatformTest::statementReadsAsRowDoes()
     QCOMPARE(st.integer(0), row.integer("x"));
     QCOMPARE(st.real(0), row.real("x"));
     QCOMPARE(st.flag(0), row.flag("x"));
+    QVERIFY(!st.next());
+}
+
+void PlatformTest::statementValueAsQueryReads_data()
+{
+    statementReadsAsRowDoes_data();
+    QTest::newRow("blob") << "x'00ff41'";
+    QTest::newRow("empty blob") << "x''";
+    QTest::newRow("other script") << "'Ελλάδα 王'";
+}
+
+// A report reads its rows on the lean path: each value of the type, nullness and content the
+// general query gives (a format, an empty test or a sum sees the same value), and each
+// column under the same name.
+void PlatformTest::statementValueAsQueryReads()
+{
+    QFETCH(QString, stored);
+    QTemporaryDir dir;
+    db::Connection c = db::Connection::create(dir.filePath("q.mdb"));
+    c.exec("CREATE TABLE v (x)");
+    c.exec("INSERT INTO v VALUES (" + stored + ")");
+    const QString sql = QStringLiteral(R"(SELECT x, x AS "two words", v.x AS [bracketed], x + 0 FROM v)");
+    QSqlQuery q(c.handle());
+    QVERIFY(q.exec(sql) && q.next());
+    db::Statement st(c, sql);
+    QVERIFY(st.next());
+    QCOMPARE(st.columnCount(), q.record().count());
+    for (int i = 0; i < st.columnCount(); ++i) {
+        QCOMPARE(st.columnName(i), q.record().fieldName(i));
+        const QVariant general = q.value(i), lean = st.value(i);
+        QCOMPARE(lean.metaType(), general.metaType());
+        QCOMPARE(lean.isNull(), general.isNull());
+        QCOMPARE(lean, general);
+    }
     QVERIFY(!st.next());
 }
 

@@ -95,6 +95,22 @@ band pagefooter height=5
 end
 )rpt");
 
+// Groups and sums by expressions of the columns, the columns in another order than they
+// are used.
+const QString kByExpression = QString::fromUtf8(R"rpt(
+query main
+  SELECT note, dept, item, amount, refno FROM sales ORDER BY dept, refno, rowid
+end
+group kind key="left(DEPT, 3) & '/' & main.refno"
+band groupfooter kind height=5
+  text 0 0 60 5 | {left(dept, 3)}/{refno} {count()}
+  field 60 0 30 5 format="#,###,##0.00" | sum(main.Amount * 2 + len(item))
+end
+band reportfooter height=5
+  field 60 0 30 5 format="#,###,##0.00" | sum(iif(isempty(note), 1, 0))
+end
+)rpt");
+
 int pageOf(const Document& d, const QString& text)
 {
     for (int p = 0; p < int(d.pages.size()); ++p)
@@ -148,6 +164,29 @@ private slots:
         const int g = all.indexOf(QStringLiteral("Grand total"));
         QCOMPARE(all.at(g + 1), QStringLiteral("7,128.00"));
         QCOMPARE(all.at(g + 2), QStringLiteral("108"));
+    }
+
+    // The groups and sums are found by a read of their own that takes only the columns their
+    // keys and sums name, however they name them (in any case, through "main.", inside a
+    // function or an operator): they come out as the rows have them.
+    void groupKeysAndSumsByExpression()
+    {
+        Fixture f;
+        const Document d = f.build(kByExpression);
+        QStringList all;
+        for (int p = 0; p < int(d.pages.size()); ++p)
+            all << d.texts(p);
+        // Laboratory: 36 posted lines worth 792.00 and the void 10, 20, 30, 40 worth 110.00;
+        // every item's name is 8 long. No line has a note.
+        const QStringList expected = {QStringLiteral("LAB/POSTED 36"), QStringLiteral("1,872.00"), QStringLiteral("LAB/VOID 4"),
+                                      QStringLiteral("252.00"), QStringLiteral("OTH/POSTED 36"), QStringLiteral("OTH/VOID 4"),
+                                      QStringLiteral("RAD/POSTED 36"), QStringLiteral("RAD/VOID 4"), QStringLiteral("120.00")};
+        int from = 0;
+        for (const QString& text : expected) {
+            const int at = int(all.indexOf(text, from));
+            QVERIFY2(at >= 0, qPrintable(text + QStringLiteral(" in ") + all.join(QLatin1Char('|'))));
+            from = at + 1;
+        }
     }
 
     // The page break per group is switched by the formula at run time.

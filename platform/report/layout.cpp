@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/db.h"
+#include "platform/dbstatement.h"
 #include "platform/log.h"
 #include "platform/textwrap.h"
 
@@ -11,9 +12,6 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSqlQuery>
-#include <QSqlError>
-#include <QSqlRecord>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -58,39 +56,36 @@ std::pair<QString, QVariantList> bindFormulas(const Query& q, const FormulaValue
     return {sql, params};
 }
 
+// Which columns of a query's rows are read; the others stay empty.
+using ColumnsRead = std::vector<bool>;  // empty: every column
+
 // Streams a query's rows (forward only, nothing kept) to fn, which returns false to stop; the
-// column names (lower case) come first, also when there is no row.
+// column names (lower case) come first, also when there is no row, and say which columns the
+// rows need. Read on SQLite's own handle: the general interface's copy of every value costs
+// more than the layout of a listing's row.
 void streamQuery(db::Connection& c, const Query& q, const FormulaValues& formulas,
-                 const std::function<void(const QHash<QString, int>&)>& columns, const std::function<bool(std::vector<QVariant>&)>& fn)
+                 const std::function<ColumnsRead(const QHash<QString, int>&)>& columns, const std::function<bool(std::vector<QVariant>&)>& fn)
 {
     const auto [sql, params] = bindFormulas(q, formulas);
-    QSqlQuery query(c.handle());
-    query.setForwardOnly(true);
-    auto fail = [&] {
-        const QString text = query.lastError().databaseText().trimmed();
-        throw db::DbError((text.isEmpty() ? query.lastError().text() : text) + QStringLiteral(" [") + sql + QStringLiteral("]"), c.path());
-    };
-    if (!query.prepare(sql))
-        fail();
-    for (const QVariant& p : params)
-        query.addBindValue(p.typeId() == QMetaType::Bool ? QVariant(p.toBool() ? 1 : 0) : p);
-    if (!query.exec())
-        fail();
-    const QSqlRecord rec = query.record();
+    db::Statement st(c, sql);
+    st.bindAll(params);
+    const int count = st.columnCount();
     QHash<QString, int> names;
-    for (int i = 0; i < rec.count(); ++i)
-        names.insert(rec.fieldName(i).toLower(), i);
-    columns(names);
+    for (int i = 0; i < count; ++i)
+        names.insert(st.columnName(i).toLower(), i);
+    const ColumnsRead wanted = columns(names);
+    std::vector<int> read;
+    for (int i = 0; i < count; ++i)
+        if (wanted.empty() || (size_t(i) < wanted.size() && wanted[size_t(i)]))
+            read.push_back(i);
     std::vector<QVariant> row;
-    while (query.next()) {
-        row.resize(size_t(rec.count()));  // fn may have swapped it for another row's vector
-        for (int i = 0; i < int(row.size()); ++i)
-            row[size_t(i)] = query.value(i);
+    while (st.next()) {
+        row.resize(size_t(count));  // fn may have swapped it for another row's vector
+        for (int i : read)
+            row[size_t(i)] = st.value(i);
         if (!fn(row))
             break;
     }
-    if (query.lastError().isValid())
-        fail();
 }
 
 // Text widths on paper. A Latin text is measured from its font's tables; any other is
@@ -180,6 +175,7 @@ public:
     int run(const QString& dataPath)
     {
         db::Connection c = db::Connection::open(dataPath, true);
+        forSorting(c);
         const Query* main = nullptr;
         for (const Query& q : t_.queries) {
             if (q.name.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0) {
@@ -190,7 +186,11 @@ public:
             if (!q.file.isEmpty())
                 other.emplace(db::Connection::open(QFileInfo(dataPath).absoluteDir().filePath(q.file), true));
             Table tab;
-            streamQuery(other ? *other : c, q, formulas_, [&](const QHash<QString, int>& cols) { tab.columns = cols; },
+            streamQuery(other ? *other : c, q, formulas_,
+                        [&](const QHash<QString, int>& cols) {
+                            tab.columns = cols;
+                            return ColumnsRead();
+                        },
                         [&](std::vector<QVariant>& row) {
                             tab.rows.push_back(row);
                             return false;  // one row: the first
@@ -227,7 +227,11 @@ public:
         });
         int i = 0;
         try {
-            streamQuery(c, *main, formulas_, [&](const QHash<QString, int>& cols) { columns_ = cols; },
+            streamQuery(c, *main, formulas_,
+                        [&](const QHash<QString, int>& cols) {
+                            columns_ = cols;
+                            return ColumnsRead();
+                        },
                         [&](std::vector<QVariant>& row) {
                             std::swap(prev_, cur_);
                             cur_.swap(row);
@@ -367,6 +371,16 @@ private:
         mutable std::unordered_map<const QString*, Resolved> resolved_;
     };
 
+    // A listing's ORDER BY sorts every row before the first comes (half a second for a year
+    // of lines, twice: the layout and the first read sort apart). SQLite's sorter then
+    // spills sorted runs to scratch files and merges them; with helper threads it sorts and
+    // merges the runs side by side, the first row coming about a third sooner. The rows and
+    // their order stay the same.
+    static void forSorting(db::Connection& c)
+    {
+        c.exec(QStringLiteral("PRAGMA threads = 4"));
+    }
+
     bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
 
     size_t groupIndex(const QString& name) const
@@ -382,6 +396,43 @@ private:
     static constexpr int kAllRows = -1;
     static constexpr int kGroupEnd = -2;  // kGroupEnd - g: the end of group g's rows
     static int endOfGroup(size_t g) { return kGroupEnd - int(g); }
+
+    // The columns the group keys and the sums name: all the first read looks at.
+    ColumnsRead firstReadColumns(const QHash<QString, int>& columns) const
+    {
+        ColumnsRead wanted(size_t(columns.size() > 0 ? *std::max_element(columns.begin(), columns.end()) + 1 : 0));
+        std::function<void(const Node&)> mark = [&](const Node& n) {
+            if (n.kind == Node::Name) {
+                const int col = columnOf(n.text, columns);
+                if (col >= 0 && size_t(col) < wanted.size())
+                    wanted[size_t(col)] = true;
+            }
+            for (const NodePtr& a : n.args)
+                if (a)
+                    mark(*a);
+        };
+        for (const Group& g : t_.groups)
+            if (g.key)
+                mark(*g.key);
+        for (const Node* n : sums_)
+            mark(*n->args[0]);
+        return wanted;
+    }
+
+    // The column a name reads, or -1 when it names no column of the rows (a one-row query's
+    // field, a formula, or nothing: its evaluation says so).
+    int columnOf(const QString& name, const QHash<QString, int>& columns) const
+    {
+        const QString key = name.toLower();
+        const int dot = key.indexOf(QLatin1Char('.'));
+        if (dot > 0) {
+            if (lookups_.contains(key.left(dot)))
+                return -1;
+            if (key.startsWith(QLatin1String("main.")))
+                return columnOf(name.mid(5), columns);
+        }
+        return columns.value(key, -1);
+    }
 
     // The first read: where each group starts (a new key, or an outer group starting) and the
     // sums of every prefix of the rows for each sum, in millionths, so each sum is one
@@ -414,10 +465,15 @@ private:
         };
         try {
             db::Connection c = db::Connection::open(dataPath, true);
+            forSorting(c);
             ReadScope scope(*this);
             std::vector<QString> prevKey(groups);
             std::vector<bool> started(groups);
-            streamQuery(c, main, formulas_, [&](const QHash<QString, int>& cols) { scope.columns = cols; },
+            streamQuery(c, main, formulas_,
+                        [&](const QHash<QString, int>& cols) {
+                            scope.columns = cols;
+                            return firstReadColumns(cols);
+                        },
                         [&](std::vector<QVariant>& row) {
                             scope.row.swap(row);
                             const int i = rows;
