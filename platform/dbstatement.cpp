@@ -99,6 +99,15 @@ Statement& Statement::bind(int index, const QString& value)
     return *this;
 }
 
+Statement& Statement::bindUtf8(int index, const char* data, qsizetype size)
+{
+    if (!data)
+        return bindNull(index);
+    if (const int rc = sqlite3_bind_text(st_, index + 1, data, int(size), SQLITE_STATIC); rc != SQLITE_OK)
+        fail(rc);
+    return *this;
+}
+
 Statement& Statement::bindCopy(int index, const QByteArray& utf8)
 {
     // An index out of range: SQLite refuses it with its own reason.

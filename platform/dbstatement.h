@@ -42,6 +42,10 @@ public:
     Statement& bind(int index, int value) { return bind(index, qint64(value)); }
     Statement& bind(int index, double value);
     Statement& bind(int index, const QString& value);  // a null QString binds NULL
+    // A UTF-8 text read where it is, not copied: the caller keeps it until the statement has
+    // run with it (texts made beforehand, on other threads, go in as they are). A null data
+    // binds NULL.
+    Statement& bindUtf8(int index, const char* data, qsizetype size);
     Statement& bindNull(int index);
     Statement& bind(int index, const QVariant& value);
     // Binds the values in order.

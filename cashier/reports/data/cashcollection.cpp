@@ -145,19 +145,6 @@ void readReceipts(const QString& bookDb, const QString& encoder, const QVariantL
     sums.reset();
 }
 
-// The range cut at day boundaries into at most `parts` spans of whole days, in order.
-std::vector<QVariantList> daySpans(const QDate& start, const QDate& end, int parts)
-{
-    if (end < start)
-        return {DayBounds(start, end)};
-    const qint64 days = start.daysTo(end) + 1;
-    const qint64 count = std::clamp<qint64>(parts, 1, days);
-    std::vector<QVariantList> spans;
-    for (qint64 i = 0; i < count; ++i)
-        spans.push_back(DayBounds(start.addDays(days * i / count), start.addDays(days * (i + 1) / count - 1)));
-    return spans;
-}
-
 }  // namespace
 
 Result<BuildOutcome> PutDCPR(const RunContext& ctx)
@@ -188,15 +175,19 @@ Result<BuildOutcome> PutDCPR(const RunContext& ctx)
             const int threads = ctx.readThreads > 0 ? ctx.readThreads : ReadThreads();
             const qint64 perPart = ctx.partRows > 0 ? ctx.partRows : qint64(kReceiptsPerPart);
             const std::vector<QVariantList> spans =
-                daySpans(ctx.start, ctx.end, int(std::min<qint64>(8 * threads, (receipts + perPart - 1) / perPart)));
+                DaySpans(ctx.start, ctx.end, int(std::min<qint64>(8 * threads, (receipts + perPart - 1) / perPart)));
             qint64 done = 0;
+            int shown = -1;
             const bool completed = ReadInOrder<Collected>(
                 int(spans.size()), threads,
                 [&](int part, PartEmitter<Collected>& put) { readReceipts(bookDb, encoder, spans[size_t(part)], put); },
                 [&](Collected& rc) {
                     if (ctx.cancelled())
                         return false;
-                    ctx.progress(Percent(++done, receipts));
+                    if (const int percent = Percent(++done, receipts); percent != shown) {
+                        shown = percent;
+                        ctx.progress(percent);
+                    }
                     if (firstNo.isEmpty())
                         firstNo = rc.number;
                     lastNo = rc.number;

@@ -1,5 +1,7 @@
 #include "cashier/reports/data/inorder.h"
 
+#include "cashier/reports/data/reportrun.h"
+
 #include <QThread>
 #include <algorithm>
 
@@ -29,6 +31,18 @@ std::vector<std::pair<qint64, qint64>> RowidSpans(qint64 first, qint64 end, int 
     const qint64 count = std::clamp<qint64>(parts, 1, end - first);
     for (qint64 i = 0; i < count; ++i)
         spans.emplace_back(first + (end - first) * i / count, first + (end - first) * (i + 1) / count);
+    return spans;
+}
+
+std::vector<QVariantList> DaySpans(const QDate& start, const QDate& end, int parts)
+{
+    if (end < start)
+        return {DayBounds(start, end)};
+    const qint64 days = start.daysTo(end) + 1;
+    const qint64 count = std::clamp<qint64>(parts, 1, days);
+    std::vector<QVariantList> spans;
+    for (qint64 i = 0; i < count; ++i)
+        spans.push_back(DayBounds(start.addDays(days * i / count), start.addDays(days * (i + 1) / count - 1)));
     return spans;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/db.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariantList>
 #include <condition_variable>
@@ -28,6 +29,11 @@ int ReadThreads();
 // [range[0], range[1]) (found through its date index), at most `parts` of them and none when
 // the range holds no row. Read through `conn`; `table` is a constant of the caller.
 std::vector<std::pair<qint64, qint64>> RowidParts(db::Connection& conn, const QString& table, const QVariantList& range, int parts);
+
+// The range of whole days start..end cut at day boundaries into at most `parts` spans of
+// about equal length, in order, each as the ISO bounds DayBounds gives (an empty range: one
+// span that holds nothing).
+std::vector<QVariantList> DaySpans(const QDate& start, const QDate& end, int parts);
 
 // [first, end) cut into at most `parts` spans of about equal width, in order; none when empty.
 std::vector<std::pair<qint64, qint64>> RowidSpans(qint64 first, qint64 end, int parts);

@@ -14,7 +14,10 @@
 #include <QLocale>
 #include <cmath>
 #include <cstdlib>
+#include <array>
+#include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace tarn::cashier::reports {
@@ -89,20 +92,50 @@ struct PartJob {
     qint64 from = 0, to = 0;
 };
 
-// A line as its part's reader leaves it: the row's texts, or, for a line that carries an
-// overall discount, its figures: its share of that discount depends on the document's lines
-// before it, which may lie in an earlier part, so the write gives it in the ledger's order.
+// The texts of a row as UTF-8 in one buffer, made on the reader's thread: the write binds
+// them where they are, and a row's texts are one allocation to make and to free.
+class RowTexts {
+public:
+    enum Field { Dates, Controlno, Caseno, Patient, Procedure, Rems, Fields };
+    // The fields are set in their order; a null text is written as NULL, as bind() writes it.
+    void set(Field f, const QString& text)
+    {
+        if (text.isNull())
+            null_ |= 1u << f;
+        else
+            buffer_ += text.toUtf8();
+        end_[f] = int(buffer_.size());
+    }
+    void bind(db::Statement& st, int index, Field f) const
+    {
+        const int from = f == 0 ? 0 : end_[f - 1];
+        st.bindUtf8(index, (null_ >> f) & 1u ? nullptr : buffer_.constData() + from, end_[f] - from);
+    }
+
+private:
+    QByteArray buffer_;
+    std::array<int, Fields> end_{};
+    unsigned null_ = 0;
+};
+
+// A line that carries an overall discount: its share depends on the document's lines before
+// it, which may lie in an earlier part, so the write gives it in the ledger's order from these.
+struct SharedLine {
+    QString refno;
+    money::Cents overdisc = 0;
+    std::pair<money::Cents, qint64> docNets;  // the nets and count of the document's lines that carry one
+    LineFigures f;
+};
+
+// A line as its part's reader leaves it.
 struct Line {
     size_t pass = 0;
     bool kept = false;  // passes the encoder filter; a line that fails still counts for the progress
-    bool shared = false;
     bool live = false;
-    QString dates, controlno, caseno, patient, procedure, rems;
+    RowTexts texts;
     money::Cents amount = 0;
     double qty = 0;
-    QString refno;
-    money::Cents overdisc = 0;
-    LineFigures f;
+    std::unique_ptr<SharedLine> shared;
 };
 
 struct Setup {
@@ -160,6 +193,24 @@ void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
     if (job.split)
         read.bind(2, job.from).bind(3, job.to);
     const Kind kind = s.kind;
+    std::optional<db::Statement> docNets;
+    QHash<QString, std::pair<money::Cents, qint64>> netsOf;
+    auto nets = [&](const QString& doc) {
+        if (auto it = netsOf.constFind(doc); it != netsOf.constEnd())
+            return *it;
+        if (!docNets)
+            docNets.emplace(conn, QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER)), 0), count(*) "
+                                                 "FROM ledger l INDEXED BY ledger_refno WHERE l.refno = ?3 AND l.refno = ?3 COLLATE BINARY "
+                                                 "AND l.dates >= ?1 AND l.dates < ?2 AND COALESCE(l.overdisc, 0) <> 0 AND %1")
+                                      .arg(lineFilter(pass, kind)));
+        docNets->bindAll(s.range).bind(2, doc);
+        std::pair<money::Cents, qint64> found{0, 0};
+        if (docNets->next())
+            found = {docNets->integer(0), docNets->integer(1)};
+        docNets->reset();
+        netsOf.insert(doc, found);
+        return found;
+    };
     while (read.next()) {
         Line out;
         out.pass = job.pass;
@@ -175,11 +226,11 @@ void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
         const QString lineEncoder = read.text(LineUser);
         const QString lineUser = lineEncoder.left(std::max<qsizetype>(0, lineEncoder.size() - 10)).trimmed();
         const bool sameUser = docEncoder.compare(lineUser, Qt::CaseInsensitive) == 0;
-        out.rems = sameUser ? docEncoder : docEncoder + QStringLiteral(", ") + lineUser;
+        QString rems = sameUser ? docEncoder : docEncoder + QStringLiteral(", ") + lineUser;
         QString client = QStringLiteral("UNKNOWN");
         if (found)
             client = pass.charge ? ListingChargeClient(read.text(DocText)) : WithoutClientNumber(read.text(DocText));
-        LineFigures& f = out.f;
+        LineFigures f;
         f.qty = read.real(Qty);
         f.price = read.integer(Price);
         f.discount = read.integer(Discount);
@@ -188,41 +239,42 @@ void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
         out.live = read.integer(Posted) != 0 && read.integer(Cancelled) == 0;
         const bool payment = f.description.left(6).compare(QLatin1String("A/R OF"), Qt::CaseInsensitive) == 0;
 
+        QString caseno, patient, procedure;
         if (kind == Kind::Mode1 || kind == Kind::Mode2) {
             const QString company = companies->findInvoice(refno).name;
-            out.procedure = QuantityText(f);
+            procedure = QuantityText(f);
             out.amount = out.live ? f.amount : 0;
             out.qty = out.live ? f.qty : 0;
             if (kind == Kind::Mode1) {
-                out.caseno = QStringLiteral("CHARGE");
-                out.patient = company + QStringLiteral(":\r\n") + client;
+                caseno = QStringLiteral("CHARGE");
+                patient = company + QStringLiteral(":\r\n") + client;
             } else {
-                out.caseno = company + QStringLiteral(":");
-                out.patient = client + (sameUser ? QStringLiteral(" - encoded by ") + docEncoder
-                                                 : QStringLiteral(" - encoded by ") + lineUser + QStringLiteral(", edited by ") + docEncoder);
-                out.rems.clear();
+                caseno = company + QStringLiteral(":");
+                patient = client + (sameUser ? QStringLiteral(" - encoded by ") + docEncoder
+                                             : QStringLiteral(" - encoded by ") + lineUser + QStringLiteral(", edited by ") + docEncoder);
+                rems.clear();
             }
         } else {
             const bool listed = kind == Kind::CancelledOnly || out.live;
-            out.overdisc = read.integer(Overdisc);
-            if (out.overdisc != 0) {
-                out.shared = true;
-                out.refno = refno;
+            if (const money::Cents overdisc = read.integer(Overdisc); overdisc != 0) {
+                out.shared = std::make_unique<SharedLine>(SharedLine{refno, overdisc, nets(refno), f});
             } else {
-                out.procedure = PriceText(f);
+                procedure = PriceText(f);
                 out.amount = listed ? AdjustedAmount(f) : 0;
             }
             out.qty = listed ? f.qty : 0;
             if (kind == Kind::Mode5)
-                out.caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH SALES");
+                caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH SALES");
             else
-                out.caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH/CHARGE SALES");
-            out.patient = pass.charge ? companies->findInvoice(refno).name + QStringLiteral(":\r\n") + client : client;
+                caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH/CHARGE SALES");
+            patient = pass.charge ? companies->findInvoice(refno).name + QStringLiteral(":\r\n") + client : client;
         }
-        if (!out.shared)
-            f.description.clear();
-        out.dates = read.text(Dates);
-        out.controlno = read.text(Ref) + refno;
+        out.texts.set(RowTexts::Dates, read.text(Dates));
+        out.texts.set(RowTexts::Controlno, read.text(Ref) + refno);
+        out.texts.set(RowTexts::Caseno, caseno);
+        out.texts.set(RowTexts::Patient, patient);
+        out.texts.set(RowTexts::Procedure, procedure);  // a shared line's is made by the write
+        out.texts.set(RowTexts::Rems, rems);
         if (!put(std::move(out)))
             break;
     }
@@ -243,45 +295,61 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
         passes.push_back({G().CashierDb, QStringLiteral("cash"), false});
     const QString date1 = dates::LongDate(ctx.start), date2 = dates::LongDate(ctx.end);
     try {
-        // The ledgers as the write begins: the range's lines of each (the progress counts
-        // them) and the span of their rowids, from the date index alone, and the documents'
-        // nets when an overall discount is shared.
+        // The range's lines of each ledger (the progress counts them) and the span of their
+        // rowids, from the date index alone: the range is cut at day boundaries and the parts'
+        // counts and spans are read side by side.
+        const int threads = ctx.readThreads > 0 ? ctx.readThreads : ReadThreads();
         struct Ledger {
-            db::Connection conn;
+            QString path;
             qint64 total = 0;
-            qint64 first = 0, end = 0;
+            qint64 first = std::numeric_limits<qint64>::max(), end = 0;
         };
         std::map<QString, Ledger> ledgers;
-        for (const Pass& pass : passes) {
-            if (ledgers.count(pass.alias))
-                continue;
-            Ledger l{db::Connection::open(pass.path, true)};
-            db::Statement count(l.conn, QStringLiteral("SELECT count(*), min(rowid), max(rowid) FROM ledger WHERE dates >= ?1 AND dates < ?2"));
-            count.bindAll(s.range);
-            if (count.next()) {
-                l.total = count.integer(0);
-                l.first = count.integer(1);
-                l.end = count.integer(2) + 1;
-            }
-            count.reset();
-            ledgers.emplace(pass.alias, std::move(l));
-        }
+        for (const Pass& pass : passes)
+            ledgers.emplace(pass.alias, Ledger{pass.path});
+        struct Counted {
+            Ledger* ledger;
+            qint64 lines, first, last;
+        };
+        std::vector<std::pair<Ledger*, QVariantList>> counts;
+        for (auto& [alias, ledger] : ledgers)
+            for (const QVariantList& days : DaySpans(ctx.start, ctx.end, threads))
+                counts.emplace_back(&ledger, days);
+        ReadInOrder<Counted>(
+            int(counts.size()), threads,
+            [&](int part, PartEmitter<Counted>& put) {
+                const auto& [ledger, days] = counts[size_t(part)];
+                db::Connection conn = db::Connection::open(ledger->path, true);
+                db::Statement count(conn, QStringLiteral("SELECT count(*), min(rowid), max(rowid) FROM ledger WHERE dates >= ?1 AND dates < ?2"));
+                count.bindAll(days);
+                if (count.next() && count.integer(0) > 0)
+                    put(Counted{ledger, count.integer(0), count.integer(1), count.integer(2)});
+                count.reset();
+            },
+            [](Counted& c) {
+                c.ledger->total += c.lines;
+                c.ledger->first = std::min(c.ledger->first, c.first);
+                c.ledger->end = std::max(c.ledger->end, c.last + 1);
+                return true;
+            });
+
         ScratchTx tx(files::Path(files::Db::Temp6));
         tx.exec(QStringLiteral("DELETE FROM {s}.reqrep"));
         db::Statement insert = tx.prepare(QStringLiteral("INSERT INTO {s}.reqrep (dates, controlno, caseno, patient, [procedure], amount, "
                                                          "date1, date2, rems, qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         insert.bind(6, date1).bind(7, date2);  // the same on every row
 
+        // The document's nets come with its first line that carries an overall discount.
+        const SharedLine* current = nullptr;
         struct PassState {
             qint64 total = 0;
-            std::optional<db::Statement> docNets;
             std::optional<OverallShares> shares;
         };
         std::vector<PassState> state(passes.size());
         std::vector<PartJob> jobs;
         const qint64 partLines = ctx.partRows > 0 ? ctx.partRows : kPartLines;
         for (size_t p = 0; p < passes.size(); ++p) {
-            Ledger& ledger = ledgers.at(passes[p].alias);
+            const Ledger& ledger = ledgers.at(passes[p].alias);
             PassState& ps = state[p];
             ps.total = ledger.total;
             // Split only where the range's lines fill most of their span of rowids: a few
@@ -292,26 +360,14 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
             } else if (ps.total > 0) {
                 jobs.push_back({p, false, 0, 0});
             }
-            ps.docNets.emplace(ledger.conn, QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER)), 0), count(*) "
-                                                      "FROM ledger l INDEXED BY ledger_refno WHERE l.refno = ?3 AND l.refno = ?3 COLLATE BINARY "
-                                                      "AND l.dates >= ?1 AND l.dates < ?2 AND COALESCE(l.overdisc, 0) <> 0 AND %1")
-                                           .arg(lineFilter(passes[p], kind)));
-            db::Statement& docNets = *ps.docNets;
-            const QVariantList& range = s.range;
-            ps.shares.emplace([&docNets, &range](const QString& doc) {
-                docNets.bindAll(range).bind(2, doc);
-                std::pair<money::Cents, qint64> nets{0, 0};
-                if (docNets.next())
-                    nets = {docNets.integer(0), docNets.integer(1)};
-                docNets.reset();
-                return nets;
-            });
+            ps.shares.emplace([&current](const QString&) { return current->docNets; });
         }
 
         size_t pass = 0;
         qint64 done = 0;
+        int shown = -1;
         const bool completed = ReadInOrder<Line>(
-            int(jobs.size()), ctx.readThreads > 0 ? ctx.readThreads : ReadThreads(), [&](int part, PartEmitter<Line>& put) { readPart(s, jobs[size_t(part)], put); },
+            int(jobs.size()), threads, [&](int part, PartEmitter<Line>& put) { readPart(s, jobs[size_t(part)], put); },
             [&](Line& line) {
                 if (ctx.cancelled())
                     return false;
@@ -319,25 +375,27 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
                     pass = line.pass;
                     done = 0;
                 }
-                ctx.progress(Percent(++done, state[pass].total));
+                if (const int percent = Percent(++done, state[pass].total); percent != shown) {
+                    shown = percent;
+                    ctx.progress(percent);
+                }
                 if (!line.kept)
                     return true;
                 money::Cents amount = line.amount;
-                if (line.shared) {
-                    LineFigures& f = line.f;
-                    f.overall = state[pass].shares->next(line.refno, line.overdisc, f.amount);
-                    line.procedure = PriceText(f);
-                    amount = kind == Kind::CancelledOnly || line.live ? AdjustedAmount(f) : 0;
+                if (SharedLine* sl = line.shared.get()) {
+                    current = sl;
+                    sl->f.overall = state[pass].shares->next(sl->refno, sl->overdisc, sl->f.amount);
+                    insert.bind(4, PriceText(sl->f));
+                    amount = kind == Kind::CancelledOnly || line.live ? AdjustedAmount(sl->f) : 0;
+                } else {
+                    line.texts.bind(insert, 4, RowTexts::Procedure);
                 }
-                insert.bind(0, line.dates)
-                    .bind(1, line.controlno)
-                    .bind(2, line.caseno)
-                    .bind(3, line.patient)
-                    .bind(4, line.procedure)
-                    .bind(5, money::ToDouble(amount))
-                    .bind(8, line.rems)
-                    .bind(9, line.qty)
-                    .run();
+                line.texts.bind(insert, 0, RowTexts::Dates);
+                line.texts.bind(insert, 1, RowTexts::Controlno);
+                line.texts.bind(insert, 2, RowTexts::Caseno);
+                line.texts.bind(insert, 3, RowTexts::Patient);
+                line.texts.bind(insert, 8, RowTexts::Rems);
+                insert.bind(5, money::ToDouble(amount)).bind(9, line.qty).run();
                 out.recordsFound = true;
                 return true;
             },
