@@ -142,7 +142,7 @@ void mixedDocuments(const Sandbox& sb)
         Receipt r;
         r.number = QStringLiteral("00001%1").arg(i, 2, 10, QLatin1Char('0'));
         r.date = QStringLiteral("2026-03-14 1%1:00:00").arg(i);
-        r.payor = QStringLiteral("CLIENT %1 - H00010%1").arg(i);
+        r.payor = i == 0 ? QStringLiteral("") : QStringLiteral("CLIENT %1 - H00010%1").arg(i);  // an empty payor, not a missing one
         r.company = i % 2 ? QStringLiteral("C000101") : QString();
         r.discountAccount = i % 3 ? QStringLiteral("4102") : QStringLiteral("4103");
         r.units = {{"R000002", "CHEST PA", 500, double(i), "X-RAY", "5103", 1, false, true, QStringLiteral("DR. LIM %1").arg(i % 2)},
@@ -179,7 +179,7 @@ WrittenCensus writtenCensus()
     for (const db::Row& r : c.rows(QStringLiteral("SELECT * FROM census ORDER BY rowid"))) {
         QStringList columns;
         for (int i = 0; i < r.count(); ++i)
-            columns << r.at(i).toString();
+            columns << (r.at(i).isNull() ? QStringLiteral("(null)") : r.at(i).toString());
         w.byDepartment[r.text("departments")].push_back(columns);
         ++w.rows;
     }
@@ -193,6 +193,28 @@ QStringList censusTexts()
     for (int number : {22, 24, 26, 27, 30, 31})
         texts << rendered(number, QStringLiteral("aAqor='Clinic0'"));
     return texts;
+}
+
+// A client is missing (NULL) exactly where the document's header is: rows written one after
+// another keep an empty client and a missing one apart.
+void checkMissingClients(int builder)
+{
+    db::Connection c = db::Connection::open(os::DummyDir() + QStringLiteral("rep.mdb"));
+    c.attach(G().BookDb, QStringLiteral("book"));
+    int missing = 0, empty = 0;
+    for (const db::Row& r : c.rows(QStringLiteral(
+             "SELECT orno, patients IS NULL AS missing, patients = '' AS empty, CASE WHEN upper(substr(orno, 1, 2)) = 'CH' THEN (SELECT "
+             "explanation IS NULL FROM book.arvoucher WHERE arno = 'AR' || substr(orno, -7)) ELSE (SELECT payor IS NULL FROM "
+             "book.officialreceipt WHERE orno = replace(c.orno, '#', '')) END AS headless FROM census c"))) {
+        const bool headless = r.at(3).isNull() || r.integer("headless") != 0;
+        QVERIFY2(r.integer("missing") == (headless ? 1 : 0), qPrintable(r.text("orno")));
+        missing += headless ? 1 : 0;
+        empty += r.integer("empty") != 0 ? 1 : 0;
+    }
+    if (builder != 2 && builder != 3) {
+        QVERIFY(missing > 0);
+        QVERIFY(empty > 0);
+    }
 }
 
 // The census builders by number: 0 cash, 1 cash added to the charge rows, 2 charge, 3 charge
@@ -298,16 +320,15 @@ private slots:
     void censusSplitGivesSingleRead_data()
     {
         QTest::addColumn<int>("builder");
-        QTest::addColumn<int>("parts");
-        const char* names[] = {"cash", "cash added to charge", "charge", "charge by company", "both"};
-        for (int builder = 0; builder < 5; ++builder)
-            for (int parts : {2, 3, 1000})
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2 parts").arg(QLatin1String(names[builder])).arg(parts))) << builder << parts;
+        QTest::newRow("cash") << 0;
+        QTest::newRow("cash added to charge") << 1;
+        QTest::newRow("charge") << 2;
+        QTest::newRow("charge by company") << 3;
+        QTest::newRow("both") << 4;
     }
     void censusSplitGivesSingleRead()
     {
         QFETCH(int, builder);
-        QFETCH(int, parts);
         Sandbox sb;
         awkwardBooks(sb);
         mixedDocuments(sb);
@@ -319,23 +340,32 @@ private slots:
         const QStringList oneTexts = censusTexts();
         QVERIFY(one.rows > 10);
         QVERIFY(one.byDepartment.size() >= 3);
+        checkMissingClients(builder);
+        if (QTest::currentTestFailed())
+            return;
 
-        const Result<BuildOutcome> split = buildCensus(builder, CensusSplit{parts, 3});
-        QVERIFY2(split.ok(), qPrintable(split.error()));
-        QCOMPARE(split->recordsFound, single->recordsFound);
-        const WrittenCensus many = writtenCensus();
-        QCOMPARE(many.rows, one.rows);
-        for (const auto& [department, rows] : one.byDepartment) {
-            QVERIFY2(many.byDepartment.count(department), qPrintable(department));
-            const std::vector<QStringList>& got = many.byDepartment.at(department);
-            QCOMPARE(got.size(), rows.size());
-            for (size_t i = 0; i < rows.size(); ++i)
-                QCOMPARE(got[i], rows[i]);
-        }
-        const QStringList texts = censusTexts();
-        for (int i = 0; i < texts.size(); ++i) {
-            QVERIFY(!texts[i].startsWith(QStringLiteral("REPORT FAILED")));
-            QCOMPARE(texts[i], oneTexts[i]);
+        for (int parts : {2, 3, 1000}) {
+            const Result<BuildOutcome> split = buildCensus(builder, CensusSplit{parts, 3});
+            QVERIFY2(split.ok(), qPrintable(split.error()));
+            QCOMPARE(split->recordsFound, single->recordsFound);
+            const WrittenCensus many = writtenCensus();
+            QCOMPARE(many.rows, one.rows);
+            for (const auto& [department, rows] : one.byDepartment) {
+                QVERIFY2(many.byDepartment.count(department), qPrintable(department));
+                const std::vector<QStringList>& got = many.byDepartment.at(department);
+                QCOMPARE(got.size(), rows.size());
+                for (size_t i = 0; i < rows.size(); ++i)
+                    QVERIFY2(got[i] == rows[i], qPrintable(QStringLiteral("%1 parts, %2 row %3: %4 / %5")
+                                                               .arg(parts)
+                                                               .arg(department)
+                                                               .arg(i)
+                                                               .arg(got[i].join(u'|'), rows[i].join(u'|'))));
+            }
+            const QStringList texts = censusTexts();
+            for (int i = 0; i < texts.size(); ++i) {
+                QVERIFY(!texts[i].startsWith(QStringLiteral("REPORT FAILED")));
+                QVERIFY2(texts[i] == oneTexts[i], qPrintable(QStringLiteral("%1 parts, template %2").arg(parts).arg(i)));
+            }
         }
     }
 

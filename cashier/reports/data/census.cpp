@@ -9,7 +9,9 @@
 #include "platform/money.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <memory>
 
 namespace tarn::cashier::reports {
 
@@ -112,6 +114,7 @@ struct Row {
 
 // What the readers of one write share; made on the calling thread, only read by the readers.
 struct Plan {
+    quint64 serial = 0;  // this write's own number
     QVariantList range;
     QString bookDb, chartDb;
     bool companyAsReferrer = false;
@@ -186,30 +189,52 @@ std::vector<Pass> passesOf(Run run, const QString& referrerColumn)
     return passes;
 }
 
-// Reads one part on its own connection (the thread's own) and hands its rows over in the
-// order of the pass's single read: department, then the ledger's order.
-void readPart(const Plan& plan, const Part& part, PartEmitter<Row>& put)
-{
-    const Pass& pass = plan.passes[part.pass];
-    db::Connection conn = db::Connection::open(pass.path, true);
-    conn.attach(plan.bookDb, QStringLiteral("book"));
-    conn.attach(plan.chartDb, QStringLiteral("acct"));
-    for (const auto& [path, name] : pass.results)
-        conn.attach(path, name);
-    const QVariantList bounds{plan.range.value(0), plan.range.value(1), part.from, part.to};
+// A reading thread's connection to a pass's ledger with the files its lines need attached,
+// and its statements, kept from one part to the next of the same pass: opening and attaching
+// cost more than reading a part. A thread goes on to later passes only (parts start in order),
+// so it keeps the one it is on; the last is closed when the thread ends, on that thread.
+struct PassReader {
+    PassReader(const Plan& plan, size_t pass)
+        : serial(plan.serial), pass(pass), conn(db::Connection::open(plan.passes[pass].path, true))
     {
+        conn.attach(plan.bookDb, QStringLiteral("book"));
+        conn.attach(plan.chartDb, QStringLiteral("acct"));
+        for (const auto& [path, name] : plan.passes[pass].results)
+            conn.attach(path, name);
         // The connection reads the server's files only; its own temporary table is the one
-        // thing it writes, kept on disk by SQLite (a year's documents are not held in memory).
+        // thing it writes.
         TempWrites writes(conn);
         conn.exec(QStringLiteral("CREATE TEMP TABLE census_docs (doc TEXT, ddoc TEXT, client, discountline, company, "
                                  "PRIMARY KEY (doc, ddoc)) WITHOUT ROWID"));
-        conn.exec(pass.documents, bounds);
+        clearDocuments.emplace(conn, QStringLiteral("DELETE FROM temp.census_docs"));
+        documents.emplace(conn, plan.passes[pass].documents);
+        lines.emplace(conn, plan.passes[pass].lines);
+    }
+    quint64 serial;
+    size_t pass;
+    db::Connection conn;
+    // Prepared on conn: declared after it, they end first.
+    std::optional<db::Statement> clearDocuments, documents, lines;
+};
+
+thread_local std::unique_ptr<PassReader> t_reader;
+
+// Reads one part through the thread's reader and hands its rows over in the order of the
+// pass's single read: department, then the ledger's order.
+void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitter<Row>& put)
+{
+    const Pass& pass = plan.passes[part.pass];
+    const QVariantList bounds{plan.range.value(0), plan.range.value(1), part.from, part.to};
+    {
+        TempWrites writes(reader.conn);
+        reader.clearDocuments->run();
+        reader.documents->bindAll(bounds).run();
     }
     // Reads the books and the chart through this connection; ends before it.
     std::optional<ChargeCompanyLookup> companies;
     if (pass.run == Run::Charge)
-        companies.emplace(conn);
-    db::Statement read(conn, pass.lines);
+        companies.emplace(reader.conn);
+    db::Statement& read = *reader.lines;
     enum { Dep, Ref, Refno, Dates, Itemcode, Itemdesc, Amount, Discount, Referrer, Client, DiscountLine, Company };
     read.bindAll(bounds);
     // The lines of a document follow each other and share its time: its date text is made once.
@@ -254,6 +279,20 @@ void readPart(const Plan& plan, const Part& part, PartEmitter<Row>& put)
     }
 }
 
+void readPart(const Plan& plan, const Part& part, PartEmitter<Row>& put)
+{
+    if (!t_reader || t_reader->serial != plan.serial || t_reader->pass != part.pass) {
+        t_reader.reset();
+        t_reader = std::make_unique<PassReader>(plan, part.pass);
+    }
+    try {
+        readRows(plan, part, *t_reader, put);
+    } catch (...) {
+        t_reader.reset();  // its statements may be left in the middle of a read
+        throw;
+    }
+}
+
 // The parts of every pass: rowid spans of its ledger's range of about as many lines as a
 // part's rows may wait for the writer (ReadInOrder's bound): a reader ahead of the writer then
 // reads its whole part while the writer is busy with an earlier one.
@@ -282,6 +321,27 @@ void splitPasses(Plan& plan, const CensusSplit& split)
     }
 }
 
+// The texts bound to an insert's parameters, each bound again only when it changes.
+class BoundTexts {
+public:
+    BoundTexts(db::Statement& st, int count) : st_(st), last_(size_t(count)), bound_(size_t(count), false) {}
+    void bind(int index, const QString& value)
+    {
+        QString& last = last_[size_t(index)];
+        // A null text binds NULL, an empty one '': equal as QStrings, not as values.
+        if (bound_[size_t(index)] && value == last && value.isNull() == last.isNull())
+            return;
+        st_.bind(index, value);
+        last = value;
+        bound_[size_t(index)] = true;
+    }
+
+private:
+    db::Statement& st_;
+    std::vector<QString> last_;
+    std::vector<bool> bound_;
+};
+
 // One write of the census table: the runs in order. A combined write (charge, then cash) marks
 // every row "CASH AND CHARGE"; a cash run added to the rows already there marks them all.
 // The parts are read on several threads; the rows are written here, part after part, each
@@ -293,7 +353,9 @@ Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs,
     BuildOutcome out;
     const bool combined = runs.size() > 1;
     try {
+        static std::atomic<quint64> writes{0};
         Plan plan;
+        plan.serial = ++writes;
         plan.range = DayBounds(ctx.start, ctx.end);
         plan.bookDb = G().BookDb;
         plan.chartDb = G().MainAcctDb;
@@ -318,6 +380,7 @@ Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs,
         for (const Part& part : plan.parts)
             total += part.to - part.from;
         int shown = -1;
+        BoundTexts texts(insert, 13);
         ReadInOrder<Row>(
             int(plan.parts.size()), threads, [&plan](int part, PartEmitter<Row>& put) { readPart(plan, plan.parts[size_t(part)], put); },
             [&](Row& r) {
@@ -327,18 +390,21 @@ Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs,
                 }
                 if (const int percent = Percent(std::min(++done, total), total); percent != shown)
                     ctx.progress(shown = percent);
-                insert.bind(0, r.doctors)
-                    .bind(1, Departments()[size_t(r.department)].name)
-                    .bind(3, r.date)
-                    .bind(4, r.client)
-                    .bind(5, r.referrer)
-                    .bind(6, r.procedure)
-                    .bind(7, money::ToDouble(r.price))
+                // A text stays bound from one row to the next: the group, the department, the
+                // day, a document's client and referrer repeat over many rows, and each bind
+                // converts the text anew.
+                texts.bind(0, r.doctors);
+                texts.bind(1, Departments()[size_t(r.department)].name);
+                texts.bind(3, r.date);
+                texts.bind(4, r.client);
+                texts.bind(5, r.referrer);
+                texts.bind(6, r.procedure);
+                texts.bind(11, r.orno);
+                texts.bind(12, r.procs);
+                insert.bind(7, money::ToDouble(r.price))
                     .bind(8, money::ToDouble(r.senior))
                     .bind(9, money::ToDouble(r.nonsenior))
                     .bind(10, money::ToDouble(r.cl))
-                    .bind(11, r.orno)
-                    .bind(12, r.procs)
                     .run();
                 out.recordsFound = true;
                 return true;
