@@ -296,7 +296,7 @@ void readPart(const Plan& plan, const Part& part, PartEmitter<Row>& put)
 // The parts of every pass: rowid spans of its ledger's range of about as many lines as a
 // part's rows may wait for the writer (ReadInOrder's bound): a reader ahead of the writer then
 // reads its whole part while the writer is busy with an earlier one.
-constexpr size_t kPartRows = 2048;
+constexpr qint64 kPartRows = 2048;
 
 void splitPasses(Plan& plan, const CensusSplit& split)
 {
@@ -310,9 +310,7 @@ void splitPasses(Plan& plan, const CensusSplit& split)
             std::vector<std::pair<qint64, qint64>> spans = RowidParts(conn, table, plan.range, split.parts > 0 ? split.parts : 1);
             if (split.parts <= 0 && !spans.empty()) {
                 const qint64 width = spans.back().second - spans.front().first;
-                const qint64 wanted = (width + qint64(kPartRows) - 1) / qint64(kPartRows);
-                if (wanted > 1)
-                    spans = RowidParts(conn, table, plan.range, int(std::min<qint64>(wanted, 1 << 20)));
+                spans = RowidSpans(spans.front().first, spans.back().second, int(std::min<qint64>((width + kPartRows - 1) / kPartRows, 1 << 20)));
             }
             it = spansOf.emplace(path, std::move(spans)).first;
         }
@@ -409,7 +407,7 @@ Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs,
                 out.recordsFound = true;
                 return true;
             },
-            kPartRows);
+            size_t(kPartRows));
         ctx.progress(100);
         if (!combined && runs.front() == Run::Cash && !emptyFirst)
             tx.exec(QStringLiteral("UPDATE {s}.census SET doctors = 'CASH AND CHARGE'"));
