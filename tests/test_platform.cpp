@@ -329,15 +329,22 @@ void PlatformTest::statementReadsAsRowDoes_data()
     QTest::newRow("text then digits") << "'12abc'";
 }
 
+// A file whose table v holds one value x, stored as the SQL literal says.
+static db::Connection oneValue(const QTemporaryDir& dir, const QString& stored)
+{
+    db::Connection c = db::Connection::create(dir.filePath("v.mdb"));
+    c.exec("CREATE TABLE v (x)");
+    c.exec("INSERT INTO v VALUES (" + stored + ")");
+    return c;
+}
+
 // The lean path gives every value exactly as the general rows do (builders moved onto it
 // write the same scratch rows).
 void PlatformTest::statementReadsAsRowDoes()
 {
     QFETCH(QString, stored);
     QTemporaryDir dir;
-    db::Connection c = db::Connection::create(dir.filePath("r.mdb"));
-    c.exec("CREATE TABLE v (x)");
-    c.exec("INSERT INTO v VALUES (" + stored + ")");
+    db::Connection c = oneValue(dir, stored);
     const db::Row row = c.rows("SELECT x FROM v").at(0);
     db::Statement st(c, "SELECT x FROM v");
     QVERIFY(st.next());
@@ -365,9 +372,7 @@ void PlatformTest::statementValueAsQueryReads()
 {
     QFETCH(QString, stored);
     QTemporaryDir dir;
-    db::Connection c = db::Connection::create(dir.filePath("q.mdb"));
-    c.exec("CREATE TABLE v (x)");
-    c.exec("INSERT INTO v VALUES (" + stored + ")");
+    db::Connection c = oneValue(dir, stored);
     const QString sql = QStringLiteral(R"(SELECT x, x AS "two words", v.x AS [bracketed], x + 0 FROM v)");
     QSqlQuery q(c.handle());
     QVERIFY(q.exec(sql) && q.next());
