@@ -204,6 +204,9 @@ struct PassReader {
         // The connection reads the server's files only; its own temporary table is the one
         // thing it writes.
         TempWrites writes(conn);
+        // A part's documents are a few hundred rows: held in memory, the table and its journal
+        // are not files made and removed twice a part.
+        conn.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
         conn.exec(QStringLiteral("CREATE TEMP TABLE census_docs (doc TEXT, ddoc TEXT, client, discountline, company, "
                                  "PRIMARY KEY (doc, ddoc)) WITHOUT ROWID"));
         clearDocuments.emplace(conn, QStringLiteral("DELETE FROM temp.census_docs"));
