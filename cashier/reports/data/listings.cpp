@@ -82,7 +82,7 @@ private:
 // A pass's lines are read in parts of about this many lines, each part by a worker with its
 // own connections, and handed to the write in the ledger's order: a part is small enough that
 // its reader rarely waits for the write, and the parts read ahead hold a bounded number of rows.
-constexpr qint64 kPartLines = 8192;
+constexpr qint64 kPartLines = 4096;
 
 // One part of a pass: the lines of the range in [from, to) of the ledger's rowids, or, when
 // the pass is not split, every line of the range (through the date index, as for one day).
