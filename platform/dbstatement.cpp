@@ -9,6 +9,27 @@
 
 namespace tarn::db {
 
+namespace {
+
+// Whether the text after a prepared statement holds no other statement (only spaces,
+// semicolons and comments): SQLite prepares each of those as nothing.
+bool trailingIsEmpty(sqlite3* db, const char* from, const char* end)
+{
+    while (from < end) {
+        sqlite3_stmt* next = nullptr;
+        const char* rest = nullptr;
+        const int rc = sqlite3_prepare_v2(db, from, int(end - from), &next, &rest);
+        if (next)
+            sqlite3_finalize(next);
+        if (rc != SQLITE_OK || next || !rest || rest <= from)
+            return rc == SQLITE_OK && !next && rest == from;
+        from = rest;
+    }
+    return true;
+}
+
+}  // namespace
+
 sqlite3* NativeHandle(const QSqlDatabase& db)
 {
     if (!db.isValid() || !db.driver())
@@ -26,9 +47,16 @@ Statement::Statement(const QSqlDatabase& db, const QString& sql, const QString& 
     if (!db_)
         throw DbError(QStringLiteral("not an open SQLite connection [") + sql + QStringLiteral("]"), path);
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st_, nullptr);
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &st_, &tail);
     if (rc != SQLITE_OK)
         fail(rc);
+    // SQLite prepares the first statement and leaves the rest unrun: a text of two statements
+    // is refused (as Qt's driver does) rather than done in part.
+    if (tail && !trailingIsEmpty(db_, tail, utf8.constData() + utf8.size())) {
+        finalize();
+        throw DbError(QStringLiteral("more than one statement in one query [") + sql + QStringLiteral("]"), path);
+    }
     texts_.resize(size_t(sqlite3_bind_parameter_count(st_)));
 }
 

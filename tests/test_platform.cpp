@@ -464,6 +464,18 @@ void PlatformTest::statementFailsWithReasonAndSharesTheWrite()
         QVERIFY2(e.message.contains("no such table: nowhere"), qPrintable(e.message));
         QCOMPARE(e.path, path);
     }
+    // A second statement after the first is refused, not left unrun: a template's query or a
+    // caller's text that says more than one statement would otherwise be done in part.
+    for (const char* two : {"SELECT v FROM u; DELETE FROM u", "SELECT v FROM u;;SELECT 1"}) {
+        try {
+            db::Statement both(c, two);
+            QFAIL(qPrintable(QStringLiteral("prepared as one statement: ") + QString::fromLatin1(two)));
+        } catch (const db::DbError& e) {
+            QVERIFY2(e.message.contains("one statement"), qPrintable(e.message));
+        }
+    }
+    db::Statement ended(c, "SELECT v FROM u; \n -- the end\n");  // a closing semicolon, spaces and a comment
+    QVERIFY(!ended.next());
     db::Statement insert(c, "INSERT INTO u VALUES (?)");
     insert.run({7});
     try {
