@@ -183,7 +183,7 @@ std::vector<Pass> passesOf(Run run, const QString& referrerColumn)
                                          "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
                                          "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, %3 AS doc, %4 AS ddoc %5) s "
                                          "LEFT JOIN temp.census_docs d ON d.doc = s.doc AND d.ddoc = s.ddoc "
-                                         "WHERE s.dep IS NOT NULL ORDER BY s.dep, s.rid")
+                                         "WHERE s.dep IS NOT NULL ORDER BY s.rid")
                                .arg(referrers[i] + QStringLiteral(" END"), tag, doc, ddoc, partLines);
     }
     return passes;
@@ -242,6 +242,10 @@ void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitte
     read.bindAll(bounds);
     // The lines of a document follow each other and share its time: its date text is made once.
     QString lastDates, lastDate;
+    // The rows come in the ledger's order (the span's own, no sort) and are handed over
+    // department by department: a part's rows wait here, sorted by SQLite they cost twice the
+    // reading.
+    std::vector<std::vector<Row>> byDepartment(Departments().size());
     while (read.next()) {
         Row r;
         r.department = int(read.integer(Dep));
@@ -275,11 +279,12 @@ void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitte
         r.procedure = read.text(Itemcode).right(6);
         r.orno = read.text(Ref) + QStringLiteral("#") + refno;
         r.procs = read.text(Itemdesc);
-        if (!put(std::move(r))) {
-            read.reset();
-            return;
-        }
+        byDepartment[size_t(r.department)].push_back(std::move(r));
     }
+    for (std::vector<Row>& rows : byDepartment)
+        for (Row& r : rows)
+            if (!put(std::move(r)))
+                return;
 }
 
 void readPart(const Plan& plan, const Part& part, PartEmitter<Row>& put)
