@@ -6,6 +6,7 @@
 // holds at most about (threads + 1) × the bound rows whatever the range.
 
 #include "platform/db.h"
+#include "platform/log.h"
 
 #include <QDate>
 #include <QString>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -151,9 +153,6 @@ bool ReadInOrder(int parts, int threads, const std::function<void(int part, Part
         }
     };
     std::vector<std::thread> pool;
-    pool.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
-        pool.emplace_back(worker);
     auto finish = [&] {
         {
             std::lock_guard lock(m);
@@ -164,6 +163,19 @@ bool ReadInOrder(int parts, int threads, const std::function<void(int part, Part
             t.join();
         pool.clear();
     };
+    pool.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        try {
+            pool.emplace_back(worker);
+        } catch (const std::system_error& e) {
+            // The system gives no more threads: the ones running read every part, only slower.
+            // With none started, the failure goes to the caller.
+            qCWarning(lcReport) << "report read: thread" << i + 1 << "of" << count << "not started:" << e.what();
+            if (pool.empty())
+                throw;
+            break;
+        }
+    }
 
     bool completed = true;
     std::exception_ptr error;
