@@ -105,10 +105,17 @@ struct Part {
     qint64 to = 0;
 };
 
-// A census row as its reader leaves it: every text and figure ready for the insert.
+// A text as SQLite stores it; a null text stays null (it is written as NULL, an empty one as '').
+QByteArray utf8(const QString& text)
+{
+    return text.isNull() ? QByteArray() : text.toUtf8();
+}
+
+// A census row as its reader leaves it: every text and figure ready for the insert, the texts
+// already in SQLite's UTF-8 (made on the reading threads, not on the one writing thread).
 struct Row {
     int department = 0;
-    QString doctors, date, client, referrer, procedure, orno, procs;
+    QByteArray doctors, date, client, referrer, procedure, orno, procs;
     money::Cents price = 0, senior = 0, nonsenior = 0, cl = 0;
 };
 
@@ -241,7 +248,8 @@ void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitte
     enum { Dep, Ref, Refno, Dates, Itemcode, Itemdesc, Amount, Discount, Referrer, Client, DiscountLine, Company };
     read.bindAll(bounds);
     // The lines of a document follow each other and share its time: its date text is made once.
-    QString lastDates, lastDate;
+    QString lastDates;
+    QByteArray lastDate;
     // The rows come in the ledger's order (the span's own, no sort) and are handed over
     // department by department: a part's rows wait here, sorted by SQLite they cost twice the
     // reading.
@@ -249,15 +257,17 @@ void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitte
     while (read.next()) {
         Row r;
         r.department = int(read.integer(Dep));
+        QString referrer, doctors;
         const money::Cents amount = read.integer(Amount);
         const money::Cents discount = read.integer(Discount);
         r.price = amount + discount;
         const QString refno = read.text(Refno);
-        r.referrer = read.text(Referrer);
-        if (pass.run == Run::Charge && (plan.companyAsReferrer || r.referrer.isEmpty()))
-            r.referrer = companies->findInvoice(refno).name;
+        referrer = read.text(Referrer);
+        if (pass.run == Run::Charge && (plan.companyAsReferrer || referrer.isEmpty()))
+            referrer = companies->findInvoice(refno).name;
+        r.referrer = utf8(referrer);
         const QString client = read.text(Client);
-        r.client = pass.run == Run::Cash ? WithoutClientNumber(client) : CensusChargeClient(client);
+        r.client = utf8(pass.run == Run::Cash ? WithoutClientNumber(client) : CensusChargeClient(client));
         // The line's discount goes to the kind of the document's discount line; a document
         // without one (every charge invoice) shows it as a regular discount, so that the
         // columns add up to the line's net on every row and every total.
@@ -265,20 +275,21 @@ void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitte
         r.senior = seniorLine ? discount : 0;
         r.nonsenior = seniorLine ? 0 : discount;
         r.cl = r.price - r.senior - r.nonsenior;
-        r.doctors = plan.doctorsAll;
-        if (r.doctors.isEmpty())
-            r.doctors = pass.run == Run::Charge ? QStringLiteral("CHARGE SALES")
-                        : read.isNull(Company)  ? QStringLiteral("CASH")
-                                                : read.text(Company);
+        doctors = plan.doctorsAll;
+        if (doctors.isEmpty())
+            doctors = pass.run == Run::Charge ? QStringLiteral("CHARGE SALES")
+                      : read.isNull(Company)  ? QStringLiteral("CASH")
+                                              : read.text(Company);
+        r.doctors = utf8(doctors);
         const QString dates = read.text(Dates);
         if (dates != lastDates || lastDate.isNull()) {
             lastDates = dates;
-            lastDate = dates::ShortDate(dates::ParseAny(dates));
+            lastDate = utf8(dates::ShortDate(dates::ParseAny(dates)));
         }
         r.date = lastDate;
-        r.procedure = read.text(Itemcode).right(6);
-        r.orno = read.text(Ref) + QStringLiteral("#") + refno;
-        r.procs = read.text(Itemdesc);
+        r.procedure = utf8(read.text(Itemcode).right(6));
+        r.orno = utf8(read.text(Ref) + QStringLiteral("#") + refno);
+        r.procs = utf8(read.text(Itemdesc));
         byDepartment[size_t(r.department)].push_back(std::move(r));
     }
     for (std::vector<Row>& rows : byDepartment)
@@ -331,20 +342,21 @@ void splitPasses(Plan& plan, const CensusSplit& split)
 class BoundTexts {
 public:
     BoundTexts(db::Statement& st, int count) : st_(st), last_(size_t(count)), bound_(size_t(count), false) {}
-    void bind(int index, const QString& value)
+    // The text is bound where it is: the copy kept here holds its bytes while it stays bound.
+    void bind(int index, const QByteArray& value)
     {
-        QString& last = last_[size_t(index)];
-        // A null text binds NULL, an empty one '': equal as QStrings, not as values.
+        QByteArray& last = last_[size_t(index)];
+        // A null text binds NULL, an empty one '': equal as byte arrays, not as values.
         if (bound_[size_t(index)] && value == last && value.isNull() == last.isNull())
             return;
-        st_.bind(index, value);
         last = value;
+        st_.bindUtf8(index, last.isNull() ? nullptr : last.constData(), last.size());
         bound_[size_t(index)] = true;
     }
 
 private:
     db::Statement& st_;
-    std::vector<QString> last_;
+    std::vector<QByteArray> last_;
     std::vector<bool> bound_;
 };
 
@@ -387,6 +399,9 @@ Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs,
             total += part.to - part.from;
         int shown = -1;
         BoundTexts texts(insert, 13);
+        std::vector<QByteArray> departmentNames;
+        for (const Department& d : Departments())
+            departmentNames.push_back(utf8(d.name));
         ReadInOrder<Row>(
             int(plan.parts.size()), threads, [&plan](int part, PartEmitter<Row>& put) { readPart(plan, plan.parts[size_t(part)], put); },
             [&](Row& r) {
@@ -400,7 +415,7 @@ Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs,
                 // day, a document's client and referrer repeat over many rows, and each bind
                 // converts the text anew.
                 texts.bind(0, r.doctors);
-                texts.bind(1, Departments()[size_t(r.department)].name);
+                texts.bind(1, departmentNames[size_t(r.department)]);
                 texts.bind(3, r.date);
                 texts.bind(4, r.client);
                 texts.bind(5, r.referrer);
