@@ -24,6 +24,8 @@ using namespace tarn::cashier::reports;
 namespace {
 
 const QDate kFrom(2026, 3, 14), kTo(2026, 3, 15);
+// A part wider than any fixture's ledger: the whole range read as one part.
+constexpr qint64 kOnePart = qint64(1) << 40;
 
 RunContext range()
 {
@@ -219,20 +221,26 @@ void checkMissingClients(int builder)
 
 // The census builders by number: 0 cash, 1 cash added to the charge rows, 2 charge, 3 charge
 // with the company as every referrer, 4 both.
-Result<BuildOutcome> buildCensus(int builder, const CensusSplit& split)
+// threads and partRows: how the read splits (rows: the width of a part's rowid span).
+Result<BuildOutcome> buildCensus(int builder, int threads, qint64 partRows)
 {
-    const RunContext c = range();
+    RunContext c = range();
+    c.readThreads = threads;
+    c.partRows = partRows;
     switch (builder) {
-    case 0: return PutCensus(c, true, split);
+    case 0: return PutCensus(c, true);
     case 1: {
-        const Result<BuildOutcome> charge = PutCensusCharge(c, false, CensusSplit{1, 1});
+        RunContext single = range();
+        single.readThreads = 1;
+        single.partRows = kOnePart;
+        const Result<BuildOutcome> charge = PutCensusCharge(single, false);
         if (!charge)
             return charge;
-        return PutCensus(c, false, split);
+        return PutCensus(c, false);
     }
-    case 2: return PutCensusCharge(c, false, split);
-    case 3: return PutCensusCharge(c, true, split);
-    default: return PutCensusBoth(c, split);
+    case 2: return PutCensusCharge(c, false);
+    case 3: return PutCensusCharge(c, true);
+    default: return PutCensusBoth(c);
     }
 }
 
@@ -334,7 +342,7 @@ private slots:
         mixedDocuments(sb);
         CG().ReceivableAccount = receivable(sb);
 
-        const Result<BuildOutcome> single = buildCensus(builder, CensusSplit{1, 1});
+        const Result<BuildOutcome> single = buildCensus(builder, 1, kOnePart);
         QVERIFY2(single.ok(), qPrintable(single.error()));
         const WrittenCensus one = writtenCensus();
         const QStringList oneTexts = censusTexts();
@@ -344,8 +352,8 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        for (int parts : {2, 3, 1000}) {
-            const Result<BuildOutcome> split = buildCensus(builder, CensusSplit{parts, 3});
+        for (qint64 partRows : {7, 3, 1}) {
+            const Result<BuildOutcome> split = buildCensus(builder, 3, partRows);
             QVERIFY2(split.ok(), qPrintable(split.error()));
             QCOMPARE(split->recordsFound, single->recordsFound);
             const WrittenCensus many = writtenCensus();
@@ -355,8 +363,8 @@ private slots:
                 const std::vector<QStringList>& got = many.byDepartment.at(department);
                 QCOMPARE(got.size(), rows.size());
                 for (size_t i = 0; i < rows.size(); ++i)
-                    QVERIFY2(got[i] == rows[i], qPrintable(QStringLiteral("%1 parts, %2 row %3: %4 / %5")
-                                                               .arg(parts)
+                    QVERIFY2(got[i] == rows[i], qPrintable(QStringLiteral("parts of %1, %2 row %3: %4 / %5")
+                                                               .arg(partRows)
                                                                .arg(department)
                                                                .arg(i)
                                                                .arg(got[i].join(u'|'), rows[i].join(u'|'))));
@@ -364,7 +372,7 @@ private slots:
             const QStringList texts = censusTexts();
             for (int i = 0; i < texts.size(); ++i) {
                 QVERIFY(!texts[i].startsWith(QStringLiteral("REPORT FAILED")));
-                QVERIFY2(texts[i] == oneTexts[i], qPrintable(QStringLiteral("%1 parts, template %2").arg(parts).arg(i)));
+                QVERIFY2(texts[i] == oneTexts[i], qPrintable(QStringLiteral("parts of %1, template %2").arg(partRows).arg(i)));
             }
         }
     }

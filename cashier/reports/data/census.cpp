@@ -317,7 +317,7 @@ void readPart(const Plan& plan, const Part& part, PartEmitter<Row>& put)
 // reads its whole part while the writer is busy with an earlier one.
 constexpr qint64 kPartRows = 2048;
 
-void splitPasses(Plan& plan, const CensusSplit& split)
+void splitPasses(Plan& plan, qint64 partRows)
 {
     const QString table = QStringLiteral("ledger");
     std::map<QString, std::vector<std::pair<qint64, qint64>>> spansOf;  // a ledger read by two passes is split once
@@ -326,10 +326,10 @@ void splitPasses(Plan& plan, const CensusSplit& split)
         auto it = spansOf.find(path);
         if (it == spansOf.end()) {
             db::Connection conn = db::Connection::open(path, true);
-            std::vector<std::pair<qint64, qint64>> spans = RowidParts(conn, table, plan.range, split.parts > 0 ? split.parts : 1);
-            if (split.parts <= 0 && !spans.empty()) {
+            std::vector<std::pair<qint64, qint64>> spans = RowidParts(conn, table, plan.range, 1);
+            if (!spans.empty()) {
                 const qint64 width = spans.back().second - spans.front().first;
-                spans = RowidSpans(spans.front().first, spans.back().second, int(std::min<qint64>((width + kPartRows - 1) / kPartRows, 1 << 20)));
+                spans = RowidSpans(spans.front().first, spans.back().second, int(std::min<qint64>((width + partRows - 1) / partRows, 1 << 20)));
             }
             it = spansOf.emplace(path, std::move(spans)).first;
         }
@@ -365,8 +365,7 @@ private:
 // The parts are read on several threads; the rows are written here, part after part, each
 // part's in its reader's order: the rows of one department keep the order of a single read
 // (every census template sorts by department before it falls back on the row order).
-Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs, bool emptyFirst, bool companyAsReferrer,
-                            const CensusSplit& split)
+Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs, bool emptyFirst, bool companyAsReferrer)
 {
     BuildOutcome out;
     const bool combined = runs.size() > 1;
@@ -383,8 +382,8 @@ Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs,
         for (Run run : runs)
             for (Pass& p : passesOf(run, referrerColumn))
                 plan.passes.push_back(std::move(p));
-        const int threads = split.threads > 0 ? split.threads : ReadThreads();
-        splitPasses(plan, split);
+        const int threads = ctx.readThreads > 0 ? ctx.readThreads : ReadThreads();
+        splitPasses(plan, ctx.partRows > 0 ? ctx.partRows : kPartRows);
 
         ScratchTx tx(files::Path(files::Db::Rep));
         if (emptyFirst)
@@ -466,19 +465,19 @@ QString CensusChargeClient(const QString& explanation)
     return EndsInNumber(explanation) ? rest.left(std::max<qsizetype>(0, rest.size() - 10)) : rest;
 }
 
-Result<BuildOutcome> PutCensus(const RunContext& ctx, bool emptyFirst, const CensusSplit& split)
+Result<BuildOutcome> PutCensus(const RunContext& ctx, bool emptyFirst)
 {
-    return census(ctx, {Run::Cash}, emptyFirst, false, split);
+    return census(ctx, {Run::Cash}, emptyFirst, false);
 }
 
-Result<BuildOutcome> PutCensusCharge(const RunContext& ctx, bool companyAsReferrer, const CensusSplit& split)
+Result<BuildOutcome> PutCensusCharge(const RunContext& ctx, bool companyAsReferrer)
 {
-    return census(ctx, {Run::Charge}, true, companyAsReferrer, split);
+    return census(ctx, {Run::Charge}, true, companyAsReferrer);
 }
 
-Result<BuildOutcome> PutCensusBoth(const RunContext& ctx, const CensusSplit& split)
+Result<BuildOutcome> PutCensusBoth(const RunContext& ctx)
 {
-    return census(ctx, {Run::Charge, Run::Cash}, true, false, split);
+    return census(ctx, {Run::Charge, Run::Cash}, true, false);
 }
 
 }  // namespace tarn::cashier::reports

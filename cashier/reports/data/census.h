@@ -18,23 +18,16 @@ struct Department {
 };
 const std::vector<Department>& Departments();
 
-// How a write of the census splits its read: each item ledger's range in rowid spans read on
-// several threads. The rows and their order in every template are the same however it splits.
-struct CensusSplit {
-    int parts = 0;    // spans of each item ledger's range; 0: by the range's size
-    int threads = 0;  // reading threads; 0: the machine's
-};
-
 // Cash census. emptyFirst empties census first; without it the rows are added to the charge
 // rows already there and every row is then marked "CASH AND CHARGE" (also after a cancel).
-Result<BuildOutcome> PutCensus(const RunContext& ctx, bool emptyFirst, const CensusSplit& split = {});
+Result<BuildOutcome> PutCensus(const RunContext& ctx, bool emptyFirst);
 // Charge census; always empties census first. companyAsReferrer puts the charge company in
 // place of every referrer; without it only an empty referrer is replaced.
-Result<BuildOutcome> PutCensusCharge(const RunContext& ctx, bool companyAsReferrer, const CensusSplit& split = {});
+Result<BuildOutcome> PutCensusCharge(const RunContext& ctx, bool companyAsReferrer);
 
 // Charge and cash census in one write: the same rows as PutCensusCharge(ctx, false) followed
 // by PutCensus(ctx, false), the charge files read once for both.
-Result<BuildOutcome> PutCensusBoth(const RunContext& ctx, const CensusSplit& split = {});
+Result<BuildOutcome> PutCensusBoth(const RunContext& ctx);
 
 // The client of a charge invoice's explanation: the name between "CLINICAL CHARGES of " and
 // the client number; any other explanation whole.
