@@ -252,6 +252,19 @@ QString Statement::text(int column) const
     }
 }
 
+bool Statement::appendUtf8(int column, QByteArray& out) const
+{
+    switch (sqlite3_column_type(st_, column)) {
+    case SQLITE_NULL: return false;
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, column));
+        out.append(p, sqlite3_column_bytes(st_, column));
+        return true;
+    }
+    default: out += text(column).toUtf8(); return true;
+    }
+}
+
 int Statement::columnCount() const
 {
     return sqlite3_column_count(st_);

@@ -65,6 +65,9 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // The column-th value as the UTF-8 of text(), appended to `out` (a stored text goes in as
+    // its bytes, not made a QString first); false, and nothing appended, for NULL.
+    bool appendUtf8(int column, QByteArray& out) const;
     // A yes/no column: "true" (any case) or a non-zero number.
     bool flag(int column) const;
 

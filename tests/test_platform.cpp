@@ -385,6 +385,10 @@ void PlatformTest::statementValueAsQueryReads()
         QCOMPARE(lean.metaType(), general.metaType());
         QCOMPARE(lean.isNull(), general.isNull());
         QCOMPARE(lean, general);
+        // A builder takes texts as UTF-8 straight from the statement: the text() a read gives.
+        QByteArray utf8("before ");
+        QCOMPARE(st.appendUtf8(i, utf8), !general.isNull());
+        QCOMPARE(utf8, QByteArray("before ") + st.text(i).toUtf8());
     }
     QVERIFY(!st.next());
 }

@@ -105,17 +105,16 @@ struct Part {
     qint64 to = 0;
 };
 
-// A text as SQLite stores it; a null text stays null (it is written as NULL, an empty one as '').
-QByteArray utf8(const QString& text)
-{
-    return text.isNull() ? QByteArray() : text.toUtf8();
-}
+// A census row's texts, in the order they are set.
+struct RowText {
+    enum { Doctors, Date, Client, Referrer, Procedure, Orno, Procs, Count };
+};
 
 // A census row as its reader leaves it: every text and figure ready for the insert, the texts
 // already in SQLite's UTF-8 (made on the reading threads, not on the one writing thread).
 struct Row {
     int department = 0;
-    QByteArray doctors, date, client, referrer, procedure, orno, procs;
+    RowTexts<RowText::Count> texts;
     money::Cents price = 0, senior = 0, nonsenior = 0, cl = 0;
 };
 
@@ -184,7 +183,8 @@ std::vector<Pass> passesOf(Run run, const QString& referrerColumn)
                                              "FROM (SELECT %3 AS doc, %4 AS ddoc %5 AND %6 IS NOT NULL GROUP BY 1, 2 ORDER BY 1, 2) v "
                                              "WHERE v.doc IS NOT NULL AND v.ddoc IS NOT NULL")
                                   .arg(client, company, doc, ddoc, partLines, tag);
-        passes[i].lines = QStringLiteral("SELECT s.dep, s.ref, s.refno, s.dates, s.itemcode, s.itemdesc, s.amount, s.discount, "
+        passes[i].lines = QStringLiteral("SELECT s.dep, COALESCE(s.ref, '') || '#' || COALESCE(s.refno, ''), s.refno, s.dates, "
+                                         "substr(s.itemcode, -6), s.itemdesc, s.amount, s.discount, "
                                          "%1 AS referrer, d.client, d.discountline, d.company "
                                          "FROM (SELECT l.rowid AS rid, %2 AS dep, l.ref, l.refno, l.dates, l.itemcode, l.itemdesc, "
                                          "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
@@ -245,7 +245,7 @@ void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitte
     if (pass.run == Run::Charge)
         companies.emplace(reader.conn);
     db::Statement& read = *reader.lines;
-    enum { Dep, Ref, Refno, Dates, Itemcode, Itemdesc, Amount, Discount, Referrer, Client, DiscountLine, Company };
+    enum { Dep, Orno, Refno, Dates, Procedure, Itemdesc, Amount, Discount, Referrer, Client, DiscountLine, Company };
     read.bindAll(bounds);
     // The lines of a document follow each other and share its time: its date text is made once.
     QString lastDates;
@@ -257,17 +257,9 @@ void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitte
     while (read.next()) {
         Row r;
         r.department = int(read.integer(Dep));
-        QString referrer, doctors;
         const money::Cents amount = read.integer(Amount);
         const money::Cents discount = read.integer(Discount);
         r.price = amount + discount;
-        const QString refno = read.text(Refno);
-        referrer = read.text(Referrer);
-        if (pass.run == Run::Charge && (plan.companyAsReferrer || referrer.isEmpty()))
-            referrer = companies->findInvoice(refno).name;
-        r.referrer = utf8(referrer);
-        const QString client = read.text(Client);
-        r.client = utf8(pass.run == Run::Cash ? WithoutClientNumber(client) : CensusChargeClient(client));
         // The line's discount goes to the kind of the document's discount line; a document
         // without one (every charge invoice) shows it as a regular discount, so that the
         // columns add up to the line's net on every row and every total.
@@ -275,21 +267,36 @@ void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitte
         r.senior = seniorLine ? discount : 0;
         r.nonsenior = seniorLine ? 0 : discount;
         r.cl = r.price - r.senior - r.nonsenior;
-        doctors = plan.doctorsAll;
-        if (doctors.isEmpty())
-            doctors = pass.run == Run::Charge ? QStringLiteral("CHARGE SALES")
-                      : read.isNull(Company)  ? QStringLiteral("CASH")
-                                              : read.text(Company);
-        r.doctors = utf8(doctors);
+        // Texts the row takes as they are go from SQLite's UTF-8 to the row's, not through a
+        // QString and back.
+        r.texts.reserve(160);
+        if (!plan.doctorsAll.isEmpty())
+            r.texts.set(RowText::Doctors, plan.doctorsAll);
+        else if (pass.run == Run::Charge)
+            r.texts.set(RowText::Doctors, QStringLiteral("CHARGE SALES"));
+        else if (read.isNull(Company))
+            r.texts.set(RowText::Doctors, QStringLiteral("CASH"));
+        else
+            r.texts.set(RowText::Doctors, read, Company);
         const QString dates = read.text(Dates);
         if (dates != lastDates || lastDate.isNull()) {
             lastDates = dates;
-            lastDate = utf8(dates::ShortDate(dates::ParseAny(dates)));
+            lastDate = dates::ShortDate(dates::ParseAny(dates)).toUtf8();
         }
-        r.date = lastDate;
-        r.procedure = utf8(read.text(Itemcode).right(6));
-        r.orno = utf8(read.text(Ref) + QStringLiteral("#") + refno);
-        r.procs = utf8(read.text(Itemdesc));
+        r.texts.set(RowText::Date, lastDate);
+        const QString client = read.text(Client);
+        r.texts.set(RowText::Client, pass.run == Run::Cash ? WithoutClientNumber(client) : CensusChargeClient(client));
+        if (pass.run == Run::Charge) {
+            QString referrer = read.text(Referrer);
+            if (plan.companyAsReferrer || referrer.isEmpty())
+                referrer = companies->findInvoice(read.text(Refno)).name;
+            r.texts.set(RowText::Referrer, referrer);
+        } else {
+            r.texts.set(RowText::Referrer, read, Referrer);
+        }
+        r.texts.set(RowText::Procedure, read, Procedure);
+        r.texts.set(RowText::Orno, read, Orno);
+        r.texts.set(RowText::Procs, read, Itemdesc);
         byDepartment[size_t(r.department)].push_back(std::move(r));
     }
     for (std::vector<Row>& rows : byDepartment)
@@ -338,28 +345,6 @@ void splitPasses(Plan& plan, qint64 partRows)
     }
 }
 
-// The texts bound to an insert's parameters, each bound again only when it changes.
-class BoundTexts {
-public:
-    BoundTexts(db::Statement& st, int count) : st_(st), last_(size_t(count)), bound_(size_t(count), false) {}
-    // The text is bound where it is: the copy kept here holds its bytes while it stays bound.
-    void bind(int index, const QByteArray& value)
-    {
-        QByteArray& last = last_[size_t(index)];
-        // A null text binds NULL, an empty one '': equal as byte arrays, not as values.
-        if (bound_[size_t(index)] && value == last && value.isNull() == last.isNull())
-            return;
-        last = value;
-        st_.bindUtf8(index, last.isNull() ? nullptr : last.constData(), last.size());
-        bound_[size_t(index)] = true;
-    }
-
-private:
-    db::Statement& st_;
-    std::vector<QByteArray> last_;
-    std::vector<bool> bound_;
-};
-
 // One write of the census table: the runs in order. A combined write (charge, then cash) marks
 // every row "CASH AND CHARGE"; a cash run added to the rows already there marks them all.
 // The parts are read on several threads; the rows are written here, part after part, each
@@ -397,10 +382,9 @@ Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs,
         for (const Part& part : plan.parts)
             total += part.to - part.from;
         int shown = -1;
-        BoundTexts texts(insert, 13);
         std::vector<QByteArray> departmentNames;
         for (const Department& d : Departments())
-            departmentNames.push_back(utf8(d.name));
+            departmentNames.push_back(d.name.toUtf8());
         ReadInOrder<Row>(
             int(plan.parts.size()), threads, [&plan](int part, PartEmitter<Row>& put) { readPart(plan, plan.parts[size_t(part)], put); },
             [&](Row& r) {
@@ -410,17 +394,17 @@ Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs,
                 }
                 if (const int percent = Percent(std::min(++done, total), total); percent != shown)
                     ctx.progress(shown = percent);
-                // A text stays bound from one row to the next: the group, the department, the
-                // day, a document's client and referrer repeat over many rows, and each bind
-                // converts the text anew.
-                texts.bind(0, r.doctors);
-                texts.bind(1, departmentNames[size_t(r.department)]);
-                texts.bind(3, r.date);
-                texts.bind(4, r.client);
-                texts.bind(5, r.referrer);
-                texts.bind(6, r.procedure);
-                texts.bind(11, r.orno);
-                texts.bind(12, r.procs);
+                // Every text is bound where its row holds it, afresh for each row: comparing
+                // it with the one before costs more than the bind.
+                const QByteArray& department = departmentNames[size_t(r.department)];
+                insert.bindUtf8(1, department.constData(), department.size());
+                r.texts.bind(insert, 0, RowText::Doctors);
+                r.texts.bind(insert, 3, RowText::Date);
+                r.texts.bind(insert, 4, RowText::Client);
+                r.texts.bind(insert, 5, RowText::Referrer);
+                r.texts.bind(insert, 6, RowText::Procedure);
+                r.texts.bind(insert, 11, RowText::Orno);
+                r.texts.bind(insert, 12, RowText::Procs);
                 insert.bind(7, money::ToDouble(r.price))
                     .bind(8, money::ToDouble(r.senior))
                     .bind(9, money::ToDouble(r.nonsenior))

@@ -6,6 +6,7 @@
 // holds at most about (threads + 1) × the bound rows whatever the range.
 
 #include "platform/db.h"
+#include "platform/dbstatement.h"
 #include "platform/log.h"
 
 #include <QDate>
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <exception>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <iterator>
 #include <mutex>
@@ -23,6 +25,51 @@
 #include <vector>
 
 namespace tarn::cashier::reports {
+
+// The texts of a row as UTF-8 in one buffer, made on the reader's thread: the write binds
+// them where they are, and a row's texts are one allocation to make and to free (a row is
+// freed on the writing thread, where each allocation of another thread's costs a lock).
+// Fields are indexes 0..Fields-1, set in their order.
+template <int Fields>
+class RowTexts {
+public:
+    // A null text is written as NULL, as bind() writes it; an empty one as ''.
+    void set(int f, const QString& text)
+    {
+        if (text.isNull())
+            null_ |= 1u << f;
+        else
+            buffer_ += text.toUtf8();
+        end_[size_t(f)] = int(buffer_.size());
+    }
+    void set(int f, const QByteArray& utf8)
+    {
+        if (utf8.isNull())
+            null_ |= 1u << f;
+        else
+            buffer_ += utf8;
+        end_[size_t(f)] = int(buffer_.size());
+    }
+    // The column-th value of the statement's current row, as its text() would give it.
+    void set(int f, const db::Statement& st, int column)
+    {
+        if (!st.appendUtf8(column, buffer_))
+            null_ |= 1u << f;
+        end_[size_t(f)] = int(buffer_.size());
+    }
+    void reserve(qsizetype bytes) { buffer_.reserve(bytes); }
+    void bind(db::Statement& st, int index, int f) const
+    {
+        const int from = f == 0 ? 0 : end_[size_t(f - 1)];
+        st.bindUtf8(index, (null_ >> f) & 1u ? nullptr : buffer_.constData() + from, end_[size_t(f)] - from);
+    }
+
+private:
+    static_assert(Fields <= 32);
+    QByteArray buffer_;
+    std::array<int, Fields> end_{};
+    unsigned null_ = 0;
+};
 
 // The worker threads a report's read may take: the machine's cores, at least two, at most eight.
 int ReadThreads();

@@ -92,30 +92,9 @@ struct PartJob {
     qint64 from = 0, to = 0;
 };
 
-// The texts of a row as UTF-8 in one buffer, made on the reader's thread: the write binds
-// them where they are, and a row's texts are one allocation to make and to free.
-class RowTexts {
-public:
-    enum Field { Dates, Controlno, Caseno, Patient, Procedure, Rems, Fields };
-    // The fields are set in their order; a null text is written as NULL, as bind() writes it.
-    void set(Field f, const QString& text)
-    {
-        if (text.isNull())
-            null_ |= 1u << f;
-        else
-            buffer_ += text.toUtf8();
-        end_[f] = int(buffer_.size());
-    }
-    void bind(db::Statement& st, int index, Field f) const
-    {
-        const int from = f == 0 ? 0 : end_[f - 1];
-        st.bindUtf8(index, (null_ >> f) & 1u ? nullptr : buffer_.constData() + from, end_[f] - from);
-    }
-
-private:
-    QByteArray buffer_;
-    std::array<int, Fields> end_{};
-    unsigned null_ = 0;
+// A listing row's texts, in the order they are set.
+struct LineText {
+    enum { Dates, Controlno, Caseno, Patient, Procedure, Rems, Count };
 };
 
 // A line that carries an overall discount: its share depends on the document's lines before
@@ -132,7 +111,7 @@ struct Line {
     size_t pass = 0;
     bool kept = false;  // passes the encoder filter; a line that fails still counts for the progress
     bool live = false;
-    RowTexts texts;
+    RowTexts<LineText::Count> texts;
     money::Cents amount = 0;
     double qty = 0;
     std::unique_ptr<SharedLine> shared;
@@ -269,12 +248,12 @@ void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
                 caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH/CHARGE SALES");
             patient = pass.charge ? companies->findInvoice(refno).name + QStringLiteral(":\r\n") + client : client;
         }
-        out.texts.set(RowTexts::Dates, read.text(Dates));
-        out.texts.set(RowTexts::Controlno, read.text(Ref) + refno);
-        out.texts.set(RowTexts::Caseno, caseno);
-        out.texts.set(RowTexts::Patient, patient);
-        out.texts.set(RowTexts::Procedure, procedure);  // a shared line's is made by the write
-        out.texts.set(RowTexts::Rems, rems);
+        out.texts.set(LineText::Dates, read.text(Dates));
+        out.texts.set(LineText::Controlno, read.text(Ref) + refno);
+        out.texts.set(LineText::Caseno, caseno);
+        out.texts.set(LineText::Patient, patient);
+        out.texts.set(LineText::Procedure, procedure);  // a shared line's is made by the write
+        out.texts.set(LineText::Rems, rems);
         if (!put(std::move(out)))
             break;
     }
@@ -388,13 +367,13 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
                     insert.bind(4, PriceText(sl->f));
                     amount = kind == Kind::CancelledOnly || line.live ? AdjustedAmount(sl->f) : 0;
                 } else {
-                    line.texts.bind(insert, 4, RowTexts::Procedure);
+                    line.texts.bind(insert, 4, LineText::Procedure);
                 }
-                line.texts.bind(insert, 0, RowTexts::Dates);
-                line.texts.bind(insert, 1, RowTexts::Controlno);
-                line.texts.bind(insert, 2, RowTexts::Caseno);
-                line.texts.bind(insert, 3, RowTexts::Patient);
-                line.texts.bind(insert, 8, RowTexts::Rems);
+                line.texts.bind(insert, 0, LineText::Dates);
+                line.texts.bind(insert, 1, LineText::Controlno);
+                line.texts.bind(insert, 2, LineText::Caseno);
+                line.texts.bind(insert, 3, LineText::Patient);
+                line.texts.bind(insert, 8, LineText::Rems);
                 insert.bind(5, money::ToDouble(amount)).bind(9, line.qty).run();
                 out.recordsFound = true;
                 return true;
