@@ -85,12 +85,14 @@ QStringList statements(const QString& sql)
 
 }  // namespace
 
-void EnsureFile(const QString& path, const QString& schema)
+void EnsureFile(const QString& path, const QString& schema, int pageSize)
 {
     const QString sql = SchemaSql(schema);
     QDir().mkpath(QFileInfo(path).absolutePath());
     const bool isNew = !QFileInfo::exists(path);
     db::Connection c = db::Connection::create(path);
+    if (isNew && pageSize > 0)
+        c.exec(QStringLiteral("PRAGMA page_size = %1").arg(pageSize));  // before anything is written
     if (isNew)
         c.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
 
@@ -166,11 +168,37 @@ void EnsureOnline(const QString& serverDir)
         EnsureFile(serverDir + f.relPath, f.schema);
 }
 
+namespace {
+
+// A report's scratch table is emptied and written whole in one transaction (half a million
+// rows for a year's census): on pages of 16 KB the write reuses and journals a quarter as many
+// pages as on SQLite's 4 KB ones, and a rewrite takes about half the time. Its sorted reads
+// are no slower.
+constexpr int kScratchPageSize = 16384;
+
+// A scratch file made before its pages were set is brought to them once, when no program has
+// it open; otherwise it stays as it is (only slower) and the next start tries again.
+void scratchPages(const QString& path)
+{
+    try {
+        db::Connection c = db::Connection::open(path, false, 0);
+        if (c.value(QStringLiteral("PRAGMA page_size")).toInt() == kScratchPageSize)
+            return;
+        c.exec(QStringLiteral("PRAGMA page_size = %1").arg(kScratchPageSize));
+        c.exec(QStringLiteral("VACUUM"));
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "scratch file kept on its pages:" << path << e.message;
+    }
+}
+
+}  // namespace
+
 void EnsureDummy(const QString& dummyDir)
 {
     for (const SchemaFile& f : DummyFiles()) {
         const QString path = dummyDir + f.relPath;
-        EnsureFile(path, f.schema);
+        EnsureFile(path, f.schema, kScratchPageSize);
+        scratchPages(path);
         // Report headers are only ever updated in place, so each file needs its one row.
         db::Connection c = db::Connection::open(path);
         const bool hasHeaders =

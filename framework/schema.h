@@ -22,8 +22,9 @@ const std::vector<SchemaFile>& OnlineFiles();
 const std::vector<SchemaFile>& DummyFiles();
 
 QString SchemaSql(const QString& schema);
-// Creates the file when missing, then every missing table, column and index.
-void EnsureFile(const QString& path, const QString& schema);
+// Creates the file when missing, then every missing table, column and index. pageSize: the
+// page size of a file made here (0: SQLite's own).
+void EnsureFile(const QString& path, const QString& schema, int pageSize = 0);
 void EnsureServer(const QString& serverDir);   // serverDir ends with '/'
 void EnsureOnline(const QString& serverDir);
 void EnsureDummy(const QString& dummyDir);      // dummyDir ends with '/'

@@ -9,7 +9,9 @@
 #include "framework/settingkeys.h"
 #include "platform/result.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QSet>
 #include <QtTest>
 
@@ -23,6 +25,7 @@ class CatalogueTest : public QObject {
 private slots:
     void catalogueIsConsistent();
     void everyServerFileIsMade();
+    void scratchFilesTakeLargePages();
     void examKinds_data();
     void examKinds();
     void numberingsRoundTrip();
@@ -62,6 +65,33 @@ void CatalogueTest::everyServerFileIsMade()
     }
     QCOMPARE(int(schema::ServerFiles().size() + schema::OnlineFiles().size() + schema::DummyFiles().size()),
              int(files::All().size()));
+}
+
+// A year's report rewrites half a million scratch rows in one transaction: the scratch files
+// are made, or brought once, to pages four times SQLite's own, keeping what they hold.
+void CatalogueTest::scratchFilesTakeLargePages()
+{
+    QTemporaryDir dir;
+    const QString dummy = dir.path() + QStringLiteral("/Dummy/");
+    auto pages = [](const QString& path) { return db::Connection::open(path, true).value(QStringLiteral("PRAGMA page_size")).toInt(); };
+    schema::EnsureDummy(dummy);
+    for (const schema::SchemaFile& f : schema::DummyFiles())
+        QVERIFY2(pages(dummy + f.relPath) == 16384, qPrintable(f.relPath));
+    // A file of the last version, on SQLite's pages, with a report's rows in it.
+    const QString rep = dummy + QStringLiteral("rep.mdb");
+    {
+        db::Connection c = db::Connection::open(rep);
+        c.exec(QStringLiteral("PRAGMA page_size = 4096"));
+        c.exec(QStringLiteral("VACUUM"));
+        c.exec(QStringLiteral("INSERT INTO census (doctors, price) VALUES ('last report', 12.5)"));
+    }
+    QCOMPARE(pages(rep), 4096);
+    schema::EnsureDummy(dummy);
+    QCOMPARE(pages(rep), 16384);
+    const std::vector<db::Row> rows = db::Connection::open(rep, true).rows(QStringLiteral("SELECT doctors, price FROM census"));
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows[0].text(QStringLiteral("doctors")), QStringLiteral("last report"));
+    QCOMPARE(rows[0].real(QStringLiteral("price")), 12.5);
 }
 
 void CatalogueTest::examKinds_data()
