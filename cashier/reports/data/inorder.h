@@ -118,6 +118,10 @@ bool ReadInOrder(int parts, int threads, const std::function<void(int part, Part
         std::exception_ptr error;
     };
     std::vector<Part> state(static_cast<size_t>(parts));
+    // Batches the consumer is done with. Their rows are freed by the readers, between parts
+    // and batches of their own, not by the consumer: freeing a row made on another thread
+    // costs a lock of that thread's heap, and the consumer is the one thread every row waits for.
+    std::vector<std::vector<Row>> spent;
     std::mutex m;
     std::condition_variable changed;
     const int count = std::max(1, std::min(threads, parts));
@@ -130,8 +134,9 @@ bool ReadInOrder(int parts, int threads, const std::function<void(int part, Part
     // of the consumer per batch, not per row.
     class Emitter final : public PartEmitter<Row> {
     public:
-        Emitter(std::vector<Part>& s, std::mutex& mu, std::condition_variable& cv, bool& st, int part, size_t bound)
-            : s_(s), m_(mu), cv_(cv), stop_(st), part_(part), bound_(bound)
+        Emitter(std::vector<Part>& s, std::vector<std::vector<Row>>& spent, std::mutex& mu, std::condition_variable& cv, bool& st,
+                int part, size_t bound)
+            : s_(s), spent_(spent), m_(mu), cv_(cv), stop_(st), part_(part), bound_(bound)
         {
             batch_.reserve(batchRows());
         }
@@ -154,8 +159,11 @@ bool ReadInOrder(int parts, int threads, const std::function<void(int part, Part
             p.rows += batch_.size();
             p.batches.push_back(std::move(batch_));
             batch_ = std::vector<Row>();
+            std::vector<std::vector<Row>> freed;
+            freed.swap(spent_);
             lock.unlock();
             cv_.notify_all();
+            freed.clear();
             batch_.reserve(batchRows());
             return true;
         }
@@ -163,6 +171,7 @@ bool ReadInOrder(int parts, int threads, const std::function<void(int part, Part
     private:
         size_t batchRows() const { return std::max<size_t>(1, bound_ / 4); }
         std::vector<Part>& s_;
+        std::vector<std::vector<Row>>& spent_;
         std::mutex& m_;
         std::condition_variable& cv_;
         bool& stop_;
@@ -174,16 +183,19 @@ bool ReadInOrder(int parts, int threads, const std::function<void(int part, Part
     auto worker = [&] {
         for (;;) {
             int part;
+            std::vector<std::vector<Row>> freed;
             {
                 std::unique_lock lock(m);
                 changed.wait(lock, [&] { return stop || nextToStart >= parts || nextToStart < consuming + window; });
                 if (stop || nextToStart >= parts)
                     return;
                 part = nextToStart++;
+                freed.swap(spent);
             }
+            freed.clear();
             std::exception_ptr error;
             try {
-                Emitter put(state, m, changed, stop, part, bound);
+                Emitter put(state, spent, m, changed, stop, part, bound);
                 produce(part, put);
                 put.flush();
             } catch (...) {
@@ -240,6 +252,8 @@ bool ReadInOrder(int parts, int threads, const std::function<void(int part, Part
                     std::unique_lock lock(m);
                     Part& p = state[size_t(part)];
                     changed.wait(lock, [&] { return !p.batches.empty() || p.done; });
+                    for (std::vector<Row>& batch : taken)
+                        spent.push_back(std::move(batch));
                     taken.clear();
                     taken.swap(p.batches);
                     p.rows = 0;
