@@ -48,6 +48,9 @@ enum class Run { Cash, Charge };
 struct Source {
     QString path;
     QString where;
+    // Lines that are a few of their ledger's (the charge sales of the cashier's own items, one
+    // line in forty) are found through an index on their condition, not by reading every line.
+    QString index, seek;  // the index, and the condition on its leading column it finds
 };
 
 Source sourceOf(Run run, int department)
@@ -64,7 +67,7 @@ Source sourceOf(Run run, int department)
     if (department < 5)
         return {G().RadInvDb, radiology};
     if (department == 5)
-        return {G().CashierDb, QStringLiteral("ref = 'CH'")};
+        return {G().CashierDb, QStringLiteral("ref = 'CH'"), QStringLiteral("ledger_ref_refno"), QStringLiteral("l.ref = 'CH'")};
     return {G().LabInvDb, QStringLiteral("1 = 1")};
 }
 
@@ -96,6 +99,8 @@ struct Pass {
     std::vector<std::pair<QString, QString>> results;  // the result files its referrers come from, and their names
     QString documents;  // fills temp.census_docs with the documents of a part's lines
     QString lines;      // a part's lines, with their department, referrer and document
+    QString index, seek;  // its one department's lines found through this index (see Source)
+    QString indexedDocuments, indexedLines;  // the two, reading through the index
 };
 
 // The lines of one pass whose rowid lies in [from, to).
@@ -150,10 +155,15 @@ std::vector<Pass> passesOf(Run run, const QString& referrerColumn)
                              "g.fscode NOT IN ('1101', '1102', '1103') ORDER BY g.rowid LIMIT 1)")
             : QStringLiteral("NULL");
     // A part's lines are a rowid span of the ledger read in the table's own order (NOT INDEXED:
-    // the span, not the date index, finds them), the range's days tested on each.
+    // the span, not the date index, finds them), the range's days tested on each; a pass whose
+    // lines its index finds reads the index's entries and only their lines of the span.
     // Its bounds: the range's two, then the span's two.
-    const QString partLines = QStringLiteral("FROM main.ledger l NOT INDEXED WHERE l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? "
-                                             "AND l.dates < ? AND l.rowid >= ? AND l.rowid < ?");
+    auto partLines = [](const Pass& p, bool indexed) {
+        const QString found = indexed ? QStringLiteral("INDEXED BY %1 WHERE %2 AND").arg(p.index, p.seek) : QStringLiteral("NOT INDEXED WHERE");
+        return QStringLiteral("FROM main.ledger l %1 l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? AND l.dates < ? "
+                              "AND l.rowid >= ? AND l.rowid < ?")
+            .arg(found);
+    };
     std::vector<Pass> passes;
     std::vector<QString> tags, referrers;
     for (int dep = 0; dep < int(Departments().size()); ++dep) {
@@ -162,9 +172,14 @@ std::vector<Pass> passesOf(Run run, const QString& referrerColumn)
             Pass p;
             p.run = run;
             p.path = source.path;
+            p.index = source.index;
+            p.seek = source.seek;
             passes.push_back(p);
             tags.push_back(QStringLiteral("CASE"));
             referrers.push_back(QStringLiteral("CASE s.dep"));
+        } else if (passes.back().index != source.index || passes.back().seek != source.seek) {
+            passes.back().index.clear();  // departments found apart are read together
+            passes.back().seek.clear();
         }
         const auto result = resultDbOf(dep);
         if (std::find(passes.back().results.begin(), passes.back().results.end(), result) == passes.back().results.end())
@@ -175,23 +190,34 @@ std::vector<Pass> passesOf(Run run, const QString& referrerColumn)
                                 .arg(QString::number(dep), referrerColumn, result.second);
     }
     for (size_t i = 0; i < passes.size(); ++i) {
+        Pass& p = passes[i];
         const QString tag = tags[i] + QStringLiteral(" END");
-        passes[i].documents = QStringLiteral("INSERT INTO temp.census_docs (doc, ddoc, client, discountline, company) "
-                                             "SELECT v.doc, v.ddoc, %1, "
-                                             "(SELECT g.fscode FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = v.ddoc AND "
-                                             "g.fscode IN ('4103', '4102') ORDER BY g.rowid LIMIT 1), %2 "
-                                             "FROM (SELECT %3 AS doc, %4 AS ddoc %5 AND %6 IS NOT NULL GROUP BY 1, 2 ORDER BY 1, 2) v "
-                                             "WHERE v.doc IS NOT NULL AND v.ddoc IS NOT NULL")
-                                  .arg(client, company, doc, ddoc, partLines, tag);
-        passes[i].lines = QStringLiteral("SELECT s.dep, COALESCE(s.ref, '') || '#' || COALESCE(s.refno, ''), s.refno, s.dates, "
-                                         "substr(s.itemcode, -6), s.itemdesc, s.amount, s.discount, "
-                                         "%1 AS referrer, d.client, d.discountline, d.company "
-                                         "FROM (SELECT l.rowid AS rid, %2 AS dep, l.ref, l.refno, l.dates, l.itemcode, l.itemdesc, "
-                                         "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
-                                         "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, %3 AS doc, %4 AS ddoc %5) s "
-                                         "LEFT JOIN temp.census_docs d ON d.doc = s.doc AND d.ddoc = s.ddoc "
-                                         "WHERE s.dep IS NOT NULL ORDER BY s.rid")
-                               .arg(referrers[i] + QStringLiteral(" END"), tag, doc, ddoc, partLines);
+        auto documents = [&](bool indexed) {
+            return QStringLiteral("INSERT INTO temp.census_docs (doc, ddoc, client, discountline, company) "
+                                  "SELECT v.doc, v.ddoc, %1, "
+                                  "(SELECT g.fscode FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = v.ddoc AND "
+                                  "g.fscode IN ('4103', '4102') ORDER BY g.rowid LIMIT 1), %2 "
+                                  "FROM (SELECT %3 AS doc, %4 AS ddoc %5 AND %6 IS NOT NULL GROUP BY 1, 2 ORDER BY 1, 2) v "
+                                  "WHERE v.doc IS NOT NULL AND v.ddoc IS NOT NULL")
+                .arg(client, company, doc, ddoc, partLines(p, indexed), tag);
+        };
+        auto lines = [&](bool indexed) {
+            return QStringLiteral("SELECT s.dep, COALESCE(s.ref, '') || '#' || COALESCE(s.refno, ''), s.refno, s.dates, "
+                                  "substr(s.itemcode, -6), s.itemdesc, s.amount, s.discount, "
+                                  "%1 AS referrer, d.client, d.discountline, d.company "
+                                  "FROM (SELECT l.rowid AS rid, %2 AS dep, l.ref, l.refno, l.dates, l.itemcode, l.itemdesc, "
+                                  "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
+                                  "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, %3 AS doc, %4 AS ddoc %5) s "
+                                  "LEFT JOIN temp.census_docs d ON d.doc = s.doc AND d.ddoc = s.ddoc "
+                                  "WHERE s.dep IS NOT NULL ORDER BY s.rid")
+                .arg(referrers[i] + QStringLiteral(" END"), tag, doc, ddoc, partLines(p, indexed));
+        };
+        p.documents = documents(false);
+        p.lines = lines(false);
+        if (!p.index.isEmpty()) {
+            p.indexedDocuments = documents(true);
+            p.indexedLines = lines(true);
+        }
     }
     return passes;
 }
@@ -321,10 +347,13 @@ void readPart(const Plan& plan, const Part& part, PartEmitter<Row>& put)
 
 // The parts of every pass: rowid spans of its ledger's range of about as many lines as a
 // part's rows may wait for the writer (ReadInOrder's bound): a reader ahead of the writer then
-// reads its whole part while the writer is busy with an earlier one.
+// reads its whole part while the writer is busy with an earlier one. A pass whose lines an
+// index finds reads through it when its range is wider than a part a thread (a day's few
+// lines are read quicker in the span), in one part a thread: each part reads every entry of
+// the index's condition.
 constexpr qint64 kPartRows = 2048;
 
-void splitPasses(Plan& plan, qint64 partRows)
+void splitPasses(Plan& plan, qint64 partRows, int threads)
 {
     const QString table = QStringLiteral("ledger");
     std::map<QString, std::vector<std::pair<qint64, qint64>>> spansOf;  // a ledger read by two passes is split once
@@ -340,7 +369,16 @@ void splitPasses(Plan& plan, qint64 partRows)
             }
             it = spansOf.emplace(path, std::move(spans)).first;
         }
-        for (const auto& [from, to] : it->second)
+        const std::vector<std::pair<qint64, qint64>>& spans = it->second;
+        Pass& pass = plan.passes[p];
+        if (!pass.indexedLines.isEmpty() && spans.size() > size_t(threads)) {
+            pass.documents = pass.indexedDocuments;
+            pass.lines = pass.indexedLines;
+            for (const auto& [from, to] : RowidSpans(spans.front().first, spans.back().second, threads))
+                plan.parts.push_back({p, from, to});
+            continue;
+        }
+        for (const auto& [from, to] : spans)
             plan.parts.push_back({p, from, to});
     }
 }
@@ -368,7 +406,7 @@ Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs,
             for (Pass& p : passesOf(run, referrerColumn))
                 plan.passes.push_back(std::move(p));
         const int threads = ctx.readThreads > 0 ? ctx.readThreads : ReadThreads();
-        splitPasses(plan, ctx.partRows > 0 ? ctx.partRows : kPartRows);
+        splitPasses(plan, ctx.partRows > 0 ? ctx.partRows : kPartRows, threads);
 
         ScratchTx tx(files::Path(files::Db::Rep));
         if (emptyFirst)
