@@ -159,7 +159,8 @@ std::vector<Pass> passesOf(Run run, const QString& referrerColumn)
     // lines its index finds reads the index's entries and only their lines of the span.
     // Its bounds: the range's two, then the span's two.
     auto partLines = [](const Pass& p, bool indexed) {
-        const QString found = indexed ? QStringLiteral("INDEXED BY %1 WHERE %2 AND").arg(p.index, p.seek) : QStringLiteral("NOT INDEXED WHERE");
+        const QString found =
+            indexed ? QStringLiteral("INDEXED BY %1 WHERE %2 AND").arg(p.index, p.seek) : QStringLiteral("NOT INDEXED WHERE");
         return QStringLiteral("FROM main.ledger l %1 l.cancelled = 0 AND l.posted = 1 AND l.dates >= ? AND l.dates < ? "
                               "AND l.rowid >= ? AND l.rowid < ?")
             .arg(found);
