@@ -419,19 +419,16 @@ private:
         return wanted;
     }
 
-    // The column a name reads, or -1 when it names no column of the rows (a one-row query's
-    // field, a formula, or nothing: its evaluation says so).
+    // The column a name reads, as the layout resolves it, or -1 when it names no column of the
+    // rows (a one-row query's field, a formula); a name that resolves to nothing is reported
+    // where it is evaluated.
     int columnOf(const QString& name, const QHash<QString, int>& columns) const
     {
-        const QString key = name.toLower();
-        const int dot = key.indexOf(QLatin1Char('.'));
-        if (dot > 0) {
-            if (lookups_.contains(key.left(dot)))
-                return -1;
-            if (key.startsWith(QLatin1String("main.")))
-                return columnOf(name.mid(5), columns);
+        try {
+            return resolve(name, columns).column;
+        } catch (const ReportError&) {
+            return -1;
         }
-        return columns.value(key, -1);
     }
 
     // The first read: where each group starts (a new key, or an outer group starting) and the

@@ -118,6 +118,7 @@ bool PageSpool::append(const Page& page, QString* error)
             out += chars;
         }
     }
+    Q_ASSERT(out == bytes.constData() + bytes.size());  // sized as written
     const qint64 at = file_->size();
     if (!file_->isOpen() || !file_->seek(at) || file_->write(bytes) != bytes.size() || !file_->flush()) {
         if (error)

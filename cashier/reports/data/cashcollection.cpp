@@ -172,7 +172,7 @@ Result<BuildOutcome> PutDCPR(const RunContext& ctx)
             }
             // Parts of a few days each, read side by side; the sums are made here in the
             // books' order, so they are those of one read whatever the parts.
-            const int threads = ctx.readThreads > 0 ? ctx.readThreads : ReadThreads();
+            const int threads = ReadThreads(ctx);
             const qint64 perPart = ctx.partRows > 0 ? ctx.partRows : qint64(kReceiptsPerPart);
             const std::vector<QVariantList> spans =
                 DaySpans(ctx.start, ctx.end, int(std::min<qint64>(8 * threads, (receipts + perPart - 1) / perPart)));

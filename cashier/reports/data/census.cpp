@@ -406,7 +406,7 @@ Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs,
         for (Run run : runs)
             for (Pass& p : passesOf(run, referrerColumn))
                 plan.passes.push_back(std::move(p));
-        const int threads = ctx.readThreads > 0 ? ctx.readThreads : ReadThreads();
+        const int threads = ReadThreads(ctx);
         splitPasses(plan, ctx.partRows > 0 ? ctx.partRows : kPartRows, threads);
 
         ScratchTx tx(files::Path(files::Db::Rep));

@@ -12,6 +12,11 @@ int ReadThreads()
     return std::clamp(QThread::idealThreadCount(), 2, 8);
 }
 
+int ReadThreads(const RunContext& ctx)
+{
+    return ctx.readThreads > 0 ? ctx.readThreads : ReadThreads();
+}
+
 std::vector<std::pair<qint64, qint64>> RowidParts(db::Connection& conn, const QString& table, const QVariantList& range, int parts)
 {
     // min and max come from the date index alone (its entries carry the rowid): no row is read.

@@ -26,9 +26,10 @@
 
 namespace tarn::cashier::reports {
 
+struct RunContext;
+
 // The texts of a row as UTF-8 in one buffer, made on the reader's thread: the write binds
-// them where they are, and a row's texts are one allocation to make and to free (a row is
-// freed on the writing thread, where each allocation of another thread's costs a lock).
+// them where they are, and a row's texts are one allocation to make and to free.
 // Fields are indexes 0..Fields-1, set in their order.
 template <int Fields>
 class RowTexts {
@@ -73,6 +74,8 @@ private:
 
 // The worker threads a report's read may take: the machine's cores, at least two, at most eight.
 int ReadThreads();
+// The threads a builder's read takes: the context's, or ReadThreads().
+int ReadThreads(const RunContext& ctx);
 
 // Rowid spans [from, to) of about equal width covering the rows of `table` whose dates fall in
 // [range[0], range[1]) (found through its date index), at most `parts` of them and none when

@@ -277,7 +277,7 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
         // The range's lines of each ledger (the progress counts them) and the span of their
         // rowids, from the date index alone: the range is cut at day boundaries and the parts'
         // counts and spans are read side by side.
-        const int threads = ctx.readThreads > 0 ? ctx.readThreads : ReadThreads();
+        const int threads = ReadThreads(ctx);
         struct Ledger {
             QString path;
             qint64 total = 0;
