@@ -11,8 +11,10 @@
 #include "support/testkit.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QtTest>
 
 using namespace tarn;
@@ -81,6 +83,22 @@ private slots:
         QTest::keyClick(&f, Qt::Key_F4);
         QVERIFY(sb.lastBoxText().contains(QStringLiteral("would not equal its credits")));
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT sum(debit) FROM ledger")).toDouble(), 150.0);
+
+        // Insert on the Posted cell of one side alone: refused on F4 as the amount was.
+        sb.exec(test::kBook, QStringLiteral("UPDATE ledger SET posted = 1"));
+        emit f.databases()->activated(0);
+        QCOMPARE(f.gridModel()->text(1, 4), QStringLiteral("Yes"));
+        QTest::keyClick(&f, Qt::Key_F2);
+        QApplication::setActiveWindow(&f);
+        f.grid()->setFocus();
+        f.grid()->setCurrentIndex(f.gridModel()->index(1, 4));
+        QTest::keyClick(f.grid(), Qt::Key_Insert);
+        QCOMPARE(f.gridModel()->text(1, 4), QStringLiteral("No"));
+        QTest::keyClick(&f, Qt::Key_F4);
+        QCOMPARE(sb.lastBoxText(), QStringLiteral("Sorry, the posted debits (150.00) of OR0000385 would not equal its posted credits (0.00).\n"
+                                                  "Nothing was changed."));
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT count(*) FROM ledger WHERE posted = 1")).toInt(), 2);
+        QCOMPARE(f.gridModel()->text(1, 4), QStringLiteral("Yes"));
     }
 
     void browserRefusalShowsTheFirstEntry()
