@@ -178,8 +178,8 @@ private slots:
         QVERIFY2(seen.contains(QStringLiteral("SALES")), qPrintable(seen.join(QLatin1Char('|'))));
     }
 
-    // Every template's figure boxes hold the widest figure it prints, and every caption leaves
-    // a gap before the end of its box.
+    // Every template's figure boxes hold the widest figure it prints, every caption leaves a
+    // gap before the end of its box, and every wrapped text one before the next box.
     void everyTemplateHoldsItsFigures_data()
     {
         QTest::addColumn<QString>("path");
@@ -211,6 +211,16 @@ private slots:
                     misfits << QStringLiteral("line %1: \"%2\" is %3 mm in a box of %4").arg(e.line).arg(text).arg(w, 0, 'f', 1).arg(e.w);
                 else if (e.holes.empty() && !text.trimmed().isEmpty() && w + kGapMm > e.w)
                     misfits << QStringLiteral("line %1: caption \"%2\" is %3 mm in a box of %4").arg(e.line).arg(text).arg(w, 0, 'f', 1).arg(e.w);
+            }
+        // A wrapped text fills its box's width: the next box to its right starts a gap after it.
+        for (const Band& b : t.bands)
+            for (const Element& e : b.elements) {
+                if (e.kind != Element::Text || !e.wrap)
+                    continue;
+                for (const Element& o : b.elements)
+                    if (o.kind == Element::Text && o.x >= e.x + e.w / 2 && o.x < e.x + e.w + kGapMm && o.y < e.y + e.h && e.y < o.y + o.h)
+                        misfits << QStringLiteral("line %1: a wrapped text ends at %2 mm, the box of line %3 starts at %4")
+                                       .arg(e.line).arg(e.x + e.w).arg(o.line).arg(o.x);
             }
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QStringLiteral("\n"))));
     }
