@@ -4,6 +4,7 @@
 #include "framework/globals.h"
 #include "framework/schema.h"
 #include "platform/db.h"
+#include "platform/leftjournals.h"
 #include "platform/log.h"
 #include "platform/os.h"
 
@@ -140,6 +141,19 @@ PathCheck CheckServerPath(const QString& serverPath)
     return out;
 }
 
+int ClearLeftWrites(const QString& serverPath)
+{
+    QStringList folders;
+    for (const char* folder : {files::kSystemDir, files::kBranchDir, files::kBooksDir, files::kOnlineDir})
+        folders << serverPath + QString::fromLatin1(folder);
+    const db::LeftJournals left = db::ClearLeftJournals(folders, true);
+    if (left.cleared)
+        qCInfo(lcDb) << "removed" << left.cleared << "journal(s) left by interrupted writes in" << serverPath;
+    for (const QString& j : left.pending)
+        qCInfo(lcDb) << "journal left for its file's next reader or writer:" << j;
+    return left.cleared;
+}
+
 void KeepNewFilesFromOthers()
 {
     ::umask(S_IRWXO);
@@ -178,11 +192,8 @@ Begin BeginProgram(const QString& programName)
         b.message = check.message;
         return b;
     }
-    // Only at the recorded path: there a left journal finds the super-journal it names.
     if (!G().ServerPath.isEmpty())
-        for (const char* folder : {files::kSystemDir, files::kBranchDir, files::kBooksDir, files::kOnlineDir})
-            if (const int n = db::CleanLeftSuperJournals(G().ServerPath + QString::fromLatin1(folder)))
-                qCInfo(lcDb) << "removed" << n << "super-journal(s) left by an interrupted write in" << folder;
+        ClearLeftWrites(G().ServerPath);
     b.verdict = Verdict::Run;
     return b;
 }

@@ -63,6 +63,11 @@ PathCheck CheckServerPath(const QString& serverPath);
 // it first (BeginProgram does).
 void KeepNewFilesFromOthers();
 
+// Clears what writes that died left in the server's folders (leftjournals.h): hot journals
+// are rolled back, spent journals and super-journals removed. Only at the recorded path,
+// where a left journal finds the super-journal it names. Returns how many were cleared.
+int ClearLeftWrites(const QString& serverPath);
+
 enum class Verdict { Run, Quit, Refuse };
 struct Begin {
     Verdict verdict = Verdict::Refuse;

@@ -562,28 +562,6 @@ int RemoveStaleSuperJournals(const QString& mainPath)
     return removed;
 }
 
-int CleanLeftSuperJournals(const QString& folder)
-{
-    const QDir dir(folder);
-    QStringList mains;
-    for (const QString& name : dir.entryList({QStringLiteral("*-mj*")}, QDir::Files | QDir::Hidden)) {
-        const QString main = dir.filePath(name.left(name.lastIndexOf(QStringLiteral("-mj"))));
-        if (!mains.contains(main) && QFileInfo(main).isFile())
-            mains << main;
-    }
-    int removed = 0;
-    for (const QString& main : mains) {
-        try {
-            Connection::open(main, true);  // rolls back a journal the killed writer left
-        } catch (const DbError& e) {
-            qCWarning(lcDb) << "left super-journals of a file that cannot be opened:" << e.what();
-            continue;
-        }
-        removed += RemoveStaleSuperJournals(main);
-    }
-    return removed;
-}
-
 QString likeEscape(const QString& text)
 {
     QString out;

@@ -143,10 +143,7 @@ void setBusyTimeoutMs(int ms);
 // lock of mainPath, so no write that could still need one is under way. Returns how many it
 // removed. Called by a failed WriteTx; tests and tools may call it.
 int RemoveStaleSuperJournals(const QString& mainPath);
-// The same for every file of one folder that has a super-journal beside it, after its own left
-// journal (if any) was rolled back by opening it: a writer killed between making its
-// super-journal and naming it in its files' journals leaves one no rollback ever removes.
-int CleanLeftSuperJournals(const QString& folder);
+// What a killed writer leaves in whole folders: leftjournals.h.
 
 // Escapes % and _ (and the escape itself) so that typed text matches literally in
 // "LIKE ? ESCAPE '\'".

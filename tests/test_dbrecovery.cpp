@@ -3,6 +3,9 @@
 // reason (locked, read-only, full) and leaves no journal behind.
 #include "support/testkit.h"
 
+#include "central/admin/journalformat.h"
+#include "platform/leftjournals.h"
+
 #include "framework/credentials.h"
 #include "framework/globals.h"
 
@@ -203,8 +206,10 @@ private slots:
         QVERIFY(needed.open(QIODevice::WriteOnly));
         needed.write(QFile::encodeName(dir.filePath(QStringLiteral("c.mdb-journal"))) + '\0');
         needed.close();
+        // It names the super-journal at its end, as SQLite's journals of such a write do.
         QFile child(dir.filePath(QStringLiteral("c.mdb-journal")));
         QVERIFY(child.open(QIODevice::WriteOnly));
+        child.write(QByteArray(4096, '\x5a') + central::journal::SuperRecord(262145, QFile::encodeName(needed.fileName())));
         child.close();
         QCOMPARE(db::RemoveStaleSuperJournals(a), 1);
         QVERIFY(!stale.exists());
@@ -215,10 +220,57 @@ private slots:
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.write(QFile::encodeName(a + QStringLiteral("-journal")) + '\0');
         stale.close();
-        QCOMPARE(db::CleanLeftSuperJournals(dir.path()), 1);
+        QCOMPARE(db::ClearLeftJournals({dir.path()}, true).cleared, 1);
         QVERIFY(!stale.exists());
         QVERIFY(needed.exists());
-        QCOMPARE(db::CleanLeftSuperJournals(dir.path()), 0);
+        QCOMPARE(db::ClearLeftJournals({dir.path()}, true).cleared, 0);
+    }
+
+    void leftJournalsJudgedAsSqliteDoes_data()
+    {
+        QTest::addColumn<bool>("playBack");
+        QTest::newRow("a program's start") << true;
+        QTest::newRow("recording a new path") << false;
+    }
+    void leftJournalsJudgedAsSqliteDoes()
+    {
+        QFETCH(bool, playBack);
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a.mdb")), b = dir.filePath(QStringLiteral("b.mdb")),
+                      c = dir.filePath(QStringLiteral("c.mdb")), d = dir.filePath(QStringLiteral("d.mdb"));
+        for (const QString& f : {a, b, c, d})
+            makeFile(f);
+        // Killed with its write open: journals whose header was never written.
+        QVERIFY(KillWriterMidWrite({{a, QStringLiteral("INSERT INTO {f1}.t (x) VALUES ('torn')")},
+                                    {b, QStringLiteral("INSERT INTO {f2}.t (x) VALUES ('torn')")}}));
+        // Killed in its commit: the super-journal made, no journal naming it yet.
+        QFile super(a + QStringLiteral("-mj0badc0de"));
+        QVERIFY(super.open(QIODevice::WriteOnly));
+        super.write(QFile::encodeName(a + QStringLiteral("-journal")) + '\0' + QFile::encodeName(b + QStringLiteral("-journal")) + '\0');
+        super.close();
+        // Killed with its pages in the file: a hot journal.
+        QVERIFY(KillWriterMidWrite({{d, fill(QStringLiteral("f1"), QStringLiteral("t"), QStringLiteral("x"))}}));
+        // A live writer: its journal is never touched.
+        db::WriteTx live(QStringLiteral("c"), c);
+        live.exec(QStringLiteral("INSERT INTO {c}.t (x) VALUES ('live')"));
+        QVERIFY(QFileInfo::exists(c + QStringLiteral("-journal")));
+
+        const db::LeftJournals left = db::ClearLeftJournals({dir.path()}, playBack);
+        QCOMPARE(left.cleared, 3);
+        for (const QString& gone : {a + QStringLiteral("-journal"), b + QStringLiteral("-journal"), super.fileName()})
+            QVERIFY2(!QFileInfo::exists(gone), qPrintable(gone));
+        QStringList pending{c + QStringLiteral("-journal")};
+        if (!playBack)
+            pending.append(d + QStringLiteral("-journal"));
+        QCOMPARE(left.pending, pending);
+        QCOMPARE(QFileInfo::exists(d + QStringLiteral("-journal")), !playBack);
+        live.commit();
+        for (const QString& f : {a, b, c, d}) {
+            db::Connection conn = db::Connection::open(f, true);
+            QCOMPARE(conn.value(QStringLiteral("SELECT group_concat(x) FROM t")).toString(),
+                     f == c ? QStringLiteral("kept,live") : QStringLiteral("kept"));
+        }
+        QCOMPARE(JournalsUnder(dir.path()), QStringList());
     }
 };
 

@@ -76,6 +76,8 @@ private slots:
     void refusals();
     void schemaAddsMissingColumns();
     void toolsRefuseAnotherPath();
+    void serverpathAfterKilledWriters_data();
+    void serverpathAfterKilledWriters();
     void serverFolderIsTheGroups();
 };
 
@@ -306,6 +308,61 @@ void SetupTest::toolsRefuseAnotherPath()
         QVERIFY2(!r.out.contains("not a database"), qPrintable(what + ": " + r.out));
         QVERIFY2(snapshot(server) == before, qPrintable(what + " changed the server folder"));
         QVERIFY(!QFileInfo::exists(dir.filePath("ws")));
+    }
+}
+
+void SetupTest::serverpathAfterKilledWriters_data()
+{
+    QTest::addColumn<bool>("hot");
+    QTest::newRow("journals without a header and a super-journal no journal names") << false;
+    QTest::newRow("a journal a file must still be rolled back from") << true;
+}
+
+void SetupTest::serverpathAfterKilledWriters()
+{
+    // What a group of posting processes killed with SIGKILL leaves: each died with its write
+    // open, its journal's header not yet written (nothing was put in the file yet); one died
+    // in its commit, after its super-journal was made and before any journal named it.
+    QFETCH(bool, hot);
+    QTemporaryDir dir;
+    const QString cfg = dir.filePath("config");
+    const QString server = dir.filePath("srv") + QLatin1Char('/');
+    Run r = initNorth(server, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    const QString book = server + test::kBook, main = server + test::kMainData;
+    QVERIFY(test::KillWriterMidWrite({{book, "INSERT INTO {f1}.ledger (refno) VALUES ('KILLED')"}}));
+    QVERIFY(test::KillWriterMidWrite({{main, "INSERT INTO {f1}.Patient (accno, lastname) VALUES ('KILLED', 'KILLED')"}}));
+    for (const QString& f : {book, main}) {
+        QFile j(f + "-journal");
+        QVERIFY(j.open(QIODevice::ReadOnly));
+        QCOMPARE(j.read(1), QByteArray(1, '\0'));
+    }
+    QFile super(book + "-mj0badc0de");
+    QVERIFY(super.open(QIODevice::WriteOnly));
+    super.write(QFile::encodeName(book + "-journal") + '\0' + QFile::encodeName(main + "-journal") + '\0');
+    super.close();
+    if (hot) {
+        // Killed with its pages spilled into the file: the header is written, the journal hot.
+        QVERIFY(test::KillWriterMidWrite(
+            {{main, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                    "INSERT INTO {f1}.Patient (accno, lastname) SELECT 'KILLED' || i, hex(randomblob(60)) FROM n"}}));
+    }
+    r = tarnsetup({"serverpath", server}, cfg);
+    if (hot) {
+        QVERIFY2(r.code != 0 && r.out.contains("an unfinished write left " + main + "-journal"), qPrintable(r.out));
+        QVERIFY(QFileInfo::exists(main + "-journal"));
+        // A program opening the folder rolls it back; then the path is taken.
+        db::Connection::open(main);
+        QVERIFY(!QFileInfo::exists(main + "-journal"));
+        r = tarnsetup({"serverpath", server}, cfg);
+    }
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QCOMPARE(test::JournalsUnder(server), QStringList());
+    for (const auto& [f, sql] : {std::pair{book, "SELECT count(*) FROM ledger WHERE refno = 'KILLED'"},
+                                 std::pair{main, "SELECT count(*) FROM Patient WHERE accno LIKE 'KILLED%'"}}) {
+        db::Connection c = db::Connection::open(f, true);
+        QCOMPARE(c.value(QString::fromLatin1(sql)).toInt(), 0);
+        QCOMPARE(c.value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "framework/schema.h"
 #include "framework/startup.h"
 #include "platform/db.h"
+#include "platform/leftjournals.h"
 #include "framework/settingkeys.h"
 
 #include <QDir>
@@ -306,12 +307,18 @@ void RecordPath(const QString& serverDir, const QString& path)
     const QString s = WithSlash(serverDir);
     if (!QFileInfo(s + rel::SystemDb).isFile())
         throw SetupError(("no server folder at " + serverDir + " (Tarnholt/tarnholt.mdb missing)").toStdString());
-    // A journal left by an unfinished write names its partner files by the old path: it must
-    // be rolled back (by any program opening the folder at the old path) before the move.
+    // A hot journal names its partner files by the old path: it must be rolled back (by any
+    // program opening the folder at the old path) before the move. Spent leftovers are cleared
+    // here, judged without rolling anything back.
+    QStringList folders;
     QDirIterator it(s, {QStringLiteral("*-journal"), QStringLiteral("*-mj*")}, QDir::Files | QDir::Hidden,
                     QDirIterator::Subdirectories);
-    if (it.hasNext())
-        throw SetupError(("an unfinished write left " + it.next() +
+    while (it.hasNext())
+        if (const QString folder = QFileInfo(it.next()).absolutePath(); !folders.contains(folder))
+            folders << folder;
+    const db::LeftJournals left = db::ClearLeftJournals(folders, false);
+    if (!left.pending.isEmpty())
+        throw SetupError(("an unfinished write left " + left.pending.first() +
                           "; open the folder at its old path with any program first, then record the new path")
                              .toStdString());
     QString error;

@@ -108,6 +108,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "tarnsetup: no server folder at %s\n", qPrintable(dir));
                 return 1;
             }
+            // The folder is at its recorded path (checked above): what died writes left goes.
+            tarn::startup::ClearLeftWrites(tarn::setup::WithSlash(dir));
             tarn::schema::EnsureServer(tarn::setup::WithSlash(dir));
             tarn::setup::AddResultDefinitions(dir);
             std::printf("server folder up to date: %s\n", qPrintable(dir));

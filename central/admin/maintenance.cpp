@@ -13,9 +13,12 @@
 #include "platform/os.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <vector>
 
 namespace tarn::central {
@@ -39,6 +42,32 @@ QString withSlash(QString dir)
     if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir;
+}
+
+// Lies in a backup folder from its making until every file is copied: a backup stopped
+// part-way (Esc, a file not copied, the program ended) keeps it and is never restored.
+const QString kNotWhole = QStringLiteral("BACKUP-NOT-WHOLE.txt");
+
+bool writeNotWhole(const QString& folder)
+{
+    QFile f(folder + kNotWhole);
+    return f.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+           f.write("This backup was stopped before every database was copied into it.\n"
+                   "It is not whole and cannot be restored.\n") > 0 &&
+           f.flush() && sqlfile::SyncPath(f.fileName()) && sqlfile::SyncPath(folder);
+}
+
+// The names, without their extension, of the files directly in dir that end in ext
+// (compared upper-case).
+QStringList namesEndingIn(const QString& dir, const QString& ext)
+{
+    QStringList out;
+    if (dir.isEmpty())
+        return out;
+    for (const QFileInfo& e : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (e.fileName().toUpper().endsWith(ext))
+            out << e.fileName().left(e.fileName().size() - ext.size());
+    return out;
 }
 
 }  // namespace
@@ -190,8 +219,7 @@ void Maintainer::runPass(const Pass& pass)
         listHeading = QStringLiteral("File(s) that need(s) shrinking/compacting: ");
         break;
     case Action::Backup:
-        // The files actually copied, not the files found.
-        countsLine = QStringLiteral("Copied %1 files (%2 not copied)...").arg(counts_.passed).arg(counts_.failed);
+        countsLine = QStringLiteral("Copied %1 files (%2 not copied)...").arg(found).arg(counts_.failed);
         listHeading = QStringLiteral("File(s) that not copied: ");
         break;
     }
@@ -290,15 +318,21 @@ void Maintainer::Backup(const QString& driveAnswer)
     const QString drive = DriveFolder(letter);
     const QString folder = drive + backupFolderName_ + QLatin1Char('/');
     QString error;
-    if (!QFileInfo(drive).isDir())
+    if (!QFileInfo(drive).isDir()) {
         // The drive letter is a folder of this computer: say which one to make or mount.
         error = QStringLiteral("Path not found: the folder %1 for drive %2 does not exist; make it, or mount the drive there "
                                "(Options\\BackupRoot is %3)")
                     .arg(QDir::cleanPath(drive), letter, QDir::cleanPath(paths_.backupRoot));
-    else if (QFileInfo::exists(folder))
+    } else if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0) {
+        // Made here or not at all: a folder another backup made in the same second is never
+        // written into.
+        error = errno == EEXIST ? QStringLiteral("The folder %1 already exists (another backup was started in the same "
+                                                 "second); nothing in it was overwritten")
+                                      .arg(backupFolderName_)
+                                : QStringLiteral("Path/File access error");
+    } else if (!writeNotWhole(folder) || !QDir().mkdir(folder + QStringLiteral("Books"))) {
         error = QStringLiteral("Path/File access error");
-    else if (!QDir().mkdir(folder) || !QDir().mkdir(folder + QStringLiteral("Books")))
-        error = QStringLiteral("Path/File access error");
+    }
     if (!error.isEmpty()) {
         PutKTul(withStop(error) + kNl + letter + QStringLiteral(":\\") + backupFolderName_ + QStringLiteral(" is not accessible.") + kNl);
         prompt();
@@ -307,10 +341,19 @@ void Maintainer::Backup(const QString& driveAnswer)
     Echo(QStringLiteral("Saving Backup to folder ") + letter + QStringLiteral(":\\") + backupFolderName_ + QStringLiteral("...") + kNl);
     const QString b = paths_.branchCode + QLatin1Char(' ');
     const bool server = !paths_.serverPath.isEmpty();
+    int notCopied = 0;
     runPass({server ? paths_.branchDir : QString(), Action::Backup, QStringLiteral("Checking ") + b + QStringLiteral("Branch Files..."),
              b + QStringLiteral("Branch Backup Report:"), folder});
+    notCopied += counts_.failed;
     runPass({server ? paths_.booksDir : QString(), Action::Backup, QStringLiteral("Checking ") + b + QStringLiteral("Accounting Files..."),
              b + QStringLiteral("Accounting Backup Report:"), folder + QStringLiteral("Books/")});
+    notCopied += counts_.failed;
+    if (!stopped() && notCopied == 0 && QFile::remove(folder + kNotWhole) && sqlfile::SyncPath(folder)) {
+        prompt();
+        return;
+    }
+    PutKTul(letter + QStringLiteral(":\\") + backupFolderName_ + QStringLiteral(" is not a whole backup (") + kNotWhole +
+            QStringLiteral("): it cannot be restored.") + kNl);
     prompt();
 }
 
@@ -382,10 +425,17 @@ void Maintainer::Restore(const PickFolder& pick)
         prompt();
         return;
     }
+    const QString books = QDir(path).entryList({QStringLiteral("Books")}, QDir::Dirs).value(0, QStringLiteral("Books"));
+    if (QFileInfo::exists(path + kNotWhole) || QFileInfo::exists(path + books + QLatin1Char('/') + kNotWhole)) {
+        Echo(QStringLiteral("Supplied backup location... ") + QDir::cleanPath(path) +
+             QStringLiteral(" folder, holds a backup that was stopped before every file was copied (") + kNotWhole +
+             QStringLiteral("): no database was changed.") + kNl);
+        prompt();
+        return;
+    }
     backupFolderName_ = stamp();
     const QString safety = paths_.serverPath + backupFolderName_ + QLatin1Char('/');
     const QString safetyBranch = safety + QStringLiteral("DataServOff/") + QFileInfo(QDir::cleanPath(paths_.branchDir)).fileName() + QLatin1Char('/');
-    const QString books = QDir(path).entryList({QStringLiteral("Books")}, QDir::Dirs).value(0, QStringLiteral("Books"));
     const bool server = !paths_.serverPath.isEmpty();
 
     // Every backup is checked before any live file changes: one that is unfit refuses the
@@ -400,6 +450,7 @@ void Maintainer::Restore(const PickFolder& pick)
     sides[1].checking = QStringLiteral("Checking for ") + b + QStringLiteral("Accounting Files...");
     sides[1].heading = b + QStringLiteral("Accounting Restore Report:");
     bool refused = false;
+    QStringList missing;  // backups the folder lacks, as paths inside it
     for (int s = 0; s < 2 && !stopped(); ++s) {
         RestoreSide& side = sides[s];
         PutKTul(side.checking + kNl);
@@ -410,6 +461,27 @@ void Maintainer::Restore(const PickFolder& pick)
                     names << e.fileName();
         std::sort(names.begin(), names.end(),
                   [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive) < 0; });
+        // Every live file needs its backup: a folder without one would leave that file as it
+        // is beside files put back to another day.
+        if (server) {
+            QStringList have;
+            for (const QString& file : names)
+                have << file.left(file.size() - 4);
+            QStringList live = namesEndingIn(liveDirs[s], QStringLiteral(".MDB"));
+            std::sort(live.begin(), live.end(),
+                      [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive) < 0; });
+            for (const QString& name : live) {
+                if (have.contains(name))
+                    continue;
+                refused = true;
+                side.refused << name + QStringLiteral(".bak");
+                missing << (s == 0 ? QString() : books + QLatin1Char('/')) + name + QStringLiteral(".bak");
+                PutKTul(kNl + name + QStringLiteral(".bak failed! ") + kNl +
+                        QStringLiteral("Not in the backup folder: the live %1.mdb would be kept beside the restored files.")
+                            .arg(name) +
+                        kNl);
+            }
+        }
         for (const QString& file : names) {
             if (yield_)
                 yield_();
@@ -437,9 +509,13 @@ void Maintainer::Restore(const PickFolder& pick)
     if (refused) {
         restoreReport(sides[0], false);
         restoreReport(sides[1], false);
-        PutKTul(QStringLiteral("Restore procedure is cancelled... every backup file must pass its check before any "
-                               "database is replaced: no database was changed.") +
-                kNl);
+        if (!missing.isEmpty())
+            PutKTul(QStringLiteral("Restore procedure is cancelled... the backup is not whole, it lacks ") +
+                    missing.join(QStringLiteral(", ")) + QStringLiteral(": no database was changed.") + kNl);
+        else
+            PutKTul(QStringLiteral("Restore procedure is cancelled... every backup file must pass its check before any "
+                                   "database is replaced: no database was changed.") +
+                    kNl);
         prompt();
         return;
     }

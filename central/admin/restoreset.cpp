@@ -1,5 +1,6 @@
 #include "central/admin/restoreset.h"
 
+#include "central/admin/journalformat.h"
 #include "central/admin/sqlfile.h"
 #include "platform/db.h"
 #include "platform/log.h"
@@ -13,6 +14,9 @@
 #include <QThread>
 #include <algorithm>
 #include <memory>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarn::central {
@@ -21,19 +25,11 @@ using sqlfile::RawDb;
 
 namespace {
 
-// SQLite's rollback journal: the magic that opens each header and ends the super-journal
-// record, the byte whose page is never a database page, and the sector the header fills.
-const unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+// SQLite's rollback journal: the byte whose page is never a database page, and the sector
+// the header fills.
 constexpr qint64 kPendingByte = 0x40000000;
 constexpr int kSector = 4096;
-
-void put32(char* at, quint32 v)
-{
-    at[0] = char(v >> 24);
-    at[1] = char(v >> 16);
-    at[2] = char(v >> 8);
-    at[3] = char(v);
-}
+using journal::Put32;
 
 quint32 get32(const char* at)
 {
@@ -107,6 +103,9 @@ RestoreOutcome lockAll(std::vector<Held>& held)
                 letGo();
                 return out;
             }
+            // A file made here is the clinic's like every database file: its group writes it.
+            if (!h.existed && ::chmod(QFile::encodeName(h.file->live).constData(), 0660) != 0)
+                qCWarning(lcFiles) << "restore: cannot set the mode of" << h.file->live << ::strerror(errno);
             h.db->setBusyTimeout(int(std::clamp<qint64>(wait - waited.elapsed(), 0, 200)));
             const QString e = h.db->run("BEGIN EXCLUSIVE");
             if (e.isEmpty())
@@ -183,12 +182,12 @@ QString writeJournal(Held& h, const QByteArray& superName)
     if (!j.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return j.errorString();
     QByteArray header(kSector, '\0');
-    std::memcpy(header.data(), kJournalMagic, 8);
+    std::memcpy(header.data(), journal::kMagic, 8);
     // nRec (8) is filled in once the records are counted.
-    put32(header.data() + 12, nonce);
-    put32(header.data() + 16, oldPages);
-    put32(header.data() + 20, kSector);
-    put32(header.data() + 24, quint32(pageSize));
+    Put32(header.data() + 12, nonce);
+    Put32(header.data() + 16, oldPages);
+    Put32(header.data() + 20, kSector);
+    Put32(header.data() + 24, quint32(pageSize));
     if (j.write(header) != header.size())
         return j.errorString();
     QByteArray oldPage(pageSize, '\0'), newPage(pageSize, '\0'), record(pageSize + 8, '\0');
@@ -208,12 +207,12 @@ QString writeJournal(Held& h, const QByteArray& superName)
         }
         if (!keep)
             continue;
-        put32(record.data(), p);
+        Put32(record.data(), p);
         std::memcpy(record.data() + 4, oldPage.constData(), size_t(pageSize));
         quint32 sum = nonce;
         for (int i = pageSize - 200; i > 0; i -= 200)
             sum += quint32(static_cast<unsigned char>(oldPage[i]));
-        put32(record.data() + 4 + pageSize, sum);
+        Put32(record.data() + 4 + pageSize, sum);
         if (j.write(record) != record.size())
             return j.errorString();
         ++records;
@@ -222,20 +221,11 @@ QString writeJournal(Held& h, const QByteArray& superName)
     const qint64 end = kSector + qint64(records) * (pageSize + 8);
     const qint64 superAt = (end + kSector - 1) / kSector * kSector;
     QByteArray tail(int(superAt - end), '\0');
-    QByteArray sj(4, '\0');
-    put32(sj.data(), lockPage);
-    sj += superName;
-    QByteArray lenSum(8, '\0');
-    quint32 nameSum = 0;
-    for (char c : superName)
-        nameSum += quint32(qint32(static_cast<signed char>(c)));
-    put32(lenSum.data(), quint32(superName.size()));
-    put32(lenSum.data() + 4, nameSum);
-    tail += sj + lenSum + QByteArray(reinterpret_cast<const char*>(kJournalMagic), 8);
+    tail += journal::SuperRecord(lockPage, superName);
     if (j.write(tail) != tail.size())
         return j.errorString();
     char nRec[4];
-    put32(nRec, records);
+    Put32(nRec, records);
     if (!j.seek(8) || j.write(nRec, 4) != 4 || !j.flush() || ::fsync(j.handle()) != 0)
         return QStringLiteral("cannot write %1").arg(h.journal);
     h.journalWritten = true;
@@ -269,9 +259,9 @@ QString writeBackupPages(Held& h)
         if (at == 0 && n >= 100) {
             const bool versionValid = get32(chunk.constData() + 92) == get32(chunk.constData() + 24);
             const quint32 counter = std::max(oldCounter, get32(chunk.constData() + 24)) + 1;
-            put32(chunk.data() + 24, counter);
+            Put32(chunk.data() + 24, counter);
             if (versionValid)
-                put32(chunk.data() + 92, counter);
+                Put32(chunk.data() + 92, counter);
         }
         // Unchanged stretches are left alone: the journal holds only the pages that change.
         if (at > 0 && at + n <= h.oldSize) {
@@ -377,8 +367,11 @@ QString CheckBackup(const QString& backup, const QString& live)
     if (!l.ok())
         return l.error();
     need = tablesOf(l, &e);
-    if (!e.isEmpty())
+    if (!e.isEmpty()) {
+        if ((sqlite3_errcode(l.handle()) & 0xff) == SQLITE_BUSY)
+            e = sqlfile::LockedText(db::busyTimeoutMs());
         return QFileInfo(live).fileName() + QStringLiteral(": ") + e;
+    }
     QStringList missing;
     for (const QString& t : need)
         if (!have.contains(t, Qt::CaseInsensitive))
@@ -402,6 +395,19 @@ RestoreOutcome RestoreAll(const std::vector<RestoreFile>& files, const RestoreHo
         held[i].journal = journalOf(files[i].live);
     }
     std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.key < b.key; });
+    // The super-journal sits beside the first file, named as SQLite names its own, so the
+    // start of every program finds it if it is ever left behind. SQLite reads no longer name
+    // from a journal: the journals would roll back even after the commit.
+    const QFileInfo first(held.front().key);
+    const QString superPath =
+        first.absoluteFilePath() + QStringLiteral("-mj%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const QByteArray superName = QFile::encodeName(superPath);
+    if (const int longest = sqlite3_vfs_find(nullptr)->mxPathname; superName.size() > longest)
+        return {false, held.front().index,
+                QStringLiteral("the path of the restore's super-journal %1 is %2 bytes long; SQLite reads at most %3")
+                    .arg(superPath)
+                    .arg(superName.size())
+                    .arg(longest)};
     auto stopAt = [&](RestoreStep step, int index) { return hooks.reached && !hooks.reached(step, index); };
     const QString stopped = QStringLiteral("stopped");
 
@@ -451,12 +457,6 @@ RestoreOutcome RestoreAll(const std::vector<RestoreFile>& files, const RestoreHo
         return {false, -1, stopped};
     }
 
-    // The super-journal sits beside the first file, named as SQLite names its own, so the
-    // start of every program finds it if it is ever left behind.
-    const QFileInfo first(held.front().key);
-    const QString superPath =
-        first.absoluteFilePath() + QStringLiteral("-mj%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    const QByteArray superName = QFile::encodeName(superPath);
     for (Held& h : held) {
         const QString e = writeJournal(h, superName);
         if (!e.isEmpty()) {

@@ -108,6 +108,8 @@ private slots:
         QVERIFY(t.contains(QStringLiteral("\nMAIN Accounting Backup Report:\nCopied %1 files (0 not copied)...").arg(books.size())));
         QVERIFY(t.contains(QStringLiteral("\nbook copied.")));
         QVERIFY(t.endsWith(QStringLiteral("\nkTul> ")));
+        // A whole backup keeps no mark of a stopped one.
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("BACKUP-NOT-WHOLE.txt")));
 
         sb.exec(test::kBook, QStringLiteral("DELETE FROM probe"));
         sb.setNow(QDateTime(QDate(2026, 3, 4), QTime(18, 0, 0)));
@@ -134,11 +136,17 @@ private slots:
         sb.exec(test::kBook, kProbe);
         sb.exec(test::kBook, QStringLiteral("INSERT INTO probe (batch, note) VALUES (1, 'live')"));
         QVERIFY(QDir(backup.path()).mkdir(QStringLiteral("Books")));
+        // A whole backup but for one damaged file.
+        for (const QString& dir : {QStringLiteral("DataServOff/BRANCH/"), QStringLiteral("DataServOff/BRANCH/Books/")})
+            for (const QString& n : mdbNames(sb.server() + dir))
+                QCOMPARE(sqlfile::Backup(sb.server() + dir + n + QStringLiteral(".mdb"),
+                                         backup.path() + (dir.endsWith(QStringLiteral("Books/")) ? QStringLiteral("/Books/") : QStringLiteral("/")) +
+                                             n + QStringLiteral(".bak")),
+                         QString());
         QFile bad(backup.path() + QStringLiteral("/Books/book.bak"));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write(QByteArray("SQLite format 3") + QByteArray(8000, '\x5a'));
         bad.close();
-        QVERIFY(sqlfile::Backup(sb.path(test::kTarnFile), backup.path() + QStringLiteral("/tarnfile.bak")).isEmpty());
         Console c(sb, backup.path());
         c.m.Restore([&] { return backup.path(); });
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT note FROM probe")).toString(), QStringLiteral("live"));
@@ -183,7 +191,9 @@ private slots:
                                           << "does not exist; make it, or mount the drive there (Options\\BackupRoot is %1).\n"
                                              "G:\\Backup-010226-090000 is not accessible.\n\nkTul> ";
         QTest::newRow("second backup in the same second") << "d" << true << 2
-                                                           << "\nPath/File access error.\nD:\\Backup-010226-090000 is not accessible.\n\nkTul> ";
+                                                           << "\nThe folder Backup-010226-090000 already exists (another backup was started "
+                                                              "in the same second); nothing in it was overwritten.\n"
+                                                              "D:\\Backup-010226-090000 is not accessible.\n\nkTul> ";
     }
     void driveAnswers()
     {

@@ -6,6 +6,7 @@
 #include "central/admin/maintenance.h"
 #include "central/admin/restoreset.h"
 #include "central/admin/sqlfile.h"
+#include "framework/startup.h"
 #include "platform/db.h"
 #include "platform/os.h"
 #include "support/testkit.h"
@@ -17,6 +18,8 @@
 #include <QProcess>
 #include <QtTest>
 #include <csignal>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace tarn;
 using namespace tarn::central;
@@ -180,6 +183,56 @@ private slots:
         QVERIFY(test::JournalsUnder(fx.sb.server()).isEmpty());
     }
 
+    void notWholeBackupRefusesTheWholeRestore_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("the branch files alone, no Books folder")
+            << "Books" << "Restore procedure is cancelled... the backup is not whole, it lacks Books/";
+        QTest::newRow("one branch file missing")
+            << "maindata.bak" << "Restore procedure is cancelled... the backup is not whole, it lacks maindata.bak: no database was changed.\n";
+        QTest::newRow("a backup stopped by Esc")
+            << "esc" << " folder, holds a backup that was stopped before every file was copied (BACKUP-NOT-WHOLE.txt): no database was changed.\n";
+    }
+    void notWholeBackupRefusesTheWholeRestore()
+    {
+        QFETCH(QString, cut);
+        QFETCH(QString, line);
+        Fixture fx;
+        QString folder = fx.backupFolder;
+        if (cut == QLatin1String("esc")) {
+            Maintainer* engine = nullptr;
+            Maintainer b(pathsOf(fx.sb.server(), fx.drives.path()), [&](const QString& piece) {
+                if (piece.endsWith(QStringLiteral(" copied.")))
+                    engine->RequestStop();
+            });
+            engine = &b;
+            fx.sb.setNow(QDateTime(QDate(2026, 2, 3), QTime(10, 30, 0)));
+            b.Backup(QStringLiteral("D"));
+            folder = fx.drives.path() + QStringLiteral("/D/Backup-020326-103000/");
+            QVERIFY2(b.text().contains(QStringLiteral("\nD:\\Backup-020326-103000 is not a whole backup (BACKUP-NOT-WHOLE.txt): "
+                                                      "it cannot be restored.\n")),
+                     qPrintable(b.text()));
+            fx.sb.setNow(QDateTime(QDate(2026, 2, 3), QTime(11, 0, 0)));
+        } else if (QFileInfo(folder + cut).isDir()) {
+            QVERIFY(QDir(folder + cut).removeRecursively());
+        } else {
+            QVERIFY(QFile::remove(folder + cut));
+        }
+        Maintainer m(pathsOf(fx.sb.server(), fx.drives.path()), {});
+        m.Restore([&] { return folder; });
+        const QString t = m.text();
+        QVERIFY2(t.contains(line), qPrintable(t));
+        if (cut == QLatin1String("Books"))
+            QVERIFY2(t.contains(QStringLiteral("Books/book.bak")) && t.contains(QStringLiteral("\n\nbook.bak failed! \nNot in the backup folder")),
+                     qPrintable(t));
+        QCOMPARE(marks(fx.files), fx.all(QStringLiteral("live")));
+        QVERIFY(!t.contains(QStringLiteral(" restored.")));
+        QVERIFY(t.endsWith(QStringLiteral("\nkTul> ")));
+        QVERIFY(QDir(fx.sb.server()).entryList({QStringLiteral("Backup-*")}, QDir::Dirs).isEmpty());
+        QVERIFY(test::JournalsUnder(fx.sb.server()).isEmpty());
+    }
+
     void restoreStoppedAtEachStep_data()
     {
         QTest::addColumn<int>("step");
@@ -234,17 +287,104 @@ private slots:
         }
     }
 
+    void restoreKilledWithALiveFileMissing()
+    {
+        // The backup of a file the branch has lost restores it; killed once its super-journal
+        // is written, the restore leaves every file as it was and the lost one empty.
+        Fixture fx;
+        const QString lost = fx.files.last();
+        QVERIFY(QFile::remove(lost));
+        QStringList kept = fx.files;
+        kept.removeLast();
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--restore-kill"), fx.sb.server(), fx.backupFolder,
+                                                          QString::number(int(RestoreStep::Armed)), QStringLiteral("1")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        // Made as every database file is: its group writes it.
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(lost).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0660));
+        // A program's start clears what the killed restore left: nothing is left pending.
+        QVERIFY(startup::ClearLeftWrites(fx.sb.server()) > 0);
+        QCOMPARE(test::JournalsUnder(fx.sb.server()), QStringList());
+        QCOMPARE(marks(kept), QStringList(kept.size(), QStringLiteral("live")));
+        QCOMPARE(QFileInfo(lost).size(), 0);
+    }
+
+    void restoreKilledOnANonAsciiPath_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("super-journal written") << int(RestoreStep::Armed) << "live";
+        QTest::newRow("committed") << int(RestoreStep::Committed) << "backup";
+    }
+    void restoreKilledOnANonAsciiPath()
+    {
+        // The journals name the super-journal by a path with bytes above 127: SQLite must read
+        // the name back, or a file would roll back after the commit.
+        QFETCH(int, step);
+        QFETCH(QString, expected);
+        Fixture fx;
+        const QString server = fx.sb.root() + QStringLiteral("Clínica Señora 診療所/");
+        QVERIFY(QDir().rename(QDir::cleanPath(fx.sb.server()), QDir::cleanPath(server)));
+        QStringList files;
+        for (const QString& f : fx.files)
+            files << server + f.mid(fx.sb.server().size());
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--restore-kill"), server, fx.backupFolder, QString::number(step), QStringLiteral("1")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(marks(files), QStringList(files.size(), expected));
+        QCOMPARE(test::JournalsUnder(server), QStringList());
+    }
+
+    void superJournalPathLongerThanSqliteReadsRefused()
+    {
+        Fixture fx;
+        // A folder whose file SQLite opens, but whose super-journal's name (11 bytes longer)
+        // it would not read from a journal.
+        QString dir = QDir::cleanPath(fx.sb.root());
+        const int longest = sqlite3_vfs_find(nullptr)->mxPathname;
+        while (QFile::encodeName(dir).size() + 200 < longest - 20)
+            dir += QLatin1Char('/') + QString(199, QLatin1Char('d'));
+        dir += QLatin1Char('/') + QString(longest - 6 - int(QFile::encodeName(dir).size()) - 10, QLatin1Char('e'));
+        QVERIFY(QDir().mkpath(dir));
+        const QString live = dir + QStringLiteral("/book.mdb");
+        QVERIFY(QFile::copy(fx.sb.path(test::kBook), live));
+        QVERIFY(QFile::encodeName(live).size() <= longest);
+        QVERIFY(QFile::encodeName(live).size() + 11 > longest);
+        const QByteArray before = [&] {
+            QFile f(live);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        const RestoreOutcome out = RestoreAll({{fx.backupFolder + QStringLiteral("Books/book.bak"), live, {}}});
+        QVERIFY(!out.restored);
+        QVERIFY2(out.error.contains(QStringLiteral("SQLite reads at most %1").arg(longest)), qPrintable(out.error));
+        QFile after(live);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QVERIFY(after.readAll() == before);
+        QCOMPARE(test::JournalsUnder(fx.sb.root()), QStringList());
+    }
+
     void lockHeldElsewhereEndsWithinTheLockWait_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("hold");
         QTest::addColumn<QString>("line");
+        // Each says how long it waited.
+        const QString locked = QStringLiteral("database is locked: another workstation holds the file (waited 0.4 s).\n");
         QTest::newRow("backup, file written") << "backup"
                                               << "BEGIN EXCLUSIVE"
-                                              << "\n\nmaindata failed! \ndatabase is locked";
+                                              << "\n\nmaindata failed! \n" + locked;
         QTest::newRow("restore, write open") << "restore"
                                              << "BEGIN IMMEDIATE"
-                                             << "\n\nmaindata.bak failed! \nmaindata.mdb: database is locked";
+                                             << "\n\nmaindata.bak failed! \nmaindata.mdb: " + locked;
+        QTest::newRow("restore, file written") << "restore"
+                                               << "BEGIN EXCLUSIVE"
+                                               << "\n\nmaindata.bak failed! \nmaindata.mdb: " + locked;
         QTest::newRow("compact, write open") << "compact"
                                              << "BEGIN IMMEDIATE"
                                              << "\n\nmaindata failed! \ndatabase is locked";
@@ -300,11 +440,14 @@ private slots:
         m.Backup(QStringLiteral("D"));
         const QString folder = fx.drives.path() + QStringLiteral("/D/Backup-020326-120000/");
         // The file under way was finished; none after it was begun.
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{first + QStringLiteral(".bak")});
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.bak")}, QDir::Files), QStringList{first + QStringLiteral(".bak")});
         QCOMPARE(sqlfile::Check(folder + first + QStringLiteral(".bak"), true), QString());
         QVERIFY(QDir(folder + QStringLiteral("Books")).entryList(QDir::Files).isEmpty());
         const QString t = m.text();
-        QVERIFY2(t.contains(QStringLiteral("\nMAIN Branch Backup Report:\nCopied 1 files (0 not copied)...")), qPrintable(t));
+        // The count is of the files found, as in every pass; the folder says it is not whole.
+        const int found = int(QDir(fx.sb.server() + QStringLiteral("DataServOff/BRANCH/")).entryList({QStringLiteral("*.mdb")}, QDir::Files).size());
+        QVERIFY2(t.contains(QStringLiteral("\nMAIN Branch Backup Report:\nCopied %1 files (0 not copied)...").arg(found)), qPrintable(t));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("BACKUP-NOT-WHOLE.txt")));
         QVERIFY(t.contains(QStringLiteral("Stopped by Esc: the remaining files were not touched.")));
         QVERIFY(!t.contains(QStringLiteral("Accounting Backup Report")));
         QVERIFY(t.endsWith(QStringLiteral("\nkTul> ")));

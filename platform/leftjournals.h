@@ -1,0 +1,29 @@
+#pragma once
+// What writes that died left beside the database files, judged as SQLite judges it: a journal
+// is hot only when its header was written and the super-journal it names, if it names one,
+// exists; a super-journal that no journal names is spent (SQLite never removes such a one).
+// Every journal and super-journal is judged, and cleared when spent, only while its database
+// file's write lock is held, taken as SQLite takes it, so a journal a live writer is filling
+// is never touched.
+
+#include <QString>
+#include <QStringList>
+
+namespace tarn::db {
+
+struct LeftJournals {
+    int cleared = 0;  // spent journals and super-journals removed
+    QStringList pending;  // journals a file must still be rolled back from, or of a write under way
+};
+
+// The leftovers in the folders (not below them). playBack first lets SQLite roll back every
+// hot journal by reading its file: only where the folders are at the path their journals name
+// their partners by (a moved folder's journals would find no super-journal and be dropped as
+// spent). Without it a hot journal is only reported, never touched.
+LeftJournals ClearLeftJournals(const QStringList& folders, bool playBack);
+
+// The super-journal's name as SQLite reads it at the end of a journal file; empty when there
+// is none or its checksum does not add up.
+QByteArray SuperJournalNamedBy(const QString& journal);
+
+}  // namespace tarn::db
