@@ -84,8 +84,32 @@ QString CanonicalServerPath(const QString& serverDir)
     return withSlash(QDir::cleanPath(canonical.isEmpty() ? fi.absoluteFilePath() : canonical));
 }
 
+QString UnrecordablePath(const QString& path)
+{
+    QString shown;
+    bool control = false;
+    for (const QChar c : path) {
+        if (c.category() == QChar::Other_Control) {
+            control = true;
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else {
+            shown += c;
+        }
+    }
+    if (control)
+        return QStringLiteral("the server folder's path holds a control character (a line break, a tab…): %1").arg(shown);
+    if (!QDir::isAbsolutePath(path))
+        return QStringLiteral("the server folder's recorded path must be absolute (begin with /): %1").arg(path);
+    return {};
+}
+
 bool RecordServerPath(const QString& serverDir, const QString& path, QString* error)
 {
+    if (const QString problem = UnrecordablePath(path); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
     QSaveFile f(RecordedPathFile(serverDir));
     const QByteArray line = withSlash(QDir::cleanPath(path)).toUtf8() + '\n';
     if (!f.open(QIODevice::WriteOnly) || f.write(line) != line.size() || !f.commit()) {

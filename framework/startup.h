@@ -41,7 +41,12 @@ QString RecordedPathFile(const QString& serverDir);
 // The path a folder is recorded under: its absolute path with symbolic links resolved and a
 // trailing '/', the form the database engine writes into its journals.
 QString CanonicalServerPath(const QString& serverDir);
-// Records path (canonical form) as the folder's path. False with the reason in error.
+// Why path cannot be a server folder's recorded path: the record is one line that every
+// workstation opens the folder by, so a path with a control character (a line break would cut
+// it) or a relative one is refused. Empty when it can be recorded.
+QString UnrecordablePath(const QString& path);
+// Records path (canonical form) as the folder's path. False with the reason in error (also an
+// unrecordable path: then nothing is written).
 bool RecordServerPath(const QString& serverDir, const QString& path, QString* error);
 // The recorded path; empty when there is none (error says why when it cannot be read).
 QString ReadRecordedPath(const QString& serverDir, QString* error = nullptr);

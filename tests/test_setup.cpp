@@ -76,6 +76,7 @@ private slots:
     void refusals();
     void schemaAddsMissingColumns();
     void toolsRefuseAnotherPath();
+    void unrecordablePathsRefused();
     void serverFolderIsTheGroups();
 };
 
@@ -307,6 +308,48 @@ void SetupTest::toolsRefuseAnotherPath()
         QVERIFY2(snapshot(server) == before, qPrintable(what + " changed the server folder"));
         QVERIFY(!QFileInfo::exists(dir.filePath("ws")));
     }
+}
+
+// The recorded path is one line every workstation opens the folder by: a path with a control
+// character (a line break would cut it) or a relative one is refused before anything is made.
+void SetupTest::unrecordablePathsRefused()
+{
+    QTemporaryDir dir;
+    const QString cfg = dir.filePath("config");
+    for (const QString name : {QStringLiteral("new\nline"), QStringLiteral("tab\there")}) {
+        const Run r = initNorth(dir.filePath(name), cfg);
+        QVERIFY2(r.code != 0 && r.out.contains("control character"), qPrintable(r.out));
+        QVERIFY2(!r.out.contains("ready"), qPrintable(r.out));
+        QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        left.removeAll("config");
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+    }
+
+    const QString server = dir.filePath("srv");
+    Run r = initNorth(server, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QFile record(server + "/serverpath.txt");
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QByteArray recorded = record.readAll();
+    record.close();
+    const struct {
+        QString path;
+        const char* says;
+    } refused[] = {
+        {"/mnt/north\nVANTORO$/", "control character"},
+        {"/mnt/north\rVANTORO$/", "control character"},
+        {"mnt/north/VANTORO$/", "must be absolute"},
+        {"./srv", "must be absolute"},
+    };
+    for (const auto& c : refused) {
+        r = tarnsetup({"serverpath", server, "--path", c.path}, cfg);
+        QVERIFY2(r.code != 0 && r.out.contains(c.says), qPrintable(c.path + ": " + r.out));
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QCOMPARE(record.readAll(), recorded);
+        record.close();
+    }
+    r = tarnsetup({"serverpath", server, "--path", "/mnt/north/VANTORO$/"}, cfg);
+    QVERIFY2(r.code == 0 && r.out.contains("/mnt/north/VANTORO$/"), qPrintable(r.out));
 }
 
 QTEST_MAIN(SetupTest)
