@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -32,6 +33,18 @@ QString withSlash(QString p)
     if (!p.endsWith(QLatin1Char('/')))
         p += QLatin1Char('/');
     return p;
+}
+
+// The server's live files that are empty or lack a table every version had, one a line; empty
+// when there are none (or no server path).
+QString damagedFiles(const QString& serverPath)
+{
+    if (serverPath.isEmpty())
+        return {};
+    QStringList lines;
+    for (const schema::FileFault& f : schema::ServerFileFaults(serverPath, false))
+        lines << f.text();
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -169,7 +182,7 @@ void KeepNewFilesFromOthers()
     ::umask(S_IRWXO);
 }
 
-Begin BeginProgram(const QString& programName)
+Begin BeginProgram(const QString& programName, DamagedFiles damaged)
 {
     KeepNewFilesFromOthers();
     Begin b;
@@ -208,6 +221,20 @@ Begin BeginProgram(const QString& programName)
             if (const int n = db::CleanLeftSuperJournals(G().ServerPath + QString::fromLatin1(folder)))
                 qCInfo(lcDb) << "removed" << n << "super-journal(s) left by an interrupted write in" << folder;
     b.verdict = Verdict::Run;
+    // An emptied file reads as a file without rows (a clinic without receipts, a server without
+    // users): said before any screen, never taken for data.
+    if (const QString named = damagedFiles(G().ServerPath); !named.isEmpty()) {
+        if (damaged == DamagedFiles::Refuse) {
+            b.verdict = Verdict::Refuse;
+            b.message = QStringLiteral("%1 cannot start: a file of the server folder is damaged.\n\n%2\n\nIt is left "
+                                       "as it is: an administrator restores it from a backup.")
+                            .arg(programName, named);
+            return b;
+        }
+        b.message = QStringLiteral("A file of the server folder is damaged.\n\n%1\n\nIt is left as it is: restore it "
+                                   "from a backup (Database Maintenance).")
+                        .arg(named);
+    }
     return b;
 }
 

@@ -71,11 +71,16 @@ void KeepNewFilesFromOthers();
 enum class Verdict { Run, Quit, Refuse };
 struct Begin {
     Verdict verdict = Verdict::Refuse;
-    QString message;                   // Refuse: what the user is told
+    QString message;                   // Refuse: what the user is told; Run: a warning to show first
     std::unique_ptr<SingleCopy> lock;  // held while the program runs
 };
+// What a damaged live file of the server (empty, or without a table every version had) does to
+// a start: it refuses it, or (the control module, whose maintenance console restores files from
+// a backup) it is said and the program runs. Either way the file is left as it is.
+enum class DamagedFiles { Refuse, Warn };
 // The start of every program, in this order: KeepNewFilesFromOthers, Dummy folder and lock
-// (a live copy: Quit, silently), scratch files, SetStartPaths, CheckServerPath.
-Begin BeginProgram(const QString& programName);
+// (a live copy: Quit, silently), scratch files, SetStartPaths, CheckServerPath, the server's
+// files (schema::ServerFileFaults).
+Begin BeginProgram(const QString& programName, DamagedFiles damaged = DamagedFiles::Refuse);
 
 }  // namespace tarn::startup
