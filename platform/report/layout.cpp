@@ -720,8 +720,7 @@ private:
                         it.rect.setHeight(needed);
                         height = std::max(height, e.y + needed);
                     }
-                }
-                else if (!narrowed_.count(&e) && IsFigure(text) && widths_.of(paperFont(e), text) > e.w * kPaperPxPerMm) {
+                } else if (!narrowed_.count(&e) && IsFigure(text) && widths_.of(paperFont(e), text) > e.w * kPaperPxPerMm) {
                     // Printed narrower to fit; the template's box wants widening.
                     narrowed_.insert(&e);
                     qCWarning(lcReport) << t_.path << "line" << e.line << "a figure wider than its box, printed narrower:" << text;
