@@ -1,7 +1,6 @@
 #include "printdata.h"
 
 #include "framework/files.h"
-#include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/settingkeys.h"
 #include "platform/db.h"
@@ -59,10 +58,11 @@ Result<QString> GetChargeCompany(const QString& chargeSlip)
     const QString unknown = QStringLiteral("UKNOWN COMPANY");
     try {
         // The slip's posting debits the receivable with the company as its subsidiary id, and
-        // that is the slip's only debit line with an id.
+        // that is the slip's only debit line with an id. The books of the server in use: the
+        // result program keeps no paths of its own for them.
         QString id;
         {
-            db::Connection book = db::Connection::open(G().BookDb, true);
+            db::Connection book = db::Connection::open(files::Path(files::Db::Book), true);
             id = book.value(QStringLiteral("SELECT idcode FROM ledger WHERE refno = ? AND IFNULL(idcode, '') <> '' "
                                            "AND debit > 0 ORDER BY rowid LIMIT 1"),
                             {chargeSlip})
@@ -70,7 +70,7 @@ Result<QString> GetChargeCompany(const QString& chargeSlip)
         }
         if (id.isEmpty())
             return unknown;
-        db::Connection chart = db::Connection::open(G().MainAcctDb, true);
+        db::Connection chart = db::Connection::open(files::Path(files::Db::MainAcct), true);
         const auto row = chart.first(QStringLiteral("SELECT description FROM idcodes WHERE code = ?"), {id});
         return row ? row->text(QStringLiteral("description")) : unknown;
     } catch (const db::DbError& e) {

@@ -185,6 +185,9 @@ private slots:
                                             "VALUES ('AR0000003', '2026-03-10', '', '5101', 'LABORATORY INCOME', 0, 250, 1), "
                                             "('AR0000003', '2026-03-10', 'C000101', '1111', 'ACCOUNTS RECEIVABLE', 250, 0, 1)"));
         sb.exec(test::kMainAcct, QStringLiteral("INSERT INTO idcodes (code, description) VALUES ('C000101', 'ACME HEALTH')"));
+        // The result program sets no paths for the books and the chart.
+        G().BookDb.clear();
+        G().MainAcctDb.clear();
         addDetail(sb, rel, 7, 41, 1, QStringLiteral("15TYPHIDOT "), QStringLiteral("REACTIVE") + kMark + QStringLiteral("NON-REACTIVE"));
         RecordView r = find(sb, rel, 41);
         r.ExamCount = examCount;
