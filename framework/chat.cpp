@@ -1,6 +1,7 @@
 #include "chat.h"
 
 #include "framework/globals.h"
+#include "framework/helpers.h"
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/log.h"
@@ -172,7 +173,8 @@ QString OnlineUsersText()
         qCWarning(lcChat) << "online users not read:" << e.what();
         return QStringLiteral("Online User(s): (cannot be read)");
     }
-    return QStringLiteral("Online User(s): ") + names.join(QStringLiteral(", "));
+    // Names other programs wrote are shown without the controls that would reorder them.
+    return QStringLiteral("Online User(s): ") + WithoutReorderControls(names.join(QStringLiteral(", ")));
 }
 
 std::optional<bool> LastBoardMarker()

@@ -3,24 +3,68 @@
 #include "framework/globals.h"
 #include "platform/os.h"
 
+#include <QHash>
+
 namespace tarn::files {
 
 namespace {
 
+// The tables each kind of server file has had since the first version. A table a later version
+// adds is not listed: an older file without it is only old, and the upgrade makes it.
+QStringList tablesOf(const char* schema)
+{
+    static const QHash<QString, QStringList> tables{
+        {"tarnholt", {"xPhilhealth", "xPersonnel", "xCorp", "xMenu"}},
+        {"chatter", {"chatz", "onlinez"}},
+        {"tutorial", {"topicz", "contentz"}},
+        {"printdef", {"resultdef"}},
+        {"maindata", {"Patient", "ClinicRecords", "ClinicRooms", "ClinicDischarge", "patientphic", "patientadd",
+                      "clinicdoctors", "cliniccharge"}},
+        {"mainacct", {"fscodes", "idcodes"}},
+        {"tarnfile", {"xLabCode", "xRadioCode", "xOtherCode", "xLabRate", "xRadioRate", "xOtherRate", "xRoomType",
+                      "xDiscount", "xCards", "xChargeTo", "xChargeToType", "xDoctorType", "xDoctors", "xSuppliers",
+                      "xDepartments", "xItemCode"}},
+        {"tarnpack", {"packages"}},
+        {"tarncharge", {"items"}},
+        {"result", {"xControls", "xRecords", "xDetails", "yTemplate"}},
+        {"tarnlabo", {"laboratory"}},
+        {"tarnxray", {"xray"}},
+        {"tarnmisc", {"miscellaneous"}},
+        {"tarnmedi", {"medicine"}},
+        {"book", {"officialreceipt", "arvoucher", "ledger", "cashinvoice", "cminvoice", "amvoucher", "cdvoucher",
+                  "apvoucher", "glvoucher"}},
+        {"itemledger", {"ledger"}},
+        {"invent", {"ledger", "dr", "rts"}},
+        {"poreq", {"podetails"}},
+        {"orders", {"labs", "rads", "items"}},
+        {"logger", {"logbook"}},
+    };
+    return tables.value(QLatin1String(schema));
+}
+
 File server(Db id, const char* dir, const char* name, const char* schema, const char* alias)
 {
-    return {id, Place::Server, QLatin1String(dir) + QLatin1String(name), QLatin1String(schema), QLatin1String(alias)};
+    return {id,
+            Place::Server,
+            QLatin1String(dir) + QLatin1String(name),
+            QLatin1String(schema),
+            QLatin1String(alias),
+            tablesOf(schema)};
 }
 
 File online(Db id, const char* name, const char* schema, const char* alias)
 {
-    return {id, Place::Online, QLatin1String(kOnlineDir) + QLatin1String(name), QLatin1String(schema),
-            QLatin1String(alias)};
+    return {id,
+            Place::Online,
+            QLatin1String(kOnlineDir) + QLatin1String(name),
+            QLatin1String(schema),
+            QLatin1String(alias),
+            tablesOf(schema)};
 }
 
 File dummy(Db id, const char* name, const char* schema)
 {
-    return {id, Place::Dummy, QLatin1String(name), QLatin1String(schema), QLatin1String(schema)};
+    return {id, Place::Dummy, QLatin1String(name), QLatin1String(schema), QLatin1String(schema), {}};
 }
 
 std::vector<File> catalogue()
@@ -75,7 +119,7 @@ std::vector<File> catalogue()
         dummy(Db::Pos3, "pos3.mdb", "pos3"),
         dummy(Db::Pos5, "pos5.mdb", "pos5"),
         {Db::LocalTutorial, Place::Dummy, QStringLiteral("tutorial.mdb"), QStringLiteral("tutorial"),
-         QStringLiteral("ltut")},
+         QStringLiteral("ltut"), {}},
         dummy(Db::Basket, "basket.mdb", "basket"),
     };
 }

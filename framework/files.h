@@ -4,6 +4,7 @@
 // the schema's file lists, the set-up tool and the tests all take their spellings from here.
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace tarn::files {
@@ -38,6 +39,10 @@ struct File {
     QString rel;     // relative to the server folder, or the file name inside Dummy
     QString schema;  // the framework/schema/*.sql it is made from
     QString alias;   // the name a write attaches it under ({alias}.table in SQL)
+    // The tables every version of a server file has had: a live file without one of them is
+    // damaged (emptied, or another file in its place), not old, and making them anew would
+    // pass it off as a file without rows. Empty for the scratch files, which are made anew.
+    QStringList tables;
 };
 
 // Every file, in the order above.

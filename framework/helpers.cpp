@@ -14,13 +14,18 @@
 namespace tarn {
 
 
-QString CleanText(QString& text)
+QString WithoutReorderControls(QString text)
 {
-    QString t = text;
-    t.removeIf([](QChar c) {
+    text.removeIf([](QChar c) {
         const char16_t u = c.unicode();
         return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
     });
+    return text;
+}
+
+QString CleanText(QString& text)
+{
+    QString t = WithoutReorderControls(text);
     t.replace(QLatin1Char('\''), QLatin1Char('`'));
     auto trimSpaces = [](QString& s) {
         qsizetype a = 0, b = s.size();

@@ -20,6 +20,9 @@ inline const QString kCrLf = QStringLiteral("\r\n");
 // holds the cleaned text too.
 QString CleanText(QString& text);
 QString CleanText(const QString& text);
+// The text without those reordering controls: how text the system did not clean itself (the
+// chat, rows other programs wrote) is shown, so that it reads in the order it is stored.
+QString WithoutReorderControls(QString text);
 
 // "34" (years), "5 M" (months), "12 D" (days).
 QString GetAgeText(const QDate& birth, const QDate& on);

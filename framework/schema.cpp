@@ -6,6 +6,7 @@
 #include "framework/searchkey.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -156,8 +157,58 @@ void EnsureFile(const QString& path, const QString& schema, int pageSize)
         cashdays::Ensure(c);
 }
 
+QString LiveFileFault(const QString& path, const QStringList& tables)
+{
+    if (QFileInfo(path).size() == 0)
+        return QStringLiteral("is empty (0 bytes)");
+    db::Connection c = db::Connection::open(path, true);
+    QStringList have;
+    for (const db::Row& r : c.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        have << r.text(QStringLiteral("name"));
+    QStringList missing;
+    for (const QString& t : tables)
+        if (!have.contains(t, Qt::CaseInsensitive))
+            missing << t;
+    return missing.isEmpty() ? QString() : QStringLiteral("has no table ") + missing.join(QStringLiteral(", "));
+}
+
+QString FileFault::text() const
+{
+    return QDir::toNativeSeparators(path) + QLatin1Char(' ') + reason;
+}
+
+std::vector<FileFault> ServerFileFaults(const QString& serverDir, bool unreadable)
+{
+    std::vector<FileFault> out;
+    for (const files::File& f : files::All()) {
+        const QString path = serverDir + f.rel;
+        if (f.place != files::Place::Server || !QFileInfo(path).isFile())
+            continue;
+        try {
+            if (QString reason = LiveFileFault(path, f.tables); !reason.isEmpty())
+                out.push_back({path, reason});
+        } catch (const db::DbError& e) {
+            if (unreadable)
+                out.push_back({path, QStringLiteral("could not be read: ") + db::FailureReason(e)});
+            else
+                qCWarning(lcDb) << "server file not checked:" << e.what();
+        }
+    }
+    return out;
+}
+
 void EnsureServer(const QString& serverDir)
 {
+    // Every file is checked before any is touched, so a refusal leaves the whole folder as it is.
+    const std::vector<FileFault> faults = ServerFileFaults(serverDir, true);
+    if (!faults.empty()) {
+        QStringList lines;
+        for (const FileFault& f : faults)
+            lines << f.text();
+        throw db::DbError(lines.join(QLatin1Char('\n')) +
+                          QStringLiteral("\nThe server folder is left as it is: restore %1 from a backup first.")
+                              .arg(faults.size() == 1 ? QStringLiteral("that file") : QStringLiteral("those files")));
+    }
     for (const SchemaFile& f : ServerFiles())
         EnsureFile(serverDir + f.relPath, f.schema);
 }

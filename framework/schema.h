@@ -3,6 +3,7 @@
 // missing files, tables, columns and indexes, and leaves existing ones and their rows alone.
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace tarn::schema {
@@ -22,10 +23,28 @@ const std::vector<SchemaFile>& OnlineFiles();
 const std::vector<SchemaFile>& DummyFiles();
 
 QString SchemaSql(const QString& schema);
+
+// Why a live file is no file of its kind: it is empty (SQLite would take it for a new
+// database), or it lacks one of the tables every version of it has had (files::File::tables).
+// Empty text when it is sound. Throws db::DbError when it cannot be read at all.
+QString LiveFileFault(const QString& path, const QStringList& tables);
+
+struct FileFault {
+    QString path;
+    QString reason;  // "is empty (0 bytes)", "has no table xPhilhealth", "could not be read: …"
+    QString text() const;  // the file and the reason, for a person
+};
+// The faults of the server folder's files that exist (a missing file is one the upgrade makes).
+// unreadable: a file that cannot be read at all is a fault too; otherwise it is left to the
+// work that reads it, which says so (a file another workstation holds locked is no fault).
+std::vector<FileFault> ServerFileFaults(const QString& serverDir, bool unreadable);
 // Creates the file when missing, then every missing table, column and index. pageSize: the
 // page size of a file made here (0: SQLite's own).
 void EnsureFile(const QString& path, const QString& schema, int pageSize = 0);
-void EnsureServer(const QString& serverDir);   // serverDir ends with '/'
+// serverDir ends with '/'. A damaged live file, or one that cannot be read (ServerFileFaults),
+// is refused with a DbError naming each, before any file is touched: made anew it would pass
+// for a file without rows.
+void EnsureServer(const QString& serverDir);
 void EnsureOnline(const QString& serverDir);
 void EnsureDummy(const QString& dummyDir);      // dummyDir ends with '/'
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -33,6 +34,18 @@ QString withSlash(QString p)
     if (!p.endsWith(QLatin1Char('/')))
         p += QLatin1Char('/');
     return p;
+}
+
+// The server's live files that are empty or lack a table every version had, one a line; empty
+// when there are none (or no server path).
+QString damagedFiles(const QString& serverPath)
+{
+    if (serverPath.isEmpty())
+        return {};
+    QStringList lines;
+    for (const schema::FileFault& f : schema::ServerFileFaults(serverPath, false))
+        lines << f.text();
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -85,8 +98,32 @@ QString CanonicalServerPath(const QString& serverDir)
     return withSlash(QDir::cleanPath(canonical.isEmpty() ? fi.absoluteFilePath() : canonical));
 }
 
+QString UnrecordablePath(const QString& path)
+{
+    QString shown;
+    bool control = false;
+    for (const QChar c : path) {
+        if (c.category() == QChar::Other_Control) {
+            control = true;
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else {
+            shown += c;
+        }
+    }
+    if (control)
+        return QStringLiteral("the server folder's path holds a control character (a line break, a tab…): %1").arg(shown);
+    if (!QDir::isAbsolutePath(path))
+        return QStringLiteral("the server folder's recorded path must be absolute (begin with /): %1").arg(path);
+    return {};
+}
+
 bool RecordServerPath(const QString& serverDir, const QString& path, QString* error)
 {
+    if (const QString problem = UnrecordablePath(path); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
     QSaveFile f(RecordedPathFile(serverDir));
     const QByteArray line = withSlash(QDir::cleanPath(path)).toUtf8() + '\n';
     if (!f.open(QIODevice::WriteOnly) || f.write(line) != line.size() || !f.commit()) {
@@ -159,7 +196,7 @@ void KeepNewFilesFromOthers()
     ::umask(S_IRWXO);
 }
 
-Begin BeginProgram(const QString& programName)
+Begin BeginProgram(const QString& programName, DamagedFiles damaged)
 {
     KeepNewFilesFromOthers();
     Begin b;
@@ -195,6 +232,20 @@ Begin BeginProgram(const QString& programName)
     if (!G().ServerPath.isEmpty())
         ClearLeftWrites(G().ServerPath);
     b.verdict = Verdict::Run;
+    // An emptied file reads as a file without rows (a clinic without receipts, a server without
+    // users): said before any screen, never taken for data.
+    if (const QString named = damagedFiles(G().ServerPath); !named.isEmpty()) {
+        if (damaged == DamagedFiles::Refuse) {
+            b.verdict = Verdict::Refuse;
+            b.message = QStringLiteral("%1 cannot start: a file of the server folder is damaged.\n\n%2\n\nIt is left "
+                                       "as it is: an administrator restores it from a backup.")
+                            .arg(programName, named);
+            return b;
+        }
+        b.message = QStringLiteral("A file of the server folder is damaged.\n\n%1\n\nIt is left as it is: restore it "
+                                   "from a backup (Database Maintenance).")
+                        .arg(named);
+    }
     return b;
 }
 

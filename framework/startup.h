@@ -41,7 +41,12 @@ QString RecordedPathFile(const QString& serverDir);
 // The path a folder is recorded under: its absolute path with symbolic links resolved and a
 // trailing '/', the form the database engine writes into its journals.
 QString CanonicalServerPath(const QString& serverDir);
-// Records path (canonical form) as the folder's path. False with the reason in error.
+// Why path cannot be a server folder's recorded path: the record is one line that every
+// workstation opens the folder by, so a path with a control character (a line break would cut
+// it) or a relative one is refused. Empty when it can be recorded.
+QString UnrecordablePath(const QString& path);
+// Records path (canonical form) as the folder's path. False with the reason in error (also an
+// unrecordable path: then nothing is written).
 bool RecordServerPath(const QString& serverDir, const QString& path, QString* error);
 // The recorded path; empty when there is none (error says why when it cannot be read).
 QString ReadRecordedPath(const QString& serverDir, QString* error = nullptr);
@@ -71,11 +76,16 @@ int ClearLeftWrites(const QString& serverPath);
 enum class Verdict { Run, Quit, Refuse };
 struct Begin {
     Verdict verdict = Verdict::Refuse;
-    QString message;                   // Refuse: what the user is told
+    QString message;                   // Refuse: what the user is told; Run: a warning to show first
     std::unique_ptr<SingleCopy> lock;  // held while the program runs
 };
+// What a damaged live file of the server (empty, or without a table every version had) does to
+// a start: it refuses it, or (the control module, whose maintenance console restores files from
+// a backup) it is said and the program runs. Either way the file is left as it is.
+enum class DamagedFiles { Refuse, Warn };
 // The start of every program, in this order: KeepNewFilesFromOthers, Dummy folder and lock
-// (a live copy: Quit, silently), scratch files, SetStartPaths, CheckServerPath.
-Begin BeginProgram(const QString& programName);
+// (a live copy: Quit, silently), scratch files, SetStartPaths, CheckServerPath, the server's
+// files (schema::ServerFileFaults).
+Begin BeginProgram(const QString& programName, DamagedFiles damaged = DamagedFiles::Refuse);
 
 }  // namespace tarn::startup

@@ -4,7 +4,9 @@
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/startup.h"
+#include "framework/schema.h"
 #include "platform/db.h"
+#include "platform/readfailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +43,15 @@ bool inList(const QStringList& list, const QString& code)
 QString lines(std::initializer_list<QString> parts)
 {
     return QStringList(parts).join(kCrLf);
+}
+
+// The first line of the workstation's branch.txt, trimmed and upper-case; empty without one.
+QString branchTxtLine(const QString& appDir)
+{
+    QFile f(appDir + QLatin1String(files::kBranchFile));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readLine()).trimmed().toUpper();
 }
 }  // namespace
 
@@ -156,6 +167,11 @@ void PutBranches(const QString& systemDb, BranchRead& read)
         return;
     }
     try {
+        if (const QString fault = schema::LiveFileFault(systemDb, files::Of(files::Db::System).tables); !fault.isEmpty()) {
+            qCWarning(lcLauncher) << "system database damaged:" << systemDb << fault;
+            read.problem = QDir::toNativeSeparators(systemDb) + QLatin1Char(' ') + fault;
+            return;
+        }
         auto conn = db::Connection::open(systemDb, true);
         const auto rows = conn.rows(QStringLiteral("SELECT * FROM xCorp ORDER BY branchcode"));
         read.branchList.clear();
@@ -174,6 +190,7 @@ void PutBranches(const QString& systemDb, BranchRead& read)
             read.organisationName = row->text(QStringLiteral("corpname"));
     } catch (const db::DbError& e) {
         qCWarning(lcLauncher) << "system database not readable:" << e.message;
+        read.problem = db::CannotReadText(e);
     }
 }
 
@@ -193,12 +210,8 @@ std::optional<QString> ReadOrganisation(const QString& systemDb)
 QString GetBranchInfo(const QString& appDir, const BranchRead& read, const Prompter& prompter)
 {
     const QString path = appDir + QLatin1String(files::kBranchFile);
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
-        const QString first = QString::fromUtf8(f.readLine()).trimmed().toUpper();
-        if (inList(read.branchList, first))
-            return first;
-    }
+    if (const QString first = branchTxtLine(appDir); inList(read.branchList, first))
+        return first;
     const QString choices = QStringLiteral("(") + read.branchChoices + QStringLiteral(")");
     for (;;) {
         QString answer;
@@ -296,6 +309,7 @@ QString StartState::cashierProgram() const
 bool RunCheckPass(StartState& s, const Prompter& prompter)
 {
     s.unreachableText = UnreachableText(s.serverName);
+    bool told = false;
     for (int pass = 1; pass <= 2; ++pass) {
         if (!QFileInfo(s.systemDb()).isFile())
             InstallFile(s.appDir + QStringLiteral("Systems/Dummy/tarnholt.mdb"), s.systemDb(), false, false);
@@ -308,7 +322,19 @@ bool RunCheckPass(StartState& s, const Prompter& prompter)
                                  QStringLiteral("Please re-install the server to get that file.")}));
             return false;
         }
-        s.workstationBranch = GetBranchInfo(s.appDir, s.branches, prompter).trimmed().toUpper();
+        if (!s.branches.problem.isEmpty()) {
+            // A branch asked for from a list that could not be read would hide why: the file and
+            // the reason are said, and branch.txt is taken as it stands. The menu comes up
+            // unreachable; the database watch lets the programs start once the file reads again.
+            if (!told)
+                prompter.warn(lines({s.unreachableText, QString(), s.branches.problem}));
+            told = true;
+            s.workstationBranch = branchTxtLine(s.appDir);
+            if (s.workstationBranch.isEmpty())
+                return false;
+        } else {
+            s.workstationBranch = GetBranchInfo(s.appDir, s.branches, prompter).trimmed().toUpper();
+        }
         if (s.workstationBranch.isEmpty()) {
             prompter.warn(lines({QStringLiteral("For this system to work, a file BRANCH.TXT should be located in:"),
                                  QString(), s.appDir.chopped(1) + QStringLiteral("."), QString(),

@@ -49,8 +49,10 @@ struct BranchRead {
     QStringList branchList;    // sorted, with "SAMPLE"
     QString branchChoices;     // "A1, B2 or SAMPLE"; "ERROR" when the system database is absent
     QString organisationName;  // preset by the caller; replaced only by a successful read
+    QString problem;           // the system database could not be read: the file and why
 };
-// Fills what it can; a failure stops it and keeps what was read so far.
+// Fills what it can; a failure stops it, keeps what was read so far and says why in problem
+// (an empty file, or one without a table every version had, is a failure too).
 void PutBranches(const QString& systemDb, BranchRead& read);
 // The organisation's name from xMenu; nothing when the database cannot be read.
 std::optional<QString> ReadOrganisation(const QString& systemDb);
@@ -95,7 +97,9 @@ struct StartState {
 };
 
 // Runs the check pass (twice when the programs had to be installed). False: the program
-// ends (the prompter has said why).
+// ends (the prompter has said why). A system database that cannot be read is said with the
+// file and the reason, and branch.txt is taken unchecked (no branch is asked for from a list
+// that could not be read; without the file the program ends).
 bool RunCheckPass(StartState& state, const Prompter& prompter);
 
 }  // namespace tarn::launcher

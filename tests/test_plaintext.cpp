@@ -24,6 +24,7 @@
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/chatview.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/widgets.h"
@@ -295,6 +296,49 @@ private slots:
             listed = listed || resultChat.model()->index(r, 0).data().toString() == message;
         QVERIFY(listed);
         QCOMPARE(PicturePixels(&resultChat), 0);
+    }
+
+    // The chat's rows come from another program, uncleaned: a message, a sender and a user
+    // online with controls that reorder the drawing show in the order they are stored, in
+    // both programs.
+    void chatShownInStoredOrder()
+    {
+        test::ResultsSandbox sb;
+        sb.exec(test::kChat,
+                QStringLiteral("INSERT INTO chatz (datez, userz, messagez) VALUES ('2026-03-14 08:00:00', ?, ?)"),
+                {QStringLiteral("\u2067bert\u2069"), QStringLiteral("\u202Eend LIVE")});
+        sb.exec(test::kChat, QStringLiteral("INSERT INTO onlinez (userz) VALUES (?)"), {QStringLiteral("\u202Dcora\u202C")});
+        auto reorders = [](const QString& text) {
+            return text != WithoutReorderControls(text);
+        };
+        // Every bubble's text and name line; the message's bubble as stored without them.
+        auto check = [&](ui::ChatView* view, const QString& online) {
+            QVERIFY(view);
+            bool found = false;
+            for (int r = 0; r < view->bubbleModel()->rowCount(); ++r) {
+                const QModelIndex i = view->bubbleModel()->index(r);
+                const QString text = i.data(Qt::DisplayRole).toString();
+                const QString name = i.data(ui::ChatBubbleModel::NameLineRole).toString();
+                QVERIFY2(!reorders(text) && !reorders(name), qPrintable(text + QLatin1Char('/') + name));
+                if (text == QStringLiteral("end LIVE")) {
+                    found = true;
+                    QVERIFY2(name.startsWith(QStringLiteral("bert - ")), qPrintable(name));
+                }
+            }
+            QVERIFY(found);
+            QCOMPARE(online, QStringLiteral("Online User(s): cora"));
+        };
+
+        G().CurrentUser = QStringLiteral("anna");
+        cashier::ChatPanel cashierChat(nullptr);
+        cashierChat.resize(400, 500);
+        cashierChat.readMessages(true, QStringLiteral("anna"), QStringLiteral("Cashier"), QStringLiteral("v1.0"));
+        check(cashierChat.findChild<ui::ChatView*>(), cashierChat.onlineText());
+
+        results::ChatPanel resultChat(QStringLiteral("Laboratory"), nullptr);
+        resultChat.resize(400, 500);
+        resultChat.open();
+        check(resultChat.messages(), OnlineUsersText());
     }
 
     // Every label of the programs' screens shows its text as plain text: a label that guesses

@@ -6,11 +6,13 @@
 #include "platform/db.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview.h"
+#include "platform/report/ui/printqueue.h"
 #include "tools/serversetup.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <QLabel>
@@ -257,6 +259,73 @@ private slots:
             }
         }
         boxes::ClearScript();
+    }
+
+    // What the print service made of a job from the Print button is told: a refusal in a
+    // warning box, as a failure (nothing was printed); a job held in a paused queue in a
+    // warning box too, not as a failure (printing it again would print it twice); a job
+    // taken says nothing. The service's answer is asked once the page has gone to it.
+    void printQueueAnswerTold_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("taken") << int(ui::QueueAnswer::Printing) << QString() << false;
+        QTest::newRow("refused") << int(ui::QueueAnswer::Refused)
+                                 << "The printer Office refused the job: nothing was printed.\nDestination \"Office\" is "
+                                    "not accepting jobs."
+                                 << true;
+        QTest::newRow("paused") << int(ui::QueueAnswer::Waiting)
+                                << "The printer Office is paused: the job waits in its queue and prints when the printer "
+                                   "is resumed. Do not print it again."
+                                << false;
+    }
+    void printQueueAnswerTold()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, told);
+        QFETCH(bool, failed);
+        QTemporaryDir dir;
+        Document doc;
+        doc.pageSize = QSizeF(215.9, 279.4);
+        doc.pages.resize(1);
+        QList<boxes::Request> asked;
+        boxes::SetScript([&](const boxes::Request& r) {
+            asked << r;
+            return boxes::Reply{};
+        });
+        const QString out = dir.filePath(QStringLiteral("out.pdf"));
+        qint64 sizeWhenAsked = -1;
+        ui::SetQueueCheck([&](const QPrinter&) {
+            sizeWhenAsked = QFileInfo(out).size();
+            ui::QueueAnswer a;
+            a.state = ui::QueueAnswer::State(state);
+            a.queue = QStringLiteral("Office");
+            if (a.state == ui::QueueAnswer::Refused)
+                a.detail = QStringLiteral("Destination \"Office\" is not accepting jobs.");
+            return a;
+        });
+        PreviewWindow w(doc, QStringLiteral("Census"), true);
+        w.setPrinterChooser([&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out);
+            return true;
+        });
+        QSignalSpy failures(&w, &PreviewWindow::printFailed);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("print")), Qt::LeftButton);
+        ui::SetQueueCheck({});
+        boxes::ClearScript();
+        QVERIFY(sizeWhenAsked > 0);
+        QCOMPARE(failures.size(), failed ? 1 : 0);
+        if (told.isEmpty()) {
+            QVERIFY(asked.isEmpty());
+            return;
+        }
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].kind, boxes::Request::Warning);
+        QCOMPARE(asked[0].text, told);
     }
 
     // Run to the installed preview: the window opens on a report still being laid out and

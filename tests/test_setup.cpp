@@ -72,6 +72,9 @@ class SetupTest : public QObject {
     Q_OBJECT
 private slots:
     void initDemoWorkstation();
+    void upgradeLeavesDamagedFiles_data();
+    void upgradeLeavesDamagedFiles();
+    void unrecordablePathsRefused();
     void refusals_data();
     void refusals();
     void schemaAddsMissingColumns();
@@ -197,6 +200,105 @@ void SetupTest::refusals()
     // Nothing half-made is left for a re-run to trip over.
     QDirIterator left(dir.path(), {"*.part-*"}, QDir::AllEntries | QDir::Hidden, QDirIterator::Subdirectories);
     QVERIFY2(!left.hasNext(), qPrintable(left.hasNext() ? left.next() : QString()));
+}
+
+void SetupTest::upgradeLeavesDamagedFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("damage");  // "empty", "bytes", "none", "gone" or the table dropped
+    QTest::addColumn<QString>("says");    // after the file's path; empty: the upgrade runs
+    const QString sys = "Tarnholt/tarnholt.mdb";
+    const QString book = "DataServOff/BRANCH/Books/book.mdb";
+    QTest::newRow("system database emptied") << sys << "empty" << " is empty (0 bytes)";
+    QTest::newRow("books emptied") << book << "empty" << " is empty (0 bytes)";
+    QTest::newRow("library emptied") << "DataServOff/BRANCH/tarnfile.mdb" << "empty" << " is empty (0 bytes)";
+    QTest::newRow("users table missing") << sys << "xPhilhealth" << " has no table xPhilhealth";
+    QTest::newRow("receipts table missing") << book << "officialreceipt" << " has no table officialreceipt";
+    QTest::newRow("not a database") << book << "bytes" << " could not be read: file is not a database";
+    // What the upgrade is for: a sound folder, and one a file of which is still to be made.
+    QTest::newRow("sound") << book << "none" << "";
+    QTest::newRow("file still to make") << "DataServOff/BRANCH/Books/logger.mdb" << "gone" << "";
+}
+
+// A live file that is empty or lacks a table every version had is damaged, not old: made anew it
+// would read as a server nobody can log in to, or books without receipts. The upgrade names it
+// and leaves the whole folder as it is.
+void SetupTest::upgradeLeavesDamagedFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, damage);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString cfg = dir.filePath("config");
+    const QString server = dir.filePath("srv");
+    Run r = initNorth(server, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    const QString path = server + "/" + file;
+    if (damage == "empty" || damage == "bytes") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (damage == "bytes")
+            f.write(QByteArray(8192, 'Z'));
+    } else if (damage == "gone") {
+        QVERIFY(QFile::remove(path));
+    } else if (damage != "none") {
+        db::Connection c = db::Connection::open(path);
+        c.exec("DROP TABLE " + damage);
+    }
+    const QMap<QString, QByteArray> before = snapshot(server);
+    r = tarnsetup({"upgrade", server}, cfg);
+    if (says.isEmpty()) {
+        QVERIFY2(r.code == 0 && r.out.contains("server folder up to date"), qPrintable(r.out));
+        QVERIFY(QFileInfo(path).size() > 0);
+        return;
+    }
+    QVERIFY2(r.code != 0, qPrintable(r.out));
+    QVERIFY2(r.out.contains(QDir(server).absolutePath() + "/" + file + says), qPrintable(r.out));
+    QVERIFY2(r.out.contains("left as it is"), qPrintable(r.out));
+    QVERIFY2(!r.out.contains("up to date"), qPrintable(r.out));
+    QVERIFY2(snapshot(server) == before, "the upgrade changed the server folder");
+}
+
+// The recorded path is one line every workstation opens the folder by: a path with a control
+// character (a line break would cut it) or a relative one is refused before anything is made.
+void SetupTest::unrecordablePathsRefused()
+{
+    QTemporaryDir dir;
+    const QString cfg = dir.filePath("config");
+    for (const QString name : {QStringLiteral("new\nline"), QStringLiteral("tab\there")}) {
+        const Run r = initNorth(dir.filePath(name), cfg);
+        QVERIFY2(r.code != 0 && r.out.contains("control character"), qPrintable(r.out));
+        QVERIFY2(!r.out.contains("ready"), qPrintable(r.out));
+        QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        left.removeAll("config");
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+    }
+
+    const QString server = dir.filePath("srv");
+    Run r = initNorth(server, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QFile record(server + "/serverpath.txt");
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QByteArray recorded = record.readAll();
+    record.close();
+    const struct {
+        QString path;
+        const char* says;
+    } refused[] = {
+        {"/mnt/north\nVANTORO$/", "control character"},
+        {"/mnt/north\rVANTORO$/", "control character"},
+        {"mnt/north/VANTORO$/", "must be absolute"},
+        {"./srv", "must be absolute"},
+    };
+    for (const auto& c : refused) {
+        r = tarnsetup({"serverpath", server, "--path", c.path}, cfg);
+        QVERIFY2(r.code != 0 && r.out.contains(c.says), qPrintable(c.path + ": " + r.out));
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QCOMPARE(record.readAll(), recorded);
+        record.close();
+    }
+    r = tarnsetup({"serverpath", server, "--path", "/mnt/north/VANTORO$/"}, cfg);
+    QVERIFY2(r.code == 0 && r.out.contains("/mnt/north/VANTORO$/"), qPrintable(r.out));
 }
 
 void SetupTest::schemaAddsMissingColumns()

@@ -3,6 +3,7 @@
 // be made is reported with its reason) and the one server path.
 #include "support/testkit.h"
 
+#include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/startup.h"
 #include "platform/db.h"
@@ -132,6 +133,50 @@ private slots:
         // Refused before any database file of the server was opened: none has a journal,
         // and the paths of the branch were never built.
         QVERIFY(G().MainDataDb.isEmpty());
+    }
+
+    // A live file that is empty or lacks a table every version had reads as a file without rows
+    // (a server without users, books without receipts): the start says which file and why, and
+    // leaves it as it is; the control module, whose console restores it, says it and runs.
+    void damagedServerFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("damage");  // "empty", or the table dropped
+        QTest::addColumn<QString>("says");
+        QTest::newRow("system database emptied") << test::kSystem << "empty" << " is empty (0 bytes)";
+        QTest::newRow("books emptied") << test::kBook << "empty" << " is empty (0 bytes)";
+        QTest::newRow("library emptied") << files::Rel(files::Db::Library) << "empty" << " is empty (0 bytes)";
+        QTest::newRow("users table missing") << test::kSystem << "xPhilhealth" << " has no table xPhilhealth";
+        QTest::newRow("receipts table missing") << test::kBook << "officialreceipt" << " has no table officialreceipt";
+    }
+    void damagedServerFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, damage);
+        QFETCH(QString, says);
+        test::Sandbox sb;
+        if (damage == QLatin1String("empty"))
+            writeFile(sb.path(file), QByteArray());
+        else
+            sb.exec(file, QStringLiteral("DROP TABLE ") + damage);
+        QFile f(sb.path(file));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        ResetGlobals();
+        {
+            startup::Begin start = startup::BeginProgram(QStringLiteral("Cashier"));
+            QCOMPARE(int(start.verdict), int(startup::Verdict::Refuse));
+            QVERIFY2(start.message.startsWith(QStringLiteral("Cashier cannot start")), qPrintable(start.message));
+            QVERIFY2(start.message.contains(sb.path(file) + says), qPrintable(start.message));
+        }
+        {
+            startup::Begin start = startup::BeginProgram(QStringLiteral("Central"), startup::DamagedFiles::Warn);
+            QCOMPARE(int(start.verdict), int(startup::Verdict::Run));
+            QVERIFY2(start.message.contains(sb.path(file) + says), qPrintable(start.message));
+        }
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     void serverSeenThroughALink()

@@ -264,6 +264,9 @@ void InitServer(const InitOptions& o)
 {
     if (o.serverDir.isEmpty())
         throw SetupError("missing server folder");
+    // The folder's path is recorded once it is made: one that cannot be is refused first.
+    if (const QString problem = startup::UnrecordablePath(QDir(o.serverDir).absolutePath()); !problem.isEmpty())
+        throw SetupError(problem.toStdString());
     if (!ValidBranchCode(o.branch))
         throw SetupError(("bad branch code: '" + o.branch + "' (letters, digits, - and _, up to 20)").toStdString());
     if (o.branchName.trimmed().isEmpty())

@@ -320,10 +320,15 @@ void MainForm::openDocumentList(int posMode)
     cg.PosNextAction = 0;
     cg.PosMode = posMode;
     cg.PosReference = cg.ShownDocNo;
+    const QString shown = cg.ShownDocNo;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     POSForm sale(this);
     QApplication::restoreOverrideCursor();
     ui::ShowModal(sale);
+    // The list may have renumbered, re-dated, cancelled or activated the document: the panel
+    // shows it as it now is, or its buttons would act on a number that is gone.
+    if (recordPanel_->documentShown())
+        execSearch(sale.numberNow(posMode == 1 ? DocKind::Receipt : DocKind::Invoice, shown));
 }
 
 void MainForm::deleteShownClient()

@@ -79,7 +79,7 @@ RecordPanel::RecordPanel(QWidget* parent) : ui::GradientPanel(parent)
         fieldTitles_[size_t(i)] = new ui::PlainLabel(ClientFieldTitle(i), clientArea_);
         ui::SetColors(fieldTitles_[size_t(i)], {}, QColor(0xC8, 0xD8, 0xF0));
         ui::SetFont(fieldTitles_[size_t(i)], 9);
-        QLabel* value = new ui::PlainLabel(clientArea_);
+        QLabel* value = new ElidedLabel(clientArea_);
         fieldValues_[size_t(i)] = value;
         ui::SetName(value, "PLab", i);
         ui::SetColors(value, {}, Qt::white);

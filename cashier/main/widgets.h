@@ -20,4 +20,16 @@ using ui::IconButton;
 // A small button of the main screen's panels: a theme icon, a hint, a pointing hand, no focus.
 QToolButton* PanelButton(QWidget* parent, const char* name, int index, const QString& icon, const QString& tip);
 
+// A value that may not fit its room (a long client name): drawn cut with an ellipsis and
+// shown whole in its tooltip; text() is always the whole value.
+class ElidedLabel : public ui::PlainLabel {
+public:
+    using ui::PlainLabel::PlainLabel;
+    bool elided() const;  // the value is wider than the room it has
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
+};
+
 }  // namespace tarn::cashier

@@ -186,6 +186,20 @@ Prepared prepare(const SaleContext& ctx, bool receiptOrder, const QStringList& e
     return p;
 }
 
+// Read while the sale holds the books: an edit that gives a client another number writes the
+// books in the same change, so the number found here is still the client's when the sale is
+// recorded. A sale begun before such an edit (or before the client was deleted) is refused:
+// its payor, invoice and examination records would name a number no client has.
+QString clientNumberGone(const SaleContext& ctx, const QString& what)
+{
+    db::Connection main = openRead(G().MainDataDb);
+    if (main.first(QStringLiteral("SELECT 1 FROM patient WHERE accno = ?"), {ctx.CurrentClientNo}))
+        return {};
+    return what + QStringLiteral(" was NOT posted. Nothing of it was recorded.\n\nNo client has the number ") +
+           ctx.CurrentClientNo + QStringLiteral(" any more: the client was given another number or deleted since the sale "
+                                                "began. Choose the client again.");
+}
+
 bool settlesOrders(const SaleContext& ctx)
 {
     return ctx.OrdersLoaded && !ctx.LoadedOrderIds.empty();
@@ -729,6 +743,11 @@ PostResult PostSales(int kind, const SaleContext& ctxIn)
             }
             db::WriteTx tx(files);
             observeWrite(tx, files);
+            if (const QString gone = clientNumberGone(ctx, QStringLiteral("The sale")); !gone.isEmpty()) {
+                tx.rollback();
+                result.Error = gone;
+                return result;
+            }
             const DocNo number = manual ? DocNo::Receipt(*manual) : GetNewDocNo(tx, DocKind::Receipt);
             if (CheckORExist(tx, number)) {
                 tx.rollback();
@@ -782,6 +801,11 @@ PostResult PostCharge(const SaleContext& ctxIn)
     try {
         db::WriteTx tx(files);
         observeWrite(tx, files);
+        if (const QString gone = clientNumberGone(ctx, QStringLiteral("The charge")); !gone.isEmpty()) {
+            tx.rollback();
+            result.Error = gone;
+            return result;
+        }
         const DocNo number = GetNewDocNo(tx, DocKind::Invoice);
         writeCharge(tx, p, ctx, number);
         tx.commit();

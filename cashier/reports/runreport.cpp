@@ -71,8 +71,8 @@ report::Outcome RunReport(int reportNumber, int destination, const QString& form
         job.destination = destination == 1 ? report::Destination::Printer : report::Destination::Preview;
         out = report::Run(job);
     }
-    if (!out)
-        boxes::Warning(out.warningText());
+    if (const QString told = out.toldText(); !told.isEmpty())
+        boxes::Warning(told);
     return out;
 }
 

@@ -34,8 +34,9 @@ QString SlipWindowTitle();
 QString PrintingTurnedOffText();
 
 // Runs report reportNumber to the preview (destination 0) or the printer (1) with the one
-// formula. A failure is shown in a warning box, its text ending in a full stop; the outcome is
-// returned for a caller that wants it.
+// formula. A failure is shown in a warning box, its text ending in a full stop, and so is the
+// notice of a print that waits in a paused queue; the outcome is returned for a caller that
+// wants it.
 report::Outcome RunReport(int reportNumber, int destination, const QString& formula);
 
 }  // namespace tarn::cashier

@@ -617,6 +617,8 @@ void AdminPanel::renumber(const AdminRow& r)
         }
         if (o.status == RenumberOutcome::Failed)
             boxes::Warning(o.message, this);
+        if (o.status == RenumberOutcome::Renumbered)
+            emit renumbered(r.nums, M);
         returnTo(o.status == RenumberOutcome::Renumbered ? M : r.nums);
         return;
     }

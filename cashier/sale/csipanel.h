@@ -93,6 +93,8 @@ signals:
     // The current row changed or its document changed: its lines, the row's payor (receipts)
     // or particulars (invoices), and its requesting doctor or company. No row: no lines.
     void documentShown(const DocumentLines& lines, const QString& heading, const QString& referredBy);
+    // The document of the list's kind numbered oldDigits is numbered newDigits now.
+    void renumbered(const QString& oldDigits, const QString& newDigits);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

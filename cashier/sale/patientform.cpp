@@ -408,7 +408,10 @@ void PatientForm::searchEnter()
     popText_->setFocus();
 }
 
-void PatientForm::closeRequested()
+// Read as the window really closes, however it went: a close whose slide another window's
+// slide-out had already finished (the client editor's) closes at once without a close request,
+// and a cancel that kept the number the edit put into CurrentClientNo would open a sale for it.
+void PatientForm::finalClose()
 {
     if (chosen_)
         return;

@@ -44,7 +44,7 @@ public:
 protected:
     void firstActivated() override;
     bool previewKey(QKeyEvent* e) override;
-    void closeRequested() override;
+    void finalClose() override;
 
 private:
     void build();

@@ -88,6 +88,11 @@ PaymentPanel::PaymentPanel(QWidget* parent) : SalePanel("PayPanel", parent)
     PopupForm::placeTwips(senior_, l + 3500, 4340, 3600, 360);
     for (QWidget* w : std::initializer_list<QWidget*>{manual_, twice_, hideRate_, regular_, senior_}) {
         ui::SetColors(w, QColor(), Qt::white);
+        // The caption reads white on the panel, but the mark inside the white box or circle
+        // is drawn in the text colour: kept dark, the chosen discount account shows.
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Text, Qt::black);
+        w->setPalette(pal);
         w->setFocusPolicy(Qt::NoFocus);
     }
     checker_ = clickLabel(this, QString(), l + 7800, 3900, 600, 600, 16);

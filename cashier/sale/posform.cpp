@@ -169,6 +169,9 @@ void POSForm::buildPanels()
     admin_->setAllRecords(documentSearch, documentSearch);
     connect(admin_, &AdminPanel::closeRequested, this, [this] { closeAdmin(); });
     connect(admin_, &AdminPanel::documentShown, this, &POSForm::showDocument);
+    connect(admin_, &AdminPanel::renumbered, this, [this](const QString& from, const QString& to) {
+        renumbered_[{admin_->kind(), from}] = to;
+    });
     check_->reset(saleDate_);
     line_->setRooms(rooms_, RoomChoiceOf(rooms_, priceRoom_));
     disc_->setChoices(discounts_);
@@ -269,6 +272,19 @@ int POSForm::currentRow() const
 {
     const QModelIndex i = grid_->currentIndex();
     return i.isValid() ? i.row() : -1;
+}
+
+QString POSForm::numberNow(DocKind kind, const QString& digits) const
+{
+    QString now = digits;
+    // Renumbered again and again, even back to a number it had: each step is followed once.
+    for (size_t step = 0; step < renumbered_.size(); ++step) {
+        const auto it = renumbered_.find({kind, now});
+        if (it == renumbered_.end())
+            break;
+        now = it->second;
+    }
+    return now;
 }
 
 void POSForm::firstActivated()

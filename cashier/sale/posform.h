@@ -16,6 +16,7 @@
 
 #include <QDate>
 #include <functional>
+#include <map>
 
 class QComboBox;
 class QLabel;
@@ -36,6 +37,10 @@ public:
     // copies. Replaceable by a test; empty, the slip goes through the report layer.
     using SlipPrinter = std::function<void(bool charge, const QString& docNo, bool hideRates, int copies)>;
     static SlipPrinter& PrintSlip();
+
+    // The number a document has now, after the renumberings made in the administration list
+    // while this screen was open (its own number when there were none).
+    QString numberNow(DocKind kind, const QString& digits) const;
 
     // What the screen shows, for tests and the panels.
     QTableView* grid() const { return grid_; }
@@ -162,6 +167,7 @@ private:
     bool postedCharge_ = false;
     bool gridEnabled_ = true;
     bool ratesHidden_ = false;
+    std::map<std::pair<DocKind, QString>, QString> renumbered_;  // kind and old digits -> new digits
 
     QLabel* clientTitle_ = nullptr;  // client name and room
     QLabel* seniorLogo_ = nullptr;

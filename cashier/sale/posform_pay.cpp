@@ -365,8 +365,10 @@ void POSForm::printSlip(int copies)
         return;
     }
     QorReport().WindowTitle = SlipWindowTitle();
+    // A copy the printer refused is said once; the next would be refused the same way.
     for (int i = 0; i < copies; ++i)
-        RunReport(1, 1, QStringLiteral("aAqor=") + (hideRates ? QStringLiteral("1") : QStringLiteral("0")));
+        if (!RunReport(1, 1, QStringLiteral("aAqor=") + (hideRates ? QStringLiteral("1") : QStringLiteral("0"))))
+            break;
 }
 
 // The reprint key gives one copy, whatever "Print 2x" says.

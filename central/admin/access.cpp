@@ -8,6 +8,7 @@
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "platform/db.h"
+#include "platform/readfailure.h"
 
 #include <QFileInfo>
 #include "platform/log.h"
@@ -146,9 +147,13 @@ QString LoginMessage(const LoginOutcome& o, const QString& typedUser)
     case LoginOutcome::Refused:
         return kCrLf + QStringLiteral("Sorry ") + typedUser + QStringLiteral("...") + kCrLf + kCrLf +
                QStringLiteral("Your Username or Password") + kCrLf + QStringLiteral("is not recognized by the server.");
-    case LoginOutcome::DbFailure:
-        return kCrLf + QStringLiteral("Server Connection failure.") + kCrLf +
-               QStringLiteral("Please contact system administrator.") + kCrLf + QStringLiteral("Use kTul for diagnostics.");
+    case LoginOutcome::DbFailure: {
+        const QString text = kCrLf + QStringLiteral("Server Connection failure.") + kCrLf +
+                             QStringLiteral("Please contact system administrator.") + kCrLf +
+                             QStringLiteral("Use kTul for diagnostics.");
+        // The box is of a fixed size: the file and why take the place of the leading blank line.
+        return o.problem.isEmpty() ? text : text.mid(kCrLf.size()) + kCrLf + o.problem;
+    }
     case LoginOutcome::NoServer:
         return kCrLf + o.branch + kCrLf + QStringLiteral(" Server Connection failure.") + kCrLf +
                QStringLiteral("Please contact system administrator.") + kCrLf + QStringLiteral("Use kTul for diagnostics.");
@@ -204,6 +209,7 @@ LoginOutcome Login::user(const QString& user, const QString& password)
     const LoginResult check = CheckLogin(g.SystemDb, user, password);
     if (check.status == LoginResult::DbFailure) {
         o.kind = LoginOutcome::DbFailure;
+        o.problem = check.problem;
         return o;
     }
     if (check.status != LoginResult::Ok)
@@ -219,6 +225,7 @@ LoginOutcome Login::user(const QString& user, const QString& password)
     } catch (const db::DbError& e) {
         qCWarning(lcSession) << "user tables not readable:" << e.what();
         o.kind = LoginOutcome::DbFailure;
+        o.problem = db::CannotReadText(e);
         return o;
     }
     if (fullName.isEmpty())

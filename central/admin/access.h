@@ -44,6 +44,7 @@ struct LoginOutcome {
     QString branch;    // NoServer: the branch named in the message
     QString fullName;  // Accepted
     bool master = false;
+    QString problem;   // DbFailure: the file and why it could not be read
 };
 // The message the screen shows for an outcome (empty for Accepted and BranchCancelled).
 QString LoginMessage(const LoginOutcome& outcome, const QString& typedUser);

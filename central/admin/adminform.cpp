@@ -149,7 +149,7 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
         } else if (k == EntryKind::Accounts) {
             putDatas(kAccountFields.value(column));
         } else if (k == EntryKind::Browse && column < browseFields_.size()) {
-            openBrowser(false, model_->caption(column));
+            openBrowser(false, browseColumns_[size_t(column)].name);
         }
     });
     upLab_ = new ui::PlainLabel(this);
@@ -244,6 +244,8 @@ void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<
             amounts[size_t(c)] = simple->columns[size_t(c)].number;
         } else if (k == EntryKind::Accounts) {
             flags[size_t(c)] = c == 2 || c == 7;
+        } else if (k == EntryKind::Browse) {
+            amounts[size_t(c)] = size_t(c) < browseColumns_.size() && browseColumns_[size_t(c)].decimal;
         }
     }
     std::vector<QStringList> texts;
@@ -252,8 +254,18 @@ void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<
     keys.reserve(rows.size());
     for (const std::vector<QVariant>& row : rows) {
         QStringList t;
-        for (int c = 0; c < int(captions.size()); ++c)
-            t << shown(row[size_t(c)], amounts[size_t(c)], flags[size_t(c)]);
+        for (int c = 0; c < int(captions.size()); ++c) {
+            const QVariant& v = row[size_t(c)];
+            if (k != EntryKind::Browse) {
+                t << shown(v, amounts[size_t(c)], flags[size_t(c)]);
+                continue;
+            }
+            // A foreign file's cell: a number of a decimal column as an amount, anything else
+            // (text in such a column too) as it stands, without the controls that would
+            // reorder its drawing.
+            const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong;
+            t << WithoutReorderControls(shown(v, amounts[size_t(c)] && number, false));
+        }
         texts.push_back(t);
         keys.push_back(row.empty() ? QVariant() : row[0]);  // the key as stored
     }
@@ -341,9 +353,10 @@ void AdminForm::putDatas(const QString& sortField)
                 boxes::Warning(r.error(), this);
                 return;
             }
+            browseColumns_ = r->columns;
             QStringList captions;
             for (const BrowserColumn& c : r->columns)
-                captions << c.name;
+                captions << WithoutReorderControls(c.name);
             fill(captions, r->rows, r->rowids);
             browseTable_ = r->table;
             browseFields_.clear();
@@ -401,7 +414,7 @@ void AdminForm::loadSaleView()
 
 bool AdminForm::openBrowser(bool first, const QString& sortField)
 {
-    const Result<BrowserTables> tables = GetTableNames(browsePath_);
+    const Result<BrowserTables> tables = first ? OpenBrowserFile(browsePath_) : GetTableNames(browsePath_);
     if (!tables) {
         // A refused or damaged file: the list's first entry is shown instead of an empty grid.
         boxes::Warning(tables.error(), this);
@@ -414,7 +427,7 @@ bool AdminForm::openBrowser(bool first, const QString& sortField)
     QString warning;
     for (;;) {
         const std::optional<QString> answer = boxes::AskAgain(
-            QStringLiteral("Table(s):\n") + tables->listing + QStringLiteral("\n\nEnter SQL Query:"), preset, warning, this);
+            QStringLiteral("Table(s):\n") + WithoutReorderControls(tables->listing) + QStringLiteral("\n\nEnter SQL Query:"), preset, warning, this);
         if (!answer || answer->trimmed().isEmpty())
             return false;
         // The old engine's [name] quoting reads as SQLite's.
@@ -520,7 +533,9 @@ void AdminForm::cellEdited(int row, int column)
         return;  // stored together by F4
     }
     case EntryKind::Browse: {
-        const Result<void> r = BrowserUpdate(browsePath_, browseTable_, ids_[size_t(row)], browseFields_.value(column), CleanText(typed));
+        const bool decimal = size_t(column) < browseColumns_.size() && browseColumns_[size_t(column)].decimal;
+        const Result<void> r =
+            BrowserUpdate(browsePath_, browseTable_, ids_[size_t(row)], browseFields_.value(column), BrowserTypedValue(decimal, typed));
         error = r.error();
         break;
     }
@@ -550,7 +565,7 @@ void AdminForm::storeNewRow()
         for (int c = 0; c < int(t.size()); ++c)
             if (!t[c].isEmpty() && !browseFields_.value(c).isEmpty()) {
                 fields << browseFields_[c];
-                values << CleanText(t[c]);
+                values << BrowserTypedValue(size_t(c) < browseColumns_.size() && browseColumns_[size_t(c)].decimal, t[c]);
             }
         error = BrowserInsert(browsePath_, browseTable_, fields, values).error();
     }

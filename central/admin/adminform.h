@@ -4,6 +4,7 @@
 // chosen entry; F1 add, F2 edit, F3 delete, F4 stop. Every store goes through the entry's
 // data module (adminlib, accounts, saleentries, dbbrowser); the screen shows their outcome.
 
+#include "central/admin/dbbrowser.h"
 #include "central/admin/saleentries.h"
 #include "framework/ui/popupform.h"
 
@@ -94,6 +95,7 @@ private:
     QString sql_;
     QString browseTable_;
     QStringList browseFields_;
+    std::vector<BrowserColumn> browseColumns_;
 };
 
 }  // namespace tarn::central

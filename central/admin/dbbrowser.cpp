@@ -2,9 +2,13 @@
 
 #include "framework/files.h"
 #include "framework/globals.h"
+#include "framework/helpers.h"
 #include "platform/db.h"
+#include "platform/dbstatement.h"
 #include "platform/log.h"
+#include "platform/money.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -27,6 +31,27 @@ bool isUserTable(const QString& name)
     return !name.startsWith(QStringLiteral("MSys"), Qt::CaseInsensitive) && !name.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive);
 }
 
+// Denies the FTS3 tokenizer function whatever its arguments: with one it answers with the
+// address of the tokenizer in memory, with two it installs one from an address.
+int denyTokenizer(void*, int action, const char*, const char* function, const char*, const char*)
+{
+    if (action == SQLITE_FUNCTION && function && sqlite3_stricmp(function, "fts3_tokenizer") == 0)
+        return SQLITE_DENY;
+    return SQLITE_OK;
+}
+
+// What a browser of foreign files never needs is switched off on each of its connections: the
+// tokenizer function above, and (SQLite's defensive setting) writes to the schema, to the pages
+// and to the shadow tables of full-text indexes, which would damage the file.
+void harden(sqlite3* h)
+{
+    if (!h)
+        return;
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+    sqlite3_set_authorizer(h, denyTokenizer, nullptr);
+}
+
 // A read-only connection: whatever a statement is, the file cannot change through it.
 class ReadOnlyDb {
 public:
@@ -38,8 +63,10 @@ public:
         }
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             error_ = h_ ? QString::fromUtf8(sqlite3_errmsg(h_)) : QStringLiteral("cannot open %1").arg(path);
-        else
+        else {
             sqlite3_busy_timeout(h_, db::busyTimeoutMs());
+            harden(h_);
+        }
     }
     ~ReadOnlyDb()
     {
@@ -84,6 +111,17 @@ sqlite3_stmt* prepareReading(sqlite3* h, const QString& sql)
         return nullptr;
     }
     return st;
+}
+
+// The declared types SQLite stores as decimal numbers (Single, Double, Currency); whole numbers
+// are left as they stand, since Yes/No fields are whole numbers in these files.
+bool isDecimalType(const QString& declared)
+{
+    const QString t = declared.toUpper();
+    for (const char* word : {"REAL", "FLOA", "DOUB", "DEC", "NUM", "CURR", "MONEY"})
+        if (t.contains(QLatin1String(word)))
+            return true;
+    return false;
 }
 
 QString originTable(sqlite3_stmt* st)
@@ -186,6 +224,41 @@ Result<BrowserTables> GetTableNames(const QString& path)
     return out;
 }
 
+Result<BrowserTables> OpenBrowserFile(const QString& path)
+{
+    Result<BrowserTables> tables = GetTableNames(path);
+    if (!tables)
+        return tables;
+    // A damaged file can read as if whole (a table whose pages were lost reads empty), and its
+    // rows must not be shown or added to as if they were all there.
+    ReadOnlyDb d(path);
+    if (!d.ok())
+        return Fail(d.error());
+    sqlite3_stmt* st = nullptr;
+    QString problem;
+    if (sqlite3_prepare_v2(d.h(), "PRAGMA integrity_check(1)", -1, &st, nullptr) != SQLITE_OK) {
+        problem = QString::fromUtf8(sqlite3_errmsg(d.h()));
+    } else {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            // The first fault, without the heading that names the schema ("*** in database main ***").
+            const QString first = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            if (first != QLatin1String("ok"))
+                for (const QString& line : first.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                    if (problem.isEmpty() && !line.startsWith(QLatin1String("***")))
+                        problem = line.trimmed();
+            if (first != QLatin1String("ok") && problem.isEmpty())
+                problem = first;
+        } else {
+            problem = QString::fromUtf8(sqlite3_errmsg(d.h()));
+        }
+        sqlite3_finalize(st);
+    }
+    if (!problem.isEmpty())
+        return Fail(QStringLiteral("%1 could not be read: the file is damaged (%2).").arg(QDir::toNativeSeparators(path), problem));
+    return tables;
+}
+
 Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql)
 {
     if (Result<void> r = refuseGuarded(path); !r)
@@ -203,6 +276,7 @@ Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql)
         c.name = QString::fromUtf8(sqlite3_column_name(st, i));
         if (const char* t = sqlite3_column_decltype(st, i))
             c.declared = QString::fromUtf8(t);
+        c.decimal = isDecimalType(c.declared);
         if (const char* o = sqlite3_column_origin_name(st, i))
             c.field = QString::fromUtf8(o);
         out.columns.push_back(c);
@@ -244,12 +318,22 @@ Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql)
     return out;
 }
 
+QVariant BrowserTypedValue(bool decimal, const QString& typed)
+{
+    const QString text = CleanText(typed);
+    if (decimal)
+        if (const std::optional<money::Cents> amount = money::Parse(text))
+            return money::ToDouble(*amount);
+    return text;
+}
+
 Result<void> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field, const QVariant& value)
 {
     if (Result<void> r = refuseGuarded(path); !r)
         return r;
     try {
         db::WriteTx tx(QStringLiteral("b"), path);
+        harden(db::NativeHandle(tx.connection().handle()));
         const db::ExecResult r = tx.exec(QStringLiteral("UPDATE {b}.%1 SET %2 = ? WHERE rowid = ?").arg(quoted(table), quoted(field)),
                                          {value, rowid});
         if (r.rowsAffected != 1)
@@ -267,6 +351,7 @@ Result<qint64> BrowserInsert(const QString& path, const QString& table, const QS
         return Fail(r.error());
     try {
         db::WriteTx tx(QStringLiteral("b"), path);
+        harden(db::NativeHandle(tx.connection().handle()));
         QStringList names, marks;
         for (const QString& f : fields) {
             names << quoted(f);
@@ -289,6 +374,7 @@ Result<void> BrowserDelete(const QString& path, const QString& table, qint64 row
         return r;
     try {
         db::WriteTx tx(QStringLiteral("b"), path);
+        harden(db::NativeHandle(tx.connection().handle()));
         tx.exec(QStringLiteral("DELETE FROM {b}.%1 WHERE rowid = ?").arg(quoted(table)), {rowid});
         tx.commit();
         return Ok();

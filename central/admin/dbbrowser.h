@@ -29,11 +29,15 @@ struct BrowserTables {
     QString first;
 };
 Result<BrowserTables> GetTableNames(const QString& path);
+// The same when the user opens the file, which is also refused when it is damaged (SQLite's
+// integrity check finds a fault): the whole file is read once.
+Result<BrowserTables> OpenBrowserFile(const QString& path);
 
 struct BrowserColumn {
     QString name;      // as the statement names it
     QString declared;  // the declared type of its origin, or ""
     QString field;     // the origin column ("" when computed)
+    bool decimal = false;  // a column of decimal numbers, shown "#,###,##0.00"
 };
 struct BrowserRows {
     std::vector<BrowserColumn> columns;
@@ -47,6 +51,10 @@ struct BrowserRows {
 // not one statement that reads and returns rows.
 Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql);
 QString InvalidSqlMessage(const QString& answer);
+
+// What a typed cell stores: its cleaned text, or in a decimal column the amount it shows
+// ("1,234.50" as 1234.5), which the file would otherwise keep as text.
+QVariant BrowserTypedValue(bool decimal, const QString& typed);
 
 // Edits of a shown row, by the rowid of the table the rows come from.
 Result<void> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field, const QVariant& value);

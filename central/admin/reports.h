@@ -13,7 +13,8 @@ QString& ReportWindowTitle();
 // Runs a report of the table through the report layer to the preview (destination 0) or the
 // printer (1) with the formula ("aAqor='…'" or empty). A template not yet installed gives the
 // layer's own "missing template" error. A failure is shown in a warning box, its text ending
-// in a full stop; the outcome is returned as well.
+// in a full stop, and so is the notice of a print held in a paused queue; the outcome is
+// returned as well.
 report::Outcome RunReport(int number, int destination, const QString& formula);
 
 }  // namespace tarn::central

@@ -178,9 +178,14 @@ Result<void> SaveSaleEdits(const QString& path, SaleDbKind kind, const QString& 
                 return Fail(QStringLiteral("A line of %1 is no longer there; nothing was changed.").arg(document));
         }
         if (kind == SaleDbKind::Book) {
+            // The books read only the posted lines: a Posted toggle that leaves one side of the
+            // document posted alone unbalances them as much as a changed amount does.
             QVariantList params = w.params;
             const std::optional<db::Row> sums = tx.first(
-                QStringLiteral("SELECT sum(CAST(round(debit * 100) AS INTEGER)), sum(CAST(round(credit * 100) AS INTEGER)) FROM {s}.ledger WHERE %1")
+                QStringLiteral("SELECT sum(CAST(round(debit * 100) AS INTEGER)), sum(CAST(round(credit * 100) AS INTEGER)), "
+                               "sum(CASE WHEN coalesce(posted, 0) <> 0 THEN CAST(round(debit * 100) AS INTEGER) ELSE 0 END), "
+                               "sum(CASE WHEN coalesce(posted, 0) <> 0 THEN CAST(round(credit * 100) AS INTEGER) ELSE 0 END) "
+                               "FROM {s}.ledger WHERE %1")
                     .arg(w.sql),
                 params);
             const qint64 debit = sums ? sums->at(0).toLongLong() : 0;
@@ -188,6 +193,11 @@ Result<void> SaveSaleEdits(const QString& path, SaleDbKind kind, const QString& 
             if (debit != credit)
                 return Fail(QStringLiteral("Sorry, the debits (%1) of %2 would not equal its credits (%3).\nNothing was changed.")
                                 .arg(money::Format(debit), document, money::Format(credit)));
+            const qint64 postedDebit = sums ? sums->at(2).toLongLong() : 0;
+            const qint64 postedCredit = sums ? sums->at(3).toLongLong() : 0;
+            if (postedDebit != postedCredit)
+                return Fail(QStringLiteral("Sorry, the posted debits (%1) of %2 would not equal its posted credits (%3).\nNothing was changed.")
+                                .arg(money::Format(postedDebit), document, money::Format(postedCredit)));
         }
         tx.commit();
         return Ok();

@@ -3,7 +3,8 @@
 // invoice) as it stands in ten branch databases — the accounting ledger, the three item
 // ledgers and the six result databases — and the correction of its amounts. The edits of one
 // document in one database are stored together in one write; in the accounting ledger the
-// document's debits must still equal its credits, or nothing is stored.
+// document's debits must still equal its credits, its posted lines' as well, or nothing is
+// stored.
 
 #include "platform/result.h"
 
@@ -61,7 +62,7 @@ struct SaleEdit {
 Result<double> ParseSaleAmount(const QString& column, const QString& typed);
 // Stores the edits in one write, each only on a line of the document and an editable column
 // (or Posted). In the accounting ledger the document's debits must equal its credits
-// afterwards, else nothing is stored.
+// afterwards, and its posted debits its posted credits, else nothing is stored.
 Result<void> SaveSaleEdits(const QString& path, SaleDbKind kind, const QString& document, const std::vector<SaleEdit>& edits);
 
 }  // namespace tarn::central

@@ -21,7 +21,7 @@ int RunCentral(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Central"));
     app.setApplicationVersion(QStringLiteral("1.0"));
-    startup::Begin start = startup::BeginProgram(QStringLiteral("Central"));
+    startup::Begin start = startup::BeginProgram(QStringLiteral("Central"), startup::DamagedFiles::Warn);
     if (start.verdict == startup::Verdict::Quit)
         return 0;  // another copy runs: end without a word
     ui::ApplyAppLook(app);
@@ -29,6 +29,9 @@ int RunCentral(int argc, char** argv)
         ui::ShowStartRefusal(start);
         return 1;
     }
+    // A damaged server file is said first; the console that restores it stays reachable.
+    if (!start.message.isEmpty())
+        ui::ShowStartRefusal(start);
     CentralGlobals& c = CG();
     c.Mode = ModeFromArguments(app.arguments().mid(1));
     c.VersionText = QStringLiteral("v1.0");

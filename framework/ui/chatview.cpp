@@ -1,5 +1,6 @@
 #include "chatview.h"
 
+#include "framework/helpers.h"
 #include "framework/ui/popupform.h"
 
 #include <QMouseEvent>
@@ -45,6 +46,12 @@ void ChatBubbleModel::setBubbles(const std::vector<ChatBubble>& bubbles)
 {
     beginResetModel();
     bubbles_ = bubbles;
+    // The chat rows come from other programs, uncleaned: an override would draw a message
+    // or a name backwards.
+    for (ChatBubble& b : bubbles_) {
+        b.text = WithoutReorderControls(b.text);
+        b.nameLine = WithoutReorderControls(b.nameLine);
+    }
     endResetModel();
 }
 

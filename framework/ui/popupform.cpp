@@ -10,6 +10,7 @@
 #include "framework/settingkeys.h"
 #include "platform/settings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -360,6 +361,21 @@ void CenterControl(QWidget* form, QWidget* control)
 }
 
 // ---- the pop-up --------------------------------------------------------------------------
+
+namespace {
+
+// True when w is, or lies in, the editor a grid opened on its current cell.
+bool InOpenCellEditor(const QWidget* w)
+{
+    for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+        if (auto* view = qobject_cast<const QAbstractItemView*>(p->parentWidget()); view && p == view->viewport()) {
+            const QWidget* editor = view->indexWidget(view->currentIndex());
+            return editor && (editor == w || editor->isAncestorOf(w));
+        }
+    return false;
+}
+
+}  // namespace
 
 // The window's own key preview: one filter on the window and on each of its widgets, those
 // made later too (a child added to a watched widget is watched). It stands first among a
@@ -845,6 +861,10 @@ bool PopupForm::filterKey(QObject* watched, QEvent* event)
         return false;
     lastKey_ = event;
     lastKeyCode_ = ke->key();
+    // Esc in a cell's open editor cancels that edit and nothing more: the grid's delegate takes
+    // it, and neither the panel holding the grid nor the window hears it.
+    if (ke->key() == Qt::Key_Escape && InOpenCellEditor(w))
+        return false;
     if (keyPreview_ && previewKey(ke))
         return true;
     if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier) {

@@ -36,6 +36,40 @@ constexpr double kRowMm = 4.5;
 
 }  // namespace
 
+bool IsFigure(QStringView text)
+{
+    // Read by hand: every text of every page is asked.
+    text = text.trimmed();
+    qsizetype i = 0;
+    auto at = [&](char c) { return i < text.size() && text[i] == QLatin1Char(c); };
+    auto digit = [&] { return i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); };
+    if (at('-') || at('+') || at('('))
+        ++i;
+    if (!digit())
+        return false;
+    while (digit() || at(','))
+        ++i;
+    if (at('.')) {
+        ++i;
+        if (!digit())
+            return false;
+        while (digit())
+            ++i;
+    }
+    if (at(')'))
+        ++i;
+    if (at('%'))
+        ++i;
+    return i == text.size();
+}
+
+double FigureWidth(double natural, double box, double unitsPerMm)
+{
+    if (natural <= box)
+        return natural;
+    return std::max(box - kFigureGapMm * unitsPerMm, box / 2);
+}
+
 QFont MakeFont(const ReportFont& font)
 {
     QFont f(font.family.isEmpty() ? QStringLiteral("DejaVu Sans") : font.family);
@@ -172,17 +206,22 @@ void PaintPage(const Page& p, QPainter& painter, double k)
                 // A screen font is hinted to whole pixels and comes out wider than on paper;
                 // the text is drawn as wide as the page prints it, so the box never cuts a
                 // character the page shows. (A PDF or a printer draws at paper resolution.)
-                const double onPaper = screen ? paper.advance(lines[i]) / kPaperPxPerMm * k : 0;
-                const double here = screen ? device.horizontalAdvance(lines[i]) : 0;
+                // A figure wider than its box is drawn as wide as the box, on every device.
+                const bool figure = IsFigure(lines[i]);
+                double onPaper = screen ? paper.advance(lines[i]) / kPaperPxPerMm * k : 0;
+                double here = screen || figure ? device.horizontalAdvance(lines[i]) : 0;
+                if (figure)
+                    onPaper = FigureWidth(onPaper > 0 ? onPaper : here, line.width(), k);
+                const int flags = h | Qt::AlignTop | Qt::TextSingleLine | (figure ? Qt::TextDontClip : 0);
                 if (here > onPaper + 0.25 && onPaper > 0) {
                     const double squeeze = onPaper / here;
                     painter.save();
                     painter.translate(line.topLeft());
                     painter.scale(squeeze, 1);
-                    painter.drawText(QRectF(0, 0, line.width() / squeeze, line.height()), h | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
+                    painter.drawText(QRectF(0, 0, line.width() / squeeze, line.height()), flags, lines[i]);
                     painter.restore();
                 } else {
-                    painter.drawText(line, h | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
+                    painter.drawText(line, flags, lines[i]);
                 }
             }
             break;

@@ -58,6 +58,14 @@ void PaintPage(const Document& doc, int page, QPainter& painter, double pxPerMm)
 QPageLayout PageLayoutOf(const QSizeF& pageSizeMm);
 
 
+// A number as a report prints it ("1,234.50", "-218.35", "548,540"): a figure wider than its
+// box is drawn narrower, never cut (a cut figure reads as another number), as wide as its box
+// less kFigureGapMm, so that it stays apart from a figure in the next box.
+bool IsFigure(QStringView text);
+constexpr double kFigureGapMm = 1.0;
+// The width a figure of `natural` width is drawn at in a box of `box` (any unit, mm given).
+double FigureWidth(double natural, double box, double unitsPerMm);
+
 // The font as the layout measures it and a painter draws it.
 QFont MakeFont(const ReportFont& font);
 

@@ -21,6 +21,7 @@
 #include <pthread.h>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tarn::report {
 
@@ -710,10 +711,7 @@ private:
                     anyValue = anyValue || filled;
                 }
                 if (e.wrap || text.contains(QLatin1Char('\n'))) {
-                    auto m = paperFonts_.find(&e);
-                    if (m == paperFonts_.end())
-                        m = paperFonts_.emplace(&e, &PaperFontOf(e.font)).first;
-                    PaperFont& font = *m->second;
+                    PaperFont& font = paperFont(e);
                     const QStringList lines = e.wrap ? wrapText(text, e.w, font, widths_) : text.split(QLatin1Char('\n'));
                     if (lines.size() > 1) {
                         text = lines.join(QLatin1Char('\n'));
@@ -722,6 +720,10 @@ private:
                         it.rect.setHeight(needed);
                         height = std::max(height, e.y + needed);
                     }
+                } else if (!narrowed_.count(&e) && IsFigure(text) && widths_.of(paperFont(e), text) > e.w * kPaperPxPerMm) {
+                    // Printed narrower to fit; the template's box wants widening.
+                    narrowed_.insert(&e);
+                    qCWarning(lcReport) << t_.path << "line" << e.line << "a figure wider than its box, printed narrower:" << text;
                 }
                 it.text = text;
                 break;
@@ -810,7 +812,15 @@ private:
     std::vector<std::vector<std::vector<const Band*>>> bands_;  // [kind][0: no group, g + 1: group g]
     double footerHeight_ = 0;
     Widths widths_;
-    std::unordered_map<const Element*, PaperFont*> paperFonts_;  // each wrapped element's font on paper
+    std::unordered_map<const Element*, PaperFont*> paperFonts_;  // each measured element's font on paper
+    std::unordered_set<const Element*> narrowed_;  // a figure of these was wider than its box (told once)
+    PaperFont& paperFont(const Element& e)
+    {
+        auto m = paperFonts_.find(&e);
+        if (m == paperFonts_.end())
+            m = paperFonts_.emplace(&e, &PaperFontOf(e.font)).first;
+        return *m->second;
+    }
     Page page_;
     bool open_ = false;
     int pagesDone_ = 0;

@@ -220,7 +220,8 @@ int Writer::Impl::image(const QImage& img)
 
 // One text item, line by line, where the painter puts it: aligned in its box by the width
 // of its glyphs (trailing spaces too), the first baseline one ascent below the top, the
-// next lines a font height apart, and cut to its box when it does not fit in it.
+// next lines a font height apart, and cut to its box when it does not fit in it (a figure is
+// drawn narrower instead).
 bool Writer::Impl::text(const Item& it)
 {
     const int face = fonts->face(it.font);
@@ -239,11 +240,14 @@ bool Writer::Impl::text(const Item& it)
         if (!fonts->shape(face, line, shaped))
             return false;
         const QRectF box(r.left(), r.top() + i * fi.height, r.width(), count == 1 ? r.height() : fi.height);
-        const double w = shaped.width / 64.0;
+        // A figure wider than its box is drawn narrower to fill it, never cut.
+        const double natural = shaped.width / 64.0;
+        const double squeeze = natural > box.width() && IsFigure(line) ? FigureWidth(natural, box.width(), k) / natural : 1;
+        const double w = natural * squeeze;
         const double x = it.align == Align::Right ? box.right() - w : it.align == Align::Center ? box.left() + (box.width() - w) / 2 : box.left();
         // The painter works in 1/64 dot and drops what is below.
         const double x0 = std::floor(x * 64) / 64, base = std::floor((box.top() + shaped.ascent) * 64) / 64;
-        const bool clip = !box.contains(QRectF(x, box.top(), w, fi.height));
+        const bool clip = squeeze == 1 && !box.contains(QRectF(x, box.top(), w, fi.height));
         if (clip || !shaped.oneToOne)
             endText();
         if (clip) {
@@ -264,8 +268,9 @@ bool Writer::Impl::text(const Item& it)
                 content += " Tf\n";
                 textFace = first.face;
             }
-            content += "1 0 0 -1 ";
-            nums(content, {x0 + first.x / 64.0, base + first.y / 64.0});
+            num(content, squeeze);
+            content += " 0 0 -1 ";
+            nums(content, {x0 + first.x / 64.0 * squeeze, base + first.y / 64.0});
             content += "Tm [<";
             size_t e = g;
             for (; e < shaped.glyphs.size() && shaped.glyphs[e].face == first.face && shaped.glyphs[e].y == first.y; ++e) {

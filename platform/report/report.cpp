@@ -64,6 +64,11 @@ QString Outcome::warningText() const
     return text;
 }
 
+QString Outcome::toldText() const
+{
+    return status == Done ? notice : warningText();
+}
+
 Outcome Run(const Job& job)
 {
     Outcome out;
@@ -86,6 +91,7 @@ Outcome Run(const Job& job)
                     const Outcome shown = live->second(pages, job);
                     out.status = shown.status;
                     out.error = shown.error;
+                    out.notice = shown.notice;
                     out.pages = pages->available();
                 }
             }
@@ -115,6 +121,7 @@ Outcome Run(const Job& job)
                 const Outcome shown = it->second(doc, job);
                 out.status = shown.status;
                 out.error = shown.error;
+                out.notice = shown.notice;
                 break;
             }
             }

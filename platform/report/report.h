@@ -31,10 +31,15 @@ struct Outcome {
     enum Status { Done, TemplateMissing, Failed };
     Status status = Done;
     QString error;          // the failure's own message
+    // Done, but the user must still be told: a print the print service holds in a paused queue
+    // (printing it again would print it twice).
+    QString notice{};
     int pages = 0;
     explicit operator bool() const { return status == Done; }
     // The failure as the warning box shows it: the message, ending in one full stop.
     QString warningText() const;
+    // What the user is told of the outcome: the failure or the notice; empty when nothing.
+    QString toldText() const;
 };
 
 // The formula text that sets `name` to the text `value`: name='value' with every quote inside

@@ -7,7 +7,6 @@
 #include "platform/db.h"
 #include "platform/log.h"
 
-#include <QFile>
 #include <QLocale>
 #include <cmath>
 
@@ -285,20 +284,8 @@ ClientEditOutcome EditClientField(const QString& resultDb, const ListedClient& c
     const QString column = QString::fromLatin1(kFieldColumns[field - 1]);
     const QString user = G().CurrentUser;
 
-    // The department's own copy first, then every other result database of the copy in use and
-    // the client master: one write over all of them.
-    db::WriteTx::Files files{{QStringLiteral("res"), resultDb}};
-    if (!client.accno.isEmpty()) {
-        for (int kind = 1; kind <= 6; ++kind) {
-            const QString other = ResultDbPath(kind);
-            if (!other.isEmpty() && other != resultDb && QFile::exists(other))
-                files.push_back({QStringLiteral("r%1").arg(kind), other});
-        }
-        if (!G().MainDataDb.isEmpty() && QFile::exists(G().MainDataDb))
-            files.push_back({QStringLiteral("master"), G().MainDataDb});
-    }
     try {
-        db::WriteTx tx(files);
+        db::WriteTx tx(QStringLiteral("res"), resultDb);
         if (field <= 3) {
             QStringList names{client.lastname.toUpper(), client.firstname.toUpper(), client.middlename.toUpper()};
             names[field - 1] = value;
@@ -312,16 +299,8 @@ ClientEditOutcome EditClientField(const QString& resultDb, const ListedClient& c
                 return out;
             }
         }
-        const QString set = QStringLiteral(" SET ") + column + QStringLiteral(" = ?, encoder = ? WHERE ");
-        tx.exec(QStringLiteral("UPDATE {res}.xControls") + set + QStringLiteral("fileno = ?"),
+        tx.exec(QStringLiteral("UPDATE {res}.xControls SET ") + column + QStringLiteral(" = ?, encoder = ? WHERE fileno = ?"),
                 {stored, user, client.fileno});
-        for (const auto& [alias, path] : files) {
-            if (alias == QLatin1String("res"))
-                continue;
-            const QString table = alias == QLatin1String("master") ? QStringLiteral("Patient") : QStringLiteral("xControls");
-            tx.exec(QStringLiteral("UPDATE {") + alias + QStringLiteral("}.") + table + set + QStringLiteral("accno = ?"),
-                    {stored, user, client.accno});
-        }
         tx.commit();
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "client field not edited:" << e.message;

@@ -79,11 +79,11 @@ struct ClientEditOutcome {
     Status status = Failed;
     QString message;  // Invalid: ask the value again; Duplicate / Failed: the edit ends
 };
-// Applies the new value (the answer, upper-cased and cleaned) of field 1..6 to the client:
-// its row of the result database (by file number), its copy in the other result databases of
-// the copy in use and the client master (by account number), all in one transaction, so the
-// correction survives the next sale's client copy. A name that would make the client equal to
-// another client of the department is refused.
+// Applies the new value (the answer, upper-cased and cleaned) of field 1..6 to the client's
+// row of this department's result database (by file number), with the user as its encoder; the
+// other departments' copies and the client master are the client records' to correct. A name
+// that would make the client equal to another client of the department is refused; the check
+// and the write are one transaction.
 ClientEditOutcome EditClientField(const QString& resultDb, const ListedClient& client, int field, const QString& answer);
 
 }  // namespace tarn::results

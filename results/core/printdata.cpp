@@ -5,6 +5,7 @@
 #include "framework/settingkeys.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 #include "platform/report/report.h"
 #include "results/core/session.h"
 #include "results/core/state.h"
@@ -43,14 +44,39 @@ QStringList stagedRecordColumns(db::Connection& temp7, db::Connection& result)
 
 }  // namespace
 
-QString VisitText(const QString& csno, const RecordView& record)
+QString VisitText(const QString& csno, const QString& company, const RecordView& record)
 {
-    // The result program keeps no company names and no slip dates: both stay empty.
     const QString slipDate = record.SlipDateText;
     if (!csno.isEmpty())
-        return QStringLiteral("Charge to ") + QString() + QStringLiteral(" on ") + slipDate;
+        return QStringLiteral("Charge to ") + company + QStringLiteral(" on ") + slipDate;
     const QString visit = record.ClientInfo[10].isEmpty() ? QStringLiteral("Examined") : record.ClientInfo[10];
     return visit + QStringLiteral(" on ") + slipDate;
+}
+
+Result<QString> GetChargeCompany(const QString& chargeSlip)
+{
+    const QString unknown = QStringLiteral("UKNOWN COMPANY");
+    try {
+        // The slip's posting debits the receivable with the company as its subsidiary id, and
+        // that is the slip's only debit line with an id. The books of the server in use: the
+        // result program keeps no paths of its own for them.
+        QString id;
+        {
+            db::Connection book = db::Connection::open(files::Path(files::Db::Book), true);
+            id = book.value(QStringLiteral("SELECT idcode FROM ledger WHERE refno = ? AND IFNULL(idcode, '') <> '' "
+                                           "AND debit > 0 ORDER BY rowid LIMIT 1"),
+                            {chargeSlip})
+                     .toString();
+        }
+        if (id.isEmpty())
+            return unknown;
+        db::Connection chart = db::Connection::open(files::Path(files::Db::MainAcct), true);
+        const auto row = chart.first(QStringLiteral("SELECT description FROM idcodes WHERE code = ?"), {id});
+        return row ? row->text(QStringLiteral("description")) : unknown;
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "charge company not read:" << e.message;
+        return Fail(db::CannotReadText(e));
+    }
 }
 
 QString LicenceLine(const QString& pathologistLicNo, const QString& medtechLicNo)
@@ -134,11 +160,14 @@ Result<void> PutPrintDatas(const QString& resultDb, const QString& temp7Path, qi
             tx.exec(insert, values);
         }
 
-        QString visit;
-        if (!records.empty())
-            visit = VisitText(records.front().text(QStringLiteral("csno")), record);
-        else
-            visit = VisitText(QString(), record);
+        const QString csno = records.empty() ? QString() : records.front().text(QStringLiteral("csno"));
+        QString company;
+        if (!csno.isEmpty()) {
+            // A company the books can't tell is left out; the form still prints.
+            if (const Result<QString> c = GetChargeCompany(csno))
+                company = c.value();
+        }
+        const QString visit = VisitText(csno, company, record);
 
         const auto& c = record.ClientInfo;
         const QString common = QStringLiteral("XXX = 1, HospNo = ?, LastName = ?, FirstName = ?, MiddleName = ?, "

@@ -36,7 +36,10 @@ Result<void> PutPrintDatas(const QString& resultDb, const QString& temp7Path, qi
 
 // The visit text of the staged record: "Charge to <company> on <slip date>" for a charge,
 // else "<visit type or Examined> on <slip date>".
-QString VisitText(const QString& csno, const RecordView& record);
+QString VisitText(const QString& csno, const QString& company, const RecordView& record);
+// The company a charge slip ("AR" + seven digits) is billed to, as the chart of accounts names
+// it; "UKNOWN COMPANY" when the books name none. The books and the chart are only read.
+Result<QString> GetChargeCompany(const QString& chargeSlip);
 
 // "Lic. No.: " + number padded with blanks to 20 characters, twice (pathologist, medtech).
 // A longer number is kept whole.

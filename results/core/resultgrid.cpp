@@ -393,12 +393,12 @@ std::optional<QString> CheckCellValue(const CellContext& c, const QString& typed
         return std::nullopt;
     QString t = typed;
     if (c.laboratory && code == FmtWhole && c.row.nums == 9 && HivTemplate(c.templateName)) {
-        // The certificate's serial: seven digits; anything beyond the series, or nothing,
-        // takes the next free serial.
+        // The certificate's serial: six digits written as seven; a number past the series
+        // (1,000,000 and up), or nothing, takes the next free serial.
         const auto v = ReadNumber(t);
         if (!t.isEmpty() && t != kEllipsis && !v)
             return std::nullopt;
-        if (v && *v >= 0 && *v < 10000000.0)
+        if (v && *v >= 0 && *v < double(kHivSerialEnd))
             t = QStringLiteral("%1").arg(qint64(*v), 7, 10, QLatin1Char('0'));
         else
             t = c.nextHivSerial ? c.nextHivSerial() : QString();

@@ -119,6 +119,8 @@ std::optional<QString> FormatByCode(int code, const QString& text);
 std::optional<double> ReadNumber(const QString& text);
 // The HIV certificate's serial row.
 bool HivTemplate(const QString& templateName);
+// The first number past the HIV certificate serials (the last one is 999,999, "0999999").
+inline constexpr qint64 kHivSerialEnd = 1000000;
 // The normal-values line under the grid.
 QString NormalValuesLine(int templateNo, int resultKind, int nums, const QString& ender);
 // The normal-value editor's format cycle: 0, 1, 10, 20, 30, 40, 50, 2, 22, 4, 5, 3, back to 0;

@@ -159,7 +159,7 @@ Result<QString> GetHIVNewNo(const QString& labResDb)
         const QVariant top = c.value(QStringLiteral("SELECT MAX(CAST(trim(valuez) AS INTEGER)) FROM xDetails "
                                                     "WHERE nums = 9 AND substr(fieldz, 1, 2) = '19'"));
         const qint64 next = (top.isNull() ? 0 : top.toLongLong()) + 1;
-        if (next > 9999999)
+        if (next >= kHivSerialEnd)
             return QString();
         return QStringLiteral("%1").arg(next, 7, 10, QLatin1Char('0'));
     } catch (const db::DbError& e) {

@@ -50,7 +50,7 @@ Result<SaveOutcome> SaveStructured(const QString& resultDb, const SaveRequest& r
 Result<void> DeleteStructured(const QString& resultDb, qint64 fileNo, qint64 seqNo, int year);
 
 // The next HIV certificate serial: the highest stored row 9 of the HIV template plus one, as
-// seven digits; empty when the series (9,999,999) is used up.
+// seven digits; empty when the series (up to 999,999) is used up.
 Result<QString> GetHIVNewNo(const QString& labResDb);
 // The record (other than this one) that already holds the serial, if any.
 Result<bool> HivSerialTaken(const QString& labResDb, const QString& serial, qint64 fileNo, qint64 seqNo, int year);

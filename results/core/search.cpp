@@ -69,6 +69,7 @@ SearchOutcome FindRecord(const QString& resultDb, int year, qint64 seqNo, const 
             referredby;
         qint64 fileno = 0;
         bool paid = false;
+        QString orcsdate;  // the receipt's or charge slip's date: the sale date
     };
     struct Client {
         QString accno, lastname, firstname, middlename, streetno, barangay, muncity, province, age, birthdate, sex,
@@ -82,7 +83,7 @@ SearchOutcome FindRecord(const QString& resultDb, int year, qint64 seqNo, const 
         // One read serves both the examination list (every row) and the record (the first
         // row without the exclusion mark), in the same order.
         db::Statement recs(c, QStringLiteral("SELECT medlabdesc, diagnosis, caseno, medlabcode, doctor, designation, result, "
-                                             "dates, datetaken, timetaken, referredby, fileno, paid "
+                                             "dates, datetaken, timetaken, referredby, fileno, paid, orcsdate "
                                              "FROM xRecords WHERE years = ? AND seqno = ? ORDER BY medlabdesc"));
         recs.bind(0, qint64(year)).bind(1, seqNo);
         while (recs.next()) {
@@ -90,7 +91,7 @@ SearchOutcome FindRecord(const QString& resultDb, int year, qint64 seqNo, const 
             if (!rec && recs.text(1) != kExcludedMark) {
                 rec = Record{recs.text(0), recs.text(1), recs.text(2), recs.text(3), recs.text(4), recs.text(5),
                              recs.text(6), recs.text(7), recs.text(8), recs.text(9), recs.text(10), recs.integer(11),
-                             recs.flag(12)};
+                             recs.flag(12), recs.text(13)};
             }
         }
         if (rec) {
@@ -160,6 +161,7 @@ SearchOutcome FindRecord(const QString& resultDb, int year, qint64 seqNo, const 
     v.Designation = r.designation;
     v.HidText = r.result;
     v.RecordPaid = r.paid;
+    v.SlipDateText = longDate(r.orcsdate);
 
     // The date of result encoding: the laboratory's stored one; radiology's the sale date
     // until a result is stored.

@@ -40,7 +40,7 @@ struct RecordView {
     QString ClientCivilStatus;
     bool MaleClient = true;
     bool RecordPaid = false;
-    QString SlipDateText;
+    QString SlipDateText;                // the receipt's or charge slip's date, "mmmm d, yyyy"
     QString HidText;                     // the stored result
     QString CaseNo;
     QString Doctor;                      // as stored

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/db.h"
+#include "platform/readfailure.h"
 #include "platform/log.h"
 #include "platform/os.h"
 #include "platform/settings.h"
@@ -238,17 +239,22 @@ LoginOutcome Login(const QString& userField, const QString& passwordField)
     const LoginResult check = CheckLogin(g.SystemDb, userField, passwordField);
     QString fullName;
     bool dbFailure = check.status == LoginResult::DbFailure;
+    QString problem = check.problem;
     if (check.status == LoginResult::Ok) {
         try {
             fullName = acceptUser(userField, check);
         } catch (const db::DbError& e) {
             qCWarning(lcSession) << "login could not read the user's rows:" << e.message;
             dbFailure = true;
+            problem = db::CannotReadText(e);
         }
     }
     if (dbFailure) {
         o.kind = LoginOutcome::DbFailure;
         o.message = kCrLf + QStringLiteral("Server Connection failure.") + kCrLf + connectionLines();
+        // The box is of a fixed size: the file and why take the place of the leading blank line.
+        if (!problem.isEmpty())
+            o.message = o.message.mid(kCrLf.size()) + kCrLf + problem;
         return o;
     }
     if (fullName.isEmpty() || !BranchIsGood(g.BranchCode)) {

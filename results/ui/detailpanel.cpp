@@ -324,12 +324,14 @@ void DetailPanel::attachPreviewToggle(QTableView* previewGrid, std::function<boo
     if (!RS().laboratory() || !previewGrid)
         return;
     previewGrid_ = previewGrid;
-    previewModeToggle_ = new ModeToggle(previewGrid->parentWidget(), "DyPan2", "Checker32", "StatDyLab2");
+    // A child of the grid, not of the window: whatever covers the grid (a panel, the chat, the
+    // cover picture) covers its toggle too, however often the toggle is placed again.
+    previewModeToggle_ = new ModeToggle(previewGrid, "DyPan2", "Checker32", "StatDyLab2");
     previewModeToggle_->setGate(std::move(searchOpen));
     previewModeToggle_->showMode(mode_);
     previewModeToggle_->hide();  // until the first record is displayed
     connect(previewModeToggle_, &ModeToggle::toggleRequested, this, &DetailPanel::toggleMode);
-    // It keeps to the preview grid's top right corner, and shows only with the grid.
+    // It keeps to the preview grid's top right corner.
     struct Follow : QObject {
         DetailPanel* panel;
         explicit Follow(DetailPanel* p) : QObject(p), panel(p) {}
@@ -358,12 +360,11 @@ void DetailPanel::placePreviewToggle()
     const QString heading = previewGrid_->model()->headerData(1, Qt::Horizontal).toString();
     const int textEnd = head->sectionViewportPosition(1) + head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) +
                         QFontMetrics(bold).horizontalAdvance(heading);
-    const QPoint at = head->viewport()->mapTo(previewModeToggle_->parentWidget(), QPoint(textEnd + 12, 0));
-    const QRect g = previewGrid_->geometry();
+    const QPoint at = head->viewport()->mapTo(previewGrid_, QPoint(textEnd + 12, 0));
     const int w = 104;
-    previewModeToggle_->setGeometry(std::min(at.x(), g.right() - w - 2), at.y() + 1, w, std::max(16, head->height() - 2));
-    previewModeToggle_->setVisible(previewGrid_->isVisible() && templateList_->currentIndex() >= 0 && record_.SeqNo > 0);
-    previewModeToggle_->raise();
+    previewModeToggle_->setGeometry(std::min(at.x(), previewGrid_->width() - w - 3), at.y() + 1, w, std::max(16, head->height() - 2));
+    previewModeToggle_->setVisible(templateList_->currentIndex() >= 0 && record_.SeqNo > 0);
+    previewModeToggle_->raise();  // over the grid's heading row
 }
 
 void DetailPanel::layoutPanel()

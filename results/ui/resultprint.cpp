@@ -172,8 +172,8 @@ report::Outcome PrintResult(const QString& templateName, PrintTo to, const QStri
         qCWarning(lcReport) << "result report missing, NORESULT shown:" << choice->reportFile;
         o = runJob(kNoResultReport, to, choice->fallbackFormula, title, printButton);
     }
-    if (!o)
-        boxes::Warning(o.warningText());
+    if (const QString told = o.toldText(); !told.isEmpty())
+        boxes::Warning(told);
     return o;
 }
 
@@ -183,8 +183,8 @@ report::Outcome RunResultReport(int reportNumber, PrintTo to, const QString& for
     const QString file = ImagingReportFile(reportNumber);
     report::Outcome o = file.isEmpty() ? failed(QStringLiteral("There is no report number %1").arg(reportNumber))
                                        : runJob(file, to, formula, title, printButton);
-    if (!o)
-        boxes::Warning(o.warningText());
+    if (const QString told = o.toldText(); !told.isEmpty())
+        boxes::Warning(told);
     return o;
 }
 

@@ -2,7 +2,8 @@
 // The one print road of the result program: the record on display is staged into temp7, the
 // window title is set, the paid rule decides where the report may go, the ID picture is made
 // when wanted, and the report runs on the report layer. Every print, preview and the prints
-// after a save come through here; failures are shown in a warning box and returned.
+// after a save come through here; failures, and prints held in a paused queue, are shown in a
+// warning box and returned.
 //
 //     PrintLabResult(record, {.templateNo = 21, .templateName = "HEMATOLOGY"}, Destination::Printer);
 //     PrintImagingResult(record, Destination::Preview, {.detailedUltrasound = true});

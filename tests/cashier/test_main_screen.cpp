@@ -16,6 +16,8 @@
 #include "cashier/main/sidemenu.h"
 #include "cashier/main/windowbuttons.h"
 #include "cashier/sale/addform.h"
+#include "cashier/sale/csipanel.h"
+#include "cashier/sale/posform.h"
 #include "framework/ui/interbranch.h"
 #include "framework/ui/popupform.h"
 #include "framework/globals.h"
@@ -34,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace tarn;
@@ -679,6 +682,37 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
+    // After the administration list opened on the shown receipt has renumbered it, the panel
+    // shows the receipt under its new number, and its buttons act on it.
+    void documentListLeavesTheDocumentAsItNowIs()
+    {
+        test::Sandbox sb;
+        withClientAndReceipt(sb, QStringLiteral("DG"));
+        MainForm f(testHooks());
+        searchFor(f, SearchReceipts, QStringLiteral("12"));
+        QTest::keyClick(f.searchBar()->field(), Qt::Key_Down);
+        QTest::keyClick(f.searchBar()->field(), Qt::Key_Return);
+        QVERIFY(f.recordPanel()->documentShown());
+        QCOMPARE(CG().ShownDocNo, QStringLiteral("0000012"));
+        ModalScreens screens;
+        screens.onOpen = [&sb](QDialog* d) {
+            if (auto* sale = qobject_cast<POSForm*>(d)) {
+                QTRY_VERIFY(sale->openPanel() == POSForm::Panel::Admin);  // the list opens on the receipt
+                sb.answer(1);  // Yes = Edit O.R. Number
+                sb.answerInput(QStringLiteral("77"));
+                sale->adminPanel()->runColumn(2);
+            }
+        };
+        f.optButtClick(0);
+        QCOMPARE(screens.opened, QStringList{QStringLiteral("POSForm")});
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT orno FROM officialreceipt")).toString(), QStringLiteral("OR0000077"));
+        QVERIFY(f.recordPanel()->documentShown());
+        QCOMPARE(CG().ShownDocNo, QStringLiteral("0000077"));
+        sb.answer(2);  // the cancel button asks about the receipt it shows; no
+        f.recordPanel()->press(1);
+        QVERIFY2(sb.lastBoxText().contains(QStringLiteral("0000077")), qPrintable(sb.lastBoxText()));
+    }
+
     void deleteClientFromThePanel()
     {
         test::Sandbox sb;
@@ -837,6 +871,33 @@ private slots:
         QApplication::sendEvent(chat->input(), &out);
         QCOMPARE(chat->headerText(), QStringLiteral("Chatroom currently not in focus.  "));
         QVERIFY(chat->input()->text().isEmpty());
+    }
+
+    // A name longer than its room ends in an ellipsis, the whole name in its tooltip; a name
+    // that fits is shown as it is, without one.
+    void longNameElided()
+    {
+        test::Sandbox sb;
+        test::addClient(sb, QStringLiteral("T000001"), QStringLiteral("VILLAFUERTE-MACARAEG"), QStringLiteral("MARIA CONCEPCION"),
+                        QStringLiteral("BUENAVENTURA"));
+        test::addClient(sb, QStringLiteral("T000002"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), QStringLiteral("REYES"));
+        RecordPanel panel(nullptr);
+        panel.resize(700, 600);
+        panel.show();
+        QLabel* name = nullptr;
+        for (QLabel* l : panel.findChildren<QLabel*>(QStringLiteral("PLab")))
+            if (l->property("ctlIndex").toInt() == 5)
+                name = l;
+        QVERIFY(name);
+        for (const auto& [accno, whole, cut] : {std::tuple{"T000002", "CRUZ, ANA (REYES)", false},
+                                                std::tuple{"T000001", "VILLAFUERTE-MACARAEG, MARIA CONCEPCION (BUENAVENTURA)", true}}) {
+            panel.showClient(ShowRecords(QString::fromLatin1(accno)));
+            QCOMPARE(panel.shownField(5), QString::fromLatin1(whole));
+            QCOMPARE(name->fontMetrics().horizontalAdvance(name->text()) > name->contentsRect().width(), cut);
+            QHelpEvent tip(QEvent::ToolTip, QPoint(4, 4), name->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(name, &tip);
+            QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), cut ? QString::fromLatin1(whole) : QString());
+        }
     }
 
     // The record's keys press the buttons the panel shows, whatever has the focus; a hidden

@@ -143,6 +143,8 @@ private slots:
     void settlesOnlyThePostedOrders_data();
     void settlesOnlyThePostedOrders();
     void fileNumberGivenToRowWithout();
+    void clientNumberNoLongerRecorded_data();
+    void clientNumberNoLongerRecorded();
 };
 
 void PostingTest::cashSaleRowByRow()
@@ -364,8 +366,9 @@ void PostingTest::cardAndCheck()
     QFETCH(QString, explanation);
     test::Sandbox box;
     library(box);
+    patient(box, "T000009");
     basket({{"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 250}});
-    SaleContext s = sale("T000009");  // no client record: other charges need none
+    SaleContext s = sale("T000009");  // other charges only: no client copy
     s.PaymentAccount = account;
     s.CardType = "VISA";
     s.CardName = "BDO GOLD";
@@ -492,6 +495,7 @@ void PostingTest::chargeGrossDiscount()
 {
     test::Sandbox box;
     library(box);
+    patient(box, "T000001");
     basket({{"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 10, 100, 0, 50}});
     const Totals shown = GetBasketTotals();
     QCOMPARE(shown.net(), money::Cents(95000));
@@ -569,6 +573,7 @@ void PostingTest::automaticSeriesUsedUp()
 {
     test::Sandbox box;
     library(box);
+    patient(box, "H000001");
     box.exec(kBook, "INSERT INTO officialreceipt (orno) VALUES ('OR0099999'), ('OR0100000')");
     basket({{"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 100}});
     const PostResult r = PostSales(PayCash, sale());
@@ -585,6 +590,7 @@ void PostingTest::manualNumber()
 {
     test::Sandbox box;
     library(box);
+    patient(box, "H000001");
     box.exec(kBook, "INSERT INTO officialreceipt (orno) VALUES ('OR0000500'), ('OR0000041')");
     basket({{"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 100}});
     SaleContext s = sale();
@@ -837,6 +843,40 @@ void PostingTest::fileNumberGivenToRowWithout()
     // The next sale keeps it.
     QVERIFY(PostSales(PayCash, sale()).SalePosted);
     QCOMPARE(box.value(kXrayRes, "SELECT group_concat(fileno) FROM xRecords").toString(), QString("6,6"));
+}
+
+
+void PostingTest::clientNumberNoLongerRecorded_data()
+{
+    QTest::addColumn<bool>("charge");
+    QTest::newRow("receipt") << false;
+    QTest::newRow("charge") << true;
+}
+
+// A sale for a client whose number was changed (or who was deleted) since the sale began is
+// refused whole: no payor, invoice or examination record under a number no client has. Under
+// the client's number as it now is, the same basket posts.
+void PostingTest::clientNumberNoLongerRecorded()
+{
+    QFETCH(bool, charge);
+    test::Sandbox box;
+    library(box);
+    patient(box, "H000001");
+    box.exec(kMainData, "UPDATE patient SET accno='T000001' WHERE accno='H000001'");
+    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300}, {"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 100}});
+    const auto before = rowCounts(box);
+    const PostResult r = charge ? PostCharge(sale("H000001")) : PostSales(PayCash, sale("H000001"));
+    QVERIFY(!r.SalePosted);
+    QVERIFY(r.PostedDocNo.isEmpty());
+    QVERIFY2(r.Error.contains("H000001") && r.Error.contains("NOT posted"), qPrintable(r.Error));
+    QCOMPARE(rowCounts(box), before);
+    QCOMPARE(GetNewDocNo(charge ? DocKind::Invoice : DocKind::Receipt).digits(), QString("0000001"));
+
+    const PostResult again = charge ? PostCharge(sale("T000001")) : PostSales(PayCash, sale("T000001"));
+    QVERIFY2(again.SalePosted, qPrintable(again.Error));
+    QCOMPARE(box.value(kLabRes, "SELECT accno FROM xControls").toString(), QString("T000001"));
+    if (!charge)
+        QVERIFY(box.value(kBook, "SELECT payor FROM officialreceipt").toString().endsWith(" - T000001"));
 }
 
 QTEST_GUILESS_MAIN(PostingTest)

@@ -139,6 +139,40 @@ private slots:
         QVERIFY(rec.previewed.isEmpty());
     }
 
+    // What the printer says of a job is told in a warning box: a refusal as a failure, a job
+    // waiting in a paused queue as a print that is done (the caller must not print it again).
+    void printerAnswerTold_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused") << true;
+        QTest::newRow("waiting in a paused queue") << false;
+    }
+    void printerAnswerTold()
+    {
+        QFETCH(bool, refused);
+        Sandbox box;
+        Recorder rec;
+        receiptData(box);
+        QVERIFY(PutReceiptPrint(QStringLiteral("0000101")).ok());
+        const QString text = refused ? QStringLiteral("The printer Office refused the job: nothing was printed.")
+                                     : QStringLiteral("The printer Office is paused: the job waits in its queue.");
+        report::SetPresenter(report::Destination::Printer, [&](const report::Document&, const report::Job&) {
+            report::Outcome o;
+            if (refused) {
+                o.status = report::Outcome::Failed;
+                o.error = text;
+            } else {
+                o.notice = text;
+            }
+            return o;
+        });
+        const report::Outcome o = RunReport(1, 1, QStringLiteral("aAqor=0"));
+        QCOMPARE(bool(o), !refused);
+        QCOMPARE(box.boxesSeen.size(), size_t(1));
+        QCOMPARE(box.boxesSeen[0].kind, boxes::Request::Warning);
+        QCOMPARE(box.lastBoxText(), text);
+    }
+
     // The slip to PDF: the template lays out on a real page.
     void slipToPdf()
     {

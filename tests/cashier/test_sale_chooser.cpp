@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tarn;
@@ -78,6 +79,30 @@ private slots:
 
         c.open(QString());
         c.key(Qt::Key_Escape);
+        QVERIFY(!c.form->isVisible());
+        QCOMPARE(CG().ChargeMode, QString("1CANCEL1"));
+        QVERIFY(CG().CurrentClientNo.isEmpty());
+    }
+
+    // Esc after an edit cancels as it does before one: no client is handed back (the edit
+    // may have given the client another number), however the editor's window went.
+    void escapeAfterEditChoosesNobody()
+    {
+        Chooser c;
+        const std::function<void()> editor = PatientForm::ClientEditor();
+        int edits = 0;
+        PatientForm::ClientEditor() = [&] {
+            ++edits;
+            ui::PopupForm form(QStringLiteral("AddForm"));
+            QTimer::singleShot(0, &form, [&form] { form.close(); });
+            ui::ShowModal(form);
+        };
+        c.open(QString());
+        c.key(Qt::Key_F6);
+        QCOMPARE(edits, 1);
+        QVERIFY(c.form->isVisible());
+        c.key(Qt::Key_Escape);
+        PatientForm::ClientEditor() = editor;
         QVERIFY(!c.form->isVisible());
         QCOMPARE(CG().ChargeMode, QString("1CANCEL1"));
         QVERIFY(CG().CurrentClientNo.isEmpty());

@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <deque>
 
@@ -57,6 +58,9 @@ private slots:
     void captionKeysNameTheirFields();
     void paymentRefusedOnZeroNet();
     void paymentOnAnUnreadableBasket();
+    void slipPrinterAnswerTold_data();
+    void slipPrinterAnswerTold();
+    void discountChoiceShowsPlainly();
 };
 
 // Room pricing (OPD), a senior discount on one line that the next line inherits, a gross
@@ -589,6 +593,112 @@ void SaleScreenTest::captionKeysNameTheirFields()
         QVERIFY2(captions.contains(QStringLiteral("&Tendered Amount")), qPrintable(captions.join(" | ")));
         s.key(Qt::Key_Escape);
         QCOMPARE(s.form->openPanel(), Panel::None);
+    }
+}
+
+// What the printer answered reaches the cashier: a slip it refused is said in a warning box
+// (once, without sending the second copy), a slip that waits in a paused queue is said too,
+// so that nobody prints it again; the sale is posted once either way.
+void SaleScreenTest::slipPrinterAnswerTold_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("twice");
+    QTest::newRow("refused, Print 2x") << true << true;
+    QTest::newRow("paused") << false << false;
+}
+
+void SaleScreenTest::slipPrinterAnswerTold()
+{
+    QFETCH(bool, refused);
+    QFETCH(bool, twice);
+    SaleScreen s;
+    POSForm::PrintSlip() = nullptr;
+    const QString refusal = QStringLiteral("The printer Refusing refused the job: nothing was printed.\n"
+                                           "Destination \"Refusing\" is not accepting jobs.");
+    const QString waits = QStringLiteral("The printer Refusing is paused: the job waits in its queue.");
+    int jobs = 0;
+    report::SetPresenter(report::Destination::Printer, [&](const report::Document&, const report::Job&) {
+        ++jobs;
+        report::Outcome o;
+        if (refused) {
+            o.status = report::Outcome::Failed;
+            o.error = refusal;
+        } else {
+            o.notice = waits;
+        }
+        return o;
+    });
+    const auto presenter = qScopeGuard([] { report::ClearPresenter(report::Destination::Printer); });
+    CG().DirectORCI = true;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("cbc");
+    s.key(Qt::Key_F9);
+    if (s.form->paymentPanel()->printTwice() != twice)
+        s.form->paymentPanel()->printTwiceBox()->click();
+    s.box.answer(1);  // print the slip now
+    const size_t before = s.box.boxesSeen.size();
+    s.key(Qt::Key_F2);
+    QCOMPARE(s.form->openPanel(), Panel::AfterSale);
+    QCOMPARE(s.box.value(kBook, "SELECT count(*) FROM officialreceipt").toInt(), 1);
+    const QString told = refused ? refusal : waits;
+    auto warnings = [&] {
+        QStringList w;
+        for (size_t i = before; i < s.box.boxesSeen.size(); ++i)
+            if (s.box.boxesSeen[i].kind == boxes::Request::Warning)
+                w << s.box.boxesSeen[i].text;
+        return w;
+    };
+    QCOMPARE(jobs, 1);
+    QCOMPARE(warnings(), QStringList{told});
+    s.key(Qt::Key_F5);  // the reprint is told the same way
+    QCOMPARE(jobs, 2);
+    QCOMPARE(warnings(), (QStringList{told, told}));
+    QCOMPARE(s.box.value(kBook, "SELECT count(*) FROM officialreceipt").toInt(), 1);
+}
+
+// The payment panel shows its options plainly: the chosen discount button's mark stands out
+// from the empty circle of the other (which discount account the sale takes), and a ticked
+// option from an unticked one.
+void SaleScreenTest::discountChoiceShowsPlainly()
+{
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("cbc");
+    s.key(Qt::Key_F9);
+    QCOMPARE(s.form->openPanel(), Panel::Payment);
+    // Pixels of the indicator (a square as high as the button, at its left end) that differ
+    // clearly between a picture with the mark and one without.
+    const auto marked = [](const QImage& with, const QImage& without) {
+        const QImage on = with.convertToFormat(QImage::Format_RGB32);
+        const QImage off = without.convertToFormat(QImage::Format_RGB32);
+        const int side = std::min(on.height(), off.height());
+        int n = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                n += std::abs(qGray(on.pixel(x, y)) - qGray(off.pixel(x, y))) > 96 ? 1 : 0;
+        return n;
+    };
+    QList<QRadioButton*> buttons = s.form->paymentPanel()->findChildren<QRadioButton*>(QStringLiteral("DiscOption"));
+    QCOMPARE(buttons.size(), 2);
+    for (const bool senior : {false, true}) {
+        s.form->paymentPanel()->setSeniorDiscount(senior);
+        QRadioButton* chosen = buttons[0]->isChecked() ? buttons[0] : buttons[1];
+        QRadioButton* other = chosen == buttons[0] ? buttons[1] : buttons[0];
+        QCOMPARE(chosen->property("ctlIndex").toInt(), senior ? 1 : 0);
+        const int n = marked(chosen->grab().toImage(), other->grab().toImage());
+        QVERIFY2(n >= 12, qPrintable(QStringLiteral("%1 pixels mark the discount chosen").arg(n)));
+    }
+    const QList<QCheckBox*> options = s.form->paymentPanel()->findChildren<QCheckBox*>();
+    QCOMPARE(options.size(), 3);
+    for (QCheckBox* box : options) {
+        const bool was = box->isChecked();
+        box->setChecked(false);
+        const QImage off = box->grab().toImage();
+        box->setChecked(true);
+        const QImage on = box->grab().toImage();
+        box->setChecked(was);
+        const int n = marked(on, off);
+        QVERIFY2(n >= 12, qPrintable(QStringLiteral("%1 pixels mark %2 ticked").arg(n).arg(box->text())));
     }
 }
 

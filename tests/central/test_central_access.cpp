@@ -183,18 +183,39 @@ private slots:
         QVERIFY(!AnyRight(CG().UserRights));
     }
 
+    // A system database that cannot be read is a server failure, and the message names the
+    // file and the reason after the usual lines.
+    void unreadableSystemDatabaseIsAServerFailure_data()
+    {
+        QTest::addColumn<QString>("damage");  // "text": the file is text; else the table dropped
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a database") << "text" << "file is not a database";
+        QTest::newRow("users table missing") << "xPhilhealth" << "no such table: xPhilhealth";
+        QTest::newRow("personnel table missing") << "xPersonnel" << "no such table: xPersonnel";
+    }
     void unreadableSystemDatabaseIsAServerFailure()
     {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
         Fixture f;
-        QFile sys(f.sb.path(test::kSystem));
-        QVERIFY(sys.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        sys.write("this is not a database file at all, just text that fills the header page");
-        sys.close();
+        if (damage == QLatin1String("text")) {
+            QFile sys(f.sb.path(test::kSystem));
+            QVERIFY(sys.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            sys.write("this is not a database file at all, just text that fills the header page");
+            sys.close();
+        } else {
+            f.sb.exec(test::kSystem, "DROP TABLE " + damage);
+        }
         CG().Mode = 3;
         Login login;
         const LoginOutcome o = login.logIn(test::Sandbox::adminName(), test::Sandbox::adminPassword());
         QCOMPARE(int(o.kind), int(LoginOutcome::DbFailure));
-        QVERIFY(LoginMessage(o, "admin").startsWith("\r\nServer Connection failure."));
+        const QString shown = LoginMessage(o, "admin");
+        QVERIFY2(shown.startsWith("Server Connection failure.\r\nPlease contact system administrator.\r\nUse kTul for "
+                                  "diagnostics.\r\n"),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(f.sb.path(test::kSystem) + " could not be read: " + reason), qPrintable(shown));
+        QVERIFY(G().CurrentUser.isEmpty());
     }
 
     void masterAccount_data()

@@ -11,8 +11,10 @@
 #include "support/testkit.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QtTest>
 
 using namespace tarn;
@@ -81,6 +83,22 @@ private slots:
         QTest::keyClick(&f, Qt::Key_F4);
         QVERIFY(sb.lastBoxText().contains(QStringLiteral("would not equal its credits")));
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT sum(debit) FROM ledger")).toDouble(), 150.0);
+
+        // Insert on the Posted cell of one side alone: refused on F4 as the amount was.
+        sb.exec(test::kBook, QStringLiteral("UPDATE ledger SET posted = 1"));
+        emit f.databases()->activated(0);
+        QCOMPARE(f.gridModel()->text(1, 4), QStringLiteral("Yes"));
+        QTest::keyClick(&f, Qt::Key_F2);
+        QApplication::setActiveWindow(&f);
+        f.grid()->setFocus();
+        f.grid()->setCurrentIndex(f.gridModel()->index(1, 4));
+        QTest::keyClick(f.grid(), Qt::Key_Insert);
+        QCOMPARE(f.gridModel()->text(1, 4), QStringLiteral("No"));
+        QTest::keyClick(&f, Qt::Key_F4);
+        QCOMPARE(sb.lastBoxText(), QStringLiteral("Sorry, the posted debits (150.00) of OR0000385 would not equal its posted credits (0.00).\n"
+                                                  "Nothing was changed."));
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT count(*) FROM ledger WHERE posted = 1")).toInt(), 2);
+        QCOMPARE(f.gridModel()->text(1, 4), QStringLiteral("Yes"));
     }
 
     void browserRefusalShowsTheFirstEntry()
@@ -101,11 +119,22 @@ private slots:
 
         // The system database and the log book are refused and the list's first entry is
         // shown, not an empty grid.
+        // So is a damaged copy, whose first table reads as if it were empty.
+        const QString damaged = sb.root() + QStringLiteral("damaged.mdb");
+        {
+            db::Connection c = db::Connection::create(damaged);
+            c.exec(QStringLiteral("CREATE TABLE items (code TEXT)"));
+            c.exec(QStringLiteral("CREATE INDEX items_code ON items (code)"));
+            c.exec(QStringLiteral("INSERT INTO items VALUES ('A'), ('B')"));
+        }
+        QVERIFY(test::LoseTableRows(damaged, QStringLiteral("items")));
         const struct {
             QString file;
             QString says;
         } refused[] = {{sb.path(test::kSystem), QStringLiteral("The system database cannot be opened here.")},
-                       {sb.path(files::Rel(files::Db::Logger)), QStringLiteral("The log book cannot be opened here.")}};
+                       {sb.path(files::Rel(files::Db::Logger)), QStringLiteral("The log book cannot be opened here.")},
+                       {damaged, QDir::toNativeSeparators(damaged) + QStringLiteral(" could not be read: the file is damaged "
+                                                                                     "(wrong # of entries in index items_code).")}};
         for (const auto& r : refused) {
             picked = r.file;
             f.entries()->setCurrentIndex(browse);
@@ -128,6 +157,39 @@ private slots:
         QCOMPARE(f.entries()->currentIndex(), browse);
         QCOMPARE(f.gridModel()->rowCount(), 2);
         QCOMPARE(f.gridModel()->text(1, 0), QStringLiteral("B"));
+    }
+
+    // A browsed file's decimal column shows amounts and stores what is typed as a number; a
+    // text another program wrote shows without the controls that would reorder it.
+    void browserShowsAmountsAndForeignText()
+    {
+        test::Sandbox sb;
+        login(true);
+        const QString file = sb.root() + QStringLiteral("browse.mdb");
+        db::Connection::create(file).exec(QStringLiteral("CREATE TABLE items (code TEXT, price REAL, qty INTEGER)"));
+        db::Connection::open(file).exec(QStringLiteral("INSERT INTO items VALUES ('A', 20, 3), (?, 1234.5, 1), ('C', 'free', 2)"),
+                                        {QStringLiteral("\u202Eend LIVE")});
+        const auto picker = qScopeGuard([saved = AdminForm::FilePicker()] { AdminForm::FilePicker() = saved; });
+        AdminForm::FilePicker() = [&file](QWidget*) { return file; };
+        AdminForm f;
+        f.show();
+        sb.answerInput(QStringLiteral("select * from items"));
+        f.entries()->setCurrentIndex(f.entries()->findText(QStringLiteral("Browse Database")));
+        QCOMPARE(f.gridModel()->rowCount(), 3);
+        const struct {
+            int row, column;
+            QString shown;
+        } cells[] = {{0, 1, QStringLiteral("20.00")}, {1, 1, QStringLiteral("1,234.50")}, {2, 1, QStringLiteral("free")},
+                     {0, 2, QStringLiteral("3")},     {1, 0, QStringLiteral("end LIVE")}};
+        for (const auto& c : cells)
+            QCOMPARE(f.gridModel()->text(c.row, c.column), c.shown);
+        QCOMPARE(f.gridModel()->index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+
+        QTest::keyClick(&f, Qt::Key_F2);
+        type(f, 0, 1, QStringLiteral("1,500.25"));
+        db::Connection c = db::Connection::open(file, true);
+        QCOMPARE(c.value(QStringLiteral("SELECT typeof(price) || ' ' || price FROM items WHERE code = 'A'")).toString(),
+                 QStringLiteral("real 1500.25"));
     }
 
     void accountOrderMustBeANumber()

@@ -25,6 +25,21 @@ QString makeFile(const QString& dir)
     return path;
 }
 
+// A file whose table lost its rows: it reads as if whole, the table empty.
+QString makeDamagedFile(const QString& dir)
+{
+    const QString path = dir + QStringLiteral("/damaged.mdb");
+    {
+        db::Connection c = db::Connection::create(path);
+        c.exec(QStringLiteral("CREATE TABLE items (code TEXT, price REAL)"));
+        c.exec(QStringLiteral("CREATE INDEX items_code ON items (code)"));
+        c.exec(QStringLiteral("INSERT INTO items VALUES ('A', 20), ('B', 30)"));
+    }
+    if (!test::LoseTableRows(path, QStringLiteral("items")))
+        qFatal("damaged copy not made");
+    return path;
+}
+
 int itemCount(const QString& path)
 {
     return db::Connection::open(path, true).value(QStringLiteral("SELECT count(*) FROM items")).toInt();
@@ -139,6 +154,117 @@ private slots:
             const Result<BrowserRows> v = RunBrowserQuery(path, QString::fromLatin1(readOnly));
             QVERIFY2(v.ok(), readOnly);
             QVERIFY2(!v->editable(), readOnly);
+        }
+    }
+
+    // A damaged file is refused when it is opened, with the reason, even where its rows read
+    // as if nothing were wrong; a sound one opens with its tables.
+    void damagedFileRefusedOnOpening()
+    {
+        QTemporaryDir dir;
+        const QString damaged = makeDamagedFile(dir.path());
+        const Result<BrowserRows> rows = RunBrowserQuery(damaged, QStringLiteral("select * from items"));
+        QVERIFY(rows.ok());
+        QCOMPARE(rows->rows.size(), size_t(0));
+        const Result<BrowserTables> opened = OpenBrowserFile(damaged);
+        QVERIFY(!opened.ok());
+        QCOMPARE(opened.error(), QDir::toNativeSeparators(damaged) +
+                                     QStringLiteral(" could not be read: the file is damaged (wrong # of entries in index items_code)."));
+
+        // A table's page written over with zeros, behind a first table that reads well.
+        QTemporaryDir other;
+        const QString zeroed = makeFile(other.path());
+        {
+            const int root = db::Connection::open(zeroed, true)
+                                 .value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'notes'"))
+                                 .toInt();
+            const int pageSize = db::Connection::open(zeroed, true).value(QStringLiteral("PRAGMA page_size")).toInt();
+            QFile f(zeroed);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(qint64(root - 1) * pageSize));
+            f.write(QByteArray(pageSize, '\0'));
+        }
+        QVERIFY(RunBrowserQuery(zeroed, QStringLiteral("select * from items")).ok());
+        const QString said = OpenBrowserFile(zeroed).error();
+        QVERIFY2(said.startsWith(QDir::toNativeSeparators(zeroed) + QStringLiteral(" could not be read: the file is damaged (")), qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("***")), qPrintable(said));
+
+        const QString good = makeFile(dir.path());
+        const Result<BrowserTables> sound = OpenBrowserFile(good);
+        QVERIFY2(sound.ok(), qPrintable(sound.error()));
+        QCOMPARE(sound->first, QStringLiteral("items"));
+        QVERIFY(!OpenBrowserFile(dir.path() + QStringLiteral("/none.mdb")).ok());
+    }
+
+    // What a browser never needs is off on its connections: the FTS3 tokenizer function (its
+    // answer is an address in memory, or it installs one), and writes into the tables a
+    // full-text index keeps its words in.
+    void connectionsNeedNoMore_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("tokenizer address") << "select fts3_tokenizer('simple')";
+        QTest::newRow("tokenizer address in a column") << "select code, hex(fts3_tokenizer('porter')) from items";
+        QTest::newRow("tokenizer installed") << "select fts3_tokenizer('mine', x'0100000000000000')";
+        QTest::newRow("tokenizer by another case") << "select FTS3_Tokenizer('simple')";
+    }
+    void connectionsNeedNoMore()
+    {
+        QFETCH(QString, sql);
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path());
+        QCOMPARE(RunBrowserQuery(path, sql).error(), InvalidSqlMessage(sql));
+    }
+
+    void fullTextIndexKeptWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path());
+        db::Connection::open(path).exec(QStringLiteral("CREATE VIRTUAL TABLE words USING fts5(body)"));
+        db::Connection::open(path).exec(QStringLiteral("INSERT INTO words (body) VALUES ('blood count')"));
+        const Result<BrowserRows> shadow = RunBrowserQuery(path, QStringLiteral("select * from words_content"));
+        QVERIFY2(shadow.ok(), qPrintable(shadow.error()));
+        QVERIFY(shadow->editable());
+        QVERIFY(!BrowserUpdate(path, QStringLiteral("words_content"), shadow->rowids[0], QStringLiteral("c0"), QStringLiteral("urine")).ok());
+        QVERIFY(!BrowserDelete(path, QStringLiteral("words_data"), 1).ok());
+        QVERIFY(!BrowserInsert(path, QStringLiteral("words_content"), {QStringLiteral("c0")}, {QStringLiteral("x")}).ok());
+        db::Connection c = db::Connection::open(path, true);
+        QCOMPARE(c.value(QStringLiteral("SELECT count(*) FROM words WHERE words MATCH 'blood'")).toInt(), 1);
+        QCOMPARE(c.value(QStringLiteral("SELECT body FROM words")).toString(), QStringLiteral("blood count"));
+        // The table itself is edited as any other.
+        const Result<BrowserRows> words = RunBrowserQuery(path, QStringLiteral("select body from words"));
+        QVERIFY(words->editable());
+        QVERIFY(BrowserUpdate(path, QStringLiteral("words"), words->rowids[0], QStringLiteral("body"), QStringLiteral("urine")).ok());
+        QCOMPARE(db::Connection::open(path, true).value(QStringLiteral("SELECT count(*) FROM words WHERE words MATCH 'urine'")).toInt(), 1);
+    }
+
+    // Decimal columns are known by their declared type; a typed amount is stored as the
+    // number it shows.
+    void decimalColumns()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path());
+        const Result<BrowserRows> r = RunBrowserQuery(path, QStringLiteral("select code, price, qty, price * 2 from items"));
+        QVERIFY(r.ok());
+        QCOMPARE(r->columns[0].decimal, false);
+        QCOMPARE(r->columns[1].decimal, true);
+        QCOMPARE(r->columns[2].decimal, false);
+        QCOMPARE(r->columns[3].decimal, false);
+
+        const struct {
+            bool decimal;
+            const char* typed;
+            QVariant stored;
+        } cases[] = {
+            {true, "1,234.50", 1234.5},
+            {true, " 20 ", 20.0},
+            {true, "-3.25", -3.25},
+            {true, "n/a", QStringLiteral("n/a")},
+            {true, "1.234", QStringLiteral("1.234")},
+            {false, "1,234.50", QStringLiteral("1,234.50")},
+            {false, "it's", QStringLiteral("it`s")},
+        };
+        for (const auto& c : cases) {
+            const QVariant v = BrowserTypedValue(c.decimal, QString::fromUtf8(c.typed));
+            QVERIFY2(v == c.stored && v.typeId() == c.stored.typeId(), c.typed);
         }
     }
 

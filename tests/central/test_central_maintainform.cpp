@@ -147,6 +147,33 @@ private slots:
         QVERIFY(c.form->consoleText().contains(QStringLiteral("1. ANA: delete x - 03/06/2018 10:00:00 AM")));
     }
 
+    // What the printer says of a report is told in a warning box, as the cashier's reports
+    // tell it: a refusal as a failure, a report waiting in a paused queue as done.
+    void printerAnswerTold()
+    {
+        for (const bool refused : {true, false}) {
+            test::Sandbox sb;
+            const QString text = refused ? QStringLiteral("The printer Office refused the job: nothing was printed.")
+                                         : QStringLiteral("The printer Office is paused: the job waits in its queue.");
+            report::SetPresenter(report::Destination::Printer, [&](const report::Document&, const report::Job&) {
+                report::Outcome o;
+                if (refused) {
+                    o.status = report::Outcome::Failed;
+                    o.error = text;
+                } else {
+                    o.notice = text;
+                }
+                return o;
+            });
+            const report::Outcome out = RunReport(9, 1, QString());
+            report::ClearPresenter(report::Destination::Printer);
+            QCOMPARE(bool(out), !refused);
+            QCOMPARE(int(sb.boxesSeen.size()), 1);
+            QCOMPARE(int(sb.boxesSeen[0].kind), int(boxes::Request::Warning));
+            QCOMPARE(sb.boxesSeen[0].text, text);
+        }
+    }
+
     void reportWithoutItsTemplate()
     {
         test::Sandbox sb;

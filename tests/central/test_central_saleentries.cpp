@@ -100,9 +100,64 @@ private slots:
         QCOMPARE(debits("OR0000386"), 50.0);
 
         // Posted toggles without touching the amounts.
-        r = SaveSaleEdits(book, SaleDbKind::Book, QStringLiteral("OR0000385"), {{cashLine, 4, false}});
-        QVERIFY(r.ok());
+        r = SaveSaleEdits(book, SaleDbKind::Book, QStringLiteral("OR0000385"), {{cashLine, 4, false}, {incomeLine, 4, false}});
+        QVERIFY2(r.ok(), qPrintable(r.error()));
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT posted FROM ledger WHERE rowid = ?"), {cashLine}).toInt(), 0);
+        QCOMPARE(debits("OR0000385"), 120.01);
+    }
+
+    // The books read the posted lines: a Posted change that leaves a document's posted debits
+    // unequal to its posted credits is refused as an amount is, and nothing is stored.
+    void bookPostedLinesKeepDebitsEqualToCredits()
+    {
+        struct Edit {
+            int line;  // 0 the cash debit of 2,500, 1 and 2 the credits of 2,300 and 200
+            int column;
+            QVariant value;
+        };
+        struct Case {
+            const char* name;
+            std::vector<Edit> edits;
+            QString refusal;  // empty: stored
+        };
+        const QString unequal = QStringLiteral("Sorry, the posted debits (2,500.00) of OR0000385 would not equal its posted "
+                                               "credits (2,300.00).\nNothing was changed.");
+        const Case cases[] = {
+            {"one credit line unposted alone", {{2, 4, false}}, unequal},
+            {"the debit line unposted alone", {{0, 4, false}},
+             QStringLiteral("Sorry, the posted debits (0.00) of OR0000385 would not equal its posted credits (2,500.00).\n"
+                            "Nothing was changed.")},
+            {"a credit line unposted, then posted again", {{2, 4, false}, {2, 4, true}}, {}},
+            {"every line unposted", {{0, 4, false}, {1, 4, false}, {2, 4, false}}, {}},
+            {"a line unposted with its amount moved to the other credit", {{2, 4, false}, {2, 3, 0.0}, {1, 3, 2500.0}}, {}},
+            {"a line unposted and both sides raised", {{2, 4, false}, {2, 3, 300.0}, {0, 2, 2600.0}},
+             QStringLiteral("Sorry, the posted debits (2,600.00) of OR0000385 would not equal its posted credits (2,300.00).\n"
+                            "Nothing was changed.")},
+        };
+        for (const Case& c : cases) {
+            test::Sandbox sb;
+            const QString book = sb.path(test::kBook);
+            const char* insert = "INSERT INTO ledger (refno, fscode, description, debit, credit, posted) VALUES ('OR0000385', ?, ?, ?, ?, 1)";
+            sb.exec(test::kBook, QString::fromLatin1(insert), {"1101", "CASH", 2500.0, 0.0});
+            sb.exec(test::kBook, QString::fromLatin1(insert), {"5101", "LABORATORY", 0.0, 2300.0});
+            sb.exec(test::kBook, QString::fromLatin1(insert), {"5102", "RADIOLOGY", 0.0, 200.0});
+            const QString before = sb.value(test::kBook, QStringLiteral("SELECT group_concat(debit || '/' || credit || '/' || posted, ' ') FROM ledger")).toString();
+            const Result<SaleLines> lines = LoadSaleLines(book, SaleDbKind::Book, QStringLiteral("OR0000385"));
+            QCOMPARE(lines->rowids.size(), size_t(3));
+            std::vector<SaleEdit> edits;
+            for (const Edit& e : c.edits)
+                edits.push_back({lines->rowids[size_t(e.line)], e.column, e.value});
+            const Result<void> r = SaveSaleEdits(book, SaleDbKind::Book, QStringLiteral("OR0000385"), edits);
+            QVERIFY2(r.ok() == c.refusal.isEmpty(), c.name);
+            if (!c.refusal.isEmpty()) {
+                QCOMPARE(r.error(), c.refusal);
+                QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT group_concat(debit || '/' || credit || '/' || posted, ' ') FROM ledger")).toString(),
+                         before);
+            }
+            const qint64 postedDebits = sb.value(test::kBook, QStringLiteral("SELECT sum(debit) FROM ledger WHERE posted = 1")).toLongLong();
+            const qint64 postedCredits = sb.value(test::kBook, QStringLiteral("SELECT sum(credit) FROM ledger WHERE posted = 1")).toLongLong();
+            QVERIFY2(postedDebits == postedCredits, c.name);
+        }
     }
 
     void itemLedgerAndResultEdits()

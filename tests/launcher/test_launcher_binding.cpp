@@ -7,10 +7,12 @@
 
 #include "framework/globals.h"
 #include "framework/startup.h"
+#include "platform/db.h"
 #include "platform/settings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace tarn;
@@ -54,6 +56,8 @@ private slots:
     void checkPassInstallsThenLocks();
     void checkPassMissingSystemDb();
     void checkPassWithoutBranchEnds();
+    void checkPassUnreadableSystemDbSaysWhy_data();
+    void checkPassUnreadableSystemDbSaysWhy();
 };
 
 void TestLauncherBinding::serverNames_data()
@@ -374,6 +378,60 @@ void TestLauncherBinding::checkPassWithoutBranchEnds()
     QCOMPARE(p.warned[0], QStringLiteral("For this system to work, a file BRANCH.TXT should be located in:\r\n\r\n") +
                               sb.workstation().chopped(1) +
                               QStringLiteral(".\r\n\r\nIt should contain any of these values:\r\n(MAIN or SAMPLE)"));
+}
+
+void TestLauncherBinding::checkPassUnreadableSystemDbSaysWhy_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("says");  // after the file's path
+    QTest::newRow("random bytes") << "bytes" << " could not be read: file is not a database";
+    QTest::newRow("empty") << "empty" << " is empty (0 bytes)";
+    QTest::newRow("locked") << "locked" << " could not be read: database is locked";
+    QTest::newRow("branch table missing") << "xCorp" << " has no table xCorp";
+    QTest::newRow("users table missing") << "xPhilhealth" << " has no table xPhilhealth";
+}
+
+// A system database that cannot be read is said with the file and the reason; no branch is
+// asked for from a list that could not be read: branch.txt is taken as it stands, and without
+// it the start ends. The menu comes up unreachable, the file is left as it is.
+void TestLauncherBinding::checkPassUnreadableSystemDbSaysWhy()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, says);
+    test::Sandbox sb;
+    writeFile(sb.workstation() + QStringLiteral("Systems/Cashier"), "prog");
+    const QString sys = sb.path(rel::SystemDb);
+    std::optional<db::Connection> holder;
+    const int wait = db::busyTimeoutMs();
+    const auto restore = qScopeGuard([wait] { db::setBusyTimeoutMs(wait); });
+    if (damage == QLatin1String("bytes")) {
+        writeFile(sys, QByteArray(8192, '\x5a'));
+    } else if (damage == QLatin1String("empty")) {
+        writeFile(sys, QByteArray());
+    } else if (damage == QLatin1String("locked")) {
+        db::setBusyTimeoutMs(100);
+        holder.emplace(db::Connection::open(sys));
+        holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    } else {
+        sb.exec(rel::SystemDb, QStringLiteral("DROP TABLE ") + damage);
+    }
+    const QByteArray before = readFile(sys);
+    StartState s = test::StartStateOf(sb);
+    test::ScriptedPrompter p;
+    p.answers.push_back(QStringLiteral("MAIN"));
+    QVERIFY(RunCheckPass(s, p.prompter()));
+    QVERIFY2(p.asked.isEmpty(), qPrintable(p.asked.join(QStringLiteral(" | "))));
+    QCOMPARE(p.warned, QStringList{QStringLiteral("PC1PC (Assigned Offline Server) is Unreachable.\r\n\r\n") + sys + says});
+    QCOMPARE(s.workstationBranch, QStringLiteral("MAIN"));
+    QVERIFY(!s.databaseReadable());
+    QCOMPARE(s.organisationLine, s.unreachableText);
+
+    QVERIFY(QFile::remove(sb.workstation() + QStringLiteral("branch.txt")));
+    p.warned.clear();
+    QVERIFY(!RunCheckPass(s, p.prompter()));
+    QVERIFY2(p.asked.isEmpty(), qPrintable(p.asked.join(QStringLiteral(" | "))));
+    QCOMPARE(p.warned.size(), 1);
+    QCOMPARE(readFile(sys), before);  // left as it is
 }
 
 QTEST_GUILESS_MAIN(TestLauncherBinding)

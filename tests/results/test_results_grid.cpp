@@ -250,10 +250,13 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::newRow("padded") << "999999" << "0999999";
-        QTest::newRow("seven digits kept") << "1234567" << "1234567";
-        QTest::newRow("beyond the series") << "10000000" << "0000042";
-        QTest::newRow("empty") << "" << "0000042";
-        QTest::newRow("blank") << "..." << "0000042";
+        QTest::newRow("small") << "42" << "0000042";
+        QTest::newRow("past the series") << "1000000" << "0000043";
+        QTest::newRow("two million") << "2000000" << "0000043";
+        QTest::newRow("seven digits") << "1234567" << "0000043";
+        QTest::newRow("far beyond") << "10000000" << "0000043";
+        QTest::newRow("empty") << "" << "0000043";
+        QTest::newRow("blank") << "..." << "0000043";
     }
     void hivSerialCell()
     {
@@ -262,7 +265,7 @@ private slots:
         CellContext c = cell(39, 1, {}, ModeStatic);
         c.templateName = QStringLiteral("hiv");
         c.row.nums = 9;
-        c.nextHivSerial = [] { return QStringLiteral("0000042"); };
+        c.nextHivSerial = [] { return QStringLiteral("0000043"); };
         QCOMPARE(CheckCellValue(c, typed).value_or(QStringLiteral("refused")), shown);
     }
 
@@ -371,17 +374,28 @@ private slots:
         QCOMPARE(values(20).at(7), QString(M + "< 3.4"));
     }
 
+    // The next serial after the highest stored one; the series ends with 999999.
+    void hivSerial_data()
+    {
+        QTest::addColumn<QString>("highest");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("41") << "0000041" << "0000042";
+        QTest::newRow("999998") << "0999998" << "0999999";
+        QTest::newRow("999999") << "0999999" << "";
+        QTest::newRow("past the series") << "1000000" << "";
+    }
     void hivSerial()
     {
+        QFETCH(QString, highest);
+        QFETCH(QString, next);
         test::ResultsSandbox sb;
         QCOMPARE(GetHIVNewNo(sb.path(test::kLabRes)).value(), QStringLiteral("0000001"));
-        store(sb, 9, QStringLiteral("19SERIAL "), QStringLiteral("0000041"));
-        store(sb, 9, QStringLiteral("1WBC "), QStringLiteral("9000"), 42);  // another template's row 9
-        QCOMPARE(GetHIVNewNo(sb.path(test::kLabRes)).value(), QStringLiteral("0000042"));
-        store(sb, 9, QStringLiteral("19SERIAL "), QStringLiteral("9999999"), 43);
-        QCOMPARE(GetHIVNewNo(sb.path(test::kLabRes)).value(), QString());
-        QVERIFY(HivSerialTaken(sb.path(test::kLabRes), QStringLiteral("0000041"), 7, 50, 2026).value());
-        QVERIFY(!HivSerialTaken(sb.path(test::kLabRes), QStringLiteral("0000041"), 7, 41, 2026).value());
+        store(sb, 9, QStringLiteral("19SERIAL "), QStringLiteral("0000007"));
+        store(sb, 9, QStringLiteral("1WBC "), QStringLiteral("9000000"), 42);  // another template's row 9
+        store(sb, 9, QStringLiteral("19SERIAL "), highest, 43);
+        QCOMPARE(GetHIVNewNo(sb.path(test::kLabRes)).value(), next);
+        QVERIFY(HivSerialTaken(sb.path(test::kLabRes), QStringLiteral("0000007"), 7, 50, 2026).value());
+        QVERIFY(!HivSerialTaken(sb.path(test::kLabRes), QStringLiteral("0000007"), 7, 41, 2026).value());
         QVERIFY(!GetHIVNewNo(sb.path(QStringLiteral("missing.mdb"))));
     }
 

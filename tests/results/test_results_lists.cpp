@@ -1,6 +1,6 @@
 // The finding lists of the result editor without windows: the sequence lines of a year, the
 // renumbering of a sequence and its refusals, the client list's copy and positions, and the
-// client field edit that must survive the next sale's client copy.
+// client field edit, which corrects the department's own row only.
 #include "results_fixture.h"
 
 #include "framework/globals.h"
@@ -188,8 +188,8 @@ private slots:
         QTest::newRow("another client's name") << 1 << "reyes" << int(ClientEditOutcome::Duplicate) << "lastname"
                                                << "GARCIA";
     }
-    // The edit reaches the department's row, the other departments' copies and the client
-    // master; the next sale's client copy (from the master) then keeps it.
+    // The edit reaches the department's row of the client and nothing else: not the other
+    // departments' copies, not the client master.
     void fieldEdit()
     {
         QFETCH(int, field);
@@ -208,18 +208,18 @@ private slots:
                 QStringLiteral("INSERT INTO xControls (fileno, accno, lastname, firstname, middlename, birthdate, "
                                "civilstatus, sex) VALUES (2, ?, 'GARCIA', 'JUAN', 'CRUZ', '1990-05-20', 'SINGLE', 'MALE')"),
                 {accOf(7)});
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE accno = ?");
+        const QString xray = sb.value(test::kXrayRes, sql.arg(column, QStringLiteral("xControls")), {accOf(7)}).toString();
+        const QString master = sb.value(test::kMainData, sql.arg(column, QStringLiteral("Patient")), {accOf(7)}).toString();
         ListedClient client{QStringLiteral("GARCIA"), QStringLiteral("JUAN"), QStringLiteral("CRUZ"), accOf(7), 7};
         const ClientEditOutcome o = EditClientField(sb.path(test::kLabRes), client, field, answer);
         QCOMPARE(int(o.status), status);
         if (status == ClientEditOutcome::Duplicate)
             QCOMPARE(o.message, QStringLiteral("Sorry, REYES, JUAN (CRUZ) already existed in the Database."));
 
-        // The next sale copies the client from the master into the X-ray database.
-        QCOMPARE(PutClientControls(accOf(7), 1), 2);
-        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE accno = ?");
         QCOMPARE(sb.value(test::kLabRes, sql.arg(column, QStringLiteral("xControls")), {accOf(7)}).toString(), stored);
-        QCOMPARE(sb.value(test::kXrayRes, sql.arg(column, QStringLiteral("xControls")), {accOf(7)}).toString(), stored);
-        QCOMPARE(sb.value(test::kMainData, sql.arg(column, QStringLiteral("Patient")), {accOf(7)}).toString(), stored);
+        QCOMPARE(sb.value(test::kXrayRes, sql.arg(column, QStringLiteral("xControls")), {accOf(7)}).toString(), xray);
+        QCOMPARE(sb.value(test::kMainData, sql.arg(column, QStringLiteral("Patient")), {accOf(7)}).toString(), master);
         // The other client is never touched.
         QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT lastname FROM xControls WHERE fileno = 8")).toString(),
                  QStringLiteral("REYES"));
@@ -228,19 +228,23 @@ private slots:
                      QStringLiteral("medtech"));
     }
 
-    // The master refuses the write: no department keeps a half-applied correction.
-    void fieldEditAllOrNothing()
+    // A master and another department that refuse every write do not stand in the way: the
+    // edit does not write to them.
+    void fieldEditOwnRowOnly()
     {
         test::ResultsSandbox sb;
         addPatient(sb, accOf(7), QStringLiteral("GARCIA"), QStringLiteral("JUAN"));
         sb.addClient(test::kLabRes, 7, QStringLiteral("GARCIA"), QStringLiteral("JUAN"), QStringLiteral("MALE"));
+        sb.addClient(test::kXrayRes, 7, QStringLiteral("GARCIA"), QStringLiteral("JUAN"), QStringLiteral("MALE"));
         sb.exec(test::kMainData, QStringLiteral("CREATE TRIGGER no_edit BEFORE UPDATE ON Patient "
                                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        sb.exec(test::kXrayRes, QStringLiteral("CREATE TRIGGER no_edit BEFORE UPDATE ON xControls "
+                                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         ListedClient client{QStringLiteral("GARCIA"), QStringLiteral("JUAN"), QStringLiteral("CRUZ"), accOf(7), 7};
         const ClientEditOutcome o = EditClientField(sb.path(test::kLabRes), client, 1, QStringLiteral("SANTOS"));
-        QCOMPARE(int(o.status), int(ClientEditOutcome::Failed));
+        QCOMPARE(int(o.status), int(ClientEditOutcome::Edited));
         QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT lastname FROM xControls")).toString(),
-                 QStringLiteral("GARCIA"));
+                 QStringLiteral("SANTOS"));
     }
 };
 

@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(x.text("medlabdesc"), QStringLiteral("FBS"));
         QCOMPARE(x.text("LastName"), QStringLiteral("O'BRIEN"));  // bound, so stored
         QCOMPARE(x.text("HospNo"), QStringLiteral("H000007"));
-        QCOMPARE(x.text("Types"), QStringLiteral("Examined on "));
+        QCOMPARE(x.text("Types"), QStringLiteral("Examined on March 10, 2026"));
         QCOMPARE(x.text("Room"), QStringLiteral("Local"));
         QCOMPARE(x.integer("xxx"), qint64(1));
         QCOMPARE(x.text("Result"), QStringLiteral("Fasting."));
@@ -150,7 +150,13 @@ private slots:
         QTest::newRow("template 38 is no package") << 4 << 38 << "SEROLOGY" << 2 << "" << "medlabdesc" << "FBS";
         QTest::newRow("HIV referred by") << 4 << 39 << "HIV" << 1 << "" << "referredby" << addr;
         QTest::newRow("HIV civil status") << 4 << 39 << "hiv" << 1 << "" << "Types" << "SINGLE";
-        QTest::newRow("charge visit") << 4 << 21 << "HEMATOLOGY" << 1 << "AR0000003" << "Types" << "Charge to  on ";
+        QTest::newRow("charge visit") << 4 << 21 << "HEMATOLOGY" << 1 << "AR0000003" << "Types"
+                                      << "Charge to ACME HEALTH on March 10, 2026";
+        QTest::newRow("charge the books know not") << 4 << 21 << "HEMATOLOGY" << 1 << "AR0000009" << "Types"
+                                                   << "Charge to UKNOWN COMPANY on March 10, 2026";
+        QTest::newRow("radiology visit") << 1 << -1 << "" << 1 << "" << "Types" << "Examined on March 10, 2026";
+        QTest::newRow("radiology charge visit") << 1 << -1 << "" << 1 << "AR0000003" << "Types"
+                                                << "Charge to ACME HEALTH on March 10, 2026";
         QTest::newRow("caption above 30") << 4 << 35 << "SEROLOGY" << 1 << "" << "d.fieldz" << "5TYPHIDOT ";
         QTest::newRow("value above 30 split") << 4 << 35 << "SEROLOGY" << 1 << "" << "d.valuez" << "REACTIVE";
         QTest::newRow("template 31 whole") << 4 << 31 << "URINALYSIS" << 1 << "" << "d.fieldz" << "15TYPHIDOT ";
@@ -173,6 +179,15 @@ private slots:
         sb.addExam(rel, 7, 41, 2026, QStringLiteral("FBS"), QStringLiteral("CHECK-UP"), QStringLiteral("Fasting."));
         sb.addExam(rel, 7, 41, 2026, QStringLiteral("CBC"), QStringLiteral("CHECK-UP"));
         sb.exec(rel, QStringLiteral("UPDATE xRecords SET csno = ?"), {csno});
+        // The charge slip AR0000003 in the books: its income credit and the receivable debit
+        // that names the company.
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO ledger (refno, dates, idcode, fscode, description, debit, credit, posted) "
+                                            "VALUES ('AR0000003', '2026-03-10', '', '5101', 'LABORATORY INCOME', 0, 250, 1), "
+                                            "('AR0000003', '2026-03-10', 'C000101', '1111', 'ACCOUNTS RECEIVABLE', 250, 0, 1)"));
+        sb.exec(test::kMainAcct, QStringLiteral("INSERT INTO idcodes (code, description) VALUES ('C000101', 'ACME HEALTH')"));
+        // The result program sets no paths for the books and the chart.
+        G().BookDb.clear();
+        G().MainAcctDb.clear();
         addDetail(sb, rel, 7, 41, 1, QStringLiteral("15TYPHIDOT "), QStringLiteral("REACTIVE") + kMark + QStringLiteral("NON-REACTIVE"));
         RecordView r = find(sb, rel, 41);
         r.ExamCount = examCount;

@@ -128,14 +128,32 @@ private slots:
         QCOMPARE(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind == LoginOutcome::Accepted, accepted);
     }
 
-    // A system database that cannot be read is a connection failure, at the first login too.
+    // A system database that cannot be read is a connection failure, at the first login too;
+    // the message names the file and the reason after the usual lines.
+    void databaseFailure_data()
+    {
+        QTest::addColumn<QString>("damage");  // "away": the file is gone; else the table dropped
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("file gone") << "away" << "database file not found";
+        QTest::newRow("users table missing") << "xPhilhealth" << "no such table: xPhilhealth";
+        QTest::newRow("personnel table missing") << "xPersonnel" << "no such table: xPersonnel";
+    }
     void databaseFailure()
     {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
         test::ResultsSandbox sb;
-        QVERIFY(QFile::rename(sb.path(test::kSystem), sb.path(test::kSystem) + QStringLiteral(".away")));
-        const LoginOutcome o = Login(QStringLiteral("admin"), QStringLiteral("secret"));
+        sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("I"));
+        if (damage == QLatin1String("away"))
+            QVERIFY(QFile::rename(sb.path(test::kSystem), sb.path(test::kSystem) + QStringLiteral(".away")));
+        else
+            sb.exec(test::kSystem, "DROP TABLE " + damage);
+        const LoginOutcome o = Login(QStringLiteral("medtech"), QStringLiteral("pw"));
         QCOMPARE(int(o.kind), int(LoginOutcome::DbFailure));
-        QVERIFY(o.message.contains(QStringLiteral("Server Connection failure.")));
+        QVERIFY2(o.message.startsWith(QStringLiteral("Server Connection failure.\r\nPlease contact system administrator."
+                                                     "\r\nUse kTul for diagnostics.\r\n")),
+                 qPrintable(o.message));
+        QVERIFY2(o.message.contains(sb.path(test::kSystem) + " could not be read: " + reason), qPrintable(o.message));
         QVERIFY(!o.message.contains(QStringLiteral("not recognized")));
         QVERIFY(G().CurrentUser.isEmpty());
     }

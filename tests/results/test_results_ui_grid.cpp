@@ -406,6 +406,73 @@ private slots:
         }
     }
 
+    // Esc in an open cell editor cancels that edit alone: the panel and the editor stay, and
+    // what was typed before it is kept. The next Esc leaves the panel, the one after closes
+    // the editor.
+    void escInACellEditorCancelsOnlyTheEdit()
+    {
+        LabEditor e;
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        DetailPanel* p = e.panel();
+        QCOMPARE(p->grid()->currentIndex().row(), e.rowOf(2));
+        QTest::keyClick(p->grid(), '1');
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(".1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const QString typed = "1.10" + M + "0.56 - 1.68";
+        QCOMPARE(e.model()->index(e.rowOf(2), 1).data().toString(), typed);
+        QCOMPARE(p->grid()->currentIndex().row(), e.rowOf(9));
+        QTest::keyClick(p->grid(), 'K');
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("I"));
+        QApplication::processEvents();  // the editor settles as it does before a user's next key
+        QVERIFY(QApplication::focusWidget() != p->grid() && p->grid()->isAncestorOf(QApplication::focusWidget()));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(e.form->isVisible());
+        QVERIFY(p->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p->grid()));
+        QCOMPARE(e.model()->index(e.rowOf(9), 1).data().toString(), QString(M + "3.90 - 6.10 mmol/L"));
+        QCOMPARE(e.model()->index(e.rowOf(2), 1).data().toString(), typed);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!p->isVisible());
+        QVERIFY(e.form->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!e.form->isVisible());
+    }
+
+    // The preview grid's toggle belongs to the preview: the open detail panel is drawn over
+    // it, also after another template was chosen there.
+    void previewToggleUnderTheOpenPanel()
+    {
+        LabEditor e;
+        DetailPanel* p = e.panel();
+        QWidget* toggle = p->previewModeToggle();
+        // True when a is drawn over b where they meet: the branches of their nearest common
+        // parent are stacked so.
+        auto over = [](const QWidget* a, const QWidget* b) {
+            for (const QWidget* x = a; x->parentWidget(); x = x->parentWidget())
+                for (const QWidget* y = b; y->parentWidget(); y = y->parentWidget())
+                    if (x->parentWidget() == y->parentWidget()) {
+                        const QObjectList& order = x->parentWidget()->children();
+                        return order.indexOf(x) > order.indexOf(y);
+                    }
+            return false;
+        };
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        QVERIFY(p->isVisible() && toggle->isVisible());
+        QVERIFY(over(p, toggle));
+        QComboBox* list = p->templateList();
+        const int hematology = list->findText(QStringLiteral("HEMATOLOGY"));
+        QVERIFY(hematology >= 0);
+        list->setCurrentIndex(hematology);
+        emit list->activated(hematology);
+        QCOMPARE(p->templateNo(), 21);
+        QApplication::processEvents();
+        QVERIFY(toggle->isVisible());
+        QVERIFY(over(p, toggle));
+        QVERIFY(!over(toggle, p));
+    }
+
     // The open panel is dragged by its background; it never goes above the window's top,
     // keeps its place while its grid reloads, and opens centred again.
     void panelDrags()

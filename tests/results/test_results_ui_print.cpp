@@ -148,6 +148,33 @@ private slots:
         QVERIFY(!c.lastBoxText().isEmpty());
     }
 
+    // What the printer says of a result form is told in a warning box, as the cashier's
+    // slips tell it: a refusal as a failure, a form waiting in a paused queue as done.
+    void printerAnswerTold()
+    {
+        for (const bool refused : {true, false}) {
+            LabCase c(true);
+            const QString text = refused ? QStringLiteral("The printer Office refused the job: nothing was printed.")
+                                         : QStringLiteral("The printer Office is paused: the job waits in its queue.");
+            report::SetPresenter(report::Destination::Printer, [&](const report::Document&, const report::Job&) {
+                report::Outcome o;
+                if (refused) {
+                    o.status = report::Outcome::Failed;
+                    o.error = text;
+                } else {
+                    o.notice = text;
+                }
+                return o;
+            });
+            const report::Outcome o = PrintLabResult(c.record, {21, QStringLiteral("HEMATOLOGY")}, PrintTo::Printer);
+            report::ClearPresenter(report::Destination::Printer);
+            QCOMPARE(bool(o), !refused);
+            QCOMPARE(int(c.boxesSeen.size()), 1);
+            QCOMPARE(int(c.boxesSeen[0].kind), int(boxes::Request::Warning));
+            QCOMPARE(c.lastBoxText(), text);
+        }
+    }
+
     // Dynamic mode looks up the name followed by "D".
     void dynamicMode()
     {

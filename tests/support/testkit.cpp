@@ -50,6 +50,24 @@ const QString& templateFor(const QString& branch)
 
 }  // namespace
 
+bool LoseTableRows(const QString& path, const QString& table)
+{
+    int root = 0, pageSize = 0;
+    {
+        db::Connection c = db::Connection::open(path, true);
+        root = c.value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).toInt();
+        pageSize = c.value(QStringLiteral("PRAGMA page_size")).toInt();
+    }
+    QFile f(path);
+    if (root <= 0 || !f.open(QIODevice::ReadWrite) || !f.seek(qint64(root - 1) * pageSize))
+        return false;
+    QByteArray emptyLeaf(pageSize, '\0');
+    emptyLeaf[0] = char(0x0D);  // a table's leaf page without cells, its content area at the page's end
+    emptyLeaf[5] = char((pageSize >> 8) & 0xFF);
+    emptyLeaf[6] = char(pageSize & 0xFF);
+    return f.write(emptyLeaf) == pageSize;
+}
+
 bool KillWriterMidWrite(const std::vector<std::pair<QString, QString>>& fileAndSql)
 {
 #ifdef TARN_TEST_WRITER

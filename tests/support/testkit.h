@@ -42,6 +42,10 @@ inline const QStringList kResultDbs = {kLabRes, kXrayRes, kUltRes, kEchoRes, kCt
 bool KillWriterMidWrite(const std::vector<std::pair<QString, QString>>& fileAndSql);
 // The journal files (rollback journals and super-journals) under a folder.
 QStringList JournalsUnder(const QString& dir);
+// Damages a file as a lost page does: the table's root page is written over with an empty
+// one. The file opens and the table reads empty; SQLite's integrity check finds the fault
+// when an index of the table still holds its rows. False when the file was not written.
+bool LoseTableRows(const QString& path, const QString& table);
 
 class Sandbox {
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/boxes.h"
 #include "platform/log.h"
+#include "platform/report/ui/printqueue.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,59 +45,54 @@ QToolButton* toolButton(QWidget* parent, QStyle::StandardPixmap icon, const QStr
 
 }  // namespace
 
-bool PrintPages(const PageSource& pages, QPrinter& printer, QString* error)
+Outcome PrintPages(const PageSource& pages, QPrinter& printer)
 {
+    Outcome out;
+    out.status = Outcome::Failed;
     pages.waitFor(std::numeric_limits<int>::max());
     if (!pages.error().isEmpty()) {
-        if (error)
-            *error = pages.error();
-        return false;
+        out.error = pages.error();
+        return out;
     }
     printer.setFullPage(true);
     printer.setPageLayout(PageLayoutOf(pages.pageSize()));
     printer.setDocName(pages.title());
     QPainter painter;
     if (!painter.begin(&printer)) {
-        if (error)
-            *error = QStringLiteral("The printer %1 cannot be opened").arg(printer.printerName());
-        return false;
+        out.error = QStringLiteral("The printer %1 cannot be opened").arg(printer.printerName());
+        return out;
     }
     const double k = printer.resolution() / 25.4;
     for (int i = 0; i < pages.available(); ++i) {
         if (i > 0 && !printer.newPage()) {
-            if (error)
-                *error = QStringLiteral("The printer %1 stopped at page %2").arg(printer.printerName()).arg(i + 1);
-            return false;
+            out.error = QStringLiteral("The printer %1 stopped at page %2").arg(printer.printerName()).arg(i + 1);
+            return out;
         }
         PaintPage(pages.page(i), painter, k);
     }
     if (!painter.end()) {
-        if (error)
-            *error = QStringLiteral("The printer %1 could not finish the document").arg(printer.printerName());
-        return false;
+        out.error = QStringLiteral("The printer %1 could not finish the document").arg(printer.printerName());
+        return out;
     }
-    return true;
+    // The pages went to the print service as the painter ended: its answer decides.
+    out = QueueOutcome(AskQueue(printer));
+    out.pages = pages.available();
+    return out;
 }
 
-bool PrintDocument(const Document& doc, QPrinter& printer, QString* error)
+Outcome PrintDocument(const Document& doc, QPrinter& printer)
 {
-    return PrintPages(DocumentPages(doc), printer, error);
+    return PrintPages(DocumentPages(doc), printer);
 }
 
 Outcome PrintToDefault(const Document& doc)
 {
-    Outcome out;
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull() && QPrinterInfo::availablePrinterNames().isEmpty()) {
-        out.status = Outcome::Failed;
-        out.error = QStringLiteral("No printer is installed");
-        return out;
-    }
+    if (info.isNull() && QPrinterInfo::availablePrinterNames().isEmpty())
+        return Outcome{Outcome::Failed, QStringLiteral("No printer is installed")};
     QPrinter printer(info.isNull() ? QPrinterInfo::printerInfo(QPrinterInfo::availablePrinterNames().first()) : info,
                      QPrinter::HighResolution);
-    if (!PrintDocument(doc, printer, &out.error))
-        out.status = Outcome::Failed;
-    return out;
+    return PrintDocument(doc, printer);
 }
 
 void Install()
@@ -302,26 +298,28 @@ void PreviewWindow::print()
         if (dialog.exec() != QDialog::Accepted)
             return;
     }
-    Outcome o;
     if (!done_) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         pages_->waitFor(std::numeric_limits<int>::max());
         QApplication::restoreOverrideCursor();
     }
-    if (PrintPages(*pages_, printer, &o.error))
+    const Outcome o = PrintPages(*pages_, printer);
+    if (o && o.notice.isEmpty())
         return;
-    o.status = Outcome::Failed;
-    qCWarning(lcReport) << "print from the preview:" << o.error;
+    if (!o)
+        qCWarning(lcReport) << "print from the preview:" << o.error;
     // Told as the launcher tells its failures: the message, with its full stop, in the
-    // platform's warning box under the notice line (through the box seam, as every box).
+    // platform's warning box under the notice line (through the box seam, as every box). A
+    // print held in a paused queue is told the same way, though it did not fail.
     boxes::Request r;
     r.kind = boxes::Request::Warning;
     r.title = boxes::BoxTitle();
-    r.text = o.warningText();
+    r.text = o.toldText();
     boxes::Reply reply;
     if (!boxes::Intercept(r, reply))
         QMessageBox::warning(this, r.title, r.text);
-    emit printFailed(r.text);
+    if (!o)
+        emit printFailed(r.text);
 }
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* e)

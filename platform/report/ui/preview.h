@@ -21,10 +21,11 @@ namespace tarn::report::ui {
 // it once at start.
 void Install();
 
-// Prints every page on the printer, full page (once the layout is done); false with the
-// message when it cannot.
-bool PrintPages(const PageSource& pages, QPrinter& printer, QString* error = nullptr);
-bool PrintDocument(const Document& doc, QPrinter& printer, QString* error = nullptr);
+// Prints every page on the printer, full page (once the layout is done). Failed with the
+// message when it cannot, or when the print service refused the job; done with a notice when
+// the job waits in a paused queue.
+Outcome PrintPages(const PageSource& pages, QPrinter& printer);
+Outcome PrintDocument(const Document& doc, QPrinter& printer);
 
 // Prints on the system's default printer without asking (the slips after a sale).
 Outcome PrintToDefault(const Document& doc);
@@ -50,7 +51,8 @@ public:
 
 signals:
     void printRequested();
-    // A print from the Print button failed; the warning box has told the user.
+    // A print from the Print button failed; the warning box has told the user (a print held
+    // in a paused queue is told too, but is no failure).
     void printFailed(const QString& text);
 
 protected:

@@ -1,0 +1,230 @@
+// Every figure of a report prints whole and apart: a figure wider than its box is drawn
+// narrower into it (PDF writer and painter alike), never cut and never run into its
+// neighbour; and every template's boxes hold the figures of a busy clinic's year and leave
+// a gap after each caption.
+#include "platform/report/document.h"
+#include "platform/report/pages.h"
+#include "platform/report/report.h"
+#include "platform/report/template.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tarn::report;
+
+namespace {
+
+// The widest figures a template prints: a year of the busiest bench clinic comes to nine
+// digits of pesos and six of units. A price list shows one item's rates, which the books keep
+// below a hundred million; a slip one sale's lines, well below a million.
+struct Figures {
+    QString money;
+    QString count;
+};
+const Figures kYear{QStringLiteral("999,999,999.99"), QStringLiteral("999,999")};
+const QHash<QString, Figures> kNotAYear = {
+    {QStringLiteral("ordum.rpt"), {QStringLiteral("999,999.99"), QStringLiteral("9,999")}},
+    {QStringLiteral("labproc.rpt"), {QStringLiteral("99,999,999.99"), QStringLiteral("999,999")}},
+    {QStringLiteral("radproc.rpt"), {QStringLiteral("99,999,999.99"), QStringLiteral("999,999")}},
+    {QStringLiteral("othproc.rpt"), {QStringLiteral("99,999,999.99"), QStringLiteral("999,999")}},
+    {QStringLiteral("offitem.rpt"), {QStringLiteral("99,999,999.99"), QStringLiteral("999,999")}},
+};
+
+// A text ends this far inside its box: the next box's text never touches it, whatever
+// device's widths print it.
+constexpr double kGapMm = 1.0;
+
+bool numberPattern(const QString& pattern)
+{
+    return !pattern.isEmpty() && !pattern.contains(QRegularExpression(QStringLiteral("[a-zA-Z]"))) && pattern.contains(QLatin1Char('0'));
+}
+
+// The figure a hole prints at its widest, or nothing when it prints no figure.
+QString widestFigure(const Node& hole, const QString& elementFormat, const Figures& f)
+{
+    QString pattern = elementFormat;
+    if (hole.kind == Node::Call && hole.text.compare(QLatin1String("format"), Qt::CaseInsensitive) == 0 && hole.args.size() == 2
+        && hole.args[1]->kind == Node::Literal)
+        pattern = hole.args[1]->value.toString();
+    if (!numberPattern(pattern))
+        return {};
+    return pattern.contains(QLatin1Char('.')) ? f.money : f.count;
+}
+
+double widthMm(const ReportFont& font, const QString& text)
+{
+    return PaperFontOf(font).advance(text) / kPaperPxPerMm;
+}
+
+// The words pdftotext reads off a page, with their boxes in millimetres.
+struct Word {
+    QString text;
+    QRectF box;
+};
+std::vector<Word> words(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression tag(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<Word> out;
+    const double mm = 25.4 / 72;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const double x0 = m.captured(1).toDouble() * mm, y0 = m.captured(2).toDouble() * mm;
+        out.push_back({m.captured(5), QRectF(x0, y0, m.captured(3).toDouble() * mm - x0, m.captured(4).toDouble() * mm - y0)});
+    }
+    return out;
+}
+
+// The page as the printer gets it: Qt's painter at a printer's resolution.
+void paint(const Document& doc, const QString& path)
+{
+    QPdfWriter pdf(path);
+    pdf.setResolution(1200);
+    pdf.setPageLayout(PageLayoutOf(doc.pageSize));
+    QPainter painter(&pdf);
+    PaintPage(doc, 0, painter, pdf.resolution() / 25.4);
+    painter.end();
+}
+
+}  // namespace
+
+class TestReportFit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Q_INIT_RESOURCE(templates); }
+
+    void whatIsAFigure_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("figure");
+        QTest::newRow("amount") << "260,953,146.45" << true;
+        QTest::newRow("negative") << "-149.50" << true;
+        QTest::newRow("count") << "548,540" << true;
+        QTest::newRow("in brackets") << "(218.35)" << true;
+        QTest::newRow("padded") << "  12  " << true;
+        QTest::newRow("caption") << "Total CASH/CHARGE SALES" << false;
+        QTest::newRow("number in words") << "OR No. From 0000001 to 0000042" << false;
+        QTest::newRow("date") << "03/05/2026" << false;
+        QTest::newRow("no digits after the point") << "12." << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void whatIsAFigure()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, figure);
+        QCOMPARE(IsFigure(text), figure);
+    }
+
+    // A year's total in a box made for a month's: on paper (our PDF, and the printer's painter)
+    // every digit shows, inside its box, apart from the caption before it.
+    void aFigureWiderThanItsBoxPrintsWhole_data()
+    {
+        QTest::addColumn<bool>("painter");
+        QTest::newRow("PDF writer") << false;
+        QTest::newRow("printer's painter") << true;
+    }
+    void aFigureWiderThanItsBoxPrintsWhole()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) reads the PDF");
+        QFETCH(bool, painter);
+        auto text = [](double x, double w, const QString& s, Align a) {
+            Item it;
+            it.rect = QRectF(x, 20, w, 5);
+            it.text = s;
+            it.align = a;
+            it.font = ReportFont{QStringLiteral("DejaVu Sans"), 8, true};
+            return it;
+        };
+        const QRectF qty(194, 20, 10, 5), amount(204, 20, 24, 5);
+        Document doc;
+        doc.pageSize = QSizeF(279.4, 215.9);
+        doc.pages.resize(1);
+        doc.pages[0].items = {text(100, 92, QStringLiteral("Total CASH/CHARGE SALES"), Align::Right),
+                              text(qty.left(), qty.width(), QStringLiteral("548,540"), Align::Right),
+                              text(amount.left(), amount.width(), QStringLiteral("260,953,146.45"), Align::Right),
+                              text(20, 60, QStringLiteral("a caption cut to its box"), Align::Left)};
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("year.pdf"));
+        if (painter) {
+            paint(doc, pdf);
+        } else {
+            QString error;
+            QVERIFY2(WritePdf(DocumentPages(doc), pdf, &error), qPrintable(error));
+        }
+        const std::vector<Word> read = words(pdf);
+        QStringList seen;
+        for (const Word& w : read)
+            seen << w.text;
+        for (const auto& [figure, box] : {std::pair{QStringLiteral("548,540"), qty}, std::pair{QStringLiteral("260,953,146.45"), amount}}) {
+            auto w = std::find_if(read.begin(), read.end(), [&](const Word& x) { return x.text == figure; });
+            QVERIFY2(w != read.end(), qPrintable(figure + QStringLiteral(" not read whole: ") + seen.join(QLatin1Char('|'))));
+            QVERIFY2(w->box.left() >= box.left() - 0.1 && w->box.right() <= box.right() + 0.1,
+                     qPrintable(QStringLiteral("%1 drawn from %2 to %3 mm, its box %4 to %5").arg(figure).arg(w->box.left()).arg(w->box.right())
+                                    .arg(box.left()).arg(box.right())));
+        }
+        QVERIFY2(seen.contains(QStringLiteral("SALES")), qPrintable(seen.join(QLatin1Char('|'))));
+    }
+
+    // Every template's figure boxes hold the widest figure it prints, every caption leaves a
+    // gap before the end of its box, and every wrapped text one before the next box.
+    void everyTemplateHoldsItsFigures_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir dir(QStringLiteral(":/templates"));
+        const QStringList names = dir.entryList({QStringLiteral("*.rpt")}, QDir::Files, QDir::Name);
+        QVERIFY(names.size() >= 30);
+        for (const QString& name : names)
+            QTest::newRow(qPrintable(name)) << dir.filePath(name);
+    }
+    void everyTemplateHoldsItsFigures()
+    {
+        QFETCH(QString, path);
+        const Template t = LoadTemplate(path);
+        const Figures f = kNotAYear.value(QFileInfo(path).fileName(), kYear);
+        QStringList misfits;
+        for (const Band& b : t.bands)
+            for (const Element& e : b.elements) {
+                if (e.kind != Element::Text || e.wrap)
+                    continue;
+                QString text = e.parts.value(0);
+                bool figure = false;
+                for (size_t h = 0; h < e.holes.size(); ++h) {
+                    const QString widest = widestFigure(*e.holes[h], e.format, f);
+                    figure = figure || !widest.isEmpty();
+                    text += widest + e.parts.value(int(h) + 1);
+                }
+                const double w = widthMm(e.font, text);
+                if (figure && w + kGapMm > e.w)
+                    misfits << QStringLiteral("line %1: \"%2\" is %3 mm in a box of %4").arg(e.line).arg(text).arg(w, 0, 'f', 1).arg(e.w);
+                else if (e.holes.empty() && !text.trimmed().isEmpty() && w + kGapMm > e.w)
+                    misfits << QStringLiteral("line %1: caption \"%2\" is %3 mm in a box of %4").arg(e.line).arg(text).arg(w, 0, 'f', 1).arg(e.w);
+            }
+        // A wrapped text fills its box's width: the next box to its right starts a gap after it.
+        for (const Band& b : t.bands)
+            for (const Element& e : b.elements) {
+                if (e.kind != Element::Text || !e.wrap)
+                    continue;
+                for (const Element& o : b.elements)
+                    if (o.kind == Element::Text && o.x >= e.x + e.w / 2 && o.x < e.x + e.w + kGapMm && o.y < e.y + e.h && e.y < o.y + o.h)
+                        misfits << QStringLiteral("line %1: a wrapped text ends at %2 mm, the box of line %3 starts at %4")
+                                       .arg(e.line).arg(e.x + e.w).arg(o.line).arg(o.x);
+            }
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QStringLiteral("\n"))));
+    }
+};
+
+QTEST_MAIN(TestReportFit)
+#include "test_report_fit.moc"
