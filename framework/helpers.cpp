@@ -49,6 +49,11 @@ QString CleanText(const QString& text)
     return CleanText(t);
 }
 
+QString CleanUpper(const QString& text)
+{
+    return CleanText(text.trimmed()).toUpper().trimmed();
+}
+
 int AgeYears(const QDate& birth, const QDate& on)
 {
     const int months = (on.year() - birth.year()) * 12 + (on.month() - birth.month());

@@ -23,6 +23,10 @@ QString CleanText(const QString& text);
 // The text without those reordering controls: how text the system did not clean itself (the
 // chat, rows other programs wrote) is shown, so that it reads in the order it is stored.
 QString WithoutReorderControls(QString text);
+// A name as the libraries store it: cleaned, every letter in upper case (accented ones too),
+// trimmed. A name is looked up in this form, never as typed: SQLite's case-blind comparisons
+// fold only the ASCII letters, so "école" would miss a stored "ÉCOLE".
+QString CleanUpper(const QString& text);
 
 // "34" (years), "5 M" (months), "12 D" (days).
 QString GetAgeText(const QDate& birth, const QDate& on);

@@ -270,7 +270,15 @@ void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<
         keys.push_back(row.empty() ? QVariant() : row[0]);  // the key as stored
     }
     model_->fill(captions, std::move(texts), amounts, keys);
+    // The grid's head keeps the columns a view hid (a group of the chart of accounts hides its
+    // code and two more) across a new fill: every view starts with all its columns shown.
+    for (int c = 0; c < model_->columnCount(); ++c)
+        grid_->setColumnHidden(c, false);
     grid_->resizeColumnsToContents();
+    // The head also still takes the last view's last column for the one that stretches: set
+    // anew, the view's own last column takes the rest of the width.
+    grid_->horizontalHeader()->setStretchLastSection(false);
+    grid_->horizontalHeader()->setStretchLastSection(true);
 }
 
 int AdminForm::currentRow() const

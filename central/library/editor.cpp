@@ -90,11 +90,6 @@ bool IsYes(const QString& text)
     return text.trimmed().compare(QStringLiteral("YES"), Qt::CaseInsensitive) == 0;
 }
 
-QString CleanUpper(const QString& text)
-{
-    return CleanText(text.trimmed()).toUpper().trimmed();
-}
-
 qint64 FirstFreeNumber(int kind)
 {
     switch (kind) {

@@ -161,8 +161,6 @@ QString RecordedType(const QString& table, const QString& description);
 // A flag's Yes/No text in the grid and the entry panel.
 QString YesNo(bool on);
 bool IsYes(const QString& text);
-// Trimmed, cleaned and upper case, as the editors store names.
-QString CleanUpper(const QString& text);
 
 // Draws the next code of a series above its reserved codes (departments above 0000024,
 // companies above C000001) and stores the row with it, in one write over the files named.

@@ -562,10 +562,10 @@ void LibraryForm::typeAhead(int i, QKeyEvent* e)
         e->ignore();
         return;
     }
-    // The found text completes what was typed and never alters it: the caret goes after the
-    // typed text as the lookup read it (outer blanks dropped, runs of blanks as one, apostrophes
-    // as backticks), the rest of the found text selected.
-    const qsizetype typedLength = CleanText(typed).size();
+    // The found text completes what was typed: the caret goes after the typed text as the
+    // lookup read it (as stored: outer blanks dropped, runs of blanks as one, apostrophes as
+    // backticks, upper case), the rest of the found text selected.
+    const qsizetype typedLength = CleanUpper(typed).size();
     f->setText(found);
     f->setSelection(int(found.size()), -int(found.size() - typedLength));
     e->accept();

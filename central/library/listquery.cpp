@@ -106,7 +106,7 @@ Result<void> ExportForPrint(const QString& tarnFileDb, const QString& temp2Db, c
 QString TypeAheadValue(const QString& tarnFileDb, const QString& table, const QString& column, const QString& text,
                        const QString& condition, const QVariantList& conditionValues)
 {
-    const QString typed = CleanText(text);
+    const QString typed = CleanUpper(text);
     if (typed.isEmpty())
         return {};
     try {

@@ -45,8 +45,9 @@ Result<qint64> CountList(const QString& tarnFileDb, const ListQuery& query, Filt
 // the header rows marked "TARN". One write on temp2.
 Result<void> ExportForPrint(const QString& tarnFileDb, const QString& temp2Db, const ListQuery& query, Filter filter);
 
-// The first stored value of column that starts with text (cleaned, escaped), among the rows
-// of the table that meet the condition; empty when none does.
+// The first stored value of column that starts with text, among the rows of the table that
+// meet the condition; empty when none does. The text is looked up as the libraries store it
+// (CleanUpper), wildcards taken as text.
 QString TypeAheadValue(const QString& tarnFileDb, const QString& table, const QString& column, const QString& text,
                        const QString& condition = {}, const QVariantList& conditionValues = {});
 

@@ -288,7 +288,8 @@ Result<QString> ChargeToEditor::save(SaveRequest& r)
     QString found;
     try {
         db::Connection c = db::Connection::open(G().TarnFileDb, true);
-        found = c.value(QStringLiteral("SELECT description FROM xChargeTo WHERE description = ? LIMIT 1"), {f[0]}).toString();
+        found = c.value(QStringLiteral("SELECT description FROM xChargeTo WHERE description = ? LIMIT 1"), {CleanUpper(f[0])})
+                    .toString();
     } catch (const db::DbError& e) {
         return ReadForSaveFailed(e);
     }
@@ -300,7 +301,7 @@ Result<QString> ChargeToEditor::save(SaveRequest& r)
         (r.isNew || !r.row || f[0].toUpper() != r.row->text(QStringLiteral("description")).toUpper()))
         return r.refuse(0, DuplicateMessage(r.isNew, f[0], found));
     for (int i = 0; i < 3; ++i)
-        f[i] = f[i].toUpper();
+        f[i] = CleanUpper(f[i]);
     const auto type = SplitTypeText(f[1]);
     if (!type)
         return r.refuse(1, typeRefusal());

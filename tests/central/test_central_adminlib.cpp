@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
@@ -190,6 +191,51 @@ private slots:
         db::Connection c = db::Connection::open(file, true);
         QCOMPARE(c.value(QStringLiteral("SELECT typeof(price) || ' ' || price FROM items WHERE code = 'A'")).toString(),
                  QStringLiteral("real 1500.25"));
+    }
+
+    // Each view shows its own columns: none stays hidden because a group of the chart of
+    // accounts, which hides the code and two more, was shown before it.
+    void everyViewShowsItsColumns_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("discounts") << "Discounts" << QStringList{"code", " Description", "Discount "};
+        QTest::newRow("credit cards") << "Credit Cards" << QStringList{" Credit Card Type", " Credit Card Name"};
+        QTest::newRow("clinic headers") << "Clinic Headers 1" << QStringList{" Company Name", " Address", " Tel. No.", " TIN No."};
+        QTest::newRow("HMO types") << "H.M.O. Type" << QStringList{"code", " Type"};
+        QTest::newRow("the whole chart") << "Accounting Codes and Titles"
+                                         << QStringList{"code", " Description", "Real Account", " Group 1", " Group 2", " Group 3",
+                                                        "Order ", "Nature"};
+        QTest::newRow("another group") << "Accounting Codes (EQUITY)"
+                                       << QStringList{" Description", " Group 2", " Group 3", "Order ", "Nature"};
+        QTest::newRow("a database browsed") << "Browse Database" << QStringList{"code", "name", "price"};
+    }
+    void everyViewShowsItsColumns()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, shown);
+        test::Sandbox sb;
+        login(true);
+        const QString browsed = sb.root() + QStringLiteral("browse.mdb");
+        db::Connection::create(browsed).exec(QStringLiteral("CREATE TABLE items (code TEXT, name TEXT, price REAL)"));
+        const auto picker = qScopeGuard([saved = AdminForm::FilePicker()] { AdminForm::FilePicker() = saved; });
+        AdminForm::FilePicker() = [&browsed](QWidget*) { return browsed; };
+        sb.answerInput(QStringLiteral("select * from items"));
+        AdminForm f;
+        f.show();
+        f.entries()->setCurrentIndex(f.entries()->findText(QStringLiteral("Accounting Codes (ASSETS-CURRENT)")));
+        QVERIFY(f.grid()->isColumnHidden(0));
+        f.entries()->setCurrentIndex(f.entries()->findText(entry));
+        QCOMPARE(f.entries()->currentText(), entry);
+        QStringList seen;
+        for (int c = 0; c < f.gridModel()->columnCount(); ++c)
+            if (!f.grid()->isColumnHidden(c))
+                seen << f.gridModel()->caption(c);
+        QCOMPARE(seen, shown);
+        // Its last column takes the rest of the grid's width, as on a fresh screen.
+        const QHeaderView* head = f.grid()->horizontalHeader();
+        const int last = head->logicalIndexAt(head->viewport()->width() - 2);
+        QCOMPARE(f.gridModel()->caption(last), shown.last());
     }
 
     void accountOrderMustBeANumber()

@@ -136,6 +136,32 @@ private slots:
                                                            << "Type field should not be empty. Re-check entries.";
         QTest::newRow("company type too short to split") << "hmo" << QStringList{} << -1 << QStringList{"MEDICARD", "", "NO"}
                                                          << "Type field should not be empty. Re-check entries.";
+        // A name with accented letters, typed again in lower case and with other blanks, is
+        // the name already stored: every editor looks it up as it stores it.
+        const QString ecole = QString::fromUtf8("\u00c9cole d'Ang\u00e8le Clinic");
+        const QString typedAgain = QString::fromUtf8("\u00e9cole d'ang\u00e8le  clinic");
+        const QString stored = QString::fromUtf8("\u00c9COLE D`ANG\u00c8LE CLINIC");
+        QTest::newRow("accented company in lower case")
+            << "hmo" << QStringList{ecole + "|COMPANY - 02|NO"} << -1 << QStringList{typedAgain, "COMPANY - 02", "NO"}
+            << dupNew + "\r\n\r\n" + QString::fromUtf8("\u00e9cole d`ang\u00e8le clinic") + "\r\n\r\n is already recorded as " + stored + ".";
+        QTest::newRow("company edit into an accented name in lower case")
+            << "hmo" << QStringList{ecole + "|COMPANY - 02|NO", "MEDICARD|INSURANCE - 01|NO"} << 1
+            << QStringList{typedAgain, "INSURANCE - 01", "NO"} << dupEdit;
+        QTest::newRow("accented procedure in lower case") << "lab" << QStringList{ecole + "|CHEM|NO"} << -1
+                                                          << QStringList{typedAgain, "CHEM", "NO"} << dupNew;
+        QTest::newRow("accented other charge in lower case") << "oth" << QStringList{ecole + "|FEES|NO"} << -1
+                                                             << QStringList{typedAgain, "FEES", "NO"} << dupNew;
+        QTest::newRow("accented supplier in lower case") << "sup" << QStringList{ecole + "|X||"} << -1
+                                                         << QStringList{typedAgain, "", "", ""} << dupNew;
+        QTest::newRow("accented department in lower case") << "dep" << QStringList{ecole + "|X"} << -1 << QStringList{typedAgain, ""}
+                                                           << dupNew;
+        QTest::newRow("accented office supply in lower case") << "office" << QStringList{ecole + "|PEN|BOX"} << -1
+                                                              << QStringList{typedAgain, "PEN", "BOX"} << dupNew;
+        QTest::newRow("accented physician in lower case")
+            << "doc" << QStringList{QString::fromUtf8("Ib\u00e1\u00f1ez|\u00c9lise||DR.|||||||||||GENERAL - 01")} << -1
+            << QStringList{QString::fromUtf8("ib\u00e1\u00f1ez"), QString::fromUtf8("\u00e9lise"), "", "DR.", "", "", "", "", "", "",
+                           "", "", "", "", "GENERAL - 01"}
+            << dupNew;
     }
     void saveRefusals()
     {
@@ -154,6 +180,7 @@ private slots:
         }
         const QString table = e->table();
         const qint64 before = f.sb.value(test::kTarnFile, "SELECT count(*) FROM " + table).toLongLong();
+        const qint64 idsBefore = f.sb.value(test::kMainAcct, "SELECT count(*) FROM idcodes").toLongLong();
         auto r = editRow < 0 ? saveNew(*e, fields) : saveEdit(*e, rowOf(f.sb, table, codes[editRow]), fields);
         if (message.isEmpty()) {
             QVERIFY2(r.ok(), qPrintable(r.error()));
@@ -164,6 +191,7 @@ private slots:
             QVERIFY(!r.ok());
             QVERIFY2(r.error().contains(message), qPrintable(r.error()));
             QCOMPARE(f.sb.value(test::kTarnFile, "SELECT count(*) FROM " + table).toLongLong(), before);
+            QCOMPARE(f.sb.value(test::kMainAcct, "SELECT count(*) FROM idcodes").toLongLong(), idsBefore);
         }
     }
 

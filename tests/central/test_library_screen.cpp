@@ -234,8 +234,13 @@ private slots:
         QTest::newRow("two leading blanks, one word on") << "  rivers x" << "RIVERS X";
         QTest::newRow("apostrophe read as a backtick") << "o'brien" << "O`BRIEN TRADING";
         QTest::newRow("apostrophe, double blank") << "o'brien  t" << "O`BRIEN TRADING";
-        QTest::newRow("accented letter") << QString::fromUtf8("pe\u00f1a  medical") << QString::fromUtf8("PE\u00d1A MEDICAL");
+        // An accented letter finds its stored upper case, whichever case it is typed in.
+        QTest::newRow("accented letter") << QString::fromUtf8("pe\u00f1a  medical") << QString::fromUtf8("PE\u00d1A MEDICAL SUPPLY");
         QTest::newRow("accented letter as stored") << QString::fromUtf8("PE\u00d1A  m") << QString::fromUtf8("PE\u00d1A MEDICAL SUPPLY");
+        QTest::newRow("accented letter, the name goes on") << QString::fromUtf8("pe\u00f1a  x") << QString::fromUtf8("PE\u00d1A X");
+        QTest::newRow("accented first letter") << QString::fromUtf8("\u00e9") << QString::fromUtf8("\u00c9COLE D`ANG\u00c8LE CLINIC");
+        QTest::newRow("accented name typed whole in lower case")
+            << QString::fromUtf8("\u00e9cole d'ang\u00e8le  clinic") << QString::fromUtf8("\u00c9COLE D`ANG\u00c8LE CLINIC");
     }
     void typeAheadKeepsWhatWasTyped()
     {
@@ -245,7 +250,8 @@ private slots:
         fx.sb.exec(test::kTarnFile, QString::fromUtf8("INSERT INTO xChargeTo (code, description, description2, hidden) VALUES "
                                                       "('C000001', 'RIVERSIDE CEMENT CORP.', 'COMPANY', 0), "
                                                       "('C000002', 'O`BRIEN TRADING', 'COMPANY', 0), "
-                                                      "('C000003', 'PE\u00d1A MEDICAL SUPPLY', 'COMPANY', 0)"));
+                                                      "('C000003', 'PE\u00d1A MEDICAL SUPPLY', 'COMPANY', 0), "
+                                                      "('C000004', '\u00c9COLE D`ANG\u00c8LE CLINIC', 'COMPANY', 0)"));
         LibraryForm f(std::make_unique<ChargeToEditor>(true));
         f.ShowRecords();
         f.newEntry();
@@ -258,11 +264,11 @@ private slots:
                      qPrintable(QString("typed \"%1\", the field reads \"%2\"").arg(typed.left(i), f.field(0)->text())));
         }
         QCOMPARE(CleanText(f.field(0)->text()).toUpper(), saved);
-        if (saved == "RIVERSIDE CEMENT CORP.") {
+        if (fx.sb.value(test::kTarnFile, "SELECT count(*) FROM xChargeTo WHERE description = ?", {saved}).toInt() > 0) {
             f.saveEntry();
             QVERIFY(f.entryOpen());
             QVERIFY(fx.sb.lastBoxText().contains("Saving Failed! "));
-            QCOMPARE(fx.sb.value(test::kTarnFile, "SELECT count(*) FROM xChargeTo").toInt(), 3);
+            QCOMPARE(fx.sb.value(test::kTarnFile, "SELECT count(*) FROM xChargeTo").toInt(), 4);
         }
     }
 
