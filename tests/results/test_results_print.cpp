@@ -7,11 +7,13 @@
 #include "framework/files.h"
 #include "framework/settingkeys.h"
 #include "platform/os.h"
+#include "platform/report/document.h"
 #include "platform/report/layout.h"
 #include "platform/report/report.h"
 #include "results/core/printdata.h"
 #include "results/core/search.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QtTest>
 
@@ -197,6 +199,46 @@ private slots:
         const auto rows = staged(detail ? QStringLiteral("SELECT * FROM xDetails") : QStringLiteral("SELECT * FROM xRecords ORDER BY medlabdesc DESC"));
         QVERIFY(!rows.empty());
         QCOMPARE(rows.front().text(detail ? column.mid(2) : column), expected);
+    }
+
+    // Every imaging form prints a charge's whole visit line, when and for whom, inside its box
+    // (the printer cuts a text at its box).
+    void imagingVisitLine_data()
+    {
+        QTest::addColumn<QString>("form");
+        for (const char* f : {"xray.rpt", "ultrasound1.rpt", "ultrasound2.rpt", "2decho1.rpt", "2decho2.rpt", "2decho3.rpt",
+                              "ecg.rpt", "ctscan.rpt", "mammogram.rpt"})
+            QTest::newRow(f) << QString::fromLatin1(f);
+    }
+    void imagingVisitLine()
+    {
+        QFETCH(QString, form);
+        test::ResultsSandbox sb(3);
+        sb.addClient(test::kXrayRes, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"), {}, {}, QStringLiteral("AR0000003"));
+        sb.exec(test::kXrayRes, QStringLiteral("UPDATE xRecords SET orno = '', csno = 'AR0000003'"));
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO ledger (refno, dates, idcode, fscode, description, debit, credit, posted) "
+                                            "VALUES ('AR0000003', '2026-03-10', 'C000002', '1111', 'ACCOUNTS RECEIVABLE', 900, 0, 1)"));
+        sb.exec(test::kMainAcct, QStringLiteral("INSERT INTO idcodes (code, description) VALUES ('C000002', 'MEDILINK HEALTH PLANS INC.')"));
+        const Result<void> ok = PutPrintDatas(sb.path(test::kXrayRes), temp7(), 7, 41, 2026, find(sb, test::kXrayRes, 41),
+                                              {1, false, -1, QString()});
+        QVERIFY2(ok, qPrintable(ok.error()));
+
+        report::Job job;
+        job.templatePath = os::DummyDir() + form;
+        job.dataPath = temp7();
+        const report::Document d = report::Build(job);
+        QVERIFY(!d.pages.empty());
+        const QString visit = QStringLiteral("Charge to MEDILINK HEALTH PLANS INC. on March 10, 2026");
+        bool found = false;
+        for (const report::Item& it : d.pages.front().items) {
+            if (it.kind != report::Item::Text || it.text != visit)
+                continue;
+            found = true;
+            QVERIFY2(report::PaperMetrics(it.font).horizontalAdvance(it.text) / report::kPaperPxPerMm <= it.rect.width(),
+                     qPrintable(QString::number(it.rect.width())));
+        }
+        QVERIFY(found);
     }
 
     // An imaging record that names no signatory is staged with the one the editor shows; a
