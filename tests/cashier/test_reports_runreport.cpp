@@ -1,6 +1,7 @@
 // The cashier's report launcher: numbers to templates and data files, the slip template on
 // filled print data, the two-copy rule, and failures shown in a warning box.
 #include "support/testkit.h"
+#include "support/printanswer.h"
 
 #include "cashier/pos/printdata.h"
 #include "cashier/reports/runreport.h"
@@ -154,18 +155,7 @@ private slots:
         Recorder rec;
         receiptData(box);
         QVERIFY(PutReceiptPrint(QStringLiteral("0000101")).ok());
-        const QString text = refused ? QStringLiteral("The printer Office refused the job: nothing was printed.")
-                                     : QStringLiteral("The printer Office is paused: the job waits in its queue.");
-        report::SetPresenter(report::Destination::Printer, [&](const report::Document&, const report::Job&) {
-            report::Outcome o;
-            if (refused) {
-                o.status = report::Outcome::Failed;
-                o.error = text;
-            } else {
-                o.notice = text;
-            }
-            return o;
-        });
+        const QString text = tarn::test::AnswerPrintsAs(refused);
         const report::Outcome o = RunReport(1, 1, QStringLiteral("aAqor=0"));
         QCOMPARE(bool(o), !refused);
         QCOMPARE(box.boxesSeen.size(), size_t(1));

@@ -10,6 +10,7 @@
 #include "framework/ui/msgbox.h"
 #include "platform/os.h"
 #include "support/testkit.h"
+#include "support/printanswer.h"
 
 #include <QDir>
 #include <QTimer>
@@ -153,18 +154,7 @@ private slots:
     {
         for (const bool refused : {true, false}) {
             test::Sandbox sb;
-            const QString text = refused ? QStringLiteral("The printer Office refused the job: nothing was printed.")
-                                         : QStringLiteral("The printer Office is paused: the job waits in its queue.");
-            report::SetPresenter(report::Destination::Printer, [&](const report::Document&, const report::Job&) {
-                report::Outcome o;
-                if (refused) {
-                    o.status = report::Outcome::Failed;
-                    o.error = text;
-                } else {
-                    o.notice = text;
-                }
-                return o;
-            });
+            const QString text = tarn::test::AnswerPrintsAs(refused);
             const report::Outcome out = RunReport(9, 1, QString());
             report::ClearPresenter(report::Destination::Printer);
             QCOMPARE(bool(out), !refused);

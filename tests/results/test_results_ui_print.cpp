@@ -2,6 +2,7 @@
 // result go (printer, preview, with or without the print button), the paid rule, the
 // NORESULT fallback for a missing report file, the window titles, and failures shown.
 #include "editor_fixture.h"
+#include "support/printanswer.h"
 #include "results_fixture.h"
 
 #include "framework/files.h"
@@ -154,18 +155,7 @@ private slots:
     {
         for (const bool refused : {true, false}) {
             LabCase c(true);
-            const QString text = refused ? QStringLiteral("The printer Office refused the job: nothing was printed.")
-                                         : QStringLiteral("The printer Office is paused: the job waits in its queue.");
-            report::SetPresenter(report::Destination::Printer, [&](const report::Document&, const report::Job&) {
-                report::Outcome o;
-                if (refused) {
-                    o.status = report::Outcome::Failed;
-                    o.error = text;
-                } else {
-                    o.notice = text;
-                }
-                return o;
-            });
+            const QString text = tarn::test::AnswerPrintsAs(refused);
             const report::Outcome o = PrintLabResult(c.record, {21, QStringLiteral("HEMATOLOGY")}, PrintTo::Printer);
             report::ClearPresenter(report::Destination::Printer);
             QCOMPARE(bool(o), !refused);
