@@ -1,6 +1,7 @@
 #include "leftjournals.h"
 
 #include "db.h"
+#include "journalformat.h"
 #include "log.h"
 
 #include <QDir>
@@ -71,11 +72,6 @@ QStringList filesIn(const QString& folder, const QString& pattern)
     return out;
 }
 
-quint32 get32(const unsigned char* u)
-{
-    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
-}
-
 // The base name of a super-journal, from its name as a journal gives it.
 QString baseName(const QByteArray& name)
 {
@@ -86,27 +82,22 @@ QString baseName(const QByteArray& name)
 
 QByteArray SuperJournalNamedBy(const QString& journal)
 {
-    static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
     QFile j(journal);
     if (!j.open(QIODevice::ReadOnly))
         return {};
     const qint64 szJ = j.size();
-    unsigned char tail[16];
-    if (szJ < 16 || !j.seek(szJ - 16) || j.read(reinterpret_cast<char*>(tail), 16) != 16)
+    char tail[16];
+    if (szJ < 16 || !j.seek(szJ - 16) || j.read(tail, 16) != 16)
         return {};
-    const quint32 len = get32(tail);
+    const quint32 len = journal::Get32(tail);
     const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     const quint32 longest = vfs ? quint32(vfs->mxPathname) : 512;
-    if (len > longest || len > quint32(szJ - 16) || len == 0 || std::memcmp(tail + 8, kMagic, 8) != 0)
+    if (len > longest || len > quint32(szJ - 16) || len == 0 || std::memcmp(tail + 8, journal::kMagic, 8) != 0)
         return {};
     QByteArray name(qsizetype(len), '\0');
     if (!j.seek(szJ - 16 - len) || j.read(name.data(), len) != qint64(len))
         return {};
-    // Summed as SQLite sums it: as this platform's char.
-    quint32 sum = get32(tail + 4);
-    for (char c : name)
-        sum -= quint32(int(c));
-    return sum == 0 ? name : QByteArray();
+    return journal::Get32(tail + 4) == journal::NameSum(name) ? name : QByteArray();
 }
 
 LeftJournals ClearLeftJournals(const QStringList& folders, bool playBack)

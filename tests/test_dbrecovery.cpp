@@ -3,7 +3,7 @@
 // reason (locked, read-only, full) and leaves no journal behind.
 #include "support/testkit.h"
 
-#include "central/admin/journalformat.h"
+#include "platform/journalformat.h"
 #include "platform/leftjournals.h"
 
 #include "framework/credentials.h"
@@ -209,7 +209,7 @@ private slots:
         // It names the super-journal at its end, as SQLite's journals of such a write do.
         QFile child(dir.filePath(QStringLiteral("c.mdb-journal")));
         QVERIFY(child.open(QIODevice::WriteOnly));
-        child.write(QByteArray(4096, '\x5a') + central::journal::SuperRecord(262145, QFile::encodeName(needed.fileName())));
+        child.write(QByteArray(4096, '\x5a') + db::journal::SuperRecord(262145, QFile::encodeName(needed.fileName())));
         child.close();
         QCOMPARE(db::RemoveStaleSuperJournals(a), 1);
         QVERIFY(!stale.exists());

@@ -1,6 +1,6 @@
 #include "central/admin/restoreset.h"
 
-#include "central/admin/journalformat.h"
+#include "platform/journalformat.h"
 #include "central/admin/sqlfile.h"
 #include "platform/db.h"
 #include "platform/log.h"
@@ -29,13 +29,9 @@ namespace {
 // the header fills.
 constexpr qint64 kPendingByte = 0x40000000;
 constexpr int kSector = 4096;
+namespace journal = db::journal;
+using journal::Get32;
 using journal::Put32;
-
-quint32 get32(const char* at)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(at);
-    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
-}
 
 // The page size a database header states (bytes 16-17; 1 stands for 65536), 0 when invalid.
 int headerPageSize(const char* header)
@@ -248,7 +244,7 @@ QString writeBackupPages(Held& h)
         const QString e = sqlfile::ReadAt(f, head, 100, 0);
         if (!e.isEmpty())
             return e;
-        oldCounter = get32(head + 24);
+        oldCounter = Get32(head + 24);
     }
     constexpr int kChunk = 4 << 20;
     QByteArray chunk(kChunk, Qt::Uninitialized), current(kChunk, Qt::Uninitialized);
@@ -257,8 +253,8 @@ QString writeBackupPages(Held& h)
         if (!backup.seek(at) || backup.read(chunk.data(), n) != n)
             return backup.errorString();
         if (at == 0 && n >= 100) {
-            const bool versionValid = get32(chunk.constData() + 92) == get32(chunk.constData() + 24);
-            const quint32 counter = std::max(oldCounter, get32(chunk.constData() + 24)) + 1;
+            const bool versionValid = Get32(chunk.constData() + 92) == Get32(chunk.constData() + 24);
+            const quint32 counter = std::max(oldCounter, Get32(chunk.constData() + 24)) + 1;
             Put32(chunk.data() + 24, counter);
             if (versionValid)
                 Put32(chunk.data() + 92, counter);

@@ -3,12 +3,12 @@
 // Linux. This program is built twice, the second time with -funsigned-char, so both readings
 // are tried on any machine; a name with a byte above 127 (a server path with a non-ASCII
 // letter) is where they differ.
-#include "central/admin/journalformat.h"
+#include "platform/journalformat.h"
 
 #include <QtTest>
 #include <cstring>
 
-using namespace tarn::central;
+using namespace tarn::db;
 
 namespace {
 

@@ -1,15 +1,21 @@
 #pragma once
-// The fields of SQLite's rollback journal that the restore writes by hand (restoreset.cpp),
-// each computed as SQLite computes it when it reads the journal back.
+// The fields of SQLite's rollback journal that the restore writes by hand and the clearing of
+// left journals reads, each computed as SQLite computes it when it reads the journal back.
 
 #include <QByteArray>
 #include <QtGlobal>
 #include <cstring>
 
-namespace tarn::central::journal {
+namespace tarn::db::journal {
 
 // Opens every journal header and closes the super-journal record.
 inline constexpr unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+inline quint32 Get32(const char* at)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(at);
+    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
+}
 
 inline void Put32(char* at, quint32 v)
 {
@@ -45,4 +51,4 @@ inline QByteArray SuperRecord(quint32 lockPage, const QByteArray& name)
     return r;
 }
 
-}  // namespace tarn::central::journal
+}  // namespace tarn::db::journal
