@@ -1,7 +1,7 @@
 // Central, the control module: the data library (started with 2), system administration
 // (3) or the inventory's office supplies (1). Started by the launcher.
-#include "central/admin/startup.h"
-#include "central/library/libraryform.h"
+#include "central/ui/startup.h"
+#include "central/ui/libraryform.h"
 
 int main(int argc, char** argv)
 {

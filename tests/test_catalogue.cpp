@@ -1,6 +1,6 @@
 // The shared foundations: the file catalogue, the examination kinds and their numberings,
 // the declared settings keys, and the result type.
-#include "support/testkit.h"
+#include "tests/support/testkit.h"
 
 #include "framework/examkinds.h"
 #include "framework/files.h"

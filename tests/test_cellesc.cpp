@@ -2,15 +2,15 @@
 // grid aside (test_results_ui_grid): the edit is cancelled and nothing else; the panel that
 // holds the grid and the window behind it stay, the cell and what is stored keep their value.
 // The next Esc does what the screen's keys say.
-#include "results/editor_fixture.h"
-#include "results/results_fixture.h"
+#include "tests/results/editor_fixture.h"
+#include "tests/results/results_fixture.h"
 
-#include "central/admin/access.h"
-#include "central/admin/adminform.h"
-#include "central/admin/centralglobals.h"
-#include "central/library/labpanels.h"
-#include "central/library/libraryform.h"
-#include "central/library/procedurelib.h"
+#include "central/core/access.h"
+#include "central/ui/adminform.h"
+#include "central/core/centralglobals.h"
+#include "central/ui/labpanels.h"
+#include "central/ui/libraryform.h"
+#include "central/core/procedurelib.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/settingkeys.h"

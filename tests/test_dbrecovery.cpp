@@ -1,7 +1,7 @@
 // Crash recovery of the database layer: a writer killed mid-write leaves journals that every
 // later read rolls back at once; a refused write names the file that refused and SQLite's own
 // reason (locked, read-only, full) and leaves no journal behind.
-#include "support/testkit.h"
+#include "tests/support/testkit.h"
 
 #include "platform/journalformat.h"
 #include "platform/leftjournals.h"

@@ -1,6 +1,6 @@
 // The demo data of `tarnsetup demo`: sound files, data that agrees with itself across the files
 // the way the programs read it, the demo users, and no second helping.
-#include "support/testkit.h"
+#include "tests/support/testkit.h"
 
 #include "framework/credentials.h"
 #include "framework/schema.h"

@@ -1,6 +1,6 @@
 // Paths, text helpers, credentials, the branch check every login makes, client copies and
 // case notes.
-#include "support/testkit.h"
+#include "tests/support/testkit.h"
 
 #include "framework/branches.h"
 #include "framework/credentials.h"

@@ -1,5 +1,5 @@
 // Money, dates, settings and the database layer's transaction rules.
-#include "support/testkit.h"
+#include "tests/support/testkit.h"
 
 #include "platform/dates.h"
 #include "platform/db.h"

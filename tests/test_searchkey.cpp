@@ -1,7 +1,7 @@
 // Search keys: the fold itself, the triggers that keep the keys of every writer current
 // (insert, edit, renumber, delete, and the full-text index beside them), the item search, and
 // an old server folder that gets the keys and finds the same rows.
-#include "support/testkit.h"
+#include "tests/support/testkit.h"
 
 #include "framework/itemsearch.h"
 #include "framework/schema.h"

@@ -1,5 +1,5 @@
 // The server-setup tool as a person or a script runs it.
-#include "support/testkit.h"
+#include "tests/support/testkit.h"
 
 #include "framework/credentials.h"
 #include "framework/schema.h"

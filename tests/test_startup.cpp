@@ -1,7 +1,7 @@
 // The start every program shares: the one-running-copy lock (what a crash, a power cut or a
 // renamed computer leaves in it never blocks a start; a live copy does; a lock that cannot
 // be made is reported with its reason) and the one server path.
-#include "support/testkit.h"
+#include "tests/support/testkit.h"
 
 #include "framework/files.h"
 #include "framework/globals.h"

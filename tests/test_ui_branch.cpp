@@ -1,7 +1,7 @@
 // The branch chooser: what it lists and preselects, how a branch is chosen or the chooser
 // cancelled, and the placeholder when the branch table cannot be read, which no login takes
 // for a branch.
-#include "support/testkit.h"
+#include "tests/support/testkit.h"
 #include "test_ui_support.h"
 
 #include "framework/branches.h"

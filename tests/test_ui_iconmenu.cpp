@@ -1,6 +1,6 @@
 // The icon pop-up menu: choice by function key, mouse and keyboard, the tag line, its
 // size by the visible icons, and the two switches with their settings.
-#include "support/testkit.h"
+#include "tests/support/testkit.h"
 #include "test_ui_support.h"
 
 #include "framework/globals.h"

@@ -1,6 +1,6 @@
 // The custom message box: what it asks through the box seam, its answers by key, default
 // button and Esc, its button layouts, and ModalOpen around it.
-#include "support/testkit.h"
+#include "tests/support/testkit.h"
 #include "test_ui_support.h"
 
 #include "framework/globals.h"

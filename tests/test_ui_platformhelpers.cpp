@@ -1,7 +1,8 @@
 // Window, shell and picture services.
-#include "support/testkit.h"
+#include "tests/support/testkit.h"
 
 #include "framework/ui/platformhelpers.h"
+#include "framework/tutorstore.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,6 +1,6 @@
 // The pop-up window every screen is built on: closing and its slide, modal hand-over,
 // colour and per-user fonts, field cleaning, translucency.
-#include "support/testkit.h"
+#include "tests/support/testkit.h"
 #include "test_ui_support.h"
 
 #include "framework/globals.h"

@@ -1,6 +1,6 @@
 // The supervisor login: the rights text, the mode table with the branch rule, its three
 // messages and the rights warning, its keys and its texts per mode.
-#include "support/testkit.h"
+#include "tests/support/testkit.h"
 #include "test_ui_support.h"
 
 #include "framework/globals.h"

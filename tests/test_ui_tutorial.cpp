@@ -1,7 +1,7 @@
 // The online tutorial: the local copy and its refresh, the editor's writes (bound values,
 // page file names that cannot collide), paging, the tutor message, and the window driven by
 // its buttons and boxes.
-#include "support/testkit.h"
+#include "tests/support/testkit.h"
 #include "test_ui_support.h"
 
 #include "framework/globals.h"
@@ -45,9 +45,9 @@ void addPage(const test::Sandbox& box, int topic, int ordz, const QString& picz,
         writePicture(box, picz);
 }
 
-ui::TutorStore store(const test::Sandbox& box)
+TutorStore store(const test::Sandbox& box)
 {
-    return ui::TutorStore(box.path(kTutorial), os::DummyDir() + "tutorial.mdb", box.server() + "Tarnholt/");
+    return TutorStore(box.path(kTutorial), os::DummyDir() + "tutorial.mdb", box.server() + "Tarnholt/");
 }
 
 QStringList listed(const ui::TutorForm& f)
@@ -101,12 +101,12 @@ void UiTutorialTest::refreshKeepsLocalCopyWhenServerFails()
 {
     test::Sandbox box;
     standardTopics(box);
-    ui::TutorStore s = store(box);
+    TutorStore s = store(box);
     QVERIFY(s.Refresh());
     QCOMPARE(s.Topics().size(), size_t(3));
     QCOMPARE(s.Pages(2).size(), size_t(2));
     // The server's file cannot be read: the workstation keeps what it had.
-    ui::TutorStore gone(box.root() + "gone/tutorial.mdb", s.localDb(), box.server() + "Tarnholt/");
+    TutorStore gone(box.root() + "gone/tutorial.mdb", s.localDb(), box.server() + "Tarnholt/");
     QVERIFY(!gone.Refresh());
     QCOMPARE(gone.Topics().size(), size_t(3));
     // A later refresh mirrors deletions on the server.
@@ -118,7 +118,7 @@ void UiTutorialTest::refreshKeepsLocalCopyWhenServerFails()
 void UiTutorialTest::editorBindsValues()
 {
     test::Sandbox box;
-    ui::TutorStore s = store(box);
+    TutorStore s = store(box);
     const QString name = QStringLiteral("O'Brien's \"guide\"'); DELETE FROM topicz; --");
     const int n = s.AddTopic(name).value();
     QCOMPARE(box.value(kTutorial, "SELECT namez FROM topicz WHERE numz = ?", {n}).toString(), name);
@@ -130,7 +130,7 @@ void UiTutorialTest::editorBindsValues()
 void UiTutorialTest::numbering()
 {
     test::Sandbox box;
-    ui::TutorStore s = store(box);
+    TutorStore s = store(box);
     QCOMPARE(s.GetNumz(1).value(), 1);
     QCOMPARE(s.GetNumz(2).value(), 1);
     addTopic(box, "A", 7);
@@ -156,7 +156,7 @@ void UiTutorialTest::pageNamesNeverCollide()
         return f.readAll();
     }();
     box.exec(kTutorial, "INSERT INTO contentz (picz, numz, ordz) VALUES ('x.jpg', 5, 22)");
-    ui::TutorStore s = store(box);
+    TutorStore s = store(box);
     // Topic 1 now gets page order 23: its file must not be topic 12's "123.jpg".
     const QString made = s.PastePage(1, picture(Qt::green)).value();
     QCOMPARE(made, QStringLiteral("1_23.jpg"));
@@ -166,7 +166,7 @@ void UiTutorialTest::pageNamesNeverCollide()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
     // The two stems of the old collision are different now.
-    QVERIFY(ui::TutorStore::PageStem(1, 23) != ui::TutorStore::PageStem(12, 3));
+    QVERIFY(TutorStore::PageStem(1, 23) != TutorStore::PageStem(12, 3));
     QCOMPARE(box.value(kTutorial, "SELECT picz FROM contentz WHERE numz = 1 AND ordz = 23").toString(), made);
 }
 
@@ -174,7 +174,7 @@ void UiTutorialTest::deleteAndRemoveKeepFiles()
 {
     test::Sandbox box;
     standardTopics(box);
-    ui::TutorStore s = store(box);
+    TutorStore s = store(box);
     QVERIFY(s.RemovePage(2, 2).ok());
     QCOMPARE(box.value(kTutorial, "SELECT COUNT(*) FROM contentz WHERE numz = 2").toInt(), 1);
     QVERIFY(QFile::exists(box.path("Tarnholt/2_2.jpg")));
@@ -188,7 +188,7 @@ void UiTutorialTest::deleteAndRemoveKeepFiles()
 void UiTutorialTest::storedNamesStayInTheFolder()
 {
     test::Sandbox box;
-    ui::TutorStore s = store(box);
+    TutorStore s = store(box);
     QVERIFY(s.PicturePath("../Tarnholt/tarnholt.mdb").isEmpty());
     QVERIFY(s.PicturePath("/etc/passwd").isEmpty());
     QVERIFY(!s.PictureExists("..\\x.jpg"));
@@ -199,7 +199,7 @@ void UiTutorialTest::tutorMessage_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("topic");
-    QTest::newRow("made here") << ui::TutorMessage(12) << 12;
+    QTest::newRow("made here") << TutorMessage(12) << 12;
     QTest::newRow("exact form") << "<Click this Message to View Online Tutorial No. 7>" << 7;
     QTest::newRow("not numeric") << "<Click this Message to View Online Tutorial No. x7>" << -1;
     QTest::newRow("no closing mark") << "<Click this Message to View Online Tutorial No. 7" << -1;
@@ -210,14 +210,14 @@ void UiTutorialTest::tutorMessage()
 {
     QFETCH(QString, text);
     QFETCH(int, topic);
-    QCOMPARE(ui::TutorMessageTopic(text), topic);
-    QCOMPARE(ui::TutorMessage(3).left(48), QStringLiteral("<Click this Message to View Online Tutorial No. "));
+    QCOMPARE(TutorMessageTopic(text), topic);
+    QCOMPARE(TutorMessage(3).left(48), QStringLiteral("<Click this Message to View Online Tutorial No. "));
 }
 
 void UiTutorialTest::paging()
 {
     auto exists = [](const QString& p) { return !p.startsWith(QLatin1String("missing")); };
-    ui::TutorPages p;
+    TutorPages p;
     p.load({{"a.jpg", 1}}, exists);
     QVERIFY(p.hasPicture());
     QCOMPARE(p.caption(), QStringLiteral("Page 1"));

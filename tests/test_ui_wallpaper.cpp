@@ -1,6 +1,6 @@
 // The main screens' wallpaper: where the picture goes with and without stretching, and the
 // right-click question that switches it and keeps the choice.
-#include "support/testkit.h"
+#include "tests/support/testkit.h"
 
 #include "framework/settingkeys.h"
 #include "framework/ui/popupform.h"

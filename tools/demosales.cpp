@@ -1,6 +1,6 @@
 #include "demosales.h"
 
-#include "cashier/pos/posting.h"
+#include "cashier/core/posting.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/schema.h"

@@ -4,7 +4,7 @@
 // a server folder's branch and accounting databases.
 #include "tarnbench.h"
 
-#include "central/admin/sqlfile.h"
+#include "central/core/sqlfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,10 +4,10 @@
 // bare SELECT of the same rows as the limit.
 #include "tarnbench.h"
 
-#include "cashier/cashierglobals.h"
-#include "cashier/pos/booklookups.h"
-#include "cashier/reports/data/dispatch.h"
-#include "cashier/reports/runreport.h"
+#include "cashier/core/cashierglobals.h"
+#include "cashier/core/booklookups.h"
+#include "cashier/core/dispatch.h"
+#include "cashier/ui/runreport.h"
 #include "framework/globals.h"
 #include "framework/schema.h"
 #include "platform/dates.h"

@@ -7,8 +7,8 @@
 // journal, full sync) and write the same rows.
 #include "tarnbench.h"
 
-#include "cashier/pos/itemsearch.h"
-#include "cashier/pos/posting.h"
+#include "cashier/core/itemsearch.h"
+#include "cashier/core/posting.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/schema.h"

@@ -3,8 +3,8 @@
 // screen with the vault cash.
 #include "tarnbench.h"
 
-#include "cashier/main/search.h"
-#include "cashier/main/session.h"
+#include "cashier/core/search.h"
+#include "cashier/core/session.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/schema.h"

@@ -3,7 +3,7 @@
 // unbalanced documents and units without an examination record.
 #include "tarnbench.h"
 
-#include "cashier/pos/posting.h"
+#include "cashier/core/posting.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/schema.h"

@@ -4,7 +4,7 @@
 // folder, SQLite's own VACUUM of the book).
 #include "tarnbench.h"
 
-#include "central/admin/sqlfile.h"
+#include "central/core/sqlfile.h"
 #include "framework/files.h"
 #include "framework/schema.h"
 #include "framework/searchkey.h"

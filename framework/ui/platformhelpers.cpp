@@ -4,9 +4,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QSaveFile>
 #include <QUrl>
 #include <QWidget>
 
@@ -110,24 +107,6 @@ void FitComboList(QWidget* form, QComboBox* combo)
     const int room = form->height() - top - 5;
     const int row = qMax(1, combo->fontMetrics().height() + 4);
     combo->setMaxVisibleItems(qMax(1, room / row));
-}
-
-bool SaveAsJpeg(const QString& sourcePath, const QString& jpegPath)
-{
-    QImageReader reader(sourcePath);
-    const QImage image = reader.read();
-    if (image.isNull())
-        return false;
-    QSaveFile out(jpegPath);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&out, "jpeg");
-    writer.setQuality(80);
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
 }
 
 }  // namespace tarn

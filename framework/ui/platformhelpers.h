@@ -28,8 +28,5 @@ void ShowProgress(long percent, QWidget* bar, QWidget* form);
 // Lets the drop-down list reach down to 5 pixels above the form's bottom.
 void FitComboList(QWidget* form, QComboBox* combo);
 
-// Converts any picture the platform reads into a JPEG of quality 80. A source that cannot
-// be read leaves an existing target untouched.
-bool SaveAsJpeg(const QString& sourcePath, const QString& jpegPath);
 
 }  // namespace tarn

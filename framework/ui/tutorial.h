@@ -3,7 +3,7 @@
 // editor. Everything that touches files is TutorStore (tutorstore.h).
 
 #include "popupform.h"
-#include "tutorstore.h"
+#include "framework/tutorstore.h"
 
 #include <QImage>
 #include <vector>

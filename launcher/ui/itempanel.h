@@ -6,8 +6,8 @@
 // lit up and which hint the line under the grid shows. While the notice panel shows a check
 // the items neither light nor click.
 
-#include "launcher/launch.h"
-#include "launcher/online.h"
+#include "launcher/core/launch.h"
+#include "launcher/core/online.h"
 
 #include <QLineEdit>
 #include <QPushButton>

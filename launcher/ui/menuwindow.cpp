@@ -8,7 +8,7 @@
 #include "framework/ui/boxes.h"
 #include "framework/ui/look.h"
 #include "framework/ui/widgets.h"
-#include "launcher/config.h"
+#include "launcher/core/config.h"
 #include "platform/os.h"
 #include "platform/settings.h"
 

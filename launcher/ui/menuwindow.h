@@ -6,10 +6,10 @@
 // key and the window's X and _. The frame keeps the screen-wide key (Esc), the dragging and
 // the hover reset of the window's background. Closing it ends the program.
 
-#include "launcher/binding.h"
-#include "launcher/launch.h"
-#include "launcher/online.h"
-#include "launcher/servicepanel.h"
+#include "launcher/core/binding.h"
+#include "launcher/core/launch.h"
+#include "launcher/core/online.h"
+#include "launcher/core/servicepanel.h"
 
 #include <QTimer>
 #include <QWidget>

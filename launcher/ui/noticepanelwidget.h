@@ -4,7 +4,7 @@
 // passes the user's closing to it; its X turns red under the pointer and back when the pointer
 // moves over the panel.
 
-#include "launcher/launch.h"
+#include "launcher/core/launch.h"
 
 #include <QFrame>
 #include <QTimer>

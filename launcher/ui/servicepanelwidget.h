@@ -3,7 +3,7 @@
 // interval list over it, the account choice and the mode line. It shows what the
 // ServicePanel logic decides and passes the user's actions to it.
 
-#include "launcher/servicepanel.h"
+#include "launcher/core/servicepanel.h"
 
 #include <QFrame>
 

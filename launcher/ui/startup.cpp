@@ -2,7 +2,7 @@
 
 #include "menuwindow.h"
 
-#include "launcher/config.h"
+#include "launcher/core/config.h"
 #include "framework/credentials.h"
 #include "framework/startup.h"
 #include "framework/ui/look.h"

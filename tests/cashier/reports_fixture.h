@@ -5,8 +5,8 @@
 
 #include "support/testkit.h"
 
-#include "cashier/cashierglobals.h"
-#include "cashier/reports/runreport.h"
+#include "cashier/core/cashierglobals.h"
+#include "cashier/core/reporttable.h"
 #include "framework/globals.h"
 #include "platform/os.h"
 #include "platform/report/report.h"

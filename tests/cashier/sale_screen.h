@@ -4,8 +4,8 @@
 
 #include "sale_fixture.h"
 
-#include "cashier/cashierglobals.h"
-#include "cashier/sale/posform.h"
+#include "cashier/core/cashierglobals.h"
+#include "cashier/ui/posform.h"
 #include "framework/globals.h"
 #include "framework/ui/look.h"
 

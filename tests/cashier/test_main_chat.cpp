@@ -3,7 +3,7 @@
 #include "test_main_fixture.h"
 
 #include "framework/chat.h"
-#include "cashier/main/infoarea.h"
+#include "cashier/ui/infoarea.h"
 #include "framework/globals.h"
 #include "platform/settings.h"
 

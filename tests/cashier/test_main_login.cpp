@@ -2,8 +2,8 @@
 // the branch change without a password, and what an accepted login sets up.
 #include "test_main_fixture.h"
 
-#include "cashier/cashierglobals.h"
-#include "cashier/main/session.h"
+#include "cashier/core/cashierglobals.h"
+#include "cashier/core/session.h"
 #include "framework/helpers.h"
 #include "framework/globals.h"
 #include "framework/schema.h"

@@ -1,6 +1,6 @@
 // The main screen's item models: the search suggestions and the viewer's document lines,
 // checked by Qt's model tester while they are filled, refilled and emptied.
-#include "cashier/main/models.h"
+#include "cashier/ui/models.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>

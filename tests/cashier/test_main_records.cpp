@@ -2,9 +2,9 @@
 // check-up, picture path, deleting a client, cancelling and activating receipts and invoices.
 #include "test_main_fixture.h"
 
-#include "cashier/cashierglobals.h"
-#include "cashier/main/records.h"
-#include "cashier/main/viewer.h"
+#include "cashier/core/cashierglobals.h"
+#include "cashier/core/records.h"
+#include "cashier/core/viewer.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 

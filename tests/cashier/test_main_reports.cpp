@@ -1,11 +1,11 @@
 // The main screen's reports entry: menu slot 4 opens the reports screen, and the vault line follows the box the cashier ticked there.
 #include "test_main_fixture.h"
 
-#include "cashier/main/mainform.h"
-#include "cashier/main/searchbar.h"
-#include "cashier/main/lockpanel.h"
-#include "cashier/reports/repform.h"
-#include "cashier/reports/reportpanels.h"
+#include "cashier/ui/mainform.h"
+#include "cashier/ui/searchbar.h"
+#include "cashier/ui/lockpanel.h"
+#include "cashier/ui/repform.h"
+#include "cashier/ui/reportpanels.h"
 #include "framework/globals.h"
 
 #include <QCheckBox>

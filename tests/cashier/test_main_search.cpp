@@ -2,9 +2,9 @@
 // look-up a pick opens and what it hands to the record panel and the viewer.
 #include "test_main_fixture.h"
 
-#include "cashier/cashierglobals.h"
-#include "cashier/main/search.h"
-#include "cashier/main/searchbar.h"
+#include "cashier/core/cashierglobals.h"
+#include "cashier/core/search.h"
+#include "cashier/ui/searchbar.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/searchkey.h"

@@ -2,9 +2,9 @@
 // balanced, the referral and company change with the 90-day rule, and the shared look-ups.
 #include "test_main_fixture.h"
 
-#include "cashier/cashierglobals.h"
-#include "cashier/main/session.h"
-#include "cashier/main/viewer.h"
+#include "cashier/core/cashierglobals.h"
+#include "cashier/core/session.h"
+#include "cashier/core/viewer.h"
 #include "framework/globals.h"
 #include "platform/settings.h"
 

@@ -2,7 +2,7 @@
 // file that names it, all or nothing.
 #include "test_main_fixture.h"
 
-#include "cashier/pos/clientsave.h"
+#include "cashier/core/clientsave.h"
 #include "framework/globals.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 // workstations are copies of this program started in worker mode.
 #include "support/testkit.h"
 
-#include "cashier/pos/posting.h"
+#include "cashier/core/posting.h"
 #include "framework/globals.h"
 #include "framework/schema.h"
 #include "platform/boxes.h"

@@ -2,9 +2,9 @@
 // numbers, new dates, corrected payments, the billing lock. Each all or nothing.
 #include "test_main_fixture.h"
 
-#include "cashier/pos/docadmin.h"
-#include "cashier/pos/documents.h"
-#include "cashier/pos/posting.h"
+#include "cashier/core/docadmin.h"
+#include "cashier/core/documents.h"
+#include "cashier/core/posting.h"
 #include "framework/globals.h"
 #include "platform/dates.h"
 

@@ -2,8 +2,8 @@
 // failure in their result instead of asking or showing anything.
 #include "test_main_fixture.h"
 
-#include "cashier/pos/clients.h"
-#include "cashier/pos/documents.h"
+#include "cashier/core/clients.h"
+#include "cashier/core/documents.h"
 #include "framework/globals.h"
 
 #include <QDir>

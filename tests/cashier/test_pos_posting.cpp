@@ -2,8 +2,8 @@
 // file a document writes; and a posting that fails half-way leaves nothing behind.
 #include "support/testkit.h"
 
-#include "cashier/pos/basket.h"
-#include "cashier/pos/posting.h"
+#include "cashier/core/basket.h"
+#include "cashier/core/posting.h"
 #include "framework/globals.h"
 #include "platform/clock.h"
 

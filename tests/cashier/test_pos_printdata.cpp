@@ -2,7 +2,7 @@
 // the client's data in the reused columns and each unit's examination numbers.
 #include "support/testkit.h"
 
-#include "cashier/pos/printdata.h"
+#include "cashier/core/printdata.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "platform/clock.h"

@@ -2,11 +2,11 @@
 // basket with packages and clinic orders, discounts, and the chooser's lists.
 #include "sale_fixture.h"
 
-#include "cashier/pos/basket.h"
-#include "cashier/pos/clientlist.h"
-#include "cashier/pos/itemsearch.h"
-#include "cashier/pos/payment.h"
-#include "cashier/pos/pricing.h"
+#include "cashier/core/basket.h"
+#include "cashier/core/clientlist.h"
+#include "cashier/core/itemsearch.h"
+#include "cashier/core/payment.h"
+#include "cashier/core/pricing.h"
 #include "framework/globals.h"
 #include "framework/roomrates.h"
 

@@ -1,6 +1,6 @@
 // Prices, tendered amounts and quantities as typed: what is read, what is refused and why.
-#include "cashier/pos/payment.h"
-#include "cashier/pos/saleentry.h"
+#include "cashier/core/payment.h"
+#include "cashier/core/saleentry.h"
 
 #include <QtTest>
 

@@ -7,10 +7,10 @@
 // report's order) against the lookup per row the report used to make.
 #include "reports_fixture.h"
 
-#include "cashier/reports/data/census.h"
-#include "cashier/reports/data/cashcollection.h"
-#include "cashier/reports/data/cashledger.h"
-#include "cashier/reports/data/reportrun.h"
+#include "cashier/core/census.h"
+#include "cashier/core/cashcollection.h"
+#include "cashier/core/cashledger.h"
+#include "cashier/core/reportrun.h"
 
 #include <QtTest>
 #include <map>

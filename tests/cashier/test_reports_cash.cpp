@@ -3,10 +3,10 @@
 // petty cash, the empty-ledger message), each down to the rendered text.
 #include "reports_fixture.h"
 
-#include "cashier/pos/booklookups.h"
-#include "cashier/reports/data/cashcollection.h"
-#include "cashier/reports/data/cashledger.h"
-#include "cashier/reports/data/dispatch.h"
+#include "cashier/core/booklookups.h"
+#include "cashier/core/cashcollection.h"
+#include "cashier/core/cashledger.h"
+#include "cashier/core/dispatch.h"
 #include "platform/settings.h"
 
 #include <QFile>

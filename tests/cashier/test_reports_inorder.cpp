@@ -2,7 +2,7 @@
 // of one thread reading the parts one after another, holds a bounded number of rows whatever
 // the read's length, stops its readers when the consumer stops, and brings a reader's failure
 // (or the consumer's) back to the caller once every worker has ended.
-#include "cashier/reports/data/inorder.h"
+#include "cashier/core/inorder.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

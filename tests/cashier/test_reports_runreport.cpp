@@ -3,8 +3,8 @@
 #include "support/testkit.h"
 #include "support/printanswer.h"
 
-#include "cashier/pos/printdata.h"
-#include "cashier/reports/runreport.h"
+#include "cashier/core/printdata.h"
+#include "cashier/ui/runreport.h"
 #include "framework/globals.h"
 #include "platform/os.h"
 #include "platform/report/report.h"

@@ -2,10 +2,10 @@
 // the item-line listings, asserted on their scratch rows and on the rendered text.
 #include "reports_fixture.h"
 
-#include "cashier/reports/data/census.h"
-#include "cashier/reports/data/dispatch.h"
-#include "cashier/reports/data/listings.h"
-#include "cashier/reports/data/pertest.h"
+#include "cashier/core/census.h"
+#include "cashier/core/dispatch.h"
+#include "cashier/core/listings.h"
+#include "cashier/core/pertest.h"
 
 #include <QtTest>
 #include <functional>

@@ -3,8 +3,8 @@
 // a report run from the button to the preview.
 #include "reports_fixture.h"
 
-#include "cashier/reports/repform.h"
-#include "cashier/reports/reportpanels.h"
+#include "cashier/ui/repform.h"
+#include "cashier/ui/reportpanels.h"
 #include "framework/settingkeys.h"
 
 #include <QCheckBox>

@@ -3,10 +3,10 @@
 #include "test_main_fixture.h"
 #include "test_ui_support.h"
 
-#include "cashier/cashierglobals.h"
-#include "cashier/pos/clientfields.h"
-#include "cashier/pos/clients.h"
-#include "cashier/sale/addform.h"
+#include "cashier/core/cashierglobals.h"
+#include "cashier/core/clientfields.h"
+#include "cashier/core/clients.h"
+#include "cashier/ui/addform.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/look.h"
 

@@ -2,8 +2,8 @@
 #include "sale_fixture.h"
 #include "test_ui_support.h"
 
-#include "cashier/cashierglobals.h"
-#include "cashier/sale/patientform.h"
+#include "cashier/core/cashierglobals.h"
+#include "cashier/ui/patientform.h"
 #include "framework/globals.h"
 #include "framework/ui/look.h"
 

@@ -4,7 +4,7 @@
 #include "sale_screen.h"
 #include "test_ui_support.h"
 
-#include "cashier/sale/patientform.h"
+#include "cashier/ui/patientform.h"
 #include "platform/money.h"
 #include "platform/report/report.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // What the data library's tests share: an editor by short name, a row by code, a save, a
 // failure injected into one table, and a server with the control module's paths set.
-#include "central/admin/access.h"
-#include "central/library/partyeditors.h"
-#include "central/library/procedurelib.h"
-#include "central/library/stockeditors.h"
+#include "central/core/access.h"
+#include "central/core/partyeditors.h"
+#include "central/core/procedurelib.h"
+#include "central/core/stockeditors.h"
 #include "support/testkit.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
 // The control module's login by mode, the master account, the branch paths, and the icons a
 // mode and the rights offer.
-#include "central/admin/access.h"
-#include "central/admin/centralglobals.h"
-#include "central/admin/menu.h"
+#include "central/core/access.h"
+#include "central/core/centralglobals.h"
+#include "central/core/menu.h"
 #include "framework/credentials.h"
 #include "framework/globals.h"
 #include "platform/settings.h"

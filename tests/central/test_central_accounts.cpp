@@ -1,7 +1,7 @@
 // The chart of accounts: next codes per group (ranges, limits, the revenue group counting
 // every other income row), reserved codes by rights, the delete rules (ledger, library items,
 // packages, unreadable sources), and the fills of a new row in a group view.
-#include "central/admin/accounts.h"
+#include "central/core/accounts.h"
 #include "support/testkit.h"
 
 #include <QtTest>

@@ -1,9 +1,9 @@
 // The administrator's library without its screen: the entries by rights, the simple tables'
 // rows and stores (cleaned upper case, the locked code, discounts of 80 and more for super
 // users only).
-#include "central/admin/access.h"
-#include "central/admin/adminlib.h"
-#include "central/admin/centralglobals.h"
+#include "central/core/access.h"
+#include "central/core/adminlib.h"
+#include "central/core/centralglobals.h"
 #include "framework/globals.h"
 #include "support/testkit.h"
 

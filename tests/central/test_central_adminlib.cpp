@@ -1,10 +1,10 @@
 // The administrator's library screen driven by its keys over a reference table and a sale
 // entry, the database browser's refusals and the account order (its data: test_central_admindata).
-#include "central/admin/access.h"
-#include "central/admin/admingrid.h"
-#include "central/admin/adminform.h"
-#include "central/admin/adminlib.h"
-#include "central/admin/centralglobals.h"
+#include "central/core/access.h"
+#include "central/ui/admingrid.h"
+#include "central/ui/adminform.h"
+#include "central/core/adminlib.h"
+#include "central/core/centralglobals.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/ui/msgbox.h"

@@ -1,7 +1,7 @@
 // The log book: cut-off answers, the console listing by encoder or by action key (bound,
 // escaped, one "contains" rule), and the print copy with its two report templates.
-#include "central/admin/logbook.h"
-#include "central/admin/procedures.h"
+#include "central/core/logbook.h"
+#include "central/core/procedures.h"
 #include "framework/files.h"
 #include "platform/os.h"
 #include "platform/report/report.h"

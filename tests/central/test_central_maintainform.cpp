@@ -1,10 +1,10 @@
 // The maintenance console as a user drives it: the opening text, the keys with their
 // questions and rights, a backup and a restore through the screen, and the log book view's
 // questions; a report of the control module's table whose template is missing.
-#include "central/admin/access.h"
-#include "central/admin/centralglobals.h"
-#include "central/admin/maintainform.h"
-#include "central/admin/reports.h"
+#include "central/core/access.h"
+#include "central/core/centralglobals.h"
+#include "central/ui/maintainform.h"
+#include "central/ui/reports.h"
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/msgbox.h"

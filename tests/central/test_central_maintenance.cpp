@@ -2,8 +2,8 @@
 // (row back, safety copy as it was, a damaged backup never restored), compaction, repair of a
 // file that is not a database, file sizes and their threshold, the drive answers, and a
 // backup taken while another process writes.
-#include "central/admin/maintenance.h"
-#include "central/admin/sqlfile.h"
+#include "central/core/maintenance.h"
+#include "central/core/sqlfile.h"
 #include "framework/globals.h"
 #include "platform/clock.h"
 #include "platform/db.h"

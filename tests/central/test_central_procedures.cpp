@@ -1,9 +1,9 @@
 // The control module's shared procedures: the next code of each library series (also with
 // two processes drawing at once), the in-use test of a library code, the ledger text of an
 // account, and the report table.
-#include "central/admin/access.h"
-#include "central/admin/centralglobals.h"
-#include "central/admin/procedures.h"
+#include "central/core/access.h"
+#include "central/core/centralglobals.h"
+#include "central/core/procedures.h"
 #include "framework/globals.h"
 #include "platform/os.h"
 #include "support/testkit.h"

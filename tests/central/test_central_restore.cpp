@@ -3,9 +3,9 @@
 // failure or by killing the process, leaves every file old or every file new as any other
 // process sees them; a file another workstation holds ends backup, restore and compaction with
 // the failure line within the system's lock wait; Esc stops a command between two files.
-#include "central/admin/maintenance.h"
-#include "central/admin/restoreset.h"
-#include "central/admin/sqlfile.h"
+#include "central/core/maintenance.h"
+#include "central/core/restoreset.h"
+#include "central/core/sqlfile.h"
 #include "framework/startup.h"
 #include "platform/db.h"
 #include "platform/os.h"

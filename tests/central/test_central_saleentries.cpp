@@ -1,7 +1,7 @@
 // The sale entry editor's data: document numbers, the lines of one document in the books,
 // item ledgers and result databases, and edits stored together (debits = credits kept in the
 // accounting ledger, other documents never touched).
-#include "central/admin/saleentries.h"
+#include "central/core/saleentries.h"
 #include "support/testkit.h"
 
 #include <QtTest>

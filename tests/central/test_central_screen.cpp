@@ -1,11 +1,11 @@
 // The control module's screens driven as a user would: the locked main screen, the login by
 // its keys, the icons and the dispatcher, locking and quitting; user administration's
 // commands and boxes; the password editor.
-#include "central/admin/centralglobals.h"
-#include "central/admin/loginpanel.h"
-#include "central/admin/mainform.h"
-#include "central/admin/titleband.h"
-#include "central/admin/userforms.h"
+#include "central/core/centralglobals.h"
+#include "central/ui/loginpanel.h"
+#include "central/ui/mainform.h"
+#include "central/ui/titleband.h"
+#include "central/ui/userforms.h"
 #include "framework/credentials.h"
 #include "framework/globals.h"
 #include "framework/ui/msgbox.h"

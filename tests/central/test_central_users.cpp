@@ -1,9 +1,9 @@
 // User administration without its window: the life of a user (create, update, password
 // change, reset, delete), the name refusals, who may do what to whom, and that a command
 // that fails leaves nothing half done.
-#include "central/admin/access.h"
-#include "central/admin/centralglobals.h"
-#include "central/admin/users.h"
+#include "central/core/access.h"
+#include "central/core/centralglobals.h"
+#include "central/core/users.h"
 #include "framework/credentials.h"
 #include "framework/globals.h"
 #include "support/testkit.h"

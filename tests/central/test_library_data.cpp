@@ -1,8 +1,8 @@
 // The procedure libraries without their screens: a procedure's rates reach the cashier's
 // price, the save refusals of every editor, the package maker's save, the in-use test of a
 // procedure and the print export.
-#include "central/admin/centralglobals.h"
-#include "central/library/packagemaker.h"
+#include "central/core/centralglobals.h"
+#include "central/core/packagemaker.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/roomrates.h"

@@ -1,7 +1,7 @@
 // The party libraries without their screens: the supplier rename cascade and the supplier's
 // in-use test, numbering above the reserved codes, the reserved departments and companies,
 // and what an operator other than the master account sees.
-#include "central/admin/centralglobals.h"
+#include "central/core/centralglobals.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "libraryfixture.h"

@@ -2,11 +2,11 @@
 // the type filled by its first letter, its rates through the rate panel reaching the
 // cashier's price, the search key, the filter, the removal question, Esc one level at a
 // time; the package maker's search, add and save; every library report laid out.
-#include "central/admin/centralglobals.h"
-#include "central/admin/procedures.h"
-#include "central/library/labpanels.h"
-#include "central/library/libraryform.h"
-#include "central/library/packageform.h"
+#include "central/core/centralglobals.h"
+#include "central/core/procedures.h"
+#include "central/ui/labpanels.h"
+#include "central/ui/libraryform.h"
+#include "central/ui/packageform.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/roomrates.h"

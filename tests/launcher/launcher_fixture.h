@@ -3,9 +3,9 @@
 // was asked and told, the start state of a sandbox's workstation, a service controller that
 // records its calls, and the table of the launch items.
 
-#include "launcher/binding.h"
-#include "launcher/launch.h"
-#include "launcher/service.h"
+#include "launcher/core/binding.h"
+#include "launcher/core/launch.h"
+#include "launcher/core/service.h"
 #include "support/testkit.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The launcher's start-up: server binding, branches, branch.txt, the installation from the
 // server's update folder and the check pass.
-#include "launcher/binding.h"
-#include "launcher/config.h"
+#include "launcher/core/binding.h"
+#include "launcher/core/config.h"
 #include "launcher_fixture.h"
 #include "support/testkit.h"
 

@@ -1,6 +1,6 @@
 // The launch menu: each item's program and argument, the refusals with the not-available
 // notice, and the notice panel's countdown and closing rules.
-#include "launcher/launch.h"
+#include "launcher/core/launch.h"
 #include "launcher_fixture.h"
 
 #include <QDir>

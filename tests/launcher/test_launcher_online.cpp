@@ -1,7 +1,7 @@
 // The online server check: the FTP probe against a stand-in server on 127.0.0.1 (reachable,
 // missing file, refused, silent until the timeout), the check's effect on item 0 and the
 // notice panel, and the remote-desktop client started on a click.
-#include "launcher/online.h"
+#include "launcher/core/online.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
 

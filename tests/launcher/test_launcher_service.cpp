@@ -1,7 +1,7 @@
 // The offline service panel against a fake controller, and the systemd unit the real
 // controller writes (with systemctl replaced by a recorder).
-#include "launcher/config.h"
-#include "launcher/servicepanel.h"
+#include "launcher/core/config.h"
+#include "launcher/core/servicepanel.h"
 #include "launcher_fixture.h"
 #include "platform/settings.h"
 

@@ -1,7 +1,7 @@
 // The launcher window: items started with their argument and the window closing, the
 // OFFLINE notice while the system database cannot be read, the keys of the menu, and the
 // service panel's buttons against a fake controller.
-#include "launcher/config.h"
+#include "launcher/core/config.h"
 #include "launcher/ui/itempanel.h"
 #include "launcher/ui/menuwindow.h"
 #include "launcher/ui/noticepanelwidget.h"

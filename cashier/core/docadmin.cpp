@@ -1,0 +1,291 @@
+#include "docadmin.h"
+
+#include "cashier/core/books.h"
+#include "cashier/core/documents.h"
+#include "cashier/core/posting.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "platform/dates.h"
+#include "platform/db.h"
+#include "platform/readfailure.h"
+#include "platform/log.h"
+
+namespace tarn::cashier {
+
+namespace {
+
+const QString kBookA = QStringLiteral("book");
+const QString kCashA = QStringLiteral("cash");
+const QString kLabInvA = QStringLiteral("labinv");
+const QString kRadInvA = QStringLiteral("radinv");
+
+QString resAlias(int i)
+{
+    return QStringLiteral("res") + QString::number(i + 1);
+}
+
+const QString kBillPayment = QStringLiteral("BILL PAYMENT");
+
+// The charge invoices the list shows: the cashier's own, by their explanation.
+const QString kInvoiceKinds = QStringLiteral("(substr(explanation, 1, 20) = 'CLINICAL CHARGES of ' OR substr(explanation, 1, 22) = "
+                                             "'LABORATORY CHARGES of ' OR substr(explanation, 1, 21) = 'RADIOLOGY CHARGES of ')");
+
+bool exists(const QString& file, const QString& sql, const QString& number)
+{
+    try {
+        db::Connection c = db::Connection::open(file, true);
+        return c.first(sql, {number}).has_value();
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "document" << number << "not looked up:" << e.message;
+        return true;
+    }
+}
+
+}  // namespace
+
+AdminFiles AdminFiles::FromGlobals()
+{
+    const Globals& g = G();
+    return {g.BookDb,
+            g.CashierDb,
+            g.LabInvDb,
+            g.RadInvDb,
+            g.MainDataDb,
+            g.MainAcctDb,
+            {g.LabResDb, g.XrayResDb, g.UltResDb, g.EchoResDb, g.CtResDb, g.MamResDb}};
+}
+
+QString PaymentAccountOf(const PaymentCorrection& c, const QDate& receiptDate)
+{
+    switch (c.kind) {
+    case PaymentCorrection::Cash: return acct::Cash;
+    case PaymentCorrection::Card: return acct::CardOrDatedCheck;
+    case PaymentCorrection::Check: break;
+    }
+    if (!receiptDate.isValid() || !c.date.isValid())
+        return acct::CardOrDatedCheck;
+    return c.date > receiptDate ? acct::PostDatedCheck : acct::CardOrDatedCheck;
+}
+
+DocAdmin::DocAdmin(AdminFiles files) : files_(std::move(files)) {}
+
+Result<std::vector<AdminRow>> DocAdmin::list(DocKind kind, bool all, const QString& clientNo) const
+{
+    const bool receipts = kind == DocKind::Receipt;
+    QString sql;
+    QVariantList params;
+    if (receipts) {
+        sql = QStringLiteral("SELECT orno AS number, ordate AS date, explanation, payor, checkno, checkdate, checkbank, creditno, "
+                             "creditcard, encoder, '' AS caseno FROM officialreceipt");
+        if (!all) {
+            sql += QStringLiteral(" WHERE substr(payor, -7) = ?");
+            params << clientNo;
+        }
+        sql += QStringLiteral(" ORDER BY orno DESC");
+    } else {
+        sql = QStringLiteral("SELECT arno AS number, ardate AS date, explanation, '' AS payor, '' AS checkno, '' AS checkdate, '' "
+                             "AS checkbank, '' AS creditno, '' AS creditcard, encoder, caseno FROM arvoucher WHERE ") +
+              kInvoiceKinds;
+        if (!all) {
+            sql += QStringLiteral(" AND substr(explanation, -7) = ?");
+            params << clientNo;
+        }
+        sql += QStringLiteral(" ORDER BY arno DESC");
+    }
+    std::vector<AdminRow> out;
+    try {
+        db::Connection c = db::Connection::open(files_.book, true);
+        c.forEach(sql, params, [&](const db::Row& r) {
+            AdminRow a;
+            a.number = r.text(QStringLiteral("number"));
+            if (const Result<DocNo> no = DocNo::FromStored(a.number))
+                a.nums = no->digits();
+            else
+                qCWarning(lcPos) << "listed document not changeable:" << no.error();
+            a.date = dates::ParseAnyDateTime(r.text(QStringLiteral("date")));
+            a.explanation = r.text(QStringLiteral("explanation"));
+            a.payor = r.text(QStringLiteral("payor"));
+            a.checkno = r.text(QStringLiteral("checkno"));
+            a.checkdate = r.text(QStringLiteral("checkdate"));
+            a.checkbank = r.text(QStringLiteral("checkbank"));
+            a.creditno = r.text(QStringLiteral("creditno"));
+            a.creditcard = r.text(QStringLiteral("creditcard"));
+            a.encoder = r.text(QStringLiteral("encoder"));
+            a.caseno = r.text(QStringLiteral("caseno"));
+            out.push_back(std::move(a));
+            return true;
+        });
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The documents could not be read: ") + e.message);
+    }
+    return out;
+}
+
+bool DocAdmin::HasDischarged(const QString& caseNo) const
+{
+    db::Connection c = db::Connection::open(files_.mainData, true);
+    const QVariant v = c.value(QStringLiteral("SELECT discharged FROM clinicrecords WHERE caseno = ?"), {caseNo});
+    return !v.isNull() && v.toInt() != 0;
+}
+
+bool DocAdmin::ORExist(const QString& receiptNumber) const
+{
+    return exists(files_.book, QStringLiteral("SELECT 1 FROM officialreceipt WHERE orno = ?"), receiptNumber);
+}
+
+bool DocAdmin::ARExist(const QString& invoiceNumber) const
+{
+    return exists(files_.book, QStringLiteral("SELECT 1 FROM arvoucher WHERE arno = ?"), invoiceNumber);
+}
+
+QString DocAdmin::BillingLock(const AdminRow& receipt) const
+{
+    const QString& e = receipt.explanation;
+    const QString caseNo = e.left(9).toUpper() == QLatin1String("CANCELLED") ? e.mid(12, 10) : e.left(10);
+    if (e.right(12) == kBillPayment)
+        return {};
+    try {
+        if (!HasDischarged(caseNo))
+            return {};
+    } catch (const db::DbError& err) {
+        // A case whose state cannot be read may be locked: the change waits until it can be.
+        qCWarning(lcPos) << "case" << caseNo << "not read:" << err.message;
+        return QStringLiteral("Case No. ") + caseNo + QStringLiteral(" could not be checked for the billing lock.") + kCrLf +
+               db::CannotReadText(err);
+    }
+    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, receipt.nums);
+    return (no ? no->shownJoined() : receipt.number) + QStringLiteral(" got Deposit Entry.") + kCrLf + kCrLf +
+           QStringLiteral("But Case No. ") + caseNo + QStringLiteral(" is already") + kCrLf +
+           QStringLiteral("Locked by Billing Department.");
+}
+
+RenumberOutcome DocAdmin::Renumber(DocKind kind, const QString& oldDigits, const QString& newDigits) const
+{
+    const bool receipt = kind == DocKind::Receipt;
+    RenumberOutcome o;
+    const Result<DocNo> from = DocNo::FromDigits(kind, oldDigits);
+    const Result<DocNo> to = DocNo::FromDigits(kind, newDigits);
+    if (!from || !to) {
+        o.message = QStringLiteral("The document was not renumbered: ") + (from ? to.error() : from.error());
+        return o;
+    }
+    const QString oldNo = from->stored();
+    const QString newNo = to->stored();
+    const QString taken = kCrLf + (receipt ? QStringLiteral("O.R. No. ") : QStringLiteral("A.R. No. ")) + newDigits +
+                          QStringLiteral(" already existed.") + kCrLf +
+                          (receipt ? QStringLiteral("Try another O.R. Number.") : QStringLiteral("Try another A.R. Number."));
+    db::WriteTx::Files files{{kCashA, files_.cashierLedger}, {kBookA, files_.book}};
+    if (!receipt)
+        files.insert(files.end(), {{kLabInvA, files_.labInv}, {kRadInvA, files_.radInv}});
+    for (int i = 0; i < files_.results.size(); ++i)
+        files.push_back({resAlias(i), files_.results.at(i)});
+    try {
+        db::WriteTx tx(files);
+        const QString header = receipt ? QStringLiteral("{book}.officialreceipt SET orno = ? WHERE orno = ?")
+                                       : QStringLiteral("{book}.arvoucher SET arno = ? WHERE arno = ?");
+        const QString lookup = receipt ? QStringLiteral("SELECT 1 FROM {book}.officialreceipt WHERE orno = ?")
+                                       : QStringLiteral("SELECT 1 FROM {book}.arvoucher WHERE arno = ?");
+        if (tx.first(lookup, {newNo})) {
+            o.status = RenumberOutcome::Taken;
+            o.message = taken;
+            return o;
+        }
+        if (tx.exec(QStringLiteral("UPDATE ") + header, {newNo, oldNo}).rowsAffected == 0) {
+            // Named as the administration list names it: invoices "AR#".
+            o.message = DocNo::PrefixOf(kind) + QStringLiteral("# ") + from->digits() + QStringLiteral(" is no longer recorded.");
+            return o;
+        }
+        tx.exec(QStringLiteral("UPDATE {book}.ledger SET refno = ? WHERE refno = ?"), {newNo, oldNo});
+        QStringList ledgers{kCashA};
+        if (!receipt)
+            ledgers << kLabInvA << kRadInvA;
+        for (const QString& l : ledgers)
+            tx.exec(QStringLiteral("UPDATE {%1}.ledger SET refno = ? WHERE ref = ? AND refno = ?").arg(l), {to->digits(), from->ref(), from->digits()});
+        const QString column = receipt ? QStringLiteral("orno") : QStringLiteral("csno");
+        for (int i = 0; i < files_.results.size(); ++i)
+            tx.exec(QStringLiteral("UPDATE {%1}.xRecords SET caseno = ?, %2 = ? WHERE %2 = ?").arg(resAlias(i), column),
+                    {newNo, newNo, oldNo});
+        tx.commit();
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << oldNo << "not renumbered to" << newNo << ":" << e.message;
+        if (e.code == 2067 || e.code == 1555) {  // a unique index: the number was taken meanwhile
+            o.status = RenumberOutcome::Taken;
+            o.message = taken;
+        } else {
+            o.message = QStringLiteral("The document was not renumbered: ") + e.message;
+        }
+        return o;
+    }
+    o.status = RenumberOutcome::Renumbered;
+    return o;
+}
+
+Result<> DocAdmin::RedateInvoice(const QString& digits, const QDate& date, const QTime& time) const
+{
+    try {
+        RedateCharge(date, time, digits, std::nullopt);
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The invoice was not re-dated: ") + e.message);
+    }
+}
+
+Result<> DocAdmin::CorrectPayment(const QString& digits, const PaymentCorrection& c) const
+{
+    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, digits);
+    if (!no)
+        return Fail(QStringLiteral("The payment was not corrected: ") + no.error());
+    const QString orno = no->stored();
+    QString explanation, checkno, checkdate, checkbank, creditno, creditcard;
+    switch (c.kind) {
+    case PaymentCorrection::Cash:
+        explanation = QStringLiteral("CASH PAYMENT");
+        break;
+    case PaymentCorrection::Check:
+        explanation = QStringLiteral("CHECK PAYMENT");
+        checkno = c.number;
+        checkdate = dates::LongDate(c.date);
+        checkbank = c.bankOrCard;
+        break;
+    case PaymentCorrection::Card:
+        explanation = QStringLiteral("CREDIT CARD PAYMENT");
+        creditno = c.number;
+        checkdate = dates::LongDate(c.date);
+        creditcard = c.bankOrCard;
+        break;
+    }
+    // Titles are read before the write opens.
+    QString title;
+    try {
+        db::Connection a = db::Connection::open(files_.mainAcct, true);
+        const auto row = db::Connection::open(files_.book, true)
+                             .first(QStringLiteral("SELECT ordate FROM officialreceipt WHERE orno = ?"), {orno});
+        if (!row)
+            return Fail(no->shown() + QStringLiteral(" is no longer recorded."));
+        const QString account = PaymentAccountOf(c, dates::ParseAnyDateTime(row->text(QStringLiteral("ordate"))).date());
+        title = a.value(QStringLiteral("SELECT description FROM fscodes WHERE code = ?"), {account}).toString();
+        if (title.isEmpty())
+            title = kUnknownAccountTitle;
+        db::WriteTx tx(kBookA, files_.book);
+        // A bill payment's explanation carries its case number, which the billing lock reads;
+        // a cancelled receipt keeps its mark, which cancel and activate go by.
+        tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET checkno = ?, checkdate = ?, checkbank = ?, creditno = ?, "
+                               "creditcard = ?, explanation = CASE WHEN substr(explanation, -12) = ? THEN explanation "
+                               "WHEN substr(explanation, 1, 12) = ? THEN ? || ? ELSE ? END WHERE orno = ?"),
+                {checkno, checkdate, checkbank, creditno, creditcard, kBillPayment, kCancelledMark, kCancelledMark, explanation,
+                 explanation, orno});
+        const auto pay = tx.rows(QStringLiteral("SELECT rowid AS rid FROM {book}.ledger WHERE refno = ? AND fscode IN (?, ?, ?) "
+                                                "AND debit > 0"),
+                                 {orno, acct::Cash, acct::CardOrDatedCheck, acct::PostDatedCheck});
+        if (pay.size() != 1)
+            return Fail(QStringLiteral("The payment line of ") + no->shown() + QStringLiteral(" was not found in the books."));
+        tx.exec(QStringLiteral("UPDATE {book}.ledger SET fscode = ?, description = ? WHERE rowid = ?"),
+                {account, title, pay.front()[QStringLiteral("rid")]});
+        tx.commit();
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The payment was not corrected: ") + e.message);
+    }
+    return Ok();
+}
+
+}  // namespace tarn::cashier

@@ -1,0 +1,495 @@
+#include "documents.h"
+
+#include "cashier/core/posting.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "platform/clock.h"
+#include "platform/dates.h"
+#include "platform/db.h"
+#include "platform/log.h"
+#include "platform/readfailure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tarn::cashier {
+
+namespace {
+
+using money::Cents;
+
+Cents cents(double v)
+{
+    return money::FromDouble(v);
+}
+
+double amountValue(Cents c)
+{
+    return money::ToDouble(c);
+}
+
+// Rounds a * b / c to whole cents, half away from zero.
+Cents scale(Cents a, Cents b, Cents c)
+{
+    if (c == 0)
+        return a;
+    const long double r = static_cast<long double>(a) * b / c;
+    return Cents(std::llround(r));
+}
+
+struct BookLine {
+    qint64 rowid = 0;
+    QString fscode;
+    QString idcode;
+    QString description;
+    Cents debit = 0;
+    Cents credit = 0;
+};
+
+std::vector<BookLine> bookLines(db::WriteTx& tx, const QString& refno)
+{
+    std::vector<BookLine> v;
+    for (const db::Row& r : tx.rows(QStringLiteral("SELECT rowid AS rid, fscode, idcode, description, debit, credit FROM "
+                                                   "{book}.ledger WHERE refno = ? ORDER BY rowid"),
+                                    {refno})) {
+        BookLine b;
+        b.rowid = r.integer(QStringLiteral("rid"));
+        b.fscode = r.text(QStringLiteral("fscode"));
+        b.idcode = r.text(QStringLiteral("idcode"));
+        b.description = r.text(QStringLiteral("description"));
+        b.debit = cents(r.real(QStringLiteral("debit")));
+        b.credit = cents(r.real(QStringLiteral("credit")));
+        v.push_back(b);
+    }
+    return v;
+}
+
+// Picks, among candidate lines, the one holding exactly the old amount, else the largest.
+BookLine* pick(std::vector<BookLine*>& cands, Cents oldAmount, bool credit)
+{
+    if (cands.empty())
+        return nullptr;
+    for (BookLine* b : cands)
+        if ((credit ? b->credit : b->debit) == oldAmount)
+            return b;
+    return *std::max_element(cands.begin(), cands.end(), [credit](const BookLine* a, const BookLine* b) {
+        return (credit ? a->credit : a->debit) < (credit ? b->credit : b->debit);
+    });
+}
+
+void setBook(db::WriteTx& tx, const BookLine& b, bool debitSide, Cents value)
+{
+    tx.exec(QStringLiteral("UPDATE {book}.ledger SET %1 = ? WHERE rowid = ?")
+                .arg(debitSide ? QStringLiteral("debit") : QStringLiteral("credit")),
+            {amountValue(value), b.rowid});
+}
+
+struct ItemRow {
+    qint64 rowid;
+    double qty;
+    Cents price;
+    Cents discount;
+    Cents amount;
+};
+
+std::vector<ItemRow> itemRows(db::WriteTx& tx, const QString& ref, const QString& number, const QString& itemcode)
+{
+    std::vector<ItemRow> v;
+    for (const db::Row& r : tx.rows(QStringLiteral("SELECT rowid AS rid, qty, price, discount, amount FROM {led}.ledger WHERE "
+                                                   "ref = ? AND refno = ? AND itemcode = ?"),
+                                    {ref, number, itemcode}))
+        v.push_back({r.integer(QStringLiteral("rid")), r.real(QStringLiteral("qty")), cents(r.real(QStringLiteral("price"))),
+                     cents(r.real(QStringLiteral("discount"))), cents(r.real(QStringLiteral("amount")))});
+    return v;
+}
+
+}  // namespace
+
+Cents DocumentLine::amount() const
+{
+    return money::Times(price, qty) - discount;
+}
+
+DocumentFiles DocumentFiles::FromGlobals()
+{
+    const Globals& g = G();
+    return {g.BookDb, g.CashierDb, g.LabInvDb, g.RadInvDb, g.TarnFileDb, g.MainAcctDb};
+}
+
+QString DocumentFiles::ledgerOf(LedgerSource s) const
+{
+    switch (s) {
+    case LedgerSource::LabInv: return labInv;
+    case LedgerSource::RadInv: return radInv;
+    case LedgerSource::Cashier: break;
+    }
+    return cashierLedger;
+}
+
+DocumentStore::DocumentStore(DocumentFiles files) : files_(std::move(files)) {}
+
+ReceiptState DocumentStore::receiptState(const QString& number) const
+{
+    ReceiptState s;
+    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, number);
+    if (!no)
+        return s;
+    try {
+        db::Connection c = db::Connection::open(files_.cashierLedger, true);
+        auto row = c.first(QStringLiteral("SELECT posted, cancelled FROM ledger WHERE ref = ? AND refno = ? ORDER BY rowid "
+                                          "LIMIT 1"),
+                           {no->ref(), no->digits()});
+        if (!row)
+            return s;
+        s.found = true;
+        s.posted = row->flag(QStringLiteral("posted"));
+        s.cancelled = row->flag(QStringLiteral("cancelled"));
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "receipt" << number << "not read:" << e.what();
+        s.problem = db::CannotReadText(e);
+    }
+    return s;
+}
+
+Result<> DocumentStore::cancelReceipt(const QString& number, bool unpostFirst) const
+{
+    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, number);
+    if (!no)
+        return Fail(no.error());
+    try {
+        db::WriteTx tx({{QStringLiteral("cash"), files_.cashierLedger}, {QStringLiteral("book"), files_.book}});
+        if (unpostFirst)
+            UnpostReceipt(tx, number);
+        const auto res = tx.exec(QStringLiteral("UPDATE {cash}.ledger SET cancelled = 1 WHERE ref = ? AND refno = ?"),
+                                 {no->ref(), no->digits()});
+        if (res.rowsAffected == 0) {
+            return Fail(QStringLiteral("The receipt has no lines in the cashier ledger."));
+        }
+        tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET explanation = ? || COALESCE(explanation, '') WHERE orno = ? "
+                               "AND substr(COALESCE(explanation, ''), 1, 12) <> ?"),
+                {kCancelledMark, no->stored(), kCancelledMark});
+        tx.commit();
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(e.message);
+    }
+}
+
+Result<> DocumentStore::activateReceipt(const QString& number) const
+{
+    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, number);
+    if (!no)
+        return Fail(no.error());
+    try {
+        db::WriteTx tx({{QStringLiteral("cash"), files_.cashierLedger}, {QStringLiteral("book"), files_.book}});
+        const auto res = tx.exec(QStringLiteral("UPDATE {cash}.ledger SET posted = 1, cancelled = 0 WHERE ref = ? AND refno = ?"),
+                                 {no->ref(), no->digits()});
+        if (res.rowsAffected == 0) {
+            return Fail(QStringLiteral("The receipt has no lines in the cashier ledger."));
+        }
+        tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET explanation = substr(explanation, 13) WHERE orno = ? AND "
+                               "substr(explanation, 1, 12) = ?"),
+                {no->stored(), kCancelledMark});
+        tx.exec(QStringLiteral("UPDATE {book}.ledger SET posted = 1 WHERE refno = ?"), {no->stored()});
+        tx.commit();
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(e.message);
+    }
+}
+
+Result<> DocumentStore::setInvoiceState(const QString& number, const QString& storedDate, bool post) const
+{
+    const QDateTime when = dates::ParseAnyDateTime(storedDate);
+    if (!when.isValid()) {
+        return Fail(QStringLiteral("The invoice's date cannot be read."));
+    }
+    try {
+        RedateCharge(when.date(), QTime(when.time().hour(), when.time().minute(), when.time().second()), number, post);
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(e.message);
+    }
+}
+
+Result<> DocumentStore::editPrice(bool receipt, const QString& number, const DocumentLine& line, money::Cents v,
+                                  const QString& receivableAccount) const
+{
+    const Result<DocNo> no = DocNo::FromDigits(receipt ? DocKind::Receipt : DocKind::Invoice, number);
+    if (!no)
+        return Fail(no.error());
+    const QString ref = no->ref();
+    const QString refno = no->stored();
+    // Read before the write opens: the item's income account (only needed where the income
+    // line carries no description).
+    QString acct;
+    if (!receipt && line.source != LedgerSource::Cashier) {
+        try {
+            acct = ItemIncomeAccount(line.code, files_.library);
+        } catch (const db::DbError& e) {
+            qCWarning(lcPos) << "income account of" << line.code << "not read:" << e.message;
+        }
+    }
+    try {
+        db::WriteTx tx({{QStringLiteral("led"), files_.ledgerOf(line.source)}, {QStringLiteral("book"), files_.book}});
+        const std::vector<ItemRow> rows = itemRows(tx, ref, number, line.ledgerCode);
+        if (rows.empty())
+            return Fail(QStringLiteral("The line is no longer in the item ledger."));
+
+        // New values of the line's rows: the item discount keeps its share of the price.
+        struct NewRow {
+            qint64 rowid;
+            Cents discount;
+            Cents amount;
+        };
+        std::vector<NewRow> updates;
+        Cents grossContribOld = 0, grossContribNew = 0, itemDiscOld = 0, itemDiscNew = 0, amountOld = 0, amountNew = 0;
+        const QString pastCap = QStringLiteral("The new price would take the document past ") + money::Format(money::kMaxAmount) +
+                                QStringLiteral("; nothing was changed.");
+        for (const ItemRow& r : rows) {
+            if (!money::WithinCap(v) || !money::CheckedTimes(v, r.qty))
+                return Fail(pastCap);
+            const Cents disc = (r.discount > 0 && r.price > 0) ? scale(r.discount, v, r.price) : 0;
+            const Cents amt = money::Times(v, r.qty) - disc;
+            grossContribOld += money::Times(r.price, r.qty) + std::max<Cents>(0, -r.discount);
+            grossContribNew += money::Times(v, r.qty) + std::max<Cents>(0, -disc);
+            itemDiscOld += std::max<Cents>(0, r.discount);
+            itemDiscNew += std::max<Cents>(0, disc);
+            amountOld += money::Times(r.price, r.qty) - r.discount;
+            amountNew += amt;
+            updates.push_back({r.rowid, disc, amt});
+        }
+        if (!money::WithinCap(amountNew) || !money::WithinCap(grossContribNew))
+            return Fail(pastCap);
+
+        std::vector<BookLine> book = bookLines(tx, refno);
+        if (book.empty())
+            return Fail(QStringLiteral("The document has no lines in the books."));
+
+        if (receipt) {
+            // Gross (after item discounts) of the whole receipt before and after, and the gross
+            // discount kept in the same proportion to it.
+            Cents grossOld = 0;
+            Cents grossDiscOld = 0;
+            bool first = true;
+            for (const db::Row& r : tx.rows(QStringLiteral("SELECT qty, price, discount, overdisc FROM {led}.ledger WHERE ref = ? "
+                                                           "AND refno = ? ORDER BY rowid"),
+                                            {ref, number})) {
+                grossOld += money::Times(cents(r.real(QStringLiteral("price"))), r.real(QStringLiteral("qty"))) -
+                            cents(r.real(QStringLiteral("discount")));
+                if (first)
+                    grossDiscOld = cents(r.real(QStringLiteral("overdisc")));
+                first = false;
+            }
+            const Cents grossNew = grossOld - amountOld + amountNew;
+            if (!money::WithinCap(grossNew))
+                return Fail(pastCap);
+            const Cents grossDiscNew = (grossDiscOld != 0 && grossOld != 0) ? scale(grossDiscOld, grossNew, grossOld)
+                                                                            : grossDiscOld;
+            const Cents dIncome = grossContribNew - grossContribOld;
+            const Cents dDiscount = (itemDiscNew - itemDiscOld) + (grossDiscNew - grossDiscOld);
+            const Cents dNet = dIncome - dDiscount;
+
+            const QString suffix = QStringLiteral(" (") + line.storedDesc + QStringLiteral(")");
+            std::vector<BookLine*> income, discount, payment;
+            for (BookLine& b : book) {
+                if (b.credit > 0 && b.description.endsWith(suffix))
+                    income.push_back(&b);
+                if (b.fscode == QLatin1String("4102") || b.fscode == QLatin1String("4103"))
+                    discount.push_back(&b);
+                if (b.debit > 0 && (b.fscode == QLatin1String("1101") || b.fscode == QLatin1String("1102") ||
+                                    b.fscode == QLatin1String("1103")))
+                    payment.push_back(&b);
+            }
+            BookLine* inc = pick(income, grossContribOld, true);
+            if (dIncome != 0 && !inc)
+                return Fail(QStringLiteral("The income line of this item was not found in the books."));
+            if (payment.size() != 1)
+                return Fail(QStringLiteral("The payment line of this receipt was not found in the books."));
+            BookLine* pay = payment.front();
+            BookLine* dis = nullptr;
+            for (BookLine* b : discount)
+                if (b->debit > 0)
+                    dis = b;
+            if (!dis && !discount.empty())
+                dis = discount.front();
+            if (dDiscount != 0 && !dis)
+                return Fail(QStringLiteral("The discount line of this receipt was not found in the books."));
+
+            if (inc && dIncome != 0) {
+                if (inc->credit + dIncome < 0)
+                    return Fail(QStringLiteral("The new price would leave a negative income line."));
+                setBook(tx, *inc, false, inc->credit + dIncome);
+            }
+            if (dis && dDiscount != 0) {
+                const bool debitSide = dis->debit > 0 || dis->credit == 0;
+                const Cents nv = debitSide ? dis->debit + dDiscount : dis->credit - dDiscount;
+                if (nv < 0)
+                    return Fail(QStringLiteral("The new price would leave a negative discount line."));
+                setBook(tx, *dis, debitSide, nv);
+            }
+            if (pay->debit + dNet < 0)
+                return Fail(QStringLiteral("The new price would leave a negative payment line."));
+            setBook(tx, *pay, true, pay->debit + dNet);
+
+            for (const NewRow& u : updates)
+                tx.exec(QStringLiteral("UPDATE {led}.ledger SET price = ?, discount = ?, amount = ? WHERE rowid = ?"),
+                        {amountValue(v), amountValue(u.discount), amountValue(u.amount), u.rowid});
+            // One gross discount for the whole receipt, on every row.
+            tx.exec(QStringLiteral("UPDATE {led}.ledger SET overdisc = ? WHERE ref = ? AND refno = ?"),
+                    {amountValue(grossDiscNew), ref, number});
+        } else {
+            // An invoice's income lines are net of the item discounts; its receivable carries
+            // their sum. The gross discount stays what it was.
+            const Cents d = amountNew - amountOld;
+            std::vector<BookLine*> income, receivable;
+            const QString suffix = QStringLiteral(" (") + line.storedDesc + QStringLiteral(")");
+            const QString& recv = receivableAccount;
+            for (BookLine& b : book) {
+                if (b.credit > 0) {
+                    if (line.source == LedgerSource::Cashier ? b.description.endsWith(suffix)
+                                                             : (!acct.isEmpty() && b.fscode == acct))
+                        income.push_back(&b);
+                }
+                if (b.debit > 0 && !b.idcode.isEmpty() && (recv.isEmpty() || b.fscode == recv))
+                    receivable.push_back(&b);
+            }
+            BookLine* inc = pick(income, amountOld, true);
+            if (d != 0 && !inc)
+                return Fail(QStringLiteral("The income line of this item was not found in the books."));
+            if (receivable.size() != 1)
+                return Fail(QStringLiteral("The receivable line of this invoice was not found in the books."));
+            BookLine* rec = receivable.front();
+            if (inc && d != 0) {
+                if (inc->credit + d < 0)
+                    return Fail(QStringLiteral("The new price would leave a negative income line."));
+                setBook(tx, *inc, false, inc->credit + d);
+            }
+            if (rec->debit + d < 0)
+                return Fail(QStringLiteral("The new price would leave a negative receivable line."));
+            setBook(tx, *rec, true, rec->debit + d);
+            for (const NewRow& u : updates)
+                tx.exec(QStringLiteral("UPDATE {led}.ledger SET price = ?, discount = ?, amount = ? WHERE rowid = ?"),
+                        {amountValue(v), amountValue(u.discount), amountValue(u.amount), u.rowid});
+        }
+        tx.commit();
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The books could not be written: ") + e.message);
+    }
+}
+
+Result<QString> DocumentStore::changeReferral(const QString& number, const QString& value) const
+{
+    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, number);
+    if (!no)
+        return Fail(no.error());
+    QString v = value;
+    try {
+        PutCaseNote(v, no->stored(), false);
+    } catch (const db::DbError& e) {
+        return Fail(e.message);
+    }
+    return v;
+}
+
+CompanyChange DocumentStore::changeCompany(const QString& number, const CompanyChangeRequest& request) const
+{
+    CompanyChange r;
+    const Result<DocNo> no = DocNo::FromDigits(DocKind::Invoice, number);
+    if (!no) {
+        r.error = no.error();
+        return r;
+    }
+    const QString& entry = request.entry;
+    r.code = entry.right(7);
+    r.name = entry.left(std::max<qsizetype>(0, entry.size() - 10));
+    const QString particulars = QStringLiteral("Changed from ") + request.currentName + QStringLiteral(" by ") + request.user +
+                                QStringLiteral(" on ") + dates::ShortDate(clock::Today());
+    try {
+        // The title is read before the write opens; a chart that cannot be read stops the
+        // change rather than writing an empty title into the books.
+        const QString title = accountText(request.receivableAccount, r.code);
+        db::WriteTx tx(QStringLiteral("book"), files_.book);
+        const auto res = tx.exec(QStringLiteral("UPDATE {book}.ledger SET idcode = ?, description = ?, particulars = ? "
+                                                "WHERE refno = ? AND fscode = ? AND idcode = ?"),
+                                 {r.code, title, particulars, no->stored(), request.receivableAccount,
+                                  request.currentCode});
+        if (res.rowsAffected == 0) {
+            r.status = CompanyChange::NoReceivableLine;
+            return r;
+        }
+        tx.commit();
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "company of AR" << number << "not changed:" << e.what();
+        r.status = CompanyChange::Failed;
+        r.error = db::FailureText(e);
+        return r;
+    }
+    r.status = CompanyChange::Changed;
+    return r;
+}
+
+DocumentLines DocumentStore::lines(const QString& ref, const QString& number) const
+{
+    DocumentLines d;
+    const QString r = ref.toUpper();
+    std::vector<LedgerSource> sources{LedgerSource::Cashier};
+    if (r == DocNo::RefOf(DocKind::Invoice))
+        sources = {LedgerSource::Cashier, LedgerSource::LabInv, LedgerSource::RadInv};
+    for (LedgerSource s : sources) {
+        try {
+            db::Connection c = db::Connection::open(files_.ledgerOf(s), true);
+            const auto rows = c.rows(
+                // One line per posted line: its unit rows differ only in their share of the
+                // line's discount (10.00 over three units is 3.34, 3.33 and 3.33).
+                QStringLiteral("SELECT SUM(qty) AS sumqty, itemcode, itemdesc, units, price, SUM(discount) AS disc, overdisc, "
+                               "cancelled, posted, dates FROM ledger WHERE ref = ? AND refno = ? GROUP BY itemcode, itemdesc, "
+                               "units, price, overdisc, cancelled, posted, dates ORDER BY itemcode"),
+                {r, number});
+            for (const db::Row& row : rows) {
+                DocumentLine l;
+                l.source = s;
+                l.ledgerCode = row.text(QStringLiteral("itemcode"));
+                l.code = (s == LedgerSource::LabInv ? QStringLiteral("L") : s == LedgerSource::RadInv ? QStringLiteral("R")
+                                                                                                       : QString()) +
+                         l.ledgerCode;
+                l.storedDesc = row.text(QStringLiteral("itemdesc"));
+                const QString units = GetUnits(l.storedDesc);
+                l.description = units.isEmpty() ? l.storedDesc
+                                                : l.storedDesc.left(l.storedDesc.size() - units.size() - 2).trimmed();
+                const QString storedUnits = row.text(QStringLiteral("units"));
+                l.units = storedUnits;
+                l.genericdesc = (!storedUnits.isEmpty() && storedUnits.toUpper() != QLatin1String("PROC")) ? storedUnits : units;
+                l.qty = row.real(QStringLiteral("sumqty"));
+                l.price = money::FromDouble(row.real(QStringLiteral("price")));
+                l.discount = money::FromDouble(row.real(QStringLiteral("disc")));
+                l.overdisc = money::FromDouble(row.real(QStringLiteral("overdisc")));
+                const QVariant posted = row[QStringLiteral("posted")];
+                const QVariant cancelled = row[QStringLiteral("cancelled")];
+                d.anyPosted = d.anyPosted || posted.isNull() || posted.toInt() != 0;
+                d.anyCancelled = d.anyCancelled || cancelled.isNull() || cancelled.toInt() != 0;
+                d.lines.push_back(l);
+            }
+        } catch (const db::DbError& e) {
+            qCWarning(lcPos) << "lines of" << r << number << "not read:" << e.what();
+            DocumentLines failed;
+            failed.problem = db::CannotReadText(e);
+            return failed;
+        }
+    }
+    return d;
+}
+
+QString DocumentStore::accountText(const QString& accountCode, const QString& idCode) const
+{
+    db::Connection c = db::Connection::open(files_.mainAcct, true);
+    const QString a = c.value(QStringLiteral("SELECT description FROM fscodes WHERE code = ?"), {accountCode}).toString();
+    const QString b = c.value(QStringLiteral("SELECT description FROM idcodes WHERE code = ?"), {idCode}).toString();
+    if (!a.isEmpty() && !b.isEmpty())
+        return a + QStringLiteral(" - ") + b;
+    return a.isEmpty() ? b : a;
+}
+
+}  // namespace tarn::cashier

@@ -1,0 +1,124 @@
+#pragma once
+// Changes to posted receipts and charge invoices after the sale: cancel and activate, the
+// power user's price edit, the referral of a receipt and the company of an invoice. Each is
+// one write over every file that holds the document, all or nothing, and reports a failure in
+// its result instead of raising a box.
+
+#include "cashier/core/totals.h"
+#include "platform/money.h"
+#include "platform/result.h"
+
+#include <QString>
+#include <vector>
+
+namespace tarn::cashier {
+
+// The mark a cancelled receipt's explanation starts with; activating takes it off again.
+inline const QString kCancelledMark = QStringLiteral("CANCELLED - ");
+
+// Which item ledger a document line was read from.
+enum class LedgerSource { Cashier, LabInv, RadInv };
+
+// One line of a posted document as the viewer shows it and the price edit changes it.
+struct DocumentLine {
+    QString code;         // as the viewer shows it ("L"/"R" put in front of labinv/radinv codes)
+    QString ledgerCode;   // as stored in its ledger
+    LedgerSource source = LedgerSource::Cashier;
+    QString storedDesc;   // itemdesc as stored
+    QString description;
+    QString genericdesc;
+    QString units;               // as stored in its ledger
+    double qty = 0;
+    money::Cents price = 0;      // unit price
+    money::Cents discount = 0;   // the line's whole item discount
+    money::Cents overdisc = 0;   // the document's gross discount as stored on the line
+    money::Cents amount() const;
+};
+
+// The lines of a posted document, grouped as the grids show them, and the state flags seen
+// on them (a missing flag counts as set).
+struct DocumentLines {
+    std::vector<DocumentLine> lines;
+    bool anyPosted = false;
+    bool anyCancelled = false;
+    QString problem;  // a ledger could not be read (the file and why): no lines are given then
+};
+
+struct ReceiptState {
+    bool found = false;
+    bool posted = false;
+    bool cancelled = false;
+    QString problem;  // the ledger could not be read (the file and why); found is false then
+};
+
+// The files a document change touches, taken when the store is made.
+struct DocumentFiles {
+    QString book;
+    QString cashierLedger;
+    QString labInv;
+    QString radInv;
+    QString library;   // tarnfile.mdb: income accounts of items
+    QString mainAcct;  // account and subsidiary titles
+    static DocumentFiles FromGlobals();
+    QString ledgerOf(LedgerSource s) const;
+};
+
+// What a company change needs to know of the sale it changes.
+struct CompanyChangeRequest {
+    QString entry;              // the chooser's "company - Cnnnnnn"
+    QString receivableAccount;  // the branch's receivable
+    QString currentCode;        // the company the invoice is billed to now
+    QString currentName;
+    QString user;
+};
+struct CompanyChange {
+    enum Status { Changed, NoReceivableLine, Failed };
+    Status status = Failed;
+    QString code;
+    QString name;
+    QString error;  // Failed: the file and what went wrong
+};
+
+class DocumentStore {
+public:
+    explicit DocumentStore(DocumentFiles files = DocumentFiles::FromGlobals());
+
+    // State of the receipt's first cashier-ledger line; problem says why when unreadable.
+    ReceiptState receiptState(const QString& number) const;
+    // Cancels the receipt: un-posts it first when asked, marks its lines cancelled and puts
+    // "CANCELLED - " in front of its explanation once.
+    Result<> cancelReceipt(const QString& number, bool unpostFirst) const;
+    // Posted again, not cancelled, the "CANCELLED - " prefix removed when it is there.
+    Result<> activateReceipt(const QString& number) const;
+    // The invoice keeps its own date and time; post false cancels, true activates.
+    Result<> setInvoiceState(const QString& number, const QString& storedDate, bool post) const;
+
+    // Sets the unit price of every ledger row of the line and keeps the document's books in
+    // step in the same write: the line's item discount keeps its share of the price, a
+    // receipt's gross discount keeps its share of the gross, and the accounting lines
+    // (income, discount, payment or receivable) change by the same amounts, so debits still
+    // equal credits. Refused, with nothing changed, when the accounting lines cannot be
+    // matched. receivableAccount is the branch's (invoices).
+    Result<> editPrice(bool receipt, const QString& number, const DocumentLine& line, money::Cents newPrice,
+                       const QString& receivableAccount) const;
+
+    // Writes the referral (cleaned) into the receipt's examination records in every result
+    // database; returns the value written.
+    Result<QString> changeReferral(const QString& number, const QString& value) const;
+    // Moves the invoice's receivable line from the current company to the chosen one.
+    CompanyChange changeCompany(const QString& number, const CompanyChangeRequest& request) const;
+
+    // "account title - id name", either alone, or empty. Throws db::DbError when the chart
+    // cannot be read.
+    QString accountText(const QString& accountCode, const QString& idCode) const;
+
+    // ref "OR" or "CH", number the seven digits. A ledger that cannot be read gives no lines
+    // and says so in problem (never an empty document).
+    DocumentLines lines(const QString& ref, const QString& number) const;
+
+private:
+    DocumentFiles files_;
+};
+
+
+}  // namespace tarn::cashier

@@ -1,0 +1,172 @@
+#pragma once
+// The posting engine: a paid or charged basket becomes a receipt or an invoice with its
+// journal lines, item-ledger rows, client copies and examination records, and a posted
+// document can be un-posted or re-dated.
+//
+// Every document is one write over the files it touches: the numbers are drawn under the
+// write's lock and every row is written before one COMMIT. A failure anywhere leaves no row
+// of the document in any file and consumes no number; the result then says why.
+
+#include "cashier/core/books.h"
+#include "cashier/core/totals.h"
+#include "framework/docno.h"
+#include "framework/examkinds.h"
+#include "platform/db.h"
+#include "platform/money.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tarn::cashier {
+
+// The manual receipt number: the engine asks the screen through SaleContext::AskManualNumber
+// with the automatic number to offer and, after a refused answer, why it was refused (the
+// screen shows that first, then asks again). No answer (nullopt or empty) cancels the sale.
+inline const QString kManualNumberPrompt = QStringLiteral("Enter New Manual O.R. Number:");
+struct ManualNumberPrompt {
+    QString offered;  // the next automatic number, seven digits
+    QString warning;  // why the last answer was refused; empty the first time
+};
+using ManualNumberAsker = std::function<std::optional<QString>(const ManualNumberPrompt&)>;
+
+// How a receipt is paid (the kind argument of PostSales).
+enum PayKind { PayCash = 0, PayCard = 1, PayCheck = 2 };
+
+// What the sale screen and its payment panel have set when they call a posting.
+struct SaleContext {
+    QString CurrentClientNo;
+    QString CurrentClientName;
+    QString CurrentUser;
+    // Payment panel fields, as the panel holds them.
+    QString CustomerName;
+    QString RequestingDoctor;  // requesting doctor or company
+    QString Referrer;          // referrer or agent
+    QDate SaleDate;
+    QString PaymentAccount;    // "1101" cash, "1102" card or dated check, "1103" post-dated check
+    bool SeniorDiscount = false;  // discounts go to 4103 instead of 4102
+    // Card payment.
+    QString CardNo;
+    QString CardType;
+    QString CardName;
+    // Check payment; the date is the text shown on the panel ("mmmm d, yyyy").
+    QString CheckBank;
+    QString CheckNo;
+    QString CheckDate;
+    // "&Manually Input O.R.#": the cashier types the receipt number, asked through
+    // AskManualNumber (a sale without one is cancelled).
+    bool ManualSeries = false;
+    ManualNumberAsker AskManualNumber;
+    // Charge: the company code or kChargeToClient, the company's name, the branch's receivable.
+    QString ChargeMode;
+    QString ChargeToName;
+    QString ReceivableAccount;
+    // Clinic payment orders copied into the basket (their tarncharge.mdb ids): the posting
+    // removes those of them whose lines it posts, so that an order the clinic adds meanwhile,
+    // or one whose line the cashier took out of the basket, stays for the next visit.
+    bool OrdersLoaded = false;
+    std::vector<qint64> LoadedOrderIds;
+    // The basket file; empty means the workstation's temp3.mdb.
+    QString BasketDb;
+};
+
+struct PostResult {
+    bool SalePosted = false;
+    QString PostedDocNo;  // the seven digits of the receipt or invoice
+    QString Error;        // why nothing was posted; empty when the cashier cancelled
+    QStringList Warnings; // notices for the screen to show, posted or not
+};
+
+// PostSales(kind): a cash, card or check sale becomes an official receipt.
+PostResult PostSales(int kind, const SaleContext& ctx);
+// PostCharge: the sale is charged to a company or to the client and becomes a charge invoice.
+PostResult PostCharge(const SaleContext& ctx);
+
+// Document changes of the administration and the after-sale panel. Each is one write over
+// every file that holds the document: all or nothing. Failures throw db::DbError.
+void UnpostReceipt(const QString& receiptNumber);
+// The same inside a write that holds book.mdb as "book" and Cashier.mdb as "cash", so that a
+// caller can un-post and change the document all or nothing.
+void UnpostReceipt(db::WriteTx& tx, const QString& receiptNumber);
+void RedateReceipt(const QDate& date, const QTime& time, const QString& receiptNumber);
+// post: true posts, false cancels, none keeps the invoice's state.
+void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNumber, std::optional<bool> post);
+
+// ---------------------------------------------------------------------------------------
+// The basket as the posting reads it (its lines: basket.h).
+
+struct BasketLine;
+// Stored order (a charge), or by type and description (a receipt).
+std::vector<BasketLine> ReadBasket(const QString& basketDb, bool receiptOrder);
+
+// The basket's totals as the sale screen shows them and the posting books them. The sale's
+// one gross discount is the first stored row's.
+Totals GetBasketTotals(const QString& basketDb = {});
+
+// ---------------------------------------------------------------------------------------
+// Helpers of the postings. The ones that take a write run inside it and use its aliases:
+// "book" (book.mdb) and "res1".."res6" (result databases by examination kind).
+
+// The result database and write alias of an examination kind (none for other charges; the
+// other radiology types share the mammogram file).
+QString ProcDbPath(exams::Exam kind);
+QString ProcAlias(exams::Exam kind);
+
+// The next document number: official receipts (only numbers up to 99,999 count) or charge
+// invoices (all count).
+DocNo GetNewDocNo(DocKind kind);
+DocNo GetNewDocNo(db::WriteTx& tx, DocKind kind);
+// True when a receipt with this number is recorded.
+bool CheckORExist(const DocNo& receiptNo);
+bool CheckORExist(db::WriteTx& tx, const DocNo& receiptNo);
+
+qint64 GetOldFileNo(db::WriteTx& tx, const QString& accountNo, exams::Exam kind);
+qint64 GetNewFileNo(db::WriteTx& tx, exams::Exam kind);
+qint64 GetNewSeqNo(db::WriteTx& tx, exams::Exam kind);
+
+// The values of one examination record that the posting chooses.
+struct ProcInput {
+    DocNo documentNo = DocNo::Receipt(0);
+    QString itemCode;      // six digits
+    QString description;
+    money::Cents amount = 0;
+    exams::Exam kind = exams::Exam::None;
+    qint64 seqNo = 0;      // CurrentSeqNo
+    QString accountNo;     // CurrentClientNo
+    QDate saleDate;
+    QString time;          // "hh:mm:ss AM/PM"
+    QString requestingDoctor;
+    QString referrer;
+};
+// Writes one examination record; the client's file number is taken (or given) here.
+void PutProc(db::WriteTx& tx, const ProcInput& in);
+
+// Account titles by code, read before the write opens.
+using AccountTitles = std::function<QString(const QString& code)>;
+AccountTitles ReadAccountTitles(const QStringList& codes);
+// One journal line: side 1 a debit, any other a credit.
+void PutIntoAccount(db::WriteTx& tx, const AccountTitles& titles, const DocNo& refNo, const QDate& date,
+                    money::Cents amount, const QString& accountCode, const QString& idCode, const QString& suffix,
+                    int side);
+
+// Income account of an item by its letter and six digits (L, R, O): empty when the item is
+// not in the library, the default of its kind (5101, 5103, 5000) when its row has none.
+// Throws db::DbError when the library cannot be read.
+QString ItemIncomeAccount(const QString& code7, const QString& libraryDb = {});
+// The same by kind for a six-digit code.
+QString GetAccCodesL(const QString& code);
+QString GetAccCodesX(const QString& code);
+QString GetAccCodes(const QString& code);
+
+// Benchmarks watch the connections a posting opens; the programs never set this.
+struct PostingObserver {
+    std::function<void(db::Connection&)> readOpened;
+    std::function<void(db::WriteTx&, const db::WriteTx::Files&)> writeOpened;
+};
+void SetPostingObserver(std::optional<PostingObserver> observer);
+
+}  // namespace tarn::cashier

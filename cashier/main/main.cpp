@@ -1,8 +1,0 @@
-// Cashier: the point of sale, receipts, invoices and the cashier's reports. Started by the
-// launcher with the argument "1".
-#include "cashier/main/mainform.h"
-
-int main(int argc, char** argv)
-{
-    return tarn::cashier::RunCashier(argc, argv);
-}

@@ -1,0 +1,726 @@
+#include "csipanel.h"
+
+#include "cashier/core/cashierglobals.h"
+#include "cashier/core/posting.h"
+#include "cashier/core/printdata.h"
+#include "cashier/ui/runreport.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "framework/settingkeys.h"
+#include "framework/ui/boxes.h"
+#include "framework/ui/dataview.h"
+#include "framework/ui/msgbox.h"
+#include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
+#include "platform/clock.h"
+#include "platform/dates.h"
+#include "platform/log.h"
+#include "platform/readfailure.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTableView>
+#include <cmath>
+
+namespace tarn::cashier {
+
+namespace {
+
+const QString kCancelledBanner = QStringLiteral("C A N C E L L E D");
+const QString kBillPayment = QStringLiteral("BILL PAYMENT");
+
+QString mmddyyyy(const QDateTime& t)
+{
+    return t.isValid() ? dates::ShortDate(t.date()) : QString();
+}
+
+// A stored date shown as "mm/dd/yyyy" when it reads as a date, else as stored.
+QString shownDate(const QString& stored)
+{
+    const QDate d = dates::ParseAny(stored);
+    return d.isValid() ? dates::ShortDate(d) : stored;
+}
+
+int ask(const QString& text, int layout, int defaultButton = 1)
+{
+    return ui::ShowMessage(ui::MessageRequest{.text = text, .layout = layout, .defaultButton = defaultButton});
+}
+
+void tell(const QString& text)
+{
+    ui::ShowMessage(ui::MessageRequest{.text = text});
+}
+
+// The input box; nullopt when cancelled or answered empty.
+std::optional<QString> input(const QString& prompt, const QString& preset, QWidget* parent)
+{
+    QString t = preset;
+    if (!boxes::InputBox(prompt, t, parent) || t.isEmpty())
+        return std::nullopt;
+    return t;
+}
+
+std::optional<QDate> askDate(const QString& prompt, const QString& preset, QWidget* parent)
+{
+    QString shown = preset;
+    for (;;) {
+        const auto a = input(prompt, shown, parent);
+        if (!a)
+            return std::nullopt;
+        const QDate d = dates::ParseAny(*a);
+        if (d.isValid())
+            return d;
+        shown = *a;
+    }
+}
+
+// Asked until something is typed; nullopt when the box is cancelled.
+std::optional<QString> askNonEmpty(const QString& prompt, const QString& preset, const QString& warning, QWidget* parent)
+{
+    for (;;) {
+        QString t = preset;
+        if (!boxes::InputBox(prompt, t, parent))
+            return std::nullopt;
+        if (!CleanText(t).isEmpty())
+            return t;
+        boxes::Warning(warning, parent);
+    }
+}
+
+bool isClear(const QString& text)
+{
+    return text.trimmed().compare(QLatin1String("CLEAR"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+QString AdminTitle(DocKind kind)
+{
+    return kind == DocKind::Receipt ? QStringLiteral("Cash Receipts Administration  ") : QStringLiteral("Charge Sales Administration  ");
+}
+
+// ---- models ----
+
+void AdminListModel::setRows(std::vector<AdminRow> rows, bool receipts)
+{
+    beginResetModel();
+    rows_ = std::move(rows);
+    receipts_ = receipts;
+    endResetModel();
+}
+
+const AdminRow* AdminListModel::rowAt(int row) const
+{
+    return row >= 0 && row < int(rows_.size()) ? &rows_[size_t(row)] : nullptr;
+}
+
+int AdminListModel::rowOfNumber(const QString& digits) const
+{
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].nums == digits)
+            return int(i);
+    return -1;
+}
+
+bool AdminListModel::hasAction(int column) const
+{
+    return column >= 0 && column <= 3 ? true : receipts_ && (column == 4 || column == 7);
+}
+
+int AdminListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int AdminListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 10;
+}
+
+QVariant AdminListModel::data(const QModelIndex& index, int role) const
+{
+    const AdminRow* r = rowAt(index.row());
+    if (!r)
+        return {};
+    if (role == Qt::TextAlignmentRole && index.column() == 0)
+        return int(Qt::AlignCenter);
+    if (role == Qt::ToolTipRole && hasAction(index.column()))
+        return QStringLiteral("Insert or double-click: ") +
+               headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case 0: return r->nums;
+    case 1: return mmddyyyy(r->date);
+    case 2: return r->explanation;
+    case 3: return receipts_ ? r->payor : r->explanation;
+    case 4: return receipts_ ? r->checkno : r->caseno;
+    case 5: return shownDate(r->checkdate);
+    case 6: return r->checkbank;
+    case 7: return r->creditno;
+    case 8: return r->creditcard;
+    case 9: return r->encoder;
+    default: return {};
+    }
+}
+
+QVariant AdminListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case 0: return receipts_ ? QStringLiteral("OR# /   Edit = F5") : QStringLiteral("AR# /   Edit = F5");
+    case 1: return QStringLiteral("Date /  Print = F6");
+    case 2: return QStringLiteral(" Explanation (Edit O.R.)");
+    case 3: return receipts_ ? QStringLiteral(" Payor (Edit Requesting Doctor/Company/Agent)")
+                             : QStringLiteral(" Particulars (Edit Requesting Doctor/Company/Agent)");
+    case 4: return receipts_ ? QStringLiteral(" Check No.") : QStringLiteral(" Type");
+    case 5: return QStringLiteral("Check Date");
+    case 6: return QStringLiteral(" Check Bank");
+    case 7: return QStringLiteral(" Credit Card No.");
+    case 8: return QStringLiteral(" Credit Card");
+    case 9: return QStringLiteral(" Encoder");
+    default: return {};
+    }
+}
+
+// ---- panel ----
+
+AdminPanel::Printer& AdminPanel::Print()
+{
+    static Printer printer;
+    return printer;
+}
+
+AdminPanel::AdminPanel(QWidget* parent) : QFrame(parent)
+{
+    ui::SetName(this, "CSIPanel");
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    setAutoFillBackground(true);
+    ui::SetColors(this, ui::Bgr(0x404000), Qt::white);
+    const auto place = [](QWidget* w, long l, long t, long wd, long h) { ui::PopupForm::placeTwips(w, l, t, wd, h); };
+    const auto label = [this, &place](const char* name, int index, long l, long t, long w, long h, double pt) {
+        auto* lab = new ui::PlainLabel(this);
+        ui::SetName(lab, name, index);
+        place(lab, l, t, w, h);
+        ui::SetFont(lab, pt, true);
+        ui::SetColors(lab, QColor(), Qt::white);
+        return lab;
+    };
+    title = label("Label1", 4, 120, 80, 7000, 400, 12);
+    label("Label2", 9, 8200, 80, 1700, 400, 10)->setText(QStringLiteral("Search Here:"));
+    search = new QLineEdit(this);
+    ui::SetName(search, "SerText");
+    search->setMaxLength(15);
+    ui::SetFont(search, 11, true);
+    place(search, 9900, 60, 3600, 420);
+    search->installEventFilter(this);
+    exitLabel = label("ExitLab", -1, 14380, 40, 380, 420, 14);
+    exitLabel->setText(QStringLiteral("X"));
+    exitLabel->setAlignment(Qt::AlignCenter);
+    exitLabel->setCursor(Qt::PointingHandCursor);
+    exitLabel->setToolTip(QStringLiteral("Close (Esc)"));
+    exitLabel->installEventFilter(this);
+
+    list = new ui::DataView<QTableView>(this);
+    ui::SetName(list, "CSIGrid");
+    list->setModel(&model);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->verticalHeader()->hide();
+    list->horizontalHeader()->setMinimumHeight(ui::Px(420));
+    ui::SetFont(list, 9);
+    place(list, 120, 560, 14640, 2900);
+    list->installEventFilter(this);
+    connect(list, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { runColumn(i.column()); });
+
+    auto* caption = label("CSICaption", -1, 120, 3520, 9000, 330, 9);
+    caption->setText(QStringLiteral("Click Button or Press Suggested Key for Actions..."));
+    ui::SetColors(caption, QColor(), Qt::yellow);
+    allCheck = new QCheckBox(QStringLiteral("Diisplay All"), this);
+    ui::SetName(allCheck, "AllCheck");
+    ui::SetFont(allCheck, 9, true);
+    ui::SetColors(allCheck, QColor(), Qt::white);
+    place(allCheck, 12500, 3500, 2200, 360);
+    allCheck->setFocusPolicy(Qt::NoFocus);
+    connect(allCheck, &QCheckBox::clicked, this, [this] { allClicked(); });
+    // Over the upper half of the sale screen; its basket grid shows the lines below.
+    ui::PopupForm::placeTwips(this, 240, 1040, 14900, 3900);
+    hide();
+}
+
+bool AdminPanel::allRecords() const
+{
+    return allCheck->isChecked();
+}
+
+void AdminPanel::setAllRecords(bool all, bool fixed)
+{
+    allCheck->setChecked(all);
+    allCheck->setVisible(!fixed);
+}
+
+bool AdminPanel::open(DocKind kind, const QString& reference)
+{
+    kind_ = kind;
+    title->setText(AdminTitle(kind));
+    if (!reload()) {
+        hide();
+        return false;
+    }
+    const bool receipts = kind == DocKind::Receipt;
+    const long widths[] = {1900, 1900, 2600, 4700, 1400, 1300, 1400, 1700, 1500, 1100};
+    for (int i = 0; i < 10; ++i) {
+        list->setColumnWidth(i, ui::Px(widths[i]));
+        list->setColumnHidden(i, !receipts && i >= 5 && i <= 8);
+    }
+    show();
+    raise();
+    search->setText(reference);
+    const int at = reference.isEmpty() ? -1 : model.rowOfNumber(reference);
+    list->setCurrentIndex(model.index(std::max(at, 0), 0));
+    showCurrent();
+    search->setFocus();
+    return true;
+}
+
+bool AdminPanel::reload()
+{
+    const Result<std::vector<AdminRow>> r = admin_.list(kind_, allCheck->isChecked(), CG().CurrentClientNo);
+    if (!r) {
+        boxes::Warning(r.error(), this);
+        return false;
+    }
+    if (r.value().empty())
+        return false;
+    model.setRows(r.value(), kind_ == DocKind::Receipt);
+    return true;
+}
+
+const AdminRow* AdminPanel::current() const
+{
+    const QModelIndex i = list->currentIndex();
+    return model.rowAt(i.isValid() ? i.row() : -1);
+}
+
+QString AdminPanel::StateText(State s)
+{
+    return s == State::Posted ? QStringLiteral("P O S T E D") : s == State::Cancelled ? kCancelledBanner : QStringLiteral("U N P O S T E D");
+}
+
+void AdminPanel::showCurrent()
+{
+    const AdminRow* r = current();
+    if (!r) {
+        state_ = State::Unposted;
+        emit documentShown({}, QString(), QString());
+        return;
+    }
+    const bool receipt = kind_ == DocKind::Receipt;
+    const DocumentLines d = store_.lines(DocNo::RefOf(kind_), r->nums);
+    state_ = d.anyPosted ? State::Posted : d.anyCancelled ? State::Cancelled : State::Unposted;
+    QString referred;
+    try {
+        referred = GetReferredBy(r->number);
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "requesting doctor of" << r->number << "not read:" << e.what();
+        referred = QStringLiteral("(cannot be read)");
+    }
+    emit documentShown(d, receipt ? r->payor : r->explanation, referred);
+    if (isVisible() && !search->hasFocus())
+        list->setFocus();
+}
+
+void AdminPanel::returnTo(const QString& digits, int column)
+{
+    if (!reload()) {
+        model.setRows({}, kind_ == DocKind::Receipt);
+        showCurrent();
+        return;
+    }
+    const int at = model.rowOfNumber(digits);
+    list->setCurrentIndex(model.index(std::max(at, 0), column));
+    showCurrent();
+    list->setFocus();
+}
+
+void AdminPanel::searchNumber()
+{
+    bool ok = false;
+    const qlonglong n = search->text().trimmed().toDouble(&ok);
+    int at = -1;
+    if (ok)
+        for (int i = 0; i < model.rowCount(); ++i)
+            if (model.rowAt(i)->nums.toLongLong() == n) {
+                at = i;
+                break;
+            }
+    if (at < 0)
+        reload();
+    list->setCurrentIndex(model.index(std::max(at, 0), 0));
+    showCurrent();
+    search->setFocus();
+}
+
+void AdminPanel::allClicked()
+{
+    if (CG().PosMode == 0)
+        keys::ShowAllDocuments.set(allCheck->isChecked());
+    if (!isVisible())
+        return;
+    const bool receipts = kind_ == DocKind::Receipt;
+    const Result<std::vector<AdminRow>> r = admin_.list(kind_, allCheck->isChecked(), CG().CurrentClientNo);
+    if (r && !r.value().empty()) {
+        model.setRows(r.value(), receipts);
+        list->setCurrentIndex(model.index(0, 0));
+        showCurrent();
+        search->clear();
+        search->setFocus();
+        return;
+    }
+    const QString what = receipts ? QStringLiteral("There's no Official") : QStringLiteral("There's no Charge");
+    const QString docs = receipts ? QStringLiteral("Receipts") : QStringLiteral("Invoices");
+    if (allCheck->isChecked()) {
+        tell(kCrLf + what + kCrLf + docs + QStringLiteral(" recorded yet."));
+        emit closeRequested();
+        return;
+    }
+    tell(kCrLf + what + kCrLf + docs + QStringLiteral(" Issued to") + kCrLf + kCrLf + CG().CurrentClientName + QStringLiteral("."));
+    allCheck->setChecked(true);
+    allClicked();
+}
+
+bool AdminPanel::panelKey(int key)
+{
+    switch (key) {
+    case Qt::Key_F5: runColumn(0); return true;
+    case Qt::Key_F6: runColumn(1); return true;
+    case Qt::Key_Escape: emit closeRequested(); return true;
+    default: return false;
+    }
+}
+
+bool AdminPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == exitLabel && event->type() == QEvent::MouseButtonRelease) {
+        emit closeRequested();
+        return true;
+    }
+    if (watched == exitLabel && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        ui::SetColors(exitLabel, QColor(), event->type() == QEvent::Enter ? Qt::red : Qt::white);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QFrame::eventFilter(watched, event);
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (watched == search) {
+        const QString t = k->text();
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (!search->text().isEmpty())
+                searchNumber();
+            return true;
+        }
+        if (k->key() == Qt::Key_Backspace || (t.size() == 1 && (t.at(0).isDigit() || t == QLatin1String("."))))
+            return false;
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Down) {
+            list->setFocus();
+            return true;
+        }
+        return k->key() != Qt::Key_Escape && k->key() != Qt::Key_F5 && k->key() != Qt::Key_F6;
+    }
+    if (watched == list && k->key() == Qt::Key_Insert) {
+        const QModelIndex i = list->currentIndex();
+        if (i.isValid() && model.hasAction(i.column()))
+            runColumn(i.column());
+        return true;
+    }
+    if (watched == list && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->key() == Qt::Key_PageUp ||
+                            k->key() == Qt::Key_PageDown || k->key() == Qt::Key_Home || k->key() == Qt::Key_End)) {
+        const QModelIndex before = list->currentIndex();
+        const bool used = QFrame::eventFilter(watched, event);
+        QMetaObject::invokeMethod(this, [this, before] {
+            if (list->currentIndex().row() != before.row())
+                showCurrent();
+        }, Qt::QueuedConnection);
+        return used;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void AdminPanel::runColumn(int column)
+{
+    const AdminRow* p = current();
+    if (!p || !model.hasAction(column))
+        return;
+    const AdminRow r = *p;  // the list is reloaded by the actions
+    switch (column) {
+    case 0: cancelOrActivate(r); break;
+    case 1: print(r); break;
+    case 2: renumberOrRedate(r); break;
+    case 3: editNote(r); break;
+    case 4: correctPayment(r, false); break;
+    case 7: correctPayment(r, true); break;
+    default: break;
+    }
+    // The boxes took the focus; the keys of the list go on working.
+    if (isVisible() && !search->hasFocus())
+        list->setFocus();
+}
+
+void AdminPanel::cancelOrActivate(const AdminRow& r)
+{
+    const QString& N = r.nums;
+    const Result<DocNo> doc = DocNo::FromDigits(kind_, N);
+    if (!doc) {
+        tell(doc.error());
+        return;
+    }
+    const QString D = r.date.isValid() ? dates::LongDate(r.date.date()) : QString();
+    Result<> done;
+    bool asked = false;
+    if (kind_ == DocKind::Receipt) {
+        const QString& E = r.explanation;
+        const QString& P = r.payor;
+        if (const QString lock = admin_.BillingLock(r); !lock.isEmpty()) {
+            tell(lock);
+            return;
+        }
+        const ReceiptState st = store_.receiptState(N);
+        if (!st.problem.isEmpty())
+            tell(st.problem);
+        if (!st.found)
+            return;
+        const QString of = doc->shown() + QStringLiteral(" dated ") + D + QStringLiteral(" of ") + P;
+        if (st.posted) {
+            if (!G().UserRights.AccessG) {
+                tell(kCrLf + doc->shown() + QStringLiteral(" was already Posted by the Accounting Department.") + kCrLf +
+                     QStringLiteral("You are not authorize to Un-Post this."));
+                return;
+            }
+            asked = true;
+            if (ask(kCrLf + of + kCrLf + QStringLiteral("...was already Posted. Do you really want to Cancel it?"), 2, 2) == 1)
+                done = store_.cancelReceipt(N, true);
+        } else if (st.cancelled) {
+            if (E.right(12) == kBillPayment) {
+                tell(QStringLiteral("Notice!!! Action Failed.") + kCrLf + kCrLf +
+                     QStringLiteral("Cancelled Bill Payments must be Activated using Cashier's Consultation Payment Screen."));
+                return;
+            }
+            asked = true;
+            if (ask(kCrLf + of + kCrLf + QStringLiteral("...was Cancelled. Do you want to Activate it?"), 2, 2) == 1)
+                done = store_.activateReceipt(N);
+        } else {
+            asked = true;
+            if (ask(kCrLf + QStringLiteral("Do you really want to Cancel ") + of + QStringLiteral("?"), 2, 2) == 1)
+                done = store_.cancelReceipt(N, false);
+        }
+    } else {
+        const QString& P = r.explanation;
+        const QString stored = dates::IsoDateTime(r.date);
+        if (state_ != State::Cancelled) {
+            if (!G().UserRights.AccessG) {
+                tell(kCrLf + doc->shown() + QStringLiteral(" was already Posted by the Accounting Department.") + kCrLf +
+                     QStringLiteral("You are not authorize to Un-Post this."));
+                return;
+            }
+            asked = true;
+            if (ask(kCrLf + QStringLiteral("Do you really want to Cancel ") + doc->shown() + QStringLiteral(" dated ") + D +
+                        QStringLiteral(" of ") + P + QStringLiteral("?"),
+                    2, 2) == 1)
+                done = store_.setInvoiceState(N, stored, false);
+        } else {
+            asked = true;
+            if (ask(kCrLf + doc->shown() + QStringLiteral(" of ") + P + kCrLf +
+                        QStringLiteral("...was Cancelled. Do you want to Activate it?"),
+                    2, 2) == 1)
+                done = store_.setInvoiceState(N, stored, true);
+        }
+    }
+    if (!done)
+        boxes::Warning(done.error(), this);
+    if (asked)
+        returnTo(N);
+}
+
+void AdminPanel::print(const AdminRow& r)
+{
+    if (!CG().DirectORCI) {
+        tell(PrintingTurnedOffText());
+        return;
+    }
+    const bool charge = kind_ == DocKind::Invoice;
+    int slip = 1;
+    if (charge) {
+        slip = r.explanation.startsWith(QLatin1String("LABORATORY CHARGES of ")) ? 2
+               : r.explanation.startsWith(QLatin1String("RADIOLOGY CHARGES of ")) ? 3
+                                                                                  : 0;
+        CG().CurrentCaseNo = slip ? r.caseno : QString();
+    }
+    if (Print()) {
+        Print()(charge, r.nums, slip, hideRates);
+        return;
+    }
+    const PrintFill fill = !charge ? PutReceiptPrint(r.nums)
+                           : slip ? PutChargePrint(r.nums, slip, r.caseno)
+                                  : PutDummyCHPOS(r.nums, ChargeSlipCopy::SaleScreen, r.date.date());
+    if (!fill) {
+        boxes::Warning(fill.error(), this);
+        return;
+    }
+    QorReport().WindowTitle = SlipWindowTitle();
+    RunReport(1, 0, QStringLiteral("aAqor=") + (hideRates ? QStringLiteral("1") : QStringLiteral("0")));
+}
+
+void AdminPanel::renumberOrRedate(const AdminRow& r)
+{
+    if (state_ == State::Cancelled) {
+        boxes::Warning(QStringLiteral("Sorry, Document is already Cancelled."), this);
+        return;
+    }
+    const QString doc = kind_ == DocKind::Receipt ? QStringLiteral("O.R.") : QStringLiteral("A.R.");
+    const int a = ask(kCrLf + QStringLiteral("Select Option:") + kCrLf + kCrLf + QStringLiteral("Yes = Edit ") + doc +
+                          QStringLiteral(" Number") + kCrLf + QStringLiteral("No = Edit ") + doc + QStringLiteral(" Date/Time"),
+                      3);
+    if (a == 1)
+        renumber(r);
+    else if (a == 2)
+        redate(r);
+}
+
+void AdminPanel::renumber(const AdminRow& r)
+{
+    const bool receipt = kind_ == DocKind::Receipt;
+    const QString prompt = receipt ? QStringLiteral("Enter New O.R. Number [0 to 9999999]: ")
+                                   : QStringLiteral("Enter New A.R. Number [0 to 9999999]: ");
+    for (;;) {
+        QString t;
+        if (!boxes::InputBox(prompt, t, this) || t.isEmpty())
+            return;
+        bool ok = false;
+        const double v = t.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            continue;
+        const double n = std::round(v);
+        if (n < 0 || n > DocNo::kLargest)
+            continue;
+        const QString M = DocNo(kind_, qint64(n)).digits();
+        const RenumberOutcome o = admin_.Renumber(kind_, r.nums, M);
+        if (o.status == RenumberOutcome::Taken) {
+            tell(o.message);
+            continue;
+        }
+        if (o.status == RenumberOutcome::Failed)
+            boxes::Warning(o.message, this);
+        if (o.status == RenumberOutcome::Renumbered)
+            emit renumbered(r.nums, M);
+        returnTo(o.status == RenumberOutcome::Renumbered ? M : r.nums);
+        return;
+    }
+}
+
+void AdminPanel::redate(const AdminRow& r)
+{
+    const auto d = askDate(QStringLiteral("Enter New Date: "), mmddyyyy(r.date), this);
+    if (!d)
+        return;
+    const bool receipt = kind_ == DocKind::Receipt;
+    const QTime own = receipt && r.date.isValid() ? r.date.time() : clock::Now().time();
+    const auto t = input(QStringLiteral("Enter New Time: "), QLocale::c().toString(own, QStringLiteral("hh:mm")), this);
+    if (!t)
+        return;
+    QTime time = QTime::fromString(t->trimmed(), QStringLiteral("h:mm"));
+    for (const char* f : {"h:mm:ss", "h:mm AP", "h:mm:ss AP", "h:mmAP"})
+        if (!time.isValid())
+            time = QLocale::c().toTime(t->trimmed().toUpper(), QString::fromLatin1(f));
+    if (!time.isValid())
+        time = clock::Now().time();
+    time = QTime(time.hour(), time.minute(), time.second());
+    Result<> done;
+    if (receipt) {
+        try {
+            RedateReceipt(*d, time, r.nums);
+        } catch (const db::DbError& e) {
+            done = Fail(QStringLiteral("The receipt was not re-dated: ") + e.message);
+        }
+    } else {
+        done = admin_.RedateInvoice(r.nums, *d, time);
+    }
+    if (!done)
+        boxes::Warning(done.error(), this);
+    returnTo(r.nums);
+}
+
+void AdminPanel::editNote(const AdminRow& r)
+{
+    QString doctor, referrer;
+    try {
+        doctor = GetCaseNote(r.number, false);
+        referrer = GetCaseNote(r.number, true);
+    } catch (const db::DbError& e) {
+        boxes::Warning(db::CannotReadText(e), this);
+        return;
+    }
+    const bool yes = boxes::Question(QStringLiteral("Please Select an Option:") + kCrLf + kCrLf +
+                                         QStringLiteral("Yes = Requesting Doctor/Company") + kCrLf + QStringLiteral("No = Referrer/Agent"),
+                                     this);
+    const auto a = input((yes ? QStringLiteral("Enter Requesting Doctor/Company") : QStringLiteral("Enter Referrer/Agent")) + kCrLf +
+                             QStringLiteral("(Type clear or CLEAR for NONE):"),
+                         yes ? doctor : referrer, this);
+    if (!a)
+        return;
+    QString text = isClear(*a) ? QString() : *a;
+    try {
+        PutCaseNote(text, r.number, !yes);
+    } catch (const db::DbError& e) {
+        boxes::Warning(QStringLiteral("The examination records were not changed: ") + e.message, this);
+    }
+    returnTo(r.nums, 3);
+}
+
+void AdminPanel::correctPayment(const AdminRow& r, bool card)
+{
+    if (state_ == State::Cancelled) {
+        boxes::Warning(QStringLiteral("Sorry, Document is already Cancelled."), this);
+        return;
+    }
+    const int column = card ? 7 : 4;
+    const auto number = input(card ? QStringLiteral("Enter Credit Card Number (Type clear or CLEAR to Cancel): ")
+                                   : QStringLiteral("Enter Check Number (Type clear or CLEAR to Cancel): "),
+                              card ? r.creditno : r.checkno, this);
+    if (!number)
+        return;
+    PaymentCorrection c;
+    if (isClear(*number)) {
+        c.kind = PaymentCorrection::Cash;
+    } else {
+        c.kind = card ? PaymentCorrection::Card : PaymentCorrection::Check;
+        c.number = CleanText(*number);
+        const auto d = askDate(card ? QStringLiteral("Enter Swipe Date: ") : QStringLiteral("Enter Date of Check: "),
+                               shownDate(r.checkdate), this);
+        if (!d)
+            return;
+        c.date = *d;
+        const auto name = askNonEmpty(card ? QStringLiteral("Enter Credit Card: ") : QStringLiteral("Enter Bank: "),
+                                      card ? r.creditcard : r.checkbank,
+                                      card ? QStringLiteral("Credit Card Name should not be blank.")
+                                           : QStringLiteral("Bank Name should not be blank."),
+                                      this);
+        if (!name)
+            return;
+        c.bankOrCard = CleanText(*name);
+    }
+    const Result<> done = admin_.CorrectPayment(r.nums, c);
+    if (!done)
+        boxes::Warning(done.error(), this);
+    returnTo(r.nums, column);
+    if (done && c.kind == PaymentCorrection::Cash)
+        boxes::Information(QStringLiteral("Check No. posting cleared."), this);
+}
+
+}  // namespace tarn::cashier

@@ -1,0 +1,126 @@
+#pragma once
+// CSIPanel: the administration list of the sale screen over the issued receipts or charge
+// invoices. The list grid (CSIGrid) with its number search and the "Display All" option; the
+// lines of the document on the current row are the sale screen's to show (documentShown), in
+// its basket grid under the list. Every column with a cell button runs an action on the
+// current document: cancel or activate, print, a new number or a new date and time, the
+// requesting doctor or the referrer, the check or card data. The writes are the engine's
+// (DocAdmin, DocumentStore); this panel asks and shows.
+
+#include "cashier/core/docadmin.h"
+#include "cashier/core/documents.h"
+
+#include <QAbstractTableModel>
+#include <QFrame>
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QTableView;
+
+namespace tarn::cashier {
+
+// The list: number, date, explanation, payor or particulars, check and card columns, encoder.
+class AdminListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void setRows(std::vector<AdminRow> rows, bool receipts);
+    const std::vector<AdminRow>& rows() const { return rows_; }
+    const AdminRow* rowAt(int row) const;
+    int rowOfNumber(const QString& digits) const;  // -1 when absent
+    bool receipts() const { return receipts_; }
+    // The columns whose cell button runs an action.
+    bool hasAction(int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::vector<AdminRow> rows_;
+    bool receipts_ = true;
+};
+
+class AdminPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit AdminPanel(QWidget* parent);
+
+    // Fills the list of the kind with the documents "Display All" selects and shows it on
+    // reference (the seven digits, or empty for the first row). False, with the list hidden,
+    // when there is none (the caller tells the cashier).
+    bool open(DocKind kind, const QString& reference = {});
+    DocKind kind() const { return kind_; }
+    // The action of a column on the current row (the cell buttons, F5, F6 and Insert).
+    void runColumn(int column);
+    // F5, F6, Insert and Esc while the panel is open; true when the key was used.
+    bool panelKey(int key);
+
+    enum class State { Posted, Unposted, Cancelled };
+    State state() const { return state_; }
+
+    // "Display All": every client's documents. A screen opened on a document search lists
+    // them all and keeps the option out of reach.
+    bool allRecords() const;
+    void setAllRecords(bool all, bool fixed);
+    // The sale screen's rate toggle, for the documents printed from the list.
+    void setHideRates(bool hide) { hideRates = hide; }
+    bool hasDocuments() const { return model.rowCount() > 0; }
+
+    // Printing a document, replaceable by a test: charge, seven digits, slip kind (receipt 1,
+    // laboratory 2, radiology 3, other 0), hidden rates.
+    using Printer = std::function<void(bool charge, const QString& digits, int kind, bool hideRates)>;
+    static Printer& Print();
+
+    QLabel* title = nullptr;      // Label1(4)
+    QLineEdit* search = nullptr;  // SerText
+    QTableView* list = nullptr;   // CSIGrid
+    QCheckBox* allCheck = nullptr;
+    QLabel* exitLabel = nullptr;  // ExitLab
+    AdminListModel model;
+    bool hideRates = false;  // the sale screen's rate toggle
+
+    // The banner's caption of a state.
+    static QString StateText(State s);
+
+signals:
+    // Esc or the X: the list is done.
+    void closeRequested();
+    // The current row changed or its document changed: its lines, the row's payor (receipts)
+    // or particulars (invoices), and its requesting doctor or company. No row: no lines.
+    void documentShown(const DocumentLines& lines, const QString& heading, const QString& referredBy);
+    // The document of the list's kind numbered oldDigits is numbered newDigits now.
+    void renumbered(const QString& oldDigits, const QString& newDigits);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool reload();
+    void returnTo(const QString& digits, int column = 0);
+    void showCurrent();
+    void searchNumber();
+    void allClicked();
+    const AdminRow* current() const;
+    void cancelOrActivate(const AdminRow& r);
+    void print(const AdminRow& r);
+    void renumberOrRedate(const AdminRow& r);
+    void renumber(const AdminRow& r);
+    void redate(const AdminRow& r);
+    void editNote(const AdminRow& r);
+    void correctPayment(const AdminRow& r, bool card);
+
+    DocAdmin admin_;
+    DocumentStore store_;
+    DocKind kind_ = DocKind::Receipt;
+    State state_ = State::Unposted;
+};
+
+// "OR"/"AR" list captions and texts the screen and its tests share.
+QString AdminTitle(DocKind kind);
+
+}  // namespace tarn::cashier

@@ -1,0 +1,432 @@
+// The frame's side of the search bar, the record panel and its buttons.
+#include "mainform.h"
+
+#include "cashier/core/cashierglobals.h"
+#include "cashier/ui/documentviewer.h"
+#include "cashier/ui/recordpanel.h"
+#include "cashier/ui/searchbar.h"
+#include "cashier/ui/sidemenu.h"
+#include "cashier/ui/widgets.h"
+#include "cashier/ui/slips.h"
+#include "cashier/ui/addform.h"
+#include "cashier/ui/posform.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "framework/ui/look.h"
+#include "framework/ui/msgbox.h"
+#include "framework/ui/popupform.h"
+#include "framework/ui/boxes.h"
+#include "platform/dates.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+
+namespace tarn::cashier {
+
+using ui::Bgr;
+
+// ---- building ---------------------------------------------------------------------------------
+
+void MainForm::buildRecordPanel()
+{
+    recordPanel_ = new RecordPanel(this);
+    viewer_ = recordPanel_->viewer();
+    connect(recordPanel_, &RecordPanel::buttonClicked, this, &MainForm::optButtClick);
+    connect(recordPanel_, &RecordPanel::closeRequested, this, [this] {
+        hideRecord();
+        centerVision(CG().MatrixPicVisible);
+    });
+    connect(recordPanel_, &RecordPanel::checkerClicked, this, &MainForm::toggleChecker);
+    connect(recordPanel_, &RecordPanel::pictureClicked, this, &MainForm::enlargePicture);
+    connect(recordPanel_, &RecordPanel::hintRequested, this,
+            [this](const QString& text) { showCapPanel(text, searchBar_->hintAnchor()); });
+    // Off the button is over the record area, where the hover looks rest.
+    connect(recordPanel_, &RecordPanel::hintEnded, this, [this] {
+        capPanel_->hide();
+        sideMenu_->hideFrame();
+    });
+    // Button 4 of a client is the client's sale: it points at the side menu's sale entry.
+    connect(recordPanel_, &RecordPanel::buttonHovered, this, [this](int i) {
+        if (i == 4 && !recordPanel_->documentShown())
+            sideMenu_->frameEntry(0);
+        else
+            sideMenu_->hideFrame();
+    });
+
+    enlarged_ = new EnlargedPicture(this);
+    connect(enlarged_, &EnlargedPicture::printRequested, this, [this](const QPixmap& pm) {
+        if (hooks_.printPicture) {
+            hooks_.printPicture(pm);
+            return;
+        }
+        QPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+        dialog.move(pos() + QPoint(ui::Px(3450), ui::Px(600)));
+        ui::ModalScope scope;
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        QPainter p(&printer);
+        p.drawPixmap(0, 0, pm);
+    });
+}
+
+// ---- search bar (the frame's side) ------------------------------------------------------------
+
+int MainForm::searchMode() const
+{
+    return searchBar_->mode();
+}
+
+void MainForm::setSearchMode(int mode)
+{
+    if (mode < 0 || mode >= searchBar_->modeCombo()->count())
+        return;
+    recordPanel_->close();
+    recordPanel_->setButtonEnabled(0, true);
+    searchBar_->setMode(mode);
+    hideRecord();
+    searchBar_->field()->setFocus();
+}
+
+// Arrows and pages in the search text with no suggestions open move the viewer's lines.
+void MainForm::scrollViewer(int key)
+{
+    if (!recordPanel_->documentShown())
+        return;
+    viewer_->scroll(key);
+    searchBar_->field()->selectAll();
+}
+
+void MainForm::execSearch(const QString& key)
+{
+    const int mode = searchMode();
+    if (mode == SearchRates)
+        return;
+    searchBar_->closeSuggestions();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const FoundRecord f = ExecSearch(mode, key);
+    QApplication::restoreOverrideCursor();
+    if (!f.problem.isEmpty()) {
+        hideRecord();
+        boxes::Warning(f.problem, this);
+    } else if (!f.found) {
+        searchBar_->showFound(NotFoundText(key));
+        hideRecord();
+    } else if (mode == SearchClients) {
+        shown_ = f;
+        showClient(f.accno);
+    } else {
+        shown_ = f;
+        showDocument(f);
+    }
+    searchBar_->field()->setFocus();
+}
+
+// ---- record panel (the frame's side) -----------------------------------------------------------
+
+void MainForm::hideRecord()
+{
+    recordPanel_->close();
+    enlarged_->hide();
+    searchBar_->setRecordOpen(false);
+}
+
+void MainForm::updateRecordHints()
+{
+    const bool cancelled = viewer_->banner() == DocBanner::Cancelled;
+    for (int i = 0; i < RecordPanel::kButtons; ++i) {
+        const QString hint = RecordButtonHint(i, searchMode(), CG().ShownDocNo, cancelled);
+        if (i == 3)
+            searchBar_->addButton()->setToolTip(hint);
+        else
+            recordPanel_->setButtonHint(i, hint);
+    }
+}
+
+void MainForm::showClient(const QString& accno)
+{
+    const ClientView client = ShowRecords(accno);
+    if (!client.problem.isEmpty()) {
+        hideRecord();
+        boxes::Warning(client.problem, this);
+        return;
+    }
+    recordPanel_->showClient(client);
+    searchBar_->setRecordOpen(true);
+    updateRecordHints();
+    centerVision(infoShown());
+}
+
+void MainForm::showDocument(const FoundRecord& f)
+{
+    const bool receipt = searchMode() == SearchReceipts;
+    viewer_->setHeading(f.title, f.gridCaption, f.kindTag, f.referralCaption);
+    recordPanel_->showDocument(receipt);
+    searchBar_->setRecordOpen(true);
+    fillViewer();
+    if (!recordPanel_->isOpen())
+        return;  // the lines could not be read: said, nothing shown
+    recordPanel_->relayout();
+    centerVision(infoShown());
+}
+
+void MainForm::fillViewer()
+{
+    const bool receipt = searchMode() == SearchReceipts;
+    details_ = PutLedgerDetails(DocNo::RefOf(receipt ? DocKind::Receipt : DocKind::Invoice), CG().ShownDocNo);
+    if (!details_.problem.isEmpty()) {
+        hideRecord();
+        boxes::Warning(details_.problem, this);
+        return;
+    }
+    totals_ = PutTotalPanel(details_);
+    std::vector<DocumentLine> lines = details_.lines;
+    SortForGrid(lines);
+    viewer_->setDocument(std::move(lines), receipt, G().UserRights.PowerUser, details_.banner, totals_);
+    recordPanel_->setRemoveUndoes(details_.banner == DocBanner::Cancelled);
+    updateRecordHints();
+}
+
+void MainForm::toggleChecker()
+{
+    // The rate toggle's state is the setting; the glyph only shows it.
+    recordPanel_->setCheckerGlyph(ToggleChecker(CheckerGlyph()));
+}
+
+// ---- record buttons ---------------------------------------------------------------------------
+
+void MainForm::optButtClick(int index)
+{
+    if (IsMakerAccount(G().CurrentUser)) {
+        boxes::Warning(NoAccessWarning(), this);
+        return;
+    }
+    searchBar_->closeSuggestions();
+    const int mode = searchMode();
+    switch (index) {
+    case 0:
+        if (mode == SearchClients)
+            editClient(false);
+        else if (mode == SearchReceipts || mode == SearchInvoices)
+            openDocumentList(mode == SearchReceipts ? 1 : 2);
+        break;
+    case 1:
+        if (mode == SearchClients)
+            deleteShownClient();
+        else if (mode == SearchReceipts || mode == SearchInvoices)
+            toggleShownDocument();
+        break;
+    case 2:
+        hideRecord();
+        centerVision(CG().MatrixPicVisible);
+        break;
+    case 3:
+        if (mode == SearchRates)
+            boxes::Warning(NoRateAddWarning(G().CurrentUser), this);
+        else if (mode == SearchClients)
+            editClient(true);
+        else if (saleEntryInSideMenu())
+            sideMenuChosen(0);  // a new sale: the chooser, then the sale screen
+        break;
+    case 4:
+        // The reprint: always to the preview, never held back by the printing switch; a
+        // receipt always shows its rates, a charge slip as the rate toggle says.
+        if (mode == SearchClients)
+            saleForShownClient();
+        else if (mode == SearchReceipts)
+            PrintReceiptSlip(CG().ShownDocNo, 0, false);
+        else if (mode == SearchInvoices)
+            PrintChargeSlip(CG().ShownDocNo, CG().ShownDocExplanation, CG().ShownDocCaseNo, 0,
+                            CheckerGlyph() != QLatin1String("7"), ChargeSlipCopy::MainScreen);
+        break;
+    default:
+        break;
+    }
+    searchBar_->field()->setFocus();
+}
+
+void MainForm::editClient(bool add)
+{
+    CashierGlobals& cg = CG();
+    if (!add) {
+        cg.CurrentClientNo = recordPanel_->client().field[0];
+        cg.CurrentClientName = recordPanel_->client().field[5];
+    }
+    cg.AddMode = add ? -1 : 0;
+    cg.SavedClientName = add ? QString() : cg.CurrentClientName;
+    cg.SavedClientNo.clear();
+    cg.PosMode = 200;
+    cg.FromMainScreen = true;
+    {
+        AddForm form(this);
+        ui::ShowModal(form);
+    }
+    // Shown again when saved under another name, or under another number (a renumbered client
+    // must not stay on the panel under a number that is gone).
+    const bool renumbered = !add && !cg.SavedClientNo.isEmpty() && cg.SavedClientNo != cg.CurrentClientNo;
+    if (cg.SavedClientName.isEmpty() || (!add && cg.SavedClientName == cg.CurrentClientName && !renumbered))
+        return;
+    const QString typed = searchBar_->field()->text();
+    setSearchMode(SearchClients);
+    searchBar_->field()->setText(typed);
+    // The search opens a client by its number.
+    execSearch(cg.SavedClientNo.isEmpty() ? cg.SavedClientName.trimmed() : cg.SavedClientNo);
+    // An added client goes on to its sale, as the side menu's sale entry would.
+    if (add && saleEntryInSideMenu())
+        sideMenuChosen(0);
+}
+
+bool MainForm::saleEntryInSideMenu() const
+{
+    return sideMenu_->entryShown(0);
+}
+
+void MainForm::saleForShownClient()
+{
+    CashierGlobals& cg = CG();
+    cg.HasClinicOrders = false;
+    cg.CurrentClientNo = recordPanel_->client().field[0];
+    cg.CurrentCaseNo.clear();
+    cg.CurrentRoomCode.clear();
+    cg.CurrentRoomDesc.clear();
+    cg.CurrentClientName = recordPanel_->client().field[5];
+    cg.CurrentDischarged = false;
+    cg.CurrentSenior = IsSenior(cg.CurrentClientNo);
+    cg.CurrentReferrer = recordPanel_->client().field[13];
+    cg.PosNextAction = 0;
+    cg.PosMode = 200;
+    cg.PosReference.clear();
+    POSForm sale(this);
+    ui::ShowModal(sale);
+}
+
+void MainForm::openDocumentList(int posMode)
+{
+    CashierGlobals& cg = CG();
+    cg.PosNextAction = 0;
+    cg.PosMode = posMode;
+    cg.PosReference = cg.ShownDocNo;
+    const QString shown = cg.ShownDocNo;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    POSForm sale(this);
+    QApplication::restoreOverrideCursor();
+    ui::ShowModal(sale);
+    // The list may have renumbered, re-dated, cancelled or activated the document: the panel
+    // shows it as it now is, or its buttons would act on a number that is gone.
+    if (recordPanel_->documentShown())
+        execSearch(sale.numberNow(posMode == 1 ? DocKind::Receipt : DocKind::Invoice, shown));
+}
+
+void MainForm::deleteShownClient()
+{
+    const QString no = recordPanel_->client().field[0];
+    const QString name = recordPanel_->client().field[5];
+    if (ui::ShowMessage({.text = DeleteClientQuestion(name),
+                         .layout = 2,
+                         .defaultButton = 2,
+                         .captions = {QStringLiteral("Yes, Delete it."), QStringLiteral("ESC = Cancel")},
+                         .buttonWidth = 2800}) != 1)
+        return;
+    switch (ClientStore().remove(no)) {
+    case DeleteOutcome::NotTemporary:
+        ui::ShowMessage(DeleteSecretaryMessage(name), 1, 1);
+        return;
+    case DeleteOutcome::InUse:
+        ui::ShowMessage(DeleteInUseMessage(name), 1, 1);
+        return;
+    case DeleteOutcome::Failed:
+        ui::ShowMessage(kCrLf + QStringLiteral("Delete action failed.") + kCrLf + kCrLf + name + kCrLf +
+                            QStringLiteral("could not be removed from the server."),
+                        1, 1);
+        return;
+    case DeleteOutcome::Deleted:
+        break;
+    }
+    hideRecord();
+    centerVision(CG().MatrixPicVisible);
+    searchBar_->reset();
+}
+
+void MainForm::toggleShownDocument()
+{
+    const CashierGlobals& cg = CG();
+    const QString no = cg.ShownDocNo;
+    const std::optional<DocNo> doc = ShownDocument(searchMode() == SearchReceipts);
+    if (!doc)
+        return;
+    const QString date = dates::LongDate(dates::ParseAnyDateTime(cg.ShownDocDate).date());
+    const QString title = shown_.title;
+    const bool accessG = G().UserRights.AccessG;
+    const DocumentStore store;
+    Result<> done;
+    if (searchMode() == SearchReceipts) {
+        const ReceiptState s = store.receiptState(no);
+        if (!s.problem.isEmpty())
+            boxes::Warning(s.problem, this);
+        if (!s.found)
+            return;
+        if (s.posted && !accessG) {
+            ui::ShowMessage(ReceiptNotAuthorizedMessage(*doc), 1, 1);
+            return;
+        }
+        if (s.posted) {
+            if (ui::ShowMessage(CancelPostedReceiptQuestion(*doc, date, title), 2, 2) != 1)
+                return;
+            done = store.cancelReceipt(no, true);
+        } else if (s.cancelled) {
+            if (ui::ShowMessage(ActivateReceiptQuestion(*doc, date, title), 2, 2) != 1)
+                return;
+            done = store.activateReceipt(no);
+        } else {
+            if (ui::ShowMessage(CancelReceiptQuestion(*doc, date, title), 2, 2) != 1)
+                return;
+            done = store.cancelReceipt(no, false);
+        }
+    } else {
+        const bool cancelled = details_.banner == DocBanner::Cancelled;
+        if (!cancelled && !accessG) {
+            ui::ShowMessage(InvoiceNotAuthorizedMessage(*doc), 1, 1);
+            return;
+        }
+        if (!cancelled) {
+            if (ui::ShowMessage(CancelInvoiceQuestion(*doc, date, title), 2, 2) != 1)
+                return;
+            done = store.setInvoiceState(no, cg.ShownDocDate, false);
+        } else {
+            if (ui::ShowMessage(ActivateInvoiceQuestion(*doc, title), 2, 2) != 1)
+                return;
+            done = store.setInvoiceState(no, cg.ShownDocDate, true);
+        }
+    }
+    if (!done) {
+        ui::ShowMessage(kCrLf + doc->shown() +
+                            QStringLiteral(" was not changed.") + kCrLf + done.error(),
+                        1, 1);
+        return;
+    }
+    execSearch(no);
+}
+
+// ---- enlarged picture ---------------------------------------------------------------------------
+
+void MainForm::enlargePicture(bool fill)
+{
+    searchBar_->closeSuggestions();
+    enlarged_->showPicture(recordPanel_->picture(), fill, searchBar_->textBottom());
+}
+
+}  // namespace tarn::cashier

@@ -1,0 +1,79 @@
+#pragma once
+// The item models of the main screen: the search suggestions under the search bar and the
+// lines of the document the viewer shows. Views show them; nothing is filled cell by cell.
+
+#include "cashier/core/search.h"
+#include "cashier/core/documents.h"
+
+#include <QAbstractListModel>
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QListView>
+#include <vector>
+
+namespace tarn::cashier {
+
+// Row 0 is the header line ("Displaying the only possible match of …"), grey and italic;
+// rows 1.. are the suggestions. Empty when nothing matched.
+class SuggestionModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Roles { KeyRole = Qt::UserRole };
+    using QAbstractListModel::QAbstractListModel;
+
+    void setList(SuggestionList list);
+    void clear() { setList({}); }
+    // What a pick of the row opens; empty for the header and outside the list.
+    QString keyAt(int row) const;
+    QStringList texts() const;  // the suggestions without the header
+    // The header is drawn in this font made italic.
+    void setHeaderFont(const QFont& f) { headerFont_ = f; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    SuggestionList list_;
+    QFont headerFont_;
+};
+
+// The viewer's grid: description, type, quantity, unit, price, item discount, amount.
+class DocumentLinesModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Description, Type, Qty, Unit, Price, ItemDiscount, Amount, ColumnCount };
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // receipt: the price column reads "Cash Price", else "Charge Price"; a power user sees
+    // the price as editable.
+    void setLines(std::vector<DocumentLine> lines, bool receipt, bool powerUser);
+    const std::vector<DocumentLine>& lines() const { return lines_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::vector<DocumentLine> lines_;
+    bool receipt_ = true;
+    bool powerUser_ = false;
+};
+
+// The suggestion list under the search bar, with the row helpers the search bar's keys use.
+class SuggestionView : public QListView {
+    Q_OBJECT
+public:
+    explicit SuggestionView(SuggestionModel* model, QWidget* parent = nullptr);
+    int count() const { return model()->rowCount(); }
+    int currentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+    void setCurrentRow(int row);
+    QRect rowRect(int row) const { return visualRect(model()->index(row, 0)); }
+    void scrollToCurrent() { scrollTo(currentIndex()); }
+
+signals:
+    void currentRowChanged(int row);
+    void rowActivated(int row);
+};
+
+}  // namespace tarn::cashier

@@ -1,0 +1,477 @@
+#include "patientform.h"
+
+#include "cashier/core/cashierglobals.h"
+#include "cashier/core/clients.h"
+#include "cashier/core/saleerrors.h"
+#include "cashier/ui/addform.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "framework/ui/msgbox.h"
+#include "framework/ui/boxes.h"
+#include "framework/settingkeys.h"
+#include "platform/readfailure.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace tarn::cashier {
+
+namespace {
+
+constexpr long kWidth = 11000;
+constexpr long kHeight = 8400;
+
+void oneButton(const QString& text)
+{
+    ui::ShowMessage(ui::MessageRequest{.text = text});
+}
+
+}  // namespace
+
+std::function<void()>& PatientForm::ClientEditor()
+{
+    static std::function<void()> editor = [] {
+        AddForm form(QApplication::activeWindow());
+        ui::ShowModal(form);
+    };
+    return editor;
+}
+
+std::function<PatientForm::DeleteResult(const QString&)>& PatientForm::ClientDelete()
+{
+    static std::function<DeleteResult(const QString&)> del = [](const QString& accno) {
+        switch (ClientStore().remove(accno)) {
+        case DeleteOutcome::NotTemporary: return DeleteResult::NotTemporary;
+        case DeleteOutcome::InUse: return DeleteResult::InUse;
+        case DeleteOutcome::Deleted: return DeleteResult::Deleted;
+        case DeleteOutcome::Failed: break;
+        }
+        return DeleteResult::Failed;
+    };
+    return del;
+}
+
+PatientForm::PatientForm(QWidget* parent) : PopupForm(QStringLiteral("PatientForm"), parent)
+{
+    companyList_ = CG().ChargeMode == kChargeToClient;
+    setColorKey(QStringLiteral("PatientMenu"), 0x800000);
+    setKeyPreview(true);
+    build();
+    loadFormLook();
+    startFormAnimation(Qt::black, formColor());
+    fill();
+}
+
+void PatientForm::build()
+{
+    setSizeTwips(kWidth, kHeight);
+    addTitleBar(companyList_ ? QStringLiteral("Client: ") + CG().CurrentClientName + QStringLiteral("  ")
+                             : QStringLiteral("Cashier's POS (Recorded Clients)  "));
+    // The two options are a power user's tools; nobody else sees them.
+    const bool power = G().UserRights.PowerUser;
+    popText_ = new QLineEdit(this);
+    ui::SetName(popText_, "PopText");
+    popText_->setMaxLength(150);
+    popText_->setPlaceholderText(QStringLiteral("Search"));
+    ui::SetFont(popText_, 12, true);
+    watchFieldUpper(popText_);
+    autoCheck_ = new QCheckBox(QStringLiteral("&Auto-Search"), this);
+    ui::SetName(autoCheck_, "AutoCheck");
+    autoCheck_->setChecked(keys::AutoPatient.get());
+    autoCheck_->setEnabled(power);
+    autoCheck_->setVisible(power);
+    activeCheck_ = new QCheckBox(QStringLiteral("Active Clients &Only"), this);
+    ui::SetName(activeCheck_, "ActiveCheck");
+    activeCheck_->setChecked(true);
+    activeCheck_->setEnabled(false);
+    activeCheck_->setVisible(power);
+    const long top = 600;
+    if (power) {
+        placeTwips(popText_, 240, top, kWidth - 480 - 240 - 2600, 420);
+        placeTwips(autoCheck_, kWidth - 240 - 2600, top - 60, 2600, 260);
+        placeTwips(activeCheck_, kWidth - 240 - 2600, top + 200, 2600, 260);
+    } else {
+        placeTwips(popText_, 240, top, kWidth - 480, 420);
+    }
+    connect(autoCheck_, &QCheckBox::clicked, this, [this](bool on) {
+        keys::AutoPatient.set(on);
+        popText_->setFocus();
+    });
+
+    grid_ = new QTableView(this);
+    ui::SetName(grid_, "PGrid");
+    grid_->setModel(&model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setMinimumHeight(ui::Px(500));
+    // Long captions take two lines rather than being cut at both ends.
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    placeTwips(grid_, 240, top + 540, kWidth - 480, kHeight - top - 540 - 240 - 700 - 120);
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { rowAction(i.column()); });
+
+    const long bw = kWidth - 480;
+    const long selW = bw * (companyList_ ? 57 : 48) / 100;
+    selButt_ = new QPushButton(companyList_ ? QStringLiteral("SELECT COMPANY/INSURANCE = F2")
+                                            : QStringLiteral("SELECT CLIENT = F2"),
+                               this);
+    ui::SetName(selButt_, "SelButt");
+    addButt_ = new QPushButton(companyList_ ? QStringLiteral("CHARGE TO CLIENT = F3") : QStringLiteral("ADD NEW CLIENT = F3"),
+                               this);
+    ui::SetName(addButt_, "AddButt");
+    placeTwips(selButt_, 240, kHeight - 240 - 700, selW, 700);
+    placeTwips(addButt_, 240 + selW, kHeight - 240 - 700, bw - selW, 700);
+    for (QPushButton* b : {selButt_, addButt_}) {
+        ui::SetFont(b, 11, true);
+        b->setAutoDefault(false);
+    }
+    addButt_->setVisible(companyList_ || bool(ClientEditor()));
+    connect(selButt_, &QPushButton::clicked, this, [this] { select(); });
+    connect(addButt_, &QPushButton::clicked, this, [this] { second(); });
+    connect(popText_, &QLineEdit::textEdited, this, [this] { searchChanged(); });
+}
+
+void PatientForm::firstActivated()
+{
+    popText_->setFocus();
+}
+
+void PatientForm::fill()
+{
+    CashierGlobals& cg = CG();
+    if (!companyList_) {
+        cg.CurrentClientNo.clear();
+        cg.CurrentClientName.clear();
+        cg.CurrentCaseNo.clear();
+    }
+    cg.CurrentRoomCode.clear();
+    cg.CurrentRoomDesc.clear();
+    cg.CurrentDischarged = false;
+    cg.HasClinicOrders = false;
+    if (!companyList_)
+        rebuildCopy();
+    load(QString());
+    popText_->setFocus();
+}
+
+void PatientForm::rebuildCopy()
+{
+    try {
+        PutClients();
+    } catch (const db::DbError& e) {
+        LogAbsorbed("local client copy", e);
+        boxes::Warning(QStringLiteral("The client list could not be brought up to date:") + kCrLf + db::FailureText(e) + kCrLf +
+                           kCrLf + QStringLiteral("It shows the clients as they were copied before."),
+                       this);
+    }
+}
+
+void PatientForm::load(const QString& text)
+{
+    try {
+        if (companyList_)
+            model_.setCompanies(CompanyRows(text));
+        else
+            model_.setClients(ClientRows(text));
+        shownProblem_.clear();
+    } catch (const db::DbError& e) {
+        LogAbsorbed(companyList_ ? "company list" : "client list", e);
+        if (companyList_)
+            model_.setCompanies({});
+        else
+            model_.setClients({});
+        // An empty list here is a failure, not a search without a match: said once.
+        const QString problem = db::CannotReadText(e);
+        if (problem != shownProblem_) {
+            shownProblem_ = problem;
+            boxes::Warning(problem, this);
+        }
+    }
+    if (!companyList_) {
+        grid_->setColumnWidth(1, ui::Px(2000));
+        grid_->setColumnWidth(2, ui::Px(2000));
+        grid_->setColumnWidth(3, ui::Px(2000));
+        grid_->setColumnWidth(0, ui::Px(kWidth - 480 - 6000 - 360));
+    } else {
+        grid_->setColumnWidth(0, ui::Px(kWidth - 480 - 360));
+    }
+    moveTo(model_.rowCount() > 0 ? 0 : -1);
+}
+
+int PatientForm::currentRow() const
+{
+    const QModelIndex i = grid_->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void PatientForm::moveTo(int row)
+{
+    if (row < 0 || row >= model_.rowCount()) {
+        grid_->setCurrentIndex({});
+    } else {
+        const int col = grid_->currentIndex().isValid() ? grid_->currentIndex().column() : 0;
+        grid_->setCurrentIndex(model_.index(row, std::min(col, model_.columnCount() - 1)));
+        grid_->scrollTo(grid_->currentIndex());
+    }
+    currentChanged();
+}
+
+void PatientForm::moveToName(const QString& name)
+{
+    const auto& rows = model_.clients();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].nems2.startsWith(name, Qt::CaseInsensitive)) {
+            moveTo(int(i));
+            return;
+        }
+}
+
+void PatientForm::currentChanged()
+{
+    CG().HasClinicOrders = false;
+    selButt_->setEnabled(model_.rowCount() > 0);
+}
+
+void PatientForm::select()
+{
+    const int row = currentRow();
+    if (!selButt_->isEnabled() || row < 0)
+        return;
+    CashierGlobals& cg = CG();
+    if (companyList_) {
+        const CompanyRow& c = model_.companyRows()[size_t(row)];
+        cg.ChargeMode = c.code;
+        cg.ChargeToName = c.nems;
+    } else {
+        const ClientRow& c = model_.clients()[size_t(row)];
+        cg.CurrentClientNo = c.accno;
+        cg.CurrentClientName = c.nems2;
+        cg.CurrentCaseNo.clear();
+        cg.CurrentRoomCode.clear();
+        cg.CurrentRoomDesc.clear();
+        cg.CurrentDischarged = false;
+        cg.CurrentSenior = IsSenior(c.accno);
+        cg.CurrentReferrer = c.landline;
+    }
+    chosen_ = true;
+    accept();
+}
+
+void PatientForm::second()
+{
+    if (!addButt_->isVisible() || !addButt_->isEnabled())
+        return;
+    if (companyList_) {
+        chosen_ = true;
+        accept();  // ChargeMode stays "1ORDERCHARGE1": the client himself is charged
+        return;
+    }
+    CashierGlobals& cg = CG();
+    cg.AddMode = -1;
+    cg.SavedClientName.clear();
+    cg.PosMode = 0;
+    ClientEditor()();
+    if (!cg.SavedClientName.isEmpty()) {
+        rebuildCopy();
+        load(QString());
+        popText_->setText(cg.SavedClientName);
+        moveToName(cg.SavedClientName);
+    }
+    popText_->setFocus();
+}
+
+// Orders, delete and edit act on the current client of the recorded-clients list.
+bool PatientForm::rowAction(int column)
+{
+    if (companyList_ || model_.rowCount() == 0 || currentRow() < 0) {
+        if (column == 0)
+            select();
+        return false;
+    }
+    const ClientRow& c = model_.clients()[size_t(currentRow())];
+    CG().CurrentClientNo = c.accno;
+    CG().CurrentClientName = c.nems2;
+    switch (column) {
+    case 0: select(); break;
+    case 1: orders(); break;
+    case 2: remove(); break;
+    case 3: edit(); break;
+    default: break;
+    }
+    return true;
+}
+
+void PatientForm::orders()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    const ClientRow c = model_.clients()[size_t(row)];
+    if (c.caseno.isEmpty())
+        return;  // the column's button is off for a client without the orders marker
+    bool has = false;
+    try {
+        has = HasOrders(c.accno);
+    } catch (const db::DbError& e) {
+        LogAbsorbed("clinic orders", e);
+        boxes::Warning(db::CannotReadText(e), this);
+        return;
+    }
+    if (has) {
+        select();
+        CG().HasClinicOrders = true;
+        return;
+    }
+    boxes::Information(QStringLiteral("There's no Payment Order from the Clinic for Client:") + kCrLf + kCrLf + c.nems2, this);
+    rebuildCopy();
+    load(popText_->text());
+    moveToName(c.nems2);
+}
+
+void PatientForm::remove()
+{
+    if (!ClientDelete())
+        return;
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    const ClientRow c = model_.clients()[size_t(row)];
+    const QString inUse = kCrLf + c.nems2 + kCrLf + QStringLiteral("has Ledger Records already.") + kCrLf +
+                          QStringLiteral("Delete action failed.");
+    if (!c.accno.startsWith(QLatin1Char('T'), Qt::CaseInsensitive)) {
+        oneButton(QStringLiteral("Delete action failed.") + kCrLf + kCrLf + c.nems2 + kCrLf +
+                  QStringLiteral("is a Secretary Account.") + kCrLf + QStringLiteral("Only users with Secretary") + kCrLf +
+                  QStringLiteral("access can Delete this record."));
+        return;
+    }
+    if (AccountInUse(c.accno)) {
+        oneButton(inUse);
+        return;
+    }
+    if (ui::ShowMessage(ui::MessageRequest{.text = kCrLf + QStringLiteral("Do you really want to Delete record of...") +
+                                                   kCrLf + kCrLf + c.nems2 + QStringLiteral("?"),
+                                           .layout = 2,
+                                           .defaultButton = 2}) != 1)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const DeleteResult r = ClientDelete()(c.accno);
+    QApplication::restoreOverrideCursor();
+    if (r == DeleteResult::InUse) {
+        oneButton(inUse);
+        return;
+    }
+    if (r == DeleteResult::Failed)
+        oneButton(kCrLf + QStringLiteral("Delete action failed."));
+    rebuildCopy();
+    load(QString());
+    popText_->clear();
+    popText_->setFocus();
+}
+
+void PatientForm::edit()
+{
+    if (!ClientEditor())
+        return;
+    CashierGlobals& cg = CG();
+    cg.AddMode = 0;
+    cg.SavedClientName = cg.CurrentClientName;
+    cg.PosMode = 0;
+    cg.FromMainScreen = false;
+    ClientEditor()();
+    rebuildCopy();
+    load(QString());
+    popText_->setText(cg.SavedClientName);
+    moveToName(cg.SavedClientName);
+    popText_->setFocus();
+}
+
+void PatientForm::searchChanged()
+{
+    if (autoCheck_->isChecked())
+        load(popText_->text());
+}
+
+void PatientForm::searchEnter()
+{
+    if (autoCheck_->isChecked()) {
+        select();
+        return;
+    }
+    load(popText_->text());
+    popText_->selectAll();
+    popText_->setFocus();
+}
+
+// Read as the window really closes, however it went: a close whose slide another window's
+// slide-out had already finished (the client editor's) closes at once without a close request,
+// and a cancel that kept the number the edit put into CurrentClientNo would open a sale for it.
+void PatientForm::finalClose()
+{
+    if (chosen_)
+        return;
+    if (!companyList_)
+        CG().CurrentClientNo.clear();
+    CG().ChargeMode = kChargeCancelled;
+}
+
+bool PatientForm::previewKey(QKeyEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool inSearch = focusWidget() == popText_;
+    switch (e->key()) {
+    case Qt::Key_F2:
+        select();
+        return true;
+    case Qt::Key_F3:
+        second();
+        return true;
+    case Qt::Key_F4:
+        rowAction(1);
+        return true;
+    case Qt::Key_F5:
+        if (!companyList_)
+            rowAction(2);
+        return true;
+    case Qt::Key_F6:
+        if (!companyList_)
+            rowAction(3);
+        return true;
+    case Qt::Key_Insert: {
+        const QModelIndex i = grid_->currentIndex();
+        rowAction(i.isValid() ? i.column() : 0);
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (inSearch)
+            searchEnter();
+        else if (focusWidget() == grid_)
+            select();
+        else
+            return false;
+        return true;
+    default: break;
+    }
+    if (!inSearch || model_.rowCount() == 0)
+        return false;
+    const int row = std::max(currentRow(), 0);
+    const int page = std::max(1, grid_->viewport()->height() / std::max(1, grid_->rowHeight(0)));
+    const int last = model_.rowCount() - 1;
+    switch (e->key()) {
+    case Qt::Key_Up: moveTo(std::max(0, row - 1)); return true;
+    case Qt::Key_Down: moveTo(std::min(last, row + 1)); return true;
+    case Qt::Key_PageUp: moveTo(mods & Qt::ControlModifier ? 0 : std::max(0, row - page)); return true;
+    case Qt::Key_PageDown: moveTo(mods & Qt::ControlModifier ? last : std::min(last, row + page)); return true;
+    default: return false;
+    }
+}
+
+}  // namespace tarn::cashier

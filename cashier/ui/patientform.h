@@ -1,0 +1,79 @@
+#pragma once
+// PatientForm: the chooser in front of a sale. With ChargeMode empty it lists the recorded
+// clients (copied to the workstation's pos.mdb, clients with clinic orders marked); with
+// ChargeMode "1ORDERCHARGE1" it lists the companies and insurers a charge may go to. It
+// answers through the cashier's hand-over globals only and closes after every choice.
+
+#include "cashier/ui/salemodels.h"
+#include "framework/ui/popupform.h"
+
+#include <functional>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace tarn::cashier {
+
+inline const QString kChargeCancelled = QStringLiteral("1CANCEL1");
+
+class PatientForm : public ui::PopupForm {
+    Q_OBJECT
+public:
+    explicit PatientForm(QWidget* parent = nullptr);
+
+    bool companyList() const { return companyList_; }
+    QLineEdit* searchBox() const { return popText_; }
+    QTableView* grid() const { return grid_; }
+    QPushButton* selectButton() const { return selButt_; }
+    QPushButton* secondButton() const { return addButt_; }
+    QCheckBox* autoCheck() const { return autoCheck_; }
+    QCheckBox* activeCheck() const { return activeCheck_; }
+    const ChooserModel& model() const { return model_; }
+    int currentRow() const;
+
+    // The client record editor (AddForm unless a test replaces it): called with AddMode set
+    // (-1 add, 0 edit); returns when it has closed. Without it, add and edit are not offered.
+    static std::function<void()>& ClientEditor();
+    // Deleting a temporary client without records (the record panel's own rule); without it,
+    // delete is not offered.
+    enum class DeleteResult { NotTemporary, InUse, Deleted, Failed };
+    static std::function<DeleteResult(const QString& accno)>& ClientDelete();
+
+protected:
+    void firstActivated() override;
+    bool previewKey(QKeyEvent* e) override;
+    void finalClose() override;
+
+private:
+    void build();
+    void fill();
+    void load(const QString& text);
+    void rebuildCopy();
+    void moveTo(int row);
+    void moveToName(const QString& name);
+    void currentChanged();
+    void select();
+    void second();
+    void orders();
+    void remove();
+    void edit();
+    void columnAction();
+    void searchChanged();
+    void searchEnter();
+    bool rowAction(int column);
+
+    bool companyList_ = false;
+    bool chosen_ = false;  // closed by a choice, not cancelled
+    QString shownProblem_;  // the list's read failure last told (told again only when it changes)
+    ChooserModel model_;
+    QLineEdit* popText_ = nullptr;
+    QCheckBox* autoCheck_ = nullptr;
+    QCheckBox* activeCheck_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QPushButton* selButt_ = nullptr;
+    QPushButton* addButt_ = nullptr;
+};
+
+}  // namespace tarn::cashier

@@ -1,0 +1,191 @@
+#pragma once
+// POSForm: the cashier's point of sale. It holds the sale basket in a grid with running
+// totals, a command bar of ten buttons with function keys, and the panels that open over the
+// basket one at a time (item search, quantity and price, discounts, payment, card, check,
+// after the sale). It opens for the client the hand-over globals name and leaves
+// PosNextAction for the main screen.
+
+#include "cashier/core/basket.h"
+#include "cashier/core/pricing.h"
+#include "cashier/ui/csipanel.h"
+#include "cashier/ui/salemodels.h"
+#include "cashier/ui/paypanels.h"
+#include "cashier/ui/salepanels.h"
+#include "cashier/ui/salestrips.h"
+#include "framework/ui/popupform.h"
+
+#include <QDate>
+#include <functional>
+#include <map>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace tarn::cashier {
+
+class POSForm : public ui::PopupForm {
+    Q_OBJECT
+public:
+    explicit POSForm(QWidget* parent = nullptr);
+
+    enum class Panel { None, Search, Line, Discount, Payment, Card, Check, AfterSale, Admin };
+    Panel openPanel() const { return panel_; }
+
+    // The slip of a posted document: charge or receipt, its seven digits, rates hidden, how many
+    // copies. Replaceable by a test; empty, the slip goes through the report layer.
+    using SlipPrinter = std::function<void(bool charge, const QString& docNo, bool hideRates, int copies)>;
+    static SlipPrinter& PrintSlip();
+
+    // The number a document has now, after the renumberings made in the administration list
+    // while this screen was open (its own number when there were none).
+    QString numberNow(DocKind kind, const QString& digits) const;
+
+    // What the screen shows, for tests and the panels.
+    QTableView* grid() const { return grid_; }
+    const BasketModel& basketModel() const { return model_; }
+    QPushButton* counterButton(int i) const { return bar_->button(i); }
+    QComboBox* discountChooser() const { return totals_->discountChooser(); }
+    QLabel* clientTitle() const { return clientTitle_; }
+    QLabel* grossLabel() const { return totals_->grossLabel(); }
+    QLabel* discountLabel() const { return totals_->discountLabel(); }
+    QLabel* netLabel() const { return totals_->netLabel(); }
+    QLabel* totalsLine() const { return totals_->totalsLine(); }
+    QLabel* rateToggle() const { return totals_->rateToggle(); }
+    ItemSearchPanel* searchPanel() const { return search_; }
+    LinePanel* linePanel() const { return line_; }
+    DiscountPanel* discountPanel() const { return disc_; }
+    PaymentPanel* paymentPanel() const { return pay_; }
+    CardPanel* cardPanel() const { return card_; }
+    CheckPanel* checkPanel() const { return check_; }
+    AfterSalePanel* afterSalePanel() const { return wait_; }
+    PickListPanel* pickList() const { return pick_; }
+    AdminPanel* adminPanel() const { return admin_; }
+    QLabel* stateBanner() const { return stateBanner_; }
+    QLabel* gridCaption() const { return gridCaption_; }
+    QString priceRoom() const { return priceRoom_; }
+    QDate saleDate() const { return saleDate_; }
+    QString postedDocNo() const { return postedDocNo_; }
+    bool ordersLoaded() const { return ordersLoaded_; }
+    const Basket& basket() const { return basket_; }
+    int currentRow() const;
+
+    // The command bar (CounterButt Click), as the keys and buttons call it.
+    void counterButt(int index);
+
+protected:
+    void firstActivated() override;
+    bool previewKey(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // building (posform.cpp)
+    void build();
+    void buildPanels();
+    void setGridEnabled(bool on);
+    void refresh(qint64 keepRowid = 0);
+    void setTitles();
+    void applyForces();
+    void setRateToggles(bool hidden);
+    void toggleRates();
+    void message(const QString& text);
+    void cleanBasket();
+    void removeItem();
+    void removeAll();
+    // the receipt and invoice administration list
+    void openAdmin();
+    void closeAdmin();
+    void showDocument(const DocumentLines& lines, const QString& heading, const QString& referredBy);
+    void placeGrid(bool underList);
+
+    // basket lines (posform_lines.cpp)
+    void openSearch();
+    void searchEdited(const QString& text);
+    void itemMoved(const ItemHit& item);
+    void addItem();
+    void closeSearch(bool finished);
+    void openLine(int which);
+    bool lockedRefusal(const BasketLine& row);
+    void roomChosen(const QString& roomCode);
+    void applyLine();
+    void closeLine();
+    void panelChooserChosen();
+    void applyDiscount();
+    void closeDiscount(bool applied);
+    void mainChooserPicked();
+    void applyMainChooser(qint64 rowid);
+    void loadOrders();
+
+    // payment (posform_pay.cpp)
+    void openPayment();
+    void payButt(int index);
+    void tenderLeft();
+    void cash();
+    void openCard();
+    void cardTypeChosen(const QString& type);
+    void confirmCard();
+    void openCheck();
+    void confirmCheck();
+    void charge();
+    void backToPayment();
+    void backToBasket();
+    void cleanPaymentFields();
+    SaleContext saleContext() const;
+    bool posted(const PostResult& r);
+    void openAfterSale(const QString& kind, bool charge);
+    void nextCustomer();
+    void redate();
+    void reprint();
+    void openPickList(int field);
+    void pickChosen(const QString& value);
+    void pickDismissed();
+    void closeByX();
+    void offerSlip();
+    void printSlip(int copies);
+
+    Basket basket_;
+    BasketModel model_;
+    QDate saleDate_;
+    QString priceRoom_;
+    QString roomSuffix_;
+    std::vector<RoomChoice> rooms_;
+    std::vector<DiscountChoice> discounts_;
+    bool ordersLoaded_ = false;
+    std::vector<qint64> loadedOrderIds_;
+    bool autoStartDone_ = false;
+    bool firstActivation_ = true;
+    money::Cents lookedUpRate_ = 0;
+    money::Cents addPrice_ = 0;
+    QString rateProblem_;  // the looked-up rate could not be read: the item is not added
+    QString roomProblem_;  // the client's room could not be read: no rate is known
+    QString loadProblem_;  // what could not be read when the screen opened, told once shown
+    Panel panel_ = Panel::None;
+    QString agentText_;
+    int pickField_ = 2;
+    QString postedDocNo_;
+    bool postedCharge_ = false;
+    bool gridEnabled_ = true;
+    bool ratesHidden_ = false;
+    std::map<std::pair<DocKind, QString>, QString> renumbered_;  // kind and old digits -> new digits
+
+    QLabel* clientTitle_ = nullptr;  // client name and room
+    QLabel* seniorLogo_ = nullptr;
+    QLabel* clock_ = nullptr;        // the sale date and the time
+    QLabel* gridCaption_ = nullptr;
+    QLabel* stateBanner_ = nullptr;  // the state of the document the basket shows
+    QTableView* grid_ = nullptr;
+    TotalsStrip* totals_ = nullptr;
+    CommandBar* bar_ = nullptr;
+    ItemSearchPanel* search_ = nullptr;
+    LinePanel* line_ = nullptr;
+    DiscountPanel* disc_ = nullptr;
+    PaymentPanel* pay_ = nullptr;
+    CardPanel* card_ = nullptr;
+    CheckPanel* check_ = nullptr;
+    AfterSalePanel* wait_ = nullptr;
+    PickListPanel* pick_ = nullptr;
+    AdminPanel* admin_ = nullptr;
+};
+
+}  // namespace tarn::cashier

@@ -1,0 +1,447 @@
+// The sale screen's payment: tender and change, card, check and charge, the posting, the
+// after-sale panel with its re-date and reprint, and the payment panel's pick lists.
+#include "posform.h"
+
+#include "cashier/core/cashierglobals.h"
+#include "cashier/core/payment.h"
+#include "cashier/core/posting.h"
+#include "cashier/core/printdata.h"
+#include "cashier/ui/runreport.h"
+#include "cashier/core/saleerrors.h"
+#include "cashier/ui/patientform.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "framework/ui/msgbox.h"
+#include "framework/ui/boxes.h"
+#include "platform/clock.h"
+#include "platform/dates.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+
+namespace tarn::cashier {
+
+void POSForm::openPayment()
+{
+    if (model_.rowCount() == 0)
+        return;
+    const Result<Totals> t = basket_.SaleTotals();
+    if (!t) {
+        message(kCrLf + t.error());
+        return;
+    }
+    if (t->net() <= 0) {
+        message(kCrLf + QStringLiteral("Net Amount should be greater than zero. Otherwise, no payment is necessary. "
+                                       "Check entries."));
+        return;
+    }
+    const CashierGlobals& cg = CG();
+    pay_->setNet(t->net());
+    card_->clearNumber();
+    check_->reset(saleDate_);
+    pay_->setPayer(Payer{cg.CurrentClientName, cg.CurrentReferrer, agentText_});
+    pay_->resetCaptions();
+    bar_->setState(1);
+    setGridEnabled(false);
+    panel_ = Panel::Payment;
+    pay_->open();
+}
+
+void POSForm::payButt(int index)
+{
+    switch (index) {
+    case 0: cash(); break;
+    case 1: openCard(); break;
+    case 2: openCheck(); break;
+    case 3: charge(); break;
+    case 4: backToBasket(); break;
+    default: break;
+    }
+}
+
+void POSForm::tenderLeft()
+{
+    const Result<Totals> t = basket_.SaleTotals();
+    const Tender tender = TenderOf(pay_->tenderedText(), t.valueOr(Totals{}).net());
+    if (!t || !tender.error.isEmpty() || pay_->tenderedText().trimmed().isEmpty()) {
+        pay_->clearChange();
+        return;
+    }
+    pay_->showTender(tender.tendered, tender.change, tender.change > 0);
+}
+
+// The fields are cleaned on confirming, whatever field holds the focus: a confirm key pressed
+// inside a field never lets the field's raw text reach the books.
+void POSForm::cleanPaymentFields()
+{
+    pay_->cleanFields();
+    card_->cleanNumber();
+    check_->cleanFields();
+}
+
+SaleContext POSForm::saleContext() const
+{
+    const CashierGlobals& cg = CG();
+    SaleContext s;
+    s.CurrentClientNo = cg.CurrentClientNo;
+    s.CurrentClientName = cg.CurrentClientName;
+    s.CurrentUser = G().CurrentUser;
+    const Payer payer = pay_->payer();
+    s.CustomerName = payer.customer;
+    s.RequestingDoctor = payer.doctor;
+    s.Referrer = payer.agent;
+    s.SaleDate = saleDate_;
+    s.SeniorDiscount = pay_->seniorDiscount();
+    const CardData card = card_->card();
+    s.CardNo = card.number;
+    s.CardType = card.type;
+    s.CardName = card.name;
+    const CheckData check = check_->check();
+    s.CheckBank = check.bank;
+    s.CheckNo = check.number;
+    s.CheckDate = dates::LongDate(CheckDateOf(check.date, saleDate_));
+    s.ManualSeries = pay_->manualSeries();
+    s.AskManualNumber = [this](const ManualNumberPrompt& p) {
+        return boxes::AskAgain(kManualNumberPrompt, p.offered, p.warning, const_cast<POSForm*>(this));
+    };
+    s.ChargeMode = cg.ChargeMode;
+    s.ChargeToName = cg.ChargeToName;
+    s.ReceivableAccount = cg.ReceivableAccount;
+    s.OrdersLoaded = ordersLoaded_;
+    s.LoadedOrderIds = loadedOrderIds_;
+    s.BasketDb = basket_.path();
+    return s;
+}
+
+bool POSForm::posted(const PostResult& r)
+{
+    for (const QString& w : r.Warnings)
+        boxes::Warning(w, this);
+    if (!r.SalePosted) {
+        if (!r.Error.isEmpty())
+            message(kCrLf + r.Error);
+        return false;
+    }
+    postedDocNo_ = r.PostedDocNo;
+    // The engine settled exactly the orders loaded, inside the posting's own write.
+    ordersLoaded_ = false;
+    loadedOrderIds_.clear();
+    const Payer payer = pay_->payer();
+    CG().CurrentReferrer = payer.doctor;
+    agentText_ = payer.agent;
+    return true;
+}
+
+void POSForm::cash()
+{
+    cleanPaymentFields();
+    const Result<Totals> t = basket_.SaleTotals();
+    if (!t) {
+        message(kCrLf + t.error());
+        return;
+    }
+    const Tender tender = TenderOf(pay_->tenderedText(), t->net());
+    if (!tender.error.isEmpty()) {
+        message(kCrLf + QStringLiteral("Tendered Amount: ") + tender.error);
+        pay_->focusTendered(false);
+        return;
+    }
+    pay_->showTender(tender.tendered, tender.change, false);
+    if (!tender.enough) {
+        message(kCrLf + QStringLiteral("Tendered Amount must be equal or greater than the Net Amount Due."));
+        pay_->focusTendered(true);
+        return;
+    }
+    SaleContext s = saleContext();
+    s.PaymentAccount = acct::Cash;
+    if (posted(PostSales(PayCash, s)))
+        openAfterSale(QStringLiteral("CASH PAYMENT"), false);
+}
+
+void POSForm::openCard()
+{
+    const Result<QStringList> types = PutCardTypes();
+    if (!types) {
+        message(kCrLf + types.error());
+        return;
+    }
+    // Card and check sales tender exactly the net: the payment panel shows no change.
+    pay_->resetTender();
+    card_->open(types.value());
+    if (!types->isEmpty())
+        cardTypeChosen(card_->card().type);
+    pay_->hide();
+    panel_ = Panel::Card;
+    card_->raiseOpen();
+    card_->focusType();
+}
+
+void POSForm::cardTypeChosen(const QString& type)
+{
+    const Result<QStringList> names = PutCardNames(type);
+    if (!names)
+        message(kCrLf + names.error());
+    card_->setNames(names.valueOr({}));
+}
+
+void POSForm::confirmCard()
+{
+    cleanPaymentFields();
+    if (card_->card().number.isEmpty()) {
+        message(kCrLf + QStringLiteral("Credit Card No. Field should not be empty."));
+        card_->focusNumber();
+        return;
+    }
+    SaleContext s = saleContext();
+    s.PaymentAccount = acct::CardOrDatedCheck;
+    if (posted(PostSales(PayCard, s)))
+        openAfterSale(QStringLiteral("CREDIT CARD PAYMENT"), false);
+}
+
+void POSForm::openCheck()
+{
+    pay_->resetTender();
+    pay_->hide();
+    panel_ = Panel::Check;
+    check_->open();
+}
+
+void POSForm::confirmCheck()
+{
+    cleanPaymentFields();
+    const CheckData check = check_->check();
+    if (check.bank.isEmpty()) {
+        message(kCrLf + QStringLiteral("Bank Name Field should not be empty."));
+        check_->focusBank();
+        return;
+    }
+    if (check.number.isEmpty()) {
+        message(kCrLf + QStringLiteral("Check Number Field should not be empty."));
+        check_->focusNumber();
+        return;
+    }
+    const QString date = dates::LongDate(CheckDateOf(check.date, saleDate_));
+    check_->setDate(date);
+    SaleContext s = saleContext();
+    s.PaymentAccount = CheckPaymentAccount(saleDate_, date);
+    if (posted(PostSales(PayCheck, s)))
+        openAfterSale(QStringLiteral("CHECK PAYMENT"), false);
+}
+
+void POSForm::charge()
+{
+    CashierGlobals& cg = CG();
+    cg.ChargeMode = kChargeToClient;
+    cg.ChargeToName = kChargeToClient;
+    cg.PosSearch = QStringLiteral("-1");
+    cg.FromMainScreen = false;
+    {
+        PatientForm chooser(this);
+        ui::ShowModal(chooser);
+    }
+    if (cg.ChargeMode == kChargeCancelled)
+        return;
+    if (!boxes::Question(ChargeQuestion(cg.ChargeMode, cg.CurrentClientName, cg.ChargeToName), this))
+        return;
+    if (cg.ReceivableAccount.isEmpty()) {
+        boxes::Warning(QStringLiteral("Clinic Receivable Account is not yet initialized.") + kCrLf +
+                           QStringLiteral("Please check Chart of Accounts."),
+                       this);
+        return;
+    }
+    if (model_.rowCount() == 0)
+        return;
+    const Result<Totals> t = basket_.SaleTotals();
+    if (!t) {
+        message(kCrLf + t.error());
+        return;
+    }
+    if (t->net() <= 0) {
+        message(kCrLf + QStringLiteral("Net Amount should be greater than zero. Check entries."));
+        return;
+    }
+    cleanPaymentFields();
+    pay_->setNet(t->net());
+    card_->clearNumber();
+    check_->reset(saleDate_);
+    pay_->setCustomer(cg.CurrentClientName);
+    bar_->setState(1);
+    setGridEnabled(false);
+    if (posted(PostCharge(saleContext())))
+        openAfterSale(QStringLiteral("CHARGE ITEMS"), true);
+}
+
+void POSForm::backToPayment()
+{
+    card_->hide();
+    check_->hide();
+    panel_ = Panel::Payment;
+    pay_->open();
+}
+
+void POSForm::backToBasket()
+{
+    panel_ = Panel::None;
+    bar_->setState(model_.rowCount() == 0 ? 3 : 2);
+    setGridEnabled(true);
+    pay_->hide();
+    pick_->hide();
+    grid_->setFocus();
+}
+
+void POSForm::openAfterSale(const QString& kind, bool charge)
+{
+    postedCharge_ = charge;
+    offerSlip();
+    pay_->hide();
+    card_->hide();
+    check_->hide();
+    pick_->hide();
+    pay_->stopFlash();
+    const CashierGlobals& cg = CG();
+    AfterSaleView v;
+    v.kind = kind;
+    const Result<DocNo> posted = DocNo::FromDigits(charge ? DocKind::Invoice : DocKind::Receipt, postedDocNo_);
+    v.hint = QStringLiteral("PRESS F5 to Re-Print ") + (posted ? posted->shown() : postedDocNo_);
+    v.customer = charge ? cg.CurrentClientName : pay_->payer().customer;
+    v.net = pay_->netText();
+    v.paidCaption = charge ? QStringLiteral("Charged Amount") : QStringLiteral("Tendered Amount");
+    v.paid = charge ? pay_->netText() : pay_->tenderedText();
+    v.changeCaption = charge ? QString() : QStringLiteral("Change Due to Customer");
+    v.change = charge ? QString() : pay_->changeText();
+    v.date = dates::LongDate(saleDate_);
+    v.button = cg.PosMode == 200 ? QStringLiteral("BACK TO MAIN SCREEN = ENTER") : QStringLiteral("NEXT CUSTOMER = ENTER");
+    v.buttonPoints = cg.PosMode == 200 ? 22 : 28;
+    panel_ = Panel::AfterSale;
+    bar_->setState(1);
+    wait_->open(v);
+}
+
+void POSForm::nextCustomer()
+{
+    cleanBasket();
+    pay_->hide();
+    wait_->hide();
+    panel_ = Panel::None;
+    setGridEnabled(true);
+    CG().PosNextAction = 5;
+    accept();
+}
+
+// The slip of the document just posted, receipt or charge alike: printed only when the cashier
+// says the printer is ready; "Print 2x" gives the second copy.
+void POSForm::offerSlip()
+{
+    if (!CG().DirectORCI) {
+        message(PrintingTurnedOffText());
+        return;
+    }
+    if (!boxes::Question(QStringLiteral("Do you want to Print Official Order Slip now?") + kCrLf + kCrLf +
+                             QStringLiteral("If YES, then check if Printer is ready for printing."),
+                         this))
+        return;
+    printSlip(pay_->printTwice() ? 2 : 1);
+}
+
+void POSForm::printSlip(int copies)
+{
+    if (postedDocNo_.isEmpty())
+        return;
+    const bool hideRates = postedCharge_ ? pay_->hideRate() : ratesHidden_;
+    if (PrintSlip()) {
+        PrintSlip()(postedCharge_, postedDocNo_, hideRates, copies);
+        return;
+    }
+    const PrintFill fill = postedCharge_ ? PutDummyCHPOS(postedDocNo_, ChargeSlipCopy::SaleScreen, saleDate_)
+                                         : PutReceiptPrint(postedDocNo_);
+    if (!fill) {
+        boxes::Warning(fill.error(), this);
+        return;
+    }
+    QorReport().WindowTitle = SlipWindowTitle();
+    // A copy the printer refused is said once; the next would be refused the same way.
+    for (int i = 0; i < copies; ++i)
+        if (!RunReport(1, 1, QStringLiteral("aAqor=") + (hideRates ? QStringLiteral("1") : QStringLiteral("0"))))
+            break;
+}
+
+// The reprint key gives one copy, whatever "Print 2x" says.
+void POSForm::reprint()
+{
+    if (!CG().DirectORCI) {
+        message(PrintingTurnedOffText());
+        return;
+    }
+    printSlip(1);
+}
+
+void POSForm::redate()
+{
+    CashierGlobals& cg = CG();
+    const QDate current = cg.TransactionDate.isValid() ? cg.TransactionDate : saleDate_;
+    QString answer = dates::ShortDate(current);
+    QDate date;
+    for (;;) {
+        if (!boxes::InputBox(QStringLiteral("Enter New Date: "), answer, this) || answer.trimmed().isEmpty())
+            return;
+        if (const auto d = dates::ParseShortDate(answer.trimmed())) {
+            date = *d;
+            break;
+        }
+    }
+    const QTime time = clock::Now().time();
+    try {
+        if (postedCharge_)
+            RedateCharge(date, time, postedDocNo_, true);
+        else
+            RedateReceipt(date, time, postedDocNo_);
+    } catch (const db::DbError& e) {
+        message(kCrLf + QStringLiteral("The date could not be changed.") + kCrLf + e.message);
+        return;
+    }
+    cg.TransactionDate = date;
+    wait_->setDate(dates::LongDate(date));
+    boxes::Information(QStringLiteral("Date successfully changed to ") + dates::LongDate(date) + QStringLiteral("."), this);
+}
+
+void POSForm::openPickList(int field)
+{
+    const Result<QStringList> read = PickListValues(field);
+    if (!read) {
+        boxes::Warning(read.error(), this);
+        return;
+    }
+    const QStringList& values = read.value();
+    if (values.isEmpty()) {
+        boxes::Warning(PickListEmptyMessage(field), this);
+        return;
+    }
+    pickField_ = field;
+    pick_->open(PickListCaption(field), values);
+}
+
+void POSForm::pickChosen(const QString& value)
+{
+    pick_->hide();
+    if (pickField_ == 2) {
+        pay_->setDoctor(value);
+        CG().CurrentReferrer = value.toUpper();
+    } else {
+        pay_->setAgent(value);
+        agentText_ = value.toUpper();
+    }
+}
+
+void POSForm::pickDismissed()
+{
+    pick_->hide();
+    pay_->focusField(pickField_);
+}
+
+}  // namespace tarn::cashier

@@ -1,0 +1,251 @@
+#include "cashier/ui/repform.h"
+
+#include "cashier/core/cashierglobals.h"
+#include "cashier/core/booklookups.h"
+#include "cashier/ui/reportpanels.h"
+#include "cashier/ui/runreport.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "framework/ui/boxes.h"
+#include "framework/ui/msgbox.h"
+#include "platform/clock.h"
+#include "platform/dates.h"
+#include "platform/log.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tarn::cashier {
+
+namespace {
+
+constexpr long kWidth = 7920;
+constexpr long kHeight = 8925;
+
+void notice(const QString& text)
+{
+    ui::ShowMessage(ui::MessageRequest{.text = text, .layout = 1, .defaultButton = 1, .buttonWidth = 2000});
+}
+
+}  // namespace
+
+std::function<int(const QString&, QWidget*)>& RepForm::AskYesNoCancel()
+{
+    static std::function<int(const QString&, QWidget*)> ask = [](const QString& text, QWidget* parent) {
+        boxes::Request request;
+        request.kind = boxes::Request::Question;
+        request.title = boxes::BoxTitle();
+        request.text = text;
+        request.buttons = {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("&Cancel")};
+        boxes::Reply reply;
+        if (boxes::Intercept(request, reply))
+            return reply.answer == 0 ? 3 : reply.answer;
+        const auto b = boxes::ShowPlainBox(QMessageBox::Question, request.title, text,
+                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, parent);
+        return b == QMessageBox::Yes ? 1 : b == QMessageBox::No ? 2 : 3;
+    };
+    return ask;
+}
+
+RepForm::RepForm(QWidget* parent) : PopupForm(QStringLiteral("RepForm"), parent)
+{
+    setSizeTwips(kWidth, kHeight);
+    addTitleBar(QStringLiteral("Cashier's Reports  "));
+    setKeyPreview(true);
+
+    range_ = new ReportRangePanel(this);
+    placeTwips(range_, 0, 600, kWidth, 1560);
+    buttons_ = new ReportButtonPanel(this);
+    placeTwips(buttons_, 390, 2220, 7155, 6335);
+    qorBar_ = new QFrame(this);
+    ui::SetName(qorBar_, "QorBar");
+    qorBar_->setAutoFillBackground(true);
+    placeTwips(qorBar_, 0, 8640, 0, 285);
+    qorBar_->hide();
+
+    const CashierGlobals& cg = CG();
+    range_->setRange(cg.ReportDateFrom, cg.ReportDateTo);
+    loadFormLook();
+    buttons_->setVaultCaption(VaultCashText(), true);
+    if (Result<QStringList> names = reports::EncoderNames())
+        range_->setEncoders(names.value());
+
+    connect(range_, &ReportRangePanel::encoderChosen, this, [this](int, const QString& name) { buttons_->showEncoder(name); });
+    connect(buttons_, &ReportButtonPanel::optionClicked, this, [this] { range_->focusStart(); });
+    connect(buttons_, &ReportButtonPanel::reportPressed, this, [this](int b) { runReport(b); });
+    startFormAnimation(Qt::black, formColor());
+}
+
+void RepForm::firstActivated()
+{
+    range_->focusStart();
+}
+
+void RepForm::closeRequested()
+{
+    runCancelled_ = true;
+}
+
+void RepForm::showProgress(int percent)
+{
+    const int width = int(qint64(percent) * this->width() / 100);
+    qorBar_->resize(std::max(0, width), qorBar_->height());
+    if (percent <= 0 || percent >= 100) {
+        qorBar_->hide();
+        return;
+    }
+    QPalette p = qorBar_->palette();
+    p.setColor(QPalette::Window, percent > 74 ? ui::Bgr(0x80FF) : QColor(Qt::green));
+    qorBar_->setPalette(p);
+    qorBar_->show();
+}
+
+bool RepForm::validRange(QDate& from, QDate& to)
+{
+    from = dates::ParseAny(range_->startText().trimmed());
+    to = dates::ParseAny(range_->endText().trimmed());
+    if (!from.isValid()) {
+        notice(kCrLf + QStringLiteral("Invalid Starting Date."));
+        range_->focusStart();
+        return false;
+    }
+    if (!to.isValid()) {
+        notice(kCrLf + QStringLiteral("Invalid Ending Date."));
+        range_->focusEnd();
+        return false;
+    }
+    if (from > to) {
+        notice(kCrLf + QStringLiteral("Starting Date should not be") + kCrLf + QStringLiteral("greater than Ending Date."));
+        range_->focusStart();
+        return false;
+    }
+    return true;
+}
+
+void RepForm::setLocked(bool locked)
+{
+    range_->setLocked(locked);
+    buttons_->setLocked(locked);
+    if (locked)
+        range_->focusStart();
+    if (locked)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+bool RepForm::cancelPoint()
+{
+    // The event queue runs now and then, so that Esc and the close label are heard.
+    static QElapsedTimer last;
+    if (!last.isValid() || last.elapsed() > 30) {
+        QCoreApplication::processEvents();
+        last.restart();
+    }
+    return runCancelled_;
+}
+
+void RepForm::runReport(int button)
+{
+    using reports::ReportButton;
+    if (running_ || button == 7 || button == 10 || button < 0 || button > 11)
+        return;
+    runCancelled_ = false;
+    QDate from, to;
+    if (!validRange(from, to))
+        return;
+    CashierGlobals& cg = CG();
+    cg.ReportDateFrom = from;
+    cg.ReportDateTo = to;
+
+    reports::ReportRequest q;
+    q.button = ReportButton(button);
+    q.ctx.start = from;
+    q.ctx.end = to;
+    q.ctx.encoder = range_->encoder();
+    q.ctx.useAgents = buttons_->agentsCheck()->isChecked();
+    q.ctx.cancelCheck = [this] { return cancelPoint(); };
+    q.ctx.progressFn = [this](int p) { showProgress(p); };
+    q.referralPerPage = buttons_->referralPerPage()->isChecked();
+    q.hmoPerPage = buttons_->hmoPerPage()->isChecked();
+    q.companyName = G().CompanyHeader[1];
+    q.versionText = cg.VersionText;
+
+    running_ = true;
+    setLocked(true);
+    bool build = true;
+    switch (q.button) {
+    case ReportButton::ChargeByCompany: {
+        const int a = AskYesNoCancel()(QStringLiteral("Please Select a Report Format:") + kCrLf + kCrLf +
+                                           QStringLiteral("   Yes = Standard Report Format") + kCrLf +
+                                           QStringLiteral("   No = Referral Report Format"),
+                                       this);
+        if (a == 3) {
+            runCancelled_ = true;
+            build = false;
+        }
+        q.standardFormat = a == 1;
+        break;
+    }
+    case ReportButton::ByReferral:
+    case ReportButton::PerTestHmo: {
+        const int a = ui::ShowMessage(ui::MessageRequest{.text = QString(), .layout = 3, .defaultButton = 1,
+                                                         .captions = {QStringLiteral("Cash Sales Report Only"),
+                                                                      QStringLiteral("Charge Sales Report Only"),
+                                                                      QStringLiteral("Cash and Charge Sales Report")},
+                                                         .buttonWidth = 5500, .wideIfNoMessage = true, .keepPictures = false});
+        q.kind = a == 1 ? reports::SaleKind::Cash : a == 2 ? reports::SaleKind::Charge : reports::SaleKind::Both;
+        break;
+    }
+    case ReportButton::PerTest: {
+        const int a = AskYesNoCancel()(QStringLiteral("Select an Option:") + kCrLf + kCrLf + QStringLiteral("Yes = Cash Sales Only") +
+                                           kCrLf + QStringLiteral("No = Charge Sales Only") + kCrLf +
+                                           QStringLiteral("Cancel = Cash and Charge Sales"),
+                                       this);
+        q.kind = a == 1 ? reports::SaleKind::Cash : a == 2 ? reports::SaleKind::Charge : reports::SaleKind::Both;
+        break;
+    }
+    case ReportButton::CashOnHand:
+        buttons_->setVaultCaption(VaultCashText(), false);
+        break;
+    default:
+        break;
+    }
+
+    std::optional<reports::ReportPlan> plan;
+    if (build) {
+        Result<reports::ReportPlan> r = reports::BuildReport(q);
+        showProgress(0);
+        if (!r) {
+            QApplication::restoreOverrideCursor();
+            boxes::Warning(r.error(), this);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            plan = r.value();
+        }
+    }
+    setLocked(false);
+    running_ = false;
+    if (!plan || runCancelled_ || plan->outcome.cancelled)
+        return;
+    if (!plan->outcome.recordsFound) {
+        range_->focusStart(true);
+        if (!plan->outcome.message.isEmpty())
+            notice(plan->outcome.message);
+        else
+            boxes::Warning(reports::NoRecordMessage(), this);
+        range_->focusStart();
+        return;
+    }
+    range_->focusStart();
+    QorReport().WindowTitle = plan->title;
+    RunReport(plan->number, 0, plan->formula);
+}
+
+}  // namespace tarn::cashier

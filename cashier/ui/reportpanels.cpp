@@ -1,0 +1,254 @@
+#include "cashier/ui/reportpanels.h"
+
+#include "framework/settingkeys.h"
+#include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
+#include "platform/clock.h"
+#include "platform/dates.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tarn::cashier {
+
+namespace {
+
+using ui::PopupForm;
+const QString kAllEncoders = QStringLiteral("-- ALL ENCODERS --");
+
+QLabel* fieldLabel(QWidget* parent, const QString& text, const char* name, int index, long left, long top, long width)
+{
+    auto* l = new ui::PlainLabel(text, parent);
+    ui::SetName(l, name, index);
+    ui::SetColors(l, QColor(), ui::Bgr(0xFF00));
+    ui::SetFont(l, 9, true);
+    PopupForm::placeTwips(l, left, top, width, 300);
+    return l;
+}
+
+}  // namespace
+
+ReportRangePanel::ReportRangePanel(QWidget* parent) : QWidget(parent)
+{
+    auto* popup = qobject_cast<PopupForm*>(parent);
+    const std::pair<const char*, int> labels[] = {{"&Starting Date", 13}, {"&Ending Date", 0}};
+    for (int i = 0; i < 2; ++i) {
+        QLabel* l = fieldLabel(this, QString::fromUtf8(labels[i].first), "Label2", labels[i].second, 930 + i * 3150, 0, 3000);
+        fields_[size_t(i)] = new QLineEdit(this);
+        ui::SetName(fields_[size_t(i)], "AText", i);
+        fields_[size_t(i)]->setMaxLength(20);
+        ui::SetFont(fields_[size_t(i)], 11, true);
+        PopupForm::placeTwips(fields_[size_t(i)], 930 + i * 3150, 300, 2900, 400);
+        l->setBuddy(fields_[size_t(i)]);
+        fields_[size_t(i)]->installEventFilter(this);
+        if (popup)
+            popup->watchField(fields_[size_t(i)]);
+    }
+    QLabel* l = fieldLabel(this, QStringLiteral("&Filter by Encoder or the latest Editor"), "Label2", 1, 930, 780, 6000);
+    encoders_ = new QComboBox(this);
+    ui::SetName(encoders_, "DCombos");
+    encoders_->setEditable(false);
+    encoders_->setMaxVisibleItems(20);
+    ui::SetFont(encoders_, 10, true);
+    PopupForm::placeTwips(encoders_, 930, 1080, 6050, 400);
+    l->setBuddy(encoders_);
+    encoders_->addItem(kAllEncoders);
+    connect(encoders_, &QComboBox::activated, this, [this](int index) { emit encoderChosen(index, encoder()); });
+}
+
+void ReportRangePanel::setRange(const QDate& from, const QDate& to)
+{
+    fields_[0]->setText(dates::LongDate(from.isValid() ? from : clock::Today()));
+    fields_[1]->setText(dates::LongDate(to.isValid() ? to : clock::Today()));
+}
+
+QString ReportRangePanel::startText() const
+{
+    return fields_[0]->text();
+}
+
+QString ReportRangePanel::endText() const
+{
+    return fields_[1]->text();
+}
+
+void ReportRangePanel::setEncoders(const QStringList& names)
+{
+    encoders_->clear();
+    encoders_->addItem(kAllEncoders);
+    encoders_->addItems(names);
+    encoders_->setCurrentIndex(0);
+}
+
+QString ReportRangePanel::encoder() const
+{
+    return encoders_->currentIndex() > 0 ? encoders_->currentText() : QString();
+}
+
+int ReportRangePanel::encoderIndex() const
+{
+    return encoders_->currentIndex();
+}
+
+void ReportRangePanel::setLocked(bool locked)
+{
+    for (QLineEdit* f : fields_)
+        f->setReadOnly(locked);
+    encoders_->setEnabled(!locked);
+}
+
+void ReportRangePanel::focusStart(bool selectText)
+{
+    fields_[0]->setFocus();
+    if (selectText)
+        fields_[0]->selectAll();
+}
+
+void ReportRangePanel::focusEnd()
+{
+    fields_[1]->setFocus();
+}
+
+bool ReportRangePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    for (int i = 0; i < 2; ++i) {
+        QLineEdit* f = fields_[size_t(i)];
+        if (watched != f)
+            continue;
+        if (event->type() == QEvent::FocusIn) {
+            // A date is edited in its short form.
+            const QDate d = dates::ParseAny(f->text());
+            if (d.isValid())
+                f->setText(dates::ShortDate(d));
+            QTimer::singleShot(0, f, [f] { f->selectAll(); });
+        } else if (event->type() == QEvent::FocusOut) {
+            QDate d = dates::ParseAny(f->text().trimmed());
+            if (!d.isValid())
+                d = clock::Today();
+            f->setText(dates::LongDate(d));
+            emit fieldLeft();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down) {
+                fields_[size_t(1 - i)]->setFocus();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+ReportButtonPanel::ReportButtonPanel(QWidget* parent) : QWidget(parent)
+{
+    using reports::ReportButton;
+    // From the top: 4, 1, 2, 3, 9, 0, 5 (taller), 6, 8, 11. Tops relative to the panel.
+    const std::pair<int, long> order[] = {{4, 0}, {1, 600}, {2, 1200}, {3, 1800}, {9, 2400},
+                                          {0, 3000}, {5, 3600}, {6, 4500}, {8, 5100}, {11, 5700}};
+    for (int i = 0; i < 12; ++i) {
+        auto* b = new QPushButton(reports::ButtonCaption(ReportButton(i)), this);
+        ui::SetName(b, "RepButt", i);
+        ui::SetFont(b, 9, true);
+        b->setAutoDefault(false);
+        b->setVisible(false);
+        buttons_[size_t(i)] = b;
+        connect(b, &QPushButton::clicked, this, [this, i] { emit reportPressed(i); });
+    }
+    for (const auto& [index, top] : order) {
+        QPushButton* b = buttons_[size_t(index)];
+        b->setVisible(true);
+        PopupForm::placeTwips(b, 0, top, 7155, index == 5 ? 915 : 615);
+    }
+
+    auto check = [this](const char* name, const QString& text, QPushButton* on, long left, long top, long width) {
+        auto* c = new QCheckBox(text, on);
+        ui::SetName(c, name);
+        ui::SetColors(c, QColor(), ui::Bgr(0xC0));
+        ui::SetFont(c, 8, true);
+        PopupForm::placeTwips(c, left, top, width, 260);
+        return c;
+    };
+    allCheck_ = check("AllCheck", QString(), buttons_[5], 210, 60, 6800);
+    const QString when = QStringLiteral("(as of ") + dates::Time12(QTime::currentTime()).left(5) +
+                         dates::Time12(QTime::currentTime()).right(3) + QStringLiteral("-") + dates::ShortDate(clock::Today()) +
+                         QStringLiteral(")");
+    fitVaultCheck(QStringLiteral("Check to Display this Amount at the Main Screen"), when);
+    dispAll_ = check("DispAll", QStringLiteral("Per Page"), buttons_[6], 210, 180, 1400);
+    agentCheck_ = check("Agentcheck", QStringLiteral("Use Agents"), buttons_[6], 5400, 180, 1700);
+    hmoPerPage_ = check("DispAll2", QStringLiteral("Per Page"), buttons_[11], 210, 180, 1400);
+
+    allCheck_->setChecked(keys::VaultCashShown.get().trimmed() == QLatin1String("1"));
+    dispAll_->setChecked(keys::ReportAllGroups.get());
+    agentCheck_->setChecked(keys::UseAgents.get());
+    hmoPerPage_->setChecked(keys::ReportAllGroups2.get());
+    connect(allCheck_, &QCheckBox::clicked, this, [this](bool on) {
+        keys::VaultCashShown.set(on ? QStringLiteral("1") : QStringLiteral("0"));
+        emit optionClicked();
+    });
+    connect(dispAll_, &QCheckBox::clicked, this, [this](bool on) {
+        keys::ReportAllGroups.set(on);
+        emit optionClicked();
+    });
+    connect(agentCheck_, &QCheckBox::clicked, this, [this](bool on) {
+        keys::UseAgents.set(on);
+        emit optionClicked();
+    });
+    connect(hmoPerPage_, &QCheckBox::clicked, this, [this](bool on) {
+        keys::ReportAllGroups2.set(on);
+        emit optionClicked();
+    });
+}
+
+void ReportButtonPanel::fitVaultCheck(const QString& words, const QString& when)
+{
+    // Button 5 carries its check box in its upper part and its caption below it. The caption of
+    // the check box goes on one line where the button's width holds it at the font in use, else
+    // its time goes to a second line; the button's caption moves down below the box.
+    QPushButton* b = buttons_[5];
+    const int width = b->width() - allCheck_->x() - ui::Px(60);
+    allCheck_->setText(words + QLatin1Char(' ') + when);
+    if (allCheck_->sizeHint().width() > width)
+        allCheck_->setText(words + QLatin1Char('\n') + when);
+    allCheck_->resize(width, std::max(allCheck_->height(), allCheck_->sizeHint().height()));
+    b->setStyleSheet(QStringLiteral("QPushButton { text-align: center; padding-top: %1px; }")
+                         .arg(std::max(ui::Px(330), allCheck_->geometry().bottom() + 1)));
+}
+
+void ReportButtonPanel::setVaultCaption(const QString& vaultCash, bool remember)
+{
+    const QString caption = reports::ButtonCaption(reports::ReportButton::CashOnHand, vaultCash);
+    buttons_[5]->setText(caption);
+    if (remember) {
+        for (int i = 0; i < 10; ++i)
+            captions_[size_t(i)] = i == 5 ? caption : buttons_[size_t(i)]->text();
+    }
+}
+
+void ReportButtonPanel::showEncoder(const QString& encoder)
+{
+    for (int i = 0; i < 10; ++i) {
+        if (i == 7)
+            continue;
+        QPushButton* b = buttons_[size_t(i)];
+        const bool filtered = !encoder.isEmpty() && (i <= 4 || i == 9);
+        b->setText(filtered ? captions_[size_t(i)] + QStringLiteral(" encoded by ") + encoder : captions_[size_t(i)]);
+        QPalette p = b->palette();
+        p.setColor(QPalette::ButtonText, filtered ? ui::Bgr(0xFF0000) : QColor(Qt::black));
+        b->setPalette(p);
+    }
+}
+
+void ReportButtonPanel::setLocked(bool locked)
+{
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 8, 9, 11})
+        buttons_[size_t(i)]->setEnabled(!locked);
+    for (QCheckBox* c : {allCheck_, dispAll_, agentCheck_, hmoPerPage_})
+        c->setEnabled(!locked);
+}
+
+}  // namespace tarn::cashier

@@ -1,0 +1,46 @@
+#include "cashier/ui/slips.h"
+
+#include "cashier/ui/runreport.h"
+#include "framework/ui/boxes.h"
+
+namespace tarn::cashier {
+
+namespace {
+
+report::Outcome run(const PrintFill& fill, int destination, bool hideRates, int copies)
+{
+    if (!fill) {
+        boxes::Warning(fill.error());
+        report::Outcome out;
+        out.status = report::Outcome::Failed;
+        out.error = fill.error();
+        return out;
+    }
+    QorReport().WindowTitle = SlipWindowTitle();
+    report::Outcome out;
+    for (int i = 0; i < std::max(1, copies) && out; ++i)
+        out = RunReport(1, destination, hideRates ? QStringLiteral("aAqor=1") : QStringLiteral("aAqor=0"));
+    return out;
+}
+
+}  // namespace
+
+report::Outcome PrintReceiptSlip(const QString& number, int destination, bool hideRates, int copies)
+{
+    return run(PutReceiptPrint(number), destination, hideRates, copies);
+}
+
+report::Outcome PrintChargeSlip(const QString& number, const QString& explanation, const QString& caseNo, int destination,
+                                bool hideRates, ChargeSlipCopy copy, const QDate& saleDate, int copies)
+{
+    PrintFill fill = Fail(QString());
+    if (explanation.startsWith(QLatin1String("LABORATORY CHARGES of ")))
+        fill = PutChargePrint(number, 2, caseNo);
+    else if (explanation.startsWith(QLatin1String("RADIOLOGY CHARGES of ")))
+        fill = PutChargePrint(number, 3, caseNo);
+    else
+        fill = PutDummyCHPOS(number, copy, saleDate);
+    return run(fill, destination, hideRates, copies);
+}
+
+}  // namespace tarn::cashier

@@ -1,0 +1,186 @@
+#include "central/core/adminlib.h"
+
+#include "central/core/accounts.h"
+#include "framework/files.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "platform/db.h"
+#include "platform/money.h"
+
+namespace tarn::central {
+
+namespace {
+
+const char* kSuper[] = {"H.M.O. Type",
+                        "Doctor's Type",
+                        "Credit Cards",
+                        "Discounts",
+                        "Accounting Codes and Titles",
+                        "Accounting Codes (ASSETS-CURRENT)",
+                        "Accounting Codes (ASSETS-FIXED)",
+                        "Accounting Codes (ASSETS-OTHER)",
+                        "Accounting Codes (LIABILITIES)",
+                        "Accounting Codes (EQUITY)",
+                        "Accounting Codes (INCOME-SALES)",
+                        "Accounting Codes (INCOME-COST)",
+                        "Accounting Codes (INCOME-REVENUE)",
+                        "Accounting Codes (EXPENSES)",
+                        "Clinic Headers 1",
+                        "Clinic Headers 2",
+                        "Browse Database",
+                        "Edit Cash Sales Entry",
+                        "Edit Charge Sales Entry"};
+
+bool isDiscounts(const QString& entry)
+{
+    return entry == QLatin1String("Discounts");
+}
+
+QString discountFilter(const QString& entry, bool superUser)
+{
+    return isDiscounts(entry) && !superUser ? QStringLiteral(" WHERE CAST(trim(code) AS INTEGER) < 80") : QString();
+}
+
+}  // namespace
+
+QStringList AdminEntries(bool superUser)
+{
+    QStringList out;
+    for (const char* e : kSuper) {
+        const QString entry = QString::fromLatin1(e);
+        if (superUser)
+            out << entry;
+        else if (entry == QLatin1String("Credit Cards") || isDiscounts(entry) || GroupOfEntry(entry))
+            out << entry;
+    }
+    return out;
+}
+
+EntryKind AdminEntryKind(const QString& entry)
+{
+    if (IsAccountEntry(entry))
+        return EntryKind::Accounts;
+    if (entry == QLatin1String("Edit Cash Sales Entry"))
+        return EntryKind::CashSale;
+    if (entry == QLatin1String("Edit Charge Sales Entry"))
+        return EntryKind::ChargeSale;
+    if (entry == QLatin1String("Browse Database"))
+        return EntryKind::Browse;
+    return EntryKind::Simple;
+}
+
+std::optional<SimpleTable> SimpleTableOf(const QString& entry)
+{
+    const QString lib = G().TarnFileDb;
+    if (entry == QLatin1String("H.M.O. Type") || entry == QLatin1String("Doctor's Type"))
+        return SimpleTable{lib, entry.startsWith(QLatin1Char('H')) ? QStringLiteral("xChargeToType") : QStringLiteral("xDoctorType"),
+                           {{"code", "code"}, {"description", " Type"}}, QStringLiteral("code"), true, false};
+    if (entry == QLatin1String("Credit Cards"))
+        return SimpleTable{lib, QStringLiteral("xCards"), {{"cardtype", " Credit Card Type"}, {"cardname", " Credit Card Name"}},
+                           QStringLiteral("cardtype, cardname"), false, false};
+    if (isDiscounts(entry))
+        return SimpleTable{lib, QStringLiteral("xDiscount"),
+                           {{"code", "code"}, {"description", " Description"}, {"discount", "Discount ", true}},
+                           QStringLiteral("code"), true, false};
+    if (entry == QLatin1String("Clinic Headers 1") || entry == QLatin1String("Clinic Headers 2"))
+        return SimpleTable{files::Path(entry.endsWith(QLatin1Char('1')) ? files::Db::Temp1 : files::Db::Temp2), QStringLiteral("headers"),
+                           {{"company", " Company Name"}, {"address", " Address"}, {"telnos", " Tel. No."}, {"tinno", " TIN No."}},
+                           QString(), false, true};
+    return std::nullopt;
+}
+
+Result<SimpleRows> LoadSimpleRows(const QString& entry, bool superUser, const QString& sortField)
+{
+    const std::optional<SimpleTable> t = SimpleTableOf(entry);
+    if (!t)
+        return Fail(QStringLiteral("There is no table named %1.").arg(entry));
+    QStringList fields;
+    for (const SimpleColumn& c : t->columns)
+        fields << c.field;
+    QString order = t->order;
+    if (!sortField.isEmpty() && !t->headers && fields.contains(sortField, Qt::CaseInsensitive))
+        order = sortField.toLower();
+    QString sql = QStringLiteral("SELECT rowid, %1 FROM %2%3").arg(fields.join(QStringLiteral(", ")), t->table, discountFilter(entry, superUser));
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order;
+    try {
+        return ReadRowsById(t->path, sql, {}, int(fields.size()));
+    } catch (const db::DbError& e) {
+        return Fail(e.message);
+    }
+}
+
+Result<qint64> StoreSimpleRow(const QString& entry, bool superUser, qint64 rowid, const QStringList& typed)
+{
+    const std::optional<SimpleTable> t = SimpleTableOf(entry);
+    if (!t)
+        return Fail(QStringLiteral("There is no table named %1.").arg(entry));
+    QVariantList values;
+    QStringList fields;
+    for (int i = 0; i < int(t->columns.size()); ++i) {
+        const SimpleColumn& c = t->columns[size_t(i)];
+        const QString text = CleanText(typed.value(i).toUpper());
+        if (c.number) {
+            const std::optional<money::Cents> v = money::Parse(text.isEmpty() ? QStringLiteral("0") : text);
+            if (!v)
+                return Fail(QStringLiteral("Sorry, %1 is not a number.").arg(text));
+            values << money::ToDouble(*v);
+        } else {
+            values << text;
+        }
+        fields << c.field;
+    }
+    if (rowid == 0 && isDiscounts(entry) && !superUser && values.value(0).toString().toInt() >= 80)
+        return Fail(QStringLiteral("Sorry, discount codes from 80 on are kept by Super Users only."));
+    try {
+        db::WriteTx tx(QStringLiteral("t"), t->path);
+        qint64 id = rowid;
+        if (rowid == 0) {
+            QStringList marks(fields.size(), QStringLiteral("?"));
+            id = tx.exec(QStringLiteral("INSERT INTO {t}.%1 (%2) VALUES (%3)").arg(t->table, fields.join(QStringLiteral(", ")),
+                                                                                   marks.join(QStringLiteral(", "))),
+                         values)
+                     .lastInsertId.toLongLong();
+        } else {
+            int first = 0;
+            if (t->codeLocked) {  // the stored code stays
+                first = 1;
+                values.removeFirst();
+            }
+            QStringList sets;
+            for (int i = first; i < int(fields.size()); ++i)
+                sets << fields[i] + QStringLiteral(" = ?");
+            values << rowid;
+            const db::ExecResult r = tx.exec(
+                QStringLiteral("UPDATE {t}.%1 SET %2 WHERE rowid = ?%3")
+                    .arg(t->table, sets.join(QStringLiteral(", ")),
+                         discountFilter(entry, superUser).replace(QStringLiteral(" WHERE "), QStringLiteral(" AND "))),
+                values);
+            if (r.rowsAffected != 1)
+                return Fail(QStringLiteral("The row is no longer there; nothing was changed."));
+        }
+        tx.commit();
+        return id;
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The row was NOT stored: %1").arg(e.message));
+    }
+}
+
+Result<void> DeleteSimpleRow(const QString& entry, bool superUser, qint64 rowid)
+{
+    const std::optional<SimpleTable> t = SimpleTableOf(entry);
+    if (!t)
+        return Fail(QStringLiteral("There is no table named %1.").arg(entry));
+    try {
+        db::WriteTx tx(QStringLiteral("t"), t->path);
+        tx.exec(QStringLiteral("DELETE FROM {t}.%1 WHERE rowid = ?%2")
+                    .arg(t->table, discountFilter(entry, superUser).replace(QStringLiteral(" WHERE "), QStringLiteral(" AND "))),
+                {rowid});
+        tx.commit();
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The row was NOT deleted: %1").arg(e.message));
+    }
+}
+
+}  // namespace tarn::central

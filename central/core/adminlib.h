@@ -1,0 +1,49 @@
+#pragma once
+// The administrator's library: which entries a user is offered, and the simple reference
+// tables among them (HMO and doctor types, credit cards, discounts, the local report headers)
+// with their rows and the checks of a stored row. The chart of accounts (accounts.h), the
+// sale entries (saleentries.h) and the database browser (dbbrowser.h) are entries too.
+
+#include "central/core/saleentries.h"
+#include "platform/result.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace tarn::central {
+
+// The entries of the table list, in order: 19 for a super user, 11 for an administrator.
+QStringList AdminEntries(bool superUser);
+
+enum class EntryKind { Simple, Accounts, CashSale, ChargeSale, Browse };
+EntryKind AdminEntryKind(const QString& entry);
+
+struct SimpleColumn {
+    QString field;
+    QString caption;
+    bool number = false;
+};
+struct SimpleTable {
+    QString path;    // the file
+    QString table;
+    std::vector<SimpleColumn> columns;
+    QString order;   // default order
+    bool codeLocked = false;  // the code (column 0) is typed only in Add mode
+    bool headers = false;     // the report headers: one statement, never sorted
+};
+// The simple entry's table; nothing for any other entry.
+std::optional<SimpleTable> SimpleTableOf(const QString& entry);
+
+using SimpleRows = RowsById;
+// The entry's rows, in its order or by a column of it. An administrator sees only the
+// discounts below code 80.
+Result<SimpleRows> LoadSimpleRows(const QString& entry, bool superUser, const QString& sortField = {});
+// Stores a row (rowid 0: a new row). Typed text becomes its cleaned upper-case form; the
+// discount must be a number; an administrator may not store a discount code of 80 or more;
+// a stored code of a type table is kept in Update mode. Gives the row's rowid.
+Result<qint64> StoreSimpleRow(const QString& entry, bool superUser, qint64 rowid, const QStringList& typed);
+Result<void> DeleteSimpleRow(const QString& entry, bool superUser, qint64 rowid);
+
+}  // namespace tarn::central

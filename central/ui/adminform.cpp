@@ -1,0 +1,747 @@
+#include "central/ui/adminform.h"
+
+#include "central/core/accounts.h"
+#include "central/ui/admingrid.h"
+#include "central/core/adminlib.h"
+#include "central/core/centralglobals.h"
+#include "central/core/dbbrowser.h"
+#include "central/core/menu.h"
+#include "framework/globals.h"
+#include "framework/helpers.h"
+#include "framework/ui/boxes.h"
+#include "framework/ui/dataview.h"
+#include "framework/ui/look.h"
+#include "framework/ui/msgbox.h"
+#include "framework/ui/widgets.h"
+#include "platform/money.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTimer>
+#include <utility>
+
+namespace tarn::central {
+
+namespace {
+
+const char* kIcons[4] = {"list-add", "document-edit", "edit-delete", "process-stop"};
+const QStringList kAccountCaptions = {QStringLiteral("code"),     QStringLiteral(" Description"), QStringLiteral("Real Account"),
+                                      QStringLiteral(" Group 1"), QStringLiteral(" Group 2"),     QStringLiteral(" Group 3"),
+                                      QStringLiteral("Order "),   QStringLiteral("Nature")};
+const QStringList kAccountFields = {QStringLiteral("code"),   QStringLiteral("description"), QStringLiteral("realaccount"),
+                                    QStringLiteral("group1"), QStringLiteral("group2"),      QStringLiteral("group3"),
+                                    QStringLiteral("sortorder"), QStringLiteral("nature")};
+
+QString shown(const QVariant& v, bool number, bool flag)
+{
+    if (flag)
+        return v.toInt() != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
+    if (number && !v.isNull())
+        return money::Format(v.toDouble());
+    return v.toString();
+}
+
+Account accountOfRow(const QStringList& t)
+{
+    Account a;
+    a.code = t.value(0);
+    a.description = t.value(1);
+    a.realaccount = t.value(2) == QLatin1String("Yes");
+    a.group1 = t.value(3);
+    a.group2 = t.value(4);
+    a.group3 = t.value(5);
+    a.sortorder = t.value(6).toLongLong();
+    a.nature = t.value(7) == QLatin1String("Yes");
+    return a;
+}
+
+}  // namespace
+
+void RegisterAdminLibrary()
+{
+    Screens().add(17, [] {
+        AdminForm f;
+        ui::ShowModal(f);
+    });
+}
+
+std::function<QString(QWidget*)>& AdminForm::FilePicker()
+{
+    static std::function<QString(QWidget*)> pick = [](QWidget* parent) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Database Opener ") + CG().VersionText, QString(),
+                                            QStringLiteral("Database Files (*.mdb)"));
+    };
+    return pick;
+}
+
+AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), parent)
+{
+    setKeyPreview(true);
+    setIgnoreKeysWhileSliding(true);
+    setColorKey(QStringLiteral("AdminLibMenu"), 0x800000);
+    setSizeTwips(13950, 9225);
+    addTitleBar(QStringLiteral("Administrator's Library  "));
+
+    auto* listLab = new ui::PlainLabel(QStringLiteral("&List of Tables Available"), this);
+    ui::SetFont(listLab, 9, true);
+    ui::SetColors(listLab, {}, Qt::white);
+    placeTwips(listLab, 240, 600, 4000, 300);
+    list_ = new QComboBox(this);
+    ui::SetFont(list_, 10, true);
+    placeTwips(list_, 240, 900, 5200, 400);
+    listLab->setBuddy(list_);
+    auto* warn = new ui::PlainLabel(QStringLiteral("Warning!!! Careful when editing tables."), this);
+    ui::SetFont(warn, 9, true);
+    ui::SetColors(warn, {}, ui::Bgr(0xFFFF));
+    placeTwips(warn, 5600, 960, 4000, 300);
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new ui::IconButton(ui::ThemeIcon(QString::fromLatin1(kIcons[i])), this);
+        placeTwips(b, 9700 + i * 1000, 600, 585, 585);
+        connect(b, &ui::IconButton::released, this, [this, i] { command(i); });
+        buttons_[size_t(i)] = b;
+        auto* k = new ui::PlainLabel(QStringLiteral("F%1").arg(i + 1), this);
+        ui::SetFont(k, 9, true);
+        ui::SetColors(k, {}, Qt::white);
+        k->setAlignment(Qt::AlignCenter);
+        placeTwips(k, 9700 + i * 1000, 1200, 585, 255);
+        keys_[size_t(i)] = k;
+    }
+    recLab_ = new ui::PlainLabel(this);
+    ui::SetFont(recLab_, 9, true);
+    ui::SetColors(recLab_, {}, Qt::white);
+    placeTwips(recLab_, 240, 1400, 2600, 330);
+    recCombo_ = new QComboBox(this);
+    placeTwips(recCombo_, 2900, 1380, 3000, 360);
+    connect(recCombo_, qOverload<int>(&QComboBox::activated), this, [this](int) { loadSaleView(); });
+    propButt_ = new QPushButton(QStringLiteral("&Properties"), this);
+    placeTwips(propButt_, 6100, 1380, 1500, 360);
+    connect(propButt_, &QPushButton::clicked, this, &AdminForm::showProperties);
+
+    grid_ = new ui::DataView<QTableView>(this);
+    model_ = new AdminGridModel(this);
+    grid_->setModel(model_);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->verticalHeader()->setDefaultSectionSize(ui::Px(300));
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    placeTwips(grid_, 240, 1800, 13470, 6900);
+    connect(model_, &AdminGridModel::edited, this, &AdminForm::cellEdited);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                const int row = current.isValid() ? current.row() : -1, before = previous.isValid() ? previous.row() : -1;
+                if (mode_ == Mode::Add && before == newRow_ && row != before)
+                    storeNewRow();
+            });
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (mode_ != Mode::View)
+            return;
+        const EntryKind k = AdminEntryKind(entry_);
+        if (k == EntryKind::Simple) {
+            const std::optional<SimpleTable> t = SimpleTableOf(entry_);
+            if (t && column < int(t->columns.size()))
+                putDatas(t->columns[size_t(column)].field);
+        } else if (k == EntryKind::Accounts) {
+            putDatas(kAccountFields.value(column));
+        } else if (k == EntryKind::Browse && column < browseFields_.size()) {
+            openBrowser(false, browseColumns_[size_t(column)].name);
+        }
+    });
+    upLab_ = new ui::PlainLabel(this);
+    ui::SetFont(upLab_, 14, true);
+    ui::SetColors(upLab_, {}, ui::Bgr(0xFFFF));
+    upLab_->setAlignment(Qt::AlignRight);
+    placeTwips(upLab_, 8000, 8760, 5700, 400);
+    capPanel_ = new ui::PlainLabel(this);
+    capPanel_->hide();
+    propPanel_ = new QPlainTextEdit(this);
+    propPanel_->setReadOnly(true);
+    placeTwips(propPanel_, 1200, 1800, 11500, 6900);
+    propPanel_->hide();
+    propPanel_->installEventFilter(this);
+
+    loadFormLook();
+    list_->addItems(AdminEntries(superUser()));
+    recCombo_->addItems(SaleDatabases());
+    propButt_->setVisible(superUser());
+    connect(list_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) {
+        chooseEntry(list_->currentText());
+        // A user's choice that changed the entry is followed at once by its activation, which
+        // then needs no second load; the mark lasts until the events are served again.
+        entryChanged_ = true;
+        QTimer::singleShot(0, this, [this] { entryChanged_ = false; });
+    });
+    // Choosing the shown entry again loads it again (a browser whose file was refused or not
+    // chosen asks for one again).
+    connect(list_, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        if (!std::exchange(entryChanged_, false))
+            chooseEntry(list_->currentText());
+    });
+    chooseEntry(list_->currentText());
+    startFormAnimation(formColor(), Qt::black);
+}
+
+bool AdminForm::superUser() const
+{
+    return CG().UserRights[16];
+}
+
+QString AdminForm::modeText() const
+{
+    return upLab_->isVisible() ? upLab_->text() : QString();
+}
+
+bool AdminForm::buttonShown(int i) const
+{
+    return !buttons_[size_t(i)]->isHidden();
+}
+
+void AdminForm::assignAccess(int set)
+{
+    const std::array<bool, 4> shownBy[6] = {{false, false, false, true}, {true, false, false, false}, {false, false, false, false},
+                                            {true, true, true, false},   {false, true, false, false}, {false, false, false, false}};
+    for (int i = 0; i < 4; ++i) {
+        buttons_[size_t(i)]->setVisible(shownBy[set][size_t(i)]);
+        keys_[size_t(i)]->setVisible(shownBy[set][size_t(i)]);
+    }
+}
+
+void AdminForm::setMode(Mode m)
+{
+    mode_ = m;
+    upLab_->setText(m == Mode::Add ? QStringLiteral("Add Mode...") : QStringLiteral("Update Mode..."));
+    upLab_->setVisible(m != Mode::View);
+    applyLocks();
+}
+
+void AdminForm::chooseEntry(const QString& entry)
+{
+    entry_ = entry;
+    document_.clear();
+    browsePath_.clear();
+    putDatas();
+}
+
+void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<QVariant>>& rows, const std::vector<qint64>& ids)
+{
+    ids_ = ids;
+    const EntryKind k = AdminEntryKind(entry_);
+    std::vector<SaleColumn> saleCols;
+    if (k == EntryKind::CashSale || k == EntryKind::ChargeSale)
+        saleCols = SaleColumns(SaleDatabaseKind(recCombo_->currentIndex()));
+    const std::optional<SimpleTable> simple = SimpleTableOf(entry_);
+    std::vector<bool> amounts(size_t(captions.size()), false), flags(size_t(captions.size()), false);
+    for (int c = 0; c < int(captions.size()); ++c) {
+        if (!saleCols.empty()) {
+            amounts[size_t(c)] = saleCols[size_t(c)].number;
+            flags[size_t(c)] = saleCols[size_t(c)].flag;
+        } else if (simple) {
+            amounts[size_t(c)] = simple->columns[size_t(c)].number;
+        } else if (k == EntryKind::Accounts) {
+            flags[size_t(c)] = c == 2 || c == 7;
+        } else if (k == EntryKind::Browse) {
+            amounts[size_t(c)] = size_t(c) < browseColumns_.size() && browseColumns_[size_t(c)].decimal;
+        }
+    }
+    std::vector<QStringList> texts;
+    std::vector<QVariant> keys;
+    texts.reserve(rows.size());
+    keys.reserve(rows.size());
+    for (const std::vector<QVariant>& row : rows) {
+        QStringList t;
+        for (int c = 0; c < int(captions.size()); ++c) {
+            const QVariant& v = row[size_t(c)];
+            if (k != EntryKind::Browse) {
+                t << shown(v, amounts[size_t(c)], flags[size_t(c)]);
+                continue;
+            }
+            // A foreign file's cell: a number of a decimal column as an amount, anything else
+            // (text in such a column too) as it stands, without the controls that would
+            // reorder its drawing.
+            const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong;
+            t << WithoutReorderControls(shown(v, amounts[size_t(c)] && number, false));
+        }
+        texts.push_back(t);
+        keys.push_back(row.empty() ? QVariant() : row[0]);  // the key as stored
+    }
+    model_->fill(captions, std::move(texts), amounts, keys);
+    // The grid's head keeps the columns a view hid (a group of the chart of accounts hides its
+    // code and two more) across a new fill: every view starts with all its columns shown.
+    for (int c = 0; c < model_->columnCount(); ++c)
+        grid_->setColumnHidden(c, false);
+    grid_->resizeColumnsToContents();
+    // The head also still takes the last view's last column for the one that stretches: set
+    // anew, the view's own last column takes the rest of the width.
+    grid_->horizontalHeader()->setStretchLastSection(false);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+}
+
+int AdminForm::currentRow() const
+{
+    return grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
+}
+
+int AdminForm::currentColumn() const
+{
+    return grid_->currentIndex().isValid() ? grid_->currentIndex().column() : -1;
+}
+
+void AdminForm::setCurrentCell(int row, int column)
+{
+    grid_->setCurrentIndex(model_->index(row, column));
+}
+
+void AdminForm::putDatas(const QString& sortField)
+{
+    mode_ = Mode::View;
+    upLab_->hide();
+    newRow_ = -1;
+    pending_.clear();
+    const EntryKind k = AdminEntryKind(entry_);
+    recCombo_->setVisible(k == EntryKind::CashSale || k == EntryKind::ChargeSale ? !document_.isEmpty() && superUser() : false);
+    recLab_->setVisible(recCombo_->isVisible());
+    switch (k) {
+    case EntryKind::Simple: {
+        const std::optional<SimpleTable> t = SimpleTableOf(entry_);
+        const Result<SimpleRows> rows = LoadSimpleRows(entry_, superUser(), sortField);
+        QStringList captions;
+        for (const SimpleColumn& c : t->columns)
+            captions << c.caption;
+        fill(captions, rows ? rows->values : std::vector<std::vector<QVariant>>{}, rows ? rows->rowids : std::vector<qint64>{});
+        if (!rows)
+            boxes::Warning(rows.error(), this);
+        assignAccess(model_->rowCount() == 0 ? 1 : 3);
+        break;
+    }
+    case EntryKind::Accounts: {
+        const Result<std::vector<Account>> rows = ListAccounts(CG().AcctDb, entry_, sortField);
+        std::vector<std::vector<QVariant>> values;
+        std::vector<qint64> ids;
+        if (rows)
+            for (const Account& a : rows.value()) {
+                values.push_back({a.code, a.description, a.realaccount ? 1 : 0, a.group1, a.group2, a.group3, a.sortorder, a.nature ? 1 : 0});
+                ids.push_back(0);
+            }
+        fill(kAccountCaptions, values, ids);
+        const bool group = GroupOfEntry(entry_) != nullptr;
+        for (int c : {0, 2, 3})
+            grid_->setColumnHidden(c, group);
+        assignAccess(model_->rowCount() == 0 ? 1 : 3);
+        break;
+    }
+    case EntryKind::CashSale:
+    case EntryKind::ChargeSale:
+        for (int c = 0; c < 8; ++c)
+            grid_->setColumnHidden(c, false);
+        if (document_.isEmpty()) {
+            fill({}, {}, {});
+            assignAccess(5);
+            if (!askDocument())
+                return;
+        }
+        loadSaleView();
+        break;
+    case EntryKind::Browse:
+        if (browsePath_.isEmpty()) {
+            fill({}, {}, {});
+            assignAccess(5);
+            const QString path = FilePicker()(this);
+            if (path.isEmpty() || !QFileInfo::exists(path))
+                return;
+            browsePath_ = path;
+            openBrowser(true, {});
+        } else {
+            const Result<BrowserRows> r = RunBrowserQuery(browsePath_, sql_);
+            if (!r) {
+                boxes::Warning(r.error(), this);
+                return;
+            }
+            browseColumns_ = r->columns;
+            QStringList captions;
+            for (const BrowserColumn& c : r->columns)
+                captions << WithoutReorderControls(c.name);
+            fill(captions, r->rows, r->rowids);
+            browseTable_ = r->table;
+            browseFields_.clear();
+            for (const BrowserColumn& c : r->columns)
+                browseFields_ << c.field;
+            assignAccess(model_->rowCount() == 0 ? 1 : (r->editable() ? 3 : 1));
+            if (!r->editable())
+                buttons_[0]->setVisible(false), keys_[0]->setVisible(false);
+        }
+        break;
+    }
+    applyLocks();
+}
+
+bool AdminForm::askDocument()
+{
+    const bool charge = AdminEntryKind(entry_) == EntryKind::ChargeSale;
+    QString warning;
+    for (;;) {
+        const std::optional<QString> answer = boxes::AskAgain(SaleDocumentQuestion(charge), QString(), warning, this);
+        if (!answer || answer->trimmed().isEmpty())
+            return false;
+        const Result<QString> doc = SaleDocumentNumber(charge, *answer);
+        if (doc) {
+            document_ = doc.value();
+            break;
+        }
+        warning = doc.error();
+    }
+    recLab_->setText(QStringLiteral("Search: ") + document_);
+    recCombo_->setCurrentIndex(0);
+    recCombo_->show();
+    recLab_->show();
+    recCombo_->setFocus();
+    return true;
+}
+
+void AdminForm::loadSaleView()
+{
+    if (document_.isEmpty() || recCombo_->isHidden())
+        return;
+    mode_ = Mode::View;
+    upLab_->hide();
+    pending_.clear();
+    const int index = recCombo_->currentIndex();
+    const SaleDbKind kind = SaleDatabaseKind(index);
+    const Result<SaleLines> lines = LoadSaleLines(SaleDatabasePath(index), kind, document_);
+    QStringList captions;
+    for (const SaleColumn& c : SaleColumns(kind))
+        captions << c.caption;
+    fill(captions, lines ? lines->values : std::vector<std::vector<QVariant>>{}, lines ? lines->rowids : std::vector<qint64>{});
+    assignAccess(model_->rowCount() == 0 ? 5 : 4);
+    applyLocks();
+}
+
+bool AdminForm::openBrowser(bool first, const QString& sortField)
+{
+    const Result<BrowserTables> tables = first ? OpenBrowserFile(browsePath_) : GetTableNames(browsePath_);
+    if (!tables) {
+        // A refused or damaged file: the list's first entry is shown instead of an empty grid.
+        boxes::Warning(tables.error(), this);
+        browsePath_.clear();
+        showFirstEntry();
+        return false;
+    }
+    QString preset = first ? QStringLiteral("select * from ") + tables->first
+                           : baseSql_ + QStringLiteral(" order by [") + sortField + QStringLiteral("]");
+    QString warning;
+    for (;;) {
+        const std::optional<QString> answer = boxes::AskAgain(
+            QStringLiteral("Table(s):\n") + WithoutReorderControls(tables->listing) + QStringLiteral("\n\nEnter SQL Query:"), preset, warning, this);
+        if (!answer || answer->trimmed().isEmpty())
+            return false;
+        // The old engine's [name] quoting reads as SQLite's.
+        const Result<BrowserRows> r = RunBrowserQuery(browsePath_, *answer);
+        if (r) {
+            sql_ = *answer;
+            if (first)
+                baseSql_ = sql_;
+            putDatas();
+            grid_->setToolTip(ui::PlainTip(QStringLiteral("SQL Command: ") + sql_));
+            return true;
+        }
+        warning = r.error();
+    }
+}
+
+void AdminForm::showFirstEntry()
+{
+    {
+        const QSignalBlocker quiet(list_);
+        list_->setCurrentIndex(0);
+    }
+    chooseEntry(list_->currentText());
+}
+
+void AdminForm::applyLocks()
+{
+    const EntryKind k = AdminEntryKind(entry_);
+    const bool typing = mode_ != Mode::View;
+    const AccountGroup* group = GroupOfEntry(entry_);
+    std::vector<SaleColumn> saleCols;
+    if (k == EntryKind::CashSale || k == EntryKind::ChargeSale)
+        saleCols = SaleColumns(SaleDatabaseKind(recCombo_->currentIndex()));
+    const std::optional<SimpleTable> simple = SimpleTableOf(entry_);
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        const bool isNew = r == newRow_;
+        const QString code = model_->text(r, 0);
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            bool open = typing;
+            switch (k) {
+            case EntryKind::Simple:
+                if (simple->codeLocked && c == 0)
+                    open = open && (mode_ == Mode::Add && isNew);
+                break;
+            case EntryKind::Accounts:
+                if (c == 2 || c == 7) {
+                    open = false;  // their buttons (Insert) change them
+                } else if (IsReservedCode(code) && !isNew) {
+                    open = open && superUser();
+                } else if (group) {
+                    const bool freeGroup2 = group->group2.isEmpty();
+                    open = open && (c == 1 || c == 5 || c == 6 || (c == 4 && freeGroup2));
+                } else {
+                    open = open && (c != 0 || isNew || mode_ == Mode::Update);
+                }
+                break;
+            case EntryKind::CashSale:
+            case EntryKind::ChargeSale:
+                open = open && saleCols[size_t(c)].editable;
+                break;
+            case EntryKind::Browse:
+                open = open && !browseFields_.value(c).isEmpty() && !browseTable_.isEmpty();
+                break;
+            }
+            model_->setOpen(r, c, open);
+        }
+    }
+}
+
+void AdminForm::cellEdited(int row, int column)
+{
+    if (mode_ == Mode::View || row == newRow_)
+        return;
+    const EntryKind k = AdminEntryKind(entry_);
+    const QString typed = model_->text(row, column);
+    QString error;
+    switch (k) {
+    case EntryKind::Simple: {
+        const Result<qint64> r = StoreSimpleRow(entry_, superUser(), ids_[size_t(row)], model_->rowTexts(row));
+        error = r.error();
+        break;
+    }
+    case EntryKind::Accounts: {
+        static const QRegularExpression wholeNumber(QStringLiteral("^\\s*\\d+\\s*$"));
+        if (column == 6 && !wholeNumber.match(typed).hasMatch()) {
+            error = QStringLiteral("Sorry, the Order must be a whole number.");
+            break;
+        }
+        const QString code = model_->key(row).toString();
+        const Result<Account> r = UpdateAccount(CG().AcctDb, entry_, code.isEmpty() ? model_->text(row, 0) : code,
+                                                accountOfRow(model_->rowTexts(row)), superUser());
+        error = r.error();
+        break;
+    }
+    case EntryKind::CashSale:
+    case EntryKind::ChargeSale: {
+        const Result<double> v = ParseSaleAmount(model_->caption(column).trimmed(), typed);
+        if (!v) {
+            error = v.error();
+            break;
+        }
+        pending_.push_back({ids_[size_t(row)], column, v.value()});
+        return;  // stored together by F4
+    }
+    case EntryKind::Browse: {
+        const bool decimal = size_t(column) < browseColumns_.size() && browseColumns_[size_t(column)].decimal;
+        const Result<void> r =
+            BrowserUpdate(browsePath_, browseTable_, ids_[size_t(row)], browseFields_.value(column), BrowserTypedValue(decimal, typed));
+        error = r.error();
+        break;
+    }
+    }
+    if (!error.isEmpty()) {
+        ui::ShowShortMessage(error, 1, 1);
+        const Mode keep = mode_;
+        putDatas();
+        setMode(keep);
+    }
+}
+
+void AdminForm::storeNewRow()
+{
+    if (newRow_ < 0)
+        return;
+    const QStringList t = model_->rowTexts(newRow_);
+    const EntryKind k = AdminEntryKind(entry_);
+    QString error;
+    if (k == EntryKind::Simple) {
+        error = StoreSimpleRow(entry_, superUser(), 0, t).error();
+    } else if (k == EntryKind::Accounts) {
+        error = AddAccount(CG().AcctDb, entry_, accountOfRow(t)).error();
+    } else if (k == EntryKind::Browse) {
+        QStringList fields;
+        QVariantList values;
+        for (int c = 0; c < int(t.size()); ++c)
+            if (!t[c].isEmpty() && !browseFields_.value(c).isEmpty()) {
+                fields << browseFields_[c];
+                values << BrowserTypedValue(size_t(c) < browseColumns_.size() && browseColumns_[size_t(c)].decimal, t[c]);
+            }
+        error = BrowserInsert(browsePath_, browseTable_, fields, values).error();
+    }
+    newRow_ = -1;
+    if (!error.isEmpty())
+        ui::ShowShortMessage(error, 1, 1);
+}
+
+void AdminForm::deleteRow()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    const EntryKind k = AdminEntryKind(entry_);
+    if (k == EntryKind::Accounts) {
+        const QString code = model_->text(row, 0);
+        const AccountFiles f{CG().AcctDb, G().BookDb, G().TarnFileDb, G().TarnPackDb};
+        if (const Result<void> r = CheckDeleteAccount(f, code, superUser()); !r) {
+            boxes::Warning(r.error(), this);
+            return;
+        }
+        if (ui::ShowShortMessage(QStringLiteral("\nDo you really want to\nDelete Selected Record?"), 2, 2) != 1)
+            return;
+        if (const Result<void> r = DeleteAccount(f, code, superUser()); !r)
+            boxes::Warning(r.error(), this);
+        putDatas();
+        return;
+    }
+    if (ui::ShowShortMessage(QStringLiteral("\nDo you really want to\nDelete Selected Record?"), 2, 2) != 1)
+        return;
+    Result<void> r = Ok();
+    if (k == EntryKind::Simple)
+        r = DeleteSimpleRow(entry_, superUser(), ids_[size_t(row)]);
+    else if (k == EntryKind::Browse)
+        r = BrowserDelete(browsePath_, browseTable_, ids_[size_t(row)]);
+    if (!r)
+        ui::ShowShortMessage(r.error(), 1, 1);
+    if (k == EntryKind::Browse) {
+        browsePath_.clear();  // a delete starts the browser over
+    }
+    putDatas();
+}
+
+void AdminForm::toggleFlag()
+{
+    if (mode_ == Mode::View)
+        return;
+    const int row = currentRow(), column = currentColumn();
+    if (row < 0 || row == newRow_)
+        return;
+    const EntryKind k = AdminEntryKind(entry_);
+    if (k == EntryKind::Accounts && (column == 2 || column == 7)) {
+        const Result<Account> r = ToggleAccountFlag(CG().AcctDb, model_->text(row, 0), kAccountFields[column], superUser());
+        if (!r) {
+            boxes::Warning(r.error(), this);
+            return;
+        }
+        model_->setText(row, column, (column == 2 ? r->realaccount : r->nature) ? QStringLiteral("Yes") : QStringLiteral("No"));
+    } else if (k == EntryKind::CashSale || k == EntryKind::ChargeSale) {
+        const std::vector<SaleColumn> cols = SaleColumns(SaleDatabaseKind(recCombo_->currentIndex()));
+        if (!cols[size_t(column)].flag)
+            return;
+        const bool on = model_->text(row, column).toUpper() != QLatin1String("YES");
+        pending_.push_back({ids_[size_t(row)], column, on});
+        model_->setText(row, column, on ? QStringLiteral("Yes") : QStringLiteral("No"));
+    }
+}
+
+void AdminForm::command(int i)
+{
+    if (!buttonShown(i))
+        return;
+    const EntryKind k = AdminEntryKind(entry_);
+    switch (i) {
+    case 0:  // add
+        assignAccess(0);
+        newRow_ = model_->rowCount();
+        model_->insertEmptyRow(newRow_);
+        ids_.push_back(0);
+        setMode(Mode::Add);
+        setCurrentCell(newRow_, k == EntryKind::Accounts && GroupOfEntry(entry_) ? 1 : 0);
+        grid_->setFocus();
+        return;
+    case 1:  // edit
+        assignAccess(0);
+        setMode(Mode::Update);
+        if (k == EntryKind::CashSale || k == EntryKind::ChargeSale)
+            setCurrentCell(std::max(0, currentRow()), SaleFirstEditColumn(SaleDatabaseKind(recCombo_->currentIndex())));
+        else
+            setCurrentCell(std::max(0, currentRow()), k == EntryKind::Simple && SimpleTableOf(entry_)->codeLocked ? 1
+                                                                    : k == EntryKind::Accounts ? 1 : 0);
+        grid_->setFocus();
+        return;
+    case 2:
+        deleteRow();
+        return;
+    case 3:  // stop
+        if (mode_ == Mode::Add)
+            storeNewRow();
+        if (k == EntryKind::CashSale || k == EntryKind::ChargeSale) {
+            if (!pending_.empty()) {
+                const int index = recCombo_->currentIndex();
+                const Result<void> r = SaveSaleEdits(SaleDatabasePath(index), SaleDatabaseKind(index), document_, pending_);
+                if (!r)
+                    ui::ShowShortMessage(r.error(), 1, 1);
+            }
+            loadSaleView();
+            return;
+        }
+        putDatas();
+        return;
+    default:
+        return;
+    }
+}
+
+void AdminForm::showProperties()
+{
+    QString path;
+    switch (AdminEntryKind(entry_)) {
+    case EntryKind::Simple: path = SimpleTableOf(entry_)->path; break;
+    case EntryKind::Accounts: path = CG().AcctDb; break;
+    case EntryKind::CashSale:
+    case EntryKind::ChargeSale: path = SaleDatabasePath(recCombo_->currentIndex()); break;
+    case EntryKind::Browse: path = browsePath_; break;
+    }
+    const Result<QString> text = DatabaseProperties(path);
+    if (!text)
+        return;
+    propPanel_->setPlainText(text.value());
+    propPanel_->show();
+    propPanel_->raise();
+    propPanel_->setFocus();
+}
+
+bool AdminForm::previewKey(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Escape && propPanel_->isVisible()) {
+        propPanel_->hide();
+        return true;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F4 && event->modifiers() == Qt::NoModifier) {
+        command(key - Qt::Key_F1);
+        return true;
+    }
+    if (key == Qt::Key_Insert && grid_->hasFocus()) {
+        toggleFlag();
+        return true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && list_->hasFocus()) {
+        grid_->setFocus();
+        return true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && grid_->hasFocus()) {
+        const int row = std::max(0, currentRow());
+        int column = currentColumn() + 1;
+        while (column < model_->columnCount() && grid_->isColumnHidden(column))
+            ++column;
+        if (column >= model_->columnCount()) {
+            column = 0;
+            while (column < model_->columnCount() - 1 && grid_->isColumnHidden(column))
+                ++column;
+        }
+        setCurrentCell(row, column);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tarn::central

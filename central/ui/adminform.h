@@ -1,0 +1,101 @@
+#pragma once
+// AdminForm: the administrator's library. One list of entries (reference tables, the chart
+// of accounts, a posted sale's lines, any database by free SQL) and one grid that shows the
+// chosen entry; F1 add, F2 edit, F3 delete, F4 stop. Every store goes through the entry's
+// data module (adminlib, accounts, saleentries, dbbrowser); the screen shows their outcome.
+
+#include "central/core/dbbrowser.h"
+#include "central/core/saleentries.h"
+#include "framework/ui/popupform.h"
+
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+
+namespace tarn::ui {
+class IconButton;
+}
+
+namespace tarn::central {
+
+class AdminGridModel;
+
+// Registers the library (icon 17) in the dispatcher's table.
+void RegisterAdminLibrary();
+
+class AdminForm : public ui::PopupForm {
+    Q_OBJECT
+public:
+    explicit AdminForm(QWidget* parent = nullptr);
+
+    QComboBox* entries() const { return list_; }
+    QTableView* grid() const { return grid_; }
+    AdminGridModel* gridModel() const { return model_; }
+    QComboBox* databases() const { return recCombo_; }
+    QString modeText() const;
+    bool buttonShown(int i) const;
+    void chooseEntry(const QString& entry);
+    void command(int i);  // F1..F4
+    void showProperties();
+    // Tests replace the file chooser of the database browser.
+    static std::function<QString(QWidget*)>& FilePicker();
+
+protected:
+    bool previewKey(QKeyEvent* event) override;
+
+private:
+    enum class Mode { View, Add, Update };
+    void putDatas(const QString& sortField = {});
+    void assignAccess(int set);
+    void setMode(Mode m);
+    void fill(const QStringList& captions, const std::vector<std::vector<QVariant>>& rows, const std::vector<qint64>& ids);
+    int currentRow() const;
+    int currentColumn() const;
+    void setCurrentCell(int row, int column);
+    void applyLocks();
+    void cellEdited(int row, int column);
+    void storeNewRow();
+    void deleteRow();
+    void loadSaleView();
+    bool askDocument();
+    bool openBrowser(bool first, const QString& sortField);
+    void showFirstEntry();
+    void toggleFlag();
+    bool superUser() const;
+
+    QComboBox* list_ = nullptr;
+    QTableView* grid_ = nullptr;
+    AdminGridModel* model_ = nullptr;
+    QLabel* upLab_ = nullptr;
+    QComboBox* recCombo_ = nullptr;
+    QLabel* recLab_ = nullptr;
+    QPushButton* propButt_ = nullptr;
+    QPlainTextEdit* propPanel_ = nullptr;
+    QLabel* capPanel_ = nullptr;
+    std::array<ui::IconButton*, 4> buttons_{};
+    std::array<QLabel*, 4> keys_{};
+    std::vector<qint64> ids_;
+    QString entry_;
+    Mode mode_ = Mode::View;
+    int newRow_ = -1;
+    // The list's current entry changed on the way to the user's choice (which then needs no
+    // second load); a choice without a change is the same entry chosen again.
+    bool entryChanged_ = false;
+    // Sale entries.
+    QString document_;
+    std::vector<SaleEdit> pending_;
+    // Browser.
+    QString browsePath_;
+    QString baseSql_ = QStringLiteral("select * from ");
+    QString sql_;
+    QString browseTable_;
+    QStringList browseFields_;
+    std::vector<BrowserColumn> browseColumns_;
+};
+
+}  // namespace tarn::central

@@ -1,0 +1,69 @@
+#pragma once
+// The package maker's window: the package's lines, the procedure search, the price of a line
+// and the save (packagemaker.h holds the data).
+
+#include "central/core/packagemaker.h"
+
+#include "framework/ui/popupform.h"
+
+#include <array>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tarn::central::library {
+
+class PackageForm : public ui::PopupForm {
+    Q_OBJECT
+public:
+    PackageForm(const QString& packCode, const QString& packName, QWidget* parent = nullptr);
+
+    // The commands of the buttons (0 quit, 1 search, 2 void, 3 void all, 5 price, 6 save).
+    void openSearch();
+    void addHighlighted();
+    void closeSearch();
+    void voidLine();
+    void voidAll();
+    void changePrice();
+    void saveDetails();
+
+    QTableWidget* lines() const { return lines_; }
+    QTableWidget* found() const { return found_; }
+    QLineEdit* searchText() const { return searchText_; }
+    QString netText() const;
+    bool searchOpen() const;
+    PackageMaker& maker() { return maker_; }
+    void refresh(qint64 current = 0);
+
+protected:
+    bool previewKey(QKeyEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;  // keys on the window itself
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void firstActivated() override;
+
+private:
+    void runSearch();
+    void putPrice();
+    void counterButts(int opts);
+    qint64 currentId() const;
+
+    PackageMaker maker_;
+    std::vector<PackSearchRow> results_;
+    std::vector<PackLine> shown_;
+    QTableWidget* lines_ = nullptr;
+    QLabel* totLab_ = nullptr;
+    QLabel* grossLab_ = nullptr;
+    QLabel* discLab_ = nullptr;
+    QLabel* netLab_ = nullptr;
+    std::array<QPushButton*, 7> buttons_{};
+    QFrame* searchPanel_ = nullptr;
+    QLineEdit* searchText_ = nullptr;
+    QTableWidget* found_ = nullptr;
+    QLabel* priceLab_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+};
+
+}  // namespace tarn::central::library
