@@ -7,7 +7,7 @@
 #include "cashier/core/cashierglobals.h"
 #include "cashier/core/booklookups.h"
 #include "cashier/core/dispatch.h"
-#include "cashier/ui/runreport.h"
+#include "cashier/core/reporttable.h"
 #include "framework/globals.h"
 #include "framework/schema.h"
 #include "platform/dates.h"
