@@ -145,8 +145,9 @@ void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
         conn.attach(s.chartDb, QStringLiteral("acct"));
         companies.emplace(conn);
     }
-    const QString docJoin = pass.charge ? QStringLiteral("LEFT JOIN book.arvoucher d ON d.arno = 'AR' || l.refno")
-                                        : QStringLiteral("LEFT JOIN book.officialreceipt d ON d.orno = 'OR' || l.refno");
+    const QString docJoin = (pass.charge ? QStringLiteral("LEFT JOIN book.arvoucher d ON d.arno = ")
+                                         : QStringLiteral("LEFT JOIN book.officialreceipt d ON d.orno = ")) +
+                            DocNo::StoredSql(pass.charge ? DocKind::Invoice : DocKind::Receipt, QStringLiteral("l.refno"));
     const QString docText = pass.charge ? QStringLiteral("d.explanation") : QStringLiteral("d.payor");
     const QString docNo = pass.charge ? QStringLiteral("d.arno") : QStringLiteral("d.orno");
     // A part is a span of rowids read in their order (the date test then only drops the lines

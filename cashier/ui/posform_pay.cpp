@@ -358,8 +358,10 @@ void POSForm::printSlip(int copies)
         PrintSlip()(postedCharge_, postedDocNo_, hideRates, copies);
         return;
     }
-    const PrintFill fill = postedCharge_ ? PutDummyCHPOS(postedDocNo_, ChargeSlipCopy::SaleScreen, saleDate_)
-                                         : PutReceiptPrint(postedDocNo_);
+    const Result<DocNo> posted = DocNo::FromDigits(postedCharge_ ? DocKind::Invoice : DocKind::Receipt, postedDocNo_);
+    const PrintFill fill = !posted       ? PrintFill(Fail(QStringLiteral("The slip could not be prepared: %1").arg(posted.error())))
+                           : postedCharge_ ? PutDummyCHPOS(posted.value(), ChargeSlipCopy::SaleScreen, saleDate_)
+                                           : PutReceiptPrint(posted.value());
     if (!fill) {
         boxes::Warning(fill.error(), this);
         return;
@@ -396,11 +398,16 @@ void POSForm::redate()
         }
     }
     const QTime time = clock::Now().time();
+    const Result<DocNo> posted = DocNo::FromDigits(postedCharge_ ? DocKind::Invoice : DocKind::Receipt, postedDocNo_);
+    if (!posted) {
+        message(kCrLf + QStringLiteral("The date could not be changed.") + kCrLf + posted.error());
+        return;
+    }
     try {
         if (postedCharge_)
-            RedateCharge(date, time, postedDocNo_, true);
+            RedateCharge(date, time, posted.value(), true);
         else
-            RedateReceipt(date, time, postedDocNo_);
+            RedateReceipt(date, time, posted.value());
     } catch (const db::DbError& e) {
         message(kCrLf + QStringLiteral("The date could not be changed.") + kCrLf + e.message);
         return;
