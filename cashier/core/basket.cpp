@@ -73,8 +73,8 @@ Result<> commitWithinCap(db::WriteTx& tx)
 {
     const std::vector<BasketLine> lines =
         ReadBasketLines(tx.connection(), BasketOrder::Stored, tx.expand(QStringLiteral("{b}.items")));
-    if (const QString why = AmountCapRefusal(lines); !why.isEmpty())
-        return Fail(why);  // the write rolls back as it goes
+    if (Result<> within = CheckAmountCap(lines); !within)
+        return within;  // the write rolls back as it goes
     tx.commit();
     return Ok();
 }
@@ -117,7 +117,7 @@ Totals GetBasketTotals(const QString& basketDb)
     return TotalsOf(ReadBasketLines(c, BasketOrder::Stored));
 }
 
-QString AmountCapRefusal(const std::vector<BasketLine>& lines)
+Result<> CheckAmountCap(const std::vector<BasketLine>& lines)
 {
     using money::Cents;
     const QString cap = money::Format(money::kMaxAmount);
@@ -127,21 +127,21 @@ QString AmountCapRefusal(const std::vector<BasketLine>& lines)
             money::WithinCap(l.price) && money::WithinCap(l.discount) ? money::CheckedTimes(l.price, l.qty) : std::nullopt;
         const std::optional<Cents> lineAmount = lineGross ? money::Add(*lineGross, -l.discount) : std::nullopt;
         if (!lineAmount)
-            return l.description + QStringLiteral(": the line would come to more than ") + cap +
-                   QStringLiteral(". Nothing was changed.");
+            return Fail(l.description + QStringLiteral(": the line would come to more than ") + cap +
+                        QStringLiteral(". Nothing was changed."));
         const std::optional<Cents> g = money::Add(gross, *lineGross);
         const std::optional<Cents> a = money::Add(amount, *lineAmount);
         if (!g || !a)
-            return QStringLiteral("The sale would come to more than ") + cap + QStringLiteral(". Nothing was changed.");
+            return Fail(QStringLiteral("The sale would come to more than ") + cap + QStringLiteral(". Nothing was changed."));
         gross = *g;
         amount = *a;
     }
     if (!lines.empty()) {
         const Cents grossDiscount = lines.front().overdisc;
         if (!money::WithinCap(grossDiscount) || !money::Add(amount, -grossDiscount))
-            return QStringLiteral("The sale would come to more than ") + cap + QStringLiteral(". Nothing was changed.");
+            return Fail(QStringLiteral("The sale would come to more than ") + cap + QStringLiteral(". Nothing was changed."));
     }
-    return {};
+    return Ok();
 }
 
 Result<std::vector<BasketLine>> Basket::Rows() const

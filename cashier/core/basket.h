@@ -48,10 +48,10 @@ Totals TotalsOf(const std::vector<BasketLine>& lines);
 // The same of a basket file (the workstation's temp3.mdb when basketDb is empty).
 Totals GetBasketTotals(const QString& basketDb = {});
 
-// Why these lines cannot make one sale: a line's price, discount, gross or amount, or the
-// sale's gross, amount or net, past money::kMaxAmount. Empty when every sum stays inside, so
-// that no sum of the sale can overflow. The sale's one gross discount is the first line's.
-QString AmountCapRefusal(const std::vector<BasketLine>& lines);
+// Whether these lines can make one sale: refused, saying why, when a line's price, discount,
+// gross or amount, or the sale's gross, amount or net, is past money::kMaxAmount, so that no
+// sum of the sale can overflow. The sale's one gross discount is the first line's.
+Result<> CheckAmountCap(const std::vector<BasketLine>& lines);
 
 // What loading the client's clinic orders did.
 struct OrderLoad {

@@ -136,25 +136,25 @@ bool DocAdmin::Recorded(const DocNo& doc) const
                   doc.stored());
 }
 
-QString DocAdmin::BillingLock(const AdminRow& receipt) const
+Result<> DocAdmin::CheckBillingLock(const AdminRow& receipt) const
 {
     const QString& e = receipt.explanation;
     const QString caseNo = e.left(9).toUpper() == QLatin1String("CANCELLED") ? e.mid(12, 10) : e.left(10);
     if (e.right(12) == kBillPayment)
-        return {};
+        return Ok();
     try {
         if (!HasDischarged(caseNo))
-            return {};
+            return Ok();
     } catch (const db::DbError& err) {
         // A case whose state cannot be read may be locked: the change waits until it can be.
         qCWarning(lcPos) << "case" << caseNo << "not read:" << err.message;
-        return QStringLiteral("Case No. ") + caseNo + QStringLiteral(" could not be checked for the billing lock.") + kCrLf +
-               db::CannotReadText(err);
+        return Fail(QStringLiteral("Case No. ") + caseNo + QStringLiteral(" could not be checked for the billing lock.") + kCrLf +
+                    db::CannotReadText(err));
     }
     const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, receipt.nums);
-    return (no ? no->shownJoined() : receipt.number) + QStringLiteral(" got Deposit Entry.") + kCrLf + kCrLf +
-           QStringLiteral("But Case No. ") + caseNo + QStringLiteral(" is already") + kCrLf +
-           QStringLiteral("Locked by Billing Department.");
+    return Fail((no ? no->shownJoined() : receipt.number) + QStringLiteral(" got Deposit Entry.") + kCrLf + kCrLf +
+                QStringLiteral("But Case No. ") + caseNo + QStringLiteral(" is already") + kCrLf +
+                QStringLiteral("Locked by Billing Department."));
 }
 
 RenumberOutcome DocAdmin::Renumber(const DocNo& from, const DocNo& to) const

@@ -72,9 +72,9 @@ public:
     bool HasDischarged(const QString& caseNo) const;
     // True when the document number is recorded, and also when the lookup fails.
     bool Recorded(const DocNo& doc) const;
-    // The refusal text when the receipt belongs to a discharged clinic case and is no bill
-    // payment, or when its case cannot be read; empty when it may be cancelled or activated.
-    QString BillingLock(const AdminRow& receipt) const;
+    // Whether the receipt may be cancelled or activated: refused when it belongs to a
+    // discharged clinic case and is no bill payment, or when its case cannot be read.
+    Result<> CheckBillingLock(const AdminRow& receipt) const;
 
     // Gives the document the new number (of the same kind) in every file.
     RenumberOutcome Renumber(const DocNo& from, const DocNo& to) const;

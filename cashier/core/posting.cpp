@@ -135,8 +135,8 @@ Prepared prepare(const SaleContext& ctx, bool receiptOrder, const QStringList& e
         p.error = QStringLiteral("There are no items to post.");
         return p;
     }
-    if (const QString why = AmountCapRefusal(p.lines); !why.isEmpty()) {
-        p.error = why;
+    if (const Result<> within = CheckAmountCap(p.lines); !within) {
+        p.error = within.error();
         return p;
     }
     p.totals = TotalsOf(p.lines);

@@ -488,8 +488,8 @@ void AdminPanel::cancelOrActivate(const AdminRow& r)
     if (kind_ == DocKind::Receipt) {
         const QString& E = r.explanation;
         const QString& P = r.payor;
-        if (const QString lock = admin_.BillingLock(r); !lock.isEmpty()) {
-            tell(lock);
+        if (const Result<> unlocked = admin_.CheckBillingLock(r); !unlocked) {
+            tell(unlocked.error());
             return;
         }
         const ReceiptState st = store_.receiptState(doc.value());

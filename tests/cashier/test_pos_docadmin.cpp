@@ -305,7 +305,8 @@ private slots:
         AdminRow r;
         r.nums = QStringLiteral("0000005");
         r.explanation = explanation;
-        const QString m = DocAdmin().BillingLock(r);
+        const Result<> unlocked = DocAdmin().CheckBillingLock(r);
+        const QString m = unlocked ? QString() : unlocked.error();
         QCOMPARE(!m.isEmpty(), locked);
         if (locked)
             QVERIFY(m.contains(QStringLiteral("But Case No. IP-0000001 is already")));
@@ -319,10 +320,11 @@ private slots:
         AdminRow r;
         r.nums = QStringLiteral("0000005");
         r.explanation = QStringLiteral("IP-0000001 DEPOSIT");
-        const QString m = DocAdmin().BillingLock(r);
+        const Result<> unlocked = DocAdmin().CheckBillingLock(r);
+        const QString m = unlocked ? QString() : unlocked.error();
         QVERIFY2(m.contains(QStringLiteral("could not be checked")) && m.contains(QStringLiteral("maindata")), qPrintable(m));
         r.explanation = QStringLiteral("IP-0000001 BILL PAYMENT");
-        QVERIFY(DocAdmin().BillingLock(r).isEmpty());
+        QVERIFY(DocAdmin().CheckBillingLock(r).ok());
     }
 
     void listsAndLookups()
