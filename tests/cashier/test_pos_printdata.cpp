@@ -118,7 +118,7 @@ private slots:
                  line(b, kCashierLedger, "OR", "0000101", "O300002", "SYRINGE - H000001", "PROC", 1);
                  exam(b, kLabRes, "OR0000101", "100001", 7, 3, "DR. O'BRIEN");
              },
-             [] { return PutReceiptPrint(DocNo::Receipt(101); },
+             [] { return PutReceiptPrint(DocNo::Receipt(101)); },
              [&] { return "OR0000101|O'NEIL, ANNA (B)|CASH PAYMENT|FEMALE|June 1, 1990|" + today() + "|DR. O'BRIEN|" + who; },
              {"OR0000101 L100001 1|CBC|7|3", "OR0000101 O300001 1|MEDICAL CERTIFICATE||", "OR0000101 O300002 1|SYRINGE||"}},
             {"receipt of a client since deleted",
@@ -126,7 +126,7 @@ private slots:
                  receipt(b, "0000102", "GONE, PERSON - H000099");
                  line(b, kCashierLedger, "OR", "0000102", "O300001", "X-RAY FILM - H000099", "PROC", 1, {}, "H000099");
              },
-             [] { return PutReceiptPrint(DocNo::Receipt(102); },
+             [] { return PutReceiptPrint(DocNo::Receipt(102)); },
              [&] { return "OR0000102|GONE, PERSON|CASH PAYMENT|N/A|N/A|N/A||" + who; },
              {"OR0000102 O300001 1|X-RAY FILM||"}},
             {"receipt: three units, three records, the highest unit gets the first record",
@@ -138,7 +138,7 @@ private slots:
                  for (int f = 11; f <= 13; ++f)
                      exam(b, kXrayRes, "OR0000103", "200001", f, 5, "DR. XRAY");
              },
-             [] { return PutReceiptPrint(DocNo::Receipt(103); },
+             [] { return PutReceiptPrint(DocNo::Receipt(103)); },
              [&] { return "OR0000103|O'NEIL, ANNA (B)|CASH PAYMENT|FEMALE|June 1, 1990|" + today() + "|DR. XRAY|" + who; },
              {"OR0000103 R200001 3|CHEST PA|11|5", "OR0000103 R200001 2|CHEST PA|12|5", "OR0000103 R200001 1|CHEST PA|13|5"}},
             {"receipt: three units, two records, no unit numbered",
@@ -150,7 +150,7 @@ private slots:
                  exam(b, kUltRes, "OR0000104", "200002", 21, 6, "DR. ULTRA");
                  exam(b, kUltRes, "OR0000104", "200002", 22, 6, "DR. ULTRA");
              },
-             [] { return PutReceiptPrint(DocNo::Receipt(104); },
+             [] { return PutReceiptPrint(DocNo::Receipt(104)); },
              [&] { return "OR0000104|O'NEIL, ANNA (B)|CASH PAYMENT|FEMALE|June 1, 1990|" + today() + "|DR. ULTRA|" + who; },
              {"OR0000104 R200002 3|WHOLE ABDOMEN||", "OR0000104 R200002 2|WHOLE ABDOMEN||", "OR0000104 R200002 1|WHOLE ABDOMEN||"}},
             {"receipt: mammogram (any case) and an unlisted unit are found in the mammogram file",
@@ -163,7 +163,7 @@ private slots:
                  exam(b, kMamRes, "OR0000105", "200004", 31, 8, "DR. MRI");
                  exam(b, kXrayRes, "OR0000105", "200004", 99, 99, "WRONG FILE");
              },
-             [] { return PutReceiptPrint(DocNo::Receipt(105); },
+             [] { return PutReceiptPrint(DocNo::Receipt(105)); },
              [&] { return "OR0000105|O'NEIL, ANNA (B)|CASH PAYMENT|FEMALE|June 1, 1990|" + today() + "|DR. MRI|" + who; },
              {"OR0000105 R200003 1|BREAST|31|8", "OR0000105 R200004 1|KNEE|31|8"}},
             {"radiology invoice: every unit of a code gets the first record",
@@ -210,7 +210,7 @@ private slots:
               "AR0000301 R200001 1|CHEST PA|51|4"}},
             {"a number that does not exist leaves both tables empty",
              [](const Sandbox& b) { receipt(b, "0000109", "SOMEONE - H000001"); },
-             [] { return PutReceiptPrint(DocNo::Receipt(110); },
+             [] { return PutReceiptPrint(DocNo::Receipt(110)); },
              [] { return QString(); },
              {}},
         };
@@ -242,11 +242,11 @@ private slots:
         line(box, kCashierLedger, "OR", "0000101", "O300001", "CERTIFICATE - H000001", "PROC", 1);
         receipt(box, "0000102", "O'NEIL, ANNA - H000001");
         line(box, kCashierLedger, "OR", "0000102", "O300001", "CERTIFICATE - H000001", "PROC", 1);
-        QVERIFY(PutReceiptPrint(DocNo::Receipt(101).ok());
+        QVERIFY(PutReceiptPrint(DocNo::Receipt(101)).ok());
         // The lines table refuses every insert now.
         db::Connection::open(G().Temp3Db).exec(QStringLiteral(
             "CREATE TRIGGER refuse BEFORE INSERT ON ordetails BEGIN SELECT RAISE(ABORT, 'scratch file is damaged'); END"));
-        const PrintFill r = PutReceiptPrint(DocNo::Receipt(102);
+        const PrintFill r = PutReceiptPrint(DocNo::Receipt(102));
         QVERIFY(!r.ok());
         QVERIFY2(r.error().contains(QStringLiteral("damaged")), qPrintable(r.error()));
         QVERIFY(header().startsWith(QStringLiteral("OR0000101|")));
