@@ -144,6 +144,7 @@ bool SetDataPaths()
 QString LoginMessage(const LoginOutcome& o, const QString& typedUser)
 {
     switch (o.kind) {
+    case LoginOutcome::BlankUser:
     case LoginOutcome::Refused:
         return kCrLf + QStringLiteral("Sorry ") + typedUser + QStringLiteral("...") + kCrLf + kCrLf +
                QStringLiteral("Your Username or Password") + kCrLf + QStringLiteral("is not recognized by the server.");
