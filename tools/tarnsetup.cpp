@@ -132,7 +132,7 @@ int main(int argc, char** argv)
                 return usage();
             tarn::setup::RecordPath(dir, o.value("path"));
             std::printf("workstations must open the server folder as %s\n",
-                        qPrintable(tarn::startup::ReadRecordedPath(dir)));
+                        qPrintable(tarn::startup::ReadRecordedPath(dir).valueOr(QString())));
         } else {
             return usage();
         }

@@ -186,12 +186,7 @@ LoginOutcome Login::master(const QString& user)
     g.BranchCode = chosen;
     // The chooser offers a placeholder when the branch table cannot be read; nobody works at
     // a branch the table does not hold.
-    bool known = false;
-    try {
-        known = BranchExists(g.SystemDb, chosen);
-    } catch (const db::DbError& e) {
-        qCWarning(lcSession) << "branch table not readable:" << e.what();
-    }
+    const bool known = BranchExists(g.SystemDb, chosen).valueOr(false);
     if (!known || !SetDataPaths()) {
         o.kind = LoginOutcome::NoServer;
         o.branch = chosen;
