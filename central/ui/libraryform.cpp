@@ -1,8 +1,9 @@
 #include "libraryform.h"
 
 #include "framework/ui/widgets.h"
-#include "labpanels.h"
+#include "accountpanel.h"
 #include "packageform.h"
+#include "ratepanel.h"
 #include "central/core/procedurelib.h"
 
 #include "central/core/centralglobals.h"
@@ -129,6 +130,12 @@ LibraryForm::LibraryForm(std::unique_ptr<LibraryEditor> editor, QWidget* parent)
         accountPanel_ = new AccountPanel(this);
         ui::CenterControl(this, ratePanel_);
         ui::CenterControl(this, accountPanel_);
+        connect(ratePanel_, &RatePanel::closed, this, &LibraryForm::panelClosed);
+        connect(accountPanel_, &AccountPanel::chosen, this, [this](const QString& code) {
+            panelClosed();
+            ShowRecords();
+            moveToCode(code);
+        });
     }
     loadFormLook();
     startFormAnimation(Qt::black, formColor());
@@ -225,10 +232,9 @@ void LibraryForm::buildEntryPanel()
     ui::SetColors(entryPanel_, panelColor_, Qt::white);
     entryTitle_ = makeLabel(entryPanel_, QString(), 11);
     placeTwips(entryTitle_, 120, 60, 7000, 400);
-    auto* close = makeLabel(entryPanel_, QStringLiteral("X"), 11);
-    close->setObjectName(QStringLiteral("ExitLab3"));
-    close->setCursor(Qt::PointingHandCursor);
-    close->installEventFilter(this);
+    entryClose_ = makeLabel(entryPanel_, QStringLiteral("X"), 11);
+    entryClose_->setCursor(Qt::PointingHandCursor);
+    entryClose_->installEventFilter(this);
     entryWarning_ = makeLabel(entryPanel_, QString(), 8, false);
     entryWarning_->setWordWrap(true);
     ui::SetColors(entryWarning_, {}, ui::Bgr(0xFFFF));
@@ -420,8 +426,7 @@ void LibraryForm::fillEntryFields(const QStringList& texts)
     entryWarning_->setVisible(!warning.isEmpty());
     placeTwips(entryWarning_, 240, bottom + 60, 9000, 700);
     placeTwips(saveButton_, 9480, top, 600, 600);
-    auto* close = entryPanel_->findChild<QLabel*>(QStringLiteral("ExitLab3"));
-    placeTwips(close, 9840, 60, 300, 360);
+    placeTwips(entryClose_, 9840, 60, 300, 360);
     placeTwips(entryPanel_, 0, 0, 10260, bottom + (warning.isEmpty() ? 200 : 860));
     ui::CenterControl(this, entryPanel_);
 }
@@ -946,7 +951,7 @@ bool LibraryForm::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
     }
-    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QStringLiteral("ExitLab3")) {
+    if (event->type() == QEvent::MouseButtonRelease && watched == entryClose_) {
         closeEntry();
         return true;
     }

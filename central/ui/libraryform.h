@@ -66,7 +66,7 @@ public:
     void chooseKind(int kind);       // suppliers / departments
     void moveToCode(const QString& code);
 
-    // For tests and the panels.
+    // For tests.
     QTableView* grid() const { return grid_; }
     const LibraryModel& model() const { return model_; }
     int currentRow() const;
@@ -78,10 +78,6 @@ public:
     QRadioButton* filterOption(int i) const { return filterOptions_[size_t(i)]; }
     Filter filter() const { return filter_; }
     RatePanel* ratePanel() const { return ratePanel_; }
-    AccountPanel* accountPanel() const { return accountPanel_; }
-    QPushButton* packButton() const { return packButt_; }
-    // The panels end: the list is the list again.
-    void panelClosed();
 
 protected:
     bool previewKey(QKeyEvent* event) override;
@@ -107,6 +103,8 @@ private:
     void openPackage();
     void putPackButton();
     void setCurrentCell(int row, int column);
+    // A panel ends: the list is the list again.
+    void panelClosed();
 
     std::unique_ptr<LibraryEditor> editor_;
     LibraryModel model_;
@@ -122,6 +120,7 @@ private:
     QFrame* entryPanel_ = nullptr;
     QLabel* entryTitle_ = nullptr;
     QLabel* entryWarning_ = nullptr;
+    QLabel* entryClose_ = nullptr;
     QToolButton* saveButton_ = nullptr;
     std::vector<QLabel*> fieldCaptions_;
     std::vector<QLineEdit*> fields_;

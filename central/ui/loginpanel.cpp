@@ -110,6 +110,21 @@ void LoginPanel::setVersion(const QString& text)
     version_->setText(text);
 }
 
+QString LoginPanel::userName() const
+{
+    return user_->text();
+}
+
+QString LoginPanel::password() const
+{
+    return pass_->text();
+}
+
+void LoginPanel::clearPassword()
+{
+    pass_->clear();
+}
+
 void LoginPanel::focusUser()
 {
     user_->setFocus();

@@ -21,6 +21,10 @@ class LoginPanel : public QWidget {
 public:
     explicit LoginPanel(QWidget* parent);
 
+    QString userName() const;
+    QString password() const;
+    void clearPassword();
+    // Tests type into the fields.
     QLineEdit* userField() const { return user_; }
     QLineEdit* passwordField() const { return pass_; }
     void setColor(const QColor& c);

@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
@@ -282,10 +281,10 @@ void MainForm::logIn()
 {
     if (!locked())
         return;
-    const QString typed = login_->userField()->text();
+    const QString typed = login_->userName();
     Login login;
     login.chooseBranch = hooks_.chooseBranch;
-    const LoginOutcome o = login.logIn(typed, login_->passwordField()->text());
+    const LoginOutcome o = login.logIn(typed, login_->password());
     if (o.kind == LoginOutcome::BranchCancelled)
         return;
     if (o.kind != LoginOutcome::Accepted) {
@@ -297,7 +296,7 @@ void MainForm::logIn()
     band_->setBranchLine(g.BranchName + QStringLiteral("(") + g.BranchCode + QStringLiteral(" Branch)  "));
     encLab_->setText(QStringLiteral("User: ") + g.CurrentUser + QStringLiteral(" (") + o.fullName + QStringLiteral(")"));
     encLab_->show();
-    login_->passwordField()->clear();
+    login_->clearPassword();
     neverLoggedIn_ = false;
     login_->hide();
     centerVision(keys::InfoAreaShown.get());

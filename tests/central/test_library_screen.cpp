@@ -4,9 +4,9 @@
 // time; the package maker's search, add and save; every library report laid out.
 #include "central/core/centralglobals.h"
 #include "central/core/procedures.h"
-#include "central/ui/labpanels.h"
 #include "central/ui/libraryform.h"
 #include "central/ui/packageform.h"
+#include "central/ui/ratepanel.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/roomrates.h"
