@@ -1,32 +1,20 @@
 #include "accountpanel.h"
 
 #include "panellook.h"
+#include "textgridmodel.h"
 
 #include "framework/helpers.h"
-#include "framework/ui/dataview.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTableWidget>
 
 namespace tarn::central::library {
 
 namespace {
 
-QTableWidget* table(QWidget* parent, const QStringList& heads)
-{
-    auto* g = new ui::DataView<QTableWidget>(parent);
-    g->setColumnCount(int(heads.size()));
-    g->setHorizontalHeaderLabels(heads);
-    g->verticalHeader()->hide();
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->horizontalHeader()->setStretchLastSection(true);
-    ui::SetFont(g, 10, false);
-    return g;
-}
+const QStringList kAccountCaptions = {QStringLiteral(" Account Title"), QStringLiteral("Account Code")};
 
 }  // namespace
 
@@ -41,13 +29,15 @@ AccountPanel::AccountPanel(QWidget* parent) : QFrame(parent)
     ui::PopupForm::placeTwips(text_, 120, 540, 6960, 380);
     text_->installEventFilter(this);
     connect(text_, &QLineEdit::textEdited, this, [this](const QString& typed) { fill(typed); });
-    grid_ = table(this, {QStringLiteral(" Account Title"), QStringLiteral("Account Code")});
+    model_ = new TextGridModel(this);
+    model_->fill(kAccountCaptions, {}, {}, {});
+    grid_ = PanelGrid(this, model_);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setColumnWidth(0, ui::Px(5000));
     ui::PopupForm::placeTwips(grid_, 120, 1020, 6960, 4560);
     grid_->installEventFilter(this);
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { choose(); });
+    connect(grid_, &QTableView::doubleClicked, this, [this] { choose(); });
     hide();
 }
 
@@ -56,15 +46,12 @@ void AccountPanel::fill(const QString& typed)
     if (!editor_)
         return;
     auto accounts = editor_->Accounts(typed);
-    grid_->setRowCount(0);
-    if (!accounts)
-        return;
-    grid_->setRowCount(int(accounts->size()));
-    for (int r = 0; r < int(accounts->size()); ++r) {
-        grid_->setItem(r, 0, new QTableWidgetItem(accounts.value()[size_t(r)].description));
-        grid_->setItem(r, 1, new QTableWidgetItem(accounts.value()[size_t(r)].code));
-    }
-    if (grid_->rowCount() > 0)
+    std::vector<QStringList> rows;
+    if (accounts)
+        for (const AccountChoice& a : accounts.value())
+            rows.push_back({a.description, a.code});
+    model_->fill(kAccountCaptions, std::move(rows), {}, {});
+    if (model_->rowCount() > 0)
         grid_->selectRow(0);
 }
 
@@ -74,14 +61,14 @@ bool AccountPanel::open(ProcedureEditor& editor, const db::Row& item)
     code_ = item.text(QStringLiteral("code"));
     text_->clear();
     fill(QString());
-    if (grid_->rowCount() == 0) {
+    if (model_->rowCount() == 0) {
         ui::ShowShortMessage(kCrLf + kCrLf + QStringLiteral("FS Code Library is empty. Please check Library."), 1, 1);
         return false;
     }
     const QString current = item.text(QStringLiteral("fscode"));
     int at = 0;
-    for (int r = 0; r < grid_->rowCount(); ++r)
-        if (grid_->item(r, 1)->text() == current)
+    for (int r = 0; r < model_->rowCount(); ++r)
+        if (model_->text(r, 1) == current)
             at = r;
     grid_->selectRow(at);
     show();
@@ -92,10 +79,10 @@ bool AccountPanel::open(ProcedureEditor& editor, const db::Row& item)
 
 void AccountPanel::choose()
 {
-    const int r = grid_->currentRow();
+    const int r = grid_->currentIndex().row();
     if (r < 0 || !editor_)
         return;
-    if (auto done = editor_->SetAccount(code_, grid_->item(r, 1)->text()); !done) {
+    if (auto done = editor_->SetAccount(code_, model_->text(r, 1)); !done) {
         ui::ShowShortMessage(done.error(), 1, 1);
         return;
     }
@@ -107,8 +94,8 @@ bool AccountPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == text_ || watched == grid_) && event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
-        const int n = grid_->rowCount();
-        int r = grid_->currentRow();
+        const int n = model_->rowCount();
+        int r = grid_->currentIndex().row();
         const int page = qMax(1, grid_->viewport()->height() / qMax(1, grid_->rowHeight(0)));
         switch (e->key()) {
         case Qt::Key_Return:

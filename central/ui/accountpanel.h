@@ -8,7 +8,11 @@
 #include <QFrame>
 
 class QLineEdit;
-class QTableWidget;
+class QTableView;
+
+namespace tarn::central {
+class TextGridModel;
+}
 
 namespace tarn::central::library {
 
@@ -32,7 +36,8 @@ private:
     ProcedureEditor* editor_ = nullptr;
     QString code_;
     QLineEdit* text_ = nullptr;
-    QTableWidget* grid_ = nullptr;
+    TextGridModel* model_ = nullptr;
+    QTableView* grid_ = nullptr;
 };
 
 }  // namespace tarn::central::library

@@ -1,7 +1,7 @@
 #include "central/ui/adminform.h"
 
 #include "central/core/accounts.h"
-#include "central/ui/admingrid.h"
+#include "central/ui/textgridmodel.h"
 #include "central/core/adminlib.h"
 #include "central/core/centralglobals.h"
 #include "central/core/dbbrowser.h"
@@ -125,13 +125,13 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     connect(propButt_, &QPushButton::clicked, this, &AdminForm::showProperties);
 
     grid_ = new ui::DataView<QTableView>(this);
-    model_ = new AdminGridModel(this);
+    model_ = new TextGridModel(this);
     grid_->setModel(model_);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->setDefaultSectionSize(ui::Px(300));
     grid_->horizontalHeader()->setStretchLastSection(true);
     placeTwips(grid_, 240, 1800, 13470, 6900);
-    connect(model_, &AdminGridModel::edited, this, &AdminForm::cellEdited);
+    connect(model_, &TextGridModel::edited, this, &AdminForm::cellEdited);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 const int row = current.isValid() ? current.row() : -1, before = previous.isValid() ? previous.row() : -1;

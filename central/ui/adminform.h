@@ -23,7 +23,7 @@ class IconButton;
 
 namespace tarn::central {
 
-class AdminGridModel;
+class TextGridModel;
 
 // Registers the library (icon 17) in the dispatcher's table.
 void RegisterAdminLibrary();
@@ -35,7 +35,7 @@ public:
 
     QComboBox* entries() const { return list_; }
     QTableView* grid() const { return grid_; }
-    AdminGridModel* gridModel() const { return model_; }
+    TextGridModel* gridModel() const { return model_; }
     QComboBox* databases() const { return recCombo_; }
     QString modeText() const;
     bool buttonShown(int i) const;
@@ -70,7 +70,7 @@ private:
 
     QComboBox* list_ = nullptr;
     QTableView* grid_ = nullptr;
-    AdminGridModel* model_ = nullptr;
+    TextGridModel* model_ = nullptr;
     QLabel* upLab_ = nullptr;
     QComboBox* recCombo_ = nullptr;
     QLabel* recLab_ = nullptr;

@@ -1,38 +1,26 @@
 #include "ratepanel.h"
 
 #include "panellook.h"
+#include "textgridmodel.h"
 
 #include "framework/helpers.h"
-#include "framework/ui/dataview.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
 #include "platform/money.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
 #include <QToolButton>
 
 namespace tarn::central::library {
 
 namespace {
 
-QTableWidget* table(QWidget* parent, const QStringList& heads)
-{
-    auto* g = new ui::DataView<QTableWidget>(parent);
-    g->setColumnCount(int(heads.size()));
-    g->setHorizontalHeaderLabels(heads);
-    g->verticalHeader()->hide();
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->horizontalHeader()->setStretchLastSection(true);
-    ui::SetFont(g, 10, false);
-    return g;
-}
+const QStringList kRateCaptions = {QStringLiteral("Room Type "), QStringLiteral("Rate ")};
 
 // The rate cell's editor takes digits, the comma and the point only, as the grid's own keys.
 class RateCellDelegate : public QStyledItemDelegate {
@@ -58,7 +46,9 @@ RatePanel::RatePanel(QWidget* parent) : QFrame(parent)
     caption_ = PanelTitle(this, QString());
     ui::SetFont(caption_, 10, true);
     ui::PopupForm::placeTwips(caption_, 120, 480, 6300, 360);
-    grid_ = table(this, {QStringLiteral("Room Type "), QStringLiteral("Rate ")});
+    model_ = new TextGridModel(this);
+    model_->fill(kRateCaptions, {}, {}, {});
+    grid_ = PanelGrid(this, model_);
     ui::PopupForm::placeTwips(grid_, 120, 900, 5520, 4320);
     grid_->setColumnWidth(0, ui::Px(3000));
     grid_->installEventFilter(this);
@@ -88,19 +78,18 @@ bool RatePanel::open(ProcedureEditor& editor, const db::Row& item, bool readOnly
     }
     lines_ = lines.value();
     caption_->setText(item.text(QStringLiteral("description")));
-    grid_->setRowCount(int(lines_.size()));
-    for (int r = 0; r < int(lines_.size()); ++r) {
-        auto* room = new QTableWidgetItem(lines_[size_t(r)].roomDesc);
-        room->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        grid_->setItem(r, 0, room);
-        auto* rate = new QTableWidgetItem(money::Format(lines_[size_t(r)].rate));
-        rate->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        rate->setFlags(readOnly ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-        grid_->setItem(r, 1, rate);
+    std::vector<QStringList> rows;
+    for (const RateLine& l : lines_)
+        rows.push_back({l.roomDesc, money::Format(l.rate)});
+    model_->fill(kRateCaptions, std::move(rows), {false, true}, {});
+    // The room is shown, the rate typed (unless the panel only shows the rates).
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        model_->setOpen(r, 0, false);
+        model_->setOpen(r, 1, !readOnly);
     }
     show();
     raise();
-    grid_->setCurrentCell(0, 1);
+    grid_->setCurrentIndex(model_->index(0, 1));
     grid_->setFocus();
     return true;
 }
@@ -114,10 +103,10 @@ void RatePanel::save()
         emit closed();
         return;
     }
-    grid_->setCurrentItem(nullptr);  // commits a pending cell edit
+    grid_->setCurrentIndex(QModelIndex());  // commits a pending cell edit
     QStringList typed;
     for (int r = 0; r < int(lines_.size()); ++r)
-        typed << (grid_->item(r, 1) ? grid_->item(r, 1)->text() : QString());
+        typed << model_->text(r, 1);
     // A text that is no amount stops the save: it never counts as 0, which would take the
     // room type's rate away.
     const Result<std::vector<RateLine>> rates = ReadTypedRates(lines_, typed);
@@ -139,17 +128,18 @@ bool RatePanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
-        const int row = grid_->currentRow();
+        const QModelIndex at = grid_->currentIndex();
+        const int row = at.row();
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            if (grid_->currentColumn() == 0)
-                grid_->setCurrentCell(row, 1);
+            if (at.column() == 0)
+                grid_->setCurrentIndex(model_->index(row, 1));
             else
-                grid_->setCurrentCell(row + 1 < grid_->rowCount() ? row + 1 : 0, 1);
+                grid_->setCurrentIndex(model_->index(row + 1 < model_->rowCount() ? row + 1 : 0, 1));
             return true;
         }
         // Only digits, the comma, the point and Backspace go into a rate.
         const QString t = e->text();
-        if (grid_->currentColumn() == 1 && !t.isEmpty() && t.at(0).isPrint() &&
+        if (at.column() == 1 && !t.isEmpty() && t.at(0).isPrint() &&
             !(t.at(0).isDigit() || t.at(0) == QLatin1Char('.') || t.at(0) == QLatin1Char(',')))
             return true;
     }

@@ -8,7 +8,11 @@
 #include <QFrame>
 
 class QLabel;
-class QTableWidget;
+class QTableView;
+
+namespace tarn::central {
+class TextGridModel;
+}
 
 namespace tarn::central::library {
 
@@ -20,7 +24,7 @@ public:
     bool open(ProcedureEditor& editor, const db::Row& item, bool readOnly);
     // F2: stores the rates; the panel closes only when they are stored.
     void save();
-    QTableWidget* grid() const { return grid_; }
+    QTableView* grid() const { return grid_; }
 
 signals:
     void closed();  // after a save or a look: the list is the list again
@@ -34,7 +38,8 @@ private:
     bool readOnly_ = false;
     std::vector<RateLine> lines_;
     QLabel* caption_ = nullptr;
-    QTableWidget* grid_ = nullptr;
+    TextGridModel* model_ = nullptr;
+    QTableView* grid_ = nullptr;
 };
 
 }  // namespace tarn::central::library
