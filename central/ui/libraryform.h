@@ -101,7 +101,7 @@ private:
     void openRates();
     void openAccount();
     void openPackage();
-    void putPackButton();
+    void putViewSwitch();
     void setCurrentCell(int row, int column);
     // A panel ends: the list is the list again.
     void panelClosed();
@@ -111,10 +111,10 @@ private:
     QTableView* grid_ = nullptr;
     QLabel* caption_ = nullptr;
     QLabel* searchLab_ = nullptr;
-    QLabel* totLab_ = nullptr;
-    QLabel* totCaption_ = nullptr;
+    QLabel* countLabel_ = nullptr;
+    QLabel* countCaption_ = nullptr;
     QToolButton* buttons_[3] = {};
-    QPushButton* packButt_ = nullptr;
+    QPushButton* viewSwitch_ = nullptr;
     std::vector<QRadioButton*> kindOptions_;
 
     QFrame* entryPanel_ = nullptr;

@@ -41,11 +41,11 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
 
 private:
-    ui::GradientPanel* picturePanel_ = nullptr;  // SSPanel1
-    ui::GradientPanel* secu_ = nullptr;           // SecuPanel
+    ui::GradientPanel* picturePanel_ = nullptr;
+    ui::GradientPanel* loginArea_ = nullptr;
     QLineEdit* user_ = nullptr;
     QLineEdit* pass_ = nullptr;
-    ui::IconButton* logPic_ = nullptr;
+    ui::IconButton* loginButton_ = nullptr;
     QLabel* loginHint_ = nullptr;
     ui::ClickLabel* closeLabel_ = nullptr;
     QLabel* version_ = nullptr;

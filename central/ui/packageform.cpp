@@ -63,7 +63,7 @@ PackageForm::PackageForm(const QString& packCode, const QString& packName, QWidg
         lines_->setColumnWidth(i, ui::Px(widths[i]));
     lines_->installEventFilter(this);
     connect(lines_, &QTableView::doubleClicked, this, [this] { openSearch(); });
-    totLab_ = label(this, QString(), 10, 240, 7440, 7000, 360);
+    countsLine_ = label(this, QString(), 10, 240, 7440, 7000, 360);
     label(this, QStringLiteral("Gross Amount:"), 10, 8400, 7440, 2400, 360);
     grossLab_ = label(this, QString(), 11, 10800, 7440, 3300, 360);
     label(this, QStringLiteral("Gross Discount:"), 10, 8400, 7860, 2400, 360);
@@ -156,12 +156,12 @@ void PackageForm::refresh(qint64 current)
     if (!shown_.empty())
         lines_->selectRow(at);
     const PackTotals t = maker_.Totals().valueOr(PackTotals{});
-    totLab_->setText(QStringLiteral("Proc Count: ") + QLocale(QLocale::English).toString(t.count) + QStringLiteral("   Total QTY: ") +
+    countsLine_->setText(QStringLiteral("Proc Count: ") + QLocale(QLocale::English).toString(t.count) + QStringLiteral("   Total QTY: ") +
                      money::Format(t.qty));
     grossLab_->setText(money::Format(t.gross));
     discLab_->setText(money::Format(t.discount));
     netLab_->setText(money::Format(t.net()));
-    counterButts(searchOpen() ? 1 : shown_.empty() ? 3 : 2);
+    enableButtons(searchOpen() ? 1 : shown_.empty() ? 3 : 2);
 }
 
 QString PackageForm::netText() const
@@ -174,7 +174,7 @@ bool PackageForm::searchOpen() const
     return !searchPanel_->isHidden();
 }
 
-void PackageForm::counterButts(int opts)
+void PackageForm::enableButtons(int opts)
 {
     for (int i : {0, 1, 2, 3, 5, 6})
         buttons_[size_t(i)]->setEnabled(opts == 2 || (opts == 3 && (i == 0 || i == 1 || i == 6)));
@@ -221,7 +221,7 @@ void PackageForm::openSearch()
         ui::ShowShortMessage(kCrLf + QStringLiteral("There's no recorded items in the Items Database."), 1, 1);
         return;
     }
-    counterButts(1);
+    enableButtons(1);
     lines_->setEnabled(false);
     searchPanel_->show();
     searchPanel_->raise();
@@ -232,7 +232,7 @@ void PackageForm::closeSearch()
 {
     searchPanel_->hide();
     lines_->setEnabled(true);
-    counterButts(shown_.empty() ? 3 : 2);
+    enableButtons(shown_.empty() ? 3 : 2);
 }
 
 void PackageForm::addHighlighted()

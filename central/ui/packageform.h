@@ -51,7 +51,7 @@ protected:
 private:
     void runSearch();
     void putPrice();
-    void counterButts(int opts);
+    void enableButtons(int opts);
     qint64 currentId() const;
 
     PackageMaker maker_;
@@ -59,7 +59,7 @@ private:
     std::vector<PackLine> shown_;
     TextGridModel* lineRows_ = nullptr;
     QTableView* lines_ = nullptr;
-    QLabel* totLab_ = nullptr;
+    QLabel* countsLine_ = nullptr;
     QLabel* grossLab_ = nullptr;
     QLabel* discLab_ = nullptr;
     QLabel* netLab_ = nullptr;
