@@ -157,11 +157,11 @@ Result<> DocAdmin::CheckBillingLock(const AdminRow& receipt) const
                 QStringLiteral("Locked by Billing Department."));
 }
 
-RenumberOutcome DocAdmin::Renumber(const DocNo& from, const DocNo& to) const
+DocRenumberOutcome DocAdmin::Renumber(const DocNo& from, const DocNo& to) const
 {
     const DocKind kind = from.kind();
     const bool receipt = kind == DocKind::Receipt;
-    RenumberOutcome o;
+    DocRenumberOutcome o;
     const QString oldNo = from.stored();
     const QString newNo = to.stored();
     const QString taken = kCrLf + (receipt ? QStringLiteral("O.R. No. ") : QStringLiteral("A.R. No. ")) + to.digits() +
@@ -179,7 +179,7 @@ RenumberOutcome DocAdmin::Renumber(const DocNo& from, const DocNo& to) const
         const QString lookup = receipt ? QStringLiteral("SELECT 1 FROM {book}.officialreceipt WHERE orno = ?")
                                        : QStringLiteral("SELECT 1 FROM {book}.arvoucher WHERE arno = ?");
         if (tx.first(lookup, {newNo})) {
-            o.status = RenumberOutcome::Taken;
+            o.status = DocRenumberOutcome::Taken;
             o.message = taken;
             return o;
         }
@@ -202,14 +202,14 @@ RenumberOutcome DocAdmin::Renumber(const DocNo& from, const DocNo& to) const
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << oldNo << "not renumbered to" << newNo << ":" << e.message;
         if (e.code == 2067 || e.code == 1555) {  // a unique index: the number was taken meanwhile
-            o.status = RenumberOutcome::Taken;
+            o.status = DocRenumberOutcome::Taken;
             o.message = taken;
         } else {
             o.message = QStringLiteral("The document was not renumbered: ") + e.message;
         }
         return o;
     }
-    o.status = RenumberOutcome::Renumbered;
+    o.status = DocRenumberOutcome::Renumbered;
     return o;
 }
 

@@ -54,7 +54,7 @@ struct PaymentCorrection {
     QString bankOrCard;  // bank, or card name
 };
 
-struct RenumberOutcome {
+struct DocRenumberOutcome {
     enum Status { Renumbered, Taken, Failed };
     Status status = Failed;
     QString message;  // the text the screen shows when not renumbered
@@ -77,7 +77,7 @@ public:
     Result<> CheckBillingLock(const AdminRow& receipt) const;
 
     // Gives the document the new number (of the same kind) in every file.
-    RenumberOutcome Renumber(const DocNo& from, const DocNo& to) const;
+    DocRenumberOutcome Renumber(const DocNo& from, const DocNo& to) const;
     // New date and time of an invoice; its state stays as it is.
     Result<> RedateInvoice(const DocNo& invoice, const QDate& date, const QTime& time) const;
     // New payment data of a receipt. The payment line of the books moves to the account of

@@ -614,20 +614,20 @@ void AdminPanel::renumber(const AdminRow& r)
             continue;
         const QString M = DocNo(kind_, qint64(n)).digits();
         const Result<DocNo> from = DocNo::FromDigits(kind_, r.nums);
-        RenumberOutcome o;
+        DocRenumberOutcome o;
         if (from)
             o = admin_.Renumber(from.value(), DocNo(kind_, qint64(n)));
         else
             o.message = QStringLiteral("The document was not renumbered: ") + from.error();
-        if (o.status == RenumberOutcome::Taken) {
+        if (o.status == DocRenumberOutcome::Taken) {
             tell(o.message);
             continue;
         }
-        if (o.status == RenumberOutcome::Failed)
+        if (o.status == DocRenumberOutcome::Failed)
             boxes::Warning(o.message, this);
-        if (o.status == RenumberOutcome::Renumbered)
+        if (o.status == DocRenumberOutcome::Renumbered)
             emit renumbered(r.nums, M);
-        returnTo(o.status == RenumberOutcome::Renumbered ? M : r.nums);
+        returnTo(o.status == DocRenumberOutcome::Renumbered ? M : r.nums);
         return;
     }
 }

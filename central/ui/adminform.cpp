@@ -1,7 +1,7 @@
 #include "central/ui/adminform.h"
 
 #include "central/core/accounts.h"
-#include "central/ui/admingrid.h"
+#include "central/ui/textgridmodel.h"
 #include "central/core/adminlib.h"
 #include "central/core/centralglobals.h"
 #include "central/core/dbbrowser.h"
@@ -113,25 +113,25 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
         placeTwips(k, 9700 + i * 1000, 1200, 585, 255);
         keys_[size_t(i)] = k;
     }
-    recLab_ = new ui::PlainLabel(this);
-    ui::SetFont(recLab_, 9, true);
-    ui::SetColors(recLab_, {}, Qt::white);
-    placeTwips(recLab_, 240, 1400, 2600, 330);
-    recCombo_ = new QComboBox(this);
-    placeTwips(recCombo_, 2900, 1380, 3000, 360);
-    connect(recCombo_, qOverload<int>(&QComboBox::activated), this, [this](int) { loadSaleView(); });
-    propButt_ = new QPushButton(QStringLiteral("&Properties"), this);
-    placeTwips(propButt_, 6100, 1380, 1500, 360);
-    connect(propButt_, &QPushButton::clicked, this, &AdminForm::showProperties);
+    databaseCaption_ = new ui::PlainLabel(this);
+    ui::SetFont(databaseCaption_, 9, true);
+    ui::SetColors(databaseCaption_, {}, Qt::white);
+    placeTwips(databaseCaption_, 240, 1400, 2600, 330);
+    databaseChooser_ = new QComboBox(this);
+    placeTwips(databaseChooser_, 2900, 1380, 3000, 360);
+    connect(databaseChooser_, qOverload<int>(&QComboBox::activated), this, [this](int) { loadSaleView(); });
+    propertiesButton_ = new QPushButton(QStringLiteral("&Properties"), this);
+    placeTwips(propertiesButton_, 6100, 1380, 1500, 360);
+    connect(propertiesButton_, &QPushButton::clicked, this, &AdminForm::showProperties);
 
     grid_ = new ui::DataView<QTableView>(this);
-    model_ = new AdminGridModel(this);
+    model_ = new TextGridModel(this);
     grid_->setModel(model_);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->setDefaultSectionSize(ui::Px(300));
     grid_->horizontalHeader()->setStretchLastSection(true);
     placeTwips(grid_, 240, 1800, 13470, 6900);
-    connect(model_, &AdminGridModel::edited, this, &AdminForm::cellEdited);
+    connect(model_, &TextGridModel::edited, this, &AdminForm::cellEdited);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 const int row = current.isValid() ? current.row() : -1, before = previous.isValid() ? previous.row() : -1;
@@ -152,23 +152,23 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
             openBrowser(false, browseColumns_[size_t(column)].name);
         }
     });
-    upLab_ = new ui::PlainLabel(this);
-    ui::SetFont(upLab_, 14, true);
-    ui::SetColors(upLab_, {}, ui::Bgr(0xFFFF));
-    upLab_->setAlignment(Qt::AlignRight);
-    placeTwips(upLab_, 8000, 8760, 5700, 400);
-    capPanel_ = new ui::PlainLabel(this);
-    capPanel_->hide();
-    propPanel_ = new QPlainTextEdit(this);
-    propPanel_->setReadOnly(true);
-    placeTwips(propPanel_, 1200, 1800, 11500, 6900);
-    propPanel_->hide();
-    propPanel_->installEventFilter(this);
+    modeLabel_ = new ui::PlainLabel(this);
+    ui::SetFont(modeLabel_, 14, true);
+    ui::SetColors(modeLabel_, {}, ui::Bgr(0xFFFF));
+    modeLabel_->setAlignment(Qt::AlignRight);
+    placeTwips(modeLabel_, 8000, 8760, 5700, 400);
+    hoverCaption_ = new ui::PlainLabel(this);
+    hoverCaption_->hide();
+    propertiesText_ = new QPlainTextEdit(this);
+    propertiesText_->setReadOnly(true);
+    placeTwips(propertiesText_, 1200, 1800, 11500, 6900);
+    propertiesText_->hide();
+    propertiesText_->installEventFilter(this);
 
     loadFormLook();
     list_->addItems(AdminEntries(superUser()));
-    recCombo_->addItems(SaleDatabases());
-    propButt_->setVisible(superUser());
+    databaseChooser_->addItems(SaleDatabases());
+    propertiesButton_->setVisible(superUser());
     connect(list_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) {
         chooseEntry(list_->currentText());
         // A user's choice that changed the entry is followed at once by its activation, which
@@ -193,7 +193,7 @@ bool AdminForm::superUser() const
 
 QString AdminForm::modeText() const
 {
-    return upLab_->isVisible() ? upLab_->text() : QString();
+    return modeLabel_->isVisible() ? modeLabel_->text() : QString();
 }
 
 bool AdminForm::buttonShown(int i) const
@@ -214,8 +214,8 @@ void AdminForm::assignAccess(int set)
 void AdminForm::setMode(Mode m)
 {
     mode_ = m;
-    upLab_->setText(m == Mode::Add ? QStringLiteral("Add Mode...") : QStringLiteral("Update Mode..."));
-    upLab_->setVisible(m != Mode::View);
+    modeLabel_->setText(m == Mode::Add ? QStringLiteral("Add Mode...") : QStringLiteral("Update Mode..."));
+    modeLabel_->setVisible(m != Mode::View);
     applyLocks();
 }
 
@@ -233,7 +233,7 @@ void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<
     const EntryKind k = AdminEntryKind(entry_);
     std::vector<SaleColumn> saleCols;
     if (k == EntryKind::CashSale || k == EntryKind::ChargeSale)
-        saleCols = SaleColumns(SaleDatabaseKind(recCombo_->currentIndex()));
+        saleCols = SaleColumns(SaleDatabaseKind(databaseChooser_->currentIndex()));
     const std::optional<SimpleTable> simple = SimpleTableOf(entry_);
     std::vector<bool> amounts(size_t(captions.size()), false), flags(size_t(captions.size()), false);
     for (int c = 0; c < int(captions.size()); ++c) {
@@ -299,12 +299,12 @@ void AdminForm::setCurrentCell(int row, int column)
 void AdminForm::putDatas(const QString& sortField)
 {
     mode_ = Mode::View;
-    upLab_->hide();
+    modeLabel_->hide();
     newRow_ = -1;
     pending_.clear();
     const EntryKind k = AdminEntryKind(entry_);
-    recCombo_->setVisible(k == EntryKind::CashSale || k == EntryKind::ChargeSale ? !document_.isEmpty() && superUser() : false);
-    recLab_->setVisible(recCombo_->isVisible());
+    databaseChooser_->setVisible(k == EntryKind::CashSale || k == EntryKind::ChargeSale ? !document_.isEmpty() && superUser() : false);
+    databaseCaption_->setVisible(databaseChooser_->isVisible());
     switch (k) {
     case EntryKind::Simple: {
         const std::optional<SimpleTable> t = SimpleTableOf(entry_);
@@ -394,22 +394,22 @@ bool AdminForm::askDocument()
         }
         warning = doc.error();
     }
-    recLab_->setText(QStringLiteral("Search: ") + document_);
-    recCombo_->setCurrentIndex(0);
-    recCombo_->show();
-    recLab_->show();
-    recCombo_->setFocus();
+    databaseCaption_->setText(QStringLiteral("Search: ") + document_);
+    databaseChooser_->setCurrentIndex(0);
+    databaseChooser_->show();
+    databaseCaption_->show();
+    databaseChooser_->setFocus();
     return true;
 }
 
 void AdminForm::loadSaleView()
 {
-    if (document_.isEmpty() || recCombo_->isHidden())
+    if (document_.isEmpty() || databaseChooser_->isHidden())
         return;
     mode_ = Mode::View;
-    upLab_->hide();
+    modeLabel_->hide();
     pending_.clear();
-    const int index = recCombo_->currentIndex();
+    const int index = databaseChooser_->currentIndex();
     const SaleDbKind kind = SaleDatabaseKind(index);
     const Result<SaleLines> lines = LoadSaleLines(SaleDatabasePath(index), kind, document_);
     QStringList captions;
@@ -468,7 +468,7 @@ void AdminForm::applyLocks()
     const AccountGroup* group = GroupOfEntry(entry_);
     std::vector<SaleColumn> saleCols;
     if (k == EntryKind::CashSale || k == EntryKind::ChargeSale)
-        saleCols = SaleColumns(SaleDatabaseKind(recCombo_->currentIndex()));
+        saleCols = SaleColumns(SaleDatabaseKind(databaseChooser_->currentIndex()));
     const std::optional<SimpleTable> simple = SimpleTableOf(entry_);
     for (int r = 0; r < model_->rowCount(); ++r) {
         const bool isNew = r == newRow_;
@@ -633,7 +633,7 @@ void AdminForm::toggleFlag()
         }
         model_->setText(row, column, (column == 2 ? r->realaccount : r->nature) ? QStringLiteral("Yes") : QStringLiteral("No"));
     } else if (k == EntryKind::CashSale || k == EntryKind::ChargeSale) {
-        const std::vector<SaleColumn> cols = SaleColumns(SaleDatabaseKind(recCombo_->currentIndex()));
+        const std::vector<SaleColumn> cols = SaleColumns(SaleDatabaseKind(databaseChooser_->currentIndex()));
         if (!cols[size_t(column)].flag)
             return;
         const bool on = model_->text(row, column).toUpper() != QLatin1String("YES");
@@ -661,7 +661,7 @@ void AdminForm::command(int i)
         assignAccess(0);
         setMode(Mode::Update);
         if (k == EntryKind::CashSale || k == EntryKind::ChargeSale)
-            setCurrentCell(std::max(0, currentRow()), SaleFirstEditColumn(SaleDatabaseKind(recCombo_->currentIndex())));
+            setCurrentCell(std::max(0, currentRow()), SaleFirstEditColumn(SaleDatabaseKind(databaseChooser_->currentIndex())));
         else
             setCurrentCell(std::max(0, currentRow()), k == EntryKind::Simple && SimpleTableOf(entry_)->codeLocked ? 1
                                                                     : k == EntryKind::Accounts ? 1 : 0);
@@ -675,7 +675,7 @@ void AdminForm::command(int i)
             storeNewRow();
         if (k == EntryKind::CashSale || k == EntryKind::ChargeSale) {
             if (!pending_.empty()) {
-                const int index = recCombo_->currentIndex();
+                const int index = databaseChooser_->currentIndex();
                 const Result<void> r = SaveSaleEdits(SaleDatabasePath(index), SaleDatabaseKind(index), document_, pending_);
                 if (!r)
                     ui::ShowShortMessage(r.error(), 1, 1);
@@ -697,23 +697,23 @@ void AdminForm::showProperties()
     case EntryKind::Simple: path = SimpleTableOf(entry_)->path; break;
     case EntryKind::Accounts: path = CG().AcctDb; break;
     case EntryKind::CashSale:
-    case EntryKind::ChargeSale: path = SaleDatabasePath(recCombo_->currentIndex()); break;
+    case EntryKind::ChargeSale: path = SaleDatabasePath(databaseChooser_->currentIndex()); break;
     case EntryKind::Browse: path = browsePath_; break;
     }
     const Result<QString> text = DatabaseProperties(path);
     if (!text)
         return;
-    propPanel_->setPlainText(text.value());
-    propPanel_->show();
-    propPanel_->raise();
-    propPanel_->setFocus();
+    propertiesText_->setPlainText(text.value());
+    propertiesText_->show();
+    propertiesText_->raise();
+    propertiesText_->setFocus();
 }
 
 bool AdminForm::previewKey(QKeyEvent* event)
 {
     const int key = event->key();
-    if (key == Qt::Key_Escape && propPanel_->isVisible()) {
-        propPanel_->hide();
+    if (key == Qt::Key_Escape && propertiesText_->isVisible()) {
+        propertiesText_->hide();
         return true;
     }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F4 && event->modifiers() == Qt::NoModifier) {

@@ -23,7 +23,7 @@ class IconButton;
 
 namespace tarn::central {
 
-class AdminGridModel;
+class TextGridModel;
 
 // Registers the library (icon 17) in the dispatcher's table.
 void RegisterAdminLibrary();
@@ -35,8 +35,8 @@ public:
 
     QComboBox* entries() const { return list_; }
     QTableView* grid() const { return grid_; }
-    AdminGridModel* gridModel() const { return model_; }
-    QComboBox* databases() const { return recCombo_; }
+    TextGridModel* gridModel() const { return model_; }
+    QComboBox* databases() const { return databaseChooser_; }
     QString modeText() const;
     bool buttonShown(int i) const;
     void chooseEntry(const QString& entry);
@@ -70,13 +70,13 @@ private:
 
     QComboBox* list_ = nullptr;
     QTableView* grid_ = nullptr;
-    AdminGridModel* model_ = nullptr;
-    QLabel* upLab_ = nullptr;
-    QComboBox* recCombo_ = nullptr;
-    QLabel* recLab_ = nullptr;
-    QPushButton* propButt_ = nullptr;
-    QPlainTextEdit* propPanel_ = nullptr;
-    QLabel* capPanel_ = nullptr;
+    TextGridModel* model_ = nullptr;
+    QLabel* modeLabel_ = nullptr;
+    QComboBox* databaseChooser_ = nullptr;
+    QLabel* databaseCaption_ = nullptr;
+    QPushButton* propertiesButton_ = nullptr;
+    QPlainTextEdit* propertiesText_ = nullptr;
+    QLabel* hoverCaption_ = nullptr;
     std::array<ui::IconButton*, 4> buttons_{};
     std::array<QLabel*, 4> keys_{};
     std::vector<qint64> ids_;

@@ -1,8 +1,9 @@
 #include "libraryform.h"
 
 #include "framework/ui/widgets.h"
-#include "labpanels.h"
+#include "accountpanel.h"
 #include "packageform.h"
+#include "ratepanel.h"
 #include "central/core/procedurelib.h"
 
 #include "central/core/centralglobals.h"
@@ -129,6 +130,12 @@ LibraryForm::LibraryForm(std::unique_ptr<LibraryEditor> editor, QWidget* parent)
         accountPanel_ = new AccountPanel(this);
         ui::CenterControl(this, ratePanel_);
         ui::CenterControl(this, accountPanel_);
+        connect(ratePanel_, &RatePanel::closed, this, &LibraryForm::panelClosed);
+        connect(accountPanel_, &AccountPanel::chosen, this, [this](const QString& code) {
+            panelClosed();
+            ShowRecords();
+            moveToCode(code);
+        });
     }
     loadFormLook();
     startFormAnimation(Qt::black, formColor());
@@ -183,11 +190,11 @@ void LibraryForm::buildList()
     searchLab_ = makeLabel(this, QString(), 10);
     ui::SetColors(searchLab_, {}, ui::Bgr(0xFFFF));
     placeTwips(searchLab_, 1560, 8600, 4000, 330);
-    totCaption_ = makeLabel(this, editor_->countCaption());
-    placeTwips(totCaption_, 9600, 8600, 2400, 330);
-    totLab_ = makeLabel(this, QStringLiteral("0"), 10);
-    totLab_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    placeTwips(totLab_, 12000, 8600, 2100, 330);
+    countCaption_ = makeLabel(this, editor_->countCaption());
+    placeTwips(countCaption_, 9600, 8600, 2400, 330);
+    countLabel_ = makeLabel(this, QStringLiteral("0"), 10);
+    countLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    placeTwips(countLabel_, 12000, 8600, 2100, 330);
 
     const char* icons[3] = {"list-add", "view-filter", "document-print-preview"};
     const char* tips[3] = {"Add New Item...", "Change Display Filter...", "Print Preview..."};
@@ -207,12 +214,12 @@ void LibraryForm::buildList()
     connect(buttons_[1], &QToolButton::clicked, this, &LibraryForm::showFilter);
     connect(buttons_[2], &QToolButton::clicked, this, &LibraryForm::printPreview);
     if (editor_->viewSwitchByKey()) {
-        packButt_ = new QPushButton(this);
-        ui::SetFont(packButt_, 10, true);
-        packButt_->setFocusPolicy(Qt::NoFocus);
-        placeTwips(packButt_, 8400, 9100, 5700, 500);
-        connect(packButt_, &QPushButton::clicked, this, &LibraryForm::switchView);
-        putPackButton();
+        viewSwitch_ = new QPushButton(this);
+        ui::SetFont(viewSwitch_, 10, true);
+        viewSwitch_->setFocusPolicy(Qt::NoFocus);
+        placeTwips(viewSwitch_, 8400, 9100, 5700, 500);
+        connect(viewSwitch_, &QPushButton::clicked, this, &LibraryForm::switchView);
+        putViewSwitch();
     }
 }
 
@@ -225,10 +232,9 @@ void LibraryForm::buildEntryPanel()
     ui::SetColors(entryPanel_, panelColor_, Qt::white);
     entryTitle_ = makeLabel(entryPanel_, QString(), 11);
     placeTwips(entryTitle_, 120, 60, 7000, 400);
-    auto* close = makeLabel(entryPanel_, QStringLiteral("X"), 11);
-    close->setObjectName(QStringLiteral("ExitLab3"));
-    close->setCursor(Qt::PointingHandCursor);
-    close->installEventFilter(this);
+    entryClose_ = makeLabel(entryPanel_, QStringLiteral("X"), 11);
+    entryClose_->setCursor(Qt::PointingHandCursor);
+    entryClose_->installEventFilter(this);
     entryWarning_ = makeLabel(entryPanel_, QString(), 8, false);
     entryWarning_->setWordWrap(true);
     ui::SetColors(entryWarning_, {}, ui::Bgr(0xFFFF));
@@ -318,7 +324,7 @@ void LibraryForm::putTotals()
 {
     // A count that cannot be read is logged where it failed; the list has said why already.
     const qint64 n = CountList(G().TarnFileDb, editor_->listQuery(orderColumn_), filter_).valueOr(0);
-    totLab_->setText(QLocale(QLocale::English).toString(n));
+    countLabel_->setText(QLocale(QLocale::English).toString(n));
 }
 
 void LibraryForm::setCurrentCell(int row, int column)
@@ -335,7 +341,7 @@ int LibraryForm::currentRow() const
 
 QString LibraryForm::countText() const
 {
-    return totLab_->text();
+    return countLabel_->text();
 }
 
 QString LibraryForm::searchKey() const
@@ -367,8 +373,8 @@ void LibraryForm::setListEnabled(bool on)
         b->setEnabled(on);
     for (QRadioButton* o : kindOptions_)
         o->setEnabled(on);
-    if (packButt_)
-        packButt_->setVisible(on);
+    if (viewSwitch_)
+        viewSwitch_->setVisible(on);
 }
 
 void LibraryForm::panelClosed()
@@ -420,8 +426,7 @@ void LibraryForm::fillEntryFields(const QStringList& texts)
     entryWarning_->setVisible(!warning.isEmpty());
     placeTwips(entryWarning_, 240, bottom + 60, 9000, 700);
     placeTwips(saveButton_, 9480, top, 600, 600);
-    auto* close = entryPanel_->findChild<QLabel*>(QStringLiteral("ExitLab3"));
-    placeTwips(close, 9840, 60, 300, 360);
+    placeTwips(entryClose_, 9840, 60, 300, 360);
     placeTwips(entryPanel_, 0, 0, 10260, bottom + (warning.isEmpty() ? 200 : 860));
     ui::CenterControl(this, entryPanel_);
 }
@@ -670,7 +675,7 @@ void LibraryForm::removeCurrent()
     if (model_.rowCount() > 0)
         grid_->setFocus();
     else
-        totLab_->setText(QStringLiteral("0.00"));
+        countLabel_->setText(QStringLiteral("0.00"));
 }
 
 void LibraryForm::openRates()
@@ -762,25 +767,25 @@ void LibraryForm::printPreview()
     RunReport(editor_->reportNumber(), 0, editor_->reportFormula());
 }
 
-void LibraryForm::putPackButton()
+void LibraryForm::putViewSwitch()
 {
-    if (!packButt_)
+    if (!viewSwitch_)
         return;
     const bool packages = editor_->kind() == 1;
-    packButt_->setText(packages ? QStringLiteral("Click to Display Miscellaneous Charges = F8")
+    viewSwitch_->setText(packages ? QStringLiteral("Click to Display Miscellaneous Charges = F8")
                                 : QStringLiteral("Click to Display Service Packages = F8"));
-    packButt_->setStyleSheet(packages ? QStringLiteral("color: #0000FF") : QStringLiteral("color: #FF0000"));
+    viewSwitch_->setStyleSheet(packages ? QStringLiteral("color: #0000FF") : QStringLiteral("color: #FF0000"));
     if (titleLabel())
         titleLabel()->setText(editor_->windowTitle());
 }
 
 void LibraryForm::switchView()
 {
-    if (!packButt_ || packButt_->isHidden())
+    if (!viewSwitch_ || viewSwitch_->isHidden())
         return;
     const int column = grid_->currentIndex().column();
     editor_->setKind(editor_->kind() == 1 ? 0 : 1);
-    putPackButton();
+    putViewSwitch();
     orderColumn_ = 0;
     ShowRecords();
     setCurrentCell(0, column);
@@ -946,7 +951,7 @@ bool LibraryForm::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
     }
-    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QStringLiteral("ExitLab3")) {
+    if (event->type() == QEvent::MouseButtonRelease && watched == entryClose_) {
         closeEntry();
         return true;
     }

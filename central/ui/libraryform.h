@@ -66,7 +66,7 @@ public:
     void chooseKind(int kind);       // suppliers / departments
     void moveToCode(const QString& code);
 
-    // For tests and the panels.
+    // For tests.
     QTableView* grid() const { return grid_; }
     const LibraryModel& model() const { return model_; }
     int currentRow() const;
@@ -78,10 +78,6 @@ public:
     QRadioButton* filterOption(int i) const { return filterOptions_[size_t(i)]; }
     Filter filter() const { return filter_; }
     RatePanel* ratePanel() const { return ratePanel_; }
-    AccountPanel* accountPanel() const { return accountPanel_; }
-    QPushButton* packButton() const { return packButt_; }
-    // The panels end: the list is the list again.
-    void panelClosed();
 
 protected:
     bool previewKey(QKeyEvent* event) override;
@@ -105,23 +101,26 @@ private:
     void openRates();
     void openAccount();
     void openPackage();
-    void putPackButton();
+    void putViewSwitch();
     void setCurrentCell(int row, int column);
+    // A panel ends: the list is the list again.
+    void panelClosed();
 
     std::unique_ptr<LibraryEditor> editor_;
     LibraryModel model_;
     QTableView* grid_ = nullptr;
     QLabel* caption_ = nullptr;
     QLabel* searchLab_ = nullptr;
-    QLabel* totLab_ = nullptr;
-    QLabel* totCaption_ = nullptr;
+    QLabel* countLabel_ = nullptr;
+    QLabel* countCaption_ = nullptr;
     QToolButton* buttons_[3] = {};
-    QPushButton* packButt_ = nullptr;
+    QPushButton* viewSwitch_ = nullptr;
     std::vector<QRadioButton*> kindOptions_;
 
     QFrame* entryPanel_ = nullptr;
     QLabel* entryTitle_ = nullptr;
     QLabel* entryWarning_ = nullptr;
+    QLabel* entryClose_ = nullptr;
     QToolButton* saveButton_ = nullptr;
     std::vector<QLabel*> fieldCaptions_;
     std::vector<QLineEdit*> fields_;

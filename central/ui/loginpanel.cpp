@@ -38,16 +38,16 @@ LoginPanel::LoginPanel(QWidget* parent) : QWidget(parent)
     pic->setAlignment(Qt::AlignCenter);
     pic->setGeometry(0, 0, pw, h);
 
-    secu_ = new ui::GradientPanel(this);
-    secu_->setGeometry(pw, 0, sw, h);
-    secu_->setRadius(6);
-    secu_->setMouseTracking(true);
-    secu_->installEventFilter(this);
-    auto* heading = new ui::PlainLabel(QStringLiteral("System is Locked  "), secu_);
+    loginArea_ = new ui::GradientPanel(this);
+    loginArea_->setGeometry(pw, 0, sw, h);
+    loginArea_->setRadius(6);
+    loginArea_->setMouseTracking(true);
+    loginArea_->installEventFilter(this);
+    auto* heading = new ui::PlainLabel(QStringLiteral("System is Locked  "), loginArea_);
     ui::SetFont(heading, 14, true);
     ui::SetColors(heading, {}, ui::Bgr(0xFFFF));
     heading->setGeometry(ui::Px(120), ui::Px(90), sw - ui::Px(600), ui::Px(450));
-    closeLabel_ = new ui::ClickLabel(QStringLiteral("X"), secu_);
+    closeLabel_ = new ui::ClickLabel(QStringLiteral("X"), loginArea_);
     closeLabel_->setAlignment(Qt::AlignCenter);
     ui::SetFont(closeLabel_, 11, true);
     ui::SetColors(closeLabel_, ui::Bgr(0xC0), Qt::white);
@@ -57,13 +57,13 @@ LoginPanel::LoginPanel(QWidget* parent) : QWidget(parent)
     closeLabel_->installEventFilter(this);
     connect(closeLabel_, &ui::ClickLabel::clicked, this, &LoginPanel::closeRequested);
 
-    QLabel* userCaption = caption(secu_, QStringLiteral("&Username"), ui::Px(240), ui::Px(720));
-    user_ = new QLineEdit(secu_);
+    QLabel* userCaption = caption(loginArea_, QStringLiteral("&Username"), ui::Px(240), ui::Px(720));
+    user_ = new QLineEdit(loginArea_);
     userCaption->setBuddy(user_);
     user_->setMaxLength(15);
     user_->setGeometry(ui::Px(240), ui::Px(990), ui::Px(3150), ui::Px(420));
-    QLabel* passCaption = caption(secu_, QStringLiteral("&Password"), ui::Px(240), ui::Px(1530));
-    pass_ = new QLineEdit(secu_);
+    QLabel* passCaption = caption(loginArea_, QStringLiteral("&Password"), ui::Px(240), ui::Px(1530));
+    pass_ = new QLineEdit(loginArea_);
     passCaption->setBuddy(pass_);
     pass_->setMaxLength(20);
     pass_->setEchoMode(QLineEdit::Password);
@@ -73,21 +73,21 @@ LoginPanel::LoginPanel(QWidget* parent) : QWidget(parent)
         f->installEventFilter(this);
         f->setMouseTracking(true);
     }
-    logPic_ = new ui::IconButton(QIcon(ui::LoginPicture(ui::Px(1200))), secu_);
-    logPic_->setGeometry(ui::Px(3690), ui::Px(930), ui::Px(1290), ui::Px(1290));
-    logPic_->setToolTip(QStringLiteral("Click to Login..."));
-    connect(logPic_, &ui::IconButton::released, this, &LoginPanel::loginRequested);
-    connect(logPic_, &ui::IconButton::hovered, this, [this] {
+    loginButton_ = new ui::IconButton(QIcon(ui::LoginPicture(ui::Px(1200))), loginArea_);
+    loginButton_->setGeometry(ui::Px(3690), ui::Px(930), ui::Px(1290), ui::Px(1290));
+    loginButton_->setToolTip(QStringLiteral("Click to Login..."));
+    connect(loginButton_, &ui::IconButton::released, this, &LoginPanel::loginRequested);
+    connect(loginButton_, &ui::IconButton::hovered, this, [this] {
         loginHint_->show();
         loginHint_->raise();
     });
-    loginHint_ = new ui::PlainLabel(QStringLiteral("Click to Login..."), secu_);
+    loginHint_ = new ui::PlainLabel(QStringLiteral("Click to Login..."), loginArea_);
     ui::SetFont(loginHint_, 9, true, true);
     ui::SetColors(loginHint_, {}, ui::Bgr(0xFFFF));
     loginHint_->setGeometry(ui::Px(3500), ui::Px(2300), ui::Px(1700), ui::Px(300));
     loginHint_->setAlignment(Qt::AlignCenter);
     loginHint_->hide();
-    version_ = new ui::PlainLabel(secu_);
+    version_ = new ui::PlainLabel(loginArea_);
     ui::SetFont(version_, 8);
     ui::SetColors(version_, {}, ui::Bgr(0xC0C0C0));
     version_->setGeometry(ui::Px(240), h - ui::Px(420), sw - ui::Px(480), ui::Px(300));
@@ -98,7 +98,7 @@ void LoginPanel::setColor(const QColor& c)
     color_ = c;
     // Black at the top or at the bottom, at random, as the panel is painted each start.
     const bool blackTop = QRandomGenerator::global()->bounded(1, 101) <= 50;
-    secu_->setGradient(blackTop ? QColor(Qt::black) : c, blackTop ? c : QColor(Qt::black));
+    loginArea_->setGradient(blackTop ? QColor(Qt::black) : c, blackTop ? c : QColor(Qt::black));
     picturePanel_->setGradient(c.darker(160), Qt::black);
     for (QLineEdit* f : {user_, pass_})
         if (!f->hasFocus())
@@ -108,6 +108,21 @@ void LoginPanel::setColor(const QColor& c)
 void LoginPanel::setVersion(const QString& text)
 {
     version_->setText(text);
+}
+
+QString LoginPanel::userName() const
+{
+    return user_->text();
+}
+
+QString LoginPanel::password() const
+{
+    return pass_->text();
+}
+
+void LoginPanel::clearPassword()
+{
+    pass_->clear();
 }
 
 void LoginPanel::focusUser()
@@ -121,9 +136,9 @@ bool LoginPanel::eventFilter(QObject* watched, QEvent* event)
     if (watched == user_ || watched == pass_) {
         auto* f = static_cast<QLineEdit*>(watched);
         if (event->type() == QEvent::FocusIn) {
-            ui::HighlightField2(f, true, color_, Qt::white);
+            ui::HighlightField(f, true, color_, Qt::white);
         } else if (event->type() == QEvent::FocusOut) {
-            ui::HighlightField2(f, false, color_, Qt::white);
+            ui::HighlightField(f, false, color_, Qt::white);
         } else if (event->type() == QEvent::MouseMove) {
             emit hoverReset();
         } else if (event->type() == QEvent::KeyPress) {
@@ -145,8 +160,8 @@ bool LoginPanel::eventFilter(QObject* watched, QEvent* event)
             ui::SetColors(closeLabel_, ui::Bgr(0xFF), Qt::white);
         else if (event->type() == QEvent::Leave)
             ui::SetColors(closeLabel_, ui::Bgr(0xC0), Qt::white);
-    } else if (watched == secu_ && event->type() == QEvent::MouseMove) {
-        logPic_->rest();
+    } else if (watched == loginArea_ && event->type() == QEvent::MouseMove) {
+        loginButton_->rest();
         loginHint_->hide();
         emit hoverReset();
     }

@@ -21,6 +21,10 @@ class LoginPanel : public QWidget {
 public:
     explicit LoginPanel(QWidget* parent);
 
+    QString userName() const;
+    QString password() const;
+    void clearPassword();
+    // Tests type into the fields.
     QLineEdit* userField() const { return user_; }
     QLineEdit* passwordField() const { return pass_; }
     void setColor(const QColor& c);
@@ -37,11 +41,11 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
 
 private:
-    ui::GradientPanel* picturePanel_ = nullptr;  // SSPanel1
-    ui::GradientPanel* secu_ = nullptr;           // SecuPanel
+    ui::GradientPanel* picturePanel_ = nullptr;
+    ui::GradientPanel* loginArea_ = nullptr;
     QLineEdit* user_ = nullptr;
     QLineEdit* pass_ = nullptr;
-    ui::IconButton* logPic_ = nullptr;
+    ui::IconButton* loginButton_ = nullptr;
     QLabel* loginHint_ = nullptr;
     ui::ClickLabel* closeLabel_ = nullptr;
     QLabel* version_ = nullptr;

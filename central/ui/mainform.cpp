@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
@@ -99,17 +98,17 @@ MainForm::MainForm(CentralHooks hooks, QWidget* parent) : QWidget(parent), hooks
         ui::SetFont(l, i % 2 == 0 ? 20 : 14, i % 2 == 0, true);
         ui::SetColors(l, {}, Qt::white);
         l->hide();
-        visLab_[size_t(i)] = l;
+        visionLabels_[size_t(i)] = l;
     }
-    visLab_[0]->setText(QStringLiteral("Mission"));
-    visLab_[1]->setText(MissionText());
-    visLab_[2]->setText(QStringLiteral("Vision"));
-    visLab_[3]->setText(VisionText());
+    visionLabels_[0]->setText(QStringLiteral("Mission"));
+    visionLabels_[1]->setText(MissionText());
+    visionLabels_[2]->setText(QStringLiteral("Vision"));
+    visionLabels_[3]->setText(VisionText());
     band_ = new TitleBand(this);
-    encLab_ = new ui::PlainLabel(this);
-    ui::SetFont(encLab_, 10, true, true);
-    ui::SetColors(encLab_, {}, ui::Bgr(0x80FFFF));
-    encLab_->hide();
+    userLine_ = new ui::PlainLabel(this);
+    ui::SetFont(userLine_, 10, true, true);
+    ui::SetColors(userLine_, {}, ui::Bgr(0x80FFFF));
+    userLine_->hide();
     login_ = new LoginPanel(this);
     login_->hide();
 
@@ -141,7 +140,8 @@ MainForm::MainForm(CentralHooks hooks, QWidget* parent) : QWidget(parent), hooks
             band->showTitleButtons(visible);
     };
 
-    // InitialScreen
+    // The screen as the program starts: the whole screen, the saved wallpaper and colour, the
+    // icons of the locked screen.
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1366, 768);
     resize(screen);
     wallpaper_->load();
@@ -162,19 +162,19 @@ bool MainForm::locked() const
 
 bool MainForm::visionShown() const
 {
-    return !visLab_[0]->isHidden();
+    return !visionLabels_[0]->isHidden();
 }
 
 QString MainForm::userCaption() const
 {
-    return encLab_->isHidden() ? QString() : encLab_->text();
+    return userLine_->isHidden() ? QString() : userLine_->text();
 }
 
 void MainForm::resizeEvent(QResizeEvent*)
 {
     band_->setGeometry(0, 0, width(), ui::Px(kBand));
     login_->move((width() - login_->width()) / 2, (height() - login_->height()) / 2);
-    encLab_->setGeometry(ui::Px(240), height() - ui::Px(480), width() / 2, ui::Px(360));
+    userLine_->setGeometry(ui::Px(240), height() - ui::Px(480), width() / 2, ui::Px(360));
     placeWallpaper();
     centerVision(visionShown());
 }
@@ -189,7 +189,7 @@ void MainForm::centerVision(bool show)
     int y = height() / 2 - ui::Px(150) - ui::Px(4000) / 2;
     const int gaps[4] = {0, ui::Px(510), ui::Px(2910), ui::Px(510)};
     for (int i = 0; i < 4; ++i) {
-        QLabel* l = visLab_[size_t(i)];
+        QLabel* l = visionLabels_[size_t(i)];
         l->adjustSize();
         y += gaps[i];
         l->move((width() - l->width()) / 2, y);
@@ -282,10 +282,10 @@ void MainForm::logIn()
 {
     if (!locked())
         return;
-    const QString typed = login_->userField()->text();
+    const QString typed = login_->userName();
     Login login;
     login.chooseBranch = hooks_.chooseBranch;
-    const LoginOutcome o = login.logIn(typed, login_->passwordField()->text());
+    const LoginOutcome o = login.logIn(typed, login_->password());
     if (o.kind == LoginOutcome::BranchCancelled)
         return;
     if (o.kind != LoginOutcome::Accepted) {
@@ -295,9 +295,9 @@ void MainForm::logIn()
     }
     const Globals& g = G();
     band_->setBranchLine(g.BranchName + QStringLiteral("(") + g.BranchCode + QStringLiteral(" Branch)  "));
-    encLab_->setText(QStringLiteral("User: ") + g.CurrentUser + QStringLiteral(" (") + o.fullName + QStringLiteral(")"));
-    encLab_->show();
-    login_->passwordField()->clear();
+    userLine_->setText(QStringLiteral("User: ") + g.CurrentUser + QStringLiteral(" (") + o.fullName + QStringLiteral(")"));
+    userLine_->show();
+    login_->clearPassword();
     neverLoggedIn_ = false;
     login_->hide();
     centerVision(keys::InfoAreaShown.get());
@@ -315,7 +315,7 @@ void MainForm::lock()
 {
     LockSession();
     band_->setBranchLine(QStringLiteral("Vantoro Corp.  "));
-    encLab_->hide();
+    userLine_->hide();
     assignAccess(2);
     centerVision(false);
     login_->show();

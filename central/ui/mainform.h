@@ -52,7 +52,7 @@ public:
     bool neverLoggedIn() const { return neverLoggedIn_; }
     bool locked() const;
     bool visionShown() const;
-    QString userCaption() const;  // encLab, empty while hidden
+    QString userCaption() const;  // the logged-in user's line, empty while hidden
     const IconFlags& menuEnabled() const { return menuEnabled_; }
     TitleBand* titleBand() const { return band_; }
     LoginPanel* loginPanel() const { return login_; }
@@ -89,8 +89,8 @@ private:
     TitleBand* band_ = nullptr;
     LoginPanel* login_ = nullptr;
     ui::Wallpaper* wallpaper_ = nullptr;
-    std::array<QLabel*, 4> visLab_{};
-    QLabel* encLab_ = nullptr;
+    std::array<QLabel*, 4> visionLabels_{};
+    QLabel* userLine_ = nullptr;
     QColor color_;
     IconFlags menuEnabled_{};
     bool neverLoggedIn_ = true;

@@ -100,9 +100,9 @@ MaintainForm::MaintainForm(QWidget* parent)
             for (int j = 0; j < 5; ++j)
                 if (j != i)
                     icons_[size_t(j)]->rest();
-            capPanel_->setText(caption(i));
-            ui::SetColors(capPanel_, {}, ui::Bgr(0xFFFF));
-            ui::SetFont(capPanel_, 11.25, false, false, QStringLiteral("Arial"));
+            hoverCaption_->setText(caption(i));
+            ui::SetColors(hoverCaption_, {}, ui::Bgr(0xFFFF));
+            ui::SetFont(hoverCaption_, 11.25, false, false, QStringLiteral("Arial"));
         });
         icons_[size_t(i)] = b;
         auto* key = new ui::ClickLabel(QStringLiteral("F%1").arg(i + 1), this);
@@ -112,8 +112,8 @@ MaintainForm::MaintainForm(QWidget* parent)
         placeTwips(key, 330 + i * 750, 1350, 585, 255);
         connect(key, &ui::ClickLabel::clicked, this, [this, i] { runCommand(i); });
     }
-    capPanel_ = new ui::PlainLabel(kRest, this);
-    placeTwips(capPanel_, 4170, 990, 5000, 330);
+    hoverCaption_ = new ui::PlainLabel(kRest, this);
+    placeTwips(hoverCaption_, 4170, 990, 5000, 330);
     logButt_ = new QPushButton(QStringLiteral("&Log Book kTul"), this);
     placeTwips(logButt_, 9360, 570, 2000, 480);
     logPrev_ = new QPushButton(QStringLiteral("Log Book &Preview"), this);
@@ -180,9 +180,9 @@ void MaintainForm::cleanMenus()
     for (ui::IconButton* b : icons_)
         if (b)
             b->rest();
-    capPanel_->setText(kRest);
-    ui::SetColors(capPanel_, {}, Qt::white);
-    ui::SetFont(capPanel_, 11.25, false, true, QStringLiteral("Arial"));
+    hoverCaption_->setText(kRest);
+    ui::SetColors(hoverCaption_, {}, Qt::white);
+    ui::SetFont(hoverCaption_, 11.25, false, true, QStringLiteral("Arial"));
     colourText(logButt_, 0x800080);
     colourText(logPrev_, 0x800000);
 }

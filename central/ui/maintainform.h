@@ -32,8 +32,8 @@ public:
     void runCommand(int icon);
     // The title's hidden command.
     void hiddenCompact();
-    void showLogBook();   // LogButt
-    void printLogBook();  // LogPrev
+    void showLogBook();
+    void printLogBook();
 
     QString consoleText() const;
     Maintainer& engine() { return engine_; }
@@ -57,7 +57,7 @@ private:
 
     Maintainer engine_;
     QPlainTextEdit* console_ = nullptr;
-    QLabel* capPanel_ = nullptr;
+    QLabel* hoverCaption_ = nullptr;
     QLabel* serverUp_ = nullptr;
     QLabel* serverDown_ = nullptr;
     QPushButton* logButt_ = nullptr;

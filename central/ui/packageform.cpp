@@ -1,21 +1,22 @@
 #include "packageform.h"
 
+#include "panellook.h"
+#include "textgridmodel.h"
+
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
-#include "framework/ui/dataview.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/widgets.h"
 
 #include <QFrame>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace tarn::central::library {
 
@@ -30,27 +31,18 @@ QLabel* label(QWidget* parent, const QString& text, double size, long l, long t,
     return x;
 }
 
-QTableWidget* grid(QWidget* parent, const QStringList& heads)
+QTableView* grid(QWidget* parent, TextGridModel* model)
 {
-    auto* g = new ui::DataView<QTableWidget>(parent);
-    g->setColumnCount(int(heads.size()));
-    g->setHorizontalHeaderLabels(heads);
-    g->verticalHeader()->hide();
+    QTableView* g = PanelGrid(parent, model);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->horizontalHeader()->setStretchLastSection(true);
-    ui::SetFont(g, 10, false);
     return g;
 }
 
-QTableWidgetItem* cell(const QString& text, bool number = false)
-{
-    auto* i = new QTableWidgetItem(text);
-    if (number)
-        i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return i;
-}
+const QStringList kLineCaptions = {QStringLiteral(" Procedure"), QStringLiteral(" Type"), QStringLiteral("QTY"), QStringLiteral(" Unit"),
+                                   QStringLiteral("Cash  Price "), QStringLiteral("Proc  Discount"), QStringLiteral("Amount ")};
+const std::vector<bool> kLineAmounts = {false, false, true, false, true, true, true};
+const QStringList kFoundCaptions = {QStringLiteral(" Procedure Name"), QStringLiteral(" Type")};
 
 }  // namespace
 
@@ -62,15 +54,16 @@ PackageForm::PackageForm(const QString& packCode, const QString& packName, QWidg
     setColorKey(QStringLiteral("POSMenu"), 0x800000);
     setSizeTwips(14370, 10170);
     addTitleBar(QStringLiteral("Package Name: ") + packName + QStringLiteral("  "));
-    lines_ = grid(this, {QStringLiteral(" Procedure"), QStringLiteral(" Type"), QStringLiteral("QTY"), QStringLiteral(" Unit"),
-                         QStringLiteral("Cash  Price "), QStringLiteral("Proc  Discount"), QStringLiteral("Amount ")});
+    lineRows_ = new TextGridModel(this);
+    lineRows_->fill(kLineCaptions, {}, kLineAmounts, {});
+    lines_ = grid(this, lineRows_);
     placeTwips(lines_, 240, 720, 13890, 6600);
     const long widths[6] = {4600, 2400, 700, 900, 1600, 1600};
     for (int i = 0; i < 6; ++i)
         lines_->setColumnWidth(i, ui::Px(widths[i]));
     lines_->installEventFilter(this);
-    connect(lines_, &QTableWidget::cellDoubleClicked, this, [this] { openSearch(); });
-    totLab_ = label(this, QString(), 10, 240, 7440, 7000, 360);
+    connect(lines_, &QTableView::doubleClicked, this, [this] { openSearch(); });
+    countsLine_ = label(this, QString(), 10, 240, 7440, 7000, 360);
     label(this, QStringLiteral("Gross Amount:"), 10, 8400, 7440, 2400, 360);
     grossLab_ = label(this, QString(), 11, 10800, 7440, 3300, 360);
     label(this, QStringLiteral("Gross Discount:"), 10, 8400, 7860, 2400, 360);
@@ -112,11 +105,13 @@ PackageForm::PackageForm(const QString& packCode, const QString& packName, QWidg
     placeTwips(searchText_, 120, 120, 11160, 420);
     searchText_->installEventFilter(this);
     connect(searchText_, &QLineEdit::textEdited, this, [this] { runSearch(); });
-    found_ = grid(searchPanel_, {QStringLiteral(" Procedure Name"), QStringLiteral(" Type")});
+    foundRows_ = new TextGridModel(this);
+    foundRows_->fill(kFoundCaptions, {}, {}, {});
+    found_ = grid(searchPanel_, foundRows_);
     found_->setColumnWidth(0, ui::Px(7400));
     placeTwips(found_, 120, 660, 11160, 5400);
-    connect(found_, &QTableWidget::cellDoubleClicked, this, [this] { addHighlighted(); });
-    connect(found_, &QTableWidget::currentCellChanged, this, [this] { putPrice(); });
+    connect(found_, &QTableView::doubleClicked, this, [this] { addHighlighted(); });
+    connect(found_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { putPrice(); });
     priceLab_ = label(searchPanel_, QString(), 14, 120, 6160, 5400, 420);
     ui::SetColors(priceLab_, {}, ui::Bgr(0x80C0FF));
     addButton_ = new QPushButton(QStringLiteral("ADD ITEM  = F8"), searchPanel_);
@@ -148,29 +143,25 @@ void PackageForm::refresh(qint64 current)
 {
     auto lines = maker_.Lines();
     shown_ = lines ? lines.value() : std::vector<PackLine>{};
-    lines_->setRowCount(int(shown_.size()));
+    std::vector<QStringList> rows;
     int at = 0;
     for (int r = 0; r < int(shown_.size()); ++r) {
         const PackLine& l = shown_[size_t(r)];
-        lines_->setItem(r, 0, cell(l.description));
-        lines_->setItem(r, 1, cell(l.type));
-        lines_->setItem(r, 2, cell(QStringLiteral("1"), true));
-        lines_->setItem(r, 3, cell(QStringLiteral("PROC")));
-        lines_->setItem(r, 4, cell(money::Format(l.price), true));
-        lines_->setItem(r, 5, cell(money::Format(l.discount), true));
-        lines_->setItem(r, 6, cell(money::Format(money::FromDouble(l.price) - money::FromDouble(l.discount)), true));
+        rows.push_back({l.description, l.type, QStringLiteral("1"), QStringLiteral("PROC"), money::Format(l.price), money::Format(l.discount),
+                        money::Format(money::FromDouble(l.price) - money::FromDouble(l.discount))});
         if (l.id == current)
             at = r;
     }
+    lineRows_->fill(kLineCaptions, std::move(rows), kLineAmounts, {});
     if (!shown_.empty())
         lines_->selectRow(at);
     const PackTotals t = maker_.Totals().valueOr(PackTotals{});
-    totLab_->setText(QStringLiteral("Proc Count: ") + QLocale(QLocale::English).toString(t.count) + QStringLiteral("   Total QTY: ") +
+    countsLine_->setText(QStringLiteral("Proc Count: ") + QLocale(QLocale::English).toString(t.count) + QStringLiteral("   Total QTY: ") +
                      money::Format(t.qty));
     grossLab_->setText(money::Format(t.gross));
     discLab_->setText(money::Format(t.discount));
     netLab_->setText(money::Format(t.net()));
-    counterButts(searchOpen() ? 1 : shown_.empty() ? 3 : 2);
+    enableButtons(searchOpen() ? 1 : shown_.empty() ? 3 : 2);
 }
 
 QString PackageForm::netText() const
@@ -183,7 +174,7 @@ bool PackageForm::searchOpen() const
     return !searchPanel_->isHidden();
 }
 
-void PackageForm::counterButts(int opts)
+void PackageForm::enableButtons(int opts)
 {
     for (int i : {0, 1, 2, 3, 5, 6})
         buttons_[size_t(i)]->setEnabled(opts == 2 || (opts == 3 && (i == 0 || i == 1 || i == 6)));
@@ -191,7 +182,7 @@ void PackageForm::counterButts(int opts)
 
 qint64 PackageForm::currentId() const
 {
-    const int r = lines_->currentRow();
+    const int r = lines_->currentIndex().row();
     return r >= 0 && r < int(shown_.size()) ? shown_[size_t(r)].id : 0;
 }
 
@@ -199,11 +190,10 @@ void PackageForm::runSearch()
 {
     auto rows = maker_.Search(searchText_->text());
     results_ = rows ? rows.value() : std::vector<PackSearchRow>{};
-    found_->setRowCount(int(results_.size()));
-    for (int r = 0; r < int(results_.size()); ++r) {
-        found_->setItem(r, 0, cell(results_[size_t(r)].description));
-        found_->setItem(r, 1, cell(results_[size_t(r)].type));
-    }
+    std::vector<QStringList> shown;
+    for (const PackSearchRow& found : results_)
+        shown.push_back({found.description, found.type});
+    foundRows_->fill(kFoundCaptions, std::move(shown), {}, {});
     if (!results_.empty())
         found_->selectRow(0);
     putPrice();
@@ -211,7 +201,7 @@ void PackageForm::runSearch()
 
 void PackageForm::putPrice()
 {
-    const int r = found_->currentRow();
+    const int r = found_->currentIndex().row();
     if (results_.empty() || r < 0) {
         priceLab_->setText(QStringLiteral("NOT FOUND"));
         return;
@@ -231,7 +221,7 @@ void PackageForm::openSearch()
         ui::ShowShortMessage(kCrLf + QStringLiteral("There's no recorded items in the Items Database."), 1, 1);
         return;
     }
-    counterButts(1);
+    enableButtons(1);
     lines_->setEnabled(false);
     searchPanel_->show();
     searchPanel_->raise();
@@ -242,12 +232,12 @@ void PackageForm::closeSearch()
 {
     searchPanel_->hide();
     lines_->setEnabled(true);
-    counterButts(shown_.empty() ? 3 : 2);
+    enableButtons(shown_.empty() ? 3 : 2);
 }
 
 void PackageForm::addHighlighted()
 {
-    const int r = found_->currentRow();
+    const int r = found_->currentIndex().row();
     if (results_.empty() || r < 0) {
         closeSearch();
         return;
@@ -263,7 +253,7 @@ void PackageForm::addHighlighted()
 
 void PackageForm::voidLine()
 {
-    const int r = lines_->currentRow();
+    const int r = lines_->currentIndex().row();
     if (!buttons_[2]->isEnabled() || r < 0)
         return;
     if (auto done = maker_.Remove(currentId()); !done)
@@ -290,7 +280,7 @@ void PackageForm::voidAll()
 
 void PackageForm::changePrice()
 {
-    const int r = lines_->currentRow();
+    const int r = lines_->currentIndex().row();
     if (!buttons_[5]->isEnabled() || r < 0)
         return;
     const qint64 id = currentId();
@@ -372,8 +362,8 @@ bool PackageForm::eventFilter(QObject* watched, QEvent* event)
             }
         }
         if (watched == searchText_) {
-            const int n = found_->rowCount();
-            int r = found_->currentRow();
+            const int n = foundRows_->rowCount();
+            int r = found_->currentIndex().row();
             const int page = qMax(1, found_->viewport()->height() / qMax(1, found_->rowHeight(0)));
             switch (e->key()) {
             case Qt::Key_Return:

@@ -12,7 +12,11 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+
+namespace tarn::central {
+class TextGridModel;
+}
 
 namespace tarn::central::library {
 
@@ -30,8 +34,8 @@ public:
     void changePrice();
     void saveDetails();
 
-    QTableWidget* lines() const { return lines_; }
-    QTableWidget* found() const { return found_; }
+    QTableView* lines() const { return lines_; }
+    QTableView* found() const { return found_; }
     QLineEdit* searchText() const { return searchText_; }
     QString netText() const;
     bool searchOpen() const;
@@ -47,21 +51,23 @@ protected:
 private:
     void runSearch();
     void putPrice();
-    void counterButts(int opts);
+    void enableButtons(int opts);
     qint64 currentId() const;
 
     PackageMaker maker_;
     std::vector<PackSearchRow> results_;
     std::vector<PackLine> shown_;
-    QTableWidget* lines_ = nullptr;
-    QLabel* totLab_ = nullptr;
+    TextGridModel* lineRows_ = nullptr;
+    QTableView* lines_ = nullptr;
+    QLabel* countsLine_ = nullptr;
     QLabel* grossLab_ = nullptr;
     QLabel* discLab_ = nullptr;
     QLabel* netLab_ = nullptr;
     std::array<QPushButton*, 7> buttons_{};
     QFrame* searchPanel_ = nullptr;
     QLineEdit* searchText_ = nullptr;
-    QTableWidget* found_ = nullptr;
+    TextGridModel* foundRows_ = nullptr;
+    QTableView* found_ = nullptr;
     QLabel* priceLab_ = nullptr;
     QPushButton* addButton_ = nullptr;
 };

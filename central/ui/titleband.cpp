@@ -60,14 +60,14 @@ TitleBand::TitleBand(QWidget* parent) : QWidget(parent)
     strip_ = new ui::IconStrip(icons, keyCaptions, this);
     connect(strip_, &ui::IconStrip::iconReleased, this, &TitleBand::iconReleased);
     connect(strip_, &ui::IconStrip::iconHovered, this, [this](int i) { showCaption(G().MenuCaptions.value(i)); });
-    connect(strip_, &ui::IconStrip::hoverReset, this, [this] { capPanel_->hide(); });
-    capPanel_ = new ui::PlainLabel(this);
-    ui::SetFont(capPanel_, 10, true, true);
-    capPanel_->setAlignment(Qt::AlignCenter);
-    capPanel_->hide();
+    connect(strip_, &ui::IconStrip::hoverReset, this, [this] { hoverCaption_->hide(); });
+    hoverCaption_ = new ui::PlainLabel(this);
+    ui::SetFont(hoverCaption_, 10, true, true);
+    hoverCaption_->setAlignment(Qt::AlignCenter);
+    hoverCaption_->hide();
 
-    xPanel_ = new ui::TitleButtons(this);
-    connect(xPanel_, &ui::TitleButtons::clicked, this, [this](int b) {
+    titleButtons_ = new ui::TitleButtons(this);
+    connect(titleButtons_, &ui::TitleButtons::clicked, this, [this](int b) {
         switch (b) {
         case ui::TitleButtons::Minimise: emit minimiseClicked(); break;
         case ui::TitleButtons::Quit: emit exitClicked(); break;
@@ -76,7 +76,7 @@ TitleBand::TitleBand(QWidget* parent) : QWidget(parent)
         default: break;
         }
     });
-    connect(xPanel_, &ui::TitleButtons::hovered, this, &TitleBand::showCaption);
+    connect(titleButtons_, &ui::TitleButtons::hovered, this, &TitleBand::showCaption);
     layOut();
 }
 
@@ -86,18 +86,18 @@ void TitleBand::layOut()
     const int h = ui::Px(kBandHeight);
     picture_->setGeometry(ui::Px(60), ui::Px(60), ui::Px(1695), ui::Px(1035));
     swatch_->setGeometry(ui::Px(90), ui::Px(90), ui::Px(315), ui::Px(315));
-    xPanel_->move(w - (xPanel_->width() + ui::Px(60)), ui::Px(60));
+    titleButtons_->move(w - (titleButtons_->width() + ui::Px(60)), ui::Px(60));
     // The free width between the picture and the title labels: 45 % for the titles, the rest
     // for the strip.
     const int left = picture_->geometry().right() + ui::Px(60);
-    const int free = qMax(0, xPanel_->x() - ui::Px(60) - left);
+    const int free = qMax(0, titleButtons_->x() - ui::Px(60) - left);
     const int c = int(free * 0.45 + 0.5);
     const int d = free - c;
     title_->setGeometry(left, ui::Px(120), c - ui::Px(30), ui::Px(480));
     branch_->setGeometry(left, ui::Px(600), c - ui::Px(30), ui::Px(390));
     strip_->place(left + c, d - ui::Px(750));
-    capPanel_->setGeometry(strip_->x() + ui::Px(330), h - ui::Px(20) - capPanel_->sizeHint().height(), strip_->panelWidth(),
-                           capPanel_->sizeHint().height());
+    hoverCaption_->setGeometry(strip_->x() + ui::Px(330), h - ui::Px(20) - hoverCaption_->sizeHint().height(), strip_->panelWidth(),
+                           hoverCaption_->sizeHint().height());
 }
 
 void TitleBand::resizeEvent(QResizeEvent*)
@@ -114,7 +114,7 @@ void TitleBand::putMenuPictures(const IconFlags& enabled, const IconOrder& order
 void TitleBand::putBackMenus()
 {
     strip_->putBackMenus();
-    capPanel_->hide();
+    hoverCaption_->hide();
 }
 
 void TitleBand::scroll(int arrow)
@@ -128,7 +128,7 @@ void TitleBand::setColor(const QColor& c)
     ui::PaintSwatch(swatch_, c);
     const QColor text = c == QColor(Qt::white) ? Qt::black : Qt::white;
     strip_->setColor(c, false);
-    ui::SetColors(capPanel_, c, text == QColor(Qt::black) ? Qt::black : ui::Bgr(0xFFFF));
+    ui::SetColors(hoverCaption_, c, text == QColor(Qt::black) ? Qt::black : ui::Bgr(0xFFFF));
 }
 
 void TitleBand::setTitle(const QString& text)
@@ -143,27 +143,27 @@ void TitleBand::setBranchLine(const QString& text)
 
 void TitleBand::showTitleButtons(bool visible)
 {
-    xPanel_->showButtons(visible);
+    titleButtons_->showButtons(visible);
 }
 
 void TitleBand::showCaption(const QString& text)
 {
-    if (capPanel_->text() != text)
-        capPanel_->setText(text);
-    if (capPanel_->isHidden()) {
-        capPanel_->show();
-        capPanel_->raise();
+    if (hoverCaption_->text() != text)
+        hoverCaption_->setText(text);
+    if (hoverCaption_->isHidden()) {
+        hoverCaption_->show();
+        hoverCaption_->raise();
     }
 }
 
 void TitleBand::resetTitleLabels()
 {
-    xPanel_->resetLooks();
+    titleButtons_->resetLooks();
 }
 
 void TitleBand::setVisionShown(bool shown)
 {
-    xPanel_->setVisionShown(shown);
+    titleButtons_->setVisionShown(shown);
 }
 
 
@@ -195,12 +195,12 @@ QString TitleBand::branchLine() const
 
 QString TitleBand::caption() const
 {
-    return capPanel_->isHidden() ? QString() : capPanel_->text();
+    return hoverCaption_->isHidden() ? QString() : hoverCaption_->text();
 }
 
 bool TitleBand::titleButtonsVisible() const
 {
-    return xPanel_->buttonsVisible();
+    return titleButtons_->buttonsVisible();
 }
 
 int TitleBand::stripOffset() const

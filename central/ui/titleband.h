@@ -66,8 +66,8 @@ private:
     QLabel* title_ = nullptr;
     QLabel* branch_ = nullptr;
     ui::IconStrip* strip_ = nullptr;
-    QLabel* capPanel_ = nullptr;
-    ui::TitleButtons* xPanel_ = nullptr;
+    QLabel* hoverCaption_ = nullptr;
+    ui::TitleButtons* titleButtons_ = nullptr;
     QColor color_;
 };
 

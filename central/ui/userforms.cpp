@@ -121,17 +121,17 @@ UserForm::UserForm(QWidget* parent) : PopupForm(QStringLiteral("UserForm"), pare
         placeTwips(k, 360 + i * 1200, 6690, 900, 300);
         keyLabs_[size_t(i)] = k;
     }
-    capPanel_ = label(this, QString(), 9, false);
-    placeTwips(capPanel_, 360, 7080, 8800, 330);
-    capPanel_->setText(QStringLiteral("Hover your mouse at any icon to see its function..."));
+    hoverCaption_ = label(this, QString(), 9, false);
+    placeTwips(hoverCaption_, 360, 7080, 8800, 330);
+    hoverCaption_->setText(QStringLiteral("Hover your mouse at any icon to see its function..."));
     connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int) { chooseUser(); });
     combo_->installEventFilter(this);
     fullName_->installEventFilter(this);
 
     loadFormLook();
     formColorChanged(formColor());
-    bool ok = true;
-    opLetters_ = admin_.operatorLetters(op(), &ok);
+    // Letters that cannot be read are logged where they failed and count as none.
+    opLetters_ = admin_.operatorLetters(op()).valueOr(QString());
     LoadUsers(QString());
     startFormAnimation(Qt::black, formColor());
 }
@@ -161,9 +161,7 @@ void UserForm::formColorChanged(const QColor& c)
 
 void UserForm::LoadUsers(const QString& name)
 {
-    bool ok = true;
-    QString error;
-    const QStringList names = admin_.listUsers(&ok, &error);
+    const Result<QStringList> names = admin_.listUsers();
     quiet_ = true;
     for (QCheckBox* b : boxes_)
         b->setChecked(false);
@@ -171,12 +169,11 @@ void UserForm::LoadUsers(const QString& name)
     fullName_->clear();
     combo_->clear();
     combo_->addItem(kHeaderEntry);
-    combo_->addItems(names);
-    if (!ok)
-    {
+    combo_->addItems(names.valueOr({}));
+    if (!names) {
         UserOutcome failed;
         failed.kind = UserOutcome::Failed;
-        failed.error = error;
+        failed.error = names.error();
         ui::ShowShortMessage(UserOutcomeMessage(failed, QString(), kUpdate), 1, 1);
     }
     if (name.isEmpty()) {
@@ -454,11 +451,11 @@ bool UserForm::eventFilter(QObject* watched, QEvent* event)
     }
     for (int i = 0; i < 4; ++i) {
         if (watched == buttons_[size_t(i)] && event->type() == QEvent::Enter) {
-            capPanel_->setText(QString::fromLatin1(kCommandCaptions[i]));
-            ui::SetColors(capPanel_, {}, ui::Bgr(0xFFFF));
+            hoverCaption_->setText(QString::fromLatin1(kCommandCaptions[i]));
+            ui::SetColors(hoverCaption_, {}, ui::Bgr(0xFFFF));
         } else if (watched == buttons_[size_t(i)] && event->type() == QEvent::Leave) {
-            capPanel_->setText(QStringLiteral("Hover your mouse at any icon to see its function..."));
-            ui::SetColors(capPanel_, {}, Qt::white);
+            hoverCaption_->setText(QStringLiteral("Hover your mouse at any icon to see its function..."));
+            ui::SetColors(hoverCaption_, {}, Qt::white);
         }
     }
     return PopupForm::eventFilter(watched, event);

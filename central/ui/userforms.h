@@ -62,7 +62,7 @@ private:
     QLabel* otherBranch_ = nullptr;
     QLabel* superUser_ = nullptr;
     QLabel* legend_ = nullptr;
-    QLabel* capPanel_ = nullptr;
+    QLabel* hoverCaption_ = nullptr;
     std::array<QCheckBox*, 16> boxes_{};
     std::array<QToolButton*, 4> buttons_{};
     std::array<QLabel*, 4> keyLabs_{};

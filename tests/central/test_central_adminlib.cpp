@@ -1,7 +1,7 @@
 // The administrator's library screen driven by its keys over a reference table and a sale
 // entry, the database browser's refusals and the account order (its data: test_central_admindata).
 #include "central/core/access.h"
-#include "central/ui/admingrid.h"
+#include "central/ui/textgridmodel.h"
 #include "central/ui/adminform.h"
 #include "central/core/adminlib.h"
 #include "central/core/centralglobals.h"

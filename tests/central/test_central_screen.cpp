@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(s.icons(), (QList<int>{13, 19}));
         QCOMPARE(s.form->titleBand()->branchLine(), QStringLiteral("Test Branch MAIN (MAIN Branch)  "));
         QCOMPARE(s.form->userCaption(), QStringLiteral("User: admin (Test Administrator)"));
-        QVERIFY(s.form->loginPanel()->passwordField()->text().isEmpty());
+        QVERIFY(s.form->loginPanel()->password().isEmpty());
 
         // Ctrl-F6 opens user administration and moves it to the front of the strip.
         QTest::keyClick(s.form.get(), Qt::Key_F6, Qt::ControlModifier);

@@ -4,9 +4,9 @@
 // time; the package maker's search, add and save; every library report laid out.
 #include "central/core/centralglobals.h"
 #include "central/core/procedures.h"
-#include "central/ui/labpanels.h"
 #include "central/ui/libraryform.h"
 #include "central/ui/packageform.h"
+#include "central/ui/ratepanel.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/roomrates.h"
@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTableWidget>
 
 using namespace tarn;
 using namespace tarn::central;
@@ -71,10 +70,11 @@ private slots:
         f.pressButton(4);
         RatePanel* panel = f.ratePanel();
         QVERIFY(!panel->isHidden());
-        QCOMPARE(panel->grid()->rowCount(), 3);
-        QCOMPARE(panel->grid()->item(0, 0)->text(), QString("WARD"));
-        panel->grid()->item(0, 1)->setText(typed);
-        panel->grid()->item(1, 1)->setText("260.00");  // OPD changed in the same save
+        QAbstractItemModel* grid = panel->grid()->model();
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(grid->index(0, 0).data().toString(), QString("WARD"));
+        grid->setData(grid->index(0, 1), typed);
+        grid->setData(grid->index(1, 1), "260.00");  // OPD changed in the same save
         panel->save();
         const auto after = rates();
         if (stored < 0) {
@@ -105,9 +105,9 @@ private slots:
         f.ShowRecords();
         f.moveToCode("000001");
         f.pressButton(4);
-        QTableWidget* g = f.ratePanel()->grid();
-        g->setCurrentCell(0, 1);
-        g->editItem(g->item(0, 1));
+        QTableView* g = f.ratePanel()->grid();
+        g->setCurrentIndex(g->model()->index(0, 1));
+        g->edit(g->currentIndex());
         auto* editor = g->findChild<QLineEdit*>();
         QVERIFY(editor);
         editor->clear();
@@ -157,9 +157,10 @@ private slots:
         f.pressButton(4);
         RatePanel* rates = f.ratePanel();
         QVERIFY(!rates->isHidden());
-        QCOMPARE(rates->grid()->rowCount(), 2);  // OPD and CASH
-        rates->grid()->item(1, 1)->setText("125.50");
-        rates->grid()->item(0, 1)->setText("0.00");  // a rate of 0 is how a rate goes
+        QAbstractItemModel* rateGrid = rates->grid()->model();
+        QCOMPARE(rateGrid->rowCount(), 2);  // OPD and CASH
+        rateGrid->setData(rateGrid->index(1, 1), "125.50");
+        rateGrid->setData(rateGrid->index(0, 1), "0.00");  // a rate of 0 is how a rate goes
         rates->save();
         QVERIFY(rates->isHidden());
         QCOMPARE(GetRoomRates(code, 1, "200").value(), 125.5);
@@ -206,11 +207,11 @@ private slots:
         QCOMPARE(f.netText(), QString("0.00"));
         f.openSearch();
         QVERIFY(f.searchOpen());
-        QCOMPARE(f.found()->rowCount(), 1);  // the item without an account code is not offered
+        QCOMPARE(f.found()->model()->rowCount(), 1);  // the item without an account code is not offered
         QTest::keyClicks(f.searchText(), "fb");
         QTest::keyClick(f.searchText(), Qt::Key_Return);
         QVERIFY(!f.searchOpen());
-        QCOMPARE(f.lines()->rowCount(), 1);
+        QCOMPARE(f.lines()->model()->rowCount(), 1);
         QCOMPARE(f.netText(), QString("90.00"));
         sb.answerInput("75");
         f.changePrice();
@@ -324,7 +325,9 @@ private slots:
         job.templatePath = os::DummyDir() + entry->templateName + ".rpt";
         job.dataPath = entry->dataFile;
         job.formula = e->reportFormula();
-        const QString text = report::ToPlainText(report::Build(job));
+        const Result<report::Document> built = report::Build(job);
+        QVERIFY2(built, qPrintable(built.error()));
+        const QString text = report::ToPlainText(built.value());
         for (const QString& s : shown)
             QVERIFY2(text.contains(s), qPrintable(s + " not in:\n" + text));
     }

@@ -1,8 +1,9 @@
 #pragma once
-// AdminGridModel: the administrator's library grid as an item model. It holds the shown texts
-// of the chosen entry, the stored key of each row (the first column's value as stored) and
-// which cells are open for typing; a cell the user changes is reported by `edited`, a change
-// the screen makes itself (setText) is not.
+// TextGridModel: a grid of shown texts as an item model, filled whole, never cell by cell. It
+// holds the column captions, the rows' texts, the stored key of each row (the first column's
+// value as stored) and which cells are open for typing; a cell the user changes is reported
+// by `edited`, a change the screen makes itself (setText) is not. The administrator's library
+// grid, the library editor's rate and account panels and the package maker's lists show it.
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -11,7 +12,7 @@
 
 namespace tarn::central {
 
-class AdminGridModel : public QAbstractTableModel {
+class TextGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;

@@ -1,10 +1,10 @@
-#include "central/ui/admingrid.h"
+#include "central/ui/textgridmodel.h"
 
 #include <algorithm>
 
 namespace tarn::central {
 
-void AdminGridModel::fill(const QStringList& captions, std::vector<QStringList> rows, const std::vector<bool>& amounts,
+void TextGridModel::fill(const QStringList& captions, std::vector<QStringList> rows, const std::vector<bool>& amounts,
                           const std::vector<QVariant>& keys)
 {
     beginResetModel();
@@ -24,7 +24,7 @@ void AdminGridModel::fill(const QStringList& captions, std::vector<QStringList> 
     endResetModel();
 }
 
-void AdminGridModel::insertEmptyRow(int row)
+void TextGridModel::insertEmptyRow(int row)
 {
     row = std::clamp(row, 0, int(rows_.size()));
     beginInsertRows({}, row, row);
@@ -34,20 +34,20 @@ void AdminGridModel::insertEmptyRow(int row)
     endInsertRows();
 }
 
-const AdminGridModel::Cell* AdminGridModel::cell(const QModelIndex& index) const
+const TextGridModel::Cell* TextGridModel::cell(const QModelIndex& index) const
 {
     if (!index.isValid() || index.row() >= int(rows_.size()) || index.column() >= columnCount())
         return nullptr;
     return &rows_[size_t(index.row())].cells[size_t(index.column())];
 }
 
-QString AdminGridModel::text(int row, int column) const
+QString TextGridModel::text(int row, int column) const
 {
     const Cell* c = cell(index(row, column));
     return c ? c->text : QString();
 }
 
-QStringList AdminGridModel::rowTexts(int row) const
+QStringList TextGridModel::rowTexts(int row) const
 {
     QStringList out;
     for (int c = 0; c < columnCount(); ++c)
@@ -55,17 +55,17 @@ QStringList AdminGridModel::rowTexts(int row) const
     return out;
 }
 
-QVariant AdminGridModel::key(int row) const
+QVariant TextGridModel::key(int row) const
 {
     return row >= 0 && row < int(rows_.size()) ? rows_[size_t(row)].key : QVariant();
 }
 
-QString AdminGridModel::caption(int column) const
+QString TextGridModel::caption(int column) const
 {
     return captions_.value(column);
 }
 
-void AdminGridModel::setText(int row, int column, const QString& text)
+void TextGridModel::setText(int row, int column, const QString& text)
 {
     const QModelIndex at = index(row, column);
     if (!cell(at))
@@ -74,23 +74,23 @@ void AdminGridModel::setText(int row, int column, const QString& text)
     emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
 }
 
-void AdminGridModel::setOpen(int row, int column, bool open)
+void TextGridModel::setOpen(int row, int column, bool open)
 {
     if (cell(index(row, column)))
         rows_[size_t(row)].cells[size_t(column)].open = open;
 }
 
-int AdminGridModel::rowCount(const QModelIndex& parent) const
+int TextGridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(rows_.size());
 }
 
-int AdminGridModel::columnCount(const QModelIndex& parent) const
+int TextGridModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(captions_.size());
 }
 
-QVariant AdminGridModel::data(const QModelIndex& index, int role) const
+QVariant TextGridModel::data(const QModelIndex& index, int role) const
 {
     const Cell* c = cell(index);
     if (!c)
@@ -104,14 +104,14 @@ QVariant AdminGridModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant AdminGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < captions_.size())
         return captions_[section];
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-Qt::ItemFlags AdminGridModel::flags(const QModelIndex& index) const
+Qt::ItemFlags TextGridModel::flags(const QModelIndex& index) const
 {
     const Cell* c = cell(index);
     if (!c)
@@ -119,7 +119,7 @@ Qt::ItemFlags AdminGridModel::flags(const QModelIndex& index) const
     return c->open ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable) : (Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 }
 
-bool AdminGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+bool TextGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (role != Qt::EditRole || !cell(index))
         return false;

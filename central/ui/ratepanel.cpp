@@ -1,0 +1,149 @@
+#include "ratepanel.h"
+
+#include "panellook.h"
+#include "textgridmodel.h"
+
+#include "framework/helpers.h"
+#include "framework/ui/look.h"
+#include "framework/ui/msgbox.h"
+#include "framework/ui/popupform.h"
+#include "platform/money.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+namespace tarn::central::library {
+
+namespace {
+
+const QStringList kRateCaptions = {QStringLiteral("Room Type "), QStringLiteral("Rate ")};
+
+// The rate cell's editor takes digits, the comma and the point only, as the grid's own keys.
+class RateCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), edit));
+        return w;
+    }
+};
+
+}  // namespace
+
+RatePanel::RatePanel(QWidget* parent) : QFrame(parent)
+{
+    RaisePanel(this);
+    ui::PopupForm::placeTwips(this, 0, 0, 6600, 5400);
+    auto* t = PanelTitle(this, QStringLiteral("Rate Based on Room Editor  "));
+    ui::PopupForm::placeTwips(t, 120, 60, 5000, 400);
+    caption_ = PanelTitle(this, QString());
+    ui::SetFont(caption_, 10, true);
+    ui::PopupForm::placeTwips(caption_, 120, 480, 6300, 360);
+    model_ = new TextGridModel(this);
+    model_->fill(kRateCaptions, {}, {}, {});
+    grid_ = PanelGrid(this, model_);
+    ui::PopupForm::placeTwips(grid_, 120, 900, 5520, 4320);
+    grid_->setColumnWidth(0, ui::Px(3000));
+    grid_->installEventFilter(this);
+    grid_->setItemDelegateForColumn(1, new RateCellDelegate(grid_));
+    auto* save = new QToolButton(this);
+    save->setIcon(ui::ThemeIcon(QStringLiteral("document-save")));
+    save->setToolTip(QStringLiteral("Update Rates..."));
+    save->setFocusPolicy(Qt::NoFocus);
+    ui::PopupForm::placeTwips(save, 5820, 900, 600, 600);
+    connect(save, &QToolButton::clicked, this, &RatePanel::save);
+    hide();
+}
+
+bool RatePanel::open(ProcedureEditor& editor, const db::Row& item, bool readOnly)
+{
+    editor_ = &editor;
+    code_ = item.text(QStringLiteral("code"));
+    readOnly_ = readOnly;
+    auto lines = editor.PutRateDatas(code_);
+    if (!lines) {
+        ui::ShowShortMessage(lines.error(), 1, 1);
+        return false;
+    }
+    if (lines->empty()) {
+        ui::ShowShortMessage(kCrLf + QStringLiteral("Room Type should be set up first before Rates can be updated."), 1, 1);
+        return false;
+    }
+    lines_ = lines.value();
+    caption_->setText(item.text(QStringLiteral("description")));
+    std::vector<QStringList> rows;
+    for (const RateLine& l : lines_)
+        rows.push_back({l.roomDesc, money::Format(l.rate)});
+    model_->fill(kRateCaptions, std::move(rows), {false, true}, {});
+    // The room is shown, the rate typed (unless the panel only shows the rates).
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        model_->setOpen(r, 0, false);
+        model_->setOpen(r, 1, !readOnly);
+    }
+    show();
+    raise();
+    grid_->setCurrentIndex(model_->index(0, 1));
+    grid_->setFocus();
+    return true;
+}
+
+void RatePanel::save()
+{
+    if (isHidden() || !editor_)
+        return;
+    if (readOnly_) {  // package prices come from the package maker
+        hide();
+        emit closed();
+        return;
+    }
+    grid_->setCurrentIndex(QModelIndex());  // commits a pending cell edit
+    QStringList typed;
+    for (int r = 0; r < int(lines_.size()); ++r)
+        typed << model_->text(r, 1);
+    // A text that is no amount stops the save: it never counts as 0, which would take the
+    // room type's rate away.
+    const Result<std::vector<RateLine>> rates = ReadTypedRates(lines_, typed);
+    if (!rates) {
+        ui::ShowShortMessage(kCrLf + rates.error(), 1, 1);
+        grid_->setFocus();
+        return;
+    }
+    lines_ = rates.value();
+    if (auto done = editor_->SaveRates(code_, lines_); !done) {
+        ui::ShowShortMessage(done.error(), 1, 1);
+        return;
+    }
+    hide();
+    emit closed();
+}
+
+bool RatePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        const QModelIndex at = grid_->currentIndex();
+        const int row = at.row();
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            if (at.column() == 0)
+                grid_->setCurrentIndex(model_->index(row, 1));
+            else
+                grid_->setCurrentIndex(model_->index(row + 1 < model_->rowCount() ? row + 1 : 0, 1));
+            return true;
+        }
+        // Only digits, the comma, the point and Backspace go into a rate.
+        const QString t = e->text();
+        if (at.column() == 1 && !t.isEmpty() && t.at(0).isPrint() &&
+            !(t.at(0).isDigit() || t.at(0) == QLatin1Char('.') || t.at(0) == QLatin1Char(',')))
+            return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+}  // namespace tarn::central::library

@@ -1,0 +1,45 @@
+#pragma once
+// The procedure libraries' rate panel on the editor frame: the rates of one item, one per
+// room type. F2 (save) stores them; the panel closes only when they are stored, or at once
+// when it only shows them (package prices come from the package maker), and then says so.
+
+#include "central/core/procedurelib.h"
+
+#include <QFrame>
+
+class QLabel;
+class QTableView;
+
+namespace tarn::central {
+class TextGridModel;
+}
+
+namespace tarn::central::library {
+
+class RatePanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit RatePanel(QWidget* parent);
+    // Opens on the item's rates; false (after telling why) when there is nothing to edit.
+    bool open(ProcedureEditor& editor, const db::Row& item, bool readOnly);
+    // F2: stores the rates; the panel closes only when they are stored.
+    void save();
+    QTableView* grid() const { return grid_; }
+
+signals:
+    void closed();  // after a save or a look: the list is the list again
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ProcedureEditor* editor_ = nullptr;
+    QString code_;
+    bool readOnly_ = false;
+    std::vector<RateLine> lines_;
+    QLabel* caption_ = nullptr;
+    TextGridModel* model_ = nullptr;
+    QTableView* grid_ = nullptr;
+};
+
+}  // namespace tarn::central::library
