@@ -241,6 +241,12 @@ bool PaymentPanel::printTwice() const
     return twice_->isChecked();
 }
 
+void PaymentPanel::choosePrintTwice(bool twice)
+{
+    if (twice_->isChecked() != twice)
+        twice_->click();
+}
+
 bool PaymentPanel::hideRate() const
 {
     return hideRate_->isChecked();
@@ -631,7 +637,7 @@ bool AfterSalePanel::panelKey(int key)
     case Qt::Key_F5: emit reprintRequested(); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (window()->focusWidget() != wait_)
+        if (!nextFocused())
             return false;
         emit nextRequested();
         return true;
@@ -662,6 +668,11 @@ QString AfterSalePanel::hintText() const
 QString AfterSalePanel::dateText() const
 {
     return date_->text();
+}
+
+bool AfterSalePanel::nextFocused() const
+{
+    return window()->focusWidget() == wait_;
 }
 
 }  // namespace tarn::cashier

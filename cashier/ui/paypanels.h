@@ -55,14 +55,15 @@ public:
     void setSeniorDiscount(bool senior);
     bool manualSeries() const;
     bool printTwice() const;
+    // "Print 2x" ticked or cleared as the cashier's click does it: the choice is told
+    // (printTwiceToggled) and kept for the sales after.
+    void choosePrintTwice(bool twice);
     bool hideRate() const;
     void setOptions(bool hideRate, bool manualSeries, bool printTwice);
     void setRateGlyph(const QString& glyph, const QString& tip);
 
     // F2 cash, F3 card, F4 check, Ctrl+F5 charge.
     bool panelKey(int key, Qt::KeyboardModifiers mods);
-
-    QCheckBox* printTwiceBox() const { return twice_; }
 
 signals:
     void payRequested(int button);
@@ -210,7 +211,8 @@ public:
     QString changeText() const;
     QString hintText() const;
     QString dateText() const;
-    QPushButton* nextButton() const { return wait_; }
+    // The focus is on the next-customer button (Enter goes on to the next customer).
+    bool nextFocused() const;
 
 signals:
     void nextRequested();

@@ -18,9 +18,7 @@
 #include <functional>
 #include <map>
 
-class QComboBox;
 class QLabel;
-class QPushButton;
 class QTableView;
 
 namespace tarn::cashier {
@@ -45,14 +43,9 @@ public:
     // What the screen shows, for tests and the panels.
     QTableView* grid() const { return grid_; }
     const BasketModel& basketModel() const { return model_; }
-    QPushButton* counterButton(int i) const { return bar_->button(i); }
-    QComboBox* discountChooser() const { return totals_->discountChooser(); }
+    const CommandBar* commandBar() const { return bar_; }
+    const TotalsStrip* totalsStrip() const { return totals_; }
     QLabel* clientTitle() const { return clientTitle_; }
-    QLabel* grossLabel() const { return totals_->grossLabel(); }
-    QLabel* discountLabel() const { return totals_->discountLabel(); }
-    QLabel* netLabel() const { return totals_->netLabel(); }
-    QLabel* totalsLine() const { return totals_->totalsLine(); }
-    QLabel* rateToggle() const { return totals_->rateToggle(); }
     ItemSearchPanel* searchPanel() const { return search_; }
     LinePanel* linePanel() const { return line_; }
     DiscountPanel* discountPanel() const { return disc_; }

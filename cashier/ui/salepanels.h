@@ -84,9 +84,6 @@ public:
     // F8 adds the current item.
     bool panelKey(int key);
 
-    QLineEdit* qtyField() const { return qty_; }
-    QLineEdit* searchField() const { return search_; }
-
 signals:
     void addRequested();
     void finishRequested();
@@ -172,8 +169,6 @@ public:
     void setAmount(money::Cents amount);
     QString amountText() const;
     void focusAmount();
-
-    QLineEdit* amountField() const { return amount_; }
 
 signals:
     void applyRequested();
