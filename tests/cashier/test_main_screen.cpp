@@ -16,7 +16,7 @@
 #include "cashier/ui/sidemenu.h"
 #include "cashier/ui/windowbuttons.h"
 #include "cashier/ui/addform.h"
-#include "cashier/ui/csipanel.h"
+#include "cashier/ui/adminpanel.h"
 #include "cashier/ui/posform.h"
 #include "framework/ui/interbranch.h"
 #include "framework/ui/popupform.h"

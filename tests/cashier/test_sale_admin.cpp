@@ -4,7 +4,7 @@
 #include "test_main_fixture.h"
 #include "test_ui_support.h"
 
-#include "cashier/ui/csipanel.h"
+#include "cashier/ui/adminpanel.h"
 #include "platform/os.h"
 #include "platform/report/report.h"
 

@@ -1,4 +1,4 @@
-#include "csipanel.h"
+#include "adminpanel.h"
 
 #include "cashier/core/cashierglobals.h"
 #include "cashier/core/posting.h"

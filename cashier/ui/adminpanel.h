@@ -1,5 +1,5 @@
 #pragma once
-// CSIPanel: the administration list of the sale screen over the issued receipts or charge
+// AdminPanel: the administration list of the sale screen over the issued receipts or charge
 // invoices. The list grid (CSIGrid) with its number search and the "Display All" option; the
 // lines of the document on the current row are the sale screen's to show (documentShown), in
 // its basket grid under the list. Every column with a cell button runs an action on the
