@@ -76,11 +76,11 @@ public:
     using Printer = std::function<void(bool charge, const QString& digits, int kind, bool hideRates)>;
     static Printer& Print();
 
-    QLabel* title = nullptr;      // Label1(4)
-    QLineEdit* search = nullptr;  // SerText
-    QTableView* list = nullptr;   // CSIGrid
+    QLabel* title = nullptr;
+    QLineEdit* search = nullptr;  // number search
+    QTableView* list = nullptr;
     QCheckBox* allCheck = nullptr;
-    QLabel* exitLabel = nullptr;  // ExitLab
+    QLabel* exitLabel = nullptr;  // the X
     AdminListModel model;
     bool hideRates = false;  // the sale screen's rate toggle
 

@@ -47,12 +47,12 @@ AfterSalePanel::AfterSalePanel(QWidget* parent) : SalePanel("WaitPanel", parent)
     checker_->setAlignment(Qt::AlignCenter);
     connect(checker_, &ui::ClickLabel::clicked, this, &AfterSalePanel::rateToggleRequested);
     connect(checker_, &ui::ClickLabel::rightClicked, this, &AfterSalePanel::rateToggleRequested);
-    wait_ = new QPushButton(this);
-    ui::SetName(wait_, "WaitButt");
-    PopupForm::placeTwips(wait_, 240, 4800, 9120, 1440);
-    ui::SetFont(wait_, 22, true);
-    wait_->setAutoDefault(false);
-    connect(wait_, &QPushButton::clicked, this, &AfterSalePanel::nextRequested);
+    next_ = new QPushButton(this);
+    ui::SetName(next_, "WaitButt");
+    PopupForm::placeTwips(next_, 240, 4800, 9120, 1440);
+    ui::SetFont(next_, 22, true);
+    next_->setAutoDefault(false);
+    connect(next_, &QPushButton::clicked, this, &AfterSalePanel::nextRequested);
 }
 
 void AfterSalePanel::open(const AfterSaleView& view)
@@ -66,10 +66,10 @@ void AfterSalePanel::open(const AfterSaleView& view)
     change_->setText(view.change);
     date_->setText(view.date);
     hint_->setText(view.hint);
-    wait_->setText(view.button);
-    ui::SetFont(wait_, view.buttonPoints, true);
+    next_->setText(view.button);
+    ui::SetFont(next_, view.buttonPoints, true);
     raiseOpen();
-    wait_->setFocus();
+    next_->setFocus();
 }
 
 void AfterSalePanel::setDate(const QString& text)
@@ -125,7 +125,7 @@ QString AfterSalePanel::dateText() const
 
 bool AfterSalePanel::nextFocused() const
 {
-    return window()->focusWidget() == wait_;
+    return window()->focusWidget() == next_;
 }
 
 }  // namespace tarn::cashier

@@ -51,18 +51,18 @@ signals:
     void rateToggleRequested();
 
 private:
-    QLabel* kind_ = nullptr;        // PayLab(8)
-    QLabel* customer_ = nullptr;    // WaitLab(0)
-    QLabel* net_ = nullptr;         // WaitLab(1)
+    QLabel* kind_ = nullptr;  // "CASH PAYMENT", "CHARGE ITEMS"...
+    QLabel* customer_ = nullptr;
+    QLabel* net_ = nullptr;
     QLabel* paidCaption_ = nullptr;
-    QLabel* paid_ = nullptr;        // WaitLab(2)
+    QLabel* paid_ = nullptr;
     QLabel* changeCaption_ = nullptr;
-    QLabel* change_ = nullptr;      // WaitLab(3)
-    QLabel* date_ = nullptr;        // Label8
-    ui::ClickLabel* datePicture_ = nullptr; // DatePics(1)
-    QLabel* hint_ = nullptr;        // PayLab(9)
-    ui::ClickLabel* checker_ = nullptr;     // Checker3
-    QPushButton* wait_ = nullptr;   // WaitButt
+    QLabel* change_ = nullptr;
+    QLabel* date_ = nullptr;  // the sale date
+    ui::ClickLabel* datePicture_ = nullptr;  // a click asks for a new date
+    QLabel* hint_ = nullptr;
+    ui::ClickLabel* checker_ = nullptr;  // the rate toggle
+    QPushButton* next_ = nullptr;  // the next customer
 };
 
 }  // namespace tarn::cashier

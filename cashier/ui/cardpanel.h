@@ -42,9 +42,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QComboBox* type_ = nullptr;   // CardCombo(0)
-    QComboBox* name_ = nullptr;   // CardCombo(1)
-    QLineEdit* number_ = nullptr; // CardText(0)
+    QComboBox* type_ = nullptr;
+    QComboBox* name_ = nullptr;
+    QLineEdit* number_ = nullptr;
     QPushButton* confirm_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

@@ -43,9 +43,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* bank_ = nullptr;    // CheckText(0)
-    QLineEdit* number_ = nullptr;  // CheckText(1)
-    QLineEdit* date_ = nullptr;    // CheckText(2)
+    QLineEdit* bank_ = nullptr;
+    QLineEdit* number_ = nullptr;
+    QLineEdit* date_ = nullptr;
     QPushButton* confirm_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QDate saleDate_;

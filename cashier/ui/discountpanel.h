@@ -39,11 +39,11 @@ protected:
     bool fieldKey(QWidget* w, int key) override;
 
 private:
-    QComboBox* chooser_ = nullptr;  // SeniorCombo
-    QLabel* info_ = nullptr;        // QTYLab2
-    QLabel* amountCaption_ = nullptr;  // Label6(1)
-    QLineEdit* percent_ = nullptr;  // QTYText2(0)
-    QLineEdit* amount_ = nullptr;   // QTYText2(1)
+    QComboBox* chooser_ = nullptr;
+    QLabel* info_ = nullptr;
+    QLabel* amountCaption_ = nullptr;  // item or gross discount
+    QLineEdit* percent_ = nullptr;
+    QLineEdit* amount_ = nullptr;
     QPushButton* apply_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool gross_ = false;

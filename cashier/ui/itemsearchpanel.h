@@ -49,14 +49,14 @@ private:
     void setCurrentRow(int row);
     void stepQty(Qt::MouseButton button, Qt::KeyboardModifiers mods);
 
-    QLabel* title_ = nullptr;       // Label2(0)
-    QLineEdit* search_ = nullptr;   // PopText
-    QLineEdit* qty_ = nullptr;      // PopText2
-    QLabel* qtyLabel_ = nullptr;    // Label2(2)
-    QTableView* grid_ = nullptr;    // PGrid
-    QLabel* price_ = nullptr;       // PriceLab
-    QPushButton* add_ = nullptr;    // PopButt(0)
-    QPushButton* finish_ = nullptr; // PopButt(1)
+    QLabel* title_ = nullptr;
+    QLineEdit* search_ = nullptr;  // the text searched for
+    QLineEdit* qty_ = nullptr;
+    QLabel* qtyLabel_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QLabel* price_ = nullptr;  // the rate of the current item
+    QPushButton* add_ = nullptr;
+    QPushButton* finish_ = nullptr;
     ItemHitModel model_;
 };
 

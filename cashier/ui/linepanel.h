@@ -42,12 +42,12 @@ protected:
 private:
     void stepEntry(Qt::MouseButton button, Qt::KeyboardModifiers mods);
 
-    QLabel* info_ = nullptr;        // QTYLab
-    QLabel* clickLabel_ = nullptr;  // Label2(1)
-    QLabel* mode_ = nullptr;        // Label4: "QTY" or "PRICE"
-    QLineEdit* entry_ = nullptr;    // QTYText
-    QLabel* roomLabel_ = nullptr;   // Label5
-    QComboBox* rooms_ = nullptr;    // RoomCombo
+    QLabel* info_ = nullptr;  // what the line holds
+    QLabel* clickLabel_ = nullptr;  // the entry's caption: a click steps the entry
+    QLabel* mode_ = nullptr;  // "QTY" or "PRICE"
+    QLineEdit* entry_ = nullptr;
+    QLabel* roomLabel_ = nullptr;
+    QComboBox* rooms_ = nullptr;
     QPushButton* apply_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool priceMode_ = false;

@@ -84,22 +84,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* customer_ = nullptr;  // PayText(1)
-    QLineEdit* doctor_ = nullptr;    // PayText(2)
-    QLineEdit* agent_ = nullptr;     // PayText(3)
-    QLineEdit* tendered_ = nullptr;  // PayText(0)
-    QLabel* net_ = nullptr;          // NetLab2
-    QLabel* change_ = nullptr;       // ChangeLab
-    QLabel* tenderedCaption_ = nullptr;  // PayLab(6)
-    QLabel* changeCaption_ = nullptr;    // PayLab(5)
-    QTimer* flash_ = nullptr;        // Timer3
-    QCheckBox* manual_ = nullptr;    // ManCheck
-    QCheckBox* twice_ = nullptr;     // PrintCheckz
-    QCheckBox* hideRate_ = nullptr;  // RateCheck
-    QRadioButton* regular_ = nullptr;  // DiscOption(0)
-    QRadioButton* senior_ = nullptr;   // DiscOption(1)
-    ui::ClickLabel* checker_ = nullptr;  // Checker2
-    QLabel* pickArrow_[2] = {nullptr, nullptr};  // ClikLab(0), (1)
+    QLineEdit* customer_ = nullptr;
+    QLineEdit* doctor_ = nullptr;
+    QLineEdit* agent_ = nullptr;
+    QLineEdit* tendered_ = nullptr;
+    QLabel* net_ = nullptr;
+    QLabel* change_ = nullptr;
+    QLabel* tenderedCaption_ = nullptr;
+    QLabel* changeCaption_ = nullptr;
+    QTimer* flash_ = nullptr;  // flashes the change while there is one
+    QCheckBox* manual_ = nullptr;  // manual receipt series
+    QCheckBox* twice_ = nullptr;  // print the slip twice
+    QCheckBox* hideRate_ = nullptr;
+    QRadioButton* regular_ = nullptr;  // regular rate
+    QRadioButton* senior_ = nullptr;  // senior discount
+    ui::ClickLabel* checker_ = nullptr;  // the rate toggle
+    QLabel* pickArrow_[2] = {nullptr, nullptr};  // open the pick list of the doctor, the agent
     QPushButton* pay_[5] = {};       // cash, card, check, charge, cancel
 };
 

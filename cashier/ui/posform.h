@@ -58,7 +58,7 @@ public:
     PaymentPanel* paymentPanel() const { return pay_; }
     CardPanel* cardPanel() const { return card_; }
     CheckPanel* checkPanel() const { return check_; }
-    AfterSalePanel* afterSalePanel() const { return wait_; }
+    AfterSalePanel* afterSalePanel() const { return afterSale_; }
     PickListPanel* pickList() const { return pick_; }
     AdminPanel* adminPanel() const { return admin_; }
     QLabel* stateBanner() const { return stateBanner_; }
@@ -182,7 +182,7 @@ private:
     PaymentPanel* pay_ = nullptr;
     CardPanel* card_ = nullptr;
     CheckPanel* check_ = nullptr;
-    AfterSalePanel* wait_ = nullptr;
+    AfterSalePanel* afterSale_ = nullptr;
     PickListPanel* pick_ = nullptr;
     AdminPanel* admin_ = nullptr;
 };

@@ -320,14 +320,14 @@ void POSForm::openAfterSale(const QString& kind, bool charge)
     v.buttonPoints = cg.PosMode == 200 ? 22 : 28;
     panel_ = Panel::AfterSale;
     bar_->setState(1);
-    wait_->open(v);
+    afterSale_->open(v);
 }
 
 void POSForm::nextCustomer()
 {
     cleanBasket();
     pay_->hide();
-    wait_->hide();
+    afterSale_->hide();
     panel_ = Panel::None;
     setGridEnabled(true);
     CG().PosNextAction = 5;
@@ -406,7 +406,7 @@ void POSForm::redate()
         return;
     }
     cg.TransactionDate = date;
-    wait_->setDate(dates::LongDate(date));
+    afterSale_->setDate(dates::LongDate(date));
     boxes::Information(QStringLiteral("Date successfully changed to ") + dates::LongDate(date) + QStringLiteral("."), this);
 }
 

@@ -47,13 +47,13 @@ signals:
     void ordersRequested();
 
 private:
-    QLabel* line_ = nullptr;      // TotLab: item count, quantity, item discounts
-    QLabel* gross_ = nullptr;     // GrossLab
-    QLabel* discount_ = nullptr;  // DiscLab
-    QLabel* net_ = nullptr;       // NetLab
-    QComboBox* chooser_ = nullptr;   // SeniorCombo2: the discount of every line added
-    ui::ClickLabel* rateToggle_ = nullptr;  // Checker
-    ui::ClickLabel* ordersIcon_ = nullptr;  // MenPics(0)
+    QLabel* line_ = nullptr;  // item count, quantity, item discounts
+    QLabel* gross_ = nullptr;
+    QLabel* discount_ = nullptr;
+    QLabel* net_ = nullptr;
+    QComboBox* chooser_ = nullptr;  // the discount of every line added
+    ui::ClickLabel* rateToggle_ = nullptr;
+    ui::ClickLabel* ordersIcon_ = nullptr;  // the clinic orders (F10)
 };
 
 class CommandBar : public QWidget {
