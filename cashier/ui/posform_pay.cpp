@@ -396,13 +396,8 @@ void POSForm::redate()
         }
     }
     const QTime time = clock::Now().time();
-    try {
-        if (postedCharge_)
-            RedateCharge(date, time, postedDocNo_, true);
-        else
-            RedateReceipt(date, time, postedDocNo_);
-    } catch (const db::DbError& e) {
-        message(kCrLf + QStringLiteral("The date could not be changed.") + kCrLf + e.message);
+    if (const Result<> done = RedatePosted(postedCharge_, date, time, postedDocNo_); !done) {
+        message(kCrLf + QStringLiteral("The date could not be changed.") + kCrLf + done.error());
         return;
     }
     cg.TransactionDate = date;
