@@ -61,7 +61,7 @@ struct CaseNotes {
     QString referrer;
 };
 
-struct RenumberOutcome {
+struct DocRenumberOutcome {
     enum Status { Renumbered, Taken, Failed };
     Status status = Failed;
     QString message;  // the text the screen shows when not renumbered
@@ -85,7 +85,7 @@ public:
     QString BillingLock(const AdminRow& receipt) const;
 
     // Gives the document the new seven-digit number in every file.
-    RenumberOutcome Renumber(DocKind kind, const QString& oldDigits, const QString& newDigits) const;
+    DocRenumberOutcome Renumber(DocKind kind, const QString& oldDigits, const QString& newDigits) const;
     // New date and time of an invoice; its state stays as it is.
     Result<> RedateInvoice(const QString& digits, const QDate& date, const QTime& time) const;
     // New date and time of a receipt.

@@ -230,12 +230,12 @@ void SeqPanel::renumber()
         QString answer;
         if (!boxes::InputBox(RenumberPrompt(oldSeq), answer, form_) || answer.isEmpty())
             return;
-        const RenumberOutcome o = RenumberSequence(resultDb(), workYear(), oldSeq, answer);
+        const SeqRenumberOutcome o = RenumberSequence(resultDb(), workYear(), oldSeq, answer);
         if (o.askAgain()) {
             boxes::Warning(o.message, form_);
             continue;
         }
-        if (o.status == RenumberOutcome::Failed) {
+        if (o.status == SeqRenumberOutcome::Failed) {
             boxes::Warning(o.message, form_);
             return;
         }
