@@ -335,8 +335,8 @@ int Run(const QString& dir, int repeat)
         Op op, like;
         for (int i = 0; i < repeat; ++i) {
             const QString t = typed[i % typed.size()];
-            const std::vector<std::string> statements = TracedStatements([&] { SearchItems(t); });
-            op.engine.push_back(timed([&] { SearchItems(t); }));
+            const std::vector<std::string> statements = TracedStatements([&] { (void)SearchItems(t); });
+            op.engine.push_back(timed([&] { (void)SearchItems(t); }));
             op.bare.push_back(timed([&] {
                 RawDb d(G().TarnFileDb, true);
                 for (const std::string& sql : statements)

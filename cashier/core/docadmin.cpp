@@ -230,6 +230,45 @@ Result<> DocAdmin::RedateInvoice(const QString& digits, const QDate& date, const
     }
 }
 
+Result<> DocAdmin::RedateReceipt(const QString& digits, const QDate& date, const QTime& time) const
+{
+    try {
+        cashier::RedateReceipt(date, time, digits);
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The receipt was not re-dated: ") + e.message);
+    }
+}
+
+Result<QString> DocAdmin::ReferredBy(const QString& number) const
+{
+    try {
+        return GetReferredBy(number);
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "requesting doctor of" << number << "not read:" << e.what();
+        return Fail(db::CannotReadText(e));
+    }
+}
+
+Result<CaseNotes> DocAdmin::Notes(const QString& number) const
+{
+    try {
+        return CaseNotes{GetCaseNote(number, false), GetCaseNote(number, true)};
+    } catch (const db::DbError& e) {
+        return Fail(db::CannotReadText(e));
+    }
+}
+
+Result<> DocAdmin::PutNote(const QString& number, QString text, bool referrer) const
+{
+    try {
+        PutCaseNote(text, number, referrer);
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The examination records were not changed: ") + e.message);
+    }
+}
+
 Result<> DocAdmin::CorrectPayment(const QString& digits, const PaymentCorrection& c) const
 {
     const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, digits);

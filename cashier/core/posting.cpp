@@ -876,4 +876,17 @@ void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNu
     tx.commit();
 }
 
+Result<> RedatePosted(bool charge, const QDate& date, const QTime& time, const QString& number)
+{
+    try {
+        if (charge)
+            RedateCharge(date, time, number, true);
+        else
+            RedateReceipt(date, time, number);
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(e.message);
+    }
+}
+
 }  // namespace tarn::cashier

@@ -13,6 +13,7 @@
 #include "framework/examkinds.h"
 #include "platform/db.h"
 #include "platform/money.h"
+#include "platform/result.h"
 
 #include <QDate>
 #include <QString>
@@ -95,6 +96,9 @@ void UnpostReceipt(db::WriteTx& tx, const QString& receiptNumber);
 void RedateReceipt(const QDate& date, const QTime& time, const QString& receiptNumber);
 // post: true posts, false cancels, none keeps the invoice's state.
 void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNumber, std::optional<bool> post);
+// The sale screen's new date of the document it has just posted (a charge stays posted); a
+// failure is the database's reason.
+Result<> RedatePosted(bool charge, const QDate& date, const QTime& time, const QString& number);
 
 // ---------------------------------------------------------------------------------------
 // The basket as the posting reads it (its lines: basket.h).
