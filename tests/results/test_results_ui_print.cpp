@@ -10,6 +10,7 @@
 #include "platform/os.h"
 #include "results/core/search.h"
 #include "results/ui/detailpanel.h"
+#include "results/ui/narrativepanel.h"
 #include "results/ui/resultform.h"
 #include "results/ui/resultprint.h"
 
@@ -211,7 +212,7 @@ private slots:
                                  "(0, 'ULTRASOUND', '', 3, ''), (1, 'LIVER', '', 0, '')"));
         ResultForm& form = c.showEditor();
         QTest::keyClick(&form, Qt::Key_F7);
-        auto* panel = form.findChild<DetailPanel*>();
+        auto* panel = form.detailPanel();
         QVERIFY(panel && panel->isVisible());
         const QString shown = form.findChild<QLabel*>(QStringLiteral("SigLab2"))->text();
         QVERIFY2(shown.startsWith(QStringLiteral("BEN CRUZ, RSON - ")), qPrintable(shown));
@@ -254,7 +255,7 @@ private slots:
         c.exec(c.rel, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
                                      "VALUES (7, 41, 1, 'LIVER ', 'HOMOGENEOUS ECHOTEXTURE', 2026)"));
         ResultForm& form = c.showEditor();
-        auto* formats = form.findChild<QComboBox*>(QStringLiteral("PrintOpt"));
+        auto* formats = form.narrativePanel()->printFormats();
         QVERIFY(formats);
         QCOMPARE(formats->count(), 8);
         formats->setCurrentIndex(format);
