@@ -459,13 +459,12 @@ void ClientListPanel::editField()
         QString answer;
         if (!boxes::InputBox(NewValuePrompt(*field), answer, parentWidget()) || answer.isEmpty())
             return done();
-        const ClientEditOutcome o = EditClientField(resultDb(), client, *field, answer);
-        if (o.status == ClientEditOutcome::Invalid) {
-            boxes::Warning(o.message, parentWidget());
+        if (const Result<QString> value = ClientFieldValue(*field, answer); !value) {
+            boxes::Warning(value.error(), parentWidget());
             continue;
         }
-        if (o.status != ClientEditOutcome::Edited) {
-            boxes::Warning(o.message, parentWidget());
+        if (const Result<> edited = EditClientField(resultDb(), client, *field, answer); !edited) {
+            boxes::Warning(edited.error(), parentWidget());
             return done();
         }
         break;

@@ -309,18 +309,17 @@ void NarrativePanel::save()
     f.result = result_->toPlainText();
     f.agent = fields_[5]->text();
     f.age = age_->text();
-    const NarrativeSaveOutcome o =
-        SaveNarrative(resultDb(), s.ResultKind, s.laboratory(), fileNo_, seqNo_, s.WorkDate.year(), f);
-    if (o.status == NarrativeSaveOutcome::BadDate) {
-        boxes::Warning(o.message, parentWidget());
+    if (!EncodingDate(f.dateText).isValid()) {
+        boxes::Warning(kOnlyDates, parentWidget());
         fields_[1]->setText(dates::ShortDate(s.WorkDate));
         fields_[1]->setFocus();
         fields_[1]->selectAll();
         return;
     }
-    if (o.status == NarrativeSaveOutcome::Failed) {
+    if (const Result<> saved = SaveNarrative(resultDb(), s.ResultKind, s.laboratory(), fileNo_, seqNo_, s.WorkDate.year(), f);
+        !saved) {
         // The typed result stays on the panel; nothing prints from a save that did not happen.
-        boxes::Warning(o.message, parentWidget());
+        boxes::Warning(saved.error(), parentWidget());
         result_->setFocus();
         return;
     }
@@ -524,13 +523,13 @@ void NarrativePanel::saveTemplate()
             return;
         overwrite = true;
     }
-    const TemplateSaveOutcome o = SaveTemplate(resultDb(), key, result_->toPlainText(), overwrite);
-    if (!o.saved) {
-        boxes::Warning(o.message, parentWidget());
+    const Result<QString> saved = SaveTemplate(resultDb(), key, result_->toPlainText(), overwrite);
+    if (!saved) {
+        boxes::Warning(saved.error(), parentWidget());
         return;
     }
-    impLab_->setText(o.key);
-    boxes::Information(o.message, parentWidget());
+    impLab_->setText(saved.value());
+    boxes::Information(TemplateSavedText(saved.value()), parentWidget());
 }
 
 void NarrativePanel::deleteTemplate()

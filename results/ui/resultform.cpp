@@ -695,10 +695,10 @@ void ResultForm::boxChanged()
     }
 }
 
-void ResultForm::showRecord(const SearchOutcome& o)
+void ResultForm::showRecord(const RecordView& record)
 {
     ResultState& s = RS();
-    record_ = o.record;
+    record_ = record;
     recordShown_ = true;
     filling_ = true;
     fileBox_->setText(QString::number(record_.CurrentFileNo));
@@ -757,16 +757,16 @@ bool ResultForm::searchOnce(bool display)
     ctx.medtechName = s.MedtechName;
     ctx.pathologistName = s.PathologistName;
     const qint64 seq = SearchNumber(seqBox_->text()).value_or(0);
-    const SearchOutcome o = FindRecord(tarn::ResultDbPath(s.ResultKind), s.WorkDate.year(), seq, ctx);
-    if (o.status == SearchOutcome::Found) {
-        showRecord(o);
+    const Result<std::optional<RecordView>> found = FindRecord(tarn::ResultDbPath(s.ResultKind), s.WorkDate.year(), seq, ctx);
+    if (found && found.value()) {
+        showRecord(*found.value());
         return true;
     }
     showNoRecord();
     seqBox_->selectAll();
     seqBox_->setFocus();
-    if (o.status == SearchOutcome::ReadFailed) {
-        boxes::Warning(ReadFailedText(serverWord_, o.error), this);
+    if (!found) {
+        boxes::Warning(ReadFailedText(serverWord_, found.error()), this);
         return true;
     }
     if (display || firstActivation_ || seqBox_->text() == QLatin1String("0") || switchOrigin_ == 2 || !searchFirstPass_)

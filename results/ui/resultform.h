@@ -118,7 +118,7 @@ private:
     void AdjustConz();
     void useServer(int server);
     void showNoRecord();
-    void showRecord(const SearchOutcome& o);
+    void showRecord(const RecordView& record);
     void boxChanged();
     void paintOptionStrip();
     void placeTrays(int infoTrayWidth, int detailTrayWidth);

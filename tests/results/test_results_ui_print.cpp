@@ -52,7 +52,7 @@ struct LabCase : test::ResultsSandbox {
         ctx.laboratory = startArg == 2;
         ctx.resultKind = RS().ResultKind;
         ctx.workDate = QDate(2026, 3, 14);
-        record = FindRecord(path(rel), 2026, 41, ctx).record;
+        record = FindRecord(path(rel), 2026, 41, ctx).value().value();
     }
     RecordView record;
 };
