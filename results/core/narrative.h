@@ -59,13 +59,13 @@ void SetLicence(bool medtech, const QString& person, const QString& answer);
 
 // The panel as it is saved.
 struct NarrativeFields {
-    QString referrer;     // RetText(0)
-    QString dateText;     // RetText(1)
-    QString doctor;       // RetText(2)
-    QString designation;  // RetText(3)
-    QString result;       // RetText(4)
-    QString agent;        // RetText(5)
-    QString age;          // AgeText
+    QString referrer;
+    QString dateText;
+    QString doctor;
+    QString designation;
+    QString result;
+    QString agent;
+    QString age;
 };
 inline const QString kOnlyDates = QStringLiteral("Only date values are allowed here.");
 // The encoding date as typed ("mm/dd/yyyy", "mmmm d, yyyy" or ISO); invalid when none.

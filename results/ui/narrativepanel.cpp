@@ -404,18 +404,18 @@ void NarrativePanel::showPopup(int source, const QString& fieldText)
         }
     }
     PopPanel::Layout layout;
-    layout.caption0 = PopupCaption(source, s.laboratory(), s.ResultKind, record_.ClientDisplayName);
+    layout.headings[0] = PopupCaption(source, s.laboratory(), s.ResultKind, record_.ClientDisplayName);
     switch (source) {
     case PopHistory:
     case PopAllHistory:
-        layout.caption1 = QStringLiteral(" Code");
-        layout.caption2 = QStringLiteral(" Description");
+        layout.headings[1] = QStringLiteral(" Code");
+        layout.headings[2] = QStringLiteral(" Description");
         layout.widthsTwips = source == PopHistory ? std::vector<int>{6885, 1740, 1740} : std::vector<int>{8550, 1740, 1740};
         layout.rowHeightTwips = 1500;
         break;
     case PopTemplates:
-        layout.caption1 = s.laboratory() ? QStringLiteral(" Remarks Template (Press F4 to Delete Template)")
-                                         : QStringLiteral(" Result Template (Press F4 to Delete Template)");
+        layout.headings[1] = s.laboratory() ? QStringLiteral(" Remarks Template (Press F4 to Delete Template)")
+                                            : QStringLiteral(" Result Template (Press F4 to Delete Template)");
         layout.widthsTwips = {2000, 6600};
         layout.rowHeightTwips = 1500;
         break;

@@ -54,11 +54,12 @@ public:
     // The editor's keys while the panel is open; true when consumed.
     bool handleKey(QKeyEvent* event);
 
-    QLineEdit* field(int i) const { return fields_[size_t(i)]; }  // RetText 0..3 and 5
+    // 0 referrer, 1 date of encoding, 2 doctor, 3 designation, 5 agent.
+    QLineEdit* field(int i) const { return fields_[size_t(i)]; }
     QPlainTextEdit* resultText() const { return result_; }
     QLineEdit* ageBox() const { return age_; }
     QLabel* importLabel() const { return impLab_; }
-    QPushButton* button(int i) const;  // RButt 3, 4, 5
+    QPushButton* button(int i) const;  // 3 save, 4 history, 5 exit
     QPushButton* templateButton(int i) const { return plateButt_[size_t(i)]; }
     QCheckBox* expandBox() const { return expand_; }
     QComboBox* printFormats() const { return printOpt_; }
@@ -114,13 +115,13 @@ private:
     QLabel* impLab_ = nullptr;
     QLabel* note_ = nullptr;
     QLabel* clientLine_ = nullptr;
-    std::array<QLabel*, 3> arrows_{};  // ClikLab 4 (referrer), 2 (doctor), 3 (designation)
+    std::array<QLabel*, 3> arrows_{};  // the pop-ups of the referrer, the doctor, the designation
     std::array<QPushButton*, 2> plateButt_{};
     QPushButton* clearB_ = nullptr;
     QPushButton* tabButton_ = nullptr;
     QCheckBox* expand_ = nullptr;
     QComboBox* printOpt_ = nullptr;
-    std::array<QPushButton*, 3> buttons_{};  // RButt 3, 4, 5
+    std::array<QPushButton*, 3> buttons_{};  // save, history, exit
     PopPanel* pop_ = nullptr;
     int popupSource_ = -1;
     ImagingPrint imagingPrint_;

@@ -214,7 +214,7 @@ private slots:
         QTest::keyClick(&form, Qt::Key_F7);
         auto* panel = form.detailPanel();
         QVERIFY(panel && panel->isVisible());
-        const QString shown = form.findChild<QLabel*>(QStringLiteral("SigLab2"))->text();
+        const QString shown = panel->signatoryLine();
         QVERIFY2(shown.startsWith(QStringLiteral("BEN CRUZ, RSON - ")), qPrintable(shown));
         auto* m = panel->grid()->model();
         QVERIFY(m->setData(m->index(1, 1), QStringLiteral("NORMAL SIZE")));
