@@ -59,16 +59,16 @@ void SetPasswordHashStrength(HashStrength s)
     g_strength = s;
 }
 
-QString HashPassword(const QString& password)
+Result<QString> HashPassword(const QString& password)
 {
     if (!sodiumReady())
-        throw std::runtime_error("libsodium failed to start");
+        return Fail(QStringLiteral("libsodium failed to start"));
     const QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     const auto ops = g_strength == HashStrength::Fast ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
     const auto mem = g_strength == HashStrength::Fast ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
     if (crypto_pwhash_str(out, pw.constData(), pw.size(), ops, mem) != 0)
-        throw std::runtime_error("out of memory while hashing a password");
+        return Fail(QStringLiteral("out of memory while hashing a password"));
     return QString::fromLatin1(out);
 }
 
@@ -86,10 +86,10 @@ QString NormalisePassword(const QString& password)
     return CleanText(password);
 }
 
-QString RandomPassword(int length)
+Result<QString> RandomPassword(int length)
 {
     if (!sodiumReady())
-        throw std::runtime_error("libsodium failed to start");
+        return Fail(QStringLiteral("libsodium failed to start"));
     static const char alphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     const uint32_t n = sizeof(alphabet) - 1;
     QString out;
@@ -135,9 +135,12 @@ QString UserFullName(const QString& systemDb, const QString& userName)
 void CreateUser(const QString& systemDb, const QString& userName, const QString& fullName, const QString& password,
                 const QString& letters, const QString& branch)
 {
+    const Result<QString> stored = HashPassword(NormalisePassword(password));
+    if (!stored)
+        throw db::DbError(stored.error(), systemDb);
     db::WriteTx tx(QStringLiteral("sys"), systemDb);
     tx.exec(QStringLiteral("INSERT INTO {sys}.xPhilhealth (caseno, roomcode, hospno, accno) VALUES (?, ?, ?, ?)"),
-            {HashCredentialText(userName), HashPassword(NormalisePassword(password)), letters.toUpper(), branch});
+            {HashCredentialText(userName), stored.value(), letters.toUpper(), branch});
     tx.exec(QStringLiteral("INSERT INTO {sys}.xPersonnel (description, description2) VALUES (?, ?)"),
             {userName, fullName});
     tx.commit();

@@ -2,6 +2,8 @@
 // User names and passwords. The user table keeps HashCredential(user name) as the lookup key
 // and an Argon2id string of the password; every program logs in through CheckLogin.
 
+#include "platform/result.h"
+
 #include <QString>
 
 namespace tarn {
@@ -24,7 +26,9 @@ QString HashCredentialText(const QString& text);  // decimal text, as stored
 enum class HashStrength { Interactive, Fast };
 // Fast is for tests and the benchmark's throw-away users only.
 void SetPasswordHashStrength(HashStrength s);
-QString HashPassword(const QString& password);  // libsodium crypto_pwhash_str (Argon2id)
+// libsodium crypto_pwhash_str (Argon2id); fails when libsodium cannot start or finds no memory
+// for the hash.
+Result<QString> HashPassword(const QString& password);
 bool VerifyPassword(const QString& stored, const QString& password);
 // The form a password is stored and checked in where its field cleans it (CleanText: outer
 // blanks gone, runs of blanks one, apostrophe as backtick). The control module passes every
@@ -32,8 +36,8 @@ bool VerifyPassword(const QString& stored, const QString& password);
 // field was cleaned before.
 QString NormalisePassword(const QString& password);
 // A temporary password for a new or reset user: random letters and digits that are easy to
-// read out (no 0/O, 1/l/I), length characters.
-QString RandomPassword(int length = 10);
+// read out (no 0/O, 1/l/I), length characters. Fails when libsodium cannot start.
+Result<QString> RandomPassword(int length = 10);
 
 struct LoginResult {
     enum Status { Ok, Unknown, DbFailure };
@@ -50,7 +54,8 @@ LoginResult CheckLogin(const QString& systemDb, const QString& userName, const Q
 // Full name of a user (xPersonnel); empty when unknown. Throws on a database failure.
 QString UserFullName(const QString& systemDb, const QString& userName);
 
-// Writes a new user (user table row and personnel row) in one transaction.
+// Writes a new user (user table row and personnel row) in one transaction. Throws
+// db::DbError, also when the password cannot be hashed (for the set-up tools and the tests).
 void CreateUser(const QString& systemDb, const QString& userName, const QString& fullName,
                 const QString& password, const QString& letters, const QString& branch);
 

@@ -117,45 +117,37 @@ QString UnrecordablePath(const QString& path)
     return {};
 }
 
-bool RecordServerPath(const QString& serverDir, const QString& path, QString* error)
+Result<> RecordServerPath(const QString& serverDir, const QString& path)
 {
-    if (const QString problem = UnrecordablePath(path); !problem.isEmpty()) {
-        if (error)
-            *error = problem;
-        return false;
-    }
+    if (const QString problem = UnrecordablePath(path); !problem.isEmpty())
+        return Fail(problem);
     QSaveFile f(RecordedPathFile(serverDir));
     const QByteArray line = withSlash(QDir::cleanPath(path)).toUtf8() + '\n';
-    if (!f.open(QIODevice::WriteOnly) || f.write(line) != line.size() || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(f.fileName(), f.errorString());
-        return false;
-    }
-    return true;
+    if (!f.open(QIODevice::WriteOnly) || f.write(line) != line.size() || !f.commit())
+        return Fail(QStringLiteral("cannot write %1: %2").arg(f.fileName(), f.errorString()));
+    return Ok();
 }
 
-QString ReadRecordedPath(const QString& serverDir, QString* error)
+Result<QString> ReadRecordedPath(const QString& serverDir)
 {
     QFile f(RecordedPathFile(serverDir));
     if (!f.exists())
-        return {};
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString());
-        return {};
-    }
+        return QString();
+    if (!f.open(QIODevice::ReadOnly))
+        return Fail(QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString()));
     const QString line = QString::fromUtf8(f.readLine(4096)).trimmed();
-    if (line.isEmpty() && error)
-        *error = QStringLiteral("%1 is empty").arg(f.fileName());
-    return line.isEmpty() ? QString() : withSlash(line);
+    if (line.isEmpty())
+        return Fail(QStringLiteral("%1 is empty").arg(f.fileName()));
+    return withSlash(line);
 }
 
 PathCheck CheckServerPath(const QString& serverPath)
 {
     const QString here = serverPath.isEmpty() ? QString() : CanonicalServerPath(serverPath);
     const QString folder = serverPath.isEmpty() ? QStringLiteral("./") : serverPath;
-    QString error;
-    const QString recorded = ReadRecordedPath(folder, &error);
+    const Result<QString> read = ReadRecordedPath(folder);
+    const QString recorded = read.valueOr(QString());
+    const QString error = read.error();
     PathCheck out;
     if (recorded.isEmpty()) {
         if (error.isEmpty() && !QFileInfo::exists(files::PathIn(folder, files::Db::System)))

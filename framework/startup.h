@@ -8,6 +8,8 @@
 //     if (start.verdict == startup::Verdict::Refuse) { ui::ShowStartRefusal(start); return 1; }
 //     ... the program runs while `start` (and so its lock) lives ...
 
+#include "platform/result.h"
+
 #include <QString>
 #include <memory>
 
@@ -45,11 +47,12 @@ QString CanonicalServerPath(const QString& serverDir);
 // workstation opens the folder by, so a path with a control character (a line break would cut
 // it) or a relative one is refused. Empty when it can be recorded.
 QString UnrecordablePath(const QString& path);
-// Records path (canonical form) as the folder's path. False with the reason in error (also an
+// Records path (canonical form) as the folder's path. Fails with the reason (also for an
 // unrecordable path: then nothing is written).
-bool RecordServerPath(const QString& serverDir, const QString& path, QString* error);
-// The recorded path; empty when there is none (error says why when it cannot be read).
-QString ReadRecordedPath(const QString& serverDir, QString* error = nullptr);
+Result<> RecordServerPath(const QString& serverDir, const QString& path);
+// The recorded path; empty when there is none. Fails with the reason when the record cannot be
+// read or is empty.
+Result<QString> ReadRecordedPath(const QString& serverDir);
 
 struct PathCheck {
     bool ok = true;

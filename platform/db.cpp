@@ -1,5 +1,5 @@
 #include "db.h"
-#include "dbstatement.h"
+#include "sqlitehandle.h"
 
 #include "log.h"
 

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
-#include <QSqlDriver>
 #include <sqlite3.h>
 #include <utility>
 
@@ -29,16 +28,6 @@ bool trailingIsEmpty(sqlite3* db, const char* from, const char* end)
 }
 
 }  // namespace
-
-sqlite3* NativeHandle(const QSqlDatabase& db)
-{
-    if (!db.isValid() || !db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3* const*>(v.constData());
-    return nullptr;
-}
 
 Statement::Statement(const Connection& c, const QString& sql) : Statement(c.handle(), sql, c.path()) {}
 

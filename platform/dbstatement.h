@@ -11,19 +11,16 @@
 // reason and code.
 
 #include "platform/db.h"
+#include "platform/sqlitehandle.h"
 
 #include <QString>
 #include <QByteArray>
 #include <QVariant>
 #include <vector>
 
-struct sqlite3;
 struct sqlite3_stmt;
 
 namespace tarn::db {
-
-// The SQLite handle under a connection of the Qt driver; nullptr for any other driver.
-sqlite3* NativeHandle(const QSqlDatabase& db);
 
 class Statement {
 public:

@@ -49,7 +49,7 @@ Screen NormalValues()
     Screen s;
     auto sb = std::make_unique<test::ResultsSandbox>();
     sb->addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("I"), {}, QStringLiteral("ANA REYES, RMT"));
-    if (Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind != LoginOutcome::Accepted)
+    if (Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind != LoginAnswer::Accepted)
         qFatal("no login");
     RS().ResultKind = KindLab;
     keys::StaticLabPreview.set(true);

@@ -191,11 +191,12 @@ void FrameworkTest::branchExists()
     test::Sandbox box;
     box.addBranch("CEBU", "Cebu Branch");
     const QString sys = box.path(kSystem);
-    QVERIFY(BranchExists(sys, "MAIN"));
-    QVERIFY(BranchExists(sys, "cebu"));
-    QVERIFY(!BranchExists(sys, "VANTORO"));
-    QVERIFY(!BranchExists(sys, ""));
-    QVERIFY(!BranchExists(sys, "MAIN' OR '1'='1"));
+    // valueOr: a file that cannot be read fails either way.
+    QVERIFY(BranchExists(sys, "MAIN").valueOr(false));
+    QVERIFY(BranchExists(sys, "cebu").valueOr(false));
+    QVERIFY(!BranchExists(sys, "VANTORO").valueOr(true));
+    QVERIFY(!BranchExists(sys, "").valueOr(true));
+    QVERIFY(!BranchExists(sys, "MAIN' OR '1'='1").valueOr(true));
 }
 
 void FrameworkTest::accountInUse()

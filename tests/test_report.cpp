@@ -48,13 +48,19 @@ public:
         f.write(text.toUtf8());
         return f.fileName();
     }
+    // The laid-out document; a failure fails the test (with an empty document).
     Document build(const QString& text, const QString& formula = {}) const
     {
         Job job;
         job.templatePath = write(text);
         job.dataPath = data();
         job.formula = formula;
-        return Build(job);
+        Result<Document> built = Build(job);
+        if (!built) {
+            QTest::qFail(qPrintable(built.error()), __FILE__, __LINE__);
+            return {};
+        }
+        return std::move(built).value();
     }
     QTemporaryDir dir;
 };
@@ -547,7 +553,9 @@ end
         QCOMPARE(boxes, o.pages);
         // Every text as drawn (its own width in its own font) lies inside the page.
         job.destination = Destination::Preview;
-        const Document d = Build(job);
+        const Result<Document> built = Build(job);
+        QVERIFY2(built, qPrintable(built.error()));
+        const Document& d = built.value();
         QCOMPARE(d.pageSize, mm);
         QImage device(1, 1, QImage::Format_RGB32);
         device.setDotsPerMeterX(10000);
@@ -583,7 +591,9 @@ end
         Job job;
         job.templatePath = f.write(kGrouped);
         job.dataPath = f.data();
-        const Document whole = Build(job);
+        const Result<Document> built = Build(job);
+        QVERIFY2(built, qPrintable(built.error()));
+        const Document& whole = built.value();
         QVERIFY(whole.pages.size() > 50);
         LiveReport live(job);
         QVERIFY(live.waitFor(0));

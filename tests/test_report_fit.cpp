@@ -161,8 +161,8 @@ private slots:
         if (painter) {
             paint(doc, pdf);
         } else {
-            QString error;
-            QVERIFY2(WritePdf(DocumentPages(doc), pdf, &error), qPrintable(error));
+            const tarn::Result<> written = WritePdf(DocumentPages(doc), pdf);
+            QVERIFY2(written, qPrintable(written.error()));
         }
         const std::vector<Word> read = words(pdf);
         QStringList seen;
@@ -192,7 +192,9 @@ private slots:
     void everyTemplateHoldsItsFigures()
     {
         QFETCH(QString, path);
-        const Template t = LoadTemplate(path);
+        const tarn::Result<Template> loaded = LoadTemplate(path);
+        QVERIFY2(loaded, qPrintable(loaded.error()));
+        const Template& t = loaded.value();
         const Figures f = kNotAYear.value(QFileInfo(path).fileName(), kYear);
         QStringList misfits;
         for (const Band& b : t.bands)

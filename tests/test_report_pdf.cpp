@@ -200,8 +200,8 @@ private slots:
         doc.pageSize = size;
         doc.pages = pages;
         const QString ours = dir.filePath(QStringLiteral("ours.pdf")), painted = dir.filePath(QStringLiteral("painted.pdf"));
-        QString error;
-        QVERIFY2(WritePdf(DocumentPages(doc), ours, &error), qPrintable(error));
+        const tarn::Result<> written = WritePdf(DocumentPages(doc), ours);
+        QVERIFY2(written, qPrintable(written.error()));
         paint(doc, painted);
         const std::vector<PageLines> a = read(ours), b = read(painted);
         QCOMPARE(a.size(), pages.size());
@@ -243,9 +243,10 @@ private slots:
         Document doc;
         doc.pages.resize(1);
         doc.pages[0].items = {text(10, 10, 50, 5, QStringLiteral("x"))};
-        QString error;
         const QString path = dir.filePath(QStringLiteral("no/such/folder/out.pdf"));
-        QVERIFY(!WritePdf(DocumentPages(doc), path, &error));
+        const tarn::Result<> written = WritePdf(DocumentPages(doc), path);
+        QVERIFY(!written);
+        const QString error = written.error();
         QVERIFY2(error.contains(QStringLiteral("cannot be written")), qPrintable(error));
         QVERIFY(!QFile::exists(path));
     }

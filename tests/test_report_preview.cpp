@@ -77,7 +77,9 @@ private slots:
         job.templatePath = dummy + QStringLiteral("ordum.rpt");
         job.dataPath = dummy + QStringLiteral("temp3.mdb");
         job.formula = QStringLiteral("aAqor=0");
-        const Document doc = Build(job);
+        const Result<Document> built = Build(job);
+        QVERIFY2(built, qPrintable(built.error()));
+        const Document& doc = built.value();
         QCOMPARE(int(doc.pages.size()), 1);
         PreviewWindow w(doc, QStringLiteral(" Official Order Slip Previewer  v1.0         Alt-F4 to Close Window..."), true);
         w.resize(900, 740);
@@ -114,7 +116,9 @@ private slots:
         Job job;
         job.templatePath = f.fileName();
         job.dataPath = data;
-        const Document doc = Build(job);
+        const Result<Document> built = Build(job);
+        QVERIFY2(built, qPrintable(built.error()));
+        const Document& doc = built.value();
         QVERIFY(doc.pages.size() >= 5);
         PreviewWindow w(doc, QStringLiteral("Census"), false);
         w.resize(1000, 740);

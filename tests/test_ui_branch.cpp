@@ -160,8 +160,8 @@ void UiBranchTest::unreadableTableGivesPlaceholder()
     QTest::keyClick(&f, Qt::Key_F2);
     QCOMPARE(G().ChosenBranch, QStringLiteral("VANTORO"));
     // The code the chooser made up is no branch a login may accept.
-    QVERIFY(!BranchExists(box.path(rel::SystemDb), G().ChosenBranch));
-    QVERIFY_THROWS_EXCEPTION(db::DbError, BranchExists(G().SystemDb, "MAIN"));
+    QVERIFY(!BranchExists(box.path(rel::SystemDb), G().ChosenBranch).valueOr(true));
+    QVERIFY(!BranchExists(G().SystemDb, "MAIN").ok());
 }
 
 void UiBranchTest::controlModuleList()

@@ -31,7 +31,7 @@ struct Fixture {
         other = new QLineEdit(&window);
         other->move(0, 40);
         window.show();
-        search.setClient(combo);
+        QVERIFY(search.setClient(combo));
         search.setAutoDropdown(false);  // the drop-down is looked at in one test only
         QApplication::setActiveWindow(&window);
         combo->setFocus();
@@ -159,22 +159,25 @@ void UiComboTest::refusesWrongClients()
 {
     Fixture f;
     QListWidget list;
-    try {
-        f.search.setClient(&list);
-        QFAIL("a list box was attached");
-    } catch (const ui::ComboError& e) {
-        QCOMPARE(e.number, qint32(0x80040001));
-        QCOMPARE(e.number, -2147221503);
-        QCOMPARE(e.source, QStringLiteral("CComboSearch.Client"));
-        QCOMPARE(e.description, QStringLiteral("Client property must be of type ComboBox."));
+    {
+        const Result<> attached = f.search.setClient(&list);
+        QVERIFY2(!attached, "a list box was attached");
+        const std::optional<ui::ComboError> e = ui::ComboClass::Refusal(&list);
+        QVERIFY(e);
+        QCOMPARE(e->number, qint32(0x80040001));
+        QCOMPARE(e->number, -2147221503);
+        QCOMPARE(e->source, QStringLiteral("CComboSearch.Client"));
+        QCOMPARE(e->description, QStringLiteral("Client property must be of type ComboBox."));
+        QCOMPARE(attached.error(), e->description);
     }
     QComboBox unsorted;
-    try {
-        f.search.setClient(&unsorted);
-        QFAIL("an unsorted combo box was attached");
-    } catch (const ui::ComboError& e) {
-        QCOMPARE(e.number, -2147221502);
-        QCOMPARE(e.description, QStringLiteral("Client ComboBox must have Sorted = True."));
+    {
+        const Result<> attached = f.search.setClient(&unsorted);
+        QVERIFY2(!attached, "an unsorted combo box was attached");
+        const std::optional<ui::ComboError> e = ui::ComboClass::Refusal(&unsorted);
+        QVERIFY(e);
+        QCOMPARE(e->number, -2147221502);
+        QCOMPARE(e->description, QStringLiteral("Client ComboBox must have Sorted = True."));
     }
     QCOMPARE(f.search.client(), static_cast<QComboBox*>(f.combo));  // the former client stays
     QTest::keyClicks(f.combo, QStringLiteral("x"));

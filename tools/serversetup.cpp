@@ -324,9 +324,8 @@ void RecordPath(const QString& serverDir, const QString& path)
         throw SetupError(("an unfinished write left " + left.pending.first() +
                           "; open the folder at its old path with any program first, then record the new path")
                              .toStdString());
-    QString error;
-    if (!startup::RecordServerPath(s, path.isEmpty() ? startup::CanonicalServerPath(s) : path, &error))
-        throw SetupError(error.toStdString());
+    if (const Result<> recorded = startup::RecordServerPath(s, path.isEmpty() ? startup::CanonicalServerPath(s) : path); !recorded)
+        throw SetupError(recorded.error().toStdString());
 }
 
 void InstallTemplates(const QString& dummyDir, bool replace)
@@ -379,7 +378,7 @@ void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QStri
         }
     });
     // The recorded path, not the one typed: every workstation stores the same text.
-    keys::ServerPath.set(startup::ReadRecordedPath(s));
+    keys::ServerPath.set(startup::ReadRecordedPath(s).valueOr(QString()));
 }
 
 }  // namespace tarn::setup

@@ -324,9 +324,8 @@ int Reports(const QString& dirIn, const QString& pdfDir, int repeat, const QStri
                     pdfMB = peakSince(true);
                     QElapsedTimer t;
                     t.start();
-                    QString error;
-                    if (!report::WritePdf(live, out, &error))
-                        std::fprintf(stderr, "tarnbench: %s: %s\n", c.name, qPrintable(error));
+                    if (const Result<> written = report::WritePdf(live, out); !written)
+                        std::fprintf(stderr, "tarnbench: %s: %s\n", c.name, qPrintable(written.error()));
                     pdfMs = t.nsecsElapsed() / 1e6;
                     pdfMB = peakSince(false) - pdfMB;
                 }

@@ -49,7 +49,12 @@ int masterPassword()
         std::fputs("tarnsetup: the master password must have 4 to 20 characters (the login field holds 20)\n", stderr);
         return 1;
     }
-    tarn::keys::MasterPassword.set(tarn::HashPassword(cleaned));
+    const tarn::Result<QString> stored = tarn::HashPassword(cleaned);
+    if (!stored) {
+        std::fprintf(stderr, "tarnsetup: %s\n", qPrintable(stored.error()));
+        return 1;
+    }
+    tarn::keys::MasterPassword.set(stored.value());
     std::printf("master password stored in %s\n", qPrintable(tarn::settings::ConfigFilePath()));
     return 0;
 }
@@ -132,7 +137,7 @@ int main(int argc, char** argv)
                 return usage();
             tarn::setup::RecordPath(dir, o.value("path"));
             std::printf("workstations must open the server folder as %s\n",
-                        qPrintable(tarn::startup::ReadRecordedPath(dir)));
+                        qPrintable(tarn::startup::ReadRecordedPath(dir).valueOr(QString())));
         } else {
             return usage();
         }

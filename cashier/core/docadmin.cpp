@@ -159,10 +159,10 @@ QString DocAdmin::BillingLock(const AdminRow& receipt) const
            QStringLiteral("Locked by Billing Department.");
 }
 
-RenumberOutcome DocAdmin::Renumber(DocKind kind, const QString& oldDigits, const QString& newDigits) const
+DocRenumberOutcome DocAdmin::Renumber(DocKind kind, const QString& oldDigits, const QString& newDigits) const
 {
     const bool receipt = kind == DocKind::Receipt;
-    RenumberOutcome o;
+    DocRenumberOutcome o;
     const Result<DocNo> from = DocNo::FromDigits(kind, oldDigits);
     const Result<DocNo> to = DocNo::FromDigits(kind, newDigits);
     if (!from || !to) {
@@ -186,7 +186,7 @@ RenumberOutcome DocAdmin::Renumber(DocKind kind, const QString& oldDigits, const
         const QString lookup = receipt ? QStringLiteral("SELECT 1 FROM {book}.officialreceipt WHERE orno = ?")
                                        : QStringLiteral("SELECT 1 FROM {book}.arvoucher WHERE arno = ?");
         if (tx.first(lookup, {newNo})) {
-            o.status = RenumberOutcome::Taken;
+            o.status = DocRenumberOutcome::Taken;
             o.message = taken;
             return o;
         }
@@ -209,14 +209,14 @@ RenumberOutcome DocAdmin::Renumber(DocKind kind, const QString& oldDigits, const
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << oldNo << "not renumbered to" << newNo << ":" << e.message;
         if (e.code == 2067 || e.code == 1555) {  // a unique index: the number was taken meanwhile
-            o.status = RenumberOutcome::Taken;
+            o.status = DocRenumberOutcome::Taken;
             o.message = taken;
         } else {
             o.message = QStringLiteral("The document was not renumbered: ") + e.message;
         }
         return o;
     }
-    o.status = RenumberOutcome::Renumbered;
+    o.status = DocRenumberOutcome::Renumbered;
     return o;
 }
 

@@ -54,7 +54,7 @@ struct PaymentCorrection {
     QString bankOrCard;  // bank, or card name
 };
 
-struct RenumberOutcome {
+struct DocRenumberOutcome {
     enum Status { Renumbered, Taken, Failed };
     Status status = Failed;
     QString message;  // the text the screen shows when not renumbered
@@ -78,7 +78,7 @@ public:
     QString BillingLock(const AdminRow& receipt) const;
 
     // Gives the document the new seven-digit number in every file.
-    RenumberOutcome Renumber(DocKind kind, const QString& oldDigits, const QString& newDigits) const;
+    DocRenumberOutcome Renumber(DocKind kind, const QString& oldDigits, const QString& newDigits) const;
     // New date and time of an invoice; its state stays as it is.
     Result<> RedateInvoice(const QString& digits, const QDate& date, const QTime& time) const;
     // New payment data of a receipt. The payment line of the books moves to the account of

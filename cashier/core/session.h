@@ -7,6 +7,7 @@
 #include "cashier/core/booklookups.h"
 #include "framework/credentials.h"
 #include "framework/globals.h"
+#include "framework/login.h"
 #include "platform/money.h"
 #include "platform/result.h"
 
@@ -72,19 +73,11 @@ QString LoginButtonA();
 QString LoginButtonB();
 QString LoginButtonCD();
 
-// The whole login action without its window: the screen asks, shows the outcome's message
-// and then does the screen's part of an accepted login.
-struct LoginOutcome {
-    enum Kind { BlankUser, Refused, DbFailure, NoServer, BranchCancelled, Accepted };
-    Kind kind = Refused;
-    QString branch;  // NoServer: the branch named in the message
-    QString fullName;
-    QString problem;  // DbFailure: the file and why it could not be read
-};
-
 // LoginMessageC with the file and why under it.
 QString DbFailureMessage(const LoginOutcome& o);
 
+// The whole login action without its window: the screen asks, shows the outcome's message
+// and then does the screen's part of an accepted login.
 class LoginFlow {
 public:
     // Asks the inter-branch user for a branch; empty when cancelled.

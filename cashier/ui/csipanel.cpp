@@ -610,16 +610,16 @@ void AdminPanel::renumber(const AdminRow& r)
         if (n < 0 || n > DocNo::kLargest)
             continue;
         const QString M = DocNo(kind_, qint64(n)).digits();
-        const RenumberOutcome o = admin_.Renumber(kind_, r.nums, M);
-        if (o.status == RenumberOutcome::Taken) {
+        const DocRenumberOutcome o = admin_.Renumber(kind_, r.nums, M);
+        if (o.status == DocRenumberOutcome::Taken) {
             tell(o.message);
             continue;
         }
-        if (o.status == RenumberOutcome::Failed)
+        if (o.status == DocRenumberOutcome::Failed)
             boxes::Warning(o.message, this);
-        if (o.status == RenumberOutcome::Renumbered)
+        if (o.status == DocRenumberOutcome::Renumbered)
             emit renumbered(r.nums, M);
-        returnTo(o.status == RenumberOutcome::Renumbered ? M : r.nums);
+        returnTo(o.status == DocRenumberOutcome::Renumbered ? M : r.nums);
         return;
     }
 }

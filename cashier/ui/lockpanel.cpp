@@ -165,9 +165,9 @@ bool LockPanel::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     } else if (event->type() == QEvent::FocusIn) {
-        ui::HighlightField2(fields_[size_t(i)], true, color_, Qt::white);
+        ui::HighlightField(fields_[size_t(i)], true, color_, Qt::white);
     } else if (event->type() == QEvent::FocusOut) {
-        ui::HighlightField2(fields_[size_t(i)], false, color_, color_ == QColor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white));
+        ui::HighlightField(fields_[size_t(i)], false, color_, color_ == QColor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white));
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -144,6 +144,7 @@ bool SetDataPaths()
 QString LoginMessage(const LoginOutcome& o, const QString& typedUser)
 {
     switch (o.kind) {
+    case LoginOutcome::BlankUser:
     case LoginOutcome::Refused:
         return kCrLf + QStringLiteral("Sorry ") + typedUser + QStringLiteral("...") + kCrLf + kCrLf +
                QStringLiteral("Your Username or Password") + kCrLf + QStringLiteral("is not recognized by the server.");
@@ -185,12 +186,7 @@ LoginOutcome Login::master(const QString& user)
     g.BranchCode = chosen;
     // The chooser offers a placeholder when the branch table cannot be read; nobody works at
     // a branch the table does not hold.
-    bool known = false;
-    try {
-        known = BranchExists(g.SystemDb, chosen);
-    } catch (const db::DbError& e) {
-        qCWarning(lcSession) << "branch table not readable:" << e.what();
-    }
+    const bool known = BranchExists(g.SystemDb, chosen).valueOr(false);
     if (!known || !SetDataPaths()) {
         o.kind = LoginOutcome::NoServer;
         o.branch = chosen;

@@ -3,6 +3,8 @@
 // master account, the branch paths and the report headers. Plain functions and one small
 // class; the main screen shows what they answer.
 
+#include "framework/login.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -38,14 +40,6 @@ bool MasterPasswordMatches(const QString& password);
 // test), after setting every path; False with only AcctDb set.
 bool SetDataPaths();
 
-struct LoginOutcome {
-    enum Kind { Refused, DbFailure, NoServer, BranchCancelled, Accepted };
-    Kind kind = Refused;
-    QString branch;    // NoServer: the branch named in the message
-    QString fullName;  // Accepted
-    bool master = false;
-    QString problem;   // DbFailure: the file and why it could not be read
-};
 // The message the screen shows for an outcome (empty for Accepted and BranchCancelled).
 QString LoginMessage(const LoginOutcome& outcome, const QString& typedUser);
 

@@ -295,10 +295,17 @@ UserOutcome UserAdmin::create(const Operator& op, const QString& typed) const
             o.kind = UserOutcome::HashTaken;
             return o;
         }
-        o.temporaryPassword = RandomPassword();
+        const Result<QString> temporary = RandomPassword();
+        const Result<QString> stored = temporary ? HashPassword(temporary.value()) : temporary;
+        if (!stored) {
+            o.kind = UserOutcome::Failed;
+            o.error = stored.error();
+            return o;
+        }
+        o.temporaryPassword = temporary.value();
         tx.exec(QStringLiteral("INSERT INTO {sys}.xPersonnel (description, description2) VALUES (?, 'New User')"), {o.name});
         tx.exec(QStringLiteral("INSERT INTO {sys}.xPhilhealth (caseno, roomcode, hospno, accno) VALUES (?, ?, '', ?)"),
-                {caseno, HashPassword(o.temporaryPassword), op.branch});
+                {caseno, stored.value(), op.branch});
         tx.commit();
         o.branch = op.branch;
         return o;
@@ -429,9 +436,16 @@ UserOutcome UserAdmin::remove(const Operator& op, const QString& name) const
 UserOutcome UserAdmin::reset(const Operator& op, const QString& name) const
 {
     return checked(kReset, op, name, [](db::WriteTx& tx, const UserRecord& t, const QString&, UserOutcome& o) {
-        o.temporaryPassword = RandomPassword();
+        const Result<QString> temporary = RandomPassword();
+        const Result<QString> stored = temporary ? HashPassword(temporary.value()) : temporary;
+        if (!stored) {
+            o.kind = UserOutcome::Failed;
+            o.error = stored.error();
+            return;
+        }
+        o.temporaryPassword = temporary.value();
         tx.exec(QStringLiteral("UPDATE {sys}.xPhilhealth SET roomcode = ? WHERE caseno = ?"),
-                {HashPassword(o.temporaryPassword), HashCredentialText(t.name)});
+                {stored.value(), HashCredentialText(t.name)});
     });
 }
 
@@ -475,8 +489,13 @@ PasswordOutcome ChangeOwnPassword(const QString& systemDb, const QString& curren
         auto row = tx.first(QStringLiteral("SELECT roomcode FROM {sys}.xPhilhealth WHERE caseno = ?"), {caseno});
         if (!row || !VerifyPassword(row->text(QStringLiteral("roomcode")), NormalisePassword(current)))
             return {PasswordOutcome::WrongCurrent, 0};
+        const Result<QString> stored = HashPassword(fresh);
+        if (!stored) {
+            qCWarning(lcSession) << "password change:" << stored.error();
+            return {PasswordOutcome::DbFailure, 0};
+        }
         const auto res = tx.exec(QStringLiteral("UPDATE {sys}.xPhilhealth SET roomcode = ? WHERE caseno = ?"),
-                                 {HashPassword(fresh), caseno});
+                                 {stored.value(), caseno});
         if (res.rowsAffected != 1)
             return {PasswordOutcome::DbFailure, 0};
         tx.commit();

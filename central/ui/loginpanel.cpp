@@ -121,9 +121,9 @@ bool LoginPanel::eventFilter(QObject* watched, QEvent* event)
     if (watched == user_ || watched == pass_) {
         auto* f = static_cast<QLineEdit*>(watched);
         if (event->type() == QEvent::FocusIn) {
-            ui::HighlightField2(f, true, color_, Qt::white);
+            ui::HighlightField(f, true, color_, Qt::white);
         } else if (event->type() == QEvent::FocusOut) {
-            ui::HighlightField2(f, false, color_, Qt::white);
+            ui::HighlightField(f, false, color_, Qt::white);
         } else if (event->type() == QEvent::MouseMove) {
             emit hoverReset();
         } else if (event->type() == QEvent::KeyPress) {

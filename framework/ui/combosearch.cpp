@@ -10,11 +10,6 @@
 
 namespace tarn::ui {
 
-ComboError::ComboError(qint32 n, const QString& src, const QString& text)
-    : std::runtime_error(text.toStdString()), number(n), source(src), description(text)
-{
-}
-
 SortedCombo::SortedCombo(QWidget* parent) : QComboBox(parent)
 {
     setProperty("Sorted", true);
@@ -49,14 +44,22 @@ void ComboClass::detach()
     disconnect(activated_);
 }
 
-void ComboClass::setClient(QObject* client)
+std::optional<ComboError> ComboClass::Refusal(QObject* client)
 {
     const QString source = QStringLiteral("CComboSearch.Client");
     auto* combo = qobject_cast<QComboBox*>(client);
     if (!combo)
-        throw ComboError(kNotACombo, source, QStringLiteral("Client property must be of type ComboBox."));
+        return ComboError{kNotACombo, source, QStringLiteral("Client property must be of type ComboBox.")};
     if (!combo->property("Sorted").toBool())
-        throw ComboError(kNotSorted, source, QStringLiteral("Client ComboBox must have Sorted = True."));
+        return ComboError{kNotSorted, source, QStringLiteral("Client ComboBox must have Sorted = True.")};
+    return std::nullopt;
+}
+
+Result<> ComboClass::setClient(QObject* client)
+{
+    if (const std::optional<ComboError> refused = Refusal(client))
+        return Fail(refused->description);
+    auto* combo = qobject_cast<QComboBox*>(client);
     detach();
     list_ = combo;
     combo->installEventFilter(this);
@@ -69,6 +72,7 @@ void ComboClass::setClient(QObject* client)
             lastIndex_ = index;
     });
     lastKeyTime_ = clock::Now();
+    return Ok();
 }
 
 int ComboClass::findFrom(int start, const QString& text) const

@@ -5,20 +5,22 @@
 // than TimeLimit starts a new search. Attached with setClient(); it then handles the box's
 // keys itself.
 //
-// Attaching something that is not a combo box, or a combo box that does not keep its entries
-// sorted (property "Sorted" true, as SortedCombo does), throws ComboError.
+// Something that is not a combo box, or a combo box that does not keep its entries sorted
+// (property "Sorted" true, as SortedCombo does), is refused.
+
+#include "platform/result.h"
 
 #include <QComboBox>
 #include <QDateTime>
 #include <QPointer>
-#include <stdexcept>
+#include <optional>
 
 namespace tarn::ui {
 
-class ComboError : public std::runtime_error {
-public:
-    ComboError(qint32 number, const QString& source, const QString& description);
-    qint32 number;
+// Why a client is refused: the error number and source the search box has always given, and
+// the text.
+struct ComboError {
+    qint32 number = 0;
     QString source;
     QString description;
 };
@@ -43,7 +45,10 @@ public:
     ~ComboClass() override;
 
     QComboBox* client() const { return list_; }
-    void setClient(QObject* client);  // throws ComboError; the former client then stays
+    // The refusal a client meets; none when it can be attached.
+    static std::optional<ComboError> Refusal(QObject* client);
+    // Fails with the refusal's description; the former client then stays.
+    Result<> setClient(QObject* client);
 
     long timeLimit() const { return timeLimit_; }
     void setTimeLimit(long ms) { timeLimit_ = ms <= 0 ? 0 : ms; }

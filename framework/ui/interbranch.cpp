@@ -4,8 +4,6 @@
 #include "framework/globals.h"
 #include "framework/ui/widgets.h"
 #include "look.h"
-#include "platform/db.h"
-#include "platform/log.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -76,13 +74,9 @@ void InterBranchForm::PutBranches()
 {
     const Globals& g = G();
     bList_->clear();
-    QStringList codes;
-    try {
-        codes = ReadBranchCodes(g.SystemDb, !style_.demoOnlyForPowerUser || g.UserRights.PowerUser);
-    } catch (const db::DbError& e) {
-        qCWarning(lcUi) << Q_FUNC_INFO << e.message;
-        codes.clear();
-    }
+    // A list that cannot be read offers the placeholder.
+    const QStringList codes =
+        ReadBranchCodes(g.SystemDb, !style_.demoOnlyForPowerUser || g.UserRights.PowerUser).valueOr(QStringList());
     if (codes.isEmpty()) {
         bList_->addItem(kPlaceholderBranch);
         bList_->setCurrentRow(0);

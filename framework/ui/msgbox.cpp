@@ -71,9 +71,10 @@ int ShowMessage(const MessageRequest& request)
 {
     const QString& message = request.text;
     const int layout = request.layout;
-    const QString& caption1 = request.captions[0];
-    const QString& caption2 = request.captions[1];
-    const QString& caption3 = request.captions[2];
+    // The buttons' captions as the caller gives them, left to right.
+    const QString& firstCaption = request.captions[0];
+    const QString& secondCaption = request.captions[1];
+    const QString& thirdCaption = request.captions[2];
     Globals& g = G();
     const int buttonWidth = request.buttonWidth;
     const bool wideIfNoMessage = request.wideIfNoMessage;
@@ -84,16 +85,16 @@ int ShowMessage(const MessageRequest& request)
     g.MsgBoxKeepPictures = keepPictures;
     switch (layout) {
     case 1:
-        g.MsgBoxCaptions[0] = (caption1 == QLatin1String("&YES") || caption1.isEmpty()) ? QStringLiteral("&OK") : caption1;
+        g.MsgBoxCaptions[0] = (firstCaption == QLatin1String("&YES") || firstCaption.isEmpty()) ? QStringLiteral("&OK") : firstCaption;
         break;
     case 2:
-        g.MsgBoxCaptions[1] = caption1;
-        g.MsgBoxCaptions[2] = caption2;
+        g.MsgBoxCaptions[1] = firstCaption;
+        g.MsgBoxCaptions[2] = secondCaption;
         break;
     case 3:
-        g.MsgBoxCaptions[1] = caption1;
-        g.MsgBoxCaptions[2] = caption2;
-        g.MsgBoxCaptions[3] = caption3;
+        g.MsgBoxCaptions[1] = firstCaption;
+        g.MsgBoxCaptions[2] = secondCaption;
+        g.MsgBoxCaptions[3] = thirdCaption;
         break;
     default: break;
     }

@@ -173,11 +173,6 @@ void HighlightField(QWidget* control, bool focused, const QColor& back, const QC
     SetColors(control, back, fore);
 }
 
-void HighlightField2(QWidget* control, bool focused, const QColor& back, const QColor& fore)
-{
-    HighlightField(control, focused, back, fore);
-}
-
 void HighlightFieldUpper(QWidget* control, bool focused)
 {
     if (!control)

@@ -114,7 +114,6 @@ int ShowModal(QDialog& form);
 // Focused: light orange with dark blue text, a text box's text all selected. Left: a text
 // box's text is cleaned (CleanText), then back and fore are applied.
 void HighlightField(QWidget* control, bool focused, const QColor& back, const QColor& fore);
-void HighlightField2(QWidget* control, bool focused, const QColor& back, const QColor& fore);
 // Focused as above; left: white with black text, the text cleaned, trimmed and upper-cased.
 void HighlightFieldUpper(QWidget* control, bool focused);
 

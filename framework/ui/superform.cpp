@@ -9,8 +9,6 @@
 #include "look.h"
 #include "msgbox.h"
 #include "framework/ui/boxes.h"
-#include "platform/db.h"
-#include "platform/log.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,12 +30,10 @@ QString GoodPass(const QString& user, const QString& password, SuperRights& righ
     // a code the branch chooser made up (its placeholder) grants nothing.
     bool atBranch = login.branch.toUpper() == g.BranchCode.toUpper();
     if (atBranch) {
-        try {
-            atBranch = BranchExists(g.SystemDb, g.BranchCode);
-        } catch (const db::DbError& e) {
-            qCWarning(lcUi) << Q_FUNC_INFO << e.message;
+        const Result<bool> known = BranchExists(g.SystemDb, g.BranchCode);
+        if (!known)
             return QStringLiteral("SAFEMODE");
-        }
+        atBranch = known.value();
     }
 
     struct Letter {

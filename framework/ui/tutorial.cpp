@@ -104,7 +104,9 @@ TutorForm::TutorForm(const QString& serverDb, QWidget* parent)
 
     // Load
     search_ = new ComboClass(this);
-    search_->setClient(dCombos_);
+    // A sorted box is never refused.
+    if (const Result<> attached = search_->setClient(dCombos_); !attached)
+        qCWarning(lcUi) << attached.error();
     connect(search_, &ComboClass::entered, this, [this] {
         const int n = selectedTopic();
         if (n >= 0)

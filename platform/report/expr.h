@@ -3,19 +3,14 @@
 // formula values, operators and a few functions (text, formatting, sums). An expression is
 // parsed once when the template loads and evaluated for every row.
 
+#include "platform/report/error.h"
+
 #include <QString>
 #include <QVariant>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace tarn::report {
-
-class ReportError : public std::runtime_error {
-public:
-    explicit ReportError(const QString& message) : std::runtime_error(message.toStdString()), text(message) {}
-    QString text;
-};
 
 struct Node;
 using NodePtr = std::shared_ptr<const Node>;

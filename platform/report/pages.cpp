@@ -3,7 +3,6 @@
 #include "platform/log.h"
 #include "platform/report/layout.h"
 #include "platform/report/pdfwriter.h"
-#include "platform/report/report.h"
 
 #include <QDir>
 #include <QPainter>
@@ -61,7 +60,7 @@ bool take(const char*& at, const char* end, T& v)
 
 }  // namespace
 
-bool PageSpool::append(const Page& page, QString* error)
+Result<> PageSpool::append(const Page& page)
 {
     // Each item's fixed part, then its text: sized first and copied in place, a page being a
     // few hundred items.
@@ -120,14 +119,11 @@ bool PageSpool::append(const Page& page, QString* error)
     }
     Q_ASSERT(out == bytes.constData() + bytes.size());  // sized as written
     const qint64 at = file_->size();
-    if (!file_->isOpen() || !file_->seek(at) || file_->write(bytes) != bytes.size() || !file_->flush()) {
-        if (error)
-            *error = QStringLiteral("The report's pages cannot be kept in %1: %2").arg(QDir::tempPath(), file_->errorString());
-        return false;
-    }
+    if (!file_->isOpen() || !file_->seek(at) || file_->write(bytes) != bytes.size() || !file_->flush())
+        return Fail(QStringLiteral("The report's pages cannot be kept in %1: %2").arg(QDir::tempPath(), file_->errorString()));
     std::lock_guard lock(mutex_);
     spans_.emplace_back(at, bytes.size());
-    return true;
+    return Ok();
 }
 
 int PageSpool::count() const
@@ -187,12 +183,22 @@ Page PageSpool::read(int i) const
 
 LiveReport::LiveReport(const Job& job)
 {
-    auto t = std::make_shared<const Template>(LoadTemplate(job.templatePath));
-    // The formula is checked here too, so a bad one fails the run before any window opens.
-    ParseFormula(job.formula);
+    std::shared_ptr<const Template> t;
+    FormulaValues formulas;
+    try {
+        t = std::make_shared<const Template>(ReadTemplate(job.templatePath));
+        // The formula is read here, so a bad one fails the run before any window opens.
+        formulas = ParseFormula(job.formula);
+    } catch (const ReportError& e) {
+        title_ = job.title;
+        templateMissing_ = dynamic_cast<const TemplateMissing*>(&e) != nullptr;
+        error_ = e.text;
+        done_ = true;
+        return;
+    }
     title_ = job.title.isEmpty() ? t->name : job.title;
     pageSize_ = t->pageSize;
-    layoutThreads().start([this, t, data = job.dataPath, formula = job.formula] { run(t, data, formula); });
+    layoutThreads().start([this, t, data = job.dataPath, formulas] { run(t, data, formulas); });
 }
 
 LiveReport::~LiveReport()
@@ -203,16 +209,17 @@ LiveReport::~LiveReport()
     changed_.wait(lock, [&] { return done_; });
 }
 
-void LiveReport::run(std::shared_ptr<const Template> t, QString dataPath, QString formula)
+void LiveReport::run(std::shared_ptr<const Template> t, QString dataPath, FormulaValues formulas)
 {
     pthread_setname_np(pthread_self(), "tarn-layout");
     QString error;
     try {
-        LayOutPages(*t, dataPath, ParseFormula(formula),
+        LayOutPages(*t, dataPath, formulas,
                     [&](Page&& p) {
                         if (!error.isEmpty())
                             return;
-                        if (!spool_.append(p, &error)) {
+                        if (const Result<> kept = spool_.append(p); !kept) {
+                            error = kept.error();
                             cancel_ = true;
                             return;
                         }
@@ -290,7 +297,7 @@ Document Collect(const PageSource& pages)
 namespace {
 
 // The PDF drawn by Qt's painter: for a page whose font the writer of our own cannot embed.
-bool paintPdf(const PageSource& pages, const QString& path, QString* error)
+Result<> paintPdf(const PageSource& pages, const QString& path)
 {
     QPdfWriter pdf(path);
     pdf.setTitle(pages.title());
@@ -298,54 +305,43 @@ bool paintPdf(const PageSource& pages, const QString& path, QString* error)
     pdf.setResolution(300);
     pdf.setPageLayout(PageLayoutOf(pages.pageSize()));
     QPainter painter;
-    if (!painter.begin(&pdf)) {
-        if (error)
-            *error = QStringLiteral("The file %1 cannot be written").arg(path);
-        return false;
-    }
+    if (!painter.begin(&pdf))
+        return Fail(QStringLiteral("The file %1 cannot be written").arg(path));
     const double k = pdf.resolution() / 25.4;
     for (int i = 0; i < pages.available(); ++i) {
         if (i > 0)
             pdf.newPage();
         PaintPage(pages.page(i), painter, k);
     }
-    if (!painter.end()) {
-        if (error)
-            *error = QStringLiteral("The file %1 cannot be written").arg(path);
-        return false;
-    }
-    return true;
+    if (!painter.end())
+        return Fail(QStringLiteral("The file %1 cannot be written").arg(path));
+    return Ok();
 }
 
 }  // namespace
 
-bool WritePdf(const PageSource& pages, const QString& path, QString* error)
+Result<> WritePdf(const PageSource& pages, const QString& path)
 {
     pages.waitFor(std::numeric_limits<int>::max());
-    if (!pages.error().isEmpty()) {
-        if (error)
-            *error = pages.error();
-        return false;
-    }
+    if (!pages.error().isEmpty())
+        return Fail(pages.error());
     pdf::Writer writer;
-    if (!writer.open(path, pages.title(), pages.pageSize(), error))
-        return false;
+    if (const Result<> opened = writer.open(path, pages.title(), pages.pageSize()); !opened)
+        return opened;
     for (int i = 0; i < pages.available(); ++i) {
         switch (writer.page(pages.page(i))) {
         case pdf::Writer::Ok:
             break;
         case pdf::Writer::Failed:
             writer.abandon();
-            if (error)
-                *error = QStringLiteral("The file %1 cannot be written").arg(path);
-            return false;
+            return Fail(QStringLiteral("The file %1 cannot be written").arg(path));
         case pdf::Writer::Unsupported:
             writer.abandon();
             qCInfo(lcReport) << "a font of" << pages.title() << "is not embedded by the PDF writer: the page painter writes" << path;
-            return paintPdf(pages, path, error);
+            return paintPdf(pages, path);
         }
     }
-    return writer.close(error);
+    return writer.close();
 }
 
 }  // namespace tarn::report

@@ -5,6 +5,9 @@
 // the size of a few pages however long the report is.
 
 #include "platform/report/document.h"
+#include "platform/report/job.h"
+#include "platform/report/layout.h"
+#include "platform/result.h"
 
 #include <QString>
 #include <atomic>
@@ -18,8 +21,6 @@ class QFile;
 class QTemporaryFile;
 
 namespace tarn::report {
-
-struct Job;
 
 class PageSource {
 public:
@@ -62,8 +63,8 @@ public:
     ~PageSpool();
     PageSpool(const PageSpool&) = delete;
     PageSpool& operator=(const PageSpool&) = delete;
-    // False with the message when the scratch file cannot be written.
-    bool append(const Page& page, QString* error);
+    // Fails with the message when the scratch file cannot be written.
+    Result<> append(const Page& page);
     int count() const;
     Page read(int i) const;
 
@@ -79,8 +80,9 @@ private:
 // The layout of a job on a thread of its own (one of a few kept for it), its pages in a spool.
 class LiveReport : public PageSource {
 public:
-    // Loads the template on the caller's thread (throws TemplateMissing or ReportError) and
-    // starts the layout.
+    // Loads the template on the caller's thread and starts the layout. A template that is
+    // missing or wrong, or a formula it does not take, ends it at once: done, no page, and
+    // error() says why (templateMissing() when there is no template file).
     explicit LiveReport(const Job& job);
     ~LiveReport() override;  // stops the layout and waits for its thread
 
@@ -91,9 +93,10 @@ public:
     QString error() const override;
     Page page(int i) const override;
     bool waitFor(int i, int timeoutMs = -1) const override;
+    bool templateMissing() const { return templateMissing_; }
 
 private:
-    void run(std::shared_ptr<const Template> t, QString dataPath, QString formula);
+    void run(std::shared_ptr<const Template> t, QString dataPath, FormulaValues formulas);
 
     QString title_;
     QSizeF pageSize_;
@@ -104,14 +107,15 @@ private:
     mutable std::multiset<int> waiting_;  // the page each waiting thread waits for
     bool done_ = false;
     QString error_;
+    bool templateMissing_ = false;
     std::atomic<bool> cancel_{false};
 };
 
 // Every page of a source as one document (waits for the layout).
 Document Collect(const PageSource& pages);
 
-// Writes every page as a PDF (once the layout is done: the pages carry their count); false
+// Writes every page as a PDF (once the layout is done: the pages carry their count); fails
 // with the message when the layout failed or the file cannot be written.
-bool WritePdf(const PageSource& pages, const QString& path, QString* error = nullptr);
+Result<> WritePdf(const PageSource& pages, const QString& path);
 
 }  // namespace tarn::report

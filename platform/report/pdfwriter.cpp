@@ -321,15 +321,12 @@ Writer::~Writer()
         d_->file.cancelWriting();
 }
 
-bool Writer::open(const QString& path, const QString& title, const QSizeF& pageSizeMm, QString* error)
+Result<> Writer::open(const QString& path, const QString& title, const QSizeF& pageSizeMm)
 {
     Impl& d = *d_;
     d.file.setFileName(path);
-    if (!d.file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("The file %1 cannot be written").arg(path);
-        return false;
-    }
+    if (!d.file.open(QIODevice::WriteOnly))
+        return Fail(QStringLiteral("The file %1 cannot be written").arg(path));
     d.fonts = std::make_unique<Fonts>(d);
     d.put("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
     d.catalog = d.reserve();
@@ -343,7 +340,7 @@ bool Writer::open(const QString& path, const QString& title, const QSizeF& pageS
     d.object(d.info, "<< /Title " + textString(title) + " /Creator " + textString(QStringLiteral("Tarnholt")) + " /Producer "
                          + textString(QStringLiteral("Tarnholt")) + " /CreationDate (D:"
                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1() + "Z) >>");
-    return true;
+    return tarn::Ok();
 }
 
 Writer::Status Writer::page(const Page& page)
@@ -412,7 +409,7 @@ Writer::Status Writer::page(const Page& page)
     return d.ioFailed ? Failed : Ok;
 }
 
-bool Writer::close(QString* error)
+Result<> Writer::close()
 {
     Impl& d = *d_;
     d.cycle();
@@ -440,12 +437,9 @@ bool Writer::close(QString* error)
     d.put("trailer\n<< /Size " + QByteArray::number(qulonglong(d.offsets.size())) + " /Root " + QByteArray::number(d.catalog) + " 0 R /Info "
           + QByteArray::number(d.info) + " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
     d.flush();
-    if (d.ioFailed || !d.file.commit()) {
-        if (error)
-            *error = QStringLiteral("The file %1 cannot be written: %2").arg(d.file.fileName(), d.file.errorString());
-        return false;
-    }
-    return true;
+    if (d.ioFailed || !d.file.commit())
+        return Fail(QStringLiteral("The file %1 cannot be written: %2").arg(d.file.fileName(), d.file.errorString()));
+    return tarn::Ok();
 }
 
 void Writer::abandon()

@@ -6,6 +6,7 @@
 // sixteen thousand pages takes seconds, and memory holds only the fonts and the file's index.
 
 #include "platform/report/document.h"
+#include "platform/result.h"
 
 #include <QSaveFile>
 #include <QString>
@@ -22,14 +23,14 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // Starts the file (every page has the one size); false with the message when it cannot
+    // Starts the file (every page has the one size); fails with the message when it cannot
     // be written.
-    bool open(const QString& path, const QString& title, const QSizeF& pageSizeMm, QString* error);
+    Result<> open(const QString& path, const QString& title, const QSizeF& pageSizeMm);
     // Unsupported: a text needs a font that cannot be embedded (the file is given up and the
     // caller draws it another way). Failed: the file cannot be written.
     Status page(const Page& page);
-    // Finishes and keeps the file; false with the message when it cannot be written.
-    bool close(QString* error);
+    // Finishes and keeps the file; fails with the message when it cannot be written.
+    Result<> close();
     // Leaves no file behind.
     void abandon();
 

@@ -45,10 +45,24 @@ void ClearPresenter(Destination destination)
     livePresenters().erase(destination);
 }
 
-Document Build(const Job& job)
+namespace {
+
+// Throws TemplateMissing or ReportError; Run tells the two apart.
+Document build(const Job& job)
 {
-    const Template t = LoadTemplate(job.templatePath);
+    const Template t = ReadTemplate(job.templatePath);
     return LayOut(t, job.dataPath, ParseFormula(job.formula), job.title);
+}
+
+}  // namespace
+
+Result<Document> Build(const Job& job)
+{
+    try {
+        return build(job);
+    } catch (const ReportError& e) {
+        return Fail(e.text);
+    }
 }
 
 QString TextFormula(const QString& name, const QString& value)
@@ -78,9 +92,14 @@ Outcome Run(const Job& job)
             // Laid out page by page on its own thread, the pages kept in a scratch file: a
             // year's listing never sits in memory whole.
             auto pages = std::make_shared<LiveReport>(job);
-            if (job.destination == Destination::Pdf) {
-                if (!WritePdf(*pages, job.outputPath, &out.error))
+            if (pages->templateMissing()) {
+                out.status = Outcome::TemplateMissing;
+                out.error = pages->error();
+            } else if (job.destination == Destination::Pdf) {
+                if (const Result<> written = WritePdf(*pages, job.outputPath); !written) {
                     out.status = Outcome::Failed;
+                    out.error = written.error();
+                }
                 out.pages = pages->available();
             } else {
                 pages->waitFor(0);
@@ -96,7 +115,7 @@ Outcome Run(const Job& job)
                 }
             }
         } else {
-            const Document doc = Build(job);
+            const Document doc = build(job);
             out.pages = int(doc.pages.size());
             switch (job.destination) {
             case Destination::Pdf:

@@ -8,24 +8,14 @@
 // installs itself as the presenter of those two destinations; a test may install its own.
 
 #include "platform/report/document.h"
+#include "platform/report/job.h"
+#include "platform/result.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
 
 namespace tarn::report {
-
-enum class Destination { Preview = 0, Printer = 1, Pdf, Text };
-
-struct Job {
-    QString templatePath;   // the template file, e.g. <program>/Dummy/ordum.rpt
-    QString dataPath;       // the SQLite file its queries read
-    QString formula;        // "aAqor=0", "aAqor='TITLE'", or empty for the template's default
-    QString title;          // the preview window's title (and the PDF's)
-    Destination destination = Destination::Preview;
-    bool printButton = true;  // the preview offers printing
-    QString outputPath;     // the file written by Pdf and Text
-};
 
 struct Outcome {
     enum Status { Done, TemplateMissing, Failed };
@@ -50,9 +40,9 @@ QString TextFormula(const QString& name, const QString& value);
 // Loads, lays out and sends one report. Never throws.
 Outcome Run(const Job& job);
 
-// Loads and lays out only (for a caller that keeps the document). Throws TemplateMissing or
-// ReportError.
-Document Build(const Job& job);
+// Loads and lays out only (for a caller that keeps the document); the failure's message when
+// the template is missing or wrong or the data cannot be read.
+Result<Document> Build(const Job& job);
 
 // Who shows a preview or prints a document. The widget library installs the real ones.
 using Presenter = std::function<Outcome(const Document& doc, const Job& job)>;

@@ -368,7 +368,16 @@ Template ParseTemplate(const QString& text, const QString& path)
     return t;
 }
 
-Template LoadTemplate(const QString& path)
+Result<Template> LoadTemplate(const QString& path)
+{
+    try {
+        return ReadTemplate(path);
+    } catch (const ReportError& e) {
+        return Fail(e.text);
+    }
+}
+
+Template ReadTemplate(const QString& path)
 {
     QFile f(path);
     if (!QFileInfo(path).isFile())

@@ -3,6 +3,7 @@
 // for the format). Loaded into this model, which the layout walks.
 
 #include "platform/report/expr.h"
+#include "platform/result.h"
 
 #include <QColor>
 #include <QSizeF>
@@ -85,13 +86,12 @@ struct Template {
     std::vector<const Band*> bandsOf(Band::Kind kind, const QString& group = {}) const;
 };
 
-// Reads a template file; a missing file throws TemplateMissing, a malformed one ReportError
-// naming the line.
-class TemplateMissing : public ReportError {
-public:
-    using ReportError::ReportError;
-};
-Template LoadTemplate(const QString& path);
+// Reads a template file; a missing file fails with "was not found", a malformed one with the
+// line it stops at.
+Result<Template> LoadTemplate(const QString& path);
+// The same inside the layer: a missing file throws TemplateMissing, a malformed one
+// ReportError naming the line.
+Template ReadTemplate(const QString& path);
 Template ParseTemplate(const QString& text, const QString& path = {});
 
 }  // namespace tarn::report

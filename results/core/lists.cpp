@@ -125,18 +125,18 @@ QString RenumberPrompt(qint64 oldSeq)
            QString::number(oldSeq) + QStringLiteral("...");
 }
 
-RenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 oldSeq, const QString& answer)
+SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 oldSeq, const QString& answer)
 {
-    RenumberOutcome out;
+    SeqRenumberOutcome out;
     const auto number = numericAnswer(answer);
     if (!number) {
-        out.status = RenumberOutcome::NotNumeric;
+        out.status = SeqRenumberOutcome::NotNumeric;
         out.message = QStringLiteral("Only numeric values are allowed here.");
         return out;
     }
     const double rounded = std::nearbyint(*number);
     if (rounded < 1 || rounded > 99999999) {
-        out.status = RenumberOutcome::OutOfRange;
+        out.status = SeqRenumberOutcome::OutOfRange;
         out.message = QStringLiteral("Only numeric values [1 to 99999999] are allowed here.");
         return out;
     }
@@ -147,7 +147,7 @@ RenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 oldSe
         auto used = tx.first(QStringLiteral("SELECT fileno FROM {res}.xRecords WHERE years = ? AND seqno = ? LIMIT 1"),
                              {year, newSeq});
         if (used) {
-            out.status = RenumberOutcome::Taken;
+            out.status = SeqRenumberOutcome::Taken;
             out.message = QStringLiteral("Sequence number %1 for Year %2 already used by File No. %3. Try another.")
                               .arg(newSeq)
                               .arg(year)
@@ -159,13 +159,13 @@ RenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 oldSe
         tx.commit();
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "sequence not renumbered:" << e.message;
-        out.status = RenumberOutcome::Failed;
+        out.status = SeqRenumberOutcome::Failed;
         out.message = QStringLiteral("Sequence No. %1 was not changed: the result database could not be written.")
                           .arg(oldSeq) +
                       kCrLf + kCrLf + e.message;
         return out;
     }
-    out.status = RenumberOutcome::Renumbered;
+    out.status = SeqRenumberOutcome::Renumbered;
     out.message = QStringLiteral("Sequence No. %1 successfully changed to %2.").arg(oldSeq).arg(newSeq);
     return out;
 }

@@ -29,7 +29,7 @@ QString NoSequenceText(int year, const QString& fileBoxText);
 
 // Renumbering a sequence of the year.
 QString RenumberPrompt(qint64 oldSeq);
-struct RenumberOutcome {
+struct SeqRenumberOutcome {
     enum Status { Renumbered, NotNumeric, OutOfRange, Taken, Failed };
     Status status = Failed;
     qint64 newSeq = 0;
@@ -39,7 +39,7 @@ struct RenumberOutcome {
 // answer: the input box's text (not empty). The check that the new number is free and the
 // moves of xDetails and xRecords run in one transaction, so nothing changes when the number
 // is taken or a statement fails.
-RenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 oldSeq, const QString& answer);
+SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 oldSeq, const QString& answer);
 
 // The client list: refills the local xName (Dummy/pos3) from xControls of the result database;
 // the database's error when it cannot.

@@ -226,11 +226,11 @@ QString GetUpdateLog()
     return text;
 }
 
-LoginOutcome Login(const QString& userField, const QString& passwordField)
+LoginAnswer Login(const QString& userField, const QString& passwordField)
 {
     Globals& g = G();
     ResultState& s = RS();
-    LoginOutcome o;
+    LoginAnswer o;
     g.BranchCode.clear();
     s.PowerUser = false;
     const LoginResult check = CheckLogin(g.SystemDb, userField, passwordField);
@@ -247,7 +247,7 @@ LoginOutcome Login(const QString& userField, const QString& passwordField)
         }
     }
     if (dbFailure) {
-        o.kind = LoginOutcome::DbFailure;
+        o.kind = LoginAnswer::DbFailure;
         o.message = kCrLf + QStringLiteral("Server Connection failure.") + kCrLf + connectionLines();
         // The box is of a fixed size: the file and why take the place of the leading blank line.
         if (!problem.isEmpty())
@@ -256,13 +256,13 @@ LoginOutcome Login(const QString& userField, const QString& passwordField)
     }
     if (fullName.isEmpty() || !BranchIsGood(g.BranchCode)) {
         g.BranchCode.clear();
-        o.kind = LoginOutcome::Refused;
+        o.kind = LoginAnswer::Refused;
         o.message = kCrLf + QStringLiteral("Sorry ") + userField + QStringLiteral("...") + kCrLf + kCrLf +
                     QStringLiteral("Your Username or Password") + kCrLf + QStringLiteral("is not recognized by the server.");
         return o;
     }
     if (ProbeDataLocation() == LocNone) {
-        o.kind = LoginOutcome::NoData;
+        o.kind = LoginAnswer::NoData;
         o.message = kCrLf + g.BranchCode + kCrLf + QStringLiteral(" Server Connection failure.") + kCrLf + connectionLines();
         return o;
     }
@@ -272,7 +272,7 @@ LoginOutcome Login(const QString& userField, const QString& passwordField)
     s.MedtechName = fullName;
     LoadSignatories();
     AssignAccess();
-    o.kind = LoginOutcome::Accepted;
+    o.kind = LoginAnswer::Accepted;
     o.fullName = fullName;
     return o;
 }

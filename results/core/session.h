@@ -53,8 +53,8 @@ QString EditorConnectionFailure(const QString& branch);
 // ParentDir/update.txt, each line cleaned and preceded by CR LF; "No update log found."
 QString GetUpdateLog();
 
-// The login.
-struct LoginOutcome {
+// The login's answer as the login box gives it: its kind, the box's text and who logged in.
+struct LoginAnswer {
     enum Kind { Refused, DbFailure, NoData, Accepted };
     Kind kind = Refused;
     QString message;   // what the login box says; empty when accepted
@@ -63,7 +63,7 @@ struct LoginOutcome {
 // Checks the user through the one login check (user name as typed), the area right (I for
 // the laboratory, J for radiology), the branch against branch.txt, then the copies of the
 // branch data. Accepted: the logged-in state, the report headers and the signatories are set.
-LoginOutcome Login(const QString& userField, const QString& passwordField);
+LoginAnswer Login(const QString& userField, const QString& passwordField);
 
 // The lock: the user's branch and power are dropped; the rest stays until the next login.
 void Lock();

@@ -225,12 +225,12 @@ void SeqPanel::renumber()
         QString answer;
         if (!boxes::InputBox(RenumberPrompt(oldSeq), answer, parentWidget()) || answer.isEmpty())
             return;
-        const RenumberOutcome o = RenumberSequence(resultDb(), workYear(), oldSeq, answer);
+        const SeqRenumberOutcome o = RenumberSequence(resultDb(), workYear(), oldSeq, answer);
         if (o.askAgain()) {
             boxes::Warning(o.message, parentWidget());
             continue;
         }
-        if (o.status == RenumberOutcome::Failed) {
+        if (o.status == SeqRenumberOutcome::Failed) {
             boxes::Warning(o.message, parentWidget());
             return;
         }

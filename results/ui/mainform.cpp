@@ -560,8 +560,8 @@ void MainForm::login()
 {
     if (!locked())
         return;
-    const LoginOutcome o = Login(userBox_->text(), passwordBox_->text());
-    if (o.kind != LoginOutcome::Accepted) {
+    const LoginAnswer o = Login(userBox_->text(), passwordBox_->text());
+    if (o.kind != LoginAnswer::Accepted) {
         ui::ShowShortMessage(o.message, 1, 1);
         return;
     }

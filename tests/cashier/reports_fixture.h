@@ -166,11 +166,8 @@ inline QString rendered(int number, const QString& formula)
     job.templatePath = os::DummyDir() + entry->templateFile;
     job.dataPath = os::DummyDir() + entry->dataFile;
     job.formula = formula;
-    try {
-        return report::ToPlainText(report::Build(job));
-    } catch (const std::exception& e) {
-        return QStringLiteral("REPORT FAILED: ") + QString::fromUtf8(e.what());
-    }
+    const Result<report::Document> built = report::Build(job);
+    return built ? report::ToPlainText(built.value()) : QStringLiteral("REPORT FAILED: ") + built.error();
 }
 
 }  // namespace tarn::test::reports

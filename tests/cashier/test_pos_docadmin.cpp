@@ -130,8 +130,8 @@ private slots:
         records(sb, p + old, isReceipt);
         const DocAdmin admin;
         const DocKind kind = isReceipt ? DocKind::Receipt : DocKind::Invoice;
-        const RenumberOutcome o = admin.Renumber(kind, old, QStringLiteral("0000120"));
-        QCOMPARE(o.status, RenumberOutcome::Renumbered);
+        const DocRenumberOutcome o = admin.Renumber(kind, old, QStringLiteral("0000120"));
+        QCOMPARE(o.status, DocRenumberOutcome::Renumbered);
         const QString n = p + QStringLiteral("0000120");
         QCOMPARE(count(sb, test::kBook, QStringLiteral("SELECT count(*) FROM ledger WHERE refno = ?"), {p + old}), 0);
         QVERIFY(count(sb, test::kBook, QStringLiteral("SELECT count(*) FROM ledger WHERE refno = ?"), {n}) >= 2);
@@ -169,14 +169,14 @@ private slots:
             return s;
         };
         const QStringList before = snapshot();
-        const RenumberOutcome o = DocAdmin().Renumber(DocKind::Receipt, QStringLiteral("0000005"), QStringLiteral("0000006"));
-        QCOMPARE(o.status, RenumberOutcome::Taken);
+        const DocRenumberOutcome o = DocAdmin().Renumber(DocKind::Receipt, QStringLiteral("0000005"), QStringLiteral("0000006"));
+        QCOMPARE(o.status, DocRenumberOutcome::Taken);
         QVERIFY(o.message.contains(QStringLiteral("O.R. No. 0000006 already existed.")));
         QCOMPARE(snapshot(), before);
         // A failure in the last result database leaves every file as it was.
         sb.exec(test::kMamRes, QStringLiteral("CREATE TRIGGER boom BEFORE UPDATE ON xRecords BEGIN SELECT RAISE(ABORT, 'gone'); END"));
         QCOMPARE(DocAdmin().Renumber(DocKind::Receipt, QStringLiteral("0000005"), QStringLiteral("0000300")).status,
-                 RenumberOutcome::Failed);
+                 DocRenumberOutcome::Failed);
         QCOMPARE(snapshot(), before);
     }
 

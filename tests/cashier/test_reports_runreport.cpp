@@ -202,7 +202,9 @@ private slots:
             job.outputPath = box.root() + QStringLiteral("r%1.pdf").arg(e.number);
             const report::Outcome o = report::Run(job);
             QVERIFY2(o, qPrintable(e.templateFile + QStringLiteral(": ") + o.error));
-            const QSizeF mm = report::LoadTemplate(job.templatePath).pageSize;
+            const Result<report::Template> loaded = report::LoadTemplate(job.templatePath);
+            QVERIFY2(loaded, qPrintable(loaded.error()));
+            const QSizeF mm = loaded->pageSize;
             wide += mm.width() > mm.height();
             QFile pdf(job.outputPath);
             QVERIFY(pdf.open(QIODevice::ReadOnly));
@@ -211,7 +213,9 @@ private slots:
             QVERIFY2(m.hasMatch(), qPrintable(e.templateFile));
             QVERIFY2(std::abs(m.captured(1).toDouble() - mm.width() * 72 / 25.4) < 1.5, qPrintable(e.templateFile + m.captured(0)));
             QVERIFY2(std::abs(m.captured(2).toDouble() - mm.height() * 72 / 25.4) < 1.5, qPrintable(e.templateFile + m.captured(0)));
-            const report::Document d = report::Build(job);
+            const Result<report::Document> built = report::Build(job);
+            QVERIFY2(built, qPrintable(built.error()));
+            const report::Document& d = built.value();
             for (const report::Page& p : d.pages)
                 for (const report::Item& it : p.items) {
                     if (it.kind != report::Item::Text)

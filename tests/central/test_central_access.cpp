@@ -247,7 +247,7 @@ private slots:
         QFETCH(int, kind);
         Fixture f;
         if (kidor.startsWith("hash:"))
-            settings::SaveSetting("Options", "Kidor", HashPassword(kidor.mid(5)));
+            settings::SaveSetting("Options", "Kidor", HashPassword(kidor.mid(5)).valueOr(QString()));
         else if (!kidor.isEmpty())
             settings::SaveSetting("Options", "Kidor", kidor);
         G().CompanyHeader[1] = QStringLiteral("Vantoro Corp.");

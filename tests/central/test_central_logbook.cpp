@@ -133,12 +133,9 @@ private slots:
             job.templatePath = os::DummyDir() + entry->templateName + QStringLiteral(".rpt");
             job.dataPath = entry->dataFile;
             job.formula = QStringLiteral("aAqor='MAIN'");
-            QString text;
-            try {
-                text = report::ToPlainText(report::Build(job));
-            } catch (const std::exception& e) {
-                QFAIL(e.what());
-            }
+            const Result<report::Document> built = report::Build(job);
+            QVERIFY2(built, qPrintable(built.error()));
+            const QString text = report::ToPlainText(built.value());
             QVERIFY2(text.contains(QStringLiteral("re-compute totals")), qPrintable(text));
             QVERIFY2(text.contains(QStringLiteral("02/02/2026 10:00:00 AM")), qPrintable(text));
             QVERIFY(text.contains(QStringLiteral("Branch MAIN")));

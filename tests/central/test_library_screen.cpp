@@ -324,7 +324,9 @@ private slots:
         job.templatePath = os::DummyDir() + entry->templateName + ".rpt";
         job.dataPath = entry->dataFile;
         job.formula = e->reportFormula();
-        const QString text = report::ToPlainText(report::Build(job));
+        const Result<report::Document> built = report::Build(job);
+        QVERIFY2(built, qPrintable(built.error()));
+        const QString text = report::ToPlainText(built.value());
         for (const QString& s : shown)
             QVERIFY2(text.contains(s), qPrintable(s + " not in:\n" + text));
     }

@@ -166,8 +166,7 @@ void TestLauncherBinding::otherRecordedPathRefused()
     const QString pattern = sb.root() + QStringLiteral("mnt/%1/VANTORO$/");
     QDir().mkpath(sb.root() + QStringLiteral("mnt/good"));
     QVERIFY(QFile::link(sb.server(), sb.root() + QStringLiteral("mnt/good/VANTORO$")));
-    QString error;
-    QVERIFY(startup::RecordServerPath(sb.server(), QStringLiteral("/mnt/CASHIER/VANTORO$/"), &error));
+    QVERIFY(startup::RecordServerPath(sb.server(), QStringLiteral("/mnt/CASHIER/VANTORO$/")));
     settings::DeleteSetting(QStringLiteral("ServerPath"));
     test::ScriptedPrompter p;
     p.answers = {QStringLiteral("good")};

@@ -263,7 +263,7 @@ void TestLauncherService::adminPasswordCheckedOncePerText()
         r.panel->refresh();
     QCOMPARE(r.verifications, 1);
     // A stored hash of another password replaces the default.
-    settings::SaveSetting(QStringLiteral("VantoroServ"), QStringLiteral("AdminPasswordHash"), HashPassword(QStringLiteral("n3w")));
+    settings::SaveSetting(QStringLiteral("VantoroServ"), QStringLiteral("AdminPasswordHash"), HashPassword(QStringLiteral("n3w")).valueOr(QString()));
     r.panel->setAdminText(QStringLiteral("QUELLSTONE4"));
     r.panel->refresh();
     QVERIFY(!r.panel->view().systemEnabled);

@@ -74,17 +74,17 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("letters") << "12a" << int(RenumberOutcome::NotNumeric)
+        QTest::newRow("letters") << "12a" << int(SeqRenumberOutcome::NotNumeric)
                                  << "Only numeric values are allowed here.";
-        QTest::newRow("zero") << "0" << int(RenumberOutcome::OutOfRange)
+        QTest::newRow("zero") << "0" << int(SeqRenumberOutcome::OutOfRange)
                               << "Only numeric values [1 to 99999999] are allowed here.";
-        QTest::newRow("too big") << "100000000" << int(RenumberOutcome::OutOfRange)
+        QTest::newRow("too big") << "100000000" << int(SeqRenumberOutcome::OutOfRange)
                                  << "Only numeric values [1 to 99999999] are allowed here.";
-        QTest::newRow("taken this year") << "45" << int(RenumberOutcome::Taken)
+        QTest::newRow("taken this year") << "45" << int(SeqRenumberOutcome::Taken)
                                          << "Sequence number 45 for Year 2026 already used by File No. 8. Try another.";
-        QTest::newRow("used in another year only") << "50" << int(RenumberOutcome::Renumbered)
+        QTest::newRow("used in another year only") << "50" << int(SeqRenumberOutcome::Renumbered)
                                                    << "Sequence No. 41 successfully changed to 50.";
-        QTest::newRow("free") << " 99999999 " << int(RenumberOutcome::Renumbered)
+        QTest::newRow("free") << " 99999999 " << int(SeqRenumberOutcome::Renumbered)
                               << "Sequence No. 41 successfully changed to 99999999.";
     }
     void renumber()
@@ -104,10 +104,10 @@ private slots:
                                                   "VALUES (7, 41, 1, 'Hemoglobin', '140', ?)"),
                     {year});
 
-        const RenumberOutcome o = RenumberSequence(lab, 2026, 41, answer);
+        const SeqRenumberOutcome o = RenumberSequence(lab, 2026, 41, answer);
         QCOMPARE(int(o.status), status);
         QCOMPARE(o.message, message);
-        const bool moved = status == RenumberOutcome::Renumbered;
+        const bool moved = status == SeqRenumberOutcome::Renumbered;
         const qint64 to = moved ? o.newSeq : 41;
         // All three rows of the sequence and its details move together; the other year stays.
         QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT count(*) FROM xRecords WHERE years = 2026 AND seqno = ?"),
@@ -133,8 +133,8 @@ private slots:
                                               "VALUES (7, 41, 1, 'Hemoglobin', '140', 2026)"));
         sb.exec(test::kLabRes, QStringLiteral("CREATE TRIGGER no_move BEFORE UPDATE ON xRecords "
                                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        const RenumberOutcome o = RenumberSequence(sb.path(test::kLabRes), 2026, 41, QStringLiteral("60"));
-        QCOMPARE(int(o.status), int(RenumberOutcome::Failed));
+        const SeqRenumberOutcome o = RenumberSequence(sb.path(test::kLabRes), 2026, 41, QStringLiteral("60"));
+        QCOMPARE(int(o.status), int(SeqRenumberOutcome::Failed));
         QVERIFY(o.message.startsWith(QStringLiteral("Sequence No. 41 was not changed")));
         QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT seqno FROM xDetails")).toInt(), 41);
     }

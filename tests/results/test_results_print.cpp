@@ -56,7 +56,8 @@ QString render(const QString& file, const QString& formula)
     job.templatePath = os::DummyDir() + file;
     job.dataPath = temp7();
     job.formula = formula;
-    return report::ToPlainText(report::Build(job));
+    const Result<report::Document> built = report::Build(job);
+    return built ? report::ToPlainText(built.value()) : QStringLiteral("REPORT FAILED: ") + built.error();
 }
 
 }  // namespace
@@ -227,7 +228,9 @@ private slots:
         report::Job job;
         job.templatePath = os::DummyDir() + form;
         job.dataPath = temp7();
-        const report::Document d = report::Build(job);
+        const Result<report::Document> built = report::Build(job);
+        QVERIFY2(built, qPrintable(built.error()));
+        const report::Document& d = built.value();
         QVERIFY(!d.pages.empty());
         const QString visit = QStringLiteral("Charge to MEDILINK HEALTH PLANS INC. on March 10, 2026");
         bool found = false;

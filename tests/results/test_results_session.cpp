@@ -65,15 +65,15 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<bool>("power");
-        QTest::newRow("laboratory, I") << 2 << "I" << "pw" << int(LoginOutcome::Accepted) << false;
-        QTest::newRow("radiology, J") << 3 << "J" << "pw" << int(LoginOutcome::Accepted) << false;
-        QTest::newRow("radiology, I only") << 3 << "I" << "pw" << int(LoginOutcome::Refused) << false;
-        QTest::newRow("laboratory, lower-case i") << 2 << "i" << "pw" << int(LoginOutcome::Refused) << false;
-        QTest::newRow("laboratory, cashier") << 2 << "D" << "pw" << int(LoginOutcome::Refused) << false;
-        QTest::newRow("power user") << 2 << "OI" << "pw" << int(LoginOutcome::Accepted) << true;
+        QTest::newRow("laboratory, I") << 2 << "I" << "pw" << int(LoginAnswer::Accepted) << false;
+        QTest::newRow("radiology, J") << 3 << "J" << "pw" << int(LoginAnswer::Accepted) << false;
+        QTest::newRow("radiology, I only") << 3 << "I" << "pw" << int(LoginAnswer::Refused) << false;
+        QTest::newRow("laboratory, lower-case i") << 2 << "i" << "pw" << int(LoginAnswer::Refused) << false;
+        QTest::newRow("laboratory, cashier") << 2 << "D" << "pw" << int(LoginAnswer::Refused) << false;
+        QTest::newRow("power user") << 2 << "OI" << "pw" << int(LoginAnswer::Accepted) << true;
         // The power letter is known even when the area right is missing, until the next lock.
-        QTest::newRow("power without the area") << 3 << "OI" << "pw" << int(LoginOutcome::Refused) << true;
-        QTest::newRow("wrong password") << 2 << "I" << "nope" << int(LoginOutcome::Refused) << false;
+        QTest::newRow("power without the area") << 3 << "OI" << "pw" << int(LoginAnswer::Refused) << true;
+        QTest::newRow("wrong password") << 2 << "I" << "nope" << int(LoginAnswer::Refused) << false;
     }
     void login()
     {
@@ -86,10 +86,10 @@ private slots:
         sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), letters, {}, QStringLiteral("ANA REYES, RMT"));
         // The letters exactly as given (the user editor stores them upper-cased).
         sb.exec(test::kSystem, QStringLiteral("UPDATE xPhilhealth SET hospno = ?"), {letters});
-        const LoginOutcome o = Login(QStringLiteral("medtech"), password);
+        const LoginAnswer o = Login(QStringLiteral("medtech"), password);
         QCOMPARE(int(o.kind), outcome);
         QCOMPARE(RS().PowerUser, power);
-        if (o.kind == LoginOutcome::Accepted) {
+        if (o.kind == LoginAnswer::Accepted) {
             QVERIFY(o.message.isEmpty());
             QCOMPARE(G().CurrentUser, QStringLiteral("medtech"));
             QCOMPARE(G().CurrentUserFullName, QStringLiteral("ANA REYES, RMT"));
@@ -125,7 +125,7 @@ private slots:
             QFile::remove(sb.workstation() + QStringLiteral("branch.txt"));
         else
             sb.writeBranchTxt(branchTxt);
-        QCOMPARE(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind == LoginOutcome::Accepted, accepted);
+        QCOMPARE(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind == LoginAnswer::Accepted, accepted);
     }
 
     // A system database that cannot be read is a connection failure, at the first login too;
@@ -148,8 +148,8 @@ private slots:
             QVERIFY(QFile::rename(sb.path(test::kSystem), sb.path(test::kSystem) + QStringLiteral(".away")));
         else
             sb.exec(test::kSystem, "DROP TABLE " + damage);
-        const LoginOutcome o = Login(QStringLiteral("medtech"), QStringLiteral("pw"));
-        QCOMPARE(int(o.kind), int(LoginOutcome::DbFailure));
+        const LoginAnswer o = Login(QStringLiteral("medtech"), QStringLiteral("pw"));
+        QCOMPARE(int(o.kind), int(LoginAnswer::DbFailure));
         QVERIFY2(o.message.startsWith(QStringLiteral("Server Connection failure.\r\nPlease contact system administrator."
                                                      "\r\nUse kTul for diagnostics.\r\n")),
                  qPrintable(o.message));
@@ -164,8 +164,8 @@ private slots:
         test::ResultsSandbox sb;
         sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("I"));
         sb.removeLocalLab();
-        const LoginOutcome o = Login(QStringLiteral("medtech"), QStringLiteral("pw"));
-        QCOMPARE(int(o.kind), int(LoginOutcome::NoData));
+        const LoginAnswer o = Login(QStringLiteral("medtech"), QStringLiteral("pw"));
+        QCOMPARE(int(o.kind), int(LoginAnswer::NoData));
         QVERIFY(o.message.startsWith(QStringLiteral("\r\nMAIN\r\n Server Connection failure.")));
         QCOMPARE(G().BranchCode, QStringLiteral("MAIN"));
         QVERIFY(G().CurrentUser.isEmpty());
@@ -320,7 +320,7 @@ private slots:
     {
         test::ResultsSandbox sb;
         sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("OI"));
-        QCOMPARE(int(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind), int(LoginOutcome::Accepted));
+        QCOMPARE(int(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind), int(LoginAnswer::Accepted));
         Lock();
         QVERIFY(G().BranchCode.isEmpty());
         QVERIFY(!RS().PowerUser);

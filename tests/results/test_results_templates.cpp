@@ -138,7 +138,9 @@ private slots:
         job.templatePath = os::DummyDir() + form;
         job.dataPath = files::Path(files::Db::Temp7);
         job.formula = LabFormula(QStringLiteral("HEMATOLOGY"));
-        const QString text = report::ToPlainText(report::Build(job));
+        const Result<report::Document> built = report::Build(job);
+        QVERIFY2(built, qPrintable(built.error()));
+        const QString text = report::ToPlainText(built.value());
         QVERIFY2(text.contains(medtechTitle), qPrintable(text));
         QVERIFY(text.contains(pathologistTitle));
         QVERIFY(!text.contains(QStringLiteral("Medical Technologist")));
@@ -166,12 +168,10 @@ private slots:
             job.templatePath = os::DummyDir() + f;
             job.dataPath = files::Path(files::Db::Temp7);
             job.formula = QStringLiteral("aAqor='HEMATOLOGY'");
-            try {
-                const QString text = report::ToPlainText(report::Build(job));
-                QVERIFY2(text.contains(QStringLiteral("GARCIA")), qPrintable(f));
-            } catch (const std::exception& e) {
-                QFAIL(qPrintable(f + QStringLiteral(": ") + QString::fromUtf8(e.what())));
-            }
+            const Result<report::Document> built = report::Build(job);
+            QVERIFY2(built, qPrintable(f + QStringLiteral(": ") + built.error()));
+            const QString text = report::ToPlainText(built.value());
+            QVERIFY2(text.contains(QStringLiteral("GARCIA")), qPrintable(f));
         }
     }
 };

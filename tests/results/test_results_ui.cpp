@@ -27,7 +27,7 @@ namespace {
 void loginState(test::ResultsSandbox& sb, int kind)
 {
     sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("IJ"), {}, QStringLiteral("ANA REYES, RMT"));
-    QCOMPARE(int(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind), int(LoginOutcome::Accepted));
+    QCOMPARE(int(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind), int(LoginAnswer::Accepted));
     RS().ResultKind = kind;
 }
 

@@ -34,7 +34,7 @@ struct ChatEditor : test::ResultsSandbox {
     ChatEditor()
     {
         addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("IJ"));
-        if (Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind != LoginOutcome::Accepted)
+        if (Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind != LoginAnswer::Accepted)
             qFatal("no login");
         RS().ResultKind = KindLab;
     }

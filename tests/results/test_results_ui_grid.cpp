@@ -52,7 +52,7 @@ struct LabEditor : test::ResultsSandbox {
     explicit LabEditor(bool paid = true, bool templates = true)
     {
         addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("I"), {}, QStringLiteral("ANA REYES, RMT"));
-        if (Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind != LoginOutcome::Accepted)
+        if (Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind != LoginAnswer::Accepted)
             qFatal("no login");
         RS().ResultKind = KindLab;
         RS().VersionText = QStringLiteral("v1.0");

@@ -39,7 +39,7 @@ struct LabEditor : test::ResultsSandbox {
     LabEditor()
     {
         addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("IJ"));
-        if (Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind != LoginOutcome::Accepted)
+        if (Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind != LoginAnswer::Accepted)
             qFatal("no login");
         RS().ResultKind = KindLab;
         addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
@@ -366,7 +366,7 @@ private slots:
         const bool lab = kind == KindLab;
         test::ResultsSandbox sb(lab ? 2 : 3);
         sb.addUser(QStringLiteral("tech"), QStringLiteral("pw"), QStringLiteral("IJ"));
-        QCOMPARE(int(Login(QStringLiteral("tech"), QStringLiteral("pw")).kind), int(LoginOutcome::Accepted));
+        QCOMPARE(int(Login(QStringLiteral("tech"), QStringLiteral("pw")).kind), int(LoginAnswer::Accepted));
         RS().ResultKind = kind;
         sb.addExam(db, 7, 41, 2026, QStringLiteral("EXAM"));
         ResultForm f;

@@ -62,7 +62,7 @@ void logIn(test::ResultsSandbox& sb, MainForm& m)
 void labUserWithExam(test::ResultsSandbox& sb)
 {
     sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("IJ"));
-    QCOMPARE(int(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind), int(LoginOutcome::Accepted));
+    QCOMPARE(int(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind), int(LoginAnswer::Accepted));
     RS().ResultKind = KindLab;
     sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
 }
@@ -316,7 +316,7 @@ private slots:
     {
         test::ResultsSandbox sb;
         sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("IJ"));
-        QCOMPARE(int(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind), int(LoginOutcome::Accepted));
+        QCOMPARE(int(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind), int(LoginAnswer::Accepted));
         RS().ResultKind = KindLab;
         {
             ResultForm f;

@@ -34,7 +34,7 @@ namespace {
 void login(test::ResultsSandbox& sb, int kind, const QString& letters = QStringLiteral("IJ"))
 {
     sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), letters, {}, QStringLiteral("ANA REYES, RMT"));
-    QCOMPARE(int(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind), int(LoginOutcome::Accepted));
+    QCOMPARE(int(Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind), int(LoginAnswer::Accepted));
     RS().ResultKind = kind;
 }
 

@@ -64,7 +64,7 @@ struct UltrasoundCase : test::ResultsSandbox {
     explicit UltrasoundCase(const QString& result) : test::ResultsSandbox(3)
     {
         addUser(QStringLiteral("sono"), QStringLiteral("pw"), QStringLiteral("IJ"), {}, QStringLiteral("BEN CRUZ, RSON"));
-        if (Login(QStringLiteral("sono"), QStringLiteral("pw")).kind != LoginOutcome::Accepted)
+        if (Login(QStringLiteral("sono"), QStringLiteral("pw")).kind != LoginAnswer::Accepted)
             qFatal("no login");
         RS().ResultKind = KindUltrasound;
         rel = tarn::ResultDbPath(KindUltrasound).mid(server().size());
