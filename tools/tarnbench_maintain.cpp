@@ -76,13 +76,13 @@ int Maintain(const QString& dir, int repeat)
             copy += t.nsecsElapsed() / 1e9;
             t.restart();
             central::sqlfile::CopyStats stats;
-            QString e = central::sqlfile::Backup(f, out.filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".bak")), &stats);
+            QString e = central::sqlfile::Backup(f, out.filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".bak")), &stats).error();
             if (!e.isEmpty())
                 throw BenchError("backup failed: " + f.toStdString() + ": " + e.toStdString());
             plainCopies += stats.plainCopy ? 1 : 0;
             backup += t.nsecsElapsed() / 1e9;
             t.restart();
-            e = central::sqlfile::BackupByPages(f, out.filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".pages")));
+            e = central::sqlfile::BackupByPages(f, out.filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".pages"))).error();
             if (!e.isEmpty())
                 throw BenchError("page-by-page backup failed: " + f.toStdString() + ": " + e.toStdString());
             pages += t.nsecsElapsed() / 1e9;
@@ -92,14 +92,14 @@ int Maintain(const QString& dir, int repeat)
         pagesS.push_back(pages);
         t.start();
         for (const QString& f : files) {
-            const QString e = central::sqlfile::Check(f, true);
+            const QString e = central::sqlfile::Check(f, true).error();
             if (!e.isEmpty())
                 throw BenchError("integrity check failed: " + f.toStdString() + ": " + e.toStdString());
         }
         checkS.push_back(t.nsecsElapsed() / 1e9);
         t.restart();
         for (const QString& f : files) {
-            const QString e = central::sqlfile::QuickCheck(f);
+            const QString e = central::sqlfile::QuickCheck(f).error();
             if (!e.isEmpty())
                 throw BenchError("quick check failed: " + f.toStdString() + ": " + e.toStdString());
         }

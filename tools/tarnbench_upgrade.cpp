@@ -201,7 +201,7 @@ int Upgrade(const QString& dirIn)
     const double vacuumCpu = CpuSeconds() - cpu;
     t.restart();
     cpu = CpuSeconds();
-    const QString e = central::sqlfile::Compact(book);
+    const QString e = central::sqlfile::Compact(book).error();
     if (!e.isEmpty())
         throw BenchError("compact failed: " + e.toStdString());
     const double compactS = seconds(t);

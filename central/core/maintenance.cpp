@@ -242,17 +242,15 @@ void Maintainer::fileAction(const Pass& pass, const QString& path, const QString
 {
     switch (pass.action) {
     case Action::Repair: {
-        const QString e = sqlfile::Check(path);
-        if (!e.isEmpty())
-            return failed(name, e);
+        if (const Result<void> done = sqlfile::Check(path); !done)
+            return failed(name, done.error());
         ++counts_.passed;
         PutKTul(name + QStringLiteral(" scanned/repaired."));
         return;
     }
     case Action::Compact: {
-        const QString e = sqlfile::Compact(path);
-        if (!e.isEmpty())
-            return failed(name, e);
+        if (const Result<void> done = sqlfile::Compact(path); !done)
+            return failed(name, done.error());
         ++counts_.passed;
         PutKTul(name + QStringLiteral(" successfully shrinked/compacted to ") +
                 KbText(qRound64(double(QFileInfo(path).size()) / 1024.0)) + QStringLiteral(" KB."));
@@ -271,9 +269,8 @@ void Maintainer::fileAction(const Pass& pass, const QString& path, const QString
         return;
     }
     case Action::Backup: {
-        const QString e = sqlfile::Backup(path, pass.target + name + QStringLiteral(".bak"));
-        if (!e.isEmpty())
-            return failed(name, e);
+        if (const Result<void> done = sqlfile::Backup(path, pass.target + name + QStringLiteral(".bak")); !done)
+            return failed(name, done.error());
         ++counts_.passed;
         PutKTul(name + QStringLiteral(" copied."));
         return;
@@ -490,11 +487,10 @@ void Maintainer::Restore(const PickFolder& pick)
             const QString name = file.left(file.size() - 4);
             RestoreFile f{folders[s] + file, liveDirs[s] + name + QStringLiteral(".mdb"),
                           safetyDirs[s] + name + QStringLiteral(".mdb")};
-            const QString e = CheckBackup(f.backup, f.live);
-            if (!e.isEmpty()) {
+            if (const Result<void> fit = CheckBackup(f.backup, f.live); !fit) {
                 refused = true;
                 side.refused << name + QStringLiteral(".bak");
-                PutKTul(kNl + name + QStringLiteral(".bak failed! ") + kNl + withStop(e) + kNl);
+                PutKTul(kNl + name + QStringLiteral(".bak failed! ") + kNl + withStop(fit.error()) + kNl);
             }
             side.names << name;
             side.files.push_back(files.size());

@@ -47,10 +47,12 @@ bool isDatabaseHeader(const QByteArray& h)
     return h.size() >= 100 && h.startsWith(QByteArray("SQLite format 3", 16)) && headerPageSize(h.constData()) != 0;
 }
 
-QStringList tablesOf(RawDb& d, QString* error)
+Result<QStringList> tablesOf(RawDb& d)
 {
     QStringList rows;
-    *error = d.run("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", &rows);
+    const QString e = d.run("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", &rows);
+    if (!e.isEmpty())
+        return Fail(e);
     return rows;
 }
 
@@ -338,44 +340,43 @@ void undo(std::vector<Held>& held, bool armed, const QString& superPath)
 
 }  // namespace
 
-QString CheckBackup(const QString& backup, const QString& live)
+Result<void> CheckBackup(const QString& backup, const QString& live)
 {
     QFile f(backup);
     if (!f.open(QIODevice::ReadOnly))
-        return f.errorString();
+        return Fail(f.errorString());
     const QByteArray header = f.read(100);
     f.close();
     if (!isDatabaseHeader(header))
-        return QStringLiteral("file is not a database");
+        return Fail(QStringLiteral("file is not a database"));
     if (header[18] != 1 || header[19] != 1)
-        return QStringLiteral("the backup is kept in write-ahead-log form, not as one file");
-    QString e = sqlfile::Check(backup, true);
-    if (!e.isEmpty() || !QFileInfo::exists(live))
-        return e;
-    QStringList have, need;
+        return Fail(QStringLiteral("the backup is kept in write-ahead-log form, not as one file"));
+    if (Result<void> checked = sqlfile::Check(backup, true); !checked || !QFileInfo::exists(live))
+        return checked;
+    QStringList have;
     {
         RawDb b(backup, SQLITE_OPEN_READONLY);
-        have = tablesOf(b, &e);
-        if (!e.isEmpty())
-            return e;
+        Result<QStringList> tables = tablesOf(b);
+        if (!tables)
+            return Fail(tables.error());
+        have = std::move(tables).value();
     }
     RawDb l(live, SQLITE_OPEN_READWRITE);
     if (!l.ok())
-        return l.error();
-    need = tablesOf(l, &e);
-    if (!e.isEmpty()) {
-        if ((sqlite3_errcode(l.handle()) & 0xff) == SQLITE_BUSY)
-            e = sqlfile::LockedText(db::busyTimeoutMs());
-        return QFileInfo(live).fileName() + QStringLiteral(": ") + e;
+        return Fail(l.error());
+    const Result<QStringList> need = tablesOf(l);
+    if (!need) {
+        const QString e = (sqlite3_errcode(l.handle()) & 0xff) == SQLITE_BUSY ? sqlfile::LockedText(db::busyTimeoutMs()) : need.error();
+        return Fail(QFileInfo(live).fileName() + QStringLiteral(": ") + e);
     }
     QStringList missing;
-    for (const QString& t : need)
+    for (const QString& t : need.value())
         if (!have.contains(t, Qt::CaseInsensitive))
             missing << t;
     if (!missing.isEmpty())
-        return QStringLiteral("the backup lacks the table(s) %1 of %2")
-            .arg(missing.join(QStringLiteral(", ")), QFileInfo(live).fileName());
-    return {};
+        return Fail(QStringLiteral("the backup lacks the table(s) %1 of %2")
+                        .arg(missing.join(QStringLiteral(", ")), QFileInfo(live).fileName()));
+    return Ok();
 }
 
 RestoreOutcome RestoreAll(const std::vector<RestoreFile>& files, const RestoreHooks& hooks)

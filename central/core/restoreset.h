@@ -22,6 +22,8 @@
 //   super-journal deleted         every file holds its backup (the spent journals are deleted by
 //                                 whoever opens the file next)
 
+#include "platform/result.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
@@ -35,9 +37,8 @@ struct RestoreFile {
 };
 
 // A backup fit to replace live: a SQLite file with a rollback journal whose integrity check
-// passes and that holds every table live has (live may be missing). Empty text when it is fit,
-// else why not.
-QString CheckBackup(const QString& backup, const QString& live);
+// passes and that holds every table live has (live may be missing); the failure says why not.
+Result<void> CheckBackup(const QString& backup, const QString& live);
 
 enum class RestoreStep {
     Locked,  // every live file locked exclusively

@@ -189,7 +189,16 @@ QString copyBySlices(RawDb& from, QFile& out, qint64 sliceMs)
 
 }  // namespace
 
-QString BackupByPages(const QString& source, const QString& target)
+namespace {
+
+// The engine's failure texts inside this file are empty on success; the functions below hand
+// them on as results.
+Result<void> done(const QString& error)
+{
+    return error.isEmpty() ? Ok() : Result<void>(Fail(error));
+}
+
+QString byPages(const QString& source, const QString& target)
 {
     if (!QFileInfo::exists(source))
         return QStringLiteral("File not found");
@@ -204,20 +213,27 @@ QString BackupByPages(const QString& source, const QString& target)
     return copyPages(from, to);
 }
 
-QString Backup(const QString& source, const QString& target, CopyStats* stats)
+}  // namespace
+
+Result<void> BackupByPages(const QString& source, const QString& target)
+{
+    return done(byPages(source, target));
+}
+
+Result<void> Backup(const QString& source, const QString& target, CopyStats* stats)
 {
     if (!QFileInfo::exists(source))
-        return QStringLiteral("File not found");
+        return Fail(QStringLiteral("File not found"));
     QString e;
     {
         // Opened for writing (never created): the first read rolls back a journal a crashed
         // writer left, so the copy never holds a half-written state.
         RawDb from(source, SQLITE_OPEN_READWRITE);
         if (!from.ok())
-            return from.error();
+            return Fail(from.error());
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return out.errorString();
+            return Fail(out.errorString());
         // A slice keeps writers waiting a fraction of the system's lock wait.
         e = copyBySlices(from, out, std::max(100, db::busyTimeoutMs() / 8));
         if (stats)
@@ -226,11 +242,11 @@ QString Backup(const QString& source, const QString& target, CopyStats* stats)
     if (e == QLatin1String("busy file")) {
         QFile::remove(target);
         qCInfo(lcDb) << "backup:" << source << "copied page by page (it changed under every plain copy)";
-        e = BackupByPages(source, target);
+        e = byPages(source, target);
     }
     if (!e.isEmpty())
         QFile::remove(target);
-    return e;
+    return done(e);
 }
 
 namespace {
@@ -252,20 +268,7 @@ QString runCheck(const QString& path, int flags, const char* pragma, const QStri
     return failed + QStringLiteral(": ") + rows.mid(0, 3).join(QStringLiteral("; "));
 }
 
-}  // namespace
-
-QString Check(const QString& path, bool readOnly)
-{
-    return runCheck(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, "PRAGMA integrity_check",
-                    QStringLiteral("Integrity check failed"));
-}
-
-QString QuickCheck(const QString& path)
-{
-    return runCheck(path, SQLITE_OPEN_READONLY, "PRAGMA quick_check", QStringLiteral("Quick check failed"));
-}
-
-QString Compact(const QString& path)
+QString compact(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return QStringLiteral("File not found");
@@ -292,6 +295,24 @@ QString Compact(const QString& path)
         }
     }
     return e;
+}
+
+}  // namespace
+
+Result<void> Check(const QString& path, bool readOnly)
+{
+    return done(runCheck(path, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, "PRAGMA integrity_check",
+                         QStringLiteral("Integrity check failed")));
+}
+
+Result<void> QuickCheck(const QString& path)
+{
+    return done(runCheck(path, SQLITE_OPEN_READONLY, "PRAGMA quick_check", QStringLiteral("Quick check failed")));
+}
+
+Result<void> Compact(const QString& path)
+{
+    return done(compact(path));
 }
 
 }  // namespace tarn::central::sqlfile

@@ -7,6 +7,8 @@
 // it meanwhile, and no second descriptor of ours is ever closed on it (closing one would drop
 // the process's locks on the file).
 
+#include "platform/result.h"
+
 #include <QString>
 #include <QStringList>
 #include <sqlite3.h>
@@ -50,21 +52,21 @@ struct CopyStats {
 // commits into it meanwhile; a journal a crashed writer left is rolled back first); between
 // slices writers get in, and a file that changed meanwhile is copied again. A file that keeps
 // changing under the copy is copied page by page through the online backup interface. A lock
-// held elsewhere is waited for at most the system's lock wait. Empty text on success; a failed
-// copy leaves no target behind.
-QString Backup(const QString& source, const QString& target, CopyStats* stats = nullptr);
+// held elsewhere is waited for at most the system's lock wait. A failed copy leaves no target
+// behind.
+Result<void> Backup(const QString& source, const QString& target, CopyStats* stats = nullptr);
 // The copy page by page through the online backup interface (the fallback above; tarnbench
 // compares with it).
-QString BackupByPages(const QString& source, const QString& target);
+Result<void> BackupByPages(const QString& source, const QString& target);
 // PRAGMA integrity_check on the file: "ok" passes; anything else, a file that is not a
 // database included, is the failure. readOnly opens it without write access.
-QString Check(const QString& path, bool readOnly = false);
+Result<void> Check(const QString& path, bool readOnly = false);
 // PRAGMA quick_check: the same walk of every page and record, without comparing each index
 // with its table (tarnbench measures it beside the full check).
-QString QuickCheck(const QString& path);
+Result<void> QuickCheck(const QString& path);
 // VACUUM in place; full-text indexes over external content are rebuilt after it, since it
 // may renumber the rows they point at.
-QString Compact(const QString& path);
+Result<void> Compact(const QString& path);
 
 // The failure text of a file another process kept locked for the whole wait.
 QString LockedText(int waitedMs);

@@ -205,24 +205,18 @@ QString ResetNotice(const QString& name, const QString& temporaryPassword)
            kCrLf + temporaryPassword;
 }
 
-QStringList UserAdmin::listUsers(bool* ok, QString* error) const
+Result<QStringList> UserAdmin::listUsers() const
 {
-    QStringList names;
     try {
         db::Connection c = db::Connection::open(systemDb_, true);
+        QStringList names;
         for (const db::Row& r : c.rows(QStringLiteral("SELECT description FROM xPersonnel ORDER BY description")))
             names << r.text(QStringLiteral("description"));
-        if (ok)
-            *ok = true;
+        return names;
     } catch (const db::DbError& e) {
         qCWarning(lcSession) << "user list:" << e.what();
-        if (ok)
-            *ok = false;
-        if (error)
-            *error = e.message;
-        names.clear();
+        return Fail(e.message);
     }
-    return names;
 }
 
 UserOutcome UserAdmin::loadUser(const QString& name, UserRecord& out) const
@@ -238,25 +232,16 @@ UserOutcome UserAdmin::loadUser(const QString& name, UserRecord& out) const
     }
 }
 
-QString UserAdmin::operatorLetters(const Operator& op, bool* ok) const
+Result<QString> UserAdmin::operatorLetters(const Operator& op) const
 {
-    if (op.master) {
-        if (ok)
-            *ok = true;
-        return kAllLetters;
-    }
+    if (op.master)
+        return QString(kAllLetters);
     try {
         db::Connection c = db::Connection::open(systemDb_, true);
-        const QString l = c.value(QStringLiteral("SELECT hospno FROM xPhilhealth WHERE caseno = ?"), {HashCredentialText(op.name)})
-                              .toString();
-        if (ok)
-            *ok = true;
-        return l;
+        return c.value(QStringLiteral("SELECT hospno FROM xPhilhealth WHERE caseno = ?"), {HashCredentialText(op.name)}).toString();
     } catch (const db::DbError& e) {
         qCWarning(lcSession) << "operator letters:" << e.what();
-        if (ok)
-            *ok = false;
-        return {};
+        return Fail(e.message);
     }
 }
 

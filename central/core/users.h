@@ -9,6 +9,7 @@
 
 #include "access.h"
 #include "platform/db.h"
+#include "platform/result.h"
 
 #include <QString>
 #include <QStringList>
@@ -85,14 +86,14 @@ class UserAdmin {
 public:
     explicit UserAdmin(QString systemDb) : systemDb_(std::move(systemDb)) {}
 
-    // User names in name order. Throws nothing: ok false and error set on a read failure.
-    QStringList listUsers(bool* ok = nullptr, QString* error = nullptr) const;
+    // User names in name order; a read failure says why.
+    Result<QStringList> listUsers() const;
     // One user; NotFound when there is no personnel row; hasCredentials false when his row of
     // xPhilhealth is missing.
     UserOutcome loadUser(const QString& name, UserRecord& out) const;
     // The operator's letters as stored now (all of them for the master account); empty when
-    // he has no row. ok false on a read failure.
-    QString operatorLetters(const Operator& op, bool* ok = nullptr) const;
+    // he has no row.
+    Result<QString> operatorLetters(const Operator& op) const;
 
     // Checks a name for create without writing: the cleaned name in outcome.name.
     UserOutcome checkNewName(const QString& typed) const;

@@ -130,8 +130,8 @@ UserForm::UserForm(QWidget* parent) : PopupForm(QStringLiteral("UserForm"), pare
 
     loadFormLook();
     formColorChanged(formColor());
-    bool ok = true;
-    opLetters_ = admin_.operatorLetters(op(), &ok);
+    // Letters that cannot be read are logged where they failed and count as none.
+    opLetters_ = admin_.operatorLetters(op()).valueOr(QString());
     LoadUsers(QString());
     startFormAnimation(Qt::black, formColor());
 }
@@ -161,9 +161,7 @@ void UserForm::formColorChanged(const QColor& c)
 
 void UserForm::LoadUsers(const QString& name)
 {
-    bool ok = true;
-    QString error;
-    const QStringList names = admin_.listUsers(&ok, &error);
+    const Result<QStringList> names = admin_.listUsers();
     quiet_ = true;
     for (QCheckBox* b : boxes_)
         b->setChecked(false);
@@ -171,12 +169,11 @@ void UserForm::LoadUsers(const QString& name)
     fullName_->clear();
     combo_->clear();
     combo_->addItem(kHeaderEntry);
-    combo_->addItems(names);
-    if (!ok)
-    {
+    combo_->addItems(names.valueOr({}));
+    if (!names) {
         UserOutcome failed;
         failed.kind = UserOutcome::Failed;
-        failed.error = error;
+        failed.error = names.error();
         ui::ShowShortMessage(UserOutcomeMessage(failed, QString(), kUpdate), 1, 1);
     }
     if (name.isEmpty()) {

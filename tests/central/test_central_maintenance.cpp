@@ -141,7 +141,8 @@ private slots:
             for (const QString& n : mdbNames(sb.server() + dir))
                 QCOMPARE(sqlfile::Backup(sb.server() + dir + n + QStringLiteral(".mdb"),
                                          backup.path() + (dir.endsWith(QStringLiteral("Books/")) ? QStringLiteral("/Books/") : QStringLiteral("/")) +
-                                             n + QStringLiteral(".bak")),
+                                             n + QStringLiteral(".bak"))
+                             .error(),
                          QString());
         QFile bad(backup.path() + QStringLiteral("/Books/book.bak"));
         QVERIFY(bad.open(QIODevice::WriteOnly));
@@ -249,7 +250,7 @@ private slots:
                      QStringLiteral("OR0000002"));
         const qint64 after = QFileInfo(sb.path(test::kBook)).size();
         QVERIFY2(after < before / 4, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
-        QVERIFY(sqlfile::Check(sb.path(test::kBook)).isEmpty());
+        QVERIFY(sqlfile::Check(sb.path(test::kBook)).ok());
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT note FROM probe")).toString(), QStringLiteral("stays"));
         const QString t = c.m.text();
         QVERIFY(t.contains(QStringLiteral("\nbook successfully shrinked/compacted to %1 KB.").arg(KbText(qRound64(after / 1024.0)))));
@@ -346,8 +347,8 @@ private slots:
         t.start();
         while (writer.state() == QProcess::Running && t.elapsed() < 12000) {
             const QString target = out.path() + QStringLiteral("/copy%1.bak").arg(copies++);
-            QCOMPARE(sqlfile::Backup(sb.path(test::kBook), target), QString());
-            QCOMPARE(sqlfile::Check(target, true), QString());
+            QCOMPARE(sqlfile::Backup(sb.path(test::kBook), target).error(), QString());
+            QCOMPARE(sqlfile::Check(target, true).error(), QString());
             db::Connection conn = db::Connection::open(target, true);
             // Every batch is whole: a copy never holds half of a write.
             QCOMPARE(conn.value(QStringLiteral("SELECT count(*) FROM (SELECT batch FROM probe GROUP BY batch HAVING count(*) <> 50)")).toInt(), 0);

@@ -260,7 +260,7 @@ private slots:
             m.Restore([&] { return fx.backupFolder; });
             QCOMPARE(marks(fx.files), fx.all(expected));
             for (const QString& f : fx.files)
-                QCOMPARE(sqlfile::Check(f), QString());
+                QCOMPARE(sqlfile::Check(f).error(), QString());
             if (expected == QLatin1String("live"))
                 QVERIFY2(m.text().contains(QStringLiteral("no database was changed.")), qPrintable(m.text()));
             QVERIFY2(test::JournalsUnder(fx.sb.server()).isEmpty() || expected == QLatin1String("backup"),
@@ -276,7 +276,7 @@ private slots:
             QCOMPARE(p.exitStatus(), QProcess::CrashExit);
             QCOMPARE(marks(fx.files), fx.all(expected));
             for (const QString& f : fx.files)
-                QCOMPARE(sqlfile::Check(f), QString());
+                QCOMPARE(sqlfile::Check(f).error(), QString());
             // The safety copies hold the live files as they were.
             if (step >= int(RestoreStep::SafetyCopied)) {
                 const QStringList made = QDir(fx.sb.server()).entryList({QStringLiteral("Backup-*")}, QDir::Dirs);
@@ -441,7 +441,7 @@ private slots:
         const QString folder = fx.drives.path() + QStringLiteral("/D/Backup-020326-120000/");
         // The file under way was finished; none after it was begun.
         QCOMPARE(QDir(folder).entryList({QStringLiteral("*.bak")}, QDir::Files), QStringList{first + QStringLiteral(".bak")});
-        QCOMPARE(sqlfile::Check(folder + first + QStringLiteral(".bak"), true), QString());
+        QCOMPARE(sqlfile::Check(folder + first + QStringLiteral(".bak"), true).error(), QString());
         QVERIFY(QDir(folder + QStringLiteral("Books")).entryList(QDir::Files).isEmpty());
         const QString t = m.text();
         // The count is of the files found, as in every pass; the folder says it is not whole.

@@ -55,7 +55,7 @@ private slots:
         UserRecord rec;
         QCOMPARE(int(admin.loadUser("jo anne", rec).kind), int(UserOutcome::Done));
         QCOMPARE(rec.fullName, QStringLiteral("New User"));
-        QVERIFY(admin.listUsers().contains("Jo Anne"));
+        QVERIFY(admin.listUsers().value().contains("Jo Anne"));
         // A new user cannot log in anywhere until he has letters.
         CG().Mode = 3;
         QCOMPARE(int(Login().logIn("Jo Anne", made.temporaryPassword).kind), int(LoginOutcome::Refused));
@@ -103,12 +103,12 @@ private slots:
         QFETCH(int, kind);
         test::Sandbox sb;
         UserAdmin admin(sb.path(test::kSystem));
-        const int before = admin.listUsers().size();
+        const int before = admin.listUsers().value().size();
         const UserOutcome o = admin.create(kAdmin, typed);
         QCOMPARE(int(o.kind), kind);
-        QCOMPARE(admin.listUsers().size(), before + (kind == int(UserOutcome::Done) ? 1 : 0));
+        QCOMPARE(admin.listUsers().value().size(), before + (kind == int(UserOutcome::Done) ? 1 : 0));
         if (typed == "O'Hara")
-            QVERIFY(admin.listUsers().contains("O`Hara"));
+            QVERIFY(admin.listUsers().value().contains("O`Hara"));
         if (kind != int(UserOutcome::Done))
             QVERIFY(!UserOutcomeMessage(o, o.name, kCreate).isEmpty());
     }
@@ -132,9 +132,9 @@ private slots:
         const UserOutcome o = admin.create(kAdmin, "Newbie");
         QCOMPARE(int(o.kind), int(UserOutcome::Failed));
         QVERIFY(UserOutcomeMessage(o, "Newbie", kCreate).contains("NOT done"));
-        bool ok = true;
-        QVERIFY(admin.listUsers(&ok).isEmpty());
-        QVERIFY(!ok);
+        const Result<QStringList> users = admin.listUsers();
+        QVERIFY(users.valueOr({}).isEmpty());
+        QVERIFY(!users);
     }
 
     void failureMidCreateLeavesNoHalfUser()
