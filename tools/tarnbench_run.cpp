@@ -386,7 +386,7 @@ int Run(const QString& dir, int repeat)
         Op op;
         for (const Key& k : keys) {
             op.engine.push_back(timed([&] {
-                if (results::FindRecord(G().LabResDb, k.year, k.seq, ctx).status == results::SearchOutcome::ReadFailed)
+                if (!results::FindRecord(G().LabResDb, k.year, k.seq, ctx))
                     throw BenchError("result database not read");
             }));
             const std::string y = std::to_string(k.year), q = std::to_string(k.seq), f = std::to_string(k.fileNo);
