@@ -154,9 +154,9 @@ std::vector<ReadPath> readPaths()
          }},
         {"result record", kLabRes, QStringLiteral("xRecords"),
          [](const Sandbox& sb) {
-             const results::SearchOutcome o = results::FindRecord(sb.path(kLabRes), 2026, 1, results::SearchContext{});
-             return o.status == results::SearchOutcome::ReadFailed ? Answer{true, o.error}
-                                                                   : Answer{false, o.record.ClientDisplayName};
+             const auto o = results::FindRecord(sb.path(kLabRes), 2026, 1, results::SearchContext{});
+             return !o ? Answer{true, o.error()}
+                       : Answer{false, o.value() ? o.value()->ClientDisplayName : QStringLiteral("no record")};
          }},
     };
 }

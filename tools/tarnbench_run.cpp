@@ -335,8 +335,8 @@ int Run(const QString& dir, int repeat)
         Op op, like;
         for (int i = 0; i < repeat; ++i) {
             const QString t = typed[i % typed.size()];
-            const std::vector<std::string> statements = TracedStatements([&] { SearchItems(t); });
-            op.engine.push_back(timed([&] { SearchItems(t); }));
+            const std::vector<std::string> statements = TracedStatements([&] { (void)SearchItems(t); });
+            op.engine.push_back(timed([&] { (void)SearchItems(t); }));
             op.bare.push_back(timed([&] {
                 RawDb d(G().TarnFileDb, true);
                 for (const std::string& sql : statements)
@@ -386,7 +386,7 @@ int Run(const QString& dir, int repeat)
         Op op;
         for (const Key& k : keys) {
             op.engine.push_back(timed([&] {
-                if (results::FindRecord(G().LabResDb, k.year, k.seq, ctx).status == results::SearchOutcome::ReadFailed)
+                if (!results::FindRecord(G().LabResDb, k.year, k.seq, ctx))
                     throw BenchError("result database not read");
             }));
             const std::string y = std::to_string(k.year), q = std::to_string(k.seq), f = std::to_string(k.fileNo);

@@ -1,9 +1,11 @@
 #include "clientlist.h"
 
+#include "cashier/core/saleerrors.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "platform/db.h"
+#include "platform/readfailure.h"
 
 #include <set>
 
@@ -14,7 +16,11 @@ QString LocalClientsDb()
     return files::Path(files::Db::Pos);
 }
 
-void PutClients()
+namespace {
+
+// The lists as read, throwing db::DbError; the functions below turn a failure into a Result.
+
+void copyClients()
 {
     std::set<QString> withOrders;
     {
@@ -36,7 +42,7 @@ void PutClients()
     tx.commit();
 }
 
-std::vector<ClientRow> ClientRows(const QString& text)
+std::vector<ClientRow> clientRows(const QString& text)
 {
     const QString t = CleanText(text);
     QString sql = QStringLiteral(
@@ -62,7 +68,7 @@ std::vector<ClientRow> ClientRows(const QString& text)
     return out;
 }
 
-std::vector<CompanyRow> CompanyRows(const QString& text)
+std::vector<CompanyRow> companyRows(const QString& text)
 {
     const QString t = CleanText(text);
     QString sql = QStringLiteral("SELECT code, description FROM xChargeTo WHERE upper(coalesce(description2, '')) IN "
@@ -82,10 +88,53 @@ std::vector<CompanyRow> CompanyRows(const QString& text)
     return out;
 }
 
-bool HasOrders(const QString& accountNo)
+bool hasOrders(const QString& accountNo)
 {
     db::Connection c = db::Connection::open(G().TarnChargeDb, true);
     return c.value(QStringLiteral("SELECT 1 FROM items WHERE accno = ? LIMIT 1"), {accountNo}).isValid();
+}
+
+}  // namespace
+
+Result<> PutClients()
+{
+    try {
+        copyClients();
+        return Ok();
+    } catch (const db::DbError& e) {
+        LogAbsorbed("local client copy", e);
+        return Fail(db::FailureText(e));
+    }
+}
+
+Result<std::vector<ClientRow>> ClientRows(const QString& text)
+{
+    try {
+        return clientRows(text);
+    } catch (const db::DbError& e) {
+        LogAbsorbed("client list", e);
+        return Fail(db::CannotReadText(e));
+    }
+}
+
+Result<std::vector<CompanyRow>> CompanyRows(const QString& text)
+{
+    try {
+        return companyRows(text);
+    } catch (const db::DbError& e) {
+        LogAbsorbed("company list", e);
+        return Fail(db::CannotReadText(e));
+    }
+}
+
+Result<bool> HasOrders(const QString& accountNo)
+{
+    try {
+        return hasOrders(accountNo);
+    } catch (const db::DbError& e) {
+        LogAbsorbed("clinic orders", e);
+        return Fail(db::CannotReadText(e));
+    }
 }
 
 }  // namespace tarn::cashier

@@ -3,6 +3,8 @@
 // workstation's pos.mdb with the clients that have clinic orders marked, and the companies
 // and insurers a charge may be billed to.
 
+#include "platform/result.h"
+
 #include <QString>
 #include <vector>
 
@@ -23,19 +25,20 @@ struct CompanyRow {
     QString nems;  // description
 };
 
-// The local copy (PutClients): every client of the branch, orders marked. Throws
-// db::DbError; a failed rebuild leaves the old copy.
-void PutClients();
+// The local copy (PutClients): every client of the branch, orders marked. A failed rebuild
+// leaves the old copy. The failures of these lists are logged and told (the file and the
+// reason).
+Result<> PutClients();
 // The path of the local copy.
 QString LocalClientsDb();
 
 // Clients whose name, in either form, begins with the cleaned text; every client for an empty
-// text. Ordered by nems. Throws db::DbError.
-std::vector<ClientRow> ClientRows(const QString& text);
-// Companies and insurers not hidden whose name begins with the cleaned text. Throws.
-std::vector<CompanyRow> CompanyRows(const QString& text);
+// text. Ordered by nems.
+Result<std::vector<ClientRow>> ClientRows(const QString& text);
+// Companies and insurers not hidden whose name begins with the cleaned text.
+Result<std::vector<CompanyRow>> CompanyRows(const QString& text);
 
-// True when the client has clinic payment orders. Throws db::DbError.
-bool HasOrders(const QString& accountNo);
+// True when the client has clinic payment orders.
+Result<bool> HasOrders(const QString& accountNo);
 
 }  // namespace tarn::cashier

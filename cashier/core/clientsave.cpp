@@ -5,6 +5,7 @@
 #include "framework/helpers.h"
 #include "platform/dates.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -465,6 +466,30 @@ ClientSaveOutcome ClientSaver::writeUpdate(const QString& oldNo, const QString& 
     o.accno = newNo;
     o.displayName = rec.displayName();
     return o;
+}
+
+Result<std::optional<db::Row>> ReadClientRow(const QString& accno)
+{
+    try {
+        db::Connection c = db::Connection::open(G().MainDataDb, true);
+        return c.first(QStringLiteral("SELECT * FROM patient WHERE accno = ?"), {accno});
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "client" << accno << "not read:" << e.what();
+        return Fail(db::CannotReadText(e));
+    }
+}
+
+Result<QString> CompleteClientField(const QString& column, const QString& prefix)
+{
+    try {
+        db::Connection c = db::Connection::open(G().MainDataDb, true);
+        return c.value(QStringLiteral("SELECT %1 FROM patient WHERE %1 LIKE ? ESCAPE '\\' ORDER BY rowid LIMIT 1").arg(column),
+                       {db::likeStartsWith(prefix)})
+            .toString();
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "auto-completion not read:" << e.message;
+        return Fail(db::CannotReadText(e));
+    }
 }
 
 }  // namespace tarn::cashier

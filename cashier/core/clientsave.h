@@ -110,4 +110,11 @@ private:
     ClientSaveFiles files_;
 };
 
+// The client's recorded row for the editor; nothing when not recorded. A file that cannot be
+// read is logged and told: never an empty form over a client that exists.
+Result<std::optional<db::Row>> ReadClientRow(const QString& accno);
+// The first recorded value of a client column (lastname, barangay...) that begins with the
+// typed prefix, for the editor's completion; empty when none.
+Result<QString> CompleteClientField(const QString& column, const QString& prefix);
+
 }  // namespace tarn::cashier

@@ -213,13 +213,58 @@ DocRenumberOutcome DocAdmin::Renumber(const DocNo& from, const DocNo& to) const
     return o;
 }
 
-Result<> DocAdmin::RedateInvoice(const DocNo& invoice, const QDate& date, const QTime& time) const
+Result<> DocAdmin::RedateInvoice(const QString& digits, const QDate& date, const QTime& time) const
 {
+    const Result<DocNo> invoice = DocNo::FromDigits(DocKind::Invoice, digits);
+    if (!invoice)
+        return Fail(QStringLiteral("The invoice was not re-dated: ") + invoice.error());
     try {
-        RedateCharge(date, time, invoice, std::nullopt);
+        RedateCharge(date, time, invoice.value(), std::nullopt);
         return Ok();
     } catch (const db::DbError& e) {
         return Fail(QStringLiteral("The invoice was not re-dated: ") + e.message);
+    }
+}
+
+Result<> DocAdmin::RedateReceipt(const QString& digits, const QDate& date, const QTime& time) const
+{
+    const Result<DocNo> receipt = DocNo::FromDigits(DocKind::Receipt, digits);
+    if (!receipt)
+        return Fail(QStringLiteral("The receipt was not re-dated: ") + receipt.error());
+    try {
+        cashier::RedateReceipt(date, time, receipt.value());
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The receipt was not re-dated: ") + e.message);
+    }
+}
+
+Result<QString> DocAdmin::ReferredBy(const QString& number) const
+{
+    try {
+        return GetReferredBy(number);
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "requesting doctor of" << number << "not read:" << e.what();
+        return Fail(db::CannotReadText(e));
+    }
+}
+
+Result<CaseNotes> DocAdmin::Notes(const QString& number) const
+{
+    try {
+        return CaseNotes{GetCaseNote(number, false), GetCaseNote(number, true)};
+    } catch (const db::DbError& e) {
+        return Fail(db::CannotReadText(e));
+    }
+}
+
+Result<> DocAdmin::PutNote(const QString& number, QString text, bool referrer) const
+{
+    try {
+        PutCaseNote(text, number, referrer);
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The examination records were not changed: ") + e.message);
     }
 }
 

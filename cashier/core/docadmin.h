@@ -54,6 +54,13 @@ struct PaymentCorrection {
     QString bankOrCard;  // bank, or card name
 };
 
+// What the examinations of a document note: the requesting doctor or company, and the
+// referrer or agent.
+struct CaseNotes {
+    QString doctor;
+    QString referrer;
+};
+
 struct DocRenumberOutcome {
     enum Status { Renumbered, Taken, Failed };
     Status status = Failed;
@@ -79,7 +86,15 @@ public:
     // Gives the document the new number (of the same kind) in every file.
     DocRenumberOutcome Renumber(const DocNo& from, const DocNo& to) const;
     // New date and time of an invoice; its state stays as it is.
-    Result<> RedateInvoice(const DocNo& invoice, const QDate& date, const QTime& time) const;
+    Result<> RedateInvoice(const QString& digits, const QDate& date, const QTime& time) const;
+    // New date and time of a receipt.
+    Result<> RedateReceipt(const QString& digits, const QDate& date, const QTime& time) const;
+    // The requesting doctor the document's examinations record (empty when none).
+    Result<QString> ReferredBy(const QString& number) const;
+    // The notes of the document's examinations, and one of them changed in every result file
+    // (empty text: none).
+    Result<CaseNotes> Notes(const QString& number) const;
+    Result<> PutNote(const QString& number, QString text, bool referrer) const;
     // New payment data of a receipt. The payment line of the books moves to the account of
     // the new kind of payment in the same write, so the books still match the header.
     Result<> CorrectPayment(const DocNo& receipt, const PaymentCorrection& c) const;

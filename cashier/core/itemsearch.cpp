@@ -1,16 +1,23 @@
 #include "itemsearch.h"
 
+#include "cashier/core/saleerrors.h"
 #include "framework/itemsearch.h"
+#include "platform/readfailure.h"
 
 namespace tarn::cashier {
 
-std::vector<ItemHit> SearchItems(const QString& text)
+Result<std::vector<ItemHit>> SearchItems(const QString& text)
 {
     // The shared search (folded keys: every letter's case, either spelling of an accent).
-    std::vector<ItemHit> out;
-    for (const search::ItemRow& r : search::SearchItems(text))
-        out.push_back({r.codes, r.description, r.typedesc});
-    return out;
+    try {
+        std::vector<ItemHit> out;
+        for (const search::ItemRow& r : search::SearchItems(text))
+            out.push_back({r.codes, r.description, r.typedesc});
+        return out;
+    } catch (const db::DbError& e) {
+        LogAbsorbed("item search", e);
+        return Fail(db::CannotReadText(e));
+    }
 }
 
 }  // namespace tarn::cashier

@@ -2,6 +2,8 @@
 // The sale's item search: one list over the laboratory, radiology and other-charge libraries,
 // narrowed as the cashier types. Only active items with an income account are offered.
 
+#include "platform/result.h"
+
 #include <QString>
 #include <vector>
 
@@ -15,7 +17,7 @@ struct ItemHit {
 
 // Items whose description or type contains the text (cleaned as typed text is, any case,
 // taken literally: "%" and "_" are no wildcards), by description. An empty or blank text lists
-// every item. Throws db::DbError when the library cannot be read.
-std::vector<ItemHit> SearchItems(const QString& text);
+// every item. A library that cannot be read is logged and told (the file and the reason).
+Result<std::vector<ItemHit>> SearchItems(const QString& text);
 
 }  // namespace tarn::cashier

@@ -844,4 +844,20 @@ void RedateCharge(const QDate& date, const QTime& time, const DocNo& n, std::opt
     tx.commit();
 }
 
+Result<> RedatePosted(bool charge, const QDate& date, const QTime& time, const QString& number)
+{
+    const Result<DocNo> posted = DocNo::FromDigits(charge ? DocKind::Invoice : DocKind::Receipt, number);
+    if (!posted)
+        return Fail(posted.error());
+    try {
+        if (charge)
+            RedateCharge(date, time, posted.value(), true);
+        else
+            RedateReceipt(date, time, posted.value());
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(e.message);
+    }
+}
+
 }  // namespace tarn::cashier

@@ -12,6 +12,7 @@
 #include "framework/examkinds.h"
 #include "platform/db.h"
 #include "platform/money.h"
+#include "platform/result.h"
 
 #include <QDate>
 #include <QString>
@@ -94,6 +95,9 @@ void UnpostReceipt(db::WriteTx& tx, const DocNo& receipt);
 void RedateReceipt(const QDate& date, const QTime& time, const DocNo& receipt);
 // post: true posts, false cancels, none keeps the invoice's state.
 void RedateCharge(const QDate& date, const QTime& time, const DocNo& invoice, std::optional<bool> post);
+// The sale screen's new date of the document it has just posted (a charge stays posted); a
+// failure is the database's reason.
+Result<> RedatePosted(bool charge, const QDate& date, const QTime& time, const QString& number);
 
 // ---------------------------------------------------------------------------------------
 // Helpers of the postings. The ones that take a write run inside it and use its aliases:

@@ -11,8 +11,6 @@
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/db.h"
-#include "platform/log.h"
-#include "platform/readfailure.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -233,14 +231,12 @@ void AddForm::PutInfos(bool adds)
     const QDate today = clock::Today();
     std::optional<db::Row> row;
     if (!adds) {
-        try {
-            db::Connection c = db::Connection::open(G().MainDataDb, true);
-            row = c.first(QStringLiteral("SELECT * FROM patient WHERE accno = ?"), {CG().CurrentClientNo});
-        } catch (const db::DbError& e) {
-            // Never an empty form over a client that exists: saving it would write blanks.
-            qCWarning(lcPos) << "client" << CG().CurrentClientNo << "not read:" << e.what();
-            loadProblem_ = db::CannotReadText(e);
-        }
+        // Never an empty form over a client that exists: saving it would write blanks.
+        Result<std::optional<db::Row>> read = ReadClientRow(CG().CurrentClientNo);
+        if (read)
+            row = std::move(read).value();
+        else
+            loadProblem_ = read.error();
     }
     if (!row) {
         for (QLineEdit* f : aText_)
@@ -375,19 +371,10 @@ bool AddForm::autoComplete(int i, const QString& typed)
     const QString prefix = CleanText(f->text().left(f->selectionStart() >= 0 ? f->selectionStart() : f->cursorPosition()) + typed);
     if (prefix.isEmpty())
         return false;
-    QString found;
-    try {
-        db::Connection c = db::Connection::open(G().MainDataDb, true);
-        found = c.value(QStringLiteral("SELECT %1 FROM patient WHERE %1 LIKE ? ESCAPE '\\' ORDER BY rowid LIMIT 1")
-                            .arg(QLatin1String(column)),
-                        {db::likeStartsWith(prefix)})
-                    .toString();
-    } catch (const db::DbError& e) {
-        qCWarning(lcPos) << "auto-completion not read:" << e.message;
+    const Result<QString> completion = CompleteClientField(QLatin1String(column), prefix);
+    if (!completion || completion->isEmpty())
         return false;
-    }
-    if (found.isEmpty())
-        return false;
+    const QString& found = completion.value();
     f->setText(found.left(f->maxLength()));
     f->setSelection(int(f->text().size()), int(prefix.size() - f->text().size()));
     return true;

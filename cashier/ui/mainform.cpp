@@ -387,7 +387,7 @@ void MainForm::layoutAll()
     // Lock screen: the picture panel and the login panel side by side, centred.
     lockPanel_->move((W - lockPanel_->width()) / 2, (H - lockPanel_->height()) / 2);
 
-    initialScreen2();
+    placeBody();
     infoPanel_->placeCountdown();
     centerVision(infoShown());
 }
@@ -443,7 +443,7 @@ void MainForm::assignAccess(int opts)
     putMenus();
     // A side menu without any entry to offer stays out of the way.
     sideMenu_->setVisible(opts == 1 && sideMenu_->anyShown());
-    initialScreen2();
+    placeBody();
     searchBar_->showBar(opts == 1);
 }
 
@@ -466,7 +466,7 @@ void MainForm::putMenus()
     sideMenu_->setEntries(entries);
 }
 
-void MainForm::initialScreen2()
+void MainForm::placeBody()
 {
     const int W = width(), H = height();
     const int headerH = property("headerH").toInt();

@@ -132,7 +132,7 @@ private:
     // start-up and layout
     void startUp();
     void initialScreen();
-    void initialScreen2();
+    void placeBody();  // the search bar, side menu, record panel and chat under the header
     void layoutAll();
     void assignAccess(int opts);
     void putMenuPictures();

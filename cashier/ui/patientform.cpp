@@ -3,14 +3,12 @@
 #include "cashier/core/books.h"
 #include "cashier/core/cashierglobals.h"
 #include "cashier/core/clients.h"
-#include "cashier/core/saleerrors.h"
 #include "cashier/ui/addform.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/boxes.h"
 #include "framework/settingkeys.h"
-#include "platform/readfailure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -163,36 +161,30 @@ void PatientForm::fill()
 
 void PatientForm::rebuildCopy()
 {
-    try {
-        PutClients();
-    } catch (const db::DbError& e) {
-        LogAbsorbed("local client copy", e);
-        boxes::Warning(QStringLiteral("The client list could not be brought up to date:") + kCrLf + db::FailureText(e) + kCrLf +
+    if (const Result<> copied = PutClients(); !copied)
+        boxes::Warning(QStringLiteral("The client list could not be brought up to date:") + kCrLf + copied.error() + kCrLf +
                            kCrLf + QStringLiteral("It shows the clients as they were copied before."),
                        this);
-    }
 }
 
 void PatientForm::load(const QString& text)
 {
-    try {
-        if (companyList_)
-            model_.setCompanies(CompanyRows(text));
-        else
-            model_.setClients(ClientRows(text));
+    QString problem;
+    if (companyList_) {
+        Result<std::vector<CompanyRow>> rows = CompanyRows(text);
+        problem = rows.error();
+        model_.setCompanies(rows ? std::move(rows).value() : std::vector<CompanyRow>{});
+    } else {
+        Result<std::vector<ClientRow>> rows = ClientRows(text);
+        problem = rows.error();
+        model_.setClients(rows ? std::move(rows).value() : std::vector<ClientRow>{});
+    }
+    if (problem.isEmpty()) {
         shownProblem_.clear();
-    } catch (const db::DbError& e) {
-        LogAbsorbed(companyList_ ? "company list" : "client list", e);
-        if (companyList_)
-            model_.setCompanies({});
-        else
-            model_.setClients({});
+    } else if (problem != shownProblem_) {
         // An empty list here is a failure, not a search without a match: said once.
-        const QString problem = db::CannotReadText(e);
-        if (problem != shownProblem_) {
-            shownProblem_ = problem;
-            boxes::Warning(problem, this);
-        }
+        shownProblem_ = problem;
+        boxes::Warning(problem, this);
     }
     if (!companyList_) {
         grid_->setColumnWidth(1, ui::Px(2000));
@@ -316,15 +308,12 @@ void PatientForm::orders()
     const ClientRow c = model_.clients()[size_t(row)];
     if (c.caseno.isEmpty())
         return;  // the column's button is off for a client without the orders marker
-    bool has = false;
-    try {
-        has = HasOrders(c.accno);
-    } catch (const db::DbError& e) {
-        LogAbsorbed("clinic orders", e);
-        boxes::Warning(db::CannotReadText(e), this);
+    const Result<bool> has = HasOrders(c.accno);
+    if (!has) {
+        boxes::Warning(has.error(), this);
         return;
     }
-    if (has) {
+    if (has.value()) {
         select();
         CG().HasClinicOrders = true;
         return;

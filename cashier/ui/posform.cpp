@@ -142,13 +142,13 @@ void POSForm::build()
     bar_ = new CommandBar(this);
     connect(bar_, &CommandBar::pressed, this, &POSForm::counterButt);
 
-    auto* timer6 = new QTimer(this);
+    auto* clockTimer = new QTimer(this);
     const auto tick = [this] {
         clock_->setText(QLocale::c().toString(saleDate_, QStringLiteral("MMM. d, yyyy")) + QStringLiteral(" - ") +
                            QLocale::c().toString(clock::Now().time(), QStringLiteral("hh:mm AP")));
     };
-    connect(timer6, &QTimer::timeout, this, tick);
-    timer6->start(500);
+    connect(clockTimer, &QTimer::timeout, this, tick);
+    clockTimer->start(500);
     tick();
     setTitles();
 }
@@ -161,7 +161,7 @@ void POSForm::buildPanels()
     pay_ = new PaymentPanel(this);
     card_ = new CardPanel(this);
     check_ = new CheckPanel(this);
-    wait_ = new AfterSalePanel(this);
+    afterSale_ = new AfterSalePanel(this);
     pick_ = new PickListPanel(this);
     admin_ = new AdminPanel(this);
     // Ticked and out of reach when the screen was opened for a document search.
@@ -198,13 +198,13 @@ void POSForm::buildPanels()
     connect(card_, &CardPanel::cancelRequested, this, [this] { backToPayment(); });
     connect(check_, &CheckPanel::confirmRequested, this, [this] { confirmCheck(); });
     connect(check_, &CheckPanel::cancelRequested, this, [this] { backToPayment(); });
-    connect(wait_, &AfterSalePanel::nextRequested, this, [this] { nextCustomer(); });
-    connect(wait_, &AfterSalePanel::redateRequested, this, [this] {
+    connect(afterSale_, &AfterSalePanel::nextRequested, this, [this] { nextCustomer(); });
+    connect(afterSale_, &AfterSalePanel::redateRequested, this, [this] {
         if (panel_ == Panel::AfterSale)
             redate();
     });
-    connect(wait_, &AfterSalePanel::reprintRequested, this, [this] { reprint(); });
-    connect(wait_, &AfterSalePanel::rateToggleRequested, this, &POSForm::toggleRates);
+    connect(afterSale_, &AfterSalePanel::reprintRequested, this, [this] { reprint(); });
+    connect(afterSale_, &AfterSalePanel::rateToggleRequested, this, &POSForm::toggleRates);
     connect(pick_, &PickListPanel::chosen, this, &POSForm::pickChosen);
     connect(pick_, &PickListPanel::dismissed, this, [this] { pickDismissed(); });
 }
@@ -244,8 +244,8 @@ void POSForm::setRateToggles(bool hidden)
     totals_->setRateGlyph(glyph, tip);
     if (pay_)
         pay_->setRateGlyph(glyph, tip);
-    if (wait_)
-        wait_->setRateGlyph(glyph, tip);
+    if (afterSale_)
+        afterSale_->setRateGlyph(glyph, tip);
 }
 
 // A basket emptied on the way out: a failure only leaves lines the next sale's start clears.
@@ -291,7 +291,7 @@ void POSForm::firstActivated()
 {
     if (!firstActivation_)
         return;
-    for (QWidget* p : std::initializer_list<QWidget*>{line_, disc_, search_, pay_, card_, check_, wait_, pick_})
+    for (QWidget* p : std::initializer_list<QWidget*>{line_, disc_, search_, pay_, card_, check_, afterSale_, pick_})
         ui::CenterControl(this, p);
     cleanBasket();
     model_.setPriceCaption(QStringLiteral("Cash \nPrice "));
@@ -578,7 +578,7 @@ bool POSForm::previewKey(QKeyEvent* e)
     const bool panelTook = (panel_ == Panel::Search && search_->panelKey(key)) ||
                            (panel_ == Panel::Card && card_->panelKey(key)) ||
                            (panel_ == Panel::Check && check_->panelKey(key)) ||
-                           (panel_ == Panel::AfterSale && wait_->panelKey(key));
+                           (panel_ == Panel::AfterSale && afterSale_->panelKey(key));
     if (panelTook)
         return true;
     auto run = [this](int i) {

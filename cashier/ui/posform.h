@@ -8,10 +8,16 @@
 #include "cashier/core/basket.h"
 #include "cashier/core/posting.h"
 #include "cashier/core/pricing.h"
-#include "cashier/ui/csipanel.h"
+#include "cashier/ui/adminpanel.h"
+#include "cashier/ui/aftersalepanel.h"
+#include "cashier/ui/cardpanel.h"
+#include "cashier/ui/checkpanel.h"
+#include "cashier/ui/discountpanel.h"
+#include "cashier/ui/itemsearchpanel.h"
+#include "cashier/ui/linepanel.h"
+#include "cashier/ui/paymentpanel.h"
+#include "cashier/ui/picklistpanel.h"
 #include "cashier/ui/salemodels.h"
-#include "cashier/ui/paypanels.h"
-#include "cashier/ui/salepanels.h"
 #include "cashier/ui/salestrips.h"
 #include "framework/ui/popupform.h"
 
@@ -19,9 +25,7 @@
 #include <functional>
 #include <map>
 
-class QComboBox;
 class QLabel;
-class QPushButton;
 class QTableView;
 
 namespace tarn::cashier {
@@ -46,21 +50,16 @@ public:
     // What the screen shows, for tests and the panels.
     QTableView* grid() const { return grid_; }
     const BasketModel& basketModel() const { return model_; }
-    QPushButton* counterButton(int i) const { return bar_->button(i); }
-    QComboBox* discountChooser() const { return totals_->discountChooser(); }
+    const CommandBar* commandBar() const { return bar_; }
+    const TotalsStrip* totalsStrip() const { return totals_; }
     QLabel* clientTitle() const { return clientTitle_; }
-    QLabel* grossLabel() const { return totals_->grossLabel(); }
-    QLabel* discountLabel() const { return totals_->discountLabel(); }
-    QLabel* netLabel() const { return totals_->netLabel(); }
-    QLabel* totalsLine() const { return totals_->totalsLine(); }
-    QLabel* rateToggle() const { return totals_->rateToggle(); }
     ItemSearchPanel* searchPanel() const { return search_; }
     LinePanel* linePanel() const { return line_; }
     DiscountPanel* discountPanel() const { return disc_; }
     PaymentPanel* paymentPanel() const { return pay_; }
     CardPanel* cardPanel() const { return card_; }
     CheckPanel* checkPanel() const { return check_; }
-    AfterSalePanel* afterSalePanel() const { return wait_; }
+    AfterSalePanel* afterSalePanel() const { return afterSale_; }
     PickListPanel* pickList() const { return pick_; }
     AdminPanel* adminPanel() const { return admin_; }
     QLabel* stateBanner() const { return stateBanner_; }
@@ -184,7 +183,7 @@ private:
     PaymentPanel* pay_ = nullptr;
     CardPanel* card_ = nullptr;
     CheckPanel* check_ = nullptr;
-    AfterSalePanel* wait_ = nullptr;
+    AfterSalePanel* afterSale_ = nullptr;
     PickListPanel* pick_ = nullptr;
     AdminPanel* admin_ = nullptr;
 };

@@ -4,13 +4,11 @@
 
 #include "cashier/core/cashierglobals.h"
 #include "cashier/core/saleentry.h"
-#include "cashier/core/saleerrors.h"
 #include "framework/globals.h"
 #include "framework/ui/widgets.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/boxes.h"
 #include "platform/log.h"
-#include "platform/readfailure.h"
 #include "framework/helpers.h"
 
 #include <QComboBox>
@@ -26,15 +24,12 @@ namespace tarn::cashier {
 
 void POSForm::openSearch()
 {
-    std::vector<ItemHit> hits;
-    try {
-        hits = SearchItems(QString());
-    } catch (const db::DbError& e) {
-        LogAbsorbed("item library", e);
-        message(kCrLf + db::CannotReadText(e));
+    Result<std::vector<ItemHit>> hits = SearchItems(QString());
+    if (!hits) {
+        message(kCrLf + hits.error());
         return;
     }
-    if (hits.empty()) {
+    if (hits->empty()) {
         message(kCrLf + QStringLiteral("There's no recorded items in the Items Database."));
         return;
     }
@@ -42,21 +37,14 @@ void POSForm::openSearch()
     setGridEnabled(false);
     panel_ = Panel::Search;
     setTitles();
-    search_->open(std::move(hits), G().UserRights.AccessL ? QStringLiteral(" Type (F6 or Click Button = Editor)")
+    search_->open(std::move(hits).value(), G().UserRights.AccessL ? QStringLiteral(" Type (F6 or Click Button = Editor)")
                                                           : QStringLiteral(" Type"));
 }
 
 void POSForm::searchEdited(const QString& text)
 {
-    std::vector<ItemHit> hits;
-    QString problem;
-    try {
-        hits = SearchItems(text);
-    } catch (const db::DbError& e) {
-        LogAbsorbed("item search", e);
-        problem = db::CannotReadText(e);
-    }
-    search_->showFound(std::move(hits), problem);
+    Result<std::vector<ItemHit>> hits = SearchItems(text);
+    search_->showFound(hits ? std::move(hits).value() : std::vector<ItemHit>{}, hits.error());
 }
 
 void POSForm::itemMoved(const ItemHit& h)

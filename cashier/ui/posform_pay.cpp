@@ -320,14 +320,14 @@ void POSForm::openAfterSale(const QString& kind, bool charge)
     v.buttonPoints = cg.PosMode == 200 ? 22 : 28;
     panel_ = Panel::AfterSale;
     bar_->setState(1);
-    wait_->open(v);
+    afterSale_->open(v);
 }
 
 void POSForm::nextCustomer()
 {
     cleanBasket();
     pay_->hide();
-    wait_->hide();
+    afterSale_->hide();
     panel_ = Panel::None;
     setGridEnabled(true);
     CG().PosNextAction = 5;
@@ -398,22 +398,12 @@ void POSForm::redate()
         }
     }
     const QTime time = clock::Now().time();
-    const Result<DocNo> posted = DocNo::FromDigits(postedCharge_ ? DocKind::Invoice : DocKind::Receipt, postedDocNo_);
-    if (!posted) {
-        message(kCrLf + QStringLiteral("The date could not be changed.") + kCrLf + posted.error());
-        return;
-    }
-    try {
-        if (postedCharge_)
-            RedateCharge(date, time, posted.value(), true);
-        else
-            RedateReceipt(date, time, posted.value());
-    } catch (const db::DbError& e) {
-        message(kCrLf + QStringLiteral("The date could not be changed.") + kCrLf + e.message);
+    if (const Result<> done = RedatePosted(postedCharge_, date, time, postedDocNo_); !done) {
+        message(kCrLf + QStringLiteral("The date could not be changed.") + kCrLf + done.error());
         return;
     }
     cg.TransactionDate = date;
-    wait_->setDate(dates::LongDate(date));
+    afterSale_->setDate(dates::LongDate(date));
     boxes::Information(QStringLiteral("Date successfully changed to ") + dates::LongDate(date) + QStringLiteral("."), this);
 }
 

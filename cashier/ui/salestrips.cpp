@@ -145,9 +145,24 @@ bool TotalsStrip::ordersIconShown() const
     return !ordersIcon_->isHidden();
 }
 
-QLabel* TotalsStrip::rateToggle() const
+QString TotalsStrip::lineText() const
 {
-    return rateToggle_;
+    return line_->text();
+}
+
+QString TotalsStrip::grossText() const
+{
+    return gross_->text();
+}
+
+QString TotalsStrip::discountText() const
+{
+    return discount_->text();
+}
+
+QString TotalsStrip::netText() const
+{
+    return net_->text();
 }
 
 // ---- command bar --------------------------------------------------------------------------

@@ -34,13 +34,12 @@ public:
     void setRateGlyph(const QString& glyph, const QString& tip);
     void showOrdersIcon(bool shown);
     bool ordersIconShown() const;
-
-    QComboBox* discountChooser() const { return chooser_; }
-    QLabel* grossLabel() const { return gross_; }
-    QLabel* discountLabel() const { return discount_; }
-    QLabel* netLabel() const { return net_; }
-    QLabel* totalsLine() const { return line_; }
-    QLabel* rateToggle() const;
+    // What the strip shows: the line of counts (or why the basket could not be read) and
+    // the three amounts.
+    QString lineText() const;
+    QString grossText() const;
+    QString discountText() const;
+    QString netText() const;
 
 signals:
     void discountPicked(int position);
@@ -48,13 +47,13 @@ signals:
     void ordersRequested();
 
 private:
-    QLabel* line_ = nullptr;      // TotLab: item count, quantity, item discounts
-    QLabel* gross_ = nullptr;     // GrossLab
-    QLabel* discount_ = nullptr;  // DiscLab
-    QLabel* net_ = nullptr;       // NetLab
-    QComboBox* chooser_ = nullptr;   // SeniorCombo2: the discount of every line added
-    ui::ClickLabel* rateToggle_ = nullptr;  // Checker
-    ui::ClickLabel* ordersIcon_ = nullptr;  // MenPics(0)
+    QLabel* line_ = nullptr;  // item count, quantity, item discounts
+    QLabel* gross_ = nullptr;
+    QLabel* discount_ = nullptr;
+    QLabel* net_ = nullptr;
+    QComboBox* chooser_ = nullptr;  // the discount of every line added
+    ui::ClickLabel* rateToggle_ = nullptr;
+    ui::ClickLabel* ordersIcon_ = nullptr;  // the clinic orders (F10)
 };
 
 class CommandBar : public QWidget {
@@ -65,10 +64,9 @@ public:
 
     // 1 every button off, 2 every button on, 3 only quit, item lookup and the documents.
     void setState(int state);
-    bool usable(int index) const;
+    bool usable(int index) const;  // the button is enabled
     // A caption, its key on a line of its own ("REMOVE ITEM = F2").
     void setCaption(int index, const QString& caption);
-    QPushButton* button(int index) const { return buttons_[size_t(index)]; }
 
 signals:
     void pressed(int index);

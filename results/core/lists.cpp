@@ -249,38 +249,36 @@ QString NewValuePrompt(int field)
     return QStringLiteral("Please Enter New ") + FieldName(field) + QLatin1Char(':');
 }
 
-ClientEditOutcome EditClientField(const QString& resultDb, const ListedClient& client, int field, const QString& answer)
+Result<QString> ClientFieldValue(int field, const QString& answer)
 {
-    ClientEditOutcome out;
-    if (field < 1 || field > 6) {
-        out.message = kInvalidFieldNumber;
-        return out;
-    }
+    if (field < 1 || field > 6)
+        return Fail(kInvalidFieldNumber);
     const QString value = CleanText(answer.toUpper());
-    QString stored = value;
     if (field == 4) {
         QDate d;
         if (auto s = dates::ParseShortDate(value))
             d = *s;
         else
             d = dates::ParseAny(value);
-        if (!d.isValid()) {
-            out.status = ClientEditOutcome::Invalid;
-            out.message = QStringLiteral("Sorry, You entered an Invalid Date Format.");
-            return out;
-        }
-        stored = dates::Iso(d);
-    } else if (field == 5 && value != QLatin1String("SINGLE") && value != QLatin1String("MARRIED")) {
-        out.status = ClientEditOutcome::Invalid;
-        out.message = QStringLiteral("Sorry, You entered an Invalid Civil Status.") + kCrLf +
-                      QStringLiteral("Only SINGLE or MARRIED is accepted here.");
-        return out;
-    } else if (field == 6 && value != QLatin1String("MALE") && value != QLatin1String("FEMALE")) {
-        out.status = ClientEditOutcome::Invalid;
-        out.message = QStringLiteral("Sorry, You entered an Invalid Gender.") + kCrLf +
-                      QStringLiteral("Only MALE or FEMALE is accepted here.");
-        return out;
+        if (!d.isValid())
+            return Fail(QStringLiteral("Sorry, You entered an Invalid Date Format."));
+        return dates::Iso(d);
     }
+    if (field == 5 && value != QLatin1String("SINGLE") && value != QLatin1String("MARRIED"))
+        return Fail(QStringLiteral("Sorry, You entered an Invalid Civil Status.") + kCrLf +
+                    QStringLiteral("Only SINGLE or MARRIED is accepted here."));
+    if (field == 6 && value != QLatin1String("MALE") && value != QLatin1String("FEMALE"))
+        return Fail(QStringLiteral("Sorry, You entered an Invalid Gender.") + kCrLf +
+                    QStringLiteral("Only MALE or FEMALE is accepted here."));
+    return value;
+}
+
+Result<> EditClientField(const QString& resultDb, const ListedClient& client, int field, const QString& answer)
+{
+    const Result<QString> checked = ClientFieldValue(field, answer);
+    if (!checked)
+        return Fail(checked.error());
+    const QString& stored = checked.value();
     const QString column = QString::fromLatin1(kFieldColumns[field - 1]);
     const QString user = G().CurrentUser;
 
@@ -288,29 +286,23 @@ ClientEditOutcome EditClientField(const QString& resultDb, const ListedClient& c
         db::WriteTx tx(QStringLiteral("res"), resultDb);
         if (field <= 3) {
             QStringList names{client.lastname.toUpper(), client.firstname.toUpper(), client.middlename.toUpper()};
-            names[field - 1] = value;
+            names[field - 1] = stored;
             auto found = tx.first(QStringLiteral("SELECT lastname FROM {res}.xControls WHERE upper(lastname) = ? AND "
                                                  "upper(firstname) = ? AND upper(middlename) = ? LIMIT 1"),
                                   {names[0], names[1], names[2]});
-            if (found) {
-                out.status = ClientEditOutcome::Duplicate;
-                out.message = QStringLiteral("Sorry, ") + names[0] + QStringLiteral(", ") + names[1] +
-                              QStringLiteral(" (") + names[2] + QStringLiteral(") already existed in the Database.");
-                return out;
-            }
+            if (found)
+                return Fail(QStringLiteral("Sorry, ") + names[0] + QStringLiteral(", ") + names[1] + QStringLiteral(" (") +
+                            names[2] + QStringLiteral(") already existed in the Database."));
         }
         tx.exec(QStringLiteral("UPDATE {res}.xControls SET ") + column + QStringLiteral(" = ?, encoder = ? WHERE fileno = ?"),
                 {stored, user, client.fileno});
         tx.commit();
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "client field not edited:" << e.message;
-        out.status = ClientEditOutcome::Failed;
-        out.message = QStringLiteral("The client's ") + FieldName(field) +
-                      QStringLiteral(" was not changed: a database could not be written.") + kCrLf + kCrLf + e.message;
-        return out;
+        return Fail(QStringLiteral("The client's ") + FieldName(field) +
+                    QStringLiteral(" was not changed: a database could not be written.") + kCrLf + kCrLf + e.message);
     }
-    out.status = ClientEditOutcome::Edited;
-    return out;
+    return Ok();
 }
 
 }  // namespace tarn::results

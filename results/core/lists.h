@@ -74,16 +74,15 @@ QString FieldName(int field);
 QString NewValuePrompt(int field);
 inline const QString kInvalidFieldNumber = QStringLiteral("Sorry, You entered an Invalid Field Number.");
 
-struct ClientEditOutcome {
-    enum Status { Edited, Invalid, Duplicate, Failed };
-    Status status = Failed;
-    QString message;  // Invalid: ask the value again; Duplicate / Failed: the edit ends
-};
-// Applies the new value (the answer, upper-cased and cleaned) of field 1..6 to the client's
-// row of this department's result database (by file number), with the user as its encoder; the
-// other departments' copies and the client master are the client records' to correct. A name
-// that would make the client equal to another client of the department is refused; the check
-// and the write are one transaction.
-ClientEditOutcome EditClientField(const QString& resultDb, const ListedClient& client, int field, const QString& answer);
+// The value of field 1..6 as it is stored (the answer upper-cased and cleaned, a birth date as
+// a date); why the answer is refused (the value is to be asked again) when it is no date, civil
+// status or gender.
+Result<QString> ClientFieldValue(int field, const QString& answer);
+// Applies the new value to the client's row of this department's result database (by file
+// number), with the user as its encoder; the other departments' copies and the client master
+// are the client records' to correct. Refused as ClientFieldValue refuses, or when the name
+// would make the client equal to another client of the department; the check and the write are
+// one transaction. Why nothing changed when it did not (the edit ends).
+Result<> EditClientField(const QString& resultDb, const ListedClient& client, int field, const QString& answer);
 
 }  // namespace tarn::results

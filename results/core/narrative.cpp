@@ -156,30 +156,28 @@ QString TemplateExistsQuestion(const QString& key)
     return QStringLiteral("Template Key: ") + key + QStringLiteral(", already existed. Overwrite with this one?");
 }
 
-TemplateSaveOutcome SaveTemplate(const QString& resultDb, const QString& key, const QString& text, bool overwrite)
+Result<QString> SaveTemplate(const QString& resultDb, const QString& key, const QString& text, bool overwrite)
 {
-    TemplateSaveOutcome out;
-    out.key = CleanText(key);
-    if (text.trimmed().isEmpty()) {
-        out.message = kBlankTemplate;
-        return out;
-    }
+    const QString stored = CleanText(key);
+    if (text.trimmed().isEmpty())
+        return Fail(kBlankTemplate);
     try {
         db::WriteTx tx(QStringLiteral("res"), resultDb);
         if (overwrite)
-            tx.exec(QStringLiteral("DELETE FROM {res}.yTemplate WHERE controlno = ?"), {out.key});
-        tx.exec(QStringLiteral("INSERT INTO {res}.yTemplate (controlno, result) VALUES (?, ?)"), {out.key, backticks(text)});
+            tx.exec(QStringLiteral("DELETE FROM {res}.yTemplate WHERE controlno = ?"), {stored});
+        tx.exec(QStringLiteral("INSERT INTO {res}.yTemplate (controlno, result) VALUES (?, ?)"), {stored, backticks(text)});
         tx.commit();
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "template not saved:" << e.message;
-        out.message = QStringLiteral("Template Key = ") + out.key +
-                      QStringLiteral(" was not saved: the result database could not be written.") + kCrLf + kCrLf +
-                      e.message;
-        return out;
+        return Fail(QStringLiteral("Template Key = ") + stored +
+                    QStringLiteral(" was not saved: the result database could not be written.") + kCrLf + kCrLf + e.message);
     }
-    out.saved = true;
-    out.message = QStringLiteral("Template Key = ") + out.key + QStringLiteral(" successfully saved.");
-    return out;
+    return stored;
+}
+
+QString TemplateSavedText(const QString& key)
+{
+    return QStringLiteral("Template Key = ") + key + QStringLiteral(" successfully saved.");
 }
 
 QString DeleteTemplateQuestion(const QString& key)
@@ -228,16 +226,12 @@ QDate EncodingDate(const QString& text)
     return dates::ParseAny(t);
 }
 
-NarrativeSaveOutcome SaveNarrative(const QString& resultDb, int kind, bool laboratory, qint64 fileNo, qint64 seqNo,
-                                   int year, const NarrativeFields& f)
+Result<> SaveNarrative(const QString& resultDb, int kind, bool laboratory, qint64 fileNo, qint64 seqNo, int year,
+                      const NarrativeFields& f)
 {
-    NarrativeSaveOutcome out;
     const QDate encoded = EncodingDate(f.dateText);
-    if (!encoded.isValid()) {
-        out.status = NarrativeSaveOutcome::BadDate;
-        out.message = kOnlyDates;
-        return out;
-    }
+    if (!encoded.isValid())
+        return Fail(kOnlyDates);
     const bool hasResult = !f.result.trimmed().isEmpty();
     try {
         db::WriteTx tx(QStringLiteral("res"), resultDb);
@@ -271,14 +265,10 @@ NarrativeSaveOutcome SaveNarrative(const QString& resultDb, int kind, bool labor
         tx.commit();
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "narrative result not saved:" << e.message;
-        out.status = NarrativeSaveOutcome::Failed;
-        out.message = QStringLiteral("The result was not saved: the result database could not be written.") + kCrLf +
-                      QStringLiteral("Nothing was printed; the result is still on the screen.") + kCrLf + kCrLf +
-                      e.message;
-        return out;
+        return Fail(QStringLiteral("The result was not saved: the result database could not be written.") + kCrLf +
+                    QStringLiteral("Nothing was printed; the result is still on the screen.") + kCrLf + kCrLf + e.message);
     }
-    out.status = NarrativeSaveOutcome::Saved;
-    return out;
+    return Ok();
 }
 
 void TakeLabSignatories(const QString& doctor, const QString& designation)

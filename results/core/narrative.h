@@ -39,15 +39,13 @@ Result<QString> PickHistory(const QString& resultDb, const PopRow& row, qint64 f
 Result<QString> PickTemplate(const QString& resultDb, const PopRow& row);
 
 // Saving a template. The key is stored cleaned (apostrophes as backticks, spaces collapsed),
-// the text with its apostrophes as backticks. overwrite: the rows of the key go first.
-struct TemplateSaveOutcome {
-    bool saved = false;
-    QString key;      // the cleaned key
-    QString message;  // the notice, or why nothing was stored
-};
+// the text with its apostrophes as backticks. overwrite: the rows of the key go first. Gives
+// the key as stored; why nothing was stored when it was not.
 inline const QString kBlankTemplate = QStringLiteral("Result field is empty. System can not save a blank template.");
 QString TemplateExistsQuestion(const QString& key);
-TemplateSaveOutcome SaveTemplate(const QString& resultDb, const QString& key, const QString& text, bool overwrite);
+Result<QString> SaveTemplate(const QString& resultDb, const QString& key, const QString& text, bool overwrite);
+// The notice after the template of the (stored) key was saved.
+QString TemplateSavedText(const QString& key);
 QString DeleteTemplateQuestion(const QString& key);
 // Deletes the template; why it was not deleted when the database cannot be written.
 Result<> DeleteTemplate(const QString& resultDb, const QString& key);
@@ -61,18 +59,13 @@ void SetLicence(bool medtech, const QString& person, const QString& answer);
 
 // The panel as it is saved.
 struct NarrativeFields {
-    QString referrer;     // RetText(0)
-    QString dateText;     // RetText(1)
-    QString doctor;       // RetText(2)
-    QString designation;  // RetText(3)
-    QString result;       // RetText(4)
-    QString agent;        // RetText(5)
-    QString age;          // AgeText
-};
-struct NarrativeSaveOutcome {
-    enum Status { Saved, BadDate, Failed };
-    Status status = Failed;
-    QString message;
+    QString referrer;
+    QString dateText;
+    QString doctor;
+    QString designation;
+    QString result;
+    QString agent;
+    QString age;
 };
 inline const QString kOnlyDates = QStringLiteral("Only date values are allowed here.");
 // The encoding date as typed ("mm/dd/yyyy", "mmmm d, yyyy" or ISO); invalid when none.
@@ -80,8 +73,9 @@ QDate EncodingDate(const QString& text);
 // Stores the panel for the record (fileNo, seqNo, year) of the kind: the client's age, the
 // record's narrative columns (excluded rows untouched) and, for radiology, the marker rows
 // ("Lock Result?" for X-ray, ECG / CT scan and mammogram; "Presentation: " for an ultrasound
-// without details). All of it or nothing.
-NarrativeSaveOutcome SaveNarrative(const QString& resultDb, int kind, bool laboratory, qint64 fileNo, qint64 seqNo,
+// without details). All of it or nothing. Why nothing was stored when it was not: kOnlyDates
+// when the encoding date is no date (EncodingDate), else the database's refusal.
+Result<> SaveNarrative(const QString& resultDb, int kind, bool laboratory, qint64 fileNo, qint64 seqNo,
                                    int year, const NarrativeFields& fields);
 
 // After a laboratory save: the panel's two people become the current signatories, the

@@ -55,10 +55,9 @@ QString patientType(const QString& caseNo)
 
 }  // namespace
 
-SearchOutcome FindRecord(const QString& resultDb, int year, qint64 seqNo, const SearchContext& ctx)
+Result<std::optional<RecordView>> FindRecord(const QString& resultDb, int year, qint64 seqNo, const SearchContext& ctx)
 {
-    SearchOutcome out;
-    RecordView& v = out.record;
+    RecordView v;
     v.ResultInfo = {QString(), QString(), dates::LongDate(ctx.workDate), ctx.medtechName, ctx.pathologistName,
                     QString(), QStringLiteral("0")};
     v.ClientDisplayName = QStringLiteral("Unknown Patient");
@@ -105,17 +104,12 @@ SearchOutcome FindRecord(const QString& resultDb, int year, qint64 seqNo, const 
         }
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "result database not read:" << e.what();
-        out.status = SearchOutcome::ReadFailed;
-        out.error = db::CannotReadText(e);
-        return out;
+        return Fail(db::CannotReadText(e));
     }
     v.ExamList = exams.join(QStringLiteral(", "));
     v.ExamCount = int(std::min<qsizetype>(exams.size(), 255));
-    if (!rec) {
-        out.status = SearchOutcome::NotFound;
-        return out;
-    }
-    out.status = SearchOutcome::Found;
+    if (!rec)
+        return std::optional<RecordView>();
     const Record& r = *rec;
     v.CurrentFileNo = r.fileno;
     v.SeqNo = seqNo;
@@ -200,7 +194,7 @@ SearchOutcome FindRecord(const QString& resultDb, int year, qint64 seqNo, const 
         v.HidText,
     };
     v.Text = lines.join(kCrLf) + kCrLf;
-    return out;
+    return std::optional<RecordView>(std::move(v));
 }
 
 void ApplyRecordSignatories(const RecordView& record, bool laboratory)

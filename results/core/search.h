@@ -49,15 +49,10 @@ struct RecordView {
     QString Text;                        // the found-record text
 };
 
-struct SearchOutcome {
-    enum Status { Found, NotFound, ReadFailed };
-    Status status = NotFound;
-    RecordView record;
-    QString error;  // ReadFailed: the file and why it could not be read
-};
-
 // One search: the rows of the sequence in the year (one read of xRecords, one of xControls).
-SearchOutcome FindRecord(const QString& resultDb, int year, qint64 seqNo, const SearchContext& ctx);
+// The record; nothing when the sequence has no record in the year; the file and why it could
+// not be read when it cannot.
+Result<std::optional<RecordView>> FindRecord(const QString& resultDb, int year, qint64 seqNo, const SearchContext& ctx);
 
 // The signatories a found record names become the current ones (with their licences).
 void ApplyRecordSignatories(const RecordView& record, bool laboratory);

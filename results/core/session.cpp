@@ -109,16 +109,13 @@ void PutMakerHeaders()
     g.CompanyHeader[4] = QStringLiteral("TIN No.: XXX-XXX-XXX");
 }
 
-bool SetStartPaths()
+Result<> SetStartPaths()
 {
     tarn::SetStartPaths();
-    return !G().ServerPath.trimmed().isEmpty();
-}
-
-QString NoServerPathMessage()
-{
-    return kCrLf + QStringLiteral("No server folder is set for this workstation (ServerPath).") + kCrLf +
-           connectionLines();
+    if (G().ServerPath.trimmed().isEmpty())
+        return Fail(kCrLf + QStringLiteral("No server folder is set for this workstation (ServerPath).") + kCrLf +
+                    connectionLines());
+    return Ok();
 }
 
 bool SetOfflineServerPaths()

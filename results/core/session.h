@@ -4,6 +4,8 @@
 // the branch data (offline DataServ/BRANCH, local DataServOff/BRANCH), the report headers and
 // the signatories. Each function returns what happened; the screens show it.
 
+#include "platform/result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,9 +22,8 @@ QString MakerNameLine();
 void PutMakerHeaders();
 
 // ServerPath, SystemDb and ChatDb from the settings, ParentDir from the program folder.
-// False when no server folder is set: the program then says so instead of guessing one.
-bool SetStartPaths();
-QString NoServerPathMessage();
+// Refused when no server folder is set: the program then says so instead of guessing one.
+Result<> SetStartPaths();
 
 // The offline copy's test: true (and DataLocation 1) when the system database and the
 // copy's laboratory result database exist; every path then points into that copy.

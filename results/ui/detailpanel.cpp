@@ -456,6 +456,11 @@ QString DetailPanel::templateName() const
     return templateList_->currentText();
 }
 
+QString DetailPanel::signatoryLine() const
+{
+    return signatoryNames_->text();
+}
+
 QString DetailPanel::normalValuesLine() const
 {
     return endLine_->text();

@@ -66,6 +66,8 @@ public:
     ModeToggle* previewModeToggle() const { return previewModeToggle_; }
     QListWidget* pickList() const { return pickList_; }
     QString normalValuesLine() const;
+    // The signatories' line over the grid as it reads.
+    QString signatoryLine() const;
     int printTray() const { return printTray_; }
     bool countdownRunning() const;
 

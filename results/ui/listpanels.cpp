@@ -9,7 +9,6 @@
 #include "results/core/search.h"
 #include "results/core/session.h"
 #include "results/core/state.h"
-#include "results/ui/resultform.h"
 #include "results/ui/typeahead.h"
 
 #include <QApplication>
@@ -85,7 +84,7 @@ void styleHeading(QLabel* l)
 
 // ---- the sequence lists ------------------------------------------------------------------
 
-SeqPanel::SeqPanel(ResultForm* form) : QFrame(form), form_(form)
+SeqPanel::SeqPanel(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("SeqPanel"));
     setFrameShape(QFrame::Box);
@@ -133,48 +132,46 @@ void SeqPanel::resizeEvent(QResizeEvent* event)
     procedureList_->setGeometry(left + 2, 28, w - left - 4, h - 30);
 }
 
-bool SeqPanel::open()
+bool SeqPanel::open(const QString& fileText, const QString& seqText)
 {
-    const qint64 fileNo = SearchNumber(form_->fileBox()->text()).value_or(0);
+    const qint64 fileNo = SearchNumber(fileText).value_or(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Result<std::vector<SeqLine>> read = ReadSeqLines(resultDb(), workYear(), fileNo);
     QApplication::restoreOverrideCursor();
     if (!read) {
-        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), read.error()), form_);
+        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), read.error()), parentWidget());
         return false;
     }
     const std::vector<SeqLine>& lines = read.value();
     seqList_->clear();
     procedureList_->clear();
     if (lines.empty()) {
-        boxes::Information(NoSequenceText(workYear(), form_->fileBox()->text()), form_);
+        boxes::Information(NoSequenceText(workYear(), fileText), parentWidget());
         return false;
     }
     int chosen = -1;
-    const QString wanted = form_->seqBox()->text();
     syncing_ = true;
     for (size_t i = 0; i < lines.size(); ++i) {
         const QString n = QString::number(lines[i].seqNo);
         seqList_->addItem(n);
         procedureList_->addItem(lines[i].text);
-        if (chosen < 0 && n == wanted)
+        if (chosen < 0 && n == seqText)
             chosen = int(i);
     }
     syncing_ = false;
-    setGeometry(form_->panelArea());
     show();
     raise();
     const int rowHeight = std::max(1, seqList_->sizeHintForRow(0));
     pageRows_ = std::max(0, seqList_->viewport()->height() / rowHeight - 1);
     selectLine(std::max(chosen, 0), true);
-    form_->setEditPanelOpen(true);
+    emit openChanged(true);
     seqList_->setFocus();
     return true;
 }
 
 void SeqPanel::close()
 {
-    form_->setEditPanelOpen(false);
+    emit openChanged(false);
     hide();
 }
 
@@ -187,7 +184,7 @@ void SeqPanel::selectLine(int row, bool fillBox)
     procedureList_->setCurrentRow(row);
     syncing_ = false;
     if (fillBox)
-        form_->seqBox()->setText(seqList_->item(row)->text());
+        emit sequenceHighlighted(seqList_->item(row)->text());
 }
 
 void SeqPanel::pick()
@@ -195,9 +192,7 @@ void SeqPanel::pick()
     const int row = seqList_->currentRow();
     if (row < 0)
         return;
-    form_->seqBox()->setText(seqList_->item(row)->text());
-    close();
-    form_->search();
+    emit sequencePicked(seqList_->item(row)->text());
 }
 
 void SeqPanel::followScroll(QListWidget* scrolled, QListWidget* other)
@@ -228,21 +223,20 @@ void SeqPanel::renumber()
     const qint64 oldSeq = seqList_->item(row)->text().toLongLong();
     for (;;) {
         QString answer;
-        if (!boxes::InputBox(RenumberPrompt(oldSeq), answer, form_) || answer.isEmpty())
+        if (!boxes::InputBox(RenumberPrompt(oldSeq), answer, parentWidget()) || answer.isEmpty())
             return;
         const SeqRenumberOutcome o = RenumberSequence(resultDb(), workYear(), oldSeq, answer);
         if (o.askAgain()) {
-            boxes::Warning(o.message, form_);
+            boxes::Warning(o.message, parentWidget());
             continue;
         }
         if (o.status == SeqRenumberOutcome::Failed) {
-            boxes::Warning(o.message, form_);
+            boxes::Warning(o.message, parentWidget());
             return;
         }
-        boxes::Information(o.message, form_);
+        boxes::Information(o.message, parentWidget());
         close();
-        form_->seqBox()->setText(QString::number(o.newSeq));
-        form_->seqBox()->setFocus();
+        emit renumbered(o.newSeq);
         return;
     }
 }
@@ -269,7 +263,7 @@ bool SeqPanel::eventFilter(QObject* watched, QEvent* event)
 
 // ---- the client list ---------------------------------------------------------------------
 
-ClientListPanel::ClientListPanel(ResultForm* form) : QFrame(form), form_(form)
+ClientListPanel::ClientListPanel(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("PatPanel"));
     setFrameShape(QFrame::Box);
@@ -323,7 +317,7 @@ bool ClientListPanel::requery()
     if (!conn_) {
         Result<db::Connection> opened = OpenNameList();
         if (!opened) {
-            boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), opened.error()), form_);
+            boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), opened.error()), parentWidget());
             return false;
         }
         conn_.emplace(std::move(opened).value());
@@ -351,35 +345,35 @@ void ClientListPanel::goToRow(std::optional<int> row)
     grid_->scrollTo(i, QAbstractItemView::PositionAtTop);
 }
 
-bool ClientListPanel::open()
+bool ClientListPanel::open(const QString& fileText)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Result<> loaded = LoadNamesHere(resultDb());
     QApplication::restoreOverrideCursor();
     if (!loaded) {
-        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), loaded.error()), form_);
+        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), loaded.error()), parentWidget());
         return false;
     }
     if (!requery())
         return false;
-    if (!SearchNumber(form_->fileBox()->text()))
-        form_->fileBox()->setText(QStringLiteral("0"));
+    const std::optional<qint64> fileNumber = SearchNumber(fileText);
+    if (!fileNumber)
+        emit fileNumberUnreadable();
     if (model_->rowCount() == 0) {
-        boxes::Information(NoClientText(workYear()), form_);
+        boxes::Information(NoClientText(workYear()), parentWidget());
         return false;
     }
-    const qint64 fileNo = SearchNumber(form_->fileBox()->text()).value_or(0);
+    const qint64 fileNo = fileNumber.value_or(0);
     // A position that cannot be read (logged) leaves the list at its top.
     const std::optional<int> row = FindNameRowByFile(order_, fileNo).valueOr(std::nullopt);
     typed_.clear();
     caption_->clear();
-    setGeometry(form_->panelArea());
     show();
     raise();
     grid_->setCurrentIndex(model_->index(0, 0));
     goToRow(row);
     grid_->setCurrentIndex(model_->index(grid_->currentIndex().row(), 0));
-    form_->setEditPanelOpen(true);
+    emit openChanged(true);
     grid_->setFocus();
     return true;
 }
@@ -388,10 +382,10 @@ void ClientListPanel::close()
 {
     if (isHidden())
         return;
-    form_->setEditPanelOpen(false);
+    emit openChanged(false);
     hide();
     if (clientEdited_)
-        form_->search();
+        emit searchRequested();
 }
 
 QString ClientListPanel::cell(int column) const
@@ -410,25 +404,9 @@ void ClientListPanel::pick()
     const bool edited = clientEdited_;
     clientEdited_ = false;  // the pick searches by itself
     hide();
-    form_->setEditPanelOpen(false);
+    emit openChanged(false);
     clientEdited_ = edited;
-    form_->fileBox()->setText(fileText);
-    const qint64 fileNo = fileText.toLongLong();
-    if (fileNo == 0)
-        return;
-    const Result<std::optional<qint64>> seq = PutSeqIfAny(resultDb(), workYear(), fileNo);
-    if (!seq) {
-        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), seq.error()), form_);
-        return;
-    }
-    if (seq.value()) {
-        form_->seqBox()->setText(QString::number(*seq.value()));
-        if (form_->searchButton()->isEnabled())
-            form_->search();
-    } else {
-        form_->seqBox()->setText(QStringLiteral("0"));
-        form_->seqBox()->setFocus();
-    }
+    emit clientPicked(fileText);
 }
 
 void ClientListPanel::orderBy(int column)
@@ -471,23 +449,22 @@ void ClientListPanel::editField()
     std::optional<int> field;
     while (!field) {
         QString answer;
-        if (!boxes::InputBox(FieldNumberPrompt(), answer, form_) || answer.isEmpty())
+        if (!boxes::InputBox(FieldNumberPrompt(), answer, parentWidget()) || answer.isEmpty())
             return done();
         field = FieldNumber(answer);
         if (!field)
-            boxes::Warning(kInvalidFieldNumber, form_);
+            boxes::Warning(kInvalidFieldNumber, parentWidget());
     }
     for (;;) {
         QString answer;
-        if (!boxes::InputBox(NewValuePrompt(*field), answer, form_) || answer.isEmpty())
+        if (!boxes::InputBox(NewValuePrompt(*field), answer, parentWidget()) || answer.isEmpty())
             return done();
-        const ClientEditOutcome o = EditClientField(resultDb(), client, *field, answer);
-        if (o.status == ClientEditOutcome::Invalid) {
-            boxes::Warning(o.message, form_);
+        if (const Result<QString> value = ClientFieldValue(*field, answer); !value) {
+            boxes::Warning(value.error(), parentWidget());
             continue;
         }
-        if (o.status != ClientEditOutcome::Edited) {
-            boxes::Warning(o.message, form_);
+        if (const Result<> edited = EditClientField(resultDb(), client, *field, answer); !edited) {
+            boxes::Warning(edited.error(), parentWidget());
             return done();
         }
         break;

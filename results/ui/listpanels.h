@@ -2,7 +2,8 @@
 // The two finding lists of the editor's search strip: SeqPanel (SeqList and SeqList2, every
 // examination of the year or of the file number, with the PowerUser's renumbering) and
 // PatPanel (the client list PatGrid over the local xName, with its type-ahead, its order by
-// column and the client field edit). Choosing an entry fills the search keys and searches.
+// column and the client field edit). They are given the search keys when they open and tell the
+// editor by their signals what was chosen; the editor fills its boxes and searches.
 
 #include <QFrame>
 #include <optional>
@@ -16,15 +17,14 @@ class QTableView;
 
 namespace tarn::results {
 
-class ResultForm;
-
 class SeqPanel : public QFrame {
     Q_OBJECT
 public:
-    explicit SeqPanel(ResultForm* form);
-    // Opens the lists for the file box's number (0: every file); false when there was nothing
-    // to list (the notice was shown).
-    bool open();
+    explicit SeqPanel(QWidget* parent);
+    // Opens the lists for the file box's number (0: every file) with the sequence box's line
+    // chosen, at the place the editor gave it; false when there was nothing to list (the
+    // notice was shown).
+    bool open(const QString& fileText, const QString& seqText);
     void close();
     // F5 in SeqList, a click on either heading: the PowerUser gives the selected sequence a
     // new number.
@@ -32,6 +32,16 @@ public:
     QListWidget* seqList() const { return seqList_; }
     QListWidget* procedureList() const { return procedureList_; }
     QLabel* heading() const { return seqHeading_; }
+
+signals:
+    // The lists were shown (true) or hidden over the editor's record.
+    void openChanged(bool open);
+    // The sequence of the chosen line (the editor's sequence box shows it).
+    void sequenceHighlighted(const QString& seq);
+    // Enter or a double-click: the sequence to search.
+    void sequencePicked(const QString& seq);
+    // The PowerUser's renumbering is stored; the lists are closed.
+    void renumbered(qint64 newSeq);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,7 +52,6 @@ private:
     void pick();
     void followScroll(QListWidget* scrolled, QListWidget* other);
 
-    ResultForm* form_;
     QLabel* seqHeading_;
     QLabel* procedureHeading_;
     QListWidget* seqList_;
@@ -54,10 +63,12 @@ private:
 class ClientListPanel : public QFrame {
     Q_OBJECT
 public:
-    explicit ClientListPanel(ResultForm* form);
+    explicit ClientListPanel(QWidget* parent);
     ~ClientListPanel() override;
-    bool open();
-    // Hides the list; searches again when a client was edited.
+    // Opens the list at the file box's number, at the place the editor gave it; false when
+    // there was nothing to list (the notice was shown).
+    bool open(const QString& fileText);
+    // Hides the list; asks for the search again when a client was edited.
     void close();
     void pick();
     // Column header click: the list's order (0 name, 1 account, 2 file number).
@@ -67,6 +78,15 @@ public:
     QTableView* grid() const { return grid_; }
     QString typedText() const { return typed_; }
     bool clientEdited() const { return clientEdited_; }
+
+signals:
+    void openChanged(bool open);
+    // The file box's text was no number: it is to read 0 again.
+    void fileNumberUnreadable();
+    // Enter or a double-click: the file number of the chosen client.
+    void clientPicked(const QString& fileText);
+    // Closed after a client was edited: the record is to be searched again.
+    void searchRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,7 +99,6 @@ private:
     void typeAhead();
     QString cell(int column) const;
 
-    ResultForm* form_;
     QLabel* caption_;
     QTableView* grid_;
     QSqlQueryModel* model_;

@@ -16,7 +16,6 @@
 #include "results/core/state.h"
 #include "results/ui/hoverlooks.h"
 #include "results/ui/poppanel.h"
-#include "results/ui/resultform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,19 +39,27 @@ bool plainKey(const QKeyEvent* k)
 
 }  // namespace
 
-NarrativePanel::NarrativePanel(ResultForm* form) : QFrame(form), form_(form)
+NarrativePanel::NarrativePanel(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("ResPanel"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     ui::SetColors(this, ui::Bgr(0x404040), Qt::white);
     build();
-    HoverLooks* hover = form->hoverLooks();
+    hide();
+}
+
+void NarrativePanel::watchHovers(HoverLooks* hover)
+{
     for (QLabel* a : arrows_)
         hover->addArrow(a);
     hover->addResetArea(this);
     pop_->watchHovers(hover);
-    hide();
+}
+
+QString NarrativePanel::printFormat() const
+{
+    return printOpt_->currentIndex() > 0 ? printOpt_->currentText() : QString();
 }
 
 QPushButton* NarrativePanel::button(int i) const
@@ -229,24 +236,23 @@ void NarrativePanel::setExpanded(bool on)
         fields_[0]->setFocus();
 }
 
-void NarrativePanel::open(const RecordView& record)
+void NarrativePanel::open(const RecordView& record, qint64 fileNo, qint64 seqNo)
 {
     if (isVisible())
         return;
     record_ = record;
+    fileNo_ = fileNo;
+    seqNo_ = seqNo;
     // The doctor and designation last typed or picked for this record outlive leaving the
     // panel without saving.
     if (kept_ && keptFile_ == record.CurrentFileNo && keptSeq_ == record.SeqNo) {
         record_.ResultInfo[3] = keptDoctor_;
         record_.ResultInfo[4] = keptDesignation_;
     }
-    initialTitle_ = form_->windowTitle();
-    form_->setWindowTitle(initialTitle_ + QStringLiteral("         (Press Ctrl-A to Clear Result)     Age: ") +
-                          record.ClientInfo[7] + QStringLiteral("   Sex: ") + record.ClientInfo[8]);
+    emit titleNoteChanged(QStringLiteral("         (Press Ctrl-A to Clear Result)     Age: ") + record.ClientInfo[7] +
+                          QStringLiteral("   Sex: ") + record.ClientInfo[8]);
     impLab_->clear();
-    form_->setSearchControlsEnabled(false);
-    form_->setEditPanelOpen(true);
-    setGeometry(form_->panelArea());
+    emit opened();
     clientLine_->setText(record.PatientLine);
     const int infoOf[6] = {1, 2, 3, 4, 0, 5};
     for (int i : {0, 1, 2, 3, 5})
@@ -280,13 +286,10 @@ void NarrativePanel::keepPerson(int field, const QString& text)
 
 void NarrativePanel::closePanel(bool focusRecord)
 {
-    form_->setWindowTitle(initialTitle_);
+    emit titleNoteChanged(QString());
     pop_->hide();
     hide();
-    form_->setEditPanelOpen(false);
-    form_->setSearchControlsEnabled(true);
-    if (focusRecord)
-        form_->recordTextBox()->setFocus();
+    emit closed(focusRecord);
 }
 
 void NarrativePanel::leave()
@@ -297,7 +300,7 @@ void NarrativePanel::leave()
 void NarrativePanel::save()
 {
     ResultState& s = RS();
-    form_->setWindowTitle(initialTitle_);
+    emit titleNoteChanged(QString());
     NarrativeFields f;
     f.referrer = fields_[0]->text();
     f.dateText = fields_[1]->text();
@@ -306,36 +309,33 @@ void NarrativePanel::save()
     f.result = result_->toPlainText();
     f.agent = fields_[5]->text();
     f.age = age_->text();
-    const qint64 fileNo = SearchNumber(form_->fileBox()->text()).value_or(0);
-    const qint64 seqNo = SearchNumber(form_->seqBox()->text()).value_or(0);
-    const NarrativeSaveOutcome o =
-        SaveNarrative(resultDb(), s.ResultKind, s.laboratory(), fileNo, seqNo, s.WorkDate.year(), f);
-    if (o.status == NarrativeSaveOutcome::BadDate) {
-        boxes::Warning(o.message, form_);
+    if (!EncodingDate(f.dateText).isValid()) {
+        boxes::Warning(kOnlyDates, parentWidget());
         fields_[1]->setText(dates::ShortDate(s.WorkDate));
         fields_[1]->setFocus();
         fields_[1]->selectAll();
         return;
     }
-    if (o.status == NarrativeSaveOutcome::Failed) {
+    if (const Result<> saved = SaveNarrative(resultDb(), s.ResultKind, s.laboratory(), fileNo_, seqNo_, s.WorkDate.year(), f);
+        !saved) {
         // The typed result stays on the panel; nothing prints from a save that did not happen.
-        boxes::Warning(o.message, form_);
+        boxes::Warning(saved.error(), parentWidget());
         result_->setFocus();
         return;
     }
     if (s.laboratory()) {
         TakeLabSignatories(f.doctor, f.designation);
-        form_->search(true);
+        if (redisplay_)
+            redisplay_();
         closePanel(false);
-        if (QPushButton* grid = form_->actionButton(2); grid && grid->isEnabled())
-            grid->click();
+        emit detailWanted();
         return;
     }
-    form_->search(true);
-    printAfterSave();
+    printAfterSave(redisplay_ ? redisplay_().RecordPaid : record_.RecordPaid);
 }
 
-void NarrativePanel::printAfterSave()
+// paid: the record as the editor shows it after the save.
+void NarrativePanel::printAfterSave(bool paid)
 {
     const int kind = RS().ResultKind;
     int destination = 0;
@@ -355,11 +355,10 @@ void NarrativePanel::printAfterSave()
     // when an unpaid record can only be shown; a paid record shown takes the standard one.
     int ultrasoundReport = 0;
     if (kind == KindUltrasound && printOpt_->currentIndex() == 0) {
-        const bool paid = form_->record().RecordPaid;
         if (destination == 1 || !paid) {
             const QString q = QStringLiteral("Yes = Standard Sonographic Report...") + kCrLf +
                               QStringLiteral("No = Detailed Ultrasound Report...");
-            ultrasoundReport = boxes::Question(q, form_) ? 2 : 20;
+            ultrasoundReport = boxes::Question(q, parentWidget()) ? 2 : 20;
         } else {
             ultrasoundReport = 2;
         }
@@ -383,17 +382,16 @@ void NarrativePanel::insertTab()
 void NarrativePanel::showPopup(int source, const QString& fieldText)
 {
     const ResultState& s = RS();
-    const qint64 fileNo = SearchNumber(form_->fileBox()->text()).value_or(0);
     popupSource_ = source;
-    const Result<std::vector<PopRow>> read = ReadPopup(resultDb(), source, fileNo, record_.CurrentItemCode);
+    const Result<std::vector<PopRow>> read = ReadPopup(resultDb(), source, fileNo_, record_.CurrentItemCode);
     if (!read) {
         // A list that cannot be read is not an empty one.
-        boxes::Warning(ReadFailedText(ServerWord(s.ServerInUse), read.error()), form_);
+        boxes::Warning(ReadFailedText(ServerWord(s.ServerInUse), read.error()), parentWidget());
         return;
     }
     const std::vector<PopRow>& rows = read.value();
     if (rows.empty()) {
-        boxes::Warning(EmptyPopupText(source), form_);
+        boxes::Warning(EmptyPopupText(source), parentWidget());
         return;
     }
     int start = 0;
@@ -406,18 +404,18 @@ void NarrativePanel::showPopup(int source, const QString& fieldText)
         }
     }
     PopPanel::Layout layout;
-    layout.caption0 = PopupCaption(source, s.laboratory(), s.ResultKind, record_.ClientDisplayName);
+    layout.headings[0] = PopupCaption(source, s.laboratory(), s.ResultKind, record_.ClientDisplayName);
     switch (source) {
     case PopHistory:
     case PopAllHistory:
-        layout.caption1 = QStringLiteral(" Code");
-        layout.caption2 = QStringLiteral(" Description");
+        layout.headings[1] = QStringLiteral(" Code");
+        layout.headings[2] = QStringLiteral(" Description");
         layout.widthsTwips = source == PopHistory ? std::vector<int>{6885, 1740, 1740} : std::vector<int>{8550, 1740, 1740};
         layout.rowHeightTwips = 1500;
         break;
     case PopTemplates:
-        layout.caption1 = s.laboratory() ? QStringLiteral(" Remarks Template (Press F4 to Delete Template)")
-                                         : QStringLiteral(" Result Template (Press F4 to Delete Template)");
+        layout.headings[1] = s.laboratory() ? QStringLiteral(" Remarks Template (Press F4 to Delete Template)")
+                                            : QStringLiteral(" Result Template (Press F4 to Delete Template)");
         layout.widthsTwips = {2000, 6600};
         layout.rowHeightTwips = 1500;
         break;
@@ -468,11 +466,11 @@ void NarrativePanel::picked(const PopRow& chosen)
     case PopHistory:
     case PopAllHistory: {
         result_->clear();
-        const Result<QString> text = PickHistory(resultDb(), row, SearchNumber(form_->fileBox()->text()).value_or(0));
+        const Result<QString> text = PickHistory(resultDb(), row, fileNo_);
         if (text)
             result_->setPlainText(text.value());
         else
-            boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), text.error()), form_);
+            boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), text.error()), parentWidget());
         result_->moveCursor(QTextCursor::End);
         result_->setFocus();
         break;
@@ -484,7 +482,7 @@ void NarrativePanel::picked(const PopRow& chosen)
             result_->moveCursor(QTextCursor::End);
             result_->insertPlainText(text.value());
         } else {
-            boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), text.error()), form_);
+            boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), text.error()), parentWidget());
         }
         result_->moveCursor(QTextCursor::End);
         result_->setFocus();
@@ -510,28 +508,28 @@ void NarrativePanel::popupDismissed()
 void NarrativePanel::saveTemplate()
 {
     if (result_->toPlainText().trimmed().isEmpty()) {
-        boxes::Warning(kBlankTemplate, form_);
+        boxes::Warning(kBlankTemplate, parentWidget());
         return;
     }
     QString key = impLab_->text();
-    if (!boxes::InputBox(QStringLiteral("Enter Template Key:"), key, form_))
+    if (!boxes::InputBox(QStringLiteral("Enter Template Key:"), key, parentWidget()))
         return;
     key = key.trimmed();
     if (key.isEmpty())
         return;
     bool overwrite = false;
     if (key.compare(impLab_->text(), Qt::CaseInsensitive) == 0) {
-        if (!boxes::Question(TemplateExistsQuestion(key), form_))
+        if (!boxes::Question(TemplateExistsQuestion(key), parentWidget()))
             return;
         overwrite = true;
     }
-    const TemplateSaveOutcome o = SaveTemplate(resultDb(), key, result_->toPlainText(), overwrite);
-    if (!o.saved) {
-        boxes::Warning(o.message, form_);
+    const Result<QString> saved = SaveTemplate(resultDb(), key, result_->toPlainText(), overwrite);
+    if (!saved) {
+        boxes::Warning(saved.error(), parentWidget());
         return;
     }
-    impLab_->setText(o.key);
-    boxes::Information(o.message, form_);
+    impLab_->setText(saved.value());
+    boxes::Information(TemplateSavedText(saved.value()), parentWidget());
 }
 
 void NarrativePanel::deleteTemplate()
@@ -543,15 +541,15 @@ void NarrativePanel::deleteTemplate()
         return;
     const QString key = row->valuez;
     const bool shown = pop_->isVisible();
-    if (!boxes::Question(DeleteTemplateQuestion(key), form_))
+    if (!boxes::Question(DeleteTemplateQuestion(key), parentWidget()))
         return;
     if (const Result<> deleted = DeleteTemplate(resultDb(), key); !deleted) {
-        boxes::Warning(deleted.error(), form_);
+        boxes::Warning(deleted.error(), parentWidget());
         return;
     }
     const Result<std::vector<PopRow>> read = ReadPopup(resultDb(), PopTemplates, 0, QString());
     if (!read) {
-        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), read.error()), form_);
+        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), read.error()), parentWidget());
         return;
     }
     const std::vector<PopRow>& rows = read.value();
@@ -571,7 +569,7 @@ void NarrativePanel::licence(bool medtech)
     QLineEdit* f = fields_[medtech ? 2 : 3];
     const QString person = CleanText(f->text());
     QString answer = StoredLicence(medtech, person);
-    if (!boxes::InputBox(LicencePrompt(f->text()), answer, form_) || answer.trimmed().isEmpty())
+    if (!boxes::InputBox(LicencePrompt(f->text()), answer, parentWidget()) || answer.trimmed().isEmpty())
         return;
     SetLicence(medtech, person, answer);
 }
@@ -684,7 +682,7 @@ bool NarrativePanel::eventFilter(QObject* watched, QEvent* event)
         if (w == fields_[1] && isVisible() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             const QDate d = EncodingDate(fields_[1]->text());
             if (!d.isValid()) {
-                boxes::Warning(kOnlyDates, form_);
+                boxes::Warning(kOnlyDates, parentWidget());
                 fields_[1]->setText(dates::ShortDate(RS().WorkDate));
                 fields_[1]->selectAll();
                 fields_[1]->setFocus();

@@ -4,6 +4,8 @@
 // text box for the narrative result (radiology) or the remarks (laboratory); pop-ups of the
 // values already used, the client's history and the narrative templates; button 3 saves it
 // (radiology: then prints; laboratory: then goes on to the structured grid), button 5 leaves.
+// It is given the record and its search keys when it opens and tells the editor by its signals
+// what the editor is to do (its search controls, its title, the grid after a laboratory save).
 
 #include "results/core/narrative.h"
 #include "results/core/search.h"
@@ -21,16 +23,19 @@ class QPushButton;
 
 namespace tarn::results {
 
+class HoverLooks;
 class PopPanel;
-class ResultForm;
 
 class NarrativePanel : public QFrame {
     Q_OBJECT
 public:
-    explicit NarrativePanel(ResultForm* form);
+    explicit NarrativePanel(QWidget* parent);
+    // The panel's arrows, its area and its pop-up join the editor's hover looks.
+    void watchHovers(HoverLooks* hover);
 
-    // Button 1 (F6): the panel over the record on display.
-    void open(const RecordView& record);
+    // Button 1 (F6): the panel over the record on display, found by the file and sequence
+    // numbers of the search boxes, at the place the editor gave it.
+    void open(const RecordView& record, qint64 fileNo, qint64 seqNo);
     // Button 5 (Esc): leaves without saving.
     void leave();
     // Button 3 (F2): saves; radiology then prints, the laboratory goes on to the grid.
@@ -49,14 +54,17 @@ public:
     // The editor's keys while the panel is open; true when consumed.
     bool handleKey(QKeyEvent* event);
 
-    QLineEdit* field(int i) const { return fields_[size_t(i)]; }  // RetText 0..3 and 5
+    // 0 referrer, 1 date of encoding, 2 doctor, 3 designation, 5 agent.
+    QLineEdit* field(int i) const { return fields_[size_t(i)]; }
     QPlainTextEdit* resultText() const { return result_; }
     QLineEdit* ageBox() const { return age_; }
     QLabel* importLabel() const { return impLab_; }
-    QPushButton* button(int i) const;  // RButt 3, 4, 5
+    QPushButton* button(int i) const;  // 3 save, 4 history, 5 exit
     QPushButton* templateButton(int i) const { return plateButt_[size_t(i)]; }
     QCheckBox* expandBox() const { return expand_; }
     QComboBox* printFormats() const { return printOpt_; }
+    // The ultrasound's chosen print format; empty for the default one.
+    QString printFormat() const;
     PopPanel* popup() const { return pop_; }
     int popupSource() const { return popupSource_; }
     QLabel* doctorLabel() const { return labels_[2]; }
@@ -67,6 +75,19 @@ public:
     // 0 when not asked). Set by the editor's print path; unset, a save prints nothing.
     using ImagingPrint = std::function<void(int destination, int ultrasoundReport)>;
     void setImagingPrint(ImagingPrint print) { imagingPrint_ = std::move(print); }
+    // The editor's search without questions after a save; gives the record as it shows it then.
+    void setRedisplay(std::function<RecordView()> redisplay) { redisplay_ = std::move(redisplay); }
+
+signals:
+    // The panel covers the record (the editor's search controls rest) or is gone (focusRecord:
+    // the record text takes the focus).
+    void opened();
+    void closed(bool focusRecord);
+    // What the window title says after the editor's own title while the panel is open; empty
+    // for the title alone.
+    void titleNoteChanged(const QString& note);
+    // A laboratory save goes on to the structured grid.
+    void detailWanted();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,13 +101,13 @@ private:
     void popupDismissed();
     void moveFocus(QWidget* from, int step);
     void licence(bool medtech);
-    void printAfterSave();
+    void printAfterSave(bool paid);
     void keepPerson(int field, const QString& text);
     QString resultDb() const;
 
-    ResultForm* form_;
     RecordView record_;
-    QString initialTitle_;
+    qint64 fileNo_ = 0;
+    qint64 seqNo_ = 0;
     std::array<QLineEdit*, 6> fields_{};  // index 4 unused: the result text is result_
     std::array<QLabel*, 7> labels_{};
     QPlainTextEdit* result_ = nullptr;
@@ -94,16 +115,17 @@ private:
     QLabel* impLab_ = nullptr;
     QLabel* note_ = nullptr;
     QLabel* clientLine_ = nullptr;
-    std::array<QLabel*, 3> arrows_{};  // ClikLab 4 (referrer), 2 (doctor), 3 (designation)
+    std::array<QLabel*, 3> arrows_{};  // the pop-ups of the referrer, the doctor, the designation
     std::array<QPushButton*, 2> plateButt_{};
     QPushButton* clearB_ = nullptr;
     QPushButton* tabButton_ = nullptr;
     QCheckBox* expand_ = nullptr;
     QComboBox* printOpt_ = nullptr;
-    std::array<QPushButton*, 3> buttons_{};  // RButt 3, 4, 5
+    std::array<QPushButton*, 3> buttons_{};  // save, history, exit
     PopPanel* pop_ = nullptr;
     int popupSource_ = -1;
     ImagingPrint imagingPrint_;
+    std::function<RecordView()> redisplay_;
     bool kept_ = false;
     qint64 keptFile_ = 0;
     qint64 keptSeq_ = 0;

@@ -70,7 +70,7 @@ void PopPanel::open(int source, const std::vector<PopRow>& rows, int startRow, c
     typed_.clear();
     caption_->clear();
     model_->clear();
-    model_->setHorizontalHeaderLabels({layout.caption0, layout.caption1, layout.caption2});
+    model_->setHorizontalHeaderLabels({layout.headings[0], layout.headings[1], layout.headings[2]});
     fill();
     for (int c = 0; c < 3; ++c) {
         const bool shown = c < int(layout.widthsTwips.size());

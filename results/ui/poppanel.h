@@ -6,6 +6,7 @@
 #include "results/core/narrative.h"
 
 #include <QFrame>
+#include <array>
 #include <vector>
 
 class QLabel;
@@ -21,9 +22,7 @@ class PopPanel : public QFrame {
 public:
     explicit PopPanel(QWidget* parent);
     struct Layout {
-        QString caption0;
-        QString caption1;
-        QString caption2;
+        std::array<QString, 3> headings;  // over the rows' valuez, value1 and value2
         std::vector<int> widthsTwips;  // one per shown column
         int rowHeightTwips = 360;
     };

@@ -11,8 +11,8 @@
 #include "results/core/session.h"
 #include "results/core/state.h"
 #include "results/ui/chatpanel.h"
-#include "results/ui/editorpanels.h"
 #include "results/ui/hoverlooks.h"
+#include "results/ui/listpanels.h"
 #include "results/ui/serverpicture.h"
 
 #include <QCheckBox>
@@ -137,7 +137,7 @@ ResultForm::ResultForm(QWidget* parent) : PopupForm(QStringLiteral("ResultForm")
     loadFormLook();
     formColorChanged(formColor());
     startFormAnimation(formColor(), Qt::black);
-    AttachEditorPanels(this);
+    buildPanels();
 }
 
 void ResultForm::build()
@@ -148,14 +148,14 @@ void ResultForm::build()
     setKeyPreview(true);
 
     // The search strip.
-    auto* fileLab = label(QStringLiteral("&File No."), this, "Label1", 10);
-    auto* seqLab = label(QStringLiteral("Sequence &No."), this, "Label1", 11);
+    fileLab_ = label(QStringLiteral("&File No."), this, "Label1", 10);
+    seqLab_ = label(QStringLiteral("Sequence &No."), this, "Label1", 11);
     fileBox_ = new QLineEdit(QStringLiteral("0"), this);
     seqBox_ = new QLineEdit(QStringLiteral("0"), this);
     ui::SetName(fileBox_, "RText", 0);
     ui::SetName(seqBox_, "RText", 1);
-    fileLab->setBuddy(fileBox_);
-    seqLab->setBuddy(seqBox_);
+    fileLab_->setBuddy(fileBox_);
+    seqLab_->setBuddy(seqBox_);
     for (QLineEdit* box : {fileBox_, seqBox_}) {
         box->setMaxLength(10);
         box->setAlignment(Qt::AlignCenter);
@@ -178,16 +178,16 @@ void ResultForm::build()
     }
     serverLabel_ = label(QString(), this, "Label9");
     ui::SetFont(serverLabel_, 9, true, true);
-    for (QLabel* l : {fileLab, seqLab, serverLabel_})
+    for (QLabel* l : {fileLab_, seqLab_, serverLabel_})
         ui::SetColors(l, QColor(), Qt::white);
 
     // The option strip.
     options_ = new QFrame(this);
     options_->setObjectName(QStringLiteral("YearBDatePan"));
     options_->setAutoFillBackground(true);
-    auto* yearLab = label(QStringLiteral("Database &Year:"), options_);
+    yearLab_ = label(QStringLiteral("Database &Year:"), options_);
     yearCombo_ = new QComboBox(options_);
-    yearLab->setBuddy(yearCombo_);
+    yearLab_->setBuddy(yearCombo_);
     for (int y = 2000; y <= 3000; ++y)
         yearCombo_->addItem(QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0')));
     yearCombo_->setCurrentIndex(YearEntryFor(s.WorkDate) - 2000);
@@ -322,7 +322,7 @@ void ResultForm::watchHovers()
     // The window, its title and field labels, the trays, the record text and the preview.
     hover_->addResetArea(this);
     hover_->addResetArea(titleLabel());
-    for (QLabel* l : findChildren<QLabel*>(QStringLiteral("Label1"), Qt::FindDirectChildrenOnly))
+    for (QLabel* l : {fileLab_, seqLab_})
         hover_->addResetArea(l);
     for (QWidget* w : std::initializer_list<QWidget*>{infoTray_, detailTray_, resText_, preview_})
         hover_->addResetArea(w);
@@ -386,14 +386,8 @@ int ResultForm::placeSearchStrip(int top, int right)
     // The option strip stands level with the search button, so the strip ends where the detail tray
     // begins: the labels go beside the boxes while every caption of the button fits on one
     // line there, else above them, and the button, two rows high, breaks its caption.
-    QLabel* fileLab = nullptr;
-    QLabel* seqLab = nullptr;
-    for (QLabel* l : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (l->buddy() == fileBox_)
-            fileLab = l;
-        else if (l->buddy() == seqBox_)
-            seqLab = l;
-    }
+    QLabel* fileLab = fileLab_;
+    QLabel* seqLab = seqLab_;
     const QFontMetrics lf(fileLab->font());
     const int fileLabW = lf.size(Qt::TextShowMnemonic, fileLab->text()).width() + 10;
     const int seqLabW = lf.size(Qt::TextShowMnemonic, seqLab->text()).width() + 10;
@@ -439,7 +433,7 @@ int ResultForm::placeOptionStrip(int left, int top, int width)
     // The year and the three options in two rows with the refresh button beside them; when
     // that leaves the button too narrow for even its shortest caption, in three rows.
     auto hint = [](QWidget* w) { return w->sizeHint().width(); };
-    QLabel* yearLab = options_->findChild<QLabel*>();
+    QLabel* yearLab = yearLab_;
     const int yearW = hint(yearLab) + 4, comboW = 70;
     const int firstRow = 6 + yearW + comboW + 10 + hint(picturesCheck_);
     const int twoRows = std::max(firstRow, 6 + hint(insertCheck_) + 8 + hint(dateChecks_)) + 10;
@@ -584,6 +578,8 @@ QPushButton* ResultForm::trayButton(int label) const
 
 bool ResultForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (listEvent(watched, event))
+        return true;
     const QEvent::Type t = event->type();
     if ((watched == fileBox_ || watched == seqBox_) && (t == QEvent::FocusIn || t == QEvent::FocusOut)) {
         searchBoxFocus(static_cast<QLineEdit*>(watched), t == QEvent::FocusIn);
@@ -675,8 +671,9 @@ void ResultForm::showNoRecord()
         cover_->raise();
         if (chat_->isVisible())
             chat_->raise();
-        for (QWidget* list : listPanels_)
-            if (list->isVisible())
+        // A list open over the record stays in front of the search picture.
+        for (QWidget* list : std::initializer_list<QWidget*>{seqPanel_, clientList_})
+            if (list && list->isVisible())
                 list->raise();
     }
     record_ = RecordView();
@@ -698,10 +695,10 @@ void ResultForm::boxChanged()
     }
 }
 
-void ResultForm::showRecord(const SearchOutcome& o)
+void ResultForm::showRecord(const RecordView& record)
 {
     ResultState& s = RS();
-    record_ = o.record;
+    record_ = record;
     recordShown_ = true;
     filling_ = true;
     fileBox_->setText(QString::number(record_.CurrentFileNo));
@@ -760,16 +757,16 @@ bool ResultForm::searchOnce(bool display)
     ctx.medtechName = s.MedtechName;
     ctx.pathologistName = s.PathologistName;
     const qint64 seq = SearchNumber(seqBox_->text()).value_or(0);
-    const SearchOutcome o = FindRecord(tarn::ResultDbPath(s.ResultKind), s.WorkDate.year(), seq, ctx);
-    if (o.status == SearchOutcome::Found) {
-        showRecord(o);
+    const Result<std::optional<RecordView>> found = FindRecord(tarn::ResultDbPath(s.ResultKind), s.WorkDate.year(), seq, ctx);
+    if (found && found.value()) {
+        showRecord(*found.value());
         return true;
     }
     showNoRecord();
     seqBox_->selectAll();
     seqBox_->setFocus();
-    if (o.status == SearchOutcome::ReadFailed) {
-        boxes::Warning(ReadFailedText(serverWord_, o.error), this);
+    if (!found) {
+        boxes::Warning(ReadFailedText(serverWord_, found.error()), this);
         return true;
     }
     if (display || firstActivation_ || seqBox_->text() == QLatin1String("0") || switchOrigin_ == 2 || !searchFirstPass_)
@@ -866,9 +863,8 @@ bool ResultForm::previewKey(QKeyEvent* event)
             b->click();
         return true;
     };
-    for (const auto& handler : keyHandlers_)
-        if (handler(event))
-            return true;
+    if (panelKey(event))
+        return true;
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
     QWidget* f = focusWidget();

@@ -2,16 +2,16 @@
 // ResultForm: the result editor around one examination record. Its search strip finds the
 // record by year and sequence on the copy of the branch data in use (the OFFLINE copy
 // DataServ/BRANCH or the LOCAL copy DataServOff/BRANCH), the found-record text shows it, the
-// trays offer what can be done with it and the chat panel shows the staff chat. The
-// information panel (narrative result), the detail panel (structured grid) and printing hang
-// on the tray buttons through the signals below; they are separate screens of their own.
+// trays offer what can be done with it and the chat panel shows the staff chat. Over the
+// record it opens its panels, each a widget of its own that keeps its controls: the sequence
+// and client lists of the search strip, the information panel (narrative result) and the
+// detail panel (structured grid, which also prints). The frame hands each the keys it needs
+// and does what their signals ask (resultform_panels.cpp builds and hooks them).
 
 #include "framework/ui/popupform.h"
 #include "results/core/search.h"
 
 #include <array>
-#include <functional>
-#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -25,7 +25,11 @@ class QTableView;
 namespace tarn::results {
 
 class ChatPanel;
+class ClientListPanel;
+class DetailPanel;
 class HoverLooks;
+class NarrativePanel;
+class SeqPanel;
 class ServerPicture;
 
 class ResultForm : public ui::PopupForm {
@@ -67,12 +71,18 @@ public:
     int layoutMode() const { return layoutMode_; }
     QString refreshCaption() const;
 
-    // What the panels of the editor (sequence and client lists, information panel) use of it.
     QPushButton* searchButton() const { return searchButton_; }
     // The search button's caption as it reads, whatever lines the button breaks it into.
     QString searchCaption() const { return searchCaption_; }
     QPlainTextEdit* recordTextBox() const { return resText_; }
     QPushButton* refreshButton() const { return refButt_; }
+    // The preview grid beside the record text: the stored values of the record shown.
+    QTableView* previewGrid() const { return preview_; }
+    // The panels over the record.
+    SeqPanel* seqPanel() const { return seqPanel_; }
+    ClientListPanel* clientListPanel() const { return clientList_; }
+    NarrativePanel* narrativePanel() const { return narrative_; }
+    DetailPanel* detailPanel() const { return detail_; }
     // The search strip, option strip, trays and preview while a panel edits the record.
     void setSearchControlsEnabled(bool on);
     void setEditPanelOpen(bool open);
@@ -84,14 +94,9 @@ public:
     void CleanMenus();
     // The arrow beside the file box (0) or the sequence box (1).
     QLabel* searchArrow(int i) const { return searchArrows_[size_t(i)]; }
-    // A list panel over the record (sequence lists, client list): while open it stays in
-    // front of the search picture that a change of the search boxes brings up.
-    void addListPanel(QWidget* panel) { listPanels_.push_back(panel); }
-    // A panel's keys, tried before the editor's own key table; true when consumed.
-    void addKeyHandler(std::function<bool(QKeyEvent*)> handler) { keyHandlers_.push_back(std::move(handler)); }
 
 signals:
-    // The places of the panels and printing built elsewhere.
+    // The tray buttons: the panels and printing.
     void informationPanelRequested(const RecordView& record);
     void detailPanelRequested(const RecordView& record);
     void printRequested(int button, const RecordView& record);
@@ -113,7 +118,7 @@ private:
     void AdjustConz();
     void useServer(int server);
     void showNoRecord();
-    void showRecord(const SearchOutcome& o);
+    void showRecord(const RecordView& record);
     void boxChanged();
     void paintOptionStrip();
     void placeTrays(int infoTrayWidth, int detailTrayWidth);
@@ -125,6 +130,20 @@ private:
     void searchBoxFocus(QLineEdit* box, bool in);
     void watchHovers();
     bool searchOnce(bool display);
+    // The panels over the record and what their signals do (resultform_panels.cpp).
+    void buildPanels();
+    void buildDetailPanel();
+    // The sequence lists (fileBox false) or the client list, while the search is open.
+    void openList(bool fileBox);
+    // The keys of the open panels, tried before the editor's own key table; true when consumed.
+    bool panelKey(QKeyEvent* event);
+    // A search box's double-click and Insert open its list; a search box, the record text and
+    // the option strip taking the focus hide the sequence lists. True when consumed.
+    bool listEvent(QObject* watched, QEvent* event);
+    // A client picked in the client list: its file number and its latest sequence, searched.
+    void clientPicked(const QString& fileText);
+    // Print buttons 1 and 2 rest while the detail panel clears its memory.
+    void lockDetailPrints(bool locked);
 
     bool loaded_ = false;
     int layoutMode_ = 1;
@@ -139,16 +158,18 @@ private:
     bool filling_ = false;
     RecordView record_;
     bool editPanelOpen_ = false;
-    std::vector<std::function<bool(QKeyEvent*)>> keyHandlers_;
-    std::vector<QWidget*> listPanels_;
+    QString titleBeforeNote_;
 
     QFrame* strip_ = nullptr;
+    QLabel* fileLab_ = nullptr;
+    QLabel* seqLab_ = nullptr;
     QLineEdit* fileBox_ = nullptr;
     QLineEdit* seqBox_ = nullptr;
     QPushButton* searchButton_ = nullptr;
     QString searchCaption_;
     QLabel* serverLabel_ = nullptr;
     QFrame* options_ = nullptr;
+    QLabel* yearLab_ = nullptr;
     QComboBox* yearCombo_ = nullptr;
     QCheckBox* insertCheck_ = nullptr;
     QCheckBox* dateChecks_ = nullptr;
@@ -167,6 +188,10 @@ private:
     QTableView* preview_ = nullptr;
     QLabel* cover_ = nullptr;
     ChatPanel* chat_ = nullptr;
+    SeqPanel* seqPanel_ = nullptr;
+    ClientListPanel* clientList_ = nullptr;
+    NarrativePanel* narrative_ = nullptr;
+    DetailPanel* detail_ = nullptr;
 };
 
 }  // namespace tarn::results

@@ -43,8 +43,8 @@ int RunMorvast(int argc, char** argv)
         return 1;
     }
     // No server folder set: said, never replaced by a guessed share.
-    if (!SetStartPaths()) {
-        boxes::Critical(NoServerPathMessage());
+    if (const Result<> paths = SetStartPaths(); !paths) {
+        boxes::Critical(paths.error());
         return 1;
     }
     ui::MsgBoxLook() = ui::MsgBoxStyle::Results();

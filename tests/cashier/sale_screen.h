@@ -77,7 +77,7 @@ struct SaleScreen {
         QCOMPARE(form->openPanel(), cashier::POSForm::Panel::Search);
         type(search);
         if (!qty.isEmpty()) {
-            form->searchPanel()->qtyField()->setFocus();
+            form->searchPanel()->focusQty(false);
             retype(qty);
         }
         key(Qt::Key_Return);

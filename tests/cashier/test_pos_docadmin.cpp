@@ -186,7 +186,7 @@ private slots:
         invoice(sb);
         records(sb, QStringLiteral("AR0000009"), false);
         QVERIFY(DocumentStore().setInvoiceState(DocNo::Invoice(9), kStamp, false).ok());
-        QVERIFY(DocAdmin().RedateInvoice(DocNo::Invoice(9), QDate(2026, 4, 2), QTime(14, 5, 0)).ok());
+        QVERIFY(DocAdmin().RedateInvoice(QStringLiteral("0000009"), QDate(2026, 4, 2), QTime(14, 5, 0)).ok());
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT ardate FROM arvoucher")).toString(), QStringLiteral("2026-04-02 14:05:00"));
         QCOMPARE(count(sb, test::kCashierLedger, QStringLiteral("SELECT count(*) FROM ledger WHERE cancelled = 1 AND posted = 0 "
                                                                 "AND dates = '2026-04-02 14:05:00'")),

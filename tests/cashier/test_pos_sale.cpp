@@ -139,7 +139,7 @@ private slots:
             {"inactive and unbooked not offered", "test", {"L100006"}},
         };
         for (const Case& c : cases)
-            QVERIFY2(codesOf(SearchItems(c.text)) == c.codes, c.name);
+            QVERIFY2(codesOf(SearchItems(c.text).value()) == c.codes, c.name);
         QCOMPARE(box.value(kTarnFile, "SELECT count(*) FROM xLabCode").toInt(), 7);
     }
 
@@ -327,8 +327,8 @@ private slots:
         saleLibrary(box);
         saleClients(box);
         saleClient(box, "T000009", "O`BRIEN", "MARY");
-        PutClients();
-        auto all = ClientRows(QString());
+        QVERIFY(PutClients());
+        auto all = ClientRows(QString()).value();
         QCOMPARE(all.size(), size_t(4));
         QCOMPARE(all[0].nems, QString("DELA CRUZ, JUAN M. - SC-0042"));  // senior number behind the name
         QCOMPARE(all[0].nems2, QString("DELA CRUZ, JUAN (M.)"));
@@ -336,25 +336,25 @@ private slots:
         QCOMPARE(all[2].accno, kOrdersClient);
         QCOMPARE(all[2].caseno, kOrdersMarker);
         QVERIFY(all[0].caseno.isEmpty());
-        QCOMPARE(ClientRows("dela cruz, ju").size(), size_t(1));
-        QCOMPARE(ClientRows("DELA CRUZ, JUAN (M").size(), size_t(1));
-        QCOMPARE(ClientRows("DELA CRUZ, JUAN M").size(), size_t(1));
-        QCOMPARE(ClientRows("o'brien").size(), size_t(1));
-        QCOMPARE(ClientRows("%").size(), size_t(0));
-        QCOMPARE(ClientRows("_ELA").size(), size_t(0));
-        QVERIFY(HasOrders(kOrdersClient));
-        QVERIFY(!HasOrders(kWardClient));
+        QCOMPARE(ClientRows("dela cruz, ju")->size(), size_t(1));
+        QCOMPARE(ClientRows("DELA CRUZ, JUAN (M")->size(), size_t(1));
+        QCOMPARE(ClientRows("DELA CRUZ, JUAN M")->size(), size_t(1));
+        QCOMPARE(ClientRows("o'brien")->size(), size_t(1));
+        QCOMPARE(ClientRows("%")->size(), size_t(0));
+        QCOMPARE(ClientRows("_ELA")->size(), size_t(0));
+        QVERIFY(HasOrders(kOrdersClient).value());
+        QVERIFY(!HasOrders(kWardClient).value());
         // The copy is rebuilt from the server every time: a client deleted there goes.
         box.exec(kMainData, "DELETE FROM patient WHERE accno = 'T000009'");
-        PutClients();
-        QCOMPARE(ClientRows(QString()).size(), size_t(3));
+        QVERIFY(PutClients());
+        QCOMPARE(ClientRows(QString())->size(), size_t(3));
 
-        const auto companies = CompanyRows(QString());
+        const auto companies = CompanyRows(QString()).value();
         QCOMPARE(companies.size(), size_t(3));  // hidden and non-company rows are not offered
         QCOMPARE(companies[0].nems, QString("ACME MINING"));
         QCOMPARE(companies[1].code, QString("C000124"));
-        QCOMPARE(CompanyRows("blue").size(), size_t(1));
-        QCOMPARE(CompanyRows("%").size(), size_t(0));
+        QCOMPARE(CompanyRows("blue")->size(), size_t(1));
+        QCOMPARE(CompanyRows("%")->size(), size_t(0));
     }
 
     void cardsAndPickLists()

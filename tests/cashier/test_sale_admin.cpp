@@ -4,7 +4,7 @@
 #include "test_main_fixture.h"
 #include "test_ui_support.h"
 
-#include "cashier/ui/csipanel.h"
+#include "cashier/ui/adminpanel.h"
 #include "platform/os.h"
 #include "platform/report/report.h"
 
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(s.box.lastBoxText().contains(QStringLiteral("will REMOVE ALL items currently in the Basket.")));
         QCOMPARE(s.form->openPanel(), POSForm::Panel::None);
         QCOMPARE(s.form->basketModel().rowCount(), basket);
-        QVERIFY(s.form->counterButton(9)->isEnabled());
+        QVERIFY(s.form->commandBar()->usable(9));
 
         s.box.answer(1);  // continue anyway
         s.box.answer(2);  // No = Charge Invoices
@@ -203,13 +203,13 @@ private slots:
         // The basket shows the invoice's line, under the list, and takes no input.
         QCOMPARE(s.form->basketModel().rowCount(), 1);
         QCOMPARE(s.form->basketModel().rowAt(0)->description, QStringLiteral("CONSULT"));
-        QCOMPARE(s.form->netLabel()->text(), QStringLiteral("300.00"));
+        QCOMPARE(s.form->totalsStrip()->netText(), QStringLiteral("300.00"));
         QCOMPARE(s.form->stateBanner()->text(), QStringLiteral("P O S T E D"));
         QVERIFY(s.form->grid()->isVisible() && !s.form->grid()->isEnabled());
         QVERIFY(s.form->grid()->geometry().top() >= s.form->adminPanel()->geometry().bottom());
         test::galleryShot(s.form.get(), QStringLiteral("admin_invoices"));
         for (int i = 0; i < 10; ++i)
-            QVERIFY(!s.form->counterButton(i)->isEnabled());
+            QVERIFY(!s.form->commandBar()->usable(i));
         // Payment keys reach nothing while a document is shown.
         s.key(Qt::Key_F9);
         s.key(Qt::Key_Home);
@@ -227,9 +227,9 @@ private slots:
         QVERIFY(s.form->isVisible());
         // The sale starts afresh: an empty basket, the empty-basket bar, the client's title.
         QCOMPARE(s.form->basketModel().rowCount(), 0);
-        QVERIFY(s.form->counterButton(0)->isEnabled() && s.form->counterButton(1)->isEnabled() &&
-                s.form->counterButton(8)->isEnabled());
-        QVERIFY(!s.form->counterButton(9)->isEnabled());
+        QVERIFY(s.form->commandBar()->usable(0) && s.form->commandBar()->usable(1) &&
+                s.form->commandBar()->usable(8));
+        QVERIFY(!s.form->commandBar()->usable(9));
         QCOMPARE(s.form->clientTitle()->text().left(19), QStringLiteral("CRUZ, JUAN (SANTOS)"));
         QVERIFY(s.form->grid()->isEnabled());
         // Nothing written anywhere by showing the documents.
@@ -299,7 +299,7 @@ private slots:
             shown << r.description + QLatin1Char('|') + QString::number(r.qty) + QLatin1Char('|') + money::Format(r.price) +
                          QLatin1Char('|') + money::Format(r.discount) + QLatin1Char('|') + money::Format(r.amount());
         QCOMPARE(shown, lines);
-        QCOMPARE(s.form->netLabel()->text(), net);
+        QCOMPARE(s.form->totalsStrip()->netText(), net);
         // The title shows whose document it is.
         QVERIFY(s.form->clientTitle()->text().contains(QStringLiteral("CRUZ, JUAN SANTOS")));
         // Moving in the list shows the next document's lines.

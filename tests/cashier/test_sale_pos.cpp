@@ -87,7 +87,7 @@ void SaleScreenTest::cashSaleByKeyboardOnly()
     s.key(Qt::Key_Return);  // to APPLY
     s.key(Qt::Key_Return);
     QCOMPARE(s.form->openPanel(), Panel::None);
-    QCOMPARE(s.form->discountChooser()->currentIndex(), 1);
+    QCOMPARE(s.form->totalsStrip()->discountChoice(), 1);
 
     s.key(Qt::Key_F1);
     s.addItem("chest");  // OPD 500.00, gets the senior rate as well
@@ -101,9 +101,9 @@ void SaleScreenTest::cashSaleByKeyboardOnly()
     QCOMPARE(s.form->discountPanel()->amountText(), QString("64.00"));
     s.key(Qt::Key_Return);
     s.key(Qt::Key_Return);
-    QCOMPARE(s.form->grossLabel()->text(), QString("640.00"));
-    QCOMPARE(s.form->discountLabel()->text(), QString("64.00"));
-    QCOMPARE(s.form->netLabel()->text(), QString("576.00"));
+    QCOMPARE(s.form->totalsStrip()->grossText(), QString("640.00"));
+    QCOMPARE(s.form->totalsStrip()->discountText(), QString("64.00"));
+    QCOMPARE(s.form->totalsStrip()->netText(), QString("576.00"));
     galleryShot(s.form.get(), "sale-basket");
 
     s.key(Qt::Key_F9);
@@ -276,7 +276,7 @@ void SaleScreenTest::clinicOrdersSettledAsLoaded()
     s.form->grid()->setFocus();
     s.key(Qt::Key_Delete);  // the CBC order line (first by description) goes
     QCOMPARE(s.form->basketModel().rowCount(), 1);
-    QCOMPARE(s.form->netLabel()->text(), QString("45.75"));
+    QCOMPARE(s.form->totalsStrip()->netText(), QString("45.75"));
     s.key(Qt::Key_F9);
     s.key(Qt::Key_F2);
     QCOMPARE(s.form->openPanel(), Panel::AfterSale);
@@ -293,7 +293,7 @@ void SaleScreenTest::packageWithLockedComponent()
     s.addItem("executive");
     QCOMPARE(s.form->basketModel().rowCount(), 3);
     QCOMPARE(CG().CurrentReferrer, QString("EXECUTIVE CHECK-UP"));
-    QCOMPARE(s.form->netLabel()->text(), QString("600.00"));
+    QCOMPARE(s.form->totalsStrip()->netText(), QString("600.00"));
     const int locked = 2;
     QVERIFY(s.form->basketModel().rowAt(locked)->locked());
     galleryShot(s.form.get(), "sale-package");
@@ -321,8 +321,8 @@ void SaleScreenTest::grossSurcharge()
         s.key(Qt::Key_Down);  // ADD RUSH FEE 10%
     s.key(Qt::Key_Return);
     s.key(Qt::Key_Return);
-    QCOMPARE(s.form->discountLabel()->text(), QString("-25.00"));
-    QCOMPARE(s.form->netLabel()->text(), QString("275.00"));
+    QCOMPARE(s.form->totalsStrip()->discountText(), QString("-25.00"));
+    QCOMPARE(s.form->totalsStrip()->netText(), QString("275.00"));
     s.key(Qt::Key_F9);
     s.key(Qt::Key_F2);
     const QString ref = "OR" + s.form->postedDocNo();
@@ -398,8 +398,7 @@ void SaleScreenTest::slipAfterPosting()
     s.open(kCashClient, "SANTOS, ANA (M.)");
     s.addItem("cbc");
     s.key(Qt::Key_F9);
-    if (s.form->paymentPanel()->printTwice() != twice)
-        s.form->paymentPanel()->printTwiceBox()->click();
+    s.form->paymentPanel()->choosePrintTwice(twice);
     const size_t before = s.box.boxesSeen.size();
     if (charge) {
         s.box.answer(1);  // yes to the charge question
@@ -413,7 +412,7 @@ void SaleScreenTest::slipAfterPosting()
     QCOMPARE(s.form->openPanel(), Panel::AfterSale);
     QVERIFY(!s.form->postedDocNo().isEmpty());
     QCOMPARE(s.form->afterSalePanel()->kindText(), charge ? QString("CHARGE ITEMS") : QString("CASH PAYMENT"));
-    QCOMPARE(s.form->focusWidget(), static_cast<QWidget*>(s.form->afterSalePanel()->nextButton()));
+    QVERIFY(s.form->afterSalePanel()->nextFocused());
     const boxes::Request& last = s.box.boxesSeen.back();
     QCOMPARE(s.box.boxesSeen.size(), before + (charge ? 2 : 1));
     if (printing) {
@@ -519,19 +518,19 @@ void SaleScreenTest::removeAndTotals()
     s.addItem("cbc");
     s.key(Qt::Key_F1);
     s.addItem("medical");
-    QCOMPARE(s.form->totalsLine()->text(), QString("Item Count: 2   Total QTY: 2.00"));
-    QVERIFY(s.form->counterButton(9)->isEnabled());
+    QCOMPARE(s.form->totalsStrip()->lineText(), QString("Item Count: 2   Total QTY: 2.00"));
+    QVERIFY(s.form->commandBar()->usable(9));
     s.box.answer(2);  // NO to remove all
     s.key(Qt::Key_F3);
     QCOMPARE(s.form->basketModel().rowCount(), 2);
     s.box.answer(1);
     s.key(Qt::Key_F3);
     QCOMPARE(s.form->basketModel().rowCount(), 0);
-    QCOMPARE(s.form->totalsLine()->text(), QString("Item Count: 0   Total QTY: 0.00"));
-    QCOMPARE(s.form->netLabel()->text(), QString("0.00"));
-    QVERIFY(!s.form->counterButton(9)->isEnabled());
-    QVERIFY(!s.form->counterButton(2)->isEnabled());
-    QVERIFY(s.form->counterButton(1)->isEnabled());
+    QCOMPARE(s.form->totalsStrip()->lineText(), QString("Item Count: 0   Total QTY: 0.00"));
+    QCOMPARE(s.form->totalsStrip()->netText(), QString("0.00"));
+    QVERIFY(!s.form->commandBar()->usable(9));
+    QVERIFY(!s.form->commandBar()->usable(2));
+    QVERIFY(s.form->commandBar()->usable(1));
     // Modifier keys do nothing in the window's key handler.
     s.key(Qt::Key_F1, Qt::ShiftModifier);
     QCOMPARE(s.form->openPanel(), Panel::None);
@@ -547,7 +546,7 @@ void SaleScreenTest::paymentRefusedOnZeroNet()
         s.key(Qt::Key_Down);  // the full discount
     s.key(Qt::Key_Return);
     s.key(Qt::Key_Return);
-    QCOMPARE(s.form->netLabel()->text(), QString("0.00"));
+    QCOMPARE(s.form->totalsStrip()->netText(), QString("0.00"));
     s.key(Qt::Key_F9);
     QCOMPARE(s.form->openPanel(), Panel::None);
     QVERIFY(s.box.lastBoxText().contains("Net Amount should be greater than zero."));
@@ -633,8 +632,7 @@ void SaleScreenTest::slipPrinterAnswerTold()
     s.open(kCashClient, "SANTOS, ANA (M.)");
     s.addItem("cbc");
     s.key(Qt::Key_F9);
-    if (s.form->paymentPanel()->printTwice() != twice)
-        s.form->paymentPanel()->printTwiceBox()->click();
+    s.form->paymentPanel()->choosePrintTwice(twice);
     s.box.answer(1);  // print the slip now
     const size_t before = s.box.boxesSeen.size();
     s.key(Qt::Key_F2);

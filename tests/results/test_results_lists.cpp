@@ -30,6 +30,10 @@ QString accOf(qint64 fileNo)
 
 }  // namespace
 
+// What became of a field edit: stored, refused as no value of the field (asked again),
+// refused as another client's name.
+enum Edit { Edited, Invalid, Duplicate };
+
 class ResultsListsTest : public QObject {
     Q_OBJECT
 
@@ -177,15 +181,15 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("last name") << 1 << " dela  cruz " << int(ClientEditOutcome::Edited) << "lastname" << "DELA CRUZ";
-        QTest::newRow("apostrophe") << 1 << "o'hara" << int(ClientEditOutcome::Edited) << "lastname" << "O`HARA";
-        QTest::newRow("birth date") << 4 << "2/29/2000" << int(ClientEditOutcome::Edited) << "birthdate" << "2000-02-29";
-        QTest::newRow("no date") << 4 << "2/30/2000" << int(ClientEditOutcome::Invalid) << "birthdate" << "1990-05-20";
-        QTest::newRow("married") << 5 << "married" << int(ClientEditOutcome::Edited) << "civilstatus" << "MARRIED";
-        QTest::newRow("widow") << 5 << "WIDOW" << int(ClientEditOutcome::Invalid) << "civilstatus" << "SINGLE";
-        QTest::newRow("female") << 6 << "female" << int(ClientEditOutcome::Edited) << "sex" << "FEMALE";
-        QTest::newRow("M") << 6 << "M" << int(ClientEditOutcome::Invalid) << "sex" << "MALE";
-        QTest::newRow("another client's name") << 1 << "reyes" << int(ClientEditOutcome::Duplicate) << "lastname"
+        QTest::newRow("last name") << 1 << " dela  cruz " << int(Edited) << "lastname" << "DELA CRUZ";
+        QTest::newRow("apostrophe") << 1 << "o'hara" << int(Edited) << "lastname" << "O`HARA";
+        QTest::newRow("birth date") << 4 << "2/29/2000" << int(Edited) << "birthdate" << "2000-02-29";
+        QTest::newRow("no date") << 4 << "2/30/2000" << int(Invalid) << "birthdate" << "1990-05-20";
+        QTest::newRow("married") << 5 << "married" << int(Edited) << "civilstatus" << "MARRIED";
+        QTest::newRow("widow") << 5 << "WIDOW" << int(Invalid) << "civilstatus" << "SINGLE";
+        QTest::newRow("female") << 6 << "female" << int(Edited) << "sex" << "FEMALE";
+        QTest::newRow("M") << 6 << "M" << int(Invalid) << "sex" << "MALE";
+        QTest::newRow("another client's name") << 1 << "reyes" << int(Duplicate) << "lastname"
                                                << "GARCIA";
     }
     // The edit reaches the department's row of the client and nothing else: not the other
@@ -212,10 +216,11 @@ private slots:
         const QString xray = sb.value(test::kXrayRes, sql.arg(column, QStringLiteral("xControls")), {accOf(7)}).toString();
         const QString master = sb.value(test::kMainData, sql.arg(column, QStringLiteral("Patient")), {accOf(7)}).toString();
         ListedClient client{QStringLiteral("GARCIA"), QStringLiteral("JUAN"), QStringLiteral("CRUZ"), accOf(7), 7};
-        const ClientEditOutcome o = EditClientField(sb.path(test::kLabRes), client, field, answer);
-        QCOMPARE(int(o.status), status);
-        if (status == ClientEditOutcome::Duplicate)
-            QCOMPARE(o.message, QStringLiteral("Sorry, REYES, JUAN (CRUZ) already existed in the Database."));
+        const Result<> o = EditClientField(sb.path(test::kLabRes), client, field, answer);
+        QCOMPARE(o.ok(), status == Edited);
+        QCOMPARE(ClientFieldValue(field, answer).ok(), status != Invalid);
+        if (status == Duplicate)
+            QCOMPARE(o.error(), QStringLiteral("Sorry, REYES, JUAN (CRUZ) already existed in the Database."));
 
         QCOMPARE(sb.value(test::kLabRes, sql.arg(column, QStringLiteral("xControls")), {accOf(7)}).toString(), stored);
         QCOMPARE(sb.value(test::kXrayRes, sql.arg(column, QStringLiteral("xControls")), {accOf(7)}).toString(), xray);
@@ -223,7 +228,7 @@ private slots:
         // The other client is never touched.
         QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT lastname FROM xControls WHERE fileno = 8")).toString(),
                  QStringLiteral("REYES"));
-        if (status == ClientEditOutcome::Edited)
+        if (status == Edited)
             QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT encoder FROM xControls WHERE fileno = 7")).toString(),
                      QStringLiteral("medtech"));
     }
@@ -241,8 +246,7 @@ private slots:
         sb.exec(test::kXrayRes, QStringLiteral("CREATE TRIGGER no_edit BEFORE UPDATE ON xControls "
                                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         ListedClient client{QStringLiteral("GARCIA"), QStringLiteral("JUAN"), QStringLiteral("CRUZ"), accOf(7), 7};
-        const ClientEditOutcome o = EditClientField(sb.path(test::kLabRes), client, 1, QStringLiteral("SANTOS"));
-        QCOMPARE(int(o.status), int(ClientEditOutcome::Edited));
+        QVERIFY(EditClientField(sb.path(test::kLabRes), client, 1, QStringLiteral("SANTOS")).ok());
         QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT lastname FROM xControls")).toString(),
                  QStringLiteral("SANTOS"));
     }

@@ -84,8 +84,7 @@ private slots:
         if (hadDetails)
             sb.exec(rel, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
                                         "VALUES (7, 41, 1, 'Old', '1', 2026)"));
-        const NarrativeSaveOutcome o = SaveNarrative(sb.path(rel), kind, laboratory, 7, 41, 2026, fields(result));
-        QCOMPARE(int(o.status), int(NarrativeSaveOutcome::Saved));
+        QVERIFY(SaveNarrative(sb.path(rel), kind, laboratory, 7, 41, 2026, fields(result)).ok());
         QStringList got;
         for (const Marker& m : markers(sb, rel))
             got << m.fieldz + QLatin1Char('=') + m.valuez;
@@ -109,8 +108,7 @@ private slots:
         sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
         NarrativeFields f = fields(QStringLiteral("LINE 1\r\n   it's  spaced\r\n"));
         f.age.clear();  // an empty age box leaves the stored age alone
-        QCOMPARE(int(SaveNarrative(sb.path(test::kXrayRes), KindXray, false, 7, 41, 2026, f).status),
-                 int(NarrativeSaveOutcome::Saved));
+        QVERIFY(SaveNarrative(sb.path(test::kXrayRes), KindXray, false, 7, 41, 2026, f).ok());
         QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT result FROM xRecords")).toString(),
                  QStringLiteral("LINE 1\r\n   it`s  spaced\r\n"));
     }
@@ -121,15 +119,14 @@ private slots:
         sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
         NarrativeFields f = fields(QStringLiteral("NORMAL"));
         f.dateText = QStringLiteral("13/45/2026");
-        NarrativeSaveOutcome o = SaveNarrative(sb.path(test::kXrayRes), KindXray, false, 7, 41, 2026, f);
-        QCOMPARE(int(o.status), int(NarrativeSaveOutcome::BadDate));
-        QCOMPARE(o.message, QStringLiteral("Only date values are allowed here."));
+        Result<> o = SaveNarrative(sb.path(test::kXrayRes), KindXray, false, 7, 41, 2026, f);
+        QCOMPARE(o.error(), QStringLiteral("Only date values are allowed here."));
         // A marker row that cannot be written takes the record's update back with it.
         sb.exec(test::kXrayRes, QStringLiteral("CREATE TRIGGER no_marker BEFORE INSERT ON xDetails "
                                                "BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
         o = SaveNarrative(sb.path(test::kXrayRes), KindXray, false, 7, 41, 2026, fields(QStringLiteral("NORMAL")));
-        QCOMPARE(int(o.status), int(NarrativeSaveOutcome::Failed));
-        QVERIFY(o.message.contains(QStringLiteral("disk says no")));
+        QVERIFY(!o);
+        QVERIFY(o.error().contains(QStringLiteral("disk says no")));
         QVERIFY(sb.value(test::kXrayRes, QStringLiteral("SELECT result FROM xRecords")).isNull());
     }
 
@@ -197,25 +194,25 @@ private slots:
     {
         test::ResultsSandbox sb(3);
         const QString db = sb.path(test::kXrayRes);
-        QCOMPARE(SaveTemplate(db, QStringLiteral("x"), QStringLiteral("   "), false).message, kBlankTemplate);
-        TemplateSaveOutcome o = SaveTemplate(db, QStringLiteral(" normal  chest's "), QStringLiteral("Lungs are clear's."), false);
-        QVERIFY(o.saved);
-        QCOMPARE(o.key, QStringLiteral("normal chest`s"));
-        QCOMPARE(o.message, QStringLiteral("Template Key = normal chest`s successfully saved."));
-        SaveTemplate(db, QStringLiteral("SKULL"), QStringLiteral("Skull intact."), false);
+        QCOMPARE(SaveTemplate(db, QStringLiteral("x"), QStringLiteral("   "), false).error(), kBlankTemplate);
+        Result<QString> o = SaveTemplate(db, QStringLiteral(" normal  chest's "), QStringLiteral("Lungs are clear's."), false);
+        QVERIFY(o);
+        QCOMPARE(o.value(), QStringLiteral("normal chest`s"));
+        QCOMPARE(TemplateSavedText(o.value()), QStringLiteral("Template Key = normal chest`s successfully saved."));
+        static_cast<void>(SaveTemplate(db, QStringLiteral("SKULL"), QStringLiteral("Skull intact."), false));
         auto list = ReadPopup(db, PopTemplates, 0, {}).value();
         QCOMPARE(int(list.size()), 2);
         QCOMPARE(list[0].valuez, QStringLiteral("normal chest`s"));
         QCOMPARE(PickTemplate(db, list[0]).value(), QStringLiteral("Lungs are clear`s."));
         // Overwriting replaces the key's text; without it a second row comes.
-        QVERIFY(SaveTemplate(db, QStringLiteral("NORMAL CHEST`S"), QStringLiteral("New text."), true).saved);
+        QVERIFY(SaveTemplate(db, QStringLiteral("NORMAL CHEST`S"), QStringLiteral("New text."), true).ok());
         QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT count(*) FROM yTemplate")).toInt(), 2);
         QCOMPARE(PickTemplate(db, list[0]).value(), QStringLiteral("New text."));
         QVERIFY(DeleteTemplate(db, QStringLiteral("normal chest`s")).ok());
         list = ReadPopup(db, PopTemplates, 0, {}).value();
         QCOMPARE(int(list.size()), 1);
         // A key that looks like SQL is only a key.
-        QVERIFY(SaveTemplate(db, QStringLiteral("x' OR '1'='1"), QStringLiteral("T"), true).saved);
+        QVERIFY(SaveTemplate(db, QStringLiteral("x' OR '1'='1"), QStringLiteral("T"), true).ok());
         QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT count(*) FROM yTemplate")).toInt(), 2);
         // Gone meanwhile: the shown text comes instead.
         PopRow gone{QStringLiteral("GONE"), QStringLiteral("first part"), {}, 0};

@@ -31,10 +31,10 @@ QString temp7()
 
 RecordView find(const test::ResultsSandbox& sb, const QString& rel, qint64 seq)
 {
-    const SearchOutcome o = FindRecord(sb.path(rel), 2026, seq, test::LabSearchContext());
-    if (o.status != SearchOutcome::Found)
+    const Result<std::optional<RecordView>> o = FindRecord(sb.path(rel), 2026, seq, test::LabSearchContext());
+    if (!o || !o.value())
         qFatal("record %lld not found", seq);
-    return o.record;
+    return *o.value();
 }
 
 void addDetail(const test::ResultsSandbox& sb, const QString& rel, qint64 file, qint64 seq, int nums,

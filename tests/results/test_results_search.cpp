@@ -26,9 +26,9 @@ private slots:
         sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"), kExcludedMark);
         sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("FBS"), QStringLiteral("CHECK-UP"), QStringLiteral("Fasting."));
         sb.addExam(test::kLabRes, 7, 40, 2026, QStringLiteral("LIPID PROFILE"));
-        const SearchOutcome o = FindRecord(sb.path(test::kLabRes), 2026, 41, test::LabSearchContext());
-        QCOMPARE(int(o.status), int(SearchOutcome::Found));
-        const RecordView& r = o.record;
+        const Result<std::optional<RecordView>> o = FindRecord(sb.path(test::kLabRes), 2026, 41, test::LabSearchContext());
+        QVERIFY(o && o.value());
+        const RecordView& r = *o.value();
         // The marked row is listed, but the record is the first unmarked one by description.
         QCOMPARE(r.ExamList, QStringLiteral("CBC, FBS, URINALYSIS"));
         QCOMPARE(r.ExamCount, 3);
@@ -74,8 +74,8 @@ private slots:
         sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
         sb.addExam(test::kLabRes, 7, 50, 2026, QStringLiteral("CBC"), kExcludedMark);
         sb.addExam(test::kLabRes, 7, 50, 2026, QStringLiteral("FBS"), kExcludedMark);
-        const SearchOutcome o = FindRecord(sb.path(test::kLabRes), year, seq, test::LabSearchContext());
-        QCOMPARE(int(o.status), int(SearchOutcome::NotFound));
+        const Result<std::optional<RecordView>> o = FindRecord(sb.path(test::kLabRes), year, seq, test::LabSearchContext());
+        QVERIFY(o && !o.value());
     }
 
     // A file number without a client copy: "Unknown Patient", nothing personal, the orphan note.
@@ -87,9 +87,9 @@ private slots:
         c.laboratory = false;
         c.resultKind = KindXray;
         c.typeText = QStringLiteral("Offline");
-        const SearchOutcome o = FindRecord(sb.path(test::kXrayRes), 2026, 3, c);
-        QCOMPARE(int(o.status), int(SearchOutcome::Found));
-        const QStringList lines = o.record.Text.split(QStringLiteral("\r\n"));
+        const Result<std::optional<RecordView>> o = FindRecord(sb.path(test::kXrayRes), 2026, 3, c);
+        QVERIFY(o && o.value());
+        const QStringList lines = o.value()->Text.split(QStringLiteral("\r\n"));
         QCOMPARE(lines.value(0), QStringLiteral("Client: Unknown Patient"));
         QCOMPARE(lines.value(1), QStringLiteral("Address: "));
         QCOMPARE(lines.value(4),
@@ -97,8 +97,8 @@ private slots:
         QCOMPARE(lines.value(10), QStringLiteral("Date of Result Encoding: March 10, 2026"));  // the sale date
         QCOMPARE(lines.value(11), QStringLiteral("Radiologist/Examiner: "));
         QCOMPARE(lines.value(13), QString(68, QLatin1Char('_')));
-        QVERIFY(o.record.MaleClient);
-        QCOMPARE(o.record.ResultInfo[6], QStringLiteral("0"));
+        QVERIFY(o.value()->MaleClient);
+        QCOMPARE(o.value()->ResultInfo[6], QStringLiteral("0"));
     }
 
     void manualAgeAndEmptyProvince()
@@ -109,9 +109,10 @@ private slots:
         sb.addExam(test::kLabRes, 8, 5, 2026, QStringLiteral("CBC"));
         SearchContext c = test::LabSearchContext();
         c.manualAge = true;
-        const SearchOutcome o = FindRecord(sb.path(test::kLabRes), 2026, 5, c);
-        QCOMPARE(o.record.ClientInfo[7], QStringLiteral("44"));
-        QCOMPARE(o.record.ClientInfo[5], QStringLiteral("12 MABINI ST., SAN ROQUE, ANTIPOLO, "));
+        const Result<std::optional<RecordView>> o = FindRecord(sb.path(test::kLabRes), 2026, 5, c);
+        QVERIFY(o && o.value());
+        QCOMPARE(o.value()->ClientInfo[7], QStringLiteral("44"));
+        QCOMPARE(o.value()->ClientInfo[5], QStringLiteral("12 MABINI ST., SAN ROQUE, ANTIPOLO, "));
     }
 
     // The sequence exists only on the local copy: a miss on the offline one, a find on the other.
@@ -123,12 +124,14 @@ private slots:
         sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
         QCOMPARE(ProbeDataLocation(), int(LocBoth));
         QVERIFY(UseServer(ServerOffline));
-        QCOMPARE(int(FindRecord(ResultDbPath(KindLab), 2026, 41, test::LabSearchContext()).status), int(SearchOutcome::NotFound));
+        const Result<std::optional<RecordView>> offline = FindRecord(ResultDbPath(KindLab), 2026, 41, test::LabSearchContext());
+        QVERIFY(offline && !offline.value());
         QCOMPARE(OtherServerQuestion(QStringLiteral("41"), true),
                  QStringLiteral("Opps, Please read the message below::\r\n\r\nSequence No. 41 not found in the OFFLINE "
                                 "Server.\r\nDo you wanna try searching the LOCAL Server?"));
         QVERIFY(UseServer(ServerLocal));
-        QCOMPARE(int(FindRecord(ResultDbPath(KindLab), 2026, 41, test::LabSearchContext()).status), int(SearchOutcome::Found));
+        const Result<std::optional<RecordView>> local = FindRecord(ResultDbPath(KindLab), 2026, 41, test::LabSearchContext());
+        QVERIFY(local && local.value());
     }
 
     // A file that is not a database ends the search with a reported failure, not a hang.
@@ -139,9 +142,9 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray(4096, 'x'));
         f.close();
-        const SearchOutcome o = FindRecord(sb.path(test::kLabRes), 2026, 1, test::LabSearchContext());
-        QCOMPARE(int(o.status), int(SearchOutcome::ReadFailed));
-        QVERIFY(!o.error.isEmpty());
+        const Result<std::optional<RecordView>> o = FindRecord(sb.path(test::kLabRes), 2026, 1, test::LabSearchContext());
+        QVERIFY(!o);
+        QVERIFY(!o.error().isEmpty());
         QVERIFY(!PutSeqIfAny(sb.path(test::kLabRes), 2026, 1));
     }
 

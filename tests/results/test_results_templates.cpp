@@ -131,7 +131,7 @@ private slots:
         sb.exec(test::kLabRes, QStringLiteral("UPDATE xRecords SET doctor = 'ANA REYES, RMT', designation = 'DR. LIM'"));
         SearchContext ctx;
         ctx.workDate = QDate(2026, 3, 14);
-        const RecordView r = FindRecord(sb.path(test::kLabRes), 2026, 41, ctx).record;
+        const RecordView r = FindRecord(sb.path(test::kLabRes), 2026, 41, ctx).value().value();
         QVERIFY(PutPrintDatas(sb.path(test::kLabRes), files::Path(files::Db::Temp7), 7, 41, 2026, r,
                               {KindLab, true, 21, QStringLiteral("HEMATOLOGY")}));
         report::Job job;
@@ -157,7 +157,7 @@ private slots:
                                               "VALUES (7, 41, 2, '1HEMOGLOBIN ', '135', 2026)"));
         SearchContext ctx;
         ctx.workDate = QDate(2026, 3, 14);
-        const RecordView r = FindRecord(sb.path(test::kLabRes), 2026, 41, ctx).record;
+        const RecordView r = FindRecord(sb.path(test::kLabRes), 2026, 41, ctx).value().value();
         QVERIFY(PutPrintDatas(sb.path(test::kLabRes), files::Path(files::Db::Temp7), 7, 41, 2026, r,
                               {KindLab, true, 21, QStringLiteral("HEMATOLOGY")}));
         QStringList forms = {kNoResultReport, "labresult.rpt", "PIClabresult.rpt", "labresult2.rpt", "hiv.rpt", "PIChiv.rpt"};

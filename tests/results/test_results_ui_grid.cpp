@@ -77,7 +77,7 @@ struct LabEditor : test::ResultsSandbox {
         form = std::make_unique<ResultForm>();
         test::ShowAndFind(*form, QStringLiteral("41"));
     }
-    DetailPanel* panel() const { return form->findChild<DetailPanel*>(); }
+    DetailPanel* panel() const { return form->detailPanel(); }
     auto* model() const { return panel()->grid()->model(); }
     int rowOf(int nums) const
     {
@@ -377,7 +377,7 @@ private slots:
     {
         LabEditor e;
         ModeToggle* toggle = e.panel()->previewModeToggle();
-        auto* grid = e.form->findChild<QTableView*>(QStringLiteral("WithGrid2"));
+        auto* grid = e.form->previewGrid();
         QHeaderView* head = grid->horizontalHeader();
         for (int width : {860, 1000, 1200, 1366}) {
             e.form->resize(width, e.form->height());

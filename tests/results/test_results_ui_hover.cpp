@@ -46,8 +46,8 @@ struct LabEditor : test::ResultsSandbox {
         form = std::make_unique<ResultForm>();
         test::ShowAndFind(*form, QStringLiteral("41"));
     }
-    DetailPanel* detail() const { return form->findChild<DetailPanel*>(); }
-    NarrativePanel* narrative() const { return form->findChild<NarrativePanel*>(); }
+    DetailPanel* detail() const { return form->detailPanel(); }
+    NarrativePanel* narrative() const { return form->narrativePanel(); }
     QLabel* narrativeArrow(int index) const
     {
         for (QLabel* l : narrative()->findChildren<QLabel*>(QStringLiteral("ClikLab")))
@@ -84,7 +84,7 @@ Look lookOf(const LabEditor& e, const QString& name)
     if (name == QLatin1String("referrer arrow"))
         return {e.narrativeArrow(4), e.narrativeArrow(4), B};
     if (name == QLatin1String("XPanel")) {
-        QLabel* x = e.narrative()->findChild<PopPanel*>()->closeBox();
+        QLabel* x = e.narrative()->popup()->closeBox();
         return {x, x, B};
     }
     if (name == QLatin1String("Send"))
@@ -109,7 +109,7 @@ QWidget* areaOf(const LabEditor& e, const QString& name)
     if (name == QLatin1String("record text"))
         return e.form->recordTextBox();
     if (name == QLatin1String("preview grid"))
-        return e.form->findChild<QTableView*>(QStringLiteral("WithGrid2"));
+        return e.form->previewGrid();
     if (name == QLatin1String("detail panel"))
         return e.detail();
     if (name == QLatin1String("detail grid"))
@@ -119,9 +119,9 @@ QWidget* areaOf(const LabEditor& e, const QString& name)
     if (name == QLatin1String("information panel"))
         return e.narrative();
     if (name == QLatin1String("pop-up grid"))
-        return e.narrative()->findChild<PopPanel*>()->grid();
+        return e.narrative()->popup()->grid();
     if (name == QLatin1String("sequence list"))
-        return e.form->findChild<SeqPanel*>()->seqList();
+        return e.form->seqPanel()->seqList();
     if (name == QLatin1String("chat messages"))
         return e.form->chatPanel()->messages();
     if (name == QLatin1String("chat input"))
@@ -294,10 +294,10 @@ private slots:
         }
         QCOMPARE(ui::BackColor(e.detail()->previewModeToggle()), ui::Bgr(0x80FFFF));
         QTest::mouseClick(e.form->searchArrow(1), Qt::LeftButton);
-        QVERIFY(!e.form->findChild<SeqPanel*>()->isVisible());
+        QVERIFY(!e.form->seqPanel()->isVisible());
         e.form->setSearchControlsEnabled(true);
         QTest::mouseClick(e.form->searchArrow(1), Qt::LeftButton);
-        QVERIFY(e.form->findChild<SeqPanel*>()->isVisible());
+        QVERIFY(e.form->seqPanel()->isVisible());
     }
 
     // The detail arrows do what their labels do.

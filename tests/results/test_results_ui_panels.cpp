@@ -58,7 +58,7 @@ struct Editor {
     {
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        panel = form.findChild<NarrativePanel*>();
+        panel = form.narrativePanel();
         panel->setImagingPrint([this](int d, int u) { prints.push_back({d, u}); });
     }
     // The record of sequence 41 found and its information panel opened.
@@ -155,7 +155,7 @@ private slots:
             ResultForm form;
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
-            auto* panel = form.findChild<NarrativePanel*>();
+            auto* panel = form.narrativePanel();
             find(form, QStringLiteral("41"));
             key(QApplication::focusWidget(), Qt::Key_F6);
             panel->resultText()->setPlainText(result);
@@ -405,7 +405,7 @@ private slots:
         sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("FBS"));
         sb.addExam(test::kLabRes, 8, 45, 2026, QStringLiteral("CBC"));
         Editor e;
-        auto* seq = e.form.findChild<SeqPanel*>();
+        auto* seq = e.form.seqPanel();
         QCOMPARE(seq->heading()->text(), QStringLiteral("Click to Edit..."));
         e.form.seqBox()->setText(QStringLiteral("41"));
         e.form.seqBox()->setFocus();
@@ -475,7 +475,7 @@ private slots:
         login(sb, KindLab);
         sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
         Editor e;
-        auto* seq = e.form.findChild<SeqPanel*>();
+        auto* seq = e.form.seqPanel();
         QWidget* w = target == QLatin1String("record text") ? static_cast<QWidget*>(e.form.recordTextBox())
                      : target == QLatin1String("year list")  ? static_cast<QWidget*>(e.form.yearList())
                      : target == QLatin1String("server box") ? static_cast<QWidget*>(e.form.serverBox())
@@ -500,7 +500,7 @@ private slots:
         login(sb, KindLab);
         sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
         Editor e;
-        auto* seq = e.form.findChild<SeqPanel*>();
+        auto* seq = e.form.seqPanel();
         QCOMPARE(seq->heading()->text(), QStringLiteral("Sequence No."));
         e.form.seqBox()->setFocus();
         key(e.form.seqBox(), Qt::Key_Insert);
@@ -525,7 +525,7 @@ private slots:
         sb.addClient(test::kLabRes, 3, QStringLiteral("SMITH"), QStringLiteral("ANNA"), QStringLiteral("FEMALE"));
         sb.addExam(test::kLabRes, 3, 50, 2026, QStringLiteral("CBC"));
         Editor e;
-        auto* list = e.form.findChild<ClientListPanel*>();
+        auto* list = e.form.clientListPanel();
         e.form.fileBox()->setText(QStringLiteral("77"));  // not in the list: the first row
         e.form.fileBox()->setFocus();
         key(e.form.fileBox(), Qt::Key_Insert);

@@ -10,6 +10,7 @@
 #include "platform/os.h"
 #include "results/core/search.h"
 #include "results/ui/detailpanel.h"
+#include "results/ui/narrativepanel.h"
 #include "results/ui/resultform.h"
 #include "results/ui/resultprint.h"
 
@@ -51,7 +52,7 @@ struct LabCase : test::ResultsSandbox {
         ctx.laboratory = startArg == 2;
         ctx.resultKind = RS().ResultKind;
         ctx.workDate = QDate(2026, 3, 14);
-        record = FindRecord(path(rel), 2026, 41, ctx).record;
+        record = FindRecord(path(rel), 2026, 41, ctx).value().value();
     }
     RecordView record;
 };
@@ -211,9 +212,9 @@ private slots:
                                  "(0, 'ULTRASOUND', '', 3, ''), (1, 'LIVER', '', 0, '')"));
         ResultForm& form = c.showEditor();
         QTest::keyClick(&form, Qt::Key_F7);
-        auto* panel = form.findChild<DetailPanel*>();
+        auto* panel = form.detailPanel();
         QVERIFY(panel && panel->isVisible());
-        const QString shown = form.findChild<QLabel*>(QStringLiteral("SigLab2"))->text();
+        const QString shown = panel->signatoryLine();
         QVERIFY2(shown.startsWith(QStringLiteral("BEN CRUZ, RSON - ")), qPrintable(shown));
         auto* m = panel->grid()->model();
         QVERIFY(m->setData(m->index(1, 1), QStringLiteral("NORMAL SIZE")));
@@ -254,7 +255,7 @@ private slots:
         c.exec(c.rel, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
                                      "VALUES (7, 41, 1, 'LIVER ', 'HOMOGENEOUS ECHOTEXTURE', 2026)"));
         ResultForm& form = c.showEditor();
-        auto* formats = form.findChild<QComboBox*>(QStringLiteral("PrintOpt"));
+        auto* formats = form.narrativePanel()->printFormats();
         QVERIFY(formats);
         QCOMPARE(formats->count(), 8);
         formats->setCurrentIndex(format);

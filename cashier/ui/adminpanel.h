@@ -1,5 +1,5 @@
 #pragma once
-// CSIPanel: the administration list of the sale screen over the issued receipts or charge
+// AdminPanel: the administration list of the sale screen over the issued receipts or charge
 // invoices. The list grid (CSIGrid) with its number search and the "Display All" option; the
 // lines of the document on the current row are the sale screen's to show (documentShown), in
 // its basket grid under the list. Every column with a cell button runs an action on the
@@ -76,11 +76,11 @@ public:
     using Printer = std::function<void(bool charge, const QString& digits, int kind, bool hideRates)>;
     static Printer& Print();
 
-    QLabel* title = nullptr;      // Label1(4)
-    QLineEdit* search = nullptr;  // SerText
-    QTableView* list = nullptr;   // CSIGrid
+    QLabel* title = nullptr;
+    QLineEdit* search = nullptr;  // number search
+    QTableView* list = nullptr;
     QCheckBox* allCheck = nullptr;
-    QLabel* exitLabel = nullptr;  // ExitLab
+    QLabel* exitLabel = nullptr;  // the X
     AdminListModel model;
     bool hideRates = false;  // the sale screen's rate toggle
 

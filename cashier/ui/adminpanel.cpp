@@ -1,7 +1,6 @@
-#include "csipanel.h"
+#include "adminpanel.h"
 
 #include "cashier/core/cashierglobals.h"
-#include "cashier/core/posting.h"
 #include "cashier/core/printdata.h"
 #include "cashier/ui/runreport.h"
 #include "framework/globals.h"
@@ -14,8 +13,6 @@
 #include "framework/ui/widgets.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
-#include "platform/log.h"
-#include "platform/readfailure.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -326,14 +323,8 @@ void AdminPanel::showCurrent()
     const Result<DocNo> shown = DocNo::FromDigits(kind_, r->nums);
     const DocumentLines d = shown ? store_.lines(shown.value()) : DocumentLines{};
     state_ = d.anyPosted ? State::Posted : d.anyCancelled ? State::Cancelled : State::Unposted;
-    QString referred;
-    try {
-        referred = GetReferredBy(r->number);
-    } catch (const db::DbError& e) {
-        qCWarning(lcPos) << "requesting doctor of" << r->number << "not read:" << e.what();
-        referred = QStringLiteral("(cannot be read)");
-    }
-    emit documentShown(d, receipt ? r->payor : r->explanation, referred);
+    const Result<QString> referred = admin_.ReferredBy(r->number);
+    emit documentShown(d, receipt ? r->payor : r->explanation, referred.valueOr(QStringLiteral("(cannot be read)")));
     if (isVisible() && !search->hasFocus())
         list->setFocus();
 }
@@ -649,20 +640,7 @@ void AdminPanel::redate(const AdminRow& r)
     if (!time.isValid())
         time = clock::Now().time();
     time = QTime(time.hour(), time.minute(), time.second());
-    Result<> done;
-    const Result<DocNo> doc = DocNo::FromDigits(kind_, r.nums);
-    if (!doc) {
-        done = Fail((receipt ? QStringLiteral("The receipt was not re-dated: ") : QStringLiteral("The invoice was not re-dated: ")) +
-                    QStringLiteral("not a document number: ") + r.nums);
-    } else if (receipt) {
-        try {
-            RedateReceipt(*d, time, doc.value());
-        } catch (const db::DbError& e) {
-            done = Fail(QStringLiteral("The receipt was not re-dated: ") + e.message);
-        }
-    } else {
-        done = admin_.RedateInvoice(doc.value(), *d, time);
-    }
+    const Result<> done = receipt ? admin_.RedateReceipt(r.nums, *d, time) : admin_.RedateInvoice(r.nums, *d, time);
     if (!done)
         boxes::Warning(done.error(), this);
     returnTo(r.nums);
@@ -670,12 +648,9 @@ void AdminPanel::redate(const AdminRow& r)
 
 void AdminPanel::editNote(const AdminRow& r)
 {
-    QString doctor, referrer;
-    try {
-        doctor = GetCaseNote(r.number, false);
-        referrer = GetCaseNote(r.number, true);
-    } catch (const db::DbError& e) {
-        boxes::Warning(db::CannotReadText(e), this);
+    const Result<CaseNotes> notes = admin_.Notes(r.number);
+    if (!notes) {
+        boxes::Warning(notes.error(), this);
         return;
     }
     const bool yes = boxes::Question(QStringLiteral("Please Select an Option:") + kCrLf + kCrLf +
@@ -683,15 +658,11 @@ void AdminPanel::editNote(const AdminRow& r)
                                      this);
     const auto a = input((yes ? QStringLiteral("Enter Requesting Doctor/Company") : QStringLiteral("Enter Referrer/Agent")) + kCrLf +
                              QStringLiteral("(Type clear or CLEAR for NONE):"),
-                         yes ? doctor : referrer, this);
+                         yes ? notes->doctor : notes->referrer, this);
     if (!a)
         return;
-    QString text = isClear(*a) ? QString() : *a;
-    try {
-        PutCaseNote(text, r.number, !yes);
-    } catch (const db::DbError& e) {
-        boxes::Warning(QStringLiteral("The examination records were not changed: ") + e.message, this);
-    }
+    if (const Result<> put = admin_.PutNote(r.number, isClear(*a) ? QString() : *a, !yes); !put)
+        boxes::Warning(put.error(), this);
     returnTo(r.nums, 3);
 }
 
