@@ -42,6 +42,11 @@ QString DocNo::RefOf(DocKind kind)
     return kind == DocKind::Receipt ? QStringLiteral("OR") : QStringLiteral("CH");
 }
 
+QString DocNo::StoredSql(DocKind kind, const QString& digitsSql)
+{
+    return QLatin1Char('\'') + PrefixOf(kind) + QStringLiteral("' || ") + digitsSql;
+}
+
 QString DocNo::digits() const
 {
     return QStringLiteral("%1").arg(number_, kDigits, 10, QLatin1Char('0'));

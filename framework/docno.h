@@ -8,6 +8,7 @@
 //  ref         OR             CH             the item ledgers' ref column
 //  shown       OR# 0000123    CH# 0000123    the messages that name a document
 //  joined      OR#0000123     CH#0000123     the notices of a refused or locked receipt
+//  SQL         'OR' || x      'AR' || x      report SQL that joins a ledger's digits (x) to the books
 //
 // A value always holds seven digits: only the parsers make one from text, and they say why
 // a text is no document number.
@@ -48,6 +49,11 @@ public:
     QString ref() const { return RefOf(kind_); }
     QString shown() const;
     QString shownJoined() const;
+
+    // The stored form as an SQL expression, from an SQL expression of the digits:
+    // StoredSql(DocKind::Invoice, "l.refno") is "'AR' || l.refno". The prefix is the kind's
+    // own literal; values the statement compares with stay bound parameters.
+    static QString StoredSql(DocKind kind, const QString& digitsSql);
 
     // "OR" / "AR": what the stored form begins with.
     static QString PrefixOf(DocKind kind);

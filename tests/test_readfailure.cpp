@@ -117,7 +117,7 @@ std::vector<ReadPath> readPaths()
          }},
         {"receipt's lines", kCashierLedger, QStringLiteral("ledger"),
          [](const Sandbox&) {
-             const LedgerDetails d = PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000001"));
+             const LedgerDetails d = PutLedgerDetails(DocNo::Receipt(1));
              return fromProblem(d.problem, QString::number(d.lines.size()) + QStringLiteral(" lines"));
          }},
         {"client looked up", kMainData, QStringLiteral("patient"),

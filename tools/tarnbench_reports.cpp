@@ -7,7 +7,8 @@
 #include "cashier/core/cashierglobals.h"
 #include "cashier/core/booklookups.h"
 #include "cashier/core/dispatch.h"
-#include "cashier/ui/runreport.h"
+#include "cashier/core/reporttable.h"
+#include "framework/docno.h"
 #include "framework/globals.h"
 #include "framework/schema.h"
 #include "platform/dates.h"
@@ -45,47 +46,70 @@ struct Case {
     // SQL may read the books, the chart and the results as book., acct., labres. and xrayres.
     // A report that shows a line's client, company or referrer reads them here too: the limit
     // is reading the report's data, not only its lines.
-    std::vector<std::pair<const char*, const char*>> bare;
+    std::vector<std::pair<const char*, std::string>> bare;
 };
+
+// A document of the books as SQL, from the SQL of its digits ("'AR' || l.refno").
+std::string storedSql(DocKind kind, const char* digits)
+{
+    return DocNo::StoredSql(kind, QLatin1String(digits)).toStdString();
+}
 
 // A line's company: the first id line of its document other than a cash line. Each lookup goes
 // through the index the reports use.
-#define COMPANY_OF(doc)                                                                                                    \
-    "(SELECT (SELECT i.description FROM acct.idcodes i WHERE i.code = g.idcode) FROM book.ledger g INDEXED BY ledger_refno " \
-    "WHERE g.refno = " doc " AND g.idcode <> '' AND g.fscode NOT IN ('1101', '1102', '1103') LIMIT 1)"
-#define DISCOUNT_OF(doc)                                                                                                   \
-    "(SELECT g.fscode FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = " doc " AND g.fscode IN ('4103', '4102') LIMIT 1)"
-#define REFERRER_OF(res, doc)                                                                                              \
-    "(SELECT x.referredby FROM " res ".xRecords x INDEXED BY xRecords_caseno WHERE x.caseno = " doc                          \
-    " AND x.medlabcode = substr(l.itemcode, -6) LIMIT 1)"
+std::string companyOf(const std::string& doc)
+{
+    return "(SELECT (SELECT i.description FROM acct.idcodes i WHERE i.code = g.idcode) FROM book.ledger g INDEXED BY ledger_refno "
+           "WHERE g.refno = " + doc + " AND g.idcode <> '' AND g.fscode NOT IN ('1101', '1102', '1103') LIMIT 1)";
+}
+std::string discountOf(const std::string& doc)
+{
+    return "(SELECT g.fscode FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = " + doc +
+           " AND g.fscode IN ('4103', '4102') LIMIT 1)";
+}
+std::string referrerOf(const char* res, const std::string& doc)
+{
+    return "(SELECT x.referredby FROM " + std::string(res) + ".xRecords x INDEXED BY xRecords_caseno WHERE x.caseno = " + doc +
+           " AND x.medlabcode = substr(l.itemcode, -6) LIMIT 1)";
+}
 
 // Item lines read by date (the date index, as the reports read them).
-const char* const kLines = "SELECT l.*, d.payor, d.encoder FROM ledger l LEFT JOIN book.officialreceipt d ON d.orno = 'OR' || l.refno "
-                           "WHERE l.dates >= ?1 AND l.dates < ?2";
-const char* const kChargeLines = "SELECT l.*, d.explanation, d.encoder, " COMPANY_OF("'AR' || l.refno") " FROM ledger l "
-                                 "LEFT JOIN book.arvoucher d ON d.arno = 'AR' || l.refno "
-                                 "WHERE l.dates >= ?1 AND l.dates < ?2 AND upper(l.ref) = 'CH'";
-const char* const kReceiptLines = "SELECT l.*, d.payor, d.encoder FROM ledger l LEFT JOIN book.officialreceipt d ON d.orno = 'OR' || l.refno "
-                                  "WHERE l.dates >= ?1 AND l.dates < ?2 AND upper(l.ref) = 'OR'";
+std::string chargeLines()
+{
+    const std::string doc = storedSql(DocKind::Invoice, "l.refno");
+    return "SELECT l.*, d.explanation, d.encoder, " + companyOf(doc) + " FROM ledger l LEFT JOIN book.arvoucher d ON d.arno = " +
+           doc + " WHERE l.dates >= ?1 AND l.dates < ?2 AND upper(l.ref) = 'CH'";
+}
+std::string receiptLines()
+{
+    return "SELECT l.*, d.payor, d.encoder FROM ledger l LEFT JOIN book.officialreceipt d ON d.orno = " +
+           storedSql(DocKind::Receipt, "l.refno") + " WHERE l.dates >= ?1 AND l.dates < ?2 AND upper(l.ref) = 'OR'";
+}
 // The census: every live line with its referrer, client, discount line and company.
-const char* const kCensusCash = "SELECT l.*, " REFERRER_OF("labres", "l.ref || l.refno") ", "
-                                "(SELECT payor FROM book.officialreceipt WHERE orno = l.ref || l.refno), "
-                                DISCOUNT_OF("l.ref || l.refno") ", " COMPANY_OF("l.ref || l.refno") " FROM ledger l "
-                                "WHERE l.dates >= ?1 AND l.dates < ?2 AND l.cancelled = 0 AND l.posted = 1";
-const char* const kCensusLab = "SELECT l.*, " REFERRER_OF("labres", "'AR' || substr(l.refno, -7)") ", "
-                               "(SELECT explanation FROM book.arvoucher WHERE arno = 'AR' || substr(l.refno, -7)), "
-                               DISCOUNT_OF("'AR' || l.refno") ", " COMPANY_OF("'AR' || l.refno") " FROM ledger l "
-                               "WHERE l.dates >= ?1 AND l.dates < ?2 AND l.cancelled = 0 AND l.posted = 1";
-const char* const kCensusRad = "SELECT l.*, " REFERRER_OF("xrayres", "'AR' || substr(l.refno, -7)") ", "
-                               "(SELECT explanation FROM book.arvoucher WHERE arno = 'AR' || substr(l.refno, -7)), "
-                               DISCOUNT_OF("'AR' || l.refno") ", " COMPANY_OF("'AR' || l.refno") " FROM ledger l "
-                               "WHERE l.dates >= ?1 AND l.dates < ?2 AND l.cancelled = 0 AND l.posted = 1";
+const char* const kLiveLines = " FROM ledger l WHERE l.dates >= ?1 AND l.dates < ?2 AND l.cancelled = 0 AND l.posted = 1";
+std::string censusCash()
+{
+    const std::string doc = "l.ref || l.refno";
+    return "SELECT l.*, " + referrerOf("labres", doc) + ", (SELECT payor FROM book.officialreceipt WHERE orno = " + doc + "), " +
+           discountOf(doc) + ", " + companyOf(doc) + kLiveLines;
+}
+// A charge line's client and referrer by the invoice of its refno's last seven digits, as the
+// census reads them; its discount line and company by the invoice of its refno.
+std::string censusCharge(const char* res)
+{
+    const std::string invoice = storedSql(DocKind::Invoice, "substr(l.refno, -7)");
+    const std::string doc = storedSql(DocKind::Invoice, "l.refno");
+    return "SELECT l.*, " + referrerOf(res, invoice) + ", (SELECT explanation FROM book.arvoucher WHERE arno = " + invoice + "), " +
+           discountOf(doc) + ", " + companyOf(doc) + kLiveLines;
+}
 const char* const kGrouped = "SELECT itemcode, itemdesc, count(price), sum(discount), sum(amount) FROM ledger "
                              "WHERE dates >= ?1 AND dates < ?2 AND posted = 1 GROUP BY itemcode, itemdesc";
 
 std::vector<Case> cases()
 {
-    const std::vector<std::pair<const char*, const char*>> census = {{"cash", kCensusCash}, {"lab", kCensusLab}, {"rad", kCensusRad}};
+    const std::string charge = chargeLines(), receipts = receiptLines();
+    const std::vector<std::pair<const char*, std::string>> census = {
+        {"cash", censusCash()}, {"lab", censusCharge("labres")}, {"rad", censusCharge("xrayres")}};
     return {
         {"cash collection (2)", ReportButton::CashCollection, SaleKind::Both, true,
          {{"book", "SELECT r.orno, r.ordate, r.encoder, r.creditno, r.checkno, r.checkdate, l.debit FROM officialreceipt r "
@@ -94,14 +118,14 @@ std::vector<Case> cases()
           {"book", "SELECT fscode, sum(credit), sum(debit) FROM ledger WHERE refno IN (SELECT orno FROM officialreceipt "
                    "WHERE ordate >= ?1 AND ordate < ?2) AND fscode NOT IN ('1101', '1102', '1103') GROUP BY refno, fscode"}}},
         {"charge by control no. (16)", ReportButton::ChargeByControlNo, SaleKind::Both, true,
-         {{"lab", kChargeLines}, {"rad", kChargeLines}, {"cash", kChargeLines}}},
+         {{"lab", charge}, {"rad", charge}, {"cash", charge}}},
         {"charge by company (160)", ReportButton::ChargeByCompany, SaleKind::Both, true,
-         {{"lab", kChargeLines}, {"rad", kChargeLines}, {"cash", kChargeLines}}},
+         {{"lab", charge}, {"rad", charge}, {"cash", charge}}},
         {"charge, referral form (26)", ReportButton::ChargeByCompany, SaleKind::Both, false,
-         {{"lab", kCensusLab}, {"rad", kCensusRad}, {"cash", kCensusCash}}},
+         {census[1], census[2], census[0]}},
         {"total sales (16)", ReportButton::TotalSales, SaleKind::Both, true,
-         {{"lab", kChargeLines}, {"rad", kChargeLines}, {"cash", kChargeLines}, {"cash", kReceiptLines}}},
-        {"cash receipts (16)", ReportButton::Receipts, SaleKind::Both, true, {{"cash", kReceiptLines}}},
+         {{"lab", charge}, {"rad", charge}, {"cash", charge}, {"cash", receipts}}},
+        {"cash receipts (16)", ReportButton::Receipts, SaleKind::Both, true, {{"cash", receipts}}},
         {"cash on hand (20)", ReportButton::CashOnHand, SaleKind::Both, true,
          {{"book", "SELECT * FROM ledger WHERE posted = 1 AND dates >= ?1 AND dates < ?2 AND fscode IN ('1101', '1102', "
                    "'1103', '1301')"},
@@ -114,7 +138,7 @@ std::vector<Case> cases()
         {"per test, both (23)", ReportButton::PerTest, SaleKind::Both, true,
          {{"cash", kGrouped}, {"lab", kGrouped}, {"rad", kGrouped}}},
         {"cancelled only (16)", ReportButton::Cancelled, SaleKind::Both, true,
-         {{"lab", kChargeLines}, {"rad", kChargeLines}, {"cash", kChargeLines}, {"cash", kReceiptLines}}},
+         {{"lab", charge}, {"rad", charge}, {"cash", charge}, {"cash", receipts}}},
         {"per HMO per test (31)", ReportButton::PerTestHmo, SaleKind::Both, true, census},
     };
 }
@@ -129,17 +153,17 @@ double median(std::vector<double> v)
 
 // Runs a SELECT to its last row with the C API; the time of reading the rows, nothing else
 // (and of attaching the files the SQL names).
-void bareRead(const QString& path, const char* sql, const std::vector<std::pair<QString, QString>>& attachable, const std::string& from,
+void bareRead(const QString& path, const std::string& sql, const std::vector<std::pair<QString, QString>>& attachable, const std::string& from,
               const std::string& to, const std::string& cut)
 {
     RawDb d(path, true);
     for (const auto& [alias, file] : attachable)
-        if (std::strstr(sql, (alias + QStringLiteral(".")).toUtf8().constData())) {
+        if (std::strstr(sql.c_str(), (alias + QStringLiteral(".")).toUtf8().constData())) {
             const std::string attach = "ATTACH ?1 AS " + alias.toStdString();
             RawStmt a(d, attach.c_str());
             a.text(1, file.toStdString()).run();
         }
-    RawStmt s(d, sql);
+    RawStmt s(d, sql.c_str());
     s.text(1, from).text(2, to);
     if (sqlite3_bind_parameter_count(s.handle()) >= 3)
         s.text(3, cut);

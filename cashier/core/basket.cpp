@@ -73,8 +73,8 @@ Result<> commitWithinCap(db::WriteTx& tx)
 {
     const std::vector<BasketLine> lines =
         ReadBasketLines(tx.connection(), BasketOrder::Stored, tx.expand(QStringLiteral("{b}.items")));
-    if (const QString why = AmountCapRefusal(lines); !why.isEmpty())
-        return Fail(why);  // the write rolls back as it goes
+    if (Result<> within = CheckAmountCap(lines); !within)
+        return within;  // the write rolls back as it goes
     tx.commit();
     return Ok();
 }
@@ -92,6 +92,56 @@ std::vector<BasketLine> ReadBasketLines(db::Connection& c, BasketOrder order, co
                   return true;
               });
     return out;
+}
+
+Totals TotalsOf(const std::vector<BasketLine>& lines)
+{
+    Totals t;
+    qint64 firstRow = 0;
+    for (const BasketLine& l : lines) {
+        ++t.lines;
+        t.qty += l.qty;
+        t.gross += money::Times(l.price, l.qty) - l.discount;
+        t.itemDiscounts += l.discount;
+        if (t.lines == 1 || l.rowid < firstRow) {
+            firstRow = l.rowid;
+            t.grossDiscount = l.overdisc;
+        }
+    }
+    return t;
+}
+
+Totals GetBasketTotals(const QString& basketDb)
+{
+    db::Connection c = db::Connection::open(basketDb.isEmpty() ? G().Temp3Db : basketDb, true);
+    return TotalsOf(ReadBasketLines(c, BasketOrder::Stored));
+}
+
+Result<> CheckAmountCap(const std::vector<BasketLine>& lines)
+{
+    using money::Cents;
+    const QString cap = money::Format(money::kMaxAmount);
+    Cents gross = 0, amount = 0;
+    for (const BasketLine& l : lines) {
+        const std::optional<Cents> lineGross =
+            money::WithinCap(l.price) && money::WithinCap(l.discount) ? money::CheckedTimes(l.price, l.qty) : std::nullopt;
+        const std::optional<Cents> lineAmount = lineGross ? money::Add(*lineGross, -l.discount) : std::nullopt;
+        if (!lineAmount)
+            return Fail(l.description + QStringLiteral(": the line would come to more than ") + cap +
+                        QStringLiteral(". Nothing was changed."));
+        const std::optional<Cents> g = money::Add(gross, *lineGross);
+        const std::optional<Cents> a = money::Add(amount, *lineAmount);
+        if (!g || !a)
+            return Fail(QStringLiteral("The sale would come to more than ") + cap + QStringLiteral(". Nothing was changed."));
+        gross = *g;
+        amount = *a;
+    }
+    if (!lines.empty()) {
+        const Cents grossDiscount = lines.front().overdisc;
+        if (!money::WithinCap(grossDiscount) || !money::Add(amount, -grossDiscount))
+            return Fail(QStringLiteral("The sale would come to more than ") + cap + QStringLiteral(". Nothing was changed."));
+    }
+    return Ok();
 }
 
 Result<std::vector<BasketLine>> Basket::Rows() const

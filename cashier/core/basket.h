@@ -1,11 +1,11 @@
 #pragma once
 // The sale basket: the lines of the sale being made, in the workstation's own scratch file.
-// The sale screen shows them and the posting reads them (ReadBasket), both as BasketLine
-// through ReadBasketLines. Every change is one
-// write; a failure leaves the basket as it was and its result says why: the file's reason, or
+// The sale screen shows them and the posting reads them, both as BasketLine through
+// ReadBasketLines. Every change is one write; a failure leaves the basket as it was and its result says why: the file's reason, or
 // that the change would take a line or the sale past money::kMaxAmount.
 
-#include "cashier/core/posting.h"
+#include "cashier/core/totals.h"
+#include "platform/db.h"
 #include "platform/money.h"
 #include "platform/result.h"
 
@@ -41,6 +41,17 @@ enum class BasketOrder { Stored, Receipt, Grid };
 
 // The lines of the basket file c is open on (table names it inside a write, e.g. "b.items").
 std::vector<BasketLine> ReadBasketLines(db::Connection& c, BasketOrder order, const QString& table = QStringLiteral("items"));
+
+// The totals of basket lines as the sale screen shows them and the posting books them. The
+// sale's one gross discount is the first stored row's.
+Totals TotalsOf(const std::vector<BasketLine>& lines);
+// The same of a basket file (the workstation's temp3.mdb when basketDb is empty).
+Totals GetBasketTotals(const QString& basketDb = {});
+
+// Whether these lines can make one sale: refused, saying why, when a line's price, discount,
+// gross or amount, or the sale's gross, amount or net, is past money::kMaxAmount, so that no
+// sum of the sale can overflow. The sale's one gross discount is the first line's.
+Result<> CheckAmountCap(const std::vector<BasketLine>& lines);
 
 // What loading the client's clinic orders did.
 struct OrderLoad {

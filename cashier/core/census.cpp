@@ -2,6 +2,7 @@
 
 #include "cashier/core/booklookups.h"
 #include "cashier/core/inorder.h"
+#include "framework/docno.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "platform/dates.h"
@@ -139,8 +140,10 @@ std::vector<Pass> passesOf(Run run, const QString& referrerColumn)
 {
     // doc: the document as the books name it; cash "OR" + number, charge "AR" + number. ddoc:
     // the document whose discount line counts (a charge line names its invoice whole there).
-    const QString doc = run == Run::Cash ? QStringLiteral("(l.ref || l.refno)") : QStringLiteral("('AR' || substr(l.refno, -7))");
-    const QString ddoc = run == Run::Cash ? doc : QStringLiteral("('AR' || l.refno)");
+    const QString doc = run == Run::Cash
+                            ? QStringLiteral("(l.ref || l.refno)")
+                            : QLatin1Char('(') + DocNo::StoredSql(DocKind::Invoice, QStringLiteral("substr(l.refno, -7)")) + QLatin1Char(')');
+    const QString ddoc = run == Run::Cash ? doc : QLatin1Char('(') + DocNo::StoredSql(DocKind::Invoice, QStringLiteral("l.refno")) + QLatin1Char(')');
     // The client, the discount line and the company belong to the document, not to the line:
     // they are looked up once for each document of the part (a year holds about two lines a
     // document), in the order of the documents' numbers so that neighbouring lookups share the

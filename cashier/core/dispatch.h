@@ -1,30 +1,17 @@
 #pragma once
 // Which builder, report number, formula and window title each button of the reports screen
-// runs. The screen asks its questions first and passes the answers in; this runs the builder
+// runs (its row in ReportButtons, reporttable.h). The screen asks its questions first and passes the answers in; this runs the builder
 // and says what to print (or why nothing is printed).
 
 #include "cashier/core/pertest.h"
 #include "cashier/core/reportrun.h"
+#include "cashier/core/reporttable.h"
 #include "platform/result.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace tarn::cashier::reports {
-
-// The report buttons by their place on the screen (7 and 10 are hidden and do nothing).
-enum class ReportButton {
-    CashCollection = 0,
-    ChargeByControlNo = 1,
-    ChargeByCompany = 2,
-    TotalSales = 3,
-    Receipts = 4,
-    CashOnHand = 5,
-    ByReferral = 6,
-    PerTest = 8,
-    Cancelled = 9,
-    PerTestHmo = 11,
-};
 
 struct ReportRequest {
     ReportButton button = ReportButton::CashCollection;

@@ -128,50 +128,43 @@ bool DocAdmin::HasDischarged(const QString& caseNo) const
     return !v.isNull() && v.toInt() != 0;
 }
 
-bool DocAdmin::ORExist(const QString& receiptNumber) const
+bool DocAdmin::Recorded(const DocNo& doc) const
 {
-    return exists(files_.book, QStringLiteral("SELECT 1 FROM officialreceipt WHERE orno = ?"), receiptNumber);
+    return exists(files_.book,
+                  doc.isReceipt() ? QStringLiteral("SELECT 1 FROM officialreceipt WHERE orno = ?")
+                                  : QStringLiteral("SELECT 1 FROM arvoucher WHERE arno = ?"),
+                  doc.stored());
 }
 
-bool DocAdmin::ARExist(const QString& invoiceNumber) const
-{
-    return exists(files_.book, QStringLiteral("SELECT 1 FROM arvoucher WHERE arno = ?"), invoiceNumber);
-}
-
-QString DocAdmin::BillingLock(const AdminRow& receipt) const
+Result<> DocAdmin::CheckBillingLock(const AdminRow& receipt) const
 {
     const QString& e = receipt.explanation;
     const QString caseNo = e.left(9).toUpper() == QLatin1String("CANCELLED") ? e.mid(12, 10) : e.left(10);
     if (e.right(12) == kBillPayment)
-        return {};
+        return Ok();
     try {
         if (!HasDischarged(caseNo))
-            return {};
+            return Ok();
     } catch (const db::DbError& err) {
         // A case whose state cannot be read may be locked: the change waits until it can be.
         qCWarning(lcPos) << "case" << caseNo << "not read:" << err.message;
-        return QStringLiteral("Case No. ") + caseNo + QStringLiteral(" could not be checked for the billing lock.") + kCrLf +
-               db::CannotReadText(err);
+        return Fail(QStringLiteral("Case No. ") + caseNo + QStringLiteral(" could not be checked for the billing lock.") + kCrLf +
+                    db::CannotReadText(err));
     }
     const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, receipt.nums);
-    return (no ? no->shownJoined() : receipt.number) + QStringLiteral(" got Deposit Entry.") + kCrLf + kCrLf +
-           QStringLiteral("But Case No. ") + caseNo + QStringLiteral(" is already") + kCrLf +
-           QStringLiteral("Locked by Billing Department.");
+    return Fail((no ? no->shownJoined() : receipt.number) + QStringLiteral(" got Deposit Entry.") + kCrLf + kCrLf +
+                QStringLiteral("But Case No. ") + caseNo + QStringLiteral(" is already") + kCrLf +
+                QStringLiteral("Locked by Billing Department."));
 }
 
-DocRenumberOutcome DocAdmin::Renumber(DocKind kind, const QString& oldDigits, const QString& newDigits) const
+DocRenumberOutcome DocAdmin::Renumber(const DocNo& from, const DocNo& to) const
 {
+    const DocKind kind = from.kind();
     const bool receipt = kind == DocKind::Receipt;
     DocRenumberOutcome o;
-    const Result<DocNo> from = DocNo::FromDigits(kind, oldDigits);
-    const Result<DocNo> to = DocNo::FromDigits(kind, newDigits);
-    if (!from || !to) {
-        o.message = QStringLiteral("The document was not renumbered: ") + (from ? to.error() : from.error());
-        return o;
-    }
-    const QString oldNo = from->stored();
-    const QString newNo = to->stored();
-    const QString taken = kCrLf + (receipt ? QStringLiteral("O.R. No. ") : QStringLiteral("A.R. No. ")) + newDigits +
+    const QString oldNo = from.stored();
+    const QString newNo = to.stored();
+    const QString taken = kCrLf + (receipt ? QStringLiteral("O.R. No. ") : QStringLiteral("A.R. No. ")) + to.digits() +
                           QStringLiteral(" already existed.") + kCrLf +
                           (receipt ? QStringLiteral("Try another O.R. Number.") : QStringLiteral("Try another A.R. Number."));
     db::WriteTx::Files files{{kCashA, files_.cashierLedger}, {kBookA, files_.book}};
@@ -192,7 +185,7 @@ DocRenumberOutcome DocAdmin::Renumber(DocKind kind, const QString& oldDigits, co
         }
         if (tx.exec(QStringLiteral("UPDATE ") + header, {newNo, oldNo}).rowsAffected == 0) {
             // Named as the administration list names it: invoices "AR#".
-            o.message = DocNo::PrefixOf(kind) + QStringLiteral("# ") + from->digits() + QStringLiteral(" is no longer recorded.");
+            o.message = DocNo::PrefixOf(kind) + QStringLiteral("# ") + from.digits() + QStringLiteral(" is no longer recorded.");
             return o;
         }
         tx.exec(QStringLiteral("UPDATE {book}.ledger SET refno = ? WHERE refno = ?"), {newNo, oldNo});
@@ -200,7 +193,7 @@ DocRenumberOutcome DocAdmin::Renumber(DocKind kind, const QString& oldDigits, co
         if (!receipt)
             ledgers << kLabInvA << kRadInvA;
         for (const QString& l : ledgers)
-            tx.exec(QStringLiteral("UPDATE {%1}.ledger SET refno = ? WHERE ref = ? AND refno = ?").arg(l), {to->digits(), from->ref(), from->digits()});
+            tx.exec(QStringLiteral("UPDATE {%1}.ledger SET refno = ? WHERE ref = ? AND refno = ?").arg(l), {to.digits(), from.ref(), from.digits()});
         const QString column = receipt ? QStringLiteral("orno") : QStringLiteral("csno");
         for (int i = 0; i < files_.results.size(); ++i)
             tx.exec(QStringLiteral("UPDATE {%1}.xRecords SET caseno = ?, %2 = ? WHERE %2 = ?").arg(resAlias(i), column),
@@ -222,8 +215,11 @@ DocRenumberOutcome DocAdmin::Renumber(DocKind kind, const QString& oldDigits, co
 
 Result<> DocAdmin::RedateInvoice(const QString& digits, const QDate& date, const QTime& time) const
 {
+    const Result<DocNo> invoice = DocNo::FromDigits(DocKind::Invoice, digits);
+    if (!invoice)
+        return Fail(QStringLiteral("The invoice was not re-dated: ") + invoice.error());
     try {
-        RedateCharge(date, time, digits, std::nullopt);
+        RedateCharge(date, time, invoice.value(), std::nullopt);
         return Ok();
     } catch (const db::DbError& e) {
         return Fail(QStringLiteral("The invoice was not re-dated: ") + e.message);
@@ -232,8 +228,11 @@ Result<> DocAdmin::RedateInvoice(const QString& digits, const QDate& date, const
 
 Result<> DocAdmin::RedateReceipt(const QString& digits, const QDate& date, const QTime& time) const
 {
+    const Result<DocNo> receipt = DocNo::FromDigits(DocKind::Receipt, digits);
+    if (!receipt)
+        return Fail(QStringLiteral("The receipt was not re-dated: ") + receipt.error());
     try {
-        cashier::RedateReceipt(date, time, digits);
+        cashier::RedateReceipt(date, time, receipt.value());
         return Ok();
     } catch (const db::DbError& e) {
         return Fail(QStringLiteral("The receipt was not re-dated: ") + e.message);
@@ -269,12 +268,9 @@ Result<> DocAdmin::PutNote(const QString& number, QString text, bool referrer) c
     }
 }
 
-Result<> DocAdmin::CorrectPayment(const QString& digits, const PaymentCorrection& c) const
+Result<> DocAdmin::CorrectPayment(const DocNo& receipt, const PaymentCorrection& c) const
 {
-    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, digits);
-    if (!no)
-        return Fail(QStringLiteral("The payment was not corrected: ") + no.error());
-    const QString orno = no->stored();
+    const QString orno = receipt.stored();
     QString explanation, checkno, checkdate, checkbank, creditno, creditcard;
     switch (c.kind) {
     case PaymentCorrection::Cash:
@@ -300,7 +296,7 @@ Result<> DocAdmin::CorrectPayment(const QString& digits, const PaymentCorrection
         const auto row = db::Connection::open(files_.book, true)
                              .first(QStringLiteral("SELECT ordate FROM officialreceipt WHERE orno = ?"), {orno});
         if (!row)
-            return Fail(no->shown() + QStringLiteral(" is no longer recorded."));
+            return Fail(receipt.shown() + QStringLiteral(" is no longer recorded."));
         const QString account = PaymentAccountOf(c, dates::ParseAnyDateTime(row->text(QStringLiteral("ordate"))).date());
         title = a.value(QStringLiteral("SELECT description FROM fscodes WHERE code = ?"), {account}).toString();
         if (title.isEmpty())
@@ -317,7 +313,7 @@ Result<> DocAdmin::CorrectPayment(const QString& digits, const PaymentCorrection
                                                 "AND debit > 0"),
                                  {orno, acct::Cash, acct::CardOrDatedCheck, acct::PostDatedCheck});
         if (pay.size() != 1)
-            return Fail(QStringLiteral("The payment line of ") + no->shown() + QStringLiteral(" was not found in the books."));
+            return Fail(QStringLiteral("The payment line of ") + receipt.shown() + QStringLiteral(" was not found in the books."));
         tx.exec(QStringLiteral("UPDATE {book}.ledger SET fscode = ?, description = ? WHERE rowid = ?"),
                 {account, title, pay.front()[QStringLiteral("rid")]});
         tx.commit();

@@ -78,14 +78,13 @@ public:
     // that cannot be read throws db::DbError (the lock cannot be ruled out).
     bool HasDischarged(const QString& caseNo) const;
     // True when the document number is recorded, and also when the lookup fails.
-    bool ORExist(const QString& receiptNumber) const;
-    bool ARExist(const QString& invoiceNumber) const;
-    // The refusal text when the receipt belongs to a discharged clinic case and is no bill
-    // payment, or when its case cannot be read; empty when it may be cancelled or activated.
-    QString BillingLock(const AdminRow& receipt) const;
+    bool Recorded(const DocNo& doc) const;
+    // Whether the receipt may be cancelled or activated: refused when it belongs to a
+    // discharged clinic case and is no bill payment, or when its case cannot be read.
+    Result<> CheckBillingLock(const AdminRow& receipt) const;
 
-    // Gives the document the new seven-digit number in every file.
-    DocRenumberOutcome Renumber(DocKind kind, const QString& oldDigits, const QString& newDigits) const;
+    // Gives the document the new number (of the same kind) in every file.
+    DocRenumberOutcome Renumber(const DocNo& from, const DocNo& to) const;
     // New date and time of an invoice; its state stays as it is.
     Result<> RedateInvoice(const QString& digits, const QDate& date, const QTime& time) const;
     // New date and time of a receipt.
@@ -98,7 +97,7 @@ public:
     Result<> PutNote(const QString& number, QString text, bool referrer) const;
     // New payment data of a receipt. The payment line of the books moves to the account of
     // the new kind of payment in the same write, so the books still match the header.
-    Result<> CorrectPayment(const QString& digits, const PaymentCorrection& c) const;
+    Result<> CorrectPayment(const DocNo& receipt, const PaymentCorrection& c) const;
 
 private:
     AdminFiles files_;

@@ -129,46 +129,40 @@ QString DocumentFiles::ledgerOf(LedgerSource s) const
 
 DocumentStore::DocumentStore(DocumentFiles files) : files_(std::move(files)) {}
 
-ReceiptState DocumentStore::receiptState(const QString& number) const
+ReceiptState DocumentStore::receiptState(const DocNo& receipt) const
 {
     ReceiptState s;
-    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, number);
-    if (!no)
-        return s;
     try {
         db::Connection c = db::Connection::open(files_.cashierLedger, true);
         auto row = c.first(QStringLiteral("SELECT posted, cancelled FROM ledger WHERE ref = ? AND refno = ? ORDER BY rowid "
                                           "LIMIT 1"),
-                           {no->ref(), no->digits()});
+                           {receipt.ref(), receipt.digits()});
         if (!row)
             return s;
         s.found = true;
         s.posted = row->flag(QStringLiteral("posted"));
         s.cancelled = row->flag(QStringLiteral("cancelled"));
     } catch (const db::DbError& e) {
-        qCWarning(lcPos) << "receipt" << number << "not read:" << e.what();
+        qCWarning(lcPos) << "receipt" << receipt.digits() << "not read:" << e.what();
         s.problem = db::CannotReadText(e);
     }
     return s;
 }
 
-Result<> DocumentStore::cancelReceipt(const QString& number, bool unpostFirst) const
+Result<> DocumentStore::cancelReceipt(const DocNo& receipt, bool unpostFirst) const
 {
-    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, number);
-    if (!no)
-        return Fail(no.error());
     try {
         db::WriteTx tx({{QStringLiteral("cash"), files_.cashierLedger}, {QStringLiteral("book"), files_.book}});
         if (unpostFirst)
-            UnpostReceipt(tx, number);
+            UnpostReceipt(tx, receipt);
         const auto res = tx.exec(QStringLiteral("UPDATE {cash}.ledger SET cancelled = 1 WHERE ref = ? AND refno = ?"),
-                                 {no->ref(), no->digits()});
+                                 {receipt.ref(), receipt.digits()});
         if (res.rowsAffected == 0) {
             return Fail(QStringLiteral("The receipt has no lines in the cashier ledger."));
         }
         tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET explanation = ? || COALESCE(explanation, '') WHERE orno = ? "
                                "AND substr(COALESCE(explanation, ''), 1, 12) <> ?"),
-                {kCancelledMark, no->stored(), kCancelledMark});
+                {kCancelledMark, receipt.stored(), kCancelledMark});
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
@@ -176,22 +170,19 @@ Result<> DocumentStore::cancelReceipt(const QString& number, bool unpostFirst) c
     }
 }
 
-Result<> DocumentStore::activateReceipt(const QString& number) const
+Result<> DocumentStore::activateReceipt(const DocNo& receipt) const
 {
-    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, number);
-    if (!no)
-        return Fail(no.error());
     try {
         db::WriteTx tx({{QStringLiteral("cash"), files_.cashierLedger}, {QStringLiteral("book"), files_.book}});
         const auto res = tx.exec(QStringLiteral("UPDATE {cash}.ledger SET posted = 1, cancelled = 0 WHERE ref = ? AND refno = ?"),
-                                 {no->ref(), no->digits()});
+                                 {receipt.ref(), receipt.digits()});
         if (res.rowsAffected == 0) {
             return Fail(QStringLiteral("The receipt has no lines in the cashier ledger."));
         }
         tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET explanation = substr(explanation, 13) WHERE orno = ? AND "
                                "substr(explanation, 1, 12) = ?"),
-                {no->stored(), kCancelledMark});
-        tx.exec(QStringLiteral("UPDATE {book}.ledger SET posted = 1 WHERE refno = ?"), {no->stored()});
+                {receipt.stored(), kCancelledMark});
+        tx.exec(QStringLiteral("UPDATE {book}.ledger SET posted = 1 WHERE refno = ?"), {receipt.stored()});
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
@@ -199,28 +190,26 @@ Result<> DocumentStore::activateReceipt(const QString& number) const
     }
 }
 
-Result<> DocumentStore::setInvoiceState(const QString& number, const QString& storedDate, bool post) const
+Result<> DocumentStore::setInvoiceState(const DocNo& invoice, const QString& storedDate, bool post) const
 {
     const QDateTime when = dates::ParseAnyDateTime(storedDate);
     if (!when.isValid()) {
         return Fail(QStringLiteral("The invoice's date cannot be read."));
     }
     try {
-        RedateCharge(when.date(), QTime(when.time().hour(), when.time().minute(), when.time().second()), number, post);
+        RedateCharge(when.date(), QTime(when.time().hour(), when.time().minute(), when.time().second()), invoice, post);
         return Ok();
     } catch (const db::DbError& e) {
         return Fail(e.message);
     }
 }
 
-Result<> DocumentStore::editPrice(bool receipt, const QString& number, const DocumentLine& line, money::Cents v,
-                                  const QString& receivableAccount) const
+Result<> DocumentStore::editPrice(const DocNo& doc, const DocumentLine& line, money::Cents v, const QString& receivableAccount) const
 {
-    const Result<DocNo> no = DocNo::FromDigits(receipt ? DocKind::Receipt : DocKind::Invoice, number);
-    if (!no)
-        return Fail(no.error());
-    const QString ref = no->ref();
-    const QString refno = no->stored();
+    const bool receipt = doc.isReceipt();
+    const QString number = doc.digits();
+    const QString ref = doc.ref();
+    const QString refno = doc.stored();
     // Read before the write opens: the item's income account (only needed where the income
     // line carries no description).
     QString acct;
@@ -380,28 +369,20 @@ Result<> DocumentStore::editPrice(bool receipt, const QString& number, const Doc
     }
 }
 
-Result<QString> DocumentStore::changeReferral(const QString& number, const QString& value) const
+Result<QString> DocumentStore::changeReferral(const DocNo& receipt, const QString& value) const
 {
-    const Result<DocNo> no = DocNo::FromDigits(DocKind::Receipt, number);
-    if (!no)
-        return Fail(no.error());
     QString v = value;
     try {
-        PutCaseNote(v, no->stored(), false);
+        PutCaseNote(v, receipt.stored(), false);
     } catch (const db::DbError& e) {
         return Fail(e.message);
     }
     return v;
 }
 
-CompanyChange DocumentStore::changeCompany(const QString& number, const CompanyChangeRequest& request) const
+CompanyChange DocumentStore::changeCompany(const DocNo& invoice, const CompanyChangeRequest& request) const
 {
     CompanyChange r;
-    const Result<DocNo> no = DocNo::FromDigits(DocKind::Invoice, number);
-    if (!no) {
-        r.error = no.error();
-        return r;
-    }
     const QString& entry = request.entry;
     r.code = entry.right(7);
     r.name = entry.left(std::max<qsizetype>(0, entry.size() - 10));
@@ -414,7 +395,7 @@ CompanyChange DocumentStore::changeCompany(const QString& number, const CompanyC
         db::WriteTx tx(QStringLiteral("book"), files_.book);
         const auto res = tx.exec(QStringLiteral("UPDATE {book}.ledger SET idcode = ?, description = ?, particulars = ? "
                                                 "WHERE refno = ? AND fscode = ? AND idcode = ?"),
-                                 {r.code, title, particulars, no->stored(), request.receivableAccount,
+                                 {r.code, title, particulars, invoice.stored(), request.receivableAccount,
                                   request.currentCode});
         if (res.rowsAffected == 0) {
             r.status = CompanyChange::NoReceivableLine;
@@ -422,7 +403,7 @@ CompanyChange DocumentStore::changeCompany(const QString& number, const CompanyC
         }
         tx.commit();
     } catch (const db::DbError& e) {
-        qCWarning(lcPos) << "company of AR" << number << "not changed:" << e.what();
+        qCWarning(lcPos) << "company of" << invoice.stored() << "not changed:" << e.what();
         r.status = CompanyChange::Failed;
         r.error = db::FailureText(e);
         return r;
@@ -431,12 +412,13 @@ CompanyChange DocumentStore::changeCompany(const QString& number, const CompanyC
     return r;
 }
 
-DocumentLines DocumentStore::lines(const QString& ref, const QString& number) const
+DocumentLines DocumentStore::lines(const DocNo& doc) const
 {
     DocumentLines d;
-    const QString r = ref.toUpper();
+    const QString r = doc.ref();
+    const QString number = doc.digits();
     std::vector<LedgerSource> sources{LedgerSource::Cashier};
-    if (r == DocNo::RefOf(DocKind::Invoice))
+    if (!doc.isReceipt())
         sources = {LedgerSource::Cashier, LedgerSource::LabInv, LedgerSource::RadInv};
     for (LedgerSource s : sources) {
         try {

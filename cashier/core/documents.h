@@ -5,6 +5,7 @@
 // its result instead of raising a box.
 
 #include "cashier/core/totals.h"
+#include "framework/docno.h"
 #include "platform/money.h"
 #include "platform/result.h"
 
@@ -84,14 +85,14 @@ public:
     explicit DocumentStore(DocumentFiles files = DocumentFiles::FromGlobals());
 
     // State of the receipt's first cashier-ledger line; problem says why when unreadable.
-    ReceiptState receiptState(const QString& number) const;
+    ReceiptState receiptState(const DocNo& receipt) const;
     // Cancels the receipt: un-posts it first when asked, marks its lines cancelled and puts
     // "CANCELLED - " in front of its explanation once.
-    Result<> cancelReceipt(const QString& number, bool unpostFirst) const;
+    Result<> cancelReceipt(const DocNo& receipt, bool unpostFirst) const;
     // Posted again, not cancelled, the "CANCELLED - " prefix removed when it is there.
-    Result<> activateReceipt(const QString& number) const;
+    Result<> activateReceipt(const DocNo& receipt) const;
     // The invoice keeps its own date and time; post false cancels, true activates.
-    Result<> setInvoiceState(const QString& number, const QString& storedDate, bool post) const;
+    Result<> setInvoiceState(const DocNo& invoice, const QString& storedDate, bool post) const;
 
     // Sets the unit price of every ledger row of the line and keeps the document's books in
     // step in the same write: the line's item discount keeps its share of the price, a
@@ -99,22 +100,21 @@ public:
     // (income, discount, payment or receivable) change by the same amounts, so debits still
     // equal credits. Refused, with nothing changed, when the accounting lines cannot be
     // matched. receivableAccount is the branch's (invoices).
-    Result<> editPrice(bool receipt, const QString& number, const DocumentLine& line, money::Cents newPrice,
-                       const QString& receivableAccount) const;
+    Result<> editPrice(const DocNo& doc, const DocumentLine& line, money::Cents newPrice, const QString& receivableAccount) const;
 
     // Writes the referral (cleaned) into the receipt's examination records in every result
     // database; returns the value written.
-    Result<QString> changeReferral(const QString& number, const QString& value) const;
+    Result<QString> changeReferral(const DocNo& receipt, const QString& value) const;
     // Moves the invoice's receivable line from the current company to the chosen one.
-    CompanyChange changeCompany(const QString& number, const CompanyChangeRequest& request) const;
+    CompanyChange changeCompany(const DocNo& invoice, const CompanyChangeRequest& request) const;
 
     // "account title - id name", either alone, or empty. Throws db::DbError when the chart
     // cannot be read.
     QString accountText(const QString& accountCode, const QString& idCode) const;
 
-    // ref "OR" or "CH", number the seven digits. A ledger that cannot be read gives no lines
-    // and says so in problem (never an empty document).
-    DocumentLines lines(const QString& ref, const QString& number) const;
+    // A ledger that cannot be read gives no lines and says so in problem (never an empty
+    // document).
+    DocumentLines lines(const DocNo& doc) const;
 
 private:
     DocumentFiles files_;

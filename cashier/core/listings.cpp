@@ -24,7 +24,7 @@ namespace tarn::cashier::reports {
 
 namespace {
 
-enum class Kind { Mode1, Mode2, Mode5, Total, CancelledOnly };
+enum class Kind { ChargeByControlNo, ChargeByCompany, Receipts, Total, CancelledOnly };
 
 struct Pass {
     QString path;    // the item ledger
@@ -145,8 +145,9 @@ void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
         conn.attach(s.chartDb, QStringLiteral("acct"));
         companies.emplace(conn);
     }
-    const QString docJoin = pass.charge ? QStringLiteral("LEFT JOIN book.arvoucher d ON d.arno = 'AR' || l.refno")
-                                        : QStringLiteral("LEFT JOIN book.officialreceipt d ON d.orno = 'OR' || l.refno");
+    const QString docJoin = (pass.charge ? QStringLiteral("LEFT JOIN book.arvoucher d ON d.arno = ")
+                                         : QStringLiteral("LEFT JOIN book.officialreceipt d ON d.orno = ")) +
+                            DocNo::StoredSql(pass.charge ? DocKind::Invoice : DocKind::Receipt, QStringLiteral("l.refno"));
     const QString docText = pass.charge ? QStringLiteral("d.explanation") : QStringLiteral("d.payor");
     const QString docNo = pass.charge ? QStringLiteral("d.arno") : QStringLiteral("d.orno");
     // A part is a span of rowids read in their order (the date test then only drops the lines
@@ -219,12 +220,12 @@ void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
         const bool payment = f.description.left(6).compare(QLatin1String("A/R OF"), Qt::CaseInsensitive) == 0;
 
         QString caseno, patient, procedure;
-        if (kind == Kind::Mode1 || kind == Kind::Mode2) {
+        if (kind == Kind::ChargeByControlNo || kind == Kind::ChargeByCompany) {
             const QString company = companies->findInvoice(refno).name;
             procedure = QuantityText(f);
             out.amount = out.live ? f.amount : 0;
             out.qty = out.live ? f.qty : 0;
-            if (kind == Kind::Mode1) {
+            if (kind == Kind::ChargeByControlNo) {
                 caseno = QStringLiteral("CHARGE");
                 patient = company + QStringLiteral(":\r\n") + client;
             } else {
@@ -242,7 +243,7 @@ void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
                 out.amount = listed ? AdjustedAmount(f) : 0;
             }
             out.qty = listed ? f.qty : 0;
-            if (kind == Kind::Mode5)
+            if (kind == Kind::Receipts)
                 caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH SALES");
             else
                 caseno = payment ? QStringLiteral("PAYMENTS") : QStringLiteral("CASH/CHARGE SALES");
@@ -265,12 +266,12 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
     BuildOutcome out;
     Setup s{kind, ctx.encoder.trimmed(), G().BookDb, G().MainAcctDb, DayBounds(ctx.start, ctx.end), {}};
     std::vector<Pass>& passes = s.passes;
-    if (kind != Kind::Mode5) {
+    if (kind != Kind::Receipts) {
         passes.push_back({G().LabInvDb, QStringLiteral("lab"), true});
         passes.push_back({G().RadInvDb, QStringLiteral("rad"), true});
         passes.push_back({G().CashierDb, QStringLiteral("cash"), true});
     }
-    if (kind == Kind::Mode5 || kind == Kind::Total || kind == Kind::CancelledOnly)
+    if (kind == Kind::Receipts || kind == Kind::Total || kind == Kind::CancelledOnly)
         passes.push_back({G().CashierDb, QStringLiteral("cash"), false});
     const QString date1 = dates::LongDate(ctx.start), date2 = dates::LongDate(ctx.end);
     try {
@@ -428,11 +429,11 @@ QString ListingChargeClient(const QString& explanation)
 Result<BuildOutcome> PutMorvastRep(const RunContext& ctx, ListingMode mode)
 {
     switch (mode) {
-    case ListingMode::ChargeByControlNo: return listing(ctx, Kind::Mode1);
-    case ListingMode::ChargeByCompany: return listing(ctx, Kind::Mode2);
+    case ListingMode::ChargeByControlNo: return listing(ctx, Kind::ChargeByControlNo);
+    case ListingMode::ChargeByCompany: return listing(ctx, Kind::ChargeByCompany);
     case ListingMode::Receipts: break;
     }
-    return listing(ctx, Kind::Mode5);
+    return listing(ctx, Kind::Receipts);
 }
 
 Result<BuildOutcome> PutMorvastRepAll(const RunContext& ctx, bool cancelledOnly)

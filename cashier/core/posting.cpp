@@ -38,6 +38,13 @@ db::Connection openRead(const QString& path)
     return c;
 }
 
+// The basket's lines in stored order (a charge) or by type and description (a receipt).
+std::vector<BasketLine> readBasket(const QString& basketDb, bool receiptOrder)
+{
+    db::Connection c = openRead(basketDb.isEmpty() ? G().Temp3Db : basketDb);
+    return ReadBasketLines(c, receiptOrder ? BasketOrder::Receipt : BasketOrder::Stored);
+}
+
 void observeWrite(db::WriteTx& tx, const db::WriteTx::Files& files)
 {
     if (g_observer && g_observer->writeOpened)
@@ -68,23 +75,6 @@ std::vector<Cents> unitShares(Cents total, int units)
 }
 
 // The sale's one gross discount is the first stored row's, whatever order the lines are in.
-Totals totalsOf(const std::vector<BasketLine>& lines)
-{
-    Totals t;
-    qint64 firstRow = 0;
-    for (const BasketLine& l : lines) {
-        ++t.lines;
-        t.qty += l.qty;
-        t.gross += money::Times(l.price, l.qty) - l.discount;
-        t.itemDiscounts += l.discount;
-        if (t.lines == 1 || l.rowid < firstRow) {
-            firstRow = l.rowid;
-            t.grossDiscount = l.overdisc;
-        }
-    }
-    return t;
-}
-
 QString accCode(db::Connection& lib, const char* table, const QString& code, const QString& fallback)
 {
     auto row = lib.first(QStringLiteral("SELECT fscode FROM %1 WHERE code = ?").arg(QLatin1String(table)), {code});
@@ -140,16 +130,16 @@ Prepared prepare(const SaleContext& ctx, bool receiptOrder, const QStringList& e
 {
     Prepared p;
     const QString basket = ctx.BasketDb.isEmpty() ? G().Temp3Db : ctx.BasketDb;
-    p.lines = ReadBasket(basket, receiptOrder);
+    p.lines = readBasket(basket, receiptOrder);
     if (p.lines.empty()) {
         p.error = QStringLiteral("There are no items to post.");
         return p;
     }
-    if (const QString why = AmountCapRefusal(p.lines); !why.isEmpty()) {
-        p.error = why;
+    if (const Result<> within = CheckAmountCap(p.lines); !within) {
+        p.error = within.error();
         return p;
     }
-    p.totals = totalsOf(p.lines);
+    p.totals = TotalsOf(p.lines);
     for (const BasketLine& l : p.lines) {
         const QChar c = letterOf(l.code);
         if ((c == QLatin1Char('L') || c == QLatin1Char('R')) && !wholeUnits(l.qty)) {
@@ -507,14 +497,6 @@ void writeCharge(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, con
 }
 
 // The number a document change was given (one to seven digits); any other text stops it.
-DocNo changedDocNo(DocKind kind, const QString& number)
-{
-    const Result<DocNo> n = DocNo::FromTyped(kind, number);
-    if (!n)
-        throw db::DbError(QStringLiteral("not a document number: ") + number);
-    return n.value();
-}
-
 // Moves a document's examination records (and the results stored under their year) to a new
 // date, so that the result program's year search still finds them.
 void redateRecords(db::WriteTx& tx, const QString& alias, const char* column, const DocNo& no, const QDate& date,
@@ -543,17 +525,6 @@ void redateRecords(db::WriteTx& tx, const QString& alias, const char* column, co
 void SetPostingObserver(std::optional<PostingObserver> observer)
 {
     g_observer = std::move(observer);
-}
-
-std::vector<BasketLine> ReadBasket(const QString& basketDb, bool receiptOrder)
-{
-    db::Connection c = openRead(basketDb.isEmpty() ? G().Temp3Db : basketDb);
-    return ReadBasketLines(c, receiptOrder ? BasketOrder::Receipt : BasketOrder::Stored);
-}
-
-Totals GetBasketTotals(const QString& basketDb)
-{
-    return totalsOf(ReadBasket(basketDb, false));
 }
 
 QString ProcDbPath(exams::Exam kind)
@@ -819,23 +790,21 @@ PostResult PostCharge(const SaleContext& ctxIn)
     return result;
 }
 
-void UnpostReceipt(db::WriteTx& tx, const QString& receiptNumber)
+void UnpostReceipt(db::WriteTx& tx, const DocNo& n)
 {
-    const DocNo n = changedDocNo(DocKind::Receipt, receiptNumber);
     tx.exec(QStringLiteral("UPDATE {book}.ledger SET posted = 0 WHERE refno = ?"), {n.stored()});
     tx.exec(QStringLiteral("UPDATE {cash}.ledger SET posted = 0 WHERE ref = ? AND refno = ?"), {n.ref(), n.digits()});
 }
 
-void UnpostReceipt(const QString& receiptNumber)
+void UnpostReceipt(const DocNo& receipt)
 {
     db::WriteTx tx({{kBook, G().BookDb}, {kCash, G().CashierDb}});
-    UnpostReceipt(tx, receiptNumber);
+    UnpostReceipt(tx, receipt);
     tx.commit();
 }
 
-void RedateReceipt(const QDate& date, const QTime& time, const QString& receiptNumber)
+void RedateReceipt(const QDate& date, const QTime& time, const DocNo& n)
 {
-    const DocNo n = changedDocNo(DocKind::Receipt, receiptNumber);
     const QString stamp = dates::IsoDateTime(QDateTime(date, time, Qt::UTC));
     const QString T = dates::Time12(time);
     db::WriteTx::Files files{{kCash, G().CashierDb}, {kBook, G().BookDb}};
@@ -851,9 +820,8 @@ void RedateReceipt(const QDate& date, const QTime& time, const QString& receiptN
     tx.commit();
 }
 
-void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNumber, std::optional<bool> post)
+void RedateCharge(const QDate& date, const QTime& time, const DocNo& n, std::optional<bool> post)
 {
-    const DocNo n = changedDocNo(DocKind::Invoice, invoiceNumber);
     const QString stamp = dates::IsoDateTime(QDateTime(date, time, Qt::UTC));
     const QString d = dates::Iso(date);
     const QString T = dates::Time12(time);
@@ -878,11 +846,14 @@ void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNu
 
 Result<> RedatePosted(bool charge, const QDate& date, const QTime& time, const QString& number)
 {
+    const Result<DocNo> posted = DocNo::FromDigits(charge ? DocKind::Invoice : DocKind::Receipt, number);
+    if (!posted)
+        return Fail(posted.error());
     try {
         if (charge)
-            RedateCharge(date, time, number, true);
+            RedateCharge(date, time, posted.value(), true);
         else
-            RedateReceipt(date, time, number);
+            RedateReceipt(date, time, posted.value());
         return Ok();
     } catch (const db::DbError& e) {
         return Fail(e.message);

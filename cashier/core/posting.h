@@ -8,7 +8,6 @@
 // of the document in any file and consumes no number; the result then says why.
 
 #include "cashier/core/books.h"
-#include "cashier/core/totals.h"
 #include "framework/docno.h"
 #include "framework/examkinds.h"
 #include "platform/db.h"
@@ -89,27 +88,16 @@ PostResult PostCharge(const SaleContext& ctx);
 
 // Document changes of the administration and the after-sale panel. Each is one write over
 // every file that holds the document: all or nothing. Failures throw db::DbError.
-void UnpostReceipt(const QString& receiptNumber);
+void UnpostReceipt(const DocNo& receipt);
 // The same inside a write that holds book.mdb as "book" and Cashier.mdb as "cash", so that a
 // caller can un-post and change the document all or nothing.
-void UnpostReceipt(db::WriteTx& tx, const QString& receiptNumber);
-void RedateReceipt(const QDate& date, const QTime& time, const QString& receiptNumber);
+void UnpostReceipt(db::WriteTx& tx, const DocNo& receipt);
+void RedateReceipt(const QDate& date, const QTime& time, const DocNo& receipt);
 // post: true posts, false cancels, none keeps the invoice's state.
-void RedateCharge(const QDate& date, const QTime& time, const QString& invoiceNumber, std::optional<bool> post);
+void RedateCharge(const QDate& date, const QTime& time, const DocNo& invoice, std::optional<bool> post);
 // The sale screen's new date of the document it has just posted (a charge stays posted); a
 // failure is the database's reason.
 Result<> RedatePosted(bool charge, const QDate& date, const QTime& time, const QString& number);
-
-// ---------------------------------------------------------------------------------------
-// The basket as the posting reads it (its lines: basket.h).
-
-struct BasketLine;
-// Stored order (a charge), or by type and description (a receipt).
-std::vector<BasketLine> ReadBasket(const QString& basketDb, bool receiptOrder);
-
-// The basket's totals as the sale screen shows them and the posting books them. The sale's
-// one gross discount is the first stored row's.
-Totals GetBasketTotals(const QString& basketDb = {});
 
 // ---------------------------------------------------------------------------------------
 // Helpers of the postings. The ones that take a write run inside it and use its aliases:

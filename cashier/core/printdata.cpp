@@ -225,14 +225,6 @@ PrintFill runFill(const char* what, Fn fill)
 }
 
 // The slip's document by its seven digits; a text that is no number prepares nothing.
-Result<DocNo> slipDocument(DocKind kind, const QString& digits)
-{
-    Result<DocNo> no = DocNo::FromDigits(kind, digits);
-    if (!no)
-        return Fail(QStringLiteral("The slip could not be prepared: %1").arg(no.error()));
-    return no;
-}
-
 // The stored texts end in " - " and the seven-character client number.
 bool endsWithClient(const QString& text, const QString& clientNo)
 {
@@ -241,14 +233,11 @@ bool endsWithClient(const QString& text, const QString& clientNo)
 
 }  // namespace
 
-PrintFill PutReceiptPrint(const QString& receiptNumber)
+PrintFill PutReceiptPrint(const DocNo& receipt)
 {
-    const Result<DocNo> no = slipDocument(DocKind::Receipt, receiptNumber);
-    if (!no)
-        return Fail(no.error());
     return runFill("receipt print", [&](db::WriteTx& tx) {
         const Globals& g = G();
-        const QString orno = no->stored();
+        const QString orno = receipt.stored();
         std::optional<db::Row> header;
         {
             db::Connection b = db::Connection::open(g.BookDb, true);
@@ -256,7 +245,7 @@ PrintFill PutReceiptPrint(const QString& receiptNumber)
                                  .arg(kHeaderColumns.join(QStringLiteral(", "))),
                              {orno});
         }
-        const std::vector<db::Row> lines = readLines(g.CashierDb, no.value());
+        const std::vector<db::Row> lines = readLines(g.CashierDb, receipt);
         const QString clientNo = lines.empty() ? QString() : lines.front().text(QStringLiteral("encoder")).right(7);
         const ClientSlots client = readClient(clientNo, QStringLiteral("N/A"), clock::Today(), true);
 
@@ -299,14 +288,11 @@ PrintFill PutReceiptPrint(const QString& receiptNumber)
     });
 }
 
-PrintFill PutChargePrint(const QString& invoiceNumber, int kind, const QString& caseNo)
+PrintFill PutChargePrint(const DocNo& invoice, int kind, const QString& caseNo)
 {
-    const Result<DocNo> no = slipDocument(DocKind::Invoice, invoiceNumber);
-    if (!no)
-        return Fail(no.error());
     return runFill("charge print", [&](db::WriteTx& tx) {
         const Globals& g = G();
-        const QString arno = no->stored();
+        const QString arno = invoice.stored();
         const std::optional<db::Row> header = readInvoice(arno);
         const QString clientNo = header ? header->text(QStringLiteral("explanation")).right(7) : QString();
         const ClientSlots client = readClient(clientNo, QString(), clock::Today(), true);
@@ -317,7 +303,7 @@ PrintFill PutChargePrint(const QString& invoiceNumber, int kind, const QString& 
                 tx.exec(QStringLiteral("UPDATE {t}.ordummy SET payor = ?"), {client.name});
         }
         const QChar letter = kind == 2 ? QLatin1Char('L') : QLatin1Char('R');
-        for (const db::Row& l : readLines(kind == 2 ? g.LabInvDb : g.RadInvDb, no.value()))
+        for (const db::Row& l : readLines(kind == 2 ? g.LabInvDb : g.RadInvDb, invoice))
             insertRow(tx, QStringLiteral("ordetails"), kLineColumns, l);
         // Every line gets its letter before any is matched, so that the numbers written to
         // "every line of the code" reach the lines walked later too.
@@ -335,12 +321,9 @@ PrintFill PutChargePrint(const QString& invoiceNumber, int kind, const QString& 
     });
 }
 
-PrintFill PutDummyCHPOS(const QString& invoiceNumber, ChargeSlipCopy copy, const QDate& saleDate)
+PrintFill PutDummyCHPOS(const DocNo& invoice, ChargeSlipCopy copy, const QDate& saleDate)
 {
-    const Result<DocNo> no = slipDocument(DocKind::Invoice, invoiceNumber);
-    if (!no)
-        return Fail(no.error());
-    const QString arno = no->stored();
+    const QString arno = invoice.stored();
     return runFill("clinical charge print", [&](db::WriteTx& tx) {
         const Globals& g = G();
         const std::optional<db::Row> header = readInvoice(arno);
@@ -359,7 +342,7 @@ PrintFill PutDummyCHPOS(const QString& invoiceNumber, ChargeSlipCopy copy, const
             tx.exec(QStringLiteral("UPDATE {t}.ordummy SET explanation = ?, payor = ?"), {GetChargeCompany(arno), payor});
         }
         for (const QString& ledger : {g.LabInvDb, g.RadInvDb, g.CashierDb})
-            for (const db::Row& l : readLines(ledger, no.value()))
+            for (const db::Row& l : readLines(ledger, invoice))
                 insertRow(tx, QStringLiteral("ordetails"), kLineColumns, l);
         tx.exec(QStringLiteral("UPDATE {t}.ordetails SET refno = ?"), {arno});
         tx.exec(QStringLiteral("UPDATE {t}.ordetails SET itemcode = substr(remarks, 1, 1) || itemcode "

@@ -8,6 +8,7 @@
 // never shows a mix of two documents; a failure leaves the previous contents and is reported
 // instead of printing a stale slip.
 
+#include "framework/docno.h"
 #include "platform/result.h"
 
 #include <QDate>
@@ -18,19 +19,19 @@ namespace tarn::cashier {
 // True when the document exists (otherwise both tables are left empty); a failure says why.
 using PrintFill = Result<bool>;
 
-// An official receipt; receiptNumber is the seven digits without "OR".
-PrintFill PutReceiptPrint(const QString& receiptNumber);
+// An official receipt.
+PrintFill PutReceiptPrint(const DocNo& receipt);
 
 // A laboratory (kind 2) or radiology (kind 3) charge invoice written by the result
-// programs; invoiceNumber is the seven digits without "AR"; caseNo is the invoice's case
-// number, under which its examination records are filed.
-PrintFill PutChargePrint(const QString& invoiceNumber, int kind, const QString& caseNo);
+// programs; caseNo is the invoice's case number, under which its examination records are
+// filed.
+PrintFill PutChargePrint(const DocNo& invoice, int kind, const QString& caseNo);
 
 // A clinical (or any other) charge invoice. The two screens that print one differ: the main
 // screen counts the age to today and gives every unit of a code the first examination
 // record's numbers; the sale screen counts the age to its sale date and gives each unit its
 // own record.
 enum class ChargeSlipCopy { MainScreen, SaleScreen };
-PrintFill PutDummyCHPOS(const QString& invoiceNumber, ChargeSlipCopy copy, const QDate& saleDate = {});
+PrintFill PutDummyCHPOS(const DocNo& invoice, ChargeSlipCopy copy, const QDate& saleDate = {});
 
 }  // namespace tarn::cashier

@@ -52,23 +52,23 @@ TypedQty ParseTypedQty(const QString& text)
     return q;
 }
 
-QString CheckQuantity(const QString& codes, double qty)
+Result<> CheckQuantity(const QString& codes, double qty)
 {
     if (!(qty > 0))
-        return kQtyPositiveMessage;
+        return Fail(kQtyPositiveMessage);
     const int kind = KindOfCode(codes);
     if ((kind == 1 || kind == 2) && std::floor(qty) != qty)
-        return kWholeUnitsMessage;
-    return {};
+        return Fail(kWholeUnitsMessage);
+    return Ok();
 }
 
-QString CheckTypedPrice(const TypedAmount& a)
+Result<> CheckTypedPrice(const TypedAmount& a)
 {
     if (!a.error.isEmpty())
-        return a.error;
+        return Fail(a.error);
     if (a.value && *a.value > kMaxTypedPrice)
-        return kNumericOnlyMessage;
-    return {};
+        return Fail(kNumericOnlyMessage);
+    return Ok();
 }
 
 }  // namespace tarn::cashier

@@ -4,6 +4,7 @@
 // or rounded away.
 
 #include "platform/money.h"
+#include "platform/result.h"
 
 #include <QString>
 #include <optional>
@@ -37,10 +38,10 @@ inline const QString kQtyPositiveMessage = QStringLiteral("QTY value must be gre
 inline const QString kWholeUnitsMessage =
     QStringLiteral("Laboratory and radiology items are sold in whole units only.");
 
-// Why a quantity cannot go on a line of this item code; empty when it can.
-QString CheckQuantity(const QString& codes, double qty);
+// Whether a quantity can go on a line of this item code; the failure is the message to show.
+Result<> CheckQuantity(const QString& codes, double qty);
 
-// A typed price for the add: empty when acceptable, else the message to show.
-QString CheckTypedPrice(const TypedAmount& a);
+// Whether a typed price is acceptable for the add; the failure is the message to show.
+Result<> CheckTypedPrice(const TypedAmount& a);
 
 }  // namespace tarn::cashier

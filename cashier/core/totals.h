@@ -5,7 +5,6 @@
 #include "platform/money.h"
 
 #include <QString>
-#include <vector>
 
 namespace tarn::cashier {
 
@@ -20,11 +19,5 @@ struct Totals {
 
 // "Item Count: 2   Total QTY: 5.00", then "   Total Item Discount: 30.00" when there is one.
 QString TotalsLine(const Totals& t);
-
-// Why these lines cannot make one sale: a line's price, discount, gross or amount, or the
-// sale's gross, amount or net, past money::kMaxAmount. Empty when every sum stays inside, so
-// that no sum of the sale can overflow. The sale's one gross discount is the first line's.
-struct BasketLine;  // basket.h
-QString AmountCapRefusal(const std::vector<BasketLine>& lines);
 
 }  // namespace tarn::cashier

@@ -42,10 +42,10 @@ std::optional<DocNo> ShownDocument(bool receipt)
     return no.value();
 }
 
-LedgerDetails PutLedgerDetails(const QString& ref, const QString& number)
+LedgerDetails PutLedgerDetails(const DocNo& doc)
 {
     LedgerDetails d;
-    DocumentLines read = DocumentStore().lines(ref, number);
+    DocumentLines read = DocumentStore().lines(doc);
     if (!read.problem.isEmpty()) {
         d.problem = read.problem;
         return d;

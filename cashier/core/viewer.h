@@ -26,8 +26,8 @@ struct LedgerDetails {
     QString problem;  // the lines could not be read (the file and why): nothing is shown then
 };
 
-// ref "OR" or "CH", number the seven digits. Replaces the rows of the local items table.
-LedgerDetails PutLedgerDetails(const QString& ref, const QString& number);
+// The document's lines; replaces the rows of the local items table.
+LedgerDetails PutLedgerDetails(const DocNo& doc);
 // The grid's order: description, type, price, quantity.
 void SortForGrid(std::vector<DocumentLine>& lines);
 

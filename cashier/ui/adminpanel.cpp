@@ -320,7 +320,8 @@ void AdminPanel::showCurrent()
         return;
     }
     const bool receipt = kind_ == DocKind::Receipt;
-    const DocumentLines d = store_.lines(DocNo::RefOf(kind_), r->nums);
+    const Result<DocNo> shown = DocNo::FromDigits(kind_, r->nums);
+    const DocumentLines d = shown ? store_.lines(shown.value()) : DocumentLines{};
     state_ = d.anyPosted ? State::Posted : d.anyCancelled ? State::Cancelled : State::Unposted;
     const Result<QString> referred = admin_.ReferredBy(r->number);
     emit documentShown(d, receipt ? r->payor : r->explanation, referred.valueOr(QStringLiteral("(cannot be read)")));
@@ -478,11 +479,11 @@ void AdminPanel::cancelOrActivate(const AdminRow& r)
     if (kind_ == DocKind::Receipt) {
         const QString& E = r.explanation;
         const QString& P = r.payor;
-        if (const QString lock = admin_.BillingLock(r); !lock.isEmpty()) {
-            tell(lock);
+        if (const Result<> unlocked = admin_.CheckBillingLock(r); !unlocked) {
+            tell(unlocked.error());
             return;
         }
-        const ReceiptState st = store_.receiptState(N);
+        const ReceiptState st = store_.receiptState(doc.value());
         if (!st.problem.isEmpty())
             tell(st.problem);
         if (!st.found)
@@ -496,7 +497,7 @@ void AdminPanel::cancelOrActivate(const AdminRow& r)
             }
             asked = true;
             if (ask(kCrLf + of + kCrLf + QStringLiteral("...was already Posted. Do you really want to Cancel it?"), 2, 2) == 1)
-                done = store_.cancelReceipt(N, true);
+                done = store_.cancelReceipt(doc.value(), true);
         } else if (st.cancelled) {
             if (E.right(12) == kBillPayment) {
                 tell(QStringLiteral("Notice!!! Action Failed.") + kCrLf + kCrLf +
@@ -505,11 +506,11 @@ void AdminPanel::cancelOrActivate(const AdminRow& r)
             }
             asked = true;
             if (ask(kCrLf + of + kCrLf + QStringLiteral("...was Cancelled. Do you want to Activate it?"), 2, 2) == 1)
-                done = store_.activateReceipt(N);
+                done = store_.activateReceipt(doc.value());
         } else {
             asked = true;
             if (ask(kCrLf + QStringLiteral("Do you really want to Cancel ") + of + QStringLiteral("?"), 2, 2) == 1)
-                done = store_.cancelReceipt(N, false);
+                done = store_.cancelReceipt(doc.value(), false);
         }
     } else {
         const QString& P = r.explanation;
@@ -524,13 +525,13 @@ void AdminPanel::cancelOrActivate(const AdminRow& r)
             if (ask(kCrLf + QStringLiteral("Do you really want to Cancel ") + doc->shown() + QStringLiteral(" dated ") + D +
                         QStringLiteral(" of ") + P + QStringLiteral("?"),
                     2, 2) == 1)
-                done = store_.setInvoiceState(N, stored, false);
+                done = store_.setInvoiceState(doc.value(), stored, false);
         } else {
             asked = true;
             if (ask(kCrLf + doc->shown() + QStringLiteral(" of ") + P + kCrLf +
                         QStringLiteral("...was Cancelled. Do you want to Activate it?"),
                     2, 2) == 1)
-                done = store_.setInvoiceState(N, stored, true);
+                done = store_.setInvoiceState(doc.value(), stored, true);
         }
     }
     if (!done)
@@ -557,9 +558,11 @@ void AdminPanel::print(const AdminRow& r)
         Print()(charge, r.nums, slip, hideRates);
         return;
     }
-    const PrintFill fill = !charge ? PutReceiptPrint(r.nums)
-                           : slip ? PutChargePrint(r.nums, slip, r.caseno)
-                                  : PutDummyCHPOS(r.nums, ChargeSlipCopy::SaleScreen, r.date.date());
+    const Result<DocNo> doc = DocNo::FromDigits(kind_, r.nums);
+    const PrintFill fill = !doc     ? PrintFill(Fail(QStringLiteral("The slip could not be prepared: %1").arg(doc.error())))
+                           : !charge ? PutReceiptPrint(doc.value())
+                           : slip    ? PutChargePrint(doc.value(), slip, r.caseno)
+                                     : PutDummyCHPOS(doc.value(), ChargeSlipCopy::SaleScreen, r.date.date());
     if (!fill) {
         boxes::Warning(fill.error(), this);
         return;
@@ -601,7 +604,12 @@ void AdminPanel::renumber(const AdminRow& r)
         if (n < 0 || n > DocNo::kLargest)
             continue;
         const QString M = DocNo(kind_, qint64(n)).digits();
-        const DocRenumberOutcome o = admin_.Renumber(kind_, r.nums, M);
+        const Result<DocNo> from = DocNo::FromDigits(kind_, r.nums);
+        DocRenumberOutcome o;
+        if (from)
+            o = admin_.Renumber(from.value(), DocNo(kind_, qint64(n)));
+        else
+            o.message = QStringLiteral("The document was not renumbered: ") + from.error();
         if (o.status == DocRenumberOutcome::Taken) {
             tell(o.message);
             continue;
@@ -690,7 +698,9 @@ void AdminPanel::correctPayment(const AdminRow& r, bool card)
             return;
         c.bankOrCard = CleanText(*name);
     }
-    const Result<> done = admin_.CorrectPayment(r.nums, c);
+    const Result<DocNo> receipt = DocNo::FromDigits(DocKind::Receipt, r.nums);
+    const Result<> done = receipt ? admin_.CorrectPayment(receipt.value(), c)
+                                  : Result<>(Fail(QStringLiteral("The payment was not corrected: ") + receipt.error()));
     if (!done)
         boxes::Warning(done.error(), this);
     returnTo(r.nums, column);

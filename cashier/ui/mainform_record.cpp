@@ -187,7 +187,8 @@ void MainForm::showDocument(const FoundRecord& f)
 void MainForm::fillViewer()
 {
     const bool receipt = searchMode() == SearchReceipts;
-    details_ = PutLedgerDetails(DocNo::RefOf(receipt ? DocKind::Receipt : DocKind::Invoice), CG().ShownDocNo);
+    const std::optional<DocNo> shown = ShownDocument(receipt);
+    details_ = shown ? PutLedgerDetails(*shown) : LedgerDetails{};
     if (!details_.problem.isEmpty()) {
         hideRecord();
         boxes::Warning(details_.problem, this);
@@ -374,7 +375,7 @@ void MainForm::toggleShownDocument()
     const DocumentStore store;
     Result<> done;
     if (searchMode() == SearchReceipts) {
-        const ReceiptState s = store.receiptState(no);
+        const ReceiptState s = store.receiptState(*doc);
         if (!s.problem.isEmpty())
             boxes::Warning(s.problem, this);
         if (!s.found)
@@ -386,15 +387,15 @@ void MainForm::toggleShownDocument()
         if (s.posted) {
             if (ui::ShowMessage(CancelPostedReceiptQuestion(*doc, date, title), 2, 2) != 1)
                 return;
-            done = store.cancelReceipt(no, true);
+            done = store.cancelReceipt(*doc, true);
         } else if (s.cancelled) {
             if (ui::ShowMessage(ActivateReceiptQuestion(*doc, date, title), 2, 2) != 1)
                 return;
-            done = store.activateReceipt(no);
+            done = store.activateReceipt(*doc);
         } else {
             if (ui::ShowMessage(CancelReceiptQuestion(*doc, date, title), 2, 2) != 1)
                 return;
-            done = store.cancelReceipt(no, false);
+            done = store.cancelReceipt(*doc, false);
         }
     } else {
         const bool cancelled = details_.banner == DocBanner::Cancelled;
@@ -405,11 +406,11 @@ void MainForm::toggleShownDocument()
         if (!cancelled) {
             if (ui::ShowMessage(CancelInvoiceQuestion(*doc, date, title), 2, 2) != 1)
                 return;
-            done = store.setInvoiceState(no, cg.ShownDocDate, false);
+            done = store.setInvoiceState(*doc, cg.ShownDocDate, false);
         } else {
             if (ui::ShowMessage(ActivateInvoiceQuestion(*doc, title), 2, 2) != 1)
                 return;
-            done = store.setInvoiceState(no, cg.ShownDocDate, true);
+            done = store.setInvoiceState(*doc, cg.ShownDocDate, true);
         }
     }
     if (!done) {

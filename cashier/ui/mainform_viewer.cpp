@@ -50,8 +50,10 @@ void MainForm::editPrice(int row)
         boxes::Warning(PriceRangeWarning(), this);
         return;
     }
-    const Result<> r =
-        DocumentStore().editPrice(searchMode() == SearchReceipts, CG().ShownDocNo, line, v, CG().ReceivableAccount);
+    const std::optional<DocNo> doc = ShownDocument(searchMode() == SearchReceipts);
+    if (!doc)
+        return;
+    const Result<> r = DocumentStore().editPrice(*doc, line, v, CG().ReceivableAccount);
     if (!r) {
         ui::ShowMessage(kCrLf + QStringLiteral("The price was not changed.") + kCrLf + kCrLf + r.error(), 1, 1);
         return;
@@ -103,7 +105,7 @@ void MainForm::applyReferral(int entry)
     }
     const QString oldName = cg.ReferralName;
     if (receipt) {
-        const Result<QString> written = DocumentStore().changeReferral(cg.ShownDocNo, v);
+        const Result<QString> written = DocumentStore().changeReferral(*doc, v);
         if (!written) {
             ui::ShowMessage(kCrLf + QStringLiteral("The referral of ") + doc->stored() +
                                 QStringLiteral(" was not changed:") + kCrLf + QStringLiteral("a result database could not be written."),
@@ -117,7 +119,7 @@ void MainForm::applyReferral(int entry)
         boxes::Information(ReferralChangedMessage(oldName, written.value()), this);
     } else {
         const CompanyChange c = DocumentStore().changeCompany(
-            cg.ShownDocNo, {.entry = v, .receivableAccount = cg.ReceivableAccount, .currentCode = cg.ReferralCode,
+            *doc, {.entry = v, .receivableAccount = cg.ReceivableAccount, .currentCode = cg.ReferralCode,
                             .currentName = cg.ReferralName, .user = G().CurrentUser});
         if (c.status == CompanyChange::Changed) {
             cg.ReferralCode = c.code;

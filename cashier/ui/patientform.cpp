@@ -1,5 +1,6 @@
 #include "patientform.h"
 
+#include "cashier/core/books.h"
 #include "cashier/core/cashierglobals.h"
 #include "cashier/core/clients.h"
 #include "cashier/ui/addform.h"

@@ -6,6 +6,7 @@
 // PosNextAction for the main screen.
 
 #include "cashier/core/basket.h"
+#include "cashier/core/posting.h"
 #include "cashier/core/pricing.h"
 #include "cashier/ui/adminpanel.h"
 #include "cashier/ui/aftersalepanel.h"

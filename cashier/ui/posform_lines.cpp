@@ -67,10 +67,9 @@ void POSForm::addItem()
     const TypedQty q = ParseTypedQty(search_->qtyText());
     const ItemHit* hit = search_->currentItem();
     QString why = q.error;
-    if (why.isEmpty())
-        why = hit && hit->typedesc.compare(QLatin1String("PACKAGE"), Qt::CaseInsensitive) == 0
-                  ? QString()
-                  : CheckQuantity(hit ? hit->codes : QString(), q.value.value_or(0));
+    if (why.isEmpty() && !(hit && hit->typedesc.compare(QLatin1String("PACKAGE"), Qt::CaseInsensitive) == 0))
+        if (const Result<> ok = CheckQuantity(hit ? hit->codes : QString(), q.value.value_or(0)); !ok)
+            why = ok.error();
     if (!why.isEmpty()) {
         message(kCrLf + kCrLf + why);
         search_->focusQty(true);
@@ -102,12 +101,12 @@ void POSForm::addItem()
                 answer.trimmed().isEmpty())
                 return;
             const TypedAmount a = ParseTypedAmount(answer);
-            const QString bad = CheckTypedPrice(a);
-            if (bad.isEmpty()) {
+            const Result<> good = CheckTypedPrice(a);
+            if (good) {
                 addPrice_ = a.value.value_or(0);
                 break;
             }
-            boxes::Warning(bad, this);
+            boxes::Warning(good.error(), this);
         }
         if (addPrice_ <= 0)
             return;
@@ -244,7 +243,8 @@ void POSForm::applyLine()
     if (qtyMode) {
         const TypedQty q = ParseTypedQty(line_->entryText());
         qty = q.value.value_or(0);
-        why = !q.error.isEmpty() ? q.error : CheckQuantity(r ? r->code : QString(), qty);
+        const Result<> ok = q.error.isEmpty() ? CheckQuantity(r ? r->code : QString(), qty) : Result<>(Fail(q.error));
+        why = ok ? QString() : ok.error();
     } else {
         const TypedAmount a = ParseTypedAmount(line_->entryText());
         price = a.value.value_or(0);

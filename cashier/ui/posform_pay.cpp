@@ -358,8 +358,10 @@ void POSForm::printSlip(int copies)
         PrintSlip()(postedCharge_, postedDocNo_, hideRates, copies);
         return;
     }
-    const PrintFill fill = postedCharge_ ? PutDummyCHPOS(postedDocNo_, ChargeSlipCopy::SaleScreen, saleDate_)
-                                         : PutReceiptPrint(postedDocNo_);
+    const Result<DocNo> posted = DocNo::FromDigits(postedCharge_ ? DocKind::Invoice : DocKind::Receipt, postedDocNo_);
+    const PrintFill fill = !posted       ? PrintFill(Fail(QStringLiteral("The slip could not be prepared: %1").arg(posted.error())))
+                           : postedCharge_ ? PutDummyCHPOS(posted.value(), ChargeSlipCopy::SaleScreen, saleDate_)
+                                           : PutReceiptPrint(posted.value());
     if (!fill) {
         boxes::Warning(fill.error(), this);
         return;

@@ -154,7 +154,7 @@ bool RepForm::cancelPoint()
 void RepForm::runReport(int button)
 {
     using reports::ReportButton;
-    if (running_ || button == 7 || button == 10 || button < 0 || button > 11)
+    if (running_ || button < 0 || !reports::ButtonRow(ReportButton(button)))
         return;
     runCancelled_ = false;
     QDate from, to;

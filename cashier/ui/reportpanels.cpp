@@ -147,9 +147,6 @@ bool ReportRangePanel::eventFilter(QObject* watched, QEvent* event)
 ReportButtonPanel::ReportButtonPanel(QWidget* parent) : QWidget(parent)
 {
     using reports::ReportButton;
-    // From the top: 4, 1, 2, 3, 9, 0, 5 (taller), 6, 8, 11. Tops relative to the panel.
-    const std::pair<int, long> order[] = {{4, 0}, {1, 600}, {2, 1200}, {3, 1800}, {9, 2400},
-                                          {0, 3000}, {5, 3600}, {6, 4500}, {8, 5100}, {11, 5700}};
     for (int i = 0; i < 12; ++i) {
         auto* b = new QPushButton(reports::ButtonCaption(ReportButton(i)), this);
         ui::SetName(b, "RepButt", i);
@@ -159,10 +156,14 @@ ReportButtonPanel::ReportButtonPanel(QWidget* parent) : QWidget(parent)
         buttons_[size_t(i)] = b;
         connect(b, &QPushButton::clicked, this, [this, i] { emit reportPressed(i); });
     }
-    for (const auto& [index, top] : order) {
-        QPushButton* b = buttons_[size_t(index)];
+    // The table's buttons from the top of the panel down, each overlapping the one above by
+    // its border.
+    long top = 0;
+    for (const reports::ReportButtonRow& row : reports::ReportButtons()) {
+        QPushButton* b = buttons_[size_t(row.button)];
         b->setVisible(true);
-        PopupForm::placeTwips(b, 0, top, 7155, index == 5 ? 915 : 615);
+        PopupForm::placeTwips(b, 0, top, 7155, row.height);
+        top += row.height - 15;
     }
 
     auto check = [this](const char* name, const QString& text, QPushButton* on, long left, long top, long width) {
@@ -173,14 +174,14 @@ ReportButtonPanel::ReportButtonPanel(QWidget* parent) : QWidget(parent)
         PopupForm::placeTwips(c, left, top, width, 260);
         return c;
     };
-    allCheck_ = check("AllCheck", QString(), buttons_[5], 210, 60, 6800);
+    allCheck_ = check("AllCheck", QString(), button(ReportButton::CashOnHand), 210, 60, 6800);
     const QString when = QStringLiteral("(as of ") + dates::Time12(QTime::currentTime()).left(5) +
                          dates::Time12(QTime::currentTime()).right(3) + QStringLiteral("-") + dates::ShortDate(clock::Today()) +
                          QStringLiteral(")");
     fitVaultCheck(QStringLiteral("Check to Display this Amount at the Main Screen"), when);
-    dispAll_ = check("DispAll", QStringLiteral("Per Page"), buttons_[6], 210, 180, 1400);
-    agentCheck_ = check("Agentcheck", QStringLiteral("Use Agents"), buttons_[6], 5400, 180, 1700);
-    hmoPerPage_ = check("DispAll2", QStringLiteral("Per Page"), buttons_[11], 210, 180, 1400);
+    dispAll_ = check("DispAll", QStringLiteral("Per Page"), button(ReportButton::ByReferral), 210, 180, 1400);
+    agentCheck_ = check("Agentcheck", QStringLiteral("Use Agents"), button(ReportButton::ByReferral), 5400, 180, 1700);
+    hmoPerPage_ = check("DispAll2", QStringLiteral("Per Page"), button(ReportButton::PerTestHmo), 210, 180, 1400);
 
     allCheck_->setChecked(keys::VaultCashShown.get().trimmed() == QLatin1String("1"));
     dispAll_->setChecked(keys::ReportAllGroups.get());
@@ -209,7 +210,7 @@ void ReportButtonPanel::fitVaultCheck(const QString& words, const QString& when)
     // Button 5 carries its check box in its upper part and its caption below it. The caption of
     // the check box goes on one line where the button's width holds it at the font in use, else
     // its time goes to a second line; the button's caption moves down below the box.
-    QPushButton* b = buttons_[5];
+    QPushButton* b = button(reports::ReportButton::CashOnHand);
     const int width = b->width() - allCheck_->x() - ui::Px(60);
     allCheck_->setText(words + QLatin1Char(' ') + when);
     if (allCheck_->sizeHint().width() > width)
@@ -222,21 +223,23 @@ void ReportButtonPanel::fitVaultCheck(const QString& words, const QString& when)
 void ReportButtonPanel::setVaultCaption(const QString& vaultCash, bool remember)
 {
     const QString caption = reports::ButtonCaption(reports::ReportButton::CashOnHand, vaultCash);
-    buttons_[5]->setText(caption);
+    button(reports::ReportButton::CashOnHand)->setText(caption);
     if (remember) {
-        for (int i = 0; i < 10; ++i)
-            captions_[size_t(i)] = i == 5 ? caption : buttons_[size_t(i)]->text();
+        for (size_t i = 0; i < buttons_.size(); ++i)
+            captions_[i] = buttons_[i]->text();
     }
 }
 
 void ReportButtonPanel::showEncoder(const QString& encoder)
 {
-    for (int i = 0; i < 10; ++i) {
-        if (i == 7)
+    using Look = reports::ReportButtonRow::EncoderLook;
+    for (const reports::ReportButtonRow& row : reports::ReportButtons()) {
+        if (row.encoder == Look::Untouched)
             continue;
-        QPushButton* b = buttons_[size_t(i)];
-        const bool filtered = !encoder.isEmpty() && (i <= 4 || i == 9);
-        b->setText(filtered ? captions_[size_t(i)] + QStringLiteral(" encoded by ") + encoder : captions_[size_t(i)]);
+        QPushButton* b = button(row.button);
+        const QString& caption = captions_[size_t(row.button)];
+        const bool filtered = !encoder.isEmpty() && row.encoder == Look::Named;
+        b->setText(filtered ? caption + QStringLiteral(" encoded by ") + encoder : caption);
         QPalette p = b->palette();
         p.setColor(QPalette::ButtonText, filtered ? ui::Bgr(0xFF0000) : QColor(Qt::black));
         b->setPalette(p);
@@ -245,8 +248,8 @@ void ReportButtonPanel::showEncoder(const QString& encoder)
 
 void ReportButtonPanel::setLocked(bool locked)
 {
-    for (int i : {0, 1, 2, 3, 4, 5, 6, 8, 9, 11})
-        buttons_[size_t(i)]->setEnabled(!locked);
+    for (const reports::ReportButtonRow& row : reports::ReportButtons())
+        button(row.button)->setEnabled(!locked);
     for (QCheckBox* c : {allCheck_, dispAll_, agentCheck_, hmoPerPage_})
         c->setEnabled(!locked);
 }

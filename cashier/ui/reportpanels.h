@@ -52,10 +52,12 @@ public:
     explicit ReportButtonPanel(QWidget* parent);
     // Button 5's caption with the vault cash; remembered as its plain caption when asked.
     void setVaultCaption(const QString& vaultCash, bool remember);
-    // The encoder filter's decoration of buttons 0 to 4 and 9 (empty: the plain captions).
+    // The encoder filter's decoration of the buttons (ReportButtonRow::encoder; empty: the plain
+    // captions).
     void showEncoder(const QString& encoder);
     void setLocked(bool locked);
     QPushButton* button(int index) const { return buttons_[size_t(index)]; }
+    QPushButton* button(reports::ReportButton b) const { return buttons_[size_t(b)]; }
     QCheckBox* vaultCheck() const { return allCheck_; }
     QCheckBox* referralPerPage() const { return dispAll_; }
     QCheckBox* agentsCheck() const { return agentCheck_; }
@@ -69,7 +71,7 @@ signals:
 private:
     void fitVaultCheck(const QString& words, const QString& when);
     std::array<QPushButton*, 12> buttons_{};
-    std::array<QString, 10> captions_;  // ButtonCaptions
+    std::array<QString, 12> captions_;  // the plain captions, by button index
     QCheckBox* allCheck_ = nullptr;
     QCheckBox* dispAll_ = nullptr;
     QCheckBox* agentCheck_ = nullptr;

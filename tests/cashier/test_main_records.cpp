@@ -150,44 +150,44 @@ private slots:
         auto explanation = [&] {
             return sb.value(test::kBook, QStringLiteral("SELECT explanation FROM officialreceipt WHERE orno = 'OR0000005'")).toString();
         };
-        ReceiptState s = DocumentStore().receiptState(QStringLiteral("0000005"));
+        ReceiptState s = DocumentStore().receiptState(DocNo::Receipt(5));
         QVERIFY(s.found && s.posted && !s.cancelled);
 
         // A posted receipt is un-posted first, then cancelled.
-        QVERIFY(DocumentStore().cancelReceipt(QStringLiteral("0000005"), true).ok());
-        s = DocumentStore().receiptState(QStringLiteral("0000005"));
+        QVERIFY(DocumentStore().cancelReceipt(DocNo::Receipt(5), true).ok());
+        s = DocumentStore().receiptState(DocNo::Receipt(5));
         QVERIFY(!s.posted && s.cancelled);
         QCOMPARE(explanation(), QStringLiteral("CANCELLED - CASH PAYMENT"));
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT max(posted) FROM ledger WHERE refno = 'OR0000005'")).toInt(), 0);
-        QCOMPARE(PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000005")).banner, DocBanner::Cancelled);
+        QCOMPARE(PutLedgerDetails(DocNo::Receipt(5)).banner, DocBanner::Cancelled);
 
         // Cancelling twice never doubles the prefix.
-        QVERIFY(DocumentStore().cancelReceipt(QStringLiteral("0000005"), false).ok());
+        QVERIFY(DocumentStore().cancelReceipt(DocNo::Receipt(5), false).ok());
         QCOMPARE(explanation(), QStringLiteral("CANCELLED - CASH PAYMENT"));
 
-        QVERIFY(DocumentStore().activateReceipt(QStringLiteral("0000005")).ok());
-        s = DocumentStore().receiptState(QStringLiteral("0000005"));
+        QVERIFY(DocumentStore().activateReceipt(DocNo::Receipt(5)).ok());
+        s = DocumentStore().receiptState(DocNo::Receipt(5));
         QVERIFY(s.posted && !s.cancelled);
         QCOMPARE(explanation(), QStringLiteral("CASH PAYMENT"));
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT min(posted) FROM ledger WHERE refno = 'OR0000005'")).toInt(), 1);
         // Activating a receipt whose explanation has no prefix leaves it whole.
-        QVERIFY(DocumentStore().activateReceipt(QStringLiteral("0000005")).ok());
+        QVERIFY(DocumentStore().activateReceipt(DocNo::Receipt(5)).ok());
         QCOMPARE(explanation(), QStringLiteral("CASH PAYMENT"));
 
         // A receipt without ledger lines is reported, not refreshed as if done.
-        const Result<> refused = DocumentStore().cancelReceipt(QStringLiteral("0000099"), false);
+        const Result<> refused = DocumentStore().cancelReceipt(DocNo::Receipt(99), false);
         QVERIFY(!refused);
         QVERIFY(!refused.error().isEmpty());
-        QVERIFY(!DocumentStore().activateReceipt(QStringLiteral("0000099")).ok());
+        QVERIFY(!DocumentStore().activateReceipt(DocNo::Receipt(99)).ok());
 
         // A failing write changes nothing.
         sb.exec(test::kBook, QStringLiteral("CREATE TRIGGER no_change BEFORE UPDATE ON officialreceipt BEGIN SELECT "
                                             "RAISE(ABORT, 'locked'); END"));
-        QVERIFY(!DocumentStore().cancelReceipt(QStringLiteral("0000005"), false).ok());
-        QVERIFY(!DocumentStore().receiptState(QStringLiteral("0000005")).cancelled);
+        QVERIFY(!DocumentStore().cancelReceipt(DocNo::Receipt(5), false).ok());
+        QVERIFY(!DocumentStore().receiptState(DocNo::Receipt(5)).cancelled);
         // Nor is a posted receipt left un-posted when its cancel fails.
-        QVERIFY(!DocumentStore().cancelReceipt(QStringLiteral("0000005"), true).ok());
-        s = DocumentStore().receiptState(QStringLiteral("0000005"));
+        QVERIFY(!DocumentStore().cancelReceipt(DocNo::Receipt(5), true).ok());
+        s = DocumentStore().receiptState(DocNo::Receipt(5));
         QVERIFY(s.posted && !s.cancelled);
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT min(posted) FROM ledger WHERE refno = 'OR0000005'")).toInt(), 1);
     }
@@ -200,14 +200,14 @@ private slots:
                          {{QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("HEMATOLOGY"), 1, 100},
                           {QStringLiteral("O000002"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 200}},
                          QStringLiteral("1111"), QStringLiteral("T000001"));
-        QVERIFY(DocumentStore().setInvoiceState(QStringLiteral("0000003"), QStringLiteral("2026-03-01 10:20:30"), false).ok());
-        QCOMPARE(PutLedgerDetails(QStringLiteral("CH"), QStringLiteral("0000003")).banner, DocBanner::Cancelled);
+        QVERIFY(DocumentStore().setInvoiceState(DocNo::Invoice(3), QStringLiteral("2026-03-01 10:20:30"), false).ok());
+        QCOMPARE(PutLedgerDetails(DocNo::Invoice(3)).banner, DocBanner::Cancelled);
         // The invoice keeps its own date and time.
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT ardate FROM arvoucher WHERE arno = 'AR0000003'")).toString(),
                  QStringLiteral("2026-03-01 10:20:30"));
-        QVERIFY(DocumentStore().setInvoiceState(QStringLiteral("0000003"), QStringLiteral("2026-03-01 10:20:30"), true).ok());
-        QCOMPARE(PutLedgerDetails(QStringLiteral("CH"), QStringLiteral("0000003")).banner, DocBanner::Posted);
-        QVERIFY(!DocumentStore().setInvoiceState(QStringLiteral("0000003"), QStringLiteral("not a date"), true).ok());
+        QVERIFY(DocumentStore().setInvoiceState(DocNo::Invoice(3), QStringLiteral("2026-03-01 10:20:30"), true).ok());
+        QCOMPARE(PutLedgerDetails(DocNo::Invoice(3)).banner, DocBanner::Posted);
+        QVERIFY(!DocumentStore().setInvoiceState(DocNo::Invoice(3), QStringLiteral("not a date"), true).ok());
     }
 
     void hints()

@@ -38,7 +38,7 @@ private slots:
                          {{QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("HEMATOLOGY"), 3, 100, 30},
                           {QStringLiteral("O000002"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 2, 250}},
                          50);
-        const LedgerDetails d = PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000001"));
+        const LedgerDetails d = PutLedgerDetails(DocNo::Receipt(1));
         QCOMPARE(d.lines.size(), size_t(2));
         QCOMPARE(d.banner, DocBanner::Posted);
         const DocumentLine* cbc = lineOf(d, QStringLiteral("L000001"));
@@ -63,11 +63,11 @@ private slots:
 
         // Partly posted shows posted; none posted but cancelled shows cancelled.
         sb.exec(test::kCashierLedger, QStringLiteral("UPDATE ledger SET posted = 0, cancelled = 1 WHERE itemcode = 'O000002'"));
-        QCOMPARE(PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000001")).banner, DocBanner::Posted);
+        QCOMPARE(PutLedgerDetails(DocNo::Receipt(1)).banner, DocBanner::Posted);
         sb.exec(test::kCashierLedger, QStringLiteral("UPDATE ledger SET posted = 0"));
-        QCOMPARE(PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000001")).banner, DocBanner::Cancelled);
+        QCOMPARE(PutLedgerDetails(DocNo::Receipt(1)).banner, DocBanner::Cancelled);
         sb.exec(test::kCashierLedger, QStringLiteral("UPDATE ledger SET cancelled = 0"));
-        QCOMPARE(PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000001")).banner, DocBanner::Unposted);
+        QCOMPARE(PutLedgerDetails(DocNo::Receipt(1)).banner, DocBanner::Unposted);
         QCOMPARE(BannerCaption(DocBanner::Cancelled), QStringLiteral("C A N C E L L E D"));
     }
 
@@ -80,7 +80,7 @@ private slots:
                          {{QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("HEMATOLOGY"), 3, 100, 10}});
         sb.exec(test::kCashierLedger, QStringLiteral("UPDATE ledger SET discount = CASE transno WHEN 1 THEN 3.34 ELSE 3.33 END, "
                                                      "amount = price - CASE transno WHEN 1 THEN 3.34 ELSE 3.33 END"));
-        const LedgerDetails d = PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000001"));
+        const LedgerDetails d = PutLedgerDetails(DocNo::Receipt(1));
         QCOMPARE(d.lines.size(), size_t(1));
         QCOMPARE(d.lines.front().qty, 3.0);
         QCOMPARE(d.lines.front().discount, money::Cents(1000));
@@ -96,7 +96,7 @@ private slots:
                           {QStringLiteral("R000003"), QStringLiteral("CHEST PA"), QStringLiteral("X-RAY"), 1, 400},
                           {QStringLiteral("O000002"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 250}},
                          QStringLiteral("1111"), QStringLiteral("T000001"));
-        const LedgerDetails d = PutLedgerDetails(QStringLiteral("CH"), QStringLiteral("0000002"));
+        const LedgerDetails d = PutLedgerDetails(DocNo::Invoice(2));
         QCOMPARE(d.lines.size(), size_t(3));
         const DocumentLine* lab = lineOf(d, QStringLiteral("L000001"));
         QVERIFY(lab && lineOf(d, QStringLiteral("R000003")) && lineOf(d, QStringLiteral("O000002")));
@@ -134,10 +134,10 @@ private slots:
                           {QStringLiteral("O000002"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 2, 250}},
                          77);
         QCOMPARE(test::bookImbalance(sb, QStringLiteral("OR0000001")), 0);
-        LedgerDetails d = PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000001"));
-        const Result<> r = DocumentStore().editPrice(true, QStringLiteral("0000001"), *lineOf(d, QStringLiteral("L000001")), 20000, CG().ReceivableAccount);
+        LedgerDetails d = PutLedgerDetails(DocNo::Receipt(1));
+        const Result<> r = DocumentStore().editPrice(DocNo::Receipt(1), *lineOf(d, QStringLiteral("L000001")), 20000, CG().ReceivableAccount);
         QVERIFY2(r.ok(), qPrintable(r.error()));
-        d = PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000001"));
+        d = PutLedgerDetails(DocNo::Receipt(1));
         const DocumentLine* cbc = lineOf(d, QStringLiteral("L000001"));
         QCOMPARE(cbc->price, money::Cents(20000));
         QCOMPARE(cbc->discount, money::Cents(6000));  // the item discount keeps its 10 %
@@ -161,9 +161,9 @@ private slots:
         test::Sandbox sb;
         test::addReceipt(sb, QStringLiteral("0000002"), QStringLiteral("CRUZ - T000001"), QStringLiteral("2026-03-01 10:00:00"),
                          {{QStringLiteral("O000002"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 2, 250}});
-        LedgerDetails d = PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000002"));
-        QVERIFY(DocumentStore().editPrice(true, QStringLiteral("0000002"), d.lines.front(), 30000, CG().ReceivableAccount).ok());
-        d = PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000002"));
+        LedgerDetails d = PutLedgerDetails(DocNo::Receipt(2));
+        QVERIFY(DocumentStore().editPrice(DocNo::Receipt(2), d.lines.front(), 30000, CG().ReceivableAccount).ok());
+        d = PutLedgerDetails(DocNo::Receipt(2));
         QCOMPARE(PutTotalPanel(d).gross, money::Cents(60000));
         QCOMPARE(PutTotalPanel(d).grossDiscount, money::Cents(0));
         QCOMPARE(sb.value(test::kCashierLedger, QStringLiteral("SELECT amount FROM ledger WHERE refno = '0000002'")).toDouble(),
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(test::bookImbalance(sb, QStringLiteral("OR0000002")), 0);
         QCOMPARE(test::bookAmount(sb, QStringLiteral("OR0000002"), QStringLiteral("1101"), "debit"), 600.0);
         // Price 0 is accepted.
-        QVERIFY(DocumentStore().editPrice(true, QStringLiteral("0000002"), d.lines.front(), 0, CG().ReceivableAccount).ok());
+        QVERIFY(DocumentStore().editPrice(DocNo::Receipt(2), d.lines.front(), 0, CG().ReceivableAccount).ok());
         QCOMPARE(test::bookImbalance(sb, QStringLiteral("OR0000002")), 0);
     }
 
@@ -182,8 +182,8 @@ private slots:
         test::addReceipt(sb, QStringLiteral("0000003"), QStringLiteral("CRUZ - T000001"), QStringLiteral("2026-03-01 10:00:00"),
                          {{QStringLiteral("O000002"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 250}});
         sb.exec(test::kBook, QStringLiteral("DELETE FROM ledger WHERE fscode = '1101'"));
-        LedgerDetails d = PutLedgerDetails(QStringLiteral("OR"), QStringLiteral("0000003"));
-        const Result<> r = DocumentStore().editPrice(true, QStringLiteral("0000003"), d.lines.front(), 30000, CG().ReceivableAccount);
+        LedgerDetails d = PutLedgerDetails(DocNo::Receipt(3));
+        const Result<> r = DocumentStore().editPrice(DocNo::Receipt(3), d.lines.front(), 30000, CG().ReceivableAccount);
         QVERIFY(!r.ok());
         QVERIFY(!r.error().isEmpty());
         QCOMPARE(sb.value(test::kCashierLedger, QStringLiteral("SELECT price FROM ledger WHERE refno = '0000003'")).toDouble(),
@@ -205,10 +205,10 @@ private slots:
         // An other-charge row of the same six digits in the cashier ledger must not change.
         sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xLabCode (code, description, active, fscode) VALUES ('000001', "
                                                 "'CBC', 1, '')"));
-        LedgerDetails d = PutLedgerDetails(QStringLiteral("CH"), QStringLiteral("0000004"));
-        const Result<> r = DocumentStore().editPrice(false, QStringLiteral("0000004"), *lineOf(d, QStringLiteral("L000001")), 15000, CG().ReceivableAccount);
+        LedgerDetails d = PutLedgerDetails(DocNo::Invoice(4));
+        const Result<> r = DocumentStore().editPrice(DocNo::Invoice(4), *lineOf(d, QStringLiteral("L000001")), 15000, CG().ReceivableAccount);
         QVERIFY2(r.ok(), qPrintable(r.error()));
-        d = PutLedgerDetails(QStringLiteral("CH"), QStringLiteral("0000004"));
+        d = PutLedgerDetails(DocNo::Invoice(4));
         const DocumentLine* lab = lineOf(d, QStringLiteral("L000001"));
         QCOMPARE(lab->price, money::Cents(15000));
         QCOMPARE(lab->discount, money::Cents(3000));
@@ -254,13 +254,13 @@ private slots:
         const QStringList entries = PutHMOs(true, sel).value();
         QCOMPARE(entries, (QStringList{QString(), QStringLiteral("DR. LIM")}));
         QCOMPARE(sel, 0);
-        const Result<QString> written = DocumentStore().changeReferral(QStringLiteral("0000001"), QStringLiteral(" DR.  LIM "));
+        const Result<QString> written = DocumentStore().changeReferral(DocNo::Receipt(1), QStringLiteral(" DR.  LIM "));
         QVERIFY(written.ok());
         QCOMPARE(written.value(), QStringLiteral("DR. LIM"));  // cleaned as it is stored
         QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT count(*) FROM xRecords WHERE referredby = 'DR. LIM'")).toInt(), 2);
         QCOMPARE(ReferralChangedMessage(QStringLiteral("DR. SANTOS"), QStringLiteral("DR. LIM")),
                  QStringLiteral("DR. SANTOS successfully changed to DR. LIM."));
-        QVERIFY(DocumentStore().changeReferral(QStringLiteral("0000001"), QString()).ok());
+        QVERIFY(DocumentStore().changeReferral(DocNo::Receipt(1), QString()).ok());
         QCOMPARE(ReferralCaption(QString()), QStringLiteral("<Click to Edit Referral>"));
         QCOMPARE(ReferralChangedMessage(QStringLiteral("DR. LIM"), QString()),
                  QStringLiteral("DR. LIM successfully changed to No Referral."));
@@ -286,7 +286,7 @@ private slots:
         QCOMPARE(sel, 0);
 
         const auto change = [&](const QString& entry) {
-            return DocumentStore().changeCompany(QStringLiteral("0000005"),
+            return DocumentStore().changeCompany(DocNo::Invoice(5),
                                                  {.entry = entry, .receivableAccount = CG().ReceivableAccount,
                                                   .currentCode = CG().ReferralCode, .currentName = CG().ReferralName,
                                                   .user = G().CurrentUser});

@@ -82,12 +82,12 @@ private slots:
         receipt(sb);
         const DocumentStore store;
         for (const QString& s : steps) {
-            const Result<> r = s == QLatin1String("activate") ? store.activateReceipt(QStringLiteral("0000005"))
-                                                              : store.cancelReceipt(QStringLiteral("0000005"), s.endsWith(QLatin1String("unpost")));
+            const Result<> r = s == QLatin1String("activate") ? store.activateReceipt(DocNo::Receipt(5))
+                                                              : store.cancelReceipt(DocNo::Receipt(5), s.endsWith(QLatin1String("unpost")));
             QVERIFY2(r.ok(), qPrintable(r.error()));
         }
         QCOMPARE(::explanation(sb), explanation);
-        const ReceiptState st = store.receiptState(QStringLiteral("0000005"));
+        const ReceiptState st = store.receiptState(DocNo::Receipt(5));
         QCOMPARE(int(st.posted), posted);
         QCOMPARE(int(st.cancelled), cancelled);
         QCOMPARE(count(sb, test::kBook, QStringLiteral("SELECT count(*) FROM ledger WHERE refno = 'OR0000005' AND posted = 1")) > 0,
@@ -101,7 +101,7 @@ private slots:
         records(sb, QStringLiteral("AR0000009"), false);
         const DocumentStore store;
         for (const bool post : {false, false, true}) {
-            QVERIFY(store.setInvoiceState(QStringLiteral("0000009"), kStamp, post).ok());
+            QVERIFY(store.setInvoiceState(DocNo::Invoice(9), kStamp, post).ok());
             for (const QString& f : {test::kCashierLedger, test::kLabInv, test::kRadInv})
                 QCOMPARE(count(sb, f, QStringLiteral("SELECT count(*) FROM ledger WHERE ref = 'CH' AND refno = '0000009' AND "
                                                      "cancelled = ?"),
@@ -130,13 +130,13 @@ private slots:
         records(sb, p + old, isReceipt);
         const DocAdmin admin;
         const DocKind kind = isReceipt ? DocKind::Receipt : DocKind::Invoice;
-        const DocRenumberOutcome o = admin.Renumber(kind, old, QStringLiteral("0000120"));
+        const DocRenumberOutcome o = admin.Renumber(DocNo(kind, old.toLongLong()), DocNo(kind, 120));
         QCOMPARE(o.status, DocRenumberOutcome::Renumbered);
         const QString n = p + QStringLiteral("0000120");
         QCOMPARE(count(sb, test::kBook, QStringLiteral("SELECT count(*) FROM ledger WHERE refno = ?"), {p + old}), 0);
         QVERIFY(count(sb, test::kBook, QStringLiteral("SELECT count(*) FROM ledger WHERE refno = ?"), {n}) >= 2);
-        QCOMPARE(isReceipt ? admin.ORExist(n) : admin.ARExist(n), true);
-        QCOMPARE(isReceipt ? admin.ORExist(p + old) : admin.ARExist(p + old), false);
+        QCOMPARE(admin.Recorded(DocNo(kind, 120)), true);
+        QCOMPARE(admin.Recorded(DocNo(kind, old.toLongLong())), false);
         const QStringList ledgers = isReceipt ? QStringList{test::kCashierLedger}
                                               : QStringList{test::kCashierLedger, test::kLabInv, test::kRadInv};
         for (const QString& f : ledgers) {
@@ -169,13 +169,13 @@ private slots:
             return s;
         };
         const QStringList before = snapshot();
-        const DocRenumberOutcome o = DocAdmin().Renumber(DocKind::Receipt, QStringLiteral("0000005"), QStringLiteral("0000006"));
+        const DocRenumberOutcome o = DocAdmin().Renumber(DocNo::Receipt(5), DocNo::Receipt(6));
         QCOMPARE(o.status, DocRenumberOutcome::Taken);
         QVERIFY(o.message.contains(QStringLiteral("O.R. No. 0000006 already existed.")));
         QCOMPARE(snapshot(), before);
         // A failure in the last result database leaves every file as it was.
         sb.exec(test::kMamRes, QStringLiteral("CREATE TRIGGER boom BEFORE UPDATE ON xRecords BEGIN SELECT RAISE(ABORT, 'gone'); END"));
-        QCOMPARE(DocAdmin().Renumber(DocKind::Receipt, QStringLiteral("0000005"), QStringLiteral("0000300")).status,
+        QCOMPARE(DocAdmin().Renumber(DocNo::Receipt(5), DocNo::Receipt(300)).status,
                  DocRenumberOutcome::Failed);
         QCOMPARE(snapshot(), before);
     }
@@ -185,7 +185,7 @@ private slots:
         test::Sandbox sb;
         invoice(sb);
         records(sb, QStringLiteral("AR0000009"), false);
-        QVERIFY(DocumentStore().setInvoiceState(QStringLiteral("0000009"), kStamp, false).ok());
+        QVERIFY(DocumentStore().setInvoiceState(DocNo::Invoice(9), kStamp, false).ok());
         QVERIFY(DocAdmin().RedateInvoice(QStringLiteral("0000009"), QDate(2026, 4, 2), QTime(14, 5, 0)).ok());
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT ardate FROM arvoucher")).toString(), QStringLiteral("2026-04-02 14:05:00"));
         QCOMPARE(count(sb, test::kCashierLedger, QStringLiteral("SELECT count(*) FROM ledger WHERE cancelled = 1 AND posted = 0 "
@@ -218,9 +218,9 @@ private slots:
         receipt(sb);
         // First made a post-dated check, then corrected as the row says.
         PaymentCorrection first{PaymentCorrection::Check, QStringLiteral("CHK-1"), QDate(2026, 5, 1), QStringLiteral("BPI")};
-        QVERIFY(DocAdmin().CorrectPayment(QStringLiteral("0000005"), first).ok());
+        QVERIFY(DocAdmin().CorrectPayment(DocNo::Receipt(5), first).ok());
         PaymentCorrection c{PaymentCorrection::Kind(kind), QStringLiteral("NO-7"), date, QStringLiteral("METROBANK")};
-        const Result<> r = DocAdmin().CorrectPayment(QStringLiteral("0000005"), c);
+        const Result<> r = DocAdmin().CorrectPayment(DocNo::Receipt(5), c);
         QVERIFY2(r.ok(), qPrintable(r.error()));
         QCOMPARE(::explanation(sb), explanation);
         QCOMPARE(test::bookImbalance(sb, QStringLiteral("OR0000005")), qint64(0));
@@ -259,16 +259,16 @@ private slots:
         test::Sandbox sb;
         receipt(sb);
         const DocumentStore store;
-        QVERIFY(store.cancelReceipt(QStringLiteral("0000005"), true).ok());
+        QVERIFY(store.cancelReceipt(DocNo::Receipt(5), true).ok());
         PaymentCorrection c{PaymentCorrection::Kind(kind), QStringLiteral("NO-7"), QDate(2026, 3, 1), QStringLiteral("BPI")};
-        const Result<> r = DocAdmin().CorrectPayment(QStringLiteral("0000005"), c);
+        const Result<> r = DocAdmin().CorrectPayment(DocNo::Receipt(5), c);
         QVERIFY2(r.ok(), qPrintable(r.error()));
         QCOMPARE(::explanation(sb), QStringLiteral("CANCELLED - ") + explanation);
-        QVERIFY(store.receiptState(QStringLiteral("0000005")).cancelled);
+        QVERIFY(store.receiptState(DocNo::Receipt(5)).cancelled);
 
-        QVERIFY(store.activateReceipt(QStringLiteral("0000005")).ok());
+        QVERIFY(store.activateReceipt(DocNo::Receipt(5)).ok());
         QCOMPARE(::explanation(sb), explanation);
-        const ReceiptState st = store.receiptState(QStringLiteral("0000005"));
+        const ReceiptState st = store.receiptState(DocNo::Receipt(5));
         QVERIFY(st.posted);
         QVERIFY(!st.cancelled);
     }
@@ -278,7 +278,7 @@ private slots:
         test::Sandbox sb;
         receipt(sb);
         sb.exec(test::kBook, QStringLiteral("UPDATE officialreceipt SET explanation = 'IP-0000001 DEPOSIT BILL PAYMENT'"));
-        QVERIFY(DocAdmin().CorrectPayment(QStringLiteral("0000005"), {PaymentCorrection::Cash, {}, {}, {}}).ok());
+        QVERIFY(DocAdmin().CorrectPayment(DocNo::Receipt(5), {PaymentCorrection::Cash, {}, {}, {}}).ok());
         QCOMPARE(::explanation(sb), QStringLiteral("IP-0000001 DEPOSIT BILL PAYMENT"));
     }
 
@@ -305,7 +305,8 @@ private slots:
         AdminRow r;
         r.nums = QStringLiteral("0000005");
         r.explanation = explanation;
-        const QString m = DocAdmin().BillingLock(r);
+        const Result<> unlocked = DocAdmin().CheckBillingLock(r);
+        const QString m = unlocked ? QString() : unlocked.error();
         QCOMPARE(!m.isEmpty(), locked);
         if (locked)
             QVERIFY(m.contains(QStringLiteral("But Case No. IP-0000001 is already")));
@@ -319,10 +320,11 @@ private slots:
         AdminRow r;
         r.nums = QStringLiteral("0000005");
         r.explanation = QStringLiteral("IP-0000001 DEPOSIT");
-        const QString m = DocAdmin().BillingLock(r);
+        const Result<> unlocked = DocAdmin().CheckBillingLock(r);
+        const QString m = unlocked ? QString() : unlocked.error();
         QVERIFY2(m.contains(QStringLiteral("could not be checked")) && m.contains(QStringLiteral("maindata")), qPrintable(m));
         r.explanation = QStringLiteral("IP-0000001 BILL PAYMENT");
-        QVERIFY(DocAdmin().BillingLock(r).isEmpty());
+        QVERIFY(DocAdmin().CheckBillingLock(r).ok());
     }
 
     void listsAndLookups()
@@ -347,10 +349,10 @@ private slots:
         // A lookup that fails counts as taken.
         AdminFiles gone = AdminFiles::FromGlobals();
         gone.book = sb.root() + QStringLiteral("gone/book.mdb");
-        QVERIFY(DocAdmin(gone).ORExist(QStringLiteral("OR0000099")));
-        QVERIFY(DocAdmin(gone).ARExist(QStringLiteral("AR0000099")));
+        QVERIFY(DocAdmin(gone).Recorded(DocNo::Receipt(99)));
+        QVERIFY(DocAdmin(gone).Recorded(DocNo::Invoice(99)));
         QVERIFY(!DocAdmin(gone).list(DocKind::Receipt, true, {}).ok());
-        QVERIFY(!admin.ORExist(QStringLiteral("OR0000099")));
+        QVERIFY(!admin.Recorded(DocNo::Receipt(99)));
     }
 };
 

@@ -32,10 +32,10 @@ private slots:
         files.cashierLedger = other + QStringLiteral("Cashier.mdb");
         const DocumentStore elsewhere(files);
 
-        QVERIFY(elsewhere.cancelReceipt(QStringLiteral("0000005"), true).ok());
-        QVERIFY(elsewhere.receiptState(QStringLiteral("0000005")).cancelled);
+        QVERIFY(elsewhere.cancelReceipt(DocNo::Receipt(5), true).ok());
+        QVERIFY(elsewhere.receiptState(DocNo::Receipt(5)).cancelled);
         // The program's own books are untouched.
-        QVERIFY(!DocumentStore().receiptState(QStringLiteral("0000005")).cancelled);
+        QVERIFY(!DocumentStore().receiptState(DocNo::Receipt(5)).cancelled);
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT explanation FROM officialreceipt")).toString(),
                  QStringLiteral("CASH PAYMENT"));
     }
@@ -46,12 +46,12 @@ private slots:
         DocumentFiles files = DocumentFiles::FromGlobals();
         files.book = sb.root() + QStringLiteral("gone/book.mdb");
         const DocumentStore store(files);
-        const Result<> r = store.cancelReceipt(QStringLiteral("0000005"), false);
+        const Result<> r = store.cancelReceipt(DocNo::Receipt(5), false);
         QVERIFY(!r.ok());
         QVERIFY(!r.error().isEmpty());
-        QVERIFY(!store.activateReceipt(QStringLiteral("0000005")).ok());
-        QVERIFY(!store.receiptState(QStringLiteral("0000005")).found);
-        QVERIFY(!store.setInvoiceState(QStringLiteral("0000005"), QStringLiteral("not a date"), true).ok());
+        QVERIFY(!store.activateReceipt(DocNo::Receipt(5)).ok());
+        QVERIFY(!store.receiptState(DocNo::Receipt(5)).found);
+        QVERIFY(!store.setInvoiceState(DocNo::Invoice(5), QStringLiteral("not a date"), true).ok());
         QVERIFY(sb.boxesSeen.empty());
 
         test::addClient(sb, QStringLiteral("T000003"), QStringLiteral("FRESH"));

@@ -651,14 +651,14 @@ void PostingTest::unpostReceipt()
     QVERIFY(PostSales(PayCash, sale()).SalePosted);
     // A charge with the same seven digits must stay as it is.
     QVERIFY(PostCharge(sale()).SalePosted);
-    UnpostReceipt("0000001");
+    UnpostReceipt(DocNo::Receipt(1));
     QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger WHERE refno='OR0000001' AND posted=1").toInt(), 0);
     QCOMPARE(box.value(kCashierLedger, "SELECT count(*) FROM ledger WHERE ref='OR' AND posted=1").toInt(), 0);
     QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger WHERE refno='AR0000001' AND posted=0").toInt(), 0);
     QCOMPARE(box.value(kCashierLedger, "SELECT count(*) FROM ledger WHERE ref='CH' AND posted=0").toInt(), 0);
     QCOMPARE(box.value(kBook, "SELECT explanation FROM officialreceipt").toString(), QString("CASH PAYMENT"));
     QCOMPARE(box.value(kLabRes, "SELECT count(*) FROM xRecords WHERE paid=1").toInt(), 4);
-    QVERIFY_THROWS_EXCEPTION(db::DbError, UnpostReceipt("OR'1"));
+    QVERIFY(!DocNo::FromTyped(DocKind::Receipt, "OR'1"));  // no such number reaches the books
 }
 
 void PostingTest::redateReceipt()
@@ -672,7 +672,7 @@ void PostingTest::redateReceipt()
     // A result already stored under the record's year moves with it.
     box.exec(kLabRes, "INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) VALUES (1, ?, 1, 'HGB', '140', 2026)",
              {seq});
-    RedateReceipt(QDate(2025, 12, 30), QTime(14, 5, 9), "0000001");
+    RedateReceipt(QDate(2025, 12, 30), QTime(14, 5, 9), DocNo::Receipt(1));
 
     QCOMPARE(box.value(kBook, "SELECT ordate FROM officialreceipt").toString(), QString("2025-12-30 14:05:09"));
     QCOMPARE(box.value(kBook, "SELECT group_concat(DISTINCT dates) FROM ledger").toString(), QString("2025-12-30"));
@@ -691,7 +691,7 @@ void PostingTest::redateReceipt()
 
     // A missing result database stops the re-date before anything changes.
     QFile::remove(box.path(kMamRes));
-    QVERIFY_THROWS_EXCEPTION(db::DbError, RedateReceipt(QDate(2026, 1, 2), QTime(8, 0, 0), "0000001"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, RedateReceipt(QDate(2026, 1, 2), QTime(8, 0, 0), DocNo::Receipt(1)));
     QCOMPARE(box.value(kBook, "SELECT ordate FROM officialreceipt").toString(), QString("2025-12-30 14:05:09"));
 }
 
@@ -706,7 +706,7 @@ void PostingTest::redateCharge()
     QVERIFY(PostCharge(sale()).SalePosted);
     QVERIFY(PostSales(PayCash, sale()).SalePosted);  // OR0000001 must not move
 
-    RedateCharge(QDate(2026, 3, 10), QTime(16, 0, 1), "0000001", false);
+    RedateCharge(QDate(2026, 3, 10), QTime(16, 0, 1), DocNo::Invoice(1), false);
     QCOMPARE(box.value(kBook, "SELECT ardate FROM arvoucher").toString(), QString("2026-03-10 16:00:01"));
     auto gl = box.rows(kBook, "SELECT DISTINCT dates, posted FROM ledger WHERE refno='AR0000001'");
     QCOMPARE(gl.size(), size_t(1));
@@ -728,7 +728,7 @@ void PostingTest::redateCharge()
     QCOMPARE(box.value(kCashierLedger, "SELECT count(*) FROM ledger WHERE ref='OR' AND posted=1 AND cancelled=0").toInt(), 3);
     QCOMPARE(box.value(kLabRes, "SELECT datetaken FROM xRecords WHERE orno='OR0000001'").toString(), QString("2026-03-14"));
 
-    RedateCharge(QDate(2026, 3, 10), QTime(16, 0, 1), "0000001", true);
+    RedateCharge(QDate(2026, 3, 10), QTime(16, 0, 1), DocNo::Invoice(1), true);
     QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger WHERE refno='AR0000001' AND posted=0").toInt(), 0);
     for (const QString& f : {kLabInv, kRadInv, kCashierLedger})
         QCOMPARE(box.value(f, "SELECT count(*) FROM ledger WHERE posted=0 OR cancelled=1").toInt(), 0);

@@ -118,7 +118,7 @@ private slots:
                  line(b, kCashierLedger, "OR", "0000101", "O300002", "SYRINGE - H000001", "PROC", 1);
                  exam(b, kLabRes, "OR0000101", "100001", 7, 3, "DR. O'BRIEN");
              },
-             [] { return PutReceiptPrint("0000101"); },
+             [] { return PutReceiptPrint(DocNo::Receipt(101)); },
              [&] { return "OR0000101|O'NEIL, ANNA (B)|CASH PAYMENT|FEMALE|June 1, 1990|" + today() + "|DR. O'BRIEN|" + who; },
              {"OR0000101 L100001 1|CBC|7|3", "OR0000101 O300001 1|MEDICAL CERTIFICATE||", "OR0000101 O300002 1|SYRINGE||"}},
             {"receipt of a client since deleted",
@@ -126,7 +126,7 @@ private slots:
                  receipt(b, "0000102", "GONE, PERSON - H000099");
                  line(b, kCashierLedger, "OR", "0000102", "O300001", "X-RAY FILM - H000099", "PROC", 1, {}, "H000099");
              },
-             [] { return PutReceiptPrint("0000102"); },
+             [] { return PutReceiptPrint(DocNo::Receipt(102)); },
              [&] { return "OR0000102|GONE, PERSON|CASH PAYMENT|N/A|N/A|N/A||" + who; },
              {"OR0000102 O300001 1|X-RAY FILM||"}},
             {"receipt: three units, three records, the highest unit gets the first record",
@@ -138,7 +138,7 @@ private slots:
                  for (int f = 11; f <= 13; ++f)
                      exam(b, kXrayRes, "OR0000103", "200001", f, 5, "DR. XRAY");
              },
-             [] { return PutReceiptPrint("0000103"); },
+             [] { return PutReceiptPrint(DocNo::Receipt(103)); },
              [&] { return "OR0000103|O'NEIL, ANNA (B)|CASH PAYMENT|FEMALE|June 1, 1990|" + today() + "|DR. XRAY|" + who; },
              {"OR0000103 R200001 3|CHEST PA|11|5", "OR0000103 R200001 2|CHEST PA|12|5", "OR0000103 R200001 1|CHEST PA|13|5"}},
             {"receipt: three units, two records, no unit numbered",
@@ -150,7 +150,7 @@ private slots:
                  exam(b, kUltRes, "OR0000104", "200002", 21, 6, "DR. ULTRA");
                  exam(b, kUltRes, "OR0000104", "200002", 22, 6, "DR. ULTRA");
              },
-             [] { return PutReceiptPrint("0000104"); },
+             [] { return PutReceiptPrint(DocNo::Receipt(104)); },
              [&] { return "OR0000104|O'NEIL, ANNA (B)|CASH PAYMENT|FEMALE|June 1, 1990|" + today() + "|DR. ULTRA|" + who; },
              {"OR0000104 R200002 3|WHOLE ABDOMEN||", "OR0000104 R200002 2|WHOLE ABDOMEN||", "OR0000104 R200002 1|WHOLE ABDOMEN||"}},
             {"receipt: mammogram (any case) and an unlisted unit are found in the mammogram file",
@@ -163,7 +163,7 @@ private slots:
                  exam(b, kMamRes, "OR0000105", "200004", 31, 8, "DR. MRI");
                  exam(b, kXrayRes, "OR0000105", "200004", 99, 99, "WRONG FILE");
              },
-             [] { return PutReceiptPrint("0000105"); },
+             [] { return PutReceiptPrint(DocNo::Receipt(105)); },
              [&] { return "OR0000105|O'NEIL, ANNA (B)|CASH PAYMENT|FEMALE|June 1, 1990|" + today() + "|DR. MRI|" + who; },
              {"OR0000105 R200003 1|BREAST|31|8", "OR0000105 R200004 1|KNEE|31|8"}},
             {"radiology invoice: every unit of a code gets the first record",
@@ -176,7 +176,7 @@ private slots:
                  exam(b, kXrayRes, "CASE-9", "200001", 42, 9, "DR. FIRST", "AR0000201");
                  exam(b, kXrayRes, "CASE-9", "200001", 43, 9, "DR. SECOND", "AR0000201");
              },
-             [] { return PutChargePrint("0000201", 3, "CASE-9"); },
+             [] { return PutChargePrint(DocNo::Invoice(201), 3, "CASE-9"); },
              [&] {
                  return "AR0000201|O'NEIL, ANNA (B)|RADIOLOGY CHARGES of O'NEIL, ANNA - H000001|FEMALE|June 1, 1990|" + today()
                       + "|DR. FIRST|" + who;
@@ -187,30 +187,30 @@ private slots:
                  invoice(b, "0000202", "LABORATORY CHARGES of WALK IN - H000077", "CASE-10");
                  line(b, kLabInv, "CH", "0000202", "100001", "CBC", "HEMATOLOGY", 1);
              },
-             [] { return PutChargePrint("0000202", 2, "CASE-10"); },
+             [] { return PutChargePrint(DocNo::Invoice(202), 2, "CASE-10"); },
              [&] { return "AR0000202|LABORATORY CHARGES of WALK IN - H000077|LABORATORY CHARGES of WALK IN - H000077|||||" + who; },
              {"AR0000202 L100001 1|CBC||"}},
             {"clinical invoice from the main screen: first record on every unit, the company, age to today",
              [](const Sandbox& b) { clinical(b, "CLINICAL CHARGES of O'NEIL, ANNA - H000001"); },
-             [] { return PutDummyCHPOS("0000301", ChargeSlipCopy::MainScreen); },
+             [] { return PutDummyCHPOS(DocNo::Invoice(301), ChargeSlipCopy::MainScreen); },
              [&] { return "AR0000301|O'NEIL, ANNA|ACME MINING|FEMALE|June 1, 1990|" + today() + "|DR. FIRST|" + who; },
              {"AR0000301 300001 1|MEDICAL CERTIFICATE - H000001||", "AR0000301 R200001 2|CHEST PA|51|4",
               "AR0000301 R200001 1|CHEST PA|51|4"}},
             {"clinical invoice from the sale screen: each unit its own record, age to the sale date",
              [](const Sandbox& b) { clinical(b, "CLINICAL CHARGES of O'NEIL, ANNA - H000001"); },
-             [] { return PutDummyCHPOS("0000301", ChargeSlipCopy::SaleScreen, QDate(2000, 6, 1)); },
+             [] { return PutDummyCHPOS(DocNo::Invoice(301), ChargeSlipCopy::SaleScreen, QDate(2000, 6, 1)); },
              [&] { return "AR0000301|O'NEIL, ANNA|ACME MINING|FEMALE|June 1, 1990|" + age(QDate(2000, 6, 1)) + "|DR. SECOND|" + who; },
              {"AR0000301 300001 1|MEDICAL CERTIFICATE - H000001||", "AR0000301 R200001 2|CHEST PA|52|4",
               "AR0000301 R200001 1|CHEST PA|51|4"}},
             {"clinical invoice whose explanation has another head still loses the client number",
              [](const Sandbox& b) { clinical(b, "PACKAGE X - H000001"); },
-             [] { return PutDummyCHPOS("0000301", ChargeSlipCopy::MainScreen); },
+             [] { return PutDummyCHPOS(DocNo::Invoice(301), ChargeSlipCopy::MainScreen); },
              [&] { return "AR0000301|PACKAGE X|ACME MINING|FEMALE|June 1, 1990|" + today() + "|DR. FIRST|" + who; },
              {"AR0000301 300001 1|MEDICAL CERTIFICATE - H000001||", "AR0000301 R200001 2|CHEST PA|51|4",
               "AR0000301 R200001 1|CHEST PA|51|4"}},
             {"a number that does not exist leaves both tables empty",
              [](const Sandbox& b) { receipt(b, "0000109", "SOMEONE - H000001"); },
-             [] { return PutReceiptPrint("0000110"); },
+             [] { return PutReceiptPrint(DocNo::Receipt(110)); },
              [] { return QString(); },
              {}},
         };
@@ -242,11 +242,11 @@ private slots:
         line(box, kCashierLedger, "OR", "0000101", "O300001", "CERTIFICATE - H000001", "PROC", 1);
         receipt(box, "0000102", "O'NEIL, ANNA - H000001");
         line(box, kCashierLedger, "OR", "0000102", "O300001", "CERTIFICATE - H000001", "PROC", 1);
-        QVERIFY(PutReceiptPrint("0000101").ok());
+        QVERIFY(PutReceiptPrint(DocNo::Receipt(101)).ok());
         // The lines table refuses every insert now.
         db::Connection::open(G().Temp3Db).exec(QStringLiteral(
             "CREATE TRIGGER refuse BEFORE INSERT ON ordetails BEGIN SELECT RAISE(ABORT, 'scratch file is damaged'); END"));
-        const PrintFill r = PutReceiptPrint("0000102");
+        const PrintFill r = PutReceiptPrint(DocNo::Receipt(102));
         QVERIFY(!r.ok());
         QVERIFY2(r.error().contains(QStringLiteral("damaged")), qPrintable(r.error()));
         QVERIFY(header().startsWith(QStringLiteral("OR0000101|")));

@@ -3,6 +3,7 @@
 #include "sale_fixture.h"
 
 #include "cashier/core/basket.h"
+#include "cashier/core/books.h"
 #include "cashier/core/clientlist.h"
 #include "cashier/core/itemsearch.h"
 #include "cashier/core/payment.h"

@@ -54,8 +54,8 @@ private slots:
 
     void typedPriceRange()
     {
-        QVERIFY(CheckTypedPrice(ParseTypedAmount(QStringLiteral("99,999,999.00"))).isEmpty());
-        QCOMPARE(CheckTypedPrice(ParseTypedAmount(QStringLiteral("100000000"))), kNumericOnlyMessage);
+        QVERIFY(CheckTypedPrice(ParseTypedAmount(QStringLiteral("99,999,999.00"))).ok());
+        QCOMPARE(CheckTypedPrice(ParseTypedAmount(QStringLiteral("100000000"))).error(), kNumericOnlyMessage);
     }
 
     // A quantity as typed, then whether it may go on a line of the item kind.
@@ -84,7 +84,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, error);
         const TypedQty q = ParseTypedQty(text);
-        const QString got = !q.error.isEmpty() ? q.error : CheckQuantity(code, q.value.value_or(0));
+        const Result<> checked = q.error.isEmpty() ? CheckQuantity(code, q.value.value_or(0)) : Result<>(Fail(q.error));
+        const QString got = checked ? QString() : checked.error();
         QCOMPARE(got, error);
     }
 

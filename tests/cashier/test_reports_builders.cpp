@@ -11,6 +11,7 @@
 #include "cashier/core/cashcollection.h"
 #include "cashier/core/cashledger.h"
 #include "cashier/core/reportrun.h"
+#include "framework/docno.h"
 
 #include <QtTest>
 #include <map>
@@ -204,10 +205,12 @@ void checkMissingClients(int builder)
     db::Connection c = db::Connection::open(os::DummyDir() + QStringLiteral("rep.mdb"));
     c.attach(G().BookDb, QStringLiteral("book"));
     int missing = 0, empty = 0;
-    for (const db::Row& r : c.rows(QStringLiteral(
-             "SELECT orno, patients IS NULL AS missing, patients = '' AS empty, CASE WHEN upper(substr(orno, 1, 2)) = 'CH' THEN (SELECT "
-             "explanation IS NULL FROM book.arvoucher WHERE arno = 'AR' || substr(orno, -7)) ELSE (SELECT payor IS NULL FROM "
-             "book.officialreceipt WHERE orno = replace(c.orno, '#', '')) END AS headless FROM census c"))) {
+    for (const db::Row& r : c.rows(
+             QStringLiteral("SELECT orno, patients IS NULL AS missing, patients = '' AS empty, CASE WHEN upper(substr(orno, 1, 2)) = 'CH' "
+                            "THEN (SELECT explanation IS NULL FROM book.arvoucher WHERE arno = ") +
+             DocNo::StoredSql(DocKind::Invoice, QStringLiteral("substr(orno, -7)")) +
+             QStringLiteral(") ELSE (SELECT payor IS NULL FROM book.officialreceipt WHERE orno = replace(c.orno, '#', '')) END AS "
+                            "headless FROM census c"))) {
         const bool headless = r.at(3).isNull() || r.integer("headless") != 0;
         QVERIFY2(r.integer("missing") == (headless ? 1 : 0), qPrintable(r.text("orno")));
         missing += headless ? 1 : 0;

@@ -83,7 +83,7 @@ private slots:
         Sandbox box;
         Recorder rec;
         receiptData(box);
-        QVERIFY(PutReceiptPrint(QStringLiteral("0000101")).ok());
+        QVERIFY(PutReceiptPrint(DocNo::Receipt(101)).ok());
         QVERIFY(RunReport(1, 1, QStringLiteral("aAqor=0")));
         QVERIFY(RunReport(1, 1, QStringLiteral("aAqor=0")));
         QCOMPARE(rec.printed.size(), 2);
@@ -102,7 +102,7 @@ private slots:
         Sandbox box;
         Recorder rec;
         receiptData(box);
-        QVERIFY(PutReceiptPrint(QStringLiteral("0000101")).ok());
+        QVERIFY(PutReceiptPrint(DocNo::Receipt(101)).ok());
         QorReport().WindowTitle = SlipWindowTitle();
         QVERIFY(RunReport(1, 0, QStringLiteral("aAqor=1")));
         QCOMPARE(rec.previewTitles, QStringList{SlipWindowTitle()});
@@ -154,7 +154,7 @@ private slots:
         Sandbox box;
         Recorder rec;
         receiptData(box);
-        QVERIFY(PutReceiptPrint(QStringLiteral("0000101")).ok());
+        QVERIFY(PutReceiptPrint(DocNo::Receipt(101)).ok());
         const QString text = tarn::test::AnswerPrintsAs(refused);
         const report::Outcome o = RunReport(1, 1, QStringLiteral("aAqor=0"));
         QCOMPARE(bool(o), !refused);
@@ -168,7 +168,7 @@ private slots:
     {
         Sandbox box;
         receiptData(box);
-        QVERIFY(PutReceiptPrint(QStringLiteral("0000101")).ok());
+        QVERIFY(PutReceiptPrint(DocNo::Receipt(101)).ok());
         report::Job job;
         job.templatePath = os::DummyDir() + QStringLiteral("ordum.rpt");
         job.dataPath = G().Temp3Db;
@@ -191,7 +191,7 @@ private slots:
     {
         Sandbox box;
         receiptData(box);
-        QVERIFY(PutReceiptPrint(QStringLiteral("0000101")).ok());
+        QVERIFY(PutReceiptPrint(DocNo::Receipt(101)).ok());
         int wide = 0;
         for (const ReportEntry& e : ReportTable()) {
             report::Job job;

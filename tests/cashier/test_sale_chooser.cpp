@@ -2,6 +2,7 @@
 #include "sale_fixture.h"
 #include "test_ui_support.h"
 
+#include "cashier/core/books.h"
 #include "cashier/core/cashierglobals.h"
 #include "cashier/ui/patientform.h"
 #include "framework/globals.h"
