@@ -1,7 +1,5 @@
 #include "examkinds.h"
 
-#include "framework/globals.h"
-
 namespace tarn::exams {
 
 Exam OfRadiologyType(const QString& type)
@@ -91,23 +89,6 @@ std::optional<files::Db> ResultDb(Exam e)
     case Exam::None: return std::nullopt;
     }
     return std::nullopt;
-}
-
-QString ResultDbPath(Exam e)
-{
-    // The path globals, not the catalogue: they are what the program (and a test) set.
-    const Globals& g = G();
-    switch (e) {
-    case Exam::Laboratory: return g.LabResDb;
-    case Exam::Xray: return g.XrayResDb;
-    case Exam::Ultrasound: return g.UltResDb;
-    case Exam::Echo: return g.EchoResDb;
-    case Exam::CtEcg: return g.CtResDb;
-    case Exam::Mammogram:
-    case Exam::OtherRadiology: return g.MamResDb;
-    case Exam::None: return {};
-    }
-    return {};
 }
 
 }  // namespace tarn::exams

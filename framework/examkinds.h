@@ -41,9 +41,9 @@ int PostingKind(Exam e);
 Exam OfClientCopyKind(int kind);
 Exam OfPostingKind(int kind);
 
-// The result database, none for other charges.
+// The result database, none for other charges (its path is exams::ResultDbPath, in
+// framework/globals.h).
 std::optional<files::Db> ResultDb(Exam e);
-QString ResultDbPath(Exam e);
 
 // The six result databases in posting order (laboratory first), the order every search
 // through the results goes.

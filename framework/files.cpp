@@ -1,8 +1,5 @@
 #include "files.h"
 
-#include "framework/globals.h"
-#include "platform/os.h"
-
 #include <QHash>
 
 namespace tarn::files {
@@ -145,12 +142,6 @@ QString Rel(Db id)
 QString Alias(Db id)
 {
     return Of(id).alias;
-}
-
-QString Path(Db id)
-{
-    const File& f = Of(id);
-    return f.place == Place::Dummy ? os::DummyDir() + f.rel : G().ServerPath + f.rel;
 }
 
 QString PathIn(const QString& serverDir, Db id)

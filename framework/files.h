@@ -50,9 +50,8 @@ const std::vector<File>& All();
 const File& Of(Db id);
 QString Rel(Db id);
 QString Alias(Db id);
-// The file's full path: ServerPath + relative path, or the program's Dummy folder + name.
-QString Path(Db id);
-// The same under another server folder (ends with '/').
+// The file under a server folder (ends with '/'). The path in this program's own server
+// folder or Dummy folder, files::Path, is in framework/globals.h beside the server path it reads.
 QString PathIn(const QString& serverDir, Db id);
 
 // Folders of the server tree, relative to it.

@@ -1,8 +1,6 @@
 #include "globals.h"
 
 #include "platform/os.h"
-#include "framework/examkinds.h"
-#include "framework/files.h"
 #include "framework/settingkeys.h"
 
 #include <QFileInfo>
@@ -86,6 +84,29 @@ QStringList ResultDbsInSearchOrder()
     for (exams::Exam e : exams::kResultOrder)
         out << exams::ResultDbPath(e);
     return out;
+}
+
+QString files::Path(Db id)
+{
+    const File& f = Of(id);
+    return f.place == Place::Dummy ? os::DummyDir() + f.rel : G().ServerPath + f.rel;
+}
+
+QString exams::ResultDbPath(Exam e)
+{
+    // The path globals, not the catalogue: they are what the program (and a test) set.
+    const Globals& g = G();
+    switch (e) {
+    case Exam::Laboratory: return g.LabResDb;
+    case Exam::Xray: return g.XrayResDb;
+    case Exam::Ultrasound: return g.UltResDb;
+    case Exam::Echo: return g.EchoResDb;
+    case Exam::CtEcg: return g.CtResDb;
+    case Exam::Mammogram:
+    case Exam::OtherRadiology: return g.MamResDb;
+    case Exam::None: return {};
+    }
+    return {};
 }
 
 }  // namespace tarn

@@ -2,6 +2,7 @@
 // The program-wide state every screen shares: who is logged in, where the files are, and the
 // values one screen hands to the next. One instance per program; tests reset it.
 
+#include "framework/examkinds.h"
 #include "framework/files.h"
 
 #include <QString>
@@ -137,5 +138,17 @@ QString ResultDbPath(int kind);
 // The six result databases in their search order: laboratory, X-ray, ultrasound, 2D echo,
 // ECG/CT, mammogram.
 QStringList ResultDbsInSearchOrder();
+
+namespace files {
+// The file's full path in this program: ServerPath + relative path, or the program's Dummy
+// folder + name.
+QString Path(Db id);
+}  // namespace files
+
+namespace exams {
+// The result database of a kind as the path globals hold it (what the program, and a test,
+// set), empty for other charges.
+QString ResultDbPath(Exam e);
+}  // namespace exams
 
 }  // namespace tarn

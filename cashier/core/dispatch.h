@@ -3,8 +3,6 @@
 // runs (its row in ReportButtons, reporttable.h). The screen asks its questions first and passes the answers in; this runs the builder
 // and says what to print (or why nothing is printed).
 
-#include "cashier/core/pertest.h"
-#include "cashier/core/reportrun.h"
 #include "cashier/core/reporttable.h"
 #include "platform/result.h"
 
@@ -12,28 +10,6 @@
 #include <QStringList>
 
 namespace tarn::cashier::reports {
-
-struct ReportRequest {
-    ReportButton button = ReportButton::CashCollection;
-    RunContext ctx;
-    // Button 2: Yes = the standard format, No = the referral format.
-    bool standardFormat = true;
-    // Buttons 6, 8 and 11: cash, charge or both.
-    SaleKind kind = SaleKind::Both;
-    // The check boxes: one referral group per page, one HMO group per page.
-    bool referralPerPage = true;
-    bool hmoPerPage = true;
-    // The company name (first header line) and the program's version text.
-    QString companyName;
-    QString versionText;
-};
-
-struct ReportPlan {
-    int number = 0;
-    QString formula;  // "aAqor='…'", empty for the cash ledger
-    QString title;    // the report window's title
-    BuildOutcome outcome;
-};
 
 // Runs the builder of the request and says what to print. A failure is a file that could not
 // be read or written.

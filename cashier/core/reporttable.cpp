@@ -3,7 +3,6 @@
 #include "cashier/core/cashcollection.h"
 #include "cashier/core/cashledger.h"
 #include "cashier/core/census.h"
-#include "cashier/core/dispatch.h"
 #include "cashier/core/listings.h"
 #include "framework/files.h"
 #include "platform/report/report.h"

@@ -5,6 +5,8 @@
 // each runs (the screen builds itself from it, BuildReport runs a row). A new report is a row
 // in each (reporttable.cpp), its value in ReportButton, and its template.
 
+#include "cashier/core/pertest.h"
+#include "cashier/core/reportrun.h"
 #include "platform/result.h"
 
 #include <QString>
@@ -27,10 +29,6 @@ const std::vector<ReportEntry>& ReportTable();
 
 namespace tarn::cashier::reports {
 
-struct BuildOutcome;
-struct ReportRequest;
-struct ReportPlan;
-
 // The report buttons by their index among the screen's twelve (7 and 10 are hidden and do
 // nothing): the index names the button's control and is what a click passes.
 enum class ReportButton {
@@ -44,6 +42,28 @@ enum class ReportButton {
     PerTest = 8,
     Cancelled = 9,
     PerTestHmo = 11,
+};
+
+struct ReportRequest {
+    ReportButton button = ReportButton::CashCollection;
+    RunContext ctx;
+    // Button 2: Yes = the standard format, No = the referral format.
+    bool standardFormat = true;
+    // Buttons 6, 8 and 11: cash, charge or both.
+    SaleKind kind = SaleKind::Both;
+    // The check boxes: one referral group per page, one HMO group per page.
+    bool referralPerPage = true;
+    bool hmoPerPage = true;
+    // The company name (first header line) and the program's version text.
+    QString companyName;
+    QString versionText;
+};
+
+struct ReportPlan {
+    int number = 0;
+    QString formula;  // "aAqor='…'", empty for the cash ledger
+    QString title;    // the report window's title
+    BuildOutcome outcome;
 };
 
 // One button of the reports screen.

@@ -1,6 +1,7 @@
 #include "printdata.h"
 
 #include "framework/files.h"
+#include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/settingkeys.h"
 #include "platform/db.h"

@@ -1,6 +1,7 @@
 #include "resultgrid.h"
 
 #include "framework/files.h"
+#include "framework/globals.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/db.h"

@@ -3,6 +3,7 @@
 #include "central/core/logbook.h"
 #include "central/core/procedures.h"
 #include "framework/files.h"
+#include "framework/globals.h"
 #include "platform/os.h"
 #include "platform/report/report.h"
 #include "support/testkit.h"

@@ -6,6 +6,7 @@
 #include "results_fixture.h"
 
 #include "framework/files.h"
+#include "framework/globals.h"
 #include "framework/settingkeys.h"
 #include "results/core/resultgrid.h"
 #include "results/core/resultsave.h"

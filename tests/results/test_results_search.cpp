@@ -4,6 +4,7 @@
 #include "results_fixture.h"
 
 #include "framework/chat.h"
+#include "framework/globals.h"
 #include "results/core/chooser.h"
 #include "results/core/search.h"
 #include "framework/settingkeys.h"

@@ -5,6 +5,7 @@
 #include "results_fixture.h"
 
 #include "framework/files.h"
+#include "framework/globals.h"
 #include "framework/settingkeys.h"
 #include "platform/os.h"
 #include "platform/report/report.h"

@@ -7,6 +7,7 @@
 #include "results_fixture.h"
 
 #include "framework/files.h"
+#include "framework/globals.h"
 #include "framework/settingkeys.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview.h"
