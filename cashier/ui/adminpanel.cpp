@@ -227,10 +227,7 @@ AdminPanel::AdminPanel(QWidget* parent) : QFrame(parent)
     list = new ui::DataView<QTableView>(this);
     ui::SetName(list, "CSIGrid");
     list->setModel(&model);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->verticalHeader()->hide();
+    ui::MakeRowPicker(list);
     list->horizontalHeader()->setMinimumHeight(ui::Px(420));
     ui::SetFont(list, 9);
     place(list, 120, 560, 14640, 2900);

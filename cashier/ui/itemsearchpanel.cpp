@@ -35,10 +35,7 @@ ItemSearchPanel::ItemSearchPanel(QWidget* parent) : SalePanel("PopPanel", parent
     grid_ = new QTableView(this);
     ui::SetName(grid_, "PGrid");
     grid_->setModel(&model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
+    ui::MakeRowPicker(grid_);
     grid_->horizontalHeader()->setStretchLastSection(true);
     PopupForm::placeTwips(grid_, 120, 1080, 11160, 4980);
     grid_->setColumnWidth(0, ui::Px(7400));

@@ -8,6 +8,7 @@
 #include "framework/helpers.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/widgets.h"
 #include "framework/settingkeys.h"
 
 #include <QApplication>
@@ -105,10 +106,7 @@ void PatientForm::build()
     grid_ = new QTableView(this);
     ui::SetName(grid_, "PGrid");
     grid_->setModel(&model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
+    ui::MakeRowPicker(grid_);
     grid_->horizontalHeader()->setMinimumHeight(ui::Px(500));
     // Long captions take two lines rather than being cut at both ends.
     grid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));

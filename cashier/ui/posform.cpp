@@ -116,10 +116,7 @@ void POSForm::build()
     grid_ = new ui::DataView<QTableView>(this);
     ui::SetName(grid_, "CGrid");
     grid_->setModel(&model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
+    ui::MakeRowPicker(grid_);
     grid_->horizontalHeader()->setMinimumHeight(ui::Px(540));
     ui::SetFont(grid_, 10);
     placeGrid(false);

@@ -3,7 +3,9 @@
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QHeaderView>
 #include <QPainter>
+#include <QTableView>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -183,6 +185,14 @@ void FitLabelFont(QLabel* label, double largest, double smallest)
     font.setPointSizeF(FittingPointSize(font, label->text().split(QLatin1Char('\n')), label->contentsRect().size(),
                                         largest, smallest));
     label->setFont(font);
+}
+
+void MakeRowPicker(QTableView* view)
+{
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->hide();
 }
 
 }  // namespace tarn::ui

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QWidget>
 
+class QTableView;
+
 namespace tarn::ui {
 
 // An icon that looks raised at rest, bordered under the mouse and flat while pressed; it acts
@@ -91,5 +93,9 @@ double FittingPointSize(QFont font, const QStringList& lines, const QSize& room,
 // each of its text's own lines fits the label's width and all of them its height: a caption
 // written in set lines keeps its lines at any font the user has.
 void FitLabelFont(QLabel* label, double largest, double smallest);
+
+// A list the person picks one row from: whole rows selected, one at a time, no cell editing
+// and no row numbers.
+void MakeRowPicker(QTableView* view);
 
 }  // namespace tarn::ui
