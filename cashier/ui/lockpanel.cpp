@@ -131,6 +131,31 @@ void LockPanel::refocus()
     (fields_[0]->hasFocus() ? fields_[0] : fields_[1])->setFocus();
 }
 
+QString LockPanel::userName() const
+{
+    return fields_[0]->text();
+}
+
+void LockPanel::setUserName(const QString& name)
+{
+    fields_[0]->setText(name);
+}
+
+QString LockPanel::password() const
+{
+    return fields_[1]->text();
+}
+
+void LockPanel::clearPassword()
+{
+    fields_[1]->clear();
+}
+
+bool LockPanel::loginShown() const
+{
+    return fields_[0]->isVisible();
+}
+
 void LockPanel::focusUser()
 {
     fields_[0]->setFocus();

@@ -22,8 +22,14 @@ class LockPanel : public QWidget {
 public:
     explicit LockPanel(QWidget* parent);
 
+    // The login fields, for tests that type as a person does; the frame uses the calls below.
     QLineEdit* userField() const { return fields_[0]; }
     QLineEdit* passwordField() const { return fields_[1]; }
+    QString userName() const;
+    void setUserName(const QString& name);
+    QString password() const;
+    void clearPassword();
+    bool loginShown() const;
     void setColor(const QColor& c);
     void setVersion(const QString& text);
     // Back into the login fields (from a hover over the title labels).

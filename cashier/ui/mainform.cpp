@@ -417,9 +417,8 @@ void MainForm::mouseMoveEvent(QMouseEvent* e)
 {
     QWidget::mouseMoveEvent(e);
     resetHoverStates();
-    QLineEdit* search = searchBar_->field();
-    if (search->isVisible() && !search->hasFocus() && !QApplication::activeModalWidget())
-        search->setFocus();
+    if (!QApplication::activeModalWidget())
+        searchBar_->claimFocus();
 }
 
 void MainForm::showEvent(QShowEvent* e)
@@ -506,7 +505,7 @@ void MainForm::activated()
         downBranch_->hide();
         lockPanel_->show();
         lockPanel_->raise();
-        if (lockPanel_->userField()->isVisible())
+        if (lockPanel_->loginShown())
             lockPanel_->focusUser();
     } else if (locked()) {
         centerVision(false);
@@ -542,11 +541,10 @@ void MainForm::logIn()
 {
     if (!locked())
         return;
-    QLineEdit* user = lockPanel_->userField();
-    const QString typed = user->text();
-    user->setText(CleanText(typed));
+    const QString typed = lockPanel_->userName();
+    lockPanel_->setUserName(CleanText(typed));
     login_.chooseBranch = hooks_.chooseBranch;
-    const LoginOutcome o = login_.login(user->text(), lockPanel_->passwordField()->text());
+    const LoginOutcome o = login_.login(lockPanel_->userName(), lockPanel_->password());
     if (o.kind == LoginOutcome::Accepted)
         acceptLogin(o);
     else
@@ -571,7 +569,7 @@ void MainForm::showLoginMessage(const LoginOutcome& o, const QString& typedUser)
         ui::ShowMessage({.text = LoginMessageD(o.branch), .captions = {LoginButtonCD()}, .buttonWidth = 5500});
         break;
     case LoginOutcome::BranchCancelled:
-        lockPanel_->passwordField()->clear();
+        lockPanel_->clearPassword();
         lockPanel_->focusPassword();
         break;
     case LoginOutcome::Accepted:
@@ -592,7 +590,7 @@ void MainForm::acceptLogin(const LoginOutcome& o)
     searchBar_->loadModes(true);
     encLab_->setText(QStringLiteral("User: ") + g.CurrentUser + QStringLiteral(" (") + o.fullName + QStringLiteral(")"));
     encLab_->show();
-    lockPanel_->passwordField()->clear();
+    lockPanel_->clearPassword();
     neverLoggedIn_ = false;
     lockPanel_->hide();
     if (ui::Look().showTitleButtons)
@@ -647,7 +645,7 @@ void MainForm::changeBranch()
     if (o.kind == LoginOutcome::Accepted)
         acceptLogin(o);
     else
-        showLoginMessage(o, lockPanel_->userField()->text());
+        showLoginMessage(o, lockPanel_->userName());
 }
 
 void MainForm::leaveChat()

@@ -336,7 +336,7 @@ bool MainForm::handleKey(QKeyEvent* e)
     if (mods == Qt::ShiftModifier) {
         switch (key) {
         case Qt::Key_F2:
-            if (!searchBar_->addButton()->isHidden() && searchBar_->addButton()->isEnabled())
+            if (searchBar_->addUsable())
                 optButtClick(3);
             return true;
         case Qt::Key_F3:

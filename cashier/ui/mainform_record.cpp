@@ -93,13 +93,13 @@ int MainForm::searchMode() const
 
 void MainForm::setSearchMode(int mode)
 {
-    if (mode < 0 || mode >= searchBar_->modeCombo()->count())
+    if (mode < 0 || mode >= searchBar_->modeCount())
         return;
     recordPanel_->close();
     recordPanel_->setButtonEnabled(0, true);
     searchBar_->setMode(mode);
     hideRecord();
-    searchBar_->field()->setFocus();
+    searchBar_->focusText();
 }
 
 // Arrows and pages in the search text with no suggestions open move the viewer's lines.
@@ -108,7 +108,7 @@ void MainForm::scrollViewer(int key)
     if (!recordPanel_->documentShown())
         return;
     viewer_->scroll(key);
-    searchBar_->field()->selectAll();
+    searchBar_->selectText();
 }
 
 void MainForm::execSearch(const QString& key)
@@ -133,7 +133,7 @@ void MainForm::execSearch(const QString& key)
         shown_ = f;
         showDocument(f);
     }
-    searchBar_->field()->setFocus();
+    searchBar_->focusText();
 }
 
 // ---- record panel (the frame's side) -----------------------------------------------------------
@@ -151,7 +151,7 @@ void MainForm::updateRecordHints()
     for (int i = 0; i < RecordPanel::kButtons; ++i) {
         const QString hint = RecordButtonHint(i, searchMode(), CG().ShownDocNo, cancelled);
         if (i == 3)
-            searchBar_->addButton()->setToolTip(hint);
+            searchBar_->setAddHint(hint);
         else
             recordPanel_->setButtonHint(i, hint);
     }
@@ -257,7 +257,7 @@ void MainForm::optButtClick(int index)
     default:
         break;
     }
-    searchBar_->field()->setFocus();
+    searchBar_->focusText();
 }
 
 void MainForm::editClient(bool add)
@@ -281,9 +281,9 @@ void MainForm::editClient(bool add)
     const bool renumbered = !add && !cg.SavedClientNo.isEmpty() && cg.SavedClientNo != cg.CurrentClientNo;
     if (cg.SavedClientName.isEmpty() || (!add && cg.SavedClientName == cg.CurrentClientName && !renumbered))
         return;
-    const QString typed = searchBar_->field()->text();
+    const QString typed = searchBar_->text();
     setSearchMode(SearchClients);
-    searchBar_->field()->setText(typed);
+    searchBar_->setText(typed);
     // The search opens a client by its number.
     execSearch(cg.SavedClientNo.isEmpty() ? cg.SavedClientName.trimmed() : cg.SavedClientNo);
     // An added client goes on to its sale, as the side menu's sale entry would.

@@ -169,11 +169,11 @@ void RepForm::runReport(int button)
     q.ctx.start = from;
     q.ctx.end = to;
     q.ctx.encoder = range_->encoder();
-    q.ctx.useAgents = buttons_->agentsCheck()->isChecked();
+    q.ctx.useAgents = buttons_->usesAgents();
     q.ctx.cancelCheck = [this] { return cancelPoint(); };
     q.ctx.progressFn = [this](int p) { showProgress(p); };
-    q.referralPerPage = buttons_->referralPerPage()->isChecked();
-    q.hmoPerPage = buttons_->hmoPerPage()->isChecked();
+    q.referralPerPage = buttons_->referralGroupsPerPage();
+    q.hmoPerPage = buttons_->hmoGroupsPerPage();
     q.companyName = G().CompanyHeader[1];
     q.versionText = cg.VersionText;
 

@@ -254,4 +254,19 @@ void ReportButtonPanel::setLocked(bool locked)
         c->setEnabled(!locked);
 }
 
+bool ReportButtonPanel::usesAgents() const
+{
+    return agentCheck_->isChecked();
+}
+
+bool ReportButtonPanel::referralGroupsPerPage() const
+{
+    return dispAll_->isChecked();
+}
+
+bool ReportButtonPanel::hmoGroupsPerPage() const
+{
+    return hmoPerPage_->isChecked();
+}
+
 }  // namespace tarn::cashier

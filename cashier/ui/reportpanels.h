@@ -62,6 +62,9 @@ public:
     QCheckBox* referralPerPage() const { return dispAll_; }
     QCheckBox* agentsCheck() const { return agentCheck_; }
     QCheckBox* hmoPerPage() const { return hmoPerPage_; }
+    bool usesAgents() const;
+    bool referralGroupsPerPage() const;
+    bool hmoGroupsPerPage() const;
 
 signals:
     void reportPressed(int index);

@@ -217,6 +217,47 @@ void SearchBar::setColor(const QColor& c)
     ui::SetColors(modeCombo_, c, fore);
 }
 
+QString SearchBar::text() const
+{
+    return field_->text();
+}
+
+void SearchBar::setText(const QString& text)
+{
+    field_->setText(text);
+}
+
+void SearchBar::focusText()
+{
+    field_->setFocus();
+}
+
+void SearchBar::selectText()
+{
+    field_->selectAll();
+}
+
+void SearchBar::claimFocus()
+{
+    if (field_->isVisible() && !field_->hasFocus())
+        field_->setFocus();
+}
+
+bool SearchBar::addUsable() const
+{
+    return !addButton_->isHidden() && addButton_->isEnabled();
+}
+
+void SearchBar::setAddHint(const QString& hint)
+{
+    addButton_->setToolTip(hint);
+}
+
+int SearchBar::modeCount() const
+{
+    return modeCombo_->count();
+}
+
 int SearchBar::textBottom() const
 {
     return y() + field_->y() + field_->height();

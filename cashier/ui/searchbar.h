@@ -33,9 +33,21 @@ public:
     void place(int top, int divider, int frameWidth);
     void setColor(const QColor& c);
 
+    // The controls, for tests that type and click as a person does; the frame uses the calls
+    // below.
     QLineEdit* field() const { return field_; }
     QComboBox* modeCombo() const { return modeCombo_; }
+    QString text() const;
+    void setText(const QString& text);  // as set, not as typed: no suggestions
+    void focusText();
+    void selectText();
+    // The text takes the focus when it shows and has not got it (the mouse over the frame).
+    void claimFocus();
+    int modeCount() const;
     QToolButton* addButton() const { return addButton_; }
+    // The add button (rates): shown and enabled, and its hint.
+    bool addUsable() const;
+    void setAddHint(const QString& hint);
     QWidget* hintAnchor() const { return rightPart_; }  // hints show under the bar's right part
     int textBottom() const;  // in the frame's coordinates
 

@@ -310,8 +310,7 @@ void MenuWindow::showEvent(QShowEvent* e)
         watchTimer_.start();
         serviceTimer_.start();
     }
-    if (servicePanel_->adminBox()->isEnabled())
-        servicePanel_->adminBox()->setFocus();
+    servicePanel_->focusAdmin();
 }
 
 void MenuWindow::keyPressEvent(QKeyEvent* e)

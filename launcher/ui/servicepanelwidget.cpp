@@ -118,4 +118,10 @@ void ServicePanelWidget::showState()
     accountLabel_->setText(v.accountLabel);
 }
 
+void ServicePanelWidget::focusAdmin()
+{
+    if (admin_->isEnabled())
+        admin_->setFocus();
+}
+
 }  // namespace tarn::launcher

@@ -21,6 +21,8 @@ public:
     ServicePanelWidget(ServicePanel& logic, QWidget* parent);
     void setBackground(const QColor& c);
     QLineEdit* adminBox() const { return admin_; }
+    // The administrator's password box takes the focus when it can be typed in.
+    void focusAdmin();
     QPushButton* installButton() const { return install_; }
     QPushButton* startButton() const { return start_; }
     QComboBox* intervalList() const { return interval_; }

@@ -439,7 +439,7 @@ void DetailPanel::watchHovers(HoverLooks* hover)
         connect(t, &ModeToggle::hoverStarting, hover, &HoverLooks::reset);
         hover->addRest([t] { t->rest(); });
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{this, grid_, sigLab_, signatoryNames_, nvEditor_, nvEditor_->grid()})
+    for (QWidget* w : QList<QWidget*>{this, grid_, sigLab_, signatoryNames_} + nvEditor_->hoverAreas())
         hover->addResetArea(w);
 }
 

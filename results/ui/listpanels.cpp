@@ -515,4 +515,14 @@ bool ClientListPanel::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
+QList<QWidget*> SeqPanel::hoverAreas() const
+{
+    return {const_cast<SeqPanel*>(this), seqList_, procedureList_, seqHeading_};
+}
+
+QList<QWidget*> ClientListPanel::hoverAreas() const
+{
+    return {const_cast<ClientListPanel*>(this), grid_};
+}
+
 }  // namespace tarn::results

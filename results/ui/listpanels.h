@@ -5,6 +5,7 @@
 // column and the client field edit). They are given the search keys when they open and tell the
 // editor by their signals what was chosen; the editor fills its boxes and searches.
 
+#include <QList>
 #include <QFrame>
 #include <optional>
 
@@ -32,6 +33,8 @@ public:
     QListWidget* seqList() const { return seqList_; }
     QListWidget* procedureList() const { return procedureList_; }
     QLabel* heading() const { return seqHeading_; }
+    // The panel and its lists: where the editor's hover looks come to rest.
+    QList<QWidget*> hoverAreas() const;
 
 signals:
     // The lists were shown (true) or hidden over the editor's record.
@@ -76,6 +79,8 @@ public:
     // The field edit of the current row's client.
     void editField();
     QTableView* grid() const { return grid_; }
+    // The panel and its grid: where the editor's hover looks come to rest.
+    QList<QWidget*> hoverAreas() const;
     QString typedText() const { return typed_; }
     bool clientEdited() const { return clientEdited_; }
 

@@ -558,7 +558,7 @@ void NarrativePanel::deleteTemplate()
         pop_->hide();
         result_->setFocus();
     } else if (shown) {
-        pop_->grid()->setFocus();
+        pop_->focusList();
     }
 }
 

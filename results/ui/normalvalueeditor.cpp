@@ -163,4 +163,9 @@ bool NormalValueEditor::handleKey(int key)
     return false;
 }
 
+QList<QWidget*> NormalValueEditor::hoverAreas() const
+{
+    return {const_cast<NormalValueEditor*>(this), grid_};
+}
+
 }  // namespace tarn::results

@@ -4,6 +4,7 @@
 // and format codes; only a power user changes captions and the order. Each accepted change is
 // written to the workstation's template table at once; nothing goes to the server.
 
+#include <QList>
 #include <QFrame>
 
 class QLabel;
@@ -23,6 +24,8 @@ public:
     // The template changed while the editor is open: all its rows.
     void retarget(int templateNo);
     QTableView* grid() const { return grid_; }
+    // The editor and its grid: where the hover looks come to rest.
+    QList<QWidget*> hoverAreas() const;
     // Insert or Space on the format column: the next format code.
     void cycleFormat();
     // True when the key was taken (Esc closes, Insert/Space cycle the format).

@@ -181,4 +181,9 @@ bool PopPanel::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void PopPanel::focusList()
+{
+    grid_->setFocus();
+}
+
 }  // namespace tarn::results

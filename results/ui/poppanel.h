@@ -35,6 +35,7 @@ public:
     int rowCount() const { return int(rows_.size()); }
     int source() const { return source_; }
     QTableView* grid() const { return grid_; }
+    void focusList();
     QString typedText() const { return typed_; }
     QLabel* closeBox() const { return close_; }
     // XPanel lights up under the pointer; moves over the panel and its grid reset the editor's

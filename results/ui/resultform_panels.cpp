@@ -33,8 +33,7 @@ void ResultForm::buildPanels()
     seqPanel_ = new SeqPanel(this);
     clientList_ = new ClientListPanel(this);
     connect(this, &ResultForm::listRequested, this, &ResultForm::openList);
-    for (QWidget* w : std::initializer_list<QWidget*>{seqPanel_, seqPanel_->seqList(), seqPanel_->procedureList(),
-                                                      seqPanel_->heading(), clientList_, clientList_->grid()})
+    for (QWidget* w : seqPanel_->hoverAreas() + clientList_->hoverAreas())
         hover_->addResetArea(w);
     connect(seqPanel_, &SeqPanel::openChanged, this, &ResultForm::setEditPanelOpen);
     connect(seqPanel_, &SeqPanel::sequenceHighlighted, seqBox_, &QLineEdit::setText);
