@@ -36,26 +36,26 @@ InfoTexts ReadInfoTexts(bool missionVision, const QString& defaultMission, const
     const QString dir = G().ServerPath + QStringLiteral("Tarnholt/");
     QString file;
     if (missionVision) {
-        t.heading0 = QStringLiteral("Mission");
-        t.heading2 = QStringLiteral("Vision");
+        t.firstHeading = QStringLiteral("Mission");
+        t.secondHeading = QStringLiteral("Vision");
         file = dir + QStringLiteral("misvispexil.txt");
     } else {
-        t.heading0 = QStringLiteral("Message from the Admin:");
+        t.firstHeading = QStringLiteral("Message from the Admin:");
         file = dir + QStringLiteral("textpexil.txt");
     }
     bool exists = false;
     const QStringList lines = readLines(file, &exists);
     if (!exists) {
-        t.text1 = defaultMission;
-        t.text3 = defaultVision;
+        t.firstText = defaultMission;
+        t.secondText = defaultVision;
         return t;
     }
     if (missionVision) {
-        t.text1 = lines.value(0);
-        t.text3 = lines.value(1);
+        t.firstText = lines.value(0);
+        t.secondText = lines.value(1);
     } else {
         for (const QString& l : lines)
-            t.text1 += l + kCrLf;
+            t.firstText += l + kCrLf;
     }
     return t;
 }

@@ -8,11 +8,11 @@
 namespace tarn {
 
 struct InfoTexts {
-    QString heading0;  // "Mission" or "Message from the Admin:"
-    QString text1;
-    QString heading2;  // "Vision", or empty with the administrator's message
-    QString text3;
-    bool adminMessage() const { return heading2 != QLatin1String("Vision"); }
+    QString firstHeading;  // "Mission" or "Message from the Admin:"
+    QString firstText;
+    QString secondHeading;  // "Vision", or empty with the administrator's message
+    QString secondText;
+    bool adminMessage() const { return secondHeading != QLatin1String("Vision"); }
 };
 // missionVision true: Tarnholt/misvispexil.txt; false: the administrator's message of
 // Tarnholt/textpexil.txt. A missing file gives the program's own mission and vision.

@@ -43,8 +43,8 @@ InfoPanel::InfoPanel(QWidget* frame) : QWidget(frame)
 void InfoPanel::setTexts(const InfoTexts& texts)
 {
     texts_ = texts;
-    lines_ = {texts.heading0, QString(texts.text1).replace(kCrLf, QStringLiteral("\n")).trimmed(),
-              texts.heading2, texts.text3};
+    lines_ = {texts.firstHeading, QString(texts.firstText).replace(kCrLf, QStringLiteral("\n")).trimmed(),
+              texts.secondHeading, texts.secondText};
     for (int i = 0; i < 4; ++i)
         lineLabels_[size_t(i)]->setText(lines_[size_t(i)]);
 }

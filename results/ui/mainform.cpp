@@ -518,10 +518,10 @@ void MainForm::PutMessagesVIS()
 {
     if (const auto board = LastBoardMarker())
         info_ = PutMissionVision(!*board);
-    visLab_[0]->setText(info_.heading0);
-    visLab_[1]->setText(info_.text1.trimmed());
-    visLab_[2]->setText(info_.heading2);
-    visLab_[3]->setText(info_.text3);
+    visLab_[0]->setText(info_.firstHeading);
+    visLab_[1]->setText(info_.firstText.trimmed());
+    visLab_[2]->setText(info_.secondHeading);
+    visLab_[3]->setText(info_.secondText);
     layoutInfo();
 }
 

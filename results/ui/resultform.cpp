@@ -259,7 +259,7 @@ void ResultForm::build()
     resText_->setFont(QFont(QStringLiteral("Courier New"), 11));
     lanPic_ = new ServerPicture(resText_);
     preview_ = new QTableView(this);
-    preview_->setObjectName(QStringLiteral("WithGrid2"));
+    preview_->setObjectName(QStringLiteral("ResultPreview"));
     auto* previewModel = new QStandardItemModel(0, 2, preview_);
     previewModel->setHorizontalHeaderLabels({QStringLiteral("Examination"), QStringLiteral("Result")});
     preview_->setModel(previewModel);

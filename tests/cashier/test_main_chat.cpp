@@ -156,23 +156,23 @@ private slots:
         test::Sandbox sb;
         const QString dir = sb.server() + QStringLiteral("Tarnholt/");
         InfoTexts t = PutMissionVision(true);
-        QCOMPARE(t.heading0, QStringLiteral("Mission"));
-        QVERIFY(!t.text1.isEmpty() && !t.text3.isEmpty());  // built-in texts
+        QCOMPARE(t.firstHeading, QStringLiteral("Mission"));
+        QVERIFY(!t.firstText.isEmpty() && !t.secondText.isEmpty());  // built-in texts
         QVERIFY(!t.adminMessage());
         t = PutMissionVision(false);
-        QCOMPARE(t.heading0, QStringLiteral("Message from the Admin:"));
-        QVERIFY(t.heading2.isEmpty());
+        QCOMPARE(t.firstHeading, QStringLiteral("Message from the Admin:"));
+        QVERIFY(t.secondHeading.isEmpty());
         QVERIFY(t.adminMessage());
-        QVERIFY(!t.text1.isEmpty());
+        QVERIFY(!t.firstText.isEmpty());
 
         writeFile(dir + QStringLiteral("misvispexil.txt"), "  Serve well.  \nBe trusted.\n");
         writeFile(dir + QStringLiteral("textpexil.txt"), "Line one \n  Line two\n");
         t = PutMissionVision(true);
-        QCOMPARE(t.text1, QStringLiteral("Serve well."));
-        QCOMPARE(t.text3, QStringLiteral("Be trusted."));
+        QCOMPARE(t.firstText, QStringLiteral("Serve well."));
+        QCOMPARE(t.secondText, QStringLiteral("Be trusted."));
         t = PutMissionVision(false);
-        QCOMPARE(t.text1, QStringLiteral("Line one\r\nLine two\r\n"));
-        QVERIFY(t.text3.isEmpty());
+        QCOMPARE(t.firstText, QStringLiteral("Line one\r\nLine two\r\n"));
+        QVERIFY(t.secondText.isEmpty());
     }
 
     void countdown_data()
