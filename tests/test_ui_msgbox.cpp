@@ -53,7 +53,7 @@ void UiMsgBoxTest::askedThroughTheSeam_data()
 {
     QTest::addColumn<int>("layout");
     QTest::addColumn<int>("def");
-    QTest::addColumn<QString>("caption1");
+    QTest::addColumn<QString>("firstCaption");
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<int>("focused");
     QTest::addColumn<int>("neutral");
@@ -73,14 +73,14 @@ void UiMsgBoxTest::askedThroughTheSeam()
 {
     QFETCH(int, layout);
     QFETCH(int, def);
-    QFETCH(QString, caption1);
+    QFETCH(QString, firstCaption);
     QFETCH(QStringList, buttons);
     QFETCH(int, focused);
     QFETCH(int, neutral);
     test::Sandbox box;
     G().MsgBoxAnswer = 9;
     ui::ShowMessage({.text = QStringLiteral("Save the receipt?"), .layout = layout, .defaultButton = def,
-                     .captions = {caption1, QStringLiteral("&NO"), QStringLiteral("&CANCEL")}});
+                     .captions = {firstCaption, QStringLiteral("&NO"), QStringLiteral("&CANCEL")}});
     QCOMPARE(box.boxesSeen.size(), size_t(1));
     const boxes::Request& r = box.boxesSeen[0];
     QCOMPARE(r.kind, boxes::Request::Message);
@@ -92,7 +92,7 @@ void UiMsgBoxTest::askedThroughTheSeam()
     box.answer(3);
     // The answer is returned and left in MsgBoxAnswer.
     QCOMPARE(ui::ShowMessage({.text = QStringLiteral("again"), .layout = layout, .defaultButton = def,
-                              .captions = {caption1, QStringLiteral("&NO"), QStringLiteral("&CANCEL")}}),
+                              .captions = {firstCaption, QStringLiteral("&NO"), QStringLiteral("&CANCEL")}}),
              3);
     QCOMPARE(G().MsgBoxAnswer, 3);
 }
@@ -114,7 +114,7 @@ void UiMsgBoxTest::keys_data()
 {
     QTest::addColumn<int>("layout");
     QTest::addColumn<int>("def");
-    QTest::addColumn<QString>("caption1");
+    QTest::addColumn<QString>("firstCaption");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("answer");  // -1: the key does nothing, the box stays open
 
@@ -141,11 +141,11 @@ void UiMsgBoxTest::keys()
 {
     QFETCH(int, layout);
     QFETCH(int, def);
-    QFETCH(QString, caption1);
+    QFETCH(QString, firstCaption);
     QFETCH(int, key);
     QFETCH(int, answer);
     test::Sandbox box;
-    prepare(QStringLiteral("Proceed?"), layout, def, caption1);
+    prepare(QStringLiteral("Proceed?"), layout, def, firstCaption);
     G().MsgBoxAnswer = 7;
     ui::MsgBoxForm f;
     f.show();
@@ -203,7 +203,7 @@ void UiMsgBoxTest::lettersInEitherCaseWithAnyModifier_data()
 {
     QTest::addColumn<QString>("style");
     QTest::addColumn<int>("layout");
-    QTest::addColumn<QString>("caption1");
+    QTest::addColumn<QString>("firstCaption");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("answer");  // -1: the key does nothing
     const QStringList styles{"cashier", "results", "control"};
@@ -224,7 +224,7 @@ void UiMsgBoxTest::lettersInEitherCaseWithAnyModifier()
 {
     QFETCH(QString, style);
     QFETCH(int, layout);
-    QFETCH(QString, caption1);
+    QFETCH(QString, firstCaption);
     QFETCH(int, key);
     QFETCH(int, answer);
     const QList<Qt::KeyboardModifiers> modifiers{Qt::NoModifier,
@@ -238,7 +238,7 @@ void UiMsgBoxTest::lettersInEitherCaseWithAnyModifier()
         ui::MsgBoxLook() = style == "results" ? ui::MsgBoxStyle::Results()
                            : style == "control" ? ui::MsgBoxStyle::Control()
                                                 : ui::MsgBoxStyle::Cashier();
-        prepare(QStringLiteral("Proceed?"), layout, 1, caption1);
+        prepare(QStringLiteral("Proceed?"), layout, 1, firstCaption);
         G().MsgBoxAnswer = 7;
         ui::MsgBoxForm f;
         f.show();
