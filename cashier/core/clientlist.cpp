@@ -109,32 +109,17 @@ Result<> PutClients()
 
 Result<std::vector<ClientRow>> ClientRows(const QString& text)
 {
-    try {
-        return clientRows(text);
-    } catch (const db::DbError& e) {
-        LogAbsorbed("client list", e);
-        return Fail(db::CannotReadText(e));
-    }
+    return ReadOrFail("client list", [&] { return clientRows(text); });
 }
 
 Result<std::vector<CompanyRow>> CompanyRows(const QString& text)
 {
-    try {
-        return companyRows(text);
-    } catch (const db::DbError& e) {
-        LogAbsorbed("company list", e);
-        return Fail(db::CannotReadText(e));
-    }
+    return ReadOrFail("company list", [&] { return companyRows(text); });
 }
 
 Result<bool> HasOrders(const QString& accountNo)
 {
-    try {
-        return hasOrders(accountNo);
-    } catch (const db::DbError& e) {
-        LogAbsorbed("clinic orders", e);
-        return Fail(db::CannotReadText(e));
-    }
+    return ReadOrFail("clinic orders", [&] { return hasOrders(accountNo); });
 }
 
 }  // namespace tarn::cashier

@@ -9,15 +9,12 @@ namespace tarn::cashier {
 Result<std::vector<ItemHit>> SearchItems(const QString& text)
 {
     // The shared search (folded keys: every letter's case, either spelling of an accent).
-    try {
+    return ReadOrFail("item search", [&] {
         std::vector<ItemHit> out;
         for (const search::ItemRow& r : search::SearchItems(text))
             out.push_back({r.codes, r.description, r.typedesc});
         return out;
-    } catch (const db::DbError& e) {
-        LogAbsorbed("item search", e);
-        return Fail(db::CannotReadText(e));
-    }
+    });
 }
 
 }  // namespace tarn::cashier
