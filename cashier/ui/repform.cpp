@@ -26,7 +26,10 @@ namespace tarn::cashier {
 namespace {
 
 constexpr long kWidth = 7920;
-constexpr long kHeight = 8925;
+constexpr long kButtonsTop = 2220;
+// Below the buttons: a margin, then the progress bar along the bottom edge.
+constexpr long kBelowButtons = 370;
+constexpr long kBarHeight = 285;
 
 void notice(const QString& text)
 {
@@ -55,18 +58,20 @@ std::function<int(const QString&, QWidget*)>& RepForm::AskYesNoCancel()
 
 RepForm::RepForm(QWidget* parent) : PopupForm(QStringLiteral("RepForm"), parent)
 {
-    setSizeTwips(kWidth, kHeight);
+    const long buttonsHeight = ReportButtonPanel::HeightTwips();
+    const long height = kButtonsTop + buttonsHeight + kBelowButtons;
+    setSizeTwips(kWidth, height);
     addTitleBar(QStringLiteral("Cashier's Reports  "));
     setKeyPreview(true);
 
     range_ = new ReportRangePanel(this);
     placeTwips(range_, 0, 600, kWidth, 1560);
     buttons_ = new ReportButtonPanel(this);
-    placeTwips(buttons_, 390, 2220, 7155, 6335);
+    placeTwips(buttons_, 390, kButtonsTop, 7155, buttonsHeight);
     qorBar_ = new QFrame(this);
     ui::SetName(qorBar_, "QorBar");
     qorBar_->setAutoFillBackground(true);
-    placeTwips(qorBar_, 0, 8640, 0, 285);
+    placeTwips(qorBar_, 0, height - kBarHeight, 0, kBarHeight);
     qorBar_->hide();
 
     const CashierGlobals& cg = CG();

@@ -144,26 +144,41 @@ bool ReportRangePanel::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// Each button overlaps the one above by its border.
+constexpr long kButtonOverlap = 15;
+
+}  // namespace
+
+long ReportButtonPanel::HeightTwips()
+{
+    long height = kButtonOverlap + 20;
+    for (const reports::ReportButtonRow& row : reports::ReportButtons())
+        height += row.height - kButtonOverlap;
+    return height;
+}
+
 ReportButtonPanel::ReportButtonPanel(QWidget* parent) : QWidget(parent)
 {
     using reports::ReportButton;
-    for (int i = 0; i < 12; ++i) {
-        auto* b = new QPushButton(reports::ButtonCaption(ReportButton(i)), this);
+    int count = 0;
+    for (const reports::ReportButtonRow& row : reports::ReportButtons())
+        count = std::max(count, int(row.button) + 1);
+    buttons_.assign(size_t(count), nullptr);
+    captions_.resize(size_t(count));
+    // The table's buttons from the top of the panel down.
+    long top = 0;
+    for (const reports::ReportButtonRow& row : reports::ReportButtons()) {
+        const int i = int(row.button);
+        auto* b = new QPushButton(reports::ButtonCaption(row.button), this);
         ui::SetName(b, "RepButt", i);
         ui::SetFont(b, 9, true);
         b->setAutoDefault(false);
-        b->setVisible(false);
         buttons_[size_t(i)] = b;
         connect(b, &QPushButton::clicked, this, [this, i] { emit reportPressed(i); });
-    }
-    // The table's buttons from the top of the panel down, each overlapping the one above by
-    // its border.
-    long top = 0;
-    for (const reports::ReportButtonRow& row : reports::ReportButtons()) {
-        QPushButton* b = buttons_[size_t(row.button)];
-        b->setVisible(true);
         PopupForm::placeTwips(b, 0, top, 7155, row.height);
-        top += row.height - 15;
+        top += row.height - kButtonOverlap;
     }
 
     auto check = [this](const char* name, const QString& text, QPushButton* on, long left, long top, long width) {
@@ -175,9 +190,10 @@ ReportButtonPanel::ReportButtonPanel(QWidget* parent) : QWidget(parent)
         return c;
     };
     allCheck_ = check("AllCheck", QString(), button(ReportButton::CashOnHand), 210, 60, 6800);
-    const QString when = QStringLiteral("(as of ") + dates::Time12(QTime::currentTime()).left(5) +
-                         dates::Time12(QTime::currentTime()).right(3) + QStringLiteral("-") + dates::ShortDate(clock::Today()) +
-                         QStringLiteral(")");
+    const QDateTime now = clock::Now();
+    const QString time = dates::Time12(now.time());
+    const QString when = QStringLiteral("(as of ") + time.left(5) + time.right(3) + QStringLiteral("-") +
+                         dates::ShortDate(now.date()) + QStringLiteral(")");
     fitVaultCheck(QStringLiteral("Check to Display this Amount at the Main Screen"), when);
     dispAll_ = check("DispAll", QStringLiteral("Per Page"), button(ReportButton::ByReferral), 210, 180, 1400);
     agentCheck_ = check("Agentcheck", QStringLiteral("Use Agents"), button(ReportButton::ByReferral), 5400, 180, 1700);
@@ -226,7 +242,7 @@ void ReportButtonPanel::setVaultCaption(const QString& vaultCash, bool remember)
     button(reports::ReportButton::CashOnHand)->setText(caption);
     if (remember) {
         for (size_t i = 0; i < buttons_.size(); ++i)
-            captions_[i] = buttons_[i]->text();
+            captions_[i] = buttons_[i] ? buttons_[i]->text() : QString();
     }
 }
 

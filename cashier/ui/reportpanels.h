@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -50,14 +51,21 @@ class ReportButtonPanel : public QWidget {
     Q_OBJECT
 public:
     explicit ReportButtonPanel(QWidget* parent);
+    // The panel's height in twips: the table's buttons stacked, so a new row of the report
+    // table makes the panel (and the screen) taller instead of falling below it.
+    static long HeightTwips();
     // Button 5's caption with the vault cash; remembered as its plain caption when asked.
     void setVaultCaption(const QString& vaultCash, bool remember);
     // The encoder filter's decoration of the buttons (ReportButtonRow::encoder; empty: the plain
     // captions).
     void showEncoder(const QString& encoder);
     void setLocked(bool locked);
-    QPushButton* button(int index) const { return buttons_[size_t(index)]; }
-    QPushButton* button(reports::ReportButton b) const { return buttons_[size_t(b)]; }
+    // nullptr for an index the report table does not use.
+    QPushButton* button(int index) const
+    {
+        return index >= 0 && size_t(index) < buttons_.size() ? buttons_[size_t(index)] : nullptr;
+    }
+    QPushButton* button(reports::ReportButton b) const { return button(int(b)); }
     QCheckBox* vaultCheck() const { return allCheck_; }
     QCheckBox* referralPerPage() const { return dispAll_; }
     QCheckBox* agentsCheck() const { return agentCheck_; }
@@ -73,8 +81,8 @@ signals:
 
 private:
     void fitVaultCheck(const QString& words, const QString& when);
-    std::array<QPushButton*, 12> buttons_{};
-    std::array<QString, 12> captions_;  // the plain captions, by button index
+    std::vector<QPushButton*> buttons_;  // by button index; only the table's buttons exist
+    std::vector<QString> captions_;  // the plain captions, by button index
     QCheckBox* allCheck_ = nullptr;
     QCheckBox* dispAll_ = nullptr;
     QCheckBox* agentCheck_ = nullptr;

@@ -201,6 +201,29 @@ private slots:
         QApplication::setFont(before);
     }
 
+    // The vault check box says when its amount was read, by the system's clock; every button
+    // of the report table is drawn inside the panel, and the panel inside the screen above its
+    // progress bar, however many rows the table has.
+    void vaultTimeAndButtonsInside()
+    {
+        Sandbox sb;
+        RepForm f;
+        QVERIFY2(f.buttonPanel()->vaultCheck()->text().contains(QStringLiteral("(as of 09:30 AM-")),
+                 qPrintable(f.buttonPanel()->vaultCheck()->text()));
+        ReportButtonPanel* panel = f.buttonPanel();
+        int shown = 0;
+        for (const cashier::reports::ReportButtonRow& row : cashier::reports::ReportButtons()) {
+            QPushButton* b = panel->button(row.button);
+            QVERIFY(b);
+            QVERIFY2(panel->rect().contains(b->geometry()), qPrintable(b->text()));
+            ++shown;
+        }
+        QCOMPARE(panel->findChildren<QPushButton*>().size(), shown);
+        QVERIFY(f.rect().contains(panel->geometry()));
+        QVERIFY(panel->geometry().bottom() < f.progressBar()->geometry().top());
+        QCOMPARE(f.progressBar()->geometry().bottom(), f.height() - 1);
+    }
+
     void progressBar()
     {
         Sandbox sb;
