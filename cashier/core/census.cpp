@@ -291,8 +291,8 @@ void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitte
         const money::Cents discount = read.integer(Discount);
         r.price = amount + discount;
         // The line's discount goes to the kind of the document's discount line; a document
-        // without one (every charge invoice) shows it as a regular discount, so that the
-        // columns add up to the line's net on every row and every total.
+        // without one (a charge invoice without a whole-sale discount) shows it as a regular
+        // discount, so that the columns add up to the line's net on every row and every total.
         const bool seniorLine = read.text(DiscountLine) == QLatin1String("4103");
         r.senior = seniorLine ? discount : 0;
         r.nonsenior = seniorLine ? 0 : discount;
