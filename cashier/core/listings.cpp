@@ -95,7 +95,7 @@ struct PartJob {
 
 // A listing row's texts, in the order they are set.
 struct LineText {
-    enum { Dates, Controlno, Caseno, Patient, Procedure, Rems, Count };
+    enum { Dates, Controlno, Caseno, Patient, Procedure, Rems, CaseKey, Count };
 };
 
 // A line of a document with a whole-sale discount: its share depends on the document's lines
@@ -214,6 +214,14 @@ void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
     if (job.split)
         read.bind(2, job.from).bind(3, job.to);
     const Kind kind = s.kind;
+    // A part's few captions (the companies of a listing by company) are keyed once each.
+    QHash<QString, QString> keys;
+    auto keyOf = [&keys](const QString& caption) {
+        auto it = keys.constFind(caption);
+        if (it == keys.constEnd())
+            it = keys.insert(caption, NameOrderKey(caption));
+        return *it;
+    };
     std::optional<db::Statement> docNets;
     QHash<QString, std::pair<money::Cents, qint64>> netsOf;
     auto nets = [&](const QString& doc) {
@@ -305,6 +313,7 @@ void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
         out.texts.set(LineText::Patient, patient);
         out.texts.set(LineText::Procedure, procedure);  // a shared line's is made by the write
         out.texts.set(LineText::Rems, rems);
+        out.texts.set(LineText::CaseKey, keyOf(caseno));
         if (!put(std::move(out)))
             break;
     }
@@ -367,7 +376,7 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
         tx.exec(QStringLiteral("DELETE FROM {s}.reqrep"));
         db::Statement insert =
             tx.prepare(QStringLiteral("INSERT INTO {s}.reqrep (dates, controlno, caseno, patient, [procedure], amount, "
-                                      "date1, date2, rems, qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                      "date1, date2, rems, qty, casekey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         insert.bind(6, date1).bind(7, date2);  // the same on every row
 
         // The document's nets come with its first line of a document with a whole-sale
@@ -429,6 +438,7 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
                 line.texts.bind(insert, 2, LineText::Caseno);
                 line.texts.bind(insert, 3, LineText::Patient);
                 line.texts.bind(insert, 8, LineText::Rems);
+                line.texts.bind(insert, 10, LineText::CaseKey);
                 insert.bind(5, money::ToDouble(amount)).bind(9, line.qty).run();
                 out.recordsFound = true;
                 return true;

@@ -193,6 +193,71 @@ private slots:
         QCOMPARE(t1.value("SELECT count(*) FROM transacts3").toInt(), 0);
     }
 
+    // The names a report groups or lists by sort as the search folds them, without their
+    // accents: Ñ with the N's, Ú with the U's, small letters with capitals; not by their bytes,
+    // which put every accented and every small letter after Z.
+    void reportsSortNamesAsTheSearchFolds_data()
+    {
+        QTest::addColumn<int>("report");
+        QTest::addColumn<QString>("line");  // the text of a name's line, %1 the name
+        QTest::newRow("sales by referral") << 22 << QStringLiteral("Total of %1:");
+        QTest::newRow("per HMO per test") << 30 << QStringLiteral("Total of %1:");
+        QTest::newRow("charge sales by company") << 160 << QStringLiteral("Total %1:");
+        QTest::newRow("sales per test") << 23 << QStringLiteral("%1");
+    }
+    void reportsSortNamesAsTheSearchFolds()
+    {
+        QFETCH(int, report);
+        QFETCH(QString, line);
+        const QStringList sorted = {QStringLiteral("NAVARRO"), QStringLiteral("\u00D1U\u00D1EZ"), QStringLiteral("ocampo"),
+                                    QStringLiteral("ZAMORA"), QStringLiteral("Z\u00DA\u00D1IGA")};
+        const QList<int> stored = {3, 1, 4, 0, 2};  // the order they are written in
+        Sandbox sb;
+        for (int k = 0; k < int(stored.size()); ++k) {
+            const QString name = sorted[stored[k]];
+            const QString number = QStringLiteral("00000%1").arg(k + 1, 2, 10, QLatin1Char('0'));
+            const QString company = QStringLiteral("C0001%1").arg(k, 2, 10, QLatin1Char('0'));
+            const QString code = QStringLiteral("L0000%1").arg(k + 1, 2, 10, QLatin1Char('0'));
+            addCompany(sb, company, name);
+            sb.exec(kTarnFile, "INSERT INTO xLabCode (code, description) VALUES (?, ?)", {code.right(6), name});
+            Unit unit{code, QStringLiteral("TEST"), 100, 0};
+            unit.referrer = name;
+            if (report == 160) {
+                Invoice v;
+                v.number = number;
+                v.company = company;
+                v.units = {unit};
+                addInvoice(sb, v);
+            } else {
+                Receipt r;
+                r.number = number;
+                r.company = company;
+                r.units = {unit};
+                addReceipt(sb, r);
+            }
+        }
+        Result<BuildOutcome> built = BuildOutcome{};
+        switch (report) {
+        case 160:
+            built = PutMorvastRep(day(), ListingMode::ChargeByCompany);
+            break;
+        case 23:
+            built = PutSpecialReport(day(), SaleKind::Cash);
+            break;
+        default:
+            built = PutCensus(day(), true);
+            break;
+        }
+        QVERIFY2(built.ok(), qPrintable(built.error()));
+        const QString text = rendered(report, QStringLiteral("aAqor='Bench Clinic0'"));
+        qsizetype last = -1;
+        for (const QString& name : sorted) {
+            const qsizetype at = text.indexOf(line.arg(name));
+            QVERIFY2(at > last, qPrintable(name + QStringLiteral(" out of order:\n") + text));
+            last = at;
+        }
+    }
+
     // Cash rows by department in their fixed order, with company, client, referrer and the
     // discount split; a discount without a discount line is a regular discount off the net.
     void censusCash()
