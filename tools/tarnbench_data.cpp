@@ -1,11 +1,16 @@
 // tarnbench make-data: the server folder of a busy clinic's years. At scale 1: 300,000
 // clients, 1,500,000 receipts and 150,000 charge invoices with their journal lines, item-ledger
-// rows, client copies and examination records, laid out as the posting engine writes them.
+// rows, client copies and examination records, laid out as the posting engine writes them:
+// the baskets are made as the sale screen makes them and their journals are the posting's own
+// amounts.
 //
 // The folder is made by the set-up code; the rows go in with one transaction per file and
 // prepared statements, the indexes dropped first and then rebuilt by the schema code.
 #include "tarnbench.h"
 
+#include "cashier/core/basket.h"
+#include "cashier/core/posting.h"
+#include "cashier/core/pricing.h"
 #include "framework/docno.h"
 #include "framework/files.h"
 #include "framework/globals.h"
@@ -56,13 +61,18 @@ struct Item {
     std::string fscode;
     Cents price;
     int kind;          // examination kind, 0 for other charges
+    // As a sale's basket holds it: the letter and six digits, the description and the type.
+    QString basketCode, basketDesc, basketType;
 };
 
-struct Line {
-    const Item* item;
-    int qty;           // whole units (other charges too: keeps the data simple)
-    Cents discount;
+// The library's discount table, which the sale screen offers.
+struct DiscountRow {
+    const char* code;
+    const char* description;
+    double rate;  // percent
 };
+const DiscountRow kDiscounts[] = {
+    {"01", "DISCOUNT SENIOR CITIZEN", 20}, {"02", "DISCOUNT EMPLOYEE", 10}, {"03", "ADD RUSH FEE", 10}};
 
 const char* kLast[] = {"DELA CRUZ", "SANTOS", "REYES", "GARCIA", "MENDOZA", "TORRES", "FLORES", "RAMOS", "CASTILLO",
                        "VILLANUEVA", "AQUINO", "NAVARRO", "BAUTISTA", "GONZALES", "LOPEZ", "FERNANDEZ"};
@@ -102,7 +112,7 @@ private:
     std::map<QString, std::pair<QString, QString>> paths_;  // key -> path, schema
     std::vector<Item> lab_, rad_, other_;
     std::map<std::string, std::string> titles_;
-    std::vector<std::string> companies_;
+    std::vector<std::pair<std::string, std::string>> companies_;  // code, name
     std::string receivable_;
     // Client data needed again for the copies in the result databases.
     std::vector<std::array<std::string, 4>> names_;  // last, first, middle, birthdate
@@ -163,8 +173,16 @@ void Generator::library()
                               "PARASITOLOGY", "MICROBIOLOGY", "IMMUNOLOGY", "HISTOPATHOLOGY"};
     for (int i = 0; i < 120; ++i) {
         const std::string type = labTypes[i % 8];
-        lab_.push_back({'L', fmt("%06d", 100001 + i), type + fmt(" TEST %03d", i + 1), type, i % 10 == 0 ? "" : "5101",
-                        Cents(10000 + (i * 37 % 20) * 2500), 1});
+        lab_.push_back({'L',
+                        fmt("%06d", 100001 + i),
+                        type + fmt(" TEST %03d", i + 1),
+                        type,
+                        i % 10 == 0 ? "" : "5101",
+                        Cents(10000 + (i * 37 % 20) * 2500),
+                        1,
+                        {},
+                        {},
+                        {}});
     }
     struct RadType {
         const char* name;
@@ -177,13 +195,29 @@ void Generator::library()
     int r = 0;
     for (const RadType& t : radTypes)
         for (int i = 0; i < t.count; ++i, ++r)
-            rad_.push_back({'R', fmt("%06d", 200001 + r), std::string(t.name) + fmt(" PROCEDURE %02d", i + 1), t.name,
-                            t.fscode, Cents(40000 + (r * 53 % 30) * 5000), t.kind});
+            rad_.push_back({'R',
+                            fmt("%06d", 200001 + r),
+                            std::string(t.name) + fmt(" PROCEDURE %02d", i + 1),
+                            t.name,
+                            t.fscode,
+                            Cents(40000 + (r * 53 % 30) * 5000),
+                            t.kind,
+                            {},
+                            {},
+                            {}});
     const char* otherTypes[] = {"CONSULTATION", "CERTIFICATES", "SUPPLIES", "PROCEDURES"};
     const char* otherCodes[] = {"5109", "5111", "5113", "5114"};
     for (int i = 0; i < 40; ++i)
-        other_.push_back({'O', fmt("%06d", 300001 + i), std::string(otherTypes[i % 4]) + fmt(" ITEM %02d", i + 1),
-                          otherTypes[i % 4], otherCodes[i % 4], Cents(5000 + (i * 29 % 16) * 2500), 0});
+        other_.push_back({'O',
+                          fmt("%06d", 300001 + i),
+                          std::string(otherTypes[i % 4]) + fmt(" ITEM %02d", i + 1),
+                          otherTypes[i % 4],
+                          otherCodes[i % 4],
+                          Cents(5000 + (i * 29 % 16) * 2500),
+                          0,
+                          {},
+                          {},
+                          {}});
 
     auto add = [&](RawStmt& c, RawStmt& rate, const Item& it) {
         c.text(1, it.code).text(2, it.desc).text(3, it.type).text(4, it.fscode).run();
@@ -191,6 +225,12 @@ void Generator::library()
         rate.text(1, it.code).text(2, "98").text(3, "OPD").real(4, money(it.price * 12 / 10)).run();
         rows_ += 3;
     };
+    for (std::vector<Item>* items : {&lab_, &rad_, &other_})
+        for (Item& it : *items) {
+            it.basketCode = QString(QLatin1Char(it.letter)) + QString::fromStdString(it.code);
+            it.basketDesc = QString::fromStdString(it.desc);
+            it.basketType = QString::fromStdString(it.type);
+        }
     for (const Item& it : lab_)
         add(code, lrate, it);
     for (const Item& it : rad_)
@@ -204,11 +244,12 @@ void Generator::library()
         const std::string name = fmt(i % 2 ? "INSURANCE %02d" : "COMPANY %02d", i + 1);
         company.text(1, code).text(2, name).text(3, i % 2 ? "02" : "01").text(4, i % 2 ? "INSURANCE" : "COMPANY").run();
         idcode_->text(1, code).text(2, name).run();
-        companies_.push_back(code);
+        companies_.push_back({code, name});
         rows_ += 2;
     }
-    lib.exec("INSERT INTO xDiscount (code, description, discount) VALUES ('01', 'DISCOUNT SENIOR CITIZEN', 20), "
-             "('02', 'DISCOUNT EMPLOYEE', 10), ('03', 'ADD RUSH FEE', 10)");
+    RawStmt discount(lib, "INSERT INTO xDiscount (code, description, discount) VALUES (?,?,?)");
+    for (const DiscountRow& d : kDiscounts)
+        discount.text(1, d.code).text(2, d.description).real(3, d.rate).run();
     lib.exec("INSERT INTO xCards (cardtype, cardname) VALUES ('VISA', 'BDO'), ('MASTERCARD', 'BPI')");
 }
 
@@ -265,7 +306,15 @@ void Generator::document(bool invoice, int number, const QDate& day)
     const std::string doctor = kDoctors[pick(7)];
     const std::string agent = chance(30) ? std::string("AGENT ") + kFirst[pick(16)] : std::string();
 
-    std::vector<Line> lines;
+    // The basket as the sale screen leaves it: a discount is one of the discount table's rows,
+    // its amount that row's rate of the line (an item discount) or of the sale after its item
+    // discounts (the gross discount, the same on every line), as the screen computes them; a
+    // row whose description starts with "ADD" is a surcharge. One choice for the whole sale,
+    // which also decides the discount account (the first row is the senior citizen's).
+    const DiscountRow& choice = kDiscounts[pick(100) < 60 ? 0 : pick(100) < 75 ? 1 : 2];
+    const bool surcharge = QString::fromLatin1(choice.description).startsWith(QLatin1String("ADD"));
+    std::vector<const Item*> items;
+    std::vector<cashier::BasketLine> lines;
     const int count = 1 + (chance(40) ? 0 : chance(50) ? 1 : chance(66) ? 2 : 3);
     for (int i = 0; i < count; ++i) {
         const int k = pick(100);
@@ -273,25 +322,50 @@ void Generator::document(bool invoice, int number, const QDate& day)
                         : k < 70 ? &rad_[size_t(pick(int(rad_.size())))]
                                  : &other_[size_t(pick(int(other_.size())))];
         const int qty = it->letter == 'R' ? (chance(90) ? 1 : 2) : chance(85) ? 1 : 2 + pick(2);
-        const Cents discount = chance(12) ? it->price * qty / 5 : 0;
-        lines.push_back({it, qty, discount});
+        cashier::BasketLine l;
+        l.rowid = i + 1;
+        l.code = it->basketCode;
+        l.description = it->basketDesc;
+        l.genericdesc = it->basketType;
+        l.qty = qty;
+        l.units = cashier::kUnitsProc;
+        l.price = it->price;
+        l.discount = chance(12) ? cashier::DiscountAmount(l.lineGross(), choice.rate, surcharge) : 0;
+        lines.push_back(l);
+        items.push_back(it);
     }
-    if (!invoice)  // a receipt reads its basket by type and description
-        std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-            return std::tie(a.item->type, a.item->desc) < std::tie(b.item->type, b.item->desc);
+    const Cents grossDiscount = chance(5) ? cashier::DiscountAmount(cashier::TotalsOf(lines).gross, choice.rate, surcharge) : 0;
+    for (cashier::BasketLine& l : lines)
+        l.overdisc = grossDiscount;
+    if (!invoice) {  // a receipt reads its basket by type and description
+        std::vector<size_t> order(lines.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return std::tie(items[a]->type, items[a]->desc) < std::tie(items[b]->type, items[b]->desc);
         });
-    Cents gross = 0, itemDiscounts = 0;
-    for (const Line& l : lines) {
-        gross += l.item->price * l.qty;
-        itemDiscounts += l.discount;
+        std::vector<cashier::BasketLine> sortedLines;
+        std::vector<const Item*> sortedItems;
+        for (size_t i : order) {
+            sortedLines.push_back(lines[i]);
+            sortedItems.push_back(items[i]);
+        }
+        lines.swap(sortedLines);
+        items.swap(sortedItems);
     }
-    const Cents grossDiscount = chance(5) ? (gross - itemDiscounts) / 20 : 0;
+    // The journal's amounts are the posting's own.
+    const cashier::JournalAmounts amounts =
+        invoice ? cashier::ChargeJournal(lines, grossDiscount) : cashier::ReceiptJournal(lines, grossDiscount);
+    const std::string discountAccount = &choice == &kDiscounts[0] ? "4103" : "4102";
 
+    std::string payAccount;
     if (invoice) {
         invoice_->text(1, docNo).text(2, stamp).text(3, "WALK-IN").text(4, "0000001")
             .text(5, "CLINICAL CHARGES of " + name + " - " + accno).text(6, user).run();
     } else {
+        // Cash to 1101; a card, or a check dated on the day of the sale, to 1102.
         const int pay = pick(100);
+        payAccount = pay < 80 ? "1101" : "1102";
         receipt_->text(1, docNo).text(2, stamp).text(3, name + " - " + accno)
             .text(4, pay < 80 ? "CASH PAYMENT" : pay < 92 ? "CREDIT CARD PAYMENT" : "CHECK PAYMENT").text(5, user);
         if (pay >= 80 && pay < 92)
@@ -320,21 +394,33 @@ void Generator::document(bool invoice, int number, const QDate& day)
 
     const std::string* labGroup = nullptr;
     long long seq = 0;
-    Cents receivable = 0;
-    for (const Line& l : lines) {
-        const Item& it = *l.item;
-        const Cents full = it.price * l.qty;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const cashier::BasketLine& l = lines[i];
+        const Item& it = *items[i];
+        const int qty = int(l.qty);
+        const Cents full = l.lineGross();
+        const Cents income = amounts.income[i];
         const std::string fscode = it.fscode.empty() ? "5101" : it.fscode;
         if (it.letter == 'O') {
             RawStmt& s = *cash_;
-            s.text(1, ref).text(2, digits).text(3, stamp).text(4, std::string("O") + it.code)
-                .text(5, it.desc).real(6, l.qty).text(7, it.type).real(8, money(it.price)).real(9, money(l.discount))
-                .real(10, money(full - l.discount)).text(11, invoice ? "MISCELLANEOUS CHARGES" : "CASHIER INCOME")
-                .text(12, encoder).text(13, T).real(14, money(grossDiscount)).integer(15, 1).run();
+            s.text(1, ref)
+                .text(2, digits)
+                .text(3, stamp)
+                .text(4, std::string("O") + it.code)
+                .text(5, it.desc)
+                .real(6, qty)
+                .text(7, it.type)
+                .real(8, money(it.price))
+                .real(9, money(l.discount))
+                .real(10, money(l.amount()))
+                .text(11, invoice ? "MISCELLANEOUS CHARGES" : "CASHIER INCOME")
+                .text(12, encoder)
+                .text(13, T)
+                .real(14, money(grossDiscount))
+                .integer(15, 1)
+                .run();
             ++rows_;
-            // A receipt credits the whole line and books its discount apart; an invoice credits it net.
-            journal(fscode, " (" + it.desc + ")", invoice ? full - l.discount : full, false, std::string());
-            receivable += full - l.discount;
+            journal(fscode, " (" + it.desc + ")", income, false, std::string());
             continue;
         }
         // A unit row per laboratory or radiology unit, and its examination record.
@@ -347,20 +433,28 @@ void Generator::document(bool invoice, int number, const QDate& day)
                 .run();
             ++rows_;
         }
-        const Cents base = l.discount / l.qty;
-        Cents rest = l.discount - base * l.qty;
-        for (int u = 1; u <= l.qty; ++u) {
-            const Cents share = base + (rest > 0 ? 1 : 0);
-            if (rest > 0)
-                --rest;
+        const std::vector<Cents> shares = cashier::UnitShares(l.discount, qty);
+        // An invoice's examination records carry the line's price, a receipt's what it credits.
+        const Cents examAmount = invoice ? full : income;
+        for (int u = 1; u <= qty; ++u) {
+            const Cents share = shares[size_t(u - 1)];
             if (invoice) {
                 RawStmt& s = it.letter == 'L' ? *labinv_ : *radinv_;
-                s.text(1, ref).text(2, digits).text(3, date).text(4, it.code).text(5, it.desc + " (" + it.type + ")")
-                    .real(6, 1).text(7, it.letter == 'L' ? "PROC" : it.type).real(8, money(it.price))
-                    .real(9, money(share)).real(10, money(it.price - share))
-                    .text(11, it.letter == 'L' ? "LABORATORY CHARGES" : "RADIOLOGY CHARGES").text(12, encoder)
-                    .text(13, T).integer(14, u).run();
-                receivable += it.price - share;
+                s.text(1, ref)
+                    .text(2, digits)
+                    .text(3, date)
+                    .text(4, it.code)
+                    .text(5, it.desc + " (" + it.type + ")")
+                    .real(6, 1)
+                    .text(7, it.letter == 'L' ? "PROC" : it.type)
+                    .real(8, money(it.price))
+                    .real(9, money(share))
+                    .real(10, money(it.price - share))
+                    .text(11, it.letter == 'L' ? "LABORATORY CHARGES" : "RADIOLOGY CHARGES")
+                    .text(12, encoder)
+                    .text(13, T)
+                    .integer(14, u)
+                    .run();
             } else {
                 cash_->text(1, ref).text(2, digits).text(3, stamp).text(4, std::string(1, it.letter) + it.code)
                     .text(5, it.desc).real(6, 1).text(7, it.type).real(8, money(it.price)).real(9, money(share))
@@ -378,31 +472,38 @@ void Generator::document(bool invoice, int number, const QDate& day)
                 seq = ++lastSeqNo_[size_t(kind)];
             }
             RawStmt& rec = *record_[size_t(kind)];
-            rec.integer(1, fileNo).integer(2, seq).text(3, docNo).text(4, date).text(5, T).text(6, it.code)
-                .text(7, it.letter == 'L' ? it.desc + fmt(" (Take %d)", u) : it.desc).integer(8, day.year())
-                .real(9, money(full)).text(10, doctor).text(11, invoice ? "" : docNo).text(12, invoice ? docNo : "")
-                .text(13, date).real(14, money(full)).text(15, agent).run();
+            rec.integer(1, fileNo)
+                .integer(2, seq)
+                .text(3, docNo)
+                .text(4, date)
+                .text(5, T)
+                .text(6, it.code)
+                .text(7, it.letter == 'L' ? it.desc + fmt(" (Take %d)", u) : it.desc)
+                .integer(8, day.year())
+                .real(9, money(examAmount))
+                .text(10, doctor)
+                .text(11, invoice ? "" : docNo)
+                .text(12, invoice ? docNo : "")
+                .text(13, date)
+                .real(14, money(examAmount))
+                .text(15, agent)
+                .run();
             ++rows_;
         }
-        journal(fscode, invoice ? std::string() : " (" + it.desc + ")", invoice ? full - l.discount : full, false,
-                std::string());
+        journal(fscode, invoice ? std::string() : " (" + it.desc + ")", income, false, std::string());
     }
-    const std::string discountAccount = chance(70) ? "4103" : "4102";
-    if (invoice) {
-        if (grossDiscount > 0)
-            journal(discountAccount, std::string(), grossDiscount, true, std::string());
-        receivable -= grossDiscount;
-        if (chance(60)) {
-            const std::string& company = companies_[size_t(pick(int(companies_.size())))];
-            journal(receivable_, " - " + company, receivable, true, company);
-        } else {
-            journal(receivable_, std::string(), receivable, true, accno);
-        }
+    if (amounts.discountDebit > 0)
+        journal(discountAccount, std::string(), amounts.discountDebit, true, std::string());
+    if (amounts.discountCredit > 0)
+        journal(discountAccount, std::string(), amounts.discountCredit, false, std::string());
+    if (!invoice) {
+        journal(payAccount, std::string(), amounts.settlement, true, std::string());
+    } else if (chance(60)) {
+        // Charged to a company: its code on the receivable line, its name after the title.
+        const auto& [code, companyName] = companies_[size_t(pick(int(companies_.size())))];
+        journal(receivable_, " - " + companyName, amounts.settlement, true, code);
     } else {
-        const Cents discounts = itemDiscounts + grossDiscount;
-        if (discounts > 0)
-            journal(discountAccount, std::string(), discounts, true, std::string());
-        journal("1101", std::string(), gross - discounts, true, std::string());
+        journal(receivable_, std::string(), amounts.settlement, true, accno);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/money.h"
 
+#include <QHash>
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -113,7 +114,7 @@ struct Part {
 
 // A census row's texts, in the order they are set.
 struct RowText {
-    enum { Doctors, Date, Client, Referrer, Procedure, Orno, Procs, Count };
+    enum { Doctors, Date, Client, Referrer, Procedure, Orno, Procs, ReferrerKey, DoctorsKey, Count };
 };
 
 // A census row as its reader leaves it: every text and figure ready for the insert, the texts
@@ -277,6 +278,14 @@ void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitte
     db::Statement& read = *reader.lines;
     enum { Dep, Orno, Refno, Dates, Procedure, Itemdesc, Amount, Discount, Referrer, Client, DiscountLine, Company };
     read.bindAll(bounds);
+    // A part's few referrers and companies are keyed once each.
+    QHash<QString, QByteArray> keys;
+    auto keyOf = [&keys](const QString& name) -> const QByteArray& {
+        auto it = keys.constFind(name);
+        if (it == keys.constEnd())
+            it = keys.insert(name, NameOrderKey(name).toUtf8());
+        return *it;
+    };
     // The lines of a document follow each other and share its time: its date text is made once.
     QString lastDates;
     QByteArray lastDate;
@@ -291,8 +300,8 @@ void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitte
         const money::Cents discount = read.integer(Discount);
         r.price = amount + discount;
         // The line's discount goes to the kind of the document's discount line; a document
-        // without one (every charge invoice) shows it as a regular discount, so that the
-        // columns add up to the line's net on every row and every total.
+        // without one (a charge invoice without a whole-sale discount) shows it as a regular
+        // discount, so that the columns add up to the line's net on every row and every total.
         const bool seniorLine = read.text(DiscountLine) == QLatin1String("4103");
         r.senior = seniorLine ? discount : 0;
         r.nonsenior = seniorLine ? 0 : discount;
@@ -300,14 +309,16 @@ void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitte
         // Texts the row takes as they are go from SQLite's UTF-8 to the row's, not through a
         // QString and back.
         r.texts.reserve(160);
+        QString doctors;
         if (!plan.doctorsAll.isEmpty())
-            r.texts.set(RowText::Doctors, plan.doctorsAll);
+            doctors = plan.doctorsAll;
         else if (pass.run == Run::Charge)
-            r.texts.set(RowText::Doctors, QStringLiteral("CHARGE SALES"));
+            doctors = QStringLiteral("CHARGE SALES");
         else if (read.isNull(Company))
-            r.texts.set(RowText::Doctors, QStringLiteral("CASH"));
+            doctors = QStringLiteral("CASH");
         else
-            r.texts.set(RowText::Doctors, read, Company);
+            doctors = read.text(Company);
+        r.texts.set(RowText::Doctors, doctors);
         const QString dates = read.text(Dates);
         if (dates != lastDates || lastDate.isNull()) {
             lastDates = dates;
@@ -316,8 +327,8 @@ void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitte
         r.texts.set(RowText::Date, lastDate);
         const QString client = read.text(Client);
         r.texts.set(RowText::Client, pass.run == Run::Cash ? WithoutClientNumber(client) : CensusChargeClient(client));
+        QString referrer = read.text(Referrer);
         if (pass.run == Run::Charge) {
-            QString referrer = read.text(Referrer);
             if (plan.companyAsReferrer || referrer.isEmpty())
                 referrer = companies->findInvoice(read.text(Refno)).name;
             r.texts.set(RowText::Referrer, referrer);
@@ -327,6 +338,8 @@ void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitte
         r.texts.set(RowText::Procedure, read, Procedure);
         r.texts.set(RowText::Orno, read, Orno);
         r.texts.set(RowText::Procs, read, Itemdesc);
+        r.texts.set(RowText::ReferrerKey, keyOf(referrer));
+        r.texts.set(RowText::DoctorsKey, keyOf(doctors));
         byDepartment[size_t(r.department)].push_back(std::move(r));
     }
     for (std::vector<Row>& rows : byDepartment)
@@ -415,9 +428,10 @@ Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs,
         ScratchTx tx(files::Path(files::Db::Rep));
         if (emptyFirst)
             tx.exec(QStringLiteral("DELETE FROM {s}.census"));
-        db::Statement insert = tx.prepare(QStringLiteral("INSERT INTO {s}.census (doctors, departments, ranges, dates, patients, physician, "
-                                                         "procedures, price, senior, nonsenior, cl, pf, orno, procs) "
-                                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"));
+        db::Statement insert =
+            tx.prepare(QStringLiteral("INSERT INTO {s}.census (doctors, departments, ranges, dates, patients, physician, "
+                                      "procedures, price, senior, nonsenior, cl, pf, orno, procs, physkey, doctkey) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"));
         insert.bind(2, QStringLiteral("For the Period ") + RangeText(ctx.start, ctx.end));  // the same on every row
         // The progress runs over the parts' spans (a span's width is about its lines).
         qint64 total = 0, done = 0;
@@ -447,6 +461,8 @@ Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs,
                 r.texts.bind(insert, 6, RowText::Procedure);
                 r.texts.bind(insert, 11, RowText::Orno);
                 r.texts.bind(insert, 12, RowText::Procs);
+                r.texts.bind(insert, 13, RowText::ReferrerKey);
+                r.texts.bind(insert, 14, RowText::DoctorsKey);
                 insert.bind(7, money::ToDouble(r.price))
                     .bind(8, money::ToDouble(r.senior))
                     .bind(9, money::ToDouble(r.nonsenior))
@@ -458,7 +474,8 @@ Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs,
             size_t(kPartRows));
         ctx.progress(100);
         if (!combined && runs.front() == Run::Cash && !emptyFirst)
-            tx.exec(QStringLiteral("UPDATE {s}.census SET doctors = 'CASH AND CHARGE'"));
+            tx.exec(QStringLiteral("UPDATE {s}.census SET doctors = 'CASH AND CHARGE', doctkey = ?"),
+                    {NameOrderKey(QStringLiteral("CASH AND CHARGE"))});
         tx.commit();
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "census not built:" << e.message;

@@ -37,12 +37,13 @@ QString quantity(double qty)
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(std::round(qty), 'f', 0);
 }
 
-// The overall discount of a document shared over its lines in proportion to their nets, to
-// the cent: the shares of a document add up to its overall discount exactly.
-// Few documents carry one: their lines' nets are read when the first of their lines comes.
+// The whole-sale discount of a document shared over its lines in proportion to their nets,
+// to the cent: the shares of a document add up to its discount exactly, so its lines add up
+// to what the books hold for it. Few documents carry one: their lines' nets are read when the
+// first of their lines comes.
 class OverallShares {
 public:
-    // The sum of the nets and the count of a document's lines that carry an overall discount.
+    // The sum of the nets and the count of the lines a document's discount is shared over.
     using Totals = std::function<std::pair<money::Cents, qint64>(const QString& doc)>;
     explicit OverallShares(Totals totalsOf) : totalsOf_(std::move(totalsOf)) {}
     money::Cents next(const QString& doc, money::Cents overall, money::Cents amount)
@@ -94,15 +95,16 @@ struct PartJob {
 
 // A listing row's texts, in the order they are set.
 struct LineText {
-    enum { Dates, Controlno, Caseno, Patient, Procedure, Rems, Count };
+    enum { Dates, Controlno, Caseno, Patient, Procedure, Rems, CaseKey, Count };
 };
 
-// A line that carries an overall discount: its share depends on the document's lines before
-// it, which may lie in an earlier part, so the write gives it in the ledger's order from these.
+// A line of a document with a whole-sale discount: its share depends on the document's lines
+// before it, which may lie in an earlier part (or, for an invoice, in another ledger), so the
+// write gives it in the listing's order from these.
 struct SharedLine {
     QString refno;
-    money::Cents overdisc = 0;
-    std::pair<money::Cents, qint64> docNets;  // the nets and count of the document's lines that carry one
+    money::Cents whole = 0;  // the document's whole-sale discount
+    std::pair<money::Cents, qint64> docNets;  // the nets and count of the document's lines it is shared over
     LineFigures f;
 };
 
@@ -125,6 +127,19 @@ struct Setup {
     std::vector<Pass> passes;
 };
 
+// The whole-sale discount of a line's document, in cents. A receipt's lines carry it in
+// overdisc, every one of them. An invoice's is its discount line in the books (a debit, or a
+// credit for a surcharge): the charge posting writes overdisc on the other-charge lines only,
+// and a sale of laboratory and radiology items alone has no line that holds it.
+QString wholeDiscountSql(const Pass& pass)
+{
+    if (!pass.charge)
+        return QStringLiteral("CAST(ROUND(COALESCE(l.overdisc, 0) * 100) AS INTEGER)");
+    return QStringLiteral("(SELECT CAST(ROUND(COALESCE(SUM(COALESCE(g.debit, 0) - COALESCE(g.credit, 0)), 0) * 100) AS INTEGER) "
+                          "FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = %1 AND g.fscode IN ('4102', '4103'))")
+        .arg(DocNo::StoredSql(DocKind::Invoice, QStringLiteral("l.refno")));
+}
+
 // The lines a pass lists of its ledger l.
 QString lineFilter(const Pass& pass, Kind kind)
 {
@@ -141,9 +156,17 @@ void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
     db::Connection conn = db::Connection::open(pass.path, true);
     conn.attach(s.bookDb, QStringLiteral("book"));
     std::optional<ChargeCompanyLookup> companies;
+    // An invoice's lines lie in the three charge ledgers: its whole-sale discount is shared
+    // over all of them.
+    QStringList ledgers{QStringLiteral("main")};
     if (pass.charge) {
         conn.attach(s.chartDb, QStringLiteral("acct"));
         companies.emplace(conn);
+        for (const Pass& other : s.passes)
+            if (other.charge && other.path != pass.path && !ledgers.contains(other.alias)) {
+                conn.attach(other.path, other.alias);
+                ledgers << other.alias;
+            }
     }
     const QString docJoin = (pass.charge ? QStringLiteral("LEFT JOIN book.arvoucher d ON d.arno = ")
                                          : QStringLiteral("LEFT JOIN book.officialreceipt d ON d.orno = ")) +
@@ -161,28 +184,63 @@ void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
         range = QStringLiteral("l.rowid IN (SELECT rowid FROM ledger WHERE dates >= ?1 AND dates < ?2)");
     else
         range = QStringLiteral("l.dates >= ?1 AND l.dates < ?2");
-    db::Statement read(conn, QStringLiteral("SELECT l.ref, l.refno, l.dates, l.itemdesc, l.qty, l.cancelled, l.posted, l.encoder AS lineuser, "
-                                            "CAST(ROUND(COALESCE(l.price, 0) * 100) AS INTEGER) AS price, "
-                                            "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, "
-                                            "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
-                                            "CAST(ROUND(COALESCE(l.overdisc, 0) * 100) AS INTEGER) AS overdisc, "
-                                            "%1 AS doctext, %2 AS docno, d.encoder AS docencoder FROM ledger l %3 WHERE %4 AND %5 ORDER BY l.rowid")
-                                 .arg(docText, docNo, docJoin, range, lineFilter(pass, s.kind)));
-    enum { Ref, Refno, Dates, Itemdesc, Qty, Cancelled, Posted, LineUser, Price, Discount, Amount, Overdisc, DocText, DocNo, DocEncoder };
+    db::Statement read(
+        conn,
+        QStringLiteral("SELECT l.ref, l.refno, l.dates, l.itemdesc, l.qty, l.cancelled, l.posted, l.encoder AS lineuser, "
+                       "CAST(ROUND(COALESCE(l.price, 0) * 100) AS INTEGER) AS price, "
+                       "CAST(ROUND(COALESCE(l.discount, 0) * 100) AS INTEGER) AS discount, "
+                       "CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS amount, "
+                       "%6 AS whole, "
+                       "%1 AS doctext, %2 AS docno, d.encoder AS docencoder FROM ledger l %3 WHERE %4 AND %5 ORDER BY l.rowid")
+            .arg(docText, docNo, docJoin, range, lineFilter(pass, s.kind), wholeDiscountSql(pass)));
+    enum {
+        Ref,
+        Refno,
+        Dates,
+        Itemdesc,
+        Qty,
+        Cancelled,
+        Posted,
+        LineUser,
+        Price,
+        Discount,
+        Amount,
+        Whole,
+        DocText,
+        DocNo,
+        DocEncoder
+    };
     read.bindAll(s.range);
     if (job.split)
         read.bind(2, job.from).bind(3, job.to);
     const Kind kind = s.kind;
+    // A part's few captions (the companies of a listing by company) are keyed once each.
+    QHash<QString, QString> keys;
+    auto keyOf = [&keys](const QString& caption) {
+        auto it = keys.constFind(caption);
+        if (it == keys.constEnd())
+            it = keys.insert(caption, NameOrderKey(caption));
+        return *it;
+    };
     std::optional<db::Statement> docNets;
     QHash<QString, std::pair<money::Cents, qint64>> netsOf;
     auto nets = [&](const QString& doc) {
         if (auto it = netsOf.constFind(doc); it != netsOf.constEnd())
             return *it;
-        if (!docNets)
-            docNets.emplace(conn, QStringLiteral("SELECT COALESCE(SUM(CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER)), 0), count(*) "
-                                                 "FROM ledger l INDEXED BY ledger_refno WHERE l.refno = ?3 AND l.refno = ?3 COLLATE BINARY "
-                                                 "AND l.dates >= ?1 AND l.dates < ?2 AND COALESCE(l.overdisc, 0) <> 0 AND %1")
-                                      .arg(lineFilter(pass, kind)));
+        if (!docNets) {
+            // A receipt's lines that carry its discount (all of them); an invoice's lines in
+            // every charge ledger.
+            QStringList parts;
+            for (const QString& ledger : ledgers)
+                parts << QStringLiteral(
+                             "SELECT CAST(ROUND(COALESCE(l.amount, 0) * 100) AS INTEGER) AS net FROM %1.ledger l INDEXED BY "
+                             "ledger_refno WHERE l.refno = ?3 AND l.refno = ?3 COLLATE BINARY AND l.dates >= ?1 AND l.dates < ?2 "
+                             "AND %2%3")
+                             .arg(ledger, lineFilter(pass, kind),
+                                  pass.charge ? QString() : QStringLiteral(" AND COALESCE(l.overdisc, 0) <> 0"));
+            docNets.emplace(conn, QStringLiteral("SELECT COALESCE(SUM(net), 0), count(*) FROM (") +
+                                      parts.join(QStringLiteral(" UNION ALL ")) + QLatin1Char(')'));
+        }
         docNets->bindAll(s.range).bind(2, doc);
         std::pair<money::Cents, qint64> found{0, 0};
         if (docNets->next())
@@ -236,8 +294,8 @@ void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
             }
         } else {
             const bool listed = kind == Kind::CancelledOnly || out.live;
-            if (const money::Cents overdisc = read.integer(Overdisc); overdisc != 0) {
-                out.shared = std::make_unique<SharedLine>(SharedLine{refno, overdisc, nets(refno), f});
+            if (const money::Cents whole = read.integer(Whole); whole != 0) {
+                out.shared = std::make_unique<SharedLine>(SharedLine{refno, whole, nets(refno), f});
             } else {
                 procedure = PriceText(f);
                 out.amount = listed ? AdjustedAmount(f) : 0;
@@ -255,6 +313,7 @@ void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
         out.texts.set(LineText::Patient, patient);
         out.texts.set(LineText::Procedure, procedure);  // a shared line's is made by the write
         out.texts.set(LineText::Rems, rems);
+        out.texts.set(LineText::CaseKey, keyOf(caseno));
         if (!put(std::move(out)))
             break;
     }
@@ -315,15 +374,19 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
 
         ScratchTx tx(files::Path(files::Db::Temp6));
         tx.exec(QStringLiteral("DELETE FROM {s}.reqrep"));
-        db::Statement insert = tx.prepare(QStringLiteral("INSERT INTO {s}.reqrep (dates, controlno, caseno, patient, [procedure], amount, "
-                                                         "date1, date2, rems, qty) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        db::Statement insert =
+            tx.prepare(QStringLiteral("INSERT INTO {s}.reqrep (dates, controlno, caseno, patient, [procedure], amount, "
+                                      "date1, date2, rems, qty, casekey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         insert.bind(6, date1).bind(7, date2);  // the same on every row
 
-        // The document's nets come with its first line that carries an overall discount.
+        // The document's nets come with its first line of a document with a whole-sale
+        // discount. An invoice's shares run over its lines of the three charge passes.
         const SharedLine* current = nullptr;
+        auto netsOfCurrent = [&current](const QString&) { return current->docNets; };
+        OverallShares receiptShares(netsOfCurrent), invoiceShares(netsOfCurrent);
         struct PassState {
             qint64 total = 0;
-            std::optional<OverallShares> shares;
+            OverallShares* shares = nullptr;
         };
         std::vector<PassState> state(passes.size());
         std::vector<PartJob> jobs;
@@ -340,7 +403,7 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
             } else if (ps.total > 0) {
                 jobs.push_back({p, false, 0, 0});
             }
-            ps.shares.emplace([&current](const QString&) { return current->docNets; });
+            ps.shares = passes[p].charge ? &invoiceShares : &receiptShares;
         }
 
         size_t pass = 0;
@@ -364,7 +427,7 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
                 money::Cents amount = line.amount;
                 if (SharedLine* sl = line.shared.get()) {
                     current = sl;
-                    sl->f.overall = state[pass].shares->next(sl->refno, sl->overdisc, sl->f.amount);
+                    sl->f.overall = state[pass].shares->next(sl->refno, sl->whole, sl->f.amount);
                     insert.bind(4, PriceText(sl->f));
                     amount = kind == Kind::CancelledOnly || line.live ? AdjustedAmount(sl->f) : 0;
                 } else {
@@ -375,6 +438,7 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
                 line.texts.bind(insert, 2, LineText::Caseno);
                 line.texts.bind(insert, 3, LineText::Patient);
                 line.texts.bind(insert, 8, LineText::Rems);
+                line.texts.bind(insert, 10, LineText::CaseKey);
                 insert.bind(5, money::ToDouble(amount)).bind(9, line.qty).run();
                 out.recordsFound = true;
                 return true;
@@ -405,17 +469,16 @@ QString PriceText(const LineFigures& f)
     QString t = QStringLiteral("P") + money::Format(f.price);
     if (f.discount != 0 || f.overall != 0) {
         t += f.discount < 0 || f.overall < 0 ? QStringLiteral(" add stat fee ") : QStringLiteral(" less discount P");
-        const money::Cents both = f.discount + f.overall;
-        t += money::Format(std::llabs(f.price >= both ? both : f.discount));
+        t += money::Format(std::llabs(f.discount + f.overall));
     }
     return t + QStringLiteral("  -  ") + f.description;
 }
 
+// Whatever the line's price: the shares of a document are what its books took off the sale,
+// and a line of several units may well take a share above its unit price.
 money::Cents AdjustedAmount(const LineFigures& f)
 {
-    if (f.overall != 0 && f.price >= f.discount + f.overall)
-        return f.amount - f.overall;
-    return f.amount;
+    return f.amount - f.overall;
 }
 
 QString ListingChargeClient(const QString& explanation)

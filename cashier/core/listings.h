@@ -30,14 +30,16 @@ struct LineFigures {
     money::Cents price = 0;
     money::Cents discount = 0;  // the line's own discount (negative: an added fee)
     money::Cents amount = 0;    // the line's net (price x qty less its discount)
-    money::Cents overall = 0;   // the line's share of the document's overall discount
+    money::Cents overall = 0;  // the line's share of the document's whole-sale discount
     QString description;
 };
 // "2 x P1,250.00 less discount P100.00  -  CBC"
 QString QuantityText(const LineFigures& f);
 // "P500.00 less discount P70.00  -  CBC", "P500.00 add stat fee 100.00  -  CBC"
 QString PriceText(const LineFigures& f);
-// The line's net less its share of the overall discount (when the price covers both).
+// The line's net less its share of the document's whole-sale discount. The shares of a
+// document add up to its whole-sale discount, so its lines add up to what it was paid (a
+// receipt) or charged (an invoice's receivable).
 money::Cents AdjustedAmount(const LineFigures& f);
 // The client of a charge invoice's explanation as the listings print it.
 QString ListingChargeClient(const QString& explanation);

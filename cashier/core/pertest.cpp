@@ -75,6 +75,17 @@ Result<BuildOutcome> PutSpecialReport(const RunContext& ctx, SaleKind mode)
                         .arg(table),
                     {letter, letter});
 
+        // The descriptions' sort keys, once they are the ones printed.
+        {
+            std::vector<std::pair<qint64, QString>> descriptions;
+            db::Statement read = tx.prepare(QStringLiteral("SELECT rowid, itemdesc FROM {s}.transacts3"));
+            while (read.next())
+                descriptions.emplace_back(read.integer(0), read.text(1));
+            db::Statement key = tx.prepare(QStringLiteral("UPDATE {s}.transacts3 SET desckey = ? WHERE rowid = ?"));
+            for (const auto& [rowid, description] : descriptions)
+                key.bind(0, NameOrderKey(description)).bind(1, rowid).run();
+        }
+
         const qint64 count = tx.value(QStringLiteral("SELECT count(refno) FROM {s}.transacts3")).toLongLong();
         out.recordsFound = count > 0;
         // A report of one row gets a filler row of zeros beside it.

@@ -61,19 +61,6 @@ bool wholeUnits(double qty)
     return qty >= 1 && std::fabs(qty - std::round(qty)) < 1e-9 && qty <= 100000;
 }
 
-// A line discount spread over its units to the cent: the unit rows add up to the line's net.
-std::vector<Cents> unitShares(Cents total, int units)
-{
-    std::vector<Cents> out(units, total / units);
-    Cents rest = total % units;
-    for (int i = 0; rest != 0; ++i) {
-        const Cents step = rest > 0 ? 1 : -1;
-        out[i] += step;
-        rest -= step;
-    }
-    return out;
-}
-
 // The sale's one gross discount is the first stored row's, whatever order the lines are in.
 QString accCode(db::Connection& lib, const char* table, const QString& code, const QString& fallback)
 {
@@ -330,15 +317,13 @@ void writeReceipt(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, in
     InsertOfficialReceipt(tx, kBook, r);
 
     LineWriter w{tx, p, ctx, docNo, T, {}, {}, 0};
-    Cents gross = 0;
-    Cents itemDiscounts = 0;
+    const JournalAmounts journal = ReceiptJournal(p.lines, gd);
     for (size_t i = 0; i < p.lines.size(); ++i) {
         const BasketLine& l = p.lines[i];
         const QChar c = letterOf(l.code);
         w.clientCopy(l);
         const Cents full = money::Times(l.price, l.qty);
-        // A surcharge is income of the line; a discount is booked apart.
-        const Cents lineGross = l.discount < 0 ? full - l.discount : full;
+        const Cents lineGross = journal.income[i];
         ItemLedgerLine row;
         row.ref = docNo.ref();
         row.refno = docNo.digits();
@@ -354,7 +339,7 @@ void writeReceipt(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, in
         row.overdisc = gd;
         if (c == QLatin1Char('L') || c == QLatin1Char('R')) {
             const int units = int(std::llround(l.qty));
-            const std::vector<Cents> shares = unitShares(l.discount, units);
+            const std::vector<Cents> shares = UnitShares(l.discount, units);
             for (int u = 1; u <= units; ++u) {
                 row.qty = 1;
                 row.discount = shares[u - 1];
@@ -372,19 +357,12 @@ void writeReceipt(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, in
         }
         PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, lineGross, p.incomeAccounts[i], QString(),
                        QStringLiteral(" (") + l.description + QLatin1Char(')'), 2);
-        gross += lineGross;
-        if (l.discount > 0)
-            itemDiscounts += l.discount;
     }
-    // One gross discount for the sale, the one the screen shows. A gross surcharge raises
-    // what the client pays; it is credited to the sale's discount account.
-    const Cents discountTotal = itemDiscounts + (gd > 0 ? gd : 0);
-    const Cents net = gross - itemDiscounts - gd;
-    if (discountTotal > 0)
-        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, discountTotal, discountAccount(ctx), QString(), QString(), 1);
-    if (gd < 0)
-        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, -gd, discountAccount(ctx), QString(), QString(), 2);
-    PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, net, ctx.PaymentAccount, QString(), QString(), 1);
+    if (journal.discountDebit > 0)
+        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, journal.discountDebit, discountAccount(ctx), QString(), QString(), 1);
+    if (journal.discountCredit > 0)
+        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, journal.discountCredit, discountAccount(ctx), QString(), QString(), 2);
+    PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, journal.settlement, ctx.PaymentAccount, QString(), QString(), 1);
     w.settleOrders();
 }
 
@@ -429,7 +407,7 @@ void writeCharge(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, con
     InsertArVoucher(tx, kBook, v);
 
     LineWriter w{tx, p, ctx, docNo, T, {}, {}, 0};
-    Cents receivable = 0;
+    const JournalAmounts journal = ChargeJournal(p.lines, gd);
     for (size_t i = 0; i < p.lines.size(); ++i) {
         const BasketLine& l = p.lines[i];
         const QChar c = letterOf(l.code);
@@ -444,7 +422,7 @@ void writeCharge(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, con
         if (c == QLatin1Char('L') || c == QLatin1Char('R')) {
             const bool lab = c == QLatin1Char('L');
             const int units = int(std::llround(l.qty));
-            const std::vector<Cents> shares = unitShares(l.discount, units);
+            const std::vector<Cents> shares = UnitShares(l.discount, units);
             row.dates = dates::Iso(ctx.SaleDate);
             row.itemcode = l.code.right(6);
             row.itemdesc = l.description + QStringLiteral(" (") + l.genericdesc + QLatin1Char(')');
@@ -456,10 +434,9 @@ void writeCharge(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, con
                 row.amount = l.price - shares[u - 1];
                 row.transno = u;
                 InsertItemLedgerLine(tx, lab ? kLabInv : kRadInv, row);
-                receivable += row.amount;
                 if (u == 1)
-                    PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, full - l.discount, p.incomeAccounts[i],
-                                   QString(), QString(), 2);
+                    PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, journal.income[i], p.incomeAccounts[i], QString(),
+                                   QString(), 2);
                 w.exam(l, u, full);
             }
         } else if (c == QLatin1Char('O')) {
@@ -475,23 +452,19 @@ void writeCharge(db::WriteTx& tx, const Prepared& p, const SaleContext& ctx, con
             row.overdisc = gd;
             row.transno = 1;
             InsertItemLedgerLine(tx, kCash, row);
-            receivable += row.amount;
-            PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, row.amount, p.incomeAccounts[i], QString(),
+            PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, journal.income[i], p.incomeAccounts[i], QString(),
                            QStringLiteral(" (") + l.description + QLatin1Char(')'), 2);
         }
     }
-    // The client owes what the panel showed as charged: the gross discount (or surcharge)
-    // moves the receivable and is booked to the sale's discount account.
-    if (gd > 0)
-        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, gd, discountAccount(ctx), QString(), QString(), 1);
-    else if (gd < 0)
-        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, -gd, discountAccount(ctx), QString(), QString(), 2);
-    receivable -= gd;
+    if (journal.discountDebit > 0)
+        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, journal.discountDebit, discountAccount(ctx), QString(), QString(), 1);
+    else if (journal.discountCredit > 0)
+        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, journal.discountCredit, discountAccount(ctx), QString(), QString(), 2);
     if (ctx.ChargeMode != kChargeToClient)
-        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, receivable, ctx.ReceivableAccount, ctx.ChargeMode,
+        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, journal.settlement, ctx.ReceivableAccount, ctx.ChargeMode,
                        QStringLiteral(" - ") + ctx.ChargeToName, 1);
     else
-        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, receivable, ctx.ReceivableAccount, ctx.CurrentClientNo,
+        PutIntoAccount(tx, p.titles, docNo, ctx.SaleDate, journal.settlement, ctx.ReceivableAccount, ctx.CurrentClientNo,
                        QString(), 1);
     w.settleOrders();
 }
@@ -521,6 +494,56 @@ void redateRecords(db::WriteTx& tx, const QString& alias, const char* column, co
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
+
+std::vector<Cents> UnitShares(Cents discount, int units)
+{
+    std::vector<Cents> out(units, discount / units);
+    Cents rest = discount % units;
+    for (int i = 0; rest != 0; ++i) {
+        const Cents step = rest > 0 ? 1 : -1;
+        out[i] += step;
+        rest -= step;
+    }
+    return out;
+}
+
+JournalAmounts ReceiptJournal(const std::vector<BasketLine>& lines, Cents grossDiscount)
+{
+    // A surcharge is income of its line; a discount is booked apart, the item discounts with
+    // the sale's one gross discount (the one the screen shows). A gross surcharge raises what
+    // the client pays and is credited to the discount account.
+    JournalAmounts j;
+    Cents gross = 0, itemDiscounts = 0;
+    for (const BasketLine& l : lines) {
+        const Cents full = money::Times(l.price, l.qty);
+        j.income.push_back(l.discount < 0 ? full - l.discount : full);
+        gross += j.income.back();
+        if (l.discount > 0)
+            itemDiscounts += l.discount;
+    }
+    j.discountDebit = itemDiscounts + (grossDiscount > 0 ? grossDiscount : 0);
+    j.discountCredit = grossDiscount < 0 ? -grossDiscount : 0;
+    j.settlement = gross - itemDiscounts - grossDiscount;
+    return j;
+}
+
+JournalAmounts ChargeJournal(const std::vector<BasketLine>& lines, Cents grossDiscount)
+{
+    // The lines are credited net of their item discounts. The client owes what the panel
+    // showed as charged: the gross discount (or surcharge) moves the receivable and is booked
+    // to the sale's discount account.
+    JournalAmounts j;
+    for (const BasketLine& l : lines) {
+        const QChar c = letterOf(l.code);
+        const bool booked = c == QLatin1Char('L') || c == QLatin1Char('R') || c == QLatin1Char('O');
+        j.income.push_back(booked ? money::Times(l.price, l.qty) - l.discount : 0);
+        j.settlement += j.income.back();
+    }
+    j.discountDebit = grossDiscount > 0 ? grossDiscount : 0;
+    j.discountCredit = grossDiscount < 0 ? -grossDiscount : 0;
+    j.settlement -= grossDiscount;
+    return j;
+}
 
 void SetPostingObserver(std::optional<PostingObserver> observer)
 {

@@ -7,6 +7,7 @@
 // write's lock and every row is written before one COMMIT. A failure anywhere leaves no row
 // of the document in any file and consumes no number; the result then says why.
 
+#include "cashier/core/basket.h"
 #include "cashier/core/books.h"
 #include "framework/docno.h"
 #include "framework/examkinds.h"
@@ -153,6 +154,24 @@ QString ItemIncomeAccount(const QString& code7, const QString& libraryDb = {});
 QString GetAccCodesL(const QString& code);
 QString GetAccCodesX(const QString& code);
 QString GetAccCodes(const QString& code);
+
+// The amounts of a document's journal as the posting books them from its basket lines (in
+// the order it reads them) and the sale's gross discount (negative: a surcharge).
+struct JournalAmounts {
+    std::vector<money::Cents> income;  // each line's credit; 0 for a line of no known kind on an invoice
+    money::Cents discountDebit = 0;  // to the sale's discount account (4102, or 4103 for a senior citizen)
+    money::Cents discountCredit = 0;  // a gross surcharge, credited to that account
+    money::Cents settlement = 0;  // the payment debit of a receipt, the receivable debit of an invoice
+};
+// A receipt credits each line whole (a surcharge included) and books the item discounts and
+// the gross discount apart.
+JournalAmounts ReceiptJournal(const std::vector<BasketLine>& lines, money::Cents grossDiscount);
+// An invoice credits each line net of its item discount; the gross discount is booked apart
+// and taken off the receivable.
+JournalAmounts ChargeJournal(const std::vector<BasketLine>& lines, money::Cents grossDiscount);
+// A line's discount spread over its whole units to the cent (the first units take the odd
+// cents): the unit rows add up to the line's net.
+std::vector<money::Cents> UnitShares(money::Cents discount, int units);
 
 // Benchmarks watch the connections a posting opens; the programs never set this.
 struct PostingObserver {

@@ -1,6 +1,7 @@
 #include "cashier/core/reportrun.h"
 
 #include "framework/globals.h"
+#include "framework/searchkey.h"
 #include "platform/dates.h"
 #include "platform/log.h"
 
@@ -24,6 +25,19 @@ QString AbbreviatedDate(const QDate& d)
 QVariantList DayBounds(const QDate& start, const QDate& end)
 {
     return {dates::Iso(start), dates::Iso(end.addDays(1))};
+}
+
+QString NameOrderKey(const QString& name)
+{
+    const QString decomposed = search::FoldKey(name.trimmed()).normalized(QString::NormalizationForm_D);
+    QString key = QStringLiteral("");
+    key.reserve(decomposed.size());
+    for (const QChar ch : decomposed) {
+        const QChar::Category c = ch.category();
+        if (c != QChar::Mark_NonSpacing && c != QChar::Mark_SpacingCombining && c != QChar::Mark_Enclosing)
+            key += ch;
+    }
+    return key;
 }
 
 bool EndsInNumber(const QString& text)

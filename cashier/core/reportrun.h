@@ -63,6 +63,13 @@ bool EndsInNumber(const QString& text);
 // Percent of done out of total, rounded; 0 when there is nothing.
 int Percent(qint64 done, qint64 total);
 
+// The key a report sorts a name by (a referrer, a company, a test): folded as the search
+// folds it (case and spelling of accents make no difference), then without its accents, so
+// that "ÑUÑEZ" sorts with the N's and "ZÚÑIGA" with the Z's, not after every name. Blanks
+// around the name do not count; a blank name has an empty key. The reports sort by the key,
+// then by the name itself.
+QString NameOrderKey(const QString& name);
+
 // Stamps the local report header row of a scratch file: refno POSTED, heads ALL, the range.
 void StampHeaders(ScratchTx& tx, const QDate& start, const QDate& end);
 

@@ -27,5 +27,8 @@ CREATE TABLE IF NOT EXISTS census (
     -- ref + "#" + refno, e.g. OR#0001234
     orno TEXT COLLATE NOCASE,
     -- item description
-    procs TEXT COLLATE NOCASE
+    procs TEXT COLLATE NOCASE,
+    -- the order of the referral and of the company: their sort keys (reportrun.h NameOrderKey)
+    physkey TEXT,
+    doctkey TEXT
 );

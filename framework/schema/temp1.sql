@@ -89,7 +89,9 @@ CREATE TABLE IF NOT EXISTS transacts3 (
     -- number of units sold
     prices INTEGER DEFAULT 0,
     discounts REAL DEFAULT 0,
-    amounts REAL DEFAULT 0
+    amounts REAL DEFAULT 0,
+    -- the order of the description: its sort key (reportrun.h NameOrderKey)
+    desckey TEXT
 );
 CREATE INDEX IF NOT EXISTS transacts3_itemcode ON transacts3 (itemcode);
 

@@ -18,5 +18,7 @@ CREATE TABLE IF NOT EXISTS reqrep (
     date2 TEXT COLLATE NOCASE,
     -- who encoded the document and the line
     rems TEXT COLLATE NOCASE,
-    qty REAL DEFAULT 0
+    qty REAL DEFAULT 0,
+    -- the order of the group caption: its sort key (reportrun.h NameOrderKey)
+    casekey TEXT
 );

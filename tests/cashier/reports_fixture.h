@@ -53,6 +53,10 @@ struct Invoice {
     QString explanation;  // "CLINICAL CHARGES of " + client when empty
     QString encoder = QStringLiteral("cashier");
     QString company = QStringLiteral("C000101");
+    // The whole-sale discount (negative: a surcharge): on the other-charge lines, to the
+    // discount account and off the receivable.
+    double overdisc = 0;
+    QString discountAccount = QStringLiteral("4102");
     std::vector<Unit> units;
 };
 
@@ -139,18 +143,24 @@ inline void addInvoice(const Sandbox& sb, const Invoice& v)
         const double amount = u.price * u.qty - u.discount;
         const bool lab = u.itemcode.startsWith(u'L'), rad = u.itemcode.startsWith(u'R');
         const QString file = lab ? kLabInv : rad ? kRadInv : kCashierLedger;
-        sb.exec(file, QStringLiteral("INSERT INTO ledger (ref, refno, dates, itemcode, itemdesc, qty, units, price, discount, amount, "
-                                     "posted, cancelled, encoder, transno) VALUES ('CH', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {v.number, (lab || rad) ? v.date.left(10) : v.date, (lab || rad) ? u.itemcode.right(6) : u.itemcode, u.desc, u.qty,
-                 u.units, u.price, u.discount, amount, u.posted ? 1 : 0, u.cancelled ? 1 : 0,
-                 v.encoder + QStringLiteral(" - H000002"), ++transno});
+        sb.exec(file,
+                QStringLiteral(
+                    "INSERT INTO ledger (ref, refno, dates, itemcode, itemdesc, qty, units, price, discount, amount, "
+                    "posted, cancelled, encoder, transno, overdisc) VALUES ('CH', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {v.number, (lab || rad) ? v.date.left(10) : v.date, (lab || rad) ? u.itemcode.right(6) : u.itemcode, u.desc,
+                 u.qty, u.units, u.price, u.discount, amount, u.posted ? 1 : 0, u.cancelled ? 1 : 0,
+                 v.encoder + QStringLiteral(" - H000002"), ++transno, (lab || rad) ? QVariant() : QVariant(v.overdisc)});
         if (!u.cancelled && u.posted) {
             addLedger(sb, arno, v.date, u.income, 0, amount);
             net += amount;
         }
         addRecord(sb, arno, u, v.date);
     }
-    addLedger(sb, arno, v.date, receivable(sb), net, 0, v.company);
+    if (v.overdisc > 0)
+        addLedger(sb, arno, v.date, v.discountAccount, v.overdisc, 0);
+    else if (v.overdisc < 0)
+        addLedger(sb, arno, v.date, v.discountAccount, 0, -v.overdisc);
+    addLedger(sb, arno, v.date, receivable(sb), net - v.overdisc, 0, v.company);
 }
 
 inline void addCompany(const Sandbox& sb, const QString& code, const QString& name)

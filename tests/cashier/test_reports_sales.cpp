@@ -193,6 +193,71 @@ private slots:
         QCOMPARE(t1.value("SELECT count(*) FROM transacts3").toInt(), 0);
     }
 
+    // The names a report groups or lists by sort as the search folds them, without their
+    // accents: Ñ with the N's, Ú with the U's, small letters with capitals; not by their bytes,
+    // which put every accented and every small letter after Z.
+    void reportsSortNamesAsTheSearchFolds_data()
+    {
+        QTest::addColumn<int>("report");
+        QTest::addColumn<QString>("line");  // the text of a name's line, %1 the name
+        QTest::newRow("sales by referral") << 22 << QStringLiteral("Total of %1:");
+        QTest::newRow("per HMO per test") << 30 << QStringLiteral("Total of %1:");
+        QTest::newRow("charge sales by company") << 160 << QStringLiteral("Total %1:");
+        QTest::newRow("sales per test") << 23 << QStringLiteral("%1");
+    }
+    void reportsSortNamesAsTheSearchFolds()
+    {
+        QFETCH(int, report);
+        QFETCH(QString, line);
+        const QStringList sorted = {QStringLiteral("NAVARRO"), QStringLiteral("\u00D1U\u00D1EZ"), QStringLiteral("ocampo"),
+                                    QStringLiteral("ZAMORA"), QStringLiteral("Z\u00DA\u00D1IGA")};
+        const QList<int> stored = {3, 1, 4, 0, 2};  // the order they are written in
+        Sandbox sb;
+        for (int k = 0; k < int(stored.size()); ++k) {
+            const QString name = sorted[stored[k]];
+            const QString number = QStringLiteral("00000%1").arg(k + 1, 2, 10, QLatin1Char('0'));
+            const QString company = QStringLiteral("C0001%1").arg(k, 2, 10, QLatin1Char('0'));
+            const QString code = QStringLiteral("L0000%1").arg(k + 1, 2, 10, QLatin1Char('0'));
+            addCompany(sb, company, name);
+            sb.exec(kTarnFile, "INSERT INTO xLabCode (code, description) VALUES (?, ?)", {code.right(6), name});
+            Unit unit{code, QStringLiteral("TEST"), 100, 0};
+            unit.referrer = name;
+            if (report == 160) {
+                Invoice v;
+                v.number = number;
+                v.company = company;
+                v.units = {unit};
+                addInvoice(sb, v);
+            } else {
+                Receipt r;
+                r.number = number;
+                r.company = company;
+                r.units = {unit};
+                addReceipt(sb, r);
+            }
+        }
+        Result<BuildOutcome> built = BuildOutcome{};
+        switch (report) {
+        case 160:
+            built = PutMorvastRep(day(), ListingMode::ChargeByCompany);
+            break;
+        case 23:
+            built = PutSpecialReport(day(), SaleKind::Cash);
+            break;
+        default:
+            built = PutCensus(day(), true);
+            break;
+        }
+        QVERIFY2(built.ok(), qPrintable(built.error()));
+        const QString text = rendered(report, QStringLiteral("aAqor='Bench Clinic0'"));
+        qsizetype last = -1;
+        for (const QString& name : sorted) {
+            const qsizetype at = text.indexOf(line.arg(name));
+            QVERIFY2(at > last, qPrintable(name + QStringLiteral(" out of order:\n") + text));
+            last = at;
+        }
+    }
+
     // Cash rows by department in their fixed order, with company, client, referrer and the
     // discount split; a discount without a discount line is a regular discount off the net.
     void censusCash()
@@ -432,9 +497,10 @@ private slots:
         QTest::newRow("line and overall discount") << 1.0 << 500.0 << 20.0 << 480.0 << 50.0
                                                    << "1 x P500.00 less discount P20.00  -  CBC"
                                                    << "P500.00 less discount P70.00  -  CBC" << 430.0;
-        QTest::newRow("discounts above the price") << 1.0 << 100.0 << 80.0 << 20.0 << 50.0
-                                                   << "1 x P100.00 less discount P80.00  -  CBC"
-                                                   << "P100.00 less discount P80.00  -  CBC" << 20.0;
+        // three units: their discount and share are above the unit price, and still taken
+        QTest::newRow("discounts above the unit price")
+            << 3.0 << 100.0 << 60.0 << 240.0 << 72.0 << "3 x P100.00 less discount P60.00  -  CBC"
+            << "P100.00 less discount P132.00  -  CBC" << 168.0;
         QTest::newRow("negative line discount") << 1.0 << 100.0 << -50.0 << 150.0 << 0.0
                                                 << "1 x P100.00 less discount P-50.00  -  CBC"
                                                 << "P100.00 add stat fee 50.00  -  CBC" << 150.0;
@@ -585,6 +651,7 @@ private slots:
         addReceipt(sb, fee);
         Invoice w;
         w.number = QStringLiteral("0000008");
+        w.overdisc = 40;  // shared over its lines of the three charge ledgers
         w.units = {{"L000009", "FBS", 100, 0}, {"R000002", "CHEST PA", 500, 0, "X-RAY", "5103"}, {"O000004", "ROOM USE", 150, 0, "PROC", "5000"},
                    {"L000001", "CBC", 300, 10, "PROC", "5101", 1, true}};
         addInvoice(sb, w);
@@ -662,6 +729,80 @@ private slots:
         const QString text = rendered(16, QStringLiteral("aAqor='Cash/Charge Sales (Total Sales)'"));
         QVERIFY2(text.contains(QStringLiteral("CASH/CHARGE SALES (TOTAL SALES)")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("1,480.00")));  // 480 + 1,000
+    }
+
+    // Total sales adds up to the books to the cent, document by document: a line lists its net
+    // less its share of its document's whole-sale discount, shared over the document's lines by
+    // their nets, whatever the share is against the line's unit price. An invoice's discount is
+    // the one its books hold, shared over its lines of the three charge ledgers: the charge
+    // posting writes it on the other-charge lines only, and a sale of laboratory items alone
+    // has no line that holds it.
+    void listingTotalSalesAddsUpToTheBooks()
+    {
+        Sandbox sb;
+        Invoice a;  // a 125.00 other-charge line under a 168.75 discount
+        a.number = QStringLiteral("0000011");
+        a.overdisc = 168.75;
+        a.units = {{"L000001", "CBC", 2000, 0},
+                   {"R000002", "CHEST PA", 1250, 0, "X-RAY", "5103"},
+                   {"O000004", "ROOM USE", 125, 0, "PROC", "5000"}};
+        addInvoice(sb, a);
+        Invoice b;  // laboratory items alone, shares of odd cents
+        b.number = QStringLiteral("0000012");
+        b.overdisc = 33.33;
+        b.discountAccount = QStringLiteral("4103");
+        b.units = {{"L000001", "CBC", 100, 0}, {"L000002", "FBS", 100.01, 0}, {"L000003", "LIPID PROFILE", 99.99, 10}};
+        addInvoice(sb, b);
+        Invoice c;  // a whole-sale surcharge
+        c.number = QStringLiteral("0000013");
+        c.overdisc = -50;
+        c.units = {{"L000001", "CBC", 300, 0}, {"O000004", "ROOM USE", 200, 0, "PROC", "5000"}};
+        addInvoice(sb, c);
+        Receipt d;  // three units of an other charge whose discounts pass their unit price
+        d.number = QStringLiteral("0000021");
+        d.overdisc = 102;
+        d.discountAccount = QStringLiteral("4102");
+        d.units = {{"O000005", "CONSULTATION", 100, 60, "PROC", "5000", 3}, {"L000001", "CBC", 100, 0}};
+        addReceipt(sb, d);
+        Receipt e;
+        e.number = QStringLiteral("0000022");
+        e.overdisc = 0.01;
+        e.discountAccount = QStringLiteral("4103");
+        e.units = {{"L000001", "CBC", 100, 0}, {"L000002", "FBS", 100, 0}, {"L000003", "LIPID PROFILE", 100, 0}};
+        addReceipt(sb, e);
+
+        for (const bool cancelledOnly : {false, true}) {
+            if (cancelledOnly) {  // the same lines, all cancelled: listed with what they came to
+                for (const QString& file : {kLabInv, kRadInv, kCashierLedger})
+                    sb.exec(file, "UPDATE ledger SET cancelled = 1");
+            }
+            QVERIFY(PutMorvastRepAll(day(), cancelledOnly).ok());
+            QMap<QString, qint64> listed;
+            for (const ListRow& r : listRows())
+                listed[r.controlno.right(7)] += std::llround(r.amount * 100);
+            QMap<QString, qint64> books;
+            db::Connection book = db::Connection::open(G().BookDb, true);
+            for (const db::Row& r : book.rows(QStringLiteral("SELECT refno, CAST(ROUND(SUM(debit) * 100) AS INTEGER) FROM ledger "
+                                                             "WHERE fscode IN (?, '1101', '1102', '1103') GROUP BY refno"),
+                                              {receivable(sb)}))
+                books[r.at(0).toString().right(7)] = r.at(1).toLongLong();
+            QCOMPARE(listed, books);
+        }
+
+        const auto rows = listRows();
+        const auto row = [&](const QString& controlno, const QString& desc) {
+            for (const ListRow& r : rows)
+                if (r.controlno == controlno && r.procedure.endsWith(desc))
+                    return r;
+            return ListRow{};
+        };
+        QCOMPARE(row("CH0000011", "ROOM USE").procedure, QStringLiteral("P125.00 less discount P6.25  -  ROOM USE"));
+        QCOMPARE(row("CH0000011", "ROOM USE").amount, 118.75);
+        QCOMPARE(row("CH0000011", "CHEST PA").amount, 1187.5);
+        QCOMPARE(row("CH0000012", "FBS").amount, 88.51);
+        QCOMPARE(row("CH0000013", "ROOM USE").procedure, QStringLiteral("P200.00 add stat fee 20.00  -  ROOM USE"));
+        QCOMPARE(row("OR0000021", "CONSULTATION").procedure, QStringLiteral("P100.00 less discount P132.00  -  CONSULTATION"));
+        QCOMPARE(row("OR0000021", "CONSULTATION").amount, 168.0);
     }
 };
 
