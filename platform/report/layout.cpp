@@ -597,11 +597,20 @@ private:
         if (i > 0)
             for (int g = int(t_.groups.size()) - 1; g >= changed; --g)
                 closeGroup(size_t(g), i - 1);
+        // A group that starts on a new page takes the groups starting with it along: the break
+        // comes before the first of their headers.
+        openGroups_ = changed;
+        for (size_t g = size_t(changed); i > 0 && bodyOnPage_ && g < t_.groups.size(); ++g)
+            if (breaks_[g]) {
+                breakPage(i);
+                break;
+            }
+        startKeep(changed);
         for (size_t g = size_t(changed); g < t_.groups.size(); ++g) {
             open_groups_[g] = i;
-            if (i > 0 && breaks_[g] && bodyOnPage_)
-                breakPage(i);
-            openGroups_ = int(g) + 1;
+            // A group's header is not open yet while it is laid: a page it breaks onto heads
+            // itself with it once, not twice.
+            openGroups_ = int(g);
             for (const Band* b : bands(Band::GroupHeader, g))
                 emitBand(*b, i, i, endOfGroup(g));
         }
@@ -648,6 +657,52 @@ private:
             if (t_.groups[size_t(g)].repeatHeader)
                 for (const Band* b : bands(Band::GroupHeader, size_t(g)))
                     place(*b, row, groupStart(size_t(g), row), endOfGroup(size_t(g)), true);
+        bodyTop_ = y_;
+        keep_.firstItem = page_.items.size();
+        keep_.top = y_;
+        keep_.bodyAbove = false;
+    }
+
+    // The bands that go over a page break together: a row's group headers with the first
+    // band under them (a header never ends a page alone), the row's lines, and the totals that
+    // close after it with its last line (a total never opens a page whose lines all stand on
+    // the page before). A new run starts with every row, except that headers with nothing
+    // under them yet wait for their first line (a group whose lines print only as totals).
+    struct Keep {
+        size_t firstItem = 0;  // where the run's items start on the page
+        double top = 0;  // where the run starts on the page
+        int openBefore = 0;  // the groups open before the run: their headers head a page it moves to
+        bool bodyAbove = false;  // the page holds body above the run: the run can move whole
+        bool placed = false;  // the run holds a band
+        bool hasLine = false;  // the run holds a band other than a group header
+    };
+
+    void startKeep(int openBefore)
+    {
+        if (keep_.placed && !keep_.hasLine)
+            return;
+        keep_ = Keep{page_.items.size(), y_, openBefore, bodyOnPage_, false, false};
+    }
+
+    // Moves the run laid so far to a new page, below the headers of the groups open before it.
+    // Its items move as laid: a body band's page() keeps the page it was laid on.
+    void moveKeep(int row)
+    {
+        std::vector<Item> run(std::make_move_iterator(page_.items.begin() + std::ptrdiff_t(keep_.firstItem)),
+                              std::make_move_iterator(page_.items.end()));
+        page_.items.resize(keep_.firstItem);
+        const double height = y_ - keep_.top, from = keep_.top;
+        y_ = keep_.top;
+        const int open = openGroups_;
+        openGroups_ = keep_.openBefore;
+        breakPage(row);
+        openGroups_ = open;
+        for (Item& it : run) {
+            it.rect.translate(0, y_ - from);
+            page_.items.push_back(std::move(it));
+        }
+        y_ += height;
+        bodyOnPage_ = keep_.placed;
     }
 
     void closePage(int row)
@@ -716,9 +771,13 @@ private:
                     if (lines.size() > 1) {
                         text = lines.join(QLatin1Char('\n'));
                         const double lh = font.metrics().height() / kPaperPxPerMm;
-                        const double needed = std::max(e.h, lines.size() * lh);
+                        // Each further line adds a line to the box, which keeps the room it
+                        // leaves below its first line, and the band keeps the room it leaves
+                        // below the box: the last line stands as clear of the next band (or
+                        // the page footer) as a one-line text does.
+                        const double needed = std::max(e.h, lh) + double(lines.size() - 1) * lh;
                         it.rect.setHeight(needed);
-                        height = std::max(height, e.y + needed);
+                        height = std::max(height, e.y + needed + std::max(0.0, b.height - e.y - e.h));
                     }
                 } else if (!narrowed_.count(&e) && IsFigure(text) && widths_.of(paperFont(e), text) > e.w * kPaperPxPerMm) {
                     // Printed narrower to fit; the template's box wants widening.
@@ -747,7 +806,12 @@ private:
         if (b.suppressBlank && anyField && !anyValue)
             return;
         if (!fixed && bodyOnPage_ && y_ + height > limit() + 1e-6) {
-            breakPage(row);
+            // The run this band belongs to goes over with it, when it fits on a page; one
+            // taller than a page breaks where it must.
+            if (keep_.bodyAbove && y_ - keep_.top + height <= limit() - bodyTop_ + 1e-6)
+                moveKeep(row);
+            if (bodyOnPage_ && y_ + height > limit() + 1e-6)
+                breakPage(row);
         }
         for (Item& it : items) {
             it.rect.translate(t_.marginLeft, y_);
@@ -756,6 +820,8 @@ private:
         y_ += height;
         if (!fixed) {
             bodyOnPage_ = true;
+            keep_.placed = true;
+            keep_.hasLine = keep_.hasLine || b.kind != Band::GroupHeader;
             if (b.newPageAfter)
                 pendingBreak_ = true;
         }
@@ -826,6 +892,8 @@ private:
     int pagesDone_ = 0;
     double y_ = 0;
     bool bodyOnPage_ = false;
+    double bodyTop_ = 0;  // where the body starts on this page, below the page's headers
+    Keep keep_;
     bool pendingBreak_ = false;
     int openGroups_ = 0;
 };
