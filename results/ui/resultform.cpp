@@ -766,8 +766,6 @@ bool ResultForm::searchOnce(bool display)
     ctx.laboratory = s.laboratory();
     ctx.resultKind = s.ResultKind;
     ctx.manualAge = dateChecks_->isChecked();
-    ctx.typeText = display ? (s.ServerInUse == ServerOffline ? QStringLiteral("Offline") : QStringLiteral("Local"))
-                           : QStringLiteral("Walk-In");
     ctx.workDate = s.WorkDate;
     ctx.medtechName = s.MedtechName;
     ctx.pathologistName = s.PathologistName;
