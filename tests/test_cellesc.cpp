@@ -1,7 +1,9 @@
 // Esc in the open cell editor of every grid a user types in, the result editor's structured
 // grid aside (test_results_ui_grid): the edit is cancelled and nothing else; the panel that
 // holds the grid and the window behind it stay, the cell and what is stored keep their value.
-// The next Esc does what the screen's keys say.
+// The next Esc does what the screen's keys say. The normal-value editor is the one exception:
+// its Esc is the key of its "SAVE VALUES AND CLOSE" button, so the typed value is written and
+// the editor closes at once.
 #include "tests/results/editor_fixture.h"
 #include "tests/results/results_fixture.h"
 
@@ -140,13 +142,15 @@ private slots:
     void escCancelsTheEditOnly_data()
     {
         QTest::addColumn<QString>("screen");
-        QTest::newRow("normal-value editor") << "normal values";
-        QTest::newRow("room rates of a procedure") << "room rates";
-        QTest::newRow("administrator's library") << "administrator";
+        QTest::addColumn<bool>("escSaves");
+        QTest::newRow("normal-value editor") << "normal values" << true;
+        QTest::newRow("room rates of a procedure") << "room rates" << false;
+        QTest::newRow("administrator's library") << "administrator" << false;
     }
     void escCancelsTheEditOnly()
     {
         QFETCH(QString, screen);
+        QFETCH(bool, escSaves);
         Screen s = screen == "normal values" ? NormalValues() : screen == "room rates" ? RoomRates() : AdministratorsLibrary();
         s.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
@@ -166,6 +170,11 @@ private slots:
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(s.window->isVisible());
+        if (escSaves) {
+            QVERIFY(!s.panel->isVisible());
+            QCOMPARE(s.stored(), QStringLiteral("77"));
+            return;
+        }
         QVERIFY(!s.panel || s.panel->isVisible());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s.grid));
         QCOMPARE(s.cell.data().toString(), shown);

@@ -188,7 +188,11 @@ Result<void> PutPrintDatas(const QString& resultDb, const QString& temp7Path, qi
                     values << c[9] << visit);
         }
 
-        if (!ctx.laboratory)
+        // Imaging: structured values saved from the detail panel sign nothing in the record
+        // (only the narrative save names its signatory), so they are signed by the one the
+        // editor shows. A record without stored values prints as it stands: no name goes
+        // under a result its owner never entered.
+        if (!ctx.laboratory && !details.empty())
             tx.exec(QStringLiteral("UPDATE {t7}.xRecords SET "
                                    "doctor = CASE WHEN trim(IFNULL(doctor, '')) = '' THEN ? ELSE doctor END, "
                                    "designation = CASE WHEN trim(IFNULL(designation, '')) = '' THEN ? ELSE designation END"),

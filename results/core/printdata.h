@@ -21,8 +21,8 @@ struct StagingContext {
     int templateNo = -1;
     QString templateName;
     // Imaging: the signatory and designation the editor shows for the record; the form prints
-    // them where the record names none (its narrative side never saved), so that a printed
-    // result never goes out with a blank signatory under it.
+    // them where a record with stored structured values names none (its narrative side never
+    // saved). A record without stored values prints its own (none before its first save).
     QString signatory = {};
     QString designation = {};
 };

@@ -625,6 +625,7 @@ void DetailPanel::setButtonsFor(bool stored)
     deleteButton_->setEnabled(stored);
     saveButton_->setText(stored ? QStringLiteral("Update and then Print Result = F2")
                                 : QStringLiteral("Save and then Print Result = F2"));
+    emit storedValuesKnown(stored);
 }
 
 void DetailPanel::updateEndLine()
@@ -912,7 +913,12 @@ void DetailPanel::removeResult()
 
 void DetailPanel::leave()
 {
-    loadGrid(false);  // edits not saved are dropped
+    // Edits not saved are dropped: the grid is loaded again from the stored rows alone. A new
+    // result on a static template would otherwise keep what was typed, and the preview and the
+    // next print would show it.
+    if (RS().ResultKind == KindLab)
+        warnIfFailed(CleanStatDyna(TemplateDbPath(true), -10));
+    loadGrid(false);
     closePanel(true);
 }
 

@@ -87,6 +87,9 @@ signals:
     void closed(bool redisplay);
     // Print buttons 1 and 2 of the editor are to be disabled (true) or enabled again.
     void printButtonsLocked(bool locked);
+    // The grid was loaded or saved: whether the record has stored values (the detail tray's
+    // print buttons are offered only then).
+    void storedValuesKnown(bool stored);
 
 private:
     void build();

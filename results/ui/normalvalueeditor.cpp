@@ -7,16 +7,44 @@
 #include "results/core/resultgrid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <functional>
 
 namespace tarn::results {
 
 namespace {
 enum Column { ColNums = 0, ColCaption = 1, ColFormat = 2, ColNormal = 3 };
 constexpr int kOldNums = Qt::UserRole + 1;
+
+// In this editor Esc is the close button's key, in an open cell too: the typed value is
+// written and the editor closes (elsewhere Esc in a cell only cancels the edit).
+class SaveOnEscDelegate : public QStyledItemDelegate {
+public:
+    SaveOnEscDelegate(QObject* parent, std::function<void()> escape) : QStyledItemDelegate(parent), escape_(std::move(escape)) {}
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
+                escape_();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+
+private:
+    std::function<void()> escape_;
+};
 }  // namespace
 
 NormalValueEditor::NormalValueEditor(QWidget* parent) : QFrame(parent)
@@ -39,10 +67,8 @@ NormalValueEditor::NormalValueEditor(QWidget* parent) : QFrame(parent)
     closeButton_ = new QPushButton(QStringLiteral("CLICK TO SAVE VALUES AND CLOSE THIS WINDOW = ESC"), this);
     closeButton_->setObjectName(QStringLiteral("ResValButt"));
     closeButton_->setFocusPolicy(Qt::NoFocus);
-    connect(closeButton_, &QPushButton::clicked, this, [this] {
-        hide();
-        emit closedEditor();
-    });
+    grid_->setItemDelegate(new SaveOnEscDelegate(grid_, [this] { closeButton_->click(); }));
+    connect(closeButton_, &QPushButton::clicked, this, &NormalValueEditor::saveAndClose);
     connect(model_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
         if (!loading_)
             cellChanged(item->row(), item->column());
@@ -139,6 +165,19 @@ void NormalValueEditor::cellChanged(int row, int column)
     loading_ = true;
     model_->item(row, ColNums)->setData(r.nums, kOldNums);
     loading_ = false;
+}
+
+void NormalValueEditor::saveAndClose()
+{
+    // A value still in its cell editor is written first.
+    if (QPointer<QWidget> open = grid_->indexWidget(grid_->currentIndex())) {
+        QAbstractItemDelegate* d = grid_->itemDelegate();
+        emit d->commitData(open);
+        if (open)
+            emit d->closeEditor(open, QAbstractItemDelegate::NoHint);
+    }
+    hide();
+    emit closedEditor();
 }
 
 void NormalValueEditor::cycleFormat()

@@ -28,8 +28,11 @@ public:
     QList<QWidget*> hoverAreas() const;
     // Insert or Space on the format column: the next format code.
     void cycleFormat();
-    // True when the key was taken (Esc closes, Insert/Space cycle the format).
+    // True when the key was taken (Esc saves and closes, Insert/Space cycle the format).
     bool handleKey(int key);
+    // The close button ("... SAVE VALUES AND CLOSE ...", Esc): a value typed in an open cell is
+    // written, then the editor hides.
+    void saveAndClose();
 
 signals:
     void closedEditor();  // the template's rows may have changed

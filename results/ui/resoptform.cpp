@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -24,6 +25,7 @@ ResOptForm::ResOptForm(QWidget* parent) : PopupForm(QStringLiteral("ResOptForm")
         placeTwips(o, 1950, 840 + 450 * i, 4785, 465);
         o->setChecked(i == selectedAtLoad);
         connect(o, &QRadioButton::clicked, this, [i] { SaveChooserOption(i); });
+        o->installEventFilter(this);  // a double-click picks and confirms
         options_[size_t(i)] = o;
     }
     go_ = new QPushButton(QStringLiteral("Select = ENTER"), this);
@@ -81,6 +83,21 @@ bool ResOptForm::previewKey(QKeyEvent* event)
         return true;
     }
     return false;
+}
+
+bool ResOptForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        for (int i = 0; i < kChooserOptions; ++i) {
+            if (watched != options_[size_t(i)])
+                continue;
+            options_[size_t(i)]->setChecked(true);
+            SaveChooserOption(i);
+            confirm();
+            return true;
+        }
+    }
+    return PopupForm::eventFilter(watched, event);
 }
 
 void ResOptForm::formColorChanged(const QColor& c)

@@ -24,6 +24,7 @@ protected:
     bool previewKey(QKeyEvent* event) override;
     void closeRequested() override;
     void formColorChanged(const QColor& c) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::array<QRadioButton*, 5> options_{};

@@ -3,6 +3,7 @@
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/dataview.h"
 #include "framework/ui/look.h"
 #include "framework/ui/widgets.h"
 #include "platform/db.h"
@@ -258,11 +259,13 @@ void ResultForm::build()
     resText_->setReadOnly(true);
     resText_->setFont(QFont(QStringLiteral("Courier New"), 11));
     lanPic_ = new ServerPicture(resText_);
-    preview_ = new QTableView(this);
+    preview_ = new ui::DataView<QTableView>(this);
     preview_->setObjectName(QStringLiteral("ResultPreview"));
     auto* previewModel = new QStandardItemModel(0, 2, preview_);
     previewModel->setHorizontalHeaderLabels({QStringLiteral("Examination"), QStringLiteral("Result")});
     preview_->setModel(previewModel);
+    // It shows what is stored and takes no typing (values are typed in the detail panel's grid).
+    preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The headings start where their values do; the laboratory's mode toggle sits beside "Result".
     preview_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     cover_ = new ui::PlainLabel(this);
@@ -540,6 +543,18 @@ void ResultForm::paintOptionStrip()
     options_->setAutoFillBackground(true);
 }
 
+void ResultForm::offerDetailPrints(bool stored)
+{
+    const int kind = RS().ResultKind;
+    if (!recordShown_ || NarrativeOnly(kind))
+        return;
+    for (int i : {1, 2}) {
+        printButtons_[size_t(i)]->setVisible(stored);
+        upLabs_[size_t(kPrintLabel[i])]->setText(stored ? TrayCaption(kPrintLabel[i], kind) : QString());
+    }
+    placeTrays(infoTray_->width(), detailTray_->width());
+}
+
 void ResultForm::setSearchControlsEnabled(bool on)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{refButt_, insertCheck_, dateChecks_, picturesCheck_, yearCombo_, fileBox_,
@@ -751,8 +766,6 @@ bool ResultForm::searchOnce(bool display)
     ctx.laboratory = s.laboratory();
     ctx.resultKind = s.ResultKind;
     ctx.manualAge = dateChecks_->isChecked();
-    ctx.typeText = display ? (s.ServerInUse == ServerOffline ? QStringLiteral("Offline") : QStringLiteral("Local"))
-                           : QStringLiteral("Walk-In");
     ctx.workDate = s.WorkDate;
     ctx.medtechName = s.MedtechName;
     ctx.pathologistName = s.PathologistName;

@@ -144,6 +144,8 @@ private:
     void clientPicked(const QString& fileText);
     // Print buttons 1 and 2 rest while the detail panel clears its memory.
     void lockDetailPrints(bool locked);
+    // Print buttons 1 and 2 and their captions are offered for a record with stored values only.
+    void offerDetailPrints(bool stored);
 
     bool loaded_ = false;
     int layoutMode_ = 1;

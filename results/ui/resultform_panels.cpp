@@ -128,6 +128,7 @@ void ResultForm::buildDetailPanel()
     });
     connect(this, &ResultForm::printRequested, detail_, &DetailPanel::printRequest);
     connect(detail_, &DetailPanel::printButtonsLocked, this, &ResultForm::lockDetailPrints);
+    connect(detail_, &DetailPanel::storedValuesKnown, this, &ResultForm::offerDetailPrints);
 }
 
 void ResultForm::lockDetailPrints(bool locked)

@@ -194,12 +194,11 @@ report::Outcome PrintLabResult(const RecordView& record, const LabPrintOptions& 
     report::Outcome out;
     if (!stage(record, options.templateNo, options.templateName, out))
         return out;
-    bool printButton = true;
-    if (!record.RecordPaid) {
+    // Unpaid: the preview loses its print button, but a print request still goes to the
+    // printer (only imaging results are held on the screen until paid).
+    const bool printButton = record.RecordPaid;
+    if (!record.RecordPaid)
         boxes::Warning(UnpaidWarning());
-        printButton = false;
-        to = PrintTo::Screen;
-    }
     idPicture(keys::ResultPictures.get() && IdPictureSection(options.templateName), record);
     return PrintResult(options.templateName, to, LabFormula(options.templateName),
                        LabWindowTitle(options.templateName, RS().VersionText), printButton);

@@ -30,12 +30,13 @@ struct ImagingPrintOptions {
 };
 
 // A laboratory result: staged, titled by the template, printed through resultdef (NORESULT.rpt
-// when the template has no report or its file is missing). Unpaid: the warning, then a
-// preview without its print button whatever was asked.
+// when the template has no report or its file is missing). Unpaid: the warning, and a preview
+// without its print button; a print request still reaches the printer.
 report::Outcome PrintLabResult(const RecordView& record, const LabPrintOptions& options, PrintTo to);
 
 // An imaging result of the editor's kind: staged, titled by the kind, the report chosen by
-// kind (ChooseImagingReport); unpaid as above. A 2D echo detail print without stored values
+// kind (ChooseImagingReport). Unpaid: the warning, then a preview without its print button
+// whatever was asked. A 2D echo detail print without stored values
 // prints nothing (Done, zero pages).
 report::Outcome PrintImagingResult(const RecordView& record, PrintTo to, const ImagingPrintOptions& options);
 

@@ -245,24 +245,30 @@ private slots:
         QVERIFY(found);
     }
 
-    // An imaging record that names no signatory is staged with the one the editor shows; a
-    // record that names one keeps it; the laboratory's signatories are the record's own.
+    // An imaging record with stored values that names no signatory (saved from the detail
+    // panel only) is staged with the one the editor shows; a record that names one keeps it; a
+    // record never saved prints as it stands, with no name under a result nobody entered; the
+    // laboratory's signatories are the record's own.
     void imagingSignatory_data()
     {
         QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("values");  // structured values stored
         QTest::addColumn<QString>("doctor");  // as stored
         QTest::addColumn<QString>("designation");
         QTest::addColumn<QString>("printedDoctor");
         QTest::addColumn<QString>("printedDesignation");
-        QTest::newRow("none stored") << 1 << "" << "" << "BEN CRUZ, RSON" << "RADIOLOGIST";
-        QTest::newRow("blanks stored") << 1 << "  " << " " << "BEN CRUZ, RSON" << "RADIOLOGIST";
-        QTest::newRow("name stored") << 1 << "DR. LIM" << "" << "DR. LIM" << "RADIOLOGIST";
-        QTest::newRow("both stored") << 1 << "DR. LIM" << "SONOLOGIST" << "DR. LIM" << "SONOLOGIST";
-        QTest::newRow("laboratory") << 4 << "" << "" << "" << "";
+        QTest::newRow("none stored") << 1 << true << "" << "" << "BEN CRUZ, RSON" << "RADIOLOGIST";
+        QTest::newRow("blanks stored") << 1 << true << "  " << " " << "BEN CRUZ, RSON" << "RADIOLOGIST";
+        QTest::newRow("name stored") << 1 << true << "DR. LIM" << "" << "DR. LIM" << "RADIOLOGIST";
+        QTest::newRow("both stored") << 1 << true << "DR. LIM" << "SONOLOGIST" << "DR. LIM" << "SONOLOGIST";
+        QTest::newRow("never saved") << 1 << false << "" << "" << "" << "";
+        QTest::newRow("never saved, name stored") << 1 << false << "DR. LIM" << "" << "DR. LIM" << "";
+        QTest::newRow("laboratory") << 4 << true << "" << "" << "" << "";
     }
     void imagingSignatory()
     {
         QFETCH(int, kind);
+        QFETCH(bool, values);
         QFETCH(QString, doctor);
         QFETCH(QString, designation);
         QFETCH(QString, printedDoctor);
@@ -272,6 +278,8 @@ private slots:
         sb.addClient(rel, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
         sb.addExam(rel, 7, 41, 2026, QStringLiteral("PELVIC"));
         sb.exec(rel, QStringLiteral("UPDATE xRecords SET doctor = ?, designation = ?"), {doctor, designation});
+        if (values)
+            addDetail(sb, rel, 7, 41, 1, QStringLiteral("UTERUS "), QStringLiteral("NORMAL"));
         StagingContext ctx{kind, kind == 4, -1, {}};
         ctx.signatory = QStringLiteral("BEN CRUZ, RSON");
         ctx.designation = QStringLiteral("RADIOLOGIST");

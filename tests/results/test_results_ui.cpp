@@ -202,6 +202,34 @@ private slots:
         QVERIFY(!f.isVisible());
     }
 
+    // A double-click on an option picks it and confirms it at once; the pick is kept for the
+    // next opening.
+    void chooserDoubleClick_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("X-RAY") << 0 << 1;
+        QTest::newRow("ULTRASOUND") << 1 << 2;
+        QTest::newRow("ECG / CT-SCAN") << 3 << 5;
+    }
+    void chooserDoubleClick()
+    {
+        QFETCH(int, option);
+        QFETCH(int, kind);
+        test::ResultsSandbox sb(3);
+        keys::ChooserOption.set(QStringLiteral("2"));
+        RS().ResultKind = 99;
+        ResOptForm f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QRadioButton* o = f.option(option);
+        QTest::mouseClick(o, Qt::LeftButton);
+        QTest::mouseDClick(o, Qt::LeftButton);
+        QCOMPARE(RS().ResultKind, kind);
+        QVERIFY(!f.isVisible());
+        QCOMPARE(keys::ChooserOption.get(), QString::number(option));
+    }
+
     // Login by the panel goes straight into the editor of the program's area.
     void loginOpensEditor_data()
     {

@@ -50,7 +50,8 @@ void addTemplateRow(int t, int nums, const QString& caption, int code, const QSt
 }
 
 struct LabEditor : test::ResultsSandbox {
-    explicit LabEditor(bool paid = true, bool templates = true)
+    // storedResult: the record has a saved FASTING BLOOD SUGAR of 5.50.
+    explicit LabEditor(bool paid = true, bool templates = true, bool storedResult = false)
     {
         addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("I"), {}, QStringLiteral("ANA REYES, RMT"));
         if (Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind != LoginAnswer::Accepted)
@@ -75,6 +76,11 @@ struct LabEditor : test::ResultsSandbox {
         addClient(test::kLabRes, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
         addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("FASTING BLOOD SUGAR"));
         exec(test::kLabRes, QStringLiteral("UPDATE xRecords SET paid = ?"), {paid ? 1 : 0});
+        if (storedResult)
+            exec(test::kLabRes,
+                 QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
+                                "VALUES (7, 41, 9, '0FASTING BLOOD SUGAR ', ?, 2026)"),
+                 {QString("5.50" + M + "3.90 - 6.10 mmol/L")});
         form = std::make_unique<ResultForm>();
         test::ShowAndFind(*form, QStringLiteral("41"));
     }
@@ -90,6 +96,15 @@ struct LabEditor : test::ResultsSandbox {
     std::vector<db::Row> stored() const
     {
         return rows(test::kLabRes, QStringLiteral("SELECT nums, fieldz, valuez FROM xDetails ORDER BY nums"));
+    }
+    // The editor's preview grid as it reads, one "caption=value" per row.
+    QStringList preview() const
+    {
+        QStringList shown;
+        const QAbstractItemModel* m = form->previewGrid()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            shown << m->index(r, 0).data().toString() + QLatin1Char('=') + m->index(r, 1).data().toString();
+        return shown;
     }
     std::unique_ptr<ResultForm> form;
 };
@@ -186,31 +201,144 @@ private slots:
         QCOMPARE(p->normalValuesLine(), QStringLiteral("Normal Values: 4.0 - 6.0 mmol/L"));
     }
 
-    // The detail print of an unpaid laboratory record stores the grid, warns and previews
-    // without the print button; the print request never reaches the printer.
+    // The normal-value editor's Esc is its close button's key ("... SAVE VALUES AND CLOSE ...
+    // = ESC"): a value still being typed in a cell is written, and the editor closes at once.
+    // The close button does the same when clicked with a cell open.
+    void normalValuesEscSavesTheTypedValue_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("close button") << false;
+    }
+    void normalValuesEscSavesTheTypedValue()
+    {
+        QFETCH(bool, byKey);
+        LabEditor e;
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        DetailPanel* p = e.panel();
+        p->grid()->setCurrentIndex(e.model()->index(e.rowOf(9), 1));
+        QTest::keyClick(p->grid(), Qt::Key_F1);
+        NormalValueEditor* nv = p->normalValueEditor();
+        QVERIFY(nv->isVisible());
+        QTableView* g = nv->grid();
+        QCOMPARE(g->currentIndex().column(), 3);
+        g->edit(g->currentIndex());
+        QWidget* cell = g->indexWidget(g->currentIndex());
+        QVERIFY(cell);
+        cell->setFocus();
+        auto* line = qobject_cast<QLineEdit*>(cell);
+        QVERIFY(line);
+        line->selectAll();
+        QTest::keyClicks(line, QStringLiteral("4.1 - 5.9"));
+        if (byKey)
+            QTest::keyClick(line, Qt::Key_Escape);
+        else
+            nv->findChild<QPushButton*>(QStringLiteral("ResValButt"))->click();
+        QVERIFY(!nv->isVisible());
+        QVERIFY(p->isVisible());
+        const auto rows = ReadTemplateRows(files::Path(files::Db::Pos5), 20, false).value();
+        auto it = std::find_if(rows.begin(), rows.end(), [](const TemplateRow& r) { return r.nums == 9; });
+        QCOMPARE(it->ender, QStringLiteral("4.1 - 5.9"));
+        QCOMPARE(p->normalValuesLine(), QStringLiteral("Normal Values: 4.1 - 5.9"));
+        // The result grid's own Esc still leaves the panel.
+        QTest::keyClick(p->grid(), Qt::Key_Escape);
+        QVERIFY(!p->isVisible());
+    }
+
+    // The preview grid beside the record shows what is stored and takes no typing.
+    void previewTakesNoTyping()
+    {
+        LabEditor e(true, true, true);
+        QTableView* preview = e.form->previewGrid();
+        const QStringList before = e.preview();
+        QVERIFY(!before.isEmpty());
+        for (int column : {0, 1}) {
+            preview->setFocus();
+            preview->setCurrentIndex(preview->model()->index(0, column));
+            QTest::keyClicks(preview, QStringLiteral("XYZ"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(e.preview(), before);
+            QVERIFY(!preview->indexWidget(preview->currentIndex()));
+        }
+    }
+
+    // The detail tray of an unpaid laboratory record: each request warns and gives a preview
+    // without its print button, and a print request still goes to the printer.
+    void unpaidDetailPrint_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("print") << int(Qt::Key_F11) << "printer";
+        QTest::newRow("preview") << int(Qt::Key_F12) << "preview";
+    }
     void unpaidDetailPrint()
     {
-        LabEditor e(false);
-        QTest::keyClick(e.form.get(), Qt::Key_F7);
-        QVERIFY(e.model()->setData(e.model()->index(e.rowOf(9), 1), QStringLiteral("6")));
-        QTest::keyClick(e.panel()->grid(), Qt::Key_Escape);
-        QVERIFY(e.stored().empty());
+        QFETCH(int, key);
+        QFETCH(QString, where);
+        LabEditor e(false, true, true);
         Recorder rec;
-        QTest::keyClick(e.form.get(), Qt::Key_F11);
+        QTest::keyClick(e.form.get(), Qt::Key(key));
         QCOMPARE(int(rec.shown.size()), 1);
-        QCOMPARE(rec.shown[0].where, QStringLiteral("preview"));
+        QCOMPARE(rec.shown[0].where, where);
         QVERIFY(!rec.shown[0].printButton);
+        QVERIFY(rec.shown[0].text.contains(QStringLiteral("5.50")));
         QVERIFY(e.lastBoxText().contains(QStringLiteral("not yet fully paid")));
-        // A new result on a static template keeps what was typed when the grid is reloaded:
-        // the typed row and the blank row with its normal values are stored.
-        QCOMPARE(int(e.stored().size()), 2);
+    }
+
+    // Esc leaves the detail panel without saving: the grid, the preview beside the record and
+    // every later print hold only what is stored. A record without stored values offers no
+    // detail print (its buttons and captions are hidden, F11 and F12 do nothing); one with
+    // stored values prints them, not what was typed and left.
+    void escDropsWhatWasNotSaved_data()
+    {
+        QTest::addColumn<bool>("storedResult");
+        QTest::newRow("new result") << false;
+        QTest::newRow("stored result") << true;
+    }
+    void escDropsWhatWasNotSaved()
+    {
+        QFETCH(bool, storedResult);
+        LabEditor e(true, true, storedResult);
+        const QString fbsStored =
+            storedResult ? QStringLiteral("FASTING BLOOD SUGAR =5.50") : QStringLiteral("FASTING BLOOD SUGAR =");
+        for (int i : {1, 2}) {
+            QCOMPARE(e.form->printButton(i)->isVisible(), storedResult);
+            QCOMPARE(e.form->trayLabel(i + 2).isEmpty(), !storedResult);
+        }
+        QVERIFY(e.preview().contains(fbsStored));
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        DetailPanel* p = e.panel();
+        p->grid()->setCurrentIndex(e.model()->index(e.rowOf(9), 1));
+        QTest::keyClick(p->grid(), '7');
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(e.model()->index(e.rowOf(9), 1).data().toString(), QString("7.00" + M + "3.90 - 6.10 mmol/L"));
+        QTest::keyClick(p->grid(), Qt::Key_Escape);
+        QVERIFY(!p->isVisible());
+        QVERIFY2(e.preview().contains(fbsStored), qPrintable(e.preview().join(QLatin1Char('|'))));
+        QCOMPARE(e.form->printButton(1)->isVisible(), storedResult);
+        QCOMPARE(e.form->printButton(2)->isVisible(), storedResult);
+        for (int key : {Qt::Key_F12, Qt::Key_F11}) {
+            Recorder rec;
+            QTest::keyClick(e.form.get(), Qt::Key(key));
+            QCOMPARE(int(rec.shown.size()), storedResult ? 1 : 0);
+            if (storedResult) {
+                QVERIFY(rec.shown[0].text.contains(QStringLiteral("5.50")));
+                QVERIFY(!rec.shown[0].text.contains(QStringLiteral("7.00")));
+            }
+            QStringList values;
+            for (const db::Row& r : e.stored())
+                values << r.text("valuez");
+            QVERIFY2(!values.join(QLatin1Char('|')).contains(QStringLiteral("7.00")), qPrintable(values.join(QLatin1Char('|'))));
+            QCOMPARE(values.isEmpty(), !storedResult);
+        }
     }
 
     // A laboratory print of a picture section with the ID picture locks the detail tray's print
     // buttons while the clearing countdown runs.
     void pictureCountdown()
     {
-        LabEditor e;
+        LabEditor e(true, true, true);
         keys::ResultPictures.set(true);
         Recorder rec;
         QTest::keyClick(e.form.get(), Qt::Key_F11);

@@ -238,6 +238,42 @@ private slots:
         }
     }
 
+    // After an information save the record shown again reads as a search shows it: the
+    // visit type, never the server's name.
+    void recordTypeAfterSave_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("startArg");
+        QTest::newRow("laboratory") << int(KindLab) << 2;
+        QTest::newRow("ct scan") << int(KindCtEcg) << 3;
+    }
+    void recordTypeAfterSave()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, startArg);
+        test::ResultsSandbox sb(startArg);
+        login(sb, kind);
+        const QString rel = tarn::ResultDbPath(kind).mid(sb.server().size());
+        sb.addClient(rel, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addExam(rel, 7, 41, 2026, QStringLiteral("EXAM"));
+        Editor e;
+        auto typeLine = [&e] {
+            for (const QString& line : e.form.recordText().split(QLatin1Char('\n')))
+                if (line.startsWith(QStringLiteral("Type: ")))
+                    return line.trimmed();
+            return QString();
+        };
+        e.openOn41();
+        const QString searched = typeLine();
+        QVERIFY2(searched.startsWith(QStringLiteral("Type: Walk-In ")), qPrintable(searched));
+        e.panel->resultText()->setPlainText(QStringLiteral("FINDINGS"));
+        sb.answer(3);  // radiology: "Cancel = Exit Without Printing"
+        key(e.panel->resultText(), Qt::Key_F2);
+        QVERIFY(!e.panel->isVisible());
+        QVERIFY(e.form.recordText().contains(QStringLiteral("FINDINGS")));
+        QCOMPARE(typeLine(), searched);
+    }
+
     void badDate()
     {
         test::ResultsSandbox sb(3);

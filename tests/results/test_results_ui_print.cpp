@@ -92,7 +92,7 @@ class ResultsUiPrintTest : public QObject {
 
 private slots:
     // Paid: the printer for a print, the preview with its button for a preview; unpaid: the
-    // warning and a preview without the button, whatever was asked.
+    // warning and no print button on the preview, and a print still reaches the printer.
     void labPaidRule_data()
     {
         QTest::addColumn<bool>("paid");
@@ -101,7 +101,7 @@ private slots:
         QTest::addColumn<bool>("button");
         QTest::newRow("paid print") << true << 1 << "printer" << true;
         QTest::newRow("paid preview") << true << 0 << "preview" << true;
-        QTest::newRow("unpaid print") << false << 1 << "preview" << false;
+        QTest::newRow("unpaid print") << false << 1 << "printer" << false;
         QTest::newRow("unpaid preview") << false << 0 << "preview" << false;
     }
     void labPaidRule()
