@@ -20,7 +20,7 @@ struct SearchContext {
     bool laboratory = true;
     int resultKind = 4;
     bool manualAge = false;     // "Use the Manually Encoded Age"
-    QString typeText = QStringLiteral("Walk-In");  // line 5's type
+    QString typeText = QStringLiteral("Walk-In");  // line 5's type: "Walk-In", or the server word on a re-display
     QDate workDate;
     QString medtechName;
     QString pathologistName;

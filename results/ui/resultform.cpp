@@ -766,6 +766,9 @@ bool ResultForm::searchOnce(bool display)
     ctx.laboratory = s.laboratory();
     ctx.resultKind = s.ResultKind;
     ctx.manualAge = dateChecks_->isChecked();
+    // The search shows the visit type; the re-display after the detail panel the server's word.
+    ctx.typeText = display ? (s.ServerInUse == ServerOffline ? QStringLiteral("Offline") : QStringLiteral("Local"))
+                           : QStringLiteral("Walk-In");
     ctx.workDate = s.WorkDate;
     ctx.medtechName = s.MedtechName;
     ctx.pathologistName = s.PathologistName;

@@ -78,8 +78,10 @@ void ResultForm::buildPanels()
         if (detailButton_->isEnabled())
             detailButton_->click();
     });
+    // An information save shows the record again through the record search itself, as the
+    // search button does (the detail panel's closing re-display is the other road).
     narrative_->setRedisplay([this] {
-        search(true);
+        search(false);
         return record_;
     });
     // A radiology save prints the record as the search shows it after the save, through the

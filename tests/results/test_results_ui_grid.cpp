@@ -165,6 +165,9 @@ private slots:
         QVERIFY(!p->isVisible());
         QVERIFY(e.form->recordShown());
         QCOMPARE(e.stored()[1].text("valuez"), QString("5.50" + M + "3.90 - 6.10 mmol/L"));
+        // Shown again after the save, the record names the server in use where a search names
+        // the visit type.
+        QVERIFY2(e.form->recordText().contains(QStringLiteral("Type: Local ")), qPrintable(e.form->recordText()));
 
         // Reopened on the stored result; F4 and Yes delete it.
         QTest::keyClick(e.form.get(), Qt::Key_F7);
