@@ -16,6 +16,10 @@ namespace tarn::boxes {
 // position (1 YES, 2 NO, 3 CANCEL by the usual captions); Esc answers 3 in every box.
 // defaultButton is the 1-based position of the button that has the focus when it opens.
 //
+// The platform's question box (kind Question) answers 1 Yes, 2 No or, when its buttons name
+// Cancel, 3 Cancel; Esc answers Cancel, or No where there is none. Its defaultButton is the
+// answer Enter gives, 1 Yes or 2 No, as the question names it.
+//
 // The colour and font choosers (kinds Color and Font) are asked with the preset in input
 // (a colour as its decimal BGR number, a font as QFont::toString()) and answer with the
 // chosen value in text; an empty text or accepted false is a cancel.
@@ -24,8 +28,11 @@ struct Request {
     Kind kind = Message;
     QString title;
     QString text;
-    QStringList buttons;    // captions of the custom box
-    int defaultButton = 0;  // 1-based for the custom box
+    // The captions of the custom box; of a question, only when it offers Cancel.
+    QStringList buttons;
+    // 1-based: the custom box's focused button; the answer a question gives to Enter.
+    int defaultButton = 0;
+    bool warningSign = false;  // a question under the warning sign, not the question mark
     QString input;          // default text of the input box; preset of a chooser
 };
 

@@ -244,7 +244,7 @@ private slots:
         // The platform's boxes and the input box (no script answers them from here on).
         boxes::ClearScript();
         QCOMPARE(ReadOpenedBox([&] { boxes::Warning(message); }), message);
-        QCOMPARE(ReadOpenedBox([&] { boxes::Question(message); }), message);
+        QCOMPARE(ReadOpenedBox([&] { boxes::Question(message, boxes::Default::No); }), message);
         QString typed;
         QCOMPARE(ReadOpenedBox([&] { boxes::InputBox(message, typed); }), message);
     }

@@ -650,9 +650,10 @@ void AdminPanel::editNote(const AdminRow& r)
         boxes::Warning(notes.error(), this);
         return;
     }
-    const bool yes = boxes::Question(QStringLiteral("Please Select an Option:") + kCrLf + kCrLf +
-                                         QStringLiteral("Yes = Requesting Doctor/Company") + kCrLf + QStringLiteral("No = Referrer/Agent"),
-                                     this);
+    const bool yes =
+        boxes::Question(QStringLiteral("Please Select an Option:") + kCrLf + kCrLf +
+                            QStringLiteral("Yes = Requesting Doctor/Company") + kCrLf + QStringLiteral("No = Referrer/Agent"),
+                        boxes::Default::Yes, this);
     const auto a = input((yes ? QStringLiteral("Enter Requesting Doctor/Company") : QStringLiteral("Enter Referrer/Agent")) + kCrLf +
                              QStringLiteral("(Type clear or CLEAR for NONE):"),
                          yes ? notes->doctor : notes->referrer, this);

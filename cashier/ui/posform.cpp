@@ -423,11 +423,10 @@ void POSForm::openAdmin()
         const QString option = all ? QStringLiteral("Display Option: *** ALL RECORDS ***")
                                    : QStringLiteral("Display Option:") + kCrLf + QStringLiteral("Exclusive Records of ") +
                                          CG().CurrentClientName;
-        const int a = ui::ShowMessage(ui::MessageRequest{
-            .text = option + kCrLf + kCrLf + QStringLiteral("Please select an Option:") + kCrLf + kCrLf +
-                    QStringLiteral("Yes = Official Receipts") + kCrLf + QStringLiteral("No = Charge Invoices"),
-            .layout = 3,
-            .captions = {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("&Cancel")}});
+        const int a = boxes::QuestionWithCancel(option + kCrLf + kCrLf + QStringLiteral("Please select an Option:") + kCrLf +
+                                                    kCrLf + QStringLiteral("Yes = Official Receipts") + kCrLf +
+                                                    QStringLiteral("No = Charge Invoices"),
+                                                boxes::Default::Yes, this);
         if (a == 1 || a == 2) {
             kind = a == 1 ? DocKind::Receipt : DocKind::Invoice;
             setRateToggles(kind == DocKind::Invoice || keys::HideRates.get());

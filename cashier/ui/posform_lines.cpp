@@ -147,7 +147,7 @@ void POSForm::loadOrders()
     if (loaded && loaded->outcome == OrderLoad::NeedsOverwrite &&
         boxes::Question(QStringLiteral("The Item Table has entries already. Do you") + kCrLf +
                             QStringLiteral("want to overwrite encoded items with latest order?"),
-                        this))
+                        boxes::Default::Yes, this))
         loaded = basket_.OrderTempItems(accno, true);
     if (!loaded) {
         // Not "no active order": the orders could not be read.

@@ -247,7 +247,7 @@ void POSForm::charge()
     }
     if (cg.ChargeMode == kChargeCancelled)
         return;
-    if (!boxes::Question(ChargeQuestion(cg.ChargeMode, cg.CurrentClientName, cg.ChargeToName), this))
+    if (!boxes::Question(ChargeQuestion(cg.ChargeMode, cg.CurrentClientName, cg.ChargeToName), boxes::Default::Yes, this))
         return;
     if (cg.ReceivableAccount.isEmpty()) {
         boxes::Warning(QStringLiteral("Clinic Receivable Account is not yet initialized.") + kCrLf +
@@ -344,7 +344,7 @@ void POSForm::offerSlip()
     }
     if (!boxes::Question(QStringLiteral("Do you want to Print Official Order Slip now?") + kCrLf + kCrLf +
                              QStringLiteral("If YES, then check if Printer is ready for printing."),
-                         this))
+                         boxes::Default::Yes, this))
         return;
     printSlip(pay_->printTwice() ? 2 : 1);
 }

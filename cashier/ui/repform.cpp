@@ -18,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace tarn::cashier {
@@ -41,17 +40,7 @@ void notice(const QString& text)
 std::function<int(const QString&, QWidget*)>& RepForm::AskYesNoCancel()
 {
     static std::function<int(const QString&, QWidget*)> ask = [](const QString& text, QWidget* parent) {
-        boxes::Request request;
-        request.kind = boxes::Request::Question;
-        request.title = boxes::BoxTitle();
-        request.text = text;
-        request.buttons = {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("&Cancel")};
-        boxes::Reply reply;
-        if (boxes::Intercept(request, reply))
-            return reply.answer == 0 ? 3 : reply.answer;
-        const auto b = boxes::ShowPlainBox(QMessageBox::Question, request.title, text,
-                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, parent);
-        return b == QMessageBox::Yes ? 1 : b == QMessageBox::No ? 2 : 3;
+        return boxes::QuestionWithCancel(text, boxes::Default::Yes, parent);
     };
     return ask;
 }

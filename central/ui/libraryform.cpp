@@ -665,7 +665,7 @@ void LibraryForm::removeCurrent()
         refuse(refused);
         return;
     }
-    if (!boxes::Question(editor_->removeQuestion(row), this))
+    if (!boxes::Question(editor_->removeQuestion(row), boxes::Default::No, this, boxes::Sign::Warning))
         return;
     if (auto done = editor_->remove(row); !done) {
         refuse({done.error(), false});

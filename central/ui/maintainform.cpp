@@ -306,7 +306,8 @@ void MaintainForm::printLogBook()
     if (!copied)
         qCWarning(lcDb) << copied.error();
     console_->setFocus();
-    const bool perEncoder = boxes::Question(QStringLiteral("Select Option:\n\n    Yes = Per Encoder\n    No = View All\n\n"), this);
+    const bool perEncoder = boxes::Question(QStringLiteral("Select Option:\n\n    Yes = Per Encoder\n    No = View All\n\n"),
+                                            boxes::Default::Yes, this);
     ReportWindowTitle() = LogBookReportTitle(perEncoder, CG().VersionText);
     RunReport(perEncoder ? 15 : 16, 0, report::TextFormula(QStringLiteral("aAqor"), G().BranchCode.trimmed()));
 }

@@ -305,9 +305,10 @@ void PackageForm::saveDetails()
 {
     if (!buttons_[6]->isEnabled())
         return;
-    if (!boxes::Question(QStringLiteral("Do you really want to Save these") + kCrLf + QStringLiteral("details under the Package Name:") +
-                             kCrLf + kCrLf + maker_.packName() + QStringLiteral("?"),
-                         this))
+    if (!boxes::Question(QStringLiteral("Do you really want to Save these") + kCrLf +
+                             QStringLiteral("details under the Package Name:") + kCrLf + kCrLf + maker_.packName() +
+                             QStringLiteral("?"),
+                         boxes::Default::Yes, this))
         return;
     if (auto done = maker_.Save(); !done) {
         ui::ShowShortMessage(done.error(), 1, 1);

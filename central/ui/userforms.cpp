@@ -372,7 +372,7 @@ void UserForm::updateUser()
         show(may, name, kUpdate);
         return;
     }
-    if (otherBranchShown() && !boxes::Question(UpdateOtherBranchQuestion(name, may.branch), this))
+    if (otherBranchShown() && !boxes::Question(UpdateOtherBranchQuestion(name, may.branch), boxes::Default::No, this))
         return;
     const UserOutcome o = admin_.update(op(), name, fullName_->text(), checkedLetters());
     if (o.kind != UserOutcome::Done) {

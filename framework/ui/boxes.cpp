@@ -33,11 +33,6 @@ int standard(Request::Kind kind, const QString& text, QWidget* parent)
     case Request::Critical:
         ShowPlainBox(QMessageBox::Critical, r.title, text, QMessageBox::Ok, QMessageBox::Ok, parent);
         return 0;
-    case Request::Question:
-        return ShowPlainBox(QMessageBox::Question, r.title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton,
-                            parent) == QMessageBox::Yes
-                   ? 1
-                   : 2;
     default:
         ShowPlainBox(QMessageBox::Information, r.title, text, QMessageBox::Ok, QMessageBox::Ok, parent);
         return 0;
@@ -68,9 +63,46 @@ void Critical(const QString& text, QWidget* parent)
 {
     standard(Request::Critical, text, parent);
 }
-bool Question(const QString& text, QWidget* parent)
+namespace {
+// 1 Yes, 2 No, 3 Cancel (offered only with cancel).
+int question(const QString& text, Default enterAnswers, Sign sign, bool cancel, QWidget* parent)
 {
-    return standard(Request::Question, text, parent) == 1;
+    Request r;
+    r.kind = Request::Question;
+    r.title = BoxTitle();
+    r.text = text;
+    if (cancel)
+        r.buttons = {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("&Cancel")};
+    r.defaultButton = int(enterAnswers);
+    r.warningSign = sign == Sign::Warning;
+    Reply reply;
+    if (Intercept(r, reply)) {
+        if (reply.answer == 1 || reply.answer == 2)
+            return reply.answer;
+        return cancel ? 3 : 2;
+    }
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (cancel)
+        buttons |= QMessageBox::Cancel;
+    const QMessageBox::StandardButton b =
+        ShowPlainBox(sign == Sign::Warning ? QMessageBox::Warning : QMessageBox::Question, r.title, text, buttons,
+                     enterAnswers == Default::Yes ? QMessageBox::Yes : QMessageBox::No, parent);
+    if (b == QMessageBox::Yes)
+        return 1;
+    if (b == QMessageBox::No)
+        return 2;
+    return cancel ? 3 : 2;
+}
+}  // namespace
+
+bool Question(const QString& text, Default enterAnswers, QWidget* parent, Sign sign)
+{
+    return question(text, enterAnswers, sign, false, parent) == 1;
+}
+
+int QuestionWithCancel(const QString& text, Default enterAnswers, QWidget* parent)
+{
+    return question(text, enterAnswers, Sign::Question, true, parent);
 }
 
 bool InputBox(const QString& prompt, QString& text, QWidget* parent, const QString& title)

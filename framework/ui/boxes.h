@@ -18,7 +18,15 @@ namespace tarn::boxes {
 void Warning(const QString& text, QWidget* parent = nullptr);
 void Information(const QString& text, QWidget* parent = nullptr);
 void Critical(const QString& text, QWidget* parent = nullptr);
-bool Question(const QString& text, QWidget* parent = nullptr);  // Yes / No
+// The platform's question box. Every question names the answer Enter gives, so that a
+// hurried Enter never deletes where the question's safe answer is No; a question whose Yes
+// destroys data may show the warning sign.
+enum class Default { Yes = 1, No = 2 };
+enum class Sign { Question, Warning };
+bool Question(const QString& text, Default enterAnswers, QWidget* parent = nullptr,
+              Sign sign = Sign::Question);  // Yes / No
+// Yes, No and Cancel: 1, 2 or 3 (Esc and closing the box answer 3).
+int QuestionWithCancel(const QString& text, Default enterAnswers, QWidget* parent = nullptr);
 // The platform's message box with its text shown as it stands: a message that quotes a stored
 // name or a file's reason is never read as rich text. The button pressed.
 QMessageBox::StandardButton ShowPlainBox(QMessageBox::Icon icon, const QString& title, const QString& text,

@@ -299,7 +299,8 @@ void TutorForm::editorCommand(int button)
     }
     case 2: {
         const QString name = dCombos_->itemText(dCombos_->currentIndex());
-        if (!boxes::Question(QStringLiteral("Do you really want to Delete...\n\n") + name + QStringLiteral("?"), this))
+        if (!boxes::Question(QStringLiteral("Do you really want to Delete...\n\n") + name + QStringLiteral("?"),
+                             boxes::Default::Yes, this))
             return;
         if (const Result<> r = store_.DeleteTopic(n); !r)
             return refused(r.error());
@@ -311,7 +312,7 @@ void TutorForm::editorCommand(int button)
         break;
     }
     case 3: {
-        if (!boxes::Question(QStringLiteral("Do you want to Paste Clipboard Picture to Topic?"), this))
+        if (!boxes::Question(QStringLiteral("Do you want to Paste Clipboard Picture to Topic?"), boxes::Default::Yes, this))
             return;
         const QImage picture = QApplication::clipboard()->image();
         if (picture.isNull()) {
@@ -329,7 +330,7 @@ void TutorForm::editorCommand(int button)
         break;
     }
     case 4: {
-        if (!boxes::Question(QStringLiteral("Do you really want to Remove Current Picture?"), this))
+        if (!boxes::Question(QStringLiteral("Do you really want to Remove Current Picture?"), boxes::Default::Yes, this))
             return;
         if (pages_.hasPicture() && shownTopic_ == n)
             if (const Result<> r = store_.RemovePage(n, pages_.current().ordz); !r)

@@ -75,7 +75,7 @@ bool Wallpaper::askStretch()
                  : QStringLiteral("Set Wallpaper setting to STRETCH ON?") + kCrLf + kCrLf +
                        QStringLiteral("This option will try to cover up the wallpaper") + kCrLf +
                        QStringLiteral("area stretching the whole picture in the process.");
-    if (!boxes::Question(text, window()))
+    if (!boxes::Question(text, boxes::Default::Yes, window()))
         return false;
     stretch_ = !stretch_;
     keys::WallpaperStretch.set(stretch_);

@@ -556,7 +556,8 @@ void DetailPanel::editNormalValues(bool allRows)
     if (allRows) {
         if (!RS().PowerUser)
             return;
-        if (!boxes::Question(QStringLiteral("Do you really want to EDIT Order, Caption,\r\nFormat and Normal Values of results?"), this))
+        if (!boxes::Question(QStringLiteral("Do you really want to EDIT Order, Caption,\r\nFormat and Normal Values of results?"),
+                             boxes::Default::Yes, this))
             return;
         nvEditor_->open(templateDb(), templateNo(), -1, true);
         return;
@@ -890,8 +891,9 @@ void DetailPanel::commitPendingEdit()
 
 void DetailPanel::removeResult()
 {
-    if (!boxes::Question(QStringLiteral("Warning!!! Continue with caution...\r\n\r\nDo you really want to Delete current result values?"),
-                         this))
+    if (!boxes::Question(
+            QStringLiteral("Warning!!! Continue with caution...\r\n\r\nDo you really want to Delete current result values?"),
+            boxes::Default::No, this))
         return;
     const ResultState& s = RS();
     const Result<void> d = DeleteStructured(resultDb(), record_.CurrentFileNo, record_.SeqNo, s.WorkDate.year());

@@ -675,13 +675,18 @@ bool MainForm::requestQuit()
             lock();
         return false;
     }
-    // Locked: only YES quits; NO and Esc keep the program.
+    // Locked: YES quits to the menu program and NO keeps the program; Esc leaves the box
+    // without either answer, and the program closes without starting the menu program.
     const int a = ui::ShowShortMessage(kCrLf + kCrLf + QStringLiteral("Do you really want to QUIT this system?"), 2, 1);
+    if (a == 2)
+        return false;
     if (a == 1) {
         quitToMenu();
-        return true;
+    } else {
+        ending_ = true;
+        Hooks().endProgram();
     }
-    return false;
+    return true;
 }
 
 void MainForm::closeEvent(QCloseEvent* event)

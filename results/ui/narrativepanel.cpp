@@ -358,7 +358,7 @@ void NarrativePanel::printAfterSave(bool paid)
         if (destination == 1 || !paid) {
             const QString q = QStringLiteral("Yes = Standard Sonographic Report...") + kCrLf +
                               QStringLiteral("No = Detailed Ultrasound Report...");
-            ultrasoundReport = boxes::Question(q, parentWidget()) ? 2 : 20;
+            ultrasoundReport = boxes::Question(q, boxes::Default::Yes, parentWidget()) ? 2 : 20;
         } else {
             ultrasoundReport = 2;
         }
@@ -519,7 +519,7 @@ void NarrativePanel::saveTemplate()
         return;
     bool overwrite = false;
     if (key.compare(impLab_->text(), Qt::CaseInsensitive) == 0) {
-        if (!boxes::Question(TemplateExistsQuestion(key), parentWidget()))
+        if (!boxes::Question(TemplateExistsQuestion(key), boxes::Default::No, parentWidget()))
             return;
         overwrite = true;
     }
@@ -541,7 +541,7 @@ void NarrativePanel::deleteTemplate()
         return;
     const QString key = row->valuez;
     const bool shown = pop_->isVisible();
-    if (!boxes::Question(DeleteTemplateQuestion(key), parentWidget()))
+    if (!boxes::Question(DeleteTemplateQuestion(key), boxes::Default::No, parentWidget()))
         return;
     if (const Result<> deleted = DeleteTemplate(resultDb(), key); !deleted) {
         boxes::Warning(deleted.error(), parentWidget());

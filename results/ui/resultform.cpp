@@ -788,7 +788,7 @@ bool ResultForm::searchOnce(bool display)
     if (display || firstActivation_ || seqBox_->text() == QLatin1String("0") || switchOrigin_ == 2 || !searchFirstPass_)
         return true;
     const bool offline = !insertCheck_->isChecked();
-    if (!boxes::Question(OtherServerQuestion(seqBox_->text(), offline), this))
+    if (!boxes::Question(OtherServerQuestion(seqBox_->text(), offline), boxes::Default::Yes, this))
         return true;
     switchOrigin_ = 1;
     {

@@ -268,25 +268,28 @@ private slots:
         Hooks() = MainHooks();
     }
 
-    // Quit and lock: logged in, No locks; locked, Esc (or No) keeps the program.
+    // Quit and lock: logged in, No locks and Cancel keeps the program; locked, No keeps it and
+    // Esc closes it without starting the menu program.
     void quitAndLock_data()
     {
         QTest::addColumn<bool>("loggedIn");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("ends");
+        QTest::addColumn<bool>("menuStarted");
         QTest::addColumn<bool>("lockedAfter");
-        QTest::newRow("logged in, yes") << true << 1 << true << false;
-        QTest::newRow("logged in, no locks") << true << 2 << false << true;
-        QTest::newRow("logged in, cancel") << true << 3 << false << false;
-        QTest::newRow("locked, yes") << false << 1 << true << true;
-        QTest::newRow("locked, no") << false << 2 << false << true;
-        QTest::newRow("locked, Esc") << false << 3 << false << true;
+        QTest::newRow("logged in, yes") << true << 1 << true << true << false;
+        QTest::newRow("logged in, no locks") << true << 2 << false << false << true;
+        QTest::newRow("logged in, cancel") << true << 3 << false << false << false;
+        QTest::newRow("locked, yes") << false << 1 << true << true << true;
+        QTest::newRow("locked, no") << false << 2 << false << false << true;
+        QTest::newRow("locked, Esc") << false << 3 << true << false << true;
     }
     void quitAndLock()
     {
         QFETCH(bool, loggedIn);
         QFETCH(int, answer);
         QFETCH(bool, ends);
+        QFETCH(bool, menuStarted);
         QFETCH(bool, lockedAfter);
         test::ResultsSandbox sb;
         sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("I"));
@@ -310,7 +313,7 @@ private slots:
         sb.answer(answer);
         QCOMPARE(m.requestQuit(), ends);
         QCOMPARE(ended, ends);
-        QCOMPARE(started.size(), ends ? 1 : 0);
+        QCOMPARE(started.size(), menuStarted ? 1 : 0);
         QCOMPARE(m.locked(), lockedAfter);
         if (loggedIn && answer == 2) {
             QVERIFY(G().BranchCode.isEmpty());
