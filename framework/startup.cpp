@@ -177,7 +177,8 @@ int ClearLeftWrites(const QString& serverPath)
         folders << serverPath + QString::fromLatin1(folder);
     const db::LeftJournals left = db::ClearLeftJournals(folders, true);
     if (left.cleared)
-        qCInfo(lcDb) << "removed" << left.cleared << "journal(s) left by interrupted writes in" << serverPath;
+        qCInfo(lcDb) << "removed" << left.cleared << "leftover(s) of interrupted writes (journals, files a restore made) in"
+                     << serverPath;
     for (const QString& j : left.pending)
         qCInfo(lcDb) << "journal left for its file's next reader or writer:" << j;
     return left.cleared;
