@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <sqlite3.h>
 
 // Resources of a static library are registered by hand.
 static void initSchemaResources()
@@ -177,18 +178,22 @@ QString FileFault::text() const
     return QDir::toNativeSeparators(path) + QLatin1Char(' ') + reason;
 }
 
-std::vector<FileFault> ServerFileFaults(const QString& serverDir, bool unreadable)
+std::vector<FileFault> ServerFileFaults(const QString& serverDir, bool unreadable, LiveFiles which)
 {
     std::vector<FileFault> out;
     for (const files::File& f : files::All()) {
         const QString path = serverDir + f.rel;
-        if (f.place != files::Place::Server || !QFileInfo(path).isFile())
+        const bool taken =
+            f.place == files::Place::Server || (f.place == files::Place::Online && which == LiveFiles::ServerAndOnline);
+        if (!taken || !QFileInfo(path).isFile())
             continue;
         try {
             if (QString reason = LiveFileFault(path, f.tables); !reason.isEmpty())
                 out.push_back({path, reason});
         } catch (const db::DbError& e) {
-            if (unreadable)
+            // What the file holds, not who holds it: no lock or passing failure reads as these.
+            const int code = e.code & 0xff;
+            if (unreadable || code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
                 out.push_back({path, QStringLiteral("could not be read: ") + db::FailureReason(e)});
             else
                 qCWarning(lcDb) << "server file not checked:" << e.what();
@@ -200,7 +205,7 @@ std::vector<FileFault> ServerFileFaults(const QString& serverDir, bool unreadabl
 void EnsureServer(const QString& serverDir)
 {
     // Every file is checked before any is touched, so a refusal leaves the whole folder as it is.
-    const std::vector<FileFault> faults = ServerFileFaults(serverDir, true);
+    const std::vector<FileFault> faults = ServerFileFaults(serverDir, true, LiveFiles::ServerAndOnline);
     if (!faults.empty()) {
         QStringList lines;
         for (const FileFault& f : faults)

@@ -34,16 +34,21 @@ struct FileFault {
     QString reason;  // "is empty (0 bytes)", "has no table xPhilhealth", "could not be read: …"
     QString text() const;  // the file and the reason, for a person
 };
+// The live files a check takes: the server's own, or with them the result program's online
+// copy (files::Place::Online), which the catalogue lists with the same tables.
+enum class LiveFiles { Server, ServerAndOnline };
 // The faults of the server folder's files that exist (a missing file is one the upgrade makes).
-// unreadable: a file that cannot be read at all is a fault too; otherwise it is left to the
-// work that reads it, which says so (a file another workstation holds locked is no fault).
-std::vector<FileFault> ServerFileFaults(const QString& serverDir, bool unreadable);
+// A file that is no database (random bytes, a torn header) or whose table list is malformed is
+// damaged. unreadable: a file that cannot be read at all for any other reason is a fault too;
+// otherwise it is left to the work that reads it, which says so (a file another workstation
+// holds locked is no fault).
+std::vector<FileFault> ServerFileFaults(const QString& serverDir, bool unreadable, LiveFiles which = LiveFiles::Server);
 // Creates the file when missing, then every missing table, column and index. pageSize: the
 // page size of a file made here (0: SQLite's own).
 void EnsureFile(const QString& path, const QString& schema, int pageSize = 0);
 // serverDir ends with '/'. A damaged live file, or one that cannot be read (ServerFileFaults),
-// is refused with a DbError naming each, before any file is touched: made anew it would pass
-// for a file without rows.
+// of the server or of its online copy is refused with a DbError naming each, before any file is
+// touched: made anew it would pass for a file without rows.
 void EnsureServer(const QString& serverDir);
 void EnsureOnline(const QString& serverDir);
 void EnsureDummy(const QString& dummyDir);      // dummyDir ends with '/'

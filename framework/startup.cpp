@@ -36,14 +36,14 @@ QString withSlash(QString p)
     return p;
 }
 
-// The server's live files that are empty or lack a table every version had, one a line; empty
-// when there are none (or no server path).
-QString damagedFiles(const QString& serverPath)
+// The server's live files that are empty, no database or lack a table every version had, one a
+// line; empty when there are none (or no server path).
+QString damagedFiles(const QString& serverPath, schema::LiveFiles checked)
 {
     if (serverPath.isEmpty())
         return {};
     QStringList lines;
-    for (const schema::FileFault& f : schema::ServerFileFaults(serverPath, false))
+    for (const schema::FileFault& f : schema::ServerFileFaults(serverPath, false, checked))
         lines << f.text();
     return lines.join(QLatin1Char('\n'));
 }
@@ -177,7 +177,8 @@ int ClearLeftWrites(const QString& serverPath)
         folders << serverPath + QString::fromLatin1(folder);
     const db::LeftJournals left = db::ClearLeftJournals(folders, true);
     if (left.cleared)
-        qCInfo(lcDb) << "removed" << left.cleared << "journal(s) left by interrupted writes in" << serverPath;
+        qCInfo(lcDb) << "removed" << left.cleared << "leftover(s) of interrupted writes (journals, files a restore made) in"
+                     << serverPath;
     for (const QString& j : left.pending)
         qCInfo(lcDb) << "journal left for its file's next reader or writer:" << j;
     return left.cleared;
@@ -188,7 +189,7 @@ void KeepNewFilesFromOthers()
     ::umask(S_IRWXO);
 }
 
-Begin BeginProgram(const QString& programName, DamagedFiles damaged)
+Begin BeginProgram(const QString& programName, DamagedFiles damaged, schema::LiveFiles checked)
 {
     KeepNewFilesFromOthers();
     Begin b;
@@ -226,7 +227,7 @@ Begin BeginProgram(const QString& programName, DamagedFiles damaged)
     b.verdict = Verdict::Run;
     // An emptied file reads as a file without rows (a clinic without receipts, a server without
     // users): said before any screen, never taken for data.
-    if (const QString named = damagedFiles(G().ServerPath); !named.isEmpty()) {
+    if (const QString named = damagedFiles(G().ServerPath, checked); !named.isEmpty()) {
         if (damaged == DamagedFiles::Refuse) {
             b.verdict = Verdict::Refuse;
             b.message = QStringLiteral("%1 cannot start: a file of the server folder is damaged.\n\n%2\n\nIt is left "

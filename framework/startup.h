@@ -8,6 +8,7 @@
 //     if (start.verdict == startup::Verdict::Refuse) { ui::ShowStartRefusal(start); return 1; }
 //     ... the program runs while `start` (and so its lock) lives ...
 
+#include "framework/schema.h"
 #include "platform/result.h"
 
 #include <QString>
@@ -88,7 +89,9 @@ struct Begin {
 enum class DamagedFiles { Refuse, Warn };
 // The start of every program, in this order: KeepNewFilesFromOthers, Dummy folder and lock
 // (a live copy: Quit, silently), scratch files, SetStartPaths, CheckServerPath, the server's
-// files (schema::ServerFileFaults).
-Begin BeginProgram(const QString& programName, DamagedFiles damaged = DamagedFiles::Refuse);
+// files (schema::ServerFileFaults): with them the result program's online copy for the program
+// that reads it and for the control module (checked: schema::LiveFiles::ServerAndOnline).
+Begin BeginProgram(const QString& programName, DamagedFiles damaged = DamagedFiles::Refuse,
+                   schema::LiveFiles checked = schema::LiveFiles::Server);
 
 }  // namespace tarn::startup

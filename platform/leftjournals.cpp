@@ -80,6 +80,11 @@ QString baseName(const QByteArray& name)
 
 }  // namespace
 
+QString MissingMarkOf(const QString& database)
+{
+    return database + QStringLiteral("-missing");
+}
+
 QByteArray SuperJournalNamedBy(const QString& journal)
 {
     QFile j(journal);
@@ -191,6 +196,36 @@ LeftJournals ClearLeftJournals(const QStringList& folders, bool playBack)
                 ++out.cleared;
             else
                 qCWarning(lcDb) << "spent super-journal not removed:" << s << file.errorString();
+        }
+    }
+
+    // The files a restore made because they were missing, judged once their journals are gone.
+    const QString markSuffix = MissingMarkOf(QString());
+    for (const QString& f : folders) {
+        for (const QString& mark : filesIn(f, QLatin1Char('*') + markSuffix)) {
+            const QString main = mark.chopped(markSuffix.size());
+            if (!QFileInfo(main).isFile())
+                continue;
+            const WriteLock lock(main);
+            // A write under way, or a rollback still to come (its journal is pending above).
+            if (!lock.held() || QFileInfo::exists(main + QStringLiteral("-journal")))
+                continue;
+            const qint64 size = lock.size();
+            if (size < 0)
+                continue;
+            if (size == 0) {
+                QFile made(main);
+                if (!made.remove()) {
+                    qCWarning(lcDb) << "file a restore made and never committed not removed:" << main << made.errorString();
+                    continue;
+                }
+                ++out.cleared;
+            }
+            QFile file(mark);
+            if (file.remove())
+                ++out.cleared;
+            else
+                qCWarning(lcDb) << "mark of a restored file not removed:" << mark << file.errorString();
         }
     }
     return out;

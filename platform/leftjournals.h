@@ -4,7 +4,8 @@
 // exists; a super-journal that no journal names is spent (SQLite never removes such a one).
 // Every journal and super-journal is judged, and cleared when spent, only while its database
 // file's write lock is held, taken as SQLite takes it, so a journal a live writer is filling
-// is never touched.
+// is never touched. So is the mark a restore leaves beside a file it made because the file
+// was missing (MissingMarkOf).
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,7 @@
 namespace tarn::db {
 
 struct LeftJournals {
-    int cleared = 0;  // spent journals and super-journals removed
+    int cleared = 0;  // spent journals and super-journals removed, and the marks and files below
     QStringList pending;  // journals a file must still be rolled back from, or of a write under way
 };
 
@@ -21,6 +22,17 @@ struct LeftJournals {
 // their partners by (a moved folder's journals would find no super-journal and be dropped as
 // spent). Without it a hot journal is only reported, never touched.
 LeftJournals ClearLeftJournals(const QStringList& folders, bool playBack);
+
+// A replacement of many files as one change (the maintenance console's restore) that makes a
+// file because it was missing marks it first, "<file>-missing" beside it, and removes the mark
+// once the replacement is decided. A journal cannot tell it: a rollback leaves the file it made
+// empty (its size before the write was none) and takes the journal with it. The mark outlives
+// a replacement that died, and ClearLeftJournals judges it under the file's write lock, once
+// the file has no journal left to roll back from: an empty file is one the replacement made and
+// never committed (a committed one wrote the file's pages before its commit), and goes with the
+// mark, so the file is missing again as it was; a file with pages is the committed one, and only
+// the mark goes. A mark without its file is left: a replacement may be about to make it.
+QString MissingMarkOf(const QString& database);
 
 // The super-journal's name as SQLite reads it at the end of a journal file; empty when there
 // is none or its checksum does not add up.

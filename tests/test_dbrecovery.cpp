@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
+#include <sqlite3.h>
 #include <sys/mount.h>
 
 using namespace tarn;
@@ -271,6 +273,42 @@ private slots:
                      f == c ? QStringLiteral("kept,live") : QStringLiteral("kept"));
         }
         QCOMPARE(JournalsUnder(dir.path()), QStringList());
+    }
+
+    // The mark a restore leaves beside a file it made because it was missing: judged under the
+    // file's write lock once no journal is left. An empty file was never committed and goes with
+    // its mark; a file with pages is the committed restore's and keeps; an empty file without a
+    // mark is a live file (the start check names it), a mark without a file may be a restore's
+    // about to make it, and a file a live write holds is not judged.
+    void marksOfFilesARestoreMadeJudged()
+    {
+        QTemporaryDir dir;
+        const QString neverCommitted = dir.filePath(QStringLiteral("a.mdb")), committed = dir.filePath(QStringLiteral("b.mdb")),
+                      emptyLive = dir.filePath(QStringLiteral("c.mdb")), aboutToBeMade = dir.filePath(QStringLiteral("d.mdb")),
+                      held = dir.filePath(QStringLiteral("e.mdb"));
+        makeFile(committed);
+        for (const QString& empty : {neverCommitted, emptyLive, held}) {
+            QFile f(empty);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        for (const QString& marked : {neverCommitted, committed, aboutToBeMade, held}) {
+            QFile f(db::MissingMarkOf(marked));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        sqlite3* writer = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(held).constData(), &writer), SQLITE_OK);
+        const auto closeWriter = qScopeGuard([&] { sqlite3_close(writer); });
+        QCOMPARE(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+        QCOMPARE(db::ClearLeftJournals({dir.path()}, true).cleared, 3);
+        QVERIFY(!QFileInfo::exists(neverCommitted));
+        QVERIFY(!QFileInfo::exists(db::MissingMarkOf(neverCommitted)));
+        QVERIFY(QFileInfo(committed).size() > 0);
+        QVERIFY(!QFileInfo::exists(db::MissingMarkOf(committed)));
+        QVERIFY(QFileInfo::exists(emptyLive));
+        QVERIFY(QFileInfo::exists(db::MissingMarkOf(aboutToBeMade)));
+        QVERIFY(QFileInfo::exists(held));
+        QVERIFY(QFileInfo::exists(db::MissingMarkOf(held)));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -215,6 +216,16 @@ void SetupTest::upgradeLeavesDamagedFiles_data()
     QTest::newRow("users table missing") << sys << "xPhilhealth" << " has no table xPhilhealth";
     QTest::newRow("receipts table missing") << book << "officialreceipt" << " has no table officialreceipt";
     QTest::newRow("not a database") << book << "bytes" << " could not be read: file is not a database";
+    // The result program's online copy is checked as the server's own files are.
+    const QString onlineResults = "DataServ/BRANCH/tarnlabres.mdb";
+    QTest::newRow("online copy emptied") << onlineResults << "empty"
+                                         << " is empty (0 bytes)";
+    QTest::newRow("online copy not a database") << onlineResults << "bytes"
+                                                << " could not be read: file is not a database";
+    QTest::newRow("online copy's table missing") << onlineResults << "xRecords"
+                                                 << " has no table xRecords";
+    QTest::newRow("sound online copy") << onlineResults << "none"
+                                       << "";
     // What the upgrade is for: a sound folder, and one a file of which is still to be made.
     QTest::newRow("sound") << book << "none" << "";
     QTest::newRow("file still to make") << "DataServOff/BRANCH/Books/logger.mdb" << "gone" << "";
@@ -234,11 +245,17 @@ void SetupTest::upgradeLeavesDamagedFiles()
     Run r = initNorth(server, cfg);
     QVERIFY2(r.code == 0, qPrintable(r.out));
     const QString path = server + "/" + file;
+    if (file.startsWith("DataServ/"))
+        schema::EnsureOnline(server + "/");  // as the download service leaves it
     if (damage == "empty" || damage == "bytes") {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        if (damage == "bytes")
-            f.write(QByteArray(8192, 'Z'));
+        if (damage == "bytes") {
+            QRandomGenerator random(44);
+            QByteArray bytes(8192, '\0');
+            random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+            f.write(bytes);
+        }
     } else if (damage == "gone") {
         QVERIFY(QFile::remove(path));
     } else if (damage != "none") {

@@ -5,6 +5,7 @@
 
 #include "framework/files.h"
 #include "framework/globals.h"
+#include "framework/schema.h"
 #include "framework/startup.h"
 #include "platform/db.h"
 #include "platform/os.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtTest>
@@ -135,19 +137,31 @@ private slots:
         QVERIFY(G().MainDataDb.isEmpty());
     }
 
-    // A live file that is empty or lacks a table every version had reads as a file without rows
-    // (a server without users, books without receipts): the start says which file and why, and
-    // leaves it as it is; the control module, whose console restores it, says it and runs.
+    // A live file that is empty, no database or lacks a table every version had reads as a file
+    // without rows (a server without users, books without receipts): the start says which file
+    // and why, and leaves it as it is; the control module, whose console restores it, says it and
+    // runs. The result program's online copy is checked as the server's own files are, by the
+    // programs that read it (and the control module); the cashier never opens it.
     void damagedServerFile_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("damage");  // "empty", or the table dropped
+        QTest::addColumn<QString>("damage");  // "empty", "bytes", or the table dropped
         QTest::addColumn<QString>("says");
+        const QString onlineResults = files::Rel(files::Db::OnlineLabRes);
+        const QString notADatabase = QStringLiteral(" could not be read: file is not a database");
         QTest::newRow("system database emptied") << test::kSystem << "empty" << " is empty (0 bytes)";
         QTest::newRow("books emptied") << test::kBook << "empty" << " is empty (0 bytes)";
         QTest::newRow("library emptied") << files::Rel(files::Db::Library) << "empty" << " is empty (0 bytes)";
         QTest::newRow("users table missing") << test::kSystem << "xPhilhealth" << " has no table xPhilhealth";
         QTest::newRow("receipts table missing") << test::kBook << "officialreceipt" << " has no table officialreceipt";
+        QTest::newRow("books of random bytes") << test::kBook << "bytes" << notADatabase;
+        QTest::newRow("online results emptied") << onlineResults << "empty"
+                                                << " is empty (0 bytes)";
+        QTest::newRow("online results of random bytes") << onlineResults << "bytes" << notADatabase;
+        QTest::newRow("online library emptied") << files::Rel(files::Db::OnlineLibrary) << "empty"
+                                                << " is empty (0 bytes)";
+        QTest::newRow("online results table missing") << onlineResults << "xRecords"
+                                                      << " has no table xRecords";
     }
     void damagedServerFile()
     {
@@ -155,10 +169,19 @@ private slots:
         QFETCH(QString, damage);
         QFETCH(QString, says);
         test::Sandbox sb;
-        if (damage == QLatin1String("empty"))
+        const bool online = file.startsWith(QString::fromLatin1(files::kOnlineDir));
+        if (online)
+            schema::EnsureOnline(sb.server());  // as the download service leaves it
+        if (damage == QLatin1String("empty")) {
             writeFile(sb.path(file), QByteArray());
-        else
+        } else if (damage == QLatin1String("bytes")) {
+            QRandomGenerator random(44);
+            QByteArray bytes(8192, '\0');
+            random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+            writeFile(sb.path(file), bytes);
+        } else {
             sb.exec(file, QStringLiteral("DROP TABLE ") + damage);
+        }
         QFile f(sb.path(file));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray before = f.readAll();
@@ -166,12 +189,25 @@ private slots:
         ResetGlobals();
         {
             startup::Begin start = startup::BeginProgram(QStringLiteral("Cashier"));
+            if (online) {
+                QCOMPARE(int(start.verdict), int(startup::Verdict::Run));
+                QVERIFY2(start.message.isEmpty(), qPrintable(start.message));
+            } else {
+                QCOMPARE(int(start.verdict), int(startup::Verdict::Refuse));
+                QVERIFY2(start.message.startsWith(QStringLiteral("Cashier cannot start")), qPrintable(start.message));
+                QVERIFY2(start.message.contains(sb.path(file) + says), qPrintable(start.message));
+            }
+        }
+        {
+            startup::Begin start = startup::BeginProgram(QStringLiteral("Morvast"), startup::DamagedFiles::Refuse,
+                                                         schema::LiveFiles::ServerAndOnline);
             QCOMPARE(int(start.verdict), int(startup::Verdict::Refuse));
-            QVERIFY2(start.message.startsWith(QStringLiteral("Cashier cannot start")), qPrintable(start.message));
+            QVERIFY2(start.message.startsWith(QStringLiteral("Morvast cannot start")), qPrintable(start.message));
             QVERIFY2(start.message.contains(sb.path(file) + says), qPrintable(start.message));
         }
         {
-            startup::Begin start = startup::BeginProgram(QStringLiteral("Central"), startup::DamagedFiles::Warn);
+            startup::Begin start =
+                startup::BeginProgram(QStringLiteral("Central"), startup::DamagedFiles::Warn, schema::LiveFiles::ServerAndOnline);
             QCOMPARE(int(start.verdict), int(startup::Verdict::Run));
             QVERIFY2(start.message.contains(sb.path(file) + says), qPrintable(start.message));
         }

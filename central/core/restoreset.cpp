@@ -3,6 +3,7 @@
 #include "platform/journalformat.h"
 #include "central/core/sqlfile.h"
 #include "platform/db.h"
+#include "platform/leftjournals.h"
 #include "platform/log.h"
 
 #include <QDir>
@@ -74,6 +75,34 @@ QString journalOf(const QString& path)
     return path + QStringLiteral("-journal");
 }
 
+// The mark of a live file the restore is about to make, on disk before the file is.
+QString markMissing(const QString& live)
+{
+    const QString path = db::MissingMarkOf(live);
+    QFile mark(path);
+    const QByteArray note = QFile::encodeName(QFileInfo(live).fileName()) +
+                            " was missing when a restore began: if the restore never completes, the next program to "
+                            "start removes the file it made.\n";
+    if (!mark.open(QIODevice::WriteOnly | QIODevice::Truncate) || mark.write(note) != note.size() || !mark.flush() ||
+        ::fsync(mark.handle()) != 0 || !sqlfile::SyncPath(QFileInfo(live).absolutePath()))
+        return QStringLiteral("the mark %1 cannot be written: %2").arg(path, mark.errorString());
+    return {};
+}
+
+// Removes the marks of the files the restore made: after the commit, and after an undo that
+// removed the file again. A file still there after an undo (its rollback is left to its next
+// opening) keeps its mark for the next start to judge.
+void removeMarks(const std::vector<Held>& held, bool committed)
+{
+    for (const Held& h : held) {
+        if (h.existed || (!committed && QFileInfo::exists(h.file->live)))
+            continue;
+        const QString mark = db::MissingMarkOf(h.file->live);
+        if (!QFile::remove(mark) && QFileInfo::exists(mark))
+            qCWarning(lcFiles) << "restore: mark left for the next start:" << mark;
+    }
+}
+
 // Locks every live file exclusively, in path order (the order every write takes its files
 // in), within the system's lock wait. Another process's lock makes it let go of all of them
 // and try again, so a reader that holds one file and waits for another is never starved.
@@ -82,12 +111,16 @@ RestoreOutcome lockAll(std::vector<Held>& held)
     QElapsedTimer waited;
     waited.start();
     const int wait = db::busyTimeoutMs();
-    // Lets go of every file; a file this attempt made (it was missing) goes again.
+    // Lets go of every file; a file this attempt made (it was missing) goes again, then its mark.
     auto letGo = [&held] {
         for (Held& h : held) {
             h.db.reset();
-            if (!h.existed && QFileInfo::exists(h.file->live) && QFileInfo(h.file->live).size() == 0)
+            if (h.existed)
+                continue;
+            if (QFileInfo::exists(h.file->live) && QFileInfo(h.file->live).size() == 0)
                 QFile::remove(h.file->live);
+            if (!QFileInfo::exists(h.file->live))
+                QFile::remove(db::MissingMarkOf(h.file->live));
         }
     };
     for (;;) {
@@ -95,6 +128,14 @@ RestoreOutcome lockAll(std::vector<Held>& held)
         for (Held& h : held)
             h.existed = QFileInfo::exists(h.file->live);
         for (Held& h : held) {
+            // A file made here is marked first: if the restore dies before it commits, the next
+            // start removes the file again (leftjournals.h) instead of leaving it empty.
+            if (!h.existed) {
+                if (const QString e = markMissing(h.file->live); !e.isEmpty()) {
+                    letGo();
+                    return {false, h.index, e};
+                }
+            }
             h.db = std::make_unique<RawDb>(h.file->live, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             if (!h.db->ok()) {
                 const RestoreOutcome out{false, h.index, h.db->error()};
@@ -104,11 +145,24 @@ RestoreOutcome lockAll(std::vector<Held>& held)
             // A file made here is the clinic's like every database file: its group writes it.
             if (!h.existed && ::chmod(QFile::encodeName(h.file->live).constData(), 0660) != 0)
                 qCWarning(lcFiles) << "restore: cannot set the mode of" << h.file->live << ::strerror(errno);
+            // The first transaction on an empty file opens SQLite's own journal, on the path the
+            // restore writes the file's journal to, and its end deletes that journal without
+            // rolling the file back. The lock's transaction writes nothing: it needs none.
+            if (!h.existed) {
+                if (const QString e = h.db->run("PRAGMA journal_mode = OFF"); !e.isEmpty()) {
+                    letGo();
+                    return {false, h.index, e};
+                }
+            }
             h.db->setBusyTimeout(int(std::clamp<qint64>(wait - waited.elapsed(), 0, 200)));
             const QString e = h.db->run("BEGIN EXCLUSIVE");
-            if (e.isEmpty())
+            // Another program's start may have judged the file made here and its mark between
+            // the making and the lock (an empty file beside its mark): then both are made again.
+            const bool judged = e.isEmpty() && !h.existed &&
+                                (!QFileInfo::exists(h.file->live) || !QFileInfo::exists(db::MissingMarkOf(h.file->live)));
+            if (e.isEmpty() && !judged)
                 continue;
-            const int code = sqlite3_errcode(h.db->handle()) & 0xff;
+            const int code = judged ? SQLITE_BUSY : sqlite3_errcode(h.db->handle()) & 0xff;
             if (code != SQLITE_BUSY && code != SQLITE_LOCKED) {
                 letGo();
                 return {false, h.index, e};
@@ -328,6 +382,7 @@ void undo(std::vector<Held>& held, bool armed, const QString& superPath)
         if (!h.existed && QFileInfo(h.file->live).size() == 0 && !QFileInfo::exists(h.journal))
             QFile::remove(h.file->live);
     }
+    removeMarks(held, false);
     if (armed && QFileInfo::exists(superPath)) {
         bool needed = false;
         for (const Held& h : held)
@@ -509,13 +564,15 @@ RestoreOutcome RestoreAll(const std::vector<RestoreFile>& files, const RestoreHo
         qCWarning(lcFiles) << "restore: folder not synced after the commit:" << first.absolutePath();
     }
     if (stopAt(RestoreStep::Committed, -1)) {
-        // Committed: only the spent journals are left, and whoever opens a file removes them.
+        // Committed: only the spent journals are left, and whoever opens a file removes them
+        // (and the marks of the files it made, which the next start removes).
         release(held);
         return {true, -1, {}};
     }
     for (const Held& h : held)
         if (!QFile::remove(h.journal))
             qCWarning(lcFiles) << "restore: spent journal left for the next opening:" << h.journal;
+    removeMarks(held, true);
     syncFolders(held);
     release(held);
     return {true, -1, {}};

@@ -11,7 +11,13 @@
 // files finds its journal hot and rolls the file back, as it would after a crashed writer;
 // after it, the journals are spent and every file holds its backup.
 //
-// What a crash (or a failure) leaves, step by step:
+// A live file that is missing is made empty for its lock, after a mark beside it
+// (db::MissingMarkOf): a restore that never commits leaves the file empty, which no journal
+// tells from a live file that was empty, and the mark makes the next start remove it, so the
+// file is missing again as it was.
+//
+// What a crash (or a failure) leaves, step by step (a missing file: made, and removed again by
+// the next start before the commit point):
 //   checking the backups          nothing changed
 //   locking the live files        nothing changed (the system drops the locks of a dead process)
 //   safety copies                 nothing changed; the safety folder holds the copies made so far

@@ -21,7 +21,8 @@ int RunCentral(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Central"));
     app.setApplicationVersion(QStringLiteral("1.0"));
-    startup::Begin start = startup::BeginProgram(QStringLiteral("Central"), startup::DamagedFiles::Warn);
+    startup::Begin start =
+        startup::BeginProgram(QStringLiteral("Central"), startup::DamagedFiles::Warn, schema::LiveFiles::ServerAndOnline);
     if (start.verdict == startup::Verdict::Quit)
         return 0;  // another copy runs: end without a word
     ui::ApplyAppLook(app);

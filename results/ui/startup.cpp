@@ -29,7 +29,9 @@ int RunMorvast(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Morvast"));
-    startup::Begin start = startup::BeginProgram(QStringLiteral("Morvast"));
+    // The program reads the online copy as well as the branch's own files: both are checked.
+    startup::Begin start =
+        startup::BeginProgram(QStringLiteral("Morvast"), startup::DamagedFiles::Refuse, schema::LiveFiles::ServerAndOnline);
     // A live copy and a wrong argument end the program without a word.
     if (start.verdict == startup::Verdict::Quit)
         return 0;

@@ -6,12 +6,14 @@
 #include "central/core/maintenance.h"
 #include "central/core/restoreset.h"
 #include "central/core/sqlfile.h"
+#include "framework/files.h"
 #include "framework/startup.h"
 #include "platform/db.h"
 #include "platform/os.h"
 #include "support/testkit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +77,16 @@ QStringList marks(const QStringList& files)
         db::Connection c = db::Connection::open(f, true);
         out << c.value(QStringLiteral("SELECT v FROM restoremark ORDER BY rowid LIMIT 1")).toString();
     }
+    return out;
+}
+
+// Every file below the folder, as full paths.
+QSet<QString> filesIn(const QString& server, const QString& folder)
+{
+    QSet<QString> out;
+    QDirIterator it(server + folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out.insert(it.next());
     return out;
 }
 
@@ -287,29 +299,78 @@ private slots:
         }
     }
 
+    void restoreKilledWithALiveFileMissing_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("ordinal");  // 0: every file (the last one written)
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("files locked") << int(RestoreStep::Locked) << 1 << "live";
+        QTest::newRow("journals written") << int(RestoreStep::Journalled) << 1 << "live";
+        QTest::newRow("super-journal written") << int(RestoreStep::Armed) << 1 << "live";
+        QTest::newRow("every file written") << int(RestoreStep::Written) << 0 << "live";
+        QTest::newRow("committed") << int(RestoreStep::Committed) << 1 << "backup";
+    }
     void restoreKilledWithALiveFileMissing()
     {
-        // The backup of a file the branch has lost restores it; killed once its super-journal
-        // is written, the restore leaves every file as it was and the lost one empty.
-        Fixture fx;
-        const QString lost = fx.files.last();
-        QVERIFY(QFile::remove(lost));
-        QStringList kept = fx.files;
-        kept.removeLast();
-        QProcess p;
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--restore-kill"), fx.sb.server(), fx.backupFolder,
-                                                          QString::number(int(RestoreStep::Armed)), QStringLiteral("1")});
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
-        // Made as every database file is: its group writes it.
-        struct stat st {};
-        QCOMPARE(::stat(QFile::encodeName(lost).constData(), &st), 0);
-        QCOMPARE(st.st_mode & 0777, mode_t(0660));
-        // A program's start clears what the killed restore left: nothing is left pending.
-        QVERIFY(startup::ClearLeftWrites(fx.sb.server()) > 0);
-        QCOMPARE(test::JournalsUnder(fx.sb.server()), QStringList());
-        QCOMPARE(marks(kept), QStringList(kept.size(), QStringLiteral("live")));
-        QCOMPARE(QFileInfo(lost).size(), 0);
+        // The backup of a file the branch has lost restores it. A restore that never commits,
+        // stopped by a failure or killed, leaves the live state as it was: the lost file missing
+        // again (made empty it would stop every program's start), and every program starts.
+        QFETCH(int, step);
+        QFETCH(int, ordinal);
+        QFETCH(QString, expected);
+        for (const bool killed : {false, true}) {
+            Fixture fx;
+            const QString lost = fx.sb.path(files::Rel(files::Db::Misc));
+            QVERIFY(fx.files.removeAll(lost) == 1);
+            QVERIFY(QFile::remove(lost));
+            const QSet<QString> before = filesIn(fx.sb.server(), QStringLiteral("DataServOff"));
+            const int at = ordinal > 0 ? ordinal : int(fx.files.size()) + 1;
+            if (killed) {
+                QProcess p;
+                p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--restore-kill"), fx.sb.server(),
+                                                                  fx.backupFolder, QString::number(step), QString::number(at)});
+                QVERIFY(p.waitForFinished(60000));
+                QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+                // Made as every database file is: its group writes it.
+                struct stat st {};
+                QCOMPARE(::stat(QFile::encodeName(lost).constData(), &st), 0);
+                QCOMPARE(st.st_mode & 0777, mode_t(0660));
+                // A program's start clears what the killed restore left.
+                QVERIFY(startup::ClearLeftWrites(fx.sb.server()) > 0);
+            } else {
+                int left = at;
+                Maintainer m(pathsOf(fx.sb.server(), fx.drives.path()), {});
+                m.setRestoreHooks({[&](RestoreStep s, int) { return !(int(s) == step && --left == 0); }});
+                m.Restore([&] { return fx.backupFolder; });
+            }
+            const QString how = killed ? QStringLiteral("killed") : QStringLiteral("stopped");
+            QCOMPARE(marks(fx.files), fx.all(expected));
+            if (expected == QLatin1String("backup"))
+                QCOMPARE(marks({lost}), QStringList{expected});
+            // Nothing else is left in the branch's folders: the lost file is missing again
+            // (or restored), and no journal or other leftover of the restore stays. A restore
+            // stopped at its commit by the test leaves its spent leftovers to the next start.
+            if (killed || expected == QLatin1String("live")) {
+                QSet<QString> want = before;
+                if (expected == QLatin1String("backup"))
+                    want << lost;
+                QCOMPARE(filesIn(fx.sb.server(), QStringLiteral("DataServOff")), want);
+            }
+            // Every program starts on the folder, the control module without a warning.
+            const struct {
+                const char* program;
+                startup::DamagedFiles damaged;
+            } programs[] = {{"Cashier", startup::DamagedFiles::Refuse},
+                            {"Morvast", startup::DamagedFiles::Refuse},
+                            {"Central", startup::DamagedFiles::Warn}};
+            for (const auto& program : programs) {
+                const startup::Begin start = startup::BeginProgram(QString::fromLatin1(program.program), program.damaged,
+                                                                   schema::LiveFiles::ServerAndOnline);
+                QVERIFY2(
+                    start.verdict == startup::Verdict::Run && start.message.isEmpty(),
+                    qPrintable(how + QLatin1Char(' ') + QLatin1String(program.program) + QStringLiteral(": ") + start.message));
+            }
+        }
     }
 
     void restoreKilledOnANonAsciiPath_data()
