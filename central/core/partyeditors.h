@@ -46,6 +46,7 @@ public:
     explicit ChargeToEditor(bool master);
     QString formKey() const override { return QStringLiteral("HMO"); }
     QString editorName() const override { return QStringLiteral("H.M.O."); }
+    QString windowTitle() const override { return QStringLiteral("H.M.O. Editor  "); }
     qint64 defaultColor() const override { return 0x800000; }
     int reportNumber() const override { return 18; }
     QString noFilterMessage() const override;

@@ -60,7 +60,8 @@ std::vector<Column> SupplierEditor::columns() const
                 {QStringLiteral(" Address"), QStringLiteral("address"), ColumnRole::Text, 5101, {}, true},
                 {QStringLiteral("Active"), QStringLiteral("active"), ColumnRole::Toggle, 800},
                 {QStringLiteral("Remove"), {}, ColumnRole::Remove, 1500}};
-    return {{QStringLiteral(" Supplier/Etc."), QStringLiteral("suppliername"), ColumnRole::Edit, 3645, {}, true},
+    const QString name = kindChosen_ ? QStringLiteral(" Supplier/Etc.") : QStringLiteral(" Supplier");
+    return {{name, QStringLiteral("suppliername"), ColumnRole::Edit, 3645, {}, true},
             {QStringLiteral(" Address"), QStringLiteral("address"), ColumnRole::Text, 3330, {}, true},
             {QStringLiteral(" TIN No."), QStringLiteral("tinno"), ColumnRole::Text, 1700},
             {QStringLiteral(" Contact No."), QStringLiteral("contactno"), ColumnRole::Text, 1900},
@@ -73,7 +74,8 @@ std::vector<Field> SupplierEditor::fields() const
     if (departments())
         return {{QStringLiteral("&Department"), 50, FieldKind::Text, QStringLiteral("departments")},
                 {QStringLiteral("&Address:"), 150, FieldKind::Text, QStringLiteral("address")}};
-    return {{QStringLiteral("&Supplier/Etc."), 50, FieldKind::Text, QStringLiteral("suppliername")},
+    return {{kindChosen_ ? QStringLiteral("&Supplier/Etc.") : QStringLiteral("&Supplier:"), 50, FieldKind::Text,
+             QStringLiteral("suppliername")},
             {QStringLiteral("&Address:"), 150, FieldKind::Text, QStringLiteral("address")},
             {QStringLiteral("&TIN No.:"), 50, FieldKind::Text, {}},
             {QStringLiteral("&Contact No.:"), 150, FieldKind::Text, {}}};

@@ -22,7 +22,11 @@ public:
     int reportNumber() const override { return departments() ? 10 : 9; }
     QStringList kindCaptions() const override { return {QStringLiteral("&Suppliers, Etc."), QStringLiteral("&Departments")}; }
     int kind() const override { return kind_; }
-    void setKind(int k) override { kind_ = k == 1 ? 1 : 0; }
+    void setKind(int k) override
+    {
+        kind_ = k == 1 ? 1 : 0;
+        kindChosen_ = true;
+    }
 
     std::vector<Column> columns() const override;
     std::vector<Field> fields() const override;
@@ -38,6 +42,9 @@ public:
 
 private:
     int kind_ = 0;
+    // The suppliers' name reads " Supplier" and "&Supplier:" until a kind has been chosen,
+    // then " Supplier/Etc." and "&Supplier/Etc.".
+    bool kindChosen_ = false;
 };
 
 class OfficeSupplyEditor : public LibraryEditor {

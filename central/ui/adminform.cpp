@@ -1,6 +1,7 @@
 #include "central/ui/adminform.h"
 
 #include "central/core/accounts.h"
+#include "central/ui/griddelegates.h"
 #include "central/ui/textgridmodel.h"
 #include "central/core/adminlib.h"
 #include "central/core/centralglobals.h"
@@ -15,6 +16,8 @@
 #include "framework/ui/widgets.h"
 #include "platform/money.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -119,7 +122,20 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     placeTwips(databaseCaption_, 240, 1400, 2600, 330);
     databaseChooser_ = new QComboBox(this);
     placeTwips(databaseChooser_, 2900, 1380, 3000, 360);
-    connect(databaseChooser_, qOverload<int>(&QComboBox::activated), this, [this](int) { loadSaleView(); });
+    connect(databaseChooser_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        // The corrections held are those of the database shown until now.
+        {
+            const QSignalBlocker quiet(databaseChooser_);
+            databaseChooser_->setCurrentIndex(saleIndex_);
+        }
+        if (!settleCorrections())
+            return;
+        {
+            const QSignalBlocker quiet(databaseChooser_);
+            databaseChooser_->setCurrentIndex(index);
+        }
+        loadSaleView();
+    });
     propertiesButton_ = new QPushButton(QStringLiteral("&Properties"), this);
     placeTwips(propertiesButton_, 6100, 1380, 1500, 360);
     connect(propertiesButton_, &QPushButton::clicked, this, &AdminForm::showProperties);
@@ -132,6 +148,13 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     grid_->horizontalHeader()->setStretchLastSection(true);
     placeTwips(grid_, 240, 1800, 13470, 6900);
     connect(model_, &TextGridModel::edited, this, &AdminForm::cellEdited);
+    numberCells_ = new NumberCellDelegate(grid_);
+    // The chart's Yes/No cells carry their buttons (Insert presses the current one too).
+    auto* buttons = new CellButtonDelegate(grid_, [this](const QModelIndex& i) {
+        const bool flag = AdminEntryKind(entry_) == EntryKind::Accounts && (i.column() == 2 || i.column() == 7);
+        return flag ? CellButtonDelegate::Button::Toggle : CellButtonDelegate::Button::None;
+    });
+    connect(buttons, &CellButtonDelegate::pressed, this, [this] { toggleFlag(); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 const int row = current.isValid() ? current.row() : -1, before = previous.isValid() ? previous.row() : -1;
@@ -221,6 +244,11 @@ void AdminForm::setMode(Mode m)
 
 void AdminForm::chooseEntry(const QString& entry)
 {
+    if (!settleCorrections()) {
+        const QSignalBlocker quiet(list_);
+        list_->setCurrentIndex(list_->findText(entry_));
+        return;
+    }
     entry_ = entry;
     document_.clear();
     browsePath_.clear();
@@ -270,6 +298,14 @@ void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<
         keys.push_back(row.empty() ? QVariant() : row[0]);  // the key as stored
     }
     model_->fill(captions, std::move(texts), amounts, keys);
+    // Only digits, the comma and the point are typed into a number (the database browser's
+    // cells take anything).
+    const int columns = int(captions.size());
+    for (int c = 0; c < std::max(columns, delegatedColumns_); ++c) {
+        const bool number = c < columns && k != EntryKind::Browse && (amounts[size_t(c)] || (k == EntryKind::Accounts && c == 6));
+        grid_->setItemDelegateForColumn(c, number ? numberCells_ : nullptr);
+    }
+    delegatedColumns_ = columns;
     // The grid's head keeps the columns a view hid (a group of the chart of accounts hides its
     // code and two more) across a new fill: every view starts with all its columns shown.
     for (int c = 0; c < model_->columnCount(); ++c)
@@ -410,6 +446,7 @@ void AdminForm::loadSaleView()
     modeLabel_->hide();
     pending_.clear();
     const int index = databaseChooser_->currentIndex();
+    saleIndex_ = index;
     const SaleDbKind kind = SaleDatabaseKind(index);
     const Result<SaleLines> lines = LoadSaleLines(SaleDatabasePath(index), kind, document_);
     QStringList captions;
@@ -534,8 +571,10 @@ void AdminForm::cellEdited(int row, int column)
     case EntryKind::ChargeSale: {
         const Result<double> v = ParseSaleAmount(model_->caption(column).trimmed(), typed);
         if (!v) {
-            error = v.error();
-            break;
+            // Only this cell is refused: the corrections held for the others stay.
+            ui::ShowShortMessage(v.error(), 1, 1);
+            model_->setText(row, column, model_->replacedText());
+            return;
         }
         pending_.push_back({ids_[size_t(row)], column, v.value()});
         return;  // stored together by F4
@@ -553,6 +592,7 @@ void AdminForm::cellEdited(int row, int column)
         const Mode keep = mode_;
         putDatas();
         setMode(keep);
+        assignAccess(0);  // the mode goes on: F4 alone ends it
     }
 }
 
@@ -671,15 +711,11 @@ void AdminForm::command(int i)
         deleteRow();
         return;
     case 3:  // stop
+        commitOpenCell();  // what is typed in the open cell counts
         if (mode_ == Mode::Add)
             storeNewRow();
         if (k == EntryKind::CashSale || k == EntryKind::ChargeSale) {
-            if (!pending_.empty()) {
-                const int index = databaseChooser_->currentIndex();
-                const Result<void> r = SaveSaleEdits(SaleDatabasePath(index), SaleDatabaseKind(index), document_, pending_);
-                if (!r)
-                    ui::ShowShortMessage(r.error(), 1, 1);
-            }
+            storeCorrections();
             loadSaleView();
             return;
         }
@@ -688,6 +724,57 @@ void AdminForm::command(int i)
     default:
         return;
     }
+}
+
+void AdminForm::commitOpenCell()
+{
+    const QModelIndex at = grid_->currentIndex();
+    if (QWidget* editor = grid_->indexWidget(at))
+        emit grid_->itemDelegateForIndex(at)->commitData(editor);
+}
+
+bool AdminForm::storeCorrections()
+{
+    if (pending_.empty())
+        return true;
+    const Result<void> r = SaveSaleEdits(SaleDatabasePath(saleIndex_), SaleDatabaseKind(saleIndex_), document_, pending_);
+    if (!r) {
+        ui::ShowShortMessage(r.error(), 1, 1);
+        return false;
+    }
+    pending_.clear();
+    return true;
+}
+
+bool AdminForm::settleCorrections()
+{
+    commitOpenCell();
+    if (pending_.empty())
+        return true;
+    const int answer = ui::ShowShortMessage(
+        kCrLf + QStringLiteral("Do you want to SAVE the corrections of ") + document_ + QStringLiteral("?") + kCrLf + kCrLf +
+            QStringLiteral("Yes = Save the Corrections") + kCrLf + QStringLiteral("No = Drop the Corrections") + kCrLf +
+            QStringLiteral("Cancel = Go back to the Corrections"),
+        3, 1);
+    if (answer == 2) {
+        pending_.clear();
+        return true;
+    }
+    return answer == 1 && storeCorrections();
+}
+
+void AdminForm::closeEvent(QCloseEvent* event)
+{
+    const bool held = !pending_.empty();
+    if (!settleCorrections()) {
+        event->ignore();
+        return;
+    }
+    // The box just asked slid in and out with the shared slide state: this window takes it
+    // back to slide out from where it stands.
+    if (held)
+        resetFormAnimation();
+    PopupForm::closeEvent(event);
 }
 
 void AdminForm::showProperties()
@@ -728,7 +815,9 @@ bool AdminForm::previewKey(QKeyEvent* event)
         grid_->setFocus();
         return true;
     }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && grid_->hasFocus()) {
+    // Enter in the grid, in its open cell too: the cell is stored and the next column current.
+    const QWidget* focused = QApplication::focusWidget();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focused && (focused == grid_ || grid_->isAncestorOf(focused))) {
         const int row = std::max(0, currentRow());
         int column = currentColumn() + 1;
         while (column < model_->columnCount() && grid_->isColumnHidden(column))

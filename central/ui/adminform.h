@@ -23,6 +23,7 @@ class IconButton;
 
 namespace tarn::central {
 
+class NumberCellDelegate;
 class TextGridModel;
 
 // Registers the library (icon 17) in the dispatcher's table.
@@ -47,6 +48,7 @@ public:
 
 protected:
     bool previewKey(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     enum class Mode { View, Add, Update };
@@ -66,6 +68,12 @@ private:
     bool openBrowser(bool first, const QString& sortField);
     void showFirstEntry();
     void toggleFlag();
+    // Sale entries: the corrections held until F4 (the document's books are checked together).
+    // Before they would be dropped the user chooses: store them (F4's check; a refusal keeps
+    // them and the screen), drop them, or stay. True: go on.
+    bool settleCorrections();
+    bool storeCorrections();
+    void commitOpenCell();
     bool superUser() const;
 
     QComboBox* list_ = nullptr;
@@ -77,6 +85,8 @@ private:
     QPushButton* propertiesButton_ = nullptr;
     QPlainTextEdit* propertiesText_ = nullptr;
     QLabel* hoverCaption_ = nullptr;
+    NumberCellDelegate* numberCells_ = nullptr;
+    int delegatedColumns_ = 0;
     std::array<ui::IconButton*, 4> buttons_{};
     std::array<QLabel*, 4> keys_{};
     std::vector<qint64> ids_;
@@ -89,6 +99,7 @@ private:
     // Sale entries.
     QString document_;
     std::vector<SaleEdit> pending_;
+    int saleIndex_ = 0;  // the database shown
     // Browser.
     QString browsePath_;
     QString baseSql_ = QStringLiteral("select * from ");

@@ -2,6 +2,7 @@
 
 #include "framework/ui/widgets.h"
 #include "accountpanel.h"
+#include "griddelegates.h"
 #include "packageform.h"
 #include "ratepanel.h"
 #include "central/core/procedurelib.h"
@@ -50,6 +51,16 @@ QLabel* makeLabel(QWidget* parent, const QString& text, double size = 9, bool bo
 void say(const QString& text)
 {
     ui::ShowShortMessage(text, 1, 1);
+}
+
+// An option whose caption reads white on the window: the dot inside its white circle is drawn
+// in the text colour, kept dark so that the chosen option shows.
+void whiteOption(QRadioButton* o)
+{
+    ui::SetColors(o, {}, Qt::white);
+    QPalette pal = o->palette();
+    pal.setColor(QPalette::Text, Qt::black);
+    o->setPalette(pal);
 }
 
 }  // namespace
@@ -149,7 +160,7 @@ void LibraryForm::buildList()
     for (int i = 0; i < kinds.size(); ++i) {
         auto* o = new QRadioButton(kinds[i], this);
         ui::SetFont(o, 10, true);
-        ui::SetColors(o, {}, Qt::white);
+        whiteOption(o);
         placeTwips(o, 240 + i * 2700, 900, 2600, 360);
         o->setChecked(i == editor_->kind());
         connect(o, &QRadioButton::clicked, this, [this, i] { chooseKind(i); });
@@ -171,11 +182,15 @@ void LibraryForm::buildList()
     ui::SetFont(grid_, 9, false);
     placeTwips(grid_, 240, 1320, 13890, 7200);
     grid_->installEventFilter(this);
-    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& i) {
+    // The button columns show their buttons; a click presses one only on the button itself.
+    auto* buttons = new CellButtonDelegate(grid_, [this](const QModelIndex& i) {
         const auto cols = editor_->columns();
-        if (i.isValid() && hasButton(cols[size_t(i.column())].role))
-            pressButton(i.column());
+        if (!i.isValid() || i.column() >= int(cols.size()) || !hasButton(cols[size_t(i.column())].role))
+            return CellButtonDelegate::Button::None;
+        return cols[size_t(i.column())].role == ColumnRole::Toggle ? CellButtonDelegate::Button::Toggle
+                                                                   : CellButtonDelegate::Button::Push;
     });
+    connect(buttons, &CellButtonDelegate::pressed, this, [this](const QModelIndex& i) { pressButton(i.column()); });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         const auto cols = editor_->columns();
         if (section < int(cols.size()) && !cols[size_t(section)].orderBy.isEmpty()) {
@@ -271,7 +286,7 @@ void LibraryForm::buildFilterPanel()
     for (int i = 0; i < 3; ++i) {
         filterOptions_[i] = new QRadioButton(QString::fromLatin1(captions[i]), filterPanel_);
         ui::SetFont(filterOptions_[i], 10, true);
-        ui::SetColors(filterOptions_[i], {}, Qt::white);
+        whiteOption(filterOptions_[i]);
         placeTwips(filterOptions_[i], 360, 540 + i * 420, 3400, 380);
     }
     filterOptions_[0]->setChecked(true);

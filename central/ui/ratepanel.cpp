@@ -1,5 +1,6 @@
 #include "ratepanel.h"
 
+#include "griddelegates.h"
 #include "panellook.h"
 #include "textgridmodel.h"
 
@@ -11,9 +12,6 @@
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QRegularExpressionValidator>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 
 namespace tarn::central::library {
@@ -21,19 +19,6 @@ namespace tarn::central::library {
 namespace {
 
 const QStringList kRateCaptions = {QStringLiteral("Room Type "), QStringLiteral("Rate ")};
-
-// The rate cell's editor takes digits, the comma and the point only, as the grid's own keys.
-class RateCellDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* edit = qobject_cast<QLineEdit*>(w))
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), edit));
-        return w;
-    }
-};
 
 }  // namespace
 
@@ -52,7 +37,7 @@ RatePanel::RatePanel(QWidget* parent) : QFrame(parent)
     ui::PopupForm::placeTwips(grid_, 120, 900, 5520, 4320);
     grid_->setColumnWidth(0, ui::Px(3000));
     grid_->installEventFilter(this);
-    grid_->setItemDelegateForColumn(1, new RateCellDelegate(grid_));
+    grid_->setItemDelegateForColumn(1, new NumberCellDelegate(grid_));
     auto* save = new QToolButton(this);
     save->setIcon(ui::ThemeIcon(QStringLiteral("document-save")));
     save->setToolTip(QStringLiteral("Update Rates..."));

@@ -127,6 +127,7 @@ bool TextGridModel::setData(const QModelIndex& index, const QVariant& value, int
     Cell& c = rows_[size_t(index.row())].cells[size_t(index.column())];
     if (c.text == typed)
         return true;
+    replaced_ = c.text;
     c.text = typed;
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     emit edited(index.row(), index.column());

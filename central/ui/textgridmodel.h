@@ -29,6 +29,8 @@ public:
     QString caption(int column) const;
     void setText(int row, int column, const QString& text);
     void setOpen(int row, int column, bool open);
+    // The text that the last edit of the user replaced (to put back a refused one).
+    QString replacedText() const { return replaced_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -54,6 +56,7 @@ private:
 
     QStringList captions_;
     std::vector<Row> rows_;
+    QString replaced_;
 };
 
 }  // namespace tarn::central

@@ -764,7 +764,9 @@ void PopupForm::changeEvent(QEvent* event)
         if (firstActivation_) {
             firstActivation_ = false;
             firstActivated();
-        } else if (resetOnActivate_) {
+        } else if (resetOnActivate_ && !(sliding() && !G().SlideOpening)) {
+            // A window sliding out stays on its way: it is activated again as a box it asked
+            // on the way goes.
             resetFormAnimation();
         }
     } else if (dimWhenInactive_ && isVisible()) {

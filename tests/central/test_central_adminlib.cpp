@@ -1,6 +1,7 @@
 // The administrator's library screen driven by its keys over a reference table and a sale
 // entry, the database browser's refusals and the account order (its data: test_central_admindata).
 #include "central/core/access.h"
+#include "central/ui/griddelegates.h"
 #include "central/ui/textgridmodel.h"
 #include "central/ui/adminform.h"
 #include "central/core/adminlib.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
@@ -37,6 +39,40 @@ void login(bool superUser)
 void type(AdminForm& f, int row, int column, const QString& text)
 {
     f.gridModel()->setData(f.gridModel()->index(row, column), text);
+}
+
+// Keys as the user presses them: each to the control that has the focus then (the first
+// typed key opens the cell's editor, the next ones go into it).
+void keys(const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+void key(Qt::Key k)
+{
+    QTest::keyClick(QApplication::focusWidget(), k);
+}
+
+// The screen shown and active, on the entry; a sale entry asks for OR 385 (two lines: CASH
+// debit 100, LAB credit 100).
+void open(AdminForm& f, test::Sandbox& sb, const QString& entry)
+{
+    if (entry.startsWith(QStringLiteral("Edit Cash"))) {
+        const char* insert = "INSERT INTO ledger (refno, fscode, description, debit, credit, posted) VALUES (?, ?, ?, ?, ?, 1)";
+        sb.exec(test::kBook, QString::fromLatin1(insert), {"OR0000385", "1101", "CASH", 100.0, 0.0});
+        sb.exec(test::kBook, QString::fromLatin1(insert), {"OR0000385", "5101", "LAB", 0.0, 100.0});
+        sb.answerInput(QStringLiteral("385"));
+    }
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.entries()->setCurrentIndex(f.entries()->findText(entry));
+    QCOMPARE(f.entries()->currentText(), entry);
+    f.grid()->setFocus();
+}
+
+double bookSum(const test::Sandbox& sb, const char* column)
+{
+    return sb.value(test::kBook, QStringLiteral("SELECT sum(%1) FROM ledger").arg(QLatin1String(column))).toDouble();
 }
 
 }  // namespace
@@ -100,6 +136,278 @@ private slots:
                                                   "Nothing was changed."));
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT count(*) FROM ledger WHERE posted = 1")).toInt(), 2);
         QCOMPARE(f.gridModel()->text(1, 4), QStringLiteral("Yes"));
+    }
+
+    // Enter in a cell being typed stores it and moves to the next column (from the last one
+    // back to the first, over hidden columns), in every view of the grid; before, the cell
+    // stayed current and the next text typed overwrote it.
+    void enterStoresTheCellAndMovesOn_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("modeKey");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("typedColumn");
+        QTest::addColumn<int>("nextColumn");
+        QTest::newRow("new credit card") << "Credit Cards" << int(Qt::Key_F1) << "visa" << 0 << 1;
+        QTest::newRow("HMO type, last column") << "H.M.O. Type" << int(Qt::Key_F2) << "insurance" << 1 << 0;
+        QTest::newRow("discount") << "Discounts" << int(Qt::Key_F2) << "senior" << 1 << 2;
+        QTest::newRow("whole chart") << "Accounting Codes and Titles" << int(Qt::Key_F2) << "cash" << 1 << 2;
+        QTest::newRow("group view, over hidden columns")
+            << "Accounting Codes (ASSETS-CURRENT)" << int(Qt::Key_F2) << "cash" << 1 << 4;
+        QTest::newRow("sale entry") << "Edit Cash Sales Entry" << int(Qt::Key_F2) << "160" << 2 << 3;
+    }
+    void enterStoresTheCellAndMovesOn()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, modeKey);
+        QFETCH(QString, typed);
+        QFETCH(int, typedColumn);
+        QFETCH(int, nextColumn);
+        test::Sandbox sb;
+        login(true);
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xChargeToType (code, description) VALUES ('01', 'HMO')"));
+        sb.exec(test::kTarnFile,
+                QStringLiteral("INSERT INTO xDiscount (code, description, discount) VALUES ('01', 'REGULAR', 10)"));
+        AdminForm f;
+        open(f, sb, entry);
+        QTest::keyClick(&f, Qt::Key(modeKey));
+        QCOMPARE(f.grid()->currentIndex().column(), typedColumn);
+        const int row = f.grid()->currentIndex().row();
+        keys(typed);
+        QVERIFY(f.grid()->indexWidget(f.grid()->currentIndex()));  // the cell is being typed
+        key(Qt::Key_Return);
+        QCOMPARE(f.grid()->currentIndex().column(), nextColumn);
+        QCOMPARE(f.grid()->currentIndex().row(), row);
+        QVERIFY(!f.grid()->indexWidget(f.gridModel()->index(row, typedColumn)));
+        QVERIFY2(f.gridModel()->text(row, typedColumn).contains(typed, Qt::CaseInsensitive),
+                 qPrintable(f.gridModel()->text(row, typedColumn)));
+    }
+
+    // The reproduction as the user keys it: a new card typed cell by cell with Enter between.
+    void newCardTypedCellByCell()
+    {
+        test::Sandbox sb;
+        login(true);
+        sb.exec(test::kTarnFile, QStringLiteral("DELETE FROM xCards"));
+        AdminForm f;
+        open(f, sb, QStringLiteral("Credit Cards"));
+        QTest::keyClick(&f, Qt::Key_F1);
+        keys(QStringLiteral("visa"));
+        key(Qt::Key_Return);
+        keys(QStringLiteral("o'hara card"));
+        key(Qt::Key_Return);
+        QTest::keyClick(&f, Qt::Key_F4);
+        QCOMPARE(sb.value(test::kTarnFile, QStringLiteral("SELECT cardtype || '/' || cardname FROM xCards")).toString(),
+                 QStringLiteral("VISA/O`HARA CARD"));
+    }
+
+    // Only digits, the comma and the point reach a number cell as it is typed; the letters
+    // are dropped then, not refused when the row is stored.
+    void numberCellsTakeDigitsOnly_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("discount rate") << "Discounts" << 2 << "a1b2.5x"
+                                       << "12.5";
+        QTest::newRow("chart order") << "Accounting Codes and Titles" << 6 << "9x"
+                                     << "9";
+        QTest::newRow("chart order, letters after") << "Accounting Codes and Titles" << 6 << "12ab"
+                                                    << "12";
+        QTest::newRow("group order") << "Accounting Codes (ASSETS-CURRENT)" << 6 << "3,1 q"
+                                     << "3,1";
+        QTest::newRow("sale debit") << "Edit Cash Sales Entry" << 2 << "x12"
+                                    << "12";
+        QTest::newRow("sale credit") << "Edit Cash Sales Entry" << 3 << "1-5e0"
+                                     << "150";
+    }
+    void numberCellsTakeDigitsOnly()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        test::Sandbox sb;
+        login(true);
+        sb.exec(test::kTarnFile,
+                QStringLiteral("INSERT INTO xDiscount (code, description, discount) VALUES ('01', 'REGULAR', 10)"));
+        AdminForm f;
+        open(f, sb, entry);
+        QVERIFY(f.gridModel()->rowCount() > 0);
+        QTest::keyClick(&f, Qt::Key_F2);
+        f.grid()->setCurrentIndex(f.gridModel()->index(f.gridModel()->rowCount() - 1, column));
+        keys(typed);
+        auto* editor = qobject_cast<QLineEdit*>(f.grid()->indexWidget(f.grid()->currentIndex()));
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), kept);
+        QTest::keyClick(editor, Qt::Key_Escape);  // the cell edit dropped
+        QVERIFY(!f.grid()->indexWidget(f.grid()->currentIndex()));
+    }
+
+    // A refused cell keeps the mode on, and while a mode is on only F4 is shown.
+    void refusedCellKeepsOnlyF4_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("discount that is no number") << "Discounts" << 2 << "1.2.3"
+                                                    << "";
+        QTest::newRow("order that is no whole number") << "Accounting Codes and Titles" << 6 << "1.5"
+                                                       << "Sorry, the Order must be a whole number.";
+    }
+    void refusedCellKeepsOnlyF4()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, says);
+        test::Sandbox sb;
+        login(true);
+        sb.exec(test::kTarnFile,
+                QStringLiteral("INSERT INTO xDiscount (code, description, discount) VALUES ('01', 'REGULAR', 10)"));
+        AdminForm f;
+        open(f, sb, entry);
+        QTest::keyClick(&f, Qt::Key_F2);
+        const size_t seen = sb.boxesSeen.size();
+        type(f, 0, column, typed);
+        QCOMPARE(sb.boxesSeen.size(), seen + 1);
+        if (!says.isEmpty())
+            QCOMPARE(sb.lastBoxText(), says);
+        QCOMPARE(f.modeText(), QStringLiteral("Update Mode..."));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(!f.buttonShown(i), qPrintable(QStringLiteral("F%1 shown").arg(i + 1)));
+        QVERIFY(f.buttonShown(3));
+        QVERIFY(f.gridModel()->flags(f.gridModel()->index(0, column)) & Qt::ItemIsEditable);
+    }
+
+    // The sale entry editor holds its corrections until F4, which checks the document's books
+    // with all of them; leaving with corrections held asks: Yes stores them (refused as F4
+    // refuses, and then the screen stays with them), No drops them, Cancel stays.
+    void correctionsHeldWhenLeaving_data()
+    {
+        QTest::addColumn<QString>("leaveBy");
+        QTest::addColumn<bool>("balanced");  // both sides corrected
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<double>("storedDebit");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("Esc, save") << "esc" << true << 1 << 120.0 << false;
+        QTest::newRow("Esc, drop") << "esc" << true << 2 << 100.0 << false;
+        QTest::newRow("Esc, stay") << "esc" << true << 3 << 100.0 << true;
+        QTest::newRow("Esc, save refused") << "esc" << false << 1 << 100.0 << true;
+        QTest::newRow("close label, save") << "close" << true << 1 << 120.0 << false;
+        QTest::newRow("another database, save") << "database" << true << 1 << 120.0 << false;
+        QTest::newRow("another database, stay") << "database" << true << 3 << 100.0 << true;
+        QTest::newRow("another entry, drop") << "entry" << true << 2 << 100.0 << false;
+        QTest::newRow("another entry, stay") << "entry" << true << 3 << 100.0 << true;
+    }
+    void correctionsHeldWhenLeaving()
+    {
+        QFETCH(QString, leaveBy);
+        QFETCH(bool, balanced);
+        QFETCH(int, answer);
+        QFETCH(double, storedDebit);
+        QFETCH(bool, stays);
+        test::Sandbox sb;
+        login(true);
+        AdminForm f;
+        const QString entry = QStringLiteral("Edit Cash Sales Entry");
+        open(f, sb, entry);
+        QTest::keyClick(&f, Qt::Key_F2);
+        keys(QStringLiteral("120"));
+        if (balanced) {
+            f.grid()->setCurrentIndex(f.gridModel()->index(1, 3));
+            keys(QStringLiteral("120"));
+        }
+        f.grid()->setCurrentIndex(f.gridModel()->index(0, 0));  // the user clicks another cell
+        QCOMPARE(bookSum(sb, "debit"), 100.0);  // held, not stored yet
+        const size_t seen = sb.boxesSeen.size();
+        sb.answer(answer);
+        if (leaveBy == QLatin1String("esc")) {
+            key(Qt::Key_Escape);
+        } else if (leaveBy == QLatin1String("close")) {
+            f.close();
+        } else if (leaveBy == QLatin1String("database")) {
+            f.databases()->setCurrentIndex(1);
+            emit f.databases()->activated(1);
+        } else {
+            f.entries()->setCurrentIndex(f.entries()->findText(QStringLiteral("Credit Cards")));
+        }
+        QVERIFY(sb.boxesSeen.size() > seen);
+        const boxes::Request& asked = sb.boxesSeen[seen];
+        QCOMPARE(asked.text,
+                 QStringLiteral("\r\nDo you want to SAVE the corrections of OR0000385?\r\n\r\nYes = Save the Corrections\r\n"
+                                "No = Drop the Corrections\r\nCancel = Go back to the Corrections"));
+        QCOMPARE(asked.buttons.size(), 3);
+        QCOMPARE(asked.defaultButton, 1);
+        QCOMPARE(bookSum(sb, "debit"), storedDebit);
+        QCOMPARE(bookSum(sb, "credit"), balanced ? storedDebit : 100.0);
+        if (!stays) {
+            if (leaveBy == QLatin1String("database"))
+                QCOMPARE(f.databases()->currentIndex(), 1);
+            else if (leaveBy == QLatin1String("entry"))
+                QCOMPARE(f.entries()->currentText(), QStringLiteral("Credit Cards"));
+            else
+                QVERIFY(!f.isVisible());
+            return;
+        }
+        // Stayed: the same view, the corrections still held; F4 stores them when they balance.
+        QVERIFY(f.isVisible());
+        QCOMPARE(f.entries()->currentText(), entry);
+        QCOMPARE(f.databases()->currentIndex(), 0);
+        QCOMPARE(f.gridModel()->text(0, 2), QStringLiteral("120"));
+        QCOMPARE(f.modeText(), QStringLiteral("Update Mode..."));
+        if (!balanced) {
+            QVERIFY(sb.lastBoxText().contains(QStringLiteral("would not equal its credits")));
+            return;
+        }
+        QTest::keyClick(&f, Qt::Key_F4);
+        QCOMPARE(bookSum(sb, "debit"), 120.0);
+        QCOMPARE(bookSum(sb, "credit"), 120.0);
+    }
+
+    // A refused amount puts back that cell only; the corrections held for the others stay.
+    void refusedAmountKeepsTheOtherCorrections()
+    {
+        test::Sandbox sb;
+        login(true);
+        AdminForm f;
+        open(f, sb, QStringLiteral("Edit Cash Sales Entry"));
+        QTest::keyClick(&f, Qt::Key_F2);
+        type(f, 0, 2, QStringLiteral("120"));
+        type(f, 1, 3, QStringLiteral("1.2.0"));
+        QVERIFY(!sb.lastBoxText().isEmpty());
+        QCOMPARE(f.gridModel()->text(1, 3), QStringLiteral("100.00"));
+        QCOMPARE(f.gridModel()->text(0, 2), QStringLiteral("120"));
+        type(f, 1, 3, QStringLiteral("120"));
+        QTest::keyClick(&f, Qt::Key_F4);
+        QCOMPARE(bookSum(sb, "debit"), 120.0);
+        QCOMPARE(bookSum(sb, "credit"), 120.0);
+    }
+
+    // The chart's Yes/No cells carry their buttons: a click on the button toggles in Update
+    // mode, a click beside it only picks the cell.
+    void chartFlagButton()
+    {
+        test::Sandbox sb;
+        login(true);
+        AdminForm f;
+        open(f, sb, QStringLiteral("Accounting Codes and Titles"));
+        QTest::keyClick(&f, Qt::Key_F2);
+        const int row = 0;
+        const QString code = f.gridModel()->text(row, 0);
+        const auto nature = [&] {
+            return sb.value(test::kMainAcct, QStringLiteral("SELECT nature FROM fscodes WHERE code = ?"), {code}).toInt();
+        };
+        const int before = nature();
+        const QRect cell = f.grid()->visualRect(f.gridModel()->index(row, 7));
+        QTest::mouseClick(f.grid()->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(3, cell.height() / 2));
+        QCOMPARE(f.grid()->currentIndex(), f.gridModel()->index(row, 7));
+        QCOMPARE(nature(), before);
+        QTest::mouseClick(f.grid()->viewport(), Qt::LeftButton, {}, CellButtonDelegate::ButtonRect(cell).center());
+        QCOMPARE(nature(), before ? 0 : 1);
+        QCOMPARE(f.gridModel()->text(row, 7), before ? QStringLiteral("No") : QStringLiteral("Yes"));
     }
 
     void browserRefusalShowsTheFirstEntry()

@@ -4,6 +4,7 @@
 // time; the package maker's search, add and save; every library report laid out.
 #include "central/core/centralglobals.h"
 #include "central/core/procedures.h"
+#include "central/ui/griddelegates.h"
 #include "central/ui/libraryform.h"
 #include "central/ui/packageform.h"
 #include "central/ui/ratepanel.h"
@@ -15,7 +16,10 @@
 #include "platform/report/document.h"
 #include "platform/report/report.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTableView>
 
@@ -190,6 +194,154 @@ private slots:
         QCOMPARE(f.model().rowCount(), 0);
         QCOMPARE(f.countText(), QString("0.00"));
         QCOMPARE(sb.value(test::kTarnFile, "SELECT count(*) FROM xLabCode WHERE code = '000002'").toInt(), 0);
+    }
+
+    // The button cells are drawn as buttons and act only under a click on the button: a click
+    // elsewhere on the cell only picks the row, after which Space (Insert where Space is the
+    // search key's) toggles the flag once; a click on the button toggles it once more.
+    void flagToggledOnlyByItsButton_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("key");
+        QTest::newRow("procedure active") << "lab"
+                                          << "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                             "('000001', 'CREATININE', 'CHEMISTRY', 0, 1, '4101')"
+                                          << "active" << 3 << int(Qt::Key_Space);
+        QTest::newRow("procedure PHIC") << "lab"
+                                        << "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                           "('000001', 'CREATININE', 'CHEMISTRY', 0, 1, '4101')"
+                                        << "phic" << 2 << int(Qt::Key_Insert);
+        QTest::newRow("office supply active") << "office"
+                                              << "INSERT INTO xItemCode (code, description, genericdesc, types, active) VALUES "
+                                                 "('000001', 'BOND PAPER', 'PAPER', 'O', 1)"
+                                              << "active" << 3 << int(Qt::Key_Space);
+        QTest::newRow("supplier active") << "sup"
+                                         << "INSERT INTO xSuppliers (code, suppliername, active) VALUES ('S000001', 'ACME', 1)"
+                                         << "active" << 4 << int(Qt::Key_Space);
+        QTest::newRow("company hidden") << "hmo"
+                                        << "INSERT INTO xChargeTo (code, description, code2, description2, hidden) VALUES "
+                                           "('C000009', 'MAXICARE', '01', 'HMO', 0)"
+                                        << "hidden" << 2 << int(Qt::Key_Insert);
+    }
+    void flagToggledOnlyByItsButton()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, row);
+        QFETCH(QString, field);
+        QFETCH(int, column);
+        QFETCH(int, key);
+        auto e = makeEditor(editor);
+        const QString table = e->table();
+        Fixture& fx = shared_.fresh(table);
+        fx.sb.exec(test::kTarnFile, row);
+        const auto flag = [&] { return fx.sb.value(test::kTarnFile, "SELECT " + field + " FROM " + table).toInt(); };
+        LibraryForm f(std::move(e));
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTableView* g = f.grid();
+        QCOMPARE(f.model().rowCount(), 1);
+        const QRect cell = g->visualRect(f.model().index(0, column));
+        const QRect button = CellButtonDelegate::ButtonRect(cell);
+        QVERIFY(cell.contains(button) && button.width() > 4);
+        const int before = flag();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(3, cell.height() / 2));
+        QCOMPARE(flag(), before);  // the click picked the row and nothing more
+        QCOMPARE(g->currentIndex().column(), column);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(flag(), 1 - before);
+        const QPoint on = CellButtonDelegate::ButtonRect(g->visualRect(f.model().index(0, column))).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, on);
+        QCOMPARE(flag(), before);
+        // A double click on the button (press, release, double click, release) is one press.
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, on);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, on, g->viewport()->mapToGlobal(on), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &twice);
+        QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, on);
+        QCOMPARE(flag(), 1 - before);
+        // A click beside the remove button asks nothing.
+        const int remove = int(f.editor().columns().size()) - (editor == "lab" ? 2 : 1);
+        const QRect removeCell = g->visualRect(f.model().index(0, remove));
+        const size_t asked = fx.sb.boxesSeen.size();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, removeCell.topLeft() + QPoint(3, removeCell.height() / 2));
+        QCOMPARE(fx.sb.boxesSeen.size(), asked);
+        QCOMPARE(f.model().rowCount(), 1);
+    }
+
+    // Picking a row by a click on its name and pressing Space opens the edit with every field
+    // filled from the row, the name too (the click no longer opens the panel, whose selected
+    // name the Space then replaced).
+    void spaceEditsTheClickedRow_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("laboratory procedures")
+            << "lab"
+            << "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+               "('000001', 'CREATININE', 'CHEMISTRY', 1, 1, '4101')"
+            << QStringList{"CREATININE", "CHEMISTRY", "YES"};
+        QTest::newRow("office supplies") << "office"
+                                         << "INSERT INTO xItemCode (code, description, genericdesc, units, types, active) VALUES "
+                                            "('000001', 'BOND PAPER', 'PAPER', 'REAM', 'O', 1)"
+                                         << QStringList{"BOND PAPER", "PAPER", "REAM"};
+    }
+    void spaceEditsTheClickedRow()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, row);
+        QFETCH(QStringList, fields);
+        auto e = makeEditor(editor);
+        Fixture& fx = shared_.fresh(e->table());
+        fx.sb.exec(test::kTarnFile, row);
+        LibraryForm f(std::move(e));
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        const QRect name = f.grid()->visualRect(f.model().index(0, 0));
+        QTest::mouseClick(f.grid()->viewport(), Qt::LeftButton, {}, name.topLeft() + QPoint(5, name.height() / 2));
+        QVERIFY(!f.entryOpen());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(f.entryOpen());
+        for (int i = 0; i < fields.size(); ++i)
+            QCOMPARE(f.field(i)->text(), fields[i]);
+        // The edit button of the name opens the same panel.
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QVERIFY(!f.entryOpen());
+        QTest::mouseClick(f.grid()->viewport(), Qt::LeftButton, {}, CellButtonDelegate::ButtonRect(name).center());
+        QVERIFY(f.entryOpen());
+        QCOMPARE(f.field(0)->text(), fields[0]);
+    }
+
+    // The titles and captions the editors open with.
+    void editorsOpenWithTheirCaptions()
+    {
+        Fixture fx;
+        LibraryForm hmo(makeEditor("hmo"));
+        QCOMPARE(hmo.titleLabel()->text(), QString("H.M.O. Editor  "));
+
+        LibraryForm sup(makeEditor("sup"));
+        sup.ShowRecords();
+        QCOMPARE(sup.model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString(" Supplier"));
+        QCOMPARE(sup.editor().fields().front().caption, QString("&Supplier:"));
+        const auto options = sup.findChildren<QRadioButton*>();
+        const auto suppliers =
+            std::find_if(options.begin(), options.end(), [](QRadioButton* o) { return o->text() == "&Suppliers, Etc."; });
+        QVERIFY(suppliers != options.end());
+        QVERIFY((*suppliers)->isChecked());
+        // The chosen option shows: its dot is not drawn in the colour of its circle.
+        for (QRadioButton* o : options)
+            QVERIFY2(o->palette().color(QPalette::Text) != o->palette().color(QPalette::Base), qPrintable(o->text()));
+        sup.chooseKind(1);
+        QCOMPARE(sup.model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString(" Department"));
+        sup.chooseKind(0);
+        QCOMPARE(sup.model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString(" Supplier/Etc."));
+        QCOMPARE(sup.editor().fields().front().caption, QString("&Supplier/Etc."));
+        QVERIFY((*suppliers)->isChecked());
     }
 
     void packageMakerScreen()
