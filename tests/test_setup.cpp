@@ -83,6 +83,7 @@ private slots:
     void serverpathAfterKilledWriters_data();
     void serverpathAfterKilledWriters();
     void serverFolderIsTheGroups();
+    void menuProgramStartsTheLauncher();
 };
 
 void SetupTest::initDemoWorkstation()
@@ -483,6 +484,73 @@ void SetupTest::serverpathAfterKilledWriters()
         QCOMPARE(c.value(QString::fromLatin1(sql)).toInt(), 0);
         QCOMPARE(c.value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
     }
+}
+
+// Every program starts the workstation's menu program when it quits. The tool puts one beside
+// branch.txt that starts the launcher standing there, found from the script's own path: a
+// workstation folder whose name a shell would read as commands, and the arguments it is given,
+// are never run. An upgrade gives it to a workstation made without one and keeps one the
+// clinic put there.
+void SetupTest::menuProgramStartsTheLauncher()
+{
+    QTemporaryDir dir;
+    const QString cfg = dir.filePath("config");
+    const QString server = dir.filePath("srv");
+    Run r = initNorth(server, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    const QString ws = dir.filePath("ws $(touch made1) `touch made2` ';touch made3;' \"$HOME\"");
+    r = tarnsetup({"workstation", ws, "--server", server, "--branch", "NORTH"}, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    const QString menu = ws + "/tollgate";
+    QVERIFY(QFileInfo(menu).isExecutable());
+    QVERIFY(!(QFileInfo(menu).permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::WriteOther)));
+    // The launcher beside branch.txt (it takes its own folder for the workstation's).
+    QVERIFY(QFileInfo(ws + "/Quayside").isExecutable());
+    QVERIFY(!QFileInfo::exists(ws + "/Systems/Quayside"));
+
+    // A stand-in launcher that writes where it was started from and how many arguments it got.
+    const auto standIn = [&ws] {
+        QFile f(ws + "/Quayside");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\nprintf '%s|%s' \"$0\" \"$#\" > \"${0%/*}/started\"\n");
+        f.close();
+        QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner));
+    };
+    const auto quit = [&](const QString& workingDir) {
+        QFile::remove(ws + "/started");
+        QProcess p;
+        p.setWorkingDirectory(workingDir);
+        p.start(menu, {"$(touch made4)"});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QFile started(ws + "/started");
+        QVERIFY(started.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(started.readAll()), ws + "/Quayside|0");
+    };
+    standIn();
+    quit(dir.path());
+    quit(ws + "/Systems");  // started from a program's folder
+    for (const QString& where : {dir.path(), ws, ws + "/Systems", QDir::homePath()})
+        for (const char* made : {"made1", "made2", "made3", "made4", "touch"})
+            QVERIFY2(!QFileInfo::exists(where + "/" + made), qPrintable(where + "/" + made));
+
+    // An upgrade adds the menu program to a workstation without one ...
+    QVERIFY(QFile::remove(menu));
+    r = tarnsetup({"upgrade", server, "--workstation", ws}, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QVERIFY(QFileInfo(menu).isExecutable());
+    quit(dir.path());
+    // ... and keeps the clinic's own.
+    {
+        QFile own(menu);
+        QVERIFY(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        own.write("#!/bin/sh\n# the clinic's own menu\n");
+    }
+    r = tarnsetup({"upgrade", server, "--workstation", ws}, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QFile own(menu);
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readAll(), QByteArray("#!/bin/sh\n# the clinic's own menu\n"));
 }
 
 QTEST_MAIN(SetupTest)

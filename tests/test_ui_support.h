@@ -5,13 +5,16 @@
 #include "platform/boxes.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <functional>
 
 namespace tarn::test {
@@ -71,6 +74,46 @@ inline QStringList labelsWithoutBuddy(QWidget* root)
         if (l->textFormat() != Qt::RichText && mnemonic.match(l->text()).hasMatch() && !l->buddy())
             found << l->text();
     return found;
+}
+
+// The wheel turned over a widget as a person turns it: the event comes from the window
+// system, so Qt gives the focus by the widget's policy and passes on what it does not take.
+// notches > 0 turns it towards the user (down a list).
+inline void turnWheel(QWidget* w, int notches)
+{
+    const QPointF at = QRectF(w->rect()).center();
+    QWheelEvent e(at, QPointF(w->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QApplication::sendEvent(w, &e);
+}
+
+// The drop-downs under root that a wheel turned over them changes while the focus is
+// elsewhere, or that take the focus from it (by name and what happened). Each box is turned
+// both ways.
+inline QStringList combosTakingTheWheel(QWidget* root)
+{
+    QStringList taken;
+    for (QComboBox* c : root->findChildren<QComboBox*>()) {
+        if (!c->isEnabled())
+            continue;
+        if (c->hasFocus())
+            root->window()->setFocus();
+        const int before = c->currentIndex();
+        QWidget* focus = QApplication::focusWidget();
+        for (int notches : {1, -1, -1}) {
+            turnWheel(c, notches);
+            const QString name = c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName();
+            if (c->currentIndex() != before)
+                taken << name + QStringLiteral(": entry %1 became %2").arg(before).arg(c->currentIndex());
+            else if (QApplication::focusWidget() != focus)
+                taken << name + QStringLiteral(": took the focus");
+            else
+                continue;
+            break;
+        }
+    }
+    return taken;
 }
 
 // Saves a picture of a screen when TARN_GALLERY names a folder (a look at the screens under

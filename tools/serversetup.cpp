@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QCoreApplication>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -344,6 +345,27 @@ void InstallTemplates(const QString& dummyDir, bool replace)
     }
 }
 
+void InstallMenuProgram(const QString& wsDir, bool replace)
+{
+    const QString target = WithSlash(wsDir) + QLatin1String(kMenuProgram);
+    if (!replace && QFileInfo::exists(target))
+        return;
+    // The launcher is found from the script's own path, so the folder may move; no part of a
+    // path, argument or setting is ever read as shell text.
+    static const char script[] = "#!/bin/sh\n"
+                                 "# The menu program every program starts when it quits: this workstation's launcher,\n"
+                                 "# which stands beside it. It is started without arguments, whatever this one gets.\n"
+                                 "case $0 in\n"
+                                 "*/*) exec \"${0%/*}/Quayside\" ;;\n"
+                                 "*) exec ./Quayside ;;\n"
+                                 "esac\n";
+    QSaveFile f(target);
+    if (!f.open(QIODevice::WriteOnly) || f.write(script, qint64(sizeof script - 1)) < 0 ||
+        !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup) ||
+        !f.commit())
+        throw SetupError(("cannot write " + target).toStdString());
+}
+
 void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QString& branch, const QString& programsFrom)
 {
     if (!ValidBranchCode(branch))
@@ -370,12 +392,16 @@ void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QStri
             throw SetupError(("cannot write " + bt.fileName()).toStdString());
         bt.close();
         if (!programsFrom.isEmpty()) {
+            // The programs in Systems/, the launcher beside branch.txt: it takes its folder
+            // for the workstation's.
             for (const char* prog : {"Cashier", "Central", "Morvast", "Quayside"}) {
                 const QString src = programsFrom + QLatin1Char('/') + QString::fromLatin1(prog);
-                if (QFileInfo(src).isFile() && !QFile::copy(src, sys + QString::fromLatin1(prog)))
-                    throw SetupError(("cannot copy " + src + " to " + sys).toStdString());
+                const QString to = qstrcmp(prog, "Quayside") == 0 ? ws : sys;
+                if (QFileInfo(src).isFile() && !QFile::copy(src, to + QString::fromLatin1(prog)))
+                    throw SetupError(("cannot copy " + src + " to " + to).toStdString());
             }
         }
+        InstallMenuProgram(ws);
     });
     // The recorded path, not the one typed: every workstation stores the same text.
     keys::ServerPath.set(startup::ReadRecordedPath(s).valueOr(QString()));

@@ -37,11 +37,17 @@ void SeedReserved(const QString& serverDir, const QString& branch, const QString
 void AddDemoData(const QString& serverDir);
 // The demo's users alone (with their known password: demo and bench folders only).
 void AddDemoUsers(const QString& serverDir);
-// Prepares a workstation: wsDir holds branch.txt, wsDir/Systems the programs and Dummy/.
-// Writes the settings key ServerPath\Value. programsFrom: folder whose programs are copied in
-// (may be empty).
+// Prepares a workstation: wsDir holds branch.txt, the launcher and the menu program,
+// wsDir/Systems the other programs and Dummy/. Writes the settings key ServerPath\Value.
+// programsFrom: folder whose programs are copied in (may be empty).
 void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QString& branch,
                      const QString& programsFrom);
+
+// The menu program the programs start when they quit (framework's MenuProgramPath): a script
+// in the workstation folder that starts the launcher beside it. replace false keeps one the
+// workstation has (a clinic's own menu program).
+inline constexpr char kMenuProgram[] = "tollgate";
+void InstallMenuProgram(const QString& wsDir, bool replace = true);
 
 // Copies the report templates of every program into a Dummy folder, replacing older copies;
 // with replace false only the missing ones are copied (a clinic's own edits stay).

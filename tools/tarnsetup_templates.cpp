@@ -113,6 +113,7 @@ void UpgradeWorkstation(const QString& wsDir)
     schema::EnsureDummy(dummy);
     InstallTemplates(dummy, false);
     InstallResultTemplates(dummy);
+    InstallMenuProgram(ws, false);
 }
 
 void AddResultDefinitions(const QString& serverDir)

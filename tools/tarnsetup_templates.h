@@ -12,9 +12,9 @@ namespace tarn::setup {
 void InstallResultTemplates(const QString& dummyDir);
 
 // Brings a workstation made by an earlier version up to this one: its Dummy files get the
-// tables and columns added since, the report forms it lacks (forms it has are kept), and the
-// standard result templates its template tables lack (InstallResultTemplates). Refuses a
-// folder that is no workstation.
+// tables and columns added since, the report forms it lacks (forms it has are kept), the
+// standard result templates its template tables lack (InstallResultTemplates) and the menu
+// program when it has none (InstallMenuProgram). Refuses a folder that is no workstation.
 void UpgradeWorkstation(const QString& wsDir);
 
 // Adds the report definitions of the standard laboratory templates (static and dynamic entry)

@@ -232,6 +232,9 @@ AdminPanel::AdminPanel(QWidget* parent) : QFrame(parent)
     ui::SetFont(list, 9);
     place(list, 120, 560, 14640, 2900);
     list->installEventFilter(this);
+    // Whatever moves the row (a click, the keys, a search, a return after an action), the
+    // lines, banner and totals below are that row's document.
+    ui::OnCurrentRowChanged(list, this, [this] { showCurrent(); });
     connect(list, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { runColumn(i.column()); });
 
     auto* caption = label("CSICaption", -1, 120, 3520, 9000, 330, 9);
@@ -279,7 +282,6 @@ bool AdminPanel::open(DocKind kind, const QString& reference)
     search->setText(reference);
     const int at = reference.isEmpty() ? -1 : model.rowOfNumber(reference);
     list->setCurrentIndex(model.index(std::max(at, 0), 0));
-    showCurrent();
     search->setFocus();
     return true;
 }
@@ -308,18 +310,38 @@ QString AdminPanel::StateText(State s)
     return s == State::Posted ? QStringLiteral("P O S T E D") : s == State::Cancelled ? kCancelledBanner : QStringLiteral("U N P O S T E D");
 }
 
+AdminPanel::State AdminPanel::StateOf(const DocumentLines& d)
+{
+    return d.anyPosted ? State::Posted : d.anyCancelled ? State::Cancelled : State::Unposted;
+}
+
+std::optional<AdminPanel::State> AdminPanel::stateOf(const AdminRow& r)
+{
+    const Result<DocNo> doc = DocNo::FromDigits(kind_, r.nums);
+    if (!doc) {
+        boxes::Warning(doc.error(), this);
+        return std::nullopt;
+    }
+    const DocumentLines d = store_.lines(doc.value());
+    if (!d.problem.isEmpty()) {
+        boxes::Warning(d.problem, this);
+        return std::nullopt;
+    }
+    return StateOf(d);
+}
+
 void AdminPanel::showCurrent()
 {
     const AdminRow* r = current();
     if (!r) {
-        state_ = State::Unposted;
+        shownState_ = State::Unposted;
         emit documentShown({}, QString(), QString());
         return;
     }
     const bool receipt = kind_ == DocKind::Receipt;
     const Result<DocNo> shown = DocNo::FromDigits(kind_, r->nums);
     const DocumentLines d = shown ? store_.lines(shown.value()) : DocumentLines{};
-    state_ = d.anyPosted ? State::Posted : d.anyCancelled ? State::Cancelled : State::Unposted;
+    shownState_ = StateOf(d);
     const Result<QString> referred = admin_.ReferredBy(r->number);
     emit documentShown(d, receipt ? r->payor : r->explanation, referred.valueOr(QStringLiteral("(cannot be read)")));
     if (isVisible() && !search->hasFocus())
@@ -335,7 +357,6 @@ void AdminPanel::returnTo(const QString& digits, int column)
     }
     const int at = model.rowOfNumber(digits);
     list->setCurrentIndex(model.index(std::max(at, 0), column));
-    showCurrent();
     list->setFocus();
 }
 
@@ -353,7 +374,6 @@ void AdminPanel::searchNumber()
     if (at < 0)
         reload();
     list->setCurrentIndex(model.index(std::max(at, 0), 0));
-    showCurrent();
     search->setFocus();
 }
 
@@ -368,7 +388,6 @@ void AdminPanel::allClicked()
     if (r && !r.value().empty()) {
         model.setRows(r.value(), receipts);
         list->setCurrentIndex(model.index(0, 0));
-        showCurrent();
         search->clear();
         search->setFocus();
         return;
@@ -428,16 +447,6 @@ bool AdminPanel::eventFilter(QObject* watched, QEvent* event)
         if (i.isValid() && model.hasAction(i.column()))
             runColumn(i.column());
         return true;
-    }
-    if (watched == list && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->key() == Qt::Key_PageUp ||
-                            k->key() == Qt::Key_PageDown || k->key() == Qt::Key_Home || k->key() == Qt::Key_End)) {
-        const QModelIndex before = list->currentIndex();
-        const bool used = QFrame::eventFilter(watched, event);
-        QMetaObject::invokeMethod(this, [this, before] {
-            if (list->currentIndex().row() != before.row())
-                showCurrent();
-        }, Qt::QueuedConnection);
-        return used;
     }
     return QFrame::eventFilter(watched, event);
 }
@@ -512,7 +521,10 @@ void AdminPanel::cancelOrActivate(const AdminRow& r)
     } else {
         const QString& P = r.explanation;
         const QString stored = dates::IsoDateTime(r.date);
-        if (state_ != State::Cancelled) {
+        const std::optional<State> st = stateOf(r);
+        if (!st)
+            return;
+        if (*st != State::Cancelled) {
             if (!G().UserRights.AccessG) {
                 tell(kCrLf + doc->shown() + QStringLiteral(" was already Posted by the Accounting Department.") + kCrLf +
                      QStringLiteral("You are not authorize to Un-Post this."));
@@ -570,7 +582,10 @@ void AdminPanel::print(const AdminRow& r)
 
 void AdminPanel::renumberOrRedate(const AdminRow& r)
 {
-    if (state_ == State::Cancelled) {
+    const std::optional<State> st = stateOf(r);
+    if (!st)
+        return;
+    if (*st == State::Cancelled) {
         boxes::Warning(QStringLiteral("Sorry, Document is already Cancelled."), this);
         return;
     }
@@ -666,7 +681,10 @@ void AdminPanel::editNote(const AdminRow& r)
 
 void AdminPanel::correctPayment(const AdminRow& r, bool card)
 {
-    if (state_ == State::Cancelled) {
+    const std::optional<State> st = stateOf(r);
+    if (!st)
+        return;
+    if (*st == State::Cancelled) {
         boxes::Warning(QStringLiteral("Sorry, Document is already Cancelled."), this);
         return;
     }

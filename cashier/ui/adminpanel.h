@@ -13,6 +13,7 @@
 #include <QAbstractTableModel>
 #include <QFrame>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -61,7 +62,9 @@ public:
     bool panelKey(int key);
 
     enum class State { Posted, Unposted, Cancelled };
-    State state() const { return state_; }
+    // The state of the document shown under the list (its banner). The actions read the
+    // current row's own state when they run.
+    State state() const { return shownState_; }
 
     // "Display All": every client's documents. A screen opened on a document search lists
     // them all and keeps the option out of reach.
@@ -106,6 +109,9 @@ private:
     void searchNumber();
     void allClicked();
     const AdminRow* current() const;
+    static State StateOf(const DocumentLines& lines);
+    // The row's document state read now; nothing, with the reason shown, when it cannot be read.
+    std::optional<State> stateOf(const AdminRow& r);
     void cancelOrActivate(const AdminRow& r);
     void print(const AdminRow& r);
     void renumberOrRedate(const AdminRow& r);
@@ -117,7 +123,7 @@ private:
     DocAdmin admin_;
     DocumentStore store_;
     DocKind kind_ = DocKind::Receipt;
-    State state_ = State::Unposted;
+    State shownState_ = State::Unposted;
 };
 
 // "OR"/"AR" list captions and texts the screen and its tests share.

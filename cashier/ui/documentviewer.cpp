@@ -10,9 +10,11 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 
 namespace tarn::cashier {
 
@@ -60,6 +62,12 @@ DocumentViewer::DocumentViewer(QWidget* parent) : QWidget(parent)
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setAlternatingRowColors(true);
     grid_->horizontalHeader()->setMinimumHeight(36);
+    // The description takes what the other columns leave (fitColumns); captions wrap.
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->horizontalHeader()->setSectionResizeMode(DocumentLinesModel::Description, QHeaderView::Stretch);
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    gridViewport_ = grid_->viewport();
+    gridViewport_->installEventFilter(this);
     ui::SetFont(grid_, 10);
     connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         closeChooser();
@@ -119,14 +127,48 @@ void DocumentViewer::relayout()
         v->setGeometry(pw - 186, ty, 182, 26);
         ty += 28;
     }
-    const int gw = grid_->viewport()->width();
-    grid_->setColumnWidth(1, 120);
-    grid_->setColumnWidth(2, 60);
-    grid_->setColumnWidth(3, 50);
-    grid_->setColumnWidth(4, 100);
-    grid_->setColumnWidth(5, 110);
-    grid_->setColumnWidth(6, 110);
-    grid_->setColumnWidth(0, qMax(120, gw - (120 + 60 + 50 + 100 + 110 + 110)));
+    fitColumns();
+}
+
+// Every column inside the grid, whatever room the panel gives it (a small screen, the chat
+// beside it, a scroll bar that comes with more lines): at full width the columns take their
+// set widths and the description the rest; in a narrower grid the figures keep the room their
+// longest text needs, and the type and the description share what is left.
+void DocumentViewer::fitColumns()
+{
+    using M = DocumentLinesModel;
+    struct Set {
+        int column;
+        int width;
+    };
+    static constexpr Set kType{M::Type, 120};
+    static constexpr Set kFigures[] = {{M::Qty, 60}, {M::Unit, 50}, {M::Price, 100}, {M::ItemDiscount, 110}, {M::Amount, 110}};
+    constexpr int kDescription = 120;
+    const int room = grid_->viewport()->width();
+    int full = kType.width + kDescription;
+    for (const Set& f : kFigures)
+        full += f.width;
+    if (room >= full) {
+        grid_->setColumnWidth(kType.column, kType.width);
+        for (const Set& f : kFigures)
+            grid_->setColumnWidth(f.column, f.width);
+        return;
+    }
+    // A caption may wrap at its spaces: its longest word is what it needs.
+    const QFontMetrics caption(grid_->horizontalHeader()->font());
+    int figures = 0;
+    for (const Set& f : kFigures) {
+        int words = 0;
+        const QString text = lines_->headerData(f.column, Qt::Horizontal, Qt::DisplayRole).toString();
+        for (const QString& w : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            words = std::max(words, caption.horizontalAdvance(w));
+        const int need = std::max(static_cast<QAbstractItemView*>(grid_)->sizeHintForColumn(f.column), words + 12);
+        const int width = std::min(f.width, need);
+        grid_->setColumnWidth(f.column, width);
+        figures += width;
+    }
+    const int left = room - figures;
+    grid_->setColumnWidth(kType.column, std::clamp(left / 3, 40, kType.width));
 }
 
 void DocumentViewer::setHeading(const QString& title, const QString& gridCaption, const QString& kindTag, const QString& referral)
@@ -147,6 +189,7 @@ void DocumentViewer::setDocument(std::vector<DocumentLine> lines, bool receipt, 
     const qint64 colour = banner == DocBanner::Posted ? 0xFF0000 : banner == DocBanner::Cancelled ? 0xC0 : 0x8000;
     ui::SetColors(bannerLabel_, Bgr(colour), Qt::white);
     bannerLabel_->raise();
+    fitColumns();
     totalsLine_->setText(TotalsLine(totals));
     gross_->setText(money::Format(totals.gross));
     discount_->setText(money::Format(totals.grossDiscount));
@@ -220,6 +263,8 @@ void DocumentViewer::resetHover()
 
 bool DocumentViewer::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && watched == gridViewport_)
+        fitColumns();
     if (watched == referral_) {
         if (event->type() == QEvent::HoverEnter)
             ui::SetColors(referral_, Bgr(0xFF), Qt::white);

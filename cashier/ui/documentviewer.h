@@ -57,6 +57,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitColumns();
     QLabel* title_ = nullptr;
     QLabel* gridCaption_ = nullptr;
     QLabel* kindTag_ = nullptr;
@@ -65,6 +66,7 @@ private:
     QToolButton* applyButton_ = nullptr;
     DocumentLinesModel* lines_ = nullptr;
     QTableView* grid_ = nullptr;
+    QWidget* gridViewport_ = nullptr;
     QLabel* bannerLabel_ = nullptr;
     QLabel* totalsLine_ = nullptr;
     QLabel* gross_ = nullptr;

@@ -55,7 +55,7 @@ ItemSearchPanel::ItemSearchPanel(QWidget* parent) : SalePanel("PopPanel", parent
         if (const ItemHit* item = currentItem())
             emit currentItemChanged(*item);
     };
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, moved);
+    ui::OnCurrentRowChanged(grid_, this, moved);
     connect(&model_, &QAbstractItemModel::modelReset, this, moved);
 }
 

@@ -112,6 +112,8 @@ void PatientForm::build()
     grid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     placeTwips(grid_, 240, top + 540, kWidth - 480, kHeight - top - 540 - 240 - 700 - 120);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { rowAction(i.column()); });
+    // A click moves the row as the keys do.
+    ui::OnCurrentRowChanged(grid_, this, [this] { currentChanged(); });
 
     const long bw = kWidth - 480;
     const long selW = bw * (companyList_ ? 57 : 48) / 100;

@@ -1,19 +1,47 @@
 #include "look.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
 
 namespace tarn::ui {
 
+namespace {
+// The programs' style. A drop-down changes only when the user picks an entry: a wheel turned
+// over one, to scroll or with the pointer resting there by chance, changes nothing, and a box
+// applies each change at once (a discount to the current line, a filter to the next report).
+// Nor does the wheel take the focus to the box, where the next arrow key would change it.
+class AppStyle : public QProxyStyle {
+public:
+    using QProxyStyle::polish;
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_ComboBox_AllowWheelScrolling)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+
+    void polish(QWidget* widget) override
+    {
+        QProxyStyle::polish(widget);
+        if (qobject_cast<QComboBox*>(widget) && widget->focusPolicy() == Qt::WheelFocus)
+            widget->setFocusPolicy(Qt::StrongFocus);
+    }
+};
+}  // namespace
+
 void ApplyAppLook(QApplication& app)
 {
     if (QStyle* s = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(s);
+        app.setStyle(new AppStyle(s));
     // Without a desktop session (offscreen, a bare X server) Qt looks for icon themes only in
     // its resources; the desktop's theme folders are added here.
     QStringList paths = QIcon::themeSearchPaths();

@@ -10,7 +10,8 @@ class QApplication;
 
 namespace tarn::ui {
 
-// Every program calls this once before its first window.
+// Every program calls this once before its first window. Its style also keeps the wheel off
+// every drop-down: a box changes only when the user picks an entry.
 void ApplyAppLook(QApplication& app);
 
 // A picture of the desktop's icon theme; a drawn stand-in when the theme lacks it.

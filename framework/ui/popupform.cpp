@@ -844,8 +844,10 @@ void PopupForm::mouseReleaseEvent(QMouseEvent* event)
 bool PopupForm::filterKey(QObject* watched, QEvent* event)
 {
     // Keys of every control of this window pass here first. One key press travels up from
-    // the focused control to the window as the same event; it is handled once. A release
-    // always comes between two presses.
+    // the focused control to the window as the same event; it is handled once. Its release
+    // may never come here: a box the key opened takes it. So a press the window took, which
+    // goes no further, is not kept, and a press is known by its time too: the next press of
+    // the same key is a new event, even where Qt made it at the same address.
     if (event->type() == QEvent::KeyRelease) {
         lastKey_ = nullptr;
         return false;
@@ -854,17 +856,21 @@ bool PopupForm::filterKey(QObject* watched, QEvent* event)
         return false;
     auto* w = static_cast<QWidget*>(watched);
     auto* ke = static_cast<QKeyEvent*>(event);
-    if (w->window() != this || (event == lastKey_ && ke->key() == lastKeyCode_))
+    if (w->window() != this || (event == lastKey_ && ke->key() == lastKeyCode_ && ke->timestamp() == lastKeyTime_))
         return false;
     lastKey_ = event;
     lastKeyCode_ = ke->key();
+    lastKeyTime_ = ke->timestamp();
     // Esc in a cell's open editor cancels that edit and nothing more: the grid's delegate takes
     // it, and neither the panel holding the grid nor the window hears it.
     if (ke->key() == Qt::Key_Escape && InOpenCellEditor(w))
         return false;
-    if (keyPreview_ && previewKey(ke))
+    if (keyPreview_ && previewKey(ke)) {
+        lastKey_ = nullptr;
         return true;
+    }
     if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier) {
+        lastKey_ = nullptr;
         if (!(ignoreKeysWhileSliding_ && sliding()))
             close();
         return true;

@@ -263,6 +263,7 @@ private:
     bool ignoreKeysWhileSliding_ = false;
     const QEvent* lastKey_ = nullptr;
     int lastKeyCode_ = 0;
+    quint64 lastKeyTime_ = 0;
     bool keyPreview_ = false;
     class KeyFilter;
     friend class KeyFilter;

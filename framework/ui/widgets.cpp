@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QTableView>
 #include <QTextDocument>
@@ -193,6 +194,12 @@ void MakeRowPicker(QTableView* view)
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
+}
+
+void OnCurrentRowChanged(QAbstractItemView* view, QObject* context, std::function<void()> moved)
+{
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, context,
+                     [moved = std::move(moved)](const QModelIndex&, const QModelIndex&) { moved(); });
 }
 
 }  // namespace tarn::ui

@@ -5,7 +5,9 @@
 #include <QIcon>
 #include <QLabel>
 #include <QWidget>
+#include <functional>
 
+class QAbstractItemView;
 class QTableView;
 
 namespace tarn::ui {
@@ -97,5 +99,13 @@ void FitLabelFont(QLabel* label, double largest, double smallest);
 // A list the person picks one row from: whole rows selected, one at a time, no cell editing
 // and no row numbers.
 void MakeRowPicker(QTableView* view);
+
+// Calls moved whenever the view's current row changes, however it moved: a click, a key, a
+// row the program set. A screen that shows or acts on "the current row" follows it through
+// this, not through the keys it handles itself, so that the mouse and the keys never leave a
+// row highlighted beside another one shown. A model reset leaves no current row without a
+// call; the screen sets the row it wants next, which calls. The view's model must be set
+// first (a new model brings a new selection model, which needs this again).
+void OnCurrentRowChanged(QAbstractItemView* view, QObject* context, std::function<void()> moved);
 
 }  // namespace tarn::ui

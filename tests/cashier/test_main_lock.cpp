@@ -138,6 +138,7 @@ private slots:
     void switchUserThenQuit()
     {
         test::Sandbox sb;
+        QVERIFY(QFile::remove(sb.workstation() + QStringLiteral("tollgate")));  // a workstation without the menu program
         sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
         MainForm f(testHooks());
         login(f, QStringLiteral("anna"), QStringLiteral("pw"));

@@ -3,6 +3,11 @@
 // the editor, the administration list), the viewer's price edit, long names and the record's keys.
 #include "main_screen.h"
 
+#include "cashier/ui/models.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QtTest>
 
 using namespace tarn;
@@ -395,6 +400,38 @@ private slots:
         QCOMPARE(f.viewer()->banner(), DocBanner::Posted);
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT explanation FROM officialreceipt")).toString(),
                  QStringLiteral("CASH PAYMENT"));
+    }
+
+    // The receipt's lines inside the viewer on a large screen and in a panel as narrow as a
+    // small screen leaves it: every column in view, the amount and its caption whole, without
+    // scrolling.
+    void viewerColumnsFitThePanel()
+    {
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        test::addReceipt(
+            sb, QStringLiteral("0000012"), QStringLiteral("CRUZ, ANA - T000001"), QStringLiteral("2026-03-02 14:05:09"),
+            {{QStringLiteral("L000001"), QStringLiteral("COMPLETE BLOOD COUNT"), QStringLiteral("HEMATOLOGY"), 1, 12450}});
+        MainForm f(testHooks());
+        f.show();
+        login(f, QStringLiteral("anna"), QStringLiteral("pw"));
+        f.setSearchMode(SearchReceipts);
+        f.searchBar()->type(QStringLiteral("12"));
+        f.searchBar()->pick(1);
+        QVERIFY(f.recordPanel()->documentShown());
+        auto* grid = f.viewer()->findChild<QTableView*>(QStringLiteral("CGrid"));
+        QVERIFY(grid);
+        // 440: the panel on a 1024 x 768 screen beside the chat.
+        for (const int width : {1000, 700, 440}) {
+            f.viewer()->resize(width, f.viewer()->height());
+            QTRY_COMPARE(grid->horizontalScrollBar()->maximum(), 0);
+            QVERIFY2(
+                grid->horizontalHeader()->length() <= grid->viewport()->width(),
+                qPrintable(QStringLiteral("%1 of %2").arg(grid->horizontalHeader()->length()).arg(grid->viewport()->width())));
+            const int amount = grid->columnWidth(DocumentLinesModel::Amount);
+            QVERIFY(amount >= grid->fontMetrics().horizontalAdvance(QStringLiteral("12,450.00")));
+            QVERIFY(amount >= grid->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Amount")));
+        }
     }
 
     void powerUserPriceEdit()

@@ -2,6 +2,7 @@
 // no-record warning, the encoder decoration of the captions, the option boxes' settings, and
 // a report run from the button to the preview.
 #include "reports_fixture.h"
+#include "test_ui_support.h"
 
 #include "cashier/ui/repform.h"
 #include "cashier/ui/reportpanels.h"
@@ -154,6 +155,28 @@ private slots:
         QVERIFY(f.buttonPanel()->button(5)->text().startsWith(QStringLiteral("< P")));
         emit f.rangePanel()->encoderChosen(0, QString());
         QCOMPARE(f.buttonPanel()->button(1)->text(), QStringLiteral("Charge Sales Report (By Control #)"));
+    }
+
+    // The wheel turned over the encoder filter while the focus is in a date field leaves the
+    // filter on all encoders (the next report is not filtered) and the focus where it was.
+    void wheelLeavesTheEncoderFilter()
+    {
+        test::uiInit();
+        Sandbox sb;
+        oneSale(sb);
+        RepForm f;
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.rangePanel()->startField()->setFocus();
+        QComboBox* list = f.rangePanel()->encoderList();
+        QCOMPARE(list->count(), 2);
+        turnWheel(list, 1);
+        QCOMPARE(list->currentIndex(), 0);
+        QVERIFY(f.rangePanel()->encoder().isEmpty());
+        QCOMPARE(f.buttonPanel()->button(1)->text(), QStringLiteral("Charge Sales Report (By Control #)"));
+        QVERIFY(f.rangePanel()->startField()->hasFocus());
+        QCOMPARE(combosTakingTheWheel(&f), QStringList());
     }
 
     void optionBoxesWriteTheirSettings()

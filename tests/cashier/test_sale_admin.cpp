@@ -9,10 +9,12 @@
 #include "platform/report/report.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
+#include <new>
 
 using namespace tarn;
 using namespace tarn::cashier;
@@ -63,15 +65,27 @@ QString books(const test::Sandbox& sb)
     return out.join(QLatin1Char('\n'));
 }
 
+// Picks the document's row with a click, as the cashier does.
 void selectNumber(test::SaleScreen& s, const QString& digits)
 {
     AdminPanel* p = s.form->adminPanel();
     const int row = p->model.rowOfNumber(digits);
     QVERIFY(row >= 0);
-    p->list->setFocus();
-    p->list->setCurrentIndex(p->model.index(row, 0));
-    // A click on the row shows its lines, as moving with the keys does.
-    p->open(p->kind(), digits);
+    const QModelIndex at = p->model.index(row, 0);
+    p->list->scrollTo(at);
+    QTest::mouseClick(p->list->viewport(), Qt::LeftButton, {}, p->list->visualRect(at).center());
+    QCOMPARE(p->list->currentIndex().row(), row);
+}
+
+// Cancels a document behind the list's back, as another workstation would.
+void cancelElsewhere(const test::Sandbox& sb, bool receipt, const QString& digits)
+{
+    sb.exec(test::kCashierLedger, QStringLiteral("UPDATE ledger SET posted = 0, cancelled = 1 WHERE ref = ? AND refno = ?"),
+            {receipt ? QStringLiteral("OR") : QStringLiteral("CH"), digits});
+    if (receipt)
+        sb.exec(test::kBook,
+                QStringLiteral("UPDATE officialreceipt SET explanation = 'CANCELLED - ' || explanation WHERE orno = ?"),
+                {QStringLiteral("OR") + digits});
 }
 
 }  // namespace
@@ -137,6 +151,114 @@ private slots:
             QVERIFY(s.box.lastBoxText().contains(QStringLiteral("Do you want to Activate it?")));
             QCOMPARE(s.form->stateBanner()->text(), banner);
         }
+    }
+
+    // A click on a row shows that row's document (banner, lines, totals, title), and every
+    // action asks about the state of the row's document as it is when the action runs, not as
+    // the banner showed it: here the first row is a cancelled document, the clicked one a
+    // posted one, which another workstation then cancels.
+    void clickedRowIsShownAndActedOn_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::newRow("receipts") << true;
+        QTest::newRow("invoices") << false;
+    }
+    void clickedRowIsShownAndActedOn()
+    {
+        QFETCH(bool, receipt);
+        test::SaleScreen s;
+        documents(s.box);
+        test::addReceipt(s.box, QStringLiteral("0000007"), QStringLiteral("CRUZ, JUAN SANTOS - T000001"), kStamp,
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 125}});
+        test::addInvoice(s.box, QStringLiteral("0000010"), QStringLiteral("CRUZ, JUAN SANTOS"), QStringLiteral("T000001"), kStamp,
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 125}},
+                         QStringLiteral("1111"), QStringLiteral("C000001"));
+        const QString first = receipt ? QStringLiteral("0000007") : QStringLiteral("0000010");
+        const QString posted = receipt ? QStringLiteral("0000005") : QStringLiteral("0000009");
+        cancelElsewhere(s.box, receipt, first);
+        G().UserRights.AccessG = true;
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, receipt);
+        AdminPanel* p = s.form->adminPanel();
+        QCOMPARE(p->model.rowAt(p->list->currentIndex().row())->nums, first);
+        QCOMPARE(s.form->stateBanner()->text(), QStringLiteral("C A N C E L L E D"));
+        QCOMPARE(s.form->totalsStrip()->netText(), QStringLiteral("125.00"));
+
+        selectNumber(s, posted);
+        QCOMPARE(s.form->stateBanner()->text(), QStringLiteral("P O S T E D"));
+        QCOMPARE(s.form->totalsStrip()->netText(), QStringLiteral("300.00"));
+        const AdminRow* row = p->model.rowAt(p->list->currentIndex().row());
+        QCOMPARE(s.form->clientTitle()->text(), receipt ? row->payor : row->explanation);
+        const QString shown = s.form->basketModel().rowAt(0)->description;
+        QCOMPARE(shown, QStringLiteral("CONSULT"));
+        s.box.answer(2);  // NO
+        s.key(Qt::Key_F5);
+        QVERIFY2(s.box.lastBoxText().contains(receipt ? QStringLiteral("...was already Posted. Do you really want to Cancel it?")
+                                                      : QStringLiteral("Do you really want to Cancel CH# 0000009")),
+                 qPrintable(s.box.lastBoxText()));
+
+        // Cancelled elsewhere while the list still shows it posted.
+        cancelElsewhere(s.box, receipt, posted);
+        QCOMPARE(s.form->stateBanner()->text(), QStringLiteral("P O S T E D"));
+        s.box.answer(2);  // NO
+        s.key(Qt::Key_F5);
+        QVERIFY2(s.box.lastBoxText().contains(QStringLiteral("...was Cancelled. Do you want to Activate it?")),
+                 qPrintable(s.box.lastBoxText()));
+        const std::vector<int> columns = receipt ? std::vector<int>{2, 4, 7} : std::vector<int>{2};
+        for (int column : columns) {
+            selectNumber(s, posted);
+            const size_t seen = s.box.boxesSeen.size();
+            p->runColumn(column);
+            QCOMPARE(s.box.boxesSeen.size(), seen + 1);
+            QCOMPARE(s.box.lastBoxText(), QStringLiteral("Sorry, Document is already Cancelled."));
+        }
+        // Nothing was written by the questions answered NO or refused.
+        QCOMPARE(s.box
+                     .value(test::kCashierLedger,
+                            QStringLiteral("SELECT count(*) FROM ledger WHERE refno = ? AND posted = 0 "
+                                           "AND cancelled = 1"),
+                            {posted})
+                     .toInt(),
+                 1);
+    }
+
+    // F5 answered YES (cancel), then F5 again (activate), receipts and invoices alike: the
+    // list keeps the focus and the second F5 reaches it. The release of the first F5 went to
+    // the box it opened (answered with the mouse), so no release comes between the two
+    // presses, and the second press is a new event that may stand where the first one stood.
+    void f5AgainAfterAnAnswer_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::newRow("receipt") << true;
+        QTest::newRow("invoice") << false;
+    }
+    void f5AgainAfterAnAnswer()
+    {
+        QFETCH(bool, receipt);
+        test::SaleScreen s;
+        documents(s.box);
+        G().UserRights.AccessG = true;
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, receipt);
+        AdminPanel* p = s.form->adminPanel();
+        selectNumber(s, receipt ? QStringLiteral("0000005") : QStringLiteral("0000009"));
+        p->list->setFocus();
+        alignas(QKeyEvent) unsigned char room[sizeof(QKeyEvent)];
+        const auto pressF5 = [&room] {
+            auto* e = new (room) QKeyEvent(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget(), e);
+            e->~QKeyEvent();
+        };
+        s.box.answer(1);  // YES
+        pressF5();
+        QCOMPARE(s.form->stateBanner()->text(), QStringLiteral("C A N C E L L E D"));
+        QCOMPARE(QApplication::focusWidget(), p->list);
+        s.box.answer(1);  // YES
+        pressF5();
+        QVERIFY2(s.box.lastBoxText().contains(QStringLiteral("...was Cancelled. Do you want to Activate it?")),
+                 qPrintable(s.box.lastBoxText()));
+        QCOMPARE(s.form->stateBanner()->text(), QStringLiteral("P O S T E D"));
+        QCOMPARE(QApplication::focusWidget(), p->list);
     }
 
     void renumberThroughTheInputBox()

@@ -109,6 +109,26 @@ private slots:
         QVERIFY(CG().CurrentClientNo.isEmpty());
     }
 
+    // A click on a row moves the list as a key does: a clinic-orders mark left from before
+    // goes (only the orders action sets it, for the row it acts on), and F2 takes the clicked
+    // client.
+    void clickMovesTheRowAsTheKeysDo()
+    {
+        Chooser c;
+        c.open(QString());
+        CG().HasClinicOrders = true;
+        const int row = 2;
+        const QModelIndex at = c.form->model().index(row, 0);
+        QTest::mouseClick(c.form->grid()->viewport(), Qt::LeftButton, {}, c.form->grid()->visualRect(at).center());
+        QCOMPARE(c.form->grid()->currentIndex().row(), row);
+        QVERIFY(!CG().HasClinicOrders);
+        QVERIFY(c.form->selectButton()->isEnabled());
+        c.key(Qt::Key_F2);
+        QVERIFY(!c.form->isVisible());
+        QCOMPARE(CG().CurrentClientNo, c.form->model().clients()[size_t(row)].accno);
+        QVERIFY(!CG().HasClinicOrders);
+    }
+
     void emptyListSelectsNothing()
     {
         Chooser c;

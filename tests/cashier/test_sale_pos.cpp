@@ -61,6 +61,7 @@ private slots:
     void slipPrinterAnswerTold_data();
     void slipPrinterAnswerTold();
     void discountChoiceShowsPlainly();
+    void wheelChangesNoChooser();
 };
 
 // Room pricing (OPD), a senior discount on one line that the next line inherits, a gross
@@ -698,6 +699,41 @@ void SaleScreenTest::discountChoiceShowsPlainly()
         const int n = marked(on, off);
         QVERIFY2(n >= 12, qPrintable(QStringLiteral("%1 pixels mark %2 ticked").arg(n).arg(box->text())));
     }
+}
+
+// A wheel turned over the discount chooser while the basket has the focus (the pointer
+// resting there, or the cashier scrolling) changes neither the entry nor the current line's
+// discount, nor takes the focus; nor does it change any other drop-down of the screen. The
+// sale posted afterwards carries the discount the cashier picked.
+void SaleScreenTest::wheelChangesNoChooser()
+{
+    SaleScreen s;
+    s.open(kWardClient, "DELA CRUZ, JUAN (M.)");
+    s.addItem("cbc");  // OPD rate 300.00
+    s.key(Qt::Key_F6);
+    s.key(Qt::Key_Down);  // the senior entry
+    s.key(Qt::Key_Return);
+    s.key(Qt::Key_Return);
+    QCOMPARE(s.form->openPanel(), Panel::None);
+    QCOMPARE(s.form->basketModel().rows()[0].discount, money::Cents(6000));
+    QVERIFY(s.form->grid()->hasFocus());
+    auto* chooser = s.form->totalsStrip()->findChild<QComboBox*>(QStringLiteral("SeniorCombo2"));
+    QVERIFY(chooser);
+    QCOMPARE(chooser->currentIndex(), 1);
+    for (int notches : {1, 1, -1, -1, -1})
+        turnWheel(chooser, notches);
+    QCOMPARE(chooser->currentIndex(), 1);
+    QCOMPARE(s.form->basketModel().rows()[0].discount, money::Cents(6000));
+    QVERIFY(s.form->grid()->hasFocus());
+    QCOMPARE(combosTakingTheWheel(s.form.get()), QStringList());
+
+    s.key(Qt::Key_F9);
+    s.key(Qt::Key_F2);
+    QCOMPARE(s.form->openPanel(), Panel::AfterSale);
+    const QString ref = "OR" + s.form->postedDocNo();
+    QCOMPARE(s.box.value(kCashierLedger, "SELECT sum(discount) FROM ledger WHERE refno = ?", {s.form->postedDocNo()}).toDouble(),
+             60.0);
+    QCOMPARE(s.ledger(ref, "1101", "debit"), 240.0);
 }
 
 QTEST_MAIN(SaleScreenTest)

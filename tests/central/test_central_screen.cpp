@@ -1,7 +1,9 @@
 // The control module's screens driven as a user would: the locked main screen, the login by
 // its keys, the icons and the dispatcher, locking and quitting; user administration's
 // commands and boxes; the password editor.
+#include "central/core/access.h"
 #include "central/core/centralglobals.h"
+#include "central/ui/adminform.h"
 #include "central/ui/loginpanel.h"
 #include "central/ui/mainform.h"
 #include "central/ui/titleband.h"
@@ -202,6 +204,49 @@ private slots:
         f.deleteUser();
         QCOMPARE(sb.value(test::kSystem, "SELECT count(*) FROM xPersonnel WHERE description = 'Newcomer'").toInt(), 0);
         QCOMPARE(f.userCombo()->currentIndex(), 0);
+    }
+
+    // A wheel turned over a drop-down while the focus is elsewhere changes no entry and takes
+    // no focus: user administration's user chooser, and the library's table chooser (whose
+    // change opens another table, or asks for a receipt number).
+    void wheelChangesNoChooser()
+    {
+        test::uiInit();
+        test::Sandbox sb;
+        ResetCentralGlobals();
+        ui::MsgBoxLook() = ui::MsgBoxStyle::Control();
+        CG().Mode = 3;
+        G().CurrentUser = test::Sandbox::adminName();
+        G().BranchCode = QStringLiteral("MAIN");
+        sb.addUser("Pat", "pw", "D");
+        {
+            UserForm users;
+            users.QWidget::show();
+            QApplication::setActiveWindow(&users);
+            QVERIFY(QTest::qWaitForWindowActive(&users));
+            users.fullNameField()->setFocus();
+            QVERIFY(users.userCombo()->count() >= 2);
+            const QString shown = users.userCombo()->currentText();
+            const QString fullName = users.fullNameField()->text();
+            test::turnWheel(users.userCombo(), 1);
+            test::turnWheel(users.userCombo(), -1);
+            QCOMPARE(users.userCombo()->currentText(), shown);
+            QCOMPARE(users.fullNameField()->text(), fullName);
+            QVERIFY(users.fullNameField()->hasFocus());
+            QCOMPARE(test::combosTakingTheWheel(&users), QStringList());
+        }
+        central::SetDataPaths();
+        CG().UserRights[15] = true;
+        CG().UserRights[16] = true;
+        AdminForm library;
+        library.show();
+        QApplication::setActiveWindow(&library);
+        QVERIFY(QTest::qWaitForWindowActive(&library));
+        const int before = library.entries()->currentIndex();
+        const size_t asked = sb.boxesSeen.size();
+        QCOMPARE(test::combosTakingTheWheel(&library), QStringList());
+        QCOMPARE(library.entries()->currentIndex(), before);
+        QCOMPARE(sb.boxesSeen.size(), asked);
     }
 
     void passwordEditorClearsAfterAChange()

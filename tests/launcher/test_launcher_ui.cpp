@@ -8,6 +8,7 @@
 #include "launcher/ui/servicepanelwidget.h"
 #include "launcher_fixture.h"
 #include "support/testkit.h"
+#include "test_ui_support.h"
 
 #include "framework/credentials.h"
 #include "framework/globals.h"
@@ -68,6 +69,7 @@ private slots:
     void stopWithWrongPasswordMakesNoCall();
     void colourKey();
     void hoverLooksHoldUnderThePointer();
+    void wheelChangesNoInterval();
 };
 
 void TestLauncherUi::itemLaunchesAndCloses_data()
@@ -261,6 +263,28 @@ void TestLauncherUi::hoverLooksHoldUnderThePointer()
         QVERIFY(!l->styleSheet().contains(QLatin1String("#ff0000")) && !l->styleSheet().contains(QLatin1String("#c0c0ff")));
         QVERIFY(!l->text().startsWith(QLatin1Char('-')));
     }
+}
+
+// The service's interval list under a wheel turned while the focus is in the password box:
+// the interval (the service's download period) stays, and the focus too.
+void TestLauncherUi::wheelChangesNoInterval()
+{
+    test::uiInit();
+    WindowRig r;
+    r.menu->notice().hide();
+    ServicePanelWidget* panel = r.menu->servicePanel();
+    QComboBox* interval = panel->intervalList();
+    interval->show();
+    interval->setEnabled(true);
+    panel->adminBox()->setFocus();
+    QVERIFY(interval->count() > 2);
+    const int before = interval->currentIndex();
+    test::turnWheel(interval, 1);
+    test::turnWheel(interval, -1);
+    test::turnWheel(interval, -1);
+    QCOMPARE(interval->currentIndex(), before);
+    QVERIFY(panel->adminBox()->hasFocus());
+    QCOMPARE(test::combosTakingTheWheel(r.menu.get()), QStringList());
 }
 
 QTEST_MAIN(TestLauncherUi)

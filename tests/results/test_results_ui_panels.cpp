@@ -3,6 +3,7 @@
 // its templates and history pop-ups; the sequence lists with the renumbering; the client list
 // with its type-ahead, pick and field edit.
 #include "results_fixture.h"
+#include "test_ui_support.h"
 
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
@@ -528,6 +529,43 @@ private slots:
             return;
         key(w, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), enterTo == QLatin1String("file box") ? e.form.fileBox() : e.form.seqBox());
+    }
+
+    // The editor's drop-downs (the year of the sequence lists, the ultrasound print format with
+    // the information panel open, the 2D echo's template list) under a wheel turned while the
+    // focus is in the result text or the sequence box: no entry changes and the focus stays.
+    void wheelChangesNoChooser_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("chooser");
+        QTest::newRow("ultrasound") << int(KindUltrasound) << QString(test::kUltRes) << "PrintOpt";
+        QTest::newRow("2D echo") << int(KindEcho) << QString(test::kEchoRes) << "EchoCombo";
+    }
+    void wheelChangesNoChooser()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, file);
+        QFETCH(QString, chooser);
+        test::uiInit();
+        test::ResultsSandbox sb(3);
+        login(sb, kind);
+        sb.addExam(file, 7, 41, 2026, QStringLiteral("TEST"));
+        Editor e;
+        QApplication::setActiveWindow(&e.form);
+        QVERIFY(QTest::qWaitForWindowActive(&e.form));
+        if (kind == KindUltrasound)
+            e.openOn41();
+        else
+            find(e.form, QStringLiteral("41"));
+        auto* box = e.form.findChild<QComboBox*>(chooser);
+        QVERIFY(box && box->count() > 1);
+        QVERIFY(e.form.yearList()->count() > 1);
+        QWidget* typing = kind == KindUltrasound ? static_cast<QWidget*>(e.panel->resultText()) : e.form.seqBox();
+        typing->setFocus();
+        QVERIFY(typing->hasFocus());
+        QCOMPARE(test::combosTakingTheWheel(&e.form), QStringList());
+        QVERIFY(typing->hasFocus());
     }
 
     void renumberOnlyForPowerUser()
