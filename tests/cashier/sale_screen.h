@@ -90,4 +90,13 @@ struct SaleScreen {
     }
 };
 
+// A key pressed into the modal window that is up (its focused control when it has one).
+inline void pressInModal(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget* w = QApplication::activeModalWidget();
+    QVERIFY(w);
+    QWidget* f = QApplication::focusWidget();
+    QTest::keyClick(f && f->window() == w ? f : w, Qt::Key(key), mods);
+}
+
 }  // namespace tarn::test

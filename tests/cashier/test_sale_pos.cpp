@@ -23,18 +23,6 @@ using namespace tarn::test;
 using namespace tarn::cashier;
 using Panel = POSForm::Panel;
 
-namespace {
-
-void pressInModal(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QWidget* w = QApplication::activeModalWidget();
-    QVERIFY(w);
-    QWidget* f = QApplication::focusWidget();
-    QTest::keyClick(f && f->window() == w ? f : w, Qt::Key(key), mods);
-}
-
-}  // namespace
-
 class SaleScreenTest : public QObject {
     Q_OBJECT
 private slots:

@@ -12,26 +12,6 @@
 using namespace tarn;
 using namespace tarn::cashier;
 
-namespace {
-
-void pressInModal(int key)
-{
-    QWidget* w = QApplication::activeModalWidget();
-    QVERIFY(w);
-    QWidget* f = QApplication::focusWidget();
-    QTest::keyClick(f && f->window() == w ? f : w, Qt::Key(key));
-}
-
-const boxes::Request* asked(const test::Sandbox& sb, const QString& question)
-{
-    for (auto r = sb.boxesSeen.rbegin(); r != sb.boxesSeen.rend(); ++r)
-        if (r->kind == boxes::Request::Question && r->text.contains(question))
-            return &*r;
-    return nullptr;
-}
-
-}  // namespace
-
 class SaleQuestionsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -72,7 +52,7 @@ private slots:
             s.open(test::kCashClient, QStringLiteral("SANTOS, ANA (M.)"));
             s.addItem(QStringLiteral("cbc"));
             s.key(Qt::Key_F9);
-            QTimer::singleShot(50, [] { pressInModal(Qt::Key_F3); });
+            QTimer::singleShot(50, [] { test::pressInModal(Qt::Key_F3); });
             s.key(Qt::Key_F5, Qt::ControlModifier);
         } else if (screen == QLatin1String("slip")) {
             s.open(test::kCashClient, QStringLiteral("SANTOS, ANA (M.)"));
@@ -102,7 +82,7 @@ private slots:
             s.box.answer(3);
             f.runReport(screen == QLatin1String("format") ? 2 : 8);
         }
-        const boxes::Request* r = asked(s.box, question);
+        const boxes::Request* r = s.box.lastQuestion(question);
         QVERIFY2(r, qPrintable(s.box.lastBoxText()));
         QCOMPARE(r->defaultButton, enterAnswers);
         QCOMPARE(r->buttons.size(), withCancel ? 3 : 0);

@@ -32,14 +32,6 @@ const QHash<QString, QStringList> kEntry = {
     {"hmo", {"INTELLICARE", "COMPANY - 01", "NO"}},
 };
 
-const boxes::Request* asked(const test::Sandbox& sb, const QString& question)
-{
-    for (auto r = sb.boxesSeen.rbegin(); r != sb.boxesSeen.rend(); ++r)
-        if (r->kind == boxes::Request::Question && r->text.startsWith(question))
-            return &*r;
-    return nullptr;
-}
-
 }  // namespace
 
 class TestCentralQuestions : public QObject {
@@ -130,7 +122,7 @@ private slots:
             QTest::keyClick(f.searchText(), Qt::Key_Return);
             f.saveDetails();
         }
-        const boxes::Request* r = asked(sb, question);
+        const boxes::Request* r = sb.lastQuestion(question);
         QVERIFY2(r, qPrintable(sb.lastBoxText()));
         QCOMPARE(r->defaultButton, enterAnswers);
         QCOMPARE(r->warningSign, warningSign);

@@ -63,14 +63,6 @@ void storedResult(const test::ResultsSandbox& sb)
     sb.exec(test::kLabRes, QStringLiteral("UPDATE xRecords SET result = 'ENCODING OF RESULT COMPLETED.'"));
 }
 
-const boxes::Request* asked(const test::Sandbox& sb, const QString& question)
-{
-    for (auto r = sb.boxesSeen.rbegin(); r != sb.boxesSeen.rend(); ++r)
-        if (r->kind == boxes::Request::Question && r->text.contains(question))
-            return &*r;
-    return nullptr;
-}
-
 }  // namespace
 
 class ResultsUiQuestionsTest : public QObject {
@@ -153,7 +145,7 @@ private slots:
                 key(panel->resultText(), Qt::Key_F2);
             }
         }
-        const boxes::Request* r = asked(sb, question);
+        const boxes::Request* r = sb.lastQuestion(question);
         QVERIFY2(r, qPrintable(sb.lastBoxText()));
         QCOMPARE(r->defaultButton, enterAnswers);
         QVERIFY(!r->warningSign);

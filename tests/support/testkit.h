@@ -78,6 +78,14 @@ public:
     void answerInputCancel();
     std::vector<boxes::Request> boxesSeen;
     QString lastBoxText() const { return boxesSeen.empty() ? QString() : boxesSeen.back().text; }
+    // The latest question (a Yes/No box of the platform) whose text contains these words.
+    const boxes::Request* lastQuestion(const QString& words) const
+    {
+        for (auto r = boxesSeen.rbegin(); r != boxesSeen.rend(); ++r)
+            if (r->kind == boxes::Request::Question && r->text.contains(words))
+                return &*r;
+        return nullptr;
+    }
 
     void setNow(const QDateTime& at);
 
