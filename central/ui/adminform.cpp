@@ -817,6 +817,14 @@ bool AdminForm::previewKey(QKeyEvent* event)
     }
     // Enter in the grid, in its open cell too: the cell is stored and the next column current.
     const QWidget* focused = QApplication::focusWidget();
+    // Down from the new row, which is the grid's last, leaves it as a move to another row does:
+    // the row is stored (there is no row below for the grid to move to).
+    if (key == Qt::Key_Down && mode_ == Mode::Add && newRow_ >= 0 && currentRow() == newRow_ && focused &&
+        (focused == grid_ || grid_->isAncestorOf(focused))) {
+        commitOpenCell();
+        storeNewRow();
+        return true;
+    }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focused && (focused == grid_ || grid_->isAncestorOf(focused))) {
         const int row = std::max(0, currentRow());
         int column = currentColumn() + 1;

@@ -184,8 +184,16 @@ private slots:
     }
 
     // The reproduction as the user keys it: a new card typed cell by cell with Enter between.
+    // The new row is stored by F4, or as the user leaves it: Down from the last row too.
+    void newCardTypedCellByCell_data()
+    {
+        QTest::addColumn<int>("leaveKey");
+        QTest::newRow("F4") << int(Qt::Key_F4);
+        QTest::newRow("Down") << int(Qt::Key_Down);
+    }
     void newCardTypedCellByCell()
     {
+        QFETCH(int, leaveKey);
         test::Sandbox sb;
         login(true);
         sb.exec(test::kTarnFile, QStringLiteral("DELETE FROM xCards"));
@@ -196,7 +204,7 @@ private slots:
         key(Qt::Key_Return);
         keys(QStringLiteral("o'hara card"));
         key(Qt::Key_Return);
-        QTest::keyClick(&f, Qt::Key_F4);
+        key(Qt::Key(leaveKey));
         QCOMPARE(sb.value(test::kTarnFile, QStringLiteral("SELECT cardtype || '/' || cardname FROM xCards")).toString(),
                  QStringLiteral("VISA/O`HARA CARD"));
     }
