@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -311,8 +312,15 @@ void LibraryForm::firstActivated()
 void LibraryForm::putColumns()
 {
     const auto cols = editor_->columns();
-    for (int i = 0; i < int(cols.size()); ++i)
-        grid_->setColumnWidth(i, ui::Px(cols[size_t(i)].widthTwips));
+    // "<Click Button>" shows whole beside its cell's button: the column is at least as wide
+    // as both.
+    const int clickWidth = grid_->fontMetrics().horizontalAdvance(kClickButton) + grid_->verticalHeader()->defaultSectionSize() +
+                           2 * grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 4;
+    for (int i = 0; i < int(cols.size()); ++i) {
+        const ColumnRole role = cols[size_t(i)].role;
+        const bool click = role == ColumnRole::Remove || role == ColumnRole::Rates;
+        grid_->setColumnWidth(i, std::max(ui::Px(cols[size_t(i)].widthTwips), click ? clickWidth : 0));
+    }
 }
 
 void LibraryForm::ShowRecords()

@@ -270,6 +270,11 @@ private slots:
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, removeCell.topLeft() + QPoint(3, removeCell.height() / 2));
         QCOMPARE(fx.sb.boxesSeen.size(), asked);
         QCOMPARE(f.model().rowCount(), 1);
+        // Its "<Click Button>" shows whole beside the button.
+        const QString click = f.model().index(0, remove).data().toString();
+        QCOMPARE(click, QStringLiteral("<Click Button>"));
+        QVERIFY2(g->fontMetrics().horizontalAdvance(click) <= CellButtonDelegate::ButtonRect(removeCell).left() - removeCell.left() - 4,
+                 qPrintable(QString::number(removeCell.width())));
     }
 
     // Picking a row by a click on its name and pressing Space opens the edit with every field
