@@ -235,8 +235,10 @@ Begin BeginProgram(const QString& programName, DamagedFiles damaged, schema::Liv
                             .arg(programName, named);
             return b;
         }
+        // The console's restore reaches the branch's data and books only, not the system folder
+        // or the result program's online copy.
         b.message = QStringLiteral("A file of the server folder is damaged.\n\n%1\n\nIt is left as it is: restore it "
-                                   "from a backup (Database Maintenance).")
+                                   "from a backup (Database Maintenance restores the branch's data and books).")
                         .arg(named);
     }
     return b;
