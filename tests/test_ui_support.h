@@ -1,15 +1,18 @@
 #pragma once
 // Small helpers shared by the screen tests.
 
+#include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/look.h"
 #include "platform/boxes.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -114,6 +117,42 @@ inline QStringList combosTakingTheWheel(QWidget* root)
         }
     }
     return taken;
+}
+
+// Whether the grid draws a button inside the cell, at its right edge where a click presses it:
+// the picture there is not the plain cell's.
+inline bool cellButtonDrawn(QAbstractItemView* view, const QModelIndex& index)
+{
+    const QRect cell = view->visualRect(index);
+    const QRect button = ui::CellButtonDelegate::ButtonRect(cell);
+    if (button.width() < 8 || !cell.contains(button) || !view->viewport()->rect().contains(button))
+        return false;
+    const QImage drawn = view->viewport()->grab(button).toImage();
+    QAbstractItemDelegate* own = view->itemDelegateForColumn(index.column());
+    QStyledItemDelegate plain;
+    view->setItemDelegateForColumn(index.column(), &plain);
+    const QImage bare = view->viewport()->grab(button).toImage();
+    view->setItemDelegateForColumn(index.column(), own);
+    return drawn != bare;
+}
+
+// A click on the cell's button, and one on the cell beside it (on its text).
+inline void clickCellButton(QAbstractItemView* view, const QModelIndex& index)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ui::CellButtonDelegate::ButtonRect(view->visualRect(index)).center());
+}
+inline void clickBesideCellButton(QAbstractItemView* view, const QModelIndex& index)
+{
+    const QRect cell = view->visualRect(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(3, cell.height() / 2));
+}
+
+// Whether the cell's text shows whole beside its button.
+inline bool textBesideCellButton(QAbstractItemView* view, const QModelIndex& index)
+{
+    const QRect cell = view->visualRect(index);
+    return view->fontMetrics().horizontalAdvance(index.data().toString()) <=
+           ui::CellButtonDelegate::ButtonRect(cell).left() - cell.left() - 4;
 }
 
 // Saves a picture of a screen when TARN_GALLERY names a folder (a look at the screens under

@@ -7,6 +7,7 @@
 #include "framework/helpers.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/dataview.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
@@ -146,7 +147,7 @@ QVariant AdminListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole && index.column() == 0)
         return int(Qt::AlignCenter);
     if (role == Qt::ToolTipRole && hasAction(index.column()))
-        return QStringLiteral("Insert or double-click: ") +
+        return QStringLiteral("Insert or the button: ") +
                headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
     if (role != Qt::DisplayRole)
         return {};
@@ -235,7 +236,11 @@ AdminPanel::AdminPanel(QWidget* parent) : QFrame(parent)
     // Whatever moves the row (a click, the keys, a search, a return after an action), the
     // lines, banner and totals below are that row's document.
     ui::OnCurrentRowChanged(list, this, [this] { showCurrent(); });
-    connect(list, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { runColumn(i.column()); });
+    // The columns with an action carry its button; a click beside it only moves the row.
+    auto* buttons = new ui::CellButtonDelegate(list, [this](const QModelIndex& i) {
+        return model.hasAction(i.column()) ? ui::CellButtonDelegate::Button::Push : ui::CellButtonDelegate::Button::None;
+    });
+    connect(buttons, &ui::CellButtonDelegate::pressed, this, [this](const QModelIndex& i) { runColumn(i.column()); });
 
     auto* caption = label("CSICaption", -1, 120, 3520, 9000, 330, 9);
     caption->setText(QStringLiteral("Click Button or Press Suggested Key for Actions..."));

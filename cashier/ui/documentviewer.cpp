@@ -2,6 +2,7 @@
 
 #include "cashier/ui/models.h"
 #include "cashier/ui/widgets.h"
+#include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
@@ -69,11 +70,12 @@ DocumentViewer::DocumentViewer(QWidget* parent) : QWidget(parent)
     gridViewport_ = grid_->viewport();
     gridViewport_->installEventFilter(this);
     ui::SetFont(grid_, 10);
-    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        closeChooser();
-        if (index.column() == DocumentLinesModel::Price)
-            emit priceClicked(index.row());
+    connect(grid_, &QTableView::clicked, this, [this] { closeChooser(); });
+    // The price column carries the price edit's button; a click beside it only picks the line.
+    auto* buttons = new ui::CellButtonDelegate(grid_, [](const QModelIndex& i) {
+        return i.column() == DocumentLinesModel::Price ? ui::CellButtonDelegate::Button::Push : ui::CellButtonDelegate::Button::None;
     });
+    connect(buttons, &ui::CellButtonDelegate::pressed, this, [this](const QModelIndex& i) { emit priceClicked(i.row()); });
 
     bannerLabel_ = new ui::PlainLabel(this);
     bannerLabel_->setObjectName(QStringLiteral("CansPanel"));
@@ -142,7 +144,8 @@ void DocumentViewer::fitColumns()
         int width;
     };
     static constexpr Set kType{M::Type, 120};
-    static constexpr Set kFigures[] = {{M::Qty, 60}, {M::Unit, 50}, {M::Price, 100}, {M::ItemDiscount, 110}, {M::Amount, 110}};
+    // The price's room holds its cell button too.
+    static constexpr Set kFigures[] = {{M::Qty, 60}, {M::Unit, 50}, {M::Price, 130}, {M::ItemDiscount, 110}, {M::Amount, 110}};
     constexpr int kDescription = 120;
     const int room = grid_->viewport()->width();
     int full = kType.width + kDescription;

@@ -2,6 +2,7 @@
 
 #include "cashier/core/saleentry.h"
 #include "framework/roomrates.h"
+#include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
 
@@ -51,6 +52,17 @@ ItemSearchPanel::ItemSearchPanel(QWidget* parent) : SalePanel("PopPanel", parent
     connect(finish_, &QPushButton::clicked, this, &ItemSearchPanel::finishRequested);
     connect(search_, &QLineEdit::textEdited, this, &ItemSearchPanel::searchEdited);
     connect(grid_, &QTableView::doubleClicked, this, &ItemSearchPanel::addRequested);
+    // The item's button adds it, the type's asks for the library editor; a click beside them
+    // only picks the row.
+    auto* buttons = new ui::CellButtonDelegate(grid_, [](const QModelIndex& i) {
+        return i.column() <= 1 ? ui::CellButtonDelegate::Button::Push : ui::CellButtonDelegate::Button::None;
+    });
+    connect(buttons, &ui::CellButtonDelegate::pressed, this, [this](const QModelIndex& i) {
+        if (i.column() == 0)
+            emit addRequested();
+        else
+            emit editorRequested();
+    });
     const auto moved = [this] {
         if (const ItemHit* item = currentItem())
             emit currentItemChanged(*item);

@@ -36,6 +36,8 @@ public:
 
 signals:
     void addRequested();
+    // The type column's button: the library editor, not offered offline.
+    void editorRequested();
     void finishRequested();
     void searchEdited(const QString& text);
     void currentItemChanged(const ItemHit& item);

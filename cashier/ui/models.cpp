@@ -95,7 +95,7 @@ QVariant DocumentLinesModel::data(const QModelIndex& index, int role) const
         case Type: return QString(QLatin1Char(' ') + l.genericdesc);
         case Qty: return QString::number(l.qty, 'f', l.qty == qRound(l.qty) ? 0 : 2);
         case Unit: return QStringLiteral(" PROC");
-        case Price: return money::Format(l.price) + (powerUser_ ? QStringLiteral("  \u270E") : QString());
+        case Price: return money::Format(l.price);
         case ItemDiscount: return money::Format(l.discount);
         case Amount: return money::Format(l.amount());
         default: return {};

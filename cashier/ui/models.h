@@ -44,8 +44,8 @@ public:
     enum Column { Description, Type, Qty, Unit, Price, ItemDiscount, Amount, ColumnCount };
     using QAbstractTableModel::QAbstractTableModel;
 
-    // receipt: the price column reads "Cash Price", else "Charge Price"; a power user sees
-    // the price as editable.
+    // receipt: the price column reads "Cash Price", else "Charge Price"; a power user's price
+    // tells what its cell button does.
     void setLines(std::vector<DocumentLine> lines, bool receipt, bool powerUser);
     const std::vector<DocumentLine>& lines() const { return lines_; }
 

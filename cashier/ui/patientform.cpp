@@ -8,6 +8,7 @@
 #include "framework/helpers.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/widgets.h"
 #include "framework/settingkeys.h"
 
@@ -111,7 +112,13 @@ void PatientForm::build()
     // Long captions take two lines rather than being cut at both ends.
     grid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     placeTwips(grid_, 240, top + 540, kWidth - 480, kHeight - top - 540 - 240 - 700 - 120);
-    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { rowAction(i.column()); });
+    // Orders, delete and edit are the buttons of columns 1 to 3, the orders button only where
+    // the client carries the orders marker; a click beside a button only moves the row.
+    auto* buttons = new ui::CellButtonDelegate(grid_, [this](const QModelIndex& i) {
+        const bool shown = !companyList_ && i.column() >= 1 && i.column() <= 3 && (i.column() != 1 || !i.data().toString().isEmpty());
+        return shown ? ui::CellButtonDelegate::Button::Push : ui::CellButtonDelegate::Button::None;
+    });
+    connect(buttons, &ui::CellButtonDelegate::pressed, this, [this](const QModelIndex& i) { rowAction(i.column()); });
     // A click moves the row as the keys do.
     ui::OnCurrentRowChanged(grid_, this, [this] { currentChanged(); });
 
@@ -187,10 +194,11 @@ void PatientForm::load(const QString& text)
         boxes::Warning(problem, this);
     }
     if (!companyList_) {
-        grid_->setColumnWidth(1, ui::Px(2000));
-        grid_->setColumnWidth(2, ui::Px(2000));
-        grid_->setColumnWidth(3, ui::Px(2000));
-        grid_->setColumnWidth(0, ui::Px(kWidth - 480 - 6000 - 360));
+        // "<Click Button>" shows whole beside its cell's button.
+        const int buttonColumn = std::max(ui::Px(2000), ui::CellButtonDelegate::WidthBeside(grid_, kOrdersMarker));
+        for (int c = 1; c <= 3; ++c)
+            grid_->setColumnWidth(c, buttonColumn);
+        grid_->setColumnWidth(0, ui::Px(kWidth - 480 - 360) - 3 * buttonColumn);
     } else {
         grid_->setColumnWidth(0, ui::Px(kWidth - 480 - 360));
     }

@@ -1,6 +1,7 @@
 #include "picklistpanel.h"
 
 #include "cashier/core/payment.h"
+#include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
 
@@ -24,6 +25,10 @@ PickListPanel::PickListPanel(QWidget* parent) : SalePanel("PopPanel2", parent)
     PopupForm::placeTwips(list_, 120, 520, 7560, 4760);
     list_->installEventFilter(this);
     connect(list_, &QListView::doubleClicked, this, [this] { emit chosen(currentValue()); });
+    // Each row's button chooses it as well; a click beside it only picks the row.
+    auto* buttons =
+        new ui::CellButtonDelegate(list_, [](const QModelIndex&) { return ui::CellButtonDelegate::Button::Push; });
+    connect(buttons, &ui::CellButtonDelegate::pressed, this, [this](const QModelIndex& i) { emit chosen(i.data().toString()); });
 }
 
 void PickListPanel::open(const QString& cap, const QStringList& values)

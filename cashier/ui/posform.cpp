@@ -175,6 +175,7 @@ void POSForm::buildPanels()
 
     connect(search_, &ItemSearchPanel::addRequested, this, [this] { addItem(); });
     connect(search_, &ItemSearchPanel::finishRequested, this, [this] { closeSearch(true); });
+    connect(search_, &ItemSearchPanel::editorRequested, this, &POSForm::refuseEditor);
     connect(search_, &ItemSearchPanel::searchEdited, this, &POSForm::searchEdited);
     connect(search_, &ItemSearchPanel::currentItemChanged, this, &POSForm::itemMoved);
     connect(line_, &LinePanel::applyRequested, this, [this] { applyLine(); });
@@ -611,7 +612,7 @@ bool POSForm::previewKey(QKeyEvent* e)
     case Qt::Key_F5: return run(5);
     case Qt::Key_F6:
         if (panel_ == Panel::Search && G().UserRights.AccessL) {
-            boxes::Warning(QStringLiteral("Sorry, This feature is Disabled in OFFLINE Mode."), this);
+            refuseEditor();
             return true;
         }
         return run(6);

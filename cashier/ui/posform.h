@@ -105,6 +105,7 @@ private:
     void itemMoved(const ItemHit& item);
     void addItem();
     void closeSearch(bool finished);
+    void refuseEditor();  // the item search's library editor (F6, the type column's button)
     void openLine(int which);
     bool lockedRefusal(const BasketLine& row);
     void roomChosen(const QString& roomCode);

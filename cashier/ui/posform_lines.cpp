@@ -127,6 +127,11 @@ void POSForm::addItem()
     closeSearch(false);
 }
 
+void POSForm::refuseEditor()
+{
+    boxes::Warning(QStringLiteral("Sorry, This feature is Disabled in OFFLINE Mode."), this);
+}
+
 void POSForm::closeSearch(bool finished)
 {
     if (finished)

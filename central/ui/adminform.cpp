@@ -10,6 +10,7 @@
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/dataview.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
@@ -150,11 +151,11 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     connect(model_, &TextGridModel::edited, this, &AdminForm::cellEdited);
     numberCells_ = new NumberCellDelegate(grid_);
     // The chart's Yes/No cells carry their buttons (Insert presses the current one too).
-    auto* buttons = new CellButtonDelegate(grid_, [this](const QModelIndex& i) {
+    auto* buttons = new ui::CellButtonDelegate(grid_, [this](const QModelIndex& i) {
         const bool flag = AdminEntryKind(entry_) == EntryKind::Accounts && (i.column() == 2 || i.column() == 7);
-        return flag ? CellButtonDelegate::Button::Toggle : CellButtonDelegate::Button::None;
+        return flag ? ui::CellButtonDelegate::Button::Toggle : ui::CellButtonDelegate::Button::None;
     });
-    connect(buttons, &CellButtonDelegate::pressed, this, [this] { toggleFlag(); });
+    connect(buttons, &ui::CellButtonDelegate::pressed, this, [this] { toggleFlag(); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 const int row = current.isValid() ? current.row() : -1, before = previous.isValid() ? previous.row() : -1;

@@ -1,8 +1,8 @@
 #include "libraryform.h"
 
+#include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/widgets.h"
 #include "accountpanel.h"
-#include "griddelegates.h"
 #include "packageform.h"
 #include "ratepanel.h"
 #include "central/core/procedurelib.h"
@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
-#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,14 +183,14 @@ void LibraryForm::buildList()
     placeTwips(grid_, 240, 1320, 13890, 7200);
     grid_->installEventFilter(this);
     // The button columns show their buttons; a click presses one only on the button itself.
-    auto* buttons = new CellButtonDelegate(grid_, [this](const QModelIndex& i) {
+    auto* buttons = new ui::CellButtonDelegate(grid_, [this](const QModelIndex& i) {
         const auto cols = editor_->columns();
         if (!i.isValid() || i.column() >= int(cols.size()) || !hasButton(cols[size_t(i.column())].role))
-            return CellButtonDelegate::Button::None;
-        return cols[size_t(i.column())].role == ColumnRole::Toggle ? CellButtonDelegate::Button::Toggle
-                                                                   : CellButtonDelegate::Button::Push;
+            return ui::CellButtonDelegate::Button::None;
+        return cols[size_t(i.column())].role == ColumnRole::Toggle ? ui::CellButtonDelegate::Button::Toggle
+                                                                   : ui::CellButtonDelegate::Button::Push;
     });
-    connect(buttons, &CellButtonDelegate::pressed, this, [this](const QModelIndex& i) { pressButton(i.column()); });
+    connect(buttons, &ui::CellButtonDelegate::pressed, this, [this](const QModelIndex& i) { pressButton(i.column()); });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         const auto cols = editor_->columns();
         if (section < int(cols.size()) && !cols[size_t(section)].orderBy.isEmpty()) {
@@ -314,8 +313,7 @@ void LibraryForm::putColumns()
     const auto cols = editor_->columns();
     // "<Click Button>" shows whole beside its cell's button: the column is at least as wide
     // as both.
-    const int clickWidth = grid_->fontMetrics().horizontalAdvance(kClickButton) + grid_->verticalHeader()->defaultSectionSize() +
-                           2 * grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 4;
+    const int clickWidth = ui::CellButtonDelegate::WidthBeside(grid_, kClickButton);
     for (int i = 0; i < int(cols.size()); ++i) {
         const ColumnRole role = cols[size_t(i)].role;
         const bool click = role == ColumnRole::Remove || role == ColumnRole::Rates;

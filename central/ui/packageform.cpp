@@ -6,6 +6,7 @@
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/widgets.h"
@@ -111,6 +112,11 @@ PackageForm::PackageForm(const QString& packCode, const QString& packName, QWidg
     found_->setColumnWidth(0, ui::Px(7400));
     placeTwips(found_, 120, 660, 11160, 5400);
     connect(found_, &QTableView::doubleClicked, this, [this] { addHighlighted(); });
+    // The procedure's button adds it as well; a click beside it only picks the row.
+    auto* buttons = new ui::CellButtonDelegate(found_, [](const QModelIndex& i) {
+        return i.column() == 0 ? ui::CellButtonDelegate::Button::Push : ui::CellButtonDelegate::Button::None;
+    });
+    connect(buttons, &ui::CellButtonDelegate::pressed, this, [this] { addHighlighted(); });
     connect(found_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { putPrice(); });
     priceLab_ = label(searchPanel_, QString(), 14, 120, 6160, 5400, 420);
     ui::SetColors(priceLab_, {}, ui::Bgr(0x80C0FF));

@@ -3,6 +3,7 @@
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/dataview.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
@@ -201,10 +202,12 @@ void DetailPanel::build()
                            QAbstractItemView::SelectedClicked);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setStretchLastSection(false);
-    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (i.column() == 1)
-            cellButton();
+    // The laboratory's value cell shows its button while it is the current cell.
+    auto* buttons = new ui::CellButtonDelegate(grid_, [this](const QModelIndex& i) {
+        const bool shown = RS().laboratory() && i.column() == 1 && i == grid_->currentIndex() && !model_->rows.empty();
+        return shown ? ui::CellButtonDelegate::Button::Push : ui::CellButtonDelegate::Button::None;
     });
+    connect(buttons, &ui::CellButtonDelegate::pressed, this, [this] { cellButton(); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (now.isValid() && now.column() == 0)

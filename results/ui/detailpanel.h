@@ -71,7 +71,7 @@ public:
     int printTray() const { return printTray_; }
     bool countdownRunning() const;
 
-    // The cell button of the current row (Insert, double click): toggles or the pick list.
+    // The cell button of the current row (its button, Insert): toggles or the pick list.
     void cellButton();
     void save();
     void removeResult();

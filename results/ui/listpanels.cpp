@@ -2,6 +2,7 @@
 
 #include "framework/globals.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
 #include "platform/log.h"
@@ -18,13 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
-#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace tarn::results {
@@ -40,38 +38,6 @@ int workYear()
 {
     return RS().WorkDate.year();
 }
-
-// The name cell's button: drawn at the cell's right edge, its click opens the field edit.
-class NameButtonDelegate : public QStyledItemDelegate {
-public:
-    NameButtonDelegate(ClientListPanel* panel) : QStyledItemDelegate(panel), panel_(panel) {}
-    static QRect buttonRect(const QRect& cell) { return QRect(cell.right() - 22, cell.top() + 1, 22, cell.height() - 2); }
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(p, option, index);
-        QStyleOptionButton b;
-        b.rect = buttonRect(option.rect);
-        b.text = QStringLiteral("...");
-        b.state = QStyle::State_Enabled | QStyle::State_Raised;
-        QApplication::style()->drawControl(QStyle::CE_PushButton, &b, p);
-    }
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            auto* m = static_cast<QMouseEvent*>(event);
-            if (buttonRect(option.rect).contains(m->position().toPoint())) {
-                panel_->grid()->setCurrentIndex(index);
-                panel_->editField();
-                return true;
-            }
-        }
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    }
-
-private:
-    ClientListPanel* panel_;
-};
 
 void styleHeading(QLabel* l)
 {
@@ -279,15 +245,15 @@ ClientListPanel::ClientListPanel(QWidget* parent) : QFrame(parent)
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);  // every cell edit is cancelled
     grid_->verticalHeader()->setDefaultSectionSize(24);
-    grid_->setItemDelegateForColumn(0, new NameButtonDelegate(this));
+    // The name cell's button edits the client's fields; a double click elsewhere picks the row.
+    auto* buttons = new ui::CellButtonDelegate(grid_, [](const QModelIndex& i) {
+        return i.column() == 0 ? ui::CellButtonDelegate::Button::Push : ui::CellButtonDelegate::Button::None;
+    });
+    connect(buttons, &ui::CellButtonDelegate::pressed, this, [this] { editField(); });
     grid_->installEventFilter(this);
     grid_->horizontalHeader()->setSectionsClickable(true);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &ClientListPanel::orderBy);
-    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (!NameButtonDelegate::buttonRect(grid_->visualRect(i)).contains(grid_->viewport()->mapFromGlobal(QCursor::pos())) ||
-            i.column() != 0)
-            pick();
-    });
+    connect(grid_, &QTableView::doubleClicked, this, [this] { pick(); });
     hide();
 }
 

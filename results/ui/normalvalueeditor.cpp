@@ -1,6 +1,7 @@
 #include "normalvalueeditor.h"
 
 #include "framework/ui/boxes.h"
+#include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/dataview.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
@@ -68,6 +69,9 @@ NormalValueEditor::NormalValueEditor(QWidget* parent) : QFrame(parent)
     closeButton_->setObjectName(QStringLiteral("ResValButt"));
     closeButton_->setFocusPolicy(Qt::NoFocus);
     grid_->setItemDelegate(new SaveOnEscDelegate(grid_, [this] { closeButton_->click(); }));
+    // The format column's button steps its code, as Insert and Space do; it is never typed in.
+    auto* buttons = new ui::CellButtonDelegate(grid_, ColFormat, [](const QModelIndex&) { return ui::CellButtonDelegate::Button::Push; });
+    connect(buttons, &ui::CellButtonDelegate::pressed, this, [this] { cycleFormat(); });
     connect(closeButton_, &QPushButton::clicked, this, &NormalValueEditor::saveAndClose);
     connect(model_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
         if (!loading_)

@@ -68,11 +68,11 @@ private slots:
                  Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         QVERIFY(!m.index(0, DocumentLinesModel::Unit).data(Qt::TextAlignmentRole).isValid());
 
-        // An invoice for a power user: "Charge Price", the price marked as editable.
+        // An invoice for a power user: "Charge Price", the price's button told in its tip.
         m.setLines({cbc}, false, true);
         QCOMPARE(m.headerData(DocumentLinesModel::Price, Qt::Horizontal, Qt::DisplayRole).toString(),
                  QStringLiteral("Charge \nPrice "));
-        QCOMPARE(m.index(0, DocumentLinesModel::Price).data().toString(), QStringLiteral("300.00  \u270E"));
+        QCOMPARE(m.index(0, DocumentLinesModel::Price).data().toString(), QStringLiteral("300.00"));
         QVERIFY(m.index(0, DocumentLinesModel::Price).data(Qt::ToolTipRole).isValid());
         m.setLines({}, true, false);
         QCOMPARE(m.rowCount(), 0);

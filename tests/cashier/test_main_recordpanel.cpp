@@ -434,6 +434,48 @@ private slots:
         }
     }
 
+    // The price column carries the price edit's button, which acts for a power user only; a
+    // click beside it on the price only picks the line. The price shows whole beside it.
+    void priceEditByItsButton_data()
+    {
+        QTest::addColumn<QString>("letters");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("power user") << "DO" << 1;
+        QTest::newRow("without letter O") << "D" << 0;
+    }
+    void priceEditByItsButton()
+    {
+        QFETCH(QString, letters);
+        QFETCH(int, asked);
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("olga"), QStringLiteral("pw"), letters);
+        test::addReceipt(sb, QStringLiteral("0000012"), QStringLiteral("CRUZ, ANA - T000001"), QStringLiteral("2026-03-02 14:05:09"),
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 12450}});
+        MainForm f(testHooks());
+        f.show();
+        login(f, QStringLiteral("olga"), QStringLiteral("pw"));
+        f.setSearchMode(SearchReceipts);
+        f.searchBar()->type(QStringLiteral("12"));
+        f.searchBar()->pick(1);
+        auto* grid = f.viewer()->findChild<QTableView*>(QStringLiteral("CGrid"));
+        QVERIFY(grid);
+        const QModelIndex price = grid->model()->index(0, DocumentLinesModel::Price);
+        // 440: the panel on a 1024 x 768 screen beside the chat.
+        for (const int width : {1000, 440}) {
+            f.viewer()->resize(width, f.viewer()->height());
+            QTRY_COMPARE(grid->horizontalScrollBar()->maximum(), 0);
+            QVERIFY(test::cellButtonDrawn(grid, price));
+            QVERIFY2(test::textBesideCellButton(grid, price), qPrintable(QString::number(width)));
+        }
+        const size_t seen = sb.boxesSeen.size();
+        test::clickBesideCellButton(grid, price);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(sb.boxesSeen.size(), seen);
+        test::clickCellButton(grid, price);  // the amount asked, and not given
+        QCOMPARE(int(sb.boxesSeen.size() - seen), asked);
+        QCOMPARE(f.viewer()->totalsText(1), QStringLiteral("12,450.00"));
+    }
+
     void powerUserPriceEdit()
     {
         test::Sandbox sb;

@@ -261,6 +261,50 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), p->list);
     }
 
+    // The columns with an action carry its button (none in the invoice list's type column): a
+    // click on a button runs the column's action once, as Insert on its cell does; a click
+    // beside it only moves the row.
+    void cellButtonsRunTheirColumn_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("button");
+        for (int c = 0; c <= 9; ++c)
+            QTest::addRow("receipts, column %d", c) << true << c << (c <= 4 || c == 7);
+        for (int c : {0, 1, 2, 3, 4, 9})
+            QTest::addRow("invoices, column %d", c) << false << c << (c <= 3);
+    }
+    void cellButtonsRunTheirColumn()
+    {
+        QFETCH(bool, receipt);
+        QFETCH(int, column);
+        QFETCH(bool, button);
+        test::SaleScreen s;
+        documents(s.box);
+        int prints = 0;
+        AdminPanel::Print() = [&prints](bool, const QString&, int, bool) { ++prints; };
+        const auto restore = qScopeGuard([] { AdminPanel::Print() = nullptr; });
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, receipt);
+        AdminPanel* p = s.form->adminPanel();
+        const QModelIndex at = p->model.index(0, column);
+        p->list->scrollTo(at);
+        QCOMPARE(test::cellButtonDrawn(p->list, at), button);
+        const auto acted = [&] { return int(s.box.boxesSeen.size()) + prints; };
+        int before = acted();
+        test::clickBesideCellButton(p->list, at);
+        QCOMPARE(p->list->currentIndex(), at);
+        QCOMPARE(acted(), before);
+        p->list->setFocus();
+        s.key(Qt::Key_Insert);
+        const int byKey = acted() - before;
+        QCOMPARE(byKey > 0, button);
+        QCOMPARE(p->list->currentIndex(), at);
+        before = acted();
+        test::clickCellButton(p->list, at);
+        QCOMPARE(acted() - before, byKey);
+    }
+
     void renumberThroughTheInputBox()
     {
         test::SaleScreen s;

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -127,6 +128,54 @@ private slots:
         QVERIFY(!c.form->isVisible());
         QCOMPARE(CG().CurrentClientNo, c.form->model().clients()[size_t(row)].accno);
         QVERIFY(!CG().HasClinicOrders);
+    }
+
+    // Orders, delete and edit are the buttons of columns 1 to 3: a click on a button runs its
+    // action once, a click beside it only moves the row; the orders button shows only on a
+    // client with the orders marker. "<Click Button>" shows whole beside its button.
+    void cellButtonsRunTheirAction_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("button");
+        QTest::addColumn<int>("points");  // the grid's font chosen by the user, 0: as it comes
+        QTest::newRow("orders of a client with orders") << 1 << 1 << true << 0;  // REYES: chosen with them
+        QTest::newRow("orders without the marker") << 0 << 1 << false << 0;
+        QTest::newRow("delete") << 0 << 2 << true << 0;  // DELA CRUZ, an H account: refused
+        QTest::newRow("edit") << 0 << 3 << true << 0;
+        QTest::newRow("edit, in a large font") << 0 << 3 << true << 16;
+    }
+    void cellButtonsRunTheirAction()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(bool, button);
+        QFETCH(int, points);
+        Chooser c;
+        const std::function<void()> editor = PatientForm::ClientEditor();
+        const auto restore = qScopeGuard([&editor] { PatientForm::ClientEditor() = editor; });
+        int edits = 0;
+        PatientForm::ClientEditor() = [&edits] { ++edits; };
+        c.open(QString());
+        QTableView* g = c.form->grid();
+        if (points) {
+            QFont big = g->font();
+            big.setPointSize(points);
+            g->setFont(big);
+            QTest::keyClicks(c.form->searchBox(), "d");  // the list loaded again
+            QTest::keyClick(c.form->searchBox(), Qt::Key_Backspace);
+        }
+        const auto acted = [&] { return edits + int(c.box.boxesSeen.size()) + (c.form->isVisible() ? 0 : 1); };
+        const QModelIndex at = c.form->model().index(row, column);
+        QCOMPARE(cellButtonDrawn(g, at), button);
+        if (button)
+            QVERIFY2(textBesideCellButton(g, at), qPrintable(QString::number(g->columnWidth(column))));
+        clickBesideCellButton(g, at);
+        QCOMPARE(g->currentIndex(), at);
+        QCOMPARE(acted(), 0);
+        clickCellButton(g, at);
+        QCOMPARE(acted(), button ? 1 : 0);
+        QCOMPARE(CG().HasClinicOrders, column == 1 && button);
     }
 
     void emptyListSelectsNothing()

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -50,6 +51,9 @@ private slots:
     void slipPrinterAnswerTold();
     void discountChoiceShowsPlainly();
     void wheelChangesNoChooser();
+    void itemSearchButtons_data();
+    void itemSearchButtons();
+    void referralListButton();
 };
 
 // Room pricing (OPD), a senior discount on one line that the next line inherits, a gross
@@ -722,6 +726,69 @@ void SaleScreenTest::wheelChangesNoChooser()
     QCOMPARE(s.box.value(kCashierLedger, "SELECT sum(discount) FROM ledger WHERE refno = ?", {s.form->postedDocNo()}).toDouble(),
              60.0);
     QCOMPARE(s.ledger(ref, "1101", "debit"), 240.0);
+}
+
+// The item search's grid: the item's button adds it, the type's says that the library editor
+// is not offered offline; a click beside them only picks the row.
+void SaleScreenTest::itemSearchButtons_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("lines");  // basket lines the button adds
+    QTest::addColumn<QString>("box");
+    QTest::newRow("the item") << 0 << 1 << QString();
+    QTest::newRow("the type") << 1 << 0 << "Sorry, This feature is Disabled in OFFLINE Mode.";
+}
+void SaleScreenTest::itemSearchButtons()
+{
+    QFETCH(int, column);
+    QFETCH(int, lines);
+    QFETCH(QString, box);
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.type("medical");
+    auto* grid = s.form->searchPanel()->findChild<QTableView*>(QStringLiteral("PGrid"));
+    QVERIFY(grid);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    const QModelIndex at = grid->model()->index(0, column);
+    QVERIFY(cellButtonDrawn(grid, at));
+    const size_t seen = s.box.boxesSeen.size();
+    clickBesideCellButton(grid, at);
+    QCOMPARE(grid->currentIndex(), at);
+    QCOMPARE(s.form->openPanel(), Panel::Search);
+    QCOMPARE(s.form->basketModel().rowCount(), 0);
+    QCOMPARE(s.box.boxesSeen.size(), seen);
+    clickCellButton(grid, at);
+    QCOMPARE(s.form->basketModel().rowCount(), lines);
+    QCOMPARE(s.box.boxesSeen.size(), seen + (box.isEmpty() ? 0 : 1));
+    if (!box.isEmpty())
+        QCOMPARE(s.box.lastBoxText(), box);
+}
+
+// The payment's list of requesting doctors: a row's button chooses it, as Enter and a double
+// click do; a click beside the button only picks the row.
+void SaleScreenTest::referralListButton()
+{
+    SaleScreen s;
+    s.box.exec(kMainData, "UPDATE patient SET landline = 'DR. LIM' WHERE accno = ?", {kWardClient});
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("medical");
+    s.key(Qt::Key_F9);
+    QCOMPARE(s.form->openPanel(), Panel::Payment);
+    s.key(Qt::Key_Insert);  // in the requesting doctor's field
+    auto* list = s.form->pickList()->findChild<QListView*>(QStringLiteral("PopGrid"));
+    QVERIFY(list && list->isVisible());
+    QVERIFY(list->model()->rowCount() > 1);
+    const QModelIndex at = list->model()->index(0, 0);  // DR. LIM, before DR. REYES
+    const QString value = at.data().toString();
+    QCOMPARE(value, QStringLiteral("DR. LIM"));
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QVERIFY(cellButtonDrawn(list, at));
+    clickBesideCellButton(list, at);
+    QCOMPARE(list->currentIndex(), at);
+    QVERIFY(list->isVisible());
+    clickCellButton(list, at);
+    QVERIFY(!list->isVisible());
+    QCOMPARE(CG().CurrentReferrer, value.toUpper());
 }
 
 QTEST_MAIN(SaleScreenTest)

@@ -1,13 +1,13 @@
 // The administrator's library screen driven by its keys over a reference table and a sale
 // entry, the database browser's refusals and the account order (its data: test_central_admindata).
 #include "central/core/access.h"
-#include "central/ui/griddelegates.h"
 #include "central/ui/textgridmodel.h"
 #include "central/ui/adminform.h"
 #include "central/core/adminlib.h"
 #include "central/core/centralglobals.h"
 #include "framework/files.h"
 #include "framework/globals.h"
+#include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/msgbox.h"
 #include "support/testkit.h"
 
@@ -413,7 +413,7 @@ private slots:
         QTest::mouseClick(f.grid()->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(3, cell.height() / 2));
         QCOMPARE(f.grid()->currentIndex(), f.gridModel()->index(row, 7));
         QCOMPARE(nature(), before);
-        QTest::mouseClick(f.grid()->viewport(), Qt::LeftButton, {}, CellButtonDelegate::ButtonRect(cell).center());
+        QTest::mouseClick(f.grid()->viewport(), Qt::LeftButton, {}, ui::CellButtonDelegate::ButtonRect(cell).center());
         QCOMPARE(nature(), before ? 0 : 1);
         QCOMPARE(f.gridModel()->text(row, 7), before ? QStringLiteral("No") : QStringLiteral("Yes"));
     }

@@ -4,14 +4,15 @@
 // time; the package maker's search, add and save; every library report laid out.
 #include "central/core/centralglobals.h"
 #include "central/core/procedures.h"
-#include "central/ui/griddelegates.h"
 #include "central/ui/libraryform.h"
 #include "central/ui/packageform.h"
 #include "central/ui/ratepanel.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/roomrates.h"
+#include "framework/ui/cellbuttondelegate.h"
 #include "libraryfixture.h"
+#include "test_ui_support.h"
 #include "platform/os.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
@@ -245,7 +246,7 @@ private slots:
         QTableView* g = f.grid();
         QCOMPARE(f.model().rowCount(), 1);
         const QRect cell = g->visualRect(f.model().index(0, column));
-        const QRect button = CellButtonDelegate::ButtonRect(cell);
+        const QRect button = ui::CellButtonDelegate::ButtonRect(cell);
         QVERIFY(cell.contains(button) && button.width() > 4);
         const int before = flag();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(3, cell.height() / 2));
@@ -253,7 +254,7 @@ private slots:
         QCOMPARE(g->currentIndex().column(), column);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QCOMPARE(flag(), 1 - before);
-        const QPoint on = CellButtonDelegate::ButtonRect(g->visualRect(f.model().index(0, column))).center();
+        const QPoint on = ui::CellButtonDelegate::ButtonRect(g->visualRect(f.model().index(0, column))).center();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, on);
         QCOMPARE(flag(), before);
         // A double click on the button (press, release, double click, release) is one press.
@@ -273,7 +274,7 @@ private slots:
         // Its "<Click Button>" shows whole beside the button.
         const QString click = f.model().index(0, remove).data().toString();
         QCOMPARE(click, QStringLiteral("<Click Button>"));
-        QVERIFY2(g->fontMetrics().horizontalAdvance(click) <= CellButtonDelegate::ButtonRect(removeCell).left() - removeCell.left() - 4,
+        QVERIFY2(g->fontMetrics().horizontalAdvance(click) <= ui::CellButtonDelegate::ButtonRect(removeCell).left() - removeCell.left() - 4,
                  qPrintable(QString::number(removeCell.width())));
     }
 
@@ -317,7 +318,7 @@ private slots:
         // The edit button of the name opens the same panel.
         QTest::keyClick(&f, Qt::Key_Escape);
         QVERIFY(!f.entryOpen());
-        QTest::mouseClick(f.grid()->viewport(), Qt::LeftButton, {}, CellButtonDelegate::ButtonRect(name).center());
+        QTest::mouseClick(f.grid()->viewport(), Qt::LeftButton, {}, ui::CellButtonDelegate::ButtonRect(name).center());
         QVERIFY(f.entryOpen());
         QCOMPARE(f.field(0)->text(), fields[0]);
     }
@@ -377,6 +378,34 @@ private slots:
         f.saveDetails();
         QCOMPARE(GetRoomRates("000005", 3, "98").value(), 75.0);
         QCOMPARE(sb.value(test::kTarnPack, "SELECT rates FROM packages WHERE packcode = '000005'").toDouble(), 75.0);
+    }
+
+    // In the package maker's search, the procedure's button adds it, as a double click and
+    // Enter do; a click beside the button only picks the row.
+    void packageSearchButton()
+    {
+        Fixture fx;
+        fx.sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                    "('000001', 'FBS', 'CHEMISTRY', 0, 1, '4101')");
+        fx.sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, active, fscode) VALUES "
+                                    "('000005', 'WELLNESS', 'PACKAGE', 1, '')");
+        PackageForm f("000005", "WELLNESS");
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(f.maker().Open().ok());
+        f.refresh();
+        f.openSearch();
+        QTableView* g = f.found();
+        QCOMPARE(g->model()->rowCount(), 1);
+        const QModelIndex name = g->model()->index(0, 0);
+        QVERIFY(test::cellButtonDrawn(g, name));
+        QVERIFY(!test::cellButtonDrawn(g, g->model()->index(0, 1)));
+        test::clickBesideCellButton(g, name);
+        QVERIFY(f.searchOpen());
+        QCOMPARE(f.lines()->model()->rowCount(), 0);
+        test::clickCellButton(g, name);
+        QVERIFY(!f.searchOpen());
+        QCOMPARE(f.lines()->model()->rowCount(), 1);
     }
 
     // The type-ahead fill completes what was typed and never alters a letter of it, whatever

@@ -5,6 +5,7 @@
 // nothing.
 #include "editor_fixture.h"
 #include "results_fixture.h"
+#include "test_ui_support.h"
 
 #include "framework/files.h"
 #include "framework/globals.h"
@@ -246,6 +247,62 @@ private slots:
         // The result grid's own Esc still leaves the panel.
         QTest::keyClick(p->grid(), Qt::Key_Escape);
         QVERIFY(!p->isVisible());
+    }
+
+    // The laboratory's value cell shows its button while it is the current cell: a click where
+    // another row's button would be makes that row current and presses nothing, a click on the
+    // current cell's button presses it once (a toggle here), a click beside it nothing.
+    void valueCellButton_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("pressed");  // the value after one press
+        QTest::newRow("yes or no") << 4 << "YES";
+        QTest::newRow("non-reactive or reactive") << 5 << "NON-REACTIVE";
+    }
+    void valueCellButton()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, pressed);
+        LabEditor e;
+        addTemplateRow(20, 12, QStringLiteral("SCREENING"), code, {});
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        QTableView* g = e.panel()->grid();
+        const auto value = [&e] { return e.model()->index(e.rowOf(12), 1); };
+        const QString blank = value().data().toString();
+        g->setCurrentIndex(e.model()->index(e.rowOf(9), 1));
+        QVERIFY(test::cellButtonDrawn(g, g->currentIndex()));
+        QVERIFY(!test::cellButtonDrawn(g, value()));
+        test::clickCellButton(g, value());
+        QCOMPARE(g->currentIndex(), value());
+        QCOMPARE(value().data().toString(), blank);
+        QVERIFY(test::cellButtonDrawn(g, value()));
+        QVERIFY(!test::cellButtonDrawn(g, e.model()->index(e.rowOf(9), 1)));
+        test::clickBesideCellButton(g, value());
+        QCOMPARE(value().data().toString(), blank);
+        test::clickCellButton(g, value());
+        QCOMPARE(value().data().toString(), pressed);
+    }
+
+    // The normal-value editor's Format column carries a button that steps the code as Space and
+    // Insert do; a click beside it only makes the cell current.
+    void normalValuesFormatButton()
+    {
+        LabEditor e;
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        DetailPanel* p = e.panel();
+        p->grid()->setCurrentIndex(e.model()->index(e.rowOf(9), 1));
+        QTest::keyClick(p->grid(), Qt::Key_F1);
+        NormalValueEditor* nv = p->normalValueEditor();
+        QVERIFY(nv->isVisible());
+        QTableView* g = nv->grid();
+        const QModelIndex format = g->model()->index(0, 2);
+        QVERIFY(test::cellButtonDrawn(g, format));
+        QVERIFY(!test::cellButtonDrawn(g, g->model()->index(0, 3)));
+        test::clickBesideCellButton(g, format);
+        QCOMPARE(g->currentIndex(), format);
+        QCOMPARE(format.data().toString(), QStringLiteral("20"));
+        test::clickCellButton(g, format);
+        QCOMPARE(format.data().toString(), QStringLiteral("30"));
     }
 
     // The preview grid beside the record shows what is stored and takes no typing.

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -642,6 +643,67 @@ private slots:
         key(list->grid(), Qt::Key_Escape);
         QVERIFY(!list->isVisible());
         QVERIFY(e.form.recordText().startsWith(QStringLiteral("Client: SMYTHE, ANNA (CRUZ)")));
+    }
+
+    // The client list's name cell carries the field edit's button: a click on it asks for the
+    // field once; a click beside it only moves the row; a press that ends on it presses
+    // nothing; a double click on it is the one edit and no pick, beside it the pick.
+    void clientListNameButton_data()
+    {
+        QTest::addColumn<QString>("mouse");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("picked");
+        QTest::newRow("click on the button") << "button" << 1 << false;
+        QTest::newRow("click beside it") << "beside" << 0 << false;
+        QTest::newRow("pressed beside, released on it") << "drag" << 0 << false;
+        QTest::newRow("double click on the button") << "double button" << 1 << false;
+        QTest::newRow("double click beside it") << "double beside" << 0 << true;
+    }
+    void clientListNameButton()
+    {
+        QFETCH(QString, mouse);
+        QFETCH(int, asked);
+        QFETCH(bool, picked);
+        test::ResultsSandbox sb(2);
+        login(sb, KindLab);
+        sb.addClient(test::kLabRes, 1, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addClient(test::kLabRes, 2, QStringLiteral("SIMON"), QStringLiteral("PETER"), QStringLiteral("MALE"));
+        Editor e;
+        auto* list = e.form.clientListPanel();
+        e.form.fileBox()->setText(QStringLiteral("1"));
+        e.form.fileBox()->setFocus();
+        key(e.form.fileBox(), Qt::Key_Insert);
+        QVERIFY(list->isVisible());
+        QTableView* g = list->grid();
+        const QModelIndex name = g->model()->index(1, 0);
+        QVERIFY(test::cellButtonDrawn(g, name));
+        QVERIFY(!test::cellButtonDrawn(g, g->model()->index(1, 1)));
+        const QRect cell = g->visualRect(name);
+        const QPoint on = ui::CellButtonDelegate::ButtonRect(cell).center();
+        const QPoint beside = cell.topLeft() + QPoint(4, cell.height() / 2);
+        const QPoint at = mouse.endsWith(QLatin1String("beside")) ? beside : on;
+        const size_t seen = sb.boxesSeen.size();
+        if (mouse == QLatin1String("drag")) {
+            QTest::mousePress(g->viewport(), Qt::LeftButton, {}, beside);
+            QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, on);
+        } else {
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+        }
+        if (mouse.startsWith(QLatin1String("double"))) {
+            QMouseEvent twice(QEvent::MouseButtonDblClick, at, g->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(g->viewport(), &twice);
+            if (list->isVisible())
+                QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, at);
+        }
+        int inputs = 0;
+        for (size_t i = seen; i < sb.boxesSeen.size(); ++i)
+            inputs += sb.boxesSeen[i].kind == boxes::Request::Input ? 1 : 0;
+        QCOMPARE(inputs, asked);
+        QCOMPARE(list->isVisible(), !picked);
+        QCOMPARE(e.form.fileBox()->text(), picked ? QStringLiteral("2") : QStringLiteral("1"));
+        if (!picked)
+            QCOMPARE(g->currentIndex(), name);
     }
 };
 
