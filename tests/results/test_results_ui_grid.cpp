@@ -110,6 +110,16 @@ struct LabEditor : test::ResultsSandbox {
     std::unique_ptr<ResultForm> form;
 };
 
+// The normal-value editor opened by F1 on the result grid's row of item 9.
+NormalValueEditor* openNormalValues(LabEditor& e)
+{
+    QTest::keyClick(e.form.get(), Qt::Key_F7);
+    DetailPanel* p = e.panel();
+    p->grid()->setCurrentIndex(e.model()->index(e.rowOf(9), 1));
+    QTest::keyClick(p->grid(), Qt::Key_F1);
+    return p->normalValueEditor();
+}
+
 }  // namespace
 
 class ResultsUiGridTest : public QObject {
@@ -184,12 +194,9 @@ private slots:
     void normalValues()
     {
         LabEditor e;
-        QTest::keyClick(e.form.get(), Qt::Key_F7);
-        DetailPanel* p = e.panel();
-        p->grid()->setCurrentIndex(e.model()->index(e.rowOf(9), 1));
-        QTest::keyClick(p->grid(), Qt::Key_F1);
-        NormalValueEditor* nv = p->normalValueEditor();
+        NormalValueEditor* nv = openNormalValues(e);
         QVERIFY(nv->isVisible());
+        DetailPanel* p = e.panel();
         auto* m = nv->grid()->model();
         QCOMPARE(m->rowCount(), 1);
         QVERIFY(!(m->flags(m->index(0, 1)) & Qt::ItemIsEditable));  // captions: power users only
@@ -218,12 +225,9 @@ private slots:
     {
         QFETCH(bool, byKey);
         LabEditor e;
-        QTest::keyClick(e.form.get(), Qt::Key_F7);
-        DetailPanel* p = e.panel();
-        p->grid()->setCurrentIndex(e.model()->index(e.rowOf(9), 1));
-        QTest::keyClick(p->grid(), Qt::Key_F1);
-        NormalValueEditor* nv = p->normalValueEditor();
+        NormalValueEditor* nv = openNormalValues(e);
         QVERIFY(nv->isVisible());
+        DetailPanel* p = e.panel();
         QTableView* g = nv->grid();
         QCOMPARE(g->currentIndex().column(), 3);
         g->edit(g->currentIndex());
@@ -288,11 +292,7 @@ private slots:
     void normalValuesFormatButton()
     {
         LabEditor e;
-        QTest::keyClick(e.form.get(), Qt::Key_F7);
-        DetailPanel* p = e.panel();
-        p->grid()->setCurrentIndex(e.model()->index(e.rowOf(9), 1));
-        QTest::keyClick(p->grid(), Qt::Key_F1);
-        NormalValueEditor* nv = p->normalValueEditor();
+        NormalValueEditor* nv = openNormalValues(e);
         QVERIFY(nv->isVisible());
         QTableView* g = nv->grid();
         const QModelIndex format = g->model()->index(0, 2);
