@@ -90,11 +90,11 @@ end
 )rpt");
 
 // "A/x*3, B/y" -> rows (A, x) three times and (B, y) once.
-QList<QStringList> rowsOf(const QString& spec)
+QList<QStringList> rowsOf(const QString& shorthand)
 {
     QList<QStringList> rows;
-    for (const QString& part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList times = part.trimmed().split(QLatin1Char('*'));
+    for (const QString& run : shorthand.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList times = run.trimmed().split(QLatin1Char('*'));
         const QStringList keys = times.first().split(QLatin1Char('/'));
         for (int k = 0; k < (times.size() > 1 ? times[1].toInt() : 1); ++k)
             rows << keys;
@@ -103,11 +103,11 @@ QList<QStringList> rowsOf(const QString& spec)
 }
 
 // "Group A|line 1..3|Total A: 3" -> the page's texts, "line 1..3" standing for three lines.
-QStringList pageOf(const QString& spec)
+QStringList pageOf(const QString& shorthand)
 {
     static const QRegularExpression range(QStringLiteral(R"(^line (\d+)\.\.(\d+)$)"));
     QStringList out;
-    for (const QString& text : spec.split(QLatin1Char('|'))) {
+    for (const QString& text : shorthand.split(QLatin1Char('|'))) {
         const auto m = range.match(text);
         if (!m.hasMatch()) {
             out << text;
