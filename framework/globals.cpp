@@ -70,7 +70,7 @@ void FillDataPaths()
 
 QString MenuProgramPath()
 {
-    return G().ParentDir + QStringLiteral("tollgate");
+    return G().ParentDir + QLatin1String(kMenuProgram);
 }
 
 QString ResultDbPath(int kind)

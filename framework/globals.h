@@ -128,7 +128,9 @@ bool SetDataPaths();
 // server test of its own, as the control module's, checks first).
 void FillDataPaths();
 
-// The menu program every program starts when it quits: ParentDir/tollgate.
+// The menu program every program starts when it quits: ParentDir/tollgate (tarnsetup writes
+// one that starts the launcher).
+inline constexpr char kMenuProgram[] = "tollgate";
 QString MenuProgramPath();
 
 // Result databases by result (client-copy) kind: 1 X-ray, 2 ultrasound, 3 2D echo,

@@ -43,10 +43,9 @@ void AddDemoUsers(const QString& serverDir);
 void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QString& branch,
                      const QString& programsFrom);
 
-// The menu program the programs start when they quit (framework's MenuProgramPath): a script
-// in the workstation folder that starts the launcher beside it. replace false keeps one the
-// workstation has (a clinic's own menu program).
-inline constexpr char kMenuProgram[] = "tollgate";
+// The menu program the programs start when they quit (kMenuProgram, framework/globals.h): a
+// script in the workstation folder that starts the launcher beside it. replace false keeps one
+// the workstation has (a clinic's own menu program).
 void InstallMenuProgram(const QString& wsDir, bool replace = true);
 
 // Copies the report templates of every program into a Dummy folder, replacing older copies;

@@ -9,7 +9,6 @@
 #include "platform/log.h"
 #include "platform/money.h"
 
-#include <QHash>
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -278,14 +277,7 @@ void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitte
     db::Statement& read = *reader.lines;
     enum { Dep, Orno, Refno, Dates, Procedure, Itemdesc, Amount, Discount, Referrer, Client, DiscountLine, Company };
     read.bindAll(bounds);
-    // A part's few referrers and companies are keyed once each.
-    QHash<QString, QByteArray> keys;
-    auto keyOf = [&keys](const QString& name) -> const QByteArray& {
-        auto it = keys.constFind(name);
-        if (it == keys.constEnd())
-            it = keys.insert(name, NameOrderKey(name).toUtf8());
-        return *it;
-    };
+    NameOrderKeys keys;
     // The lines of a document follow each other and share its time: its date text is made once.
     QString lastDates;
     QByteArray lastDate;
@@ -338,8 +330,8 @@ void readRows(const Plan& plan, const Part& part, PassReader& reader, PartEmitte
         r.texts.set(RowText::Procedure, read, Procedure);
         r.texts.set(RowText::Orno, read, Orno);
         r.texts.set(RowText::Procs, read, Itemdesc);
-        r.texts.set(RowText::ReferrerKey, keyOf(referrer));
-        r.texts.set(RowText::DoctorsKey, keyOf(doctors));
+        r.texts.set(RowText::ReferrerKey, keys.of(referrer));
+        r.texts.set(RowText::DoctorsKey, keys.of(doctors));
         byDepartment[size_t(r.department)].push_back(std::move(r));
     }
     for (std::vector<Row>& rows : byDepartment)

@@ -214,14 +214,7 @@ void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
     if (job.split)
         read.bind(2, job.from).bind(3, job.to);
     const Kind kind = s.kind;
-    // A part's few captions (the companies of a listing by company) are keyed once each.
-    QHash<QString, QString> keys;
-    auto keyOf = [&keys](const QString& caption) {
-        auto it = keys.constFind(caption);
-        if (it == keys.constEnd())
-            it = keys.insert(caption, NameOrderKey(caption));
-        return *it;
-    };
+    NameOrderKeys keys;  // the captions' (the companies of a listing by company)
     std::optional<db::Statement> docNets;
     QHash<QString, std::pair<money::Cents, qint64>> netsOf;
     auto nets = [&](const QString& doc) {
@@ -313,7 +306,7 @@ void readPart(const Setup& s, const PartJob& job, PartEmitter<Line>& put)
         out.texts.set(LineText::Patient, patient);
         out.texts.set(LineText::Procedure, procedure);  // a shared line's is made by the write
         out.texts.set(LineText::Rems, rems);
-        out.texts.set(LineText::CaseKey, keyOf(caseno));
+        out.texts.set(LineText::CaseKey, keys.of(caseno));
         if (!put(std::move(out)))
             break;
     }

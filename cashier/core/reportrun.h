@@ -6,7 +6,9 @@
 #include "framework/scratch.h"
 #include "platform/db.h"
 
+#include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -69,6 +71,22 @@ int Percent(qint64 done, qint64 total);
 // around the name do not count; a blank name has an empty key. The reports sort by the key,
 // then by the name itself.
 QString NameOrderKey(const QString& name);
+
+// The keys of the names a report build meets, made once each (a report's few referrers,
+// companies and captions come back row after row), in UTF-8 for a row's texts.
+class NameOrderKeys {
+public:
+    const QByteArray& of(const QString& name)
+    {
+        auto it = keys_.constFind(name);
+        if (it == keys_.constEnd())
+            it = keys_.insert(name, NameOrderKey(name).toUtf8());
+        return *it;
+    }
+
+private:
+    QHash<QString, QByteArray> keys_;
+};
 
 // Stamps the local report header row of a scratch file: refno POSTED, heads ALL, the range.
 void StampHeaders(ScratchTx& tx, const QDate& start, const QDate& end);

@@ -712,7 +712,7 @@ void AdminForm::command(int i)
         deleteRow();
         return;
     case 3:  // stop
-        commitOpenCell();  // what is typed in the open cell counts
+        ui::CommitOpenCell(grid_);  // what is typed in the open cell counts
         if (mode_ == Mode::Add)
             storeNewRow();
         if (k == EntryKind::CashSale || k == EntryKind::ChargeSale) {
@@ -725,13 +725,6 @@ void AdminForm::command(int i)
     default:
         return;
     }
-}
-
-void AdminForm::commitOpenCell()
-{
-    const QModelIndex at = grid_->currentIndex();
-    if (QWidget* editor = grid_->indexWidget(at))
-        emit grid_->itemDelegateForIndex(at)->commitData(editor);
 }
 
 bool AdminForm::storeCorrections()
@@ -749,7 +742,7 @@ bool AdminForm::storeCorrections()
 
 bool AdminForm::settleCorrections()
 {
-    commitOpenCell();
+    ui::CommitOpenCell(grid_);
     if (pending_.empty())
         return true;
     const int answer = ui::ShowShortMessage(
@@ -822,7 +815,7 @@ bool AdminForm::previewKey(QKeyEvent* event)
     // the row is stored (there is no row below for the grid to move to).
     if (key == Qt::Key_Down && mode_ == Mode::Add && newRow_ >= 0 && currentRow() == newRow_ && focused &&
         (focused == grid_ || grid_->isAncestorOf(focused))) {
-        commitOpenCell();
+        ui::CommitOpenCell(grid_);
         storeNewRow();
         return true;
     }

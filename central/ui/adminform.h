@@ -73,7 +73,6 @@ private:
     // them and the screen), drop them, or stay. True: go on.
     bool settleCorrections();
     bool storeCorrections();
-    void commitOpenCell();
     bool superUser() const;
 
     QComboBox* list_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QPointer>
 #include <QTableView>
 #include <QTextDocument>
 
@@ -200,6 +201,15 @@ void OnCurrentRowChanged(QAbstractItemView* view, QObject* context, std::functio
 {
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, context,
                      [moved = std::move(moved)](const QModelIndex&, const QModelIndex&) { moved(); });
+}
+
+QWidget* CommitOpenCell(QAbstractItemView* view)
+{
+    const QModelIndex at = view->currentIndex();
+    QPointer<QWidget> editor = view->indexWidget(at);
+    if (editor)
+        emit view->itemDelegateForIndex(at)->commitData(editor);
+    return editor.data();
 }
 
 }  // namespace tarn::ui

@@ -108,4 +108,9 @@ void MakeRowPicker(QTableView* view);
 // first (a new model brings a new selection model, which needs this again).
 void OnCurrentRowChanged(QAbstractItemView* view, QObject* context, std::function<void()> moved);
 
+// Writes what is typed in the cell editor open on the view's current cell into the model, as
+// leaving the cell would (through the cell's own delegate). Returns the editor, still open; null
+// when none was open, or when the write closed it.
+QWidget* CommitOpenCell(QAbstractItemView* view);
+
 }  // namespace tarn::ui

@@ -19,8 +19,8 @@
 #include "results/ui/normalvalueeditor.h"
 #include "results/ui/paneldrag.h"
 #include "results/ui/resultprint.h"
+#include "results/ui/templategridmodel.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -65,88 +65,6 @@ void warnIfFailed(const Result<void>& r)
 }
 
 }  // namespace
-
-// The template rows as the grid shows them; an edit of the value column is checked and shaped
-// (CheckCellValue), then written to the template table at once.
-class TemplateGridModel : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    std::vector<TemplateRow> rows;
-    std::function<CellContext(int)> context;
-    std::function<void(int)> written;
-
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows.size()); }
-    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : 4; }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        static const char* heads[] = {"Field Name ", " Current Value (...=Blank)", " No.", " Format"};
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
-            return QString::fromLatin1(heads[section]);
-        return QAbstractTableModel::headerData(section, o, role);
-    }
-    QVariant data(const QModelIndex& i, int role) const override
-    {
-        if (!i.isValid())
-            return {};
-        const TemplateRow& r = rows[size_t(i.row())];
-        if (role == Qt::DisplayRole) {
-            switch (i.column()) {
-            case 0: return r.caption();
-            case 1: return r.valuez;
-            case 2: return r.nums;
-            default: return r.formatz;
-            }
-        }
-        // The floating editor opens on the value alone: the normal values come back on write.
-        if (role == Qt::EditRole && i.column() == 1)
-            return ValueBeforeMark(r.valuez);
-        if (role == Qt::FontRole && r.formatz == FmtLocked) {
-            QFont f;
-            f.setBold(true);
-            return f;
-        }
-        return {};
-    }
-    Qt::ItemFlags flags(const QModelIndex& i) const override
-    {
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (i.column() == 1) {
-            const int code = rows[size_t(i.row())].formatz;
-            if (code != FmtLocked && code != FmtYesNo && code != FmtReactive)
-                f |= Qt::ItemIsEditable;
-        }
-        return f;
-    }
-    bool setData(const QModelIndex& i, const QVariant& v, int role) override
-    {
-        if (role != Qt::EditRole || i.column() != 1)
-            return false;
-        const auto shaped = CheckCellValue(context(i.row()), v.toString());
-        if (!shaped)
-            return false;  // refused: the cell keeps what it had
-        return setValue(i.row(), *shaped);
-    }
-    bool setValue(int row, const QString& value)
-    {
-        TemplateRow& r = rows[size_t(row)];
-        const Result<void> w = WriteCellValue(templateDb(), context(row).templateNo, r.nums, value);
-        if (!w) {
-            boxes::Warning(w.error());
-            return false;
-        }
-        r.valuez = value;
-        emit dataChanged(index(row, 0), index(row, 3));
-        if (written)
-            written(r.nums);
-        return true;
-    }
-    void reset(std::vector<TemplateRow> r)
-    {
-        beginResetModel();
-        rows = std::move(r);
-        endResetModel();
-    }
-};
 
 DetailPanel::DetailPanel(QWidget* parent, QStandardItemModel* preview, std::function<RecordView()> reload)
     : QFrame(parent), preview_(preview), reload_(std::move(reload))

@@ -114,11 +114,6 @@ MainHooks& Hooks()
     return h;
 }
 
-QString MenuProgramPath()
-{
-    return G().ParentDir + QStringLiteral("tollgate");
-}
-
 InfoTexts PutMissionVision(bool missionVision)
 {
     return ReadInfoTexts(missionVision, kDefaultMission, kDefaultVision);

@@ -43,9 +43,6 @@ struct MainHooks {
 };
 MainHooks& Hooks();
 
-// The menu program ParentDir/tollgate started on quitting.
-QString MenuProgramPath();
-
 // The information area's built-in mission and vision of this program.
 InfoTexts PutMissionVision(bool missionVision);
 

@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -174,12 +173,8 @@ void NormalValueEditor::cellChanged(int row, int column)
 void NormalValueEditor::saveAndClose()
 {
     // A value still in its cell editor is written first.
-    if (QPointer<QWidget> open = grid_->indexWidget(grid_->currentIndex())) {
-        QAbstractItemDelegate* d = grid_->itemDelegate();
-        emit d->commitData(open);
-        if (open)
-            emit d->closeEditor(open, QAbstractItemDelegate::NoHint);
-    }
+    if (QWidget* open = ui::CommitOpenCell(grid_))
+        emit grid_->itemDelegateForIndex(grid_->currentIndex())->closeEditor(open, QAbstractItemDelegate::NoHint);
     hide();
     emit closedEditor();
 }
