@@ -74,17 +74,22 @@ std::optional<SimpleTable> SimpleTableOf(const QString& entry)
     const QString lib = G().TarnFileDb;
     if (entry == QLatin1String("H.M.O. Type") || entry == QLatin1String("Doctor's Type"))
         return SimpleTable{lib, entry.startsWith(QLatin1Char('H')) ? QStringLiteral("xChargeToType") : QStringLiteral("xDoctorType"),
-                           {{"code", "code"}, {"description", " Type"}}, QStringLiteral("code"), true, false};
+                           {{"code", "code", false, {0, 0.06, true}}, {"description", " Type", false, {0, 0.94}}}, QStringLiteral("code"), true, false};
     if (entry == QLatin1String("Credit Cards"))
-        return SimpleTable{lib, QStringLiteral("xCards"), {{"cardtype", " Credit Card Type"}, {"cardname", " Credit Card Name"}},
+        return SimpleTable{lib, QStringLiteral("xCards"), {{"cardtype", " Credit Card Type", false, {0, 0.35}}, {"cardname", " Credit Card Name", false, {0, 0.65}}},
                            QStringLiteral("cardtype, cardname"), false, false};
     if (isDiscounts(entry))
         return SimpleTable{lib, QStringLiteral("xDiscount"),
-                           {{"code", "code"}, {"description", " Description"}, {"discount", "Discount ", true}},
+                           {{"code", "code", false, {0, 0.06, true}},
+                            {"description", " Description", false, {0, 0.84}},
+                            {"discount", "Discount ", true, {0, 0.10}}},
                            QStringLiteral("code"), true, false};
     if (entry == QLatin1String("Clinic Headers 1") || entry == QLatin1String("Clinic Headers 2"))
         return SimpleTable{files::Path(entry.endsWith(QLatin1Char('1')) ? files::Db::Temp1 : files::Db::Temp2), QStringLiteral("headers"),
-                           {{"company", " Company Name"}, {"address", " Address"}, {"telnos", " Tel. No."}, {"tinno", " TIN No."}},
+                           {{"company", " Company Name", false, {5000}},
+                            {"address", " Address", false, {5000}},
+                            {"telnos", " Tel. No.", false, {3000}},
+                            {"tinno", " TIN No.", false, {3000}}},
                            QString(), false, true};
     return std::nullopt;
 }
@@ -110,7 +115,7 @@ Result<SimpleRows> LoadSimpleRows(const QString& entry, bool superUser, const QS
     }
 }
 
-Result<qint64> StoreSimpleRow(const QString& entry, bool superUser, qint64 rowid, const QStringList& typed)
+Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, qint64 rowid, const QStringList& typed)
 {
     const std::optional<SimpleTable> t = SimpleTableOf(entry);
     if (!t)
@@ -159,8 +164,13 @@ Result<qint64> StoreSimpleRow(const QString& entry, bool superUser, qint64 rowid
             if (r.rowsAffected != 1)
                 return Fail(QStringLiteral("The row is no longer there; nothing was changed."));
         }
+        StoredRow stored{id, {}};
+        const std::optional<db::Row> back =
+            tx.first(QStringLiteral("SELECT %1 FROM {t}.%2 WHERE rowid = ?").arg(fields.join(QStringLiteral(", ")), t->table), {id});
+        for (int i = 0; back && i < int(fields.size()); ++i)
+            stored.values.push_back(back->at(i));
         tx.commit();
-        return id;
+        return stored;
     } catch (const db::DbError& e) {
         return Fail(QStringLiteral("The row was NOT stored: %1").arg(e.message));
     }

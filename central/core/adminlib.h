@@ -24,6 +24,7 @@ struct SimpleColumn {
     QString field;
     QString caption;
     bool number = false;
+    ColumnWidth width;
 };
 struct SimpleTable {
     QString path;    // the file
@@ -40,10 +41,15 @@ using SimpleRows = RowsById;
 // The entry's rows, in its order or by a column of it. An administrator sees only the
 // discounts below code 80.
 Result<SimpleRows> LoadSimpleRows(const QString& entry, bool superUser, const QString& sortField = {});
+// A row as the file holds it after a store: its rowid and its values in the table's columns.
+struct StoredRow {
+    qint64 rowid = 0;
+    std::vector<QVariant> values;
+};
 // Stores a row (rowid 0: a new row). Typed text becomes its cleaned upper-case form; the
 // discount must be a number; an administrator may not store a discount code of 80 or more;
-// a stored code of a type table is kept in Update mode. Gives the row's rowid.
-Result<qint64> StoreSimpleRow(const QString& entry, bool superUser, qint64 rowid, const QStringList& typed);
+// a stored code of a type table is kept in Update mode. Gives the row as stored.
+Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, qint64 rowid, const QStringList& typed);
 Result<void> DeleteSimpleRow(const QString& entry, bool superUser, qint64 rowid);
 
 }  // namespace tarn::central

@@ -33,11 +33,22 @@ Result<BrowserTables> GetTableNames(const QString& path);
 // integrity check finds a fault): the whole file is read once.
 Result<BrowserTables> OpenBrowserFile(const QString& path);
 
+// What a field holds, by the words the clinic's database files use for their types. A foreign
+// file is read by the type each column declares; the system's own files declare their Yes/No
+// fields as whole numbers and their dates as ISO text, and their schema says which are which.
+enum class FieldKind { Unknown, YesNo, Byte, Integer, Long, Currency, Single, Double, Date, Binary, Text, Memo, Ole };
+FieldKind BrowserFieldKind(const QString& table, const QString& field, const QString& declared);
+// "Boolean", "Byte", "Integer", "Long", "Currency", "Single", "Double", "Date", "Binary",
+// "Text", "OLE Object", "Memo", "Unknown".
+QString FieldKindWord(FieldKind kind);
+// Shown "#,###,##0.00".
+bool IsNumberKind(FieldKind kind);
+
 struct BrowserColumn {
     QString name;      // as the statement names it
     QString declared;  // the declared type of its origin, or ""
     QString field;     // the origin column ("" when computed)
-    bool decimal = false;  // a column of decimal numbers, shown "#,###,##0.00"
+    FieldKind kind = FieldKind::Unknown;
 };
 struct BrowserRows {
     std::vector<BrowserColumn> columns;
@@ -52,13 +63,20 @@ struct BrowserRows {
 Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql);
 QString InvalidSqlMessage(const QString& answer);
 
-// What a typed cell stores: its cleaned text, or in a decimal column the amount it shows
-// ("1,234.50" as 1234.5), which the file would otherwise keep as text.
-QVariant BrowserTypedValue(bool decimal, const QString& typed);
+// How the grid shows a stored value of a field of that kind: numbers "#,###,##0.00", dates
+// "mm/dd/yyyy hh:mm:ss AM/PM", Yes/No fields "Yes" or "No". What the kind cannot read (text
+// another program left in a number field) shows as it stands.
+QString BrowserShownValue(FieldKind kind, const QVariant& stored);
+// What a typed cell stores in a field of that kind: its cleaned text, a number (read as the
+// grid shows it: "1,234.50"), a whole number within the kind's range, 1 or 0 for Yes or No, a
+// date as ISO text (with its time when the value it replaces had one, or when one is typed).
+// A value the field cannot hold is refused with the field named; nothing is stored.
+Result<QVariant> BrowserStoredValue(FieldKind kind, const QString& field, const QString& typed, const QVariant& replaced = {});
 
-// Edits of a shown row, by the rowid of the table the rows come from.
-Result<void> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field, const QVariant& value);
-Result<qint64> BrowserInsert(const QString& path, const QString& table, const QStringList& fields, const QVariantList& values);
+// Edits of a shown row, by the rowid of the table the rows come from. Each typed text is
+// stored as BrowserStoredValue makes it for its field; the update gives the value stored.
+Result<QVariant> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field, const QString& typed);
+Result<qint64> BrowserInsert(const QString& path, const QString& table, const QStringList& fields, const QStringList& typed);
 Result<void> BrowserDelete(const QString& path, const QString& table, qint64 rowid);
 
 // The properties panel's text: every table, its fields, their types and sizes.

@@ -91,16 +91,24 @@ std::vector<SaleColumn> SaleColumns(SaleDbKind kind)
 {
     switch (kind) {
     case SaleDbKind::Book:
-        return {{"description", " Description"}, {"particulars", " Particulars"}, {"debit", "Debit ", true, false, true},
-                {"credit", "Credit ", true, false, true}, {"posted", "Posted", false, true}};
+        return {{"description", " Description", false, false, false, {0, 0.75}},
+                {"particulars", " Particulars", false, false, false, {0, 0.25}},
+                {"debit", "Debit ", true, false, true, {1500}},
+                {"credit", "Credit ", true, false, true, {1500}},
+                {"posted", "Posted", false, true, false, {1000, 0, true}}};
     case SaleDbKind::ItemLedger:
-        return {{"itemdesc", " Procedure / Service"}, {"qty", "QTY", true, false, true}, {"units", " Unit"},
-                {"price", "Price ", true, false, true}, {"discount", "Discount ", true, false, true},
-                {"amount", "Amount ", true, false, true}, {"overdisc", "Overall \nDiscount ", true, false, true},
-                {"posted", "Posted", false, true}};
+        return {{"itemdesc", " Procedure / Service", false, false, false, {0, 1}},
+                {"qty", "QTY", true, false, true, {750, 0, true}},
+                {"units", " Unit", false, false, false, {2200}},
+                {"price", "Price ", true, false, true, {1100}},
+                {"discount", "Discount ", true, false, true, {1000}},
+                {"amount", "Amount ", true, false, true, {1300}},
+                {"overdisc", "Overall \nDiscount ", true, false, true, {1000}},
+                {"posted", "Posted", false, true, false, {1000, 0, true}}};
     case SaleDbKind::Results:
-        return {{"medlabdesc", " Procedure / Service"}, {"oramount", "Cash Price ", true, false, true},
-                {"chargeamount", "Charge Price", true, false, true}};
+        return {{"medlabdesc", " Procedure / Service", false, false, false, {0, 1}},
+                {"oramount", "Cash Price ", true, false, true, {1500}},
+                {"chargeamount", "Charge Price", true, false, true, {1500}}};
     }
     return {};
 }

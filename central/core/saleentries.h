@@ -6,6 +6,7 @@
 // document's debits must still equal its credits, its posted lines' as well, or nothing is
 // stored.
 
+#include "central/core/gridlayout.h"
 #include "platform/result.h"
 
 #include <QString>
@@ -34,6 +35,7 @@ struct SaleColumn {
     bool number = false;  // shown "#,###,##0.00"
     bool flag = false;    // Yes/No
     bool editable = false;
+    ColumnWidth width;
 };
 std::vector<SaleColumn> SaleColumns(SaleDbKind kind);
 // The column F2 starts on.

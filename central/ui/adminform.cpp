@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <utility>
@@ -43,13 +44,51 @@ const QStringList kAccountFields = {QStringLiteral("code"),   QStringLiteral("de
                                     QStringLiteral("group1"), QStringLiteral("group2"),      QStringLiteral("group3"),
                                     QStringLiteral("sortorder"), QStringLiteral("nature")};
 
-QString shown(const QVariant& v, bool number, bool flag)
+QString shownText(const AdminColumn& c, const QVariant& v)
 {
-    if (flag)
-        return v.toInt() != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
-    if (number && !v.isNull())
-        return money::Format(v.toDouble());
+    switch (c.shows) {
+    case AdminColumn::Shows::Amount: return v.isNull() ? QString() : money::Format(v.toDouble());
+    case AdminColumn::Shows::YesNo: return v.toInt() != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
+    // A foreign file's cell, without the controls that would reorder its drawing.
+    case AdminColumn::Shows::Field: return WithoutReorderControls(BrowserShownValue(c.field, v));
+    case AdminColumn::Shows::AsStored: break;
+    }
     return v.toString();
+}
+
+bool rightAligned(const AdminColumn& c)
+{
+    return c.shows == AdminColumn::Shows::Amount || (c.shows == AdminColumn::Shows::Field && IsNumberKind(c.field));
+}
+
+// The chart of accounts, its whole view and its group views (which hide the code, the real
+// account flag and the first group).
+AdminColumn accountColumn(int c, bool group)
+{
+    const ColumnWidth whole[8] = {{700, 0, true}, {4500}, {1000, 0, true}, {1200}, {1500}, {0, 1}, {1000}, {1000, 0, true}};
+    const ColumnWidth ofGroup[8] = {{}, {4500}, {}, {}, {4000}, {4000}, {1000}, {1000, 0, true}};
+    AdminColumn g;
+    g.shows = c == 2 || c == 7 ? AdminColumn::Shows::YesNo : AdminColumn::Shows::AsStored;
+    g.width = (group ? ofGroup : whole)[c];
+    g.hidden = group && (c == 0 || c == 2 || c == 3);
+    return g;
+}
+
+// A browsed field by its kind.
+AdminColumn browsedColumn(FieldKind kind)
+{
+    AdminColumn g;
+    g.shows = AdminColumn::Shows::Field;
+    g.field = kind;
+    if (kind == FieldKind::YesNo)
+        g.width = {1200, 0, true};
+    else if (IsNumberKind(kind) || kind == FieldKind::Binary)
+        g.width = {1500};
+    else if (kind == FieldKind::Date)
+        g.width = {2500, 0, true};
+    else if (kind == FieldKind::Ole)
+        g.width = {0, 0, true};
+    return g;
 }
 
 Account accountOfRow(const QStringList& t)
@@ -64,6 +103,12 @@ Account accountOfRow(const QStringList& t)
     a.sortorder = t.value(6).toLongLong();
     a.nature = t.value(7) == QLatin1String("Yes");
     return a;
+}
+
+// An account's values in the grid's column order.
+std::vector<QVariant> accountValues(const Account& a)
+{
+    return {a.code, a.description, a.realaccount ? 1 : 0, a.group1, a.group2, a.group3, a.sortorder, a.nature ? 1 : 0};
 }
 
 }  // namespace
@@ -148,6 +193,14 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     grid_->verticalHeader()->setDefaultSectionSize(ui::Px(300));
     grid_->horizontalHeader()->setStretchLastSection(true);
     placeTwips(grid_, 240, 1800, 13470, 6900);
+    gridCaption_ = new ui::PlainLabel(this);
+    ui::SetFont(gridCaption_, 9, true);
+    ui::SetColors(gridCaption_, ui::Bgr(0xC0C0C0), Qt::black);
+    gridCaption_->setAutoFillBackground(true);
+    gridCaption_->setAlignment(Qt::AlignCenter);
+    gridCaption_->setFrameShape(QFrame::Box);
+    placeTwips(gridCaption_, 240, 1800, 13470, 300);
+    gridCaption_->hide();
     connect(model_, &TextGridModel::edited, this, &AdminForm::cellEdited);
     numberCells_ = new NumberCellDelegate(grid_);
     // The chart's Yes/No cells carry their buttons (Insert presses the current one too).
@@ -256,66 +309,113 @@ void AdminForm::chooseEntry(const QString& entry)
     putDatas();
 }
 
+std::vector<AdminColumn> AdminForm::columnsOfEntry(int count) const
+{
+    const EntryKind k = AdminEntryKind(entry_);
+    std::vector<AdminColumn> out(size_t(std::max(count, 0)));
+    switch (k) {
+    case EntryKind::Simple: {
+        const std::optional<SimpleTable> t = SimpleTableOf(entry_);
+        for (size_t c = 0; c < out.size() && c < t->columns.size(); ++c) {
+            out[c].shows = t->columns[c].number ? AdminColumn::Shows::Amount : AdminColumn::Shows::AsStored;
+            out[c].width = t->columns[c].width;
+        }
+        break;
+    }
+    case EntryKind::Accounts:
+        for (size_t c = 0; c < out.size() && c < 8; ++c)
+            out[c] = accountColumn(int(c), GroupOfEntry(entry_) != nullptr);
+        break;
+    case EntryKind::CashSale:
+    case EntryKind::ChargeSale: {
+        const std::vector<SaleColumn> cols = SaleColumns(SaleDatabaseKind(databaseChooser_->currentIndex()));
+        for (size_t c = 0; c < out.size() && c < cols.size(); ++c) {
+            out[c].shows = cols[c].flag ? AdminColumn::Shows::YesNo : cols[c].number ? AdminColumn::Shows::Amount : AdminColumn::Shows::AsStored;
+            out[c].width = cols[c].width;
+        }
+        break;
+    }
+    case EntryKind::Browse:
+        for (size_t c = 0; c < out.size() && c < browseColumns_.size(); ++c)
+            out[c] = browsedColumn(browseColumns_[c].kind);
+        break;
+    }
+    return out;
+}
+
 void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<QVariant>>& rows, const std::vector<qint64>& ids)
 {
     ids_ = ids;
     const EntryKind k = AdminEntryKind(entry_);
-    std::vector<SaleColumn> saleCols;
-    if (k == EntryKind::CashSale || k == EntryKind::ChargeSale)
-        saleCols = SaleColumns(SaleDatabaseKind(databaseChooser_->currentIndex()));
-    const std::optional<SimpleTable> simple = SimpleTableOf(entry_);
-    std::vector<bool> amounts(size_t(captions.size()), false), flags(size_t(captions.size()), false);
-    for (int c = 0; c < int(captions.size()); ++c) {
-        if (!saleCols.empty()) {
-            amounts[size_t(c)] = saleCols[size_t(c)].number;
-            flags[size_t(c)] = saleCols[size_t(c)].flag;
-        } else if (simple) {
-            amounts[size_t(c)] = simple->columns[size_t(c)].number;
-        } else if (k == EntryKind::Accounts) {
-            flags[size_t(c)] = c == 2 || c == 7;
-        } else if (k == EntryKind::Browse) {
-            amounts[size_t(c)] = size_t(c) < browseColumns_.size() && browseColumns_[size_t(c)].decimal;
-        }
-    }
+    const int columns = int(captions.size());
+    columns_ = columnsOfEntry(columns);
+    std::vector<bool> amounts(size_t(columns), false);
+    for (int c = 0; c < columns; ++c)
+        amounts[size_t(c)] = rightAligned(columns_[size_t(c)]);
     std::vector<QStringList> texts;
     std::vector<QVariant> keys;
     texts.reserve(rows.size());
     keys.reserve(rows.size());
     for (const std::vector<QVariant>& row : rows) {
         QStringList t;
-        for (int c = 0; c < int(captions.size()); ++c) {
-            const QVariant& v = row[size_t(c)];
-            if (k != EntryKind::Browse) {
-                t << shown(v, amounts[size_t(c)], flags[size_t(c)]);
-                continue;
-            }
-            // A foreign file's cell: a number of a decimal column as an amount, anything else
-            // (text in such a column too) as it stands, without the controls that would
-            // reorder its drawing.
-            const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong;
-            t << WithoutReorderControls(shown(v, amounts[size_t(c)] && number, false));
-        }
+        for (int c = 0; c < columns; ++c)
+            t << shownText(columns_[size_t(c)], row[size_t(c)]);
         texts.push_back(t);
         keys.push_back(row.empty() ? QVariant() : row[0]);  // the key as stored
     }
     model_->fill(captions, std::move(texts), amounts, keys);
+    for (int c = 0; c < columns; ++c)
+        if (columns_[size_t(c)].width.centred)
+            model_->setColumnAlignment(c, Qt::AlignCenter);
     // Only digits, the comma and the point are typed into a number (the database browser's
-    // cells take anything).
-    const int columns = int(captions.size());
+    // cells take anything, and its store says what a field cannot hold).
     for (int c = 0; c < std::max(columns, delegatedColumns_); ++c) {
-        const bool number = c < columns && k != EntryKind::Browse && (amounts[size_t(c)] || (k == EntryKind::Accounts && c == 6));
+        const bool number = c < columns && k != EntryKind::Browse &&
+                            (columns_[size_t(c)].shows == AdminColumn::Shows::Amount || (k == EntryKind::Accounts && c == 6));
         grid_->setItemDelegateForColumn(c, number ? numberCells_ : nullptr);
     }
     delegatedColumns_ = columns;
     // The grid's head keeps the columns a view hid (a group of the chart of accounts hides its
-    // code and two more) across a new fill: every view starts with all its columns shown.
+    // code and two more) across a new fill: every view shows its own.
     for (int c = 0; c < model_->columnCount(); ++c)
-        grid_->setColumnHidden(c, false);
-    grid_->resizeColumnsToContents();
-    // The head also still takes the last view's last column for the one that stretches: set
-    // anew, the view's own last column takes the rest of the width.
-    grid_->horizontalHeader()->setStretchLastSection(false);
-    grid_->horizontalHeader()->setStretchLastSection(true);
+        grid_->setColumnHidden(c, columns_[size_t(c)].hidden);
+    layColumns();
+}
+
+void AdminForm::layColumns()
+{
+    QHeaderView* head = grid_->horizontalHeader();
+    head->setStretchLastSection(false);
+    // The grid's width less its frame, the row heads and the scroll bar: what the layout
+    // tables share out (their W - 900).
+    const int rowHeads = grid_->verticalHeader()->isHidden() ? 0 : grid_->verticalHeader()->sizeHint().width();
+    const int available = grid_->width() - 2 * grid_->frameWidth() - rowHeads - grid_->verticalScrollBar()->sizeHint().width();
+    int fixed = 0;
+    for (int c = 0; c < int(columns_.size()); ++c)
+        if (!columns_[size_t(c)].hidden)
+            fixed += ui::Px(columns_[size_t(c)].width.twips);
+    const int rest = std::max(0, available - fixed);
+    for (int c = 0; c < int(columns_.size()); ++c) {
+        const ColumnWidth& w = columns_[size_t(c)].width;
+        if (columns_[size_t(c)].hidden)
+            continue;
+        int width = w.twips > 0 ? ui::Px(w.twips) : int(rest * w.share);
+        // Texts and amounts show whole.
+        const QAbstractItemView* view = grid_;  // the table view keeps its own hint protected
+        width = std::max(width, std::max(view->sizeHintForColumn(c), head->sectionSizeHint(c)));
+        head->resizeSection(c, width);
+    }
+}
+
+void AdminForm::showStored(int row, const std::vector<QVariant>& values)
+{
+    for (int c = 0; c < model_->columnCount() && c < int(values.size()); ++c)
+        model_->setText(row, c, shownText(columns_[size_t(c)], values[size_t(c)]));
+}
+
+QString AdminForm::gridCaption() const
+{
+    return gridCaption_->isVisible() ? gridCaption_->text() : QString();
 }
 
 int AdminForm::currentRow() const
@@ -333,8 +433,18 @@ void AdminForm::setCurrentCell(int row, int column)
     grid_->setCurrentIndex(model_->index(row, column));
 }
 
+void AdminForm::setGridCaption(const QString& text)
+{
+    // The caption takes the top of the grid's place.
+    gridCaption_->setText(text);
+    gridCaption_->setToolTip(text.isEmpty() ? QString() : ui::PlainTip(text));
+    gridCaption_->setVisible(!text.isEmpty());
+    placeTwips(grid_, 240, text.isEmpty() ? 1800 : 2100, 13470, text.isEmpty() ? 6900 : 6600);
+}
+
 void AdminForm::putDatas(const QString& sortField)
 {
+    setGridCaption({});
     mode_ = Mode::View;
     modeLabel_->hide();
     newRow_ = -1;
@@ -361,20 +471,15 @@ void AdminForm::putDatas(const QString& sortField)
         std::vector<qint64> ids;
         if (rows)
             for (const Account& a : rows.value()) {
-                values.push_back({a.code, a.description, a.realaccount ? 1 : 0, a.group1, a.group2, a.group3, a.sortorder, a.nature ? 1 : 0});
+                values.push_back(accountValues(a));
                 ids.push_back(0);
             }
         fill(kAccountCaptions, values, ids);
-        const bool group = GroupOfEntry(entry_) != nullptr;
-        for (int c : {0, 2, 3})
-            grid_->setColumnHidden(c, group);
         assignAccess(model_->rowCount() == 0 ? 1 : 3);
         break;
     }
     case EntryKind::CashSale:
     case EntryKind::ChargeSale:
-        for (int c = 0; c < 8; ++c)
-            grid_->setColumnHidden(c, false);
         if (document_.isEmpty()) {
             fill({}, {}, {});
             assignAccess(5);
@@ -398,6 +503,7 @@ void AdminForm::putDatas(const QString& sortField)
                 boxes::Warning(r.error(), this);
                 return;
             }
+            setGridCaption(QStringLiteral("SQL Command: ") + WithoutReorderControls(sql_));
             browseColumns_ = r->columns;
             QStringList captions;
             for (const BrowserColumn& c : r->columns)
@@ -483,7 +589,6 @@ bool AdminForm::openBrowser(bool first, const QString& sortField)
             if (first)
                 baseSql_ = sql_;
             putDatas();
-            grid_->setToolTip(ui::PlainTip(QStringLiteral("SQL Command: ") + sql_));
             return true;
         }
         warning = r.error();
@@ -552,7 +657,9 @@ void AdminForm::cellEdited(int row, int column)
     QString error;
     switch (k) {
     case EntryKind::Simple: {
-        const Result<qint64> r = StoreSimpleRow(entry_, superUser(), ids_[size_t(row)], model_->rowTexts(row));
+        const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), ids_[size_t(row)], model_->rowTexts(row));
+        if (r)
+            showStored(row, r->values);
         error = r.error();
         break;
     }
@@ -565,6 +672,8 @@ void AdminForm::cellEdited(int row, int column)
         const QString code = model_->key(row).toString();
         const Result<Account> r = UpdateAccount(CG().AcctDb, entry_, code.isEmpty() ? model_->text(row, 0) : code,
                                                 accountOfRow(model_->rowTexts(row)), superUser());
+        if (r)
+            showStored(row, accountValues(r.value()));
         error = r.error();
         break;
     }
@@ -581,9 +690,9 @@ void AdminForm::cellEdited(int row, int column)
         return;  // stored together by F4
     }
     case EntryKind::Browse: {
-        const bool decimal = size_t(column) < browseColumns_.size() && browseColumns_[size_t(column)].decimal;
-        const Result<void> r =
-            BrowserUpdate(browsePath_, browseTable_, ids_[size_t(row)], browseFields_.value(column), BrowserTypedValue(decimal, typed));
+        const Result<QVariant> r = BrowserUpdate(browsePath_, browseTable_, ids_[size_t(row)], browseFields_.value(column), typed);
+        if (r)
+            model_->setText(row, column, shownText(columns_[size_t(column)], r.value()));
         error = r.error();
         break;
     }
@@ -605,18 +714,33 @@ void AdminForm::storeNewRow()
     const EntryKind k = AdminEntryKind(entry_);
     QString error;
     if (k == EntryKind::Simple) {
-        error = StoreSimpleRow(entry_, superUser(), 0, t).error();
+        const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), 0, t);
+        if (r) {
+            showStored(newRow_, r->values);
+            ids_[size_t(newRow_)] = r->rowid;  // later edits of the row change it, not add it again
+        }
+        error = r.error();
     } else if (k == EntryKind::Accounts) {
-        error = AddAccount(CG().AcctDb, entry_, accountOfRow(t)).error();
+        const Result<Account> r = AddAccount(CG().AcctDb, entry_, accountOfRow(t));
+        if (r)
+            showStored(newRow_, accountValues(r.value()));
+        error = r.error();
     } else if (k == EntryKind::Browse) {
-        QStringList fields;
-        QVariantList values;
+        QStringList fields, typed;
         for (int c = 0; c < int(t.size()); ++c)
             if (!t[c].isEmpty() && !browseFields_.value(c).isEmpty()) {
                 fields << browseFields_[c];
-                values << BrowserTypedValue(size_t(c) < browseColumns_.size() && browseColumns_[size_t(c)].decimal, t[c]);
+                typed << t[c];
             }
-        error = BrowserInsert(browsePath_, browseTable_, fields, values).error();
+        const Result<qint64> r = BrowserInsert(browsePath_, browseTable_, fields, typed);
+        if (r) {
+            ids_[size_t(newRow_)] = r.value();
+            for (int c = 0; c < int(t.size()); ++c)
+                if (!t[c].isEmpty() && !browseFields_.value(c).isEmpty())
+                    if (const Result<QVariant> v = BrowserStoredValue(columns_[size_t(c)].field, browseFields_[c], t[c]))
+                        model_->setText(newRow_, c, shownText(columns_[size_t(c)], v.value()));
+        }
+        error = r.error();
     }
     newRow_ = -1;
     if (!error.isEmpty())
@@ -828,6 +952,13 @@ bool AdminForm::previewKey(QKeyEvent* event)
             column = 0;
             while (column < model_->columnCount() - 1 && grid_->isColumnHidden(column))
                 ++column;
+        }
+        // In a grid of one column the next cell is the same one: the cell is stored and closed
+        // there, as moving on would.
+        if (column == currentColumn() && row == currentRow()) {
+            if (QWidget* editor = ui::CommitOpenCell(grid_))
+                emit grid_->itemDelegateForIndex(grid_->currentIndex())->closeEditor(editor);
+            return true;
         }
         setCurrentCell(row, column);
         return true;

@@ -26,6 +26,16 @@ namespace tarn::central {
 class NumberCellDelegate;
 class TextGridModel;
 
+// A column of the library's grid: how it shows what its field stores, and its place in the
+// entry's layout table.
+struct AdminColumn {
+    enum class Shows { AsStored, Amount, YesNo, Field };
+    Shows shows = Shows::AsStored;
+    FieldKind field = FieldKind::Unknown;  // Shows::Field: the browsed file's field
+    ColumnWidth width;
+    bool hidden = false;
+};
+
 // Registers the library (icon 17) in the dispatcher's table.
 void RegisterAdminLibrary();
 
@@ -36,6 +46,7 @@ public:
 
     QComboBox* entries() const { return list_; }
     QTableView* grid() const { return grid_; }
+    QString gridCaption() const;
     TextGridModel* gridModel() const { return model_; }
     QComboBox* databases() const { return databaseChooser_; }
     QString modeText() const;
@@ -54,8 +65,17 @@ private:
     enum class Mode { View, Add, Update };
     void putDatas(const QString& sortField = {});
     void assignAccess(int set);
+    // The grid's caption; empty hides it.
+    void setGridCaption(const QString& text);
     void setMode(Mode m);
     void fill(const QStringList& captions, const std::vector<std::vector<QVariant>>& rows, const std::vector<qint64>& ids);
+    // The shown entry's columns, by its layout table.
+    std::vector<AdminColumn> columnsOfEntry(int count) const;
+    // Gives each column its width: the fixed ones theirs, the shares what the fixed ones
+    // leave of the grid, and every column at least the width of its texts.
+    void layColumns();
+    // A stored row shown as the file holds it.
+    void showStored(int row, const std::vector<QVariant>& values);
     int currentRow() const;
     int currentColumn() const;
     void setCurrentCell(int row, int column);
@@ -81,6 +101,7 @@ private:
     QLabel* modeLabel_ = nullptr;
     QComboBox* databaseChooser_ = nullptr;
     QLabel* databaseCaption_ = nullptr;
+    QLabel* gridCaption_ = nullptr;  // the browser's statement above its rows
     QPushButton* propertiesButton_ = nullptr;
     QPlainTextEdit* propertiesText_ = nullptr;
     QLabel* hoverCaption_ = nullptr;
@@ -89,6 +110,7 @@ private:
     std::array<ui::IconButton*, 4> buttons_{};
     std::array<QLabel*, 4> keys_{};
     std::vector<qint64> ids_;
+    std::vector<AdminColumn> columns_;
     QString entry_;
     Mode mode_ = Mode::View;
     int newRow_ = -1;

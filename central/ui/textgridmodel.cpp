@@ -9,19 +9,30 @@ void TextGridModel::fill(const QStringList& captions, std::vector<QStringList> r
 {
     beginResetModel();
     captions_ = captions;
+    alignments_.assign(size_t(captions.size()), Qt::Alignment());
+    for (size_t c = 0; c < alignments_.size() && c < amounts.size(); ++c)
+        if (amounts[c])
+            alignments_[c] = Qt::AlignRight | Qt::AlignVCenter;
     rows_.clear();
     rows_.reserve(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
         Row row;
         row.key = r < keys.size() ? keys[r] : QVariant();
         row.cells.resize(size_t(captions.size()));
-        for (size_t c = 0; c < row.cells.size(); ++c) {
+        for (size_t c = 0; c < row.cells.size(); ++c)
             row.cells[c].text = rows[r].value(int(c));
-            row.cells[c].amount = c < amounts.size() && amounts[c];
-        }
         rows_.push_back(std::move(row));
     }
     endResetModel();
+}
+
+void TextGridModel::setColumnAlignment(int column, Qt::Alignment alignment)
+{
+    if (column < 0 || column >= int(alignments_.size()))
+        return;
+    alignments_[size_t(column)] = alignment;
+    if (!rows_.empty())
+        emit dataChanged(index(0, column), index(int(rows_.size()) - 1, column), {Qt::TextAlignmentRole});
 }
 
 void TextGridModel::insertEmptyRow(int row)
@@ -98,7 +109,10 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: return c->text;
-    case Qt::TextAlignmentRole: return c->amount ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    case Qt::TextAlignmentRole: {
+        const Qt::Alignment a = alignments_[size_t(index.column())];
+        return a ? QVariant(int(a)) : QVariant();
+    }
     case Qt::UserRole: return index.column() == 0 ? rows_[size_t(index.row())].key : QVariant();
     default: return {};
     }

@@ -21,6 +21,8 @@ public:
     // (right-aligned) and each row's stored key.
     void fill(const QStringList& captions, std::vector<QStringList> rows, const std::vector<bool>& amounts,
               const std::vector<QVariant>& keys);
+    // A column's alignment (until the next fill).
+    void setColumnAlignment(int column, Qt::Alignment alignment);
     // An empty row at `row` (a new record being typed).
     void insertEmptyRow(int row);
     QString text(int row, int column) const;
@@ -45,7 +47,6 @@ signals:
 private:
     struct Cell {
         QString text;
-        bool amount = false;  // right-aligned
         bool open = true;
     };
     struct Row {
@@ -55,6 +56,7 @@ private:
     const Cell* cell(const QModelIndex& index) const;
 
     QStringList captions_;
+    std::vector<Qt::Alignment> alignments_;  // by column; none: the view's own
     std::vector<Row> rows_;
     QString replaced_;
 };

@@ -73,7 +73,7 @@ private slots:
         const std::optional<SimpleTable> t = SimpleTableOf(entry);
         QVERIFY(t);
         db::Connection::open(t->path).exec(QStringLiteral("DELETE FROM %1").arg(t->table));
-        const Result<qint64> r = StoreSimpleRow(entry, superUser, 0, typed);
+        const Result<StoredRow> r = StoreSimpleRow(entry, superUser, 0, typed);
         QCOMPARE(r.error(), error);
         const Result<SimpleRows> rows = LoadSimpleRows(entry, true);
         QVERIFY(rows.ok());

@@ -9,6 +9,7 @@
 #include "framework/globals.h"
 #include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/msgbox.h"
+#include "framework/ui/popupform.h"
 #include "support/testkit.h"
 
 #include <QAbstractItemView>
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -497,7 +499,7 @@ private slots:
             int row, column;
             QString shown;
         } cells[] = {{0, 1, QStringLiteral("20.00")}, {1, 1, QStringLiteral("1,234.50")}, {2, 1, QStringLiteral("free")},
-                     {0, 2, QStringLiteral("3")},     {1, 0, QStringLiteral("end LIVE")}};
+                     {0, 2, QStringLiteral("3.00")},  {1, 0, QStringLiteral("end LIVE")}};
         for (const auto& c : cells)
             QCOMPARE(f.gridModel()->text(c.row, c.column), c.shown);
         QCOMPARE(f.gridModel()->index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
@@ -548,10 +550,180 @@ private slots:
             if (!f.grid()->isColumnHidden(c))
                 seen << f.gridModel()->caption(c);
         QCOMPARE(seen, shown);
-        // Its last column takes the rest of the grid's width, as on a fresh screen.
-        const QHeaderView* head = f.grid()->horizontalHeader();
-        const int last = head->logicalIndexAt(head->viewport()->width() - 2);
-        QCOMPARE(f.gridModel()->caption(last), shown.last());
+        // Its columns take the widths of its own layout, as on a fresh screen: the grid's width
+        // filled or more, and no column narrower than its texts.
+        int total = 0;
+        for (int c = 0; c < f.gridModel()->columnCount(); ++c)
+            if (!f.grid()->isColumnHidden(c)) {
+                total += f.grid()->columnWidth(c);
+                QVERIFY(f.grid()->columnWidth(c) >= f.grid()->horizontalHeader()->sectionSizeHint(c));
+            }
+        if (entry != QLatin1String("Browse Database"))
+            // (less the room its scroll bar takes when the rows outgrow it)
+            QVERIFY2(total >= f.grid()->viewport()->width() - f.grid()->verticalScrollBar()->sizeHint().width() - 4,
+                     qPrintable(QStringLiteral("%1 of %2").arg(total).arg(f.grid()->viewport()->width())));
+    }
+
+    // Every view lays out its columns by its table: a fixed width as given, a share of what the
+    // fixed ones leave; and no column is narrower than its texts (a long group title, the
+    // figures of a large sale, an address).
+    void columnsFollowTheLayoutTables_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("twips");          // a fixed width; 0: a share
+        QTest::addColumn<double>("share");
+        QTest::addColumn<QList<int>>("sharing");  // the columns that share the rest
+        QTest::newRow("discount description") << "Discounts" << 1 << 0 << 0.84 << QList<int>{0, 1, 2};
+        QTest::newRow("discount rate") << "Discounts" << 2 << 0 << 0.10 << QList<int>{0, 1, 2};
+        QTest::newRow("card name") << "Credit Cards" << 1 << 0 << 0.65 << QList<int>{0, 1};
+        QTest::newRow("HMO type") << "H.M.O. Type" << 1 << 0 << 0.94 << QList<int>{0, 1};
+        QTest::newRow("header address") << "Clinic Headers 1" << 1 << 5000 << 0.0 << QList<int>{};
+        QTest::newRow("header telephone") << "Clinic Headers 1" << 2 << 3000 << 0.0 << QList<int>{};
+        QTest::newRow("group 2 of a group") << "Accounting Codes (EQUITY)" << 4 << 4000 << 0.0 << QList<int>{};
+        QTest::newRow("group 3 of a group, long") << "Accounting Codes (EQUITY)" << 5 << 4000 << 0.0 << QList<int>{};
+        QTest::newRow("title in the whole chart") << "Accounting Codes and Titles" << 1 << 4500 << 0.0 << QList<int>{};
+        QTest::newRow("sale debit") << "Edit Cash Sales Entry" << 2 << 1500 << 0.0 << QList<int>{};
+        QTest::newRow("sale credit") << "Edit Cash Sales Entry" << 3 << 1500 << 0.0 << QList<int>{};
+        QTest::newRow("sale line description") << "Edit Cash Sales Entry" << 0 << 0 << 0.75 << QList<int>{0, 1};
+        QTest::newRow("browsed number") << "Browse Database" << 1 << 1500 << 0.0 << QList<int>{};
+        QTest::newRow("browsed date") << "Browse Database" << 2 << 2500 << 0.0 << QList<int>{};
+        QTest::newRow("browsed flag") << "Browse Database" << 3 << 1200 << 0.0 << QList<int>{};
+    }
+    void columnsFollowTheLayoutTables()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, column);
+        QFETCH(int, twips);
+        QFETCH(double, share);
+        QFETCH(QList<int>, sharing);
+        test::Sandbox sb;
+        login(true);
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xDiscount (code, description, discount) VALUES ('01', 'REGULAR', 10)"));
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xChargeToType (code, description) VALUES ('01', 'HMO')"));
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xCards (cardtype, cardname) VALUES ('VISA', 'GOLD')"));
+        sb.exec(test::kMainAcct, QStringLiteral("INSERT INTO fscodes (code, description, realaccount, group1, group2, group3, sortorder, nature) "
+                                                "VALUES ('3199', 'RESERVES', 1, 'EQUITY', 'CAPITAL', "
+                                                "'Long term reserves for the expansion of the clinic building', 3199, 0)"));
+        db::Connection::open(SimpleTableOf(QStringLiteral("Clinic Headers 1"))->path)
+            .exec(QStringLiteral("INSERT INTO headers (company, address, telnos, tinno) VALUES ('TARNHOLT', 'MAIN ST', '555', '1')"));
+        const char* insert = "INSERT INTO ledger (refno, fscode, description, debit, credit, posted) VALUES (?, ?, ?, ?, ?, 1)";
+        sb.exec(test::kBook, QString::fromLatin1(insert), {"OR0000385", "1102", "CARD", 12345678.9, 0.0});
+        sb.exec(test::kBook, QString::fromLatin1(insert), {"OR0000385", "5103", "X-RAY", 0.0, 12345678.9});
+        const QString browsed = sb.root() + QStringLiteral("browse.mdb");
+        db::Connection::create(browsed).exec(QStringLiteral("CREATE TABLE visits (name TEXT, fee CURRENCY, seen DATETIME, paid BOOLEAN)"));
+        db::Connection::open(browsed).exec(QStringLiteral("INSERT INTO visits VALUES ('A', 1, '2026-12-01 10:00:00', 1)"));
+        const auto picker = qScopeGuard([saved = AdminForm::FilePicker()] { AdminForm::FilePicker() = saved; });
+        AdminForm::FilePicker() = [&browsed](QWidget*) { return browsed; };
+        if (entry == QLatin1String("Browse Database"))
+            sb.answerInput(QStringLiteral("select * from visits"));
+        AdminForm f;
+        open(f, sb, entry);
+        QVERIFY(f.gridModel()->rowCount() > 0);
+        const QTableView* g = f.grid();
+        const auto content = [g](int c) {
+            return std::max(static_cast<const QAbstractItemView*>(g)->sizeHintForColumn(c), g->horizontalHeader()->sectionSizeHint(c));
+        };
+        for (int c = 0; c < f.gridModel()->columnCount(); ++c)
+            if (!g->isColumnHidden(c))
+                QVERIFY2(g->columnWidth(c) >= content(c), qPrintable(f.gridModel()->caption(c)));
+        if (twips > 0) {
+            QCOMPARE(g->columnWidth(column), std::max(ui::Px(twips), content(column)));
+            return;
+        }
+        int shared = 0;
+        for (int c : sharing)
+            shared += g->columnWidth(c);
+        QVERIFY2(std::abs(double(g->columnWidth(column)) / shared - share) < 0.02,
+                 qPrintable(QStringLiteral("%1 of %2").arg(g->columnWidth(column)).arg(shared)));
+    }
+
+    // Once a typed cell or a new row is stored, the grid shows what the file holds: the
+    // cleaned upper-case text of a reference table, an amount as amounts show; the chart of
+    // accounts and the browser keep the case.
+    void gridShowsWhatIsStored_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("modeKey");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("card name") << "Credit Cards" << int(Qt::Key_F2) << 1 << "test o'disc" << "TEST O`DISC";
+        QTest::newRow("new card, row left") << "Credit Cards" << int(Qt::Key_F1) << 1 << "test o'disc" << "TEST O`DISC";
+        QTest::newRow("discount rate") << "Discounts" << int(Qt::Key_F2) << 2 << "12a.5x" << "12.50";
+        QTest::newRow("discount description") << "Discounts" << int(Qt::Key_F2) << 1 << "senior's" << "SENIOR`S";
+        QTest::newRow("account title") << "Accounting Codes and Titles" << int(Qt::Key_F2) << 1 << "o'neil fund" << "o`neil fund";
+        QTest::newRow("browsed text") << "Browse Database" << int(Qt::Key_F2) << 0 << "it's" << "it`s";
+        QTest::newRow("browsed amount") << "Browse Database" << int(Qt::Key_F2) << 1 << "1500" << "1,500.00";
+    }
+    void gridShowsWhatIsStored()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, modeKey);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        test::Sandbox sb;
+        login(true);
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xDiscount (code, description, discount) VALUES ('01', 'REGULAR', 10)"));
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xCards (cardtype, cardname) VALUES ('VISA', 'GOLD')"));
+        const QString browsed = sb.root() + QStringLiteral("browse.mdb");
+        db::Connection::create(browsed).exec(QStringLiteral("CREATE TABLE items (code TEXT, price REAL)"));
+        db::Connection::open(browsed).exec(QStringLiteral("INSERT INTO items VALUES ('A', 20)"));
+        const auto picker = qScopeGuard([saved = AdminForm::FilePicker()] { AdminForm::FilePicker() = saved; });
+        AdminForm::FilePicker() = [&browsed](QWidget*) { return browsed; };
+        if (entry == QLatin1String("Browse Database"))
+            sb.answerInput(QStringLiteral("select * from items"));
+        AdminForm f;
+        open(f, sb, entry);
+        const size_t seen = sb.boxesSeen.size();
+        QTest::keyClick(&f, Qt::Key(modeKey));
+        const int row = modeKey == int(Qt::Key_F1) ? f.gridModel()->rowCount() - 1 : 0;
+        f.grid()->setCurrentIndex(f.gridModel()->index(row, column));
+        keys(typed);
+        key(Qt::Key_Return);
+        if (modeKey == int(Qt::Key_F1))
+            key(Qt::Key_Down);  // the new row is stored as the user leaves it
+        QCOMPARE(sb.boxesSeen.size(), seen);
+        QCOMPARE(f.gridModel()->text(row, column), shown);
+        // What a reload shows is what the grid showed.
+        QTest::keyClick(&f, Qt::Key_F4);
+        bool found = false;
+        for (int r = 0; r < f.gridModel()->rowCount(); ++r)
+            found = found || f.gridModel()->text(r, column) == shown;
+        QVERIFY(found);
+    }
+
+    // The browser's grid names its statement; a value a field cannot hold is refused with the
+    // field named and nothing is written, and the grid shows the stored value again.
+    void browserRefusesWhatAFieldCannotHold()
+    {
+        test::Sandbox sb;
+        login(true);
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES ('000006', '200', 'CASH', 80)"));
+        const QString library = sb.path(test::kTarnFile);
+        const auto picker = qScopeGuard([saved = AdminForm::FilePicker()] { AdminForm::FilePicker() = saved; });
+        AdminForm::FilePicker() = [&library](QWidget*) { return library; };
+        const QString sql = QStringLiteral("select rates from xLabRate where code='000006' and roomcode='200'");
+        sb.answerInput(sql);
+        AdminForm f;
+        QCOMPARE(f.gridCaption(), QString());
+        open(f, sb, QStringLiteral("Browse Database"));
+        QCOMPARE(f.gridCaption(), QStringLiteral("SQL Command: ") + sql);
+        QCOMPARE(f.gridModel()->text(0, 0), QStringLiteral("80.00"));
+        QTest::keyClick(&f, Qt::Key_F2);
+        sb.answer(0);
+        f.grid()->setCurrentIndex(f.gridModel()->index(0, 0));
+        keys(QStringLiteral("1x50"));
+        key(Qt::Key_Return);
+        QCOMPARE(sb.lastBoxText(), QStringLiteral("Sorry, rates holds numbers: \"1x50\" cannot be stored in it.\nNothing was changed."));
+        QCOMPARE(sb.value(test::kTarnFile, QStringLiteral("SELECT typeof(rates) || ' ' || rates FROM xLabRate")).toString(),
+                 QStringLiteral("real 80.0"));
+        QCOMPARE(f.gridModel()->text(0, 0), QStringLiteral("80.00"));
+        QCOMPARE(f.modeText(), QStringLiteral("Update Mode..."));
+        // Another entry empties the caption.
+        f.entries()->setCurrentIndex(f.entries()->findText(QStringLiteral("Credit Cards")));
+        QCOMPARE(f.gridCaption(), QString());
     }
 
     void accountOrderMustBeANumber()

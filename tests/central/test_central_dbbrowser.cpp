@@ -136,9 +136,9 @@ private slots:
         QCOMPARE(r->rows.size(), size_t(2));
         QCOMPARE(r->rows[0][0].toString(), QStringLiteral("B"));
         QCOMPARE(r->columns[1].field, QStringLiteral("price"));
-        QVERIFY(BrowserUpdate(path, r->table, r->rowids[0], QStringLiteral("price"), QStringLiteral("x'); drop table items; --")).ok());
-        QCOMPARE(db::Connection::open(path, true).value(QStringLiteral("SELECT price FROM items WHERE code = 'B'")).toString(),
-                 QStringLiteral("x'); drop table items; --"));
+        QVERIFY(BrowserUpdate(path, r->table, r->rowids[0], QStringLiteral("code"), QStringLiteral("x\"); drop table items; --")).ok());
+        QCOMPARE(db::Connection::open(path, true).value(QStringLiteral("SELECT code FROM items WHERE price = 3")).toString(),
+                 QStringLiteral("x\"); drop table items; --"));
         const Result<qint64> added = BrowserInsert(path, r->table, {QStringLiteral("code")}, {QStringLiteral("C")});
         QVERIFY(added.ok());
         QCOMPARE(itemCount(path), 3);
@@ -236,36 +236,164 @@ private slots:
         QCOMPARE(db::Connection::open(path, true).value(QStringLiteral("SELECT count(*) FROM words WHERE words MATCH 'urine'")).toInt(), 1);
     }
 
-    // Decimal columns are known by their declared type; a typed amount is stored as the
-    // number it shows.
-    void decimalColumns()
+    // A field's kind: a foreign file's by the type it declares, in the words of the clinic's
+    // files; the system's own whole-number flags and ISO-text dates by their schema.
+    void fieldKinds_data()
     {
-        QTemporaryDir dir;
-        const QString path = makeFile(dir.path());
-        const Result<BrowserRows> r = RunBrowserQuery(path, QStringLiteral("select code, price, qty, price * 2 from items"));
-        QVERIFY(r.ok());
-        QCOMPARE(r->columns[0].decimal, false);
-        QCOMPARE(r->columns[1].decimal, true);
-        QCOMPARE(r->columns[2].decimal, false);
-        QCOMPARE(r->columns[3].decimal, false);
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("number");
+        QTest::newRow("BOOLEAN") << "t" << "f" << "BOOLEAN" << "Boolean" << false;
+        QTest::newRow("BIT") << "t" << "f" << "BIT" << "Boolean" << false;
+        QTest::newRow("BYTE") << "t" << "f" << "BYTE" << "Byte" << true;
+        QTest::newRow("TINYINT") << "t" << "f" << "TINYINT" << "Byte" << true;
+        QTest::newRow("SMALLINT") << "t" << "f" << "SMALLINT" << "Integer" << true;
+        QTest::newRow("INTEGER") << "t" << "f" << "INTEGER" << "Long" << true;
+        QTest::newRow("CURRENCY") << "t" << "f" << "CURRENCY" << "Currency" << true;
+        QTest::newRow("SINGLE") << "t" << "f" << "SINGLE" << "Single" << true;
+        QTest::newRow("REAL") << "t" << "f" << "REAL" << "Double" << true;
+        QTest::newRow("DATETIME") << "t" << "f" << "DATETIME" << "Date" << false;
+        QTest::newRow("MEMO") << "t" << "f" << "MEMO" << "Memo" << false;
+        QTest::newRow("LONGTEXT") << "t" << "f" << "LONGTEXT" << "Memo" << false;
+        QTest::newRow("VARCHAR(50)") << "t" << "f" << "VARCHAR(50)" << "Text" << false;
+        QTest::newRow("BLOB") << "t" << "f" << "BLOB" << "Binary" << true;
+        QTest::newRow("OLEOBJECT") << "t" << "f" << "OLEOBJECT" << "OLE Object" << false;
+        QTest::newRow("no type") << "t" << "f" << "" << "Unknown" << false;
+        QTest::newRow("a procedure's Active flag") << "xLabCode" << "active" << "INTEGER" << "Boolean" << false;
+        QTest::newRow("a ledger line's Posted flag") << "ledger" << "Posted" << "INTEGER" << "Boolean" << false;
+        QTest::newRow("an account's order") << "fscodes" << "sortorder" << "INTEGER" << "Long" << true;
+        QTest::newRow("a rate") << "xLabRate" << "rates" << "REAL" << "Double" << true;
+        QTest::newRow("a ledger line's date") << "ledger" << "dates" << "TEXT" << "Date" << false;
+        QTest::newRow("a receipt's date") << "officialreceipt" << "ordate" << "TEXT" << "Date" << false;
+        QTest::newRow("a check date, kept in two forms") << "officialreceipt" << "checkdate" << "TEXT" << "Text" << false;
+        QTest::newRow("a procedure's name") << "xLabCode" << "description" << "TEXT" << "Text" << false;
+        QTest::newRow("a flag's name in another file's table") << "mine" << "active" << "INTEGER" << "Long" << true;
+    }
+    void fieldKinds()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QString, declared);
+        QFETCH(QString, word);
+        QFETCH(bool, number);
+        const FieldKind kind = BrowserFieldKind(table, field, declared);
+        QCOMPARE(FieldKindWord(kind), word);
+        QCOMPARE(IsNumberKind(kind) || kind == FieldKind::Binary, number);
+    }
 
+    // What a field shows: numbers of every size "#,###,##0.00" (a Byte too), Yes/No fields by
+    // their words, dates with seconds and AM/PM; what the kind cannot read as it stands.
+    void shownValues()
+    {
         const struct {
-            bool decimal;
-            const char* typed;
+            FieldKind kind;
             QVariant stored;
+            const char* shown;
         } cases[] = {
-            {true, "1,234.50", 1234.5},
-            {true, " 20 ", 20.0},
-            {true, "-3.25", -3.25},
-            {true, "n/a", QStringLiteral("n/a")},
-            {true, "1.234", QStringLiteral("1.234")},
-            {false, "1,234.50", QStringLiteral("1,234.50")},
-            {false, "it's", QStringLiteral("it`s")},
+            {FieldKind::Long, qlonglong(1101), "1,101.00"},
+            {FieldKind::Byte, qlonglong(7), "7.00"},
+            {FieldKind::Double, 1234567.5, "1,234,567.50"},
+            {FieldKind::Double, -0.25, "-0.25"},
+            {FieldKind::Double, QStringLiteral("free"), "free"},
+            {FieldKind::YesNo, qlonglong(1), "Yes"},
+            {FieldKind::YesNo, qlonglong(0), "No"},
+            {FieldKind::Date, QStringLiteral("2026-12-01"), "12/01/2026 12:00:00 AM"},
+            {FieldKind::Date, QStringLiteral("2026-12-01 14:05:09"), "12/01/2026 02:05:09 PM"},
+            {FieldKind::Date, QStringLiteral("soon"), "soon"},
+            {FieldKind::Text, QStringLiteral("1101"), "1101"},
+            {FieldKind::Long, QVariant(), ""},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(BrowserShownValue(c.kind, c.stored), QString::fromUtf8(c.shown));
+    }
+
+    // A typed cell stores what its field holds, read as the grid shows it; anything else is
+    // refused with the field named.
+    void typedValues()
+    {
+        const QString refused = QStringLiteral("refused");
+        const struct {
+            FieldKind kind;
+            const char* typed;
+            QVariant replaced;
+            QVariant stored;  // refused: the refusal
+        } cases[] = {
+            {FieldKind::Double, "1,234.50", {}, 1234.5},
+            {FieldKind::Double, " 20 ", {}, 20.0},
+            {FieldKind::Double, "-3.25", {}, -3.25},
+            {FieldKind::Double, "0.125", {}, 0.125},
+            {FieldKind::Double, "", {}, QVariant()},
+            {FieldKind::Double, "1x50", {}, refused},
+            {FieldKind::Double, "n/a", {}, refused},
+            {FieldKind::Double, "1,23", {}, refused},
+            {FieldKind::Currency, "P 50", {}, refused},
+            {FieldKind::Long, "1,101.00", {}, qlonglong(1101)},
+            {FieldKind::Long, "12.5", {}, refused},
+            {FieldKind::Long, "12a", {}, refused},
+            {FieldKind::Byte, "255", {}, qlonglong(255)},
+            {FieldKind::Byte, "256", {}, refused},
+            {FieldKind::Byte, "-1", {}, refused},
+            {FieldKind::Integer, "40000", {}, refused},
+            {FieldKind::YesNo, "Yes", {}, qlonglong(1)},
+            {FieldKind::YesNo, "no", {}, qlonglong(0)},
+            {FieldKind::YesNo, "maybe", {}, refused},
+            {FieldKind::Date, "12/01/2026", {}, QStringLiteral("2026-12-01")},
+            {FieldKind::Date, "12/01/2026 02:05:09 PM", {}, QStringLiteral("2026-12-01 14:05:09")},
+            // The form of the value replaced stays: a field of days keeps days.
+            {FieldKind::Date, "12/02/2026 12:00:00 AM", QStringLiteral("2026-12-01"), QStringLiteral("2026-12-02")},
+            {FieldKind::Date, "12/02/2026", QStringLiteral("2026-12-01 08:00:00"), QStringLiteral("2026-12-02 00:00:00")},
+            {FieldKind::Date, "2026-12-03", {}, QStringLiteral("2026-12-03")},
+            {FieldKind::Date, "13/45/2026", {}, refused},
+            {FieldKind::Date, "12/01/2026x", {}, refused},
+            {FieldKind::Text, "it's", {}, QStringLiteral("it`s")},
+            {FieldKind::Text, "1,234.50", {}, QStringLiteral("1,234.50")},
         };
         for (const auto& c : cases) {
-            const QVariant v = BrowserTypedValue(c.decimal, QString::fromUtf8(c.typed));
-            QVERIFY2(v == c.stored && v.typeId() == c.stored.typeId(), c.typed);
+            const Result<QVariant> v = BrowserStoredValue(c.kind, QStringLiteral("rates"), QString::fromUtf8(c.typed), c.replaced);
+            if (c.stored == refused) {
+                QVERIFY2(!v.ok(), c.typed);
+                QVERIFY2(v.error().startsWith(QStringLiteral("Sorry, rates holds ")), qPrintable(v.error()));
+                continue;
+            }
+            QVERIFY2(v.ok(), qPrintable(v.error()));
+            QVERIFY2(v.value() == c.stored && v.value().typeId() == c.stored.typeId(), c.typed);
         }
+    }
+
+    // The library's rate of FASTING BLOOD SUGAR edited in the browser: text is refused with the
+    // column named and nothing is written, in an update and in a new row; a number is stored as
+    // a number. The system files' flags and dates keep their kinds through the query.
+    void wrongTypeRefused()
+    {
+        test::Sandbox sb;
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES ('000006', '200', 'CASH', 80)"));
+        const QString path = sb.path(test::kTarnFile);
+        const Result<BrowserRows> r =
+            RunBrowserQuery(path, QStringLiteral("select rates from xLabRate where code='000006' and roomcode='200'"));
+        QVERIFY(r.ok() && r->editable());
+        QCOMPARE(r->columns[0].kind, FieldKind::Double);
+        const auto rate = [&] {
+            return sb.value(test::kTarnFile, QStringLiteral("SELECT typeof(rates) || ' ' || rates FROM xLabRate WHERE code = '000006'")).toString();
+        };
+        const Result<QVariant> text = BrowserUpdate(path, r->table, r->rowids[0], QStringLiteral("rates"), QStringLiteral("1x50"));
+        QCOMPARE(text.error(), QStringLiteral("Sorry, rates holds numbers: \"1x50\" cannot be stored in it.\nNothing was changed."));
+        QCOMPARE(rate(), QStringLiteral("real 80.0"));
+        const Result<qint64> added = BrowserInsert(path, QStringLiteral("xLabRate"), {QStringLiteral("code"), QStringLiteral("rates")},
+                                                   {QStringLiteral("000007"), QStringLiteral("12a")});
+        QVERIFY(!added.ok());
+        QCOMPARE(sb.value(test::kTarnFile, QStringLiteral("SELECT count(*) FROM xLabRate")).toInt(), 1);
+        const Result<QVariant> number = BrowserUpdate(path, r->table, r->rowids[0], QStringLiteral("rates"), QStringLiteral("1,150.50"));
+        QVERIFY2(number.ok(), qPrintable(number.error()));
+        QCOMPARE(number.value(), QVariant(1150.5));
+        QCOMPARE(rate(), QStringLiteral("real 1150.5"));
+
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xLabCode (code, description, active) VALUES ('000006', 'FBS', 1)"));
+        const Result<BrowserRows> codes = RunBrowserQuery(path, QStringLiteral("select code, active from xLabCode"));
+        QCOMPARE(codes->columns[1].kind, FieldKind::YesNo);
+        QVERIFY(!BrowserUpdate(path, codes->table, codes->rowids[0], QStringLiteral("active"), QStringLiteral("2")).ok());
+        QCOMPARE(BrowserUpdate(path, codes->table, codes->rowids[0], QStringLiteral("active"), QStringLiteral("No")).value(), QVariant(qlonglong(0)));
     }
 
     void tablesAndProperties()
@@ -282,6 +410,18 @@ private slots:
         QVERIFY(p->contains(QStringLiteral("      price          Double          8\n")));
         QVERIFY(p->contains(QStringLiteral("      body          Text          0\n")));
         QVERIFY(!p->contains(QStringLiteral("MSYS")));
+        // Boolean, Byte, Memo and Currency fields of a foreign file, and the system files' Yes/No
+        // and date fields, by their words.
+        db::Connection::open(path).exec(QStringLiteral("CREATE TABLE kinds (paid BOOLEAN, age BYTE, notes MEMO, fee CURRENCY)"));
+        const QString kinds = DatabaseProperties(path).value();
+        for (const char* line : {"      paid          Boolean          1\n", "      age          Byte          1\n",
+                                 "      notes          Memo          0\n", "      fee          Currency          8\n"})
+            QVERIFY2(kinds.contains(QString::fromLatin1(line)), line);
+        const QString library = DatabaseProperties(sb.path(test::kTarnFile)).value();
+        QVERIFY(library.contains(QStringLiteral("      active          Boolean          1\n")));
+        const QString book = DatabaseProperties(sb.path(test::kBook)).value();
+        QVERIFY(book.contains(QStringLiteral("      ordate          Date          8\n")));
+        QVERIFY(book.contains(QStringLiteral("      posted          Boolean          1\n")));
         QVERIFY(!GetTableNames(sb.root() + QStringLiteral("none.mdb")).ok());
     }
 };
