@@ -159,11 +159,16 @@ QString CreatePrompt(const QString& branch)
            QStringLiteral(" Branch:") + kCrLf;
 }
 
-QString CreatedNotice(const QString& name, const QString& temporaryPassword)
+QString PasswordNotice::text() const
 {
-    return QStringLiteral("Username: ") + kCrLf + kCrLf + QStringLiteral("     ") + name + kCrLf + kCrLf +
-           QStringLiteral("...sucessfully Created.") + kCrLf + kCrLf + QStringLiteral("Your temporary password is: ") +
-           temporaryPassword + QStringLiteral(".") + kCrLf + QStringLiteral("Please change your password immediately.");
+    return before + kCrLf + password + (after.isEmpty() ? QString() : kCrLf + after);
+}
+
+PasswordNotice CreatedNotice(const QString& name, const QString& temporaryPassword)
+{
+    return {QStringLiteral("Username: ") + kCrLf + kCrLf + QStringLiteral("     ") + name + kCrLf + kCrLf +
+                QStringLiteral("...sucessfully Created.") + kCrLf + kCrLf + QStringLiteral("Your temporary password is:"),
+            temporaryPassword, QStringLiteral("Please change your password immediately.")};
 }
 
 QString UpdateOtherBranchQuestion(const QString& name, const QString& branch)
@@ -198,11 +203,11 @@ QString ResetQuestion(const QString& name, const QString& branch, bool otherBran
     return kCrLf + head + QStringLiteral("-  ") + name + QStringLiteral("  -");
 }
 
-QString ResetNotice(const QString& name, const QString& temporaryPassword)
+PasswordNotice ResetNotice(const QString& name, const QString& temporaryPassword)
 {
-    return QStringLiteral("Password Reset of Username: ") + kCrLf + kCrLf + QStringLiteral("     ") + name + kCrLf + kCrLf +
-           QStringLiteral("...sucessfully Executed.") + kCrLf + kCrLf + QStringLiteral("His/Her new password now is the word:") +
-           kCrLf + temporaryPassword;
+    return {QStringLiteral("Password Reset of Username: ") + kCrLf + kCrLf + QStringLiteral("     ") + name + kCrLf + kCrLf +
+                QStringLiteral("...sucessfully Executed.") + kCrLf + kCrLf + QStringLiteral("His/Her new password now is the word:"),
+            temporaryPassword, QString()};
 }
 
 Result<QStringList> UserAdmin::listUsers() const

@@ -74,13 +74,22 @@ enum Command { kCreate = 0, kUpdate = 1, kDelete = 2, kReset = 3 };
 
 // The window's questions and notices.
 QString CreatePrompt(const QString& branch);
-QString CreatedNotice(const QString& name, const QString& temporaryPassword);
+// A notice that hands a user a temporary password. The password stands on a line of its own,
+// between the text before it and the text after it, so that no stop or word beside it reads
+// as part of it; the screen shows it apart, as text to copy.
+struct PasswordNotice {
+    QString before;
+    QString password;
+    QString after;
+    QString text() const;  // the whole notice, lines broken by CR LF
+};
+PasswordNotice CreatedNotice(const QString& name, const QString& temporaryPassword);
 QString UpdateOtherBranchQuestion(const QString& name, const QString& branch);
 QString UpdatedMessage(const QString& name);
 QString DeleteQuestion(const QString& name);
 QString DeletedNotice(const QString& name);
 QString ResetQuestion(const QString& name, const QString& branch, bool otherBranch);
-QString ResetNotice(const QString& name, const QString& temporaryPassword);
+PasswordNotice ResetNotice(const QString& name, const QString& temporaryPassword);
 
 class UserAdmin {
 public:

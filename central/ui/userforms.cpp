@@ -9,11 +9,18 @@
 #include "framework/ui/msgbox.h"
 #include "framework/ui/widgets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QToolButton>
 
 namespace tarn::central {
@@ -45,6 +52,58 @@ QLabel* label(QWidget* parent, const QString& text, double size = 9, bool bold =
 }
 
 }  // namespace
+
+std::unique_ptr<QDialog> PasswordNoticeBox(const PasswordNotice& notice, QWidget* parent)
+{
+    auto box = std::make_unique<QDialog>(parent);
+    box->setWindowTitle(boxes::BoxTitle());
+    auto* grid = new QGridLayout(box.get());
+    auto* sign = new QLabel(box.get());
+    const int side = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box.get());
+    sign->setPixmap(box->style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, box.get()).pixmap(side, side));
+    sign->setAlignment(Qt::AlignTop);
+    grid->addWidget(sign, 0, 0, 3, 1);
+    const auto text = [&box](const QString& t) {
+        auto* l = new ui::PlainLabel(QString(t).replace(kCrLf, QStringLiteral("\n")), box.get());
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return l;
+    };
+    grid->addWidget(text(notice.before), 0, 1);
+    auto* password = new QLineEdit(notice.password, box.get());
+    password->setObjectName(QStringLiteral("password"));
+    password->setReadOnly(true);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (!QFontInfo(fixed).fixedPitch()) {  // a platform that names no fixed-pitch font of its own
+        fixed = QFont(QStringLiteral("monospace"));
+        fixed.setStyleHint(QFont::TypeWriter);
+    }
+    fixed.setFixedPitch(true);
+    fixed.setPointSize(std::max(fixed.pointSize(), 12));
+    fixed.setBold(true);
+    password->setFont(fixed);
+    password->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(notice.password + QStringLiteral("MM")));
+    password->selectAll();
+    grid->addWidget(password, 1, 1);
+    if (!notice.after.isEmpty())
+        grid->addWidget(text(notice.after), 2, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box.get());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box.get(), &QDialog::accept);
+    grid->addWidget(buttons, 3, 0, 1, 2);
+    password->setFocus();
+    return box;
+}
+
+void ShowPasswordNotice(const PasswordNotice& notice, QWidget* parent)
+{
+    boxes::Request r;
+    r.kind = boxes::Request::Information;
+    r.title = boxes::BoxTitle();
+    r.text = notice.text();
+    boxes::Reply reply;
+    if (boxes::Intercept(r, reply))
+        return;
+    PasswordNoticeBox(notice, parent)->exec();
+}
 
 void RegisterAdminScreens()
 {
@@ -351,7 +410,7 @@ void UserForm::createUser()
                 continue;
             return;
         }
-        boxes::Information(CreatedNotice(o.name, o.temporaryPassword), this);
+        ShowPasswordNotice(CreatedNotice(o.name, o.temporaryPassword), this);
         loading_ = true;
         LoadUsers(o.name);
         loading_ = false;
@@ -422,7 +481,7 @@ void UserForm::resetUser()
         show(o, name, kReset);
         return;
     }
-    boxes::Information(ResetNotice(name, o.temporaryPassword), this);
+    ShowPasswordNotice(ResetNotice(name, o.temporaryPassword), this);
 }
 
 bool UserForm::previewKey(QKeyEvent* e)

@@ -7,8 +7,10 @@
 #include "framework/ui/popupform.h"
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
+class QDialog;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -18,6 +20,12 @@ namespace tarn::central {
 
 // The icons of the two screens in the dispatcher's table (13 and 19).
 void RegisterAdminScreens();
+
+// The information box of a temporary password: the text before it, the password alone in a
+// read-only field in a fixed-pitch font (selected, to copy), the text after it.
+std::unique_ptr<QDialog> PasswordNoticeBox(const PasswordNotice& notice, QWidget* parent = nullptr);
+// Shows it (through the boxes' seam: a test's script answers it as an information box).
+void ShowPasswordNotice(const PasswordNotice& notice, QWidget* parent = nullptr);
 
 class UserForm : public ui::PopupForm {
     Q_OBJECT

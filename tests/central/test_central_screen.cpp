@@ -10,6 +10,7 @@
 #include "central/ui/userforms.h"
 #include "framework/credentials.h"
 #include "framework/globals.h"
+#include "framework/helpers.h"
 #include "framework/ui/msgbox.h"
 #include "platform/settings.h"
 #include "support/testkit.h"
@@ -17,6 +18,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QtTest>
@@ -183,7 +186,7 @@ private slots:
         QVERIFY(f.commandVisible(1) && f.commandVisible(2) && f.commandVisible(3));
         bool sawNotice = false;
         for (const auto& r : sb.boxesSeen)
-            if (r.kind == boxes::Request::Information && r.text.contains("Your temporary password is: "))
+            if (r.kind == boxes::Request::Information && r.text.contains("Your temporary password is:"))
                 sawNotice = true;
         QVERIFY(sawNotice);
         // admin holds every letter but is not the master: only P is locked.
@@ -204,6 +207,30 @@ private slots:
         f.deleteUser();
         QCOMPARE(sb.value(test::kSystem, "SELECT count(*) FROM xPersonnel WHERE description = 'Newcomer'").toInt(), 0);
         QCOMPARE(f.userCombo()->currentIndex(), 0);
+    }
+
+    // The temporary password shows apart: alone in a read-only field in a fixed-pitch font,
+    // selected to copy; the words around it are the notice's own, and none holds it.
+    void temporaryPasswordShowsApart()
+    {
+        test::uiInit();
+        for (const PasswordNotice& notice : {CreatedNotice(QStringLiteral("Nora"), QStringLiteral("3CUivWQm7e")),
+                                             ResetNotice(QStringLiteral("Nora"), QStringLiteral("l1IO0o.x"))}) {
+            const std::unique_ptr<QDialog> box = PasswordNoticeBox(notice);
+            auto* field = box->findChild<QLineEdit*>(QStringLiteral("password"));
+            QVERIFY(field);
+            QCOMPARE(field->text(), notice.password);
+            QVERIFY(field->isReadOnly());
+            QVERIFY(field->font().fixedPitch());  // what the screen asks for (offscreen has no such font)
+            QCOMPARE(field->selectedText(), notice.password);
+            QStringList words;
+            for (const QLabel* l : box->findChildren<QLabel*>())
+                if (!l->text().isEmpty()) {
+                    QVERIFY2(!l->text().contains(notice.password), qPrintable(l->text()));
+                    words << l->text();
+                }
+            QVERIFY(words.join(QLatin1Char('\n')).contains(notice.before.split(kCrLf).last()));
+        }
     }
 
     // A wheel turned over a drop-down while the focus is elsewhere changes no entry and takes

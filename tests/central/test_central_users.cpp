@@ -4,6 +4,7 @@
 #include "central/core/access.h"
 #include "central/core/centralglobals.h"
 #include "central/core/users.h"
+#include "framework/helpers.h"
 #include "framework/credentials.h"
 #include "framework/globals.h"
 #include "support/testkit.h"
@@ -43,7 +44,15 @@ private slots:
         QCOMPARE(int(made.kind), int(UserOutcome::Done));
         QCOMPARE(made.name, QStringLiteral("Jo Anne"));
         QVERIFY(made.temporaryPassword.size() >= 8);
-        QVERIFY(CreatedNotice(made.name, made.temporaryPassword).contains(made.temporaryPassword));
+        // The password stands alone on its line: no stop or word beside it reads as part of it.
+        for (const PasswordNotice& notice : {CreatedNotice(made.name, made.temporaryPassword), ResetNotice(made.name, made.temporaryPassword)}) {
+            QCOMPARE(notice.password, made.temporaryPassword);
+            const QStringList lines = notice.text().split(kCrLf);
+            QVERIFY2(lines.contains(made.temporaryPassword), qPrintable(notice.text()));
+            QCOMPARE(lines.filter(made.temporaryPassword).size(), 1);
+            QVERIFY(!notice.before.contains(made.temporaryPassword) && !notice.after.contains(made.temporaryPassword));
+        }
+        QVERIFY(CreatedNotice(made.name, made.temporaryPassword).text().contains(QStringLiteral("Your temporary password is:\r\n")));
         // Only the hash is stored; the new user has no letters and the operator's branch.
         const auto row = sb.rows(test::kSystem, "SELECT roomcode, hospno, accno FROM xPhilhealth WHERE caseno = ?",
                                  {HashCredentialText("Jo Anne")});
