@@ -290,10 +290,9 @@ void PackageForm::changePrice()
     if (!buttons_[5]->isEnabled() || r < 0)
         return;
     const qint64 id = currentId();
-    QString warning;
     QString preset = QString::number(shown_[size_t(r)].price, 'f', 2);
     while (true) {
-        const auto typed = boxes::AskAgain(QStringLiteral("Enter New Price:"), preset, warning, this);
+        const auto typed = boxes::AskAgain(QStringLiteral("Enter New Price:"), preset, QString(), this);
         if (!typed || typed->trimmed().isEmpty())
             return;
         if (const auto price = ParsePackPrice(*typed)) {
@@ -302,7 +301,7 @@ void PackageForm::changePrice()
             refresh(id);
             return;
         }
-        warning = QStringLiteral("Only numeric values [0.00 to 999,999.00] are allowed here.");
+        boxes::Information(QStringLiteral("Only numeric values [0.00 to 999,999.00] are allowed here."), this);
         preset = *typed;
     }
 }

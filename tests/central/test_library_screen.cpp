@@ -371,9 +371,22 @@ private slots:
         QVERIFY(!f.searchOpen());
         QCOMPARE(f.lines()->model()->rowCount(), 1);
         QCOMPARE(f.netText(), QString("90.00"));
+        // A price that is no number, or out of range, is told in an information box and asked again.
+        sb.answerInput("1x");
+        sb.answer(0);
+        sb.answerInput("1000000");
+        sb.answer(0);
         sb.answerInput("75");
+        const size_t seen = sb.boxesSeen.size();
         f.changePrice();
         QCOMPARE(f.netText(), QString("75.00"));
+        int told = 0;
+        for (size_t i = seen; i < sb.boxesSeen.size(); ++i)
+            if (sb.boxesSeen[i].text == "Only numeric values [0.00 to 999,999.00] are allowed here.") {
+                QCOMPARE(int(sb.boxesSeen[i].kind), int(boxes::Request::Information));
+                ++told;
+            }
+        QCOMPARE(told, 2);
         sb.answer(1);
         f.saveDetails();
         QCOMPARE(GetRoomRates("000005", 3, "98").value(), 75.0);
