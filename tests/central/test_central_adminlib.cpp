@@ -72,6 +72,28 @@ void open(AdminForm& f, test::Sandbox& sb, const QString& entry)
     f.grid()->setFocus();
 }
 
+// While it lives, choosing "Browse Database" opens a file made here (one table and its rows)
+// and the question is answered with "select * from" that table; the chooser is then put back.
+class BrowsedFile {
+public:
+    BrowsedFile(test::Sandbox& sb, const QString& entry, const QString& table, const QString& columns, const QString& rows)
+        : saved_(AdminForm::FilePicker())
+    {
+        const QString path = sb.root() + QStringLiteral("browse.mdb");
+        db::Connection::create(path).exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns));
+        db::Connection::open(path).exec(QStringLiteral("INSERT INTO %1 VALUES %2").arg(table, rows));
+        AdminForm::FilePicker() = [path](QWidget*) { return path; };
+        if (entry == QLatin1String("Browse Database"))
+            sb.answerInput(QStringLiteral("select * from ") + table);
+    }
+    ~BrowsedFile() { AdminForm::FilePicker() = saved_; }
+    BrowsedFile(const BrowsedFile&) = delete;
+    BrowsedFile& operator=(const BrowsedFile&) = delete;
+
+private:
+    std::function<QString(QWidget*)> saved_;
+};
+
 double bookSum(const test::Sandbox& sb, const char* column)
 {
     return sb.value(test::kBook, QStringLiteral("SELECT sum(%1) FROM ledger").arg(QLatin1String(column))).toDouble();
@@ -610,13 +632,8 @@ private slots:
         const char* insert = "INSERT INTO ledger (refno, fscode, description, debit, credit, posted) VALUES (?, ?, ?, ?, ?, 1)";
         sb.exec(test::kBook, QString::fromLatin1(insert), {"OR0000385", "1102", "CARD", 12345678.9, 0.0});
         sb.exec(test::kBook, QString::fromLatin1(insert), {"OR0000385", "5103", "X-RAY", 0.0, 12345678.9});
-        const QString browsed = sb.root() + QStringLiteral("browse.mdb");
-        db::Connection::create(browsed).exec(QStringLiteral("CREATE TABLE visits (name TEXT, fee CURRENCY, seen DATETIME, paid BOOLEAN)"));
-        db::Connection::open(browsed).exec(QStringLiteral("INSERT INTO visits VALUES ('A', 1, '2026-12-01 10:00:00', 1)"));
-        const auto picker = qScopeGuard([saved = AdminForm::FilePicker()] { AdminForm::FilePicker() = saved; });
-        AdminForm::FilePicker() = [&browsed](QWidget*) { return browsed; };
-        if (entry == QLatin1String("Browse Database"))
-            sb.answerInput(QStringLiteral("select * from visits"));
+        const BrowsedFile browsed(sb, entry, QStringLiteral("visits"), QStringLiteral("name TEXT, fee CURRENCY, seen DATETIME, paid BOOLEAN"),
+                                  QStringLiteral("('A', 1, '2026-12-01 10:00:00', 1)"));
         AdminForm f;
         open(f, sb, entry);
         QVERIFY(f.gridModel()->rowCount() > 0);
@@ -667,13 +684,7 @@ private slots:
         login(true);
         sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xDiscount (code, description, discount) VALUES ('01', 'REGULAR', 10)"));
         sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xCards (cardtype, cardname) VALUES ('VISA', 'GOLD')"));
-        const QString browsed = sb.root() + QStringLiteral("browse.mdb");
-        db::Connection::create(browsed).exec(QStringLiteral("CREATE TABLE items (code TEXT, price REAL)"));
-        db::Connection::open(browsed).exec(QStringLiteral("INSERT INTO items VALUES ('A', 20)"));
-        const auto picker = qScopeGuard([saved = AdminForm::FilePicker()] { AdminForm::FilePicker() = saved; });
-        AdminForm::FilePicker() = [&browsed](QWidget*) { return browsed; };
-        if (entry == QLatin1String("Browse Database"))
-            sb.answerInput(QStringLiteral("select * from items"));
+        const BrowsedFile browsed(sb, entry, QStringLiteral("items"), QStringLiteral("code TEXT, price REAL"), QStringLiteral("('A', 20)"));
         AdminForm f;
         open(f, sb, entry);
         const size_t seen = sb.boxesSeen.size();
