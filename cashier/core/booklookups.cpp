@@ -1,5 +1,6 @@
 #include "cashier/core/booklookups.h"
 
+#include "cashier/core/books.h"
 #include "cashier/core/documents.h"
 #include "framework/docno.h"
 #include "framework/files.h"
@@ -22,6 +23,21 @@ namespace tarn::cashier {
 namespace {
 const QString kUnknownCompany = QStringLiteral("UKNOWN COMPANY");
 }  // namespace
+
+QString InvoiceWholeDiscountSql(const QString& bookAlias, const QString& storedNoSql)
+{
+    return QStringLiteral("(SELECT CAST(ROUND(COALESCE(SUM(COALESCE(g.debit, 0) - COALESCE(g.credit, 0)), 0) * 100) AS INTEGER) "
+                          "FROM %1.ledger g INDEXED BY ledger_refno WHERE g.refno = %2 AND g.fscode IN ('%3', '%4'))")
+        .arg(bookAlias, storedNoSql, acct::RegularDiscount, acct::SeniorDiscount);
+}
+
+money::Cents InvoiceWholeDiscount(const QString& bookDb, const DocNo& invoice)
+{
+    db::Connection book = db::Connection::open(bookDb, true);
+    return book.value(QStringLiteral("SELECT ") + InvoiceWholeDiscountSql(QStringLiteral("main"), QStringLiteral("?")),
+                      {invoice.stored()})
+        .toLongLong();
+}
 
 struct ChargeCompanyLookup::Impl {
     std::optional<db::Connection> ownBook, ownChart;

@@ -3,6 +3,7 @@
 // company a charge invoice is billed to, an account's title with its subsidiary id, and the
 // cash in the cashier's vault.
 
+#include "framework/docno.h"
 #include "framework/scratch.h"
 #include "platform/money.h"
 #include "platform/result.h"
@@ -43,6 +44,18 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
+
+// The whole-sale discount of a charge invoice as its books hold it, in cents, negative for a
+// surcharge: its lines on the discount accounts, debit less credit. The charge posting books
+// it there and into the receivable; of the item ledgers only the other-charge lines copy it
+// (overdisc), so a charge of laboratory and radiology items alone has no line that holds it.
+// Every reader of an invoice's whole-sale figure takes it from here.
+//
+// As an SQL expression for a read of the caller's: the books attached as bookAlias, the
+// invoice's stored number given by the expression storedNoSql.
+QString InvoiceWholeDiscountSql(const QString& bookAlias, const QString& storedNoSql);
+// For one invoice, from the book file. Throws db::DbError when it cannot be read.
+money::Cents InvoiceWholeDiscount(const QString& bookDb, const DocNo& invoice);
 
 // "account title - id name", either alone, or empty. Throws db::DbError when the chart cannot
 // be read.

@@ -38,7 +38,7 @@ struct OfficialReceipt {
     QString creditno;      // card payments
     QString creditcard;    // card type " - " card name
     QString checkno;       // check payments
-    QString checkdate;     // the check date as shown, "mmmm d, yyyy"
+    QString checkdate;     // the check date as shown, "mmmm d, yyyy" (a correction writes "mm/dd/yyyy")
     QString checkbank;
 };
 void InsertOfficialReceipt(db::WriteTx& tx, const QString& bookAlias, const OfficialReceipt& r);

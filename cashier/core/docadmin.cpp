@@ -271,7 +271,8 @@ Result<> DocAdmin::PutNote(const QString& number, QString text, bool referrer) c
 Result<> DocAdmin::CorrectPayment(const DocNo& receipt, const PaymentCorrection& c) const
 {
     const QString orno = receipt.stored();
-    QString explanation, checkno, checkdate, checkbank, creditno, creditcard;
+    QString explanation, checkno, checkbank, creditno, creditcard;
+    const QString checkdate = c.date.isValid() ? dates::ShortDate(c.date) : QString();
     switch (c.kind) {
     case PaymentCorrection::Cash:
         explanation = QStringLiteral("CASH PAYMENT");
@@ -279,13 +280,11 @@ Result<> DocAdmin::CorrectPayment(const DocNo& receipt, const PaymentCorrection&
     case PaymentCorrection::Check:
         explanation = QStringLiteral("CHECK PAYMENT");
         checkno = c.number;
-        checkdate = dates::LongDate(c.date);
         checkbank = c.bankOrCard;
         break;
     case PaymentCorrection::Card:
         explanation = QStringLiteral("CREDIT CARD PAYMENT");
         creditno = c.number;
-        checkdate = dates::LongDate(c.date);
         creditcard = c.bankOrCard;
         break;
     }

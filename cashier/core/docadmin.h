@@ -50,7 +50,7 @@ struct PaymentCorrection {
     enum Kind { Cash, Check, Card };
     Kind kind = Cash;
     QString number;      // check or card number
-    QDate date;          // check date or swipe date
+    QDate date;          // check date or swipe date; cash: the sale date
     QString bankOrCard;  // bank, or card name
 };
 
@@ -96,7 +96,9 @@ public:
     Result<CaseNotes> Notes(const QString& number) const;
     Result<> PutNote(const QString& number, QString text, bool referrer) const;
     // New payment data of a receipt. The payment line of the books moves to the account of
-    // the new kind of payment in the same write, so the books still match the header.
+    // the new kind of payment in the same write, so the books still match the header. The
+    // date goes into the check-date column "mm/dd/yyyy" (the posting writes "mmmm d, yyyy";
+    // every reader of the column takes either).
     Result<> CorrectPayment(const DocNo& receipt, const PaymentCorrection& c) const;
 
 private:

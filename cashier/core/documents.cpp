@@ -1,5 +1,6 @@
 #include "documents.h"
 
+#include "cashier/core/booklookups.h"
 #include "cashier/core/posting.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -412,6 +413,18 @@ CompanyChange DocumentStore::changeCompany(const DocNo& invoice, const CompanyCh
     return r;
 }
 
+namespace {
+
+// A document whose lines cannot all be read shows none (never a part that looks whole).
+DocumentLines unreadable(const db::DbError& e)
+{
+    DocumentLines failed;
+    failed.problem = db::CannotReadText(e);
+    return failed;
+}
+
+}  // namespace
+
 DocumentLines DocumentStore::lines(const DocNo& doc) const
 {
     DocumentLines d;
@@ -456,9 +469,17 @@ DocumentLines DocumentStore::lines(const DocNo& doc) const
             }
         } catch (const db::DbError& e) {
             qCWarning(lcPos) << "lines of" << r << number << "not read:" << e.what();
-            DocumentLines failed;
-            failed.problem = db::CannotReadText(e);
-            return failed;
+            return unreadable(e);
+        }
+    }
+    if (!doc.isReceipt()) {
+        try {
+            const money::Cents whole = InvoiceWholeDiscount(files_.book, doc);
+            for (DocumentLine& l : d.lines)
+                l.overdisc = whole;
+        } catch (const db::DbError& e) {
+            qCWarning(lcPos) << "whole-sale discount of" << doc.stored() << "not read:" << e.what();
+            return unreadable(e);
         }
     }
     return d;

@@ -32,7 +32,8 @@ struct DocumentLine {
     double qty = 0;
     money::Cents price = 0;      // unit price
     money::Cents discount = 0;   // the line's whole item discount
-    money::Cents overdisc = 0;   // the document's gross discount as stored on the line
+    money::Cents overdisc = 0;   // the document's whole-sale discount: a receipt's as stored on the line, an
+                                 // invoice's as its books hold it (InvoiceWholeDiscount)
     money::Cents amount() const;
 };
 

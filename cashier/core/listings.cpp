@@ -128,16 +128,12 @@ struct Setup {
 };
 
 // The whole-sale discount of a line's document, in cents. A receipt's lines carry it in
-// overdisc, every one of them. An invoice's is its discount line in the books (a debit, or a
-// credit for a surcharge): the charge posting writes overdisc on the other-charge lines only,
-// and a sale of laboratory and radiology items alone has no line that holds it.
+// overdisc, every one of them; an invoice's is in its books.
 QString wholeDiscountSql(const Pass& pass)
 {
     if (!pass.charge)
         return QStringLiteral("CAST(ROUND(COALESCE(l.overdisc, 0) * 100) AS INTEGER)");
-    return QStringLiteral("(SELECT CAST(ROUND(COALESCE(SUM(COALESCE(g.debit, 0) - COALESCE(g.credit, 0)), 0) * 100) AS INTEGER) "
-                          "FROM book.ledger g INDEXED BY ledger_refno WHERE g.refno = %1 AND g.fscode IN ('4102', '4103'))")
-        .arg(DocNo::StoredSql(DocKind::Invoice, QStringLiteral("l.refno")));
+    return InvoiceWholeDiscountSql(QStringLiteral("book"), DocNo::StoredSql(DocKind::Invoice, QStringLiteral("l.refno")));
 }
 
 // The lines a pass lists of its ledger l.

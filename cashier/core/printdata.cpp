@@ -207,6 +207,15 @@ void clearNumbers(db::WriteTx& tx, const WalkLine& line)
     tx.exec(QStringLiteral("UPDATE {t}.ordetails SET encoder = '', remarks = '' WHERE itemcode = ?"), {line.itemcode});
 }
 
+// Every line of an invoice carries its whole-sale discount as the books hold it, which the
+// slip prints under the total and takes off the amount due: the laboratory and radiology
+// ledgers store none of it.
+void putWholeDiscount(db::WriteTx& tx, const DocNo& invoice)
+{
+    tx.exec(QStringLiteral("UPDATE {t}.ordetails SET overdisc = ?"),
+            {money::ToDouble(InvoiceWholeDiscount(G().BookDb, invoice))});
+}
+
 // Runs a fill in one write on the local scratch file: both tables emptied, then filled.
 template <typename Fn>
 PrintFill runFill(const char* what, Fn fill)
@@ -308,6 +317,7 @@ PrintFill PutChargePrint(const DocNo& invoice, int kind, const QString& caseNo)
         // Every line gets its letter before any is matched, so that the numbers written to
         // "every line of the code" reach the lines walked later too.
         tx.exec(QStringLiteral("UPDATE {t}.ordetails SET refno = ?, itemcode = ? || itemcode"), {arno, QString(letter)});
+        putWholeDiscount(tx, invoice);
 
         RecordCursor records(caseNo);
         for (const WalkLine& line : walkLines(tx, false)) {
@@ -345,6 +355,7 @@ PrintFill PutDummyCHPOS(const DocNo& invoice, ChargeSlipCopy copy, const QDate& 
             for (const db::Row& l : readLines(ledger, invoice))
                 insertRow(tx, QStringLiteral("ordetails"), kLineColumns, l);
         tx.exec(QStringLiteral("UPDATE {t}.ordetails SET refno = ?"), {arno});
+        putWholeDiscount(tx, invoice);
         tx.exec(QStringLiteral("UPDATE {t}.ordetails SET itemcode = substr(remarks, 1, 1) || itemcode "
                                "WHERE upper(substr(remarks, 1, 1)) IN ('L', 'R')"));
 

@@ -702,6 +702,7 @@ void AdminPanel::correctPayment(const AdminRow& r, bool card)
     PaymentCorrection c;
     if (isClear(*number)) {
         c.kind = PaymentCorrection::Cash;
+        c.date = saleDate ? saleDate() : clock::Today();
     } else {
         c.kind = card ? PaymentCorrection::Card : PaymentCorrection::Check;
         c.number = CleanText(*number);

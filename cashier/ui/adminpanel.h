@@ -50,6 +50,8 @@ class AdminPanel : public QFrame {
     Q_OBJECT
 public:
     explicit AdminPanel(QWidget* parent);
+    // The sale screen's sale date, which a receipt cleared back to cash takes as its check date.
+    std::function<QDate()> saleDate;
 
     // Fills the list of the kind with the documents "Display All" selects and shows it on
     // reference (the seven digits, or empty for the first row). False, with the list hidden,

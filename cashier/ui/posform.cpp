@@ -161,6 +161,7 @@ void POSForm::buildPanels()
     afterSale_ = new AfterSalePanel(this);
     pick_ = new PickListPanel(this);
     admin_ = new AdminPanel(this);
+    admin_->saleDate = [this] { return saleDate_; };
     // Ticked and out of reach when the screen was opened for a document search.
     const bool documentSearch = CG().PosMode == 1 || CG().PosMode == 2;
     admin_->setAllRecords(documentSearch, documentSearch);

@@ -206,7 +206,8 @@ private slots:
                                                           << "1102";
         QTest::newRow("post-dated check") << int(PaymentCorrection::Check) << QDate(2026, 3, 20) << "CHECK PAYMENT" << "1103";
         QTest::newRow("card") << int(PaymentCorrection::Card) << QDate(2026, 3, 1) << "CREDIT CARD PAYMENT" << "1102";
-        QTest::newRow("cleared back to cash") << int(PaymentCorrection::Cash) << QDate() << "CASH PAYMENT" << "1101";
+        // Cleared back to cash, the check-date column takes the sale date.
+        QTest::newRow("cleared back to cash") << int(PaymentCorrection::Cash) << QDate(2026, 3, 9) << "CASH PAYMENT" << "1101";
     }
     void paymentCorrections()
     {
@@ -227,11 +228,11 @@ private slots:
         for (const QString& a : {QStringLiteral("1101"), QStringLiteral("1102"), QStringLiteral("1103")})
             QCOMPARE(test::bookAmount(sb, QStringLiteral("OR0000005"), a, "debit") > 0, a == account);
         const auto row = sb.rows(test::kBook, QStringLiteral("SELECT * FROM officialreceipt"))[0];
+        QCOMPARE(row.text(QStringLiteral("checkdate")), date.toString(QStringLiteral("MM/dd/yyyy")));
         if (kind == PaymentCorrection::Cash) {
-            for (const char* col : {"checkno", "checkdate", "checkbank", "creditno", "creditcard"})
+            for (const char* col : {"checkno", "checkbank", "creditno", "creditcard"})
                 QVERIFY2(row.text(QLatin1String(col)).isEmpty(), col);
         } else {
-            QCOMPARE(row.text(QStringLiteral("checkdate")), dates::LongDate(date));
             QCOMPARE(row.text(kind == PaymentCorrection::Card ? QStringLiteral("creditno") : QStringLiteral("checkno")),
                      QStringLiteral("NO-7"));
             QVERIFY(row.text(kind == PaymentCorrection::Card ? QStringLiteral("checkno") : QStringLiteral("creditno")).isEmpty());

@@ -1,12 +1,18 @@
 // The slip print data: each fill copies one document into temp3's ordummy and ordetails with
-// the client's data in the reused columns and each unit's examination numbers.
+// the client's data in the reused columns and each unit's examination numbers; the slip and
+// the viewer's totals show what the books hold.
+#include "reports_fixture.h"
+#include "sale_fixture.h"
 #include "support/testkit.h"
 
+#include "cashier/core/posting.h"
 #include "cashier/core/printdata.h"
+#include "cashier/core/viewer.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "platform/clock.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 #include <functional>
 
@@ -253,6 +259,111 @@ private slots:
         QCOMPARE(details(), QStringList{QStringLiteral("OR0000101 O300001 1|CERTIFICATE||")});
     }
 
+    // A sale with a whole-sale discount or surcharge, posted: the slip's amount due (with the
+    // line that says the discount or surcharge) and the viewer's net are what the books hold
+    // as received or receivable. A charge books the whole-sale figure into its receivable, and
+    // of its item lines only the other charges copy it, so a charge of laboratory and
+    // radiology lines alone holds it in the books only.
+    void slipAndViewerShowWhatTheBooksHold_data()
+    {
+        QTest::addColumn<bool>("charge");
+        QTest::addColumn<QString>("company");  // empty: charged to the client
+        QTest::addColumn<QStringList>("lines");  // code|description|type|qty|price|item discount
+        QTest::addColumn<double>("wholeSale");   // negative: a surcharge
+        QTest::addColumn<QString>("books");
+        QTest::addColumn<QString>("wholeLine");  // the slip's line under the total, empty: none
+        const QStringList echoXrayEcg = {"R200010|2D ECHO|2D ECHO|1|3500|0", "R200001|CHEST PA|X-RAY|1|450|0",
+                                         "R200011|ECG|ECG|1|400|0"};
+        QTest::newRow("radiology charge to a company, 5% surcharge")
+            << true << "C000123" << echoXrayEcg << -217.5 << "4,567.50" << "Add surcharge: 217.50";
+        QTest::newRow("laboratory and radiology charge to the client, discount")
+            << true << "" << QStringList{"L100001|CBC|HEMATOLOGY|2|250|50", "R200001|CHEST PA|X-RAY|1|450|0"} << 90.0
+            << "810.00" << "Less discount: 90.00";
+        QTest::newRow("charge with an other charge, discount")
+            << true << "C000123" << QStringList{"L100001|CBC|HEMATOLOGY|1|250|0", "O300001|MEDICAL CERTIFICATE|CERTIFICATES|1|100|0"}
+            << 35.0 << "315.00" << "Less discount: 35.00";
+        QTest::newRow("radiology charge without a whole-sale figure")
+            << true << "C000123" << echoXrayEcg << 0.0 << "4,350.00" << "";
+        QTest::newRow("receipt of laboratory and radiology lines, surcharge")
+            << false << "" << QStringList{"L100001|CBC|HEMATOLOGY|2|250|50", "R200001|CHEST PA|X-RAY|1|450|0"} << -45.5
+            << "945.50" << "Add surcharge: 45.50";
+        QTest::newRow("receipt, discount") << false << "" << echoXrayEcg << 435.0 << "3,915.00" << "Less discount: 435.00";
+    }
+    void slipAndViewerShowWhatTheBooksHold()
+    {
+        QFETCH(bool, charge);
+        QFETCH(QString, company);
+        QFETCH(QStringList, lines);
+        QFETCH(double, wholeSale);
+        QFETCH(QString, books);
+        QFETCH(QString, wholeLine);
+        Sandbox box;
+        saleLibrary(box);
+        saleClients(box);
+        box.exec(kTarnFile, "INSERT INTO xRadioCode (code, description, typedesc, active, fscode) VALUES "
+                            "('200010','2D ECHO','2D ECHO',1,'5105'), ('200011','ECG','ECG',1,'5106')");
+        {
+            db::Connection c = db::Connection::open(G().Temp3Db);
+            c.exec(QStringLiteral("DELETE FROM items"));
+            for (const QString& l : lines) {
+                const QStringList f = l.split(QLatin1Char('|'));
+                c.exec(QStringLiteral("INSERT INTO items (code, description, genericdesc, qty, units, price, discount, overdisc) "
+                                      "VALUES (?, ?, ?, ?, 'PROC', ?, ?, ?)"),
+                       {f[0], f[1], f[2], f[3].toDouble(), f[4].toDouble(), f[5].toDouble(), wholeSale});
+            }
+        }
+        SaleContext s;
+        s.CurrentClientNo = kCashClient;
+        s.CurrentClientName = QStringLiteral("SANTOS, ANA (M.)");
+        s.CustomerName = s.CurrentClientName;
+        s.CurrentUser = QStringLiteral("cashier1");
+        s.SaleDate = clock::Today();
+        s.PaymentAccount = QStringLiteral("1101");
+        s.ReceivableAccount = QStringLiteral("1111");
+        s.ChargeMode = company.isEmpty() ? kChargeToClient : company;
+        s.ChargeToName = company.isEmpty() ? QString() : QStringLiteral("ACME MINING");
+        const PostResult posted = charge ? PostCharge(s) : PostSales(PayCash, s);
+        QVERIFY2(posted.SalePosted, qPrintable(posted.Error));
+        const Result<DocNo> doc = DocNo::FromDigits(charge ? DocKind::Invoice : DocKind::Receipt, posted.PostedDocNo);
+        QVERIFY(doc.ok());
+        const money::Cents held = money::FromDouble(
+            box.value(kBook, "SELECT sum(debit) FROM ledger WHERE refno = ? AND fscode = ?",
+                      {doc->stored(), charge ? s.ReceivableAccount : s.PaymentAccount})
+                .toDouble());
+        QCOMPARE(money::Format(held), books);
+
+        // The viewer's totals (the record panel and the administration list show the same).
+        const Totals shown = PutTotalPanel(PutLedgerDetails(doc.value()));
+        QCOMPARE(shown.grossDiscount, money::FromDouble(wholeSale));
+        QCOMPARE(money::Format(shown.net()), books);
+
+        // The slip, from the sale screen and from the main screen.
+        std::vector<std::function<PrintFill()>> fills;
+        if (charge) {
+            fills.push_back([&] { return PutDummyCHPOS(doc.value(), ChargeSlipCopy::SaleScreen, s.SaleDate); });
+            fills.push_back([&] { return PutDummyCHPOS(doc.value(), ChargeSlipCopy::MainScreen); });
+        } else {
+            fills.push_back([&] { return PutReceiptPrint(doc.value()); });
+        }
+        for (const auto& fill : fills) {
+            const PrintFill filled = fill();
+            QVERIFY2(filled.ok() && filled.value(), qPrintable(filled.error()));
+            const QString slip = test::reports::rendered(1, QStringLiteral("aAqor=0"));
+            const QStringList printed = slip.split(QLatin1Char('\n'));
+            const auto lineWith = [&](const QString& caption) {
+                const QStringList found = printed.filter(caption);
+                return found.isEmpty() ? QString() : found.front().simplified();
+            };
+            QVERIFY2(lineWith(QStringLiteral("AMOUNT DUE:")).endsWith(QStringLiteral("AMOUNT DUE: ") + books), qPrintable(slip));
+            if (wholeLine.isEmpty()) {
+                QVERIFY2(lineWith(QStringLiteral("surcharge:")).isEmpty() && lineWith(QStringLiteral("discount:")).isEmpty(),
+                         qPrintable(slip));
+            } else {
+                QVERIFY2(lineWith(wholeLine.section(QLatin1Char(':'), 0, 0)).endsWith(wholeLine), qPrintable(slip));
+            }
+        }
+    }
+
 private:
     static void clinical(const Sandbox& b, const QString& explanation)
     {
@@ -269,5 +380,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrintData)
+QTEST_MAIN(TestPrintData)
 #include "test_pos_printdata.moc"

@@ -731,12 +731,12 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("1,480.00")));  // 480 + 1,000
     }
 
-    // Total sales adds up to the books to the cent, document by document: a line lists its net
-    // less its share of its document's whole-sale discount, shared over the document's lines by
-    // their nets, whatever the share is against the line's unit price. An invoice's discount is
-    // the one its books hold, shared over its lines of the three charge ledgers: the charge
-    // posting writes it on the other-charge lines only, and a sale of laboratory items alone
-    // has no line that holds it.
+    // Total sales, the cancelled-only listing and the receipts listing add up to the books to
+    // the cent, document by document: a line lists its net less its share of its document's
+    // whole-sale discount, shared over the document's lines by their nets, whatever the share
+    // is against the line's unit price. An invoice's discount is the one its books hold, shared
+    // over its lines of the three charge ledgers: the charge posting writes it on the
+    // other-charge lines only, and a sale of laboratory items alone has no line that holds it.
     void listingTotalSalesAddsUpToTheBooks()
     {
         Sandbox sb;
@@ -771,21 +771,29 @@ private slots:
         e.units = {{"L000001", "CBC", 100, 0}, {"L000002", "FBS", 100, 0}, {"L000003", "LIPID PROFILE", 100, 0}};
         addReceipt(sb, e);
 
-        for (const bool cancelledOnly : {false, true}) {
-            if (cancelledOnly) {  // the same lines, all cancelled: listed with what they came to
+        // The receipts listing first, while every line is live; then the same lines, all
+        // cancelled, in the cancelled-only listing, each listed with what it came to.
+        enum class Listing { Receipts, TotalSales, CancelledOnly };
+        for (const Listing listing : {Listing::Receipts, Listing::TotalSales, Listing::CancelledOnly}) {
+            if (listing == Listing::CancelledOnly) {
                 for (const QString& file : {kLabInv, kRadInv, kCashierLedger})
                     sb.exec(file, "UPDATE ledger SET cancelled = 1");
             }
-            QVERIFY(PutMorvastRepAll(day(), cancelledOnly).ok());
+            QVERIFY(listing == Listing::Receipts ? PutMorvastRep(day(), ListingMode::Receipts).ok()
+                                                 : PutMorvastRepAll(day(), listing == Listing::CancelledOnly).ok());
             QMap<QString, qint64> listed;
             for (const ListRow& r : listRows())
-                listed[r.controlno.right(7)] += std::llround(r.amount * 100);
+                listed[r.controlno] += std::llround(r.amount * 100);
             QMap<QString, qint64> books;
             db::Connection book = db::Connection::open(G().BookDb, true);
             for (const db::Row& r : book.rows(QStringLiteral("SELECT refno, CAST(ROUND(SUM(debit) * 100) AS INTEGER) FROM ledger "
                                                              "WHERE fscode IN (?, '1101', '1102', '1103') GROUP BY refno"),
-                                              {receivable(sb)}))
-                books[r.at(0).toString().right(7)] = r.at(1).toLongLong();
+                                              {receivable(sb)})) {
+                const QString refno = r.at(0).toString();
+                if (listing != Listing::Receipts || refno.startsWith(QStringLiteral("OR")))
+                    books[(refno.startsWith(QStringLiteral("AR")) ? QStringLiteral("CH") : QStringLiteral("OR")) + refno.right(7)] =
+                        r.at(1).toLongLong();
+            }
             QCOMPARE(listed, books);
         }
 

@@ -5,6 +5,7 @@
 #include "test_ui_support.h"
 
 #include "cashier/ui/adminpanel.h"
+#include "platform/dates.h"
 #include "platform/os.h"
 #include "platform/report/report.h"
 
@@ -335,6 +336,45 @@ private slots:
         QCOMPARE(s.box.value(test::kCashierLedger, QStringLiteral("SELECT count(*) FROM ledger WHERE refno = '0000120'")).toInt(), 1);
     }
 
+    // A check or card correction writes its date "mm/dd/yyyy"; a receipt cleared back to cash
+    // takes the sale date as its check date.
+    void paymentCorrectionsWriteTheirDates_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("explanation");
+        QTest::addColumn<QString>("checkdate");
+        QTest::newRow("check") << 4 << QStringList{"CHK-1", "December 1, 2026", "BPI"} << "CHECK PAYMENT" << "12/01/2026";
+        QTest::newRow("card") << 7 << QStringList{"4111", "3/2/2026", "VISA"} << "CREDIT CARD PAYMENT" << "03/02/2026";
+        QTest::newRow("check cleared") << 4 << QStringList{"clear"} << "CASH PAYMENT" << "";
+        QTest::newRow("card cleared") << 7 << QStringList{"CLEAR"} << "CASH PAYMENT" << "";
+    }
+    void paymentCorrectionsWriteTheirDates()
+    {
+        QFETCH(int, column);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, explanation);
+        QFETCH(QString, checkdate);
+        test::SaleScreen s;
+        documents(s.box);
+        s.box.exec(test::kBook, QStringLiteral("UPDATE officialreceipt SET checkno = 'OLD-1', checkdate = 'March 20, 2026', "
+                                               "checkbank = 'BDO', explanation = 'CHECK PAYMENT' WHERE orno = 'OR0000005'"));
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, true);
+        selectNumber(s, QStringLiteral("0000005"));
+        for (const QString& a : answers)
+            s.box.answerInput(a);
+        s.form->adminPanel()->runColumn(column);
+        const auto row = s.box.rows(test::kBook, QStringLiteral("SELECT * FROM officialreceipt WHERE orno = 'OR0000005'"));
+        QCOMPARE(row.size(), size_t(1));
+        QCOMPARE(row[0].text(QStringLiteral("explanation")), explanation);
+        QCOMPARE(row[0].text(QStringLiteral("checkdate")),
+                 checkdate.isEmpty() ? dates::ShortDate(s.form->saleDate()) : checkdate);
+        // The list shows the date it wrote.
+        AdminPanel* p = s.form->adminPanel();
+        QCOMPARE(p->model.index(p->list->currentIndex().row(), 5).data().toString(), row[0].text(QStringLiteral("checkdate")));
+    }
+
     void printAndCloseStartTheSaleAfresh()
     {
         test::SaleScreen s;
@@ -440,6 +480,10 @@ private slots:
         QTest::newRow("invoice from three ledgers")
             << false << "0000010" << QStringList{"CBC|2|100.00|0.00|200.00", "CHEST PA|1|400.00|0.00|400.00", "CONSULT|1|300.00|0.00|300.00"}
             << "900.00";
+        // Its whole-sale surcharge is in the books only: no line of it holds one.
+        QTest::newRow("radiology invoice with a whole-sale surcharge")
+            << false << "0000011" << QStringList{"2D ECHO|1|3,500.00|0.00|3,500.00", "CHEST PA|1|450.00|0.00|450.00", "ECG|1|400.00|0.00|400.00"}
+            << "4,567.50";
     }
     void basketShowsTheDocumentLines()
     {
@@ -457,6 +501,14 @@ private slots:
                           {QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("HEMATOLOGY"), 2, 100},
                           {QStringLiteral("R000001"), QStringLiteral("CHEST PA"), QStringLiteral("X-RAY"), 1, 400}},
                          QStringLiteral("1111"), QStringLiteral("C000001"));
+        test::addInvoice(s.box, QStringLiteral("0000011"), QStringLiteral("CRUZ, JUAN SANTOS"), QStringLiteral("T000001"), kStamp,
+                         {{QStringLiteral("R000002"), QStringLiteral("2D ECHO"), QStringLiteral("2D ECHO"), 1, 3500},
+                          {QStringLiteral("R000001"), QStringLiteral("CHEST PA"), QStringLiteral("X-RAY"), 1, 450},
+                          {QStringLiteral("R000003"), QStringLiteral("ECG"), QStringLiteral("ECG"), 1, 400}},
+                         QStringLiteral("1111"), QStringLiteral("C000001"));
+        s.box.exec(test::kBook, QStringLiteral("UPDATE ledger SET debit = debit + 217.5 WHERE refno = 'AR0000011' AND fscode = '1111'"));
+        test::bookLine(s.box, QStringLiteral("AR0000011"), kStamp.left(10), QStringLiteral("4102"), QString(),
+                       test::accountTitle(s.box, QStringLiteral("4102")), 0, 217.5);
         s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
         openList(s, receipt);
         selectNumber(s, number);
