@@ -98,7 +98,7 @@ QString CanonicalServerPath(const QString& serverDir)
     return withSlash(QDir::cleanPath(canonical.isEmpty() ? fi.absoluteFilePath() : canonical));
 }
 
-QString UnrecordablePath(const QString& path)
+QString ControlCharacterIn(const QString& path, const QString& folder)
 {
     QString shown;
     bool control = false;
@@ -110,8 +110,15 @@ QString UnrecordablePath(const QString& path)
             shown += c;
         }
     }
-    if (control)
-        return QStringLiteral("the server folder's path holds a control character (a line break, a tab…): %1").arg(shown);
+    if (!control)
+        return {};
+    return QStringLiteral("the %1's path holds a control character (a line break, a tab…): %2").arg(folder, shown);
+}
+
+QString UnrecordablePath(const QString& path)
+{
+    if (const QString control = ControlCharacterIn(path, QStringLiteral("server folder")); !control.isEmpty())
+        return control;
     if (!QDir::isAbsolutePath(path))
         return QStringLiteral("the server folder's recorded path must be absolute (begin with /): %1").arg(path);
     return {};
