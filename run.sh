@@ -28,8 +28,9 @@ if [ ! -d "$DEMO/workstation" ]; then
 fi
 # A demo made by an earlier version gets what later versions added: on the server search keys,
 # indexes and report definitions; on the workstation new columns of its scratch files, the
-# forms it lacks and the standard result templates its template tables lack (tables the user
-# filled or edited are left alone).
+# forms it lacks, the standard result templates its template tables lack (tables the user
+# filled or edited are left alone) and the launcher beside branch.txt, where the menu program
+# finds it.
 "$BIN/tarnsetup" upgrade "$DEMO/server" --workstation "$DEMO/workstation" >/dev/null
 WS="$DEMO/workstation"
 SYS="$WS/Systems"

@@ -1,8 +1,10 @@
 #include "globals.h"
 
+#include "platform/log.h"
 #include "platform/os.h"
 #include "framework/settingkeys.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace tarn {
@@ -71,6 +73,26 @@ void FillDataPaths()
 QString MenuProgramPath()
 {
     return G().ParentDir + QLatin1String(kMenuProgram);
+}
+
+Result<> StartMenuProgram(const std::function<bool(const QString& program)>& start)
+{
+    const QString menu = MenuProgramPath();
+    const QFileInfo fi(menu);
+    QString why;
+    if (!fi.exists())
+        why = QStringLiteral("It is not there.");
+    else if (!fi.isFile() || !fi.isExecutable())
+        why = QStringLiteral("It is not a program that can be run.");
+    else if (!start(menu))
+        why = QStringLiteral("It could not be started.");
+    if (why.isEmpty())
+        return Ok();
+    qCWarning(lcFiles) << "menu program not started:" << menu << why;
+    return Fail(QStringLiteral("The menu program could not be started:\n%1\n%2\n\nThe menu does not come back by "
+                               "itself: start Quayside from the workstation folder. An administrator puts the menu "
+                               "program back with tarnsetup upgrade.")
+                    .arg(QDir::toNativeSeparators(menu), why));
 }
 
 QString ResultDbPath(int kind)

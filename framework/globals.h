@@ -4,10 +4,12 @@
 
 #include "framework/examkinds.h"
 #include "framework/files.h"
+#include "platform/result.h"
 
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 namespace tarn {
 
@@ -132,6 +134,10 @@ void FillDataPaths();
 // one that starts the launcher).
 inline constexpr char kMenuProgram[] = "tollgate";
 QString MenuProgramPath();
+// Starts the menu program with start (the program's starter: false when it could not start
+// it). Fails with what the user is told when it is not there, cannot be run or did not start:
+// the program ends all the same, and the user must know that no menu comes back.
+Result<> StartMenuProgram(const std::function<bool(const QString& program)>& start);
 
 // Result databases by result (client-copy) kind: 1 X-ray, 2 ultrasound, 3 2D echo,
 // 4 laboratory, 5 ECG/CT scan, 6 mammogram. Empty for any other kind. (framework/examkinds.h

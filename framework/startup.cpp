@@ -36,16 +36,45 @@ QString withSlash(QString p)
     return p;
 }
 
-// The server's live files that are empty, no database or lack a table every version had, one a
-// line; empty when there are none (or no server path).
-QString damagedFiles(const QString& serverPath, schema::LiveFiles checked)
+// The server's live files that are empty, no database or lack a table every version had; none
+// without a server path.
+std::vector<schema::FileFault> damagedFiles(const QString& serverPath, schema::LiveFiles checked)
 {
     if (serverPath.isEmpty())
         return {};
+    return schema::ServerFileFaults(serverPath, false, checked);
+}
+
+// The damaged files, one a line, and what puts each kind back. The maintenance console's backup
+// and restore hold the branch's data and books only: the system folder is put back by hand, and
+// the online copy is the offline service's download, which brings it again.
+QString damagedText(const QString& serverPath, const std::vector<schema::FileFault>& faults)
+{
     QStringList lines;
-    for (const schema::FileFault& f : schema::ServerFileFaults(serverPath, false, checked))
+    bool branch = false;
+    bool system = false;
+    bool online = false;
+    for (const schema::FileFault& f : faults) {
         lines << f.text();
-    return lines.join(QLatin1Char('\n'));
+        if (f.path.startsWith(serverPath + QLatin1String(files::kOnlineDir)))
+            online = true;
+        else if (f.path.startsWith(serverPath + QLatin1String(files::kSystemDir)))
+            system = true;
+        else
+            branch = true;
+    }
+    QStringList mends;
+    if (branch)
+        mends << QStringLiteral("The branch's data and books: Database Maintenance (Central, Ctrl-F7) restores them "
+                                "from a backup (F5).");
+    if (system)
+        mends << QStringLiteral("The system folder (Tarnholt): no backup of Database Maintenance holds it; an "
+                                "administrator puts the file back from a copy of the server folder.");
+    if (online)
+        mends << QStringLiteral("The online copy (DataServ/BRANCH): no backup of Database Maintenance holds it; the "
+                                "offline service downloads it again from the Online Servers (Quayside's service "
+                                "panel: Install Offline Service, Start Service).");
+    return lines.join(QLatin1Char('\n')) + QStringLiteral("\n\nIt is left as it is.\n") + mends.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -98,7 +127,7 @@ QString CanonicalServerPath(const QString& serverDir)
     return withSlash(QDir::cleanPath(canonical.isEmpty() ? fi.absoluteFilePath() : canonical));
 }
 
-QString UnrecordablePath(const QString& path)
+QString ControlCharacterIn(const QString& path, const QString& folder)
 {
     QString shown;
     bool control = false;
@@ -110,8 +139,15 @@ QString UnrecordablePath(const QString& path)
             shown += c;
         }
     }
-    if (control)
-        return QStringLiteral("the server folder's path holds a control character (a line break, a tab…): %1").arg(shown);
+    if (!control)
+        return {};
+    return QStringLiteral("the %1's path holds a control character (a line break, a tab…): %2").arg(folder, shown);
+}
+
+QString UnrecordablePath(const QString& path)
+{
+    if (const QString control = ControlCharacterIn(path, QStringLiteral("server folder")); !control.isEmpty())
+        return control;
     if (!QDir::isAbsolutePath(path))
         return QStringLiteral("the server folder's recorded path must be absolute (begin with /): %1").arg(path);
     return {};
@@ -227,19 +263,15 @@ Begin BeginProgram(const QString& programName, DamagedFiles damaged, schema::Liv
     b.verdict = Verdict::Run;
     // An emptied file reads as a file without rows (a clinic without receipts, a server without
     // users): said before any screen, never taken for data.
-    if (const QString named = damagedFiles(G().ServerPath, checked); !named.isEmpty()) {
+    if (const auto faults = damagedFiles(G().ServerPath, checked); !faults.empty()) {
+        const QString named = damagedText(G().ServerPath, faults);
         if (damaged == DamagedFiles::Refuse) {
             b.verdict = Verdict::Refuse;
-            b.message = QStringLiteral("%1 cannot start: a file of the server folder is damaged.\n\n%2\n\nIt is left "
-                                       "as it is: an administrator restores it from a backup.")
-                            .arg(programName, named);
+            b.message =
+                QStringLiteral("%1 cannot start: a file of the server folder is damaged.\n\n%2").arg(programName, named);
             return b;
         }
-        // The console's restore reaches the branch's data and books only, not the system folder
-        // or the result program's online copy.
-        b.message = QStringLiteral("A file of the server folder is damaged.\n\n%1\n\nIt is left as it is: restore it "
-                                   "from a backup (Database Maintenance restores the branch's data and books).")
-                        .arg(named);
+        b.message = QStringLiteral("A file of the server folder is damaged.\n\n%1").arg(named);
     }
     return b;
 }

@@ -44,6 +44,10 @@ QString RecordedPathFile(const QString& serverDir);
 // The path a folder is recorded under: its absolute path with symbolic links resolved and a
 // trailing '/', the form the database engine writes into its journals.
 QString CanonicalServerPath(const QString& serverDir);
+// Why a folder's path cannot be written where a line of text holds it (a record, the launcher's
+// service unit, a log line): a control character, shown escaped. folder names the folder ("server
+// folder", "workstation folder"). Empty when the path holds none.
+QString ControlCharacterIn(const QString& path, const QString& folder);
 // Why path cannot be a server folder's recorded path: the record is one line that every
 // workstation opens the folder by, so a path with a control character (a line break would cut
 // it) or a relative one is refused. Empty when it can be recorded.

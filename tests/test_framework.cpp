@@ -8,6 +8,7 @@
 #include "framework/helpers.h"
 #include "platform/clock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -30,6 +31,8 @@ class FrameworkTest : public QObject {
     Q_OBJECT
 private slots:
     void dataPaths();
+    void menuProgramStart_data();
+    void menuProgramStart();
     void cleanText_data();
     void cleanText();
     void ageText_data();
@@ -74,6 +77,50 @@ void FrameworkTest::dataPaths()
     QVERIFY(!SetDataPaths());
     QCOMPARE(g.SystemDb, box.server() + "Tarnholt/tarnholt.mdb");
     QCOMPARE(g.LabResDb, box.server() + kLabRes);
+}
+
+// Quitting starts the workstation's menu program; when that cannot be, the user is told which
+// file and why (the program ends all the same).
+void FrameworkTest::menuProgramStart_data()
+{
+    QTest::addColumn<QString>("menu");  // what stands at ParentDir/tollgate: "program", "file", "folder", "none"
+    QTest::addColumn<bool>("starts");  // what the starter answers
+    QTest::addColumn<QString>("says");  // empty: started
+    QTest::newRow("started") << "program" << true << "";
+    QTest::newRow("missing") << "none" << true << "It is not there.";
+    QTest::newRow("not a program") << "file" << true << "It is not a program that can be run.";
+    QTest::newRow("a folder") << "folder" << true << "It is not a program that can be run.";
+    QTest::newRow("refused by the system") << "program" << false << "It could not be started.";
+}
+
+void FrameworkTest::menuProgramStart()
+{
+    QFETCH(QString, menu);
+    QFETCH(bool, starts);
+    QFETCH(QString, says);
+    test::Sandbox box;
+    const QString path = box.workstation() + "tollgate";
+    QFile::remove(path);
+    if (menu == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (menu != "none") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        QVERIFY(f.setPermissions(menu == "program" ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner));
+    }
+    QStringList started;
+    const Result<> r = StartMenuProgram([&](const QString& p) {
+        started << p;
+        return starts;
+    });
+    QCOMPARE(r.ok(), says.isEmpty());
+    QCOMPARE(started, menu == "program" ? QStringList{path} : QStringList{});
+    if (!says.isEmpty()) {
+        QVERIFY2(r.error().contains("The menu program could not be started:\n" + path + "\n" + says), qPrintable(r.error()));
+        QVERIFY2(r.error().contains("start Quayside"), qPrintable(r.error()));
+    }
 }
 
 void FrameworkTest::cleanText_data()

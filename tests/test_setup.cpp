@@ -2,6 +2,7 @@
 #include "tests/support/testkit.h"
 
 #include "framework/credentials.h"
+#include "tools/tarnsetup_templates.h"
 #include "framework/schema.h"
 #include "platform/db.h"
 #include "platform/settings.h"
@@ -84,6 +85,8 @@ private slots:
     void serverpathAfterKilledWriters();
     void serverFolderIsTheGroups();
     void menuProgramStartsTheLauncher();
+    void upgradeBringsTheLauncherBeside();
+    void workstationPathWithControlCharacterRefused();
 };
 
 void SetupTest::initDemoWorkstation()
@@ -551,6 +554,81 @@ void SetupTest::menuProgramStartsTheLauncher()
     QFile own(menu);
     QVERIFY(own.open(QIODevice::ReadOnly));
     QCOMPARE(own.readAll(), QByteArray("#!/bin/sh\n# the clinic's own menu\n"));
+}
+
+// A workstation of the earlier layout (every program in Systems/, the launcher too, and no
+// menu program) upgraded: the launcher stands beside branch.txt, where the menu program the
+// upgrade writes starts it, and nowhere else. One that has no launcher at all gets the tool's,
+// and without one to give the upgrade says what is missing instead of "up to date".
+void SetupTest::upgradeBringsTheLauncherBeside()
+{
+    QTemporaryDir dir;
+    const QString cfg = dir.filePath("config");
+    const QString server = dir.filePath("srv");
+    Run r = initNorth(server, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    const QString ws = dir.filePath("ws");
+    r = tarnsetup({"workstation", ws, "--server", server, "--branch", "NORTH"}, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QVERIFY(QFile::remove(ws + "/tollgate"));
+    QVERIFY(QFile::rename(ws + "/Quayside", ws + "/Systems/Quayside"));
+    const QByteArray launcher = snapshot(ws).value(ws + "/Systems/Quayside");
+
+    r = tarnsetup({"upgrade", server, "--workstation", ws}, cfg);
+    QVERIFY2(r.code == 0 && r.out.contains("workstation up to date"), qPrintable(r.out));
+    QVERIFY(QFileInfo(ws + "/Quayside").isExecutable());
+    QCOMPARE(snapshot(ws).value(ws + "/Quayside"), launcher);
+    QVERIFY(!QFileInfo::exists(ws + "/Systems/Quayside"));
+    // The menu program the upgrade wrote starts the launcher that is there (a stand-in that
+    // writes where it was started from).
+    {
+        QFile f(ws + "/Quayside");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\nprintf '%s' \"$0\" > \"${0%/*}/started\"\n");
+    }
+    QProcess p;
+    p.setWorkingDirectory(ws + "/Systems");
+    p.start(ws + "/tollgate");
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    QFile started(ws + "/started");
+    QVERIFY(started.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(started.readAll()), ws + "/Quayside");
+
+    // A copy left in Systems/ beside the launcher in place goes; one with none anywhere gets the
+    // tool's own.
+    QVERIFY(QFile::copy(ws + "/Quayside", ws + "/Systems/Quayside"));
+    r = tarnsetup({"upgrade", server, "--workstation", ws}, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QVERIFY(!QFileInfo::exists(ws + "/Systems/Quayside"));
+    QVERIFY(QFile::remove(ws + "/Quayside"));
+    r = tarnsetup({"upgrade", server, "--workstation", ws}, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QCOMPARE(snapshot(ws).value(ws + "/Quayside"), launcher);
+
+    QVERIFY(QFile::remove(ws + "/Quayside"));
+    QTemporaryDir noPrograms;
+    const QString missing = setup::UpgradeWorkstation(ws, noPrograms.path());
+    QVERIFY2(missing.contains(ws + "/Quayside"), qPrintable(missing));
+}
+
+void SetupTest::workstationPathWithControlCharacterRefused()
+{
+    QTemporaryDir dir;
+    const QString cfg = dir.filePath("config");
+    const QString server = dir.filePath("srv");
+    Run r = initNorth(server, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    for (const QString name : {QStringLiteral("ws\nnext"), QStringLiteral("ws\rnext"), QStringLiteral("ws\tnext")}) {
+        r = tarnsetup({"workstation", dir.filePath(name), "--server", server, "--branch", "NORTH"}, cfg);
+        QVERIFY2(r.code != 0 && r.out.contains("the workstation folder's path holds a control character"),
+                 qPrintable(r.out));
+        QVERIFY2(!r.out.contains("ready"), qPrintable(r.out));
+        QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        left.removeAll("config");
+        left.removeAll("srv");
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
+    }
 }
 
 QTEST_MAIN(SetupTest)

@@ -147,27 +147,32 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("damage");  // "empty", "bytes", or the table dropped
         QTest::addColumn<QString>("says");
+        QTest::addColumn<QString>("mends");  // what the message names as putting the file back
         const QString onlineResults = files::Rel(files::Db::OnlineLabRes);
         const QString notADatabase = QStringLiteral(" could not be read: file is not a database");
-        QTest::newRow("system database emptied") << test::kSystem << "empty" << " is empty (0 bytes)";
-        QTest::newRow("books emptied") << test::kBook << "empty" << " is empty (0 bytes)";
-        QTest::newRow("library emptied") << files::Rel(files::Db::Library) << "empty" << " is empty (0 bytes)";
-        QTest::newRow("users table missing") << test::kSystem << "xPhilhealth" << " has no table xPhilhealth";
-        QTest::newRow("receipts table missing") << test::kBook << "officialreceipt" << " has no table officialreceipt";
-        QTest::newRow("books of random bytes") << test::kBook << "bytes" << notADatabase;
-        QTest::newRow("online results emptied") << onlineResults << "empty"
-                                                << " is empty (0 bytes)";
-        QTest::newRow("online results of random bytes") << onlineResults << "bytes" << notADatabase;
+        const QString console = QStringLiteral("Database Maintenance (Central, Ctrl-F7) restores them from a backup");
+        const QString byHand = QStringLiteral("an administrator puts the file back from a copy of the server folder");
+        const QString download = QStringLiteral("the offline service downloads it again from the Online Servers");
+        QTest::newRow("system database emptied") << test::kSystem << "empty" << " is empty (0 bytes)" << byHand;
+        QTest::newRow("books emptied") << test::kBook << "empty" << " is empty (0 bytes)" << console;
+        QTest::newRow("library emptied") << files::Rel(files::Db::Library) << "empty" << " is empty (0 bytes)" << console;
+        QTest::newRow("users table missing") << test::kSystem << "xPhilhealth" << " has no table xPhilhealth" << byHand;
+        QTest::newRow("receipts table missing") << test::kBook << "officialreceipt" << " has no table officialreceipt"
+                                                << console;
+        QTest::newRow("books of random bytes") << test::kBook << "bytes" << notADatabase << console;
+        QTest::newRow("online results emptied") << onlineResults << "empty" << " is empty (0 bytes)" << download;
+        QTest::newRow("online results of random bytes") << onlineResults << "bytes" << notADatabase << download;
         QTest::newRow("online library emptied") << files::Rel(files::Db::OnlineLibrary) << "empty"
-                                                << " is empty (0 bytes)";
-        QTest::newRow("online results table missing") << onlineResults << "xRecords"
-                                                      << " has no table xRecords";
+                                                << " is empty (0 bytes)" << download;
+        QTest::newRow("online results table missing") << onlineResults << "xRecords" << " has no table xRecords"
+                                                      << download;
     }
     void damagedServerFile()
     {
         QFETCH(QString, file);
         QFETCH(QString, damage);
         QFETCH(QString, says);
+        QFETCH(QString, mends);
         test::Sandbox sb;
         const bool online = file.startsWith(QString::fromLatin1(files::kOnlineDir));
         if (online)
@@ -204,12 +209,18 @@ private slots:
             QCOMPARE(int(start.verdict), int(startup::Verdict::Refuse));
             QVERIFY2(start.message.startsWith(QStringLiteral("Morvast cannot start")), qPrintable(start.message));
             QVERIFY2(start.message.contains(sb.path(file) + says), qPrintable(start.message));
+            QVERIFY2(start.message.contains(mends), qPrintable(start.message));
         }
         {
+            // The console's backup holds the branch's data and books, nothing else: the message
+            // names that only for them.
             startup::Begin start =
                 startup::BeginProgram(QStringLiteral("Central"), startup::DamagedFiles::Warn, schema::LiveFiles::ServerAndOnline);
             QCOMPARE(int(start.verdict), int(startup::Verdict::Run));
             QVERIFY2(start.message.contains(sb.path(file) + says), qPrintable(start.message));
+            QVERIFY2(start.message.contains(mends), qPrintable(start.message));
+            QCOMPARE(start.message.contains(QStringLiteral("Database Maintenance (Central, Ctrl-F7) restores")),
+                     file.startsWith(QString::fromLatin1(files::kBranchDir)));
         }
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);

@@ -366,8 +366,40 @@ void InstallMenuProgram(const QString& wsDir, bool replace)
         throw SetupError(("cannot write " + target).toStdString());
 }
 
+QString LauncherPath(const QString& wsDir)
+{
+    return WithSlash(wsDir) + QLatin1String(kLauncher);
+}
+
+bool PlaceLauncher(const QString& wsDir, const QString& programsFrom)
+{
+    const QString launcher = LauncherPath(wsDir);
+    const QString old = WithSlash(wsDir) + QStringLiteral("Systems/") + QLatin1String(kLauncher);
+    if (QFileInfo(old).isFile()) {
+        // In Systems/ it would take that folder for the workstation's and find no branch.txt:
+        // one launcher, beside branch.txt.
+        if (QFileInfo::exists(launcher)) {
+            if (!QFile::remove(old))
+                qCWarning(lcDb) << "could not remove the launcher's old copy" << old;
+        } else if (!QFile::rename(old, launcher)) {
+            throw SetupError(("cannot move " + old + " to " + launcher).toStdString());
+        }
+    }
+    const QString fresh = programsFrom.isEmpty() ? QString() : WithSlash(programsFrom) + QLatin1String(kLauncher);
+    if (!QFileInfo::exists(launcher) && !fresh.isEmpty() && QFileInfo(fresh).isFile() && !QFile::copy(fresh, launcher))
+        throw SetupError(("cannot copy " + fresh + " to " + launcher).toStdString());
+    const QFileInfo placed(launcher);
+    return placed.isFile() && placed.isExecutable();
+}
+
 void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QString& branch, const QString& programsFrom)
 {
+    // The launcher writes its folder into the offline service's unit, one line a line break
+    // would cut: refused as a server folder's path is.
+    if (const QString problem =
+            startup::ControlCharacterIn(QDir(wsDir).absolutePath(), QStringLiteral("workstation folder"));
+        !problem.isEmpty())
+        throw SetupError(problem.toStdString());
     if (!ValidBranchCode(branch))
         throw SetupError(("bad branch code: '" + branch + "'").toStdString());
     const QString s = WithSlash(serverDir);
@@ -392,14 +424,13 @@ void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QStri
             throw SetupError(("cannot write " + bt.fileName()).toStdString());
         bt.close();
         if (!programsFrom.isEmpty()) {
-            // The programs in Systems/, the launcher beside branch.txt: it takes its folder
-            // for the workstation's.
-            for (const char* prog : {"Cashier", "Central", "Morvast", "Quayside"}) {
+            // The programs in Systems/, the launcher beside branch.txt (PlaceLauncher).
+            for (const char* prog : {"Cashier", "Central", "Morvast"}) {
                 const QString src = programsFrom + QLatin1Char('/') + QString::fromLatin1(prog);
-                const QString to = qstrcmp(prog, "Quayside") == 0 ? ws : sys;
-                if (QFileInfo(src).isFile() && !QFile::copy(src, to + QString::fromLatin1(prog)))
-                    throw SetupError(("cannot copy " + src + " to " + to).toStdString());
+                if (QFileInfo(src).isFile() && !QFile::copy(src, sys + QString::fromLatin1(prog)))
+                    throw SetupError(("cannot copy " + src + " to " + sys).toStdString());
             }
+            PlaceLauncher(ws, programsFrom);
         }
         InstallMenuProgram(ws);
     });

@@ -43,6 +43,16 @@ void AddDemoUsers(const QString& serverDir);
 void MakeWorkstation(const QString& wsDir, const QString& serverDir, const QString& branch,
                      const QString& programsFrom);
 
+// The workstation's launcher, beside branch.txt: it takes its own folder for the workstation's,
+// and the menu program starts it there.
+inline constexpr char kLauncher[] = "Quayside";
+QString LauncherPath(const QString& wsDir);
+// Puts the launcher where a new workstation has it. A workstation of the earlier layout holds it
+// in Systems/ with the other programs, where the menu program does not find it: it is moved
+// (an old copy beside one in place goes); one without a launcher gets programsFrom's, when that
+// folder is given and has one. True when an executable launcher stands in its place.
+bool PlaceLauncher(const QString& wsDir, const QString& programsFrom);
+
 // The menu program the programs start when they quit (kMenuProgram, framework/globals.h): a
 // script in the workstation folder that starts the launcher beside it. replace false keeps one
 // the workstation has (a clinic's own menu program).

@@ -119,7 +119,13 @@ int main(int argc, char** argv)
             tarn::setup::AddResultDefinitions(dir);
             std::printf("server folder up to date: %s\n", qPrintable(dir));
             if (o.contains(QStringLiteral("workstation"))) {
-                tarn::setup::UpgradeWorkstation(o["workstation"]);
+                const QString missing =
+                    tarn::setup::UpgradeWorkstation(o["workstation"], QCoreApplication::applicationDirPath());
+                if (!missing.isEmpty()) {
+                    std::fprintf(stderr, "tarnsetup: workstation %s not complete: %s\n", qPrintable(o["workstation"]),
+                                 qPrintable(missing));
+                    return 1;
+                }
                 std::printf("workstation up to date: %s\n", qPrintable(o["workstation"]));
             }
         } else if (cmd == QLatin1String("workstation")) {

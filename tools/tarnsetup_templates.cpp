@@ -104,7 +104,7 @@ void InstallResultTemplates(const QString& dummyDir)
     }
 }
 
-void UpgradeWorkstation(const QString& wsDir)
+QString UpgradeWorkstation(const QString& wsDir, const QString& programsFrom)
 {
     const QString ws = WithSlash(wsDir);
     const QString dummy = ws + QStringLiteral("Systems/Dummy/");
@@ -113,7 +113,12 @@ void UpgradeWorkstation(const QString& wsDir)
     schema::EnsureDummy(dummy);
     InstallTemplates(dummy, false);
     InstallResultTemplates(dummy);
+    const bool launcher = PlaceLauncher(ws, programsFrom);
     InstallMenuProgram(ws, false);
+    if (launcher)
+        return {};
+    return QStringLiteral("no launcher at %1: quitting a program cannot bring the menu back; put %2 there")
+        .arg(LauncherPath(ws), QLatin1String(kLauncher));
 }
 
 void AddResultDefinitions(const QString& serverDir)

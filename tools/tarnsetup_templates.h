@@ -13,9 +13,11 @@ void InstallResultTemplates(const QString& dummyDir);
 
 // Brings a workstation made by an earlier version up to this one: its Dummy files get the
 // tables and columns added since, the report forms it lacks (forms it has are kept), the
-// standard result templates its template tables lack (InstallResultTemplates) and the menu
+// standard result templates its template tables lack (InstallResultTemplates), the launcher in
+// its place beside branch.txt (PlaceLauncher, from programsFrom when it has none) and the menu
 // program when it has none (InstallMenuProgram). Refuses a folder that is no workstation.
-void UpgradeWorkstation(const QString& wsDir);
+// Returns what is still missing for a person to put right (no launcher); empty when nothing is.
+QString UpgradeWorkstation(const QString& wsDir, const QString& programsFrom = {});
 
 // Adds the report definitions of the standard laboratory templates (static and dynamic entry)
 // that the server's printdef.mdb does not have yet.

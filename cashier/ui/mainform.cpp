@@ -26,6 +26,7 @@
 #include "framework/ui/superform.h"
 #include "framework/ui/tutorial.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/startrefusal.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/os.h"
@@ -34,7 +35,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -692,10 +692,7 @@ void MainForm::requestClose()
 void MainForm::quitSteps()
 {
     CloseWindowsByTitle(kHelpWindowTitle);
-    const QString menu = MenuProgramPath();
-    const QFileInfo fi(menu);
-    if (fi.isFile() && fi.isExecutable())
-        hooks_.startProgram(menu);
+    ui::StartMenuProgramOrSay(hooks_.startProgram, this);
     quitting_ = true;
     chatPanel_->setPollInterval(0);
     hide();

@@ -14,6 +14,7 @@
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/startrefusal.h"
 #include "framework/ui/widgets.h"
 #include "platform/log.h"
 
@@ -381,10 +382,7 @@ void MainForm::changeWallpaper()
 
 void MainForm::quit()
 {
-    const QString menu = MenuProgramPath();
-    const QFileInfo fi(menu);
-    if (fi.isFile() && fi.isExecutable() && !hooks_.startProgram(menu))
-        qCWarning(lcFiles) << "menu program did not start:" << menu;
+    ui::StartMenuProgramOrSay(hooks_.startProgram, this);
     quitting_ = true;
     hide();
     hooks_.endProgram();

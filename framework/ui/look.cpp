@@ -9,10 +9,29 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
+
+#include <cmath>
 
 namespace tarn::ui {
 
 namespace {
+// The colour of a tick or an option's dot on a box filled with fill: whichever of black and
+// white stands further from the fill (the dot is drawn partly transparent, hence the full
+// colours); a disabled mark a step softer, still far from the fill.
+QColor MarkColor(const QColor& fill, bool enabled)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const double l = luminance(fill);
+    const bool blackReads = (l + 0.05) / 0.05 >= 1.05 / (l + 0.05);
+    if (blackReads)
+        return enabled ? QColor(Qt::black) : QColor(0x30, 0x30, 0x30);
+    return enabled ? QColor(Qt::white) : QColor(0xD0, 0xD0, 0xD0);
+}
+
 // The programs' style. A drop-down changes only when the user picks an entry: a wheel turned
 // over one, to scroll or with the pointer resting there by chance, changes nothing, and a box
 // applies each change at once (a discount to the current line, a filter to the next report).
@@ -34,6 +53,35 @@ public:
         QProxyStyle::polish(widget);
         if (qobject_cast<QComboBox*>(widget) && widget->focusPolicy() == Qt::WheelFocus)
             widget->setFocusPolicy(Qt::StrongFocus);
+    }
+
+    // A tick or an option's dot is drawn in the text colour, and the screens colour the text of
+    // their boxes to read on the panel behind (white on a dark form): on the box's own white it
+    // faded to a faint grey. The mark takes the colour that reads on the box's fill instead,
+    // disabled too, so that a right shown read-only still reads as granted. Item views' ticks
+    // and the grids' tick buttons come here through the check box.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (!option || (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton)) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const auto draw = [&](QStyleOption& marked) {
+            marked.palette.setColor(QPalette::Text, MarkColor(marked.palette.color(QPalette::Base),
+                                                              marked.state & State_Enabled));
+            QProxyStyle::drawPrimitive(element, &marked, painter, widget);
+        };
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+            QStyleOptionButton marked(*button);
+            draw(marked);
+        } else if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option)) {
+            QStyleOptionViewItem marked(*item);
+            draw(marked);
+        } else {
+            QStyleOption marked(*option);
+            draw(marked);
+        }
     }
 };
 }  // namespace

@@ -15,6 +15,7 @@
 #include "framework/ui/tutorial.h"
 #include "framework/ui/widgets.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/startrefusal.h"
 #include "platform/log.h"
 #include "platform/os.h"
 #include "results/core/session.h"
@@ -26,7 +27,6 @@
 #include <QApplication>
 #include <cmath>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -126,7 +126,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
     MainHooks& h = Hooks();
     if (!h.startProgram)
         h.startProgram = [](const QString& program) {
-            return QFileInfo(program).isExecutable() && QProcess::startDetached(program, {});
+            return QProcess::startDetached(program, {});
         };
     if (!h.endProgram)
         h.endProgram = [] { QApplication::quit(); };
@@ -646,8 +646,7 @@ void MainForm::lock()
 void MainForm::quitToMenu()
 {
     ending_ = true;
-    if (!Hooks().startProgram(MenuProgramPath()))
-        qCWarning(lcFiles) << "menu program not started:" << MenuProgramPath();
+    ui::StartMenuProgramOrSay(Hooks().startProgram, this);
     Hooks().endProgram();
 }
 

@@ -168,8 +168,12 @@ private slots:
         sb.answer(1);
         f.requestClose();
         QCOMPARE(launches().ended, 1);
-        // No menu program in the parent folder: nothing is started.
+        // No menu program in the parent folder: nothing is started, and the user is told so
+        // (no menu will come back).
         QVERIFY(launches().started.isEmpty());
+        QVERIFY2(sb.lastBoxText().startsWith(QStringLiteral("The menu program could not be started:\n") +
+                                             sb.workstation() + QStringLiteral("tollgate")),
+                 qPrintable(sb.lastBoxText()));
     }
 
     void changeBranch()

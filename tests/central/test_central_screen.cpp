@@ -165,6 +165,15 @@ private slots:
         QTest::keyClick(s.form.get(), Qt::Key_Escape);
         QCOMPARE(s.ended, 1);
         QVERIFY(s.sb.boxesSeen.empty());
+        // Without the menu program the program ends all the same, saying that no menu comes back.
+        Screen bare;
+        QVERIFY(QFile::remove(bare.sb.workstation() + "tollgate"));
+        QTest::keyClick(bare.form.get(), Qt::Key_Escape);
+        QCOMPARE(bare.ended, 1);
+        QVERIFY(bare.started.isEmpty());
+        QVERIFY2(bare.sb.lastBoxText().startsWith("The menu program could not be started:\n" + bare.sb.workstation() +
+                                                  "tollgate"),
+                 qPrintable(bare.sb.lastBoxText()));
     }
 
     void userAdministrationCreatesAndLocks()

@@ -277,12 +277,15 @@ private slots:
         QTest::addColumn<bool>("ends");
         QTest::addColumn<bool>("menuStarted");
         QTest::addColumn<bool>("lockedAfter");
-        QTest::newRow("logged in, yes") << true << 1 << true << true << false;
-        QTest::newRow("logged in, no locks") << true << 2 << false << false << true;
-        QTest::newRow("logged in, cancel") << true << 3 << false << false << false;
-        QTest::newRow("locked, yes") << false << 1 << true << true << true;
-        QTest::newRow("locked, no") << false << 2 << false << false << true;
-        QTest::newRow("locked, Esc") << false << 3 << true << false << true;
+        QTest::addColumn<bool>("menuThere");  // the workstation has its menu program
+        QTest::newRow("logged in, yes") << true << 1 << true << true << false << true;
+        QTest::newRow("logged in, no locks") << true << 2 << false << false << true << true;
+        QTest::newRow("logged in, cancel") << true << 3 << false << false << false << true;
+        QTest::newRow("locked, yes") << false << 1 << true << true << true << true;
+        QTest::newRow("locked, no") << false << 2 << false << false << true << true;
+        QTest::newRow("locked, Esc") << false << 3 << true << false << true << true;
+        // Ends all the same, saying that no menu comes back.
+        QTest::newRow("logged in, yes, no menu program") << true << 1 << true << false << false << false;
     }
     void quitAndLock()
     {
@@ -291,8 +294,11 @@ private slots:
         QFETCH(bool, ends);
         QFETCH(bool, menuStarted);
         QFETCH(bool, lockedAfter);
+        QFETCH(bool, menuThere);
         test::ResultsSandbox sb;
         sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("I"));
+        if (!menuThere)
+            QVERIFY(QFile::remove(sb.workstation() + QStringLiteral("tollgate")));
         QStringList started;
         bool ended = false;
         Hooks().openEditor = [] {};
@@ -315,6 +321,9 @@ private slots:
         QCOMPARE(ended, ends);
         QCOMPARE(started.size(), menuStarted ? 1 : 0);
         QCOMPARE(m.locked(), lockedAfter);
+        QCOMPARE(sb.lastBoxText().startsWith(QStringLiteral("The menu program could not be started:\n") +
+                                             sb.workstation() + QStringLiteral("tollgate")),
+                 ends && !menuThere);
         if (loggedIn && answer == 2) {
             QVERIFY(G().BranchCode.isEmpty());
             QVERIFY(m.userLine().isEmpty());
