@@ -568,6 +568,8 @@ void AdminPanel::print(const AdminRow& r)
                                                                                   : 0;
         CG().CurrentCaseNo = slip ? r.caseno : QString();
     }
+    // As the toggle stands now: it may have been clicked since the list opened.
+    const bool hideRates = ratesHidden_ && ratesHidden_();
     if (Print()) {
         Print()(charge, r.nums, slip, hideRates);
         return;

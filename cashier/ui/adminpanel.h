@@ -70,8 +70,8 @@ public:
     // them all and keeps the option out of reach.
     bool allRecords() const;
     void setAllRecords(bool all, bool fixed);
-    // The sale screen's rate toggle, for the documents printed from the list.
-    void setHideRates(bool hide) { hideRates = hide; }
+    // The sale screen's rate toggle, read when a document is printed from the list.
+    void setRatesHidden(std::function<bool()> hidden) { ratesHidden_ = std::move(hidden); }
     bool hasDocuments() const { return model.rowCount() > 0; }
 
     // Printing a document, replaceable by a test: charge, seven digits, slip kind (receipt 1,
@@ -85,7 +85,6 @@ public:
     QCheckBox* allCheck = nullptr;
     QLabel* exitLabel = nullptr;  // the X
     AdminListModel model;
-    bool hideRates = false;  // the sale screen's rate toggle
 
     // The banner's caption of a state.
     static QString StateText(State s);
@@ -122,6 +121,7 @@ private:
 
     DocAdmin admin_;
     DocumentStore store_;
+    std::function<bool()> ratesHidden_;
     DocKind kind_ = DocKind::Receipt;
     State shownState_ = State::Unposted;
 };

@@ -305,6 +305,39 @@ private slots:
         QCOMPARE(acted() - before, byKey);
     }
 
+    // A slip printed from the list shows or hides the rates as the rate toggle stands when it
+    // is printed, clicked after the list opened included.
+    void printReadsTheRateToggle_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::newRow("receipts") << true;
+        QTest::newRow("invoices") << false;
+    }
+    void printReadsTheRateToggle()
+    {
+        QFETCH(bool, receipt);
+        test::SaleScreen s;
+        documents(s.box);
+        QStringList printed;  // hidden or shown, per print
+        AdminPanel::Print() = [&printed](bool, const QString&, int, bool hidden) {
+            printed << (hidden ? QStringLiteral("hidden") : QStringLiteral("shown"));
+        };
+        const auto restore = qScopeGuard([] { AdminPanel::Print() = nullptr; });
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, receipt);
+        auto* toggle = s.form->findChild<QLabel*>(QStringLiteral("Checker"));
+        QVERIFY(toggle && toggle->isVisible());
+        QStringList glyphs;
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                QTest::mouseClick(toggle, Qt::LeftButton);
+            glyphs << (toggle->text() == QLatin1String("$") ? QStringLiteral("hidden") : QStringLiteral("shown"));
+            s.key(Qt::Key_F6);
+        }
+        QCOMPARE(glyphs.at(0), receipt ? QStringLiteral("shown") : QStringLiteral("hidden"));
+        QCOMPARE(printed, glyphs);
+    }
+
     void renumberThroughTheInputBox()
     {
         test::SaleScreen s;
