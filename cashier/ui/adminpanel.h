@@ -24,14 +24,20 @@ class QTableView;
 namespace tarn::cashier {
 
 // The list: number, date, explanation, payor or particulars, check and card columns, encoder.
+// Its rows are read as the grid shows them (AdminList), never all at once.
 class AdminListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void setRows(std::vector<AdminRow> rows, bool receipts);
-    const std::vector<AdminRow>& rows() const { return rows_; }
-    const AdminRow* rowAt(int row) const;
-    int rowOfNumber(const QString& digits) const;  // -1 when absent
+    void setList(AdminList list);
+    // No rows; the columns stay those of the kind shown.
+    void clear();
+    std::optional<AdminRow> rowAt(int row) const;
+    // The row of the document: by its seven digits, or by the number they read as (the first
+    // in the list's order); -1 when absent.
+    int rowOfNumber(const QString& digits) const;
+    int rowOfValue(qint64 number) const;
+    size_t heldRows() const { return list_.heldRows(); }
     bool receipts() const { return receipts_; }
     // The columns whose cell button runs an action.
     bool hasAction(int column) const;
@@ -42,7 +48,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::vector<AdminRow> rows_;
+    mutable AdminList list_;  // reads and drops pages as rows are asked for
     bool receipts_ = true;
 };
 
@@ -107,7 +113,7 @@ private:
     void showCurrent();
     void searchNumber();
     void allClicked();
-    const AdminRow* current() const;
+    std::optional<AdminRow> current() const;
     static State StateOf(const DocumentLines& lines);
     // The row's document state read now; nothing, with the reason shown, when it cannot be read.
     std::optional<State> stateOf(const AdminRow& r);
