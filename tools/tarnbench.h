@@ -91,6 +91,8 @@ int Reports(const QString& dir, const QString& pdfDir, int repeat, const QString
 std::vector<std::string> TracedStatements(const std::function<void()>& work);
 // Parts of run: the search bar keystroke by keystroke, and the login to a ready screen.
 void SearchFigures(int repeat);
+// The sale screen's administration lists and the payment panel's referrer list (adminlists).
+int AdminLists(const QStringList& args);
 void LoginFigures(int repeat);
 
 }  // namespace tarn::bench
