@@ -63,6 +63,10 @@ using setup::WithSlash;
 // seconds: beside the wall-clock time it tells waiting for a busy machine from work.
 double CpuSeconds();
 
+// Nanoseconds in milliseconds; the p-th fraction (0 to 1) of the times, in milliseconds.
+double ms(qint64 ns);
+double percentile(std::vector<qint64> v, double p);
+
 // Points the program's paths at a server folder; false when it is not one.
 bool UseServer(const QString& dir);
 

@@ -29,19 +29,6 @@ using namespace tarn::cashier;
 // Rows the grid shows at once.
 constexpr int kVisible = 15;
 
-double ms(qint64 ns)
-{
-    return double(ns) / 1e6;
-}
-
-double percentile(std::vector<qint64> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return ms(v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))]);
-}
-
 double residentMb()
 {
     QFile f(QStringLiteral("/proc/self/statm"));

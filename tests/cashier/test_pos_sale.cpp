@@ -394,12 +394,7 @@ private slots:
         QCOMPARE(shown, distinct);
         QCOMPARE(shown.first(), QStringLiteral("  LEADING"));
         QVERIFY(shown.contains(QStringLiteral("DR. A")) && !shown.contains(QStringLiteral("Dr. a")));
-        QStringList plans;
-        db::Connection c = box.open(kLabRes);
-        for (const QString& sql : statements)
-            if (sql.contains(QLatin1String("xRecords")))
-                for (const db::Row& r : c.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
-                    plans << r.text(QStringLiteral("detail"));
+        const QStringList plans = PlansOf(box, kLabRes, statements);
         QVERIFY2(plans.join(u'|').contains(QLatin1String("xRecords_diagnosis")), qPrintable(plans.join(u'|')));
         for (const QString& p : plans)
             QVERIFY2(!p.startsWith(QLatin1String("SCAN xRecords")), qPrintable(p));

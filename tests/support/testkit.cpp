@@ -254,7 +254,7 @@ QStringList PlansOf(const Sandbox& sb, const QString& rel, const std::vector<QSt
     QStringList out;
     db::Connection c = sb.open(rel);
     for (const QString& sql : statements)
-        if (sql.startsWith(QLatin1String("SELECT")))
+        if (sql.startsWith(QLatin1String("SELECT")) || sql.startsWith(QLatin1String("WITH")))
             for (const db::Row& r : c.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
                 out << r.text(QStringLiteral("detail"));
     return out;

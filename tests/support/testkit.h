@@ -104,7 +104,7 @@ private:
 // The statements every SQLite connection of this process runs while `work` runs, with their
 // values (a connection opened by the code under test is traced from its opening on).
 std::vector<QString> StatementsOf(const std::function<void()>& work);
-// How SQLite reads each SELECT of statements over the file: the query plans, one per line.
+// How SQLite reads each query (SELECT or WITH) of statements over the file: the query plans, one per line.
 QStringList PlansOf(const Sandbox& sb, const QString& rel, const std::vector<QString>& statements);
 
 }  // namespace tarn::test
