@@ -63,6 +63,10 @@ using setup::WithSlash;
 // seconds: beside the wall-clock time it tells waiting for a busy machine from work.
 double CpuSeconds();
 
+// Nanoseconds in milliseconds; the p-th fraction (0 to 1) of the times, in milliseconds.
+double ms(qint64 ns);
+double percentile(std::vector<qint64> v, double p);
+
 // Points the program's paths at a server folder; false when it is not one.
 bool UseServer(const QString& dir);
 
@@ -91,6 +95,8 @@ int Reports(const QString& dir, const QString& pdfDir, int repeat, const QString
 std::vector<std::string> TracedStatements(const std::function<void()>& work);
 // Parts of run: the search bar keystroke by keystroke, and the login to a ready screen.
 void SearchFigures(int repeat);
+// The sale screen's administration lists and the payment panel's referrer list (adminlists).
+int AdminLists(const QStringList& args);
 void LoginFigures(int repeat);
 
 }  // namespace tarn::bench

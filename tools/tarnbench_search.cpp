@@ -21,10 +21,6 @@
 
 namespace tarn::bench {
 
-namespace {
-
-using namespace tarn::cashier;
-
 double ms(qint64 ns)
 {
     return double(ns) / 1e6;
@@ -38,6 +34,10 @@ double percentile(std::vector<qint64> v, double p)
     const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
     return ms(v[i]);
 }
+
+namespace {
+
+using namespace tarn::cashier;
 
 // The search as it was: one statement over the whole table, kept here as the reference.
 QString oldClientSql(const QString& k, QVariantList& params)

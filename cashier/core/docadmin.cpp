@@ -10,6 +10,8 @@
 #include "platform/readfailure.h"
 #include "platform/log.h"
 
+#include <algorithm>
+
 namespace tarn::cashier {
 
 namespace {
@@ -26,9 +28,49 @@ QString resAlias(int i)
 
 const QString kBillPayment = QStringLiteral("BILL PAYMENT");
 
-// The charge invoices the list shows: the cashier's own, by their explanation.
+// The charge invoices the list shows: the cashier's own, by their explanation. The book's
+// partial indexes of the list hold the same condition, which is how a query reaches them.
 const QString kInvoiceKinds = QStringLiteral("(substr(explanation, 1, 20) = 'CLINICAL CHARGES of ' OR substr(explanation, 1, 22) = "
                                              "'LABORATORY CHARGES of ' OR substr(explanation, 1, 21) = 'RADIOLOGY CHARGES of ')");
+
+// What the list reads of each kind, and its number column.
+QString listColumns(bool receipts)
+{
+    return receipts ? QStringLiteral("SELECT orno AS number, ordate AS date, explanation, payor, checkno, checkdate, checkbank, "
+                                     "creditno, creditcard, encoder, '' AS caseno FROM officialreceipt")
+                    : QStringLiteral("SELECT arno AS number, ardate AS date, explanation, '' AS payor, '' AS checkno, '' AS "
+                                     "checkdate, '' AS checkbank, '' AS creditno, '' AS creditcard, encoder, caseno FROM arvoucher");
+}
+
+AdminRow adminRow(const db::Row& r)
+{
+    AdminRow a;
+    a.number = r.text(QStringLiteral("number"));
+    if (const Result<DocNo> no = DocNo::FromStored(a.number))
+        a.nums = no->digits();
+    else
+        qCWarning(lcPos) << "listed document not changeable:" << no.error();
+    a.date = dates::ParseAnyDateTime(r.text(QStringLiteral("date")));
+    a.explanation = r.text(QStringLiteral("explanation"));
+    a.payor = r.text(QStringLiteral("payor"));
+    a.checkno = r.text(QStringLiteral("checkno"));
+    a.checkdate = r.text(QStringLiteral("checkdate"));
+    a.checkbank = r.text(QStringLiteral("checkbank"));
+    a.creditno = r.text(QStringLiteral("creditno"));
+    a.creditcard = r.text(QStringLiteral("creditcard"));
+    a.encoder = r.text(QStringLiteral("encoder"));
+    a.caseno = r.text(QStringLiteral("caseno"));
+    return a;
+}
+
+QString joined(const QStringList& terms)
+{
+    QStringList t;
+    for (const QString& term : terms)
+        if (!term.isEmpty())
+            t << term;
+    return t.isEmpty() ? QString() : QStringLiteral(" WHERE ") + t.join(QStringLiteral(" AND "));
+}
 
 bool exists(const QString& file, const QString& sql, const QString& number)
 {
@@ -69,56 +111,9 @@ QString PaymentAccountOf(const PaymentCorrection& c, const QDate& receiptDate)
 
 DocAdmin::DocAdmin(AdminFiles files) : files_(std::move(files)) {}
 
-Result<std::vector<AdminRow>> DocAdmin::list(DocKind kind, bool all, const QString& clientNo) const
+Result<AdminList> DocAdmin::list(DocKind kind, bool all, const QString& clientNo) const
 {
-    const bool receipts = kind == DocKind::Receipt;
-    QString sql;
-    QVariantList params;
-    if (receipts) {
-        sql = QStringLiteral("SELECT orno AS number, ordate AS date, explanation, payor, checkno, checkdate, checkbank, creditno, "
-                             "creditcard, encoder, '' AS caseno FROM officialreceipt");
-        if (!all) {
-            sql += QStringLiteral(" WHERE substr(payor, -7) = ?");
-            params << clientNo;
-        }
-        sql += QStringLiteral(" ORDER BY orno DESC");
-    } else {
-        sql = QStringLiteral("SELECT arno AS number, ardate AS date, explanation, '' AS payor, '' AS checkno, '' AS checkdate, '' "
-                             "AS checkbank, '' AS creditno, '' AS creditcard, encoder, caseno FROM arvoucher WHERE ") +
-              kInvoiceKinds;
-        if (!all) {
-            sql += QStringLiteral(" AND substr(explanation, -7) = ?");
-            params << clientNo;
-        }
-        sql += QStringLiteral(" ORDER BY arno DESC");
-    }
-    std::vector<AdminRow> out;
-    try {
-        db::Connection c = db::Connection::open(files_.book, true);
-        c.forEach(sql, params, [&](const db::Row& r) {
-            AdminRow a;
-            a.number = r.text(QStringLiteral("number"));
-            if (const Result<DocNo> no = DocNo::FromStored(a.number))
-                a.nums = no->digits();
-            else
-                qCWarning(lcPos) << "listed document not changeable:" << no.error();
-            a.date = dates::ParseAnyDateTime(r.text(QStringLiteral("date")));
-            a.explanation = r.text(QStringLiteral("explanation"));
-            a.payor = r.text(QStringLiteral("payor"));
-            a.checkno = r.text(QStringLiteral("checkno"));
-            a.checkdate = r.text(QStringLiteral("checkdate"));
-            a.checkbank = r.text(QStringLiteral("checkbank"));
-            a.creditno = r.text(QStringLiteral("creditno"));
-            a.creditcard = r.text(QStringLiteral("creditcard"));
-            a.encoder = r.text(QStringLiteral("encoder"));
-            a.caseno = r.text(QStringLiteral("caseno"));
-            out.push_back(std::move(a));
-            return true;
-        });
-    } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The documents could not be read: ") + e.message);
-    }
-    return out;
+    return AdminList::Open(files_.book, kind, all, clientNo);
 }
 
 bool DocAdmin::HasDischarged(const QString& caseNo) const
@@ -320,6 +315,205 @@ Result<> DocAdmin::CorrectPayment(const DocNo& receipt, const PaymentCorrection&
         return Fail(QStringLiteral("The payment was not corrected: ") + e.message);
     }
     return Ok();
+}
+
+// ---- the list ----
+
+Result<AdminList> AdminList::Open(const QString& book, DocKind kind, bool all, const QString& clientNo)
+{
+    AdminList l;
+    l.book_ = book;
+    l.kind_ = kind;
+    l.all_ = all;
+    l.clientNo_ = clientNo;
+    const bool receipts = kind == DocKind::Receipt;
+    const QString table = receipts ? QStringLiteral("officialreceipt") : QStringLiteral("arvoucher");
+    const QString key = receipts ? QStringLiteral("orno") : QStringLiteral("arno");
+    try {
+        db::Connection c = db::Connection::open(book, true);
+        QVariantList p;
+        const QString filter = l.where(p);
+        const QVariant top = c.value(QStringLiteral("SELECT max(%1) FROM %2").arg(key, table) + joined({filter}), p);
+        l.top_ = top.toString();
+        l.bottom_ = c.value(QStringLiteral("SELECT min(%1) FROM %2").arg(key, table) + joined({filter}), p).toString();
+        if (!top.isNull()) {
+            if (filter.isEmpty()) {
+                // Counting the whole table is quick, counting a range walks it: the numbers
+                // above the highest are those issued meanwhile.
+                const qint64 rows = c.value(QStringLiteral("SELECT count(*) FROM ") + table).toLongLong();
+                const qint64 above = c.value(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 > ?").arg(table, key), {top}).toLongLong();
+                const qint64 none = c.value(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NULL").arg(table, key)).toLongLong();
+                l.nonNull_ = int(rows - above - none);
+            } else {
+                l.nonNull_ = int(c.value(QStringLiteral("SELECT count(*) FROM ") + table + joined({filter, key + QStringLiteral(" <= ?")}),
+                                         QVariantList(p) << top)
+                                     .toLongLong());
+            }
+        }
+        l.nulls_ = int(c.value(QStringLiteral("SELECT count(*) FROM ") + table + joined({filter, key + QStringLiteral(" IS NULL")}), p)
+                           .toLongLong());
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The documents could not be read: ") + e.message);
+    }
+    return l;
+}
+
+QString AdminList::where(QVariantList& params) const
+{
+    const bool receipts = kind_ == DocKind::Receipt;
+    QStringList terms;
+    if (!receipts)
+        terms << kInvoiceKinds;
+    if (!all_) {
+        // Posting ends a receipt's payor and an invoice's explanation with the account number.
+        terms << (receipts ? QStringLiteral("substr(payor, -7) = ?") : QStringLiteral("substr(explanation, -7) = ?"));
+        params << clientNo_;
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+std::vector<AdminRow> AdminList::read(const QString& sql, const QVariantList& params, bool reversed) const
+{
+    std::vector<AdminRow> out;
+    db::Connection c = db::Connection::open(book_, true);
+    c.forEach(sql, params, [&](const db::Row& r) {
+        out.push_back(adminRow(r));
+        return true;
+    });
+    if (reversed)
+        std::reverse(out.begin(), out.end());
+    return out;
+}
+
+const AdminList::Page* AdminList::page(int index)
+{
+    if (auto held = pages_.find(index); held != pages_.end()) {
+        recent_.remove(index);
+        recent_.push_front(index);
+        return &held->second;
+    }
+    const bool receipts = kind_ == DocKind::Receipt;
+    const QString key = receipts ? QStringLiteral("orno") : QStringLiteral("arno");
+    QVariantList p;
+    const QString filter = where(p);
+    // Where the read starts: a number it is bounded by, the order it walks in from there and
+    // how many rows it skips.
+    struct Start {
+        QString cond;
+        QVariantList values;
+        bool descending = true;
+        qint64 skip = 0;
+    };
+    Start s;
+    qint64 limit = kPageRows;
+    if (index < 0) {
+        // Documents without a number come last, as the number's order leaves them.
+        s = {key + QStringLiteral(" IS NULL"), {}, true, qint64(-1 - index) * kPageRows};
+    } else {
+        // From the nearest row whose number is known: the top, the bottom or a held page's
+        // edge, so that a move to a page next to one held reads just that page.
+        const qint64 first = qint64(index) * kPageRows;
+        limit = std::min<qint64>(kPageRows, nonNull_ - first);
+        const QString upTo = key + QStringLiteral(" <= ?");
+        s = {upTo, {top_}, true, first};
+        if (const qint64 fromBottom = nonNull_ - first - limit; fromBottom < s.skip)
+            s = {upTo, {top_}, false, fromBottom};
+        for (const auto& [q, held] : pages_) {
+            if (q < 0 || held.rows.empty())
+                continue;
+            if (q < index && qint64(index - q - 1) * kPageRows < s.skip)
+                s = {key + QStringLiteral(" < ?"), {held.rows.back().number}, true, qint64(index - q - 1) * kPageRows};
+            else if (q > index && qint64(q - index - 1) * kPageRows < s.skip)
+                s = {key + QStringLiteral(" > ? AND ") + upTo, {held.rows.front().number, top_}, false,
+                     qint64(q - index - 1) * kPageRows};
+        }
+    }
+    const QString dir = s.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    const QString sql = listColumns(receipts) + joined({filter, s.cond}) + QStringLiteral(" ORDER BY ") + key + dir +
+                        (index < 0 ? QStringLiteral(", rowid") + dir : QString()) + QStringLiteral(" LIMIT ? OFFSET ?");
+    p << s.values << limit << s.skip;
+    Page fresh;
+    try {
+        fresh.rows = read(sql, p, !s.descending);
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "documents" << index << "of the list not read:" << e.message;
+        return nullptr;
+    }
+    while (pages_.size() >= kHeldPages) {
+        pages_.erase(recent_.back());
+        recent_.pop_back();
+    }
+    recent_.push_front(index);
+    return &pages_.emplace(index, std::move(fresh)).first->second;
+}
+
+std::optional<AdminRow> AdminList::row(int index)
+{
+    if (index < 0 || index >= count())
+        return std::nullopt;
+    const int at = index < nonNull_ ? index / kPageRows : -1 - (index - nonNull_) / kPageRows;
+    const int in = index < nonNull_ ? index % kPageRows : (index - nonNull_) % kPageRows;
+    const Page* p = page(at);
+    if (!p || in >= int(p->rows.size()))
+        return std::nullopt;
+    return p->rows[size_t(in)];
+}
+
+int AdminList::find(qint64 number)
+{
+    if (nonNull_ == 0)
+        return -1;
+    const bool receipts = kind_ == DocKind::Receipt;
+    const QString table = receipts ? QStringLiteral("officialreceipt") : QStringLiteral("arvoucher");
+    const QString key = receipts ? QStringLiteral("orno") : QStringLiteral("arno");
+    QVariantList p;
+    const QString filter = where(p);
+    try {
+        db::Connection c = db::Connection::open(book_, true);
+        // Through the numbers' index: the few documents whose last seven characters read as
+        // the number, the first true document number of them in the list's order.
+        QString found;
+        c.forEach(QStringLiteral("SELECT %1 FROM %2").arg(key, table) +
+                      joined({filter, QStringLiteral("CAST(substr(%1, -7) AS INTEGER) = ?").arg(key), key + QStringLiteral(" <= ?")}) +
+                      QStringLiteral(" ORDER BY ") + key + QStringLiteral(" DESC"),
+                  QVariantList(p) << number << top_, [&](const db::Row& r) {
+                      const QString stored = r.at(0).toString();
+                      const Result<DocNo> no = DocNo::FromStored(stored);
+                      if (no && no->kind() == kind_ && no->digits().toLongLong() == number)
+                          found = stored;
+                      return found.isEmpty();
+                  });
+        if (found.isEmpty())
+            return -1;
+        // Its place is counted from the nearer end, as the numbers tell where it lies.
+        const auto valueOf = [](const QString& stored, qint64 otherwise) {
+            const Result<DocNo> no = DocNo::FromStored(stored);
+            return no ? no->digits().toLongLong() : otherwise;
+        };
+        const qint64 high = valueOf(top_, number);
+        const qint64 low = valueOf(bottom_, number);
+        if (high > low && (high - number) * 2 > high - low) {
+            const qint64 below = c.value(QStringLiteral("SELECT count(*) FROM ") + table + joined({filter, key + QStringLiteral(" < ?")}),
+                                         QVariantList(p) << found)
+                                     .toLongLong();
+            return int(nonNull_ - 1 - below);
+        }
+        return int(c.value(QStringLiteral("SELECT count(*) FROM ") + table +
+                               joined({filter, key + QStringLiteral(" > ?"), key + QStringLiteral(" <= ?")}),
+                           QVariantList(p) << found << top_)
+                       .toLongLong());
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "document" << number << "not looked up in the list:" << e.message;
+        return -1;
+    }
+}
+
+size_t AdminList::heldRows() const
+{
+    size_t n = 0;
+    for (const auto& [i, p] : pages_)
+        n += p.rows.size();
+    return n;
 }
 
 }  // namespace tarn::cashier

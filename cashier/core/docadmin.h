@@ -13,6 +13,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <list>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace tarn::cashier {
@@ -67,12 +70,55 @@ struct DocRenumberOutcome {
     QString message;  // the text the screen shows when not renumbered
 };
 
+// The list of one kind, all documents or only those of the client, highest number first, as
+// it stood when it was opened (documents issued since stay out of it). A clinic's books hold
+// millions of receipts: rows are read a page at a time when they are looked at, and only a
+// few pages are held, so the list opens and moves as quickly and in as little memory over all
+// of them as over a client's seven.
+class AdminList {
+public:
+    static constexpr int kPageRows = 128;
+    static constexpr size_t kHeldPages = 24;
+
+    // The documents counted; a failure when the book cannot be read.
+    static Result<AdminList> Open(const QString& book, DocKind kind, bool all, const QString& clientNo);
+    AdminList() = default;
+
+    DocKind kind() const { return kind_; }
+    int count() const { return nonNull_ + nulls_; }
+    // The row; nothing outside the list, or when its page cannot be read (it is logged).
+    std::optional<AdminRow> row(int index);
+    // The first row whose number reads as the number; -1 when none.
+    int find(qint64 number);
+    // How many rows are read and held now.
+    size_t heldRows() const;
+
+private:
+    struct Page {
+        std::vector<AdminRow> rows;
+    };
+    QString where(QVariantList& params) const;
+    const Page* page(int index);
+    std::vector<AdminRow> read(const QString& sql, const QVariantList& params, bool reversed) const;
+
+    QString book_;
+    DocKind kind_ = DocKind::Receipt;
+    bool all_ = true;
+    QString clientNo_;
+    QString top_;       // the highest number when opened, and the lowest
+    QString bottom_;
+    int nonNull_ = 0;   // documents with a number, then those without one
+    int nulls_ = 0;
+    std::map<int, Page> pages_;
+    std::list<int> recent_;  // held pages, the one used last first
+};
+
 class DocAdmin {
 public:
     explicit DocAdmin(AdminFiles files = AdminFiles::FromGlobals());
 
     // All documents, or only those of the client, highest number first.
-    Result<std::vector<AdminRow>> list(DocKind kind, bool all, const QString& clientNo) const;
+    Result<AdminList> list(DocKind kind, bool all, const QString& clientNo) const;
 
     // True when the clinic case is discharged (billed); false for a case not on file. A file
     // that cannot be read throws db::DbError (the lock cannot be ruled out).

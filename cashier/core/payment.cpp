@@ -76,8 +76,13 @@ Result<QStringList> PickListValues(int field)
         return column(G().MainDataDb,
                       QStringLiteral("SELECT DISTINCT landline FROM patient WHERE coalesce(landline, '') <> '' ORDER BY landline"),
                       {}, "requesting doctors");
+    // A few names over a great many examinations: each name is one seek in the names' index
+    // to the next one above it, in the order and with the spelling a distinct over every
+    // examination gives (the first recorded of the names that differ in case only).
     return column(G().LabResDb,
-                  QStringLiteral("SELECT DISTINCT diagnosis FROM xRecords WHERE coalesce(diagnosis, '') <> '' ORDER BY diagnosis"),
+                  QStringLiteral("WITH RECURSIVE names(v) AS (SELECT min(diagnosis) FROM xRecords WHERE diagnosis <> '' "
+                                 "UNION ALL SELECT (SELECT min(diagnosis) FROM xRecords WHERE diagnosis <> '' AND diagnosis > "
+                                 "names.v) FROM names WHERE names.v IS NOT NULL) SELECT v FROM names WHERE v IS NOT NULL"),
                   {}, "referrers");
 }
 

@@ -103,25 +103,38 @@ QString AdminTitle(DocKind kind)
 
 // ---- models ----
 
-void AdminListModel::setRows(std::vector<AdminRow> rows, bool receipts)
+void AdminListModel::setList(AdminList list)
 {
     beginResetModel();
-    rows_ = std::move(rows);
-    receipts_ = receipts;
+    receipts_ = list.kind() == DocKind::Receipt;
+    list_ = std::move(list);
     endResetModel();
 }
 
-const AdminRow* AdminListModel::rowAt(int row) const
+void AdminListModel::clear()
 {
-    return row >= 0 && row < int(rows_.size()) ? &rows_[size_t(row)] : nullptr;
+    beginResetModel();
+    list_ = AdminList();
+    endResetModel();
+}
+
+std::optional<AdminRow> AdminListModel::rowAt(int row) const
+{
+    return list_.row(row);
 }
 
 int AdminListModel::rowOfNumber(const QString& digits) const
 {
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].nums == digits)
-            return int(i);
-    return -1;
+    bool ok = false;
+    const qint64 n = digits.toLongLong(&ok);
+    const int at = ok ? list_.find(n) : -1;
+    const std::optional<AdminRow> r = list_.row(at);
+    return r && r->nums == digits ? at : -1;
+}
+
+int AdminListModel::rowOfValue(qint64 number) const
+{
+    return list_.find(number);
 }
 
 bool AdminListModel::hasAction(int column) const
@@ -131,7 +144,7 @@ bool AdminListModel::hasAction(int column) const
 
 int AdminListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : list_.count();
 }
 
 int AdminListModel::columnCount(const QModelIndex& parent) const
@@ -141,8 +154,7 @@ int AdminListModel::columnCount(const QModelIndex& parent) const
 
 QVariant AdminListModel::data(const QModelIndex& index, int role) const
 {
-    const AdminRow* r = rowAt(index.row());
-    if (!r)
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (role == Qt::TextAlignmentRole && index.column() == 0)
         return int(Qt::AlignCenter);
@@ -150,6 +162,9 @@ QVariant AdminListModel::data(const QModelIndex& index, int role) const
         return QStringLiteral("Insert or the button: ") +
                headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
     if (role != Qt::DisplayRole)
+        return {};
+    const std::optional<AdminRow> r = rowAt(index.row());
+    if (!r)
         return {};
     switch (index.column()) {
     case 0: return r->nums;
@@ -293,18 +308,18 @@ bool AdminPanel::open(DocKind kind, const QString& reference)
 
 bool AdminPanel::reload()
 {
-    const Result<std::vector<AdminRow>> r = admin_.list(kind_, allCheck->isChecked(), CG().CurrentClientNo);
+    Result<AdminList> r = admin_.list(kind_, allCheck->isChecked(), CG().CurrentClientNo);
     if (!r) {
         boxes::Warning(r.error(), this);
         return false;
     }
-    if (r.value().empty())
+    if (r.value().count() == 0)
         return false;
-    model.setRows(r.value(), kind_ == DocKind::Receipt);
+    model.setList(std::move(r.value()));
     return true;
 }
 
-const AdminRow* AdminPanel::current() const
+std::optional<AdminRow> AdminPanel::current() const
 {
     const QModelIndex i = list->currentIndex();
     return model.rowAt(i.isValid() ? i.row() : -1);
@@ -337,7 +352,7 @@ std::optional<AdminPanel::State> AdminPanel::stateOf(const AdminRow& r)
 
 void AdminPanel::showCurrent()
 {
-    const AdminRow* r = current();
+    const std::optional<AdminRow> r = current();
     if (!r) {
         shownState_ = State::Unposted;
         emit documentShown({}, QString(), QString());
@@ -356,7 +371,7 @@ void AdminPanel::showCurrent()
 void AdminPanel::returnTo(const QString& digits, int column)
 {
     if (!reload()) {
-        model.setRows({}, kind_ == DocKind::Receipt);
+        model.clear();
         showCurrent();
         return;
     }
@@ -369,13 +384,7 @@ void AdminPanel::searchNumber()
 {
     bool ok = false;
     const qlonglong n = search->text().trimmed().toDouble(&ok);
-    int at = -1;
-    if (ok)
-        for (int i = 0; i < model.rowCount(); ++i)
-            if (model.rowAt(i)->nums.toLongLong() == n) {
-                at = i;
-                break;
-            }
+    const int at = ok ? model.rowOfValue(n) : -1;
     if (at < 0)
         reload();
     list->setCurrentIndex(model.index(std::max(at, 0), 0));
@@ -389,9 +398,9 @@ void AdminPanel::allClicked()
     if (!isVisible())
         return;
     const bool receipts = kind_ == DocKind::Receipt;
-    const Result<std::vector<AdminRow>> r = admin_.list(kind_, allCheck->isChecked(), CG().CurrentClientNo);
-    if (r && !r.value().empty()) {
-        model.setRows(r.value(), receipts);
+    Result<AdminList> r = admin_.list(kind_, allCheck->isChecked(), CG().CurrentClientNo);
+    if (r && r.value().count() > 0) {
+        model.setList(std::move(r.value()));
         list->setCurrentIndex(model.index(0, 0));
         search->clear();
         search->setFocus();
@@ -458,10 +467,10 @@ bool AdminPanel::eventFilter(QObject* watched, QEvent* event)
 
 void AdminPanel::runColumn(int column)
 {
-    const AdminRow* p = current();
+    const std::optional<AdminRow> p = current();
     if (!p || !model.hasAction(column))
         return;
-    const AdminRow r = *p;  // the list is reloaded by the actions
+    const AdminRow r = *p;
     switch (column) {
     case 0: cancelOrActivate(r); break;
     case 1: print(r); break;
@@ -568,6 +577,8 @@ void AdminPanel::print(const AdminRow& r)
                                                                                   : 0;
         CG().CurrentCaseNo = slip ? r.caseno : QString();
     }
+    // As the toggle stands now: it may have been clicked since the list opened.
+    const bool hideRates = ratesHidden_ && ratesHidden_();
     if (Print()) {
         Print()(charge, r.nums, slip, hideRates);
         return;
@@ -702,7 +713,7 @@ void AdminPanel::correctPayment(const AdminRow& r, bool card)
     PaymentCorrection c;
     if (isClear(*number)) {
         c.kind = PaymentCorrection::Cash;
-        c.date = saleDate ? saleDate() : clock::Today();
+        c.date = saleDate_ ? saleDate_() : clock::Today();
     } else {
         c.kind = card ? PaymentCorrection::Card : PaymentCorrection::Check;
         c.number = CleanText(*number);

@@ -24,14 +24,20 @@ class QTableView;
 namespace tarn::cashier {
 
 // The list: number, date, explanation, payor or particulars, check and card columns, encoder.
+// Its rows are read as the grid shows them (AdminList), never all at once.
 class AdminListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void setRows(std::vector<AdminRow> rows, bool receipts);
-    const std::vector<AdminRow>& rows() const { return rows_; }
-    const AdminRow* rowAt(int row) const;
-    int rowOfNumber(const QString& digits) const;  // -1 when absent
+    void setList(AdminList list);
+    // No rows; the columns stay those of the kind shown.
+    void clear();
+    std::optional<AdminRow> rowAt(int row) const;
+    // The row of the document: by its seven digits, or by the number they read as (the first
+    // in the list's order); -1 when absent.
+    int rowOfNumber(const QString& digits) const;
+    int rowOfValue(qint64 number) const;
+    size_t heldRows() const { return list_.heldRows(); }
     bool receipts() const { return receipts_; }
     // The columns whose cell button runs an action.
     bool hasAction(int column) const;
@@ -42,7 +48,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::vector<AdminRow> rows_;
+    mutable AdminList list_;  // reads and drops pages as rows are asked for
     bool receipts_ = true;
 };
 
@@ -50,9 +56,6 @@ class AdminPanel : public QFrame {
     Q_OBJECT
 public:
     explicit AdminPanel(QWidget* parent);
-    // The sale screen's sale date, which a receipt cleared back to cash takes as its check date.
-    std::function<QDate()> saleDate;
-
     // Fills the list of the kind with the documents "Display All" selects and shows it on
     // reference (the seven digits, or empty for the first row). False, with the list hidden,
     // when there is none (the caller tells the cashier).
@@ -72,8 +75,10 @@ public:
     // them all and keeps the option out of reach.
     bool allRecords() const;
     void setAllRecords(bool all, bool fixed);
-    // The sale screen's rate toggle, for the documents printed from the list.
-    void setHideRates(bool hide) { hideRates = hide; }
+    // The sale screen's rate toggle, read when a document is printed from the list.
+    void setRatesHidden(std::function<bool()> hidden) { ratesHidden_ = std::move(hidden); }
+    // The sale screen's sale date, which a receipt cleared back to cash takes as its check date.
+    void setSaleDate(std::function<QDate()> date) { saleDate_ = std::move(date); }
     bool hasDocuments() const { return model.rowCount() > 0; }
 
     // Printing a document, replaceable by a test: charge, seven digits, slip kind (receipt 1,
@@ -87,7 +92,6 @@ public:
     QCheckBox* allCheck = nullptr;
     QLabel* exitLabel = nullptr;  // the X
     AdminListModel model;
-    bool hideRates = false;  // the sale screen's rate toggle
 
     // The banner's caption of a state.
     static QString StateText(State s);
@@ -110,7 +114,7 @@ private:
     void showCurrent();
     void searchNumber();
     void allClicked();
-    const AdminRow* current() const;
+    std::optional<AdminRow> current() const;
     static State StateOf(const DocumentLines& lines);
     // The row's document state read now; nothing, with the reason shown, when it cannot be read.
     std::optional<State> stateOf(const AdminRow& r);
@@ -124,6 +128,8 @@ private:
 
     DocAdmin admin_;
     DocumentStore store_;
+    std::function<bool()> ratesHidden_;
+    std::function<QDate()> saleDate_;
     DocKind kind_ = DocKind::Receipt;
     State shownState_ = State::Unposted;
 };

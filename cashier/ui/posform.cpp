@@ -161,7 +161,8 @@ void POSForm::buildPanels()
     afterSale_ = new AfterSalePanel(this);
     pick_ = new PickListPanel(this);
     admin_ = new AdminPanel(this);
-    admin_->saleDate = [this] { return saleDate_; };
+    admin_->setSaleDate([this] { return saleDate_; });
+    admin_->setRatesHidden([this] { return ratesHidden_; });
     // Ticked and out of reach when the screen was opened for a document search.
     const bool documentSearch = CG().PosMode == 1 || CG().PosMode == 2;
     admin_->setAllRecords(documentSearch, documentSearch);
@@ -411,7 +412,6 @@ void POSForm::openAdmin()
         kind = mode == 1 ? DocKind::Receipt : DocKind::Invoice;
         if (kind == DocKind::Invoice)
             setRateToggles(true);
-        admin_->setHideRates(ratesHidden_);
         opened = admin_->open(kind, CG().PosReference);
         if (!opened) {
             boxes::Warning(mode == 1 ? QStringLiteral("There's no Official Receipts recorded yet.")
@@ -432,7 +432,6 @@ void POSForm::openAdmin()
         if (a == 1 || a == 2) {
             kind = a == 1 ? DocKind::Receipt : DocKind::Invoice;
             setRateToggles(kind == DocKind::Invoice || keys::HideRates.get());
-            admin_->setHideRates(ratesHidden_);
             opened = admin_->open(kind, CG().PosReference);
             if (!opened) {
                 const bool receipts = kind == DocKind::Receipt;

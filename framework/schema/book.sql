@@ -37,6 +37,8 @@ CREATE INDEX IF NOT EXISTS officialreceipt_payorkey_nonascii ON officialreceipt 
     WHERE length(CAST(payorkey AS BLOB)) > length(payorkey);
 -- The next receipt number is drawn from the numeric value of the last seven characters.
 CREATE INDEX IF NOT EXISTS officialreceipt_number ON officialreceipt (CAST(substr(orno, -7) AS INTEGER));
+-- A client's receipts, highest number first (the payor ends with the account number).
+CREATE INDEX IF NOT EXISTS officialreceipt_client ON officialreceipt (substr(payor, -7), orno);
 
 -- Charge invoices, of the cashier and of the outside laboratory, radiology
 -- and pharmacy modules.
@@ -63,6 +65,12 @@ CREATE INDEX IF NOT EXISTS arvoucher_explkey_nonascii ON arvoucher (explkey, arn
     WHERE length(CAST(explkey AS BLOB)) > length(explkey);
 -- The next invoice number is drawn from the numeric value of the last seven characters.
 CREATE INDEX IF NOT EXISTS arvoucher_number ON arvoucher (CAST(substr(arno, -7) AS INTEGER));
+-- The cashier's own invoices, all and a client's, highest number first. A query reaches a
+-- partial index only when its WHERE holds this condition exactly as written here.
+CREATE INDEX IF NOT EXISTS arvoucher_cashier ON arvoucher (arno)
+    WHERE (substr(explanation, 1, 20) = 'CLINICAL CHARGES of ' OR substr(explanation, 1, 22) = 'LABORATORY CHARGES of ' OR substr(explanation, 1, 21) = 'RADIOLOGY CHARGES of ');
+CREATE INDEX IF NOT EXISTS arvoucher_client ON arvoucher (substr(explanation, -7), arno)
+    WHERE (substr(explanation, 1, 20) = 'CLINICAL CHARGES of ' OR substr(explanation, 1, 22) = 'LABORATORY CHARGES of ' OR substr(explanation, 1, 21) = 'RADIOLOGY CHARGES of ');
 
 -- Accounting journal, one row per debit or credit line.
 -- The cash ledger report copies whole rows, keep the order.

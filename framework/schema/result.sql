@@ -90,6 +90,9 @@ CREATE INDEX IF NOT EXISTS xRecords_caseno ON xRecords (caseno);
 CREATE INDEX IF NOT EXISTS xRecords_orno ON xRecords (orno);
 CREATE INDEX IF NOT EXISTS xRecords_csno ON xRecords (csno);
 CREATE INDEX IF NOT EXISTS xRecords_medlabcode ON xRecords (medlabcode);
+-- The referrers and agents the payment panel offers: one seek per name, not a walk over
+-- every examination.
+CREATE INDEX IF NOT EXISTS xRecords_diagnosis ON xRecords (diagnosis) WHERE diagnosis <> '';
 
 -- Structured result values, one row per template row of a record.
 CREATE TABLE IF NOT EXISTS xDetails (

@@ -176,4 +176,51 @@ inline double bookAmount(const Sandbox& sb, const QString& refno, const QString&
         .toDouble();
 }
 
+// A book with more documents than the list holds at once, entered out of their numbers'
+// order: receipts of three clients, two without a number, one whose prefix is in small
+// letters and one whose text is no document number; invoices of the cashier's three kinds
+// and the pharmacy's, which the list leaves out.
+inline void manyDocuments(const Sandbox& sb, int receipts, int invoices)
+{
+    const QString stamp = QStringLiteral("2026-03-01 10:15:30");
+    db::Connection c = sb.open(kBook);
+    c.exec(QStringLiteral("BEGIN"));
+    // 37 and the count plus one share no factor: every number from 1 to the count, shuffled.
+    c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                          "INSERT INTO officialreceipt (orno, ordate, payor, explanation, encoder) SELECT 'OR' || "
+                          "substr('000000' || (i * 37 % (? + 1)), -7), ?, 'CRUZ, JUAN - T00000' || (i % 3 + 1), "
+                          "'CASH PAYMENT', 'ANNA' FROM n"),
+           {receipts, receipts, stamp});
+    for (const char* odd : {"or0099999", "OR12AB"})
+        c.exec(QStringLiteral("INSERT INTO officialreceipt (orno, ordate, payor, explanation) VALUES (?, ?, 'LIM, ANA - T000001', "
+                              "'CASH PAYMENT')"),
+               {QString::fromLatin1(odd), stamp});
+    for (int i = 0; i < 2; ++i)
+        c.exec(QStringLiteral("INSERT INTO officialreceipt (orno, payor) VALUES (NULL, 'LIM, ANA - T000001')"));
+    if (invoices > 0)
+        c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                              "INSERT INTO arvoucher (arno, ardate, explanation, caseno) SELECT 'AR' || "
+                              "substr('000000' || (i * 37 % (? + 1)), -7), ?, CASE i % 4 WHEN 0 THEN 'CLINICAL' WHEN 1 THEN "
+                              "'LABORATORY' WHEN 2 THEN 'RADIOLOGY' ELSE 'PHARMACY' END || ' CHARGES of CRUZ, JUAN - T00000' || "
+                              "(i % 3 + 1), 'WALK-IN' FROM n"),
+               {invoices, invoices, stamp});
+    c.exec(QStringLiteral("COMMIT"));
+}
+
+// The numbers the list showed when it was read whole: the statement of the list as it was.
+inline QStringList wholeList(const Sandbox& sb, bool receipts, const QString& client)
+{
+    const QString sql =
+        receipts ? QStringLiteral("SELECT orno FROM officialreceipt %1 ORDER BY orno DESC, rowid DESC")
+                       .arg(client.isEmpty() ? QString() : QStringLiteral("WHERE substr(payor, -7) = ?"))
+                 : QStringLiteral("SELECT arno FROM arvoucher WHERE (substr(explanation, 1, 20) = 'CLINICAL CHARGES of ' OR "
+                                  "substr(explanation, 1, 22) = 'LABORATORY CHARGES of ' OR substr(explanation, 1, 21) = "
+                                  "'RADIOLOGY CHARGES of ') %1 ORDER BY arno DESC")
+                       .arg(client.isEmpty() ? QString() : QStringLiteral("AND substr(explanation, -7) = ?"));
+    QStringList out;
+    for (const db::Row& r : sb.rows(kBook, sql, client.isEmpty() ? QVariantList() : QVariantList{client}))
+        out << r.at(0).toString();
+    return out;
+}
+
 }  // namespace tarn::test

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QtTest>
 #include <functional>
-#include <sqlite3.h>
 
 using namespace tarn;
 using namespace tarn::cashier;
@@ -40,54 +39,6 @@ void someClients(const test::Sandbox& sb)
                          QStringLiteral("1990-02-03"));
     test::addClient(sb, QStringLiteral("T000200"), QStringLiteral("DELA PAZ"), QStringLiteral("MARIA"), QStringLiteral("."),
                          QStringLiteral("1975-07-01"));
-}
-
-// The statements every SQLite connection of this process runs while `work` runs, with their
-// values (a connection opened by the code under test is traced from its opening on).
-std::vector<QString>* g_statements = nullptr;
-
-int onStatement(unsigned type, void*, void* stmt, void* text)
-{
-    const char* t = static_cast<const char*>(text);
-    if (type != SQLITE_TRACE_STMT || !g_statements || (t && t[0] == '-' && t[1] == '-'))
-        return 0;
-    if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt))) {
-        g_statements->push_back(QString::fromUtf8(sql));
-        sqlite3_free(sql);
-    }
-    return 0;
-}
-
-int traceConnection(sqlite3* db, const char**, const void*)
-{
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, onStatement, nullptr);
-    return SQLITE_OK;
-}
-
-std::vector<QString> statementsOf(const std::function<void()>& work)
-{
-    static const bool registered = [] {
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceConnection));
-        return true;
-    }();
-    (void)registered;
-    std::vector<QString> seen;
-    g_statements = &seen;
-    work();
-    g_statements = nullptr;
-    return seen;
-}
-
-// How SQLite reads each SELECT of statements over the file: the query plans, one per line.
-QStringList plansOf(const test::Sandbox& sb, const QString& rel, const std::vector<QString>& statements)
-{
-    QStringList out;
-    db::Connection c = sb.open(rel);
-    for (const QString& sql : statements)
-        if (sql.startsWith(QLatin1String("SELECT")))
-            for (const db::Row& r : c.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
-                out << r.text(QStringLiteral("detail"));
-    return out;
 }
 
 }  // namespace
@@ -306,14 +257,14 @@ private slots:
             QStringList want, got;
             for (const db::Row& r : sb.rows(c.rel, c.plain, {search::FoldKey(c.typed)}))
                 want << r.at(0).toString();
-            const auto statements = statementsOf([&] {
+            const auto statements = test::StatementsOf([&] {
                 for (const Suggestion& e : LoadSearch(c.mode, c.typed).entries)
                     got << e.key;
             });
             want.sort();
             got.sort();
             QCOMPARE(got, want);
-            const QString plans = plansOf(sb, c.rel, statements).join(QStringLiteral(" | "));
+            const QString plans = test::PlansOf(sb, c.rel, statements).join(QStringLiteral(" | "));
             QVERIFY2(plans.contains(c.walk) == c.walks, qPrintable(c.typed + QStringLiteral(": ") + plans));
         }
         QCOMPARE(LoadSearch(SearchReceipts, QStringLiteral("\u00D1IGA, ANA00010")).entries.size(), size_t(10));

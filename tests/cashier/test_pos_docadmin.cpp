@@ -328,6 +328,92 @@ private slots:
         QVERIFY(DocAdmin().CheckBillingLock(r).ok());
     }
 
+    // The list read a page at a time shows the rows of the whole statement, in its order,
+    // however it is walked: down, up from the end, and in jumps as a dragged scroll bar does;
+    // it never holds them all. A client's list is read through the client's index.
+    void listReadAsItIsShown_data()
+    {
+        QTest::addColumn<bool>("receipts");
+        QTest::addColumn<QString>("client");
+        QTest::newRow("all receipts") << true << "";
+        QTest::newRow("a client's receipts") << true << "T000001";
+        QTest::newRow("all invoices") << false << "";
+        QTest::newRow("a client's invoices") << false << "T000002";
+    }
+    void listReadAsItIsShown()
+    {
+        QFETCH(bool, receipts);
+        QFETCH(QString, client);
+        test::Sandbox sb;
+        test::manyDocuments(sb, 4000, 1200);
+        const QStringList whole = test::wholeList(sb, receipts, client);
+        const DocKind kind = receipts ? DocKind::Receipt : DocKind::Invoice;
+        std::optional<AdminList> list;
+        const std::vector<QString> statements = test::StatementsOf([&] {
+            Result<AdminList> opened = DocAdmin().list(kind, client.isEmpty(), client);
+            QVERIFY(opened.ok());
+            list = std::move(opened.value());
+            QCOMPARE(list->count(), int(whole.size()));
+            std::vector<int> walk;
+            for (int i = 0; i < whole.size(); ++i)
+                walk.push_back(i);
+            for (int i = int(whole.size()) - 1; i >= 0; --i)
+                walk.push_back(i);
+            for (int i = 0, at = 17; i < 200; ++i, at = (at * 7919 + 13) % int(whole.size()))
+                walk.push_back(at);
+            for (int i : walk) {
+                const std::optional<AdminRow> r = list->row(i);
+                QVERIFY2(r && r->number == whole.at(i), qPrintable(QStringLiteral("row %1").arg(i)));
+                QVERIFY(list->heldRows() <= AdminList::kHeldPages * AdminList::kPageRows);
+            }
+            QVERIFY(!list->row(list->count()));
+            QVERIFY(!list->row(-1));
+            // The number search finds the first row whose number reads as the one typed.
+            for (int i : {0, 1, int(whole.size()) / 2, int(whole.size()) - 3}) {
+                const Result<DocNo> no = DocNo::FromStored(whole.at(i));
+                if (no)
+                    QCOMPARE(list->find(no->digits().toLongLong()), i);
+            }
+            QCOMPARE(list->find(5000000), -1);
+        });
+        if (receipts && client.isEmpty())
+            QVERIFY(list->heldRows() < size_t(whole.size()));
+        if (receipts)
+            QCOMPARE(list->find(99999), whole.indexOf(QStringLiteral("or0099999")));
+        // Every read goes through an index; the pages come in the index's order, never sorted.
+        QStringList plans;
+        for (const QString& sql : statements) {
+            const QStringList plan = test::PlansOf(sb, test::kBook, {sql});
+            plans << plan;
+            for (const QString& p : plan) {
+                QVERIFY2(!sql.contains(QLatin1String(" LIMIT ")) || !p.contains(QLatin1String("TEMP B-TREE")), qPrintable(p));
+                if (!p.contains(QLatin1String("officialreceipt")) && !p.contains(QLatin1String("arvoucher")))
+                    continue;  // the opening's own look at the file
+                QVERIFY2(p.contains(QLatin1String(" INDEX ")), qPrintable(p));
+                if (!client.isEmpty())
+                    QVERIFY2(!p.startsWith(QLatin1String("SCAN")), qPrintable(p));
+            }
+        }
+        QVERIFY(!plans.isEmpty());
+        if (!client.isEmpty())
+            QVERIFY(plans.join(u'|').contains(receipts ? QLatin1String("officialreceipt_client") : QLatin1String("arvoucher_client")));
+    }
+
+    // The list is the books as they stood when it was opened: a document issued meanwhile
+    // neither shows nor moves the rows down.
+    void listKeepsItsOpening()
+    {
+        test::Sandbox sb;
+        test::manyDocuments(sb, 300, 0);
+        Result<AdminList> list = DocAdmin().list(DocKind::Receipt, false, QStringLiteral("T000001"));
+        QVERIFY(list.ok());
+        const QStringList whole = test::wholeList(sb, true, QStringLiteral("T000001"));
+        receipt(sb, QStringLiteral("0009000"), QStringLiteral("CRUZ, JUAN - T000001"));
+        QCOMPARE(list.value().count(), int(whole.size()));
+        QCOMPARE(list.value().row(0)->number, whole.first());
+        QCOMPARE(list.value().row(list.value().count() - 1)->number, whole.last());
+    }
+
     void listsAndLookups()
     {
         test::Sandbox sb;
@@ -337,16 +423,16 @@ private slots:
         sb.exec(test::kBook, QStringLiteral("INSERT INTO arvoucher (arno, explanation) VALUES ('AR0000010', 'PHARMACY CHARGES of X - "
                                             "T000001')"));
         const DocAdmin admin;
-        const auto all = admin.list(DocKind::Receipt, true, {});
+        auto all = admin.list(DocKind::Receipt, true, {});
         QVERIFY(all.ok());
-        QCOMPARE(all.value().size(), size_t(2));
-        QCOMPARE(all.value()[0].nums, QStringLiteral("0000007"));
+        QCOMPARE(all.value().count(), 2);
+        QCOMPARE(all.value().row(0)->nums, QStringLiteral("0000007"));
         const auto mine = admin.list(DocKind::Receipt, false, QStringLiteral("T000001"));
-        QCOMPARE(mine.value().size(), size_t(1));
-        QCOMPARE(admin.list(DocKind::Receipt, false, QStringLiteral("T00000%")).value().size(), size_t(0));
+        QCOMPARE(mine.value().count(), 1);
+        QCOMPARE(admin.list(DocKind::Receipt, false, QStringLiteral("T00000%")).value().count(), 0);
         const auto invoices = admin.list(DocKind::Invoice, true, {});
-        QCOMPARE(invoices.value().size(), size_t(1));  // pharmacy charges are not the cashier's
-        QCOMPARE(admin.list(DocKind::Invoice, false, QStringLiteral("T000002")).value().size(), size_t(0));
+        QCOMPARE(invoices.value().count(), 1);  // pharmacy charges are not the cashier's
+        QCOMPARE(admin.list(DocKind::Invoice, false, QStringLiteral("T000002")).value().count(), 0);
         // A lookup that fails counts as taken.
         AdminFiles gone = AdminFiles::FromGlobals();
         gone.book = sb.root() + QStringLiteral("gone/book.mdb");

@@ -374,6 +374,31 @@ private slots:
         QCOMPARE(ChargeQuestion("C000123", "SANTOS, ANA (M.)", "ACME MINING"),
                  QString("Do you want to Charge this Order to:\r\n\r\n<COMPANY/INSURANCE>\r\n\r\nACME MINING?"));
     }
+
+    // The referrers and agents: the names, their spelling and their order are those of a
+    // distinct over every examination, read through the names' index one name at a time.
+    void referrersThroughTheirIndex()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        box.exec(kLabRes, "INSERT INTO xRecords (diagnosis) VALUES ('dr. b'), ('DR. A'), ('Dr. a'), (''), (NULL), ('DR. B'), "
+                          "('zeta'), ('\u00D1ONO'), ('\u00F1ono'), ('\u00B0'), ('  LEADING'), ('AGENT 1'), ('AGENT 10'), ('AGENT 2')");
+        for (int i = 0; i < 300; ++i)
+            box.exec(kLabRes, "INSERT INTO xRecords (diagnosis) VALUES (?)", {i % 3 ? QStringLiteral("DR. A") : QString()});
+        QStringList distinct;
+        for (const db::Row& r : box.rows(kLabRes, "SELECT DISTINCT diagnosis FROM xRecords WHERE coalesce(diagnosis, '') <> '' "
+                                                  "ORDER BY diagnosis"))
+            distinct << r.at(0).toString();
+        QStringList shown;
+        const std::vector<QString> statements = StatementsOf([&] { shown = PickListValues(3).value(); });
+        QCOMPARE(shown, distinct);
+        QCOMPARE(shown.first(), QStringLiteral("  LEADING"));
+        QVERIFY(shown.contains(QStringLiteral("DR. A")) && !shown.contains(QStringLiteral("Dr. a")));
+        const QStringList plans = PlansOf(box, kLabRes, statements);
+        QVERIFY2(plans.join(u'|').contains(QLatin1String("xRecords_diagnosis")), qPrintable(plans.join(u'|')));
+        for (const QString& p : plans)
+            QVERIFY2(!p.startsWith(QLatin1String("SCAN xRecords")), qPrintable(p));
+    }
 };
 
 QTEST_GUILESS_MAIN(SaleDataTest)

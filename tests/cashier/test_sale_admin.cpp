@@ -188,7 +188,7 @@ private slots:
         selectNumber(s, posted);
         QCOMPARE(s.form->stateBanner()->text(), QStringLiteral("P O S T E D"));
         QCOMPARE(s.form->totalsStrip()->netText(), QStringLiteral("300.00"));
-        const AdminRow* row = p->model.rowAt(p->list->currentIndex().row());
+        const std::optional<AdminRow> row = p->model.rowAt(p->list->currentIndex().row());
         QCOMPARE(s.form->clientTitle()->text(), receipt ? row->payor : row->explanation);
         const QString shown = s.form->basketModel().rowAt(0)->description;
         QCOMPARE(shown, QStringLiteral("CONSULT"));
@@ -304,6 +304,76 @@ private slots:
         before = acted();
         test::clickCellButton(p->list, at);
         QCOMPARE(acted() - before, byKey);
+    }
+
+    // A slip printed from the list shows or hides the rates as the rate toggle stands when it
+    // is printed, clicked after the list opened included.
+    void printReadsTheRateToggle_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::newRow("receipts") << true;
+        QTest::newRow("invoices") << false;
+    }
+    void printReadsTheRateToggle()
+    {
+        QFETCH(bool, receipt);
+        test::SaleScreen s;
+        documents(s.box);
+        QStringList printed;  // hidden or shown, per print
+        AdminPanel::Print() = [&printed](bool, const QString&, int, bool hidden) {
+            printed << (hidden ? QStringLiteral("hidden") : QStringLiteral("shown"));
+        };
+        const auto restore = qScopeGuard([] { AdminPanel::Print() = nullptr; });
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, receipt);
+        auto* toggle = s.form->findChild<QLabel*>(QStringLiteral("Checker"));
+        QVERIFY(toggle && toggle->isVisible());
+        QStringList glyphs;
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                QTest::mouseClick(toggle, Qt::LeftButton);
+            glyphs << (toggle->text() == QLatin1String("$") ? QStringLiteral("hidden") : QStringLiteral("shown"));
+            s.key(Qt::Key_F6);
+        }
+        QCOMPARE(glyphs.at(0), receipt ? QStringLiteral("shown") : QStringLiteral("hidden"));
+        QCOMPARE(printed, glyphs);
+    }
+
+    // Over a great many documents the grid shows the rows of the whole list in its order and
+    // reads only those in sight: Ctrl+End reaches the oldest document, the number search any
+    // of them, and clearing "Display All" drops what was read.
+    void manyDocumentsReadAsShown()
+    {
+        test::SaleScreen s;
+        test::manyDocuments(s.box, 4000, 0);
+        const QStringList whole = test::wholeList(s.box, true, {});
+        const QStringList mine = test::wholeList(s.box, true, test::kCashClient);
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, true);
+        AdminPanel* p = s.form->adminPanel();
+        if (!p->allCheck->isChecked())
+            QTest::mouseClick(p->allCheck, Qt::LeftButton);
+        QVERIFY(p->allCheck->isChecked());
+        QCOMPARE(p->model.rowCount(), int(whole.size()));
+        for (int r = 0; r < 20; ++r)
+            QCOMPARE(p->model.rowAt(r)->number, whole.at(r));
+        p->list->setFocus();
+        s.key(Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(p->list->currentIndex().row(), int(whole.size()) - 1);
+        QCOMPARE(p->model.rowAt(p->list->currentIndex().row())->number, whole.last());
+        const int middle = whole.indexOf(QStringLiteral("OR0002000"));
+        p->search->setFocus();
+        p->search->clear();
+        QTest::keyClicks(p->search, QStringLiteral("2000"));
+        QTest::keyClick(p->search, Qt::Key_Return);
+        QCOMPARE(p->list->currentIndex().row(), middle);
+        QVERIFY(p->model.heldRows() < size_t(whole.size()));
+        QTest::mouseClick(p->allCheck, Qt::LeftButton);
+        QVERIFY(!p->allCheck->isChecked());
+        QCOMPARE(p->model.rowCount(), int(mine.size()));
+        QVERIFY(p->model.heldRows() <= size_t(mine.size()));
+        for (int r = 0; r < mine.size(); ++r)
+            QCOMPARE(p->model.rowAt(r)->number, mine.at(r));
     }
 
     void renumberThroughTheInputBox()
@@ -526,7 +596,7 @@ private slots:
         p->list->setFocus();
         QTest::keyClick(p->list, row + 1 < p->model.rowCount() ? Qt::Key_Down : Qt::Key_Up);
         QTRY_VERIFY(p->list->currentIndex().row() != row);
-        const AdminRow* other = p->model.rowAt(p->list->currentIndex().row());
+        const std::optional<AdminRow> other = p->model.rowAt(p->list->currentIndex().row());
         QTRY_VERIFY(s.form->clientTitle()->text() == (receipt ? other->payor : other->explanation));
     }
 

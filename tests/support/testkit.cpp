@@ -12,11 +12,32 @@
 #include <QFile>
 #include <QProcess>
 #include <csignal>
+#include <sqlite3.h>
 #include <sys/types.h>
 
 namespace tarn::test {
 
 namespace {
+
+std::vector<QString>* g_statements = nullptr;
+
+int onStatement(unsigned type, void*, void* stmt, void* text)
+{
+    const char* t = static_cast<const char*>(text);
+    if (type != SQLITE_TRACE_STMT || !g_statements || (t && t[0] == '-' && t[1] == '-'))
+        return 0;
+    if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt))) {
+        g_statements->push_back(QString::fromUtf8(sql));
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+int traceConnection(sqlite3* db, const char**, const void*)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, onStatement, nullptr);
+    return SQLITE_OK;
+}
 
 void copyTree(const QString& from, const QString& to)
 {
@@ -212,6 +233,31 @@ void Sandbox::answerInputCancel()
 void Sandbox::setNow(const QDateTime& at)
 {
     clock::SetFixed(at);
+}
+
+std::vector<QString> StatementsOf(const std::function<void()>& work)
+{
+    static const bool registered = [] {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceConnection));
+        return true;
+    }();
+    (void)registered;
+    std::vector<QString> seen;
+    g_statements = &seen;
+    work();
+    g_statements = nullptr;
+    return seen;
+}
+
+QStringList PlansOf(const Sandbox& sb, const QString& rel, const std::vector<QString>& statements)
+{
+    QStringList out;
+    db::Connection c = sb.open(rel);
+    for (const QString& sql : statements)
+        if (sql.startsWith(QLatin1String("SELECT")) || sql.startsWith(QLatin1String("WITH")))
+            for (const db::Row& r : c.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
+                out << r.text(QStringLiteral("detail"));
+    return out;
 }
 
 }  // namespace tarn::test

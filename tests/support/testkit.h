@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace tarn::test {
@@ -99,5 +100,11 @@ private:
     std::deque<boxes::Reply> replies_;
     QByteArray oldXdg_;
 };
+
+// The statements every SQLite connection of this process runs while `work` runs, with their
+// values (a connection opened by the code under test is traced from its opening on).
+std::vector<QString> StatementsOf(const std::function<void()>& work);
+// How SQLite reads each query (SELECT or WITH) of statements over the file: the query plans, one per line.
+QStringList PlansOf(const Sandbox& sb, const QString& rel, const std::vector<QString>& statements);
 
 }  // namespace tarn::test
