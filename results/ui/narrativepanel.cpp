@@ -185,7 +185,12 @@ void NarrativePanel::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     const int w = width(), h = height();
-    const int labelW = 300, fieldX = 310, rowH = 30;
+    // The field labels take the width of the longest caption (the laboratory's signatories
+    // end in "<Click to EDIT License No.>"), so every caption shows whole.
+    int labelW = 300;
+    for (int i : {0, 1, 2, 3, 5})
+        labelW = std::max(labelW, labels_[size_t(i)]->fontMetrics().size(Qt::TextShowMnemonic, labels_[size_t(i)]->text()).width() + 4);
+    const int fieldX = labelW + 10, rowH = 30;
     const int fieldW = std::max(200, w - fieldX - 40);
     const int rows[6] = {8, 8 + rowH, 8 + 2 * rowH, 8 + 3 * rowH, 0, 8 + 4 * rowH};
     for (int i : {0, 1, 2, 3, 5}) {
