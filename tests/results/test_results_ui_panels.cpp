@@ -304,13 +304,15 @@ private slots:
     }
 
     // The signatories' labels show whole beside their fields, the laboratory's "<Click to EDIT
-    // License No.>" included, on the smallest screen the clinic uses and on the usual one.
+    // License No.>" included, and the bottom row's buttons do not cover one another, on the
+    // smallest screen the clinic uses and on the usual one.
     void signatoryLabelsWhole_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("screenWidth");
         QTest::newRow("laboratory, 1024") << int(KindLab) << 1024;
         QTest::newRow("laboratory, 1366") << int(KindLab) << 1366;
+        QTest::newRow("laboratory, 1280") << int(KindLab) << 1280;
         QTest::newRow("x-ray, 1024") << int(KindXray) << 1024;
     }
     void signatoryLabelsWhole()
@@ -330,6 +332,17 @@ private slots:
             QVERIFY2(l->geometry().right() < e.panel->field(i)->x(), qPrintable(l->text()));
             QVERIFY(e.panel->field(i)->width() >= 200);
             QVERIFY(e.panel->field(i)->geometry().right() < e.panel->width());
+        }
+        // The buttons along the bottom stand side by side, none over another.
+        QList<QPushButton*> row;
+        for (QPushButton* b : e.panel->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+            if (b->isVisible() && b->y() > e.panel->height() / 2)
+                row << b;
+        QVERIFY(row.size() >= 5);
+        for (QPushButton* a : row) {
+            QVERIFY(a->geometry().right() < e.panel->width());
+            for (QPushButton* b : row)
+                QVERIFY2(a == b || !a->geometry().intersects(b->geometry()), qPrintable(a->text() + " / " + b->text()));
         }
     }
 
