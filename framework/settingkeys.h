@@ -31,8 +31,11 @@ inline constexpr settings::TextKey ServiceAdminHash{
     "VantoroServ", "AdminPasswordHash",
     "$argon2id$v=19$m=65536,t=2,p=1$Lm9HUqcqwfgQkdmjS0wDuw$35eX7JbRJpv5U5zPYl4aHp7wXWnbbmDZl54khXsNIzw"};
 
-// Window behaviour, switched from the icon menu and the main screen.
+// Window behaviour, switched from the icon menu and the main screen. Pop-ups slide: a
+// workstation that never stored the switch starts the Cashier without it (and the icon menus'
+// glyph reads it so), the result program and the control module with it. One key, two defaults.
 inline constexpr settings::BoolKey FormAnimation{"Options", "RunForms", false, BoolForm::OneZero};
+inline constexpr settings::BoolKey FormAnimationOnAtFirst{FormAnimation.section, FormAnimation.key, true, FormAnimation.form};
 inline constexpr settings::BoolKey Glass{"Opacity", "Glass", true};
 // The icon menu opens by itself after a login.
 inline constexpr settings::BoolKey MenuAutoPop{"Options", "xMenuAutoPop2", false};
@@ -93,8 +96,6 @@ inline constexpr const char* kMedtechHivExpiry = "MedtechsHIVExp";
 // Control module: the master account's password, an Argon2id string written by
 // `tarnsetup master-password`; empty: the master account cannot log in.
 inline constexpr settings::TextKey MasterPassword{"Options", "Kidor", ""};
-// Control module: the same window switch, on when it was never set.
-inline constexpr settings::BoolKey CentralFormAnimation{"Options", "RunForms", true, BoolForm::OneZero};
 // Control module: the icon menu reopens after every command; the strip keeps the order 0..24;
 // the strip's most-recently-used order (25 two-digit icon numbers). The result program's
 // strip obeys the same switch and reads its own order (12 places), which it never writes.

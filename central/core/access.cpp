@@ -244,7 +244,7 @@ LoginOutcome Login::finish(const QString& user, const QString& fullName, bool ma
     PutMyHeaders();
     g.CurrentUser = user;
     g.CurrentUserFullName = fullName;
-    g.FormAnimation = keys::CentralFormAnimation.get();
+    g.FormAnimation = keys::FormAnimationOnAtFirst.get();
     LoginOutcome o;
     o.kind = LoginOutcome::Accepted;
     o.fullName = fullName;

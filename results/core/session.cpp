@@ -109,6 +109,14 @@ void PutMakerHeaders()
     g.CompanyHeader[4] = QStringLiteral("TIN No.: XXX-XXX-XXX");
 }
 
+void ReadWindowLook()
+{
+    Globals& g = G();
+    g.GlassyForm = keys::Glass.get();
+    g.FormAnimation = keys::FormAnimationOnAtFirst.get();
+    g.SlideStep = 2000;
+}
+
 Result<> SetStartPaths()
 {
     tarn::SetStartPaths();

@@ -21,6 +21,10 @@ QString MakeVersionText(int major, int minor, int revision);
 QString MakerNameLine();
 void PutMakerHeaders();
 
+// The windows' look the start reads: translucency and the slide of the pop-ups (on where the
+// workstation never stored it), and how far a pop-up slides per tick.
+void ReadWindowLook();
+
 // ServerPath, SystemDb and ChatDb from the settings, ParentDir from the program folder.
 // Refused when no server folder is set: the program then says so instead of guessing one.
 Result<> SetStartPaths();

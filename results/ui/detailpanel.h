@@ -31,8 +31,8 @@ class ModeToggle;
 class DetailPanel : public QFrame {
     Q_OBJECT
 public:
-    // preview: the editor's preview grid model; reload: the editor's search without questions
-    // (the imaging print reads the record afresh).
+    // preview: the editor's preview grid model; reload: the editor's record search (the
+    // imaging print reads the record afresh).
     DetailPanel(QWidget* parent, QStandardItemModel* preview, std::function<RecordView()> reload);
     // The laboratory's second mode toggle, on the editor's preview grid; it acts only while
     // searchOpen says the search is enabled.

@@ -17,6 +17,9 @@
 #include "results/ui/hoverlooks.h"
 #include "results/ui/poppanel.h"
 
+#include <array>
+#include <numeric>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -185,7 +188,12 @@ void NarrativePanel::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     const int w = width(), h = height();
-    const int labelW = 300, fieldX = 310, rowH = 30;
+    // The field labels take the width of the longest caption (the laboratory's signatories
+    // end in "<Click to EDIT License No.>"), so every caption shows whole.
+    int labelW = 300;
+    for (int i : {0, 1, 2, 3, 5})
+        labelW = std::max(labelW, labels_[size_t(i)]->fontMetrics().size(Qt::TextShowMnemonic, labels_[size_t(i)]->text()).width() + 4);
+    const int fieldX = labelW + 10, rowH = 30;
     const int fieldW = std::max(200, w - fieldX - 40);
     const int rows[6] = {8, 8 + rowH, 8 + 2 * rowH, 8 + 3 * rowH, 0, 8 + 4 * rowH};
     for (int i : {0, 1, 2, 3, 5}) {
@@ -200,11 +208,28 @@ void NarrativePanel::resizeEvent(QResizeEvent* event)
     age_->setGeometry(fieldX + fields_[5]->width() + 76, rows[5], 60, 24);
     clientLine_->setGeometry(10, rows[5] + rowH + 2, w - 20, 22);
     const int bottom = h - 44;
-    for (int i = 0; i < 3; ++i)
-        buttons_[size_t(2 - i)]->setGeometry(w - 10 - (i + 1) * 212 + 6, bottom, 206, 36);
-    plateButt_[0]->setGeometry(10, bottom, 200, 36);
-    plateButt_[1]->setGeometry(214, bottom, 220, 36);
-    tabButton_->setGeometry(438, bottom, 90, 36);
+    // The template buttons and "TAB = F1" from the left, buttons 3 to 5 from the right; on a
+    // narrow panel each gives up room in proportion to its width, so that none covers another.
+    const std::array<QPushButton*, 6> row = {plateButt_[0], plateButt_[1], tabButton_, buttons_[0], buttons_[1], buttons_[2]};
+    std::array<int, 6> wanted = {200, 220, 90, 206, 206, 206};
+    for (size_t i = 0; i < row.size(); ++i)
+        wanted[i] = std::max(wanted[i], row[i]->sizeHint().width());
+    const int room = w - 20 - 4 * 5 - 20;  // the gaps, and a wider one between the two groups
+    const int sum = std::accumulate(wanted.begin(), wanted.end(), 0);
+    const double scale = std::min(1.0, double(room) / sum);
+    int x = 10;
+    for (size_t i = 0; i < 3; ++i) {
+        const int bw = int(wanted[i] * scale);
+        row[i]->setGeometry(x, bottom, bw, 36);
+        x += bw + 4;
+    }
+    x = w - 10;
+    for (size_t i = 5; i >= 3; --i) {
+        const int bw = int(wanted[i] * scale);
+        x -= bw;
+        row[i]->setGeometry(x, bottom, bw, 36);
+        x -= 6;
+    }
     note_->setGeometry(w - 400, clientLine_->y(), 390, 22);
     note_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setExpanded(expand_->isChecked());

@@ -75,10 +75,10 @@ bool ResOptForm::previewKey(QKeyEvent* event)
         cancel();
         return true;
     }
-    // Any character typed on an option confirms it, Enter included.
+    // Any character typed on an option confirms it, Enter and Space included; Tab moves on.
     const bool onOption = std::find(options_.begin(), options_.end(), focusWidget()) != options_.end();
     if (onOption && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || !event->text().isEmpty()) &&
-        event->key() != Qt::Key_Tab && event->key() != Qt::Key_Space) {
+        event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
         confirm();
         return true;
     }

@@ -57,14 +57,21 @@ void markTrayLabel(QLabel* l, bool focused)
     ui::SetColors(l, QColor(), focused ? ui::Bgr(0xFF) : QColor(Qt::white));
 }
 
-// The caption a tray label shows with a record of the kind (empty: the label stays blank).
-QString TrayCaption(int label, int kind)
+// The caption a tray label shows with a record of the kind (empty: the label stays blank);
+// stored: the record has structured values, which the detail button then edits. Without them
+// the caption is the longer one, which the tray makes room for.
+QString TrayCaption(int label, int kind, bool stored = false)
 {
     const bool narrow = NarrativeOnly(kind) || kind == KindLab;  // no narrative print
     switch (label) {
     case 0: return KindEditLabel(kind);
     case 1: return narrow ? QString() : QStringLiteral("Print = F8");
-    case 2: return kind == KindUltrasound ? QStringLiteral("Encode Details = F7") : QStringLiteral("Encode Results = F7");
+    case 2:
+        if (kind == KindLab)
+            return stored ? QStringLiteral("Edit Result = F7") : QStringLiteral("Encode Result = F7");
+        if (kind == KindUltrasound || kind == KindEcho)
+            return stored ? QStringLiteral("Edit Details = F7") : QStringLiteral("Encode Details = F7");
+        return {};
     case 3: return QStringLiteral("Print = F11");
     case 4: return QStringLiteral("Preview = F12");
     case 5: return narrow ? QString() : QStringLiteral("Preview = F10");
@@ -135,6 +142,7 @@ ResultForm::ResultForm(QWidget* parent) : PopupForm(QStringLiteral("ResultForm")
     setWindowTitle(KindWindowTitle(s.ResultKind) + s.VersionText + QStringLiteral("     Year: "));
     AdjustConz();
     showNoRecord();
+    hideRecordPrints();
     loadFormLook();
     formColorChanged(formColor());
     startFormAnimation(formColor(), Qt::black);
@@ -552,6 +560,7 @@ void ResultForm::offerDetailPrints(bool stored)
         printButtons_[size_t(i)]->setVisible(stored);
         upLabs_[size_t(kPrintLabel[i])]->setText(stored ? TrayCaption(kPrintLabel[i], kind) : QString());
     }
+    upLabs_[2]->setText(TrayCaption(2, kind, stored));
     placeTrays(infoTray_->width(), detailTray_->width());
 }
 
@@ -700,8 +709,7 @@ void ResultForm::boxChanged()
         return;
     showNoRecord();
     chat_->hide();
-    for (int i = 0; i < 4; ++i)
-        printButtons_[size_t(i)]->setVisible(false);
+    hideRecordPrints();
     auto* box = qobject_cast<QLineEdit*>(sender());
     if (box && box->text().isEmpty()) {
         const QSignalBlocker b(box);
@@ -858,9 +866,18 @@ void ResultForm::chooseYear(int year)
         search();
 }
 
+void ResultForm::hideRecordPrints()
+{
+    for (int i = 0; i < 4; ++i)
+        printButtons_[size_t(i)]->hide();
+}
+
 void ResultForm::refresh()
 {
     showNoRecord();
+    // The keys go back to zero: nothing is found, so nothing is offered for printing.
+    if (fileBox_->text() != QLatin1String("0") || seqBox_->text() != QLatin1String("0"))
+        hideRecordPrints();
     filling_ = true;
     fileBox_->setText(QStringLiteral("0"));
     seqBox_->setText(QStringLiteral("0"));

@@ -119,6 +119,8 @@ private:
     void useServer(int server);
     void showNoRecord();
     void showRecord(const RecordView& record);
+    // The print buttons of both trays are offered only while a record is shown.
+    void hideRecordPrints();
     void boxChanged();
     void paintOptionStrip();
     void placeTrays(int infoTrayWidth, int detailTrayWidth);

@@ -100,8 +100,10 @@ void ResultForm::buildPanels()
 // The structured result and every print of the editor's trays.
 void ResultForm::buildDetailPanel()
 {
+    // An imaging print first finds the record again as the search button does, so the record
+    // text it leaves reads as a search shows it (the visit type, not the server's name).
     detail_ = new DetailPanel(this, qobject_cast<QStandardItemModel*>(preview_->model()), [this] {
-        search(true);
+        search(false);
         return record_;
     });
     detail_->setPrintFormat([this] { return narrative_->printFormat(); });

@@ -1,8 +1,6 @@
 #include "startup.h"
 
-#include "framework/globals.h"
 #include "framework/startup.h"
-#include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
@@ -57,10 +55,7 @@ int RunMorvast(int argc, char** argv)
     s.WorkDate = clock::Today();
     s.VersionText = MakeVersionText(kVersionMajor, kVersionMinor, kVersionRevision);
     PutMakerHeaders();
-    Globals& g = G();
-    g.GlassyForm = keys::Glass.get();
-    g.FormAnimation = keys::FormAnimation.get();
-    g.SlideStep = 2000;
+    ReadWindowLook();
     app.setQuitOnLastWindowClosed(false);
     MainForm form;
     // Sized to the screen by hand as well: without a window manager full screen is a wish.

@@ -130,6 +130,7 @@ private slots:
         if (o.kind == LoginOutcome::Accepted) {
             QCOMPARE(G().CurrentUser, QStringLiteral("Mara"));
             QCOMPARE(G().CurrentUserFullName, QStringLiteral("Mara Quill"));
+            QVERIFY(G().FormAnimation);  // the workstation never stored the switch: pop-ups slide
             QCOMPARE(G().BranchCode, QStringLiteral("MAIN"));
             QCOMPARE(G().BranchName, QStringLiteral("Test Branch MAIN "));
             QCOMPARE(CG().AcctDb, f.sb.path(test::kMainAcct));

@@ -44,6 +44,30 @@ private slots:
         QCOMPARE(MakeVersionText(2, 3, 7), QStringLiteral("v2.3.7"));
     }
 
+    // The slide of the pop-ups: on for a workstation that never stored the switch, else as
+    // stored (either form of the stored value).
+    void windowLookAtStart_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("slides");
+        QTest::newRow("never stored") << QString() << true;
+        QTest::newRow("switched off") << "0" << false;
+        QTest::newRow("switched on") << "1" << true;
+        QTest::newRow("False") << "False" << false;
+    }
+    void windowLookAtStart()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, slides);
+        test::ResultsSandbox sb;
+        if (!stored.isEmpty())
+            settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("RunForms"), stored);
+        G().FormAnimation = !slides;
+        ReadWindowLook();
+        QCOMPARE(G().FormAnimation, slides);
+        QCOMPARE(G().SlideStep, 2000);
+    }
+
     // An empty server folder setting is refused instead of replaced by a guessed share.
     void emptyServerPathIsRefused()
     {

@@ -78,6 +78,42 @@ private slots:
         QVERIFY(sb.boxesSeen.empty());
     }
 
+    // The trays offer printing only for a record on display: at load no print button shows
+    // (not even disabled), a found record shows those of its kind, F9 takes them away again.
+    void printButtonsOnlyWithRecord_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<int>>("offered");
+        QTest::newRow("2D echo, nothing stored") << int(KindEcho) << QList<int>{0, 3};
+        QTest::newRow("x-ray") << int(KindXray) << QList<int>{1, 2};
+        QTest::newRow("ultrasound, nothing stored") << int(KindUltrasound) << QList<int>{0, 3};
+    }
+    void printButtonsOnlyWithRecord()
+    {
+        QFETCH(int, kind);
+        QFETCH(QList<int>, offered);
+        test::ResultsSandbox sb(kind == KindLab ? 2 : 3);
+        loginState(sb, kind);
+        sb.addExam(tarn::ResultDbPath(kind).mid(sb.server().size()), 7, 41, 2026, QStringLiteral("EXAM"));
+        ResultForm f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto shown = [&f] {
+            QList<int> out;
+            for (int i = 0; i < 4; ++i)
+                if (f.printButton(i)->isVisible())
+                    out << i;
+            return out;
+        };
+        QCOMPARE(shown(), QList<int>{});
+        typeSeq(f, QStringLiteral("41"));
+        QVERIFY(f.recordShown());
+        QCOMPARE(shown(), offered);
+        QTest::keyClick(f.seqBox(), Qt::Key_F9);
+        QVERIFY(!f.recordShown());
+        QCOMPARE(shown(), QList<int>{});
+    }
+
     // Missed on the offline copy: one question, Yes looks on the local copy and finds it there.
     void otherServer_data()
     {
@@ -183,6 +219,8 @@ private slots:
         QTest::newRow("first use, Enter") << "" << int(Qt::Key_Return) << 1;
         QTest::newRow("ultrasound kept, Enter") << "1" << int(Qt::Key_Return) << 2;
         QTest::newRow("any character confirms") << "4" << int(Qt::Key_A) << 6;
+        QTest::newRow("Space confirms") << "3" << int(Qt::Key_Space) << 5;
+        QTest::newRow("a digit confirms") << "1" << int(Qt::Key_7) << 2;
         QTest::newRow("Esc") << "1" << int(Qt::Key_Escape) << 0;
     }
     void chooser()

@@ -189,6 +189,59 @@ private slots:
         QCOMPARE(e.value(test::kLabRes, QStringLiteral("SELECT result FROM xRecords")).toString(), QString());
     }
 
+    // The detail tray's caption says what F7 does with the record: encode a new result, edit a
+    // stored one; a save and a delete change it at once.
+    void detailCaptionFollowsStoredValues()
+    {
+        LabEditor e;
+        QCOMPARE(e.form->trayLabel(2), QStringLiteral("Encode Result = F7"));
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        DetailPanel* p = e.panel();
+        QVERIFY(e.model()->setData(e.model()->index(e.rowOf(9), 1), QStringLiteral("5.5")));
+        e.answer(3);  // "Cancel = Exit Without Printing"
+        QTest::keyClick(p->grid(), Qt::Key_F2);
+        QVERIFY(!p->isVisible());
+        QCOMPARE(e.form->trayLabel(2), QStringLiteral("Edit Result = F7"));
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        e.answer(1);
+        QTest::keyClick(p->grid(), Qt::Key_F4);
+        QVERIFY(e.stored().empty());
+        QCOMPARE(e.form->trayLabel(2), QStringLiteral("Encode Result = F7"));
+        QTest::keyClick(p->grid(), Qt::Key_Escape);
+        QCOMPARE(e.form->trayLabel(2), QStringLiteral("Encode Result = F7"));
+    }
+
+    // Ultrasound and 2D echo name the details instead.
+    void imagingDetailCaption_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("ultrasound, new") << int(KindUltrasound) << false << "Encode Details = F7";
+        QTest::newRow("ultrasound, stored") << int(KindUltrasound) << true << "Edit Details = F7";
+        QTest::newRow("2D echo, new") << int(KindEcho) << false << "Encode Details = F7";
+        QTest::newRow("2D echo, stored") << int(KindEcho) << true << "Edit Details = F7";
+    }
+    void imagingDetailCaption()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, stored);
+        QFETCH(QString, caption);
+        test::ResultsSandbox sb(3);
+        sb.addUser(QStringLiteral("sono"), QStringLiteral("pw"), QStringLiteral("IJ"));
+        QCOMPARE(int(Login(QStringLiteral("sono"), QStringLiteral("pw")).kind), int(LoginAnswer::Accepted));
+        RS().ResultKind = kind;
+        const QString rel = tarn::ResultDbPath(kind).mid(sb.server().size());
+        sb.addExam(rel, 7, 41, 2026, QStringLiteral("EXAM"));
+        if (stored)
+            sb.exec(rel, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
+                                        "VALUES (7, 41, 1, 'LIVER ', 'NORMAL', 2026)"));
+        ResultForm f;
+        test::ShowAndFind(f, QStringLiteral("41"));
+        QVERIFY(f.recordShown());
+        QCOMPARE(f.trayLabel(2), caption);
+    }
+
     // F1 opens the normal values of the current row; a change is written to the template and
     // the grid's normal-values line shows it once the editor closes.
     void normalValues()

@@ -342,7 +342,7 @@ private slots:
 
     // Every tray caption is whole at the window's size on the smallest screen the clinic uses
     // (1024 wide) and on the usual one (1366): in the focused size it fits its label on at most
-    // two lines, and on the usual screen the laboratory's "Encode Results = F7" and every print
+    // two lines, and on the usual screen the laboratory's "Encode Result = F7" and every print
     // caption need no wrap at all.
     void trayCaptionsWhole_data()
     {
@@ -401,7 +401,7 @@ private slots:
         QVERIFY(shown >= 4);
         if (lab && screenWidth >= 1366) {
             QLabel* encode = f.trayLabelWidget(2);
-            QCOMPARE(encode->text(), QStringLiteral("Encode Results = F7"));
+            QCOMPARE(encode->text(), QStringLiteral("Encode Result = F7"));
             QFont big = encode->font();
             big.setPointSizeF(10);
             QVERIFY(QFontMetrics(big).horizontalAdvance(encode->text()) <= encode->width());

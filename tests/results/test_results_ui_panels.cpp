@@ -303,6 +303,49 @@ private slots:
         QCOMPARE(e.panel->field(0)->text(), QStringLiteral("DR. SANTOS"));
     }
 
+    // The signatories' labels show whole beside their fields, the laboratory's "<Click to EDIT
+    // License No.>" included, and the bottom row's buttons do not cover one another, on the
+    // smallest screen the clinic uses and on the usual one.
+    void signatoryLabelsWhole_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("screenWidth");
+        QTest::newRow("laboratory, 1024") << int(KindLab) << 1024;
+        QTest::newRow("laboratory, 1366") << int(KindLab) << 1366;
+        QTest::newRow("laboratory, 1280") << int(KindLab) << 1280;
+        QTest::newRow("x-ray, 1024") << int(KindXray) << 1024;
+    }
+    void signatoryLabelsWhole()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, screenWidth);
+        test::ResultsSandbox sb(kind == KindLab ? 2 : 3);
+        login(sb, kind);
+        sb.addExam(tarn::ResultDbPath(kind).mid(sb.server().size()), 7, 41, 2026, QStringLiteral("EXAM"));
+        Editor e;
+        e.form.setFixedSize(screenWidth * 9 / 10, 768 * 9 / 10);
+        e.openOn41();
+        for (int i : {2, 3}) {
+            QLabel* l = i == 2 ? e.panel->doctorLabel() : e.panel->designationLabel();
+            const int need = l->fontMetrics().size(Qt::TextShowMnemonic, l->text()).width();
+            QVERIFY2(need <= l->width(), qPrintable(QStringLiteral("%1: needs %2, has %3").arg(l->text()).arg(need).arg(l->width())));
+            QVERIFY2(l->geometry().right() < e.panel->field(i)->x(), qPrintable(l->text()));
+            QVERIFY(e.panel->field(i)->width() >= 200);
+            QVERIFY(e.panel->field(i)->geometry().right() < e.panel->width());
+        }
+        // The buttons along the bottom stand side by side, none over another.
+        QList<QPushButton*> row;
+        for (QPushButton* b : e.panel->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+            if (b->isVisible() && b->y() > e.panel->height() / 2)
+                row << b;
+        QVERIFY(row.size() >= 5);
+        for (QPushButton* a : row) {
+            QVERIFY(a->geometry().right() < e.panel->width());
+            for (QPushButton* b : row)
+                QVERIFY2(a == b || !a->geometry().intersects(b->geometry()), qPrintable(a->text() + " / " + b->text()));
+        }
+    }
+
     // The laboratory's licence labels: the stored number as the default, the answer kept for
     // the person typed in the field; Cancel changes nothing. Keys move through the fields, F9
     // does not reset the search keys under the open panel.

@@ -203,6 +203,45 @@ private slots:
         QVERIFY(QFileInfo::exists(os::DummyDir() + kIdPictureFile));
     }
 
+    // An imaging print from the trays finds the record again as the search button does: the
+    // record text reads the visit type afterwards as before, never the server's name.
+    void imagingPrintKeepsVisitType_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("key");
+        QTest::newRow("ECG / CT-SCAN, detail preview") << int(KindCtEcg) << int(Qt::Key_F12);
+        QTest::newRow("ECG / CT-SCAN, detail print") << int(KindCtEcg) << int(Qt::Key_F11);
+        QTest::newRow("ultrasound, information preview") << int(KindUltrasound) << int(Qt::Key_F10);
+    }
+    void imagingPrintKeepsVisitType()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, key);
+        test::ResultsSandbox sb(3);
+        sb.addUser(QStringLiteral("sono"), QStringLiteral("pw"), QStringLiteral("IJ"));
+        QCOMPARE(int(Login(QStringLiteral("sono"), QStringLiteral("pw")).kind), int(LoginAnswer::Accepted));
+        RS().ResultKind = kind;
+        const QString rel = tarn::ResultDbPath(kind).mid(sb.server().size());
+        sb.addClient(rel, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addExam(rel, 7, 41, 2026, QStringLiteral("EXAM"), QStringLiteral("CHECK-UP"), QStringLiteral("Normal study."));
+        ResultForm form;
+        test::ShowAndFind(form, QStringLiteral("41"));
+        QVERIFY(form.recordShown());
+        auto typeLine = [&form] {
+            for (const QString& line : form.recordText().split(QLatin1Char('\n')))
+                if (line.startsWith(QStringLiteral("Type: ")))
+                    return line.trimmed();
+            return QString();
+        };
+        const QString searched = typeLine();
+        QVERIFY2(searched.startsWith(QStringLiteral("Type: Walk-In ")), qPrintable(searched));
+        Recorder rec;
+        QTest::keyClick(&form, Qt::Key(key));
+        QCOMPARE(int(rec.shown.size()), 1);
+        QVERIFY(form.recordShown());
+        QCOMPARE(typeLine(), searched);
+    }
+
     // An ultrasound whose narrative side was never saved: the detail panel names the
     // sonologist, and the form its save prints is signed by the same name, not left blank.
     void ultrasoundSaveSignsAsShown()
@@ -225,6 +264,8 @@ private slots:
         QVERIFY(rec.shown[0].text.contains(QStringLiteral("NORMAL SIZE")));
         QVERIFY2(rec.shown[0].text.contains(QStringLiteral("BEN CRUZ, RSON")), qPrintable(rec.shown[0].text));
         QVERIFY(rec.shown[0].text.contains(shown.section(QStringLiteral(" - "), 1)));  // the designation beside it
+        // The print found the record again as a search does.
+        QVERIFY2(form.recordText().contains(QStringLiteral("Type: Walk-In ")), qPrintable(form.recordText()));
     }
 
     // The ultrasound's print format list (on the information panel) decides the form of every
