@@ -148,7 +148,8 @@ int usage()
                "  tarnbench maintain DIR [--repeat R]\n"
                "  tarnbench upgrade DIR\n"
                "  tarnbench reports DIR [--pdf OUTDIR] [--repeat R] [--ranges day,month,year] [--only TEXT]\n"
-               "                  [--layouts L]\n",
+               "                  [--layouts L]\n"
+               "  tarnbench result-lists DIR [--repeat R]\n",
                stderr);
     return 2;
 }
@@ -254,6 +255,8 @@ int main(int argc, char** argv)
                 }
             return tarn::bench::Reports(dir, o.value("pdf"), repeat, ranges, o.value("only"), layouts);
         }
+        if (cmd == QLatin1String("result-lists") && tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
+            return tarn::bench::ResultLists(dir, o.value("repeat", "20").toInt());
         if (cmd == QLatin1String("run")) {
             if (!tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
                 return usage();

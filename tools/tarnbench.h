@@ -92,5 +92,7 @@ std::vector<std::string> TracedStatements(const std::function<void()>& work);
 // Parts of run: the search bar keystroke by keystroke, and the login to a ready screen.
 void SearchFigures(int repeat);
 void LoginFigures(int repeat);
+// The result program's client list: its opening and each key of its type-ahead.
+int ResultLists(const QString& dir, int repeat);
 
 }  // namespace tarn::bench

@@ -3,12 +3,17 @@
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "framework/namefilter.h"
+#include "framework/searchkey.h"
 #include "platform/dates.h"
 #include "platform/db.h"
+#include "platform/dbstatement.h"
 #include "platform/log.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <cmath>
+#include <functional>
 
 namespace tarn::results {
 
@@ -38,36 +43,93 @@ QString seqLineText(const db::Row& r)
 const QString kNameExpr = QStringLiteral("coalesce(lastname,'') || ', ' || coalesce(firstname,'') || ' (' || "
                                          "coalesce(middlename,'') || ')'");
 
-QString orderBy(int order)
+// A row's place in the list's order (0 by name, 1 by account, 2 by file number): the rows are
+// copied in name order.
+QString placeOf(int order)
 {
     switch (order) {
-    case 1: return QStringLiteral("accno, rowid");
-    case 2: return QStringLiteral("fileno, ") + kNameExpr + QStringLiteral(", rowid");
-    default: return kNameExpr + QStringLiteral(", rowid");
+    case 1: return QStringLiteral("pos1");
+    case 2: return QStringLiteral("pos2");
+    default: return QStringLiteral("(rowid - 1)");
     }
 }
 
-QString columnExpr(int column)
+// The rows the lowest place of a long run of keys is read from blocks of (see xNameBlock).
+constexpr int kBlockRows = 256;
+
+// What a copy is made from: the file, and a digest of every client's row as it is stored
+// (with its rowid, which settles the order of equal names). The copy's own layout is part of
+// it, so that a copy made by an earlier layout is made again.
+QString copySource(db::Connection& c, const QString& table, const QString& resultDb)
 {
-    switch (column) {
-    case 1: return QStringLiteral("accno");
-    case 2: return QStringLiteral("CAST(fileno AS TEXT)");
-    default: return kNameExpr;
+    quint64 digest = 14695981039346656037ULL;  // FNV-1a
+    qint64 rows = 0;
+    QByteArray row;
+    db::Statement st(c, QStringLiteral("SELECT rowid, lastname, firstname, middlename, accno, fileno FROM ") + table);
+    while (st.next()) {
+        row.clear();
+        for (int i = 0; i < 6; ++i) {
+            if (!st.appendUtf8(i, row))
+                row += '\x01';  // NULL, which no stored text is
+            row += '\0';
+        }
+        for (const char ch : row) {
+            digest ^= quint8(ch);
+            digest *= 1099511628211ULL;
+        }
+        ++rows;
     }
+    return QStringLiteral("2|%1|%2|%3").arg(QFileInfo(resultDb).absoluteFilePath()).arg(rows).arg(digest, 16, 16, QLatin1Char('0'));
 }
 
-Result<std::optional<int>> positionWhere(int order, const QString& condition, const QVariantList& params)
+std::optional<int> intOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toInt();
+}
+
+// The lowest place in the order among the rows whose key (column 0 the name, 1 the account)
+// starts with the folded text: the keys' rank range is found by the key's index, and the
+// lowest place over it is read from whole blocks and the few rows at its two ends.
+std::optional<int> firstPlace(db::Connection& c, int order, int column, const QString& key)
+{
+    if (key.isEmpty())  // every row starts with nothing, an empty account too
+        return intOf(c.value(QStringLiteral("SELECT 0 FROM xName LIMIT 1")));
+    const QString keyCol = column == 1 ? QStringLiteral("acckey") : QStringLiteral("namekey");
+    const QString rankCol = column == 1 ? QStringLiteral("accrank") : QStringLiteral("namerank");
+    const QString rankAt =
+        QStringLiteral("SELECT %2 FROM xName WHERE %1 >= ? ORDER BY %1, %2 LIMIT 1").arg(keyCol, rankCol);
+    const std::optional<int> from = intOf(c.value(rankAt, {key}));
+    if (!from)
+        return std::nullopt;
+    const QString end = search::PrefixEnd(key);
+    std::optional<int> to = end.isEmpty() ? std::nullopt : intOf(c.value(rankAt, {end}));
+    if (!to)
+        to = c.value(QStringLiteral("SELECT max(%1) + 1 FROM xName").arg(rankCol)).toInt();
+    if (*from >= *to)
+        return std::nullopt;
+    const QString rowsMin = QStringLiteral("SELECT min(%1) FROM xName WHERE %2 >= ? AND %2 < ?").arg(placeOf(order), rankCol);
+    const int b1 = (*from + kBlockRows - 1) / kBlockRows, b2 = *to / kBlockRows;
+    if (b1 >= b2)
+        return intOf(c.value(rowsMin, {*from, *to}));
+    std::optional<int> best = intOf(
+        c.value(QStringLiteral("SELECT min(first%1) FROM xNameBlock WHERE keyed = ? AND block >= ? AND block < ?").arg(order),
+                {column == 1 ? 1 : 0, b1, b2}));
+    for (const auto& [lo, hi] : {std::pair{*from, b1 * kBlockRows}, std::pair{b2 * kBlockRows, *to}}) {
+        if (lo >= hi)
+            continue;
+        if (const std::optional<int> p = intOf(c.value(rowsMin, {lo, hi})); p && (!best || *p < *best))
+            best = p;
+    }
+    return best;
+}
+
+Result<std::optional<int>> readPlace(const std::function<std::optional<int>(db::Connection&)>& read)
 {
     try {
         db::Connection c = db::Connection::open(pos3(), true);
-        const QVariant v =
-            c.value(QStringLiteral("SELECT rn FROM (SELECT row_number() OVER (ORDER BY %1) - 1 AS rn, * FROM xName) "
-                                   "WHERE %2 ORDER BY rn LIMIT 1")
-                        .arg(orderBy(order), condition),
-                    params);
-        if (!v.isValid() || v.isNull())
-            return std::optional<int>();
-        return std::optional<int>(v.toInt());
+        return read(c);
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "client list position not read:" << e.message;
         return Fail(e.message);
@@ -170,51 +232,66 @@ SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 ol
     return out;
 }
 
-Result<> LoadNamesHere(const QString& resultDb)
+Result<bool> LoadNamesHere(const QString& resultDb)
 {
     try {
+        {
+            db::Connection c = db::Connection::open(pos3(), true);
+            c.attach(resultDb, QStringLiteral("res"));
+            const QString made = c.value(QStringLiteral("SELECT source FROM xNameCopy")).toString();
+            if (made == copySource(c, QStringLiteral("res.xControls"), resultDb))
+                return false;
+        }
         db::WriteTx tx({{QStringLiteral("loc"), pos3()}, {QStringLiteral("res"), resultDb}});
+        search::UseNameRule(tx.connection());
         tx.exec(QStringLiteral("DELETE FROM {loc}.xName"));
-        tx.exec(QStringLiteral("INSERT INTO {loc}.xName (lastname, firstname, middlename, accno, fileno) "
-                               "SELECT lastname, firstname, middlename, accno, fileno FROM {res}.xControls"));
+        tx.exec(QStringLiteral("DELETE FROM {loc}.xNameBlock"));
+        tx.exec(QStringLiteral("DELETE FROM {loc}.xNameCopy"));
+        // Equal names (accounts, file numbers) keep the order of the server's rows.
+        tx.exec(QStringLiteral(
+                    "INSERT INTO {loc}.xName (rowid, lastname, firstname, middlename, accno, fileno, pos1, pos2, namekey, "
+                    "acckey, namerank, accrank) "
+                    "SELECT row_number() OVER (ORDER BY name, id), l, f, m, a, n, row_number() OVER (ORDER BY a, id) - 1, "
+                    "row_number() OVER (ORDER BY n, name, id) - 1, nk, ak, row_number() OVER (ORDER BY nk, id) - 1, "
+                    "row_number() OVER (ORDER BY ak, id) - 1 "
+                    "FROM (SELECT rowid AS id, lastname AS l, firstname AS f, middlename AS m, accno AS a, fileno AS n, "
+                    "%1 AS name, tarn_foldkey(%1) AS nk, tarn_foldkey(accno) AS ak FROM {res}.xControls) ORDER BY 1")
+                    .arg(kNameExpr));
+        for (const char* rank : {"namerank", "accrank"})
+            tx.exec(QStringLiteral("INSERT INTO {loc}.xNameBlock (keyed, block, first0, first1, first2) "
+                                   "SELECT ?, %1 / ?, min(rowid) - 1, min(pos1), min(pos2) FROM {loc}.xName GROUP BY %1 / ?")
+                        .arg(QLatin1String(rank)),
+                    {rank[0] == 'a' ? 1 : 0, kBlockRows, kBlockRows});
+        tx.exec(QStringLiteral("INSERT INTO {loc}.xNameCopy (source) VALUES (?)"),
+                {copySource(tx.connection(), tx.schemaOf(QStringLiteral("res")) + QStringLiteral(".xControls"), resultDb)});
         tx.commit();
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "client list not refilled:" << e.message;
         return Fail(e.message);
     }
-    return Ok();
-}
-
-Result<db::Connection> OpenNameList()
-{
-    try {
-        return db::Connection::open(pos3(), true);
-    } catch (const db::DbError& e) {
-        qCWarning(lcDb) << "client list not read:" << e.message;
-        return Fail(e.message);
-    }
-}
-
-QString NameListSql(int order)
-{
-    return QStringLiteral("SELECT ") + kNameExpr +
-           QStringLiteral(" AS patients, accno, fileno, lastname, firstname, middlename FROM xName ORDER BY ") +
-           orderBy(order);
+    return true;
 }
 
 Result<std::optional<int>> FindNameRow(int order, int column, const QString& text)
 {
-    return positionWhere(order, columnExpr(column) + QStringLiteral(" LIKE ? ESCAPE '\\'"), {db::likeStartsWith(text)});
+    if (column != 0 && column != 1)
+        return std::optional<int>();
+    const QString key = search::FoldKey(text);
+    return readPlace([&](db::Connection& c) { return firstPlace(c, order, column, key); });
 }
 
 Result<std::optional<int>> FindNameRowByFile(int order, qint64 fileNo)
 {
-    return positionWhere(order, QStringLiteral("fileno = ?"), {fileNo});
+    return readPlace([&](db::Connection& c) {
+        return intOf(c.value(QStringLiteral("SELECT min(%1) FROM xName WHERE fileno = ?").arg(placeOf(order)), {fileNo}));
+    });
 }
 
 Result<std::optional<int>> FindNameRowByAccount(int order, const QString& accno)
 {
-    return positionWhere(order, QStringLiteral("accno = ?"), {accno});
+    return readPlace([&](db::Connection& c) {
+        return intOf(c.value(QStringLiteral("SELECT min(%1) FROM xName WHERE accno = ?").arg(placeOf(order)), {accno}));
+    });
 }
 
 QString NoClientText(int year)
@@ -303,6 +380,101 @@ Result<> EditClientField(const QString& resultDb, const ListedClient& client, in
                     QStringLiteral(" was not changed: a database could not be written.") + kCrLf + kCrLf + e.message);
     }
     return Ok();
+}
+
+NameListModel::NameListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+NameListModel::~NameListModel() = default;
+
+Result<> NameListModel::load(int order)
+{
+    beginResetModel();
+    pages_.clear();
+    rows_ = 0;
+    order_ = order;
+    Result<> out = Ok();
+    try {
+        if (!conn_)
+            conn_.emplace(db::Connection::open(pos3(), true));
+        rows_ = conn_->value(QStringLiteral("SELECT count(*) FROM xName")).toInt();
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "client list not read:" << e.message;
+        out = Fail(e.message);
+    }
+    endResetModel();
+    return out;
+}
+
+int NameListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows_;
+}
+
+int NameListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kColumns;
+}
+
+const NameListModel::Page* NameListModel::page(int number) const
+{
+    for (auto it = pages_.begin(); it != pages_.end(); ++it)
+        if (it->first == number) {
+            pages_.splice(pages_.begin(), pages_, it);
+            return &pages_.front().second;
+        }
+    if (!conn_)
+        return nullptr;
+    Page rows;
+    try {
+        const QString place = placeOf(order_);
+        db::Statement st(*conn_, QStringLiteral("SELECT ") + kNameExpr +
+                                     QStringLiteral(", accno, fileno, lastname, firstname, middlename FROM xName "
+                                                    "WHERE %1 >= ? AND %1 < ? ORDER BY %1")
+                                         .arg(order_ == 0 ? QStringLiteral("rowid") : place));
+        const int first = number * kPageRows + (order_ == 0 ? 1 : 0);
+        st.bind(0, first).bind(1, first + kPageRows);
+        while (st.next()) {
+            std::array<QVariant, kColumns> r;
+            for (int c = 0; c < kColumns; ++c)
+                r[size_t(c)] = st.value(c);
+            rows.push_back(std::move(r));
+        }
+    } catch (const db::DbError& e) {
+        // A page that cannot be read shows empty; it is read again when next shown.
+        qCWarning(lcDb) << "client list rows not read:" << e.message;
+        return nullptr;
+    }
+    if (int(pages_.size()) >= kPagesKept)
+        pages_.pop_back();
+    pages_.emplace_front(number, std::move(rows));
+    return &pages_.front().second;
+}
+
+QVariant NameListModel::data(const QModelIndex& index, int role) const
+{
+    if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid() || index.row() >= rows_)
+        return {};
+    const Page* p = page(index.row() / kPageRows);
+    const size_t at = size_t(index.row() % kPageRows);
+    if (!p || at >= p->size())
+        return {};
+    return (*p)[at][size_t(index.column())];
+}
+
+QVariant NameListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kColumns)
+        return captions_[section];
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool NameListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumns || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return false;
+    captions_[section] = value;
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 }  // namespace tarn::results
