@@ -25,8 +25,6 @@ CREATE INDEX IF NOT EXISTS xName_pos1 ON xName (pos1);
 CREATE INDEX IF NOT EXISTS xName_pos2 ON xName (pos2);
 CREATE INDEX IF NOT EXISTS xName_namekey ON xName (namekey, namerank);
 CREATE INDEX IF NOT EXISTS xName_acckey ON xName (acckey, accrank);
-CREATE INDEX IF NOT EXISTS xName_namerank ON xName (namerank, pos1, pos2);
-CREATE INDEX IF NOT EXISTS xName_accrank ON xName (accrank, pos1, pos2);
 
 -- For every run of rows in the order of a key (keyed 0 the name, 1 the account), the lowest
 -- place among them in each of the three orders: the first row of a long run of keys is read

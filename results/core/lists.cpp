@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <cmath>
+#include <climits>
 #include <functional>
+#include <unordered_map>
 
 namespace tarn::results {
 
@@ -60,12 +62,12 @@ constexpr int kBlockRows = 256;
 // What a copy is made from: the file, and a digest of every client's row as it is stored
 // (with its rowid, which settles the order of equal names). The copy's own layout is part of
 // it, so that a copy made by an earlier layout is made again.
-QString copySource(db::Connection& c, const QString& table, const QString& resultDb)
+QString copySource(db::Connection& c, const QString& resultDb)
 {
     quint64 digest = 14695981039346656037ULL;  // FNV-1a
     qint64 rows = 0;
     QByteArray row;
-    db::Statement st(c, QStringLiteral("SELECT rowid, lastname, firstname, middlename, accno, fileno FROM ") + table);
+    db::Statement st(c, QStringLiteral("SELECT rowid, lastname, firstname, middlename, accno, fileno FROM res.xControls"));
     while (st.next()) {
         row.clear();
         for (int i = 0; i < 6; ++i) {
@@ -89,39 +91,128 @@ std::optional<int> intOf(const QVariant& v)
     return v.toInt();
 }
 
+// The server's clients (res.xControls) in one order, by rowid.
+std::vector<qint64> idsInOrder(db::Connection& c, const QString& orderBy)
+{
+    std::vector<qint64> ids;
+    db::Statement st(c, QStringLiteral("SELECT rowid FROM res.xControls ORDER BY ") + orderBy);
+    while (st.next())
+        ids.push_back(st.integer(0));
+    return ids;
+}
+
+// Makes the copy, in the transaction of c (pos3 with the result database attached as res).
+// Each order is one sort by SQLite over the server's rows (equal names, accounts and file
+// numbers keep the server's order); the rows are then written in name order with their places
+// in the others. The indexes are put back once the rows are in: kept up while 300,000 rows
+// come in they would be written in no order, many times over.
+void makeCopy(db::Connection& c, const QString& source)
+{
+    search::UseNameRule(c);
+    const std::vector<qint64> byName = idsInOrder(c, kNameExpr + QStringLiteral(", rowid"));
+    std::unordered_map<qint64, int> place;
+    place.reserve(byName.size());
+    for (size_t i = 0; i < byName.size(); ++i)
+        place.emplace(byName[i], int(i));
+    // pos1, pos2, namerank, accrank of each row, by its place by name.
+    std::vector<std::array<int, 4>> at(byName.size());
+    const QString orders[4] = {QStringLiteral("accno, rowid"), QStringLiteral("fileno, ") + kNameExpr + QStringLiteral(", rowid"),
+                               QStringLiteral("tarn_foldkey(") + kNameExpr + QStringLiteral("), rowid"),
+                               QStringLiteral("tarn_foldkey(accno), rowid")};
+    for (int o = 0; o < 4; ++o) {
+        const std::vector<qint64> ids = idsInOrder(c, orders[o]);
+        for (size_t i = 0; i < ids.size(); ++i)
+            at[size_t(place.at(ids[i]))][size_t(o)] = int(i);
+    }
+    place.clear();
+
+    std::vector<std::pair<QString, QString>> indexes;
+    for (const db::Row& r : c.rows(QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND "
+                                                  "tbl_name = 'xName' AND sql IS NOT NULL")))
+        indexes.emplace_back(r.text(QStringLiteral("name")), r.text(QStringLiteral("sql")));
+    for (const auto& [name, sql] : indexes)
+        c.exec(QStringLiteral("DROP INDEX main.\"%1\"").arg(name));
+    c.exec(QStringLiteral("DELETE FROM main.xName"));
+    c.exec(QStringLiteral("DELETE FROM main.xNameBlock"));
+    c.exec(QStringLiteral("DELETE FROM main.xNameCopy"));
+
+    // The lowest place in each order of every block of kBlockRows keys, by key (name, account).
+    const size_t blocks = byName.size() / kBlockRows + 1;
+    std::vector<std::array<int, 3>> first[2];
+    for (auto& f : first)
+        f.assign(blocks, {INT_MAX, INT_MAX, INT_MAX});
+    db::Statement insert(c, QStringLiteral("INSERT INTO main.xName (rowid, lastname, firstname, middlename, accno, fileno, "
+                                           "pos1, pos2, namekey, acckey, namerank, accrank) "
+                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    db::Statement rows(c, QStringLiteral("SELECT lastname, firstname, middlename, accno, fileno, tarn_foldkey(") + kNameExpr +
+                              QStringLiteral("), tarn_foldkey(accno) FROM res.xControls ORDER BY ") + kNameExpr +
+                              QStringLiteral(", rowid"));
+    for (int i = 0; rows.next(); ++i) {
+        if (size_t(i) >= at.size())
+            throw db::DbError(QStringLiteral("the clients changed while they were copied"));
+        const std::array<int, 4>& a = at[size_t(i)];
+        insert.bind(0, i + 1);
+        for (int col = 0; col < 5; ++col)  // the names, the account, the file number
+            insert.bind(col + 1, rows.value(col));
+        insert.bind(6, a[0]).bind(7, a[1]).bind(8, rows.value(5)).bind(9, rows.value(6)).bind(10, a[2]).bind(11, a[3]);
+        insert.run();
+        for (int keyed = 0; keyed < 2; ++keyed) {
+            std::array<int, 3>& f = first[keyed][size_t(a[size_t(2 + keyed)] / kBlockRows)];
+            f = {std::min(f[0], i), std::min(f[1], a[0]), std::min(f[2], a[1])};
+        }
+    }
+    db::Statement block(c, QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0, first1, first2) VALUES (?, ?, ?, ?, ?)"));
+    for (int keyed = 0; keyed < 2; ++keyed)
+        for (size_t b = 0; b < blocks; ++b)
+            if (first[keyed][b][0] != INT_MAX)
+                block.bind(0, keyed).bind(1, int(b)).bind(2, first[keyed][b][0]).bind(3, first[keyed][b][1]).bind(4, first[keyed][b][2]).run();
+    for (const auto& [name, sql] : indexes)
+        c.exec(sql);
+    c.exec(QStringLiteral("INSERT INTO main.xNameCopy (source) VALUES (?)"), {source});
+}
+
 // The lowest place in the order among the rows whose key (column 0 the name, 1 the account)
-// starts with the folded text: the keys' rank range is found by the key's index, and the
-// lowest place over it is read from whole blocks and the few rows at its two ends.
+// starts with the folded text. The rows' ranks in the key's order are found by the key's
+// index; the lowest place over them is read from the blocks they cover whole, and from the
+// few rows at either end.
 std::optional<int> firstPlace(db::Connection& c, int order, int column, const QString& key)
 {
     if (key.isEmpty())  // every row starts with nothing, an empty account too
         return intOf(c.value(QStringLiteral("SELECT 0 FROM xName LIMIT 1")));
     const QString keyCol = column == 1 ? QStringLiteral("acckey") : QStringLiteral("namekey");
     const QString rankCol = column == 1 ? QStringLiteral("accrank") : QStringLiteral("namerank");
-    const QString rankAt =
-        QStringLiteral("SELECT %2 FROM xName WHERE %1 >= ? ORDER BY %1, %2 LIMIT 1").arg(keyCol, rankCol);
+    const QString rankAt = QStringLiteral("SELECT %2 FROM xName WHERE %1 >= ? ORDER BY %1, %2 LIMIT 1").arg(keyCol, rankCol);
     const std::optional<int> from = intOf(c.value(rankAt, {key}));
     if (!from)
         return std::nullopt;
     const QString end = search::PrefixEnd(key);
     std::optional<int> to = end.isEmpty() ? std::nullopt : intOf(c.value(rankAt, {end}));
     if (!to)
-        to = c.value(QStringLiteral("SELECT max(%1) + 1 FROM xName").arg(rankCol)).toInt();
+        to = c.value(QStringLiteral("SELECT %2 + 1 FROM xName ORDER BY %1 DESC, %2 DESC LIMIT 1").arg(keyCol, rankCol)).toInt();
     if (*from >= *to)
         return std::nullopt;
-    const QString rowsMin = QStringLiteral("SELECT min(%1) FROM xName WHERE %2 >= ? AND %2 < ?").arg(placeOf(order), rankCol);
+    // The lowest place among the first n rows from the text on, or the last n before its end.
+    auto head = [&](int n) {
+        return intOf(c.value(QStringLiteral("SELECT min(p) FROM (SELECT %3 AS p FROM xName WHERE %1 >= ? ORDER BY %1, %2 LIMIT ?)")
+                                 .arg(keyCol, rankCol, placeOf(order)),
+                             {key, n}));
+    };
+    auto tail = [&](int n) {
+        return intOf(c.value(QStringLiteral("SELECT min(p) FROM (SELECT %3 AS p FROM xName %4 ORDER BY %1 DESC, %2 DESC LIMIT ?)")
+                                 .arg(keyCol, rankCol, placeOf(order),
+                                      end.isEmpty() ? QString() : QStringLiteral("WHERE %1 < ?").arg(keyCol)),
+                             end.isEmpty() ? QVariantList{n} : QVariantList{end, n}));
+    };
     const int b1 = (*from + kBlockRows - 1) / kBlockRows, b2 = *to / kBlockRows;
     if (b1 >= b2)
-        return intOf(c.value(rowsMin, {*from, *to}));
+        return head(*to - *from);
     std::optional<int> best = intOf(
         c.value(QStringLiteral("SELECT min(first%1) FROM xNameBlock WHERE keyed = ? AND block >= ? AND block < ?").arg(order),
                 {column == 1 ? 1 : 0, b1, b2}));
-    for (const auto& [lo, hi] : {std::pair{*from, b1 * kBlockRows}, std::pair{b2 * kBlockRows, *to}}) {
-        if (lo >= hi)
-            continue;
-        if (const std::optional<int> p = intOf(c.value(rowsMin, {lo, hi})); p && (!best || *p < *best))
+    for (const std::optional<int> p : {b1 * kBlockRows > *from ? head(b1 * kBlockRows - *from) : std::nullopt,
+                                       *to > b2 * kBlockRows ? tail(*to - b2 * kBlockRows) : std::nullopt})
+        if (p && (!best || *p < *best))
             best = p;
-    }
     return best;
 }
 
@@ -235,36 +326,25 @@ SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 ol
 Result<bool> LoadNamesHere(const QString& resultDb)
 {
     try {
-        {
-            db::Connection c = db::Connection::open(pos3(), true);
-            c.attach(resultDb, QStringLiteral("res"));
-            const QString made = c.value(QStringLiteral("SELECT source FROM xNameCopy")).toString();
-            if (made == copySource(c, QStringLiteral("res.xControls"), resultDb))
-                return false;
+        db::Connection c = db::Connection::open(pos3());
+        c.attach(resultDb, QStringLiteral("res"));
+        const QString source = copySource(c, resultDb);
+        if (c.value(QStringLiteral("SELECT source FROM xNameCopy")).toString() == source)
+            return false;
+        // Only the local file is written: the server's clients are read under a read lock,
+        // held to the end, so the copy and its digest are of one moment.
+        c.exec(QStringLiteral("BEGIN"));
+        try {
+            makeCopy(c, copySource(c, resultDb));
+            c.exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            try {
+                c.exec(QStringLiteral("ROLLBACK"));
+            } catch (const db::DbError& e) {
+                qCWarning(lcDb) << "client list copy not rolled back:" << e.message;
+            }
+            throw;
         }
-        db::WriteTx tx({{QStringLiteral("loc"), pos3()}, {QStringLiteral("res"), resultDb}});
-        search::UseNameRule(tx.connection());
-        tx.exec(QStringLiteral("DELETE FROM {loc}.xName"));
-        tx.exec(QStringLiteral("DELETE FROM {loc}.xNameBlock"));
-        tx.exec(QStringLiteral("DELETE FROM {loc}.xNameCopy"));
-        // Equal names (accounts, file numbers) keep the order of the server's rows.
-        tx.exec(QStringLiteral(
-                    "INSERT INTO {loc}.xName (rowid, lastname, firstname, middlename, accno, fileno, pos1, pos2, namekey, "
-                    "acckey, namerank, accrank) "
-                    "SELECT row_number() OVER (ORDER BY name, id), l, f, m, a, n, row_number() OVER (ORDER BY a, id) - 1, "
-                    "row_number() OVER (ORDER BY n, name, id) - 1, nk, ak, row_number() OVER (ORDER BY nk, id) - 1, "
-                    "row_number() OVER (ORDER BY ak, id) - 1 "
-                    "FROM (SELECT rowid AS id, lastname AS l, firstname AS f, middlename AS m, accno AS a, fileno AS n, "
-                    "%1 AS name, tarn_foldkey(%1) AS nk, tarn_foldkey(accno) AS ak FROM {res}.xControls) ORDER BY 1")
-                    .arg(kNameExpr));
-        for (const char* rank : {"namerank", "accrank"})
-            tx.exec(QStringLiteral("INSERT INTO {loc}.xNameBlock (keyed, block, first0, first1, first2) "
-                                   "SELECT ?, %1 / ?, min(rowid) - 1, min(pos1), min(pos2) FROM {loc}.xName GROUP BY %1 / ?")
-                        .arg(QLatin1String(rank)),
-                    {rank[0] == 'a' ? 1 : 0, kBlockRows, kBlockRows});
-        tx.exec(QStringLiteral("INSERT INTO {loc}.xNameCopy (source) VALUES (?)"),
-                {copySource(tx.connection(), tx.schemaOf(QStringLiteral("res")) + QStringLiteral(".xControls"), resultDb)});
-        tx.commit();
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "client list not refilled:" << e.message;
         return Fail(e.message);
