@@ -3,6 +3,7 @@
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "framework/immediate.h"
 #include "framework/namefilter.h"
 #include "framework/searchkey.h"
 #include "platform/dates.h"
@@ -333,18 +334,7 @@ Result<bool> LoadNamesHere(const QString& resultDb)
             return false;
         // Only the local file is written: the server's clients are read under a read lock,
         // held to the end, so the copy and its digest are of one moment.
-        c.exec(QStringLiteral("BEGIN"));
-        try {
-            makeCopy(c, copySource(c, resultDb));
-            c.exec(QStringLiteral("COMMIT"));
-        } catch (...) {
-            try {
-                c.exec(QStringLiteral("ROLLBACK"));
-            } catch (const db::DbError& e) {
-                qCWarning(lcDb) << "client list copy not rolled back:" << e.message;
-            }
-            throw;
-        }
+        framework::InImmediateWrite(c, [&] { makeCopy(c, copySource(c, resultDb)); }, true);
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "client list not refilled:" << e.message;
         return Fail(e.message);
