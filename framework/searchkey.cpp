@@ -412,7 +412,7 @@ bool fillKeys(db::Connection& c, const Keyed& k)
 // The tables whose writes draw a new change stamp, by file kind.
 const std::vector<std::pair<const char*, const char*>>& stampedTables()
 {
-    static const std::vector<std::pair<const char*, const char*>> t = {{"maindata", "Patient"}, {"tarncharge", "items"}};
+    static const std::vector<std::pair<const char*, const char*>> t = {{"maindata", "Patient"}, {"tarncharge", "items"}, {"result", "xControls"}};
     return t;
 }
 
