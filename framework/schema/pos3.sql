@@ -2,7 +2,9 @@
 
 -- Copy of the current result database's clients, made again only when they changed. The
 -- rows are written in the list's order by name, so rowid - 1 is a row's place in that order;
--- pos1 and pos2 are its places by account and by file number. namekey and acckey are the
+-- pos1 and pos2 are its places by account and by file number, given when the list is first
+-- shown in that order after the copy was made (NULL until then); srcid is the server's rowid,
+-- which settles the order of equal names and accounts. namekey and acckey are the
 -- shown name and the account folded for the type-ahead, namerank and accrank the row's places
 -- in the order of those keys. The keys have no declared type: they compare as stored, letter
 -- by letter (a text column added to an older file would take the NOCASE of the others).
@@ -17,7 +19,8 @@ CREATE TABLE IF NOT EXISTS xName (
     namekey,
     acckey,
     namerank INTEGER,
-    accrank INTEGER
+    accrank INTEGER,
+    srcid INTEGER
 );
 CREATE INDEX IF NOT EXISTS xName_fileno ON xName (fileno);
 CREATE INDEX IF NOT EXISTS xName_accno ON xName (accno);
@@ -38,7 +41,8 @@ CREATE TABLE IF NOT EXISTS xNameBlock (
     PRIMARY KEY (keyed, block)
 ) WITHOUT ROWID;
 
--- What the copy was made from: the result database and a digest of its clients.
+-- What the copy was made from: the result database and the change stamp (or a digest) of its
+-- clients.
 CREATE TABLE IF NOT EXISTS xNameCopy (
     source TEXT
 );

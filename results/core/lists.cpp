@@ -14,9 +14,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <cmath>
-#include <climits>
 #include <functional>
-#include <unordered_map>
 
 namespace tarn::results {
 
@@ -60,10 +58,22 @@ QString placeOf(int order)
 // The rows the lowest place of a long run of keys is read from blocks of (see xNameBlock).
 constexpr int kBlockRows = 256;
 
-// What a copy is made from: the file, and a digest of every client's row as it is stored
-// (with its rowid, which settles the order of equal names). The copy's own layout is part of
-// it, so that a copy made by an earlier layout is made again.
-QString copySource(db::Connection& c, const QString& resultDb)
+// What a copy is made from: the file, and the change stamp of its clients; a file that keeps
+// none gives a digest of every client's row as it is stored instead (with its rowid, which
+// settles the order of equal names). The copy's own layout is part of it, so that a copy made
+// by an earlier layout is made again. The stamp is read on a connection of its own, before the
+// rows it stands for: a write in between leaves the copy newer than its stamp, and the next
+// opening makes it again.
+QString stampSource(const QString& resultDb)
+{
+    db::Connection res = db::Connection::open(resultDb, true);
+    const QVariant stamp = search::ChangeStamp(res, QStringLiteral("xControls"));
+    if (!stamp.isValid())
+        return {};
+    return QStringLiteral("3|%1|stamp|%2").arg(QFileInfo(resultDb).absoluteFilePath(), stamp.toString());
+}
+
+QString digestSource(db::Connection& c, const QString& resultDb)
 {
     quint64 digest = 14695981039346656037ULL;  // FNV-1a
     qint64 rows = 0;
@@ -82,7 +92,7 @@ QString copySource(db::Connection& c, const QString& resultDb)
         }
         ++rows;
     }
-    return QStringLiteral("2|%1|%2|%3").arg(QFileInfo(resultDb).absoluteFilePath()).arg(rows).arg(digest, 16, 16, QLatin1Char('0'));
+    return QStringLiteral("3|%1|%2|%3").arg(QFileInfo(resultDb).absoluteFilePath()).arg(rows).arg(digest, 16, 16, QLatin1Char('0'));
 }
 
 std::optional<int> intOf(const QVariant& v)
@@ -92,84 +102,82 @@ std::optional<int> intOf(const QVariant& v)
     return v.toInt();
 }
 
-// The server's clients (res.xControls) in one order, by rowid.
-std::vector<qint64> idsInOrder(db::Connection& c, const QString& orderBy)
+// The indexes of xName as the schema gives them (name, statement), taken out before many rows
+// are written: kept up while 300,000 rows come in they would be written in no order.
+std::vector<std::pair<QString, QString>> dropIndexes(db::Connection& c, const QString& onColumn = {})
 {
-    std::vector<qint64> ids;
-    db::Statement st(c, QStringLiteral("SELECT rowid FROM res.xControls ORDER BY ") + orderBy);
-    while (st.next())
-        ids.push_back(st.integer(0));
-    return ids;
-}
-
-// Makes the copy, in the transaction of c (pos3 with the result database attached as res).
-// Each order is one sort by SQLite over the server's rows (equal names, accounts and file
-// numbers keep the server's order); the rows are then written in name order with their places
-// in the others. The indexes are put back once the rows are in: kept up while 300,000 rows
-// come in they would be written in no order, many times over.
-void makeCopy(db::Connection& c, const QString& source)
-{
-    search::UseNameRule(c);
-    const std::vector<qint64> byName = idsInOrder(c, kNameExpr + QStringLiteral(", rowid"));
-    std::unordered_map<qint64, int> place;
-    place.reserve(byName.size());
-    for (size_t i = 0; i < byName.size(); ++i)
-        place.emplace(byName[i], int(i));
-    // pos1, pos2, namerank, accrank of each row, by its place by name.
-    std::vector<std::array<int, 4>> at(byName.size());
-    const QString orders[4] = {QStringLiteral("accno, rowid"), QStringLiteral("fileno, ") + kNameExpr + QStringLiteral(", rowid"),
-                               QStringLiteral("tarn_foldkey(") + kNameExpr + QStringLiteral("), rowid"),
-                               QStringLiteral("tarn_foldkey(accno), rowid")};
-    for (int o = 0; o < 4; ++o) {
-        const std::vector<qint64> ids = idsInOrder(c, orders[o]);
-        for (size_t i = 0; i < ids.size(); ++i)
-            at[size_t(place.at(ids[i]))][size_t(o)] = int(i);
-    }
-    place.clear();
-
     std::vector<std::pair<QString, QString>> indexes;
     for (const db::Row& r : c.rows(QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND "
                                                   "tbl_name = 'xName' AND sql IS NOT NULL")))
-        indexes.emplace_back(r.text(QStringLiteral("name")), r.text(QStringLiteral("sql")));
+        if (onColumn.isEmpty() || r.text(QStringLiteral("sql")).contains(QLatin1Char('(') + onColumn + QLatin1Char(')')))
+            indexes.emplace_back(r.text(QStringLiteral("name")), r.text(QStringLiteral("sql")));
     for (const auto& [name, sql] : indexes)
         c.exec(QStringLiteral("DROP INDEX main.\"%1\"").arg(name));
+    return indexes;
+}
+
+// Makes the copy, in the transaction of c (pos3 with the result database attached as res): one
+// statement reads the server's rows once, folds their keys once and writes them in name order
+// (equal names in the server's order), each with its rank in the order of each key. The places
+// by account and by file number are left to the first list shown in that order (placeOrder).
+void makeCopy(db::Connection& c, const QString& source)
+{
+    search::UseNameRule(c);
+    const auto indexes = dropIndexes(c);
     c.exec(QStringLiteral("DELETE FROM main.xName"));
     c.exec(QStringLiteral("DELETE FROM main.xNameBlock"));
     c.exec(QStringLiteral("DELETE FROM main.xNameCopy"));
-
-    // The lowest place in each order of every block of kBlockRows keys, by key (name, account).
-    const size_t blocks = byName.size() / kBlockRows + 1;
-    std::vector<std::array<int, 3>> first[2];
-    for (auto& f : first)
-        f.assign(blocks, {INT_MAX, INT_MAX, INT_MAX});
-    db::Statement insert(c, QStringLiteral("INSERT INTO main.xName (rowid, lastname, firstname, middlename, accno, fileno, "
-                                           "pos1, pos2, namekey, acckey, namerank, accrank) "
-                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    db::Statement rows(c, QStringLiteral("SELECT lastname, firstname, middlename, accno, fileno, tarn_foldkey(") + kNameExpr +
-                              QStringLiteral("), tarn_foldkey(accno) FROM res.xControls ORDER BY ") + kNameExpr +
-                              QStringLiteral(", rowid"));
-    for (int i = 0; rows.next(); ++i) {
-        if (size_t(i) >= at.size())
-            throw db::DbError(QStringLiteral("the clients changed while they were copied"));
-        const std::array<int, 4>& a = at[size_t(i)];
-        insert.bind(0, i + 1);
-        for (int col = 0; col < 5; ++col)  // the names, the account, the file number
-            insert.bind(col + 1, rows.value(col));
-        insert.bind(6, a[0]).bind(7, a[1]).bind(8, rows.value(5)).bind(9, rows.value(6)).bind(10, a[2]).bind(11, a[3]);
-        insert.run();
-        for (int keyed = 0; keyed < 2; ++keyed) {
-            std::array<int, 3>& f = first[keyed][size_t(a[size_t(2 + keyed)] / kBlockRows)];
-            f = {std::min(f[0], i), std::min(f[1], a[0]), std::min(f[2], a[1])};
-        }
-    }
-    db::Statement block(c, QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0, first1, first2) VALUES (?, ?, ?, ?, ?)"));
-    for (int keyed = 0; keyed < 2; ++keyed)
-        for (size_t b = 0; b < blocks; ++b)
-            if (first[keyed][b][0] != INT_MAX)
-                block.bind(0, keyed).bind(1, int(b)).bind(2, first[keyed][b][0]).bind(3, first[keyed][b][1]).bind(4, first[keyed][b][2]).run();
+    c.exec(QStringLiteral("WITH s AS MATERIALIZED (SELECT rowid AS srcid, lastname, firstname, middlename, accno, fileno, ") +
+           kNameExpr + QStringLiteral(" AS shown, tarn_foldkey(") + kNameExpr +
+           QStringLiteral(") AS nk, tarn_foldkey(accno) AS ak FROM res.xControls) "
+                          "INSERT INTO main.xName (rowid, srcid, lastname, firstname, middlename, accno, fileno, namekey, acckey, "
+                          "namerank, accrank) "
+                          "SELECT row_number() OVER (ORDER BY shown, srcid), srcid, lastname, firstname, middlename, accno, "
+                          "fileno, nk, ak, row_number() OVER (ORDER BY nk, srcid) - 1, row_number() OVER (ORDER BY ak, srcid) - 1 "
+                          "FROM s ORDER BY shown, srcid"));
+    // The lowest place by name of each block of kBlockRows keys; by the other orders when placed.
+    for (const auto& [keyed, rank] : {std::pair{0, "namerank"}, std::pair{1, "accrank"}})
+        c.exec(QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0) SELECT ?, %1 / %2, min(rowid) - 1 FROM "
+                              "main.xName GROUP BY %1 / %2")
+                   .arg(QLatin1String(rank))
+                   .arg(kBlockRows),
+               {keyed});
     for (const auto& [name, sql] : indexes)
         c.exec(sql);
     c.exec(QStringLiteral("INSERT INTO main.xNameCopy (source) VALUES (?)"), {source});
+}
+
+// Gives the copy its places in the order by account (1) or by file number (2) when it has none
+// yet, with the blocks' lowest places in it: asked for by the first list shown in that order
+// after the copy was made. Equal accounts keep the server's order, equal file numbers the
+// order by name (the rowids).
+void placeOrder(int order)
+{
+    if (order != 1 && order != 2)
+        return;
+    const QString pos = placeOf(order);
+    db::Connection c = db::Connection::open(pos3());
+    const QString missing = QStringLiteral("SELECT 1 FROM xName WHERE %1 IS NULL LIMIT 1").arg(pos);
+    if (!c.value(missing).isValid())
+        return;
+    framework::InImmediateWrite(c, [&] {
+        if (!c.value(missing).isValid())
+            return;
+        const auto indexes = dropIndexes(c, pos);
+        c.exec(QStringLiteral("UPDATE main.xName SET %1 = o.p FROM (SELECT rowid AS id, row_number() OVER (ORDER BY %2) - 1 "
+                              "AS p FROM main.xName) AS o WHERE xName.rowid = o.id")
+                   .arg(pos, order == 1 ? QStringLiteral("accno, srcid") : QStringLiteral("fileno, rowid")));
+        for (const auto& [keyed, rank] : {std::pair{0, "namerank"}, std::pair{1, "accrank"}})
+            c.exec(QStringLiteral("UPDATE main.xNameBlock SET first%1 = m.p FROM (SELECT %2 / %3 AS b, min(%4) AS p FROM "
+                                  "main.xName GROUP BY b) AS m WHERE xNameBlock.keyed = ? AND xNameBlock.block = m.b")
+                       .arg(order)
+                       .arg(QLatin1String(rank))
+                       .arg(kBlockRows)
+                       .arg(pos),
+                   {keyed});
+        for (const auto& [name, sql] : indexes)
+            c.exec(sql);
+    });
 }
 
 // The lowest place in the order among the rows whose key (column 0 the name, 1 the account)
@@ -217,9 +225,10 @@ std::optional<int> firstPlace(db::Connection& c, int order, int column, const QS
     return best;
 }
 
-Result<std::optional<int>> readPlace(const std::function<std::optional<int>(db::Connection&)>& read)
+Result<std::optional<int>> readPlace(int order, const std::function<std::optional<int>(db::Connection&)>& read)
 {
     try {
+        placeOrder(order);
         db::Connection c = db::Connection::open(pos3(), true);
         return read(c);
     } catch (const db::DbError& e) {
@@ -329,12 +338,13 @@ Result<bool> LoadNamesHere(const QString& resultDb)
     try {
         db::Connection c = db::Connection::open(pos3());
         c.attach(resultDb, QStringLiteral("res"));
-        const QString source = copySource(c, resultDb);
+        const QString stamped = stampSource(resultDb);
+        const QString source = stamped.isEmpty() ? digestSource(c, resultDb) : stamped;
         if (c.value(QStringLiteral("SELECT source FROM xNameCopy")).toString() == source)
             return false;
         // Only the local file is written: the server's clients are read under a read lock,
-        // held to the end, so the copy and its digest are of one moment.
-        framework::InImmediateWrite(c, [&] { makeCopy(c, copySource(c, resultDb)); }, true);
+        // held to the end, so the copy (and a digest) are of one moment.
+        framework::InImmediateWrite(c, [&] { makeCopy(c, stamped.isEmpty() ? digestSource(c, resultDb) : stamped); }, true);
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "client list not refilled:" << e.message;
         return Fail(e.message);
@@ -347,19 +357,19 @@ Result<std::optional<int>> FindNameRow(int order, int column, const QString& tex
     if (column != 0 && column != 1)
         return std::optional<int>();
     const QString key = search::FoldKey(text);
-    return readPlace([&](db::Connection& c) { return firstPlace(c, order, column, key); });
+    return readPlace(order, [&](db::Connection& c) { return firstPlace(c, order, column, key); });
 }
 
 Result<std::optional<int>> FindNameRowByFile(int order, qint64 fileNo)
 {
-    return readPlace([&](db::Connection& c) {
+    return readPlace(order, [&](db::Connection& c) {
         return intOf(c.value(QStringLiteral("SELECT min(%1) FROM xName WHERE fileno = ?").arg(placeOf(order)), {fileNo}));
     });
 }
 
 Result<std::optional<int>> FindNameRowByAccount(int order, const QString& accno)
 {
-    return readPlace([&](db::Connection& c) {
+    return readPlace(order, [&](db::Connection& c) {
         return intOf(c.value(QStringLiteral("SELECT min(%1) FROM xName WHERE accno = ?").arg(placeOf(order)), {accno}));
     });
 }
@@ -464,6 +474,7 @@ Result<> NameListModel::load(int order)
     order_ = order;
     Result<> out = Ok();
     try {
+        placeOrder(order);
         if (!conn_)
             conn_.emplace(db::Connection::open(pos3(), true));
         rows_ = conn_->value(QStringLiteral("SELECT count(*) FROM xName")).toInt();

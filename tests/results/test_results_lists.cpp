@@ -268,6 +268,49 @@ private slots:
         QCOMPARE(LoadNamesHere(lab).value(), true);
     }
 
+    // The copy is made again when the server's change stamp of its clients moved, whatever the
+    // write (even one that leaves every row as it was), and not for writes elsewhere in the
+    // file; a server file without the stamp is compared by its rows.
+    void copyFollowsTheStamp()
+    {
+        test::ResultsSandbox sb;
+        const QString lab = sb.path(test::kLabRes);
+        sb.addClient(test::kLabRes, 1, QStringLiteral("SMITH"), QStringLiteral("ANNA"), QStringLiteral("FEMALE"));
+        sb.addClient(test::kLabRes, 2, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        auto exec = [&](const char* sql) { return [&sb, sql] { sb.exec(test::kLabRes, QString::fromUtf8(sql)); }; };
+        struct Step {
+            const char* what;
+            std::function<void()> change;
+            bool copied;
+        };
+        const std::vector<Step> steps = {
+            {"first opening", [] {}, true},
+            {"nothing changed", [] {}, false},
+            {"a row written as it was", exec("UPDATE xControls SET lastname = lastname WHERE fileno = 1"), true},
+            {"a column the list does not show", exec("UPDATE xControls SET age = '40' WHERE fileno = 2"), true},
+            {"the stamp drawn anew by another writer", exec("UPDATE changestamp SET stamp = stamp + 1 WHERE tablename = 'xControls'"),
+             true},
+            {"an examination recorded",
+             exec("INSERT INTO xRecords (fileno, seqno, years, medlabdesc) VALUES (1, 9, 2026, 'CBC')"), false},
+            {"a file made before stamps",
+             [&] {
+                 for (const char* event : {"insert", "update", "delete"})
+                     sb.exec(test::kLabRes, QStringLiteral("DROP TRIGGER \"xControls_stamp_%1\"").arg(QLatin1String(event)));
+                 sb.exec(test::kLabRes, QStringLiteral("DROP TABLE changestamp"));
+             },
+             true},
+            {"no stamp, nothing changed", [] {}, false},
+            {"no stamp, a row written as it was", exec("UPDATE xControls SET lastname = lastname WHERE fileno = 1"), false},
+            {"no stamp, a name changed", exec("UPDATE xControls SET lastname = 'SMYTH' WHERE fileno = 1"), true},
+        };
+        for (const Step& step : steps) {
+            step.change();
+            const Result<bool> loaded = LoadNamesHere(lab);
+            QVERIFY2(loaded.ok(), step.what);
+            QVERIFY2(loaded.value() == step.copied, step.what);
+        }
+    }
+
     // The list read page by page as it scrolls shows the rows the whole record source gave,
     // in its order, in each of the three orders; the type-ahead goes to the first of them that
     // starts with the text; and no more pages are kept than the bound, however far it moved.
