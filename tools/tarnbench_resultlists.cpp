@@ -8,6 +8,7 @@
 #include "cashier/core/search.h"
 #include "framework/globals.h"
 #include "framework/schema.h"
+#include "framework/searchkey.h"
 #include "platform/db.h"
 #include "platform/os.h"
 #include "results/core/lists.h"
@@ -101,12 +102,33 @@ int ResultLists(const QString& dir, int repeat)
     // The opening: the copy made again (the server's clients changed), then unchanged.
     results::NameListModel model;
     Times made, open;
+    Times placed[3];
     for (int i = 0; i < std::max(2, repeat / 10); ++i) {
-        db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
+        // A front desk's write: one client's row written again draws a new change stamp; a
+        // server without stamps is made to look changed by forgetting what the copy was made from.
+        bool stamped = false;
+        {
+            db::Connection c = db::Connection::open(lab);
+            stamped = search::ChangeStamp(c, QStringLiteral("xControls")).isValid();
+            if (stamped)
+                c.exec(QStringLiteral("UPDATE xControls SET lastname = lastname WHERE rowid = (SELECT max(rowid) FROM xControls)"));
+        }
+        if (!stamped)
+            db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
         made.add(timed([&] {
-            if (!results::LoadNamesHere(lab).ok())
-                throw BenchError("the client list's copy was not made");
+            if (!results::LoadNamesHere(lab).value())
+                throw BenchError("the client list's copy was not made again");
+            if (!model.load(0).ok())
+                throw BenchError("the client list was not read");
+            showRows(model, 0);
         }));
+        // The first list by account and by file number after the copy was made places its rows.
+        for (int order = 1; order < 3; ++order)
+            placed[order].add(timed([&] {
+                if (!model.load(order).ok())
+                    throw BenchError("the client list was not read");
+                showRows(model, 0);
+            }));
     }
     for (int i = 0; i < repeat; ++i)
         open.add(timed([&] {
@@ -116,7 +138,10 @@ int ResultLists(const QString& dir, int repeat)
             const int at = results::FindNameRowByFile(0, clients / 2).value().value_or(0);
             showRows(model, at);
         }));
-    std::printf("  opening, clients changed (copy made again): median %.0f ms, max %.0f ms\n", made.at(0.5), made.at(1));
+    std::printf("  opening, clients changed (copy made again, first rows shown): median %.0f ms, max %.0f ms\n", made.at(0.5),
+                made.at(1));
+    std::printf("  first list by account after that: median %.0f ms; by file number: median %.0f ms\n", placed[1].at(0.5),
+                placed[2].at(0.5));
     std::printf("  opening, clients unchanged (copy checked, first rows shown): median %.0f ms, p95 %.0f ms, max %.0f ms\n",
                 open.at(0.5), open.at(0.95), open.at(1));
 
