@@ -149,7 +149,8 @@ int usage()
                "  tarnbench upgrade DIR\n"
                "  tarnbench reports DIR [--pdf OUTDIR] [--repeat R] [--ranges day,month,year] [--only TEXT]\n"
                "                  [--layouts L]\n"
-               "  tarnbench adminlists DIR [--repeat R]\n",
+               "  tarnbench adminlists DIR [--repeat R]\n"
+               "  tarnbench result-lists DIR [--repeat R]\n",
                stderr);
     return 2;
 }
@@ -257,6 +258,8 @@ int main(int argc, char** argv)
         }
         if (cmd == QLatin1String("adminlists"))
             return tarn::bench::AdminLists(args);
+        if (cmd == QLatin1String("result-lists") && tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
+            return tarn::bench::ResultLists(dir, o.value("repeat", "20").toInt());
         if (cmd == QLatin1String("run")) {
             if (!tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
                 return usage();

@@ -98,5 +98,7 @@ void SearchFigures(int repeat);
 // The sale screen's administration lists and the payment panel's referrer list (adminlists).
 int AdminLists(const QStringList& args);
 void LoginFigures(int repeat);
+// The result program's client list: its opening and each key of its type-ahead.
+int ResultLists(const QString& dir, int repeat);
 
 }  // namespace tarn::bench

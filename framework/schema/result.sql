@@ -28,6 +28,12 @@ CREATE TABLE IF NOT EXISTS xControls (
     -- age text as of the last copy ("34", "5 M", "12 D") or whole years typed in the result program
     age TEXT COLLATE NOCASE
 );
+-- A stamp that every write to a watched table of this file draws anew (triggers of the
+-- schema code): a reader that kept a copy compares it instead of the rows.
+CREATE TABLE IF NOT EXISTS changestamp (
+    tablename TEXT PRIMARY KEY COLLATE NOCASE,
+    stamp INTEGER
+);
 CREATE UNIQUE INDEX IF NOT EXISTS xControls_fileno ON xControls (fileno);
 CREATE UNIQUE INDEX IF NOT EXISTS xControls_accno ON xControls (accno);
 CREATE INDEX IF NOT EXISTS xControls_lastname_firstname_middlename ON xControls (lastname, firstname, middlename);

@@ -9,7 +9,10 @@
 #include "platform/db.h"
 #include "platform/result.h"
 
+#include <QAbstractTableModel>
 #include <QString>
+#include <array>
+#include <list>
 #include <optional>
 #include <vector>
 
@@ -41,19 +44,17 @@ struct SeqRenumberOutcome {
 // is taken or a statement fails.
 SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 oldSeq, const QString& answer);
 
-// The client list: refills the local xName (Dummy/pos3) from xControls of the result database;
-// the database's error when it cannot.
-Result<> LoadNamesHere(const QString& resultDb);
-// The local copy the client list's model reads (read-only).
-Result<db::Connection> OpenNameList();
+// The client list: makes the local xName (Dummy/pos3) the copy of xControls of the result
+// database. The copy is made again only when those clients are not the ones it was made from
+// (another database, a client added, removed or changed); true when it was made again, the
+// database's error when it could not be read or made.
+Result<bool> LoadNamesHere(const QString& resultDb);
 
-// The order of the client list: 0 by the displayed name, 1 by account, 2 by file number.
-// The record source of the list over xName; rowid settles equal keys so that a position
-// found by FindNameRow is the row's place in the list.
-QString NameListSql(int order);
-// The list's position of the first row whose column (0 name, 1 account, 2 file number) is
-// like text followed by anything; nothing when none is (or the list is empty); the
-// database's error when the list cannot be read.
+// The list's position of the first row, in its order (0 by the displayed name, 1 by account,
+// 2 by file number), whose column (0 the displayed name, 1 the account) starts with text, the
+// case of every letter and the spelling of an accented one (composed or not) making no
+// difference; nothing when none does (or the list is empty); the database's error when the
+// list cannot be read.
 Result<std::optional<int>> FindNameRow(int order, int column, const QString& text);
 // The position of the row with the file number (fileNo) or account (accno).
 Result<std::optional<int>> FindNameRowByFile(int order, qint64 fileNo);
@@ -84,5 +85,38 @@ Result<QString> ClientFieldValue(int field, const QString& answer);
 // would make the client equal to another client of the department; the check and the write are
 // one transaction. Why nothing changed when it did not (the edit ends).
 Result<> EditClientField(const QString& resultDb, const ListedClient& client, int field, const QString& answer);
+
+// The rows of the client list in one of its orders, read from the local copy by position as
+// the grid shows them. Only the last few pages read are kept, so memory stays the same
+// whatever the list holds. Columns: the displayed name "LAST, FIRST (MIDDLE)", the account,
+// the file number, then the last, first and middle names (hidden by the grid).
+class NameListModel : public QAbstractTableModel {
+public:
+    explicit NameListModel(QObject* parent = nullptr);
+    ~NameListModel() override;
+    // The list from the copy as it is now, in the order; the database's error when it cannot
+    // be read (the list is then empty).
+    Result<> load(int order);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
+    // The pages held now (never more than kPagesKept).
+    int pagesHeld() const { return int(pages_.size()); }
+    static constexpr int kPageRows = 128;
+    static constexpr int kPagesKept = 8;
+    static constexpr int kColumns = 6;
+
+private:
+    using Page = std::vector<std::array<QVariant, kColumns>>;
+    const Page* page(int number) const;
+
+    std::optional<db::Connection> conn_;
+    int order_ = 0;
+    int rows_ = 0;
+    QVariant captions_[kColumns];
+    mutable std::list<std::pair<int, Page>> pages_;  // the most recently read first
+};
 
 }  // namespace tarn::results

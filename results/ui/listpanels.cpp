@@ -21,8 +21,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QTableView>
 
 namespace tarn::results {
@@ -239,7 +237,7 @@ ClientListPanel::ClientListPanel(QWidget* parent) : QFrame(parent)
     styleHeading(caption_);
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("PatGrid"));
-    model_ = new QSqlQueryModel(this);
+    model_ = new NameListModel(this);
     grid_->setModel(model_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -257,10 +255,7 @@ ClientListPanel::ClientListPanel(QWidget* parent) : QFrame(parent)
     hide();
 }
 
-ClientListPanel::~ClientListPanel()
-{
-    model_->clear();
-}
+ClientListPanel::~ClientListPanel() = default;
 
 void ClientListPanel::resizeEvent(QResizeEvent* event)
 {
@@ -280,15 +275,10 @@ void ClientListPanel::fitColumns()
 
 bool ClientListPanel::requery()
 {
-    if (!conn_) {
-        Result<db::Connection> opened = OpenNameList();
-        if (!opened) {
-            boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), opened.error()), parentWidget());
-            return false;
-        }
-        conn_.emplace(std::move(opened).value());
+    if (const Result<> loaded = model_->load(order_); !loaded) {
+        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), loaded.error()), parentWidget());
+        return false;
     }
-    model_->setQuery(QSqlQuery(NameListSql(order_), conn_->handle()));
     model_->setHeaderData(0, Qt::Horizontal, QStringLiteral(" Client Name (Click Button to EDIT)"));
     model_->setHeaderData(1, Qt::Horizontal, QStringLiteral("Clinic No."));
     model_->setHeaderData(2, Qt::Horizontal, QStringLiteral("File No."));
@@ -300,13 +290,10 @@ bool ClientListPanel::requery()
 
 void ClientListPanel::goToRow(std::optional<int> row)
 {
-    const int target = row.value_or(0);
-    while (model_->rowCount() <= target && model_->canFetchMore())
-        model_->fetchMore();
     if (model_->rowCount() == 0)
         return;
     const int column = std::max(0, grid_->currentIndex().column());
-    const QModelIndex i = model_->index(std::min(target, model_->rowCount() - 1), column);
+    const QModelIndex i = model_->index(std::min(row.value_or(0), model_->rowCount() - 1), column);
     grid_->setCurrentIndex(i);
     grid_->scrollTo(i, QAbstractItemView::PositionAtTop);
 }
@@ -314,7 +301,7 @@ void ClientListPanel::goToRow(std::optional<int> row)
 bool ClientListPanel::open(const QString& fileText)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Result<> loaded = LoadNamesHere(resultDb());
+    const Result<bool> loaded = LoadNamesHere(resultDb());
     QApplication::restoreOverrideCursor();
     if (!loaded) {
         boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), loaded.error()), parentWidget());

@@ -13,10 +13,11 @@
 
 class QLabel;
 class QListWidget;
-class QSqlQueryModel;
 class QTableView;
 
 namespace tarn::results {
+
+class NameListModel;
 
 class SeqPanel : public QFrame {
     Q_OBJECT
@@ -106,8 +107,7 @@ private:
 
     QLabel* caption_;
     QTableView* grid_;
-    QSqlQueryModel* model_;
-    std::optional<db::Connection> conn_;
+    NameListModel* model_;
     int order_ = 0;
     QString typed_;
     bool clientEdited_ = false;

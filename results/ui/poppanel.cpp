@@ -1,5 +1,6 @@
 #include "poppanel.h"
 
+#include "framework/namefilter.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
 #include "results/ui/hoverlooks.h"
@@ -131,7 +132,7 @@ void PopPanel::typeAhead()
         for (int i = 0; i < rowCount(); ++i) {
             const PopRow& r = rows_[size_t(i)];
             const QString& v = column == 0 ? r.valuez : column == 1 ? r.value1 : r.value2;
-            if (v.startsWith(typed_, Qt::CaseInsensitive)) {
+            if (search::NameFits(v, typed_, search::Fit::StartsWith)) {
                 target = i;
                 break;
             }

@@ -18,7 +18,9 @@ bool TypeAheadKey(const QKeyEvent* event, QString& text)
         return false;
     const QChar c = typed[0];
     static const QString kMarks = QStringLiteral("*+-./;=,`[\\]' ");
-    if ((c.isLetterOrNumber() && c.unicode() < 128) || kMarks.contains(c)) {
+    // Any letter, accented ones too, and a combining accent typed after its letter: the lists
+    // find names whatever their case and spelling.
+    if (c.isLetter() || c.isMark() || (c.isDigit() && c.unicode() < 128) || kMarks.contains(c)) {
         text += c.toUpper();
         return true;
     }

@@ -8,7 +8,8 @@ class QKeyEvent;
 
 namespace tarn::results {
 
-// Applies one key to the typed text: letters (as upper case), digits, the space, the number
+// Applies one key to the typed text: letters (as upper case, accented ones and a combining
+// accent too), digits, the space, the number
 // pad's "*+-./" and the keys ";=,-./`[\]'" add their character; Backspace removes the last
 // one; Delete empties the text. False for every other key (the text is then unchanged).
 bool TypeAheadKey(const QKeyEvent* event, QString& text);

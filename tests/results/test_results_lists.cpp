@@ -5,10 +5,13 @@
 
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "framework/namefilter.h"
+#include "platform/dbstatement.h"
 #include "results/core/lists.h"
 #include "results/core/search.h"
 
 #include <QtTest>
+#include <functional>
 
 using namespace tarn;
 using namespace tarn::results;
@@ -162,6 +165,212 @@ private slots:
         QCOMPARE(FindNameRowByFile(2, 3).value(), std::optional<int>(2));
         QCOMPARE(FindNameRowByFile(0, 99).value(), std::nullopt);
         QCOMPARE(FindNameRowByAccount(0, accOf(3)).value(), std::optional<int>(3));
+    }
+
+    // The type-ahead finds a name whatever the case of its letters and the spelling of its
+    // accents, typed or stored. By name: NUNEZ, NÚÑEZ, PEÑA (stored with a combining tilde),
+    // SMITH, ibáñez (stored in small letters), ÉCIJA; by file number as numbered here.
+    void typeAheadFolds_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("row");  // -1: none
+        QTest::newRow("small accented letters") << 0 << 0 << QStringLiteral("n\u00FA") << 1;
+        QTest::newRow("capital accented letters") << 0 << 0 << QStringLiteral("N\u00DA") << 1;
+        QTest::newRow("combining accent typed") << 0 << 0 << QStringLiteral("NU\u0301") << 1;
+        QTest::newRow("plain letters") << 0 << 0 << QStringLiteral("nu") << 0;
+        QTest::newRow("surname and first letter") << 0 << 0 << QStringLiteral("n\u00FA\u00F1ez, j") << 1;
+        QTest::newRow("composed typed, combining stored") << 0 << 0 << QStringLiteral("pe\u00F1a") << 2;
+        QTest::newRow("capitals typed, small stored") << 0 << 0 << QStringLiteral("IB\u00C1\u00D1") << 4;
+        QTest::newRow("ascii capitals, small stored") << 0 << 0 << QStringLiteral("IB") << 4;
+        QTest::newRow("accented first letter") << 0 << 0 << QStringLiteral("\u00E9") << 5;
+        QTest::newRow("whole shown name") << 0 << 0 << QStringLiteral("\u00C9CIJA, ANA (CRUZ)") << 5;
+        QTest::newRow("nobody") << 0 << 0 << QStringLiteral("N\u00DAX") << -1;
+        QTest::newRow("enye first") << 0 << 0 << QStringLiteral("\u00F1") << -1;
+        QTest::newRow("by file number") << 2 << 0 << QStringLiteral("\u00E9cija") << 1;
+        QTest::newRow("by account") << 1 << 0 << QStringLiteral("n\u00FA") << 0;
+        QTest::newRow("account, small letter") << 1 << 1 << QStringLiteral("h000004") << 3;
+        QTest::newRow("account by name") << 0 << 1 << QStringLiteral("h000004") << 2;
+    }
+    void typeAheadFolds()
+    {
+        QFETCH(int, order);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(int, row);
+        test::ResultsSandbox sb;
+        const QString lab = sb.path(test::kLabRes);
+        sb.addClient(test::kLabRes, 1, QStringLiteral("N\u00DA\u00D1EZ"), QStringLiteral("JOS\u00C9"), QStringLiteral("MALE"));
+        sb.addClient(test::kLabRes, 2, QStringLiteral("\u00C9CIJA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addClient(test::kLabRes, 3, QStringLiteral("NUNEZ"), QStringLiteral("MARK"), QStringLiteral("MALE"));
+        sb.addClient(test::kLabRes, 4, QStringLiteral("PEN\u0303A"), QStringLiteral("LUZ"), QStringLiteral("FEMALE"));
+        sb.addClient(test::kLabRes, 5, QStringLiteral("ib\u00E1\u00F1ez"), QStringLiteral("rosa"), QStringLiteral("FEMALE"));
+        sb.addClient(test::kLabRes, 6, QStringLiteral("SMITH"), QStringLiteral("ANNA"), QStringLiteral("FEMALE"));
+        QVERIFY(LoadNamesHere(lab).ok());
+        QCOMPARE(FindNameRow(order, column, typed).value(), row < 0 ? std::nullopt : std::optional<int>(row));
+    }
+
+    // The copy is made again when the server's clients are not the ones it was made from, and
+    // only then: a row of the copy changed by hand shows whether it was.
+    void copyFollowsTheServer()
+    {
+        test::ResultsSandbox sb;
+        const QString lab = sb.path(test::kLabRes), xray = sb.path(test::kXrayRes);
+        for (const QString& rel : {test::kLabRes, test::kXrayRes}) {
+            sb.addClient(rel, 1, QStringLiteral("SMITH"), QStringLiteral("ANNA"), QStringLiteral("FEMALE"));
+            sb.addClient(rel, 2, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        }
+        auto pos3 = db::Connection::open(files::Path(files::Db::Pos3));
+        auto mark = [&] { pos3.exec(QStringLiteral("UPDATE xName SET middlename = 'MARKED'")); };
+        auto marked = [&] { return pos3.value(QStringLiteral("SELECT count(*) FROM xName WHERE middlename = 'MARKED'")).toInt() > 0; };
+        auto names = [&] {
+            return pos3.value(QStringLiteral("SELECT group_concat(lastname, ' ') FROM (SELECT lastname FROM xName ORDER BY rowid)"))
+                .toString();
+        };
+        struct Step {
+            const char* what;
+            std::function<void()> change;
+            bool copied;
+            const char* names;
+        };
+        const std::vector<Step> steps = {
+            {"first opening", [] {}, true, "GARCIA SMITH"},
+            {"nothing changed", [] {}, false, "GARCIA SMITH"},
+            {"a name changed, same length",
+             [&] { sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET lastname = 'SMYTH' WHERE fileno = 1")); }, true,
+             "GARCIA SMYTH"},
+            {"nothing changed again", [] {}, false, "GARCIA SMYTH"},
+            {"an account changed",
+             [&] { sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET accno = 'H000009' WHERE fileno = 2")); }, true,
+             "GARCIA SMYTH"},
+            {"a client added",
+             [&] { sb.addClient(test::kLabRes, 3, QStringLiteral("ABAD"), QStringLiteral("JOY"), QStringLiteral("FEMALE")); },
+             true, "ABAD GARCIA SMYTH"},
+            {"a client removed", [&] { sb.exec(test::kLabRes, QStringLiteral("DELETE FROM xControls WHERE fileno = 3")); }, true,
+             "GARCIA SMYTH"},
+            {"a middle name emptied",
+             [&] { sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET middlename = NULL WHERE fileno = 2")); }, true,
+             "GARCIA SMYTH"},
+        };
+        for (const Step& step : steps) {
+            step.change();
+            const Result<bool> loaded = LoadNamesHere(lab);
+            QVERIFY2(loaded.ok(), step.what);
+            QVERIFY2(loaded.value() == step.copied, step.what);
+            QVERIFY2(marked() != step.copied, step.what);
+            QCOMPARE(names(), QString::fromUtf8(step.names));
+            mark();
+        }
+        // Another department's database with the same clients is another copy.
+        QCOMPARE(LoadNamesHere(xray).value(), true);
+        QCOMPARE(names(), QStringLiteral("GARCIA SMITH"));
+        QCOMPARE(LoadNamesHere(lab).value(), true);
+    }
+
+    // The copy is made again when the server's change stamp of its clients moved, whatever the
+    // write (even one that leaves every row as it was), and not for writes elsewhere in the
+    // file; a server file without the stamp is compared by its rows.
+    void copyFollowsTheStamp()
+    {
+        test::ResultsSandbox sb;
+        const QString lab = sb.path(test::kLabRes);
+        sb.addClient(test::kLabRes, 1, QStringLiteral("SMITH"), QStringLiteral("ANNA"), QStringLiteral("FEMALE"));
+        sb.addClient(test::kLabRes, 2, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        auto exec = [&](const char* sql) { return [&sb, sql] { sb.exec(test::kLabRes, QString::fromUtf8(sql)); }; };
+        struct Step {
+            const char* what;
+            std::function<void()> change;
+            bool copied;
+        };
+        const std::vector<Step> steps = {
+            {"first opening", [] {}, true},
+            {"nothing changed", [] {}, false},
+            {"a row written as it was", exec("UPDATE xControls SET lastname = lastname WHERE fileno = 1"), true},
+            {"a column the list does not show", exec("UPDATE xControls SET age = '40' WHERE fileno = 2"), true},
+            {"the stamp drawn anew by another writer", exec("UPDATE changestamp SET stamp = stamp + 1 WHERE tablename = 'xControls'"),
+             true},
+            {"an examination recorded",
+             exec("INSERT INTO xRecords (fileno, seqno, years, medlabdesc) VALUES (1, 9, 2026, 'CBC')"), false},
+            {"a file made before stamps",
+             [&] {
+                 for (const char* event : {"insert", "update", "delete"})
+                     sb.exec(test::kLabRes, QStringLiteral("DROP TRIGGER \"xControls_stamp_%1\"").arg(QLatin1String(event)));
+                 sb.exec(test::kLabRes, QStringLiteral("DROP TABLE changestamp"));
+             },
+             true},
+            {"no stamp, nothing changed", [] {}, false},
+            {"no stamp, a row written as it was", exec("UPDATE xControls SET lastname = lastname WHERE fileno = 1"), false},
+            {"no stamp, a name changed", exec("UPDATE xControls SET lastname = 'SMYTH' WHERE fileno = 1"), true},
+        };
+        for (const Step& step : steps) {
+            step.change();
+            const Result<bool> loaded = LoadNamesHere(lab);
+            QVERIFY2(loaded.ok(), step.what);
+            QVERIFY2(loaded.value() == step.copied, step.what);
+        }
+    }
+
+    // The list read page by page as it scrolls shows the rows the whole record source gave,
+    // in its order, in each of the three orders; the type-ahead goes to the first of them that
+    // starts with the text; and no more pages are kept than the bound, however far it moved.
+    void pagedListKeepsTheRowsAndOrder()
+    {
+        test::ResultsSandbox sb;
+        const QString lab = sb.path(test::kLabRes);
+        const QStringList last = {QStringLiteral("SANTOS"), QStringLiteral("santos"), QStringLiteral("N\u00DA\u00D1EZ"),
+                                  QStringLiteral("NUNEZ"), QStringLiteral("O`HARA"), QStringLiteral("DELA CRUZ"),
+                                  QStringLiteral("\u00C9CIJA"), QStringLiteral("PEN\u0303A"), QString()};
+        const QStringList first = {QStringLiteral("ANA"), QStringLiteral("JOS\u00C9"), QStringLiteral("ana")};
+        {
+            auto c = sb.open(test::kLabRes);
+            c.exec(QStringLiteral("BEGIN"));
+            db::Statement st(c, QStringLiteral("INSERT INTO xControls (fileno, accno, lastname, firstname, middlename) "
+                                               "VALUES (?, ?, ?, ?, 'CRUZ')"));
+            for (int i = 0; i < 1500; ++i) {
+                // Equal names, equal (or no) file numbers and accounts in both cases of letters.
+                const int fileNo = (i * 7919) % 1400;
+                QVariant acc = i % 11 == 0 ? QVariant() : QVariant(QStringLiteral("%1%2").arg(i % 3 ? 'H' : 'h').arg((i * 31) % 1499, 6, 10, QLatin1Char('0')));
+                st.bind(0, i < 1400 ? QVariant(fileNo) : QVariant()).bind(1, acc);
+                const QString l = last[(i * 5) % last.size()];
+                st.bind(2, l.isEmpty() ? QVariant() : QVariant(l)).bind(3, first[i % first.size()]);
+                st.run();
+            }
+            c.exec(QStringLiteral("COMMIT"));
+        }
+        QVERIFY(LoadNamesHere(lab).ok());
+        const QString name = QStringLiteral("coalesce(lastname,'') || ', ' || coalesce(firstname,'') || ' (' || "
+                                            "coalesce(middlename,'') || ')'");
+        const QStringList orderBy = {name + QStringLiteral(", rowid"), QStringLiteral("accno, rowid"),
+                                     QStringLiteral("fileno, ") + name + QStringLiteral(", rowid")};
+        const QStringList typed = {QString(), QStringLiteral("S"), QStringLiteral("SA"), QStringLiteral("santos, j"),
+                                   QStringLiteral("n\u00FA"), QStringLiteral("N"), QStringLiteral("O`"), QStringLiteral("PE\u00D1A"),
+                                   QStringLiteral(","), QStringLiteral("H"), QStringLiteral("h0001"), QStringLiteral("H00149"),
+                                   QStringLiteral("Z")};
+        NameListModel model;
+        for (int order = 0; order < 3; ++order) {
+            QVERIFY(model.load(order).ok());
+            const std::vector<db::Row> want = sb.open(test::kLabRes).rows(
+                QStringLiteral("SELECT %1 AS name, accno, fileno FROM xControls ORDER BY %2").arg(name, orderBy[order]));
+            QCOMPARE(model.rowCount(), int(want.size()));
+            // From the bottom up, then a jump back to the top, as a user scrolls.
+            for (int r = model.rowCount() - 1; r >= 0; --r) {
+                QCOMPARE(model.index(r, 0).data().toString(), want[size_t(r)].text(QStringLiteral("name")));
+                QCOMPARE(model.index(r, 1).data().toString(), want[size_t(r)].text(QStringLiteral("accno")));
+                QCOMPARE(model.index(r, 2).data().toString(), want[size_t(r)].text(QStringLiteral("fileno")));
+                QVERIFY(model.pagesHeld() <= NameListModel::kPagesKept);
+            }
+            QCOMPARE(model.index(0, 0).data().toString(), want[0].text(QStringLiteral("name")));
+            for (int column = 0; column < 2; ++column)
+                for (const QString& t : typed) {
+                    std::optional<int> expected;
+                    for (int r = 0; r < model.rowCount() && !expected; ++r)
+                        if (search::NameFits(model.index(r, column).data().toString(), t, search::Fit::StartsWith))
+                            expected = r;
+                    QVERIFY2(FindNameRow(order, column, t).value() == expected,
+                             qPrintable(QStringLiteral("order %1 column %2 typed \"%3\"").arg(order).arg(column).arg(t)));
+                }
+        }
     }
 
     void fieldNumbers()

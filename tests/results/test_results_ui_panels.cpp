@@ -688,6 +688,35 @@ private slots:
         QVERIFY(e.form.recordText().startsWith(QStringLiteral("Client: SMYTHE, ANNA (CRUZ)")));
     }
 
+    // Accented letters typed in the client list's type-ahead are kept (in capitals) and find
+    // the name they begin, a combining accent typed after its letter as well.
+    void clientListTypesAccents()
+    {
+        test::ResultsSandbox sb(2);
+        login(sb, KindLab);
+        sb.addClient(test::kLabRes, 1, QStringLiteral("NUNEZ"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addClient(test::kLabRes, 2, QStringLiteral("N\u00DA\u00D1EZ"), QStringLiteral("JOS\u00C9"), QStringLiteral("MALE"));
+        Editor e;
+        auto* list = e.form.clientListPanel();
+        e.form.fileBox()->setFocus();
+        key(e.form.fileBox(), Qt::Key_Insert);
+        QVERIFY(list->isVisible());
+        auto typeText = [&](int k, const QString& text) {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+            QApplication::sendEvent(list->grid(), &press);
+        };
+        typeText(Qt::Key_N, QStringLiteral("n"));
+        QCOMPARE(list->grid()->currentIndex().row(), 0);  // NUNEZ
+        typeText(Qt::Key_Uacute, QStringLiteral("\u00FA"));
+        QCOMPARE(list->typedText(), QStringLiteral("N\u00DA"));
+        QCOMPARE(list->grid()->currentIndex().row(), 1);  // NÚÑEZ
+        key(list->grid(), Qt::Key_Delete);
+        typeText(Qt::Key_N, QStringLiteral("n"));
+        typeText(Qt::Key_U, QStringLiteral("u"));
+        typeText(Qt::Key_unknown, QStringLiteral("\u0301"));
+        QCOMPARE(list->grid()->currentIndex().row(), 1);
+    }
+
     // The client list's name cell carries the field edit's button: a click on it asks for the
     // field once; a click beside it only moves the row; a press that ends on it presses
     // nothing; a double click on it is the one edit and no pick, beside it the pick.

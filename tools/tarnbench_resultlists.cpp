@@ -1,0 +1,195 @@
+// tarnbench result-lists: the result program's client list at the bench, as a user meets it.
+// The opening (the local copy checked against the server's clients, or made again after they
+// changed, and the rows the grid first shows) and each key typed in its type-ahead (the
+// position found and the rows shown there), in each of the list's three orders, beside the
+// main search bar's keystrokes for the same texts and the list's old statements.
+#include "tarnbench.h"
+
+#include "cashier/core/search.h"
+#include "framework/globals.h"
+#include "framework/schema.h"
+#include "framework/searchkey.h"
+#include "platform/db.h"
+#include "platform/os.h"
+#include "results/core/lists.h"
+#include "results/core/state.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace tarn::bench {
+
+namespace {
+
+struct Times {
+    std::vector<qint64> ns;
+    void add(qint64 t) { ns.push_back(t); }
+    double at(double p) const
+    {
+        if (ns.empty())
+            return 0;
+        std::vector<qint64> v = ns;
+        std::sort(v.begin(), v.end());
+        return double(v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))]) / 1e6;
+    }
+};
+
+template <typename F>
+qint64 timed(F&& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed();
+}
+
+// The rows a grid of the list shows at a place, as the screen reads them.
+void showRows(results::NameListModel& m, int from)
+{
+    for (int r = from; r < std::min(m.rowCount(), from + 30); ++r)
+        for (int c = 0; c < 3; ++c)
+            m.index(r, c).data();
+}
+
+long maxRssMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+const char* const kOrders[3] = {"by name", "by account", "by file number"};
+
+// The old type-ahead: the whole list numbered again for one text.
+qint64 oldKey(int order, int column, const QString& text)
+{
+    const QString name = QStringLiteral("coalesce(lastname,'') || ', ' || coalesce(firstname,'') || ' (' || "
+                                        "coalesce(middlename,'') || ')'");
+    const QString by = order == 1 ? QStringLiteral("accno, rowid")
+                       : order == 2 ? QStringLiteral("fileno, ") + name + QStringLiteral(", rowid")
+                                    : name + QStringLiteral(", rowid");
+    return timed([&] {
+        db::Connection c = db::Connection::open(files::Path(files::Db::Pos3), true);
+        c.value(QStringLiteral("SELECT rn FROM (SELECT row_number() OVER (ORDER BY %1) - 1 AS rn, * FROM xName) WHERE %2 "
+                               "LIKE ? ESCAPE '\\' ORDER BY rn LIMIT 1")
+                    .arg(by, column == 1 ? QStringLiteral("accno") : name),
+                {db::likeStartsWith(text)});
+    });
+}
+
+}  // namespace
+
+int ResultLists(const QString& dir, int repeat)
+{
+    repeat = std::max(3, repeat);
+    if (!UseServer(dir))
+        throw BenchError("no server folder at " + dir.toStdString());
+    // A workstation of its own, for the list's local copy.
+    QTemporaryDir ws;
+    os::SetProgramDir(ws.path() + QStringLiteral("/Systems"));
+    schema::EnsureDummy(os::DummyDir());
+    const QString lab = ResultDbPath(results::KindLab);
+    qint64 clients = 0;
+    {
+        db::Connection c = db::Connection::open(lab, true);
+        clients = c.value(QStringLiteral("SELECT count(*) FROM xControls")).toLongLong();
+    }
+    std::printf("result program's client list: %lld clients in %s, %d runs\n", clients, qPrintable(lab), repeat);
+
+    // The opening: the copy made again (the server's clients changed), then unchanged.
+    results::NameListModel model;
+    Times made, open;
+    Times placed[3];
+    for (int i = 0; i < std::max(2, repeat / 10); ++i) {
+        // A front desk's write: one client's row written again draws a new change stamp; a
+        // server without stamps is made to look changed by forgetting what the copy was made from.
+        bool stamped = false;
+        {
+            db::Connection c = db::Connection::open(lab);
+            stamped = search::ChangeStamp(c, QStringLiteral("xControls")).isValid();
+            if (stamped)
+                c.exec(QStringLiteral("UPDATE xControls SET lastname = lastname WHERE rowid = (SELECT max(rowid) FROM xControls)"));
+        }
+        if (!stamped)
+            db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
+        made.add(timed([&] {
+            if (!results::LoadNamesHere(lab).value())
+                throw BenchError("the client list's copy was not made again");
+            if (!model.load(0).ok())
+                throw BenchError("the client list was not read");
+            showRows(model, 0);
+        }));
+        // The first list by account and by file number after the copy was made places its rows.
+        for (int order = 1; order < 3; ++order)
+            placed[order].add(timed([&] {
+                if (!model.load(order).ok())
+                    throw BenchError("the client list was not read");
+                showRows(model, 0);
+            }));
+    }
+    for (int i = 0; i < repeat; ++i)
+        open.add(timed([&] {
+            if (results::LoadNamesHere(lab).value())
+                throw BenchError("the copy was made again with the clients unchanged");
+            model.load(0);
+            const int at = results::FindNameRowByFile(0, clients / 2).value().value_or(0);
+            showRows(model, at);
+        }));
+    std::printf("  opening, clients changed (copy made again, first rows shown): median %.0f ms, max %.0f ms\n", made.at(0.5),
+                made.at(1));
+    std::printf("  first list by account after that: median %.0f ms; by file number: median %.0f ms\n", placed[1].at(0.5),
+                placed[2].at(0.5));
+    std::printf("  opening, clients unchanged (copy checked, first rows shown): median %.0f ms, p95 %.0f ms, max %.0f ms\n",
+                open.at(0.5), open.at(0.95), open.at(1));
+
+    struct Typed {
+        int column;
+        QString text;
+    };
+    const std::vector<Typed> texts = {
+        {0, QStringLiteral("SANTOS, JUAN")}, {0, QStringLiteral("DELA CRUZ, M")}, {0, QStringLiteral("N\u00DA\u00D1EZ")},
+        {0, QStringLiteral("Z\u00DA\u00D1IGA")}, {0, QStringLiteral("IB\u00C1\u00D1EZ, ROSA")}, {0, QStringLiteral("XIMENO")},
+        {0, QStringLiteral("XYZ")}, {1, QStringLiteral("T0012345")}, {1, QStringLiteral("H029")},
+    };
+    std::printf("\n  per key typed (every prefix of the text), %d runs each; the search bar for the same text; the old "
+                "statement on the whole text\n",
+                repeat);
+    std::printf("  %-15s %-20s %8s %8s %8s %10s %10s %10s\n", "order", "typed", "median", "p95", "max", "bar median",
+                "bar p95", "old");
+    Times all, bar;
+    for (int order = 0; order < 3; ++order) {
+        model.load(order);
+        for (const Typed& t : texts) {
+            Times keys, barKeys;
+            for (int n = 1; n <= t.text.size(); ++n) {
+                const QString typed = t.text.left(n);
+                for (int i = 0; i < repeat; ++i) {
+                    keys.add(timed([&] {
+                        const auto row = results::FindNameRow(order, t.column, typed);
+                        showRows(model, row.ok() && row.value() ? *row.value() : 0);
+                    }));
+                    if (order == 0)
+                        barKeys.add(timed([&] { cashier::LoadSearch(cashier::SearchClients, typed); }));
+                }
+            }
+            const qint64 old = oldKey(order, t.column, t.text);
+            all.ns.insert(all.ns.end(), keys.ns.begin(), keys.ns.end());
+            bar.ns.insert(bar.ns.end(), barKeys.ns.begin(), barKeys.ns.end());
+            std::printf("  %-15s %-20s %8.2f %8.2f %8.2f %10s %10s %7.0f ms\n", kOrders[order],
+                        qPrintable(QLatin1Char('"') + t.text + QLatin1Char('"')), keys.at(0.5), keys.at(0.95), keys.at(1),
+                        order == 0 ? qPrintable(QString::number(barKeys.at(0.5), 'f', 2)) : "",
+                        order == 0 ? qPrintable(QString::number(barKeys.at(0.95), 'f', 2)) : "", double(old) / 1e6);
+        }
+    }
+    std::printf("  %-36s %8.2f %8.2f %8.2f %10.2f %10.2f  (all keys, ms; search bar max %.2f)\n", "all texts", all.at(0.5),
+                all.at(0.95), all.at(1), bar.at(0.5), bar.at(0.95), bar.at(1));
+    std::printf("  pages of rows held by the list: %d of at most %d (%d rows each); largest memory of the run: %ld MB\n",
+                model.pagesHeld(), results::NameListModel::kPagesKept, results::NameListModel::kPageRows, maxRssMb());
+    os::SetProgramDir(QString());
+    return 0;
+}
+
+}  // namespace tarn::bench
