@@ -127,8 +127,9 @@ private slots:
         QCOMPARE(IsFigure(text), figure);
     }
 
-    // A year's total in a box made for a month's: on paper (our PDF, and the printer's painter)
-    // every digit shows, inside its box, apart from the caption before it.
+    // A year's total in a box made for a month's, a name and a number too long for their
+    // boxes: on paper (our PDF, and the printer's painter) every character shows, inside its
+    // box, apart from the text before and after it.
     void aFigureWiderThanItsBoxPrintsWhole_data()
     {
         QTest::addColumn<bool>("painter");
@@ -140,22 +141,24 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext (poppler-utils) reads the PDF");
         QFETCH(bool, painter);
-        auto text = [](double x, double w, const QString& s, Align a) {
+        auto text = [](double x, double w, const QString& s, Align a, double y = 20) {
             Item it;
-            it.rect = QRectF(x, 20, w, 5);
+            it.rect = QRectF(x, y, w, 5);
             it.text = s;
             it.align = a;
             it.font = ReportFont{QStringLiteral("DejaVu Sans"), 8, true};
             return it;
         };
-        const QRectF qty(194, 20, 10, 5), amount(204, 20, 24, 5);
+        const QRectF qty(194, 20, 10, 5), amount(204, 20, 24, 5), name(20, 40, 50, 5), accred(70, 40, 22, 5);
         Document doc;
         doc.pageSize = QSizeF(279.4, 215.9);
         doc.pages.resize(1);
         doc.pages[0].items = {text(100, 92, QStringLiteral("Total CASH/CHARGE SALES"), Align::Right),
                               text(qty.left(), qty.width(), QStringLiteral("548,540"), Align::Right),
                               text(amount.left(), amount.width(), QStringLiteral("260,953,146.45"), Align::Right),
-                              text(20, 60, QStringLiteral("a caption cut to its box"), Align::Left)};
+                              text(20, 60, QStringLiteral("a caption cut to its box"), Align::Left),
+                              text(name.left(), name.width(), QStringLiteral("VILLAFUERTE-DELA CRUZ SAN BUEN"), Align::Left, name.top()),
+                              text(accred.left(), accred.width(), QStringLiteral("1101-0091237-1"), Align::Left, accred.top())};
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("year.pdf"));
         if (painter) {
@@ -168,7 +171,10 @@ private slots:
         QStringList seen;
         for (const Word& w : read)
             seen << w.text;
-        for (const auto& [figure, box] : {std::pair{QStringLiteral("548,540"), qty}, std::pair{QStringLiteral("260,953,146.45"), amount}}) {
+        // A name and a number with dashes as well: every text, not only a figure.
+        for (const auto& [figure, box] : {std::pair{QStringLiteral("548,540"), qty}, std::pair{QStringLiteral("260,953,146.45"), amount},
+                                          std::pair{QStringLiteral("VILLAFUERTE-DELA"), name}, std::pair{QStringLiteral("BUEN"), name},
+                                          std::pair{QStringLiteral("1101-0091237-1"), accred}}) {
             auto w = std::find_if(read.begin(), read.end(), [&](const Word& x) { return x.text == figure; });
             QVERIFY2(w != read.end(), qPrintable(figure + QStringLiteral(" not read whole: ") + seen.join(QLatin1Char('|'))));
             QVERIFY2(w->box.left() >= box.left() - 0.1 && w->box.right() <= box.right() + 0.1,
