@@ -184,6 +184,44 @@ private slots:
         QVERIFY2(seen.contains(QStringLiteral("SALES")), qPrintable(seen.join(QLatin1Char('|'))));
     }
 
+    // A long text's lines stand where the layout measured them, on every device: the last of
+    // twenty lines ends where the layout put what follows it.
+    void longTextLinesStandWhereLaidOut_data() { aFigureWiderThanItsBoxPrintsWhole_data(); }
+    void longTextLinesStandWhereLaidOut()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) reads the PDF");
+        QFETCH(bool, painter);
+        QStringList lines;
+        for (int k = 1; k <= 20; ++k)
+            lines << QStringLiteral("L%1 remarks").arg(k);
+        Item it;
+        it.font = ReportFont{QStringLiteral("DejaVu Sans"), 10};
+        it.text = lines.join(QLatin1Char('\n'));
+        it.rect = QRectF(20, 20, 100, 20 * PaperMetrics(it.font).height() / kPaperPxPerMm);
+        Document doc;
+        doc.pageSize = QSizeF(215.9, 279.4);
+        doc.pages.resize(1);
+        doc.pages[0].items = {it};
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("lines.pdf"));
+        if (painter) {
+            paint(doc, pdf);
+        } else {
+            const tarn::Result<> written = WritePdf(DocumentPages(doc), pdf);
+            QVERIFY2(written, qPrintable(written.error()));
+        }
+        const std::vector<Word> read = words(pdf);
+        auto top = [&](const QString& word) {
+            auto w = std::find_if(read.begin(), read.end(), [&](const Word& x) { return x.text == word; });
+            return w == read.end() ? -1.0 : w->box.top();
+        };
+        const double first = top(QStringLiteral("L1")), last = top(QStringLiteral("L20"));
+        QVERIFY(first > 0 && last > 0);
+        const double laid = 19 * PaperMetrics(it.font).height() / kPaperPxPerMm;
+        QVERIFY2(std::abs((last - first) - laid) < 0.2, qPrintable(QStringLiteral("the 20th line %1 mm below the first, laid %2 mm").arg(last - first).arg(laid)));
+    }
+
     // Every template's figure boxes hold the widest figure it prints, every caption leaves a
     // gap before the end of its box, and every wrapped text one before the next box.
     void everyTemplateHoldsItsFigures_data()

@@ -225,7 +225,9 @@ void PaintPage(const Page& p, QPainter& painter, double k)
             PaperFont& paper = PaperFontOf(it.font);
             const int h = it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
             const QStringList lines = it.text.split(QLatin1Char('\n'));
-            const double lh = device.height();
+            // Lines stand as far apart as the layout measured them on paper, which placed
+            // what follows the last one.
+            const double lh = paper.metrics().height() / kPaperPxPerMm * k;
             const QRectF r = px(it.rect);
             for (int i = 0; i < lines.size(); ++i) {
                 const QRectF line(r.left(), r.top() + i * lh, r.width(), lines.size() == 1 ? r.height() : lh);
