@@ -86,15 +86,19 @@ std::vector<Word> words(const QString& pdf)
     return out;
 }
 
-// The page as the printer gets it: Qt's painter at a printer's resolution.
-void paint(const Document& doc, const QString& path)
+// The first page written to a PDF by our PDF writer, or as the printer gets it: Qt's painter
+// at a printer's resolution.
+tarn::Result<> writePage(const Document& doc, const QString& path, bool painter)
 {
+    if (!painter)
+        return WritePdf(DocumentPages(doc), path);
     QPdfWriter pdf(path);
     pdf.setResolution(1200);
     pdf.setPageLayout(PageLayoutOf(doc.pageSize));
-    QPainter painter(&pdf);
-    PaintPage(doc, 0, painter, pdf.resolution() / 25.4);
-    painter.end();
+    QPainter p(&pdf);
+    PaintPage(doc, 0, p, pdf.resolution() / 25.4);
+    p.end();
+    return tarn::Ok();
 }
 
 }  // namespace
@@ -161,12 +165,8 @@ private slots:
                               text(accred.left(), accred.width(), QStringLiteral("1101-0091237-1"), Align::Left, accred.top())};
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("year.pdf"));
-        if (painter) {
-            paint(doc, pdf);
-        } else {
-            const tarn::Result<> written = WritePdf(DocumentPages(doc), pdf);
-            QVERIFY2(written, qPrintable(written.error()));
-        }
+        const tarn::Result<> written = writePage(doc, pdf, painter);
+        QVERIFY2(written, qPrintable(written.error()));
         const std::vector<Word> read = words(pdf);
         QStringList seen;
         for (const Word& w : read)
@@ -205,12 +205,8 @@ private slots:
         doc.pages[0].items = {it};
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("lines.pdf"));
-        if (painter) {
-            paint(doc, pdf);
-        } else {
-            const tarn::Result<> written = WritePdf(DocumentPages(doc), pdf);
-            QVERIFY2(written, qPrintable(written.error()));
-        }
+        const tarn::Result<> written = writePage(doc, pdf, painter);
+        QVERIFY2(written, qPrintable(written.error()));
         const std::vector<Word> read = words(pdf);
         auto top = [&](const QString& word) {
             auto w = std::find_if(read.begin(), read.end(), [&](const Word& x) { return x.text == word; });

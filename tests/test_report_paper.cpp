@@ -9,6 +9,7 @@
 #include "platform/report/document.h"
 #include "platform/report/report.h"
 #include "tools/serversetup.h"
+#include "support/reportrows.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,32 +31,6 @@ QString lines(int n)
     for (int k = 1; k <= n; ++k)
         out << QStringLiteral("Line %1: scattered fibroglandular densities, no mass.").arg(k);
     return out.join(QLatin1Char('\n'));
-}
-
-// A template over one table t(a, b) of the given rows.
-Document layOut(const QTemporaryDir& dir, const QString& templ, const QList<QStringList>& rows)
-{
-    const QString data = dir.filePath(QStringLiteral("paper.mdb"));
-    QFile::remove(data);
-    {
-        db::Connection c = db::Connection::create(data);
-        c.exec(QStringLiteral("CREATE TABLE t (a TEXT, b TEXT)"));
-        for (const QStringList& r : rows)
-            c.exec(QStringLiteral("INSERT INTO t VALUES (?, ?)"), {r.value(0), r.value(1)});
-    }
-    QFile f(dir.filePath(QStringLiteral("paper.rpt")));
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(templ.toUtf8());
-    f.close();
-    Job job;
-    job.templatePath = f.fileName();
-    job.dataPath = data;
-    Result<Document> built = Build(job);
-    if (!built) {
-        QTest::qFail(qPrintable(built.error()), __FILE__, __LINE__);
-        return {};
-    }
-    return std::move(built).value();
 }
 
 const Item* find(const Page& p, const QString& start)
@@ -214,7 +189,7 @@ private slots:
     {
         QFETCH(int, count);
         QTemporaryDir dir;
-        const Document d = layOut(dir, QStringLiteral(R"rpt(
+        const Document d = test::LayOutRows(dir, QStringLiteral(R"rpt(
 report Grow
 page 200x280 margins=10,10,10,10
 query main: SELECT a, b FROM t
@@ -266,7 +241,7 @@ end
             rows << QStringList{QStringLiteral("row %1").arg(k + 1), QStringLiteral("short")};
         rows << QStringList{lines(count), QStringLiteral("long")};
         QTemporaryDir dir;
-        const Document d = layOut(dir, QStringLiteral(R"rpt(
+        const Document d = test::LayOutRows(dir, QStringLiteral(R"rpt(
 report Split
 page 150x100 margins=10,10,10,10
 query main: SELECT a, b FROM t ORDER BY rowid
@@ -342,7 +317,7 @@ end
         QFETCH(bool, wrap);
         QFETCH(bool, wraps);
         QTemporaryDir dir;
-        const Document d = layOut(dir, QStringLiteral(R"rpt(
+        const Document d = test::LayOutRows(dir, QStringLiteral(R"rpt(
 report Columns
 page 150x100 margins=10,10,10,10
 font family="DejaVu Sans" size=8.5
