@@ -7,6 +7,7 @@
 #include "platform/report/document.h"
 #include "platform/report/report.h"
 #include "tools/serversetup.h"
+#include "support/reportrows.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -130,33 +131,6 @@ QStringList bodyOf(const Document& d, int page)
     return t;
 }
 
-Document layOut(const QTemporaryDir& dir, const QString& templ, const QList<QStringList>& rows)
-{
-    const QString data = dir.filePath(QStringLiteral("breaks.mdb"));
-    QFile::remove(data);
-    {
-        db::Connection c = db::Connection::create(data);
-        c.exec(QStringLiteral("CREATE TABLE t (a TEXT, b TEXT)"));
-        c.exec(QStringLiteral("BEGIN"));
-        for (const QStringList& r : rows)
-            c.exec(QStringLiteral("INSERT INTO t VALUES (?, ?)"), {r.at(0), r.at(1)});
-        c.exec(QStringLiteral("COMMIT"));
-    }
-    QFile f(dir.filePath(QStringLiteral("breaks.rpt")));
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(templ.toUtf8());
-    f.close();
-    Job job;
-    job.templatePath = f.fileName();
-    job.dataPath = data;
-    Result<Document> built = Build(job);
-    if (!built) {
-        QTest::qFail(qPrintable(built.error()), __FILE__, __LINE__);
-        return {};
-    }
-    return std::move(built).value();
-}
-
 // The departments of the sales census, as its builders write them.
 const QStringList kDepartments = {QStringLiteral("X-Ray"),     QStringLiteral("Ultrasound"), QStringLiteral("2D Echo"),
                                   QStringLiteral("ECG"),       QStringLiteral("Mammogram"),  QStringLiteral("z-Others"),
@@ -252,7 +226,7 @@ private slots:
         QFETCH(QString, rows);
         QFETCH(QStringList, pages);
         QTemporaryDir dir;
-        const Document d = layOut(dir, templ, rowsOf(rows));
+        const Document d = test::LayOutRows(dir, templ, rowsOf(rows));
         QStringList got, want;
         for (int p = 0; p < int(d.pages.size()); ++p)
             got << bodyOf(d, p).join(QLatin1Char('|'));
@@ -282,7 +256,7 @@ end
                                            : QStringLiteral("a note long enough to run over %1 lines of its box").arg(n % 3 + 1),
                                 QString()};
         QTemporaryDir dir;
-        const Document d = layOut(dir, templ, rows);
+        const Document d = test::LayOutRows(dir, templ, rows);
         QVERIFY(d.pages.size() > 3);
         const double lineMm = PaperMetrics(ReportFont{QStringLiteral("DejaVu Sans"), 9}).height() / kPaperPxPerMm;
         // One line in a box of 4 in a band of 5: what stands below the line's bottom.

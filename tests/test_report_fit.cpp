@@ -86,15 +86,19 @@ std::vector<Word> words(const QString& pdf)
     return out;
 }
 
-// The page as the printer gets it: Qt's painter at a printer's resolution.
-void paint(const Document& doc, const QString& path)
+// The first page written to a PDF by our PDF writer, or as the printer gets it: Qt's painter
+// at a printer's resolution.
+tarn::Result<> writePage(const Document& doc, const QString& path, bool painter)
 {
+    if (!painter)
+        return WritePdf(DocumentPages(doc), path);
     QPdfWriter pdf(path);
     pdf.setResolution(1200);
     pdf.setPageLayout(PageLayoutOf(doc.pageSize));
-    QPainter painter(&pdf);
-    PaintPage(doc, 0, painter, pdf.resolution() / 25.4);
-    painter.end();
+    QPainter p(&pdf);
+    PaintPage(doc, 0, p, pdf.resolution() / 25.4);
+    p.end();
+    return tarn::Ok();
 }
 
 }  // namespace
@@ -127,8 +131,9 @@ private slots:
         QCOMPARE(IsFigure(text), figure);
     }
 
-    // A year's total in a box made for a month's: on paper (our PDF, and the printer's painter)
-    // every digit shows, inside its box, apart from the caption before it.
+    // A year's total in a box made for a month's, a name and a number too long for their
+    // boxes: on paper (our PDF, and the printer's painter) every character shows, inside its
+    // box, apart from the text before and after it.
     void aFigureWiderThanItsBoxPrintsWhole_data()
     {
         QTest::addColumn<bool>("painter");
@@ -140,35 +145,36 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext (poppler-utils) reads the PDF");
         QFETCH(bool, painter);
-        auto text = [](double x, double w, const QString& s, Align a) {
+        auto text = [](double x, double w, const QString& s, Align a, double y = 20) {
             Item it;
-            it.rect = QRectF(x, 20, w, 5);
+            it.rect = QRectF(x, y, w, 5);
             it.text = s;
             it.align = a;
             it.font = ReportFont{QStringLiteral("DejaVu Sans"), 8, true};
             return it;
         };
-        const QRectF qty(194, 20, 10, 5), amount(204, 20, 24, 5);
+        const QRectF qty(194, 20, 10, 5), amount(204, 20, 24, 5), name(20, 40, 50, 5), accred(70, 40, 22, 5);
         Document doc;
         doc.pageSize = QSizeF(279.4, 215.9);
         doc.pages.resize(1);
         doc.pages[0].items = {text(100, 92, QStringLiteral("Total CASH/CHARGE SALES"), Align::Right),
                               text(qty.left(), qty.width(), QStringLiteral("548,540"), Align::Right),
                               text(amount.left(), amount.width(), QStringLiteral("260,953,146.45"), Align::Right),
-                              text(20, 60, QStringLiteral("a caption cut to its box"), Align::Left)};
+                              text(20, 60, QStringLiteral("a caption cut to its box"), Align::Left),
+                              text(name.left(), name.width(), QStringLiteral("VILLAFUERTE-DELA CRUZ SAN BUEN"), Align::Left, name.top()),
+                              text(accred.left(), accred.width(), QStringLiteral("1101-0091237-1"), Align::Left, accred.top())};
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("year.pdf"));
-        if (painter) {
-            paint(doc, pdf);
-        } else {
-            const tarn::Result<> written = WritePdf(DocumentPages(doc), pdf);
-            QVERIFY2(written, qPrintable(written.error()));
-        }
+        const tarn::Result<> written = writePage(doc, pdf, painter);
+        QVERIFY2(written, qPrintable(written.error()));
         const std::vector<Word> read = words(pdf);
         QStringList seen;
         for (const Word& w : read)
             seen << w.text;
-        for (const auto& [figure, box] : {std::pair{QStringLiteral("548,540"), qty}, std::pair{QStringLiteral("260,953,146.45"), amount}}) {
+        // A name and a number with dashes as well: every text, not only a figure.
+        for (const auto& [figure, box] : {std::pair{QStringLiteral("548,540"), qty}, std::pair{QStringLiteral("260,953,146.45"), amount},
+                                          std::pair{QStringLiteral("VILLAFUERTE-DELA"), name}, std::pair{QStringLiteral("BUEN"), name},
+                                          std::pair{QStringLiteral("1101-0091237-1"), accred}}) {
             auto w = std::find_if(read.begin(), read.end(), [&](const Word& x) { return x.text == figure; });
             QVERIFY2(w != read.end(), qPrintable(figure + QStringLiteral(" not read whole: ") + seen.join(QLatin1Char('|'))));
             QVERIFY2(w->box.left() >= box.left() - 0.1 && w->box.right() <= box.right() + 0.1,
@@ -176,6 +182,40 @@ private slots:
                                     .arg(box.left()).arg(box.right())));
         }
         QVERIFY2(seen.contains(QStringLiteral("SALES")), qPrintable(seen.join(QLatin1Char('|'))));
+    }
+
+    // A long text's lines stand where the layout measured them, on every device: the last of
+    // twenty lines ends where the layout put what follows it.
+    void longTextLinesStandWhereLaidOut_data() { aFigureWiderThanItsBoxPrintsWhole_data(); }
+    void longTextLinesStandWhereLaidOut()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) reads the PDF");
+        QFETCH(bool, painter);
+        QStringList lines;
+        for (int k = 1; k <= 20; ++k)
+            lines << QStringLiteral("L%1 remarks").arg(k);
+        Item it;
+        it.font = ReportFont{QStringLiteral("DejaVu Sans"), 10};
+        it.text = lines.join(QLatin1Char('\n'));
+        it.rect = QRectF(20, 20, 100, 20 * PaperMetrics(it.font).height() / kPaperPxPerMm);
+        Document doc;
+        doc.pageSize = QSizeF(215.9, 279.4);
+        doc.pages.resize(1);
+        doc.pages[0].items = {it};
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("lines.pdf"));
+        const tarn::Result<> written = writePage(doc, pdf, painter);
+        QVERIFY2(written, qPrintable(written.error()));
+        const std::vector<Word> read = words(pdf);
+        auto top = [&](const QString& word) {
+            auto w = std::find_if(read.begin(), read.end(), [&](const Word& x) { return x.text == word; });
+            return w == read.end() ? -1.0 : w->box.top();
+        };
+        const double first = top(QStringLiteral("L1")), last = top(QStringLiteral("L20"));
+        QVERIFY(first > 0 && last > 0);
+        const double laid = 19 * PaperMetrics(it.font).height() / kPaperPxPerMm;
+        QVERIFY2(std::abs((last - first) - laid) < 0.2, qPrintable(QStringLiteral("the 20th line %1 mm below the first, laid %2 mm").arg(last - first).arg(laid)));
     }
 
     // Every template's figure boxes hold the widest figure it prints, every caption leaves a

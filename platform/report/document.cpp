@@ -70,6 +70,32 @@ double FigureWidth(double natural, double box, double unitsPerMm)
     return std::max(box - kFigureGapMm * unitsPerMm, box / 2);
 }
 
+QRectF DrawnRect(const Item& it)
+{
+    switch (it.kind) {
+    case Item::Text: {
+        PaperFont& paper = PaperFontOf(it.font);
+        const QStringList lines = it.text.split(QLatin1Char('\n'));
+        double widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, FigureWidth(paper.advance(line) / kPaperPxPerMm, it.rect.width(), 1));
+        const double left = it.align == Align::Left ? it.rect.left()
+                          : it.align == Align::Right ? it.rect.right() - widest
+                                                     : it.rect.center().x() - widest / 2;
+        return QRectF(left, it.rect.top(), widest, lines.size() * paper.metrics().height() / kPaperPxPerMm);
+    }
+    case Item::Picture: {
+        QSizeF s = it.image.size();
+        s.scale(it.rect.size(), Qt::KeepAspectRatio);
+        return QRectF(it.rect.left() + (it.rect.width() - s.width()) / 2, it.rect.top(), s.width(), s.height());
+    }
+    case Item::Line:
+    case Item::Box:
+        break;
+    }
+    return it.rect.normalized();
+}
+
 QFont MakeFont(const ReportFont& font)
 {
     QFont f(font.family.isEmpty() ? QStringLiteral("DejaVu Sans") : font.family);
@@ -199,20 +225,22 @@ void PaintPage(const Page& p, QPainter& painter, double k)
             PaperFont& paper = PaperFontOf(it.font);
             const int h = it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
             const QStringList lines = it.text.split(QLatin1Char('\n'));
-            const double lh = device.height();
+            // Lines stand as far apart as the layout measured them on paper, which placed
+            // what follows the last one.
+            const double lh = paper.metrics().height() / kPaperPxPerMm * k;
             const QRectF r = px(it.rect);
             for (int i = 0; i < lines.size(); ++i) {
                 const QRectF line(r.left(), r.top() + i * lh, r.width(), lines.size() == 1 ? r.height() : lh);
                 // A screen font is hinted to whole pixels and comes out wider than on paper;
                 // the text is drawn as wide as the page prints it, so the box never cuts a
                 // character the page shows. (A PDF or a printer draws at paper resolution.)
-                // A figure wider than its box is drawn as wide as the box, on every device.
-                const bool figure = IsFigure(lines[i]);
+                // A line wider than its box is drawn as wide as the box, on every device.
                 double onPaper = screen ? paper.advance(lines[i]) / kPaperPxPerMm * k : 0;
-                double here = screen || figure ? device.horizontalAdvance(lines[i]) : 0;
-                if (figure)
+                const double here = device.horizontalAdvance(lines[i]);
+                const bool narrower = (onPaper > 0 ? onPaper : here) > line.width();
+                if (narrower)
                     onPaper = FigureWidth(onPaper > 0 ? onPaper : here, line.width(), k);
-                const int flags = h | Qt::AlignTop | Qt::TextSingleLine | (figure ? Qt::TextDontClip : 0);
+                const int flags = h | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
                 if (here > onPaper + 0.25 && onPaper > 0) {
                     const double squeeze = onPaper / here;
                     painter.save();

@@ -58,13 +58,20 @@ void PaintPage(const Document& doc, int page, QPainter& painter, double pxPerMm)
 QPageLayout PageLayoutOf(const QSizeF& pageSizeMm);
 
 
-// A number as a report prints it ("1,234.50", "-218.35", "548,540"): a figure wider than its
-// box is drawn narrower, never cut (a cut figure reads as another number), as wide as its box
-// less kFigureGapMm, so that it stays apart from a figure in the next box.
+// A number as a report prints it ("1,234.50", "-218.35", "548,540"). A line of text wider
+// than its box is drawn narrower, never cut (a cut figure reads as another number, a cut name
+// as another client), as wide as its box less kFigureGapMm, so that it stays apart from the
+// text in the next box. The layout narrows a figure whatever it takes and any other text down
+// to a share of its width, and wraps one that would need more (every device then draws it
+// as the layout has measured it).
 bool IsFigure(QStringView text);
 constexpr double kFigureGapMm = 1.0;
-// The width a figure of `natural` width is drawn at in a box of `box` (any unit, mm given).
+// The width a line of `natural` width is drawn at in a box of `box` (any unit, mm given).
 double FigureWidth(double natural, double box, double unitsPerMm);
+
+// Where an item's marks stand on the page, in mm: a text's lines as wide as they print on
+// paper, aligned in its box, a font height apart; a picture as large as it is drawn.
+QRectF DrawnRect(const Item& item);
 
 // The font as the layout measures it and a painter draws it.
 QFont MakeFont(const ReportFont& font);

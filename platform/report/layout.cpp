@@ -111,19 +111,36 @@ private:
     std::unordered_map<const PaperFont*, QHash<QString, double>> known_;
 };
 
+// A paragraph breaks at its spaces; a word longer than the line breaks where the line ends,
+// so no line is ever wider than its box.
 QStringList wrapText(const QString& text, double widthMm, PaperFont& font, Widths& widths)
 {
     QStringList out;
     const double limit = widthMm * kPaperPxPerMm;
+    auto fits = [&](const QString& line) { return widths.of(font, line) <= limit; };
     for (const QString& para : text.split(QLatin1Char('\n'))) {
         // Most texts fit their box whole: one measure instead of one per word.
-        if (widths.of(font, para) <= limit)
+        if (fits(para)) {
             out << para;
-        else
-            out << WrapWords(para, [&](const QString& line) { return widths.of(font, line) <= limit; });
+            continue;
+        }
+        for (QString line : WrapWords(para, fits)) {
+            while (!fits(line)) {
+                qsizetype n = 1;  // at least a character a line, however narrow the box
+                while (n < line.size() && fits(line.left(n + 1)))
+                    ++n;
+                out << line.left(n);
+                line = line.mid(n);
+            }
+            out << line;
+        }
     }
     return out;
 }
+
+// A single-line text is printed narrower to fill its box down to this share of its width;
+// one that would need less wraps instead, as it would no longer read.
+constexpr double kNarrowestText = 0.7;
 
 // Every sum/avg/runsum call of the template: their sums are gathered while the rows are first
 // read.
@@ -731,20 +748,35 @@ private:
         place(b, row, begin, end, false);
     }
 
-    // Lays one band at the current position; a band that does not fit starts a new page.
+    // An item of a band being laid: where a text's lines stand, for a page break inside it.
+    struct Laid {
+        Item item;
+        int lines = 1;
+        double lineHeight = 0;
+    };
+    // A text's box that grows: as the template gives it, and by how much.
+    struct Growth {
+        double top, bottom, by;
+    };
+
+    // Lays one band at the current position. A text that needs more lines than its box holds
+    // grows it, and what stands under the box moves down by as much, as does the band's
+    // bottom. A band that does not fit starts a new page; one holding a long text breaks
+    // inside it instead, between two of its lines, and goes on below the next page's headers.
     void place(const Band& b, int row, int begin, int end, bool fixed)
     {
         RowScope s(*this, row, begin, end);
         if (b.condition && !ToBool(Eval(*b.condition, s)))
             return;
-        std::vector<Item> items;
-        items.reserve(b.elements.size());
-        double height = b.height;
+        std::vector<Laid> laid;
+        laid.reserve(b.elements.size());
+        std::vector<Growth> growths;
         bool anyField = false, anyValue = false;
         for (const Element& e : b.elements) {
             if (e.condition && !ToBool(Eval(*e.condition, s)))
                 continue;
-            Item it;
+            Laid l;
+            Item& it = l.item;
             it.font = e.font;
             it.align = e.align;
             it.pen = e.pen;
@@ -765,24 +797,28 @@ private:
                     anyField = true;
                     anyValue = anyValue || filled;
                 }
-                if (e.wrap || text.contains(QLatin1Char('\n'))) {
+                const bool wrap = e.wrap || text.contains(QLatin1Char('\n')) || !fitsOnOneLine(e, text);
+                if (wrap) {
                     PaperFont& font = paperFont(e);
-                    const QStringList lines = e.wrap ? wrapText(text, e.w, font, widths_) : text.split(QLatin1Char('\n'));
+                    const QStringList lines = wrapText(text, e.w, font, widths_);
+                    l.lines = int(lines.size());
+                    l.lineHeight = font.metrics().height() / kPaperPxPerMm;
                     if (lines.size() > 1) {
                         text = lines.join(QLatin1Char('\n'));
-                        const double lh = font.metrics().height() / kPaperPxPerMm;
-                        // Each further line adds a line to the box, which keeps the room it
-                        // leaves below its first line, and the band keeps the room it leaves
-                        // below the box: the last line stands as clear of the next band (or
-                        // the page footer) as a one-line text does.
-                        const double needed = std::max(e.h, lh) + double(lines.size() - 1) * lh;
-                        it.rect.setHeight(needed);
-                        height = std::max(height, e.y + needed + std::max(0.0, b.height - e.y - e.h));
+                        // The box holds as many lines as its height has room for; each further
+                        // line adds one, and the room the box leaves below its last line
+                        // stays: the last line stands as clear of what follows as the box's
+                        // own lines do.
+                        const double lh = l.lineHeight, base = std::max(e.h, lh);
+                        const int holds = std::max(1, int(std::floor(base / lh + 1e-6)));
+                        if (l.lines > holds) {
+                            const double by = double(l.lines - holds) * lh;
+                            it.rect.setHeight(base + by);
+                            growths.push_back({e.y, e.y + e.h, by});
+                        } else {
+                            it.rect.setHeight(base);
+                        }
                     }
-                } else if (!narrowed_.count(&e) && IsFigure(text) && widths_.of(paperFont(e), text) > e.w * kPaperPxPerMm) {
-                    // Printed narrower to fit; the template's box wants widening.
-                    narrowed_.insert(&e);
-                    qCWarning(lcReport) << t_.path << "line" << e.line << "a figure wider than its box, printed narrower:" << text;
                 }
                 it.text = text;
                 break;
@@ -801,29 +837,184 @@ private:
                     continue;
                 break;
             }
-            items.push_back(std::move(it));
+            laid.push_back(std::move(l));
         }
         if (b.suppressBlank && anyField && !anyValue)
             return;
-        if (!fixed && bodyOnPage_ && y_ + height > limit() + 1e-6) {
-            // The run this band belongs to goes over with it, when it fits on a page; one
-            // taller than a page breaks where it must.
-            if (keep_.bodyAbove && y_ - keep_.top + height <= limit() - bodyTop_ + 1e-6)
-                moveKeep(row);
-            if (bodyOnPage_ && y_ + height > limit() + 1e-6)
+        double height = b.height + pushDown(laid, growths);
+        if (!fixed) {
+            while (y_ + height > limit() + 1e-6) {
+                // A long text breaks here when two of its lines at least stay and two go on.
+                double cut = splitPoint(laid, limit() - y_, 2, false);
+                if (cut <= 0 && bodyOnPage_) {
+                    // Else the run this band belongs to goes over with it, when it fits on a
+                    // page; one taller than a page breaks where it must.
+                    if (keep_.bodyAbove && y_ - keep_.top + height <= limit() - bodyTop_ + 1e-6)
+                        moveKeep(row);
+                    if (bodyOnPage_ && y_ + height > limit() + 1e-6)
+                        breakPage(row);
+                    continue;
+                }
+                if (cut <= 0)
+                    cut = splitPoint(laid, limit() - y_, 1, true);
+                if (cut <= 0)
+                    break;  // nothing to break at: it prints as it stands
+                std::vector<Laid> rest = splitOff(laid, cut);
+                double from = cut;
+                for (const Laid& l : rest)
+                    from = std::min(from, l.item.rect.top());
+                for (Laid& l : rest)
+                    l.item.rect.translate(0, -from);
+                putItems(laid, cut, b, fixed);
                 breakPage(row);
+                laid = std::move(rest);
+                height -= from;
+            }
         }
-        for (Item& it : items) {
-            it.rect.translate(t_.marginLeft, y_);
-            page_.items.push_back(std::move(it));
+        putItems(laid, height, b, fixed);
+        if (!fixed && b.newPageAfter)
+            pendingBreak_ = true;
+    }
+
+    // Whether a text that wraps only where it must stays on one line in its box: as it is,
+    // or printed narrower (a figure always is).
+    bool fitsOnOneLine(const Element& e, const QString& text)
+    {
+        PaperFont& font = paperFont(e);
+        // A text short enough to fit even in the font's widest letters is not measured.
+        auto safe = safeLength_.find(&e);
+        if (safe == safeLength_.end()) {
+            double widest = 1;
+            for (const QString& c : {QStringLiteral("W"), QStringLiteral("M"), QStringLiteral("@"), QStringLiteral("\u2014")})
+                widest = std::max(widest, font.advance(c));
+            safe = safeLength_.emplace(&e, qsizetype(e.w * kPaperPxPerMm / widest)).first;
         }
+        if (text.size() <= safe->second)
+            return true;
+        const double natural = widths_.of(font, text), box = e.w * kPaperPxPerMm;
+        if (natural <= box)
+            return true;
+        if (IsFigure(text)) {
+            if (narrowed_.insert(&e).second)
+                qCWarning(lcReport) << t_.path << "line" << e.line << "a figure wider than its box, printed narrower:" << text;
+            return true;
+        }
+        return FigureWidth(natural, box, kPaperPxPerMm) >= natural * kNarrowestText;
+    }
+
+    // Moves every item down by the growth of the texts whose boxes end above it (a text
+    // pushed down pushes on what stands under it); a line or a box reaching below a growing
+    // text stretches with it. Gives how far the band's bottom moves.
+    static double pushDown(std::vector<Laid>& laid, std::vector<Growth>& growths)
+    {
+        if (growths.empty())
+            return 0;
+        std::sort(growths.begin(), growths.end(), [](const Growth& a, const Growth& b) { return a.top < b.top; });
+        std::vector<std::pair<double, double>> pushes;  // a box's bottom, how far what stands under it moves
+        auto shiftAt = [&](double y) {
+            double by = 0;
+            for (const auto& [bottom, push] : pushes)
+                if (bottom <= y + 1e-6)
+                    by = std::max(by, push);
+            return by;
+        };
+        double most = 0;
+        for (const Growth& g : growths) {
+            pushes.emplace_back(g.bottom, shiftAt(g.top) + g.by);
+            most = std::max(most, pushes.back().second);
+        }
+        for (Laid& l : laid) {
+            QRectF& r = l.item.rect;
+            if (l.item.kind == Item::Line || l.item.kind == Item::Box) {
+                const double top = r.top() + shiftAt(r.top()), bottom = r.bottom() + shiftAt(r.bottom());
+                r.setTop(top);
+                r.setBottom(bottom);
+            } else {
+                r.translate(0, shiftAt(r.top()));
+            }
+        }
+        return most;
+    }
+
+    // The lowest place above `room` (from the band's top) where the band can be cut: between
+    // two lines of a text that keeps `least` lines on either side, with every other item wholly
+    // above or below. `anywhere` also cuts above any item and sends an item it runs through to
+    // the next page whole: for a band taller than a page. 0 when there is none.
+    static double splitPoint(const std::vector<Laid>& laid, double room, int least, bool anywhere)
+    {
+        std::vector<double> cuts;
+        for (const Laid& l : laid) {
+            const QRectF r = l.item.rect.normalized();
+            for (int k = 1; k < l.lines; ++k)
+                cuts.push_back(r.top() + k * l.lineHeight);
+            if (anywhere)
+                cuts.push_back(r.top());
+        }
+        std::sort(cuts.begin(), cuts.end(), std::greater<>());
+        for (double cut : cuts) {
+            if (cut > room + 1e-6 || cut <= 1e-6)
+                continue;
+            bool ok = true;
+            for (const Laid& l : laid) {
+                const QRectF r = l.item.rect.normalized();
+                if (r.bottom() <= cut + 1e-6 || r.top() >= cut - 1e-6)
+                    continue;
+                const int stay = l.lines > 1 ? int(std::floor((cut - r.top()) / l.lineHeight + 1e-6)) : 0;
+                if (l.lines > 1 && stay >= least && l.lines - stay >= least)
+                    continue;
+                if (!anywhere || r.top() <= 1e-6)
+                    ok = false;
+            }
+            if (ok)
+                return cut;
+        }
+        return 0;
+    }
+
+    // Cuts the band at `cut`: what stands above it stays in `laid`, a text it runs through
+    // keeps its lines above it, and the rest is given back.
+    static std::vector<Laid> splitOff(std::vector<Laid>& laid, double cut)
+    {
+        std::vector<Laid> keep, rest;
+        for (Laid& l : laid) {
+            const QRectF r = l.item.rect.normalized();
+            if (r.bottom() <= cut + 1e-6) {
+                keep.push_back(std::move(l));
+                continue;
+            }
+            const int stay = l.lines > 1 ? int(std::floor((cut - r.top()) / l.lineHeight + 1e-6)) : 0;
+            if (stay <= 0 || r.top() >= cut - 1e-6) {
+                rest.push_back(std::move(l));
+                continue;
+            }
+            const QStringList lines = l.item.text.split(QLatin1Char('\n'));
+            Laid below = l;
+            l.item.text = lines.mid(0, stay).join(QLatin1Char('\n'));
+            l.item.rect.setHeight(stay * l.lineHeight);
+            l.lines = stay;
+            below.item.text = lines.mid(stay).join(QLatin1Char('\n'));
+            below.item.rect.setTop(r.top() + stay * l.lineHeight);
+            below.lines = int(lines.size()) - stay;
+            keep.push_back(std::move(l));
+            rest.push_back(std::move(below));
+        }
+        laid = std::move(keep);
+        return rest;
+    }
+
+    // Puts a band's laid items at the current position, which moves below it.
+    void putItems(std::vector<Laid>& laid, double height, const Band& b, bool fixed)
+    {
+        for (Laid& l : laid) {
+            l.item.rect.translate(t_.marginLeft, y_);
+            page_.items.push_back(std::move(l.item));
+        }
+        laid.clear();
         y_ += height;
         if (!fixed) {
             bodyOnPage_ = true;
             keep_.placed = true;
             keep_.hasLine = keep_.hasLine || b.kind != Band::GroupHeader;
-            if (b.newPageAfter)
-                pendingBreak_ = true;
         }
     }
 
@@ -880,6 +1071,7 @@ private:
     Widths widths_;
     std::unordered_map<const Element*, PaperFont*> paperFonts_;  // each measured element's font on paper
     std::unordered_set<const Element*> narrowed_;  // a figure of these was wider than its box (told once)
+    std::unordered_map<const Element*, qsizetype> safeLength_;  // so many characters fit the element's box whatever they are
     PaperFont& paperFont(const Element& e)
     {
         auto m = paperFonts_.find(&e);

@@ -220,8 +220,8 @@ int Writer::Impl::image(const QImage& img)
 
 // One text item, line by line, where the painter puts it: aligned in its box by the width
 // of its glyphs (trailing spaces too), the first baseline one ascent below the top, the
-// next lines a font height apart, and cut to its box when it does not fit in it (a figure is
-// drawn narrower instead).
+// next lines a paper font height apart, a line wider than its box drawn narrower into it, and cut
+// to its box only where its glyphs reach below it.
 bool Writer::Impl::text(const Item& it)
 {
     const int face = fonts->face(it.font);
@@ -233,21 +233,26 @@ bool Writer::Impl::text(const Item& it)
     // Most texts are one line: no list of them is made.
     const QStringList lines = it.text.contains(QLatin1Char('\n')) ? it.text.split(QLatin1Char('\n')) : QStringList();
     const int count = lines.isEmpty() ? 1 : int(lines.size());
+    // Lines stand as far apart as the layout measured them on paper, which placed what
+    // follows the last one.
+    const double pitch = count > 1 ? PaperMetrics(it.font).height() / kPaperPxPerMm * k : fi.height;
     for (int i = 0; i < count; ++i) {
         const QString& line = lines.isEmpty() ? it.text : lines[i];
         if (line.isEmpty())
             continue;
         if (!fonts->shape(face, line, shaped))
             return false;
-        const QRectF box(r.left(), r.top() + i * fi.height, r.width(), count == 1 ? r.height() : fi.height);
-        // A figure wider than its box is drawn narrower to fill it, never cut.
+        const QRectF box(r.left(), r.top() + i * pitch, r.width(), count == 1 ? r.height() : fi.height);
+        // A line wider than its box is drawn narrower to fill it, never cut.
         const double natural = shaped.width / 64.0;
-        const double squeeze = natural > box.width() && IsFigure(line) ? FigureWidth(natural, box.width(), k) / natural : 1;
+        const double squeeze = natural > box.width() ? FigureWidth(natural, box.width(), k) / natural : 1;
         const double w = natural * squeeze;
         const double x = it.align == Align::Right ? box.right() - w : it.align == Align::Center ? box.left() + (box.width() - w) / 2 : box.left();
         // The painter works in 1/64 dot and drops what is below.
         const double x0 = std::floor(x * 64) / 64, base = std::floor((box.top() + shaped.ascent) * 64) / 64;
-        const bool clip = squeeze == 1 && !box.contains(QRectF(x, box.top(), w, fi.height));
+        // Only a line wider than its box could be cut, and it is drawn narrower instead; a
+        // glyph's descent below a tight box prints whole.
+        const bool clip = x < box.left() - 0.5 || x + w > box.right() + 0.5;
         if (clip || !shaped.oneToOne)
             endText();
         if (clip) {
