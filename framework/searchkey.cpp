@@ -409,6 +409,24 @@ bool fillKeys(db::Connection& c, const Keyed& k)
     return true;
 }
 
+// The tables whose writes draw a new change stamp, by file kind.
+const std::vector<std::pair<const char*, const char*>>& stampedTables()
+{
+    static const std::vector<std::pair<const char*, const char*>> t = {{"maindata", "Patient"}, {"tarncharge", "items"}};
+    return t;
+}
+
+// random() is SQLite's own: a writer without our functions draws the stamp as well.
+void ensureStamp(db::Connection& c, const QString& table)
+{
+    const QString draw =
+        QStringLiteral("INSERT OR REPLACE INTO changestamp (tablename, stamp) VALUES ('%1', random());").arg(table);
+    c.exec(QStringLiteral("INSERT OR IGNORE INTO changestamp (tablename, stamp) VALUES (?, random())"), {table});
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+        c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1_stamp_%2\" AFTER %3 ON \"%1\" BEGIN %4 END")
+                   .arg(table, QString::fromLatin1(event).toLower(), QLatin1String(event), draw));
+}
+
 bool exists(db::Connection& c, const QString& name)
 {
     return c.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"), {name}).toInt() > 0;
@@ -533,8 +551,19 @@ QStringList SearchObjects(const QString& schema)
     return out;
 }
 
+QVariant ChangeStamp(db::Connection& c, const QString& table)
+{
+    if (!exists(c, QStringLiteral("changestamp")))
+        return {};
+    const QVariant v = c.value(QStringLiteral("SELECT stamp FROM changestamp WHERE tablename = ?"), {table});
+    return v.isNull() ? QVariant() : v;
+}
+
 void EnsureSearchKeys(db::Connection& c, const QString& schema)
 {
+    for (const auto& [kind, table] : stampedTables())
+        if (schema == QLatin1String(kind))
+            framework::InImmediateWrite(c, [&] { ensureStamp(c, QLatin1String(table)); });
     std::vector<const Keyed*> mine;
     for (const Keyed& k : keyedTables())
         if (schema == QLatin1String(k.schema))

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace tarn::db {
 class Connection;
@@ -54,6 +55,12 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema);
 // table may have changed (VACUUM renumbers the rows of a table without an integer key); empty
 // for a table that is not one of them.
 QStringList RebuildTextIndex(const QString& ftsTable);
+
+// The change stamp of a watched table (Patient of maindata, items of tarncharge): a number
+// drawn anew by every insert, edit and delete of its rows, by any writer (triggers). Invalid
+// when the file keeps none (made before stamps, or the stamp's row taken out): the reader
+// then takes the rows as changed. Read it before the rows it stands for.
+QVariant ChangeStamp(db::Connection& c, const QString& table);
 
 // The names of the search triggers of a file kind (a bulk loader drops them and the schema
 // code puts them back and fills the keys).

@@ -48,6 +48,13 @@ CREATE TABLE IF NOT EXISTS Patient (
     streetkey TEXT,
     accrev TEXT
 );
+
+-- A stamp that every write to a watched table of this file draws anew (triggers of the
+-- schema code): a reader that kept a copy compares it instead of the rows.
+CREATE TABLE IF NOT EXISTS changestamp (
+    tablename TEXT PRIMARY KEY COLLATE NOCASE,
+    stamp INTEGER
+);
 CREATE UNIQUE INDEX IF NOT EXISTS Patient_accno ON Patient (accno);
 CREATE INDEX IF NOT EXISTS Patient_lastname_firstname_middlename ON Patient (lastname, firstname, middlename);
 CREATE INDEX IF NOT EXISTS Patient_birthdate ON Patient (birthdate);

@@ -20,6 +20,24 @@ CREATE TABLE IF NOT EXISTS patient (
     cellno TEXT COLLATE NOCASE,
     landline TEXT COLLATE NOCASE
 );
+-- The copy's search keys (FoldKey) by the patient row they belong to: the name as
+-- "last, first middle" and as "last, first (middle)". The rows of patient are written in the
+-- list's order, so their rowids are the list's positions.
+CREATE TABLE IF NOT EXISTS clientkeys (
+    id INTEGER PRIMARY KEY,
+    namekey TEXT COLLATE BINARY,
+    namekey2 TEXT COLLATE BINARY
+);
+CREATE INDEX IF NOT EXISTS clientkeys_namekey ON clientkeys (namekey);
+CREATE INDEX IF NOT EXISTS clientkeys_namekey2 ON clientkeys (namekey2);
+-- What the copy was made from: the change stamps of the clients and of the clinic orders
+-- (NULL: unknown, the copy is made again), and its number of rows.
+CREATE TABLE IF NOT EXISTS clientcopy (
+    id INTEGER PRIMARY KEY,
+    clients INTEGER,
+    orders INTEGER,
+    rowsheld INTEGER
+);
 CREATE INDEX IF NOT EXISTS patient_accno ON patient (accno);
 
 -- Radiology result templates, one table per template, installation data.

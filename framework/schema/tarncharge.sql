@@ -24,4 +24,11 @@ CREATE TABLE IF NOT EXISTS items (
     -- note of the order, shown over the basket
     remarks TEXT COLLATE NOCASE
 );
+
+-- A stamp that every write to a watched table of this file draws anew (triggers of the
+-- schema code): a reader that kept a copy compares it instead of the rows.
+CREATE TABLE IF NOT EXISTS changestamp (
+    tablename TEXT PRIMARY KEY COLLATE NOCASE,
+    stamp INTEGER
+);
 CREATE INDEX IF NOT EXISTS items_accno ON items (accno);
