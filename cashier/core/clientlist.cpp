@@ -93,7 +93,9 @@ void copyClients()
     db::WriteTx tx({{QStringLiteral("pos"), LocalClientsDb()}, {QStringLiteral("main"), G().MainDataDb}});
     search::UseNameRule(tx.connection());
     // The stamp is read in the write's own transaction, before the rows it stands for.
-    now.clients = tx.value(QStringLiteral("SELECT stamp FROM {main}.changestamp WHERE tablename = 'Patient'"));
+    now.clients = QVariant();
+    if (tx.value(QStringLiteral("SELECT count(*) FROM {main}.sqlite_master WHERE name = 'changestamp'")).toInt() > 0)
+        now.clients = tx.value(QStringLiteral("SELECT stamp FROM {main}.changestamp WHERE tablename = 'Patient'"));
     tx.exec(QStringLiteral("DELETE FROM {pos}.patient"));
     tx.exec(QStringLiteral("DELETE FROM {pos}.clientkeys"));
     // In the list's order: the rowids (from 1 in an emptied table) are the list's positions.

@@ -70,9 +70,10 @@ private slots:
             QStringList found;
         };
         const Case cases[] = {
-            {"small accented letters", QStringLiteral("n\u00FA"), {"T000001", "T000002"}},
-            {"capital accented letters", QStringLiteral("N\u00DA"), {"T000001", "T000002"}},
-            {"typed with combining marks", QStringLiteral("nu\u0301n\u0303"), {"T000001", "T000002"}},
+            // The decomposed name sorts first: the list's order is that of the stored text.
+            {"small accented letters", QStringLiteral("n\u00FA"), {"T000002", "T000001"}},
+            {"capital accented letters", QStringLiteral("N\u00DA"), {"T000002", "T000001"}},
+            {"typed with combining marks", QStringLiteral("nu\u0301n\u0303"), {"T000002", "T000001"}},
             {"no accent is another letter", QStringLiteral("nu"), {"T000003"}},
             {"first name, small", QStringLiteral("n\u00FA\u00F1ez, jos\u00E9"), {"T000001"}},
             {"middle name in brackets", QStringLiteral("n\u00FA\u00F1ez, mar\u00EDa (m"), {"T000002"}},
@@ -114,7 +115,8 @@ private slots:
         box.exec(kTarnCharge, "DELETE FROM items WHERE accno = ?", {kOrdersClient});
         QVERIFY(PutClients());
         QCOMPARE(localName(kCashClient), QStringLiteral("MARKED"));
-        for (const ClientRow& r : ClientRows(QString()).value())
+        const std::vector<ClientRow> marked = ClientRows(QString()).value();
+        for (const ClientRow& r : marked)
             QVERIFY2(r.caseno == (r.accno == kCashClient ? kOrdersMarker : QString()), qPrintable(r.accno));
 
         // A new client and a deleted one.
@@ -123,7 +125,9 @@ private slots:
         QVERIFY(PutClients());
         QCOMPARE(accnos(ClientRows(QString()).value()), wholeList(box));
 
-        // A server that keeps no stamp is copied every time.
+        // A server that keeps no stamp (made before them) is copied every time.
+        for (const char* trigger : {"Patient_stamp_insert", "Patient_stamp_update", "Patient_stamp_delete"})
+            box.exec(kMainData, QStringLiteral("DROP TRIGGER \"%1\"").arg(QLatin1String(trigger)));
         box.exec(kMainData, "DROP TABLE changestamp");
         setLocalName(kCashClient, QStringLiteral("MARKED"));
         QVERIFY(PutClients());

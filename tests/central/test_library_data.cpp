@@ -458,11 +458,13 @@ private slots:
         for (const Case& c : cases) {
             QVERIFY2(TypeAheadValue(G().TarnFileDb, "xLabCode", "description", c.typed) == c.typeAhead, c.what);
             QStringList found;
-            for (const PackSearchRow& r : maker.Search(c.typed).value())
+            const std::vector<PackSearchRow> rows = maker.Search(c.typed).value();
+            for (const PackSearchRow& r : rows)
                 found << r.codes;
             QVERIFY2(found == c.found, qPrintable(QLatin1String(c.what) + QStringLiteral(": ") + found.join(QLatin1Char(' '))));
             QStringList accounts;
-            for (const AccountChoice& a : lab.Accounts(c.typed).value())
+            const std::vector<AccountChoice> chosen = lab.Accounts(c.typed).value();
+            for (const AccountChoice& a : chosen)
                 accounts << a.code;
             QVERIFY2(accounts == c.accounts, qPrintable(QLatin1String(c.what) + QStringLiteral(": ") + accounts.join(QLatin1Char(' '))));
         }
