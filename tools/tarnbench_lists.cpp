@@ -100,20 +100,38 @@ int ChooserFigures(const QString& dir, int repeat)
         db::Connection c = db::Connection::open(G().MainDataDb, true);
         clients = c.value(QStringLiteral("SELECT count(*) FROM Patient")).toLongLong();
     }
-    std::vector<qint64> unchanged, changed;
+    std::vector<qint64> unchanged, changed, hundred, whole;
     for (int i = 0; i < repeat; ++i)
         unchanged.push_back(timed(opening));
-    for (int i = 0; i < std::min(repeat, 3); ++i) {
-        // One client saved again by another workstation: the copy is behind.
-        db::Connection::open(G().MainDataDb).exec(
-            QStringLiteral("UPDATE Patient SET landline = landline WHERE rowid = (SELECT min(rowid) FROM Patient)"));
+    // Clients saved again by other workstations (each a name that moves it in the order, and
+    // back): the copy is behind by them.
+    auto edit = [&](int n, int round) {
+        db::Connection c = db::Connection::open(G().MainDataDb);
+        c.exec(QStringLiteral("UPDATE Patient SET lastname = CASE WHEN lastname LIKE 'Z-%' THEN substr(lastname, 3) ELSE "
+                              "'Z-' || lastname END WHERE rowid IN (SELECT rowid FROM Patient ORDER BY rowid LIMIT ? OFFSET ?)"),
+               {n, round * 997});
+    };
+    for (int i = 0; i < std::max(repeat, 3); ++i) {
+        edit(1, i);
         changed.push_back(timed(opening));
     }
-    std::printf("\nclient chooser (%lld clients), opening: local copy checked or made, whole list, first page\n", clients);
+    for (int i = 0; i < 3; ++i) {
+        edit(100, i);
+        hundred.push_back(timed(opening));
+    }
+    for (int i = 0; i < 2; ++i) {
+        // A copy that cannot tell where it stands (another server, the log pruned past it).
+        db::Connection::open(LocalClientsDb()).exec(QStringLiteral("DELETE FROM clientsync"));
+        whole.push_back(timed(opening));
+    }
+    std::printf("\nclient chooser (%lld clients), opening: local copy checked or brought up to date, whole list, first page\n",
+                clients);
     std::printf("  first opening (copy made)             %8.1f ms\n", ms(first));
     std::printf("  server's clients unchanged   median   %8.2f ms   p95 %8.2f ms   max %8.2f ms\n", pct(unchanged, 0.5),
                 pct(unchanged, 0.95), pct(unchanged, 1));
-    std::printf("  one client changed (copy made again)  %8.1f ms   max %8.1f ms\n", pct(changed, 0.5), pct(changed, 1));
+    std::printf("  one client changed           median   %8.2f ms   max %8.2f ms\n", pct(changed, 0.5), pct(changed, 1));
+    std::printf("  100 clients changed          median   %8.2f ms   max %8.2f ms\n", pct(hundred, 0.5), pct(hundred, 1));
+    std::printf("  whole copy made again        median   %8.1f ms   max %8.1f ms\n", pct(whole, 0.5), pct(whole, 1));
 
     struct Typed {
         const char* what;

@@ -11,6 +11,8 @@
 #include "platform/readfailure.h"
 
 #include <algorithm>
+#include <limits>
+#include <tuple>
 
 #include <set>
 
@@ -35,13 +37,28 @@ const QString kNems2 =
 
 // The lists as read, throwing db::DbError; the functions below turn a failure into a Result.
 
-struct Stamps {
-    QVariant clients, orders;
+// The room between two neighbours of a whole copy: some 30 clients copied in later between
+// the same two before the copy must be made whole again.
+constexpr qint64 kGap = qint64(1) << 32;
+// More clients logged than this since the copy's last row: the whole copy is quicker.
+constexpr int kMostChanges = 5000;
+
+const QString kColumns = QStringLiteral(
+    "accno, lastname, firstname, middlename, birthdate, civilstatus, sex, streetno, barangay, muncity, province, zipno, "
+    "cellno, landline");
+// The server's columns as the copy takes them (streetno: the orders marker, set apart).
+const QString kFromServer = QStringLiteral(
+    "accno, lastname, firstname, middlename, birthdate, civilstatus, sex, '', barangay, muncity, province, zipno, cellno, "
+    "landline");
+
+// Where a copy stands against the server: the last log row it applied and the orders' stamp.
+struct Sync {
+    QVariant seq, tag, orders;
 };
 
 bool same(const QVariant& kept, const QVariant& now)
 {
-    return kept.isValid() && !kept.isNull() && now.isValid() && kept.toLongLong() == now.toLongLong();
+    return kept.isValid() && !kept.isNull() && now.isValid() && !now.isNull() && kept.toLongLong() == now.toLongLong();
 }
 
 std::set<QString> clientsWithOrders(QVariant* stamp)
@@ -65,57 +82,154 @@ void markOrders(db::WriteTx& tx, const std::set<QString>& withOrders)
         tx.exec(QStringLiteral("UPDATE {pos}.patient SET streetno = ? WHERE accno = ?"), {kOrdersMarker, accno});
 }
 
+bool hasLog(db::Connection& c, const QString& schema)
+{
+    return c.value(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = 'clientlog'").arg(schema)).toInt() > 0;
+}
+
+// The last row of the server's log: its seq and tag (invalid without a log).
+std::pair<QVariant, QVariant> lastLogged(db::Connection& c, const QString& schema)
+{
+    if (!hasLog(c, schema))
+        return {};
+    const auto row = c.first(QStringLiteral("SELECT seq, tag FROM %1.clientlog ORDER BY seq DESC LIMIT 1").arg(schema));
+    return row ? std::pair{row->at(0), row->at(1)} : std::pair<QVariant, QVariant>{};
+}
+
+Sync kept()
+{
+    Sync s;
+    if (auto row = db::Connection::open(LocalClientsDb(), true)
+                       .first(QStringLiteral("SELECT logseq, logtag, orders FROM clientsync WHERE id = 1")))
+        s = {row->at(0), row->at(1), row->at(2)};
+    return s;
+}
+
+void writeKeys(db::WriteTx& tx, const QString& where, const QVariantList& params = {})
+{
+    tx.exec(QStringLiteral("INSERT INTO {pos}.clientkeys (id, namekey, namekey2) SELECT rowid, tarn_foldkey(%1), "
+                           "tarn_foldkey(%2) FROM {pos}.patient ")
+                    .arg(kPlain, kNems2) +
+                where,
+            params);
+}
+
+// The whole copy: written as the server holds its rows, its rowids spaced in the list's order.
+void copyWhole(db::WriteTx& tx)
+{
+    tx.exec(QStringLiteral("DELETE FROM {pos}.patient"));
+    tx.exec(QStringLiteral("DELETE FROM {pos}.clientkeys"));
+    tx.exec(QStringLiteral("INSERT INTO {pos}.patient (rowid, %1) SELECT row_number() OVER (ORDER BY %2, accno) * ?, %3 "
+                           "FROM {main}.patient")
+                .arg(kColumns, kNems, kFromServer),
+            {kGap});
+    writeKeys(tx, QString());
+}
+
+// The rowid of the copy's last row that comes before (nems, accno) in the list's order; 0 when
+// none does. The rowids follow the order, so the rows are searched by halving the rowids'
+// range, each step a look-up of the rowid's key; the comparison is SQLite's, as the order's.
+qint64 rowBefore(db::WriteTx& tx, const QVariant& nems, const QVariant& accno)
+{
+    db::Statement st(tx.connection(), tx.expand(QStringLiteral("SELECT rowid, (%1) < ? OR ((%1) = ? AND accno < ?) FROM "
+                                                                 "{pos}.patient WHERE rowid >= ? ORDER BY rowid LIMIT 1")
+                                                      .arg(kNems)));
+    qint64 lo = 0, hi = std::numeric_limits<qint64>::max();
+    while (hi - lo > 1) {
+        const qint64 mid = lo + (hi - lo) / 2;
+        st.reset();
+        st.bind(0, nems.toString()).bind(1, nems.toString()).bind(2, accno.toString()).bind(3, mid);
+        if (st.next() && st.integer(0) < hi && st.integer(1) != 0)
+            lo = st.integer(0);
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// Brings the copy up to the server by the clients logged after its last row: each is taken
+// out and copied again as the server holds it now (if it still does), at its place in the
+// order. False when there is no room left at a place: the copy is then to be made whole.
+bool copyChanged(db::WriteTx& tx, const QStringList& accnos, const std::set<QString>& withOrders)
+{
+    for (const QString& accno : accnos) {
+        tx.exec(QStringLiteral("DELETE FROM {pos}.clientkeys WHERE id IN (SELECT rowid FROM {pos}.patient WHERE accno = ?)"),
+                {accno});
+        tx.exec(QStringLiteral("DELETE FROM {pos}.patient WHERE accno = ?"), {accno});
+    }
+    for (const QString& accno : accnos) {
+        const auto row =
+            tx.first(QStringLiteral("SELECT %1, accno FROM {main}.patient WHERE accno = ?").arg(kNems), {accno});
+        if (!row)
+            continue;
+        const qint64 before = rowBefore(tx, row->at(0), row->at(1));
+        const QVariant after =
+            tx.value(QStringLiteral("SELECT min(rowid) FROM {pos}.patient WHERE rowid > ?"), {before});
+        qint64 at = before + kGap;
+        if (!after.isNull()) {
+            if (after.toLongLong() - before < 2)
+                return false;
+            at = before + (after.toLongLong() - before) / 2;
+        }
+        tx.exec(QStringLiteral("INSERT INTO {pos}.patient (rowid, %1) SELECT ?, %2 FROM {main}.patient WHERE accno = ?")
+                    .arg(kColumns, kFromServer),
+                {at, accno});
+        writeKeys(tx, QStringLiteral("WHERE rowid = ?"), {at});
+        if (withOrders.count(row->at(1).toString().toUpper()))
+            tx.exec(QStringLiteral("UPDATE {pos}.patient SET streetno = ? WHERE rowid = ?"), {kOrdersMarker, at});
+    }
+    return true;
+}
+
 void copyClients()
 {
-    Stamps kept;
-    if (auto row = db::Connection::open(LocalClientsDb(), true)
-                       .first(QStringLiteral("SELECT clients, orders FROM clientcopy WHERE id = 1")))
-        kept = {row->at(0), row->at(1)};
-    Stamps now;
+    const Sync was = kept();
+    Sync now;
     {
         db::Connection main = db::Connection::open(G().MainDataDb, true);
-        now.clients = search::ChangeStamp(main, QStringLiteral("Patient"));
+        std::tie(now.seq, now.tag) = lastLogged(main, QStringLiteral("main"));
         db::Connection charge = db::Connection::open(G().TarnChargeDb, true);
         now.orders = search::ChangeStamp(charge, QStringLiteral("items"));
     }
-    if (same(kept.clients, now.clients) && same(kept.orders, now.orders))
+    const bool clientsSame = same(was.seq, now.seq) && same(was.tag, now.tag);
+    if (clientsSame && same(was.orders, now.orders))
         return;
     const std::set<QString> withOrders = clientsWithOrders(&now.orders);
-    if (same(kept.clients, now.clients)) {
-        // Only the orders changed: the markers again, the rows as they are.
-        db::WriteTx tx(QStringLiteral("pos"), LocalClientsDb());
-        tx.exec(QStringLiteral("UPDATE {pos}.patient SET streetno = '' WHERE streetno <> ''"));
-        markOrders(tx, withOrders);
-        tx.exec(QStringLiteral("UPDATE {pos}.clientcopy SET orders = ? WHERE id = 1"), {now.orders});
-        tx.commit();
-        return;
-    }
     db::WriteTx tx({{QStringLiteral("pos"), LocalClientsDb()}, {QStringLiteral("main"), G().MainDataDb}});
     search::UseNameRule(tx.connection());
-    // The stamp is read in the write's own transaction, before the rows it stands for.
-    now.clients = QVariant();
-    if (tx.value(QStringLiteral("SELECT count(*) FROM {main}.sqlite_master WHERE name = 'changestamp'")).toInt() > 0)
-        now.clients = tx.value(QStringLiteral("SELECT stamp FROM {main}.changestamp WHERE tablename = 'Patient'"));
-    tx.exec(QStringLiteral("DELETE FROM {pos}.patient"));
-    tx.exec(QStringLiteral("DELETE FROM {pos}.clientkeys"));
-    // In the list's order: the rowids (from 1 in an emptied table) are the list's positions.
-    tx.exec(QStringLiteral("INSERT INTO {pos}.patient (accno, lastname, firstname, middlename, birthdate, civilstatus, sex, "
-                           "streetno, barangay, muncity, province, zipno, cellno, landline) SELECT accno, lastname, firstname, "
-                           "middlename, birthdate, civilstatus, sex, '', barangay, muncity, province, zipno, cellno, landline "
-                           "FROM {main}.patient ORDER BY ") +
-            kNems + QStringLiteral(", accno"));
-    tx.exec(QStringLiteral("INSERT INTO {pos}.clientkeys (id, namekey, namekey2) SELECT rowid, tarn_foldkey(%1), "
-                           "tarn_foldkey(%2) FROM {pos}.patient ORDER BY rowid")
-                .arg(kPlain, kNems2));
-    markOrders(tx, withOrders);
-    tx.exec(QStringLiteral("INSERT OR REPLACE INTO {pos}.clientcopy (id, clients, orders, rowsheld) VALUES (1, ?, ?, "
-                           "(SELECT count(*) FROM {pos}.patient))"),
-            {now.clients.isValid() ? now.clients : QVariant(QMetaType(QMetaType::LongLong)), now.orders});
+    // The log's last row is read in the write's own transaction, before the rows it stands for.
+    std::tie(now.seq, now.tag) = lastLogged(tx.connection(), QStringLiteral("main"));
+    bool markAll = !same(was.orders, now.orders);
+    if (markAll)
+        tx.exec(QStringLiteral("UPDATE {pos}.patient SET streetno = '' WHERE streetno <> ''"));
+    if (!(same(was.seq, now.seq) && same(was.tag, now.tag))) {
+        // The clients logged since the copy's last row, when the log still holds that row as the
+        // copy knew it (not pruned, the same server, not put back to an older state).
+        bool whole = true;
+        if (!same(was.seq, now.seq) && now.seq.isValid() && now.seq.toLongLong() - was.seq.toLongLong() <= kMostChanges &&
+            same(tx.value(QStringLiteral("SELECT tag FROM {main}.clientlog WHERE seq = ?"), {was.seq}), was.tag)) {
+            QStringList accnos;
+            for (const db::Row& r : tx.rows(QStringLiteral("SELECT DISTINCT upper(accno) FROM {main}.clientlog WHERE seq > ? AND "
+                                                             "accno IS NOT NULL"),
+                                             {was.seq}))
+                accnos << r.at(0).toString();
+            whole = !copyChanged(tx, accnos, withOrders);
+        }
+        if (whole)
+            copyWhole(tx);
+        markAll = markAll || whole;
+    }
+    if (markAll)
+        markOrders(tx, withOrders);
+    auto orNull = [](const QVariant& v) { return v.isValid() ? v : QVariant(QMetaType(QMetaType::LongLong)); };
+    tx.exec(QStringLiteral("INSERT OR REPLACE INTO {pos}.clientsync (id, logseq, logtag, orders, rowsheld) VALUES (1, ?, ?, ?, "
+                           "(SELECT count(*) FROM {pos}.clientkeys))"),
+            {orNull(now.seq), orNull(now.tag), orNull(now.orders)});
     tx.commit();
 }
 
 // The rowids of the copy whose key column lies in [key, end).
-void keysFrom(db::Connection& c, const QString& column, const QString& key, std::vector<qint32>& ids)
+void keysFrom(db::Connection& c, const QString& column, const QString& key, std::vector<qint64>& ids)
 {
     const QString end = search::PrefixEnd(key);
     db::Statement st(c, QStringLiteral("SELECT id FROM clientkeys WHERE %1 >= ?%2")
@@ -124,7 +238,7 @@ void keysFrom(db::Connection& c, const QString& column, const QString& key, std:
     if (!end.isEmpty())
         st.bind(1, end);
     while (st.next())
-        ids.push_back(qint32(st.integer(0)));
+        ids.push_back(st.integer(0));
 }
 
 std::vector<CompanyRow> companyRows(const QString& text)
@@ -175,7 +289,8 @@ Result<ClientMatches> FindClients(const QString& text)
         const QString key = search::FoldKey(CleanText(text));
         if (key.isEmpty()) {
             m.all_ = true;
-            m.total_ = m.copy_->value(QStringLiteral("SELECT rowsheld FROM clientcopy WHERE id = 1")).toInt();
+            m.total_ = m.copy_->value(QStringLiteral("SELECT rowsheld FROM clientsync WHERE id = 1")).toInt();
+            m.anchors_ = std::make_shared<std::map<int, qint64>>();
             return m;
         }
         keysFrom(*m.copy_, QStringLiteral("namekey"), key, m.ids_);
@@ -203,9 +318,17 @@ Result<std::vector<ClientRow>> ClientMatches::read(int from, int n) const
                 rows.push_back({st.integer(0), {st.text(1), st.text(2), st.text(3), st.text(4), st.text(5)}});
         };
         if (all_) {
-            db::Statement st(*copy_, select + QStringLiteral("rowid >= ? AND rowid <= ? ORDER BY rowid"));
-            st.bind(0, qint64(from) + 1).bind(1, qint64(to));
+            // From the nearest row before whose rowid is known, counting the rows between.
+            auto known = anchors_->upper_bound(from);
+            const int base = known == anchors_->begin() ? 0 : std::prev(known)->first;
+            const qint64 baseId = known == anchors_->begin() ? 0 : std::prev(known)->second;
+            db::Statement st(*copy_, select + QStringLiteral("rowid >= ? ORDER BY rowid LIMIT ? OFFSET ?"));
+            st.bind(0, baseId).bind(1, qint64(to - from)).bind(2, qint64(from - base));
             take(st);
+            if (!rows.empty()) {
+                (*anchors_)[from] = rows.front().first;
+                (*anchors_)[from + int(rows.size()) - 1] = rows.back().first;
+            }
         } else {
             QStringList marks;
             for (int i = from; i < to; ++i)
@@ -227,12 +350,12 @@ int ClientMatches::position(const QString& nems2Start) const
     if (!copy_)
         return -1;
     try {
-        std::vector<qint32> named;
+        std::vector<qint64> named;
         keysFrom(*copy_, QStringLiteral("namekey2"), search::FoldKey(nems2Start), named);
         std::sort(named.begin(), named.end());
-        for (qint32 id : named) {
+        for (qint64 id : named) {
             if (all_)
-                return id <= total_ ? id - 1 : -1;
+                return copy_->value(QStringLiteral("SELECT count(*) FROM clientkeys WHERE id < ?"), {id}).toInt();
             const auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
             if (it != ids_.end() && *it == id)
                 return int(it - ids_.begin());

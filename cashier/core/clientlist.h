@@ -6,6 +6,7 @@
 #include "platform/result.h"
 
 #include <QString>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,9 +32,10 @@ struct CompanyRow {
 };
 
 // The local copy (PutClients): every client of the branch, orders marked, as the server holds
-// them now. The copy is made again only when the server's clients (or their orders) changed
-// since it was made, by the change stamps the server keeps; a server without them is copied
-// every time. A failed rebuild leaves the old copy. The failures of these lists are logged
+// them now. The copy catches up by the clients the server's log names since its last update
+// (search::kClientLogKept); it is made whole again when the log cannot tell (no log, another
+// server, pruned past the copy) or names very many, and its markers again when the orders'
+// change stamp moved. A failed rebuild leaves the old copy. The failures of these lists are logged
 // and told (the file and the reason).
 Result<> PutClients();
 // The path of the local copy.
@@ -55,8 +57,11 @@ public:
 private:
     friend Result<ClientMatches> FindClients(const QString& text);
     std::shared_ptr<db::Connection> copy_;
-    std::vector<qint32> ids_;  // the copy's rowids, in order (not kept when all_)
-    bool all_ = false;         // every client: position p is rowid p + 1
+    std::vector<qint64> ids_;  // the copy's rowids, in order (not kept when all_)
+    bool all_ = false;         // every client: read in rowid order
+    // When all_: the rowids of the rows at positions read so far, so that the next page is
+    // read from the row before it rather than counted from the first.
+    std::shared_ptr<std::map<int, qint64>> anchors_;
     int total_ = 0;
 };
 

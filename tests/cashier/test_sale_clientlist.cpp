@@ -125,16 +125,109 @@ private slots:
         QVERIFY(PutClients());
         QCOMPARE(accnos(ClientRows(QString()).value()), wholeList(box));
 
-        // A server that keeps no stamp (made before them) is copied every time.
-        for (const char* trigger : {"Patient_stamp_insert", "Patient_stamp_update", "Patient_stamp_delete"})
+        // A server that keeps no client log (made before it) is copied every time.
+        for (const char* trigger : {"Patient_log_insert", "Patient_log_update", "Patient_log_delete"})
             box.exec(kMainData, QStringLiteral("DROP TRIGGER \"%1\"").arg(QLatin1String(trigger)));
-        box.exec(kMainData, "DROP TABLE changestamp");
+        box.exec(kMainData, "DROP TABLE clientlog");
         setLocalName(kCashClient, QStringLiteral("MARKED"));
         QVERIFY(PutClients());
         QCOMPARE(localName(kCashClient), QStringLiteral("SANTOS"));
         setLocalName(kCashClient, QStringLiteral("MARKED"));
         QVERIFY(PutClients());
         QCOMPARE(localName(kCashClient), QStringLiteral("SANTOS"));
+    }
+
+    // The copy catches up by the clients written since it was brought up to date: for every kind
+    // of write the list read afterwards is the list a whole copy gives (rows, order, markers,
+    // searches), and a client nobody wrote keeps the copy's row (a mark of ours shows it was not
+    // copied again). When the log cannot tell, the copy is made whole and the list is the same.
+    void copyCatchesUpByTheLog_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<bool>("whole");
+        auto row = [](const char* what, const char* write, bool whole) { QTest::newRow(what) << QString::fromLatin1(write) << whole; };
+        row("added, first in the order", "INSERT INTO patient (accno, lastname, firstname, landline) VALUES ('T000090', 'AAB', 'X', 'DR. A')", false);
+        row("added, between two", "INSERT INTO patient (accno, lastname, firstname) VALUES ('T000091', 'REYES', 'PAZ')", false);
+        row("added, last in the order", "INSERT INTO patient (accno, lastname, firstname) VALUES ('T000092', 'ZUNIGA', 'ELI')", false);
+        row("renamed to the other end", "UPDATE patient SET lastname = 'ABAD' WHERE accno = 'T000012'", false);
+        row("senior number given", "UPDATE patient SET zipno = 'SC-9' WHERE accno = 'T000013'", false);
+        row("doctor changed, same place", "UPDATE patient SET landline = 'DR. NEW' WHERE accno = 'T000014'", false);
+        row("account number changed", "UPDATE patient SET accno = 'T000099' WHERE accno = 'T000015'", false);
+        row("account number in small letters", "UPDATE patient SET accno = 't000016' WHERE accno = 'T000016'", false);
+        row("deleted", "DELETE FROM patient WHERE accno = 'T000017'", false);
+        row("deleted and added again", "DELETE FROM patient WHERE accno = 'T000018'; INSERT INTO patient (accno, lastname, "
+            "firstname) VALUES ('T000018', 'MORALES', 'LIZA')", false);
+        row("renamed twice", "UPDATE patient SET lastname = 'YAP' WHERE accno = 'T000019'; UPDATE patient SET lastname = "
+            "'CRUZ' WHERE accno = 'T000019'", false);
+        row("client with orders renamed", "UPDATE patient SET lastname = 'ZAMORA' WHERE accno = 'H000002'", false);
+        row("log pruned past the copy", "UPDATE patient SET lastname = 'ABAD' WHERE accno = 'T000012'; DELETE FROM clientlog "
+            "WHERE seq < (SELECT max(seq) FROM clientlog)", true);
+        row("log of another server", "UPDATE patient SET lastname = 'ABAD' WHERE accno = 'T000012'; UPDATE clientlog SET "
+            "tag = tag + 1", true);
+        row("no log", "DROP TRIGGER Patient_log_insert; DROP TRIGGER Patient_log_update; DROP TRIGGER Patient_log_delete; "
+            "DROP TABLE clientlog; UPDATE patient SET lastname = 'ABAD' WHERE accno = 'T000012'", true);
+    }
+
+    void copyCatchesUpByTheLog()
+    {
+        QFETCH(QString, write);
+        QFETCH(bool, whole);
+        Sandbox box;
+        saleLibrary(box);
+        saleClients(box);
+        const QStringList lasts = {QStringLiteral("MORALES"), QStringLiteral("GARCIA"), QStringLiteral("REYES"), QStringLiteral("LIM")};
+        for (int i = 10; i < 40; ++i)
+            saleClient(box, QStringLiteral("T0000%1").arg(i), lasts[i % lasts.size()], QStringLiteral("ANA %1").arg(i % 7));
+        QVERIFY(PutClients());
+        // A mark of ours on a client nobody writes shows whether the copy was made whole.
+        const QString untouched = QStringLiteral("T000039");
+        auto doctor = [&] {
+            return db::Connection::open(LocalClientsDb(), true)
+                .value(QStringLiteral("SELECT landline FROM patient WHERE accno = ?"), {untouched})
+                .toString();
+        };
+        auto setDoctor = [&](const QString& d) {
+            db::Connection::open(LocalClientsDb()).exec(QStringLiteral("UPDATE patient SET landline = ? WHERE accno = ?"), {d, untouched});
+        };
+        setDoctor(QStringLiteral("MARKED"));
+        for (const QString& sql : write.split(QStringLiteral("; ")))
+            box.exec(kMainData, sql);
+        QVERIFY(PutClients());
+        QCOMPARE(doctor(), whole ? QStringLiteral("DR. REYES") : QStringLiteral("MARKED"));
+        setDoctor(QStringLiteral("DR. REYES"));
+
+        auto lists = [] {
+            QStringList out;
+            for (const QString& typed : {QString(), QStringLiteral("reyes"), QStringLiteral("a"), QStringLiteral("garcia, ana 3")}) {
+                const std::vector<ClientRow> rows = ClientRows(typed).value();
+                for (const ClientRow& r : rows)
+                    out << typed + QLatin1Char('|') + r.accno + QLatin1Char('|') + r.nems + QLatin1Char('|') + r.landline +
+                               QLatin1Char('|') + r.nems2 + QLatin1Char('|') + r.caseno;
+            }
+            return out;
+        };
+        const QStringList caughtUp = lists();
+        QCOMPARE(accnos(ClientRows(QString()).value()), wholeList(box));
+        db::Connection::open(LocalClientsDb()).exec(QStringLiteral("DELETE FROM clientsync"));
+        QVERIFY(PutClients());
+        QCOMPARE(caughtUp, lists());
+    }
+
+    // Clients added one after another between the same two neighbours use up the room between
+    // them: the copy is then made whole, and the list stays right throughout.
+    void roomBetweenRowsRunsOut()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        saleClients(box);
+        QVERIFY(PutClients());
+        QString last = QStringLiteral("M");
+        for (int i = 0; i < 40; ++i) {
+            last += QLatin1Char('Z');
+            saleClient(box, QStringLiteral("T1%1").arg(i, 5, 10, QLatin1Char('0')), last, QStringLiteral("A"));
+            QVERIFY(PutClients());
+            QCOMPARE(accnos(ClientRows(QString()).value()), wholeList(box));
+        }
     }
 
     // Several pages of clients whose names differ in case, accents and senior numbers: the
