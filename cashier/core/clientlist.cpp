@@ -30,8 +30,6 @@ namespace {
 const QString kNems = QStringLiteral(
     "coalesce(lastname, '') || ', ' || coalesce(firstname, '') || ' ' || coalesce(middlename, '') || "
     "CASE WHEN coalesce(zipno, '') <> '' THEN ' - ' || zipno ELSE '' END");
-const QString kPlain =
-    QStringLiteral("coalesce(lastname, '') || ', ' || coalesce(firstname, '') || ' ' || coalesce(middlename, '')");
 const QString kNems2 =
     QStringLiteral("coalesce(lastname, '') || ', ' || coalesce(firstname, '') || ' (' || coalesce(middlename, '') || ')'");
 
@@ -105,25 +103,33 @@ Sync kept()
     return s;
 }
 
-void writeKeys(db::WriteTx& tx, const QString& where, const QVariantList& params = {})
-{
-    tx.exec(QStringLiteral("INSERT INTO {pos}.clientkeys (id, namekey, namekey2) SELECT rowid, tarn_foldkey(%1), "
-                           "tarn_foldkey(%2) FROM {pos}.patient ")
-                    .arg(kPlain, kNems2) +
-                where,
-            params);
-}
+// The search keys as the server folds them (its key columns, kept by its triggers), in the
+// shapes "last, first middle" and kNems2.
+const QString kServerKey = QStringLiteral(
+    "coalesce(lastkey, '') || ', ' || coalesce(firstkey, '') || ' ' || coalesce(midkey, '')");
+const QString kServerKey2 = QStringLiteral(
+    "coalesce(lastkey, '') || ', ' || coalesce(firstkey, '') || ' (' || coalesce(midkey, '') || ')'");
 
 // The whole copy: written as the server holds its rows, its rowids spaced in the list's order.
+// The keys come folded from the server, and the copy's indexes are made after their rows, in
+// one pass each.
 void copyWhole(db::WriteTx& tx)
 {
+    const QStringList indexes = {QStringLiteral("clientkeys_namekey ON clientkeys (namekey)"),
+                                 QStringLiteral("clientkeys_namekey2 ON clientkeys (namekey2)"),
+                                 QStringLiteral("patient_accno ON patient (accno)")};
+    for (const QString& index : indexes)
+        tx.exec(QStringLiteral("DROP INDEX IF EXISTS {pos}.") + index.section(QLatin1Char(' '), 0, 0));
     tx.exec(QStringLiteral("DELETE FROM {pos}.patient"));
     tx.exec(QStringLiteral("DELETE FROM {pos}.clientkeys"));
-    tx.exec(QStringLiteral("INSERT INTO {pos}.patient (rowid, %1) SELECT row_number() OVER (ORDER BY %2, accno) * ?, %3 "
-                           "FROM {main}.patient")
-                .arg(kColumns, kNems, kFromServer),
+    const QString order = QStringLiteral("row_number() OVER (ORDER BY %1, accno) * ?").arg(kNems);
+    tx.exec(QStringLiteral("INSERT INTO {pos}.patient (rowid, %1) SELECT %2, %3 FROM {main}.patient").arg(kColumns, order, kFromServer),
             {kGap});
-    writeKeys(tx, QString());
+    tx.exec(QStringLiteral("INSERT INTO {pos}.clientkeys (id, namekey, namekey2) SELECT %1, %2, %3 FROM {main}.patient")
+                .arg(order, kServerKey, kServerKey2),
+            {kGap});
+    for (const QString& index : indexes)
+        tx.exec(QStringLiteral("CREATE INDEX {pos}.") + index);
 }
 
 // The rowid of the copy's last row that comes before (nems, accno) in the list's order; 0 when
@@ -174,7 +180,10 @@ bool copyChanged(db::WriteTx& tx, const QStringList& accnos, const std::set<QStr
         tx.exec(QStringLiteral("INSERT INTO {pos}.patient (rowid, %1) SELECT ?, %2 FROM {main}.patient WHERE accno = ?")
                     .arg(kColumns, kFromServer),
                 {at, accno});
-        writeKeys(tx, QStringLiteral("WHERE rowid = ?"), {at});
+        tx.exec(QStringLiteral("INSERT INTO {pos}.clientkeys (id, namekey, namekey2) SELECT ?, %1, %2 FROM {main}.patient "
+                               "WHERE accno = ?")
+                    .arg(kServerKey, kServerKey2),
+                {at, accno});
         if (withOrders.count(row->at(1).toString().toUpper()))
             tx.exec(QStringLiteral("UPDATE {pos}.patient SET streetno = ? WHERE rowid = ?"), {kOrdersMarker, at});
     }
@@ -196,7 +205,6 @@ void copyClients()
         return;
     const std::set<QString> withOrders = clientsWithOrders(&now.orders);
     db::WriteTx tx({{QStringLiteral("pos"), LocalClientsDb()}, {QStringLiteral("main"), G().MainDataDb}});
-    search::UseNameRule(tx.connection());
     // The log's last row is read in the write's own transaction, before the rows it stands for.
     std::tie(now.seq, now.tag) = lastLogged(tx.connection(), QStringLiteral("main"));
     bool markAll = !same(was.orders, now.orders);
