@@ -412,7 +412,7 @@ bool fillKeys(db::Connection& c, const Keyed& k)
 // The tables whose writes draw a new change stamp, by file kind.
 const std::vector<std::pair<const char*, const char*>>& stampedTables()
 {
-    static const std::vector<std::pair<const char*, const char*>> t = {{"maindata", "Patient"}, {"tarncharge", "items"}, {"result", "xControls"}};
+    static const std::vector<std::pair<const char*, const char*>> t = {{"tarncharge", "items"}, {"result", "xControls"}};
     return t;
 }
 
@@ -425,6 +425,27 @@ void ensureStamp(db::Connection& c, const QString& table)
     for (const char* event : {"INSERT", "UPDATE", "DELETE"})
         c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1_stamp_%2\" AFTER %3 ON \"%1\" BEGIN %4 END")
                    .arg(table, QString::fromLatin1(event).toLower(), QLatin1String(event), draw));
+}
+
+// The client log's triggers. An edit is logged only when a column the copies take changed
+// (the folding triggers write the keys of the same rows again); an edit of the account number
+// logs the old one as well, so that a copy drops the row it holds under it. Each write prunes
+// the log to its last kClientLogKept entries: a copy further behind is made whole again.
+void ensureClientLog(db::Connection& c)
+{
+    const QString log = QStringLiteral("INSERT INTO clientlog (accno, tag) VALUES (%1.accno, random());");
+    const QString prune =
+        QStringLiteral("DELETE FROM clientlog WHERE seq <= (SELECT max(seq) FROM clientlog) - %1;").arg(kClientLogKept);
+    c.exec(QStringLiteral("INSERT INTO clientlog (accno, tag) SELECT NULL, random() WHERE NOT EXISTS (SELECT 1 FROM clientlog)"));
+    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS Patient_log_insert AFTER INSERT ON Patient BEGIN ") +
+           log.arg(QStringLiteral("new")) + prune + QStringLiteral(" END"));
+    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS Patient_log_update AFTER UPDATE OF accno, lastname, firstname, "
+                          "middlename, birthdate, civilstatus, sex, barangay, muncity, province, zipno, cellno, landline "
+                          "ON Patient BEGIN INSERT INTO clientlog (accno, tag) SELECT old.accno, random() WHERE old.accno "
+                          "IS NOT new.accno; ") +
+           log.arg(QStringLiteral("new")) + prune + QStringLiteral(" END"));
+    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS Patient_log_delete AFTER DELETE ON Patient BEGIN ") +
+           log.arg(QStringLiteral("old")) + prune + QStringLiteral(" END"));
 }
 
 bool exists(db::Connection& c, const QString& name)
@@ -561,6 +582,8 @@ QVariant ChangeStamp(db::Connection& c, const QString& table)
 
 void EnsureSearchKeys(db::Connection& c, const QString& schema)
 {
+    if (schema == QLatin1String("maindata"))
+        framework::InImmediateWrite(c, [&] { ensureClientLog(c); });
     for (const auto& [kind, table] : stampedTables())
         if (schema == QLatin1String(kind))
             framework::InImmediateWrite(c, [&] { ensureStamp(c, QLatin1String(table)); });

@@ -56,10 +56,19 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema);
 // for a table that is not one of them.
 QStringList RebuildTextIndex(const QString& ftsTable);
 
-// The change stamp of a watched table (Patient of maindata, items of tarncharge, xControls of
-// a result file): a number drawn anew by every insert, edit and delete of its rows, by any
-// writer (triggers). Invalid when the file keeps none (made before stamps, or the stamp's row
-// taken out): the reader then takes the rows as changed. Read it before the rows it stands for.
+// The client log of maindata: clientlog (seq, accno, tag) gets a row for every client
+// inserted, edited or deleted, by any writer (triggers of built-in functions): its account
+// number, and for an edit of the account number the old one too. seq only grows; tag is drawn
+// anew for each row, so a reader that remembers the (seq, tag) of the last row it applied
+// can tell whether the log still holds it (not pruned, the same server, not restored past it)
+// and then needs only the clients logged after it. The log keeps its last kClientLogKept rows
+// and never runs empty (a first row with no account number is written with it).
+inline constexpr int kClientLogKept = 20000;
+
+// The change stamp of a watched table (items of tarncharge, xControls of a result file): a
+// number drawn anew by every insert, edit and delete of its rows, by any writer (triggers). Invalid
+// when the file keeps none (made before stamps, or the stamp's row taken out): the reader
+// then takes the rows as changed. Read it before the rows it stands for.
 QVariant ChangeStamp(db::Connection& c, const QString& table);
 
 // The names of the search triggers of a file kind (a bulk loader drops them and the schema

@@ -49,6 +49,7 @@ private slots:
     void sortedEntries();
     void typingSelectsFirstMatch();
     void noMatchBeepsAndKeepsMatch();
+    void accentedEntries();
     void backspace();
     void enterAccepts();
     void pauseStartsNewSearch();
@@ -91,6 +92,22 @@ void UiComboTest::noMatchBeepsAndKeepsMatch()
     f.search.setAudibleError(false);
     QTest::keyClicks(f.combo, QStringLiteral("q"));
     QCOMPARE(f.search.beeps(), 1);
+}
+
+// Entries are matched under the name rule: an accented letter typed small finds a capital one
+// written with a combining mark; the accent stays part of its letter.
+void UiComboTest::accentedEntries()
+{
+    Fixture f;
+    f.combo->addSorted(QStringLiteral("N\u0303U\u0303EZ CLINIC"));
+    f.combo->addSorted(QStringLiteral("NUEVA ECIJA"));
+    f.combo->setCurrentIndex(-1);
+    f.search.KeyPress(0xF1);  // a small n with tilde, as a keyboard with the letter types it
+    QCOMPARE(f.current(), QStringLiteral("N\u0303U\u0303EZ CLINIC"));
+    QCOMPARE(f.search.beeps(), 0);
+    f.search.KeyPress(8);
+    QTest::keyClicks(f.combo, QStringLiteral("nu"));
+    QCOMPARE(f.current(), QStringLiteral("NUEVA ECIJA"));
 }
 
 void UiComboTest::backspace()

@@ -82,6 +82,8 @@ int Render(const QString& dir, int lines, int repeat);
 // The maintenance console's backup and integrity check of the branch and accounting files,
 // in MB/s against a plain copy of the same files; prints the medians.
 int Maintain(const QString& dir, int repeat);
+// The client chooser's opening and keystrokes (tarnbench_lists.cpp).
+int ChooserFigures(const QString& dir, int repeat);
 // The search index built by an upgrade of a server that predates it, and by a compact of the
 // book, on a copy of the folder.
 int Upgrade(const QString& dir);

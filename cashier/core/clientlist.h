@@ -6,7 +6,13 @@
 #include "platform/result.h"
 
 #include <QString>
+#include <map>
+#include <memory>
 #include <vector>
+
+namespace tarn::db {
+class Connection;
+}
 
 namespace tarn::cashier {
 
@@ -25,15 +31,44 @@ struct CompanyRow {
     QString nems;  // description
 };
 
-// The local copy (PutClients): every client of the branch, orders marked. A failed rebuild
-// leaves the old copy. The failures of these lists are logged and told (the file and the
-// reason).
+// The local copy (PutClients): every client of the branch, orders marked, as the server holds
+// them now. The copy catches up by the clients the server's log names since its last update
+// (search::kClientLogKept); it is made whole again when the log cannot tell (no log, another
+// server, pruned past the copy) or names very many, and its markers again when the orders'
+// change stamp moved. A failed rebuild leaves the old copy. The failures of these lists are logged
+// and told (the file and the reason).
 Result<> PutClients();
 // The path of the local copy.
 QString LocalClientsDb();
 
-// Clients whose name, in either form, begins with the cleaned text; every client for an empty
-// text. Ordered by nems.
+// The clients of the local copy that a search found, in the list's order (nems): the list
+// keeps their positions and reads the rows a page at a time, so a search of the whole copy
+// holds a few bytes per client found and no row it does not show.
+class ClientMatches {
+public:
+    ClientMatches() = default;
+    int size() const { return all_ ? total_ : int(ids_.size()); }
+    // The rows at positions from .. from + n - 1 (fewer at the end).
+    Result<std::vector<ClientRow>> read(int from, int n) const;
+    // The position of the first row whose nems2 begins with the text (the name rule); -1 when
+    // none does.
+    int position(const QString& nems2Start) const;
+
+private:
+    friend Result<ClientMatches> FindClients(const QString& text);
+    std::shared_ptr<db::Connection> copy_;
+    std::vector<qint64> ids_;  // the copy's rowids, in order (not kept when all_)
+    bool all_ = false;         // every client: read in rowid order
+    // When all_: the rowids of the rows at positions read so far, so that the next page is
+    // read from the row before it rather than counted from the first.
+    std::shared_ptr<std::map<int, qint64>> anchors_;
+    int total_ = 0;
+};
+
+// Clients whose name, in either form, begins with the cleaned text under the name rule
+// (namefilter.h); every client for an empty text. Ordered by nems.
+Result<ClientMatches> FindClients(const QString& text);
+// The same, every row read.
 Result<std::vector<ClientRow>> ClientRows(const QString& text);
 // Companies and insurers not hidden whose name begins with the cleaned text.
 Result<std::vector<CompanyRow>> CompanyRows(const QString& text);

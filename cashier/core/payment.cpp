@@ -5,6 +5,7 @@
 #include "cashier/core/saleerrors.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "framework/namefilter.h"
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/readfailure.h"
@@ -104,7 +105,7 @@ int PickListMatch(const QStringList& values, const QString& search)
     if (search.isEmpty())
         return 0;
     for (int i = 0; i < values.size(); ++i)
-        if (values[i].startsWith(search, Qt::CaseInsensitive))
+        if (tarn::search::NameFits(values[i], search, tarn::search::Fit::StartsWith))
             return i;
     return -1;
 }

@@ -182,9 +182,9 @@ void PatientForm::load(const QString& text)
         problem = rows.error();
         model_.setCompanies(rows ? std::move(rows).value() : std::vector<CompanyRow>{});
     } else {
-        Result<std::vector<ClientRow>> rows = ClientRows(text);
-        problem = rows.error();
-        model_.setClients(rows ? std::move(rows).value() : std::vector<ClientRow>{});
+        Result<ClientMatches> found = FindClients(text);
+        problem = found.error();
+        model_.setClients(found ? std::move(found).value() : ClientMatches{});
     }
     if (problem.isEmpty()) {
         shownProblem_.clear();
@@ -225,12 +225,8 @@ void PatientForm::moveTo(int row)
 
 void PatientForm::moveToName(const QString& name)
 {
-    const auto& rows = model_.clients();
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].nems2.startsWith(name, Qt::CaseInsensitive)) {
-            moveTo(int(i));
-            return;
-        }
+    if (const int row = model_.rowOfName(name); row >= 0)
+        moveTo(row);
 }
 
 void PatientForm::currentChanged()
@@ -250,7 +246,7 @@ void PatientForm::select()
         cg.ChargeMode = c.code;
         cg.ChargeToName = c.nems;
     } else {
-        const ClientRow& c = model_.clients()[size_t(row)];
+        const ClientRow c = model_.client(row);
         cg.CurrentClientNo = c.accno;
         cg.CurrentClientName = c.nems2;
         cg.CurrentCaseNo.clear();
@@ -295,7 +291,7 @@ bool PatientForm::rowAction(int column)
             select();
         return false;
     }
-    const ClientRow& c = model_.clients()[size_t(currentRow())];
+    const ClientRow c = model_.client(currentRow());
     CG().CurrentClientNo = c.accno;
     CG().CurrentClientName = c.nems2;
     switch (column) {
@@ -313,7 +309,7 @@ void PatientForm::orders()
     const int row = currentRow();
     if (row < 0)
         return;
-    const ClientRow c = model_.clients()[size_t(row)];
+    const ClientRow c = model_.client(row);
     if (c.caseno.isEmpty())
         return;  // the column's button is off for a client without the orders marker
     const Result<bool> has = HasOrders(c.accno);
@@ -339,7 +335,7 @@ void PatientForm::remove()
     const int row = currentRow();
     if (row < 0)
         return;
-    const ClientRow c = model_.clients()[size_t(row)];
+    const ClientRow c = model_.client(row);
     const QString inUse = kCrLf + c.nems2 + kCrLf + QStringLiteral("has Ledger Records already.") + kCrLf +
                           QStringLiteral("Delete action failed.");
     if (!c.accno.startsWith(QLatin1Char('T'), Qt::CaseInsensitive)) {

@@ -3,6 +3,8 @@
 #include "cashier/core/clientlist.h"
 #include "platform/money.h"
 
+#include <algorithm>
+
 namespace tarn::cashier {
 
 namespace {
@@ -132,13 +134,35 @@ QVariant ItemHitModel::headerData(int section, Qt::Orientation orientation, int 
 
 // ---- chooser -------------------------------------------------------------------------------
 
-void ChooserModel::setClients(std::vector<ClientRow> rows)
+void ChooserModel::setClients(ClientMatches found)
 {
     beginResetModel();
     companies_ = false;
-    clients_ = std::move(rows);
+    found_ = std::move(found);
+    pages_.clear();
     companyRows_.clear();
     endResetModel();
+}
+
+ClientRow ChooserModel::client(int row) const
+{
+    if (companies_ || row < 0 || row >= found_.size())
+        return {};
+    const int first = row - row % kPage;
+    auto it = std::find_if(pages_.begin(), pages_.end(), [&](const auto& p) { return p.first == first; });
+    if (it == pages_.end()) {
+        // A page that cannot be read shows empty rows; the failure is in the log.
+        Result<std::vector<ClientRow>> rows = found_.read(first, kPage);
+        pages_.emplace_front(first, rows ? std::move(rows).value() : std::vector<ClientRow>{});
+        if (pages_.size() > kPagesKept)
+            pages_.pop_back();
+        it = pages_.begin();
+    } else if (it != pages_.begin()) {
+        pages_.splice(pages_.begin(), pages_, it);
+        it = pages_.begin();
+    }
+    const size_t at = size_t(row - first);
+    return at < it->second.size() ? it->second[at] : ClientRow{};
 }
 
 void ChooserModel::setCompanies(std::vector<CompanyRow> rows)
@@ -146,7 +170,8 @@ void ChooserModel::setCompanies(std::vector<CompanyRow> rows)
     beginResetModel();
     companies_ = true;
     companyRows_ = std::move(rows);
-    clients_.clear();
+    found_ = ClientMatches();
+    pages_.clear();
     endResetModel();
 }
 
@@ -154,7 +179,7 @@ int ChooserModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return companies_ ? int(companyRows_.size()) : int(clients_.size());
+    return companies_ ? int(companyRows_.size()) : found_.size();
 }
 
 int ChooserModel::columnCount(const QModelIndex& parent) const
@@ -168,7 +193,7 @@ QVariant ChooserModel::data(const QModelIndex& index, int role) const
         return {};
     if (companies_)
         return companyRows_[size_t(index.row())].nems;
-    const ClientRow& c = clients_[size_t(index.row())];
+    const ClientRow c = client(index.row());
     switch (index.column()) {
     case 0: return c.nems;
     case 1: return c.caseno;

@@ -8,6 +8,7 @@
 #include "cashier/core/itemsearch.h"
 
 #include <QAbstractTableModel>
+#include <list>
 #include <vector>
 
 namespace tarn::cashier {
@@ -58,10 +59,15 @@ class ChooserModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void setClients(std::vector<ClientRow> rows);
+    // The clients a search found: their rows are read as the grid shows them, a page at a
+    // time, and only the last few pages are kept.
+    void setClients(ClientMatches found);
     void setCompanies(std::vector<CompanyRow> rows);
     bool companies() const { return companies_; }
-    const std::vector<ClientRow>& clients() const { return clients_; }
+    // The client of a row (an empty one when it cannot be read).
+    ClientRow client(int row) const;
+    // The first row whose display name begins with name; -1 when none does.
+    int rowOfName(const QString& name) const { return found_.position(name); }
     const std::vector<CompanyRow>& companyRows() const { return companyRows_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -70,8 +76,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    static constexpr int kPage = 128;
+    static constexpr size_t kPagesKept = 8;
     bool companies_ = false;
-    std::vector<ClientRow> clients_;
+    ClientMatches found_;
+    mutable std::list<std::pair<int, std::vector<ClientRow>>> pages_;  // by first row, latest first
     std::vector<CompanyRow> companyRows_;
 };
 

@@ -1,6 +1,7 @@
 #include "listquery.h"
 
 #include "framework/helpers.h"
+#include "framework/namefilter.h"
 #include "framework/immediate.h"
 #include "platform/log.h"
 #include "platform/readfailure.h"
@@ -111,8 +112,9 @@ QString TypeAheadValue(const QString& tarnFileDb, const QString& table, const QS
         return {};
     try {
         db::Connection c = db::Connection::open(tarnFileDb, true);
-        QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 LIKE ? ESCAPE '\\'").arg(column, table);
-        QVariantList values{db::likeStartsWith(typed)};
+        search::UseNameRule(c);
+        QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(column, table) + search::NameFitsSql(column, search::Fit::StartsWith);
+        QVariantList values{typed};
         if (!condition.isEmpty()) {
             sql += QStringLiteral(" AND (") + condition + QLatin1Char(')');
             values += conditionValues;

@@ -1,6 +1,7 @@
 #include "central/core/logbook.h"
 
 #include "framework/helpers.h"
+#include "framework/namefilter.h"
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/log.h"
@@ -51,14 +52,21 @@ QString LogBookView(const QString& loggerDb, const QDate& cutOff, const QString&
     QString out = byAction ? QStringLiteral("kTul> Displaying Logbook with Action ") + key
                            : QStringLiteral("kTul> Displaying Logbook of ") + key;
     out += QStringLiteral(" from ") + dates::LongDate(cutOff) + QStringLiteral("...\n");
+    // An encoder is first looked for at the end of the names: the listing starts at the first
+    // entry whose encoder ends with the name, and goes on with every entry whose encoder holds it.
     const QString sql = QStringLiteral("SELECT logid, Dates, encoder, Action FROM logbook WHERE Dates >= ? AND %1 "
-                                       "LIKE ? ESCAPE '\\' ORDER BY logid")
-                            .arg(byAction ? QStringLiteral("Action") : QStringLiteral("encoder"));
-    const QString pattern = byAction ? db::likeStartsWith(key) : db::likeContains(key);
+                                       "ORDER BY logid, rowid")
+                            .arg(search::NameFitsSql(byAction ? QStringLiteral("Action") : QStringLiteral("encoder"),
+                                                     byAction ? search::Fit::StartsWith : search::Fit::Contains));
+    bool started = byAction;
     int found = 0;
     try {
         db::Connection conn = db::Connection::open(loggerDb, true);
-        conn.forEach(sql, {dates::Iso(cutOff), pattern}, [&](const db::Row& r) {
+        search::UseNameRule(conn);
+        conn.forEach(sql, {dates::Iso(cutOff), key}, [&](const db::Row& r) {
+            started = started || search::NameFits(r.text(QStringLiteral("encoder")), key, search::Fit::EndsWith);
+            if (!started)
+                return true;
             QString line = QString::number(r.integer(QStringLiteral("logid"))) + QStringLiteral(". ");
             if (byAction)
                 line += r.text(QStringLiteral("encoder")) + QStringLiteral(": ");

@@ -5,6 +5,7 @@
 
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "framework/namefilter.h"
 #include "framework/immediate.h"
 #include "framework/roomrates.h"
 
@@ -114,13 +115,16 @@ Result<std::vector<PackSearchRow>> PackageMaker::Search(const QString& text) con
                                       "WHERE active = 1 AND coalesce(fscode, '') <> ''")
                            .arg(QLatin1String(letters[i]), QLatin1String(tables[i]));
         if (!typed.isEmpty()) {
-            part += QStringLiteral(" AND (description LIKE ? ESCAPE '\\' OR typedesc LIKE ? ESCAPE '\\')");
-            values << db::likeContains(typed) << db::likeContains(typed);
+            part += QStringLiteral(" AND (%1 OR %2)")
+                        .arg(search::NameFitsSql(QStringLiteral("description"), search::Fit::Contains),
+                             search::NameFitsSql(QStringLiteral("typedesc"), search::Fit::Contains));
+            values << typed << typed;
         }
         parts << part;
     }
     try {
         db::Connection c = db::Connection::open(G().TarnFileDb, true);
+        search::UseNameRule(c);
         std::vector<PackSearchRow> out;
         for (const db::Row& r : c.rows(parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY description, codes"), values))
             out.push_back({r.text(QStringLiteral("codes")), r.text(QStringLiteral("description")), r.text(QStringLiteral("typedesc")),

@@ -5,6 +5,7 @@
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "framework/namefilter.h"
 #include "platform/log.h"
 #include "platform/money.h"
 
@@ -387,12 +388,13 @@ Result<std::vector<AccountChoice>> ProcedureEditor::Accounts(const QString& type
 {
     try {
         db::Connection c = db::Connection::open(CG().AcctDb, true);
+        search::UseNameRule(c);
         const QString text = CleanText(typed);
         QString sql = QStringLiteral("SELECT description, code FROM fscodes");
         QVariantList values;
         if (!text.isEmpty()) {
-            sql += QStringLiteral(" WHERE description LIKE ? ESCAPE '\\'");
-            values << db::likeStartsWith(text);
+            sql += QStringLiteral(" WHERE ") + search::NameFitsSql(QStringLiteral("description"), search::Fit::StartsWith);
+            values << text;
         }
         std::vector<AccountChoice> out;
         for (const db::Row& r : c.rows(sql + QStringLiteral(" ORDER BY description"), values))

@@ -11,6 +11,7 @@
 #include "central/ui/reports.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "framework/namefilter.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
 #include "framework/ui/dataview.h"
@@ -934,7 +935,7 @@ bool LibraryForm::gridKey(QKeyEvent* e)
         return true;
     }
     for (int r = 0; r < model_.rowCount(); ++r)
-        if (model_.text(r, column).startsWith(searchKey_, Qt::CaseInsensitive)) {
+        if (search::NameFits(model_.text(r, column), searchKey_, search::Fit::StartsWith)) {
             setCurrentCell(r, column);
             break;
         }

@@ -49,11 +49,12 @@ CREATE TABLE IF NOT EXISTS Patient (
     accrev TEXT
 );
 
--- A stamp that every write to a watched table of this file draws anew (triggers of the
--- schema code): a reader that kept a copy compares it instead of the rows.
-CREATE TABLE IF NOT EXISTS changestamp (
-    tablename TEXT PRIMARY KEY COLLATE NOCASE,
-    stamp INTEGER
+-- The clients written, in the order written (triggers of the schema code): what a copy of
+-- them applies to catch up.
+CREATE TABLE IF NOT EXISTS clientlog (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    accno TEXT,
+    tag INTEGER
 );
 CREATE UNIQUE INDEX IF NOT EXISTS Patient_accno ON Patient (accno);
 CREATE INDEX IF NOT EXISTS Patient_lastname_firstname_middlename ON Patient (lastname, firstname, middlename);

@@ -20,9 +20,11 @@ CREATE TABLE IF NOT EXISTS patient (
     cellno TEXT COLLATE NOCASE,
     landline TEXT COLLATE NOCASE
 );
+-- The copy's rowids give the list's order (the name as the list shows it, then the account
+-- number), with room between them for the clients copied in later; the copy is never read in
+-- its physical order.
 -- The copy's search keys (FoldKey) by the patient row they belong to: the name as
--- "last, first middle" and as "last, first (middle)". The rows of patient are written in the
--- list's order, so their rowids are the list's positions.
+-- "last, first middle" and as "last, first (middle)".
 CREATE TABLE IF NOT EXISTS clientkeys (
     id INTEGER PRIMARY KEY,
     namekey TEXT COLLATE BINARY,
@@ -30,11 +32,13 @@ CREATE TABLE IF NOT EXISTS clientkeys (
 );
 CREATE INDEX IF NOT EXISTS clientkeys_namekey ON clientkeys (namekey);
 CREATE INDEX IF NOT EXISTS clientkeys_namekey2 ON clientkeys (namekey2);
--- What the copy was made from: the change stamps of the clients and of the clinic orders
--- (NULL: unknown, the copy is made again), and its number of rows.
-CREATE TABLE IF NOT EXISTS clientcopy (
+-- Where the copy stands: the last row of the server's client log it applied (its seq and
+-- tag; NULL: unknown, the copy is made whole again), the change stamp of the clinic orders
+-- it marked, and its number of rows.
+CREATE TABLE IF NOT EXISTS clientsync (
     id INTEGER PRIMARY KEY,
-    clients INTEGER,
+    logseq INTEGER,
+    logtag INTEGER,
     orders INTEGER,
     rowsheld INTEGER
 );

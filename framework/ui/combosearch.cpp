@@ -1,5 +1,6 @@
 #include "combosearch.h"
 
+#include "framework/namefilter.h"
 #include "platform/clock.h"
 
 #include <QAbstractItemView>
@@ -80,7 +81,7 @@ int ComboClass::findFrom(int start, const QString& text) const
     const int n = list_->count();
     for (int k = 1; k <= n; ++k) {
         const int i = start < 0 ? k - 1 : (start + k) % n;
-        if (list_->itemText(i).startsWith(text, Qt::CaseInsensitive))
+        if (search::NameFits(list_->itemText(i), text, search::Fit::StartsWith))
             return i;
     }
     return -1;

@@ -143,6 +143,12 @@ private slots:
         QCOMPARE(PickListMatch(v, QStringLiteral("ab")), 2);
         QCOMPARE(PickListMatch(v, QStringLiteral("z")), -1);
         QCOMPARE(PickListMatch({}, QString()), -1);
+        // Accented names under the name rule: any case, either spelling, the accent kept.
+        const QStringList accented{QStringLiteral("NUNEZ"), QStringLiteral("NU\u0301N\u0303EZ"), QStringLiteral("\u00C1LVAREZ")};
+        QCOMPARE(PickListMatch(accented, QStringLiteral("n\u00FA\u00F1")), 1);
+        QCOMPARE(PickListMatch(accented, QStringLiteral("nun")), 0);
+        QCOMPARE(PickListMatch(accented, QStringLiteral("\u00E1l")), 2);
+        QCOMPARE(PickListMatch(accented, QStringLiteral("al")), -1);
     }
 };
 

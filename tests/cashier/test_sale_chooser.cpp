@@ -126,7 +126,7 @@ private slots:
         QVERIFY(c.form->selectButton()->isEnabled());
         c.key(Qt::Key_F2);
         QVERIFY(!c.form->isVisible());
-        QCOMPARE(CG().CurrentClientNo, c.form->model().clients()[size_t(row)].accno);
+        QCOMPARE(CG().CurrentClientNo, c.form->model().client(row).accno);
         QVERIFY(!CG().HasClinicOrders);
     }
 

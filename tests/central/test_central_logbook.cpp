@@ -1,5 +1,6 @@
 // The log book: cut-off answers, the console listing by encoder or by action key (bound,
-// escaped, one "contains" rule), and the print copy with its two report templates.
+// escaped, the name rule; an encoder's listing starts where an encoder ends with the name),
+// and the print copy with its two report templates.
 #include "central/core/logbook.h"
 #include "central/core/procedures.h"
 #include "framework/files.h"
@@ -8,6 +9,7 @@
 #include "platform/report/report.h"
 #include "support/testkit.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace tarn;
@@ -93,6 +95,41 @@ private slots:
         test::Sandbox sb;
         fill(sb);
         QCOMPARE(LogBookView(sb.path(kLogger), cutOff, answer), expected);
+    }
+
+    // An encoder name is first looked for at the end of the encoders: from the first entry
+    // whose encoder ends with it, every entry whose encoder holds it follows. Letters compare
+    // whatever their case, an accent as part of its letter.
+    void encoderListingStartsWhereAnEncoderEndsWithTheName()
+    {
+        test::Sandbox sb;
+        const QList<QStringList> rows = {
+            {"2026-03-01 08:00:00", "MARIANA", "one"},     {"2026-03-02 08:00:00", "ROSMARI", "two"},
+            {"2026-03-03 08:00:00", "ANAMARIE", "three"},  {"2026-03-04 08:00:00", "JOS\u00C9", "four"},
+            {"2026-03-05 08:00:00", "JOS\u00C9 MARI", "five"}, {"2026-03-06 08:00:00", "JOSE", "six"},
+        };
+        for (const QStringList& r : rows)
+            sb.exec(kLogger, QStringLiteral("INSERT INTO logbook (Dates, encoder, Action) VALUES (?, ?, ?)"), {r[0], r[1], r[2]});
+        struct Case {
+            const char* what;
+            QString answer;
+            QStringList listed;
+        };
+        const Case cases[] = {
+            {"entries before the first that ends with it are left out", QStringLiteral("mari"), {"two", "three", "five"}},
+            {"none ends with it", QStringLiteral("aria"), {}},
+            {"small accented letters", QStringLiteral("jos\u00E9"), {"four", "five"}},
+            {"typed with a combining mark", QStringLiteral("JOSE\u0301"), {"four", "five"}},
+            {"no accent is another letter", QStringLiteral("jose"), {"six"}},
+        };
+        static const QRegularExpression line(QStringLiteral("^\\d+\\. (\\w+) - "), QRegularExpression::MultilineOption);
+        for (const Case& c : cases) {
+            QStringList listed;
+            const QString v = LogBookView(sb.path(kLogger), QDate(2026, 3, 1), c.answer);
+            for (auto m = line.globalMatch(v); m.hasNext();)
+                listed << m.next().captured(1);
+            QVERIFY2(listed == c.listed, qPrintable(QLatin1String(c.what) + QStringLiteral(": ") + listed.join(QLatin1Char(' '))));
+        }
     }
 
     void bareStarListsEveryAction()

@@ -427,6 +427,48 @@ private slots:
         QVERIFY(!count.ok());
         QVERIFY2(count.error().contains("missing.mdb"), qPrintable(count.error()));
     }
+
+    // The library's name filters under the name rule: the type-ahead and the accounts'
+    // chooser by the start of a name, the package maker's search anywhere in it.
+    void nameFiltersFindAccentedNamesInAnyCase()
+    {
+        Fixture f;
+        f.sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                   "('000031', '\u00C1CIDO \u00DARICO', 'QU\u00CDMICA', 0, 1, '4101'), "
+                                   "('000032', 'ACIDO FOLICO', 'CHEMISTRY', 0, 1, '4101')");
+        f.sb.exec(test::kMainAcct, "INSERT INTO fscodes (code, description) VALUES ('4191', 'ZE\u00D1A FEES'), ('4192', 'ZENA SALES')");
+        struct Case {
+            const char* what;
+            QString typed;
+            QString typeAhead;    // first description that starts with it
+            QStringList found;    // package maker: codes whose description or kind holds it
+            QStringList accounts;  // account codes whose title starts with it
+        };
+        const Case cases[] = {
+            {"small accented letters", QStringLiteral("\u00E1cido \u00FA"), QStringLiteral("\u00C1CIDO \u00DARICO"), {"L000031"}, {}},
+            {"capital accented letters", QStringLiteral("\u00C1CIDO"), QStringLiteral("\u00C1CIDO \u00DARICO"), {"L000031"}, {}},
+            {"typed with a combining mark", QStringLiteral("a\u0301c"), QStringLiteral("\u00C1CIDO \u00DARICO"), {"L000031"}, {}},
+            {"no accent is another letter", QStringLiteral("acido"), QStringLiteral("ACIDO FOLICO"), {"L000032"}, {}},
+            {"inside the kind", QStringLiteral("qu\u00ed"), QString(), {"L000031"}, {}},
+            {"enye, small", QStringLiteral("ze\u00f1"), QString(), {}, {"4191"}},
+            {"n is not enye", QStringLiteral("zen"), QString(), {}, {"4192"}},
+        };
+        PackageMaker maker(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP");
+        ProcedureEditor lab(1);
+        for (const Case& c : cases) {
+            QVERIFY2(TypeAheadValue(G().TarnFileDb, "xLabCode", "description", c.typed) == c.typeAhead, c.what);
+            QStringList found;
+            const std::vector<PackSearchRow> rows = maker.Search(c.typed).value();
+            for (const PackSearchRow& r : rows)
+                found << r.codes;
+            QVERIFY2(found == c.found, qPrintable(QLatin1String(c.what) + QStringLiteral(": ") + found.join(QLatin1Char(' '))));
+            QStringList accounts;
+            const std::vector<AccountChoice> chosen = lab.Accounts(c.typed).value();
+            for (const AccountChoice& a : chosen)
+                accounts << a.code;
+            QVERIFY2(accounts == c.accounts, qPrintable(QLatin1String(c.what) + QStringLiteral(": ") + accounts.join(QLatin1Char(' '))));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLibraryData)

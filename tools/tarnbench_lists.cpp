@@ -1,0 +1,179 @@
+// tarnbench chooser: the client chooser at a busy clinic. Its opening (the local copy brought
+// up to date, the search and the grid's first page) with the server's clients unchanged and
+// just after one client changed, every keystroke of a few texts beside the main search bar's
+// keystroke on the same text, and what the process holds.
+#include "tarnbench.h"
+
+#include "cashier/core/clientlist.h"
+#include "cashier/core/search.h"
+#include "framework/files.h"
+#include "framework/globals.h"
+#include "framework/schema.h"
+#include "platform/db.h"
+#include "platform/os.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace tarn::bench {
+
+namespace {
+
+using namespace tarn::cashier;
+
+constexpr int kFirstPage = 128;  // the rows the grid reads when it shows a search
+
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
+double pct(std::vector<qint64> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return ms(v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))]);
+}
+
+long rssMb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? long(parts[1].toLongLong() * 4096 / (1024 * 1024)) : -1;
+}
+
+// What the chooser does for a text: the search, then the first page the grid shows.
+int showSearch(const QString& text)
+{
+    Result<ClientMatches> found = FindClients(text);
+    if (!found)
+        throw BenchError(("client list: " + found.error()).toStdString());
+    if (!found->read(0, kFirstPage))
+        throw BenchError("client list rows not read");
+    return found->size();
+}
+
+qint64 timed(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed();
+}
+
+}  // namespace
+
+int ChooserFigures(const QString& dir, int repeat)
+{
+    if (!UseServer(dir))
+        throw BenchError("not a server folder");
+    // The server as an upgrade leaves it: the clients and the clinic orders keep change stamps.
+    const qint64 upgrade = timed([] {
+        schema::EnsureFile(G().MainDataDb, QStringLiteral("maindata"));
+        schema::EnsureFile(G().TarnChargeDb, QStringLiteral("tarncharge"));
+    });
+    std::printf("\nserver files brought to the current schema in %.1f ms\n", ms(upgrade));
+    // A workstation of its own: its pos.mdb holds the copy.
+    QTemporaryDir ws;
+    const QString programs = ws.path() + QStringLiteral("/Systems");
+    QDir().mkpath(programs + QStringLiteral("/Dummy"));
+    os::SetProgramDir(programs);
+    schema::EnsureDummy(os::DummyDir());
+    const long rss0 = rssMb();
+
+    auto opening = [&] {
+        if (!PutClients())
+            throw BenchError("the local copy was not made");
+        showSearch(QString());
+    };
+    const qint64 first = timed(opening);
+    qint64 clients = 0;
+    {
+        db::Connection c = db::Connection::open(G().MainDataDb, true);
+        clients = c.value(QStringLiteral("SELECT count(*) FROM Patient")).toLongLong();
+    }
+    std::vector<qint64> unchanged, changed, hundred, whole;
+    for (int i = 0; i < repeat; ++i)
+        unchanged.push_back(timed(opening));
+    // Clients saved again by other workstations (each a name that moves it in the order, and
+    // back): the copy is behind by them.
+    auto edit = [&](int n, int round) {
+        db::Connection c = db::Connection::open(G().MainDataDb);
+        c.exec(QStringLiteral("UPDATE Patient SET lastname = CASE WHEN lastname LIKE 'Z-%' THEN substr(lastname, 3) ELSE "
+                              "'Z-' || lastname END WHERE rowid IN (SELECT rowid FROM Patient ORDER BY rowid LIMIT ? OFFSET ?)"),
+               {n, round * 997});
+    };
+    for (int i = 0; i < std::max(repeat, 3); ++i) {
+        edit(1, i);
+        changed.push_back(timed(opening));
+    }
+    for (int i = 0; i < 3; ++i) {
+        edit(100, i);
+        hundred.push_back(timed(opening));
+    }
+    for (int i = 0; i < 2; ++i) {
+        // A copy that cannot tell where it stands (another server, the log pruned past it).
+        db::Connection::open(LocalClientsDb()).exec(QStringLiteral("DELETE FROM clientsync"));
+        whole.push_back(timed(opening));
+    }
+    std::printf("\nclient chooser (%lld clients), opening: local copy checked or brought up to date, whole list, first page\n",
+                clients);
+    std::printf("  first opening (copy made)             %8.1f ms\n", ms(first));
+    std::printf("  server's clients unchanged   median   %8.2f ms   p95 %8.2f ms   max %8.2f ms\n", pct(unchanged, 0.5),
+                pct(unchanged, 0.95), pct(unchanged, 1));
+    std::printf("  one client changed           median   %8.2f ms   max %8.2f ms\n", pct(changed, 0.5), pct(changed, 1));
+    std::printf("  100 clients changed          median   %8.2f ms   max %8.2f ms\n", pct(hundred, 0.5), pct(hundred, 1));
+    std::printf("  whole copy made again        median   %8.1f ms   max %8.1f ms\n", pct(whole, 0.5), pct(whole, 1));
+
+    struct Typed {
+        const char* what;
+        QString text;
+    };
+    const std::vector<Typed> texts = {
+        {"surname", QStringLiteral("SANTOS")},
+        {"surname, first name", QStringLiteral("SANTOS, JUAN")},
+        {"small letters", QStringLiteral("reyes, maria")},
+        {"enye, small", QStringLiteral("n\u00FA\u00F1ez")},
+        {"middle in brackets", QStringLiteral("CRUZ, ANA (D")},
+        {"matches nobody", QStringLiteral("XYZQ")},
+        {"accented letter", QStringLiteral("\u00C9")},
+        {"one letter", QStringLiteral("M")},
+    };
+    std::printf("\n  per keystroke (every prefix), %d runs each; the main search bar on the same prefixes beside it\n", repeat);
+    std::printf("  %-22s %-16s %8s %8s %8s %8s   %8s %8s %8s\n", "typed", "text", "rows", "median", "p95", "max",
+                "bar med", "bar p95", "bar max");
+    std::vector<qint64> all, allBar;
+    for (const Typed& t : texts) {
+        std::vector<qint64> keys, bar;
+        int rows = 0;
+        for (int n = 1; n <= t.text.size(); ++n) {
+            const QString typed = t.text.left(n);
+            for (int i = 0; i < repeat; ++i) {
+                keys.push_back(timed([&] { rows = showSearch(typed); }));
+                bar.push_back(timed([&] { LoadSearch(SearchClients, typed); }));
+            }
+        }
+        all.insert(all.end(), keys.begin(), keys.end());
+        allBar.insert(allBar.end(), bar.begin(), bar.end());
+        std::printf("  %-22s %-16s %8d %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f\n", t.what,
+                    qPrintable(QLatin1Char('"') + t.text + QLatin1Char('"')), rows, pct(keys, 0.5), pct(keys, 0.95),
+                    pct(keys, 1), pct(bar, 0.5), pct(bar, 0.95), pct(bar, 1));
+    }
+    std::printf("  %-22s %-16s %8s %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f  (ms)\n", "all keystrokes", "", "", pct(all, 0.5),
+                pct(all, 0.95), pct(all, 1), pct(allBar, 0.5), pct(allBar, 0.95), pct(allBar, 1));
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf("  resident memory: %ld MB before the chooser, %ld MB after (peak %ld MB)\n", rss0, rssMb(), u.ru_maxrss / 1024);
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace tarn::bench
