@@ -161,7 +161,8 @@ void fillLong(const QString& file)
             for (int k = 0; k < turns.size(); ++k)
                 if (k != r % turns.size())
                     row[names.indexOf(QStringLiteral("\"%1\"").arg(turns[k]))] = QString();
-            c.exec(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, names.join(QLatin1Char(',')), holes.join(QLatin1Char(','))),
+            // OR IGNORE: the bookkeeping tables of the local copies hold one row per key.
+            c.exec(QStringLiteral("INSERT OR IGNORE INTO \"%1\" (%2) VALUES (%3)").arg(table, names.join(QLatin1Char(',')), holes.join(QLatin1Char(','))),
                    row);
         }
     }

@@ -454,7 +454,9 @@ void SetupTest::serverpathAfterKilledWriters()
     QVERIFY2(r.code == 0, qPrintable(r.out));
     const QString book = server + test::kBook, main = server + test::kMainData;
     QVERIFY(test::KillWriterMidWrite({{book, "INSERT INTO {f1}.ledger (refno) VALUES ('KILLED')"}}));
-    QVERIFY(test::KillWriterMidWrite({{main, "INSERT INTO {f1}.Patient (accno, lastname) VALUES ('KILLED', 'KILLED')"}}));
+    // A table no trigger writes beside: the client log's triggers touch enough pages to spill
+    // the writer's tiny cache, which would make this journal hot.
+    QVERIFY(test::KillWriterMidWrite({{main, "INSERT INTO {f1}.patientadd (accno) VALUES ('KILLED')"}}));
     for (const QString& f : {book, main}) {
         QFile j(f + "-journal");
         QVERIFY(j.open(QIODevice::ReadOnly));
@@ -482,7 +484,8 @@ void SetupTest::serverpathAfterKilledWriters()
     QVERIFY2(r.code == 0, qPrintable(r.out));
     QCOMPARE(test::JournalsUnder(server), QStringList());
     for (const auto& [f, sql] : {std::pair{book, "SELECT count(*) FROM ledger WHERE refno = 'KILLED'"},
-                                 std::pair{main, "SELECT count(*) FROM Patient WHERE accno LIKE 'KILLED%'"}}) {
+                                 std::pair{main, "SELECT (SELECT count(*) FROM Patient WHERE accno LIKE 'KILLED%') + "
+                                                       "(SELECT count(*) FROM patientadd WHERE accno = 'KILLED')"}}) {
         db::Connection c = db::Connection::open(f, true);
         QCOMPARE(c.value(QString::fromLatin1(sql)).toInt(), 0);
         QCOMPARE(c.value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));

@@ -28,19 +28,6 @@ using namespace tarn::cashier;
 
 constexpr int kFirstPage = 128;  // the rows the grid reads when it shows a search
 
-double ms(qint64 ns)
-{
-    return double(ns) / 1e6;
-}
-
-double pct(std::vector<qint64> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return ms(v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))]);
-}
-
 long rssMb()
 {
     QFile f(QStringLiteral("/proc/self/statm"));
@@ -127,11 +114,11 @@ int ChooserFigures(const QString& dir, int repeat)
     std::printf("\nclient chooser (%lld clients), opening: local copy checked or brought up to date, whole list, first page\n",
                 clients);
     std::printf("  first opening (copy made)             %8.1f ms\n", ms(first));
-    std::printf("  server's clients unchanged   median   %8.2f ms   p95 %8.2f ms   max %8.2f ms\n", pct(unchanged, 0.5),
-                pct(unchanged, 0.95), pct(unchanged, 1));
-    std::printf("  one client changed           median   %8.2f ms   max %8.2f ms\n", pct(changed, 0.5), pct(changed, 1));
-    std::printf("  100 clients changed          median   %8.2f ms   max %8.2f ms\n", pct(hundred, 0.5), pct(hundred, 1));
-    std::printf("  whole copy made again        median   %8.1f ms   max %8.1f ms\n", pct(whole, 0.5), pct(whole, 1));
+    std::printf("  server's clients unchanged   median   %8.2f ms   p95 %8.2f ms   max %8.2f ms\n", percentile(unchanged, 0.5),
+                percentile(unchanged, 0.95), percentile(unchanged, 1));
+    std::printf("  one client changed           median   %8.2f ms   max %8.2f ms\n", percentile(changed, 0.5), percentile(changed, 1));
+    std::printf("  100 clients changed          median   %8.2f ms   max %8.2f ms\n", percentile(hundred, 0.5), percentile(hundred, 1));
+    std::printf("  whole copy made again        median   %8.1f ms   max %8.1f ms\n", percentile(whole, 0.5), percentile(whole, 1));
 
     struct Typed {
         const char* what;
@@ -164,11 +151,11 @@ int ChooserFigures(const QString& dir, int repeat)
         all.insert(all.end(), keys.begin(), keys.end());
         allBar.insert(allBar.end(), bar.begin(), bar.end());
         std::printf("  %-22s %-16s %8d %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f\n", t.what,
-                    qPrintable(QLatin1Char('"') + t.text + QLatin1Char('"')), rows, pct(keys, 0.5), pct(keys, 0.95),
-                    pct(keys, 1), pct(bar, 0.5), pct(bar, 0.95), pct(bar, 1));
+                    qPrintable(QLatin1Char('"') + t.text + QLatin1Char('"')), rows, percentile(keys, 0.5), percentile(keys, 0.95),
+                    percentile(keys, 1), percentile(bar, 0.5), percentile(bar, 0.95), percentile(bar, 1));
     }
-    std::printf("  %-22s %-16s %8s %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f  (ms)\n", "all keystrokes", "", "", pct(all, 0.5),
-                pct(all, 0.95), pct(all, 1), pct(allBar, 0.5), pct(allBar, 0.95), pct(allBar, 1));
+    std::printf("  %-22s %-16s %8s %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f  (ms)\n", "all keystrokes", "", "", percentile(all, 0.5),
+                percentile(all, 0.95), percentile(all, 1), percentile(allBar, 0.5), percentile(allBar, 0.95), percentile(allBar, 1));
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     std::printf("  resident memory: %ld MB before the chooser, %ld MB after (peak %ld MB)\n", rss0, rssMb(), u.ru_maxrss / 1024);
