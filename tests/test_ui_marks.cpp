@@ -61,10 +61,18 @@ Marked checkBox(const QColor& back, const QColor& caption, bool enabled)
     return {std::unique_ptr<QWidget>(b), [b](bool on) { b->setChecked(on); }, [b] { return b->rect(); }};
 }
 
-Marked option(const QColor& caption, bool enabled)
+Marked option(const QColor& back, const QColor& caption, bool enabled)
 {
     auto* b = new QRadioButton(QStringLiteral("Supplier"));
     ui::SetColors(b, {}, caption);
+    if (back.isValid()) {
+        // A form that fills its options with its own colour, as the kind chooser does.
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::Base, back);
+        pal.setColor(QPalette::Window, back);
+        b->setPalette(pal);
+        b->setAutoFillBackground(true);
+    }
     b->setEnabled(enabled);
     return {std::unique_ptr<QWidget>(b), [b](bool on) { b->setChecked(on); }, [b] { return b->rect(); }};
 }
@@ -129,6 +137,7 @@ private slots:
         QTest::newRow("check box, black caption") << 0 << none << QColor(Qt::black) << true;
         QTest::newRow("check box, yellow caption") << 0 << none << QColor(Qt::yellow) << true;
         QTest::newRow("check box on a dark panel's colour") << 0 << QColor(0, 0, 0x80) << QColor(Qt::white) << true;
+        QTest::newRow("option on a dark panel's colour") << 1 << QColor(0, 0, 0x80) << QColor(Qt::white) << true;
         QTest::newRow("option, white caption") << 1 << none << QColor(Qt::white) << true;
         QTest::newRow("option, white caption, read-only") << 1 << none << QColor(Qt::white) << false;
         QTest::newRow("option, black caption") << 1 << none << QColor(Qt::black) << true;
@@ -144,7 +153,7 @@ private slots:
         QFETCH(QColor, caption);
         QFETCH(bool, enabled);
         Marked m = kind == 0   ? checkBox(back, caption, enabled)
-                   : kind == 1 ? option(caption, enabled)
+                   : kind == 1 ? option(back, caption, enabled)
                    : kind == 2 ? itemTick(caption, enabled)
                                : tickButton(caption, enabled);
         m.widget->resize(m.widget->sizeHint().expandedTo(QSize(200, 40)));
@@ -157,11 +166,11 @@ private slots:
         QCOMPARE(on.size(), off.size());
         const QRect area = m.area() & QRect(QPoint(0, 0), on.size() / on.devicePixelRatio());
         QVERIFY(!area.isEmpty());
-        // A mark of a few pixels' stroke that stands out as text must from its background: at
+        // A mark of at least a 4 x 4 pixels' worth (a speck of a dot is not read at a glance) that stands out as text must from its background: at
         // least 7:1 when the box can be used, 4.5:1 when it is shown read-only.
         const double ratio = enabled ? 7.0 : 4.5;
         const int strong = markPixels(off, on, area, ratio);
-        QVERIFY2(strong >= 6, qPrintable(QStringLiteral("%1 pixels of the mark reach %2:1 against the box")
+        QVERIFY2(strong >= 16, qPrintable(QStringLiteral("%1 pixels of the mark reach %2:1 against the box")
                                               .arg(strong)
                                               .arg(ratio)));
     }

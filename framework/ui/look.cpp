@@ -11,6 +11,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarn::ui {
@@ -71,6 +72,18 @@ public:
             marked.palette.setColor(QPalette::Text, MarkColor(marked.palette.color(QPalette::Base),
                                                               marked.state & State_Enabled));
             QProxyStyle::drawPrimitive(element, &marked, painter, widget);
+            // Fusion draws an option's dot partly transparent: on a dark form's fill it came out
+            // a small grey speck. It is drawn over in the full mark colour.
+            if (element == PE_IndicatorRadioButton && (marked.state & State_On)) {
+                const QRectF r = QRectF(marked.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+                const qreal d = std::min(r.width(), r.height()) * 0.45;
+                painter->save();
+                painter->setRenderHint(QPainter::Antialiasing);
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(marked.palette.color(QPalette::Text));
+                painter->drawEllipse(QRectF(r.center().x() - d / 2, r.center().y() - d / 2, d, d));
+                painter->restore();
+            }
         };
         if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
             QStyleOptionButton marked(*button);
