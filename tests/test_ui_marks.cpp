@@ -166,8 +166,9 @@ private slots:
         QCOMPARE(on.size(), off.size());
         const QRect area = m.area() & QRect(QPoint(0, 0), on.size() / on.devicePixelRatio());
         QVERIFY(!area.isEmpty());
-        // A mark of at least a 4 x 4 pixels' worth (a speck of a dot is not read at a glance) that stands out as text must from its background: at
-        // least 7:1 when the box can be used, 4.5:1 when it is shown read-only.
+        // A mark of at least 4 x 4 pixels' worth (a speck of a dot is not read at a glance) that
+        // stands out as text must from its background: at least 7:1 when the box can be used,
+        // 4.5:1 when it is shown read-only.
         const double ratio = enabled ? 7.0 : 4.5;
         const int strong = markPixels(off, on, area, ratio);
         QVERIFY2(strong >= 16, qPrintable(QStringLiteral("%1 pixels of the mark reach %2:1 against the box")
