@@ -148,21 +148,13 @@ ClientRow ChooserModel::client(int row) const
 {
     if (companies_ || row < 0 || row >= found_.size())
         return {};
-    const int first = row - row % kPage;
-    auto it = std::find_if(pages_.begin(), pages_.end(), [&](const auto& p) { return p.first == first; });
-    if (it == pages_.end()) {
+    const framework::PageCache<ClientRow>::Page* page = pages_.page(row / kPage, [&](int n) {
         // A page that cannot be read shows empty rows; the failure is in the log.
-        Result<std::vector<ClientRow>> rows = found_.read(first, kPage);
-        pages_.emplace_front(first, rows ? std::move(rows).value() : std::vector<ClientRow>{});
-        if (pages_.size() > kPagesKept)
-            pages_.pop_back();
-        it = pages_.begin();
-    } else if (it != pages_.begin()) {
-        pages_.splice(pages_.begin(), pages_, it);
-        it = pages_.begin();
-    }
-    const size_t at = size_t(row - first);
-    return at < it->second.size() ? it->second[at] : ClientRow{};
+        Result<std::vector<ClientRow>> rows = found_.read(n * kPage, kPage);
+        return std::optional(rows ? std::move(rows).value() : std::vector<ClientRow>{});
+    });
+    const size_t at = size_t(row % kPage);
+    return at < page->size() ? (*page)[at] : ClientRow{};
 }
 
 void ChooserModel::setCompanies(std::vector<CompanyRow> rows)

@@ -6,6 +6,7 @@
 #include "cashier/core/basket.h"
 #include "cashier/core/clientlist.h"
 #include "cashier/core/itemsearch.h"
+#include "framework/pagecache.h"
 
 #include <QAbstractTableModel>
 #include <list>
@@ -77,10 +78,9 @@ public:
 
 private:
     static constexpr int kPage = 128;
-    static constexpr size_t kPagesKept = 8;
     bool companies_ = false;
     ClientMatches found_;
-    mutable std::list<std::pair<int, std::vector<ClientRow>>> pages_;  // by first row, latest first
+    framework::PageCache<ClientRow> pages_{8};
     std::vector<CompanyRow> companyRows_;
 };
 

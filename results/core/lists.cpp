@@ -498,37 +498,31 @@ int NameListModel::columnCount(const QModelIndex& parent) const
 
 const NameListModel::Page* NameListModel::page(int number) const
 {
-    for (auto it = pages_.begin(); it != pages_.end(); ++it)
-        if (it->first == number) {
-            pages_.splice(pages_.begin(), pages_, it);
-            return &pages_.front().second;
-        }
     if (!conn_)
         return nullptr;
-    Page rows;
-    try {
-        const QString place = placeOf(order_);
-        db::Statement st(*conn_, QStringLiteral("SELECT ") + kNameExpr +
-                                     QStringLiteral(", accno, fileno, lastname, firstname, middlename FROM xName "
-                                                    "WHERE %1 >= ? AND %1 < ? ORDER BY %1")
-                                         .arg(order_ == 0 ? QStringLiteral("rowid") : place));
-        const int first = number * kPageRows + (order_ == 0 ? 1 : 0);
-        st.bind(0, first).bind(1, first + kPageRows);
-        while (st.next()) {
-            std::array<QVariant, kColumns> r;
-            for (int c = 0; c < kColumns; ++c)
-                r[size_t(c)] = st.value(c);
-            rows.push_back(std::move(r));
+    return pages_.page(number, [&](int n) -> std::optional<Page> {
+        Page rows;
+        try {
+            const QString place = placeOf(order_);
+            db::Statement st(*conn_, QStringLiteral("SELECT ") + kNameExpr +
+                                         QStringLiteral(", accno, fileno, lastname, firstname, middlename FROM xName "
+                                                        "WHERE %1 >= ? AND %1 < ? ORDER BY %1")
+                                             .arg(order_ == 0 ? QStringLiteral("rowid") : place));
+            const int first = n * kPageRows + (order_ == 0 ? 1 : 0);
+            st.bind(0, first).bind(1, first + kPageRows);
+            while (st.next()) {
+                std::array<QVariant, kColumns> r;
+                for (int c = 0; c < kColumns; ++c)
+                    r[size_t(c)] = st.value(c);
+                rows.push_back(std::move(r));
+            }
+        } catch (const db::DbError& e) {
+            // A page that cannot be read shows empty; it is read again when next shown.
+            qCWarning(lcDb) << "client list rows not read:" << e.message;
+            return std::nullopt;
         }
-    } catch (const db::DbError& e) {
-        // A page that cannot be read shows empty; it is read again when next shown.
-        qCWarning(lcDb) << "client list rows not read:" << e.message;
-        return nullptr;
-    }
-    if (int(pages_.size()) >= kPagesKept)
-        pages_.pop_back();
-    pages_.emplace_front(number, std::move(rows));
-    return &pages_.front().second;
+        return rows;
+    });
 }
 
 QVariant NameListModel::data(const QModelIndex& index, int role) const

@@ -6,6 +6,7 @@
 // civil status or gender corrected. Each write is one transaction; each function returns its
 // outcome for the screen to show.
 
+#include "framework/pagecache.h"
 #include "platform/db.h"
 #include "platform/result.h"
 
@@ -103,20 +104,20 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
     // The pages held now (never more than kPagesKept).
-    int pagesHeld() const { return int(pages_.size()); }
+    int pagesHeld() const { return pages_.held(); }
     static constexpr int kPageRows = 128;
     static constexpr int kPagesKept = 8;
     static constexpr int kColumns = 6;
 
 private:
-    using Page = std::vector<std::array<QVariant, kColumns>>;
+    using Page = framework::PageCache<std::array<QVariant, kColumns>>::Page;
     const Page* page(int number) const;
 
     std::optional<db::Connection> conn_;
     int order_ = 0;
     int rows_ = 0;
     QVariant captions_[kColumns];
-    mutable std::list<std::pair<int, Page>> pages_;  // the most recently read first
+    framework::PageCache<std::array<QVariant, kColumns>> pages_{kPagesKept};
 };
 
 }  // namespace tarn::results
