@@ -66,6 +66,11 @@ double CpuSeconds();
 // Nanoseconds in milliseconds; the p-th fraction (0 to 1) of the times, in milliseconds.
 double ms(qint64 ns);
 double percentile(std::vector<qint64> v, double p);
+// The wall-clock time work takes, in nanoseconds.
+qint64 Timed(const std::function<void()>& work);
+// This process's resident memory now, and the most it has held, in MB.
+double ResidentMb();
+long PeakResidentMb();
 
 // Points the program's paths at a server folder; false when it is not one.
 bool UseServer(const QString& dir);

@@ -29,15 +29,6 @@ using namespace tarn::cashier;
 // Rows the grid shows at once.
 constexpr int kVisible = 15;
 
-double residentMb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? double(parts[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
-
 // What the screen reads when a row becomes current: the rows in sight, and the document's
 // lines and requesting doctor under the list.
 void show(AdminList& list, int top, int current, const DocumentStore& store)
@@ -70,7 +61,7 @@ void line(const char* what, const Times& t)
 void oneList(const char* title, DocKind kind, bool all, const QString& client, int repeat, const QString& oldSql)
 {
     const DocumentStore store;
-    const double before = residentMb();
+    const double before = ResidentMb();
     Times open;
     int count = 0;
     for (int i = 0; i < repeat; ++i) {
@@ -143,11 +134,11 @@ void oneList(const char* title, DocKind kind, bool all, const QString& client, i
     line("Ctrl+End / Ctrl+Home", ends);
     line("scroll bar dragged", drag);
     line("number search (Enter)", search);
-    const double after = residentMb();
+    const double after = ResidentMb();
     const size_t rows = list.heldRows();
     held.reset();
     std::printf("    memory: %.1f MB before, %.1f MB after all moves (%zu rows held), %.1f MB after closing\n", before, after,
-                rows, residentMb());
+                rows, ResidentMb());
     if (!oldSql.isEmpty()) {
         RawDb d(G().BookDb, true);
         QElapsedTimer t;

@@ -28,15 +28,6 @@ using namespace tarn::cashier;
 
 constexpr int kFirstPage = 128;  // the rows the grid reads when it shows a search
 
-long rssMb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? long(parts[1].toLongLong() * 4096 / (1024 * 1024)) : -1;
-}
-
 // What the chooser does for a text: the search, then the first page the grid shows.
 int showSearch(const QString& text)
 {
@@ -48,14 +39,6 @@ int showSearch(const QString& text)
     return found->size();
 }
 
-qint64 timed(const std::function<void()>& work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed();
-}
-
 }  // namespace
 
 int ChooserFigures(const QString& dir, int repeat)
@@ -63,7 +46,7 @@ int ChooserFigures(const QString& dir, int repeat)
     if (!UseServer(dir))
         throw BenchError("not a server folder");
     // The server as an upgrade leaves it: the clients and the clinic orders keep change stamps.
-    const qint64 upgrade = timed([] {
+    const qint64 upgrade = Timed([] {
         schema::EnsureFile(G().MainDataDb, QStringLiteral("maindata"));
         schema::EnsureFile(G().TarnChargeDb, QStringLiteral("tarncharge"));
     });
@@ -74,14 +57,14 @@ int ChooserFigures(const QString& dir, int repeat)
     QDir().mkpath(programs + QStringLiteral("/Dummy"));
     os::SetProgramDir(programs);
     schema::EnsureDummy(os::DummyDir());
-    const long rss0 = rssMb();
+    const long rss0 = long(ResidentMb());
 
     auto opening = [&] {
         if (!PutClients())
             throw BenchError("the local copy was not made");
         showSearch(QString());
     };
-    const qint64 first = timed(opening);
+    const qint64 first = Timed(opening);
     qint64 clients = 0;
     {
         db::Connection c = db::Connection::open(G().MainDataDb, true);
@@ -89,7 +72,7 @@ int ChooserFigures(const QString& dir, int repeat)
     }
     std::vector<qint64> unchanged, changed, hundred, whole;
     for (int i = 0; i < repeat; ++i)
-        unchanged.push_back(timed(opening));
+        unchanged.push_back(Timed(opening));
     // Clients saved again by other workstations (each a name that moves it in the order, and
     // back): the copy is behind by them.
     auto edit = [&](int n, int round) {
@@ -100,16 +83,16 @@ int ChooserFigures(const QString& dir, int repeat)
     };
     for (int i = 0; i < std::max(repeat, 3); ++i) {
         edit(1, i);
-        changed.push_back(timed(opening));
+        changed.push_back(Timed(opening));
     }
     for (int i = 0; i < 3; ++i) {
         edit(100, i);
-        hundred.push_back(timed(opening));
+        hundred.push_back(Timed(opening));
     }
     for (int i = 0; i < 2; ++i) {
         // A copy that cannot tell where it stands (another server, the log pruned past it).
         db::Connection::open(LocalClientsDb()).exec(QStringLiteral("DELETE FROM clientsync"));
-        whole.push_back(timed(opening));
+        whole.push_back(Timed(opening));
     }
     std::printf("\nclient chooser (%lld clients), opening: local copy checked or brought up to date, whole list, first page\n",
                 clients);
@@ -144,8 +127,8 @@ int ChooserFigures(const QString& dir, int repeat)
         for (int n = 1; n <= t.text.size(); ++n) {
             const QString typed = t.text.left(n);
             for (int i = 0; i < repeat; ++i) {
-                keys.push_back(timed([&] { rows = showSearch(typed); }));
-                bar.push_back(timed([&] { LoadSearch(SearchClients, typed); }));
+                keys.push_back(Timed([&] { rows = showSearch(typed); }));
+                bar.push_back(Timed([&] { LoadSearch(SearchClients, typed); }));
             }
         }
         all.insert(all.end(), keys.begin(), keys.end());
@@ -156,9 +139,7 @@ int ChooserFigures(const QString& dir, int repeat)
     }
     std::printf("  %-22s %-16s %8s %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f  (ms)\n", "all keystrokes", "", "", percentile(all, 0.5),
                 percentile(all, 0.95), percentile(all, 1), percentile(allBar, 0.5), percentile(allBar, 0.95), percentile(allBar, 1));
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    std::printf("  resident memory: %ld MB before the chooser, %ld MB after (peak %ld MB)\n", rss0, rssMb(), u.ru_maxrss / 1024);
+    std::printf("  resident memory: %ld MB before the chooser, %ld MB after (peak %ld MB)\n", rss0, long(ResidentMb()), PeakResidentMb());
     std::fflush(stdout);
     return 0;
 }

@@ -37,28 +37,12 @@ struct Times {
     }
 };
 
-template <typename F>
-qint64 timed(F&& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed();
-}
-
 // The rows a grid of the list shows at a place, as the screen reads them.
 void showRows(results::NameListModel& m, int from)
 {
     for (int r = from; r < std::min(m.rowCount(), from + 30); ++r)
         for (int c = 0; c < 3; ++c)
             m.index(r, c).data();
-}
-
-long maxRssMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
 }
 
 const char* const kOrders[3] = {"by name", "by account", "by file number"};
@@ -71,7 +55,7 @@ qint64 oldKey(int order, int column, const QString& text)
     const QString by = order == 1 ? QStringLiteral("accno, rowid")
                        : order == 2 ? QStringLiteral("fileno, ") + name + QStringLiteral(", rowid")
                                     : name + QStringLiteral(", rowid");
-    return timed([&] {
+    return Timed([&] {
         db::Connection c = db::Connection::open(files::Path(files::Db::Pos3), true);
         c.value(QStringLiteral("SELECT rn FROM (SELECT row_number() OVER (ORDER BY %1) - 1 AS rn, * FROM xName) WHERE %2 "
                                "LIKE ? ESCAPE '\\' ORDER BY rn LIMIT 1")
@@ -115,7 +99,7 @@ int ResultLists(const QString& dir, int repeat)
         }
         if (!stamped)
             db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
-        made.add(timed([&] {
+        made.add(Timed([&] {
             if (!results::LoadNamesHere(lab).value())
                 throw BenchError("the client list's copy was not made again");
             if (!model.load(0).ok())
@@ -124,17 +108,18 @@ int ResultLists(const QString& dir, int repeat)
         }));
         // The first list by account and by file number after the copy was made places its rows.
         for (int order = 1; order < 3; ++order)
-            placed[order].add(timed([&] {
+            placed[order].add(Timed([&] {
                 if (!model.load(order).ok())
                     throw BenchError("the client list was not read");
                 showRows(model, 0);
             }));
     }
     for (int i = 0; i < repeat; ++i)
-        open.add(timed([&] {
+        open.add(Timed([&] {
             if (results::LoadNamesHere(lab).value())
                 throw BenchError("the copy was made again with the clients unchanged");
-            model.load(0);
+            if (!model.load(0).ok())
+                throw BenchError("the client list was not read");
             const int at = results::FindNameRowByFile(0, clients / 2).value().value_or(0);
             showRows(model, at);
         }));
@@ -161,18 +146,19 @@ int ResultLists(const QString& dir, int repeat)
                 "bar p95", "old");
     Times all, bar;
     for (int order = 0; order < 3; ++order) {
-        model.load(order);
+        if (!model.load(order).ok())
+            throw BenchError("the client list was not read");
         for (const Typed& t : texts) {
             Times keys, barKeys;
             for (int n = 1; n <= t.text.size(); ++n) {
                 const QString typed = t.text.left(n);
                 for (int i = 0; i < repeat; ++i) {
-                    keys.add(timed([&] {
+                    keys.add(Timed([&] {
                         const auto row = results::FindNameRow(order, t.column, typed);
                         showRows(model, row.ok() && row.value() ? *row.value() : 0);
                     }));
                     if (order == 0)
-                        barKeys.add(timed([&] { cashier::LoadSearch(cashier::SearchClients, typed); }));
+                        barKeys.add(Timed([&] { cashier::LoadSearch(cashier::SearchClients, typed); }));
                 }
             }
             const qint64 old = oldKey(order, t.column, t.text);
@@ -187,7 +173,7 @@ int ResultLists(const QString& dir, int repeat)
     std::printf("  %-36s %8.2f %8.2f %8.2f %10.2f %10.2f  (all keys, ms; search bar max %.2f)\n", "all texts", all.at(0.5),
                 all.at(0.95), all.at(1), bar.at(0.5), bar.at(0.95), bar.at(1));
     std::printf("  pages of rows held by the list: %d of at most %d (%d rows each); largest memory of the run: %ld MB\n",
-                model.pagesHeld(), results::NameListModel::kPagesKept, results::NameListModel::kPageRows, maxRssMb());
+                model.pagesHeld(), results::NameListModel::kPagesKept, results::NameListModel::kPageRows, PeakResidentMb());
     os::SetProgramDir(QString());
     return 0;
 }
