@@ -427,24 +427,45 @@ void ensureStamp(db::Connection& c, const QString& table)
                    .arg(table, QString::fromLatin1(event).toLower(), QLatin1String(event), draw));
 }
 
-// The client log's triggers. An edit is logged only when a column the copies take changed
-// (the folding triggers write the keys of the same rows again); an edit of the account number
-// logs the old one as well, so that a copy drops the row it holds under it. Each write prunes
-// the log to its last kClientLogKept entries: a copy further behind is made whole again.
-void ensureClientLog(db::Connection& c)
+// The logs of written rows, by file kind: the table, its log, the column that names a row in
+// the log, and the columns whose edit is logged (those the copies take).
+struct RowLog {
+    const char* schema;
+    const char* table;
+    const char* log;
+    const char* key;
+    const char* watched;
+};
+
+const std::vector<RowLog>& rowLogs()
 {
-    const QString log = QStringLiteral("INSERT INTO clientlog (accno, tag) VALUES (%1.accno, random());");
+    static const std::vector<RowLog> logs = {
+        {"maindata", "Patient", "clientlog", "accno",
+         "accno, lastname, firstname, middlename, birthdate, civilstatus, sex, barangay, muncity, province, zipno, cellno, "
+         "landline"},
+        {"result", "xControls", "xcontrolslog", "fileno", "fileno, accno, lastname, firstname, middlename"},
+    };
+    return logs;
+}
+
+// A log's triggers. An edit is logged only when a column the copies take changed (the folding
+// triggers write the keys of the same rows again); an edit of the key column logs the old key
+// as well, so that a copy drops the row it holds under it. Each write prunes the log to its
+// last kClientLogKept entries: a copy further behind is made whole again.
+void ensureRowLog(db::Connection& c, const RowLog& l)
+{
+    const QString table = QLatin1String(l.table), logTable = QLatin1String(l.log), key = QLatin1String(l.key);
+    const QString log = QStringLiteral("INSERT INTO %1 (%2, tag) VALUES (%3.%2, random());").arg(logTable, key);
     const QString prune =
-        QStringLiteral("DELETE FROM clientlog WHERE seq <= (SELECT max(seq) FROM clientlog) - %1;").arg(kClientLogKept);
-    c.exec(QStringLiteral("INSERT INTO clientlog (accno, tag) SELECT NULL, random() WHERE NOT EXISTS (SELECT 1 FROM clientlog)"));
-    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS Patient_log_insert AFTER INSERT ON Patient BEGIN ") +
+        QStringLiteral("DELETE FROM %1 WHERE seq <= (SELECT max(seq) FROM %1) - %2;").arg(logTable).arg(kClientLogKept);
+    c.exec(QStringLiteral("INSERT INTO %1 (%2, tag) SELECT NULL, random() WHERE NOT EXISTS (SELECT 1 FROM %1)").arg(logTable, key));
+    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_log_insert AFTER INSERT ON %1 BEGIN ").arg(table) +
            log.arg(QStringLiteral("new")) + prune + QStringLiteral(" END"));
-    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS Patient_log_update AFTER UPDATE OF accno, lastname, firstname, "
-                          "middlename, birthdate, civilstatus, sex, barangay, muncity, province, zipno, cellno, landline "
-                          "ON Patient BEGIN INSERT INTO clientlog (accno, tag) SELECT old.accno, random() WHERE old.accno "
-                          "IS NOT new.accno; ") +
+    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_log_update AFTER UPDATE OF %2 ON %1 BEGIN INSERT INTO %3 (%4, tag) "
+                          "SELECT old.%4, random() WHERE old.%4 IS NOT new.%4; ")
+               .arg(table, QLatin1String(l.watched), logTable, key) +
            log.arg(QStringLiteral("new")) + prune + QStringLiteral(" END"));
-    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS Patient_log_delete AFTER DELETE ON Patient BEGIN ") +
+    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_log_delete AFTER DELETE ON %1 BEGIN ").arg(table) +
            log.arg(QStringLiteral("old")) + prune + QStringLiteral(" END"));
 }
 
@@ -580,10 +601,31 @@ QVariant ChangeStamp(db::Connection& c, const QString& table)
     return v.isNull() ? QVariant() : v;
 }
 
+std::optional<std::pair<qint64, qint64>> LastLogged(db::Connection& c, const QString& schema, const QString& log)
+{
+    if (c.value(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = ?").arg(schema), {log})
+            .toInt() == 0)
+        return std::nullopt;
+    const auto row = c.first(QStringLiteral("SELECT seq, tag FROM %1.%2 ORDER BY seq DESC LIMIT 1").arg(schema, log));
+    if (!row || row->at(0).isNull() || row->at(1).isNull())
+        return std::nullopt;
+    return std::pair{row->at(0).toLongLong(), row->at(1).toLongLong()};
+}
+
+QStringList LogsRenumbered(const QStringList& tables)
+{
+    QStringList out;
+    for (const RowLog& l : rowLogs())
+        if (tables.contains(QLatin1String(l.log), Qt::CaseInsensitive))
+            out << QStringLiteral("INSERT INTO %1 (%2, tag) VALUES (NULL, random())").arg(QLatin1String(l.log), QLatin1String(l.key));
+    return out;
+}
+
 void EnsureSearchKeys(db::Connection& c, const QString& schema)
 {
-    if (schema == QLatin1String("maindata"))
-        framework::InImmediateWrite(c, [&] { ensureClientLog(c); });
+    for (const RowLog& l : rowLogs())
+        if (schema == QLatin1String(l.schema))
+            framework::InImmediateWrite(c, [&] { ensureRowLog(c, l); });
     for (const auto& [kind, table] : stampedTables())
         if (schema == QLatin1String(kind))
             framework::InImmediateWrite(c, [&] { ensureStamp(c, QLatin1String(table)); });

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
+#include <utility>
 
 namespace tarn::db {
 class Connection;
@@ -56,13 +58,15 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema);
 // for a table that is not one of them.
 QStringList RebuildTextIndex(const QString& ftsTable);
 
-// The client log of maindata: clientlog (seq, accno, tag) gets a row for every client
-// inserted, edited or deleted, by any writer (triggers of built-in functions): its account
-// number, and for an edit of the account number the old one too. seq only grows; tag is drawn
-// anew for each row, so a reader that remembers the (seq, tag) of the last row it applied
-// can tell whether the log still holds it (not pruned, the same server, not restored past it)
-// and then needs only the clients logged after it. The log keeps its last kClientLogKept rows
-// and never runs empty (a first row with no account number is written with it).
+// The logs of written rows: clientlog (seq, accno, tag) of maindata and xcontrolslog (seq,
+// fileno, tag) of a result file get a row for every client inserted, edited in a column the
+// copies take, or deleted, by any writer (triggers of built-in functions): the row's key, and
+// for an edit of the key the old one too. seq only grows; tag is drawn anew for each row, so a
+// reader that remembers the (seq, tag) of the last row it applied can tell whether the log
+// still holds it (not pruned, the same server, not restored past it) and then needs only the
+// rows logged after it. A row with no key stands for every row (the first row of a log, and
+// the row written when the file's rows were renumbered). A log keeps its last kClientLogKept
+// rows and never runs empty.
 inline constexpr int kClientLogKept = 20000;
 
 // The change stamp of a watched table (items of tarncharge, xControls of a result file): a
@@ -70,6 +74,14 @@ inline constexpr int kClientLogKept = 20000;
 // when the file keeps none (made before stamps, or the stamp's row taken out): the reader
 // then takes the rows as changed. Read it before the rows it stands for.
 QVariant ChangeStamp(db::Connection& c, const QString& table);
+
+// The last row of a log (seq, tag) in the schema of c; nothing when the file keeps no such log.
+std::optional<std::pair<qint64, qint64>> LastLogged(db::Connection& c, const QString& schema, const QString& log);
+
+// What a file's logs are told after its rows were renumbered (VACUUM renumbers the rows of a
+// table without an integer key, which a copy may have kept): a row with no key in each log
+// among tables (the file's table names), so that a copy of them is made whole again.
+QStringList LogsRenumbered(const QStringList& tables);
 
 // The names of the search triggers of a file kind (a bulk loader drops them and the schema
 // code puts them back and fills the keys).

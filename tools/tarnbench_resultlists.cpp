@@ -83,29 +83,24 @@ int ResultLists(const QString& dir, int repeat)
     }
     std::printf("result program's client list: %lld clients in %s, %d runs\n", clients, qPrintable(lab), repeat);
 
-    // The opening: the copy made again (the server's clients changed), then unchanged.
+    // The opening: the copy made whole (the first opening, or the log cannot tell), then
+    // brought up to date after a front desk's writes (one client, a hundred), then unchanged.
     results::NameListModel model;
     Times made, open;
     Times placed[3];
-    for (int i = 0; i < std::max(2, repeat / 10); ++i) {
-        // A front desk's write: one client's row written again draws a new change stamp; a
-        // server without stamps is made to look changed by forgetting what the copy was made from.
-        bool stamped = false;
-        {
-            db::Connection c = db::Connection::open(lab);
-            stamped = search::ChangeStamp(c, QStringLiteral("xControls")).isValid();
-            if (stamped)
-                c.exec(QStringLiteral("UPDATE xControls SET lastname = lastname WHERE rowid = (SELECT max(rowid) FROM xControls)"));
-        }
-        if (!stamped)
-            db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
-        made.add(Timed([&] {
-            if (!results::LoadNamesHere(lab).value())
-                throw BenchError("the client list's copy was not made again");
+    auto opening = [&](Times& t, bool changed) {
+        t.add(Timed([&] {
+            if (results::LoadNamesHere(lab).value() != changed)
+                throw BenchError(changed ? "the client list's copy was not brought up to date"
+                                         : "the copy was changed with the clients unchanged");
             if (!model.load(0).ok())
                 throw BenchError("the client list was not read");
             showRows(model, 0);
         }));
+    };
+    for (int i = 0; i < std::max(2, repeat / 10); ++i) {
+        db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
+        opening(made, true);
         // The first list by account and by file number after the copy was made places its rows.
         for (int order = 1; order < 3; ++order)
             placed[order].add(Timed([&] {
@@ -114,20 +109,38 @@ int ResultLists(const QString& dir, int repeat)
                 showRows(model, 0);
             }));
     }
+    // A front desk's writes: clients' names corrected (each row written again, its name
+    // changed and put back, so the bench leaves the file as it found it), spread over the list.
+    Times caught[2];
+    const int batches[2] = {1, 100};
+    for (int b = 0; b < 2; ++b)
+        for (int i = 0; i < repeat; ++i) {
+            {
+                db::Connection c = db::Connection::open(lab);
+                c.exec(QStringLiteral("UPDATE xControls SET lastname = lastname || ' ' WHERE fileno IN (SELECT fileno FROM "
+                                      "xControls WHERE fileno IS NOT NULL ORDER BY (fileno * 7919 + ?) % 100003 LIMIT ?)"),
+                       {i, batches[b]});
+                c.exec(QStringLiteral("UPDATE xControls SET lastname = rtrim(lastname) WHERE lastname LIKE '% '"));
+            }
+            opening(caught[b], true);
+        }
     for (int i = 0; i < repeat; ++i)
         open.add(Timed([&] {
             if (results::LoadNamesHere(lab).value())
-                throw BenchError("the copy was made again with the clients unchanged");
+                throw BenchError("the copy was changed with the clients unchanged");
             if (!model.load(0).ok())
                 throw BenchError("the client list was not read");
             const int at = results::FindNameRowByFile(0, clients / 2).value().value_or(0);
             showRows(model, at);
         }));
-    std::printf("  opening, clients changed (copy made again, first rows shown): median %.0f ms, max %.0f ms\n", made.at(0.5),
+    std::printf("  opening, copy made whole (first opening; first rows shown): median %.0f ms, max %.0f ms\n", made.at(0.5),
                 made.at(1));
     std::printf("  first list by account after that: median %.0f ms; by file number: median %.0f ms\n", placed[1].at(0.5),
                 placed[2].at(0.5));
-    std::printf("  opening, clients unchanged (copy checked, first rows shown): median %.0f ms, p95 %.0f ms, max %.0f ms\n",
+    for (int b = 0; b < 2; ++b)
+        std::printf("  opening after %d client(s) written (copy brought up to date): median %.1f ms, p95 %.1f ms, max %.1f ms\n",
+                    batches[b], caught[b].at(0.5), caught[b].at(0.95), caught[b].at(1));
+    std::printf("  opening, clients unchanged (copy checked, first rows shown): median %.1f ms, p95 %.1f ms, max %.1f ms\n",
                 open.at(0.5), open.at(0.95), open.at(1));
 
     struct Typed {

@@ -80,18 +80,11 @@ void markOrders(db::WriteTx& tx, const std::set<QString>& withOrders)
         tx.exec(QStringLiteral("UPDATE {pos}.patient SET streetno = ? WHERE accno = ?"), {kOrdersMarker, accno});
 }
 
-bool hasLog(db::Connection& c, const QString& schema)
-{
-    return c.value(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = 'clientlog'").arg(schema)).toInt() > 0;
-}
-
 // The last row of the server's log: its seq and tag (invalid without a log).
 std::pair<QVariant, QVariant> lastLogged(db::Connection& c, const QString& schema)
 {
-    if (!hasLog(c, schema))
-        return {};
-    const auto row = c.first(QStringLiteral("SELECT seq, tag FROM %1.clientlog ORDER BY seq DESC LIMIT 1").arg(schema));
-    return row ? std::pair{row->at(0), row->at(1)} : std::pair<QVariant, QVariant>{};
+    const auto last = search::LastLogged(c, schema, QStringLiteral("clientlog"));
+    return last ? std::pair<QVariant, QVariant>{last->first, last->second} : std::pair<QVariant, QVariant>{};
 }
 
 Sync kept()

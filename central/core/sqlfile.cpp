@@ -278,6 +278,13 @@ QString compact(const QString& path)
     QString e = d.run("VACUUM");
     if (!e.isEmpty())
         return e;
+    QStringList tables;
+    e = d.run("SELECT name FROM sqlite_master WHERE type = 'table'", &tables);
+    for (const QString& sql : search::LogsRenumbered(tables))
+        if (e.isEmpty())
+            e = d.run(sql.toUtf8().constData());
+    if (!e.isEmpty())
+        return e;
     QStringList fts;
     e = d.run("SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%fts5%content=%'", &fts);
     for (const QString& t : fts) {

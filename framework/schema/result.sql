@@ -34,6 +34,13 @@ CREATE TABLE IF NOT EXISTS changestamp (
     tablename TEXT PRIMARY KEY COLLATE NOCASE,
     stamp INTEGER
 );
+-- The clients written, in the order written (triggers of the schema code), by file number:
+-- what the result program's copy of them applies to catch up.
+CREATE TABLE IF NOT EXISTS xcontrolslog (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    fileno INTEGER,
+    tag INTEGER
+);
 CREATE UNIQUE INDEX IF NOT EXISTS xControls_fileno ON xControls (fileno);
 CREATE UNIQUE INDEX IF NOT EXISTS xControls_accno ON xControls (accno);
 CREATE INDEX IF NOT EXISTS xControls_lastname_firstname_middlename ON xControls (lastname, firstname, middlename);

@@ -14,7 +14,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <set>
 
 namespace tarn::results {
 
@@ -44,33 +46,47 @@ QString seqLineText(const db::Row& r)
 const QString kNameExpr = QStringLiteral("coalesce(lastname,'') || ', ' || coalesce(firstname,'') || ' (' || "
                                          "coalesce(middlename,'') || ')'");
 
-// A row's place in the list's order (0 by name, 1 by account, 2 by file number): the rows are
-// copied in name order.
-QString placeOf(int order)
+// The copy keeps each of the list's orders (0 by name, 1 by account, 2 by file number) as a
+// key column whose values ascend in that order with room between them (the rowid for the
+// order by name), so that a client written on the server takes its place without the others
+// moving; the keys of the account and file orders are given when a list is first shown in that
+// order after the copy was made whole (NULL until then). A row's place in an order is counted
+// from its segments (xNameSeg). The type-ahead's keys (namekey, acckey) have their ranks
+// (namerank, accrank), spaced alike, and blocks of ranks with their lowest key in each order
+// (xNameBlock).
+QString keyOf(int order)
 {
     switch (order) {
     case 1: return QStringLiteral("pos1");
     case 2: return QStringLiteral("pos2");
-    default: return QStringLiteral("(rowid - 1)");
+    default: return QStringLiteral("rowid");
     }
 }
 
-// The rows the lowest place of a long run of keys is read from blocks of (see xNameBlock).
-constexpr int kBlockRows = 256;
+// The room between two neighbours of a whole copy: some 30 clients put later between the same
+// two before the copy must be made whole again.
+constexpr qint64 kGap = qint64(1) << 32;
+// A block of ranks spans 256 rows of a whole copy (see xNameBlock), a segment 256 rows.
+constexpr int kBlockShift = 40;
+constexpr int kSegmentRows = 256;
+// More clients logged than this since the copy's last row: making it whole is quicker.
+constexpr int kMostChanges = 2000;
+// What a copy is made from leads with the copy's own layout, so that a copy of an earlier
+// layout is made whole again.
+const QString kLayout = QStringLiteral("4|");
 
 // What a copy is made from: the file, and the change stamp of its clients; a file that keeps
 // none gives a digest of every client's row as it is stored instead (with its rowid, which
-// settles the order of equal names). The copy's own layout is part of it, so that a copy made
-// by an earlier layout is made again. The stamp is read on a connection of its own, before the
+// settles the order of equal names). The stamp is read on a connection of its own, before the
 // rows it stands for: a write in between leaves the copy newer than its stamp, and the next
-// opening makes it again.
+// opening makes it again. A file with a log of its clients is followed by the log instead.
 QString stampSource(const QString& resultDb)
 {
     db::Connection res = db::Connection::open(resultDb, true);
     const QVariant stamp = search::ChangeStamp(res, QStringLiteral("xControls"));
     if (!stamp.isValid())
         return {};
-    return QStringLiteral("3|%1|stamp|%2").arg(QFileInfo(resultDb).absoluteFilePath(), stamp.toString());
+    return kLayout + QStringLiteral("%1|stamp|%2").arg(QFileInfo(resultDb).absoluteFilePath(), stamp.toString());
 }
 
 QString digestSource(db::Connection& c, const QString& resultDb)
@@ -92,14 +108,21 @@ QString digestSource(db::Connection& c, const QString& resultDb)
         }
         ++rows;
     }
-    return QStringLiteral("3|%1|%2|%3").arg(QFileInfo(resultDb).absoluteFilePath()).arg(rows).arg(digest, 16, 16, QLatin1Char('0'));
+    return kLayout + QStringLiteral("%1|%2|%3").arg(QFileInfo(resultDb).absoluteFilePath()).arg(rows).arg(digest, 16, 16, QLatin1Char('0'));
 }
 
-std::optional<int> intOf(const QVariant& v)
+QString logSource(const QString& resultDb)
+{
+    return kLayout + QFileInfo(resultDb).absoluteFilePath() + QStringLiteral("|log");
+}
+
+const QString kClientLog = QStringLiteral("xcontrolslog");
+
+std::optional<qint64> keyValue(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return std::nullopt;
-    return v.toInt();
+    return v.toLongLong();
 }
 
 // The indexes of xName as the schema gives them (name, statement), taken out before many rows
@@ -116,127 +139,319 @@ std::vector<std::pair<QString, QString>> dropIndexes(db::Connection& c, const QS
     return indexes;
 }
 
-// Makes the copy, in the transaction of c (pos3 with the result database attached as res): one
-// statement reads the server's rows once, folds their keys once and writes them in name order
-// (equal names in the server's order), each with its rank in the order of each key. The places
-// by account and by file number are left to the first list shown in that order (placeOrder).
-void makeCopy(db::Connection& c, const QString& source)
+// The segments of an order, from its keys as they stand: a segment for every kSegmentRows
+// rows, the first from key 0 (every key is above it), so that a row put in later before the
+// first falls in one.
+void makeSegments(db::Connection& c, int order)
+{
+    c.exec(QStringLiteral("DELETE FROM main.xNameSeg WHERE ord = ?"), {order});
+    c.exec(QStringLiteral("INSERT INTO main.xNameSeg (ord, bound, rows) SELECT ?, CASE WHEN g = 0 THEN 0 ELSE min(k) END, "
+                          "count(*) FROM (SELECT %1 AS k, (row_number() OVER (ORDER BY %1) - 1) / ? AS g FROM main.xName) "
+                          "GROUP BY g")
+               .arg(keyOf(order)),
+           {order, kSegmentRows});
+    c.exec(QStringLiteral("INSERT OR IGNORE INTO main.xNameSeg (ord, bound, rows) VALUES (?, 0, 0)"), {order});
+}
+
+bool placed(db::Connection& c, int order)
+{
+    return c.value(QStringLiteral("SELECT 1 FROM main.xNameSeg WHERE ord = ? LIMIT 1"), {order}).isValid();
+}
+
+const char* const kRanks[2] = {"namerank", "accrank"};
+
+// Makes the copy whole, in the transaction of c (pos3 with the result database attached as
+// res): one statement reads the server's rows once, folds their keys once and writes them in
+// name order (equal names in the server's order), each with its rank in the order of each key.
+// The keys by account and by file number are left to the first list shown in that order
+// (placeOrder).
+void makeCopy(db::Connection& c)
 {
     search::UseNameRule(c);
     const auto indexes = dropIndexes(c);
     c.exec(QStringLiteral("DELETE FROM main.xName"));
     c.exec(QStringLiteral("DELETE FROM main.xNameBlock"));
-    c.exec(QStringLiteral("DELETE FROM main.xNameCopy"));
-    c.exec(QStringLiteral("WITH s AS MATERIALIZED (SELECT rowid AS srcid, lastname, firstname, middlename, accno, fileno, ") +
-           kNameExpr + QStringLiteral(" AS shown, tarn_foldkey(") + kNameExpr +
-           QStringLiteral(") AS nk, tarn_foldkey(accno) AS ak FROM res.xControls) "
-                          "INSERT INTO main.xName (rowid, srcid, lastname, firstname, middlename, accno, fileno, namekey, acckey, "
-                          "namerank, accrank) "
-                          "SELECT row_number() OVER (ORDER BY shown, srcid), srcid, lastname, firstname, middlename, accno, "
-                          "fileno, nk, ak, row_number() OVER (ORDER BY nk, srcid) - 1, row_number() OVER (ORDER BY ak, srcid) - 1 "
-                          "FROM s ORDER BY shown, srcid"));
-    // The lowest place by name of each block of kBlockRows keys; by the other orders when placed.
-    for (const auto& [keyed, rank] : {std::pair{0, "namerank"}, std::pair{1, "accrank"}})
-        c.exec(QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0) SELECT ?, %1 / %2, min(rowid) - 1 FROM "
-                              "main.xName GROUP BY %1 / %2")
-                   .arg(QLatin1String(rank))
-                   .arg(kBlockRows),
+    c.exec(QStringLiteral("DELETE FROM main.xNameSeg"));
+    // Numbered values: a statement of its own.
+    db::Statement(c, QStringLiteral("WITH s AS MATERIALIZED (SELECT rowid AS srcid, lastname, firstname, middlename, accno, fileno, ") +
+               kNameExpr + QStringLiteral(" AS shown, tarn_foldkey(") + kNameExpr +
+               QStringLiteral(") AS nk, tarn_foldkey(accno) AS ak FROM res.xControls) "
+                              "INSERT INTO main.xName (rowid, srcid, lastname, firstname, middlename, accno, fileno, namekey, "
+                              "acckey, namerank, accrank) "
+                              "SELECT row_number() OVER (ORDER BY shown, srcid) * ?1, srcid, lastname, firstname, middlename, "
+                              "accno, fileno, nk, ak, row_number() OVER (ORDER BY nk, srcid) * ?1, "
+                              "row_number() OVER (ORDER BY ak, srcid) * ?1 FROM s ORDER BY shown, srcid"))
+        .run({kGap});
+    for (int keyed = 0; keyed < 2; ++keyed)
+        c.exec(QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0) SELECT ?, %1 >> %2, min(rowid) FROM "
+                              "main.xName GROUP BY %1 >> %2")
+                   .arg(QLatin1String(kRanks[keyed]))
+                   .arg(kBlockShift),
                {keyed});
+    makeSegments(c, 0);
     for (const auto& [name, sql] : indexes)
         c.exec(sql);
-    c.exec(QStringLiteral("INSERT INTO main.xNameCopy (source) VALUES (?)"), {source});
 }
 
-// Gives the copy its places in the order by account (1) or by file number (2) when it has none
-// yet, with the blocks' lowest places in it: asked for by the first list shown in that order
-// after the copy was made. Equal accounts keep the server's order, equal file numbers the
-// order by name (the rowids).
+// Gives the copy its keys in the order by account (1) or by file number (2) when it has none
+// yet, with the blocks' lowest keys and the segments of that order: asked for by the first
+// list shown in that order after the copy was made whole. Equal accounts keep the server's
+// order, equal file numbers the order by name.
 void placeOrder(int order)
 {
     if (order != 1 && order != 2)
         return;
-    const QString pos = placeOf(order);
     db::Connection c = db::Connection::open(pos3());
-    const QString missing = QStringLiteral("SELECT 1 FROM xName WHERE %1 IS NULL LIMIT 1").arg(pos);
-    if (!c.value(missing).isValid())
+    if (placed(c, order))
         return;
+    const QString key = keyOf(order);
     framework::InImmediateWrite(c, [&] {
-        if (!c.value(missing).isValid())
+        if (placed(c, order))
             return;
-        const auto indexes = dropIndexes(c, pos);
-        c.exec(QStringLiteral("UPDATE main.xName SET %1 = o.p FROM (SELECT rowid AS id, row_number() OVER (ORDER BY %2) - 1 "
+        const auto indexes = dropIndexes(c, key);
+        c.exec(QStringLiteral("UPDATE main.xName SET %1 = o.p FROM (SELECT rowid AS id, row_number() OVER (ORDER BY %2) * ? "
                               "AS p FROM main.xName) AS o WHERE xName.rowid = o.id")
-                   .arg(pos, order == 1 ? QStringLiteral("accno, srcid") : QStringLiteral("fileno, rowid")));
-        for (const auto& [keyed, rank] : {std::pair{0, "namerank"}, std::pair{1, "accrank"}})
-            c.exec(QStringLiteral("UPDATE main.xNameBlock SET first%1 = m.p FROM (SELECT %2 / %3 AS b, min(%4) AS p FROM "
+                   .arg(key, order == 1 ? QStringLiteral("accno, srcid") : QStringLiteral("fileno, rowid")),
+               {kGap});
+        for (int keyed = 0; keyed < 2; ++keyed)
+            c.exec(QStringLiteral("UPDATE main.xNameBlock SET first%1 = m.p FROM (SELECT %2 >> %3 AS b, min(%4) AS p FROM "
                                   "main.xName GROUP BY b) AS m WHERE xNameBlock.keyed = ? AND xNameBlock.block = m.b")
                        .arg(order)
-                       .arg(QLatin1String(rank))
-                       .arg(kBlockRows)
-                       .arg(pos),
+                       .arg(QLatin1String(kRanks[keyed]))
+                       .arg(kBlockShift)
+                       .arg(key),
                    {keyed});
+        makeSegments(c, order);
         for (const auto& [name, sql] : indexes)
             c.exec(sql);
     });
 }
 
-// The lowest place in the order among the rows whose key (column 0 the name, 1 the account)
+// "The row comes before the one given" in an order of (first, then): NULLs first, as ORDER BY
+// puts them, each column compared by its own collation. ?1 and ?2 are the given row's values.
+QString comesBefore(const QString& first, const QString& then)
+{
+    return QStringLiteral("(%1 IS NULL AND (?1 IS NOT NULL OR %2 < ?2)) OR %1 < ?1 OR (%1 = ?1 AND %2 < ?2)")
+        .arg(first, then);
+}
+
+// The key to put a row at in a key column, after the row whose key is `before` (0: none):
+// halfway to the next row's key, or a gap after the last; nothing when there is no room left.
+std::optional<qint64> keyAfter(db::Connection& c, const QString& column, qint64 before)
+{
+    const QVariant after = c.value(QStringLiteral("SELECT min(%1) FROM main.xName WHERE %1 > ?").arg(column), {before});
+    if (after.isNull())
+        return before + kGap;
+    if (after.toLongLong() - before < 2)
+        return std::nullopt;
+    return before + (after.toLongLong() - before) / 2;
+}
+
+// The key a row takes in the order by name, whose values (shown, srcid) no index holds: the rows
+// before it form the first part of the order, found by halving the keys' range, each step one
+// look-up.
+std::optional<qint64> keyByName(db::Connection& c, const QVariant& shown, const QVariant& srcid)
+{
+    db::Statement probe(c, QStringLiteral("SELECT rowid, %1 FROM main.xName WHERE rowid >= ? ORDER BY rowid LIMIT 1")
+                               .arg(comesBefore(QLatin1Char('(') + kNameExpr + QLatin1Char(')'), QStringLiteral("srcid"))));
+    probe.bind(0, shown).bind(1, srcid);
+    qint64 lo = 0;
+    qint64 hi = c.value(QStringLiteral("SELECT max(rowid) FROM main.xName")).toLongLong() + 1;
+    while (hi - lo > 1) {
+        const qint64 mid = lo + (hi - lo) / 2;
+        probe.reset();
+        probe.bind(2, mid);
+        if (probe.next() && probe.integer(0) < hi && probe.integer(1) != 0)
+            lo = probe.integer(0);
+        else
+            hi = mid;
+    }
+    probe.reset();
+    return keyAfter(c, QStringLiteral("rowid"), lo);
+}
+
+// The key a row takes in a key column whose order is (first, then), first indexed (NULLs first,
+// each compared by its own collation), for a row with the values (v1, v2): after the last row of
+// its equals that comes before it, else after the last row of the greatest value below it, else
+// after the last row without a value; a few look-ups of first's index.
+std::optional<qint64> keyByIndex(db::Connection& c, const QString& column, const QString& first, const QString& then,
+                                 const QVariant& v1, const QVariant& v2)
+{
+    auto last = [&](const QString& where, const QVariantList& values) {
+        return keyValue(c.value(QStringLiteral("SELECT max(%1) FROM main.xName WHERE ").arg(column) + where, values));
+    };
+    std::optional<qint64> before;
+    if (v1.isNull()) {
+        before = last(QStringLiteral("%1 IS NULL AND %2 < ?").arg(first, then), {v2});
+    } else {
+        before = last(QStringLiteral("%1 = ? AND %2 < ?").arg(first, then), {v1, v2});
+        if (!before)
+            before = last(QStringLiteral("%1 = (SELECT %1 FROM main.xName WHERE %1 < ? ORDER BY %1 DESC LIMIT 1)").arg(first), {v1});
+        if (!before)
+            before = last(QStringLiteral("%1 IS NULL").arg(first), {});
+    }
+    return keyAfter(c, column, before.value_or(0));
+}
+
+// The lower of a block's key and the one written in (an order not keyed has neither).
+QString lower(const QString& column)
+{
+    return QStringLiteral("CASE WHEN %1 IS NULL THEN excluded.%1 WHEN excluded.%1 IS NULL THEN %1 ELSE min(%1, excluded.%1) END")
+        .arg(column);
+}
+
+void countInSegment(db::Connection& c, int order, qint64 key, int delta)
+{
+    c.exec(QStringLiteral("UPDATE main.xNameSeg SET rows = rows + ? WHERE ord = ? AND bound = (SELECT max(bound) FROM "
+                          "main.xNameSeg WHERE ord = ? AND bound <= ?)"),
+           {delta, order, order, key});
+}
+
+// Brings the copy up to the server by the clients logged after its last row (in the
+// transaction of c, as makeCopy): each row the copy holds under a logged file number is taken
+// out and the server's row copied again (if it still has one), at its place in each order.
+// False when the log cannot tell (a row with no file number) or a place has no room left: the
+// copy is then to be made whole.
+bool catchUp(db::Connection& c, qint64 fromSeq)
+{
+    search::UseNameRule(c);
+    std::vector<QVariant> logged;
+    for (const db::Row& r : c.rows(QStringLiteral("SELECT DISTINCT fileno FROM res.xcontrolslog WHERE seq > ?"), {fromSeq})) {
+        if (r.at(0).isNull())
+            return false;
+        logged.push_back(r.at(0));
+    }
+    bool orders[3] = {true, placed(c, 1), placed(c, 2)};
+    std::set<std::pair<int, qint64>> blocks;
+    for (const QVariant& fileNo : logged) {
+        for (const db::Row& r : c.rows(QStringLiteral("SELECT rowid, pos1, pos2, namerank, accrank FROM main.xName WHERE fileno = ?"),
+                                       {fileNo})) {
+            for (int order = 0; order < 3; ++order)
+                if (orders[order])
+                    countInSegment(c, order, r.at(order).toLongLong(), -1);
+            // A block whose lowest key in an order was this row's is read again at the end.
+            for (int keyed = 0; keyed < 2; ++keyed) {
+                const qint64 block = r.at(3 + keyed).toLongLong() >> kBlockShift;
+                if (c.value(QStringLiteral("SELECT 1 FROM main.xNameBlock WHERE keyed = ? AND block = ? AND (first0 = ? OR "
+                                           "first1 = ? OR first2 = ?)"),
+                            {keyed, block, r.at(0), r.at(1), r.at(2)})
+                        .isValid())
+                    blocks.insert({keyed, block});
+            }
+            c.exec(QStringLiteral("DELETE FROM main.xName WHERE rowid = ?"), {r.at(0)});
+        }
+    }
+    for (const QVariant& fileNo : logged) {
+        const auto row = c.first(QStringLiteral("SELECT rowid, lastname, firstname, middlename, accno, fileno, ") + kNameExpr +
+                                     QStringLiteral(", tarn_foldkey(") + kNameExpr +
+                                     QStringLiteral("), tarn_foldkey(accno) FROM res.xControls WHERE fileno = ?"),
+                                 {fileNo});
+        if (!row)
+            continue;
+        const QVariant srcid = row->at(0), accno = row->at(4), shown = row->at(6), nk = row->at(7), ak = row->at(8);
+        std::optional<qint64> keys[3], ranks[2];
+        keys[0] = keyByName(c, shown, srcid);
+        if (!keys[0])
+            return false;
+        if (orders[1] && !(keys[1] = keyByIndex(c, QStringLiteral("pos1"), QStringLiteral("accno"), QStringLiteral("srcid"), accno, srcid)))
+            return false;
+        if (orders[2] && !(keys[2] = keyByIndex(c, QStringLiteral("pos2"), QStringLiteral("fileno"), QStringLiteral("rowid"), fileNo, *keys[0])))
+            return false;
+        ranks[0] = keyByIndex(c, QStringLiteral("namerank"), QStringLiteral("namekey"), QStringLiteral("srcid"), nk, srcid);
+        ranks[1] = keyByIndex(c, QStringLiteral("accrank"), QStringLiteral("acckey"), QStringLiteral("srcid"), ak, srcid);
+        if (!ranks[0] || !ranks[1])
+            return false;
+        auto orNull = [](const std::optional<qint64>& k) { return k ? QVariant(*k) : QVariant(QMetaType(QMetaType::LongLong)); };
+        c.exec(QStringLiteral("INSERT INTO main.xName (rowid, srcid, lastname, firstname, middlename, accno, fileno, pos1, pos2, "
+                              "namekey, acckey, namerank, accrank) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {*keys[0], srcid, row->at(1), row->at(2), row->at(3), accno, row->at(5), orNull(keys[1]), orNull(keys[2]), nk, ak,
+                *ranks[0], *ranks[1]});
+        for (int order = 0; order < 3; ++order)
+            if (orders[order])
+                countInSegment(c, order, *keys[order], 1);
+        for (int keyed = 0; keyed < 2; ++keyed)
+            c.exec(QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0, first1, first2) VALUES (?, ?, ?, ?, ?) "
+                                  "ON CONFLICT DO UPDATE SET first0 = min(first0, excluded.first0), first1 = %1, first2 = %2")
+                       .arg(lower(QStringLiteral("first1")), lower(QStringLiteral("first2"))),
+                   {keyed, *ranks[keyed] >> kBlockShift, *keys[0], orNull(keys[1]), orNull(keys[2])});
+    }
+    // The lowest keys of the blocks that lost theirs, from their rows as they now stand.
+    for (const auto& [keyed, block] : blocks) {
+        c.exec(QStringLiteral("DELETE FROM main.xNameBlock WHERE keyed = ? AND block = ?"), {keyed, block});
+        c.exec(QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0, first1, first2) SELECT ?, ?, min(rowid), "
+                              "min(pos1), min(pos2) FROM main.xName WHERE %1 >= ? AND %1 < ? HAVING count(*) > 0")
+                   .arg(QLatin1String(kRanks[keyed])),
+               {keyed, block, block << kBlockShift, (block + 1) << kBlockShift});
+    }
+    return true;
+}
+
+// The place (from 0) in the order of the row whose key in that order is key: the rows of the
+// segments before its segment, and those of its segment before it.
+int placeOfKey(db::Connection& c, int order, qint64 key)
+{
+    db::Statement st(c, QStringLiteral("SELECT (SELECT coalesce(sum(rows), 0) FROM xNameSeg WHERE ord = ?1 AND bound < s.b) + "
+                                       "(SELECT count(*) FROM xName WHERE %1 >= s.b AND %1 < ?2) FROM (SELECT max(bound) AS b FROM "
+                                       "xNameSeg WHERE ord = ?1 AND bound <= ?2) AS s")
+                            .arg(keyOf(order)));
+    st.bind(0, order).bind(1, key);
+    return st.next() ? int(st.integer(0)) : 0;
+}
+
+// The lowest key in the order among the rows whose key (column 0 the name, 1 the account)
 // starts with the folded text. The rows' ranks in the key's order are found by the key's
-// index; the lowest place over them is read from the blocks they cover whole, and from the
-// few rows at either end.
-std::optional<int> firstPlace(db::Connection& c, int order, int column, const QString& key)
+// index; the lowest key over them is read from the blocks they cover whole, and from the few
+// rows at either end.
+std::optional<qint64> firstKey(db::Connection& c, int order, int column, const QString& key)
 {
     if (key.isEmpty())  // every row starts with nothing, an empty account too
-        return intOf(c.value(QStringLiteral("SELECT 0 FROM xName LIMIT 1")));
+        return keyValue(c.value(QStringLiteral("SELECT min(%1) FROM xName").arg(keyOf(order))));
     const QString keyCol = column == 1 ? QStringLiteral("acckey") : QStringLiteral("namekey");
-    const QString rankCol = column == 1 ? QStringLiteral("accrank") : QStringLiteral("namerank");
-    const QString rankAt = QStringLiteral("SELECT %2 FROM xName WHERE %1 >= ? ORDER BY %1, %2 LIMIT 1").arg(keyCol, rankCol);
-    const std::optional<int> from = intOf(c.value(rankAt, {key}));
+    const QString rankCol = QLatin1String(kRanks[column == 1 ? 1 : 0]);
+    const QString end = search::PrefixEnd(key);
+    auto rankFrom = [&](const QString& text) {
+        return keyValue(c.value(QStringLiteral("SELECT %2 FROM xName WHERE %1 >= ? ORDER BY %1, %2 LIMIT 1").arg(keyCol, rankCol),
+                                {text}));
+    };
+    const std::optional<qint64> from = rankFrom(key);
     if (!from)
         return std::nullopt;
-    const QString end = search::PrefixEnd(key);
-    std::optional<int> to = end.isEmpty() ? std::nullopt : intOf(c.value(rankAt, {end}));
+    std::optional<qint64> to = end.isEmpty() ? std::nullopt : rankFrom(end);
     if (!to)
-        to = c.value(QStringLiteral("SELECT %2 + 1 FROM xName ORDER BY %1 DESC, %2 DESC LIMIT 1").arg(keyCol, rankCol)).toInt();
+        to = c.value(QStringLiteral("SELECT max(%1) + 1 FROM xName").arg(rankCol)).toLongLong();
     if (*from >= *to)
         return std::nullopt;
-    // The lowest place among the first n rows from the text on, or the last n before its end.
-    auto head = [&](int n) {
-        return intOf(c.value(QStringLiteral("SELECT min(p) FROM (SELECT %3 AS p FROM xName WHERE %1 >= ? ORDER BY %1, %2 LIMIT ?)")
-                                 .arg(keyCol, rankCol, placeOf(order)),
-                             {key, n}));
+    auto lowest = [&](qint64 lo, qint64 hi) {
+        return keyValue(c.value(QStringLiteral("SELECT min(%1) FROM xName WHERE %2 >= ? AND %2 < ?").arg(keyOf(order), rankCol),
+                                {lo, hi}));
     };
-    auto tail = [&](int n) {
-        return intOf(c.value(QStringLiteral("SELECT min(p) FROM (SELECT %3 AS p FROM xName %4 ORDER BY %1 DESC, %2 DESC LIMIT ?)")
-                                 .arg(keyCol, rankCol, placeOf(order),
-                                      end.isEmpty() ? QString() : QStringLiteral("WHERE %1 < ?").arg(keyCol)),
-                             end.isEmpty() ? QVariantList{n} : QVariantList{end, n}));
-    };
-    const int b1 = (*from + kBlockRows - 1) / kBlockRows, b2 = *to / kBlockRows;
+    const qint64 b1 = (*from + (qint64(1) << kBlockShift) - 1) >> kBlockShift, b2 = *to >> kBlockShift;
     if (b1 >= b2)
-        return head(*to - *from);
-    std::optional<int> best = intOf(
+        return lowest(*from, *to);
+    std::optional<qint64> best = keyValue(
         c.value(QStringLiteral("SELECT min(first%1) FROM xNameBlock WHERE keyed = ? AND block >= ? AND block < ?").arg(order),
                 {column == 1 ? 1 : 0, b1, b2}));
-    for (const std::optional<int> p : {b1 * kBlockRows > *from ? head(b1 * kBlockRows - *from) : std::nullopt,
-                                       *to > b2 * kBlockRows ? tail(*to - b2 * kBlockRows) : std::nullopt})
-        if (p && (!best || *p < *best))
-            best = p;
+    for (const std::optional<qint64> k : {lowest(*from, b1 << kBlockShift), lowest(b2 << kBlockShift, *to)})
+        if (k && (!best || *k < *best))
+            best = k;
     return best;
 }
 
-Result<std::optional<int>> readPlace(int order, const std::function<std::optional<int>(db::Connection&)>& read)
+// The place in the order of the row whose key the read gives (nothing: no row).
+Result<std::optional<int>> readPlace(int order, const std::function<std::optional<qint64>(db::Connection&)>& read)
 {
     try {
         placeOrder(order);
         db::Connection c = db::Connection::open(pos3(), true);
-        return read(c);
+        const std::optional<qint64> key = read(c);
+        if (!key)
+            return std::optional<int>();
+        return std::optional<int>(placeOfKey(c, order, *key));
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "client list position not read:" << e.message;
         return Fail(e.message);
     }
 }
-
 // A whole number as the input boxes' answers are read: digits with an optional sign and
 // fraction, rounded; nothing for anything else ("12a", "", "1e3" is taken as the number it is).
 std::optional<double> numericAnswer(const QString& answer)
@@ -337,14 +552,59 @@ Result<bool> LoadNamesHere(const QString& resultDb)
 {
     try {
         db::Connection c = db::Connection::open(pos3());
+        // Bringing the copy up to date reads and writes its indexes here and there: kept in
+        // memory while it runs (freed when it ends).
+        c.exec(QStringLiteral("PRAGMA cache_size = -32768"));
         c.attach(resultDb, QStringLiteral("res"));
-        const QString stamped = stampSource(resultDb);
-        const QString source = stamped.isEmpty() ? digestSource(c, resultDb) : stamped;
-        if (c.value(QStringLiteral("SELECT source FROM xNameCopy")).toString() == source)
-            return false;
+        struct Kept {
+            QString source;
+            std::optional<std::pair<qint64, qint64>> logged;
+        };
+        auto kept = [&] {
+            Kept k;
+            if (const auto row = c.first(QStringLiteral("SELECT source, logseq, logtag FROM main.xNameCopy"))) {
+                k.source = row->text(QStringLiteral("source"));
+                if (!row->at(1).isNull() && !row->at(2).isNull())
+                    k.logged = std::pair{row->at(1).toLongLong(), row->at(2).toLongLong()};
+            }
+            return k;
+        };
+        const Kept was = kept();
+        const auto logged = search::LastLogged(c, QStringLiteral("res"), kClientLog);
+        if (logged) {
+            if (was.source == logSource(resultDb) && was.logged == logged)
+                return false;
+        } else {
+            const QString stamped = stampSource(resultDb);
+            if (was.source == (stamped.isEmpty() ? digestSource(c, resultDb) : stamped))
+                return false;
+        }
         // Only the local file is written: the server's clients are read under a read lock,
-        // held to the end, so the copy (and a digest) are of one moment.
-        framework::InImmediateWrite(c, [&] { makeCopy(c, stamped.isEmpty() ? digestSource(c, resultDb) : stamped); }, true);
+        // held to the end, so the copy, the log's last row (or a digest) are of one moment.
+        framework::InImmediateWrite(
+            c,
+            [&] {
+                const auto now = search::LastLogged(c, QStringLiteral("res"), kClientLog);
+                QString source;
+                if (now) {
+                    source = logSource(resultDb);
+                    const bool follows = was.source == source && was.logged && now->first >= was.logged->first &&
+                                         now->first - was.logged->first <= kMostChanges &&
+                                         keyValue(c.value(QStringLiteral("SELECT tag FROM res.xcontrolslog WHERE seq = ?"),
+                                                          {was.logged->first})) == was.logged->second;
+                    if (!follows || !catchUp(c, was.logged->first))
+                        makeCopy(c);
+                } else {
+                    const QString stamped = stampSource(resultDb);
+                    source = stamped.isEmpty() ? digestSource(c, resultDb) : stamped;
+                    makeCopy(c);
+                }
+                c.exec(QStringLiteral("DELETE FROM main.xNameCopy"));
+                auto orNull = [&](bool has, qint64 v) { return has ? QVariant(v) : QVariant(QMetaType(QMetaType::LongLong)); };
+                c.exec(QStringLiteral("INSERT INTO main.xNameCopy (source, logseq, logtag) VALUES (?, ?, ?)"),
+                       {source, orNull(bool(now), now ? now->first : 0), orNull(bool(now), now ? now->second : 0)});
+            },
+            true);
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "client list not refilled:" << e.message;
         return Fail(e.message);
@@ -357,20 +617,20 @@ Result<std::optional<int>> FindNameRow(int order, int column, const QString& tex
     if (column != 0 && column != 1)
         return std::optional<int>();
     const QString key = search::FoldKey(text);
-    return readPlace(order, [&](db::Connection& c) { return firstPlace(c, order, column, key); });
+    return readPlace(order, [&](db::Connection& c) { return firstKey(c, order, column, key); });
 }
 
 Result<std::optional<int>> FindNameRowByFile(int order, qint64 fileNo)
 {
     return readPlace(order, [&](db::Connection& c) {
-        return intOf(c.value(QStringLiteral("SELECT min(%1) FROM xName WHERE fileno = ?").arg(placeOf(order)), {fileNo}));
+        return keyValue(c.value(QStringLiteral("SELECT min(%1) FROM xName WHERE fileno = ?").arg(keyOf(order)), {fileNo}));
     });
 }
 
 Result<std::optional<int>> FindNameRowByAccount(int order, const QString& accno)
 {
     return readPlace(order, [&](db::Connection& c) {
-        return intOf(c.value(QStringLiteral("SELECT min(%1) FROM xName WHERE accno = ?").arg(placeOf(order)), {accno}));
+        return keyValue(c.value(QStringLiteral("SELECT min(%1) FROM xName WHERE accno = ?").arg(keyOf(order)), {accno}));
     });
 }
 
@@ -470,6 +730,7 @@ Result<> NameListModel::load(int order)
 {
     beginResetModel();
     pages_.clear();
+    segments_.clear();
     rows_ = 0;
     order_ = order;
     Result<> out = Ok();
@@ -477,9 +738,16 @@ Result<> NameListModel::load(int order)
         placeOrder(order);
         if (!conn_)
             conn_.emplace(db::Connection::open(pos3(), true));
-        rows_ = conn_->value(QStringLiteral("SELECT count(*) FROM xName")).toInt();
+        conn_->forEach(QStringLiteral("SELECT bound, rows FROM xNameSeg WHERE ord = ? ORDER BY bound"), {order},
+                       [&](const db::Row& r) {
+                           segments_.push_back({r.at(0).toLongLong(), rows_});
+                           rows_ += r.at(1).toInt();
+                           return true;
+                       });
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "client list not read:" << e.message;
+        segments_.clear();
+        rows_ = 0;
         out = Fail(e.message);
     }
     endResetModel();
@@ -498,18 +766,21 @@ int NameListModel::columnCount(const QModelIndex& parent) const
 
 const NameListModel::Page* NameListModel::page(int number) const
 {
-    if (!conn_)
+    if (!conn_ || segments_.empty())
         return nullptr;
     return pages_.page(number, [&](int n) -> std::optional<Page> {
         Page rows;
         try {
-            const QString place = placeOf(order_);
+            // From the last segment that starts at or before the page's first row.
+            const int first = n * kPageRows;
+            auto seg = std::upper_bound(segments_.begin(), segments_.end(), first,
+                                        [](int place, const std::pair<qint64, int>& s) { return place < s.second; });
+            --seg;
             db::Statement st(*conn_, QStringLiteral("SELECT ") + kNameExpr +
                                          QStringLiteral(", accno, fileno, lastname, firstname, middlename FROM xName "
-                                                        "WHERE %1 >= ? AND %1 < ? ORDER BY %1")
-                                             .arg(order_ == 0 ? QStringLiteral("rowid") : place));
-            const int first = n * kPageRows + (order_ == 0 ? 1 : 0);
-            st.bind(0, first).bind(1, first + kPageRows);
+                                                        "WHERE %1 >= ? ORDER BY %1 LIMIT ? OFFSET ?")
+                                             .arg(keyOf(order_)));
+            st.bind(0, seg->first).bind(1, kPageRows).bind(2, first - seg->second);
             while (st.next()) {
                 std::array<QVariant, kColumns> r;
                 for (int c = 0; c < kColumns; ++c)

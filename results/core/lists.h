@@ -46,9 +46,11 @@ struct SeqRenumberOutcome {
 SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 oldSeq, const QString& answer);
 
 // The client list: makes the local xName (Dummy/pos3) the copy of xControls of the result
-// database. The copy is made again only when those clients are not the ones it was made from
-// (another database, a client added, removed or changed); true when it was made again, the
-// database's error when it could not be read or made.
+// database as it is now. A copy of the same database is brought up to date from the clients
+// its log names since the copy was last brought to it (a client added, removed or changed);
+// it is made whole again when there is none before, the database is another, the log cannot
+// tell (a file without it, pruned past the copy, restored) or the changes are many. True when
+// the copy changed, the database's error when it could not be read or made.
 Result<bool> LoadNamesHere(const QString& resultDb);
 
 // The list's position of the first row, in its order (0 by the displayed name, 1 by account,
@@ -116,6 +118,8 @@ private:
     std::optional<db::Connection> conn_;
     int order_ = 0;
     int rows_ = 0;
+    // The order's segments: the first key of each and the rows before it.
+    std::vector<std::pair<qint64, int>> segments_;
     QVariant captions_[kColumns];
     framework::PageCache<std::array<QVariant, kColumns>> pages_{kPagesKept};
 };

@@ -239,6 +239,7 @@ private slots:
         sb.exec(test::kBook, QStringLiteral("INSERT INTO officialreceipt (orno, payor) VALUES ('OR0000001', 'ABAD, LEO'), "
                                             "('OR0000002', 'CRUZ, QUINN')"));
         sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno = 'OR0000001'"));
+        sb.exec(test::kLabRes, QStringLiteral("INSERT INTO xControls (fileno, lastname) VALUES (1, 'ABAD')"));
         const qint64 before = QFileInfo(sb.path(test::kBook)).size();
         Console c(sb, {});
         c.m.Compact();
@@ -252,6 +253,12 @@ private slots:
         QVERIFY2(after < before / 4, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
         QVERIFY(sqlfile::Check(sb.path(test::kBook)).ok());
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT note FROM probe")).toString(), QStringLiteral("stays"));
+        // A result file's clients renumbered: its log says so, so the result program's copy of
+        // them (which keeps their rowids) is made whole again.
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT fileno IS NULL AND seq > 1 FROM xcontrolslog ORDER BY seq DESC "
+                                                        "LIMIT 1"))
+                     .toInt(),
+                 1);
         const QString t = c.m.text();
         QVERIFY(t.contains(QStringLiteral("\nbook successfully shrinked/compacted to %1 KB.").arg(KbText(qRound64(after / 1024.0)))));
         QVERIFY(t.contains(QStringLiteral("\nDummy Scan Report:\nFound ")));

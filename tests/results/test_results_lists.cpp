@@ -6,6 +6,7 @@
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/namefilter.h"
+#include "framework/searchkey.h"
 #include "platform/dbstatement.h"
 #include "results/core/lists.h"
 #include "results/core/search.h"
@@ -211,8 +212,9 @@ private slots:
         QCOMPARE(FindNameRow(order, column, typed).value(), row < 0 ? std::nullopt : std::optional<int>(row));
     }
 
-    // The copy is made again when the server's clients are not the ones it was made from, and
-    // only then: a row of the copy changed by hand shows whether it was.
+    // The copy follows the server: made whole the first time and for another department's
+    // database, then brought up to date with the clients written since, each where it now
+    // belongs; the rows no one wrote stay as the copy holds them (a mark on them shows it).
     void copyFollowsTheServer()
     {
         test::ResultsSandbox sb;
@@ -222,98 +224,151 @@ private slots:
             sb.addClient(rel, 2, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
         }
         auto pos3 = db::Connection::open(files::Path(files::Db::Pos3));
-        auto mark = [&] { pos3.exec(QStringLiteral("UPDATE xName SET middlename = 'MARKED'")); };
-        auto marked = [&] { return pos3.value(QStringLiteral("SELECT count(*) FROM xName WHERE middlename = 'MARKED'")).toInt() > 0; };
+        auto mark = [&] { pos3.exec(QStringLiteral("UPDATE xName SET middlename = coalesce(rtrim(middlename, '*'), '') || '*'")); };
+        // The rows as the copy shows them, in name order; a row no one wrote keeps its mark.
         auto names = [&] {
-            return pos3.value(QStringLiteral("SELECT group_concat(lastname, ' ') FROM (SELECT lastname FROM xName ORDER BY rowid)"))
+            return pos3.value(QStringLiteral("SELECT group_concat(lastname || ' ' || middlename, ', ') FROM (SELECT lastname, "
+                                             "coalesce(middlename, '') AS middlename FROM xName ORDER BY rowid)"))
                 .toString();
         };
         struct Step {
             const char* what;
             std::function<void()> change;
-            bool copied;
+            bool changed;
             const char* names;
         };
         const std::vector<Step> steps = {
-            {"first opening", [] {}, true, "GARCIA SMITH"},
-            {"nothing changed", [] {}, false, "GARCIA SMITH"},
-            {"a name changed, same length",
-             [&] { sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET lastname = 'SMYTH' WHERE fileno = 1")); }, true,
-             "GARCIA SMYTH"},
-            {"nothing changed again", [] {}, false, "GARCIA SMYTH"},
+            {"first opening", [] {}, true, "GARCIA CRUZ, SMITH CRUZ"},
+            {"nothing changed", [] {}, false, "GARCIA CRUZ*, SMITH CRUZ*"},
+            {"a name changed",
+             [&] { sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET lastname = 'ABAD' WHERE fileno = 1")); }, true,
+             "ABAD CRUZ, GARCIA CRUZ*"},
             {"an account changed",
              [&] { sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET accno = 'H000009' WHERE fileno = 2")); }, true,
-             "GARCIA SMYTH"},
+             "ABAD CRUZ*, GARCIA CRUZ"},
             {"a client added",
-             [&] { sb.addClient(test::kLabRes, 3, QStringLiteral("ABAD"), QStringLiteral("JOY"), QStringLiteral("FEMALE")); },
-             true, "ABAD GARCIA SMYTH"},
-            {"a client removed", [&] { sb.exec(test::kLabRes, QStringLiteral("DELETE FROM xControls WHERE fileno = 3")); }, true,
-             "GARCIA SMYTH"},
+             [&] { sb.addClient(test::kLabRes, 3, QStringLiteral("BAUTISTA"), QStringLiteral("JOY"), QStringLiteral("FEMALE")); },
+             true, "ABAD CRUZ*, BAUTISTA CRUZ, GARCIA CRUZ*"},
+            {"a client removed", [&] { sb.exec(test::kLabRes, QStringLiteral("DELETE FROM xControls WHERE fileno = 1")); }, true,
+             "BAUTISTA CRUZ*, GARCIA CRUZ*"},
+            {"a file number changed",
+             [&] { sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET fileno = 7 WHERE fileno = 3")); }, true,
+             "BAUTISTA CRUZ, GARCIA CRUZ*"},
             {"a middle name emptied",
              [&] { sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET middlename = NULL WHERE fileno = 2")); }, true,
-             "GARCIA SMYTH"},
+             "BAUTISTA CRUZ*, GARCIA "},
         };
         for (const Step& step : steps) {
             step.change();
             const Result<bool> loaded = LoadNamesHere(lab);
             QVERIFY2(loaded.ok(), step.what);
-            QVERIFY2(loaded.value() == step.copied, step.what);
-            QVERIFY2(marked() != step.copied, step.what);
+            QVERIFY2(loaded.value() == step.changed, step.what);
             QCOMPARE(names(), QString::fromUtf8(step.names));
             mark();
         }
         // Another department's database with the same clients is another copy.
         QCOMPARE(LoadNamesHere(xray).value(), true);
-        QCOMPARE(names(), QStringLiteral("GARCIA SMITH"));
+        QCOMPARE(names(), QStringLiteral("GARCIA CRUZ, SMITH CRUZ"));
         QCOMPARE(LoadNamesHere(lab).value(), true);
+        QCOMPARE(names(), QStringLiteral("BAUTISTA CRUZ, GARCIA "));
     }
 
-    // The copy is made again when the server's change stamp of its clients moved, whatever the
-    // write (even one that leaves every row as it was), and not for writes elsewhere in the
-    // file; a server file without the stamp is compared by its rows.
-    void copyFollowsTheStamp()
+    // What the copy is brought up to date by: the log of the server's clients, whatever the
+    // write (even one that leaves the row as it was) of a column the list shows, and nothing
+    // else; made whole when the log cannot tell (pruned past the copy, another log after a
+    // restore, the rows renumbered by a compact, too many changes) or the file keeps none (then
+    // its change stamp, or without that its rows, tell).
+    void copyFollowsTheLog()
     {
         test::ResultsSandbox sb;
         const QString lab = sb.path(test::kLabRes);
         sb.addClient(test::kLabRes, 1, QStringLiteral("SMITH"), QStringLiteral("ANNA"), QStringLiteral("FEMALE"));
         sb.addClient(test::kLabRes, 2, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        auto pos3 = db::Connection::open(files::Path(files::Db::Pos3));
         auto exec = [&](const char* sql) { return [&sb, sql] { sb.exec(test::kLabRes, QString::fromUtf8(sql)); }; };
+        // Unchanged; brought up to date, GARCIA (file 2) not written or written; made whole.
+        enum How { Unchanged, CaughtUp, CaughtUpGarcia, Whole };
         struct Step {
             const char* what;
             std::function<void()> change;
-            bool copied;
+            How how;
         };
         const std::vector<Step> steps = {
-            {"first opening", [] {}, true},
-            {"nothing changed", [] {}, false},
-            {"a row written as it was", exec("UPDATE xControls SET lastname = lastname WHERE fileno = 1"), true},
-            {"a column the list does not show", exec("UPDATE xControls SET age = '40' WHERE fileno = 2"), true},
-            {"the stamp drawn anew by another writer", exec("UPDATE changestamp SET stamp = stamp + 1 WHERE tablename = 'xControls'"),
-             true},
+            {"first opening", [] {}, Whole},
+            {"nothing changed", [] {}, Unchanged},
+            {"a row written as it was", exec("UPDATE xControls SET lastname = lastname WHERE fileno = 1"), CaughtUp},
+            {"a column the list does not show", exec("UPDATE xControls SET age = '40' WHERE fileno = 2"), Unchanged},
             {"an examination recorded",
-             exec("INSERT INTO xRecords (fileno, seqno, years, medlabdesc) VALUES (1, 9, 2026, 'CBC')"), false},
-            {"a file made before stamps",
+             exec("INSERT INTO xRecords (fileno, seqno, years, medlabdesc) VALUES (1, 9, 2026, 'CBC')"), Unchanged},
+            {"the log pruned past the copy",
+             [&] {
+                 sb.exec(test::kLabRes, QStringLiteral("DELETE FROM xcontrolslog"));
+                 sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET firstname = 'ANN' WHERE fileno = 1"));
+             },
+             Whole},
+            {"another log of the same length (a restore)",
+             [&] {
+                 sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET firstname = 'ANNE' WHERE fileno = 1"));
+                 sb.exec(test::kLabRes, QStringLiteral("UPDATE xcontrolslog SET tag = tag + 1"));
+             },
+             Whole},
+            {"the rows renumbered",
+             [&] {
+                 for (const QString& sql : search::LogsRenumbered({QStringLiteral("xControls"), QStringLiteral("xcontrolslog")}))
+                     sb.exec(test::kLabRes, sql);
+             },
+             Whole},
+            {"many changes",
+             [&] {
+                 auto c = sb.open(test::kLabRes);
+                 c.exec(QStringLiteral("BEGIN"));
+                 for (int i = 0; i < 2100; ++i)
+                     c.exec(QStringLiteral("UPDATE xControls SET middlename = ? WHERE fileno = 2"), {QString::number(i)});
+                 c.exec(QStringLiteral("COMMIT"));
+             },
+             Whole},
+            {"a client without a file number", exec("INSERT INTO xControls (lastname) VALUES ('NOFILE')"), Whole},
+            {"a few changes after many", exec("UPDATE xControls SET middlename = 'CRUZ' WHERE fileno = 2"), CaughtUpGarcia},
+            {"a file made before the log, its stamp moved",
+             [&] {
+                 for (const char* event : {"insert", "update", "delete"})
+                     sb.exec(test::kLabRes, QStringLiteral("DROP TRIGGER \"xControls_log_%1\"").arg(QLatin1String(event)));
+                 sb.exec(test::kLabRes, QStringLiteral("DROP TABLE xcontrolslog"));
+                 sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET age = '41' WHERE fileno = 2"));
+             },
+             Whole},
+            {"no log, nothing changed", [] {}, Unchanged},
+            {"no log, the stamp drawn anew by another writer",
+             exec("UPDATE changestamp SET stamp = stamp + 1 WHERE tablename = 'xControls'"), Whole},
+            {"no log nor stamp",
              [&] {
                  for (const char* event : {"insert", "update", "delete"})
                      sb.exec(test::kLabRes, QStringLiteral("DROP TRIGGER \"xControls_stamp_%1\"").arg(QLatin1String(event)));
                  sb.exec(test::kLabRes, QStringLiteral("DROP TABLE changestamp"));
              },
-             true},
-            {"no stamp, nothing changed", [] {}, false},
-            {"no stamp, a row written as it was", exec("UPDATE xControls SET lastname = lastname WHERE fileno = 1"), false},
-            {"no stamp, a name changed", exec("UPDATE xControls SET lastname = 'SMYTH' WHERE fileno = 1"), true},
+             Whole},
+            {"no log nor stamp, nothing changed", [] {}, Unchanged},
+            {"no log nor stamp, a row written as it was", exec("UPDATE xControls SET lastname = lastname WHERE fileno = 1"),
+             Unchanged},
+            {"no log nor stamp, a name changed", exec("UPDATE xControls SET lastname = 'SMYTH' WHERE fileno = 1"), Whole},
         };
         for (const Step& step : steps) {
+            pos3.exec(QStringLiteral("UPDATE xName SET firstname = firstname || '*'"));
             step.change();
             const Result<bool> loaded = LoadNamesHere(lab);
             QVERIFY2(loaded.ok(), step.what);
-            QVERIFY2(loaded.value() == step.copied, step.what);
+            QVERIFY2(loaded.value() == (step.how != Unchanged), step.what);
+            const bool marked = pos3.value(QStringLiteral("SELECT firstname LIKE '%*' FROM xName WHERE fileno = 2")).toBool();
+            QVERIFY2(marked == (step.how == Unchanged || step.how == CaughtUp), step.what);
         }
     }
 
     // The list read page by page as it scrolls shows the rows the whole record source gave,
     // in its order, in each of the three orders; the type-ahead goes to the first of them that
     // starts with the text; and no more pages are kept than the bound, however far it moved.
+    // The same holds after the copy was brought up to date with many kinds of change, with the
+    // orders by account and by file number shown before the changes or only after them, and
+    // after it ran out of room between two rows and was made whole.
     void pagedListKeepsTheRowsAndOrder()
     {
         test::ResultsSandbox sb;
@@ -338,7 +393,6 @@ private slots:
             }
             c.exec(QStringLiteral("COMMIT"));
         }
-        QVERIFY(LoadNamesHere(lab).ok());
         const QString name = QStringLiteral("coalesce(lastname,'') || ', ' || coalesce(firstname,'') || ' (' || "
                                             "coalesce(middlename,'') || ')'");
         const QStringList orderBy = {name + QStringLiteral(", rowid"), QStringLiteral("accno, rowid"),
@@ -346,9 +400,9 @@ private slots:
         const QStringList typed = {QString(), QStringLiteral("S"), QStringLiteral("SA"), QStringLiteral("santos, j"),
                                    QStringLiteral("n\u00FA"), QStringLiteral("N"), QStringLiteral("O`"), QStringLiteral("PE\u00D1A"),
                                    QStringLiteral(","), QStringLiteral("H"), QStringLiteral("h0001"), QStringLiteral("H00149"),
-                                   QStringLiteral("Z")};
+                                   QStringLiteral("Z"), QStringLiteral("ZU"), QStringLiteral("ab")};
         NameListModel model;
-        for (int order = 0; order < 3; ++order) {
+        auto checkOrder = [&](int order) {
             QVERIFY(model.load(order).ok());
             const std::vector<db::Row> want = sb.open(test::kLabRes).rows(
                 QStringLiteral("SELECT %1 AS name, accno, fileno FROM xControls ORDER BY %2").arg(name, orderBy[order]));
@@ -370,7 +424,81 @@ private slots:
                     QVERIFY2(FindNameRow(order, column, t).value() == expected,
                              qPrintable(QStringLiteral("order %1 column %2 typed \"%3\"").arg(order).arg(column).arg(t)));
                 }
-        }
+            for (const qint64 fileNo : {qint64(0), qint64(700), qint64(1399), qint64(5003), qint64(99999)}) {
+                std::optional<int> expected;
+                for (int r = 0; r < model.rowCount() && !expected; ++r)
+                    if (!model.index(r, 2).data().isNull() && model.index(r, 2).data().toLongLong() == fileNo)
+                        expected = r;
+                QVERIFY2(FindNameRowByFile(order, fileNo).value() == expected, qPrintable(QString::number(fileNo)));
+            }
+        };
+        auto checkAll = [&](const std::vector<int>& orders) {
+            for (int order : orders) {
+                checkOrder(order);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        };
+        // A copy brought up to date keeps keys between the whole copy's (which are whole gaps).
+        auto caughtUp = [&] {
+            return db::Connection::open(files::Path(files::Db::Pos3), true)
+                       .value(QStringLiteral("SELECT count(*) FROM xName WHERE rowid % 4294967296 <> 0"))
+                       .toInt() > 0;
+        };
+        auto change = [&](int round) {
+            auto c = sb.open(test::kLabRes);
+            c.exec(QStringLiteral("BEGIN"));
+            const QString r = QString::number(round);
+            // Clients added: equal to others, before the first and after the last name.
+            for (int i = 0; i < 8; ++i)
+                c.exec(QStringLiteral("INSERT INTO xControls (fileno, accno, lastname, firstname, middlename) VALUES (?, ?, ?, "
+                                      "?, 'CRUZ')"),
+                       {5000 + round * 100 + i, QStringLiteral("%1%2").arg(i % 2 ? 'h' : 'H').arg(7000 + round * 100 + i),
+                        i < 3 ? QStringLiteral("SANTOS") : i < 5 ? QStringLiteral("AAB") : QStringLiteral("ZUBIRI"),
+                        i % 2 ? QStringLiteral("ANA") : QStringLiteral("ana")});
+            c.exec(QStringLiteral("DELETE FROM xControls WHERE fileno % 47 = ?"), {round});
+            c.exec(QStringLiteral("UPDATE xControls SET lastname = CASE fileno % 3 WHEN 0 THEN 'IB\u00C1\u00D1EZ' WHEN 1 THEN "
+                                  "'abad' ELSE NULL END || ? WHERE fileno % 53 = ?"),
+                   {r, round});
+            c.exec(QStringLiteral("UPDATE xControls SET accno = CASE WHEN fileno % 2 THEN NULL ELSE 'h' || fileno END WHERE "
+                                  "fileno % 59 = ?"),
+                   {round});
+            c.exec(QStringLiteral("UPDATE xControls SET fileno = fileno + 6000 WHERE fileno % 61 = ? AND fileno < 1400"),
+                   {round});
+            c.exec(QStringLiteral("UPDATE xControls SET middlename = NULL WHERE fileno % 67 = ?"), {round});
+            c.exec(QStringLiteral("UPDATE xControls SET firstname = firstname WHERE fileno % 71 = ?"), {round});
+            c.exec(QStringLiteral("COMMIT"));
+        };
+
+        QVERIFY(LoadNamesHere(lab).ok());
+        checkAll({0, 1, 2});
+        if (QTest::currentTestFailed())
+            return;
+        // Every order shown before the changes.
+        change(1);
+        QCOMPARE(LoadNamesHere(lab).value(), true);
+        QVERIFY(caughtUp());
+        checkAll({2, 1, 0});
+        if (QTest::currentTestFailed())
+            return;
+        // A copy made whole, changed before any list by account or by file number was shown.
+        db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
+        QCOMPARE(LoadNamesHere(lab).value(), true);
+        QVERIFY(!caughtUp());
+        change(2);
+        QCOMPARE(LoadNamesHere(lab).value(), true);
+        QVERIFY(caughtUp());
+        checkAll({0, 1, 2});
+        if (QTest::currentTestFailed())
+            return;
+        // Forty clients of one name put after the same row: the room there runs out.
+        for (int i = 0; i < 40; ++i)
+            sb.exec(test::kLabRes, QStringLiteral("INSERT INTO xControls (fileno, accno, lastname, firstname, middlename) "
+                                                  "VALUES (?, ?, 'SANTOS', 'ANA', 'CRUZ')"),
+                    {8000 + i, QStringLiteral("X%1").arg(i)});
+        QCOMPARE(LoadNamesHere(lab).value(), true);
+        QVERIFY(!caughtUp());
+        checkAll({0, 1, 2});
     }
 
     void fieldNumbers()
