@@ -18,7 +18,8 @@ void InImmediateWrite(db::Connection& c, Work&& work, bool deferred = false)
         c.exec(QStringLiteral("COMMIT"));
     } catch (...) {
         try {
-            c.exec(QStringLiteral("ROLLBACK"));
+            if (c.inTransaction())
+                c.exec(QStringLiteral("ROLLBACK"));
         } catch (const db::DbError& e) {
             // The first failure is the one to report; closing the file rolls back anyway.
             qCWarning(lcDb) << "rollback failed:" << e.message;

@@ -146,6 +146,27 @@ void Connection::setBusyTimeout(int ms)
         sqlite3_busy_timeout(h, ms);
 }
 
+void Connection::stopWhen(const std::atomic<bool>* stop)
+{
+    sqlite3* h = NativeHandle(handle());
+    if (!h)
+        return;
+    if (!stop) {
+        sqlite3_progress_handler(h, 0, nullptr, nullptr);
+        return;
+    }
+    // Asked every few thousand steps of SQLite's machine: a stop comes within a millisecond or so.
+    sqlite3_progress_handler(
+        h, 4000, [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool>*>(stop));
+}
+
+bool Connection::inTransaction() const
+{
+    sqlite3* h = NativeHandle(handle());
+    return h && sqlite3_get_autocommit(h) == 0;
+}
+
 // Friend-free construction: build through a lambda that can reach the private members.
 struct ConnectionAccess {
     static Connection make() { return Connection(); }

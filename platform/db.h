@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -70,6 +71,11 @@ public:
     static Connection open(const QString& path, bool readOnly, int busyMs);
     // The wait of this connection for another process's lock.
     void setBusyTimeout(int ms);
+    // Work on this connection stops (its statement fails as interrupted) once *stop is true:
+    // for work on a thread of its own that its owner may end early. Null: never.
+    void stopWhen(const std::atomic<bool>* stop);
+    // Whether a transaction is open (SQLite ends one itself when a write fails in some ways).
+    bool inTransaction() const;
     // Opens or creates a file (schema code and set-up only).
     static Connection create(const QString& path);
 

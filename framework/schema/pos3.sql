@@ -34,6 +34,17 @@ CREATE INDEX IF NOT EXISTS xName_acckey ON xName (acckey, accrank);
 CREATE INDEX IF NOT EXISTS xName_namerank ON xName (namerank);
 CREATE INDEX IF NOT EXISTS xName_accrank ON xName (accrank);
 
+-- The server's clients as they were read for a copy made whole, until it is made (their
+-- values as stored: no declared types).
+CREATE TABLE IF NOT EXISTS xNameStage (
+    srcid,
+    lastname,
+    firstname,
+    middlename,
+    accno,
+    fileno
+);
+
 -- For every block of ranks of a type-ahead key (keyed 0 the name, 1 the account; a block spans
 -- 256 rows of a whole copy), the lowest key among its rows in each of the three orders: the
 -- first row of a long run of keys is read from these rather than from each of its rows.

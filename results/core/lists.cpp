@@ -16,6 +16,7 @@
 #include <cmath>
 #include <algorithm>
 #include <functional>
+#include <thread>
 #include <set>
 
 namespace tarn::results {
@@ -160,9 +161,18 @@ bool placed(db::Connection& c, int order)
 
 const char* const kRanks[2] = {"namerank", "accrank"};
 
-// Makes the copy whole, in the transaction of c (pos3 with the result database attached as
-// res): one statement reads the server's rows once, folds their keys once and writes them in
-// name order (equal names in the server's order), each with its rank in the order of each key.
+// The server's clients as they are, put aside in the transaction of c (pos3 with the result
+// database attached as res) for makeCopy.
+void stageServerRows(db::Connection& c)
+{
+    c.exec(QStringLiteral("DELETE FROM main.xNameStage"));
+    c.exec(QStringLiteral("INSERT INTO main.xNameStage (srcid, lastname, firstname, middlename, accno, fileno) SELECT rowid, "
+                          "lastname, firstname, middlename, accno, fileno FROM res.xControls"));
+}
+
+// Makes the copy whole from the server's rows staged (in the transaction of c): one statement
+// reads them once, folds their keys once and writes them in name order (equal names in the
+// server's order), each with its rank in the order of each key.
 // The keys by account and by file number are left to the first list shown in that order
 // (placeOrder).
 void makeCopy(db::Connection& c)
@@ -173,9 +183,9 @@ void makeCopy(db::Connection& c)
     c.exec(QStringLiteral("DELETE FROM main.xNameBlock"));
     c.exec(QStringLiteral("DELETE FROM main.xNameSeg"));
     // Numbered values: a statement of its own.
-    db::Statement(c, QStringLiteral("WITH s AS MATERIALIZED (SELECT rowid AS srcid, lastname, firstname, middlename, accno, fileno, ") +
+    db::Statement(c, QStringLiteral("WITH s AS MATERIALIZED (SELECT srcid, lastname, firstname, middlename, accno, fileno, ") +
                kNameExpr + QStringLiteral(" AS shown, tarn_foldkey(") + kNameExpr +
-               QStringLiteral(") AS nk, tarn_foldkey(accno) AS ak FROM res.xControls) "
+               QStringLiteral(") AS nk, tarn_foldkey(accno) AS ak FROM main.xNameStage) "
                               "INSERT INTO main.xName (rowid, srcid, lastname, firstname, middlename, accno, fileno, namekey, "
                               "acckey, namerank, accrank) "
                               "SELECT row_number() OVER (ORDER BY shown, srcid) * ?1, srcid, lastname, firstname, middlename, "
@@ -191,17 +201,19 @@ void makeCopy(db::Connection& c)
     makeSegments(c, 0);
     for (const auto& [name, sql] : indexes)
         c.exec(sql);
+    c.exec(QStringLiteral("DELETE FROM main.xNameStage"));
 }
 
 // Gives the copy its keys in the order by account (1) or by file number (2) when it has none
 // yet, with the blocks' lowest keys and the segments of that order: asked for by the first
 // list shown in that order after the copy was made whole. Equal accounts keep the server's
 // order, equal file numbers the order by name.
-void placeOrder(int order)
+void placeOrder(int order, const std::atomic<bool>* stop = nullptr)
 {
     if (order != 1 && order != 2)
         return;
     db::Connection c = db::Connection::open(pos3());
+    c.stopWhen(stop);
     if (placed(c, order))
         return;
     const QString key = keyOf(order);
@@ -548,10 +560,13 @@ SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 ol
     return out;
 }
 
-Result<bool> LoadNamesHere(const QString& resultDb)
+namespace {
+
+Result<bool> loadNames(const QString& resultDb, const std::atomic<bool>* stop)
 {
     try {
         db::Connection c = db::Connection::open(pos3());
+        c.stopWhen(stop);
         // Bringing the copy up to date reads and writes its indexes here and there: kept in
         // memory while it runs (freed when it ends).
         c.exec(QStringLiteral("PRAGMA cache_size = -32768"));
@@ -579,37 +594,96 @@ Result<bool> LoadNamesHere(const QString& resultDb)
             if (was.source == (stamped.isEmpty() ? digestSource(c, resultDb) : stamped))
                 return false;
         }
-        // Only the local file is written: the server's clients are read under a read lock,
-        // held to the end, so the copy, the log's last row (or a digest) are of one moment.
+        // Only the local file is written. The server's clients are read under a read lock, held
+        // to the end of the first write, so the copy and the log's last row (or a digest) are of
+        // one moment; a copy made whole stages the server's rows here in that write, and is made
+        // from them in a second one, which leaves the server's file free for its writers.
+        std::optional<std::pair<qint64, qint64>> now;
+        QString source;
+        bool whole = false;
+        auto record = [&] {
+            c.exec(QStringLiteral("DELETE FROM main.xNameCopy"));
+            auto orNull = [&](bool has, qint64 v) { return has ? QVariant(v) : QVariant(QMetaType(QMetaType::LongLong)); };
+            c.exec(QStringLiteral("INSERT INTO main.xNameCopy (source, logseq, logtag) VALUES (?, ?, ?)"),
+                   {source, orNull(bool(now), now ? now->first : 0), orNull(bool(now), now ? now->second : 0)});
+        };
         framework::InImmediateWrite(
             c,
             [&] {
-                const auto now = search::LastLogged(c, QStringLiteral("res"), kClientLog);
-                QString source;
+                now = search::LastLogged(c, QStringLiteral("res"), kClientLog);
                 if (now) {
                     source = logSource(resultDb);
                     const bool follows = was.source == source && was.logged && now->first >= was.logged->first &&
                                          now->first - was.logged->first <= kMostChanges &&
                                          keyValue(c.value(QStringLiteral("SELECT tag FROM res.xcontrolslog WHERE seq = ?"),
                                                           {was.logged->first})) == was.logged->second;
-                    if (!follows || !catchUp(c, was.logged->first))
-                        makeCopy(c);
+                    if (follows) {
+                        // A catch-up that cannot finish leaves nothing of its own behind.
+                        c.exec(QStringLiteral("SAVEPOINT catchup"));
+                        const bool done = catchUp(c, was.logged->first);
+                        if (!done)
+                            c.exec(QStringLiteral("ROLLBACK TO catchup"));
+                        c.exec(QStringLiteral("RELEASE catchup"));
+                        if (done) {
+                            record();
+                            return;
+                        }
+                    }
                 } else {
                     const QString stamped = stampSource(resultDb);
                     source = stamped.isEmpty() ? digestSource(c, resultDb) : stamped;
-                    makeCopy(c);
                 }
-                c.exec(QStringLiteral("DELETE FROM main.xNameCopy"));
-                auto orNull = [&](bool has, qint64 v) { return has ? QVariant(v) : QVariant(QMetaType(QMetaType::LongLong)); };
-                c.exec(QStringLiteral("INSERT INTO main.xNameCopy (source, logseq, logtag) VALUES (?, ?, ?)"),
-                       {source, orNull(bool(now), now ? now->first : 0), orNull(bool(now), now ? now->second : 0)});
+                stageServerRows(c);
+                whole = true;
             },
             true);
+        if (whole)
+            framework::InImmediateWrite(c, [&] {
+                makeCopy(c);
+                record();
+            });
     } catch (const db::DbError& e) {
-        qCWarning(lcDb) << "client list not refilled:" << e.message;
+        if (stop && *stop)
+            qCInfo(lcDb) << "client list's copy stopped before it was done";
+        else
+            qCWarning(lcDb) << "client list not refilled:" << e.message;
         return Fail(e.message);
     }
     return true;
+}
+
+}  // namespace
+
+Result<bool> LoadNamesHere(const QString& resultDb)
+{
+    return loadNames(resultDb, nullptr);
+}
+
+NamesInAdvance::NamesInAdvance(const QString& resultDb)
+    : worker_([this, resultDb] {
+          if (!loadNames(resultDb, &stop_))
+              return;  // logged; the list's opening tries again and says why
+          try {
+              for (int order = 1; order < 3 && !stop_; ++order)
+                  placeOrder(order, &stop_);
+          } catch (const db::DbError& e) {
+              if (!stop_)
+                  qCWarning(lcDb) << "client list not keyed in advance:" << e.message;
+          }
+      })
+{
+}
+
+NamesInAdvance::~NamesInAdvance()
+{
+    stop_ = true;
+    wait();
+}
+
+void NamesInAdvance::wait()
+{
+    if (worker_.joinable())
+        worker_.join();
 }
 
 Result<std::optional<int>> FindNameRow(int order, int column, const QString& text)

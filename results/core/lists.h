@@ -13,8 +13,10 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>
+#include <atomic>
 #include <list>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace tarn::results {
@@ -52,6 +54,24 @@ SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 ol
 // tell (a file without it, pruned past the copy, restored) or the changes are many. True when
 // the copy changed, the database's error when it could not be read or made.
 Result<bool> LoadNamesHere(const QString& resultDb);
+
+// The copy made ready on a thread of its own while the editor is used: brought to the server's
+// clients as LoadNamesHere does and keyed in all three orders, so that the list's first opening
+// finds it ready (making it whole takes seconds with years of clients). Started when a
+// department's editor opens; the list's opening waits for it, then checks the copy as always.
+// Ended early (the editor closed), its work stops and is rolled back. Failures are logged.
+class NamesInAdvance {
+public:
+    explicit NamesInAdvance(const QString& resultDb);
+    ~NamesInAdvance();
+    NamesInAdvance(const NamesInAdvance&) = delete;
+    NamesInAdvance& operator=(const NamesInAdvance&) = delete;
+    void wait();
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
+};
 
 // The list's position of the first row, in its order (0 by the displayed name, 1 by account,
 // 2 by file number), whose column (0 the displayed name, 1 the account) starts with text, the

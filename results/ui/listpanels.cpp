@@ -253,6 +253,8 @@ ClientListPanel::ClientListPanel(QWidget* parent) : QFrame(parent)
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &ClientListPanel::orderBy);
     connect(grid_, &QTableView::doubleClicked, this, [this] { pick(); });
     hide();
+    if (RS().ResultKind != KindNone)
+        advance_ = std::make_unique<NamesInAdvance>(resultDb());
 }
 
 ClientListPanel::~ClientListPanel() = default;
@@ -301,6 +303,8 @@ void ClientListPanel::goToRow(std::optional<int> row)
 bool ClientListPanel::open(const QString& fileText)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (advance_)
+        advance_->wait();
     const Result<bool> loaded = LoadNamesHere(resultDb());
     QApplication::restoreOverrideCursor();
     if (!loaded) {

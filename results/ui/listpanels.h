@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QFrame>
+#include <memory>
 #include <optional>
 
 #include "platform/db.h"
@@ -18,6 +19,7 @@ class QTableView;
 namespace tarn::results {
 
 class NameListModel;
+class NamesInAdvance;
 
 class SeqPanel : public QFrame {
     Q_OBJECT
@@ -108,6 +110,8 @@ private:
     QLabel* caption_;
     QTableView* grid_;
     NameListModel* model_;
+    // The copy made ready while the editor is used (see NamesInAdvance).
+    std::unique_ptr<NamesInAdvance> advance_;
     int order_ = 0;
     QString typed_;
     bool clientEdited_ = false;

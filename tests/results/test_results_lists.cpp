@@ -501,6 +501,37 @@ private slots:
         checkAll({0, 1, 2});
     }
 
+    // The copy made ready in advance is the one the list's opening finds: current, keyed in
+    // every order. Ended before it is done, it leaves a copy the next opening makes right.
+    void namesInAdvance()
+    {
+        test::ResultsSandbox sb;
+        const QString lab = sb.path(test::kLabRes);
+        {
+            auto c = sb.open(test::kLabRes);
+            c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                                  "INSERT INTO xControls (fileno, accno, lastname, firstname, middlename) SELECT i, 'H' || i, "
+                                  "'NAME' || ((i * 7919) % 40000), 'ANA', 'CRUZ' FROM n"));
+        }
+        auto pos3 = [] { return db::Connection::open(files::Path(files::Db::Pos3), true); };
+        {
+            NamesInAdvance advance(lab);
+            advance.wait();
+        }
+        QCOMPARE(pos3().value(QStringLiteral("SELECT count(DISTINCT ord) FROM xNameSeg")).toInt(), 3);
+        QCOMPARE(LoadNamesHere(lab).value(), false);
+        // Ended at once, while a whole copy is being made (another database's copy stood).
+        sb.addClient(test::kXrayRes, 1, QStringLiteral("SMITH"), QStringLiteral("ANNA"), QStringLiteral("FEMALE"));
+        QVERIFY(LoadNamesHere(sb.path(test::kXrayRes)).value());
+        { NamesInAdvance advance(lab); }
+        QVERIFY(LoadNamesHere(lab).ok());
+        NameListModel model;
+        QVERIFY(model.load(2).ok());
+        QCOMPARE(model.rowCount(), 40000);
+        QCOMPARE(model.index(39999, 2).data().toInt(), 40000);
+        QCOMPARE(FindNameRow(0, 0, QStringLiteral("name9999")).value(), std::optional<int>(39999));
+    }
+
     void fieldNumbers()
     {
         QCOMPARE(FieldNumber(QStringLiteral("1")), std::optional<int>(1));
