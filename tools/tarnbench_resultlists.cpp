@@ -15,8 +15,11 @@
 #include "results/core/state.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -108,6 +111,40 @@ int ResultLists(const QString& dir, int repeat)
                     throw BenchError("the client list was not read");
                 showRows(model, 0);
             }));
+    }
+    // The copy made whole while a front desk writes to the same result file: the longest a
+    // write waited for the copy's read of the file.
+    {
+        db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
+        std::atomic<bool> done{false};
+        std::thread copier([&] {
+            static_cast<void>(results::LoadNamesHere(lab));
+            done = true;
+        });
+        Times writes;
+        db::Connection w = db::Connection::open(lab);
+        while (!done) {
+            writes.add(Timed([&] { w.exec(QStringLiteral("UPDATE xRecords SET years = years WHERE rowid = 1")); }));
+            QThread::msleep(20);
+        }
+        copier.join();
+        std::printf("  a write to the result file while the copy is made whole: %zu writes, longest wait %.0f ms\n",
+                    writes.ns.size(), writes.at(1));
+    }
+    // The editor opened: the copy made ready on a thread of its own, then the list opened.
+    {
+        db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
+        Times advance, after, byAccount;
+        advance.add(Timed([&] { results::NamesInAdvance(lab).wait(); }));
+        opening(after, false);
+        byAccount.add(Timed([&] {
+            if (!model.load(1).ok())
+                throw BenchError("the client list was not read");
+            showRows(model, 0);
+        }));
+        std::printf("  copy made ready in advance (editor opened): %.0f ms on its own thread; the list's opening after it "
+                    "%.1f ms, by account %.1f ms\n",
+                    advance.at(1), after.at(1), byAccount.at(1));
     }
     // A front desk's writes: clients' names corrected (each row written again, its name
     // changed and put back, so the bench leaves the file as it found it), spread over the list.

@@ -638,10 +638,13 @@ Result<bool> loadNames(const QString& resultDb, const std::atomic<bool>* stop)
             },
             true);
         if (whole)
-            framework::InImmediateWrite(c, [&] {
-                makeCopy(c);
-                record();
-            });
+            framework::InImmediateWrite(
+                c,
+                [&] {
+                    makeCopy(c);
+                    record();
+                },
+                true);  // deferred: the server's file, attached, is not locked for it
     } catch (const db::DbError& e) {
         if (stop && *stop)
             qCInfo(lcDb) << "client list's copy stopped before it was done";
