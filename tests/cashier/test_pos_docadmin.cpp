@@ -9,6 +9,9 @@
 #include "platform/dates.h"
 
 #include <QtTest>
+#include <atomic>
+#include <functional>
+#include <sqlite3.h>
 
 using namespace tarn;
 using namespace tarn::cashier;
@@ -52,6 +55,38 @@ int count(const test::Sandbox& sb, const QString& file, const QString& sql, cons
 QString explanation(const test::Sandbox& sb, const QString& orno = QStringLiteral("OR0000005"))
 {
     return sb.value(test::kBook, QStringLiteral("SELECT explanation FROM officialreceipt WHERE orno = ?"), {orno}).toString();
+}
+
+// The steps of SQLite's virtual machine taken on every connection while `work` runs: the work
+// a read does, however quick the machine.
+std::atomic<qint64>* g_steps = nullptr;
+constexpr int kStepsPerCall = 16;
+
+int countSteps(void*)
+{
+    if (g_steps)
+        *g_steps += kStepsPerCall;
+    return 0;
+}
+
+int watchConnection(sqlite3* db, const char**, const void*)
+{
+    sqlite3_progress_handler(db, kStepsPerCall, countSteps, nullptr);
+    return SQLITE_OK;
+}
+
+qint64 stepsOf(const std::function<void()>& work)
+{
+    static const bool registered = [] {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchConnection));
+        return true;
+    }();
+    (void)registered;
+    std::atomic<qint64> steps = 0;
+    g_steps = &steps;
+    work();
+    g_steps = nullptr;
+    return steps;
 }
 
 }  // namespace
@@ -397,6 +432,54 @@ private slots:
         QVERIFY(!plans.isEmpty());
         if (!client.isEmpty())
             QVERIFY(plans.join(u'|').contains(receipts ? QLatin1String("officialreceipt_client") : QLatin1String("arvoucher_client")));
+    }
+
+    // A move to any place of a long list, however far from the rows read before, and the number
+    // search read about a block of it, not the rows between: their work does not grow with the
+    // list. The rows and the row found are those of the whole statement.
+    void listJumpsReadABlock_data()
+    {
+        QTest::addColumn<bool>("receipts");
+        QTest::addColumn<QString>("client");
+        QTest::newRow("all receipts") << true << "";
+        QTest::newRow("a client's receipts") << true << "T000002";
+        QTest::newRow("all invoices") << false << "";
+    }
+    void listJumpsReadABlock()
+    {
+        QFETCH(bool, receipts);
+        QFETCH(QString, client);
+        test::Sandbox sb;
+        test::manyDocuments(sb, 45000, 30000);
+        const QStringList whole = test::wholeList(sb, receipts, client);
+        const int n = int(whole.size());
+        const DocKind kind = receipts ? DocKind::Receipt : DocKind::Invoice;
+        Result<AdminList> opened = DocAdmin().list(kind, client.isEmpty(), client);
+        QVERIFY(opened.ok());
+        AdminList& list = opened.value();
+        QCOMPARE(list.count(), n);
+        // A block's worth of reading: skipping up to a block of the index and reading a page.
+        const qint64 bound = 12 * AdminList::kBlockRows;
+        const int jumps[] = {n - 1, n / 2, 5, n * 3 / 4 + 77, n / 4 + 1000, n - 2 * AdminList::kBlockRows - 3, n / 3, 130,
+                             n * 2 / 3 + AdminList::kPageRows, n - 1 - AdminList::kBlockRows};
+        for (const int at : jumps) {
+            std::optional<AdminRow> r;
+            const qint64 steps = stepsOf([&] { r = list.row(at); });
+            QVERIFY2(r && r->number == whole.at(at), qPrintable(QStringLiteral("row %1").arg(at)));
+            QVERIFY2(steps <= bound, qPrintable(QStringLiteral("row %1 of %2: %3 steps").arg(at).arg(n).arg(steps)));
+            for (const int near : {at - 1, at + 1})
+                if (near >= 0 && near < n)
+                    QCOMPARE(list.row(near)->number, whole.at(near));
+        }
+        for (const int at : jumps) {
+            const Result<DocNo> no = DocNo::FromStored(whole.at(at));
+            if (!no)
+                continue;  // a document without a number, last in the list
+            int found = -1;
+            const qint64 steps = stepsOf([&] { found = list.find(no->digits().toLongLong()); });
+            QCOMPARE(found, at);
+            QVERIFY2(steps <= bound, qPrintable(QStringLiteral("number of row %1 of %2: %3 steps").arg(at).arg(n).arg(steps)));
+        }
     }
 
     // The list is the books as they stood when it was opened: a document issued meanwhile
