@@ -354,6 +354,7 @@ Result<AdminList> AdminList::Open(const QString& book, DocKind kind, bool all, c
         }
         l.nulls_ = int(c.value(QStringLiteral("SELECT count(*) FROM ") + table + joined({filter, key + QStringLiteral(" IS NULL")}), p)
                            .toLongLong());
+        l.conn_.emplace(std::move(c));
     } catch (const db::DbError& e) {
         return Fail(QStringLiteral("The documents could not be read: ") + e.message);
     }
@@ -374,14 +375,25 @@ QString AdminList::where(QVariantList& params) const
     return terms.join(QStringLiteral(" AND "));
 }
 
-std::vector<AdminRow> AdminList::read(const QString& sql, const QVariantList& params) const
+db::Connection& AdminList::connection()
+{
+    if (!conn_)
+        conn_.emplace(db::Connection::open(book_, true));
+    return *conn_;
+}
+
+std::vector<AdminRow> AdminList::read(const QString& sql, const QVariantList& params)
 {
     std::vector<AdminRow> out;
-    db::Connection c = db::Connection::open(book_, true);
-    c.forEach(sql, params, [&](const db::Row& r) {
-        out.push_back(adminRow(r));
-        return true;
-    });
+    try {
+        connection().forEach(sql, params, [&](const db::Row& r) {
+            out.push_back(adminRow(r));
+            return true;
+        });
+    } catch (const db::DbError&) {
+        conn_.reset();
+        throw;
+    }
     return out;
 }
 
@@ -453,7 +465,7 @@ int AdminList::find(qint64 number)
     QVariantList p;
     const QString filter = where(p);
     try {
-        db::Connection c = db::Connection::open(book_, true);
+        db::Connection& c = connection();
         // Through the numbers' index: the few documents whose last seven characters read as
         // the number, the first true document number of them in the list's order. The list's
         // condition is only looked at, never searched by: a client's own index would walk all
@@ -479,6 +491,7 @@ int AdminList::find(qint64 number)
         return int(qint64(block) * kBlockRows + above);
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "document" << number << "not looked up in the list:" << e.message;
+        conn_.reset();
         return -1;
     }
 }

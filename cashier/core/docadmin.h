@@ -6,6 +6,7 @@
 // twice, when the document changed meanwhile. Nothing here asks or shows anything.
 
 #include "framework/docno.h"
+#include "platform/db.h"
 #include "platform/result.h"
 
 #include <QDate>
@@ -104,7 +105,9 @@ private:
     const Page* page(int index);
     // The block whose first row's number is the highest not below the number.
     int blockOf(const QString& number) const;
-    std::vector<AdminRow> read(const QString& sql, const QVariantList& params) const;
+    std::vector<AdminRow> read(const QString& sql, const QVariantList& params);
+    // The list's own read connection, opened again after a read failed.
+    db::Connection& connection();
 
     QString book_;
     DocKind kind_ = DocKind::Receipt;
@@ -115,6 +118,8 @@ private:
     std::vector<QString> marks_;
     int nonNull_ = 0;   // documents with a number, then those without one
     int nulls_ = 0;
+    // Opening the book costs several times a page's read; between reads it holds no lock.
+    std::optional<db::Connection> conn_;
     std::map<int, Page> pages_;
     std::list<int> recent_;  // held pages, the one used last first
 };
