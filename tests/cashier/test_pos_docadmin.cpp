@@ -482,6 +482,26 @@ private slots:
         }
     }
 
+    // The list keeps its connection to the book while it is shown, but no lock between reads:
+    // another workstation posts and the administration writes meanwhile, after a number search
+    // that stopped at the first match as after a page read.
+    void listHoldsNoLock()
+    {
+        test::Sandbox sb;
+        test::manyDocuments(sb, 3000, 0);
+        Result<AdminList> list = DocAdmin().list(DocKind::Receipt, true, {});
+        QVERIFY(list.ok());
+        QVERIFY(list.value().row(2000));
+        QCOMPARE(list.value().find(1500), test::wholeList(sb, true, {}).indexOf(QStringLiteral("OR0001500")));
+        db::Connection writer = sb.open(test::kBook);
+        writer.setBusyTimeout(0);
+        writer.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        writer.exec(QStringLiteral("UPDATE officialreceipt SET encoder = 'BEA' WHERE orno = 'OR0001500'"));
+        writer.exec(QStringLiteral("COMMIT"));
+        QCOMPARE(DocAdmin().Renumber(DocNo::Receipt(1500), DocNo::Receipt(9500)).status, DocRenumberOutcome::Renumbered);
+        QCOMPARE(list.value().row(list.value().find(9500))->encoder, QStringLiteral("BEA"));
+    }
+
     // The list is the books as they stood when it was opened: a document issued meanwhile
     // neither shows nor moves the rows down.
     void listKeepsItsOpening()
