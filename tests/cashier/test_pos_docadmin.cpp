@@ -437,48 +437,47 @@ private slots:
     // A move to any place of a long list, however far from the rows read before, and the number
     // search read about a block of it, not the rows between: their work does not grow with the
     // list. The rows and the row found are those of the whole statement.
-    void listJumpsReadABlock_data()
-    {
-        QTest::addColumn<bool>("receipts");
-        QTest::addColumn<QString>("client");
-        QTest::newRow("all receipts") << true << "";
-        QTest::newRow("a client's receipts") << true << "T000002";
-        QTest::newRow("all invoices") << false << "";
-    }
     void listJumpsReadABlock()
     {
-        QFETCH(bool, receipts);
-        QFETCH(QString, client);
         test::Sandbox sb;
         test::manyDocuments(sb, 45000, 30000);
-        const QStringList whole = test::wholeList(sb, receipts, client);
-        const int n = int(whole.size());
-        const DocKind kind = receipts ? DocKind::Receipt : DocKind::Invoice;
-        Result<AdminList> opened = DocAdmin().list(kind, client.isEmpty(), client);
-        QVERIFY(opened.ok());
-        AdminList& list = opened.value();
-        QCOMPARE(list.count(), n);
-        // A block's worth of reading: skipping up to a block of the index and reading a page.
-        const qint64 bound = 12 * AdminList::kBlockRows;
-        const int jumps[] = {n - 1, n / 2, 5, n * 3 / 4 + 77, n / 4 + 1000, n - 2 * AdminList::kBlockRows - 3, n / 3, 130,
-                             n * 2 / 3 + AdminList::kPageRows, n - 1 - AdminList::kBlockRows};
-        for (const int at : jumps) {
-            std::optional<AdminRow> r;
-            const qint64 steps = stepsOf([&] { r = list.row(at); });
-            QVERIFY2(r && r->number == whole.at(at), qPrintable(QStringLiteral("row %1").arg(at)));
-            QVERIFY2(steps <= bound, qPrintable(QStringLiteral("row %1 of %2: %3 steps").arg(at).arg(n).arg(steps)));
-            for (const int near : {at - 1, at + 1})
-                if (near >= 0 && near < n)
-                    QCOMPARE(list.row(near)->number, whole.at(near));
-        }
-        for (const int at : jumps) {
-            const Result<DocNo> no = DocNo::FromStored(whole.at(at));
-            if (!no)
-                continue;  // a document without a number, last in the list
-            int found = -1;
-            const qint64 steps = stepsOf([&] { found = list.find(no->digits().toLongLong()); });
-            QCOMPARE(found, at);
-            QVERIFY2(steps <= bound, qPrintable(QStringLiteral("number of row %1 of %2: %3 steps").arg(at).arg(n).arg(steps)));
+        struct Case {
+            const char* what;
+            bool receipts;
+            QString client;
+        };
+        for (const Case& k : {Case{"all receipts", true, {}}, Case{"a client's receipts", true, QStringLiteral("T000002")},
+                              Case{"all invoices", false, {}}}) {
+            const QStringList whole = test::wholeList(sb, k.receipts, k.client);
+            const int n = int(whole.size());
+            Result<AdminList> opened = DocAdmin().list(k.receipts ? DocKind::Receipt : DocKind::Invoice, k.client.isEmpty(), k.client);
+            QVERIFY(opened.ok());
+            AdminList& list = opened.value();
+            QCOMPARE(list.count(), n);
+            // A block's worth of reading: skipping up to a block of the index and reading a page.
+            const qint64 bound = 12 * AdminList::kBlockRows;
+            const int jumps[] = {n - 1, n / 2, 5, n * 3 / 4 + 77, n / 4 + 1000, n - 2 * AdminList::kBlockRows - 3, n / 3, 130,
+                                 n * 2 / 3 + AdminList::kPageRows, n - 1 - AdminList::kBlockRows};
+            for (const int at : jumps) {
+                const QString where = QStringLiteral("%1, row %2 of %3").arg(QLatin1String(k.what)).arg(at).arg(n);
+                std::optional<AdminRow> r;
+                const qint64 steps = stepsOf([&] { r = list.row(at); });
+                QVERIFY2(r && r->number == whole.at(at), qPrintable(where));
+                QVERIFY2(steps <= bound, qPrintable(where + QStringLiteral(": %1 steps").arg(steps)));
+                for (const int near : {at - 1, at + 1})
+                    if (near >= 0 && near < n)
+                        QCOMPARE(list.row(near)->number, whole.at(near));
+            }
+            for (const int at : jumps) {
+                const Result<DocNo> no = DocNo::FromStored(whole.at(at));
+                if (!no)
+                    continue;  // a document without a number, last in the list
+                int found = -1;
+                const qint64 steps = stepsOf([&] { found = list.find(no->digits().toLongLong()); });
+                const QString where = QStringLiteral("%1, number of row %2 of %3").arg(QLatin1String(k.what)).arg(at).arg(n);
+                QVERIFY2(found == at, qPrintable(where + QStringLiteral(": found at %1").arg(found)));
+                QVERIFY2(steps <= bound, qPrintable(where + QStringLiteral(": %1 steps").arg(steps)));
+            }
         }
     }
 
