@@ -7,6 +7,7 @@
 #include "framework/helpers.h"
 #include "platform/dates.h"
 #include "platform/db.h"
+#include "platform/dbstatement.h"
 #include "platform/readfailure.h"
 #include "platform/log.h"
 
@@ -33,7 +34,7 @@ const QString kBillPayment = QStringLiteral("BILL PAYMENT");
 const QString kInvoiceKinds = QStringLiteral("(substr(explanation, 1, 20) = 'CLINICAL CHARGES of ' OR substr(explanation, 1, 22) = "
                                              "'LABORATORY CHARGES of ' OR substr(explanation, 1, 21) = 'RADIOLOGY CHARGES of ')");
 
-// What the list reads of each kind, and its number column.
+// What the list reads of each kind, and its number column, in the order adminRow() takes them.
 QString listColumns(bool receipts)
 {
     return receipts ? QStringLiteral("SELECT orno AS number, ordate AS date, explanation, payor, checkno, checkdate, checkbank, "
@@ -42,24 +43,26 @@ QString listColumns(bool receipts)
                                      "checkdate, '' AS checkbank, '' AS creditno, '' AS creditcard, encoder, caseno FROM arvoucher");
 }
 
-AdminRow adminRow(const db::Row& r)
+// A row of listColumns(), by position: a page is read on the lean path, each of its rows as it
+// comes, not as a record of named values.
+AdminRow adminRow(const db::Statement& r)
 {
     AdminRow a;
-    a.number = r.text(QStringLiteral("number"));
+    a.number = r.text(0);
     if (const Result<DocNo> no = DocNo::FromStored(a.number))
         a.nums = no->digits();
     else
         qCWarning(lcPos) << "listed document not changeable:" << no.error();
-    a.date = dates::ParseAnyDateTime(r.text(QStringLiteral("date")));
-    a.explanation = r.text(QStringLiteral("explanation"));
-    a.payor = r.text(QStringLiteral("payor"));
-    a.checkno = r.text(QStringLiteral("checkno"));
-    a.checkdate = r.text(QStringLiteral("checkdate"));
-    a.checkbank = r.text(QStringLiteral("checkbank"));
-    a.creditno = r.text(QStringLiteral("creditno"));
-    a.creditcard = r.text(QStringLiteral("creditcard"));
-    a.encoder = r.text(QStringLiteral("encoder"));
-    a.caseno = r.text(QStringLiteral("caseno"));
+    a.date = dates::ParseAnyDateTime(r.text(1));
+    a.explanation = r.text(2);
+    a.payor = r.text(3);
+    a.checkno = r.text(4);
+    a.checkdate = r.text(5);
+    a.checkbank = r.text(6);
+    a.creditno = r.text(7);
+    a.creditcard = r.text(8);
+    a.encoder = r.text(9);
+    a.caseno = r.text(10);
     return a;
 }
 
@@ -386,10 +389,10 @@ std::vector<AdminRow> AdminList::read(const QString& sql, const QVariantList& pa
 {
     std::vector<AdminRow> out;
     try {
-        connection().forEach(sql, params, [&](const db::Row& r) {
-            out.push_back(adminRow(r));
-            return true;
-        });
+        db::Statement st(connection(), sql);
+        st.bindAll(params);
+        while (st.next())
+            out.push_back(adminRow(st));
     } catch (const db::DbError&) {
         conn_.reset();
         throw;
