@@ -112,17 +112,26 @@ void oneList(const char* title, DocKind kind, bool all, const QString& client, i
         seed = seed * 1103515245u + 12345u;
         return int((seed >> 8) % quint32(n));
     };
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 300; ++i) {
         QElapsedTimer t;
         t.start();
         const int pos = next(count);
         show(list, std::max(0, std::min(pos, count - kVisible)), -1, store);
         drag.add(t);
     }
-    // The number search (Enter): a number of the list, anywhere in it.
-    for (int i = 0; i < std::max(10, repeat); ++i) {
-        const std::optional<AdminRow> r = list.row(next(count));
-        const qint64 n = r ? r->nums.toLongLong() : 0;
+    // The number search (Enter): numbers of the list, anywhere in it, picked on a list of their
+    // own, so that the search finds its row unread as a cashier's does.
+    std::vector<qint64> numbers;
+    {
+        Result<AdminList> other = AdminList::Open(G().BookDb, kind, all, client);
+        if (!other)
+            throw BenchError(other.error().toStdString());
+        for (int i = 0; i < std::max(100, repeat); ++i) {
+            const std::optional<AdminRow> r = other.value().row(next(count));
+            numbers.push_back(r ? r->nums.toLongLong() : 0);
+        }
+    }
+    for (const qint64 n : numbers) {
         QElapsedTimer t;
         t.start();
         Times moved;

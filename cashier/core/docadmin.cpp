@@ -7,6 +7,7 @@
 #include "framework/helpers.h"
 #include "platform/dates.h"
 #include "platform/db.h"
+#include "platform/dbstatement.h"
 #include "platform/readfailure.h"
 #include "platform/log.h"
 
@@ -33,7 +34,7 @@ const QString kBillPayment = QStringLiteral("BILL PAYMENT");
 const QString kInvoiceKinds = QStringLiteral("(substr(explanation, 1, 20) = 'CLINICAL CHARGES of ' OR substr(explanation, 1, 22) = "
                                              "'LABORATORY CHARGES of ' OR substr(explanation, 1, 21) = 'RADIOLOGY CHARGES of ')");
 
-// What the list reads of each kind, and its number column.
+// What the list reads of each kind, and its number column, in the order adminRow() takes them.
 QString listColumns(bool receipts)
 {
     return receipts ? QStringLiteral("SELECT orno AS number, ordate AS date, explanation, payor, checkno, checkdate, checkbank, "
@@ -42,24 +43,26 @@ QString listColumns(bool receipts)
                                      "checkdate, '' AS checkbank, '' AS creditno, '' AS creditcard, encoder, caseno FROM arvoucher");
 }
 
-AdminRow adminRow(const db::Row& r)
+// A row of listColumns(), by position: a page is read on the lean path, each of its rows as it
+// comes, not as a record of named values.
+AdminRow adminRow(const db::Statement& r)
 {
     AdminRow a;
-    a.number = r.text(QStringLiteral("number"));
+    a.number = r.text(0);
     if (const Result<DocNo> no = DocNo::FromStored(a.number))
         a.nums = no->digits();
     else
         qCWarning(lcPos) << "listed document not changeable:" << no.error();
-    a.date = dates::ParseAnyDateTime(r.text(QStringLiteral("date")));
-    a.explanation = r.text(QStringLiteral("explanation"));
-    a.payor = r.text(QStringLiteral("payor"));
-    a.checkno = r.text(QStringLiteral("checkno"));
-    a.checkdate = r.text(QStringLiteral("checkdate"));
-    a.checkbank = r.text(QStringLiteral("checkbank"));
-    a.creditno = r.text(QStringLiteral("creditno"));
-    a.creditcard = r.text(QStringLiteral("creditcard"));
-    a.encoder = r.text(QStringLiteral("encoder"));
-    a.caseno = r.text(QStringLiteral("caseno"));
+    a.date = dates::ParseAnyDateTime(r.text(1));
+    a.explanation = r.text(2);
+    a.payor = r.text(3);
+    a.checkno = r.text(4);
+    a.checkdate = r.text(5);
+    a.checkbank = r.text(6);
+    a.creditno = r.text(7);
+    a.creditcard = r.text(8);
+    a.encoder = r.text(9);
+    a.caseno = r.text(10);
     return a;
 }
 
@@ -334,24 +337,27 @@ Result<AdminList> AdminList::Open(const QString& book, DocKind kind, bool all, c
         QVariantList p;
         const QString filter = l.where(p);
         const QVariant top = c.value(QStringLiteral("SELECT max(%1) FROM %2").arg(key, table) + joined({filter}), p);
-        l.top_ = top.toString();
-        l.bottom_ = c.value(QStringLiteral("SELECT min(%1) FROM %2").arg(key, table) + joined({filter}), p).toString();
         if (!top.isNull()) {
-            if (filter.isEmpty()) {
-                // Counting the whole table is quick, counting a range walks it: the numbers
-                // above the highest are those issued meanwhile.
-                const qint64 rows = c.value(QStringLiteral("SELECT count(*) FROM ") + table).toLongLong();
-                const qint64 above = c.value(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 > ?").arg(table, key), {top}).toLongLong();
-                const qint64 none = c.value(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NULL").arg(table, key)).toLongLong();
-                l.nonNull_ = int(rows - above - none);
-            } else {
-                l.nonNull_ = int(c.value(QStringLiteral("SELECT count(*) FROM ") + table + joined({filter, key + QStringLiteral(" <= ?")}),
-                                         QVariantList(p) << top)
-                                     .toLongLong());
-            }
+            // Each mark is found from the one before by skipping a block of the index, all in
+            // one statement: no row is handed out but the marks.
+            c.forEach(QStringLiteral("WITH RECURSIVE mark(k) AS (SELECT ? UNION ALL SELECT (SELECT %1 FROM %2").arg(key, table) +
+                          joined({filter, key + QStringLiteral(" < mark.k")}) + QStringLiteral(" ORDER BY ") + key +
+                          QStringLiteral(" DESC LIMIT 1 OFFSET ?) FROM mark WHERE mark.k IS NOT NULL) SELECT k FROM mark WHERE k IS "
+                                         "NOT NULL"),
+                      QVariantList{top} << p << (kBlockRows - 1), [&](const db::Row& r) {
+                          l.marks_.push_back(r.at(0).toString());
+                          return true;
+                      });
+            if (l.marks_.empty())
+                return Fail(QStringLiteral("The documents could not be read: the list's numbers were not counted."));
+            const qint64 last = c.value(QStringLiteral("SELECT count(*) FROM ") + table + joined({filter, key + QStringLiteral(" <= ?")}),
+                                        QVariantList(p) << l.marks_.back())
+                                    .toLongLong();
+            l.nonNull_ = int(qint64(l.marks_.size() - 1) * kBlockRows + last);
         }
         l.nulls_ = int(c.value(QStringLiteral("SELECT count(*) FROM ") + table + joined({filter, key + QStringLiteral(" IS NULL")}), p)
                            .toLongLong());
+        l.conn_.emplace(std::move(c));
     } catch (const db::DbError& e) {
         return Fail(QStringLiteral("The documents could not be read: ") + e.message);
     }
@@ -372,16 +378,25 @@ QString AdminList::where(QVariantList& params) const
     return terms.join(QStringLiteral(" AND "));
 }
 
-std::vector<AdminRow> AdminList::read(const QString& sql, const QVariantList& params, bool reversed) const
+db::Connection& AdminList::connection()
+{
+    if (!conn_)
+        conn_.emplace(db::Connection::open(book_, true));
+    return *conn_;
+}
+
+std::vector<AdminRow> AdminList::read(const QString& sql, const QVariantList& params)
 {
     std::vector<AdminRow> out;
-    db::Connection c = db::Connection::open(book_, true);
-    c.forEach(sql, params, [&](const db::Row& r) {
-        out.push_back(adminRow(r));
-        return true;
-    });
-    if (reversed)
-        std::reverse(out.begin(), out.end());
+    try {
+        db::Statement st(connection(), sql);
+        st.bindAll(params);
+        while (st.next())
+            out.push_back(adminRow(st));
+    } catch (const db::DbError&) {
+        conn_.reset();
+        throw;
+    }
     return out;
 }
 
@@ -396,45 +411,29 @@ const AdminList::Page* AdminList::page(int index)
     const QString key = receipts ? QStringLiteral("orno") : QStringLiteral("arno");
     QVariantList p;
     const QString filter = where(p);
-    // Where the read starts: a number it is bounded by, the order it walks in from there and
-    // how many rows it skips.
-    struct Start {
-        QString cond;
-        QVariantList values;
-        bool descending = true;
-        qint64 skip = 0;
-    };
-    Start s;
-    qint64 limit = kPageRows;
+    // Documents without a number come last, as the number's order leaves them; the others are
+    // read from the mark of their block.
+    QString from;
+    qint64 skip = 0, limit = kPageRows;
     if (index < 0) {
-        // Documents without a number come last, as the number's order leaves them.
-        s = {key + QStringLiteral(" IS NULL"), {}, true, qint64(-1 - index) * kPageRows};
+        from = key + QStringLiteral(" IS NULL");
+        skip = qint64(-1 - index) * kPageRows;
     } else {
-        // From the nearest row whose number is known: the top, the bottom or a held page's
-        // edge, so that a move to a page next to one held reads just that page.
         const qint64 first = qint64(index) * kPageRows;
+        const size_t block = size_t(first / kBlockRows);
+        if (block >= marks_.size())
+            return nullptr;
+        from = key + QStringLiteral(" <= ?");
+        p << marks_[block];
+        skip = first - qint64(block) * kBlockRows;
         limit = std::min<qint64>(kPageRows, nonNull_ - first);
-        const QString upTo = key + QStringLiteral(" <= ?");
-        s = {upTo, {top_}, true, first};
-        if (const qint64 fromBottom = nonNull_ - first - limit; fromBottom < s.skip)
-            s = {upTo, {top_}, false, fromBottom};
-        for (const auto& [q, held] : pages_) {
-            if (q < 0 || held.rows.empty())
-                continue;
-            if (q < index && qint64(index - q - 1) * kPageRows < s.skip)
-                s = {key + QStringLiteral(" < ?"), {held.rows.back().number}, true, qint64(index - q - 1) * kPageRows};
-            else if (q > index && qint64(q - index - 1) * kPageRows < s.skip)
-                s = {key + QStringLiteral(" > ? AND ") + upTo, {held.rows.front().number, top_}, false,
-                     qint64(q - index - 1) * kPageRows};
-        }
     }
-    const QString dir = s.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-    const QString sql = listColumns(receipts) + joined({filter, s.cond}) + QStringLiteral(" ORDER BY ") + key + dir +
-                        (index < 0 ? QStringLiteral(", rowid") + dir : QString()) + QStringLiteral(" LIMIT ? OFFSET ?");
-    p << s.values << limit << s.skip;
+    const QString sql = listColumns(receipts) + joined({filter, from}) + QStringLiteral(" ORDER BY ") + key +
+                        (index < 0 ? QStringLiteral(" DESC, rowid DESC") : QStringLiteral(" DESC")) + QStringLiteral(" LIMIT ? OFFSET ?");
+    p << limit << skip;
     Page fresh;
     try {
-        fresh.rows = read(sql, p, !s.descending);
+        fresh.rows = read(sql, p);
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "documents" << index << "of the list not read:" << e.message;
         return nullptr;
@@ -461,7 +460,7 @@ std::optional<AdminRow> AdminList::row(int index)
 
 int AdminList::find(qint64 number)
 {
-    if (nonNull_ == 0)
+    if (marks_.empty())
         return -1;
     const bool receipts = kind_ == DocKind::Receipt;
     const QString table = receipts ? QStringLiteral("officialreceipt") : QStringLiteral("arvoucher");
@@ -469,43 +468,49 @@ int AdminList::find(qint64 number)
     QVariantList p;
     const QString filter = where(p);
     try {
-        db::Connection c = db::Connection::open(book_, true);
+        db::Connection& c = connection();
         // Through the numbers' index: the few documents whose last seven characters read as
-        // the number, the first true document number of them in the list's order.
+        // the number, the first true document number of them in the list's order. The list's
+        // condition is only looked at, never searched by: a client's own index would walk all
+        // of the client's documents.
         QString found;
-        c.forEach(QStringLiteral("SELECT %1 FROM %2").arg(key, table) +
-                      joined({filter, QStringLiteral("CAST(substr(%1, -7) AS INTEGER) = ?").arg(key), key + QStringLiteral(" <= ?")}) +
-                      QStringLiteral(" ORDER BY ") + key + QStringLiteral(" DESC"),
-                  QVariantList(p) << number << top_, [&](const db::Row& r) {
+        c.forEach(QStringLiteral("SELECT %1, %2 FROM %3 WHERE CAST(substr(%1, -7) AS INTEGER) = ? AND %1 <= ? ORDER BY %1 DESC")
+                      .arg(key, filter.isEmpty() ? QStringLiteral("1") : filter, table),
+                  QVariantList(p) << number << marks_.front(), [&](const db::Row& r) {
                       const QString stored = r.at(0).toString();
                       const Result<DocNo> no = DocNo::FromStored(stored);
-                      if (no && no->kind() == kind_ && no->digits().toLongLong() == number)
+                      if (r.at(1).toInt() != 0 && no && no->kind() == kind_ && no->digits().toLongLong() == number)
                           found = stored;
                       return found.isEmpty();
                   });
         if (found.isEmpty())
             return -1;
-        // Its place is counted from the nearer end, as the numbers tell where it lies.
-        const auto valueOf = [](const QString& stored, qint64 otherwise) {
-            const Result<DocNo> no = DocNo::FromStored(stored);
-            return no ? no->digits().toLongLong() : otherwise;
-        };
-        const qint64 high = valueOf(top_, number);
-        const qint64 low = valueOf(bottom_, number);
-        if (high > low && (high - number) * 2 > high - low) {
-            const qint64 below = c.value(QStringLiteral("SELECT count(*) FROM ") + table + joined({filter, key + QStringLiteral(" < ?")}),
-                                         QVariantList(p) << found)
-                                     .toLongLong();
-            return int(nonNull_ - 1 - below);
-        }
-        return int(c.value(QStringLiteral("SELECT count(*) FROM ") + table +
-                               joined({filter, key + QStringLiteral(" > ?"), key + QStringLiteral(" <= ?")}),
-                           QVariantList(p) << found << top_)
-                       .toLongLong());
+        // Its place: its block's first row, and the rows of the block above it.
+        const int block = blockOf(found);
+        const qint64 above = c.value(QStringLiteral("SELECT count(*) FROM ") + table +
+                                         joined({filter, key + QStringLiteral(" > ?"), key + QStringLiteral(" <= ?")}),
+                                     QVariantList(p) << found << marks_[size_t(block)])
+                                 .toLongLong();
+        return int(qint64(block) * kBlockRows + above);
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "document" << number << "not looked up in the list:" << e.message;
+        conn_.reset();
         return -1;
     }
+}
+
+int AdminList::blockOf(const QString& number) const
+{
+    // SQLite's order of the number column (NOCASE): the UTF-8 bytes, with A to Z as a to z.
+    const auto before = [](const QByteArray& a, const QByteArray& b) {
+        const auto fold = [](char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch; };
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [&](char x, char y) { return uchar(fold(x)) < uchar(fold(y)); });
+    };
+    const QByteArray n = number.toUtf8();
+    // The marks fall from the first to the last: the first mark below the number closes its block.
+    const auto below = std::partition_point(marks_.begin(), marks_.end(), [&](const QString& m) { return !before(m.toUtf8(), n); });
+    return std::max(0, int(below - marks_.begin()) - 1);
 }
 
 size_t AdminList::heldRows() const

@@ -6,6 +6,7 @@
 // twice, when the document changed meanwhile. Nothing here asks or shows anything.
 
 #include "framework/docno.h"
+#include "platform/db.h"
 #include "platform/result.h"
 
 #include <QDate>
@@ -74,11 +75,14 @@ struct DocRenumberOutcome {
 // it stood when it was opened (documents issued since stay out of it). A clinic's books hold
 // millions of receipts: rows are read a page at a time when they are looked at, and only a
 // few pages are held, so the list opens and moves as quickly and in as little memory over all
-// of them as over a client's seven.
+// of them as over a client's seven. The opening notes the number of every kBlockRows-th row
+// (one pass over the numbers' index), so that a move to any place of the list, or to a number
+// searched, reads within one block however far it lies from the rows read before.
 class AdminList {
 public:
     static constexpr int kPageRows = 128;
     static constexpr size_t kHeldPages = 24;
+    static constexpr int kBlockRows = 8 * kPageRows;
 
     // The documents counted; a failure when the book cannot be read.
     static Result<AdminList> Open(const QString& book, DocKind kind, bool all, const QString& clientNo);
@@ -99,16 +103,23 @@ private:
     };
     QString where(QVariantList& params) const;
     const Page* page(int index);
-    std::vector<AdminRow> read(const QString& sql, const QVariantList& params, bool reversed) const;
+    // The block whose first row's number is the highest not below the number.
+    int blockOf(const QString& number) const;
+    std::vector<AdminRow> read(const QString& sql, const QVariantList& params);
+    // The list's own read connection, opened again after a read failed.
+    db::Connection& connection();
 
     QString book_;
     DocKind kind_ = DocKind::Receipt;
     bool all_ = true;
     QString clientNo_;
-    QString top_;       // the highest number when opened, and the lowest
-    QString bottom_;
+    // The numbers of rows 0, kBlockRows, 2 * kBlockRows, ... of the documents with a number;
+    // the first is the highest number when opened.
+    std::vector<QString> marks_;
     int nonNull_ = 0;   // documents with a number, then those without one
     int nulls_ = 0;
+    // Opening the book costs several times a page's read; between reads it holds no lock.
+    std::optional<db::Connection> conn_;
     std::map<int, Page> pages_;
     std::list<int> recent_;  // held pages, the one used last first
 };

@@ -9,6 +9,9 @@
 #include "platform/dates.h"
 
 #include <QtTest>
+#include <atomic>
+#include <functional>
+#include <sqlite3.h>
 
 using namespace tarn;
 using namespace tarn::cashier;
@@ -52,6 +55,38 @@ int count(const test::Sandbox& sb, const QString& file, const QString& sql, cons
 QString explanation(const test::Sandbox& sb, const QString& orno = QStringLiteral("OR0000005"))
 {
     return sb.value(test::kBook, QStringLiteral("SELECT explanation FROM officialreceipt WHERE orno = ?"), {orno}).toString();
+}
+
+// The steps of SQLite's virtual machine taken on every connection while `work` runs: the work
+// a read does, however quick the machine.
+std::atomic<qint64>* g_steps = nullptr;
+constexpr int kStepsPerCall = 16;
+
+int countSteps(void*)
+{
+    if (g_steps)
+        *g_steps += kStepsPerCall;
+    return 0;
+}
+
+int watchConnection(sqlite3* db, const char**, const void*)
+{
+    sqlite3_progress_handler(db, kStepsPerCall, countSteps, nullptr);
+    return SQLITE_OK;
+}
+
+qint64 stepsOf(const std::function<void()>& work)
+{
+    static const bool registered = [] {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchConnection));
+        return true;
+    }();
+    (void)registered;
+    std::atomic<qint64> steps = 0;
+    g_steps = &steps;
+    work();
+    g_steps = nullptr;
+    return steps;
 }
 
 }  // namespace
@@ -397,6 +432,73 @@ private slots:
         QVERIFY(!plans.isEmpty());
         if (!client.isEmpty())
             QVERIFY(plans.join(u'|').contains(receipts ? QLatin1String("officialreceipt_client") : QLatin1String("arvoucher_client")));
+    }
+
+    // A move to any place of a long list, however far from the rows read before, and the number
+    // search read about a block of it, not the rows between: their work does not grow with the
+    // list. The rows and the row found are those of the whole statement.
+    void listJumpsReadABlock()
+    {
+        test::Sandbox sb;
+        test::manyDocuments(sb, 45000, 30000);
+        struct Case {
+            const char* what;
+            bool receipts;
+            QString client;
+        };
+        for (const Case& k : {Case{"all receipts", true, {}}, Case{"a client's receipts", true, QStringLiteral("T000002")},
+                              Case{"all invoices", false, {}}}) {
+            const QStringList whole = test::wholeList(sb, k.receipts, k.client);
+            const int n = int(whole.size());
+            Result<AdminList> opened = DocAdmin().list(k.receipts ? DocKind::Receipt : DocKind::Invoice, k.client.isEmpty(), k.client);
+            QVERIFY(opened.ok());
+            AdminList& list = opened.value();
+            QCOMPARE(list.count(), n);
+            // A block's worth of reading: skipping up to a block of the index and reading a page.
+            const qint64 bound = 12 * AdminList::kBlockRows;
+            const int jumps[] = {n - 1, n / 2, 5, n * 3 / 4 + 77, n / 4 + 1000, n - 2 * AdminList::kBlockRows - 3, n / 3, 130,
+                                 n * 2 / 3 + AdminList::kPageRows, n - 1 - AdminList::kBlockRows};
+            for (const int at : jumps) {
+                const QString where = QStringLiteral("%1, row %2 of %3").arg(QLatin1String(k.what)).arg(at).arg(n);
+                std::optional<AdminRow> r;
+                const qint64 steps = stepsOf([&] { r = list.row(at); });
+                QVERIFY2(r && r->number == whole.at(at), qPrintable(where));
+                QVERIFY2(steps <= bound, qPrintable(where + QStringLiteral(": %1 steps").arg(steps)));
+                for (const int near : {at - 1, at + 1})
+                    if (near >= 0 && near < n)
+                        QCOMPARE(list.row(near)->number, whole.at(near));
+            }
+            for (const int at : jumps) {
+                const Result<DocNo> no = DocNo::FromStored(whole.at(at));
+                if (!no)
+                    continue;  // a document without a number, last in the list
+                int found = -1;
+                const qint64 steps = stepsOf([&] { found = list.find(no->digits().toLongLong()); });
+                const QString where = QStringLiteral("%1, number of row %2 of %3").arg(QLatin1String(k.what)).arg(at).arg(n);
+                QVERIFY2(found == at, qPrintable(where + QStringLiteral(": found at %1").arg(found)));
+                QVERIFY2(steps <= bound, qPrintable(where + QStringLiteral(": %1 steps").arg(steps)));
+            }
+        }
+    }
+
+    // The list keeps its connection to the book while it is shown, but no lock between reads:
+    // another workstation posts and the administration writes meanwhile, after a number search
+    // that stopped at the first match as after a page read.
+    void listHoldsNoLock()
+    {
+        test::Sandbox sb;
+        test::manyDocuments(sb, 3000, 0);
+        Result<AdminList> list = DocAdmin().list(DocKind::Receipt, true, {});
+        QVERIFY(list.ok());
+        QVERIFY(list.value().row(2000));
+        QCOMPARE(list.value().find(1500), test::wholeList(sb, true, {}).indexOf(QStringLiteral("OR0001500")));
+        db::Connection writer = sb.open(test::kBook);
+        writer.setBusyTimeout(0);
+        writer.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        writer.exec(QStringLiteral("UPDATE officialreceipt SET encoder = 'BEA' WHERE orno = 'OR0001500'"));
+        writer.exec(QStringLiteral("COMMIT"));
+        QCOMPARE(DocAdmin().Renumber(DocNo::Receipt(1500), DocNo::Receipt(9500)).status, DocRenumberOutcome::Renumbered);
+        QCOMPARE(list.value().row(list.value().find(9500))->encoder, QStringLiteral("BEA"));
     }
 
     // The list is the books as they stood when it was opened: a document issued meanwhile
