@@ -14,6 +14,7 @@
 #include <limits>
 #include <tuple>
 
+#include <mutex>
 #include <set>
 
 namespace tarn::cashier {
@@ -59,10 +60,17 @@ bool same(const QVariant& kept, const QVariant& now)
     return kept.isValid() && !kept.isNull() && now.isValid() && !now.isNull() && kept.toLongLong() == now.toLongLong();
 }
 
-std::set<QString> clientsWithOrders(QVariant* stamp)
+// The files a copy is made of and into (taken on the thread that asks for it).
+struct CopyFiles {
+    QString local = LocalClientsDb();
+    QString main = G().MainDataDb;
+    QString charge = G().TarnChargeDb;
+};
+
+std::set<QString> clientsWithOrders(const CopyFiles& f, QVariant* stamp)
 {
     std::set<QString> out;
-    db::Connection c = db::Connection::open(G().TarnChargeDb, true);
+    db::Connection c = db::Connection::open(f.charge, true);
     *stamp = search::ChangeStamp(c, QStringLiteral("items"));
     c.forEach(QStringLiteral("SELECT DISTINCT upper(accno) FROM items WHERE coalesce(accno, '') <> ''"), {},
               [&](const db::Row& r) {
@@ -87,10 +95,10 @@ std::pair<QVariant, QVariant> lastLogged(db::Connection& c, const QString& schem
     return last ? std::pair<QVariant, QVariant>{last->first, last->second} : std::pair<QVariant, QVariant>{};
 }
 
-Sync kept()
+Sync kept(const CopyFiles& f)
 {
     Sync s;
-    if (auto row = db::Connection::open(LocalClientsDb(), true)
+    if (auto row = db::Connection::open(f.local, true)
                        .first(QStringLiteral("SELECT logseq, logtag, orders FROM clientsync WHERE id = 1")))
         s = {row->at(0), row->at(1), row->at(2)};
     return s;
@@ -183,21 +191,30 @@ bool copyChanged(db::WriteTx& tx, const QStringList& accnos, const std::set<QStr
     return true;
 }
 
-void copyClients()
+// One copy at a time: the one made in advance, then the chooser's.
+std::mutex& copying()
 {
-    const Sync was = kept();
+    static std::mutex m;
+    return m;
+}
+
+void copyClients(const CopyFiles& f, const std::atomic<bool>* stop = nullptr)
+{
+    const std::lock_guard<std::mutex> one(copying());
+    const Sync was = kept(f);
     Sync now;
     {
-        db::Connection main = db::Connection::open(G().MainDataDb, true);
+        db::Connection main = db::Connection::open(f.main, true);
         std::tie(now.seq, now.tag) = lastLogged(main, QStringLiteral("main"));
-        db::Connection charge = db::Connection::open(G().TarnChargeDb, true);
+        db::Connection charge = db::Connection::open(f.charge, true);
         now.orders = search::ChangeStamp(charge, QStringLiteral("items"));
     }
     const bool clientsSame = same(was.seq, now.seq) && same(was.tag, now.tag);
     if (clientsSame && same(was.orders, now.orders))
         return;
-    const std::set<QString> withOrders = clientsWithOrders(&now.orders);
-    db::WriteTx tx({{QStringLiteral("pos"), LocalClientsDb()}, {QStringLiteral("main"), G().MainDataDb}});
+    const std::set<QString> withOrders = clientsWithOrders(f, &now.orders);
+    db::WriteTx tx({{QStringLiteral("pos"), f.local}, {QStringLiteral("main"), f.main}});
+    tx.connection().stopWhen(stop);
     // The log's last row is read in the write's own transaction, before the rows it stands for.
     std::tie(now.seq, now.tag) = lastLogged(tx.connection(), QStringLiteral("main"));
     bool markAll = !same(was.orders, now.orders);
@@ -274,12 +291,24 @@ bool hasOrders(const QString& accountNo)
 Result<> PutClients()
 {
     try {
-        copyClients();
+        copyClients(CopyFiles());
         return Ok();
     } catch (const db::DbError& e) {
         LogAbsorbed("local client copy", e);
         return Fail(db::FailureText(e));
     }
+}
+
+ClientsInAdvance::ClientsInAdvance()
+    : BackgroundWork([f = CopyFiles()](const std::atomic<bool>& stop) {
+          try {
+              copyClients(f, &stop);
+          } catch (const db::DbError& e) {
+              if (!stop)
+                  LogAbsorbed("local client copy made in advance", e);
+          }
+      })
+{
 }
 
 Result<ClientMatches> FindClients(const QString& text)

@@ -3,6 +3,7 @@
 // workstation's pos.mdb with the clients that have clinic orders marked, and the companies
 // and insurers a charge may be billed to.
 
+#include "framework/background.h"
 #include "platform/result.h"
 
 #include <QString>
@@ -38,6 +39,13 @@ struct CompanyRow {
 // change stamp moved. A failed rebuild leaves the old copy. The failures of these lists are logged
 // and told (the file and the reason).
 Result<> PutClients();
+// The copy brought up to date on a thread of its own after the cashier logged in, so that the
+// chooser's first opening finds it ready (made whole, it takes seconds with years of clients).
+// PutClients waits for it. Ended early (the program closing), its work stops and is rolled back.
+class ClientsInAdvance : public framework::BackgroundWork {
+public:
+    ClientsInAdvance();
+};
 // The path of the local copy.
 QString LocalClientsDb();
 

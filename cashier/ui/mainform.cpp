@@ -4,6 +4,7 @@
 #include "cashier/ui/posform.h"
 
 #include "cashier/core/cashierglobals.h"
+#include "cashier/core/clientlist.h"
 #include "cashier/ui/chatpanel.h"
 #include "cashier/ui/documentviewer.h"
 #include "cashier/ui/infoarea.h"
@@ -592,6 +593,8 @@ void MainForm::acceptLogin(const LoginOutcome& o)
     encLab_->show();
     lockPanel_->clearPassword();
     neverLoggedIn_ = false;
+    // The chooser's copy made ready while the cashier starts (PutClients waits for it).
+    clientsAhead_ = std::make_unique<ClientsInAdvance>();
     lockPanel_->hide();
     if (ui::Look().showTitleButtons)
         ui::Look().showTitleButtons(true);

@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -33,6 +34,8 @@ class GradientPanel;
 }  // namespace tarn::ui
 
 namespace tarn::cashier {
+
+class ClientsInAdvance;
 
 using ui::GradientPanel;
 using ui::IconButton;
@@ -188,6 +191,8 @@ private:
     MainHooks hooks_;
     QString programTitle_;
     bool neverLoggedIn_ = true;
+    // The client chooser's copy made ready after a login.
+    std::unique_ptr<ClientsInAdvance> clientsAhead_;
     bool started_ = false;
     bool quitting_ = false;
     LoginFlow login_;

@@ -16,7 +16,6 @@
 #include <cmath>
 #include <algorithm>
 #include <functional>
-#include <thread>
 #include <set>
 
 namespace tarn::results {
@@ -663,30 +662,18 @@ Result<bool> LoadNamesHere(const QString& resultDb)
 }
 
 NamesInAdvance::NamesInAdvance(const QString& resultDb)
-    : worker_([this, resultDb] {
-          if (!loadNames(resultDb, &stop_))
+    : BackgroundWork([resultDb](const std::atomic<bool>& stop) {
+          if (!loadNames(resultDb, &stop))
               return;  // logged; the list's opening tries again and says why
           try {
-              for (int order = 1; order < 3 && !stop_; ++order)
-                  placeOrder(order, &stop_);
+              for (int order = 1; order < 3 && !stop; ++order)
+                  placeOrder(order, &stop);
           } catch (const db::DbError& e) {
-              if (!stop_)
+              if (!stop)
                   qCWarning(lcDb) << "client list not keyed in advance:" << e.message;
           }
       })
 {
-}
-
-NamesInAdvance::~NamesInAdvance()
-{
-    stop_ = true;
-    wait();
-}
-
-void NamesInAdvance::wait()
-{
-    if (worker_.joinable())
-        worker_.join();
 }
 
 Result<std::optional<int>> FindNameRow(int order, int column, const QString& text)

@@ -6,6 +6,7 @@
 // civil status or gender corrected. Each write is one transaction; each function returns its
 // outcome for the screen to show.
 
+#include "framework/background.h"
 #include "framework/pagecache.h"
 #include "platform/db.h"
 #include "platform/result.h"
@@ -13,10 +14,8 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>
-#include <atomic>
 #include <list>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace tarn::results {
@@ -60,17 +59,9 @@ Result<bool> LoadNamesHere(const QString& resultDb);
 // finds it ready (making it whole takes seconds with years of clients). Started when a
 // department's editor opens; the list's opening waits for it, then checks the copy as always.
 // Ended early (the editor closed), its work stops and is rolled back. Failures are logged.
-class NamesInAdvance {
+class NamesInAdvance : public framework::BackgroundWork {
 public:
     explicit NamesInAdvance(const QString& resultDb);
-    ~NamesInAdvance();
-    NamesInAdvance(const NamesInAdvance&) = delete;
-    NamesInAdvance& operator=(const NamesInAdvance&) = delete;
-    void wait();
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread worker_;
 };
 
 // The list's position of the first row, in its order (0 by the displayed name, 1 by account,

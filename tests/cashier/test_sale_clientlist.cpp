@@ -232,6 +232,36 @@ private slots:
 
     // Several pages of clients whose names differ in case, accents and senior numbers: the
     // grid's rows, read page by page in any order, are the whole list's rows in its order.
+    // The copy made in advance is the one the chooser finds (a mark in it stays: the
+    // chooser's own catch-up had nothing to do); ended before it is done, it leaves the old
+    // copy whole, and the chooser's opening makes it right.
+    void copyMadeInAdvance()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        {
+            auto c = db::Connection::open(box.path(kMainData));
+            c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                                  "INSERT INTO patient (accno, lastname, firstname, middlename) SELECT printf('T%06d', i), "
+                                  "'NAME' || ((i * 7919) % 30000), 'ANA', 'CRUZ' FROM n"));
+        }
+        {
+            ClientsInAdvance ahead;
+            ahead.wait();
+        }
+        setLocalName(QStringLiteral("T000001"), QStringLiteral("MARKED"));
+        QVERIFY(PutClients());
+        QCOMPARE(localName(QStringLiteral("T000001")), QStringLiteral("MARKED"));
+        // Ended at once, while the copy is made whole after a restore (another log).
+        box.exec(kMainData, "UPDATE clientlog SET tag = tag + 1");
+        box.exec(kMainData, "UPDATE patient SET lastname = 'ABAD' WHERE accno = 'T000002'");
+        { ClientsInAdvance ahead; }
+        QVERIFY(PutClients());
+        QCOMPARE(localName(QStringLiteral("T000002")), QStringLiteral("ABAD"));
+        QCOMPARE(localName(QStringLiteral("T000001")), QStringLiteral("NAME7919"));
+        QCOMPARE(FindClients(QString()).value().size(), 30000);
+    }
+
     void pagedGridShowsTheWholeList()
     {
         Sandbox box;
