@@ -16,7 +16,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -94,6 +97,27 @@ int ChooserFigures(const QString& dir, int repeat)
         db::Connection::open(LocalClientsDb()).exec(QStringLiteral("DELETE FROM clientsync"));
         whole.push_back(Timed(opening));
     }
+    // The copy made ready after a login, the chooser opened after it; and a write to the server's
+    // clients while the copy is made whole (the longest it waited).
+    db::Connection::open(LocalClientsDb()).exec(QStringLiteral("DELETE FROM clientsync"));
+    const qint64 ahead = Timed([] { ClientsInAdvance().wait(); });
+    const qint64 afterAhead = Timed(opening);
+    db::Connection::open(LocalClientsDb()).exec(QStringLiteral("DELETE FROM clientsync"));
+    std::vector<qint64> writes;
+    {
+        ClientsInAdvance copying;
+        std::atomic<bool> done{false};
+        std::thread waiter([&] {
+            copying.wait();
+            done = true;
+        });
+        db::Connection w = db::Connection::open(G().MainDataDb);
+        while (!done) {
+            writes.push_back(Timed([&] { w.exec(QStringLiteral("UPDATE Patient SET encoder = encoder WHERE rowid = 1")); }));
+            QThread::msleep(20);
+        }
+        waiter.join();
+    }
     std::printf("\nclient chooser (%lld clients), opening: local copy checked or brought up to date, whole list, first page\n",
                 clients);
     std::printf("  first opening (copy made)             %8.1f ms\n", ms(first));
@@ -102,6 +126,10 @@ int ChooserFigures(const QString& dir, int repeat)
     std::printf("  one client changed           median   %8.2f ms   max %8.2f ms\n", percentile(changed, 0.5), percentile(changed, 1));
     std::printf("  100 clients changed          median   %8.2f ms   max %8.2f ms\n", percentile(hundred, 0.5), percentile(hundred, 1));
     std::printf("  whole copy made again        median   %8.1f ms   max %8.1f ms\n", percentile(whole, 0.5), percentile(whole, 1));
+    std::printf("  copy made whole after a login, on its own thread %8.1f ms; the chooser's opening after it %8.2f ms\n", ms(ahead),
+                ms(afterAhead));
+    std::printf("  a write to the server's clients meanwhile: %zu writes, longest wait %8.1f ms\n", writes.size(),
+                percentile(writes, 1));
 
     struct Typed {
         const char* what;

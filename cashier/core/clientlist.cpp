@@ -111,9 +111,20 @@ const QString kServerKey = QStringLiteral(
 const QString kServerKey2 = QStringLiteral(
     "coalesce(lastkey, '') || ', ' || coalesce(firstkey, '') || ' (' || coalesce(midkey, '') || ')'");
 
-// The whole copy: written as the server holds its rows, its rowids spaced in the list's order.
-// The keys come folded from the server, and the copy's indexes are made after their rows, in
-// one pass each.
+// The server's clients staged for a whole copy (in a write that holds the server's file only
+// while they are read).
+void stageClients(db::WriteTx& tx)
+{
+    const QString columns = QStringLiteral(
+        "accno, lastname, firstname, middlename, birthdate, civilstatus, sex, barangay, muncity, province, zipno, cellno, "
+        "landline, lastkey, firstkey, midkey");
+    tx.exec(QStringLiteral("DELETE FROM {pos}.clientstage"));
+    tx.exec(QStringLiteral("INSERT INTO {pos}.clientstage (%1) SELECT %1 FROM {main}.patient").arg(columns));
+}
+
+// The whole copy, from the staged rows: written as the server holds its rows, its rowids spaced
+// in the list's order. The keys come folded from the server, and the copy's indexes are made
+// after their rows, in one pass each.
 void copyWhole(db::WriteTx& tx)
 {
     const QStringList indexes = {QStringLiteral("clientkeys_namekey ON clientkeys (namekey)"),
@@ -124,13 +135,14 @@ void copyWhole(db::WriteTx& tx)
     tx.exec(QStringLiteral("DELETE FROM {pos}.patient"));
     tx.exec(QStringLiteral("DELETE FROM {pos}.clientkeys"));
     const QString order = QStringLiteral("row_number() OVER (ORDER BY %1, accno) * ?").arg(kNems);
-    tx.exec(QStringLiteral("INSERT INTO {pos}.patient (rowid, %1) SELECT %2, %3 FROM {main}.patient").arg(kColumns, order, kFromServer),
+    tx.exec(QStringLiteral("INSERT INTO {pos}.patient (rowid, %1) SELECT %2, %3 FROM {pos}.clientstage").arg(kColumns, order, kFromServer),
             {kGap});
-    tx.exec(QStringLiteral("INSERT INTO {pos}.clientkeys (id, namekey, namekey2) SELECT %1, %2, %3 FROM {main}.patient")
+    tx.exec(QStringLiteral("INSERT INTO {pos}.clientkeys (id, namekey, namekey2) SELECT %1, %2, %3 FROM {pos}.clientstage")
                 .arg(order, kServerKey, kServerKey2),
             {kGap});
     for (const QString& index : indexes)
         tx.exec(QStringLiteral("CREATE INDEX {pos}.") + index);
+    tx.exec(QStringLiteral("DELETE FROM {pos}.clientstage"));
 }
 
 // The rowid of the copy's last row that comes before (nems, accno) in the list's order; 0 when
@@ -220,10 +232,12 @@ void copyClients(const CopyFiles& f, const std::atomic<bool>* stop = nullptr)
     bool markAll = !same(was.orders, now.orders);
     if (markAll)
         tx.exec(QStringLiteral("UPDATE {pos}.patient SET streetno = '' WHERE streetno <> ''"));
+    bool whole = false;
     if (!(same(was.seq, now.seq) && same(was.tag, now.tag))) {
         // The clients logged since the copy's last row, when the log still holds that row as the
-        // copy knew it (not pruned, the same server, not put back to an older state).
-        bool whole = true;
+        // copy knew it (not pruned, the same server, not put back to an older state). A catch-up
+        // that cannot finish leaves nothing of its own behind.
+        whole = true;
         if (!same(was.seq, now.seq) && now.seq.isValid() && now.seq.toLongLong() - was.seq.toLongLong() <= kMostChanges &&
             same(tx.value(QStringLiteral("SELECT tag FROM {main}.clientlog WHERE seq = ?"), {was.seq}), was.tag)) {
             QStringList accnos;
@@ -231,19 +245,36 @@ void copyClients(const CopyFiles& f, const std::atomic<bool>* stop = nullptr)
                                                              "accno IS NOT NULL"),
                                              {was.seq}))
                 accnos << r.at(0).toString();
+            tx.exec(QStringLiteral("SAVEPOINT catchup"));
             whole = !copyChanged(tx, accnos, withOrders);
+            if (whole)
+                tx.exec(QStringLiteral("ROLLBACK TO catchup"));
+            tx.exec(QStringLiteral("RELEASE catchup"));
         }
-        if (whole)
-            copyWhole(tx);
-        markAll = markAll || whole;
     }
-    if (markAll)
-        markOrders(tx, withOrders);
     auto orNull = [](const QVariant& v) { return v.isValid() ? v : QVariant(QMetaType(QMetaType::LongLong)); };
-    tx.exec(QStringLiteral("INSERT OR REPLACE INTO {pos}.clientsync (id, logseq, logtag, orders, rowsheld) VALUES (1, ?, ?, ?, "
-                           "(SELECT count(*) FROM {pos}.clientkeys))"),
-            {orNull(now.seq), orNull(now.tag), orNull(now.orders)});
+    auto record = [&](db::WriteTx& t) {
+        t.exec(QStringLiteral("INSERT OR REPLACE INTO {pos}.clientsync (id, logseq, logtag, orders, rowsheld) VALUES (1, ?, ?, ?, "
+                              "(SELECT count(*) FROM {pos}.clientkeys))"),
+               {orNull(now.seq), orNull(now.tag), orNull(now.orders)});
+    };
+    if (!whole) {
+        if (markAll)
+            markOrders(tx, withOrders);
+        record(tx);
+        tx.commit();
+        return;
+    }
+    // Made whole: the server's rows are staged here and the write ends, leaving the server's
+    // file to its writers while the copy is made from them.
+    stageClients(tx);
     tx.commit();
+    db::WriteTx local(QStringLiteral("pos"), f.local);
+    local.connection().stopWhen(stop);
+    copyWhole(local);
+    markOrders(local, withOrders);
+    record(local);
+    local.commit();
 }
 
 // The rowids of the copy whose key column lies in [key, end).

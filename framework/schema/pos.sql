@@ -43,6 +43,26 @@ CREATE TABLE IF NOT EXISTS clientsync (
     rowsheld INTEGER
 );
 CREATE INDEX IF NOT EXISTS patient_accno ON patient (accno);
+-- The server's clients as they were read for a copy made whole, until it is made (the folded
+-- keys as the server keeps them).
+CREATE TABLE IF NOT EXISTS clientstage (
+    accno TEXT COLLATE NOCASE,
+    lastname TEXT COLLATE NOCASE,
+    firstname TEXT COLLATE NOCASE,
+    middlename TEXT COLLATE NOCASE,
+    birthdate TEXT COLLATE NOCASE,
+    civilstatus TEXT COLLATE NOCASE,
+    sex TEXT COLLATE NOCASE,
+    barangay TEXT COLLATE NOCASE,
+    muncity TEXT COLLATE NOCASE,
+    province TEXT COLLATE NOCASE,
+    zipno TEXT COLLATE NOCASE,
+    cellno TEXT COLLATE NOCASE,
+    landline TEXT COLLATE NOCASE,
+    lastkey,
+    firstkey,
+    midkey
+);
 
 -- Radiology result templates, one table per template, installation data.
 -- The table is also the edit buffer of the record being worked on.
