@@ -662,9 +662,16 @@ Result<bool> LoadNamesHere(const QString& resultDb)
 }
 
 NamesInAdvance::NamesInAdvance(const QString& resultDb)
-    : BackgroundWork([resultDb](const std::atomic<bool>& stop) {
-          if (!loadNames(resultDb, &stop))
-              return;  // logged; the list's opening tries again and says why
+    : NamesInAdvance(resultDb, std::make_shared<std::promise<void>>())
+{
+}
+
+NamesInAdvance::NamesInAdvance(const QString& resultDb, std::shared_ptr<std::promise<void>> copied)
+    : BackgroundWork([resultDb, copied](const std::atomic<bool>& stop) {
+          const bool ok = loadNames(resultDb, &stop).ok();  // a failure is logged; the opening tries again
+          copied->set_value();
+          if (!ok)
+              return;
           try {
               for (int order = 1; order < 3 && !stop; ++order)
                   placeOrder(order, &stop);
@@ -672,8 +679,15 @@ NamesInAdvance::NamesInAdvance(const QString& resultDb)
               if (!stop)
                   qCWarning(lcDb) << "client list not keyed in advance:" << e.message;
           }
-      })
+      }),
+      copied_(copied->get_future())
 {
+}
+
+void NamesInAdvance::waitForCopy()
+{
+    if (copied_.valid())
+        copied_.wait();
 }
 
 Result<std::optional<int>> FindNameRow(int order, int column, const QString& text)

@@ -14,6 +14,8 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>
+#include <future>
+#include <memory>
 #include <list>
 #include <optional>
 #include <vector>
@@ -55,13 +57,21 @@ SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 ol
 Result<bool> LoadNamesHere(const QString& resultDb);
 
 // The copy made ready on a thread of its own while the editor is used: brought to the server's
-// clients as LoadNamesHere does and keyed in all three orders, so that the list's first opening
-// finds it ready (making it whole takes seconds with years of clients). Started when a
-// department's editor opens; the list's opening waits for it, then checks the copy as always.
-// Ended early (the editor closed), its work stops and is rolled back. Failures are logged.
+// clients as LoadNamesHere does, then keyed in the orders by account and by file number, so
+// that the list's first opening finds it ready (making it whole takes seconds with years of
+// clients). Started when a department's editor opens. The list's opening waits for the copy
+// (waitForCopy), then ends the work if it is still keying: the list by name needs none of it,
+// and its reads would wait for that write. Ended early (the editor closed), its work stops and
+// is rolled back. Failures are logged.
 class NamesInAdvance : public framework::BackgroundWork {
 public:
     explicit NamesInAdvance(const QString& resultDb);
+    // Until the copy is brought to the server (or that failed).
+    void waitForCopy();
+
+private:
+    NamesInAdvance(const QString& resultDb, std::shared_ptr<std::promise<void>> copied);
+    std::future<void> copied_;
 };
 
 // The list's position of the first row, in its order (0 by the displayed name, 1 by account,

@@ -303,8 +303,10 @@ void ClientListPanel::goToRow(std::optional<int> row)
 bool ClientListPanel::open(const QString& fileText)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (advance_)
-        advance_->wait();
+    if (advance_) {
+        advance_->waitForCopy();
+        advance_.reset();
+    }
     const Result<bool> loaded = LoadNamesHere(resultDb());
     QApplication::restoreOverrideCursor();
     if (!loaded) {

@@ -520,6 +520,14 @@ private slots:
         }
         QCOMPARE(pos3().value(QStringLiteral("SELECT count(DISTINCT ord) FROM xNameSeg")).toInt(), 3);
         QCOMPARE(LoadNamesHere(lab).value(), false);
+        // The opening waits for the copy alone; ending the keying after it leaves the copy current.
+        sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET lastname = 'ABAD' WHERE fileno = 7"));
+        {
+            NamesInAdvance advance(lab);
+            advance.waitForCopy();
+        }
+        QCOMPARE(LoadNamesHere(lab).value(), false);
+        QCOMPARE(FindNameRowByFile(0, 7).value(), std::optional<int>(0));
         // Ended at once, while a whole copy is being made (another database's copy stood).
         sb.addClient(test::kXrayRes, 1, QStringLiteral("SMITH"), QStringLiteral("ANNA"), QStringLiteral("FEMALE"));
         QVERIFY(LoadNamesHere(sb.path(test::kXrayRes)).value());
