@@ -636,7 +636,10 @@ Result<bool> loadNames(const QString& resultDb, const std::atomic<bool>* stop)
                 whole = true;
             },
             true);
-        if (whole)
+        // A whole copy sorts every row: with SQLite's own cache, its sorts spill to a scratch file
+        // rather than holding the list in memory.
+        if (whole) {
+            c.exec(QStringLiteral("PRAGMA cache_size = -2000"));
             framework::InImmediateWrite(
                 c,
                 [&] {
@@ -644,6 +647,7 @@ Result<bool> loadNames(const QString& resultDb, const std::atomic<bool>* stop)
                     record();
                 },
                 true);  // deferred: the server's file, attached, is not locked for it
+        }
     } catch (const db::DbError& e) {
         if (stop && *stop)
             qCInfo(lcDb) << "client list's copy stopped before it was done";
