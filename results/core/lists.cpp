@@ -16,9 +16,7 @@
 #include <cmath>
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <set>
-#include <string_view>
 
 namespace tarn::results {
 
@@ -141,6 +139,20 @@ std::vector<std::pair<QString, QString>> dropIndexes(db::Connection& c, const QS
     return indexes;
 }
 
+// The segments of an order, from its keys as they stand: a segment for every kSegmentRows
+// rows, the first from key 0 (every key is above it), so that a row put in later before the
+// first falls in one.
+void makeSegments(db::Connection& c, int order)
+{
+    c.exec(QStringLiteral("DELETE FROM main.xNameSeg WHERE ord = ?"), {order});
+    c.exec(QStringLiteral("INSERT INTO main.xNameSeg (ord, bound, rows) SELECT ?, CASE WHEN g = 0 THEN 0 ELSE min(k) END, "
+                          "count(*) FROM (SELECT %1 AS k, (row_number() OVER (ORDER BY %1) - 1) / ? AS g FROM main.xName) "
+                          "GROUP BY g")
+               .arg(keyOf(order)),
+           {order, kSegmentRows});
+    c.exec(QStringLiteral("INSERT OR IGNORE INTO main.xNameSeg (ord, bound, rows) VALUES (?, 0, 0)"), {order});
+}
+
 bool placed(db::Connection& c, int order)
 {
     return c.value(QStringLiteral("SELECT 1 FROM main.xNameSeg WHERE ord = ? LIMIT 1"), {order}).isValid();
@@ -164,95 +176,28 @@ void stageServerRows(db::Connection& c)
 // (placeOrder).
 void makeCopy(db::Connection& c)
 {
+    search::UseNameRule(c);
     const auto indexes = dropIndexes(c);
     c.exec(QStringLiteral("DELETE FROM main.xName"));
     c.exec(QStringLiteral("DELETE FROM main.xNameBlock"));
     c.exec(QStringLiteral("DELETE FROM main.xNameSeg"));
-    // The three orders are sorted here rather than by SQLite, which would sort every staged row
-    // whole once per order: each row's sort text as SQLite compares it (its UTF-8 bytes, a NULL
-    // before any text), then the server's rowid.
-    struct Staged {
-        qint64 row, srcid;
-        QByteArray key;  // the shown name, then its folded key
-        QByteArray acc;  // the folded account
-        bool accNull;
-        qint64 k0 = 0, namerank = 0, accrank = 0;
-    };
-    std::vector<Staged> rows;
-    {
-        db::Statement st(c, QStringLiteral("SELECT rowid, srcid, ") + kNameExpr +
-                                QStringLiteral(", CAST(accno AS TEXT) FROM main.xNameStage"));
-        while (st.next()) {
-            Staged r{st.integer(0), st.integer(1), {}, {}, true};
-            st.appendUtf8(2, r.key);
-            QByteArray acc;
-            r.accNull = !st.appendUtf8(3, acc);
-            if (!r.accNull)
-                r.acc = search::FoldKey(QString::fromUtf8(acc)).toUtf8();
-            rows.push_back(std::move(r));
-        }
-    }
-    auto text = [](const QByteArray& b) { return std::string_view(b.constData(), size_t(b.size())); };
-    std::vector<Staged*> by(rows.size());
-    auto rank = [&](auto less, qint64 Staged::*into) {
-        for (size_t i = 0; i < rows.size(); ++i)
-            by[i] = &rows[i];
-        std::sort(by.begin(), by.end(), less);
-        for (size_t i = 0; i < by.size(); ++i)
-            by[i]->*into = qint64(i + 1) * kGap;
-    };
-    auto byKey = [&](const Staged* a, const Staged* b) {
-        const int cmp = text(a->key).compare(text(b->key));
-        return cmp != 0 ? cmp < 0 : a->srcid < b->srcid;
-    };
-    rank(byKey, &Staged::k0);
-    for (Staged& r : rows)
-        r.key = search::FoldKey(QString::fromUtf8(r.key)).toUtf8();
-    rank(byKey, &Staged::namerank);
-    rank(
-        [&](const Staged* a, const Staged* b) {
-            if (a->accNull != b->accNull)
-                return a->accNull;
-            const int cmp = text(a->acc).compare(text(b->acc));
-            return cmp != 0 ? cmp < 0 : a->srcid < b->srcid;
-        },
-        &Staged::accrank);
-    // The keys go to a scratch table in name order, the blocks' lowest keys and the segments by
-    // name with them; then one statement writes the rows in that order, so they are appended.
-    std::sort(by.begin(), by.end(), [](const Staged* a, const Staged* b) { return a->k0 < b->k0; });
-    std::map<std::pair<int, qint64>, qint64> blocks;
-    {
-        c.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS xNameKeys (k0 INTEGER PRIMARY KEY, row INTEGER, namekey, "
-                              "acckey, namerank INTEGER, accrank INTEGER)"));
-        c.exec(QStringLiteral("DELETE FROM temp.xNameKeys"));
-        db::Statement put(c, QStringLiteral("INSERT INTO temp.xNameKeys (k0, row, namekey, acckey, namerank, accrank) VALUES (?, ?, "
-                                            "?, ?, ?, ?)"));
-        db::Statement seg(c, QStringLiteral("INSERT INTO main.xNameSeg (ord, bound, rows) VALUES (0, ?, ?)"));
-        for (size_t i = 0; i < by.size(); ++i) {
-            const Staged& r = *by[i];
-            put.bind(0, r.k0).bind(1, r.row).bindUtf8(2, r.key.constData(), r.key.size());
-            if (r.accNull)
-                put.bindNull(3);
-            else
-                put.bindUtf8(3, r.acc.constData(), r.acc.size());
-            put.bind(4, r.namerank).bind(5, r.accrank).run();
-            for (const auto& [keyed, rankOf] : {std::pair{0, r.namerank}, std::pair{1, r.accrank}})
-                blocks.try_emplace({keyed, rankOf >> kBlockShift}, r.k0);  // the first in name order is the lowest
-            if (i % kSegmentRows == 0)
-                seg.run({i == 0 ? qint64(0) : r.k0, qint64(std::min(by.size() - i, size_t(kSegmentRows)))});
-        }
-        if (by.empty())
-            seg.run({qint64(0), qint64(0)});
-        // One statement joins each key to its staged row, in name order: the rows are appended.
-        c.exec(QStringLiteral("INSERT INTO main.xName (rowid, srcid, lastname, firstname, middlename, accno, fileno, namekey, "
-                              "acckey, namerank, accrank) SELECT k.k0, s.srcid, s.lastname, s.firstname, s.middlename, s.accno, "
-                              "s.fileno, k.namekey, k.acckey, k.namerank, k.accrank FROM temp.xNameKeys AS k JOIN "
-                              "main.xNameStage AS s ON s.rowid = k.row ORDER BY k.k0"));
-        c.exec(QStringLiteral("DELETE FROM temp.xNameKeys"));
-        db::Statement block(c, QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0) VALUES (?, ?, ?)"));
-        for (const auto& [at, first] : blocks)
-            block.run({at.first, at.second, first});
-    }
+    // Numbered values: a statement of its own.
+    db::Statement(c, QStringLiteral("WITH s AS MATERIALIZED (SELECT srcid, lastname, firstname, middlename, accno, fileno, ") +
+               kNameExpr + QStringLiteral(" AS shown, tarn_foldkey(") + kNameExpr +
+               QStringLiteral(") AS nk, tarn_foldkey(accno) AS ak FROM main.xNameStage) "
+                              "INSERT INTO main.xName (rowid, srcid, lastname, firstname, middlename, accno, fileno, namekey, "
+                              "acckey, namerank, accrank) "
+                              "SELECT row_number() OVER (ORDER BY shown, srcid) * ?1, srcid, lastname, firstname, middlename, "
+                              "accno, fileno, nk, ak, row_number() OVER (ORDER BY nk, srcid) * ?1, "
+                              "row_number() OVER (ORDER BY ak, srcid) * ?1 FROM s ORDER BY shown, srcid"))
+        .run({kGap});
+    for (int keyed = 0; keyed < 2; ++keyed)
+        c.exec(QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0) SELECT ?, %1 >> %2, min(rowid) FROM "
+                              "main.xName GROUP BY %1 >> %2")
+                   .arg(QLatin1String(kRanks[keyed]))
+                   .arg(kBlockShift),
+               {keyed});
+    makeSegments(c, 0);
     for (const auto& [name, sql] : indexes)
         c.exec(sql);
     c.exec(QStringLiteral("DELETE FROM main.xNameStage"));
@@ -275,43 +220,19 @@ void placeOrder(int order, const std::atomic<bool>* stop = nullptr)
         if (placed(c, order))
             return;
         const auto indexes = dropIndexes(c, key);
-        c.exec(QStringLiteral("PRAGMA cache_size = -49152"));
-        // The rows in the order (SQLite's own comparison, by an index where it has one), each
-        // given its key; the keys go in by the rows' rowids, so each row is written once in turn.
-        struct Placed {
-            qint64 id, key, ranks[2];
-        };
-        std::vector<Placed> rows;
-        {
-            db::Statement st(c, QStringLiteral("SELECT rowid, namerank, accrank FROM main.xName ORDER BY %1")
-                                    .arg(order == 1 ? QStringLiteral("accno, srcid") : QStringLiteral("fileno, rowid")));
-            while (st.next())
-                rows.push_back({st.integer(0), qint64(rows.size() + 1) * kGap, {st.integer(1), st.integer(2)}});
-        }
-        std::map<std::pair<int, qint64>, qint64> blocks;
-        c.exec(QStringLiteral("DELETE FROM main.xNameSeg WHERE ord = ?"), {order});
-        db::Statement seg(c, QStringLiteral("INSERT INTO main.xNameSeg (ord, bound, rows) VALUES (?, ?, ?)"));
-        for (size_t i = 0; i < rows.size(); ++i) {
-            for (int keyed = 0; keyed < 2; ++keyed)
-                blocks.try_emplace({keyed, rows[i].ranks[keyed] >> kBlockShift}, rows[i].key);  // the first is the lowest
-            if (i % kSegmentRows == 0)
-                seg.run({order, i == 0 ? qint64(0) : rows[i].key, qint64(std::min(rows.size() - i, size_t(kSegmentRows)))});
-        }
-        if (rows.empty())
-            seg.run({order, qint64(0), qint64(0)});
-        std::sort(rows.begin(), rows.end(), [](const Placed& x, const Placed& y) { return x.id < y.id; });
-        c.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS xNamePlaces (id INTEGER PRIMARY KEY, key INTEGER)"));
-        c.exec(QStringLiteral("DELETE FROM temp.xNamePlaces"));
-        {
-            db::Statement put(c, QStringLiteral("INSERT INTO temp.xNamePlaces (id, key) VALUES (?, ?)"));
-            for (const Placed& r : rows)
-                put.bind(0, r.id).bind(1, r.key).run();
-        }
-        c.exec(QStringLiteral("UPDATE main.xName SET %1 = p.key FROM temp.xNamePlaces AS p WHERE xName.rowid = p.id").arg(key));
-        c.exec(QStringLiteral("DELETE FROM temp.xNamePlaces"));
-        db::Statement block(c, QStringLiteral("UPDATE main.xNameBlock SET first%1 = ? WHERE keyed = ? AND block = ?").arg(order));
-        for (const auto& [at, first] : blocks)
-            block.run({first, at.first, at.second});
+        c.exec(QStringLiteral("UPDATE main.xName SET %1 = o.p FROM (SELECT rowid AS id, row_number() OVER (ORDER BY %2) * ? "
+                              "AS p FROM main.xName) AS o WHERE xName.rowid = o.id")
+                   .arg(key, order == 1 ? QStringLiteral("accno, srcid") : QStringLiteral("fileno, rowid")),
+               {kGap});
+        for (int keyed = 0; keyed < 2; ++keyed)
+            c.exec(QStringLiteral("UPDATE main.xNameBlock SET first%1 = m.p FROM (SELECT %2 >> %3 AS b, min(%4) AS p FROM "
+                                  "main.xName GROUP BY b) AS m WHERE xNameBlock.keyed = ? AND xNameBlock.block = m.b")
+                       .arg(order)
+                       .arg(QLatin1String(kRanks[keyed]))
+                       .arg(kBlockShift)
+                       .arg(key),
+                   {keyed});
+        makeSegments(c, order);
         for (const auto& [name, sql] : indexes)
             c.exec(sql);
     });
@@ -715,9 +636,10 @@ Result<bool> loadNames(const QString& resultDb, const std::atomic<bool>* stop)
                 whole = true;
             },
             true);
-        // A whole copy reads the staged rows in name order: their pages kept while it runs.
+        // A whole copy sorts every row: with SQLite's own cache, its sorts spill to a scratch file
+        // rather than holding the list in memory.
         if (whole) {
-            c.exec(QStringLiteral("PRAGMA cache_size = -49152"));
+            c.exec(QStringLiteral("PRAGMA cache_size = -2000"));
             framework::InImmediateWrite(
                 c,
                 [&] {
