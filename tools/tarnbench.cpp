@@ -6,6 +6,7 @@
 
 #include "framework/globals.h"
 #include "platform/boxes.h"
+#include "platform/db.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -15,6 +16,9 @@
 #include <cstdio>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <atomic>
+#include <thread>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -125,6 +129,23 @@ qint64 Timed(const std::function<void()>& work)
     t.start();
     work();
     return t.nsecsElapsed();
+}
+
+std::vector<qint64> WritesDuring(const QString& file, const QString& sql, const std::function<void()>& work)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    std::vector<qint64> writes;
+    db::Connection w = db::Connection::open(file);
+    while (!done) {
+        writes.push_back(Timed([&] { w.exec(sql); }));
+        QThread::msleep(20);
+    }
+    worker.join();
+    return writes;
 }
 
 double ResidentMb()

@@ -68,6 +68,9 @@ double ms(qint64 ns);
 double percentile(std::vector<qint64> v, double p);
 // The wall-clock time work takes, in nanoseconds.
 qint64 Timed(const std::function<void()>& work);
+// How long each of a writer's statements (sql on file, one every 20 ms) took while work ran on a
+// thread of its own: what a front desk's write waits for a long read or write of that file.
+std::vector<qint64> WritesDuring(const QString& file, const QString& sql, const std::function<void()>& work);
 // This process's resident memory now, and the most it has held, in MB.
 double ResidentMb();
 long PeakResidentMb();

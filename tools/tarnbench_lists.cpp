@@ -16,10 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -103,21 +100,8 @@ int ChooserFigures(const QString& dir, int repeat)
     const qint64 ahead = Timed([] { ClientsInAdvance().wait(); });
     const qint64 afterAhead = Timed(opening);
     db::Connection::open(LocalClientsDb()).exec(QStringLiteral("DELETE FROM clientsync"));
-    std::vector<qint64> writes;
-    {
-        ClientsInAdvance copying;
-        std::atomic<bool> done{false};
-        std::thread waiter([&] {
-            copying.wait();
-            done = true;
-        });
-        db::Connection w = db::Connection::open(G().MainDataDb);
-        while (!done) {
-            writes.push_back(Timed([&] { w.exec(QStringLiteral("UPDATE Patient SET encoder = encoder WHERE rowid = 1")); }));
-            QThread::msleep(20);
-        }
-        waiter.join();
-    }
+    const std::vector<qint64> writes = WritesDuring(G().MainDataDb, QStringLiteral("UPDATE Patient SET encoder = encoder WHERE rowid = 1"),
+                                                     [] { ClientsInAdvance().wait(); });
     std::printf("\nclient chooser (%lld clients), opening: local copy checked or brought up to date, whole list, first page\n",
                 clients);
     std::printf("  first opening (copy made)             %8.1f ms\n", ms(first));

@@ -15,11 +15,8 @@
 #include "results/core/state.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -116,20 +113,10 @@ int ResultLists(const QString& dir, int repeat)
     // write waited for the copy's read of the file.
     {
         db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
-        std::atomic<bool> done{false};
-        std::thread copier([&] {
-            static_cast<void>(results::LoadNamesHere(lab));
-            done = true;
-        });
-        Times writes;
-        db::Connection w = db::Connection::open(lab);
-        while (!done) {
-            writes.add(Timed([&] { w.exec(QStringLiteral("UPDATE xRecords SET years = years WHERE rowid = 1")); }));
-            QThread::msleep(20);
-        }
-        copier.join();
+        const std::vector<qint64> writes = WritesDuring(lab, QStringLiteral("UPDATE xRecords SET years = years WHERE rowid = 1"),
+                                                         [&] { static_cast<void>(results::LoadNamesHere(lab)); });
         std::printf("  a write to the result file while the copy is made whole: %zu writes, longest wait %.0f ms\n",
-                    writes.ns.size(), writes.at(1));
+                    writes.size(), percentile(writes, 1));
     }
     // The editor opened: the copy made ready on a thread of its own, then the list opened.
     {

@@ -238,14 +238,6 @@ void placeOrder(int order, const std::atomic<bool>* stop = nullptr)
     });
 }
 
-// "The row comes before the one given" in an order of (first, then): NULLs first, as ORDER BY
-// puts them, each column compared by its own collation. ?1 and ?2 are the given row's values.
-QString comesBefore(const QString& first, const QString& then)
-{
-    return QStringLiteral("(%1 IS NULL AND (?1 IS NOT NULL OR %2 < ?2)) OR %1 < ?1 OR (%1 = ?1 AND %2 < ?2)")
-        .arg(first, then);
-}
-
 // The key to put a row at in a key column, after the row whose key is `before` (0: none):
 // halfway to the next row's key, or a gap after the last; nothing when there is no room left.
 std::optional<qint64> keyAfter(db::Connection& c, const QString& column, qint64 before)
@@ -263,8 +255,10 @@ std::optional<qint64> keyAfter(db::Connection& c, const QString& column, qint64 
 // look-up.
 std::optional<qint64> keyByName(db::Connection& c, const QVariant& shown, const QVariant& srcid)
 {
-    db::Statement probe(c, QStringLiteral("SELECT rowid, %1 FROM main.xName WHERE rowid >= ? ORDER BY rowid LIMIT 1")
-                               .arg(comesBefore(QLatin1Char('(') + kNameExpr + QLatin1Char(')'), QStringLiteral("srcid"))));
+    // The shown name is never NULL: it and the server's rowid compare plainly.
+    db::Statement probe(c, QStringLiteral("SELECT rowid, (%1) < ?1 OR ((%1) = ?1 AND srcid < ?2) FROM main.xName WHERE rowid >= ? "
+                                          "ORDER BY rowid LIMIT 1")
+                               .arg(kNameExpr));
     probe.bind(0, shown).bind(1, srcid);
     qint64 lo = 0;
     qint64 hi = c.value(QStringLiteral("SELECT max(rowid) FROM main.xName")).toLongLong() + 1;
