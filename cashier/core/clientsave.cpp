@@ -482,10 +482,27 @@ Result<std::optional<db::Row>> ReadClientRow(const QString& accno)
 Result<QString> CompleteClientField(const QString& column, const QString& prefix)
 {
     try {
+        // The first client recorded whose value starts with the prefix, without reading every
+        // client when none does: the values that start with it lie together in the column's
+        // index, and the first entry of each value there is its first client. So each value
+        // in that range costs two seeks, and the earliest of their first clients gives it.
+        static const QStringList indexed = {QStringLiteral("lastname"), QStringLiteral("firstname"), QStringLiteral("middlename"),
+                                            QStringLiteral("barangay"), QStringLiteral("muncity"),   QStringLiteral("province"),
+                                            QStringLiteral("landline")};
+        if (!indexed.contains(column))
+            return Fail(QStringLiteral("No auto-completion for %1.").arg(column));
         db::Connection c = db::Connection::open(G().MainDataDb, true);
-        return c.value(QStringLiteral("SELECT %1 FROM patient WHERE %1 LIKE ? ESCAPE '\\' ORDER BY rowid LIMIT 1").arg(column),
-                       {db::likeStartsWith(prefix)})
-            .toString();
+        const QString sql =
+            QStringLiteral(
+                "WITH RECURSIVE v(x) AS (SELECT (SELECT min(%1) FROM Patient WHERE %1 <> '' AND %1 >= ?) "
+                "UNION ALL SELECT (SELECT min(%1) FROM Patient WHERE %1 <> '' AND %1 > v.x) FROM v WHERE v.x LIKE ? ESCAPE "
+                "'\\'), "
+                "firsts(r) AS (SELECT (SELECT min(rowid) FROM Patient INDEXED BY Patient_%1 WHERE %1 <> '' AND %1 = v.x) "
+                "FROM v WHERE v.x LIKE ? ESCAPE '\\') "
+                "SELECT %1 FROM Patient WHERE rowid = (SELECT min(r) FROM firsts)")
+                .arg(column);
+        const QString pattern = db::likeStartsWith(prefix);
+        return c.value(sql, {prefix, pattern, pattern}).toString();
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "auto-completion not read:" << e.message;
         return Fail(db::CannotReadText(e));

@@ -71,12 +71,19 @@ Result<QStringList> PutCardNames(const QString& cardType)
                   {cardType}, "card names");
 }
 
+QString RequestingDoctorsSql()
+{
+    // A few names over every client: one seek in the names' index per name, as for the
+    // referrers below.
+    return QStringLiteral("WITH RECURSIVE names(v) AS (SELECT min(landline) FROM Patient WHERE landline <> '' "
+                          "UNION ALL SELECT (SELECT min(landline) FROM Patient WHERE landline <> '' AND landline > "
+                          "names.v) FROM names WHERE names.v IS NOT NULL) SELECT v FROM names WHERE v IS NOT NULL");
+}
+
 Result<QStringList> PickListValues(int field)
 {
     if (field == 2)
-        return column(G().MainDataDb,
-                      QStringLiteral("SELECT DISTINCT landline FROM patient WHERE coalesce(landline, '') <> '' ORDER BY landline"),
-                      {}, "requesting doctors");
+        return column(G().MainDataDb, RequestingDoctorsSql(), {}, "requesting doctors");
     // A few names over a great many examinations: each name is one seek in the names' index
     // to the next one above it, in the order and with the spelling a distinct over every
     // examination gives (the first recorded of the names that differ in case only).

@@ -36,6 +36,9 @@ Result<QStringList> PutCardNames(const QString& cardType);
 // clients, field 3 the referrers and agents of the examinations. A failure when the file
 // cannot be read (never "no data recorded yet").
 Result<QStringList> PickListValues(int field);
+// The requesting doctors and companies recorded on the clients (maindata), each once and in
+// order, spelled as the first client recorded with it among those that differ in case only.
+QString RequestingDoctorsSql();
 QString PickListCaption(int field);
 QString PickListEmptyMessage(int field);
 // The first value that begins with the search text (any case); -1 when none; 0 for an empty

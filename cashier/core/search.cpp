@@ -98,6 +98,9 @@ struct Condition {
     QString where;  // on the folded key columns
     QVariantList params;
     bool walked = false;  // its index is already in the wanted order
+    // The same, tested on each row of the name order as it is walked: its columns can serve
+    // no index, so the planner never reads every match of an index to sort them instead.
+    QString tested;
 };
 
 struct ClientHit {
@@ -120,13 +123,17 @@ Condition range(const QString& index, const QString& column, const QString& key)
 {
     const QString end = search::PrefixEnd(key);
     if (end.isEmpty())
-        return {index, column + QStringLiteral(" >= ?"), {key}};
-    return {index, QStringLiteral("%1 >= ? AND %1 < ?").arg(column), {key, end}};
+        return {index, column + QStringLiteral(" >= ?"), {key}, false, QStringLiteral("+") + column + QStringLiteral(" >= ?")};
+    return {index,
+            QStringLiteral("%1 >= ? AND %1 < ?").arg(column),
+            {key, end},
+            false,
+            QStringLiteral("+%1 >= ? AND +%1 < ?").arg(column)};
 }
 
 Condition equal(const QString& index, const QString& column, const QString& key)
 {
-    return {index, column + QStringLiteral(" = ?"), {key}};
+    return {index, column + QStringLiteral(" = ?"), {key}, false, QStringLiteral("+") + column + QStringLiteral(" = ?")};
 }
 
 // The client conditions of one typed key, each with the index that answers it.
@@ -207,7 +214,7 @@ std::vector<ClientFound> clientRows(db::Connection& c, const std::vector<Conditi
             if (n == 0)
                 continue;
             if (n >= kCommon) {
-                common << QStringLiteral("(") + cond.where + QStringLiteral(")");
+                common << QStringLiteral("(") + cond.tested + QStringLiteral(")");
                 commonParams << cond.params;
                 continue;
             }

@@ -1,6 +1,7 @@
 #include "viewer.h"
 
 #include "cashier/core/cashierglobals.h"
+#include "cashier/core/payment.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "platform/clock.h"
@@ -151,9 +152,8 @@ Result<QStringList> PutHMOs(bool receipt, int& selected)
         if (receipt) {
             db::Connection c = db::Connection::open(G().MainDataDb, true);
             list << QString();
-            for (const db::Row& r : c.rows(QStringLiteral("SELECT DISTINCT landline AS valuez FROM patient WHERE landline <> '' "
-                                                          "ORDER BY landline")))
-                list << r.text(QStringLiteral("valuez"));
+            for (const db::Row& r : c.rows(RequestingDoctorsSql()))
+                list << r.at(0).toString();
             for (int i = 0; i < list.size(); ++i)
                 if (list[i] == cg.ReferralCode)
                     selected = i;

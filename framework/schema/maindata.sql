@@ -76,6 +76,15 @@ CREATE INDEX IF NOT EXISTS Patient_brgykey ON Patient (brgykey, lastkey, firstke
 CREATE INDEX IF NOT EXISTS Patient_streetkey ON Patient (streetkey, lastkey, firstkey, midkey);
 CREATE INDEX IF NOT EXISTS Patient_accrev ON Patient (accrev, lastkey, firstkey, midkey);
 CREATE INDEX IF NOT EXISTS Patient_birthkey ON Patient (birthdate, lastkey, firstkey, midkey);
+-- The client editor's auto-completion and the requesting doctors' pick lists: the values of a
+-- column as typed, each value's clients in the order recorded.
+CREATE INDEX IF NOT EXISTS Patient_lastname ON Patient (lastname) WHERE lastname <> '';
+CREATE INDEX IF NOT EXISTS Patient_firstname ON Patient (firstname) WHERE firstname <> '';
+CREATE INDEX IF NOT EXISTS Patient_middlename ON Patient (middlename) WHERE middlename <> '';
+CREATE INDEX IF NOT EXISTS Patient_barangay ON Patient (barangay) WHERE barangay <> '';
+CREATE INDEX IF NOT EXISTS Patient_muncity ON Patient (muncity) WHERE muncity <> '';
+CREATE INDEX IF NOT EXISTS Patient_province ON Patient (province) WHERE province <> '';
+CREATE INDEX IF NOT EXISTS Patient_landline ON Patient (landline) WHERE landline <> '';
 
 -- Clinic cases, one per admission or visit.
 CREATE TABLE IF NOT EXISTS ClinicRecords (

@@ -270,6 +270,51 @@ private slots:
         QCOMPARE(LoadSearch(SearchReceipts, QStringLiteral("\u00D1IGA, ANA00010")).entries.size(), size_t(10));
     }
 
+    // Texts that several columns hold for thousands of clients, on a folder whose statistics
+    // say each last name is held by many: the common conditions are tested while the name
+    // order is walked, never every match of them read and sorted.
+    void commonConditionsWalkTheNameOrder()
+    {
+        test::Sandbox sb;
+        {
+            db::Connection c = sb.open(test::kMainData);
+            c.exec(QStringLiteral("BEGIN"));
+            const QString surnames[] = {QStringLiteral("ABAD"), QStringLiteral("CRUZ"), QStringLiteral("REYES"),
+                                        QStringLiteral("SANTOS")};
+            for (int i = 0; i < 2400; ++i)
+                c.exec(QStringLiteral(
+                           "INSERT INTO patient (accno, lastname, firstname, middlename, muncity) VALUES (?, ?, ?, ?, 'TOWN')"),
+                       {QStringLiteral("T%1").arg(i, 6, 10, QLatin1Char('0')), surnames[(i * 7) % 4],
+                        QStringLiteral("P%1").arg((i * 7919) % 2400, 4, 10, QLatin1Char('0')),
+                        i % 8 ? QStringLiteral("PAZ") : QStringLiteral("LIM")});
+            c.exec(QStringLiteral("COMMIT"));
+            // The statistics of a folder of 300,000 clients, as its upgrade leaves them.
+            c.exec(QStringLiteral("ANALYZE"));
+            c.exec(QStringLiteral("DELETE FROM sqlite_stat1 WHERE tbl = 'Patient'"));
+            c.exec(QStringLiteral(
+                "INSERT INTO sqlite_stat1 VALUES ('Patient', 'Patient_nameorder', '266256 1001 1001 69 36 18 18 18 4 1 1 1'), "
+                "('Patient', 'Patient_firstkey', '408720 1001 1001 67'), ('Patient', 'Patient_midkey', '449280 1001 667 87')"));
+        }
+        QStringList want, got;
+        for (const db::Row& r :
+             sb.rows(test::kMainData,
+                     QStringLiteral("SELECT accno FROM patient WHERE substr(firstkey, 1, 1) = 'p' OR "
+                                    "substr(midkey, 1, 1) = 'p' ORDER BY lastkey, firstkey, midkey, rowid LIMIT 30")))
+            want << r.at(0).toString();
+        const auto statements = test::StatementsOf([&] {
+            for (const Suggestion& e : LoadSearch(SearchClients, QStringLiteral("P")).entries)
+                got << e.key;
+        });
+        want.sort();
+        got.sort();
+        QCOMPARE(got, want);
+        const QStringList plans = test::PlansOf(sb, test::kMainData, statements);
+        QVERIFY2(plans.join(u'|').contains(QLatin1String("SCAN Patient USING COVERING INDEX Patient_nameorder")),
+                 qPrintable(plans.join(u'|')));
+        for (const QString& p : plans)
+            QVERIFY2(!p.contains(QLatin1String("TEMP B-TREE")), qPrintable(p));
+    }
+
     void receipts()
     {
         test::Sandbox sb;

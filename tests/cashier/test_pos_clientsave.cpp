@@ -4,6 +4,7 @@
 
 #include "cashier/core/clientsave.h"
 #include "framework/globals.h"
+#include "platform/db.h"
 
 #include <QFile>
 #include <QImage>
@@ -385,6 +386,44 @@ private slots:
                                    std::nullopt);
         QCOMPARE(o.status, ClientSaveOutcome::NeedsConfirmation);
         QVERIFY(o.message.startsWith(QStringLiteral("REYES, JUAN is already recorded.")));
+    }
+
+    // The editor's completion gives the value of the first client recorded whose value starts
+    // with the typed text (letters of any case, wildcards as typed), read through the column's
+    // index: never a pass over every client, even when none matches.
+    void completionThroughTheColumnsIndex()
+    {
+        test::Sandbox sb;
+        const QStringList cities = {"san pablo", "SAN JOSE",   "SANTA ROSA", "San Pablo", "Sa_ta",    "100% TOWN",
+                                    "",          "\u00D1ORTE", "\u00F1orte", "MAKATI",    "ma\\nila", "SANTO TOMAS",
+                                    "BATANGAS",  "San Jose"};
+        for (int i = 0; i < cities.size(); ++i)
+            sb.exec(test::kMainData,
+                    QStringLiteral("INSERT INTO Patient (accno, lastname, muncity, landline) VALUES (?, ?, ?, ?)"),
+                    {QStringLiteral("T%1").arg(i, 6, 10, QLatin1Char('0')), cities[(i * 5) % cities.size()], cities[i],
+                     i % 2 ? cities[i] : QString()});
+        sb.exec(test::kMainData, QStringLiteral("INSERT INTO Patient (accno, muncity) VALUES ('T000099', NULL)"));
+        const QString columns[] = {QStringLiteral("muncity"), QStringLiteral("lastname"), QStringLiteral("landline")};
+        const QString typed[] = {"s",      "SAN",     "san j", "Santo", "SANTOS", "sa_", "Sa%", "100%",
+                                 "\u00F1", "\u00D1O", "n",     "ma\\",  "MA",     "z",   " ",   "b"};
+        for (const QString& column : columns)
+            for (const QString& prefix : typed) {
+                const QString before =
+                    sb.value(
+                          test::kMainData,
+                          QStringLiteral("SELECT %1 FROM Patient WHERE %1 LIKE ? ESCAPE '\\' ORDER BY rowid LIMIT 1").arg(column),
+                          {db::likeStartsWith(prefix)})
+                        .toString();
+                QString got;
+                const std::vector<QString> statements =
+                    test::StatementsOf([&] { got = CompleteClientField(column, prefix).value(); });
+                QVERIFY2(got == before, qPrintable(column + QStringLiteral(" '") + prefix + QStringLiteral("': ") + got +
+                                                   QStringLiteral(" instead of ") + before));
+                for (const QString& plan : test::PlansOf(sb, test::kMainData, statements))
+                    QVERIFY2(!plan.startsWith(QLatin1String("SCAN Patient"), Qt::CaseInsensitive),
+                             qPrintable(column + QStringLiteral(": ") + plan));
+            }
+        QVERIFY(!CompleteClientField(QStringLiteral("accno) FROM Patient --"), QStringLiteral("T")));
     }
 };
 

@@ -8,6 +8,8 @@
 #include "cashier/core/itemsearch.h"
 #include "cashier/core/payment.h"
 #include "cashier/core/pricing.h"
+#include "cashier/core/viewer.h"
+#include "cashier/core/cashierglobals.h"
 #include "framework/globals.h"
 #include "framework/roomrates.h"
 
@@ -398,6 +400,39 @@ private slots:
         QVERIFY2(plans.join(u'|').contains(QLatin1String("xRecords_diagnosis")), qPrintable(plans.join(u'|')));
         for (const QString& p : plans)
             QVERIFY2(!p.startsWith(QLatin1String("SCAN xRecords")), qPrintable(p));
+    }
+
+    // The requesting doctors of the pick list and of the receipt viewer: the values, their
+    // spelling and their order are those of a distinct over every client, read through the
+    // column's index one value at a time.
+    void requestingDoctorsThroughTheirIndex()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        const QStringList values = {"dr. b",     "DR. A",     "Dr. a",     "",       QString(), "DR. B", "zeta",
+                                    "\u00D1ONO", "\u00F1ono", "  LEADING", "ACME 1", "ACME 10", "ACME 2"};
+        for (int i = 0; i < 300; ++i)
+            box.exec(kMainData, "INSERT INTO Patient (accno, lastname, landline) VALUES (?, 'X', ?)",
+                     {QStringLiteral("T%1").arg(i, 6, 10, QLatin1Char('0')), i < values.size() ? values[i] : values[i % 3]});
+        QStringList distinct;
+        for (const db::Row& r : box.rows(kMainData, "SELECT DISTINCT landline FROM Patient NOT INDEXED WHERE "
+                                                    "coalesce(landline, '') <> '' ORDER BY landline"))
+            distinct << r.at(0).toString();
+        QVERIFY(distinct.contains(QStringLiteral("dr. b")) && !distinct.contains(QStringLiteral("DR. B")));
+        QStringList picked, viewed;
+        int selected = -1;
+        CG().ReferralCode = QStringLiteral("ACME 10");
+        const std::vector<QString> statements = StatementsOf([&] {
+            picked = PickListValues(2).value();
+            viewed = PutHMOs(true, selected).value();
+        });
+        QCOMPARE(picked, distinct);
+        QCOMPARE(viewed, QStringList(QString()) + distinct);
+        QCOMPARE(viewed.value(selected), QStringLiteral("ACME 10"));
+        const QStringList plans = PlansOf(box, kMainData, statements);
+        QVERIFY2(plans.join(u'|').contains(QLatin1String("Patient_landline")), qPrintable(plans.join(u'|')));
+        for (const QString& p : plans)
+            QVERIFY2(!p.startsWith(QLatin1String("SCAN Patient")), qPrintable(p));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "testkit.h"
 
 #include "framework/credentials.h"
+#include "framework/namefilter.h"
 #include "framework/globals.h"
 #include "platform/clock.h"
 #include "framework/settingkeys.h"
@@ -253,6 +254,8 @@ QStringList PlansOf(const Sandbox& sb, const QString& rel, const std::vector<QSt
 {
     QStringList out;
     db::Connection c = sb.open(rel);
+    // Statements that filter names call the name rule's functions.
+    search::UseNameRule(c);
     for (const QString& sql : statements)
         if (sql.startsWith(QLatin1String("SELECT")) || sql.startsWith(QLatin1String("WITH")))
             for (const db::Row& r : c.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
