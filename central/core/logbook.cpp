@@ -2,12 +2,16 @@
 
 #include "framework/helpers.h"
 #include "framework/namefilter.h"
+#include "framework/pagecache.h"
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/log.h"
 #include "platform/readfailure.h"
+#include "platform/dbstatement.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace tarn::central {
 
@@ -44,46 +48,167 @@ QString shownDate(const QString& stored)
 
 }  // namespace
 
-QString LogBookView(const QString& loggerDb, const QDate& cutOff, const QString& answer)
+namespace {
+
+constexpr int kBlockLines = 256;  // lines of a block at most
+constexpr qint64 kBlockSpan = 4096;  // entry numbers a block spans, less one, at most
+constexpr int kBlocksHeld = 16;  // blocks of lines held by the reader
+constexpr qint64 kProgressMs = 100;  // between two progress calls of the scan
+
+QString lineOf(bool byAction, qint64 logid, const QString& dates, const QString& encoder, const QString& action)
+{
+    QString line = QString::number(logid) + QStringLiteral(". ");
+    if (byAction)
+        line += encoder + QStringLiteral(": ");
+    return line + action + QStringLiteral(" - ") + shownDate(dates);
+}
+
+}  // namespace
+
+struct LogBookListing::Reader {
+    std::optional<db::Connection> conn;
+    framework::PageCache<QString> blocks{kBlocksHeld};
+};
+
+LogBookListing::LogBookListing(const QString& loggerDb, const QDate& cutOff, const QString& answer)
+    : path_(loggerDb), cutOff_(dates::Iso(cutOff)), reader_(std::make_unique<Reader>())
 {
     const QString cleaned = CleanText(answer);
-    const bool byAction = cleaned.startsWith(QLatin1Char('*'));
-    const QString key = byAction ? cleaned.mid(1) : cleaned;
-    QString out = byAction ? QStringLiteral("kTul> Displaying Logbook with Action ") + key
-                           : QStringLiteral("kTul> Displaying Logbook of ") + key;
-    out += QStringLiteral(" from ") + dates::LongDate(cutOff) + QStringLiteral("...\n");
-    // An encoder is first looked for at the end of the names: the listing starts at the first
-    // entry whose encoder ends with the name, and goes on with every entry whose encoder holds it.
-    const QString sql = QStringLiteral("SELECT logid, Dates, encoder, Action FROM logbook WHERE Dates >= ? AND %1 "
-                                       "ORDER BY logid, rowid")
-                            .arg(search::NameFitsSql(byAction ? QStringLiteral("Action") : QStringLiteral("encoder"),
-                                                     byAction ? search::Fit::StartsWith : search::Fit::Contains));
-    bool started = byAction;
-    int found = 0;
+    byAction_ = cleaned.startsWith(QLatin1Char('*'));
+    key_ = byAction_ ? cleaned.mid(1) : cleaned;
+    heading_ =
+        (byAction_ ? QStringLiteral("kTul> Displaying Logbook with Action ") : QStringLiteral("kTul> Displaying Logbook of ")) +
+        key_ + QStringLiteral(" from ") + dates::LongDate(cutOff) + QStringLiteral("...");
+}
+
+LogBookListing::~LogBookListing() = default;
+
+QString LogBookListing::sql(const QString& where) const
+{
+    return QStringLiteral("SELECT logid, Dates, encoder, Action FROM logbook WHERE %1Dates >= ? AND %2 ORDER BY logid")
+        .arg(where, search::NameFitsSql(byAction_ ? QStringLiteral("Action") : QStringLiteral("encoder"),
+                                        byAction_ ? search::Fit::StartsWith : search::Fit::Contains));
+}
+
+Result<void> LogBookListing::scan(const std::atomic<bool>* stop, const std::function<void(int)>& progress)
+{
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    const auto tell = [&] {
+        if (progress)
+            progress(count());
+        sinceProgress.restart();
+    };
     try {
-        db::Connection conn = db::Connection::open(loggerDb, true);
+        db::Connection conn = db::Connection::open(path_, true);
+        conn.stopWhen(stop);
         search::UseNameRule(conn);
-        conn.forEach(sql, {dates::Iso(cutOff), key}, [&](const db::Row& r) {
-            started = started || search::NameFits(r.text(QStringLiteral("encoder")), key, search::Fit::EndsWith);
-            if (!started)
-                return true;
-            QString line = QString::number(r.integer(QStringLiteral("logid"))) + QStringLiteral(". ");
-            if (byAction)
-                line += r.text(QStringLiteral("encoder")) + QStringLiteral(": ");
-            line += r.text(QStringLiteral("Action")) + QStringLiteral(" - ") + shownDate(r.text(QStringLiteral("Dates")));
-            out += QLatin1Char('\n') + line + QLatin1Char('\n');
-            ++found;
-            return true;
-        });
+        db::Statement st(conn, sql(QString()));
+        st.bind(0, cutOff_).bind(1, key_);
+        // An encoder is first looked for at the end of the names: the listing starts at the
+        // first entry whose encoder ends with the name.
+        bool started = byAction_;
+        while (st.next()) {
+            if (!started && !search::NameFits(st.text(2), key_, search::Fit::EndsWith))
+                continue;
+            started = true;
+            const qint64 logid = st.integer(0);
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (blocks_.empty() || count_ - blocks_.back().index >= kBlockLines || logid - blocks_.back().first >= kBlockSpan)
+                    blocks_.push_back({logid, logid, count_});
+                else
+                    blocks_.back().last = logid;
+                ++count_;
+            }
+            if (sinceProgress.elapsed() >= kProgressMs)
+                tell();
+        }
     } catch (const db::DbError& e) {
-        // Not "Found nothing": the log book could not be read.
+        tell();
+        if (stop && stop->load())
+            return Ok();
         qCWarning(lcDb) << "log book not readable:" << e.what();
-        return out + QLatin1Char('\n') + db::CannotReadText(e) + QStringLiteral("\n\nkTul> ");
+        return Fail(db::CannotReadText(e));
     }
-    if (found == 0)
-        out += QStringLiteral("\nFound nothing...\n");
-    out += QStringLiteral("\nkTul> ");
-    return out;
+    tell();
+    return Ok();
+}
+
+int LogBookListing::count() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+}
+
+std::optional<std::vector<QString>> LogBookListing::readBlock(int block) const
+{
+    Block b;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (block < 0 || size_t(block) >= blocks_.size())
+            return std::nullopt;
+        b = blocks_[size_t(block)];
+    }
+    std::vector<QString> lines;
+    try {
+        if (!reader_->conn) {
+            reader_->conn.emplace(db::Connection::open(path_, true));
+            search::UseNameRule(*reader_->conn);
+        }
+        db::Statement st(*reader_->conn, sql(QStringLiteral("logid >= ? AND logid <= ? AND ")));
+        st.bind(0, b.first).bind(1, b.last).bind(2, cutOff_).bind(3, key_);
+        while (st.next())
+            lines.push_back(lineOf(byAction_, st.integer(0), st.text(1), st.text(2), st.text(3)));
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "log book lines not read:" << e.what();
+        reader_->conn.reset();
+        return std::nullopt;
+    }
+    return lines;
+}
+
+QString LogBookListing::line(int i) const
+{
+    int block = 0;
+    int first = 0;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (i < 0 || i >= count_)
+            return {};
+        const auto after =
+            std::upper_bound(blocks_.begin(), blocks_.end(), i, [](int index, const Block& b) { return index < b.index; });
+        block = int(after - blocks_.begin()) - 1;
+        first = blocks_[size_t(block)].index;
+    }
+    const auto read = [this](int number) { return readBlock(number); };
+    const std::vector<QString>* lines = reader_->blocks.page(block, read);
+    // The block still growing while the scan runs was held shorter: read it again.
+    if (lines && size_t(i - first) >= lines->size()) {
+        reader_->blocks.clear();
+        lines = reader_->blocks.page(block, read);
+    }
+    if (!lines || size_t(i - first) >= lines->size())
+        return {};
+    return (*lines)[size_t(i - first)];
+}
+
+QString LogBookClosing(int count, const QString& failure)
+{
+    if (!failure.isEmpty())
+        return QLatin1Char('\n') + failure + QStringLiteral("\n\nkTul> ");
+    return (count == 0 ? QStringLiteral("\nFound nothing...\n") : QString()) + QStringLiteral("\nkTul> ");
+}
+
+QString LogBookView(const QString& loggerDb, const QDate& cutOff, const QString& answer)
+{
+    LogBookListing listing(loggerDb, cutOff, answer);
+    const Result<void> scanned = listing.scan(nullptr);
+    QString out = listing.heading() + QLatin1Char('\n');
+    const int n = listing.count();
+    for (int i = 0; i < n; ++i)
+        out += QLatin1Char('\n') + listing.line(i) + QLatin1Char('\n');
+    return out + LogBookClosing(n, scanned ? QString() : scanned.error());
 }
 
 Result<int> CopyLogBookForPrint(const QString& loggerDb, const QString& temp1Db)

@@ -22,7 +22,10 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QAbstractListModel>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -54,6 +57,76 @@ void colourText(QPushButton* b, qint64 bgr)
 }
 
 }  // namespace
+
+// The console after a log book view: its heading, each line of the listing after an empty
+// line, as the text console showed them, then whatever was written after it. The listing's
+// lines are read from the log book as the view paints them.
+class ListingConsole : public QAbstractListModel {
+public:
+    ListingConsole(std::unique_ptr<LogBookListing> listing, QSize rowSize) : listing_(std::move(listing)), rowSize_(rowSize) {}
+
+    LogBookListing& listing() { return *listing_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : 1 + 2 * shown_ + int(tail_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        if (role == Qt::SizeHintRole)
+            return rowSize_;
+        if (role != Qt::DisplayRole)
+            return {};
+        const int r = index.row();
+        if (r == 0)
+            return listing_->heading();
+        if (r <= 2 * shown_)
+            return r % 2 == 0 ? listing_->line(r / 2 - 1) : QString();
+        return tail_.value(r - 1 - 2 * shown_);
+    }
+
+    // The lines found so far are shown.
+    void grow(int count)
+    {
+        if (count <= shown_)
+            return;
+        const int at = 1 + 2 * shown_;
+        beginInsertRows({}, at, at + 2 * (count - shown_) - 1);
+        shown_ = count;
+        endInsertRows();
+    }
+
+    // Text written after the listing, continuing its last line.
+    void append(const QString& piece)
+    {
+        const QStringList parts = piece.split(QLatin1Char('\n'));
+        const int last = rowCount() - 1;
+        tail_.last() += parts.first();
+        emit dataChanged(index(last), index(last));
+        if (parts.size() > 1) {
+            beginInsertRows({}, last + 1, last + int(parts.size()) - 1);
+            tail_.append(parts.mid(1));
+            endInsertRows();
+        }
+    }
+
+    QString text() const
+    {
+        QString out = listing_->heading() + QLatin1Char('\n');
+        for (int i = 0; i < shown_; ++i)
+            out += QLatin1Char('\n') + listing_->line(i) + QLatin1Char('\n');
+        return out + tail_.join(QLatin1Char('\n'));
+    }
+
+private:
+    std::unique_ptr<LogBookListing> listing_;
+    QSize rowSize_;
+    int shown_ = 0;
+    QStringList tail_{QString()};
+};
 
 void RegisterMaintainScreen()
 {
@@ -138,6 +211,20 @@ MaintainForm::MaintainForm(QWidget* parent)
     console_->installEventFilter(this);
     console_->viewport()->installEventFilter(this);
 
+    listingView_ = new QListView(this);
+    listingView_->setUniformItemSizes(true);
+    listingView_->setSelectionMode(QAbstractItemView::NoSelection);
+    listingView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listingView_->setFocusPolicy(Qt::StrongFocus);
+    listingView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    listingView_->setTextElideMode(Qt::ElideNone);
+    ui::SetFont(listingView_, 14, false, false, QStringLiteral("Courier New"));
+    ui::SetColors(listingView_, ui::Bgr(0x404000), Qt::white);
+    placeTwips(listingView_, 240, 1740, 12375, 7005);
+    listingView_->hide();
+    listingView_->installEventFilter(this);
+    listingView_->viewport()->installEventFilter(this);
+
     cutOff_ = dates::ShortDate(clock::Today());
     cleanMenus();
     const bool up = engine_.Opening(CG().VersionText);
@@ -147,8 +234,20 @@ MaintainForm::MaintainForm(QWidget* parent)
     startFormAnimation(formColor(), Qt::black);
 }
 
+MaintainForm::~MaintainForm()
+{
+    if (listingView_)
+        listingView_->setModel(nullptr);
+}
+
 void MaintainForm::appendConsole(const QString& piece)
 {
+    if (listing_) {
+        listing_->append(piece);
+        if (!listingRuns_)
+            listingView_->scrollToBottom();
+        return;
+    }
     if (!console_)
         return;
     console_->moveCursor(QTextCursor::End);
@@ -172,7 +271,12 @@ void MaintainForm::runInBackground(const std::function<void()>& command)
 
 QString MaintainForm::consoleText() const
 {
-    return console_->toPlainText();
+    return listing_ ? listing_->text() : console_->toPlainText();
+}
+
+bool MaintainForm::showsListing() const
+{
+    return listing_ != nullptr;
 }
 
 void MaintainForm::cleanMenus()
@@ -288,10 +392,31 @@ void MaintainForm::showLogBook()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ui::SetFont(console_, 14, false, false, QStringLiteral("Courier New"));
-    const QString view = LogBookView(CG().LoggerDb, *cut, who);
+    // The listing replaces the console; its lines show as they are found, the window stays
+    // alive and Esc stops the search where it is.
+    const QFontMetrics metrics(listingView_->font());
+    auto model = std::make_unique<ListingConsole>(std::make_unique<LogBookListing>(CG().LoggerDb, *cut, who),
+                                                  QSize(metrics.horizontalAdvance(QLatin1Char('M')) * 160, metrics.height()));
+    ListingConsole* shown = model.get();
+    listingView_->setModel(shown);
+    listing_ = std::move(model);
     console_->clear();
+    console_->hide();
+    listingView_->show();
+    listingView_->setFocus();
     engine_.clear();
-    engine_.Echo(view);
+    stopListing_ = false;
+    listingRuns_ = true;
+    Result<void> scanned = Ok();
+    runInBackground([this, shown, &scanned] {
+        scanned = shown->listing().scan(&stopListing_, [this, shown](int found) {
+            QMetaObject::invokeMethod(
+                this, [shown, found] { shown->grow(found); }, Qt::QueuedConnection);
+        });
+    });
+    shown->grow(shown->listing().count());
+    listingRuns_ = false;
+    engine_.Echo(LogBookClosing(shown->listing().count(), scanned ? QString() : scanned.error()));
     QApplication::restoreOverrideCursor();
 }
 
@@ -330,6 +455,7 @@ bool MaintainForm::previewKey(QKeyEvent* event)
     // Esc while a command runs stops it before its next file.
     if (k == Qt::Key_Escape && (working_ || engine_.CommandRunning())) {
         engine_.RequestStop();
+        stopListing_ = true;
         return true;
     }
     return false;
@@ -344,7 +470,8 @@ bool MaintainForm::eventFilter(QObject* watched, QEvent* event)
         } else if (watched == logPrev_) {
             colourText(logPrev_, 0xFF);
             colourText(logButt_, 0x800080);
-        } else if (watched == console_ || watched == console_->viewport()) {
+        } else if (watched == console_ || watched == console_->viewport() || watched == listingView_ ||
+                   watched == listingView_->viewport()) {
             cleanMenus();
         }
     }

@@ -8,9 +8,12 @@
 
 #include <QDate>
 #include <array>
+#include <atomic>
+#include <memory>
 #include <functional>
 
 class QLabel;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -20,6 +23,8 @@ class IconButton;
 
 namespace tarn::central {
 
+class ListingConsole;
+
 // Registers the maintenance console (icon 14) in the dispatcher's table.
 void RegisterMaintainScreen();
 
@@ -27,6 +32,7 @@ class MaintainForm : public ui::PopupForm {
     Q_OBJECT
 public:
     explicit MaintainForm(QWidget* parent = nullptr);
+    ~MaintainForm() override;
 
     // The command of icon 0..4 (F1..F5), as a click or its key runs it.
     void runCommand(int icon);
@@ -35,7 +41,11 @@ public:
     void showLogBook();
     void printLogBook();
 
+    // The console's text: the listing of the last log book view, if any, with what followed.
     QString consoleText() const;
+    // Whether the console shows a log book listing (read as it is shown), and its rows.
+    bool showsListing() const;
+    QListView* listingView() const { return listingView_; }
     Maintainer& engine() { return engine_; }
     QString cutOffText() const { return cutOff_; }
     // Tests replace the folder picker; startDir is where it opens.
@@ -57,6 +67,12 @@ private:
 
     Maintainer engine_;
     QPlainTextEdit* console_ = nullptr;
+    // After a log book view the console is a list over its listing: its lines are read from
+    // the log book as they are shown, whatever their number.
+    std::unique_ptr<ListingConsole> listing_;
+    QListView* listingView_ = nullptr;
+    std::atomic<bool> stopListing_{false};
+    bool listingRuns_ = false;
     QLabel* hoverCaption_ = nullptr;
     QLabel* serverUp_ = nullptr;
     QLabel* serverDown_ = nullptr;

@@ -9,7 +9,9 @@
 #include "platform/report/report.h"
 #include "support/testkit.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <atomic>
 #include <QtTest>
 
 using namespace tarn;
@@ -149,6 +151,57 @@ private slots:
         QVERIFY(!v.contains(QStringLiteral("Found nothing")));
         QVERIFY(v.contains(QStringLiteral("missing.mdb could not be read")));
         QVERIFY(v.endsWith(QStringLiteral("\n\nkTul> ")));
+    }
+
+    // A long listing is found once and its lines read again a block at a time, as the console
+    // shows them: every line as the whole text gives it, in any order asked, each read within
+    // the entries of its block. The encoder of many entries, one of a few, and one whose
+    // entries lie far apart (a block then ends before its span grows long).
+    void longListingReadByBlocks()
+    {
+        test::Sandbox sb;
+        {
+            db::Connection c = sb.open(kLogger);
+            c.exec(QStringLiteral("BEGIN"));
+            for (int i = 0; i < 12000; ++i)
+                c.exec(QStringLiteral("INSERT INTO logbook (Dates, encoder, Action) VALUES (?, ?, ?)"),
+                       {QDateTime(QDate(2025, 1, 1), QTime(8, 0)).addSecs(i * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                        i % 5000 == 7 ? QStringLiteral("RARE")
+                        : i % 3       ? QStringLiteral("ANA")
+                                      : QStringLiteral("BEN"),
+                        (i % 4 ? QStringLiteral("update ") : QStringLiteral("delete ")) + QString::number(i)});
+            c.exec(QStringLiteral("COMMIT"));
+        }
+        struct Case {
+            const char* what;
+            QString answer;
+            int lines;
+        };
+        const Case cases[] = {{"many", QStringLiteral("ana"), 7998},
+                              {"by action", QStringLiteral("*delete"), 3000},
+                              {"far apart", QStringLiteral("rare"), 3}};
+        for (const Case& c : cases) {
+            const QString whole = LogBookView(sb.path(kLogger), QDate(2025, 1, 1), c.answer);
+            const QStringList expected = whole.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^\\d+\\. ")));
+            LogBookListing listing(sb.path(kLogger), QDate(2025, 1, 1), c.answer);
+            int told = -1;
+            QVERIFY(listing.scan(nullptr, [&](int n) { told = n; }).ok());
+            QCOMPARE(listing.count(), c.lines);
+            QCOMPARE(told, c.lines);
+            QCOMPARE(expected.size(), c.lines);
+            for (int i : {c.lines - 1, 0, c.lines / 2, 1, c.lines - 2, 257 % c.lines, 255 % c.lines})
+                QVERIFY2(listing.line(i) == expected[i],
+                         qPrintable(QLatin1String(c.what) + QStringLiteral(" line %1: ").arg(i) + listing.line(i)));
+            QVERIFY(listing.line(c.lines).isEmpty());
+            const std::vector<QString> statements = test::StatementsOf([&] { listing.line(c.lines / 3 + 1); });
+            for (const QString& plan : test::PlansOf(sb, kLogger, statements))
+                QVERIFY2(!plan.startsWith(QLatin1String("SCAN")), qPrintable(plan));
+        }
+        // Stopped, it keeps what it found and fails nothing.
+        LogBookListing stopped(sb.path(kLogger), QDate(2025, 1, 1), QStringLiteral("*"));
+        std::atomic<bool> stop{true};
+        QVERIFY(stopped.scan(&stop).ok());
+        QVERIFY(stopped.count() < 12000);
     }
 
     void printCopiesEverythingAndRenders()

@@ -3,8 +3,10 @@
 // questions; a report of the control module's table whose template is missing.
 #include "central/core/access.h"
 #include "central/core/centralglobals.h"
+#include "central/core/logbook.h"
 #include "central/ui/maintainform.h"
 #include "central/ui/reports.h"
+#include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/msgbox.h"
@@ -12,7 +14,9 @@
 #include "support/testkit.h"
 #include "support/printanswer.h"
 
+#include <QAbstractItemModel>
 #include <QDir>
+#include <QListView>
 #include <QTimer>
 #include <QtTest>
 
@@ -146,6 +150,50 @@ private slots:
         QVERIFY(warned);
         QVERIFY(c.form->consoleText().startsWith(QStringLiteral("kTul> Displaying Logbook with Action DELETE from March 5, 2018...")));
         QVERIFY(c.form->consoleText().contains(QStringLiteral("1. ANA: delete x - 03/06/2018 10:00:00 AM")));
+    }
+
+    // A long listing: the console becomes a list over it, whose lines are those of the whole
+    // text; the window answers while it fills and Esc stops it there; what a command writes
+    // afterwards follows its prompt.
+    void logBookListingFillsAliveAndStops()
+    {
+        Console c(true);
+        {
+            db::Connection l = c.sb.open(files::Rel(files::Db::Logger));
+            l.exec(QStringLiteral("BEGIN"));
+            for (int i = 0; i < 3000; ++i)
+                l.exec(
+                    QStringLiteral("INSERT INTO logbook (Dates, encoder, Action) VALUES ('2026-01-02 10:00:00', ?, 'delete x')"),
+                    {i % 2 ? QStringLiteral("ANA") : QStringLiteral("BEN")});
+            l.exec(QStringLiteral("COMMIT"));
+        }
+        c.sb.answerInput(QStringLiteral("01/01/2026"));
+        c.sb.answerInput(QStringLiteral("ana"));
+        c.form->showLogBook();
+        QVERIFY(c.form->showsListing());
+        QCOMPARE(c.form->listingView()->model()->rowCount(), 1 + 2 * 1500 + 2);
+        QCOMPARE(c.form->listingView()->model()->index(2, 0).data().toString(),
+                 QStringLiteral("2. delete x - 01/02/2026 10:00:00 AM"));
+        QCOMPARE(c.form->consoleText(),
+                 LogBookView(c.sb.path(files::Rel(files::Db::Logger)), QDate(2026, 1, 1), QStringLiteral("ana")));
+        c.key(Qt::Key_F3);
+        QVERIFY2(c.form->consoleText().contains(QStringLiteral("3000. delete x - 01/02/2026 10:00:00 AM\n\nkTul> ")),
+                 qPrintable(c.form->consoleText().right(300)));
+        QVERIFY(c.form->consoleText().contains(QStringLiteral("Accounting Scan Report:\nFound ")));
+        QVERIFY(c.form->consoleText().endsWith(QStringLiteral("kTul> ")));
+
+        // Esc as soon as the listing runs: it ends there, with the prompt, and the window stays.
+        c.sb.answerInput(QStringLiteral("01/01/2026"));
+        c.sb.answerInput(QStringLiteral("*"));
+        bool aliveWhileFilling = false;
+        QTimer::singleShot(0, c.form.get(), [&] {
+            aliveWhileFilling = true;
+            QTest::keyClick(c.form.get(), Qt::Key_Escape);
+        });
+        c.form->showLogBook();
+        QVERIFY(aliveWhileFilling);
+        QVERIFY(c.form->isVisible());
+        QVERIFY(c.form->consoleText().endsWith(QStringLiteral("\nkTul> ")));
     }
 
     // What the printer says of a report is told in a warning box, as the cashier's reports
