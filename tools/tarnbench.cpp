@@ -199,7 +199,9 @@ int usage()
                "  tarnbench reports DIR [--pdf OUTDIR] [--repeat R] [--ranges day,month,year] [--only TEXT]\n"
                "                  [--layouts L]\n"
                "  tarnbench adminlists DIR [--repeat R]\n"
-               "  tarnbench result-lists DIR [--repeat R]\n",
+               "  tarnbench result-lists DIR [--repeat R]\n"
+               "  tarnbench picklists DIR [--repeat R]\n"
+               "  tarnbench logbook DIR [--repeat R]   (fills an empty log book with 2,000,000 entries first)\n",
                stderr);
     return 2;
 }
@@ -311,6 +313,10 @@ int main(int argc, char** argv)
             return tarn::bench::AdminLists(args);
         if (cmd == QLatin1String("result-lists") && tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
             return tarn::bench::ResultLists(dir, o.value("repeat", "20").toInt());
+        if (cmd == QLatin1String("picklists") && tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
+            return tarn::bench::PickLists(dir, std::max(1, o.value("repeat", "10").toInt()));
+        if (cmd == QLatin1String("logbook") && tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
+            return tarn::bench::LogBookFigures(dir, std::max(1, o.value("repeat", "3").toInt()));
         if (cmd == QLatin1String("run")) {
             if (!tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
                 return usage();

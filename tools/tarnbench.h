@@ -108,6 +108,10 @@ void SearchFigures(int repeat);
 // The sale screen's administration lists and the payment panel's referrer list (adminlists).
 int AdminLists(const QStringList& args);
 void LoginFigures(int repeat);
+// The requesting doctors' pick lists, the client editor's completion per key and the search
+// bar's one-letter keys (picklists); the control module's log book listing (logbook).
+int PickLists(const QString& dir, int repeat);
+int LogBookFigures(const QString& dir, int repeat);
 // The result program's client list: its opening and each key of its type-ahead.
 int ResultLists(const QString& dir, int repeat);
 
