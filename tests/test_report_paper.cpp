@@ -338,7 +338,10 @@ end
         QCOMPARE(QString(a->text).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')));
         for (const QString& line : a->text.split(QLatin1Char('\n')))
             QVERIFY2(wraps ? widthMm(*a, line) <= 22 : widthMm(*a, line) * 0.7 <= 22 - kFigureGapMm || IsFigure(line), qPrintable(line));
-        QVERIFY2(DrawnRect(*a).right() <= 10 + 22 - (wraps ? 0 : kFigureGapMm) + 0.01, qPrintable(QString::number(DrawnRect(*a).right())));
+        // A word broken where its line ends stops a gap short of the box, as a narrowed text does.
+        const bool broken = wraps && !text.contains(QLatin1Char(' '));
+        QVERIFY2(DrawnRect(*a).right() <= 10 + 22 - (wraps && !broken ? 0 : kFigureGapMm) + 0.01,
+                 qPrintable(QString::number(DrawnRect(*a).right())));
         const Item* next = find(p, QStringLiteral("NEXT"));
         const Item* row = find(p, QStringLiteral("ROW"));
         QVERIFY(next && row);
