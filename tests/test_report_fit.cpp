@@ -101,6 +101,18 @@ tarn::Result<> writePage(const Document& doc, const QString& path, bool painter)
     return tarn::Ok();
 }
 
+// Two conditions written alike: boxes under them print together.
+bool SameNode(const Node& a, const Node& b)
+{
+    if (a.kind != b.kind || a.value != b.value || a.text.compare(b.text, Qt::CaseInsensitive) != 0 ||
+        a.args.size() != b.args.size())
+        return false;
+    for (size_t i = 0; i < a.args.size(); ++i)
+        if (!a.args[i] != !b.args[i] || (a.args[i] && !SameNode(*a.args[i], *b.args[i])))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 class TestReportFit : public QObject {
@@ -265,6 +277,57 @@ private slots:
                                        .arg(e.line).arg(e.x + e.w).arg(o.line).arg(o.x);
             }
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QStringLiteral("\n"))));
+    }
+
+    // No two texts side by side in a band can meet: every column ends a gap before the next
+    // begins, so a text that fills its box (a word broken where its line ends, a name wrapped
+    // to it, a figure or a caption at the edge it is aligned to) never touches its
+    // neighbour's. The millimetre a caption or a figure keeps inside its box away from the
+    // edge it is aligned to (above) counts in the gap. Boxes printed by turns (under
+    // conditions that differ, or a row's heading or the line under it) may share their place.
+    void everyTemplateKeepsItsColumnsApart_data() { everyTemplateHoldsItsFigures_data(); }
+    void everyTemplateKeepsItsColumnsApart()
+    {
+        QFETCH(QString, path);
+        const tarn::Result<Template> loaded = LoadTemplate(path);
+        QVERIFY2(loaded, qPrintable(loaded.error()));
+        const QHash<QString, QStringList> byTurns = {
+            {QStringLiteral("dcpr.rpt"), {QStringLiteral("head1"), QStringLiteral("head2")}}};
+        const QStringList turns = byTurns.value(QFileInfo(path).fileName());
+        auto turn = [&](const Element& e) {
+            return e.holes.size() == 1 && e.holes[0]->kind == Node::Name && turns.contains(e.holes[0]->text, Qt::CaseInsensitive);
+        };
+        // How far inside its box a text stays on its left or right side, whatever it holds.
+        auto inside = [](const Element& e, Align side) {
+            bool kept = e.holes.empty();  // a caption
+            for (const NodePtr& h : e.holes)
+                kept = kept || !widestFigure(*h, e.format, kYear).isEmpty();
+            if (!kept)
+                return 0.0;  // a data text may fill its box to either edge
+            if (e.align == Align::Center)
+                return kGapMm / 2;
+            return e.align == side ? 0.0 : kGapMm;
+        };
+        QStringList touching;
+        for (const Band& b : loaded->bands)
+            for (const Element& a : b.elements)
+                for (const Element& o : b.elements) {
+                    if (a.kind != Element::Text || o.kind != Element::Text || &a == &o || o.x < a.x || (o.x == a.x && &o < &a))
+                        continue;
+                    if (!(o.y < a.y + a.h && a.y < o.y + o.h))
+                        continue;  // one above the other
+                    if ((a.condition && o.condition && !SameNode(*a.condition, *o.condition)) || (turn(a) && turn(o)))
+                        continue;
+                    const double gap = o.x - (a.x + a.w) + inside(a, Align::Right) + inside(o, Align::Left);
+                    if (gap < kGapMm - 1e-6)
+                        touching << QStringLiteral("line %1 ends at %2 mm, line %3 starts at %4 mm: %5 mm apart")
+                                        .arg(a.line)
+                                        .arg(a.x + a.w)
+                                        .arg(o.line)
+                                        .arg(o.x)
+                                        .arg(gap, 0, 'f', 1);
+                }
+        QVERIFY2(touching.isEmpty(), qPrintable(touching.join(QStringLiteral("\n"))));
     }
 };
 

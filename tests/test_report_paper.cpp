@@ -338,13 +338,75 @@ end
         QCOMPARE(QString(a->text).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')));
         for (const QString& line : a->text.split(QLatin1Char('\n')))
             QVERIFY2(wraps ? widthMm(*a, line) <= 22 : widthMm(*a, line) * 0.7 <= 22 - kFigureGapMm || IsFigure(line), qPrintable(line));
-        QVERIFY2(DrawnRect(*a).right() <= 10 + 22 - (wraps ? 0 : kFigureGapMm) + 0.01, qPrintable(QString::number(DrawnRect(*a).right())));
+        // A word broken where its line ends stops a gap short of the box, as a narrowed text does.
+        const bool broken = wraps && !text.contains(QLatin1Char(' '));
+        QVERIFY2(DrawnRect(*a).right() <= 10 + 22 - (wraps && !broken ? 0 : kFigureGapMm) + 0.01,
+                 qPrintable(QString::number(DrawnRect(*a).right())));
         const Item* next = find(p, QStringLiteral("NEXT"));
         const Item* row = find(p, QStringLiteral("ROW"));
         QVERIFY(next && row);
         QVERIFY(DrawnRect(*a).right() <= next->rect.left());
         QVERIFY(row->rect.top() >= DrawnRect(*a).bottom());
         QVERIFY(faults(d).isEmpty());
+    }
+
+    // The lists' longest entries stand apart from the next column: a physician's accreditation
+    // number of 50 characters, which breaks letter by letter, and a company's one-word name of
+    // 115 letters end a millimetre at least before the cell number and the type begin.
+    void aListsLongEntryStandsApartFromTheNext_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("longText");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("physicians") << "doclist.rpt"
+                                    << "INSERT INTO xDoctors (code, lastname, firstname, prcno, accredno, cellno, typedesc) "
+                                       "VALUES ('D0001', 'SANTOS', 'JOSE', '0123456', ?, '0918-555-0456', 'SURGEON')"
+                                    << QStringLiteral("PHIC-ACCRED-NO-1101-0091237-2019-IILJ-ABCDEFG-0123") << "0918-555-0456";
+        QTest::newRow("companies")
+            << "hmolist.rpt"
+            << "INSERT INTO xChargeTo (code, description, description2, hidden) VALUES ('C0001', ?, 'COMPANY', 0)"
+            << QStringLiteral("PHILHEALTHMEDICARDINTELLICARE").repeated(4).left(115) << "COMPANY";
+    }
+    void aListsLongEntryStandsApartFromTheNext()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, sql);
+        QFETCH(QString, longText);
+        QFETCH(QString, next);
+        QTemporaryDir dir;
+        const QString dummy = dir.path() + QLatin1Char('/');
+        schema::EnsureDummy(dummy);
+        setup::InstallTemplates(dummy);
+        {
+            db::Connection c = db::Connection::open(dummy + QStringLiteral("temp2.mdb"));
+            c.exec(QStringLiteral("INSERT INTO headers (company) VALUES ('SAN ROQUE DIAGNOSTIC CENTER')"));
+            c.exec(sql, {longText});
+        }
+        Job job;
+        job.templatePath = dummy + list;
+        job.dataPath = dummy + QStringLiteral("temp2.mdb");
+        const Result<Document> built = Build(job);
+        QVERIFY2(built, qPrintable(built.error()));
+        QCOMPARE(int(built->pages.size()), 1);
+        const Page& p = built->pages[0];
+        const Item* entry = find(p, longText.left(3));
+        const Item* after = find(p, next);
+        QVERIFY(entry && after);
+        QVERIFY2(entry->text.contains(QLatin1Char('\n')), "the entry is broken over lines");
+        QCOMPARE(QString(entry->text).remove(QLatin1Char('\n')), longText);
+        QVERIFY2(DrawnRect(*entry).right() + kFigureGapMm <= DrawnRect(*after).left() + 1e-6,
+                 qPrintable(QStringLiteral("%1 ends at %2 mm, %3 starts at %4 mm")
+                                .arg(longText.left(8))
+                                .arg(DrawnRect(*entry).right())
+                                .arg(next)
+                                .arg(DrawnRect(*after).left())));
+        QVERIFY(faults(built.value()).isEmpty());
+        if (const QString keep = qEnvironmentVariable("TARN_KEEP_PDF"); !keep.isEmpty()) {
+            job.destination = Destination::Pdf;
+            job.outputPath = keep + QLatin1Char('/') + list + QStringLiteral(".pdf");
+            QVERIFY(Run(job));
+        }
     }
 
     // Every shipped template laid out from long data: no mark covers another, no text prints

@@ -118,6 +118,8 @@ QStringList wrapText(const QString& text, double widthMm, PaperFont& font, Width
     QStringList out;
     const double limit = widthMm * kPaperPxPerMm;
     auto fits = [&](const QString& line) { return widths.of(font, line) <= limit; };
+    const double inside = std::max(limit - kFigureGapMm * kPaperPxPerMm, limit / 2);
+    auto fitsInside = [&](const QString& line) { return widths.of(font, line) <= inside; };
     for (const QString& para : text.split(QLatin1Char('\n'))) {
         // Most texts fit their box whole: one measure instead of one per word.
         if (fits(para)) {
@@ -125,13 +127,17 @@ QStringList wrapText(const QString& text, double widthMm, PaperFont& font, Width
             continue;
         }
         for (QString line : WrapWords(para, fits)) {
-            while (!fits(line)) {
-                qsizetype n = 1;  // at least a character a line, however narrow the box
-                while (n < line.size() && fits(line.left(n + 1)))
-                    ++n;
-                out << line.left(n);
-                line = line.mid(n);
-            }
+            // A word longer than the line breaks a gap short of the box's end, as a narrowed
+            // text does: its pieces would otherwise fill the box to the edge and meet the
+            // next column's text.
+            if (!fits(line))
+                while (!fitsInside(line)) {
+                    qsizetype n = 1;  // at least a character a line, however narrow the box
+                    while (n < line.size() && fitsInside(line.left(n + 1)))
+                        ++n;
+                    out << line.left(n);
+                    line = line.mid(n);
+                }
             out << line;
         }
     }

@@ -16,6 +16,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace tarn;
@@ -59,6 +60,46 @@ QString render(const QString& file, const QString& formula)
     job.formula = formula;
     const Result<report::Document> built = report::Build(job);
     return built ? report::ToPlainText(built.value()) : QStringLiteral("REPORT FAILED: ") + built.error();
+}
+
+// The lines of a long narrative result or of long remarks.
+QString resultLines(int n)
+{
+    QStringList out;
+    for (int k = 1; k <= n; ++k)
+        out << QStringLiteral("Line %1: scattered fibroglandular densities, no mass.").arg(k);
+    return out.join(QStringLiteral("\r\n"));
+}
+
+// A form laid out from what was staged; `withoutContinuation` drops the band that heads the
+// pages after the first, to show what the first page was without it.
+Result<report::Document> layOut(const QString& form, const QString& formula, bool withoutContinuation = false)
+{
+    report::Job job;
+    job.templatePath = os::DummyDir() + form;
+    if (withoutContinuation) {
+        QFile in(job.templatePath);
+        if (!in.open(QIODevice::ReadOnly))
+            return Fail(QStringLiteral("no template ") + form);
+        QStringList kept;
+        bool skipping = false;
+        for (const QString& line : QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("band pageheader")) && line.contains(QLatin1String("page() > 1")))
+                skipping = true;
+            if (!skipping)
+                kept << line;
+            else if (line.trimmed() == QLatin1String("end"))
+                skipping = false;
+        }
+        job.templatePath = os::DummyDir() + QStringLiteral("firstpage-") + form;
+        QFile out(job.templatePath);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return Fail(QStringLiteral("cannot write ") + job.templatePath);
+        out.write(kept.join(QLatin1Char('\n')).toUtf8());
+    }
+    job.dataPath = temp7();
+    job.formula = formula;
+    return report::Build(job);
 }
 
 }  // namespace
@@ -423,6 +464,89 @@ private slots:
         QVERIFY(qRed(QImage(dummy + kIdPictureFile).pixel(10, 10)) < 250);
         DropIdPicture(dummy);
         QVERIFY(!QFileInfo::exists(dummy + kIdPictureFile));
+    }
+
+    // A result that runs onto a second page: every page after the first carries the clinic,
+    // the client's name, file and sequence numbers, the examination and the date, and says
+    // that it continues; the first page prints as it did without that heading. Every result
+    // form, with a long result and many values; and the two that broke before: a mammogram
+    // of 70 lines and a urinalysis with 30 lines of remarks.
+    void continuationPagesSayWhose_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("section");  // a laboratory form's section; empty: imaging
+        QTest::addColumn<int>("resultLines");
+        QTest::addColumn<int>("values");
+        QTest::newRow("mammogram of 70 lines") << "mammogram.rpt"
+                                               << "" << 70 << 0;
+        QTest::newRow("urinalysis with 30 lines of remarks") << "labresult.rpt"
+                                                             << "URINALYSIS" << 30 << 16;
+        for (const char* f : {"xray.rpt", "ultrasound1.rpt", "ultrasound2.rpt", "2decho1.rpt", "2decho2.rpt", "2decho3.rpt",
+                              "ecg.rpt", "ctscan.rpt", "mammogram.rpt"})
+            QTest::newRow(f) << QString::fromLatin1(f) << "" << 70 << 60;
+        for (const char* f : {"labresult.rpt", "labresult2.rpt", "PIClabresult.rpt", "hiv.rpt", "PIChiv.rpt", "NORESULT.rpt"})
+            QTest::newRow(f) << QString::fromLatin1(f) << "HEMATOLOGY" << 70 << 60;
+    }
+    void continuationPagesSayWhose()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, section);
+        QFETCH(int, resultLines);
+        QFETCH(int, values);
+        const bool lab = !section.isEmpty();
+        test::ResultsSandbox sb(lab ? 2 : 3);
+        const QString rel = lab ? test::kLabRes : test::kXrayRes;
+        sb.addClient(rel, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addExam(rel, 7, 41, 2026, QStringLiteral("BILATERAL MAMMOGRAPHY"), {}, ::resultLines(resultLines));
+        for (int k = 1; k <= values; ++k)
+            addDetail(sb, rel, 7, 41, k, QStringLiteral("2VALUE %1 ").arg(k),
+                      QStringLiteral("%1").arg(k) + kMark + QStringLiteral("1-99"));
+        const Result<void> ok = PutPrintDatas(sb.path(rel), temp7(), 7, 41, 2026, find(sb, rel, 41),
+                                              {lab ? int(KindLab) : 1, lab, lab ? 22 : -1, section});
+        QVERIFY2(ok, qPrintable(ok.error()));
+        {
+            db::Connection c = db::Connection::open(temp7());
+            c.exec(QStringLiteral("DELETE FROM headers"));
+            c.exec(QStringLiteral("INSERT INTO headers (company, address, telnos, xxx) VALUES ('SAN ROQUE DIAGNOSTIC CENTER', "
+                                  "'12 MABINI ST., ANTIPOLO', '8-555-0101', 1)"));
+        }
+        const QString formula = lab ? LabFormula(section) : QString();
+        const Result<report::Document> built = layOut(form, formula);
+        QVERIFY2(built, qPrintable(built.error()));
+        const report::Document& d = built.value();
+        QVERIFY2(d.pages.size() >= 2, qPrintable(QString::number(d.pages.size())));
+        for (int p = 1; p < int(d.pages.size()); ++p) {
+            const QString page = d.texts(p).join(QLatin1Char('|'));
+            for (const QString& expected : {QStringLiteral("SAN ROQUE DIAGNOSTIC CENTER"), QStringLiteral("(continued)"),
+                                            QStringLiteral("GARCIA, ANA CRUZ"), QStringLiteral("7 - 41"),
+                                            QStringLiteral("BILATERAL MAMMOGRAPHY"), QStringLiteral("March 10, 2026")})
+                QVERIFY2(page.contains(expected),
+                         qPrintable(QStringLiteral("page %1 lacks %2: %3").arg(p + 1).arg(expected, page)));
+        }
+        // The first page as it was: item for item.
+        const Result<report::Document> before = layOut(form, formula, true);
+        QVERIFY2(before, qPrintable(before.error()));
+        const report::Page &first = d.pages.front(), &was = before->pages.front();
+        QVERIFY(!d.texts(0).join(QLatin1Char('|')).contains(QLatin1String("(continued)")));
+        QCOMPARE(first.items.size(), was.items.size());
+        static const QRegularExpression count(QStringLiteral(" of \\d+"));
+        for (size_t i = 0; i < first.items.size(); ++i) {
+            QCOMPARE(QString(first.items[i].text).replace(count, QString()),
+                     QString(was.items[i].text).replace(count, QString()));
+            QCOMPARE(first.items[i].rect, was.items[i].rect);
+        }
+        if (const QString keep = qEnvironmentVariable("TARN_KEEP_PDF"); !keep.isEmpty()) {
+            report::Job pdf;
+            pdf.templatePath = os::DummyDir() + form;
+            pdf.dataPath = temp7();
+            pdf.formula = formula;
+            pdf.destination = report::Destination::Pdf;
+            pdf.outputPath = keep + QLatin1Char('/') +
+                             QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) +
+                             QStringLiteral(".pdf");
+            const report::Outcome o = report::Run(pdf);
+            QVERIFY2(o, qPrintable(o.error));
+        }
     }
 
     void titlesAndTexts()
