@@ -9,6 +9,7 @@
 #include "platform/dbstatement.h"
 #include "platform/log.h"
 #include "platform/money.h"
+#include "platform/readfailure.h"
 
 #include <QLocale>
 #include <cmath>
@@ -764,7 +765,7 @@ Result<QVariant> BrowserUpdate(const QString& path, const QString& table, qint64
         tx.commit();
         return stored;
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The row was NOT stored: %1").arg(e.message));
+        return Fail(QStringLiteral("The row was NOT stored: %1").arg(db::FailureReason(e)));
     }
 }
 
@@ -795,7 +796,7 @@ Result<qint64> BrowserInsert(const QString& path, const QString& table, const QS
         tx.commit();
         return r.lastInsertId.toLongLong();
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The row was NOT stored: %1").arg(e.message));
+        return Fail(QStringLiteral("The row was NOT stored: %1").arg(db::FailureReason(e)));
     }
 }
 
@@ -810,7 +811,7 @@ Result<void> BrowserDelete(const QString& path, const QString& table, qint64 row
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The row was NOT deleted: %1").arg(e.message));
+        return Fail(QStringLiteral("The row was NOT deleted: %1").arg(db::FailureReason(e)));
     }
 }
 

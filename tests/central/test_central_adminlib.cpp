@@ -780,9 +780,9 @@ private slots:
         f.grid()->setFocus();
         key(Qt::Key_Down);
         const QString refusal = sb.lastBoxText();
-        QVERIFY2(browser ? refusal.startsWith(QStringLiteral("The row was NOT stored:"))
-                         : refusal == QStringLiteral("Sorry, TEN is not a number."),
-                 qPrintable(refusal));
+        // SQLite's reason, without the statement that met it.
+        QCOMPARE(refusal, browser ? QStringLiteral("The row was NOT stored: UNIQUE constraint failed: items.code")
+                                  : QStringLiteral("Sorry, TEN is not a number."));
         QCOMPARE(count(), 1);
         QVERIFY(f.gridModel()->unstored(row));
         QCOMPARE(f.gridModel()->headerData(row, Qt::Vertical).toString(), QStringLiteral("*"));
