@@ -601,6 +601,26 @@ QVariant ChangeStamp(db::Connection& c, const QString& table)
     return v.isNull() ? QVariant() : v;
 }
 
+bool IsKeptBySchema(const QString& table)
+{
+    const QString name = table.toLower();
+    for (const char* own : {"searchfold", "searchfold_hit", "searchfold_map", "searchgram_n", "clientlog", "xcontrolslog",
+                            "changestamp", "cashday"})
+        if (name == QLatin1String(own))
+            return true;
+    // An index and the tables the full-text engine keeps for it (its name and a suffix).
+    for (const Keyed& k : keyedTables()) {
+        if (!k.fullText)
+            continue;
+        for (const QString& index : {ftsName(k), gramsName(k), namesName(k), nameGramsName(k)}) {
+            const QString own = index.toLower();
+            if (name == own || name.startsWith(own + QLatin1Char('_')))
+                return true;
+        }
+    }
+    return false;
+}
+
 std::optional<std::pair<qint64, qint64>> LastLogged(db::Connection& c, const QString& schema, const QString& log)
 {
     if (c.value(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = ?").arg(schema), {log})

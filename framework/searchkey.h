@@ -75,6 +75,11 @@ inline constexpr int kClientLogKept = 20000;
 // then takes the rows as changed. Read it before the rows it stands for.
 QVariant ChangeStamp(db::Connection& c, const QString& table);
 
+// True for a table the schema code keeps beside the clinic's rows, whatever its case: the fold
+// tables, the full-text indexes and their own tables, the logs of written rows, the change
+// stamps and the book's cash days. Their rows follow the clinic's rows through triggers and are never edited by hand.
+bool IsKeptBySchema(const QString& table);
+
 // The last row of a log (seq, tag) in the schema of c; nothing when the file keeps no such log.
 std::optional<std::pair<qint64, qint64>> LastLogged(db::Connection& c, const QString& schema, const QString& log);
 

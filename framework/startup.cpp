@@ -65,8 +65,8 @@ QString damagedText(const QString& serverPath, const std::vector<schema::FileFau
     }
     QStringList mends;
     if (branch)
-        mends << QStringLiteral("The branch's data and books: Database Maintenance (Central, Ctrl-F7) restores them "
-                                "from a backup (F5).");
+        mends << QStringLiteral("The branch's data and books: Database Maintenance (Ctrl-F7 of System Admin, Central 3) "
+                                "restores them from a backup (F5).");
     if (system)
         mends << QStringLiteral("The system folder (Tarnholt): no backup of Database Maintenance holds it; an "
                                 "administrator puts the file back from a copy of the server folder.");

@@ -150,7 +150,8 @@ private slots:
         QTest::addColumn<QString>("mends");  // what the message names as putting the file back
         const QString onlineResults = files::Rel(files::Db::OnlineLabRes);
         const QString notADatabase = QStringLiteral(" could not be read: file is not a database");
-        const QString console = QStringLiteral("Database Maintenance (Central, Ctrl-F7) restores them from a backup");
+        const QString console =
+            QStringLiteral("Database Maintenance (Ctrl-F7 of System Admin, Central 3) restores them from a backup");
         const QString byHand = QStringLiteral("an administrator puts the file back from a copy of the server folder");
         const QString download = QStringLiteral("the offline service downloads it again from the Online Servers");
         QTest::newRow("system database emptied") << test::kSystem << "empty" << " is empty (0 bytes)" << byHand;
@@ -219,7 +220,7 @@ private slots:
             QCOMPARE(int(start.verdict), int(startup::Verdict::Run));
             QVERIFY2(start.message.contains(sb.path(file) + says), qPrintable(start.message));
             QVERIFY2(start.message.contains(mends), qPrintable(start.message));
-            QCOMPARE(start.message.contains(QStringLiteral("Database Maintenance (Central, Ctrl-F7) restores")),
+            QCOMPARE(start.message.contains(QStringLiteral("Database Maintenance (Ctrl-F7 of System Admin, Central 3) restores")),
                      file.startsWith(QString::fromLatin1(files::kBranchDir)));
         }
         QVERIFY(f.open(QIODevice::ReadOnly));

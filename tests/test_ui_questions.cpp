@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -193,6 +195,45 @@ private slots:
         QVERIFY2(asked != box.boxesSeen.end(), qPrintable(box.lastBoxText()));
         QCOMPARE(asked->defaultButton, enterAnswers);
         QVERIFY(!asked->warningSign);
+    }
+
+    // An input box whose prompt is taller than the screen (a list of 60 tables) scrolls the
+    // prompt: the box, its answer and its buttons stay on the screen; a short prompt does not.
+    void tallPromptScrolls_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("sixty lines") << 60 << true;
+        QTest::newRow("three lines") << 3 << false;
+    }
+    void tallPromptScrolls()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, scrolls);
+        QStringList prompt{QStringLiteral("Table(s):")};
+        for (int i = 0; i < lines; ++i)
+            prompt << QStringLiteral("  clinic_table_%1").arg(i);
+        prompt << QString() << QStringLiteral("Enter SQL Query:");
+        bool seen = false, scrolled = false, fits = false;
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            look.stop();
+            seen = true;
+            scrolled = box->findChild<QScrollArea*>() != nullptr;
+            fits = box->frameGeometry().height() <= box->screen()->availableGeometry().height();
+            box->reject();
+        });
+        look.start();
+        ModalWatch watch([] {}, 4000);
+        QString answer = QStringLiteral("select * from clinic_table_0");
+        QVERIFY(!boxes::InputBox(prompt.join(QLatin1Char('\n')), answer, nullptr));
+        QVERIFY(seen);
+        QCOMPARE(scrolled, scrolls);
+        QVERIFY(fits);
     }
 };
 

@@ -115,7 +115,7 @@ Result<SimpleRows> LoadSimpleRows(const QString& entry, bool superUser, const QS
     }
 }
 
-Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, qint64 rowid, const QStringList& typed)
+Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, qint64 rowid, const QStringList& typed, int typedColumn)
 {
     const std::optional<SimpleTable> t = SimpleTableOf(entry);
     if (!t)
@@ -147,14 +147,19 @@ Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, qint64 ro
                          values)
                      .lastInsertId.toLongLong();
         } else {
-            int first = 0;
-            if (t->codeLocked) {  // the stored code stays
-                first = 1;
-                values.removeFirst();
-            }
+            // The stored code stays; a cell typed alone changes only its own field (the others
+            // show what is stored and stay as stored).
             QStringList sets;
-            for (int i = first; i < int(fields.size()); ++i)
-                sets << fields[i] + QStringLiteral(" = ?");
+            QVariantList setValues;
+            for (int i = 0; i < int(fields.size()); ++i)
+                if (!(t->codeLocked && i == 0) && (typedColumn < 0 || typedColumn == i)) {
+                    sets << fields[i] + QStringLiteral(" = ?");
+                    setValues << values[i];
+                }
+            if (sets.isEmpty()) {
+                sets << QStringLiteral("rowid = rowid");
+            }
+            values = setValues;
             values << rowid;
             const db::ExecResult r = tx.exec(
                 QStringLiteral("UPDATE {t}.%1 SET %2 WHERE rowid = ?%3")

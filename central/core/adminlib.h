@@ -48,8 +48,10 @@ struct StoredRow {
 };
 // Stores a row (rowid 0: a new row). Typed text becomes its cleaned upper-case form; the
 // discount must be a number; an administrator may not store a discount code of 80 or more;
-// a stored code of a type table is kept in Update mode. Gives the row as stored.
-Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, qint64 rowid, const QStringList& typed);
+// a stored code of a type table is kept in Update mode. A stored row with typedColumn set
+// changes only that column, the one typed. Gives the row as stored.
+Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, qint64 rowid, const QStringList& typed,
+                                 int typedColumn = -1);
 Result<void> DeleteSimpleRow(const QString& entry, bool superUser, qint64 rowid);
 
 }  // namespace tarn::central

@@ -4,10 +4,12 @@
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/schema.h"
+#include "framework/searchkey.h"
 #include "platform/db.h"
 #include "platform/dbstatement.h"
 #include "platform/log.h"
 #include "platform/money.h"
+#include "platform/readfailure.h"
 
 #include <QLocale>
 #include <cmath>
@@ -24,8 +26,16 @@ namespace tarn::central {
 
 namespace {
 
+// The largest number a number field of the browser takes: the system's largest amount.
+constexpr double kLargestNumber = double(money::kMaxAmount) / 100.0;
+
 const QString kSystemRefused = QStringLiteral("The system database cannot be opened here.");
 const QString kLogBookRefused = QStringLiteral("The log book cannot be opened here.");
+
+QString ownTableRefused(const QString& table)
+{
+    return QStringLiteral("The table %1 is kept by the system itself: it cannot be opened here.").arg(table);
+}
 
 QString quoted(QString name)
 {
@@ -40,23 +50,45 @@ bool isUserTable(const QString& name)
 
 // Denies the FTS3 tokenizer function whatever its arguments: with one it answers with the
 // address of the tokenizer in memory, with two it installs one from an address.
+bool isTokenizer(int action, const char* function)
+{
+    return action == SQLITE_FUNCTION && function && sqlite3_stricmp(function, "fts3_tokenizer") == 0;
+}
+
 int denyTokenizer(void*, int action, const char*, const char* function, const char*, const char*)
 {
-    if (action == SQLITE_FUNCTION && function && sqlite3_stricmp(function, "fts3_tokenizer") == 0)
+    return isTokenizer(action, function) ? SQLITE_DENY : SQLITE_OK;
+}
+
+// On a reading connection also the tables the system keeps for itself, when a statement names
+// them (not when a view of the file reads them); the first one denied is noted in *denied.
+int denyReading(void* denied, int action, const char* first, const char* second, const char*, const char* within)
+{
+    if (isTokenizer(action, second))
         return SQLITE_DENY;
+    if (action == SQLITE_READ && first && !within && search::IsKeptBySchema(QString::fromUtf8(first))) {
+        auto* name = static_cast<QString*>(denied);
+        if (name && name->isEmpty())
+            *name = QString::fromUtf8(first);
+        return SQLITE_DENY;
+    }
     return SQLITE_OK;
 }
 
 // What a browser of foreign files never needs is switched off on each of its connections: the
 // tokenizer function above, and (SQLite's defensive setting) writes to the schema, to the pages
-// and to the shadow tables of full-text indexes, which would damage the file.
-void harden(sqlite3* h)
+// and to the shadow tables of full-text indexes, which would damage the file. A reading
+// connection gives the name of a system table it refused in *denied.
+void harden(sqlite3* h, QString* denied = nullptr)
 {
     if (!h)
         return;
     sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
-    sqlite3_set_authorizer(h, denyTokenizer, nullptr);
+    if (denied)
+        sqlite3_set_authorizer(h, denyReading, denied);
+    else
+        sqlite3_set_authorizer(h, denyTokenizer, nullptr);
 }
 
 // A read-only connection: whatever a statement is, the file cannot change through it.
@@ -72,7 +104,7 @@ public:
             error_ = h_ ? QString::fromUtf8(sqlite3_errmsg(h_)) : QStringLiteral("cannot open %1").arg(path);
         else {
             sqlite3_busy_timeout(h_, db::busyTimeoutMs());
-            harden(h_);
+            harden(h_, &denied_);
         }
     }
     ~ReadOnlyDb()
@@ -85,10 +117,13 @@ public:
     bool ok() const { return error_.isEmpty(); }
     const QString& error() const { return error_; }
     sqlite3* h() const { return h_; }
+    // The system table a statement named, refused (empty when none was).
+    const QString& deniedTable() const { return denied_; }
 
 private:
     sqlite3* h_ = nullptr;
     QString error_;
+    QString denied_;
 };
 
 QVariant columnValue(sqlite3_stmt* st, int i)
@@ -276,7 +311,8 @@ QString kindHolds(FieldKind kind)
     case FieldKind::YesNo: return QStringLiteral("Yes or No");
     case FieldKind::Byte: return QStringLiteral("whole numbers from 0 to 255");
     case FieldKind::Integer: return QStringLiteral("whole numbers from -32,768 to 32,767");
-    case FieldKind::Long: return QStringLiteral("whole numbers");
+    case FieldKind::Long:
+        return QStringLiteral("whole numbers from -2,147,483,648 to 2,147,483,647");
     case FieldKind::Date: return QStringLiteral("dates (mm/dd/yyyy)");
     default: return QStringLiteral("numbers");
     }
@@ -308,11 +344,13 @@ QString originTable(sqlite3_stmt* st)
     return table;
 }
 
-Result<void> refuseGuarded(const QString& path)
+Result<void> refuseGuarded(const QString& path, const QString& table = {})
 {
     const QString why = BrowserRefusal(path);
     if (!why.isEmpty())
         return Fail(why);
+    if (!table.isEmpty() && search::IsKeptBySchema(table))
+        return Fail(ownTableRefused(table));
     return Ok();
 }
 
@@ -380,7 +418,7 @@ Result<BrowserTables> GetTableNames(const QString& path)
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        if (!isUserTable(name))
+        if (!isUserTable(name) || search::IsKeptBySchema(name))
             continue;
         if (out.first.isEmpty())
             out.first = name;
@@ -392,42 +430,82 @@ Result<BrowserTables> GetTableNames(const QString& path)
     return out;
 }
 
-Result<BrowserTables> OpenBrowserFile(const QString& path)
+namespace {
+
+int stopWhenAsked(void* stop)
+{
+    return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
+// The first fault SQLite's integrity check gives, without the heading that names the schema
+// ("*** in database main ***"); empty when it finds none.
+QString firstFault(sqlite3* h, const QByteArray& pragma)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, pragma.constData(), -1, &st, nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(h));
+    QString problem;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const QString first = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (first != QLatin1String("ok"))
+            for (const QString& line : first.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (problem.isEmpty() && !line.startsWith(QLatin1String("***")))
+                    problem = line.trimmed();
+        if (first != QLatin1String("ok") && problem.isEmpty())
+            problem = first;
+    } else {
+        problem = QString::fromUtf8(sqlite3_errmsg(h));
+    }
+    sqlite3_finalize(st);
+    return problem;
+}
+
+}  // namespace
+
+Result<BrowserTables> OpenBrowserFile(const QString& path, const std::atomic<bool>* stop,
+                                      const std::function<void(int, int)>& progress)
 {
     Result<BrowserTables> tables = GetTableNames(path);
     if (!tables)
         return tables;
     // A damaged file can read as if whole (a table whose pages were lost reads empty), and its
-    // rows must not be shown or added to as if they were all there.
+    // rows must not be shown or added to as if they were all there. Each table is checked with
+    // its indexes in a read of its own, so that the writers of a live file (the cashiers'
+    // postings into the book) go on between two tables.
     ReadOnlyDb d(path);
     if (!d.ok())
         return Fail(d.error());
-    sqlite3_stmt* st = nullptr;
-    QString problem;
-    if (sqlite3_prepare_v2(d.h(), "PRAGMA integrity_check(1)", -1, &st, nullptr) != SQLITE_OK) {
-        problem = QString::fromUtf8(sqlite3_errmsg(d.h()));
-    } else {
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            // The first fault, without the heading that names the schema ("*** in database main ***").
-            const QString first = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            if (first != QLatin1String("ok"))
-                for (const QString& line : first.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                    if (problem.isEmpty() && !line.startsWith(QLatin1String("***")))
-                        problem = line.trimmed();
-            if (first != QLatin1String("ok") && problem.isEmpty())
-                problem = first;
-        } else {
-            problem = QString::fromUtf8(sqlite3_errmsg(d.h()));
-        }
+    if (stop)
+        sqlite3_progress_handler(d.h(), 10000, stopWhenAsked, const_cast<std::atomic<bool>*>(stop));
+    QStringList checked;
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(d.h(), "SELECT name FROM sqlite_master WHERE type = 'table' AND rootpage > 0 ORDER BY rowid", -1,
+                               &st, nullptr) != SQLITE_OK)
+            return Fail(QStringLiteral("%1 could not be read: the file is damaged (%2).")
+                            .arg(QDir::toNativeSeparators(path), QString::fromUtf8(sqlite3_errmsg(d.h()))));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            checked << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
     }
-    if (!problem.isEmpty())
-        return Fail(QStringLiteral("%1 could not be read: the file is damaged (%2).").arg(QDir::toNativeSeparators(path), problem));
+    for (int i = 0; i < int(checked.size()); ++i) {
+        if (progress)
+            progress(i, int(checked.size()));
+        // The table's name as an SQL text (quotes doubled): a pragma takes no bound value.
+        QString literal = checked[i];
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        const QString problem = firstFault(d.h(), QStringLiteral("PRAGMA integrity_check('%1')").arg(literal).toUtf8());
+        if (stop && stop->load())
+            return Fail(QStringLiteral("The check of %1 was stopped.").arg(QDir::toNativeSeparators(path)));
+        if (!problem.isEmpty())
+            return Fail(
+                QStringLiteral("%1 could not be read: the file is damaged (%2).").arg(QDir::toNativeSeparators(path), problem));
+    }
     return tables;
 }
 
-Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql)
+Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql, int firstRows)
 {
     if (Result<void> r = refuseGuarded(path); !r)
         return Fail(r.error());
@@ -435,6 +513,8 @@ Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql)
     if (!d.ok())
         return Fail(d.error());
     sqlite3_stmt* st = prepareReading(d.h(), sql);
+    if (!st && !d.deniedTable().isEmpty())
+        return Fail(ownTableRefused(d.deniedTable()));
     if (!st)
         return Fail(InvalidSqlMessage(sql));
     BrowserRows out;
@@ -468,12 +548,16 @@ Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql)
             keyed = nullptr;
         }
     }
-    if (keyed)
+    if (keyed) {
         out.table = table;
+        out.reading = QString::fromUtf8(sqlite3_sql(keyed));
+    } else {
+        out.reading = sql;
+    }
     st = keyed ? keyed : prepareReading(d.h(), sql);
     const int offset = keyed ? 1 : 0;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    int rc = SQLITE_DONE;
+    while ((firstRows < 0 || int(out.rows.size()) < firstRows) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         if (keyed)
             out.rowids.push_back(sqlite3_column_int64(st, 0));
         std::vector<QVariant> row;
@@ -482,8 +566,56 @@ Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql)
         out.rows.push_back(std::move(row));
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
         return Fail(InvalidSqlMessage(sql));
+    return out;
+}
+
+Result<std::vector<BrowserRow>> ReadBrowserRows(const QString& path, const BrowserRows& shown, qint64 first, int count)
+{
+    if (Result<void> r = refuseGuarded(path); !r)
+        return Fail(r.error());
+    ReadOnlyDb d(path);
+    if (!d.ok())
+        return Fail(d.error());
+    // The statement as a part of one that skips to the rows asked for: SQLite steps past the
+    // rows before them without building them. The statement's own end (a last semicolon, a
+    // comment) stays inside.
+    static const QRegularExpression lastSemicolons(QStringLiteral("[;\\s]*$"));
+    QString inner = shown.reading;
+    inner.remove(lastSemicolons);
+    const QString windowed = QStringLiteral("SELECT * FROM (\n%1\n) LIMIT %2 OFFSET %3").arg(inner).arg(count).arg(first);
+    sqlite3_stmt* st = prepareReading(d.h(), windowed);
+    qint64 skip = 0;
+    const int offset = shown.editable() ? 1 : 0;
+    const int n = int(shown.columns.size());
+    if (!st || sqlite3_column_count(st) != n + offset) {
+        // What cannot be a part of another statement is read from its start.
+        if (st)
+            sqlite3_finalize(st);
+        st = prepareReading(d.h(), shown.reading);
+        skip = first;
+        if (!st)
+            return Fail(InvalidSqlMessage(shown.reading));
+    }
+    std::vector<BrowserRow> out;
+    int rc = SQLITE_DONE;
+    while (int(out.size()) < count && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        BrowserRow row;
+        if (offset)
+            row.rowid = sqlite3_column_int64(st, 0);
+        row.values.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            row.values.push_back(columnValue(st, i + offset));
+        out.push_back(std::move(row));
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        return Fail(InvalidSqlMessage(shown.reading));
     return out;
 }
 
@@ -534,6 +666,9 @@ QString BrowserShownValue(FieldKind kind, const QVariant& stored)
     if (stored.isNull())
         return {};
     const bool number = stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::LongLong;
+    // A number past what the system's amounts hold (another program wrote it) shows whole.
+    if (IsNumberKind(kind) && number && std::abs(stored.toDouble()) > kLargestNumber)
+        return QLocale(QLocale::English).toString(stored.toDouble(), 'f', 2);
     if (IsNumberKind(kind) && number)
         return money::Format(stored.toDouble());
     if (kind == FieldKind::YesNo && number)
@@ -571,10 +706,19 @@ Result<QVariant> BrowserStoredValue(FieldKind kind, const QString& field, const 
         const std::optional<double> v = readNumber(text);
         if (!v)
             return refused();
-        if (!IsNumberKind(kind) || kind == FieldKind::Currency || kind == FieldKind::Single || kind == FieldKind::Double)
+        if (!IsNumberKind(kind) || kind == FieldKind::Currency || kind == FieldKind::Single || kind == FieldKind::Double) {
+            // The system's amounts end at kMaxAmount, and so does what the grid and the
+            // editors can show of a number.
+            if (std::abs(*v) > kLargestNumber)
+                return Fail(
+                    QStringLiteral("Sorry, %1 holds numbers from -99,999,999.99 to 99,999,999.99: \"%2\" cannot be stored "
+                                   "in it.\nNothing was changed.")
+                        .arg(field, text.trimmed()));
             return QVariant(*v);
-        const double lowest = kind == FieldKind::Byte ? 0 : kind == FieldKind::Integer ? -32768 : -9.2e18;
-        const double highest = kind == FieldKind::Byte ? 255 : kind == FieldKind::Integer ? 32767 : 9.2e18;
+        }
+        // A Long of the clinic's files is 32 bits wide.
+        const double lowest = kind == FieldKind::Byte ? 0 : kind == FieldKind::Integer ? -32768 : -2147483648.0;
+        const double highest = kind == FieldKind::Byte ? 255 : kind == FieldKind::Integer ? 32767 : 2147483647.0;
         if (std::trunc(*v) != *v || *v < lowest || *v > highest)
             return refused();
         return QVariant(qlonglong(*v));
@@ -598,7 +742,7 @@ Result<QVariant> BrowserStoredValue(FieldKind kind, const QString& field, const 
 
 Result<QVariant> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field, const QString& typed)
 {
-    if (Result<void> r = refuseGuarded(path); !r)
+    if (Result<void> r = refuseGuarded(path, table); !r)
         return Fail(r.error());
     try {
         db::WriteTx tx(QStringLiteral("b"), path);
@@ -621,13 +765,13 @@ Result<QVariant> BrowserUpdate(const QString& path, const QString& table, qint64
         tx.commit();
         return stored;
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The row was NOT stored: %1").arg(e.message));
+        return Fail(QStringLiteral("The row was NOT stored: %1").arg(db::FailureReason(e)));
     }
 }
 
 Result<qint64> BrowserInsert(const QString& path, const QString& table, const QStringList& fields, const QStringList& typed)
 {
-    if (Result<void> r = refuseGuarded(path); !r)
+    if (Result<void> r = refuseGuarded(path, table); !r)
         return Fail(r.error());
     try {
         db::WriteTx tx(QStringLiteral("b"), path);
@@ -652,13 +796,13 @@ Result<qint64> BrowserInsert(const QString& path, const QString& table, const QS
         tx.commit();
         return r.lastInsertId.toLongLong();
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The row was NOT stored: %1").arg(e.message));
+        return Fail(QStringLiteral("The row was NOT stored: %1").arg(db::FailureReason(e)));
     }
 }
 
 Result<void> BrowserDelete(const QString& path, const QString& table, qint64 rowid)
 {
-    if (Result<void> r = refuseGuarded(path); !r)
+    if (Result<void> r = refuseGuarded(path, table); !r)
         return r;
     try {
         db::WriteTx tx(QStringLiteral("b"), path);
@@ -667,7 +811,7 @@ Result<void> BrowserDelete(const QString& path, const QString& table, qint64 row
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The row was NOT deleted: %1").arg(e.message));
+        return Fail(QStringLiteral("The row was NOT deleted: %1").arg(db::FailureReason(e)));
     }
 }
 

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
+#include <functional>
 #include <vector>
 
 namespace tarn::central {
@@ -28,10 +30,14 @@ struct BrowserTables {
     QString listing;
     QString first;
 };
+// The system's own tables (search indexes, logs, stamps: search::IsKeptBySchema) are not
+// listed, and a statement or an edit that names one is refused.
 Result<BrowserTables> GetTableNames(const QString& path);
 // The same when the user opens the file, which is also refused when it is damaged (SQLite's
-// integrity check finds a fault): the whole file is read once.
-Result<BrowserTables> OpenBrowserFile(const QString& path);
+// integrity check finds a fault in a table or its indexes): the whole file is read once, a
+// table at a time (progress(done, tables) before each). Setting *stop ends it, refused.
+Result<BrowserTables> OpenBrowserFile(const QString& path, const std::atomic<bool>* stop = nullptr,
+                                      const std::function<void(int, int)>& progress = {});
 
 // What a field holds, by the words the clinic's database files use for their types. A foreign
 // file is read by the type each column declares; the system's own files declare their Yes/No
@@ -56,11 +62,21 @@ struct BrowserRows {
     // Editable: the one table every column comes from, and each row's rowid.
     QString table;
     std::vector<qint64> rowids;
+    // The statement that gives the rows (with the rowid first when editable).
+    QString reading;
     bool editable() const { return !table.isEmpty(); }
 };
-// Runs the statement; refused with answer + "\n\n...is an invalid SQL command." when it is
-// not one statement that reads and returns rows.
-Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql);
+// Runs the statement and reads its first rows (all of them when firstRows is negative);
+// refused with answer + "\n\n...is an invalid SQL command." when it is not one statement that
+// reads and returns rows.
+Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql, int firstRows = -1);
+// The rows of a statement that RunBrowserQuery ran, from the first'th (0 the first) on, at
+// most count of them, each read in a short read of its own: a grid reads what it shows.
+struct BrowserRow {
+    qint64 rowid = 0;  // when editable
+    std::vector<QVariant> values;
+};
+Result<std::vector<BrowserRow>> ReadBrowserRows(const QString& path, const BrowserRows& shown, qint64 first, int count);
 QString InvalidSqlMessage(const QString& answer);
 
 // How the grid shows a stored value of a field of that kind: numbers "#,###,##0.00", dates

@@ -30,6 +30,13 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace tarn::central {
@@ -212,8 +219,12 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 const int row = current.isValid() ? current.row() : -1, before = previous.isValid() ? previous.row() : -1;
-                if (mode_ == Mode::Add && before == newRow_ && row != before)
-                    storeNewRow();
+                if (mode_ == Mode::Add && before == newRow_ && row != before && !storeNewRow())
+                    // A refused row keeps the cursor until it is corrected or dropped.
+                    QTimer::singleShot(0, this, [this, column = previous.column()] {
+                        if (newRow_ >= 0)
+                            setCurrentCell(newRow_, column);
+                    });
             });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (mode_ != Mode::View)
@@ -241,6 +252,14 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     placeTwips(propertiesText_, 1200, 1800, 11500, 6900);
     propertiesText_->hide();
     propertiesText_->installEventFilter(this);
+    checkLabel_ = new ui::PlainLabel(this);
+    ui::SetFont(checkLabel_, 11, true);
+    ui::SetColors(checkLabel_, ui::Bgr(0xC0FFFF), Qt::black);
+    checkLabel_->setAutoFillBackground(true);
+    checkLabel_->setAlignment(Qt::AlignCenter);
+    checkLabel_->setFrameShape(QFrame::Box);
+    placeTwips(checkLabel_, 2400, 4200, 9000, 600);
+    checkLabel_->hide();
 
     loadFormLook();
     list_->addItems(AdminEntries(superUser()));
@@ -346,7 +365,6 @@ std::vector<AdminColumn> AdminForm::columnsOfEntry(int count) const
 void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<QVariant>>& rows, const std::vector<qint64>& ids)
 {
     ids_ = ids;
-    const EntryKind k = AdminEntryKind(entry_);
     const int columns = int(captions.size());
     columns_ = columnsOfEntry(columns);
     std::vector<bool> amounts(size_t(columns), false);
@@ -364,6 +382,47 @@ void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<
         keys.push_back(row.empty() ? QVariant() : row[0]);  // the key as stored
     }
     model_->fill(captions, std::move(texts), amounts, keys);
+    finishFill();
+}
+
+void AdminForm::fillBrowsed(const BrowserRows& shown)
+{
+    ids_.clear();
+    QStringList captions;
+    for (const BrowserColumn& c : shown.columns)
+        captions << WithoutReorderControls(c.name);
+    const int columns = int(captions.size());
+    columns_ = columnsOfEntry(columns);
+    std::vector<bool> amounts(size_t(columns), false);
+    for (int c = 0; c < columns; ++c)
+        amounts[size_t(c)] = rightAligned(columns_[size_t(c)]);
+    // The rows are read as the grid shows them, each key the row's rowid.
+    model_->fillPaged(
+        captions, amounts,
+        [path = browsePath_, shown, cols = columns_](qint64 first, int count) {
+            std::optional<std::vector<TextGridModel::PagedRow>> out;
+            const Result<std::vector<BrowserRow>> rows = ReadBrowserRows(path, shown, first, count);
+            if (!rows)
+                return out;
+            out.emplace();
+            out->reserve(rows->size());
+            for (const BrowserRow& r : rows.value()) {
+                TextGridModel::PagedRow p;
+                for (size_t c = 0; c < cols.size() && c < r.values.size(); ++c)
+                    p.texts << shownText(cols[c], r.values[c]);
+                p.key = shown.editable() ? QVariant(r.rowid) : QVariant();
+                out->push_back(std::move(p));
+            }
+            return out;
+        },
+        kBrowsedPageRows);
+    finishFill();
+}
+
+void AdminForm::finishFill()
+{
+    const EntryKind k = AdminEntryKind(entry_);
+    const int columns = model_->columnCount();
     for (int c = 0; c < columns; ++c)
         if (columns_[size_t(c)].width.centred)
             model_->setColumnAlignment(c, Qt::AlignCenter);
@@ -380,6 +439,13 @@ void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<
     for (int c = 0; c < model_->columnCount(); ++c)
         grid_->setColumnHidden(c, columns_[size_t(c)].hidden);
     layColumns();
+}
+
+qint64 AdminForm::rowId(int row) const
+{
+    if (model_->paged())
+        return model_->key(row).toLongLong();
+    return row >= 0 && row < int(ids_.size()) ? ids_[size_t(row)] : 0;
 }
 
 void AdminForm::layColumns()
@@ -498,17 +564,14 @@ void AdminForm::putDatas(const QString& sortField)
             browsePath_ = path;
             openBrowser(true, {});
         } else {
-            const Result<BrowserRows> r = RunBrowserQuery(browsePath_, sql_);
+            const Result<BrowserRows> r = RunBrowserQuery(browsePath_, sql_, 0);
             if (!r) {
                 boxes::Warning(r.error(), this);
                 return;
             }
             setGridCaption(QStringLiteral("SQL Command: ") + WithoutReorderControls(sql_));
             browseColumns_ = r->columns;
-            QStringList captions;
-            for (const BrowserColumn& c : r->columns)
-                captions << WithoutReorderControls(c.name);
-            fill(captions, r->rows, r->rowids);
+            fillBrowsed(r.value());
             browseTable_ = r->table;
             browseFields_.clear();
             for (const BrowserColumn& c : r->columns)
@@ -564,9 +627,64 @@ void AdminForm::loadSaleView()
     applyLocks();
 }
 
+Result<BrowserTables> AdminForm::checkBrowsedFile()
+{
+    // The check reads the whole file (minutes for a ten-year book): it runs on a thread of its
+    // own while the screen stays alive, says how far it is, and Esc stops it.
+    std::atomic<bool> stop{false};
+    std::optional<Result<BrowserTables>> outcome;
+    QPointer<QLabel> said = checkLabel_;
+    const QString file = QFileInfo(browsePath_).fileName();
+    checkLabel_->setText(QStringLiteral("Checking %1 ...  (Esc stops)").arg(file));
+    QTimer showLater;
+    showLater.setSingleShot(true);
+    connect(&showLater, &QTimer::timeout, checkLabel_, [this] {
+        checkLabel_->raise();
+        checkLabel_->show();
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        busyCursor_ = true;
+    });
+    showLater.start(300);
+    checkStop_ = &stop;
+    for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})
+        w->setEnabled(false);
+    QEventLoop wait;
+    std::unique_ptr<QThread> worker(QThread::create([&, path = browsePath_] {
+        outcome = OpenBrowserFile(path, &stop, [said, file](int done, int tables) {
+            QMetaObject::invokeMethod(
+                said,
+                [said, file, done, tables] {
+                    if (said)
+                        said->setText(
+                            QStringLiteral("Checking %1: table %2 of %3 ...  (Esc stops)").arg(file).arg(done + 1).arg(tables));
+                },
+                Qt::QueuedConnection);
+        });
+    }));
+    connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit, Qt::QueuedConnection);
+    worker->start();
+    wait.exec();
+    worker->wait();
+    showLater.stop();
+    checkStop_ = nullptr;
+    for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})
+        w->setEnabled(true);
+    checkLabel_->hide();
+    if (std::exchange(busyCursor_, false))
+        QApplication::restoreOverrideCursor();
+    if (stop)
+        return Fail(QString());  // the user stopped it: nothing to say
+    return std::move(*outcome);
+}
+
 bool AdminForm::openBrowser(bool first, const QString& sortField)
 {
-    const Result<BrowserTables> tables = first ? OpenBrowserFile(browsePath_) : GetTableNames(browsePath_);
+    const Result<BrowserTables> tables = first ? checkBrowsedFile() : GetTableNames(browsePath_);
+    if (!tables && tables.error().isEmpty()) {
+        browsePath_.clear();
+        showFirstEntry();
+        return false;
+    }
     if (!tables) {
         // A refused or damaged file: the list's first entry is shown instead of an empty grid.
         boxes::Warning(tables.error(), this);
@@ -583,7 +701,7 @@ bool AdminForm::openBrowser(bool first, const QString& sortField)
         if (!answer || answer->trimmed().isEmpty())
             return false;
         // The old engine's [name] quoting reads as SQLite's.
-        const Result<BrowserRows> r = RunBrowserQuery(browsePath_, *answer);
+        const Result<BrowserRows> r = RunBrowserQuery(browsePath_, *answer, 1);
         if (r) {
             sql_ = *answer;
             if (first)
@@ -613,6 +731,12 @@ void AdminForm::applyLocks()
     if (k == EntryKind::CashSale || k == EntryKind::ChargeSale)
         saleCols = SaleColumns(SaleDatabaseKind(databaseChooser_->currentIndex()));
     const std::optional<SimpleTable> simple = SimpleTableOf(entry_);
+    if (k == EntryKind::Browse) {
+        // Browsed rows are read as they are shown: the columns open for every row at once.
+        for (int c = 0; c < model_->columnCount(); ++c)
+            model_->setOpen(0, c, typing && !browseFields_.value(c).isEmpty() && !browseTable_.isEmpty());
+        return;
+    }
     for (int r = 0; r < model_->rowCount(); ++r) {
         const bool isNew = r == newRow_;
         const QString code = model_->text(r, 0);
@@ -657,7 +781,7 @@ void AdminForm::cellEdited(int row, int column)
     QString error;
     switch (k) {
     case EntryKind::Simple: {
-        const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), ids_[size_t(row)], model_->rowTexts(row));
+        const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), rowId(row), model_->rowTexts(row), column);
         if (r)
             showStored(row, r->values);
         error = r.error();
@@ -672,8 +796,10 @@ void AdminForm::cellEdited(int row, int column)
         const QString code = model_->key(row).toString();
         const Result<Account> r = UpdateAccount(CG().AcctDb, entry_, code.isEmpty() ? model_->text(row, 0) : code,
                                                 accountOfRow(model_->rowTexts(row)), superUser());
-        if (r)
+        if (r) {
             showStored(row, accountValues(r.value()));
+            model_->setKey(row, r->code);  // the row is found by its code as stored now
+        }
         error = r.error();
         break;
     }
@@ -690,7 +816,7 @@ void AdminForm::cellEdited(int row, int column)
         return;  // stored together by F4
     }
     case EntryKind::Browse: {
-        const Result<QVariant> r = BrowserUpdate(browsePath_, browseTable_, ids_[size_t(row)], browseFields_.value(column), typed);
+        const Result<QVariant> r = BrowserUpdate(browsePath_, browseTable_, rowId(row), browseFields_.value(column), typed);
         if (r)
             model_->setText(row, column, shownText(columns_[size_t(column)], r.value()));
         error = r.error();
@@ -706,10 +832,10 @@ void AdminForm::cellEdited(int row, int column)
     }
 }
 
-void AdminForm::storeNewRow()
+bool AdminForm::storeNewRow()
 {
     if (newRow_ < 0)
-        return;
+        return true;
     const QStringList t = model_->rowTexts(newRow_);
     const EntryKind k = AdminEntryKind(entry_);
     QString error;
@@ -722,8 +848,10 @@ void AdminForm::storeNewRow()
         error = r.error();
     } else if (k == EntryKind::Accounts) {
         const Result<Account> r = AddAccount(CG().AcctDb, entry_, accountOfRow(t));
-        if (r)
+        if (r) {
             showStored(newRow_, accountValues(r.value()));
+            model_->setKey(newRow_, r->code);  // later edits find it by the code it was stored with
+        }
         error = r.error();
     } else if (k == EntryKind::Browse) {
         QStringList fields, typed;
@@ -734,7 +862,7 @@ void AdminForm::storeNewRow()
             }
         const Result<qint64> r = BrowserInsert(browsePath_, browseTable_, fields, typed);
         if (r) {
-            ids_[size_t(newRow_)] = r.value();
+            model_->setKey(newRow_, r.value());
             for (int c = 0; c < int(t.size()); ++c)
                 if (!t[c].isEmpty() && !browseFields_.value(c).isEmpty())
                     if (const Result<QVariant> v = BrowserStoredValue(columns_[size_t(c)].field, browseFields_[c], t[c]))
@@ -742,9 +870,16 @@ void AdminForm::storeNewRow()
         }
         error = r.error();
     }
-    newRow_ = -1;
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
+        // The row stays the new one, shown as not stored: the user corrects it (leaving it
+        // stores it again) or drops it with F4.
+        model_->setUnstored(newRow_, true);
         ui::ShowShortMessage(error, 1, 1);
+        return false;
+    }
+    model_->setUnstored(newRow_, false);
+    newRow_ = -1;
+    return true;
 }
 
 void AdminForm::deleteRow()
@@ -771,9 +906,9 @@ void AdminForm::deleteRow()
         return;
     Result<void> r = Ok();
     if (k == EntryKind::Simple)
-        r = DeleteSimpleRow(entry_, superUser(), ids_[size_t(row)]);
+        r = DeleteSimpleRow(entry_, superUser(), rowId(row));
     else if (k == EntryKind::Browse)
-        r = BrowserDelete(browsePath_, browseTable_, ids_[size_t(row)]);
+        r = BrowserDelete(browsePath_, browseTable_, rowId(row));
     if (!r)
         ui::ShowShortMessage(r.error(), 1, 1);
     if (k == EntryKind::Browse) {
@@ -883,6 +1018,12 @@ bool AdminForm::settleCorrections()
 
 void AdminForm::closeEvent(QCloseEvent* event)
 {
+    if (checkStop_) {
+        // The check ends first (the screen then stays on its first entry).
+        *checkStop_ = true;
+        event->ignore();
+        return;
+    }
     const bool held = !pending_.empty();
     if (!settleCorrections()) {
         event->ignore();
@@ -917,6 +1058,12 @@ void AdminForm::showProperties()
 bool AdminForm::previewKey(QKeyEvent* event)
 {
     const int key = event->key();
+    if (checkStop_) {
+        // While a file is checked only Esc counts: it stops the check.
+        if (key == Qt::Key_Escape)
+            *checkStop_ = true;
+        return true;
+    }
     if (key == Qt::Key_Escape && propertiesText_->isVisible()) {
         propertiesText_->hide();
         return true;

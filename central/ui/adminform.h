@@ -9,6 +9,7 @@
 #include "framework/ui/popupform.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 
 class QComboBox;
@@ -35,6 +36,9 @@ struct AdminColumn {
     ColumnWidth width;
     bool hidden = false;
 };
+
+// The rows of a page the browser's grid reads at a time.
+inline constexpr int kBrowsedPageRows = 200;
 
 // Registers the library (icon 17) in the dispatcher's table.
 void RegisterAdminLibrary();
@@ -69,6 +73,12 @@ private:
     void setGridCaption(const QString& text);
     void setMode(Mode m);
     void fill(const QStringList& captions, const std::vector<std::vector<QVariant>>& rows, const std::vector<qint64>& ids);
+    // The browser's rows, read a page at a time as the grid shows them.
+    void fillBrowsed(const BrowserRows& shown);
+    // What every fill ends with: alignments, number cells, hidden columns and widths.
+    void finishFill();
+    // The stored identity of a shown row (0: a row not stored).
+    qint64 rowId(int row) const;
     // The shown entry's columns, by its layout table.
     std::vector<AdminColumn> columnsOfEntry(int count) const;
     // Gives each column its width: the fixed ones theirs, the shares what the fixed ones
@@ -81,11 +91,15 @@ private:
     void setCurrentCell(int row, int column);
     void applyLocks();
     void cellEdited(int row, int column);
-    void storeNewRow();
+    // Stores the row being added; false when it was refused (it stays, shown as not stored).
+    bool storeNewRow();
     void deleteRow();
     void loadSaleView();
     bool askDocument();
     bool openBrowser(bool first, const QString& sortField);
+    // The browsed file opened and checked, the screen alive meanwhile; stopped by Esc: a
+    // refusal without a text.
+    Result<BrowserTables> checkBrowsedFile();
     void showFirstEntry();
     void toggleFlag();
     // Sale entries: the corrections held until F4 (the document's books are checked together).
@@ -105,6 +119,9 @@ private:
     QPushButton* propertiesButton_ = nullptr;
     QPlainTextEdit* propertiesText_ = nullptr;
     QLabel* hoverCaption_ = nullptr;
+    QLabel* checkLabel_ = nullptr;  // how far the check of a browsed file is
+    std::atomic<bool>* checkStop_ = nullptr;  // set while a file is checked
+    bool busyCursor_ = false;
     NumberCellDelegate* numberCells_ = nullptr;
     int delegatedColumns_ = 0;
     std::array<ui::IconButton*, 4> buttons_{};

@@ -1,5 +1,7 @@
 #include "central/ui/textgridmodel.h"
 
+#include <QColor>
+
 #include <algorithm>
 
 namespace tarn::central {
@@ -13,6 +15,11 @@ void TextGridModel::fill(const QStringList& captions, std::vector<QStringList> r
     for (size_t c = 0; c < alignments_.size() && c < amounts.size(); ++c)
         if (amounts[c])
             alignments_[c] = Qt::AlignRight | Qt::AlignVCenter;
+    read_ = nullptr;
+    pages_.reset();
+    changed_.clear();
+    known_ = 0;
+    more_ = false;
     rows_.clear();
     rows_.reserve(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -26,30 +33,149 @@ void TextGridModel::fill(const QStringList& captions, std::vector<QStringList> r
     endResetModel();
 }
 
+void TextGridModel::fillPaged(const QStringList& captions, const std::vector<bool>& amounts, PageReader read, int pageRows)
+{
+    beginResetModel();
+    captions_ = captions;
+    alignments_.assign(size_t(captions.size()), Qt::Alignment());
+    for (size_t c = 0; c < alignments_.size() && c < amounts.size(); ++c)
+        if (amounts[c])
+            alignments_[c] = Qt::AlignRight | Qt::AlignVCenter;
+    rows_.clear();
+    changed_.clear();
+    openColumns_.assign(size_t(captions.size()), false);
+    read_ = std::move(read);
+    pageRows_ = std::max(1, pageRows);
+    pages_.emplace(8);
+    known_ = 0;
+    more_ = true;
+    // The first page says whether there is a row at all.
+    const std::vector<Row>* first = pages_->page(0, [this](int number) { return readPage(number); });
+    known_ = first ? int(first->size()) : 0;
+    more_ = first && known_ == pageRows_;
+    endResetModel();
+}
+
+std::optional<std::vector<TextGridModel::Row>> TextGridModel::readPage(int number) const
+{
+    const std::optional<std::vector<PagedRow>> read = read_(qint64(number) * pageRows_, pageRows_);
+    if (!read)
+        return std::nullopt;
+    std::vector<Row> out;
+    out.reserve(read->size());
+    for (const PagedRow& p : *read) {
+        Row row;
+        row.key = p.key;
+        row.cells.resize(size_t(captions_.size()));
+        for (size_t c = 0; c < row.cells.size(); ++c)
+            row.cells[c].text = p.texts.value(int(c));
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+bool TextGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && read_ && more_;
+}
+
+void TextGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const int number = known_ / pageRows_;
+    const std::vector<Row>* next = pages_->page(number, [this](int n) { return readPage(n); });
+    const int count = next ? int(next->size()) : 0;
+    more_ = count == pageRows_;
+    if (count == 0)
+        return;
+    beginInsertRows({}, known_, known_ + count - 1);
+    known_ += count;
+    endInsertRows();
+}
+
+const TextGridModel::Row* TextGridModel::rowAt(int row) const
+{
+    if (!read_)
+        return row >= 0 && row < int(rows_.size()) ? &rows_[size_t(row)] : nullptr;
+    if (row < 0 || row >= known_)
+        return nullptr;
+    if (const auto held = changed_.find(row); held != changed_.end())
+        return &held->second;
+    const std::vector<Row>* page = pages_->page(row / pageRows_, [this](int n) { return readPage(n); });
+    const int at = row % pageRows_;
+    return page && at < int(page->size()) ? &(*page)[size_t(at)] : nullptr;
+}
+
+TextGridModel::Row* TextGridModel::changeRow(int row)
+{
+    if (!read_)
+        return row >= 0 && row < int(rows_.size()) ? &rows_[size_t(row)] : nullptr;
+    if (const auto held = changed_.find(row); held != changed_.end())
+        return &held->second;
+    const Row* shown = rowAt(row);
+    if (!shown)
+        return nullptr;
+    return &(changed_[row] = *shown);
+}
+
+void TextGridModel::setKey(int row, const QVariant& key)
+{
+    if (Row* r = changeRow(row))
+        r->key = key;
+}
+
+void TextGridModel::setUnstored(int row, bool unstored)
+{
+    Row* r = changeRow(row);
+    if (!r || r->unstored == unstored)
+        return;
+    r->unstored = unstored;
+    emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)), {Qt::ForegroundRole});
+    emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+bool TextGridModel::unstored(int row) const
+{
+    const Row* r = rowAt(row);
+    return r && r->unstored;
+}
+
 void TextGridModel::setColumnAlignment(int column, Qt::Alignment alignment)
 {
     if (column < 0 || column >= int(alignments_.size()))
         return;
     alignments_[size_t(column)] = alignment;
-    if (!rows_.empty())
-        emit dataChanged(index(0, column), index(int(rows_.size()) - 1, column), {Qt::TextAlignmentRole});
+    if (rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::TextAlignmentRole});
 }
 
 void TextGridModel::insertEmptyRow(int row)
 {
-    row = std::clamp(row, 0, int(rows_.size()));
-    beginInsertRows({}, row, row);
     Row empty;
     empty.cells.resize(size_t(captions_.size()));
+    if (read_) {
+        // A paged grid takes a new row after the rows read; the rows after them are read again
+        // with the grid.
+        more_ = false;
+        beginInsertRows({}, known_, known_);
+        changed_[known_] = std::move(empty);
+        ++known_;
+        endInsertRows();
+        return;
+    }
+    row = std::clamp(row, 0, int(rows_.size()));
+    beginInsertRows({}, row, row);
     rows_.insert(rows_.begin() + row, std::move(empty));
     endInsertRows();
 }
 
 const TextGridModel::Cell* TextGridModel::cell(const QModelIndex& index) const
 {
-    if (!index.isValid() || index.row() >= int(rows_.size()) || index.column() >= columnCount())
+    if (!index.isValid() || index.column() >= columnCount())
         return nullptr;
-    return &rows_[size_t(index.row())].cells[size_t(index.column())];
+    const Row* r = rowAt(index.row());
+    return r && index.column() < int(r->cells.size()) ? &r->cells[size_t(index.column())] : nullptr;
 }
 
 QString TextGridModel::text(int row, int column) const
@@ -68,7 +194,8 @@ QStringList TextGridModel::rowTexts(int row) const
 
 QVariant TextGridModel::key(int row) const
 {
-    return row >= 0 && row < int(rows_.size()) ? rows_[size_t(row)].key : QVariant();
+    const Row* r = rowAt(row);
+    return r ? r->key : QVariant();
 }
 
 QString TextGridModel::caption(int column) const
@@ -81,19 +208,24 @@ void TextGridModel::setText(int row, int column, const QString& text)
     const QModelIndex at = index(row, column);
     if (!cell(at))
         return;
-    rows_[size_t(row)].cells[size_t(column)].text = text;
+    changeRow(row)->cells[size_t(column)].text = text;
     emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
 }
 
 void TextGridModel::setOpen(int row, int column, bool open)
 {
+    if (read_) {
+        if (column >= 0 && column < int(openColumns_.size()))
+            openColumns_[size_t(column)] = open;
+        return;
+    }
     if (cell(index(row, column)))
         rows_[size_t(row)].cells[size_t(column)].open = open;
 }
 
 int TextGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : read_ ? known_ : int(rows_.size());
 }
 
 int TextGridModel::columnCount(const QModelIndex& parent) const
@@ -113,7 +245,10 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const
         const Qt::Alignment a = alignments_[size_t(index.column())];
         return a ? QVariant(int(a)) : QVariant();
     }
-    case Qt::UserRole: return index.column() == 0 ? rows_[size_t(index.row())].key : QVariant();
+    case Qt::UserRole:
+        return index.column() == 0 ? key(index.row()) : QVariant();
+    case Qt::ForegroundRole:
+        return unstored(index.row()) ? QVariant(QColor(Qt::red)) : QVariant();
     default: return {};
     }
 }
@@ -122,6 +257,12 @@ QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < captions_.size())
         return captions_[section];
+    if (orientation == Qt::Vertical && unstored(section)) {
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("*");
+        if (role == Qt::ToolTipRole)
+            return QStringLiteral("Not stored: correct the row, or F4 to drop it.");
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -130,7 +271,8 @@ Qt::ItemFlags TextGridModel::flags(const QModelIndex& index) const
     const Cell* c = cell(index);
     if (!c)
         return Qt::NoItemFlags;
-    return c->open ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable) : (Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    const bool open = read_ ? openColumns_[size_t(index.column())] : c->open;
+    return open ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable) : (Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 }
 
 bool TextGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -138,7 +280,7 @@ bool TextGridModel::setData(const QModelIndex& index, const QVariant& value, int
     if (role != Qt::EditRole || !cell(index))
         return false;
     const QString typed = value.toString();
-    Cell& c = rows_[size_t(index.row())].cells[size_t(index.column())];
+    Cell& c = changeRow(index.row())->cells[size_t(index.column())];
     if (c.text == typed)
         return true;
     replaced_ = c.text;

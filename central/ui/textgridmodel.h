@@ -5,9 +5,14 @@
 // by `edited`, a change the screen makes itself (setText) is not. The administrator's library
 // grid, the library editor's rate and account panels and the package maker's lists show it.
 
+#include "framework/pagecache.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace tarn::central {
@@ -21,6 +26,21 @@ public:
     // (right-aligned) and each row's stored key.
     void fill(const QStringList& captions, std::vector<QStringList> rows, const std::vector<bool>& amounts,
               const std::vector<QVariant>& keys);
+    // Rows read a page at a time as the grid shows them, so that a grid of millions of rows
+    // holds a few pages: read(first, count) gives the texts and key of rows first.. (fewer at the
+    // end; nothing when they cannot be read). The rows grow as the grid is scrolled to the last
+    // one read. Cells open for typing by column (setOpen of any row); a row changed here is held.
+    struct PagedRow {
+        QStringList texts;
+        QVariant key;
+    };
+    using PageReader = std::function<std::optional<std::vector<PagedRow>>(qint64 first, int count)>;
+    void fillPaged(const QStringList& captions, const std::vector<bool>& amounts, PageReader read, int pageRows = 200);
+    bool paged() const { return bool(read_); }
+    void setKey(int row, const QVariant& key);
+    // A row shown as not stored (its head reads "*", its texts red) until cleared.
+    void setUnstored(int row, bool unstored);
+    bool unstored(int row) const;
     // A column's alignment (until the next fill).
     void setColumnAlignment(int column, Qt::Alignment alignment);
     // An empty row at `row` (a new record being typed).
@@ -40,6 +60,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 signals:
     void edited(int row, int column);
@@ -52,13 +74,27 @@ private:
     struct Row {
         std::vector<Cell> cells;
         QVariant key;
+        bool unstored = false;
     };
     const Cell* cell(const QModelIndex& index) const;
+    const Row* rowAt(int row) const;
+    std::optional<std::vector<Row>> readPage(int number) const;
+    // The row to change: in a paged grid it is held from here on.
+    Row* changeRow(int row);
 
     QStringList captions_;
     std::vector<Qt::Alignment> alignments_;  // by column; none: the view's own
     std::vector<Row> rows_;
     QString replaced_;
+    // Paged: the reader, the rows known, whether more may follow, the pages held, the rows
+    // changed here, and which columns are open.
+    PageReader read_;
+    int pageRows_ = 200;
+    int known_ = 0;
+    bool more_ = false;
+    std::optional<framework::PageCache<Row>> pages_;
+    std::map<int, Row> changed_;
+    std::vector<bool> openColumns_;
 };
 
 }  // namespace tarn::central

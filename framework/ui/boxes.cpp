@@ -10,7 +10,11 @@
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -125,6 +129,24 @@ bool InputBox(const QString& prompt, QString& text, QWidget* parent, const QStri
     // The prompt may quote data (a name, a typed value): shown as it stands.
     for (QLabel* l : dlg.findChildren<QLabel*>())
         l->setTextFormat(Qt::PlainText);
+    // A prompt taller than the screen leaves (a list of tables) scrolls, so that the answer
+    // and the buttons stay on the screen.
+    dlg.minimumSizeHint();  // lays the dialog out
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QList<QLabel*> labels = dlg.findChildren<QLabel*>();
+    if (screen && dlg.layout() && !labels.isEmpty()) {
+        QLabel* label = labels.first();
+        const int room = screen->availableGeometry().height() / 2;
+        if (label->sizeHint().height() > room) {
+            auto* scroll = new QScrollArea(&dlg);
+            delete dlg.layout()->replaceWidget(label, scroll);
+            scroll->setWidget(label);
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setFixedHeight(room);
+            scroll->setMinimumWidth(label->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 8);
+        }
+    }
     if (dlg.exec() != QDialog::Accepted)
         return false;
     text = dlg.textValue();

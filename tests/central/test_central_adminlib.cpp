@@ -737,6 +737,165 @@ private slots:
         QCOMPARE(f.gridCaption(), QString());
     }
 
+    // A new row the file refused stays the new row, shown as not stored: typing into it
+    // stores nothing (no "no longer there"), and leaving it once corrected stores it.
+    void refusedNewRowStaysUnstored_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("fixedColumn");
+        QTest::addColumn<QString>("fixed");
+        QTest::newRow("discounts") << "Discounts" << 2 << "5";
+        QTest::newRow("browser") << "Browse Database" << 0 << "B";
+    }
+    void refusedNewRowStaysUnstored()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, fixedColumn);
+        QFETCH(QString, fixed);
+        test::Sandbox sb;
+        login(true);
+        sb.exec(test::kTarnFile, QStringLiteral("DELETE FROM xDiscount"));
+        sb.exec(test::kTarnFile,
+                QStringLiteral("INSERT INTO xDiscount (code, description, discount) VALUES ('01', 'REGULAR', 10)"));
+        const BrowsedFile file(sb, entry, QStringLiteral("items"), QStringLiteral("code TEXT NOT NULL UNIQUE, label TEXT"),
+                               QStringLiteral("('A', 'first')"));
+        const bool browser = entry == QLatin1String("Browse Database");
+        const QString table = browser ? sb.root() + QStringLiteral("browse.mdb") : sb.path(test::kTarnFile);
+        const auto count = [&] {
+            return db::Connection::open(table, true)
+                .value(browser ? QStringLiteral("SELECT count(*) FROM items") : QStringLiteral("SELECT count(*) FROM xDiscount"))
+                .toInt();
+        };
+        AdminForm f;
+        open(f, sb, entry);
+        QCOMPARE(f.gridModel()->rowCount(), 1);
+        QTest::keyClick(&f, Qt::Key_F1);
+        const int row = f.gridModel()->rowCount() - 1;
+        QCOMPARE(row, 1);
+        // A code already there (the browser's unique code) or a discount that is no number.
+        type(f, row, 0, browser ? QStringLiteral("A") : QStringLiteral("02"));
+        type(f, row, 1, QStringLiteral("senior"));
+        if (!browser)
+            type(f, row, 2, QStringLiteral("ten"));
+        f.grid()->setFocus();
+        key(Qt::Key_Down);
+        const QString refusal = sb.lastBoxText();
+        // SQLite's reason, without the statement that met it.
+        QCOMPARE(refusal, browser ? QStringLiteral("The row was NOT stored: UNIQUE constraint failed: items.code")
+                                  : QStringLiteral("Sorry, TEN is not a number."));
+        QCOMPARE(count(), 1);
+        QVERIFY(f.gridModel()->unstored(row));
+        QCOMPARE(f.gridModel()->headerData(row, Qt::Vertical).toString(), QStringLiteral("*"));
+        QCOMPARE(f.modeText(), QStringLiteral("Add Mode..."));
+        // Typed into again: still the new row, nothing stored nor looked for.
+        type(f, row, 1, QStringLiteral("senior citizen"));
+        QCOMPARE(sb.lastBoxText(), refusal);
+        QCOMPARE(count(), 1);
+        // A click on the other row keeps the cursor on the refused one.
+        f.grid()->setCurrentIndex(f.gridModel()->index(0, 1));
+        QTest::qWait(20);
+        QCOMPARE(f.grid()->currentIndex().row(), row);
+        type(f, row, fixedColumn, fixed);
+        f.grid()->setFocus();
+        key(Qt::Key_Down);
+        QCOMPARE(count(), 2);
+        QVERIFY(!f.gridModel()->unstored(row));
+        QCOMPARE(f.gridModel()->headerData(row, Qt::Vertical).toString(), QStringLiteral("2"));
+        // Typed into now, the stored row changes.
+        type(f, row, 1, QStringLiteral("pwd"));
+        QCOMPARE(db::Connection::open(table, true)
+                     .value(browser ? QStringLiteral("SELECT label FROM items WHERE code = 'B'")
+                                    : QStringLiteral("SELECT description FROM xDiscount WHERE code = '02'"))
+                     .toString(),
+                 browser ? QStringLiteral("pwd") : QStringLiteral("PWD"));
+    }
+
+    // The whole chart: a row just added is found by the code it was stored with, and then by
+    // the code it was changed to.
+    void justAddedAccountTakesANewCode()
+    {
+        test::Sandbox sb;
+        login(true);
+        AdminForm f;
+        open(f, sb, QStringLiteral("Accounting Codes and Titles"));
+        QTest::keyClick(&f, Qt::Key_F1);
+        const int row = f.gridModel()->rowCount() - 1;
+        type(f, row, 0, QStringLiteral("7150"));
+        type(f, row, 1, QStringLiteral("Travel"));
+        type(f, row, 3, QStringLiteral("EXPENSES"));
+        type(f, row, 4, QStringLiteral("OPERATING"));
+        f.grid()->setFocus();
+        key(Qt::Key_Down);
+        const auto codes = [&] {
+            return sb
+                .value(
+                    test::kMainAcct,
+                    QStringLiteral("SELECT group_concat(code || ' ' || description) FROM fscodes WHERE code IN ('7150', '7151')"))
+                .toString();
+        };
+        QCOMPARE(codes(), QStringLiteral("7150 Travel"));
+        const int boxes = int(sb.boxesSeen.size());
+        type(f, row, 0, QStringLiteral("7151"));
+        QCOMPARE(codes(), QStringLiteral("7151 Travel"));
+        type(f, row, 1, QStringLiteral("Travel and meals"));
+        QCOMPARE(codes(), QStringLiteral("7151 Travel and meals"));
+        QCOMPARE(int(sb.boxesSeen.size()), boxes);
+    }
+
+    // A report header line typed alone is stored alone (in capitals); the lines not typed stay
+    // as they are stored.
+    void headerCellTypedAloneStoredAlone()
+    {
+        test::Sandbox sb;
+        login(true);
+        const QString headers = SimpleTableOf(QStringLiteral("Clinic Headers 2"))->path;
+        db::Connection::open(headers).exec(QStringLiteral("DELETE FROM headers"));
+        db::Connection::open(headers).exec(QStringLiteral(
+            "INSERT INTO headers (company, address, telnos, tinno) VALUES ('Clinic of the Sea', 'Main St.', '555-0100', '123')"));
+        AdminForm f;
+        open(f, sb, QStringLiteral("Clinic Headers 2"));
+        QTest::keyClick(&f, Qt::Key_F2);
+        type(f, 0, 1, QStringLiteral("av. o'higgins"));
+        QTest::keyClick(&f, Qt::Key_F4);
+        QCOMPARE(db::Connection::open(headers, true)
+                     .value(QStringLiteral("SELECT company || '|' || address || '|' || telnos FROM headers"))
+                     .toString(),
+                 QStringLiteral("Clinic of the Sea|AV. O`HIGGINS|555-0100"));
+    }
+
+    // The browser's grid reads its rows as it shows them: a few pages at first, the rest as
+    // it is scrolled down; a row far down is edited by its identity.
+    void browserReadsRowsAsShown()
+    {
+        test::Sandbox sb;
+        login(true);
+        const QString file = sb.root() + QStringLiteral("browse.mdb");
+        db::Connection::create(file).exec(QStringLiteral("CREATE TABLE counted (n INTEGER, label TEXT)"));
+        db::Connection::open(file).exec(
+            QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 5000) "
+                           "INSERT INTO counted SELECT i, 'row ' || i FROM k"));
+        const auto picker = qScopeGuard([saved = AdminForm::FilePicker()] { AdminForm::FilePicker() = saved; });
+        AdminForm::FilePicker() = [&file](QWidget*) { return file; };
+        sb.answerInput(QStringLiteral("select * from counted"));
+        AdminForm f;
+        open(f, sb, QStringLiteral("Browse Database"));
+        QCOMPARE(f.gridModel()->rowCount(), kBrowsedPageRows);
+        QCOMPARE(f.gridModel()->text(0, 1), QStringLiteral("row 1"));
+        for (int i = 0; i < 40 && f.gridModel()->rowCount() < 5000; ++i) {
+            QTest::keyClick(f.grid(), Qt::Key_End, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(f.gridModel()->rowCount(), 5000);
+        QCOMPARE(f.gridModel()->text(4999, 1), QStringLiteral("row 5000"));
+        QCOMPARE(f.gridModel()->text(4320, 1), QStringLiteral("row 4321"));
+        QVERIFY(f.buttonShown(1));
+        QTest::keyClick(&f, Qt::Key_F2);
+        type(f, 4320, 1, QStringLiteral("edited"));
+        QCOMPARE(db::Connection::open(file, true).value(QStringLiteral("SELECT n FROM counted WHERE label = 'edited'")).toInt(),
+                 4321);
+        QCOMPARE(f.gridModel()->text(4320, 1), QStringLiteral("edited"));
+    }
+
     void accountOrderMustBeANumber()
     {
         test::Sandbox sb;

@@ -4,6 +4,7 @@
 #include "central/core/dbbrowser.h"
 #include "framework/files.h"
 #include "framework/globals.h"
+#include "framework/searchkey.h"
 #include "support/testkit.h"
 
 #include <QtTest>
@@ -297,6 +298,8 @@ private slots:
             {FieldKind::Double, 1234567.5, "1,234,567.50"},
             {FieldKind::Double, -0.25, "-0.25"},
             {FieldKind::Double, QStringLiteral("free"), "free"},
+            // Written by another program past what the system's amounts hold: shown whole.
+            {FieldKind::Double, 1.0e20, "100,000,000,000,000,000,000.00"},
             {FieldKind::YesNo, qlonglong(1), "Yes"},
             {FieldKind::YesNo, qlonglong(0), "No"},
             {FieldKind::Date, QStringLiteral("2026-12-01"), "12/01/2026 12:00:00 AM"},
@@ -329,6 +332,20 @@ private slots:
             {FieldKind::Double, "n/a", {}, refused},
             {FieldKind::Double, "1,23", {}, refused},
             {FieldKind::Currency, "P 50", {}, refused},
+            // Nothing past the system's largest amount, nor past what a Long holds.
+            {FieldKind::Double, "99,999,999.99", {}, 99999999.99},
+            {FieldKind::Double, "-99999999.99", {}, -99999999.99},
+            {FieldKind::Double, "99999999999999999999", {}, refused},
+            {FieldKind::Double, "100,000,000", {}, refused},
+            {FieldKind::Currency, "-100000000", {}, refused},
+            {FieldKind::Single,
+             "1"
+             "000000000000",
+             {},
+             refused},
+            {FieldKind::Long, "2,147,483,647", {}, qlonglong(2147483647)},
+            {FieldKind::Long, "2147483648", {}, refused},
+            {FieldKind::Long, "99999999999999999999", {}, refused},
             {FieldKind::Long, "1,101.00", {}, qlonglong(1101)},
             {FieldKind::Long, "12.5", {}, refused},
             {FieldKind::Long, "12a", {}, refused},
@@ -394,6 +411,152 @@ private slots:
         QCOMPARE(codes->columns[1].kind, FieldKind::YesNo);
         QVERIFY(!BrowserUpdate(path, codes->table, codes->rowids[0], QStringLiteral("active"), QStringLiteral("2")).ok());
         QCOMPARE(BrowserUpdate(path, codes->table, codes->rowids[0], QStringLiteral("active"), QStringLiteral("No")).value(), QVariant(qlonglong(0)));
+    }
+
+    // The rate of the example: refused with the field named, the rate kept.
+    void numberPastTheSystemsAmountsRefused()
+    {
+        test::Sandbox sb;
+        sb.exec(test::kTarnFile,
+                QStringLiteral("INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES ('000001', '200', 'CASH', 80)"));
+        const QString path = sb.path(test::kTarnFile);
+        const Result<BrowserRows> r =
+            RunBrowserQuery(path, QStringLiteral("select * from xLabRate where code in ('000001','000002')"));
+        QVERIFY(r.ok() && r->editable());
+        const Result<QVariant> v =
+            BrowserUpdate(path, r->table, r->rowids[0], QStringLiteral("rates"), QStringLiteral("99999999999999999999"));
+        QCOMPARE(v.error(),
+                 QStringLiteral("Sorry, rates holds numbers from -99,999,999.99 to 99,999,999.99: \"99999999999999999999\" "
+                                "cannot be stored in it.\nNothing was changed."));
+        QCOMPARE(sb.value(test::kTarnFile, QStringLiteral("SELECT rates FROM xLabRate")).toDouble(), 80.0);
+        QVERIFY(!BrowserInsert(path, r->table, {QStringLiteral("code"), QStringLiteral("rates")},
+                               {QStringLiteral("000002"), QStringLiteral("1e3")})
+                     .ok());
+        QVERIFY(!BrowserInsert(path, r->table, {QStringLiteral("code"), QStringLiteral("rates")},
+                               {QStringLiteral("000002"), QStringLiteral("100000000")})
+                     .ok());
+        QCOMPARE(sb.value(test::kTarnFile, QStringLiteral("SELECT count(*) FROM xLabRate")).toInt(), 1);
+    }
+
+    // The tables the system keeps beside the clinic's rows (search indexes and their fold
+    // tables, the logs of written clients, change stamps, the book's cash days) are neither
+    // listed nor read nor edited; the clinic's tables whose triggers keep them still are.
+    void systemTablesRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("fold") << test::kTarnFile << "searchfold";
+        QTest::newRow("fold hits") << test::kTarnFile << "searchfold_hit";
+        QTest::newRow("fold map") << test::kTarnFile << "searchfold_map";
+        QTest::newRow("letter positions") << test::kBook << "searchgram_n";
+        QTest::newRow("receipts' text index") << test::kBook << "officialreceipt_text";
+        QTest::newRow("a table of the text index") << test::kBook << "officialreceipt_text_data";
+        QTest::newRow("receipts' pairs") << test::kBook << "officialreceipt_grams";
+        QTest::newRow("invoices' names") << test::kBook << "arvoucher_names";
+        QTest::newRow("invoices' name letters") << test::kBook << "arvoucher_namegrams";
+        QTest::newRow("cash days") << test::kBook << "cashday";
+        QTest::newRow("client log") << test::kMainData << "clientlog";
+        QTest::newRow("result file's client log") << test::kLabRes << "xcontrolslog";
+        QTest::newRow("change stamp") << test::kLabRes << "changestamp";
+    }
+    void systemTablesRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        test::Sandbox sb;
+        const QString path = sb.path(file);
+        QVERIFY2(sb.value(file, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"), {table}).toInt() == 1,
+                 "the sandbox's file keeps the table");
+        const QString refused = QStringLiteral("The table %1 is kept by the system itself: it cannot be opened here.");
+        // A statement names the table it was refused (the full-text engine reads its own
+        // tables first).
+        const auto namesATable = [](const QString& said) {
+            static const QRegularExpression form(
+                QStringLiteral("^The table (\\w+) is kept by the system itself: it cannot be opened here\\.$"));
+            const QRegularExpressionMatch m = form.match(said);
+            return m.hasMatch() && search::IsKeptBySchema(m.captured(1));
+        };
+        const Result<BrowserTables> listed = GetTableNames(path);
+        QVERIFY(listed.ok());
+        QVERIFY(!listed->listing.contains(QStringLiteral("  ") + table + QLatin1Char('\n')));
+        QVERIFY(!DatabaseProperties(path)->contains(table.toUpper() + QLatin1Char('\n')));
+        for (const QString& sql :
+             {QStringLiteral("select * from ") + table, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table.toUpper()),
+              QStringLiteral("select 1 where exists (select 1 from %1)").arg(table)})
+            QVERIFY2(namesATable(RunBrowserQuery(path, sql).error()), qPrintable(sql));
+        QCOMPARE(BrowserUpdate(path, table, 1, QStringLiteral("x"), QStringLiteral("1")).error(), refused.arg(table));
+        QCOMPARE(BrowserInsert(path, table, {}, {}).error(), refused.arg(table));
+        QCOMPARE(BrowserDelete(path, table.toUpper(), 1).error(), refused.arg(table.toUpper()));
+    }
+    void tablesKeptByTriggersStillEdited()
+    {
+        test::Sandbox sb;
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xLabCode (code, description, active) VALUES ('000006', 'FBS', 1)"));
+        const QString path = sb.path(test::kTarnFile);
+        const Result<BrowserRows> r = RunBrowserQuery(path, QStringLiteral("select code, description from xLabCode"));
+        QVERIFY(r.ok() && r->editable());
+        const Result<QVariant> v =
+            BrowserUpdate(path, r->table, r->rowids[0], QStringLiteral("description"), QStringLiteral("ÑUÑEZ TEST"));
+        QVERIFY2(v.ok(), qPrintable(v.error()));
+        QCOMPARE(sb.value(test::kTarnFile, QStringLiteral("SELECT desckey FROM xLabCode")).toString(),
+                 search::FoldKey(QStringLiteral("ÑUÑEZ TEST")));
+        QVERIFY(BrowserInsert(path, r->table, {QStringLiteral("code"), QStringLiteral("description")},
+                              {QStringLiteral("000007"), QStringLiteral("Urine")})
+                    .ok());
+    }
+
+    // Rows read a page at a time: from any row on, in the statement's order, with their
+    // identity when editable; a statement's own ending stays inside.
+    void rowsReadByPages_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("a table") << "select * from counted order by n desc" << true;
+        QTest::newRow("with a semicolon") << "select n, label from counted order by n desc;" << true;
+        QTest::newRow("with a last comment") << "select n, label from counted order by n desc -- by n" << true;
+        QTest::newRow("computed") << "select n, 'x' || label from counted order by n desc" << false;
+        QTest::newRow("its own limit") << "select n, label from counted order by n desc limit 1000" << true;
+    }
+    void rowsReadByPages()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, editable);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/paged.mdb");
+        {
+            db::Connection c = db::Connection::create(path);
+            c.exec(QStringLiteral("CREATE TABLE counted (n INTEGER, label TEXT)"));
+            c.exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 1000) "
+                                  "INSERT INTO counted SELECT i, 'row ' || i FROM k"));
+        }
+        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
+        QVERIFY2(shown.ok(), qPrintable(shown.error()));
+        QCOMPARE(shown->rows.size(), size_t(0));
+        QCOMPARE(shown->editable(), editable);
+        const Result<std::vector<BrowserRow>> page = ReadBrowserRows(path, shown.value(), 500, 10);
+        QVERIFY2(page.ok(), qPrintable(page.error()));
+        QCOMPARE(page->size(), size_t(10));
+        QCOMPARE(page->front().values[0].toLongLong(), 500);
+        QCOMPARE(page->back().values[0].toLongLong(), 491);
+        QVERIFY(page->front().values[1].toString().endsWith(QStringLiteral("row 500")));
+        if (editable)
+            QCOMPARE(page->front().rowid, 500);
+        QCOMPARE(ReadBrowserRows(path, shown.value(), 995, 10)->size(), size_t(5));
+        QCOMPARE(ReadBrowserRows(path, shown.value(), 1000, 10)->size(), size_t(0));
+    }
+
+    // The check of an opened file goes a table at a time and ends when asked to.
+    void checkStopsWhenAsked()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path());
+        std::vector<std::pair<int, int>> steps;
+        QVERIFY(OpenBrowserFile(path, nullptr, [&steps](int done, int tables) { steps.emplace_back(done, tables); }).ok());
+        QCOMPARE(steps, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}}));
+        std::atomic<bool> stop{true};
+        const Result<BrowserTables> stopped = OpenBrowserFile(path, &stop);
+        QVERIFY(!stopped.ok());
+        QCOMPARE(stopped.error(), QStringLiteral("The check of %1 was stopped.").arg(QDir::toNativeSeparators(path)));
     }
 
     void tablesAndProperties()
