@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
@@ -187,6 +188,9 @@ int ResultLists(const QString& dir, int repeat)
         size_t writes = 0;
     };
     std::vector<Waited> waited = {{500, {}, 0, 0}, {1900, {}, 0, 0}};
+    // The same writes with no copy made meanwhile: what a write takes by itself.
+    const std::vector<qint64> alone =
+        WritesDuring(lab, QStringLiteral("UPDATE xRecords SET years = years WHERE rowid = 1"), [] { QThread::msleep(3000); });
     for (Waited& w : waited)
         for (int i = 0; i < 2; ++i) {
             db::Connection::open(lab).exec(
@@ -224,6 +228,8 @@ int ResultLists(const QString& dir, int repeat)
     std::printf("  opening after 100 clients renamed ('C-' before the last name, every order used): median %.1f ms, max "
                 "%.1f ms; then header clicks by account max %.1f ms, by file number max %.1f ms\n",
                 renamed.at(0.5), renamed.at(1), renamedClicks[1].at(1), renamedClicks[2].at(1));
+    std::printf("  a write to the result file with no copy made meanwhile: %zu writes, median %.1f ms, longest %.1f ms\n",
+                alone.size(), percentile(alone, 0.5), percentile(alone, 1));
     for (const Waited& w : waited)
         std::printf("  copy brought up to date after %d clients changed: median %.0f ms; a write to the result file meanwhile: "
                     "%zu writes, longest wait %.1f ms\n",

@@ -506,8 +506,9 @@ private slots:
 
     // Bringing the copy up to date holds the server's file only for the moment its changes are
     // read: while the copy waits to be written (another connection writes the local file), a
-    // front desk's write to the result file goes through. Every order is keyed with the copy,
-    // so a list in another order is read, and nothing written, while that writer holds it.
+    // front desk's write to the result file goes through, and the copy is written once the
+    // local file is free. Every order is keyed with the copy, so a list in another order is
+    // read, and nothing written, while that writer holds it.
     void copyLeavesTheServerFree()
     {
         test::ResultsSandbox sb;
@@ -539,9 +540,10 @@ private slots:
             written = true;
         } catch (const db::DbError&) {
         }
-        QVERIFY(!finished);  // still waiting for the local file
+        const bool waiting = !finished;
         local.exec(QStringLiteral("ROLLBACK"));
         copy.join();
+        QVERIFY(waiting);  // for the local file, not given up
         QVERIFY(written);
         QVERIFY(caughtUp && caughtUp->ok() && caughtUp->value());
         QCOMPARE(FindNameRowByFile(0, 9).value(), std::optional<int>(0));
