@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
@@ -88,6 +89,12 @@ int ResultLists(const QString& dir, int repeat)
     results::NameListModel model;
     Times made, open;
     Times placed[3];
+    // A header click: the list in another order, its first rows shown.
+    auto header = [&](int order) {
+        if (!model.load(order).ok())
+            throw BenchError("the client list was not read");
+        showRows(model, 0);
+    };
     auto opening = [&](Times& t, bool changed) {
         t.add(Timed([&] {
             if (results::LoadNamesHere(lab).value() != changed)
@@ -121,21 +128,18 @@ int ResultLists(const QString& dir, int repeat)
     // The editor opened: the copy made ready on a thread of its own, then the list opened.
     {
         db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
-        Times advance, after, byAccount;
+        Times advance, after, byAccount, byFile;
         advance.add(Timed([&] { results::NamesInAdvance(lab).wait(); }));
         opening(after, false);
-        byAccount.add(Timed([&] {
-            if (!model.load(1).ok())
-                throw BenchError("the client list was not read");
-            showRows(model, 0);
-        }));
+        byAccount.add(Timed([&] { header(1); }));
+        byFile.add(Timed([&] { header(2); }));
         std::printf("  copy made ready in advance (editor opened): %.0f ms on its own thread; the list's opening after it "
-                    "%.1f ms, by account %.1f ms\n",
-                    advance.at(1), after.at(1), byAccount.at(1));
+                    "%.1f ms, header clicks by account %.1f ms, by file number %.1f ms\n",
+                    advance.at(1), after.at(1), byAccount.at(1), byFile.at(1));
     }
     // A front desk's writes: clients' names corrected (each row written again, its name
     // changed and put back, so the bench leaves the file as it found it), spread over the list.
-    Times caught[2];
+    Times caught[2], clicks[3];
     const int batches[2] = {1, 100};
     for (int b = 0; b < 2; ++b)
         for (int i = 0; i < repeat; ++i) {
@@ -147,6 +151,60 @@ int ResultLists(const QString& dir, int repeat)
                 c.exec(QStringLiteral("UPDATE xControls SET lastname = rtrim(lastname) WHERE lastname LIKE '% '"));
             }
             opening(caught[b], true);
+            // The other orders' header clicks after the copy was brought up to date.
+            for (int order = 1; order < 3; ++order)
+                clicks[order].add(Timed([&] { header(order); }));
+        }
+    // The clients of a day's front desks renamed on the server, with every order used before:
+    // the opening that brings the copy up to date, and the header clicks after it.
+    Times renamed, renamedClicks[3];
+    for (int i = 0; i < repeat; ++i) {
+        const bool back = i % 2 == 1;
+        {
+            db::Connection c = db::Connection::open(lab);
+            if (back)
+                c.exec(QStringLiteral("UPDATE xControls SET lastname = substr(lastname, 3) WHERE lastname LIKE 'C-%'"));
+            else
+                c.exec(QStringLiteral("UPDATE xControls SET lastname = 'C-' || lastname WHERE fileno IN (SELECT fileno FROM "
+                                      "xControls WHERE fileno IS NOT NULL ORDER BY (fileno * 7919 + ?) % 100003 LIMIT 100)"),
+                       {i});
+        }
+        opening(renamed, true);
+        for (int order = 1; order < 3; ++order)
+            renamedClicks[order].add(Timed([&] { header(order); }));
+    }
+    if (repeat % 2 == 1) {
+        db::Connection::open(lab).exec(
+            QStringLiteral("UPDATE xControls SET lastname = substr(lastname, 3) WHERE lastname LIKE 'C-%'"));
+        static_cast<void>(results::LoadNamesHere(lab));
+    }
+    // Many clients changed (a workstation's first opening after a day off): the copy brought up
+    // to date while a front desk writes to the same result file; the longest a write waited.
+    // Each change is undone by the next round's.
+    struct Waited {
+        int clients;
+        Times caughtUp;
+        qint64 longest = 0;
+        size_t writes = 0;
+    };
+    std::vector<Waited> waited = {{500, {}, 0, 0}, {1900, {}, 0, 0}};
+    // The same writes with no copy made meanwhile: what a write takes by itself.
+    const std::vector<qint64> alone =
+        WritesDuring(lab, QStringLiteral("UPDATE xRecords SET years = years WHERE rowid = 1"), [] { QThread::msleep(3000); });
+    for (Waited& w : waited)
+        for (int i = 0; i < 2; ++i) {
+            db::Connection::open(lab).exec(
+                QStringLiteral("UPDATE xControls SET middlename = CASE WHEN middlename LIKE '%.' THEN substr(middlename, 1, "
+                               "length(middlename) - 1) ELSE middlename || '.' END WHERE fileno IN (SELECT fileno FROM "
+                               "xControls WHERE fileno IS NOT NULL AND middlename IS NOT NULL ORDER BY (fileno * 7919) % "
+                               "100003 LIMIT ?)"),
+                {w.clients});
+            const std::vector<qint64> writes =
+                WritesDuring(lab, QStringLiteral("UPDATE xRecords SET years = years WHERE rowid = 1"),
+                             [&] { w.caughtUp.add(Timed([&] { static_cast<void>(results::LoadNamesHere(lab)); })); });
+            w.writes += writes.size();
+            for (const qint64 t : writes)
+                w.longest = std::max(w.longest, t);
         }
     for (int i = 0; i < repeat; ++i)
         open.add(Timed([&] {
@@ -164,6 +222,18 @@ int ResultLists(const QString& dir, int repeat)
     for (int b = 0; b < 2; ++b)
         std::printf("  opening after %d client(s) written (copy brought up to date): median %.1f ms, p95 %.1f ms, max %.1f ms\n",
                     batches[b], caught[b].at(0.5), caught[b].at(0.95), caught[b].at(1));
+    std::printf("  header clicks after each of those: by account median %.1f ms, max %.1f ms; by file number median %.1f ms, "
+                "max %.1f ms\n",
+                clicks[1].at(0.5), clicks[1].at(1), clicks[2].at(0.5), clicks[2].at(1));
+    std::printf("  opening after 100 clients renamed ('C-' before the last name, every order used): median %.1f ms, max "
+                "%.1f ms; then header clicks by account max %.1f ms, by file number max %.1f ms\n",
+                renamed.at(0.5), renamed.at(1), renamedClicks[1].at(1), renamedClicks[2].at(1));
+    std::printf("  a write to the result file with no copy made meanwhile: %zu writes, median %.1f ms, longest %.1f ms\n",
+                alone.size(), percentile(alone, 0.5), percentile(alone, 1));
+    for (const Waited& w : waited)
+        std::printf("  copy brought up to date after %d clients changed: median %.0f ms; a write to the result file meanwhile: "
+                    "%zu writes, longest wait %.1f ms\n",
+                    w.clients, w.caughtUp.at(0.5), w.writes, double(w.longest) / 1e6);
     std::printf("  opening, clients unchanged (copy checked, first rows shown): median %.1f ms, p95 %.1f ms, max %.1f ms\n",
                 open.at(0.5), open.at(0.95), open.at(1));
 

@@ -5,8 +5,8 @@
 -- list's orders is a key that ascends in it, with room between neighbours so that a client
 -- written later takes its place without the others moving: the rowid by the shown name (equal
 -- names in the server's order), pos1 by account (equal accounts likewise), pos2 by file number
--- (equal numbers by name); pos1 and pos2 are given when the list is first shown in that order
--- after the copy was made whole (NULL until then). srcid is the server's rowid. namekey and
+-- (equal numbers by name), all three given when the copy is made whole. srcid is the server's
+-- rowid. namekey and
 -- acckey are the shown name and the account folded for the type-ahead, namerank and accrank
 -- their keys in the order of those (spaced alike). The folded keys have no declared type: they
 -- compare as stored, letter by letter (a text column added to an older file would take the

@@ -49,8 +49,7 @@ const QString kNameExpr = QStringLiteral("coalesce(lastname,'') || ', ' || coale
 // The copy keeps each of the list's orders (0 by name, 1 by account, 2 by file number) as a
 // key column whose values ascend in that order with room between them (the rowid for the
 // order by name), so that a client written on the server takes its place without the others
-// moving; the keys of the account and file orders are given when a list is first shown in that
-// order after the copy was made whole (NULL until then). A row's place in an order is counted
+// moving. A row's place in an order is counted
 // from its segments (xNameSeg). The type-ahead's keys (namekey, acckey) have their ranks
 // (namerank, accrank), spaced alike, and blocks of ranks with their lowest key in each order
 // (xNameBlock).
@@ -73,7 +72,7 @@ constexpr int kSegmentRows = 256;
 constexpr int kMostChanges = 2000;
 // What a copy is made from leads with the copy's own layout, so that a copy of an earlier
 // layout is made whole again.
-const QString kLayout = QStringLiteral("4|");
+const QString kLayout = QStringLiteral("5|");
 
 // What a copy is made from: the file, and the change stamp of its clients; a file that keeps
 // none gives a digest of every client's row as it is stored instead (with its rowid, which
@@ -153,11 +152,6 @@ void makeSegments(db::Connection& c, int order)
     c.exec(QStringLiteral("INSERT OR IGNORE INTO main.xNameSeg (ord, bound, rows) VALUES (?, 0, 0)"), {order});
 }
 
-bool placed(db::Connection& c, int order)
-{
-    return c.value(QStringLiteral("SELECT 1 FROM main.xNameSeg WHERE ord = ? LIMIT 1"), {order}).isValid();
-}
-
 const char* const kRanks[2] = {"namerank", "accrank"};
 
 // The server's clients as they are, put aside in the transaction of c (pos3 with the result
@@ -169,11 +163,33 @@ void stageServerRows(db::Connection& c)
                           "lastname, firstname, middlename, accno, fileno FROM res.xControls"));
 }
 
+// The file numbers logged after the copy's last row (fromSeq), and the server's rows under them
+// put aside in the connection's own table xNameFresh, in the transaction of c (a short read of
+// the server's file): what catchUp applies afterwards in a write of the local file alone.
+// Nothing when the log cannot tell (a row with no file number): the copy is to be made whole.
+std::optional<std::vector<QVariant>> stageLogged(db::Connection& c, qint64 fromSeq)
+{
+    std::vector<QVariant> logged;
+    for (const db::Row& r : c.rows(QStringLiteral("SELECT DISTINCT fileno FROM res.xcontrolslog WHERE seq > ?"), {fromSeq})) {
+        if (r.at(0).isNull())
+            return std::nullopt;
+        logged.push_back(r.at(0));
+    }
+    c.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS xNameFresh (srcid, lastname, firstname, middlename, accno, fileno)"));
+    c.exec(QStringLiteral("DELETE FROM temp.xNameFresh"));
+    c.exec(QStringLiteral("INSERT INTO temp.xNameFresh (srcid, lastname, firstname, middlename, accno, fileno) SELECT rowid, "
+                          "lastname, firstname, middlename, accno, fileno FROM res.xControls WHERE fileno IN (SELECT fileno "
+                          "FROM res.xcontrolslog WHERE seq > ?)"),
+           {fromSeq});
+    return logged;
+}
+
 // Makes the copy whole from the server's rows staged (in the transaction of c): one statement
 // reads them once, folds their keys once and writes them in name order (equal names in the
-// server's order), each with its rank in the order of each key.
-// The keys by account and by file number are left to the first list shown in that order
-// (placeOrder).
+// server's order), each with its key in each of the list's orders and its rank in the order of
+// each type-ahead key. Equal accounts keep the server's order, equal file numbers the order by
+// name. Keying every order here costs the copy a little; a list shown later in another order
+// then has nothing left to do.
 void makeCopy(db::Connection& c)
 {
     search::UseNameRule(c);
@@ -182,60 +198,29 @@ void makeCopy(db::Connection& c)
     c.exec(QStringLiteral("DELETE FROM main.xNameBlock"));
     c.exec(QStringLiteral("DELETE FROM main.xNameSeg"));
     // Numbered values: a statement of its own.
-    db::Statement(c, QStringLiteral("WITH s AS MATERIALIZED (SELECT srcid, lastname, firstname, middlename, accno, fileno, ") +
-               kNameExpr + QStringLiteral(" AS shown, tarn_foldkey(") + kNameExpr +
+    db::Statement(
+        c, QStringLiteral("WITH s AS MATERIALIZED (SELECT srcid, lastname, firstname, middlename, accno, fileno, ") + kNameExpr +
+               QStringLiteral(" AS shown, tarn_foldkey(") + kNameExpr +
                QStringLiteral(") AS nk, tarn_foldkey(accno) AS ak FROM main.xNameStage) "
-                              "INSERT INTO main.xName (rowid, srcid, lastname, firstname, middlename, accno, fileno, namekey, "
-                              "acckey, namerank, accrank) "
+                              "INSERT INTO main.xName (rowid, srcid, lastname, firstname, middlename, accno, fileno, pos1, pos2, "
+                              "namekey, acckey, namerank, accrank) "
                               "SELECT row_number() OVER (ORDER BY shown, srcid) * ?1, srcid, lastname, firstname, middlename, "
-                              "accno, fileno, nk, ak, row_number() OVER (ORDER BY nk, srcid) * ?1, "
-                              "row_number() OVER (ORDER BY ak, srcid) * ?1 FROM s ORDER BY shown, srcid"))
+                              "accno, fileno, row_number() OVER (ORDER BY accno COLLATE NOCASE, srcid) * ?1, "
+                              "row_number() OVER (ORDER BY fileno, shown, srcid) * ?1, nk, ak, "
+                              "row_number() OVER (ORDER BY nk, srcid) * ?1, row_number() OVER (ORDER BY ak, srcid) * ?1 "
+                              "FROM s ORDER BY shown, srcid"))
         .run({kGap});
     for (int keyed = 0; keyed < 2; ++keyed)
-        c.exec(QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0) SELECT ?, %1 >> %2, min(rowid) FROM "
-                              "main.xName GROUP BY %1 >> %2")
+        c.exec(QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0, first1, first2) SELECT ?, %1 >> %2, "
+                              "min(rowid), min(pos1), min(pos2) FROM main.xName GROUP BY %1 >> %2")
                    .arg(QLatin1String(kRanks[keyed]))
                    .arg(kBlockShift),
                {keyed});
-    makeSegments(c, 0);
     for (const auto& [name, sql] : indexes)
         c.exec(sql);
-    c.exec(QStringLiteral("DELETE FROM main.xNameStage"));
-}
-
-// Gives the copy its keys in the order by account (1) or by file number (2) when it has none
-// yet, with the blocks' lowest keys and the segments of that order: asked for by the first
-// list shown in that order after the copy was made whole. Equal accounts keep the server's
-// order, equal file numbers the order by name.
-void placeOrder(int order, const std::atomic<bool>* stop = nullptr)
-{
-    if (order != 1 && order != 2)
-        return;
-    db::Connection c = db::Connection::open(pos3());
-    c.stopWhen(stop);
-    if (placed(c, order))
-        return;
-    const QString key = keyOf(order);
-    framework::InImmediateWrite(c, [&] {
-        if (placed(c, order))
-            return;
-        const auto indexes = dropIndexes(c, key);
-        c.exec(QStringLiteral("UPDATE main.xName SET %1 = o.p FROM (SELECT rowid AS id, row_number() OVER (ORDER BY %2) * ? "
-                              "AS p FROM main.xName) AS o WHERE xName.rowid = o.id")
-                   .arg(key, order == 1 ? QStringLiteral("accno, srcid") : QStringLiteral("fileno, rowid")),
-               {kGap});
-        for (int keyed = 0; keyed < 2; ++keyed)
-            c.exec(QStringLiteral("UPDATE main.xNameBlock SET first%1 = m.p FROM (SELECT %2 >> %3 AS b, min(%4) AS p FROM "
-                                  "main.xName GROUP BY b) AS m WHERE xNameBlock.keyed = ? AND xNameBlock.block = m.b")
-                       .arg(order)
-                       .arg(QLatin1String(kRanks[keyed]))
-                       .arg(kBlockShift)
-                       .arg(key),
-                   {keyed});
+    for (int order = 0; order < 3; ++order)
         makeSegments(c, order);
-        for (const auto& [name, sql] : indexes)
-            c.exec(sql);
-    });
+    c.exec(QStringLiteral("DELETE FROM main.xNameStage"));
 }
 
 // The key to put a row at in a key column, after the row whose key is `before` (0: none):
@@ -312,28 +297,20 @@ void countInSegment(db::Connection& c, int order, qint64 key, int delta)
            {delta, order, order, key});
 }
 
-// Brings the copy up to the server by the clients logged after its last row (in the
-// transaction of c, as makeCopy): each row the copy holds under a logged file number is taken
-// out and the server's row copied again (if it still has one), at its place in each order.
-// False when the log cannot tell (a row with no file number) or a place has no room left: the
-// copy is then to be made whole.
-bool catchUp(db::Connection& c, qint64 fromSeq)
+// Brings the copy up to the server by the clients logged after its last row, as stageLogged
+// put them aside (in the transaction of c, which writes the local file alone): each row the
+// copy holds under a logged file number is taken out and the server's row copied again (if it
+// still has one), at its place in each of the list's orders. False when a place has no room
+// left: the copy is then to be made whole.
+bool catchUp(db::Connection& c, const std::vector<QVariant>& logged)
 {
     search::UseNameRule(c);
-    std::vector<QVariant> logged;
-    for (const db::Row& r : c.rows(QStringLiteral("SELECT DISTINCT fileno FROM res.xcontrolslog WHERE seq > ?"), {fromSeq})) {
-        if (r.at(0).isNull())
-            return false;
-        logged.push_back(r.at(0));
-    }
-    bool orders[3] = {true, placed(c, 1), placed(c, 2)};
     std::set<std::pair<int, qint64>> blocks;
     for (const QVariant& fileNo : logged) {
         for (const db::Row& r : c.rows(QStringLiteral("SELECT rowid, pos1, pos2, namerank, accrank FROM main.xName WHERE fileno = ?"),
                                        {fileNo})) {
             for (int order = 0; order < 3; ++order)
-                if (orders[order])
-                    countInSegment(c, order, r.at(order).toLongLong(), -1);
+                countInSegment(c, order, r.at(order).toLongLong(), -1);
             // A block whose lowest key in an order was this row's is read again at the end.
             for (int keyed = 0; keyed < 2; ++keyed) {
                 const qint64 block = r.at(3 + keyed).toLongLong() >> kBlockShift;
@@ -346,39 +323,35 @@ bool catchUp(db::Connection& c, qint64 fromSeq)
             c.exec(QStringLiteral("DELETE FROM main.xName WHERE rowid = ?"), {r.at(0)});
         }
     }
-    for (const QVariant& fileNo : logged) {
-        const auto row = c.first(QStringLiteral("SELECT rowid, lastname, firstname, middlename, accno, fileno, ") + kNameExpr +
-                                     QStringLiteral(", tarn_foldkey(") + kNameExpr +
-                                     QStringLiteral("), tarn_foldkey(accno) FROM res.xControls WHERE fileno = ?"),
-                                 {fileNo});
-        if (!row)
-            continue;
-        const QVariant srcid = row->at(0), accno = row->at(4), shown = row->at(6), nk = row->at(7), ak = row->at(8);
+    for (const db::Row& row :
+         c.rows(QStringLiteral("SELECT srcid, lastname, firstname, middlename, accno, fileno, ") + kNameExpr +
+                QStringLiteral(", tarn_foldkey(") + kNameExpr + QStringLiteral("), tarn_foldkey(accno) FROM temp.xNameFresh"))) {
+        const QVariant srcid = row.at(0), accno = row.at(4), fileNo = row.at(5), shown = row.at(6), nk = row.at(7),
+                       ak = row.at(8);
         std::optional<qint64> keys[3], ranks[2];
         keys[0] = keyByName(c, shown, srcid);
         if (!keys[0])
             return false;
-        if (orders[1] && !(keys[1] = keyByIndex(c, QStringLiteral("pos1"), QStringLiteral("accno"), QStringLiteral("srcid"), accno, srcid)))
+        if (!(keys[1] = keyByIndex(c, QStringLiteral("pos1"), QStringLiteral("accno"), QStringLiteral("srcid"), accno, srcid)))
             return false;
-        if (orders[2] && !(keys[2] = keyByIndex(c, QStringLiteral("pos2"), QStringLiteral("fileno"), QStringLiteral("rowid"), fileNo, *keys[0])))
+        if (!(keys[2] =
+                  keyByIndex(c, QStringLiteral("pos2"), QStringLiteral("fileno"), QStringLiteral("rowid"), fileNo, *keys[0])))
             return false;
         ranks[0] = keyByIndex(c, QStringLiteral("namerank"), QStringLiteral("namekey"), QStringLiteral("srcid"), nk, srcid);
         ranks[1] = keyByIndex(c, QStringLiteral("accrank"), QStringLiteral("acckey"), QStringLiteral("srcid"), ak, srcid);
         if (!ranks[0] || !ranks[1])
             return false;
-        auto orNull = [](const std::optional<qint64>& k) { return k ? QVariant(*k) : QVariant(QMetaType(QMetaType::LongLong)); };
         c.exec(QStringLiteral("INSERT INTO main.xName (rowid, srcid, lastname, firstname, middlename, accno, fileno, pos1, pos2, "
                               "namekey, acckey, namerank, accrank) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {*keys[0], srcid, row->at(1), row->at(2), row->at(3), accno, row->at(5), orNull(keys[1]), orNull(keys[2]), nk, ak,
-                *ranks[0], *ranks[1]});
+               {*keys[0], srcid, row.at(1), row.at(2), row.at(3), accno, row.at(5), *keys[1], *keys[2], nk, ak, *ranks[0],
+                *ranks[1]});
         for (int order = 0; order < 3; ++order)
-            if (orders[order])
-                countInSegment(c, order, *keys[order], 1);
+            countInSegment(c, order, *keys[order], 1);
         for (int keyed = 0; keyed < 2; ++keyed)
             c.exec(QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0, first1, first2) VALUES (?, ?, ?, ?, ?) "
                                   "ON CONFLICT DO UPDATE SET first0 = min(first0, excluded.first0), first1 = %1, first2 = %2")
                        .arg(lower(QStringLiteral("first1")), lower(QStringLiteral("first2"))),
-                   {keyed, *ranks[keyed] >> kBlockShift, *keys[0], orNull(keys[1]), orNull(keys[2])});
+                   {keyed, *ranks[keyed] >> kBlockShift, *keys[0], *keys[1], *keys[2]});
     }
     // The lowest keys of the blocks that lost theirs, from their rows as they now stand.
     for (const auto& [keyed, block] : blocks) {
@@ -446,7 +419,6 @@ std::optional<qint64> firstKey(db::Connection& c, int order, int column, const Q
 Result<std::optional<int>> readPlace(int order, const std::function<std::optional<qint64>(db::Connection&)>& read)
 {
     try {
-        placeOrder(order);
         db::Connection c = db::Connection::open(pos3(), true);
         const std::optional<qint64> key = read(c);
         if (!key)
@@ -567,6 +539,7 @@ Result<bool> loadNames(const QString& resultDb, const std::atomic<bool>* stop)
         struct Kept {
             QString source;
             std::optional<std::pair<qint64, qint64>> logged;
+            bool operator==(const Kept&) const = default;
         };
         auto kept = [&] {
             Kept k;
@@ -577,7 +550,7 @@ Result<bool> loadNames(const QString& resultDb, const std::atomic<bool>* stop)
             }
             return k;
         };
-        const Kept was = kept();
+        Kept was = kept();
         const auto logged = search::LastLogged(c, QStringLiteral("res"), kClientLog);
         if (logged) {
             if (was.source == logSource(resultDb) && was.logged == logged)
@@ -587,61 +560,103 @@ Result<bool> loadNames(const QString& resultDb, const std::atomic<bool>* stop)
             if (was.source == (stamped.isEmpty() ? digestSource(c, resultDb) : stamped))
                 return false;
         }
-        // Only the local file is written. The server's clients are read under a read lock, held
-        // to the end of the first write, so the copy and the log's last row (or a digest) are of
-        // one moment; a copy made whole stages the server's rows here in that write, and is made
-        // from them in a second one, which leaves the server's file free for its writers.
-        std::optional<std::pair<qint64, qint64>> now;
-        QString source;
-        bool whole = false;
+        // The server's file is only read, in short reads: the clients logged since the copy's
+        // last row (or, for a copy made whole, every client) are put aside locally under a read
+        // lock held to the end of that first write, so that they and the log's last row (or a
+        // digest) are of one moment. They are applied in a second write of the local file
+        // alone, which leaves the server's file free for its writers however long it takes.
+        Kept now;
         auto record = [&] {
             c.exec(QStringLiteral("DELETE FROM main.xNameCopy"));
             auto orNull = [&](bool has, qint64 v) { return has ? QVariant(v) : QVariant(QMetaType(QMetaType::LongLong)); };
+            const bool has = bool(now.logged);
             c.exec(QStringLiteral("INSERT INTO main.xNameCopy (source, logseq, logtag) VALUES (?, ?, ?)"),
-                   {source, orNull(bool(now), now ? now->first : 0), orNull(bool(now), now ? now->second : 0)});
+                   {now.source, orNull(has, has ? now.logged->first : 0), orNull(has, has ? now.logged->second : 0)});
         };
-        framework::InImmediateWrite(
-            c,
-            [&] {
-                now = search::LastLogged(c, QStringLiteral("res"), kClientLog);
-                if (now) {
-                    source = logSource(resultDb);
-                    const bool follows = was.source == source && was.logged && now->first >= was.logged->first &&
-                                         now->first - was.logged->first <= kMostChanges &&
-                                         keyValue(c.value(QStringLiteral("SELECT tag FROM res.xcontrolslog WHERE seq = ?"),
-                                                          {was.logged->first})) == was.logged->second;
-                    if (follows) {
-                        // A catch-up that cannot finish leaves nothing of its own behind.
-                        c.exec(QStringLiteral("SAVEPOINT catchup"));
-                        const bool done = catchUp(c, was.logged->first);
-                        if (!done)
-                            c.exec(QStringLiteral("ROLLBACK TO catchup"));
-                        c.exec(QStringLiteral("RELEASE catchup"));
-                        if (done) {
-                            record();
-                            return;
-                        }
-                    }
-                } else {
-                    const QString stamped = stampSource(resultDb);
-                    source = stamped.isEmpty() ? digestSource(c, resultDb) : stamped;
-                }
-                stageServerRows(c);
-                whole = true;
-            },
-            true);
-        // A whole copy sorts every row: with SQLite's own cache, its sorts spill to a scratch file
-        // rather than holding the list in memory.
-        if (whole) {
-            c.exec(QStringLiteral("PRAGMA cache_size = -2000"));
+        // The writes of the copy take the local file alone: the server's file is let go first.
+        bool attached = true;
+        auto letGo = [&] {
+            if (attached)
+                c.exec(QStringLiteral("DETACH DATABASE res"));
+            attached = false;
+        };
+        auto attach = [&] {
+            if (!attached)
+                c.attach(resultDb, QStringLiteral("res"));
+            attached = true;
+        };
+        bool staged = false;
+        auto stageWhole = [&] {
+            now.logged = search::LastLogged(c, QStringLiteral("res"), kClientLog);
+            if (now.logged) {
+                now.source = logSource(resultDb);
+            } else {
+                const QString stamped = stampSource(resultDb);
+                now.source = stamped.isEmpty() ? digestSource(c, resultDb) : stamped;
+            }
+            stageServerRows(c);
+            staged = true;
+        };
+        // A copy another connection brought up meanwhile is taken as it now stands (a few
+        // rounds at most: each reads the server again).
+        for (int round = 0; round < 3 && !staged; ++round) {
+            attach();
+            std::optional<std::vector<QVariant>> fresh;
             framework::InImmediateWrite(
                 c,
                 [&] {
-                    makeCopy(c);
-                    record();
+                    now.logged = search::LastLogged(c, QStringLiteral("res"), kClientLog);
+                    if (now.logged) {
+                        now.source = logSource(resultDb);
+                        const bool follows = was.source == now.source && was.logged && now.logged->first >= was.logged->first &&
+                                             now.logged->first - was.logged->first <= kMostChanges &&
+                                             keyValue(c.value(QStringLiteral("SELECT tag FROM res.xcontrolslog WHERE seq = ?"),
+                                                              {was.logged->first})) == was.logged->second;
+                        if (follows && (fresh = stageLogged(c, was.logged->first)))
+                            return;
+                    }
+                    stageWhole();
                 },
-                true);  // deferred: the server's file, attached, is not locked for it
+                true);  // deferred: the local file is locked only as it is written
+            if (staged)
+                break;
+            letGo();
+            bool done = false, moved = false;
+            framework::InImmediateWrite(c, [&] {
+                if ((moved = !(kept() == was)))
+                    return;
+                // A catch-up that cannot finish leaves nothing of its own behind.
+                c.exec(QStringLiteral("SAVEPOINT catchup"));
+                done = catchUp(c, *fresh);
+                if (!done)
+                    c.exec(QStringLiteral("ROLLBACK TO catchup"));
+                c.exec(QStringLiteral("RELEASE catchup"));
+                if (done)
+                    record();
+            });
+            c.exec(QStringLiteral("DELETE FROM temp.xNameFresh"));
+            if (done)
+                return true;
+            if (moved) {
+                was = kept();
+                if (was == now)
+                    return true;
+                continue;
+            }
+            // No room left at a place: made whole from the server's rows as they are now.
+            attach();
+            framework::InImmediateWrite(c, stageWhole, true);
         }
+        if (!staged)
+            return true;  // brought up to date by others each time
+        letGo();
+        // A whole copy sorts every row: with SQLite's own cache, its sorts spill to a scratch file
+        // rather than holding the list in memory.
+        c.exec(QStringLiteral("PRAGMA cache_size = -2000"));
+        framework::InImmediateWrite(c, [&] {
+            makeCopy(c);
+            record();
+        });
     } catch (const db::DbError& e) {
         if (stop && *stop)
             qCInfo(lcDb) << "client list's copy stopped before it was done";
@@ -659,33 +674,24 @@ Result<bool> LoadNamesHere(const QString& resultDb)
     return loadNames(resultDb, nullptr);
 }
 
-NamesInAdvance::NamesInAdvance(const QString& resultDb)
-    : NamesInAdvance(resultDb, std::make_shared<std::promise<void>>())
+NamesInAdvance::NamesInAdvance(const QString& resultDb) : NamesInAdvance(resultDb, std::make_shared<std::promise<Result<bool>>>())
 {
 }
 
-NamesInAdvance::NamesInAdvance(const QString& resultDb, std::shared_ptr<std::promise<void>> copied)
-    : BackgroundWork([resultDb, copied](const std::atomic<bool>& stop) {
-          const bool ok = loadNames(resultDb, &stop).ok();  // a failure is logged; the opening tries again
-          copied->set_value();
-          if (!ok)
-              return;
-          try {
-              for (int order = 1; order < 3 && !stop; ++order)
-                  placeOrder(order, &stop);
-          } catch (const db::DbError& e) {
-              if (!stop)
-                  qCWarning(lcDb) << "client list not keyed in advance:" << e.message;
-          }
-      }),
-      copied_(copied->get_future())
+NamesInAdvance::NamesInAdvance(const QString& resultDb, std::shared_ptr<std::promise<Result<bool>>> copied)
+    : BackgroundWork([resultDb, copied](const std::atomic<bool>& stop) { copied->set_value(loadNames(resultDb, &stop)); }),
+      resultDb_(resultDb), copied_(copied->get_future().share())
 {
 }
 
-void NamesInAdvance::waitForCopy()
+bool NamesInAdvance::done(std::chrono::milliseconds wait) const
 {
-    if (copied_.valid())
-        copied_.wait();
+    return copied_.wait_for(wait) == std::future_status::ready;
+}
+
+Result<bool> NamesInAdvance::outcome() const
+{
+    return copied_.get();
 }
 
 Result<std::optional<int>> FindNameRow(int order, int column, const QString& text)
@@ -811,7 +817,6 @@ Result<> NameListModel::load(int order)
     order_ = order;
     Result<> out = Ok();
     try {
-        placeOrder(order);
         if (!conn_)
             conn_.emplace(db::Connection::open(pos3(), true));
         conn_->forEach(QStringLiteral("SELECT bound, rows FROM xNameSeg WHERE ord = ? ORDER BY bound"), {order},

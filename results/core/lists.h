@@ -14,6 +14,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <list>
@@ -52,26 +53,30 @@ SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 ol
 // database as it is now. A copy of the same database is brought up to date from the clients
 // its log names since the copy was last brought to it (a client added, removed or changed);
 // it is made whole again when there is none before, the database is another, the log cannot
-// tell (a file without it, pruned past the copy, restored) or the changes are many. True when
-// the copy changed, the database's error when it could not be read or made.
+// tell (a file without it, pruned past the copy, restored) or the changes are many. A copy is
+// made whole keyed in each of the list's three orders, and brought up to date in each. The
+// server's file is only read, for moments; the copy is written alone. True when the copy
+// changed, the database's error when it could not be read or made.
 Result<bool> LoadNamesHere(const QString& resultDb);
 
-// The copy made ready on a thread of its own while the editor is used: brought to the server's
-// clients as LoadNamesHere does, then keyed in the orders by account and by file number, so
-// that the list's first opening finds it ready (making it whole takes seconds with years of
-// clients). Started when a department's editor opens. The list's opening waits for the copy
-// (waitForCopy), then ends the work if it is still keying: the list by name needs none of it,
-// and its reads would wait for that write. Ended early (the editor closed), its work stops and
-// is rolled back. Failures are logged.
+// The copy brought to the server's clients as LoadNamesHere does, on a thread of its own, so
+// that the screen stays alive however long it takes (making it whole takes seconds with years
+// of clients). Started when a department's editor opens, so that the list's first opening
+// finds it ready, and by each opening of the list, which shows that the list is being prepared
+// until it is done. Ended early (the editor closed), its work stops and is rolled back.
 class NamesInAdvance : public framework::BackgroundWork {
 public:
     explicit NamesInAdvance(const QString& resultDb);
-    // Until the copy is brought to the server (or that failed).
-    void waitForCopy();
+    const QString& resultDb() const { return resultDb_; }
+    // True once the copy is done (or failed), waiting at most that long for it.
+    bool done(std::chrono::milliseconds wait = {}) const;
+    // LoadNamesHere's outcome, once done (waits for it).
+    Result<bool> outcome() const;
 
 private:
-    NamesInAdvance(const QString& resultDb, std::shared_ptr<std::promise<void>> copied);
-    std::future<void> copied_;
+    NamesInAdvance(const QString& resultDb, std::shared_ptr<std::promise<Result<bool>>> copied);
+    QString resultDb_;
+    std::shared_future<Result<bool>> copied_;
 };
 
 // The list's position of the first row, in its order (0 by the displayed name, 1 by account,
@@ -84,6 +89,8 @@ Result<std::optional<int>> FindNameRow(int order, int column, const QString& tex
 Result<std::optional<int>> FindNameRowByFile(int order, qint64 fileNo);
 Result<std::optional<int>> FindNameRowByAccount(int order, const QString& accno);
 QString NoClientText(int year);
+// The list's caption while its copy is being prepared.
+inline const QString kPreparingText = QStringLiteral("Preparing the Client List, Please Wait... (ESC = Hide this Window)");
 
 // One client of the list as the field edit needs it.
 struct ListedClient {

@@ -13,6 +13,7 @@
 #include "results/ui/typeahead.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
+#include <QPointer>
 
 namespace tarn::results {
 
@@ -231,6 +234,7 @@ ClientListPanel::ClientListPanel(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("PatPanel"));
     setFrameShape(QFrame::Box);
+    setFocusPolicy(Qt::StrongFocus);  // holds the focus while the list is being prepared
     setAutoFillBackground(true);
     caption_ = new ui::PlainLabel(this);
     caption_->setObjectName(QStringLiteral("PatGridCaption"));
@@ -300,25 +304,106 @@ void ClientListPanel::goToRow(std::optional<int> row)
     grid_->scrollTo(i, QAbstractItemView::PositionAtTop);
 }
 
-bool ClientListPanel::open(const QString& fileText)
+bool ClientListPanel::waitFor(const NamesInAdvance& work)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (advance_) {
-        advance_->waitForCopy();
-        advance_.reset();
+    if (work.done(std::chrono::milliseconds(100)))
+        return true;
+    if (!preparingShown_) {
+        preparingShown_ = true;
+        grid_->hide();
+        caption_->setText(kPreparingText);
+        show();
+        raise();
+        setFocus();
+        emit openChanged(true);
     }
-    const Result<bool> loaded = LoadNamesHere(resultDb());
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (work.done())
+            loop.exit(0);
+    });
+    poll.start(20);
+    waiting_ = &loop;
+    QPointer<ClientListPanel> self(this);
+    const int code = loop.exec();
+    if (!self)
+        return false;
+    waiting_ = nullptr;
+    return code == 0;
+}
+
+bool ClientListPanel::prepare()
+{
+    if (preparing_)
+        return false;
+    const QString db = resultDb();
+    if (advance_ && advance_->resultDb() != db)
+        advance_.reset();  // another server's or department's copy: stopped
+    preparing_ = true;
+    preparingShown_ = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QPointer<ClientListPanel> self(this);
+    // One copy at a time: the one started earlier (when the editor opened, or an opening left
+    // with Esc) is waited for, then brought to the server as it is now.
+    bool waited = !advance_ || waitFor(*advance_);
+    if (waited) {
+        advance_ = std::make_unique<NamesInAdvance>(db);
+        waited = waitFor(*advance_);
+    }
     QApplication::restoreOverrideCursor();
+    if (!self)
+        return false;
+    preparing_ = false;
+    if (preparingShown_) {
+        caption_->clear();
+        grid_->show();
+    }
+    if (!waited)
+        return false;  // left while it was being prepared: the copy goes on
+    const Result<bool> loaded = advance_->outcome();
+    advance_.reset();
     if (!loaded) {
+        if (preparingShown_)
+            close();
         boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), loaded.error()), parentWidget());
         return false;
     }
-    if (!requery())
+    return true;
+}
+
+void ClientListPanel::focusOutEvent(QFocusEvent* event)
+{
+    QFrame::focusOutEvent(event);
+    // Leaving the panel while the list is being prepared is leaving the list.
+    if (preparing_ && !grid_->hasFocus() && event->reason() != Qt::ActiveWindowFocusReason &&
+        event->reason() != Qt::PopupFocusReason)
+        close();
+}
+
+bool ClientListPanel::open(const QString& fileText)
+{
+    if (preparing_)
         return false;
+    // Each opening shows the list by name.
+    order_ = 0;
+    if (!prepare())
+        return false;
+    // The list shown while it was prepared stays closed when there is nothing to show.
+    auto stayClosed = [this] {
+        if (!isHidden()) {
+            hide();
+            emit openChanged(false);
+        }
+        return false;
+    };
+    if (!requery())
+        return stayClosed();
     const std::optional<qint64> fileNumber = SearchNumber(fileText);
     if (!fileNumber)
         emit fileNumberUnreadable();
     if (model_->rowCount() == 0) {
+        stayClosed();
         boxes::Information(NoClientText(workYear()), parentWidget());
         return false;
     }
@@ -339,6 +424,8 @@ bool ClientListPanel::open(const QString& fileText)
 
 void ClientListPanel::close()
 {
+    if (waiting_)
+        waiting_->exit(1);
     if (isHidden())
         return;
     emit openChanged(false);
@@ -429,8 +516,13 @@ void ClientListPanel::editField()
         break;
     }
     clientEdited_ = true;
-    // The list not refilled (logged) shows what it held: the edit itself is stored.
-    static_cast<void>(LoadNamesHere(resultDb()));
+    // The list not refilled (its warning shown) shows what it held: the edit itself is stored.
+    QPointer<ClientListPanel> self(this);
+    const bool prepared = prepare();
+    if (!self)
+        return;
+    if (!prepared && isHidden())
+        return done();  // left while it was being prepared
     if (requery()) {
         const std::optional<int> row = FindNameRowByAccount(order_, client.accno).valueOr(std::nullopt);
         grid_->setCurrentIndex(model_->index(0, 0));

@@ -12,6 +12,7 @@
 
 #include "platform/db.h"
 
+class QEventLoop;
 class QLabel;
 class QListWidget;
 class QTableView;
@@ -99,8 +100,15 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Brings the copy up to the server on its own thread (NamesInAdvance). Taking longer than a
+    // moment, the panel shows that the list is being prepared, the screen stays alive and Esc,
+    // or the focus leaving the panel, leaves it: the copy goes on, and the next opening waits
+    // for it. False when left, or when the copy failed (its warning shown).
+    bool prepare();
+    bool waitFor(const NamesInAdvance& work);
     bool requery();
     void fitColumns();
     void goToRow(std::optional<int> row);
@@ -112,6 +120,9 @@ private:
     NameListModel* model_;
     // The copy made ready while the editor is used (see NamesInAdvance).
     std::unique_ptr<NamesInAdvance> advance_;
+    QEventLoop* waiting_ = nullptr;
+    bool preparing_ = false;
+    bool preparingShown_ = false;
     int order_ = 0;
     QString typed_;
     bool clientEdited_ = false;

@@ -12,7 +12,10 @@
 #include "results/core/search.h"
 
 #include <QtTest>
+#include <QThread>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace tarn;
 using namespace tarn::results;
@@ -501,8 +504,54 @@ private slots:
         checkAll({0, 1, 2});
     }
 
+    // Bringing the copy up to date holds the server's file only for the moment its changes are
+    // read: while the copy waits to be written (another connection writes the local file), a
+    // front desk's write to the result file goes through, and the copy is written once the
+    // local file is free. Every order is keyed with the copy, so a list in another order is
+    // read, and nothing written, while that writer holds it.
+    void copyLeavesTheServerFree()
+    {
+        test::ResultsSandbox sb;
+        const QString lab = sb.path(test::kLabRes);
+        for (int i = 1; i <= 30; ++i)
+            sb.addClient(test::kLabRes, i, QStringLiteral("NAME%1").arg((i * 7) % 30), QStringLiteral("ANA"),
+                         QStringLiteral("FEMALE"));
+        QVERIFY(LoadNamesHere(lab).value());
+        auto local = db::Connection::open(files::Path(files::Db::Pos3));
+        local.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        NameListModel model;
+        for (int order = 0; order < 3; ++order) {
+            QVERIFY(model.load(order).ok());
+            QCOMPARE(model.rowCount(), 30);
+        }
+        QCOMPARE(model.index(0, 2).data().toInt(), 1);
+        sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET lastname = 'ABAD' WHERE fileno = 9"));
+        std::optional<Result<bool>> caughtUp;
+        std::atomic<bool> finished{false};
+        std::thread copy([&] {
+            caughtUp = LoadNamesHere(lab);
+            finished = true;
+        });
+        QThread::msleep(300);
+        bool written = false;
+        try {
+            auto desk = db::Connection::open(lab, false, 1000);
+            desk.exec(QStringLiteral("INSERT INTO xRecords (fileno, seqno, years, medlabdesc) VALUES (9, 5, 2026, 'CBC')"));
+            written = true;
+        } catch (const db::DbError&) {
+        }
+        const bool waiting = !finished;
+        local.exec(QStringLiteral("ROLLBACK"));
+        copy.join();
+        QVERIFY(waiting);  // for the local file, not given up
+        QVERIFY(written);
+        QVERIFY(caughtUp && caughtUp->ok() && caughtUp->value());
+        QCOMPARE(FindNameRowByFile(0, 9).value(), std::optional<int>(0));
+    }
+
     // The copy made ready in advance is the one the list's opening finds: current, keyed in
-    // every order. Ended before it is done, it leaves a copy the next opening makes right.
+    // every order, its outcome LoadNamesHere's. Ended before it is done, it leaves a copy the
+    // next opening makes right.
     void namesInAdvance()
     {
         test::ResultsSandbox sb;
@@ -520,11 +569,11 @@ private slots:
         }
         QCOMPARE(pos3().value(QStringLiteral("SELECT count(DISTINCT ord) FROM xNameSeg")).toInt(), 3);
         QCOMPARE(LoadNamesHere(lab).value(), false);
-        // The opening waits for the copy alone; ending the keying after it leaves the copy current.
         sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET lastname = 'ABAD' WHERE fileno = 7"));
         {
             NamesInAdvance advance(lab);
-            advance.waitForCopy();
+            QCOMPARE(advance.outcome().value(), true);
+            QVERIFY(advance.done());
         }
         QCOMPARE(LoadNamesHere(lab).value(), false);
         QCOMPARE(FindNameRowByFile(0, 7).value(), std::optional<int>(0));

@@ -7,6 +7,7 @@
 
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
+#include "results/core/lists.h"
 #include "results/core/narrative.h"
 #include "results/core/search.h"
 #include "results/ui/listpanels.h"
@@ -25,6 +26,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QHeaderView>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTest>
 #include <QtTest>
 
@@ -686,6 +690,64 @@ private slots:
         key(list->grid(), Qt::Key_Escape);
         QVERIFY(!list->isVisible());
         QVERIFY(e.form.recordText().startsWith(QStringLiteral("Client: SMYTHE, ANNA (CRUZ)")));
+    }
+
+    // Each opening shows the list by name, whatever header was clicked before. A copy that is
+    // slow to come (here another connection holds the local file) shows that the list is being
+    // prepared, with the window alive, and Esc leaves it; the next opening finds the copy done.
+    void clientListReopensPrepared()
+    {
+        test::ResultsSandbox sb(2);
+        login(sb, KindLab);
+        sb.addClient(test::kLabRes, 1, QStringLiteral("SMITH"), QStringLiteral("ANNA"), QStringLiteral("FEMALE"));
+        sb.addClient(test::kLabRes, 2, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        Editor e;
+        auto* list = e.form.clientListPanel();
+        auto openList = [&] {
+            e.form.fileBox()->setText(QStringLiteral("0"));
+            e.form.fileBox()->setFocus();
+            key(e.form.fileBox(), Qt::Key_Insert);
+        };
+        auto firstName = [&] { return list->grid()->model()->index(0, 0).data().toString(); };
+        openList();
+        QVERIFY(list->isVisible());
+        QCOMPARE(firstName(), QStringLiteral("GARCIA, ANA (CRUZ)"));
+        list->grid()->horizontalHeader()->sectionClicked(2);  // "File No."
+        QCOMPARE(firstName(), QStringLiteral("SMITH, ANNA (CRUZ)"));
+        key(list->grid(), Qt::Key_Escape);
+        QVERIFY(!list->isVisible());
+        openList();
+        QVERIFY(list->isVisible());
+        QCOMPARE(firstName(), QStringLiteral("GARCIA, ANA (CRUZ)"));
+        key(list->grid(), Qt::Key_Escape);
+
+        sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET lastname = 'ABAD' WHERE fileno = 1"));
+        auto local = db::Connection::open(files::Path(files::Db::Pos3));
+        local.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        bool preparing = false, gridShown = true, ticked = false;
+        QTimer tick;  // the window's own timers run while the list is prepared
+        QObject::connect(&tick, &QTimer::timeout, [&] { ticked = true; });
+        tick.start(50);
+        QTimer::singleShot(500, [&] {
+            preparing = list->isVisible() && list->findChild<QLabel*>(QStringLiteral("PatGridCaption"))->text() == kPreparingText;
+            gridShown = list->grid()->isVisible();
+            key(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        QElapsedTimer t;
+        t.start();
+        ticked = false;
+        openList();
+        QVERIFY(t.elapsed() < 5000);
+        QVERIFY(preparing);
+        QVERIFY(!gridShown);
+        QVERIFY(ticked);
+        QVERIFY(!list->isVisible());
+        QVERIFY(e.form.fileBox()->hasFocus());
+        local.exec(QStringLiteral("ROLLBACK"));
+        openList();
+        QVERIFY(list->isVisible());
+        QVERIFY(list->grid()->isVisible());
+        QCOMPARE(firstName(), QStringLiteral("ABAD, ANNA (CRUZ)"));
     }
 
     // Accented letters typed in the client list's type-ahead are kept (in capitals) and find
