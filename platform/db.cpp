@@ -123,7 +123,8 @@ void setBusyTimeoutMs(int ms)
     g_busyMs.store(ms);
 }
 
-static Connection makeConnection(const QString& path, bool mustExist, bool readOnly, int busyMs);
+static Connection makeConnection(const QString& path, bool mustExist, bool readOnly, int busyMs,
+                                 const std::atomic<bool>* stop = nullptr);
 
 Connection Connection::open(const QString& path, bool readOnly)
 {
@@ -133,6 +134,11 @@ Connection Connection::open(const QString& path, bool readOnly)
 Connection Connection::open(const QString& path, bool readOnly, int busyMs)
 {
     return makeConnection(path, true, readOnly, busyMs);
+}
+
+Connection Connection::open(const QString& path, bool readOnly, const std::atomic<bool>* stop)
+{
+    return makeConnection(path, true, readOnly, g_busyMs.load(), stop);
 }
 
 Connection Connection::create(const QString& path)
@@ -153,11 +159,24 @@ void Connection::stopWhen(const std::atomic<bool>* stop)
         return;
     if (!stop) {
         sqlite3_progress_handler(h, 0, nullptr, nullptr);
+        sqlite3_busy_timeout(h, g_busyMs.load());
         return;
     }
     // Asked every few thousand steps of SQLite's machine: a stop comes within a millisecond or so.
     sqlite3_progress_handler(
         h, 4000, [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool>*>(stop));
+    // The machine does not run while it waits for another process's lock: the wait (as long as
+    // the busy timeout) looks at the flag between short sleeps.
+    sqlite3_busy_handler(
+        h,
+        [](void* flag, int tries) {
+            constexpr int kStepMs = 10;
+            if (static_cast<const std::atomic<bool>*>(flag)->load() || tries * kStepMs >= g_busyMs.load())
+                return 0;
+            sqlite3_sleep(kStepMs);
+            return 1;
+        },
         const_cast<std::atomic<bool>*>(stop));
 }
 
@@ -210,7 +229,7 @@ static void readSchema(Connection& c)
                       c.path(), sqlite3_extended_errcode(h));
 }
 
-static Connection makeConnection(const QString& path, bool mustExist, bool readOnly, int busyMs)
+static Connection makeConnection(const QString& path, bool mustExist, bool readOnly, int busyMs, const std::atomic<bool>* stop)
 {
     if (path.isEmpty())
         throw DbError(QStringLiteral("no database path"), path);
@@ -246,6 +265,8 @@ static Connection makeConnection(const QString& path, bool mustExist, bool readO
     ConnectionAccess::set(c, name, path);
     if (readOnly)
         setUp(c, "PRAGMA query_only = 1");
+    if (stop)
+        c.stopWhen(stop);
     if (mustExist) {
         // The first read takes the shared lock, and that is where a left journal is rolled
         // back: done here, so a file that cannot be brought back fails at its open.

@@ -69,10 +69,15 @@ public:
     // The same with its own wait for another process's lock, the opening read included (a
     // search run while the user types waits briefly and says the server is busy instead).
     static Connection open(const QString& path, bool readOnly, int busyMs);
+    // The same for work that its owner may end early: stopWhen(stop) from the opening read on,
+    // so that a wait for another process's lock ends with the work.
+    static Connection open(const QString& path, bool readOnly, const std::atomic<bool>* stop);
     // The wait of this connection for another process's lock.
     void setBusyTimeout(int ms);
-    // Work on this connection stops (its statement fails as interrupted) once *stop is true:
-    // for work on a thread of its own that its owner may end early. Null: never.
+    // Work on this connection stops (its statement fails as interrupted, or as busy while it
+    // waits for another process's lock) once *stop is true: for work on a thread of its own
+    // that its owner may end early. Its wait for a lock is then the default busy timeout. Null:
+    // never.
     void stopWhen(const std::atomic<bool>* stop);
     // Whether a transaction is open (SQLite ends one itself when a write fails in some ways).
     bool inTransaction() const;

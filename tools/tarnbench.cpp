@@ -195,7 +195,7 @@ int usage()
                "  tarnbench render DIR [--lines N] [--repeat R]\n"
                "  tarnbench maintain DIR [--repeat R]\n"
                "  tarnbench upgrade DIR\n"
-               "  tarnbench chooser DIR [--repeat R]\n"
+               "  tarnbench chooser DIR [--repeat R] [--workstation WSDIR]\n"
                "  tarnbench reports DIR [--pdf OUTDIR] [--repeat R] [--ranges day,month,year] [--only TEXT]\n"
                "                  [--layouts L]\n"
                "  tarnbench adminlists DIR [--repeat R]\n"
@@ -285,8 +285,8 @@ int main(int argc, char** argv)
             }
             return tarn::bench::Maintain(dir, repeat);
         }
-        if (cmd == QLatin1String("chooser") && tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
-            return tarn::bench::ChooserFigures(dir, std::max(3, o.value("repeat", "20").toInt()));
+        if (cmd == QLatin1String("chooser") && tarn::cli::Options("tarnbench", args, 3, {"repeat", "workstation"}, {}, o))
+            return tarn::bench::ChooserFigures(dir, std::max(3, o.value("repeat", "20").toInt()), o.value("workstation"));
         if (cmd == QLatin1String("upgrade")) {
             if (!tarn::cli::Options("tarnbench", args, 3, {}, {}, o))
                 return usage();

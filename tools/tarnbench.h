@@ -91,7 +91,7 @@ int Render(const QString& dir, int lines, int repeat);
 // in MB/s against a plain copy of the same files; prints the medians.
 int Maintain(const QString& dir, int repeat);
 // The client chooser's opening and keystrokes (tarnbench_lists.cpp).
-int ChooserFigures(const QString& dir, int repeat);
+int ChooserFigures(const QString& dir, int repeat, const QString& workstation = {});
 // The search index built by an upgrade of a server that predates it, and by a compact of the
 // book, on a copy of the folder.
 int Upgrade(const QString& dir);

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +42,7 @@ int showSearch(const QString& text)
 
 }  // namespace
 
-int ChooserFigures(const QString& dir, int repeat)
+int ChooserFigures(const QString& dir, int repeat, const QString& workstation)
 {
     if (!UseServer(dir))
         throw BenchError("not a server folder");
@@ -51,12 +52,15 @@ int ChooserFigures(const QString& dir, int repeat)
         schema::EnsureFile(G().TarnChargeDb, QStringLiteral("tarncharge"));
     });
     std::printf("\nserver files brought to the current schema in %.1f ms\n", ms(upgrade));
-    // A workstation of its own: its pos.mdb holds the copy.
+    // A workstation of its own (in a temporary folder unless given): its pos.mdb holds the copy.
     QTemporaryDir ws;
-    const QString programs = ws.path() + QStringLiteral("/Systems");
+    const QString programs = (workstation.isEmpty() ? ws.path() : QDir(workstation).absolutePath()) + QStringLiteral("/Systems");
     QDir().mkpath(programs + QStringLiteral("/Dummy"));
     os::SetProgramDir(programs);
     schema::EnsureDummy(os::DummyDir());
+    // A write over both files locks them in path order: which comes first matters.
+    const bool wsFirst = QFileInfo(LocalClientsDb()).canonicalFilePath() < QFileInfo(G().MainDataDb).canonicalFilePath();
+    std::printf("workstation %s, its path sorting %s the server's\n", qPrintable(programs), wsFirst ? "before" : "after");
     const long rss0 = long(ResidentMb());
 
     auto opening = [&] {
@@ -89,6 +93,21 @@ int ChooserFigures(const QString& dir, int repeat)
         edit(100, i);
         hundred.push_back(Timed(opening));
     }
+    // Catch-ups of many clients (a workstation after a day off) and the longest a save of a
+    // client on another workstation waited meanwhile.
+    struct CatchUp {
+        int clients;
+        qint64 took;
+        std::vector<qint64> writes;
+    };
+    std::vector<CatchUp> catchUps;
+    for (int n : {1000, 4900}) {
+        edit(n, 5);
+        CatchUp c{n, 0, {}};
+        c.writes = WritesDuring(G().MainDataDb, QStringLiteral("UPDATE Patient SET encoder = encoder WHERE rowid = 1"),
+                                [&] { c.took = Timed(opening); });
+        catchUps.push_back(std::move(c));
+    }
     for (int i = 0; i < 2; ++i) {
         // A copy that cannot tell where it stands (another server, the log pruned past it).
         db::Connection::open(LocalClientsDb()).exec(QStringLiteral("DELETE FROM clientsync"));
@@ -109,6 +128,10 @@ int ChooserFigures(const QString& dir, int repeat)
                 percentile(unchanged, 0.95), percentile(unchanged, 1));
     std::printf("  one client changed           median   %8.2f ms   max %8.2f ms\n", percentile(changed, 0.5), percentile(changed, 1));
     std::printf("  100 clients changed          median   %8.2f ms   max %8.2f ms\n", percentile(hundred, 0.5), percentile(hundred, 1));
+    for (const CatchUp& c : catchUps)
+        std::printf("  %4d clients changed          %8.1f ms; a write to the server's clients meanwhile: %zu writes, longest "
+                    "wait %8.1f ms\n",
+                    c.clients, ms(c.took), c.writes.size(), percentile(c.writes, 1));
     std::printf("  whole copy made again        median   %8.1f ms   max %8.1f ms\n", percentile(whole, 0.5), percentile(whole, 1));
     std::printf("  copy made whole after a login, on its own thread %8.1f ms; the chooser's opening after it %8.2f ms\n", ms(ahead),
                 ms(afterAhead));

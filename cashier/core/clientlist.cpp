@@ -8,12 +8,15 @@
 #include "framework/searchkey.h"
 #include "platform/db.h"
 #include "platform/dbstatement.h"
+#include "platform/log.h"
 #include "platform/readfailure.h"
 
 #include <algorithm>
 #include <limits>
 #include <tuple>
 
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <set>
 
@@ -55,6 +58,11 @@ struct Sync {
     QVariant seq, tag, orders;
 };
 
+bool known(const QVariant& v)
+{
+    return v.isValid() && !v.isNull();
+}
+
 bool same(const QVariant& kept, const QVariant& now)
 {
     return kept.isValid() && !kept.isNull() && now.isValid() && !now.isNull() && kept.toLongLong() == now.toLongLong();
@@ -67,10 +75,10 @@ struct CopyFiles {
     QString charge = G().TarnChargeDb;
 };
 
-std::set<QString> clientsWithOrders(const CopyFiles& f, QVariant* stamp)
+std::set<QString> clientsWithOrders(const CopyFiles& f, QVariant* stamp, const std::atomic<bool>* stop)
 {
     std::set<QString> out;
-    db::Connection c = db::Connection::open(f.charge, true);
+    db::Connection c = db::Connection::open(f.charge, true, stop);
     *stamp = search::ChangeStamp(c, QStringLiteral("items"));
     c.forEach(QStringLiteral("SELECT DISTINCT upper(accno) FROM items WHERE coalesce(accno, '') <> ''"), {},
               [&](const db::Row& r) {
@@ -95,10 +103,10 @@ std::pair<QVariant, QVariant> lastLogged(db::Connection& c, const QString& schem
     return last ? std::pair<QVariant, QVariant>{last->first, last->second} : std::pair<QVariant, QVariant>{};
 }
 
-Sync kept(const CopyFiles& f)
+Sync kept(const CopyFiles& f, const std::atomic<bool>* stop)
 {
     Sync s;
-    if (auto row = db::Connection::open(f.local, true)
+    if (auto row = db::Connection::open(f.local, true, stop)
                        .first(QStringLiteral("SELECT logseq, logtag, orders FROM clientsync WHERE id = 1")))
         s = {row->at(0), row->at(1), row->at(2)};
     return s;
@@ -111,15 +119,47 @@ const QString kServerKey = QStringLiteral(
 const QString kServerKey2 = QStringLiteral(
     "coalesce(lastkey, '') || ', ' || coalesce(firstkey, '') || ' (' || coalesce(midkey, '') || ')'");
 
-// The server's clients staged for a whole copy (in a write that holds the server's file only
-// while they are read).
-void stageClients(db::WriteTx& tx)
+// A whole copy stages the server's rows here a part at a time, each part in a read of its own,
+// so that a save on another workstation waits for one part at most, never for the whole copy.
+// The parts need not be of one moment: every row written meanwhile is logged after the log's
+// row read with the first part, from which the copy catches up.
+constexpr int kStagePart = 20000;
+
+// The server's clients staged for a whole copy; the log's last row as of the staging's start
+// (nothing without a log: then the rows are read in one part, as of one moment).
+std::pair<QVariant, QVariant> stageClients(const CopyFiles& f, const std::atomic<bool>* stop)
 {
     const QString columns = QStringLiteral(
         "accno, lastname, firstname, middlename, birthdate, civilstatus, sex, barangay, muncity, province, zipno, cellno, "
         "landline, lastkey, firstkey, midkey");
-    tx.exec(QStringLiteral("DELETE FROM {pos}.clientstage"));
-    tx.exec(QStringLiteral("INSERT INTO {pos}.clientstage (%1) SELECT %1 FROM {main}.patient").arg(columns));
+    db::Connection c = db::Connection::open(f.local, false, stop);
+    c.attach(f.main, QStringLiteral("server"));
+    std::pair<QVariant, QVariant> logged;
+    QVariant from = qint64(std::numeric_limits<qint64>::min());
+    for (bool first = true;; first = false) {
+        // Deferred: the server's file is only read, and only while this part is.
+        c.exec(QStringLiteral("BEGIN"));
+        if (first) {
+            c.exec(QStringLiteral("DELETE FROM main.clientstage"));
+            logged = lastLogged(c, QStringLiteral("server"));
+        }
+        const QVariant to =
+            logged.first.isValid()
+                ? c.value(
+                      QStringLiteral("SELECT max(rowid) FROM (SELECT rowid FROM server.patient WHERE rowid > ? ORDER BY rowid "
+                                     "LIMIT ?)"),
+                      {from, kStagePart})
+                : QVariant(std::numeric_limits<qint64>::max());
+        if (!to.isNull())
+            c.exec(
+                QStringLiteral("INSERT INTO main.clientstage (%1) SELECT %1 FROM server.patient WHERE rowid > ? AND rowid <= ?")
+                    .arg(columns),
+                {from, to});
+        c.exec(QStringLiteral("COMMIT"));
+        if (to.isNull() || !logged.first.isValid())
+            return logged;
+        from = to;
+    }
 }
 
 // The whole copy, from the staged rows: written as the server holds its rows, its rowids spaced
@@ -166,22 +206,76 @@ qint64 rowBefore(db::WriteTx& tx, const QVariant& nems, const QVariant& accno)
     return lo;
 }
 
+// The server as a copy finds it: its log's last row and, when the copy can follow the log,
+// the clients logged since the copy's last row as the server holds them now.
+struct ServerClients {
+    QVariant seq, tag;
+    bool follows = false;  // the copy is brought up to the server by accnos and rows
+    QStringList accnos;  // logged since the copy's last row (upper case)
+    // Each row: the copy's columns (kFromServer), then nems, accno, and the two search keys.
+    std::vector<QVariantList> rows;
+};
+constexpr int kCopyColumns = 14;
+
+// Read in one short read of the server's file: the log's last row and the rows it stands for are
+// of one moment, and no writer waits for more than these few look-ups. The copy follows the log
+// when it still holds the copy's last row as the copy knew it (not pruned, the same server, not
+// put back to an older state), names few enough, and only clients it names by their key (a row
+// with no key stands for every row).
+ServerClients readServer(const CopyFiles& f, const Sync& was, const std::atomic<bool>* stop)
+{
+    ServerClients s;
+    db::Connection c = db::Connection::open(f.main, true, stop);
+    c.exec(QStringLiteral("BEGIN"));
+    std::tie(s.seq, s.tag) = lastLogged(c, QStringLiteral("main"));
+    if (same(was.seq, s.seq) && same(was.tag, s.tag)) {
+        s.follows = true;
+    } else if (known(was.seq) && known(s.seq) && s.seq.toLongLong() - was.seq.toLongLong() <= kMostChanges &&
+               same(c.value(QStringLiteral("SELECT tag FROM clientlog WHERE seq = ?"), {was.seq}), was.tag)) {
+        s.follows = true;
+        for (const db::Row& r : c.rows(QStringLiteral("SELECT DISTINCT upper(accno) FROM clientlog WHERE seq > ?"), {was.seq})) {
+            if (r.at(0).isNull()) {
+                s.follows = false;
+                break;
+            }
+            s.accnos << r.at(0).toString();
+        }
+        if (s.follows) {
+            db::Statement st(c, QStringLiteral("SELECT %1, %2, accno, %3, %4 FROM patient WHERE accno = ?")
+                                    .arg(kFromServer, kNems, kServerKey, kServerKey2));
+            for (const QString& accno : s.accnos) {
+                st.reset();
+                st.bind(0, accno);
+                while (st.next()) {
+                    QVariantList row;
+                    for (int i = 0; i < kCopyColumns + 4; ++i)
+                        row.append(st.value(i));
+                    s.rows.push_back(std::move(row));
+                }
+            }
+        }
+    }
+    c.exec(QStringLiteral("COMMIT"));
+    return s;
+}
+
 // Brings the copy up to the server by the clients logged after its last row: each is taken
 // out and copied again as the server holds it now (if it still does), at its place in the
 // order. False when there is no room left at a place: the copy is then to be made whole.
-bool copyChanged(db::WriteTx& tx, const QStringList& accnos, const std::set<QString>& withOrders)
+bool copyChanged(db::WriteTx& tx, const ServerClients& s, const std::set<QString>& withOrders)
 {
-    for (const QString& accno : accnos) {
+    for (const QString& accno : s.accnos) {
         tx.exec(QStringLiteral("DELETE FROM {pos}.clientkeys WHERE id IN (SELECT rowid FROM {pos}.patient WHERE accno = ?)"),
                 {accno});
         tx.exec(QStringLiteral("DELETE FROM {pos}.patient WHERE accno = ?"), {accno});
     }
-    for (const QString& accno : accnos) {
-        const auto row =
-            tx.first(QStringLiteral("SELECT %1, accno FROM {main}.patient WHERE accno = ?").arg(kNems), {accno});
-        if (!row)
-            continue;
-        const qint64 before = rowBefore(tx, row->at(0), row->at(1));
+    QStringList marks;
+    for (int i = 0; i <= kCopyColumns; ++i)
+        marks << QStringLiteral("?");
+    const QString insert = QStringLiteral("INSERT INTO {pos}.patient (rowid, %1) VALUES (%2)").arg(kColumns, marks.join(u','));
+    for (const QVariantList& row : s.rows) {
+        const QVariant nems = row.at(kCopyColumns), accno = row.at(kCopyColumns + 1);
+        const qint64 before = rowBefore(tx, nems, accno);
         const QVariant after =
             tx.value(QStringLiteral("SELECT min(rowid) FROM {pos}.patient WHERE rowid > ?"), {before});
         qint64 at = before + kGap;
@@ -190,91 +284,79 @@ bool copyChanged(db::WriteTx& tx, const QStringList& accnos, const std::set<QStr
                 return false;
             at = before + (after.toLongLong() - before) / 2;
         }
-        tx.exec(QStringLiteral("INSERT INTO {pos}.patient (rowid, %1) SELECT ?, %2 FROM {main}.patient WHERE accno = ?")
-                    .arg(kColumns, kFromServer),
-                {at, accno});
-        tx.exec(QStringLiteral("INSERT INTO {pos}.clientkeys (id, namekey, namekey2) SELECT ?, %1, %2 FROM {main}.patient "
-                               "WHERE accno = ?")
-                    .arg(kServerKey, kServerKey2),
-                {at, accno});
-        if (withOrders.count(row->at(1).toString().toUpper()))
+        QVariantList values{at};
+        for (int i = 0; i < kCopyColumns; ++i)
+            values << row.at(i);
+        tx.exec(insert, values);
+        tx.exec(QStringLiteral("INSERT INTO {pos}.clientkeys (id, namekey, namekey2) VALUES (?, ?, ?)"),
+                {at, row.at(kCopyColumns + 2), row.at(kCopyColumns + 3)});
+        if (withOrders.count(accno.toString().toUpper()))
             tx.exec(QStringLiteral("UPDATE {pos}.patient SET streetno = ? WHERE rowid = ?"), {kOrdersMarker, at});
     }
     return true;
 }
 
-// One copy at a time: the one made in advance, then the chooser's.
-std::mutex& copying()
+// One copy at a time: the one made in advance, then the chooser's. A copy that waits for
+// another ends when it is told to stop.
+std::timed_mutex& copying()
 {
-    static std::mutex m;
+    static std::timed_mutex m;
     return m;
 }
 
 void copyClients(const CopyFiles& f, const std::atomic<bool>* stop = nullptr)
 {
-    const std::lock_guard<std::mutex> one(copying());
-    const Sync was = kept(f);
-    Sync now;
-    {
-        db::Connection main = db::Connection::open(f.main, true);
-        std::tie(now.seq, now.tag) = lastLogged(main, QStringLiteral("main"));
-        db::Connection charge = db::Connection::open(f.charge, true);
-        now.orders = search::ChangeStamp(charge, QStringLiteral("items"));
-    }
-    const bool clientsSame = same(was.seq, now.seq) && same(was.tag, now.tag);
-    if (clientsSame && same(was.orders, now.orders))
-        return;
-    const std::set<QString> withOrders = clientsWithOrders(f, &now.orders);
-    db::WriteTx tx({{QStringLiteral("pos"), f.local}, {QStringLiteral("main"), f.main}});
-    tx.connection().stopWhen(stop);
-    // The log's last row is read in the write's own transaction, before the rows it stands for.
-    std::tie(now.seq, now.tag) = lastLogged(tx.connection(), QStringLiteral("main"));
-    bool markAll = !same(was.orders, now.orders);
-    if (markAll)
-        tx.exec(QStringLiteral("UPDATE {pos}.patient SET streetno = '' WHERE streetno <> ''"));
-    bool whole = false;
-    if (!(same(was.seq, now.seq) && same(was.tag, now.tag))) {
-        // The clients logged since the copy's last row, when the log still holds that row as the
-        // copy knew it (not pruned, the same server, not put back to an older state). A catch-up
-        // that cannot finish leaves nothing of its own behind.
-        whole = true;
-        if (!same(was.seq, now.seq) && now.seq.isValid() && now.seq.toLongLong() - was.seq.toLongLong() <= kMostChanges &&
-            same(tx.value(QStringLiteral("SELECT tag FROM {main}.clientlog WHERE seq = ?"), {was.seq}), was.tag)) {
-            QStringList accnos;
-            for (const db::Row& r : tx.rows(QStringLiteral("SELECT DISTINCT upper(accno) FROM {main}.clientlog WHERE seq > ? AND "
-                                                             "accno IS NOT NULL"),
-                                             {was.seq}))
-                accnos << r.at(0).toString();
-            tx.exec(QStringLiteral("SAVEPOINT catchup"));
-            whole = !copyChanged(tx, accnos, withOrders);
-            if (whole)
-                tx.exec(QStringLiteral("ROLLBACK TO catchup"));
-            tx.exec(QStringLiteral("RELEASE catchup"));
-        }
-    }
+    std::unique_lock<std::timed_mutex> one(copying(), std::defer_lock);
+    while (!one.try_lock_for(std::chrono::milliseconds(20)))
+        if (stop && *stop)
+            return;
     auto orNull = [](const QVariant& v) { return v.isValid() ? v : QVariant(QMetaType(QMetaType::LongLong)); };
-    auto record = [&](db::WriteTx& t) {
-        t.exec(QStringLiteral("INSERT OR REPLACE INTO {pos}.clientsync (id, logseq, logtag, orders, rowsheld) VALUES (1, ?, ?, ?, "
-                              "(SELECT count(*) FROM {pos}.clientkeys))"),
-               {orNull(now.seq), orNull(now.tag), orNull(now.orders)});
+    auto record = [&](db::WriteTx& t, const QVariant& seq, const QVariant& tag, const QVariant& orders) {
+        t.exec(
+            QStringLiteral("INSERT OR REPLACE INTO {pos}.clientsync (id, logseq, logtag, orders, rowsheld) VALUES (1, ?, ?, ?, "
+                           "(SELECT count(*) FROM {pos}.clientkeys))"),
+            {orNull(seq), orNull(tag), orNull(orders)});
     };
-    if (!whole) {
-        if (markAll)
-            markOrders(tx, withOrders);
-        record(tx);
-        tx.commit();
-        return;
+    // A copy made whole is then brought up to the rows written while it was staged.
+    for (int pass = 0; pass < 2; ++pass) {
+        const Sync was = kept(f, stop);
+        QVariant orders;
+        {
+            db::Connection charge = db::Connection::open(f.charge, true, stop);
+            orders = search::ChangeStamp(charge, QStringLiteral("items"));
+        }
+        // The server is only read here and in the staging of a whole copy; the copy is written
+        // alone, so that no save of a client waits for it.
+        const ServerClients now = readServer(f, was, stop);
+        const bool clientsSame = same(was.seq, now.seq) && same(was.tag, now.tag);
+        if (clientsSame && same(was.orders, orders))
+            return;
+        const std::set<QString> withOrders = clientsWithOrders(f, &orders, stop);
+        const bool markAll = !same(was.orders, orders);
+        if (now.follows) {
+            db::WriteTx tx(QStringLiteral("pos"), f.local);
+            tx.connection().stopWhen(stop);
+            if (markAll)
+                tx.exec(QStringLiteral("UPDATE {pos}.patient SET streetno = '' WHERE streetno <> ''"));
+            // A catch-up that cannot finish leaves nothing of its own behind (the write rolls back).
+            if (copyChanged(tx, now, withOrders)) {
+                if (markAll)
+                    markOrders(tx, withOrders);
+                record(tx, now.seq, now.tag, orders);
+                tx.commit();
+                return;
+            }
+        }
+        const auto [seq, tag] = stageClients(f, stop);
+        db::WriteTx local(QStringLiteral("pos"), f.local);
+        local.connection().stopWhen(stop);
+        copyWhole(local);
+        markOrders(local, withOrders);
+        record(local, seq, tag, orders);
+        local.commit();
+        if (!seq.isValid())
+            return;
     }
-    // Made whole: the server's rows are staged here and the write ends, leaving the server's
-    // file to its writers while the copy is made from them.
-    stageClients(tx);
-    tx.commit();
-    db::WriteTx local(QStringLiteral("pos"), f.local);
-    local.connection().stopWhen(stop);
-    copyWhole(local);
-    markOrders(local, withOrders);
-    record(local);
-    local.commit();
 }
 
 // The rowids of the copy whose key column lies in [key, end).
@@ -340,6 +422,43 @@ ClientsInAdvance::ClientsInAdvance()
           }
       })
 {
+}
+
+struct ClientsCopy::State {
+    std::promise<QString> problem;
+    std::shared_future<QString> told = problem.get_future().share();
+};
+
+ClientsCopy::ClientsCopy() : ClientsCopy(std::make_shared<State>())
+{
+}
+
+ClientsCopy::ClientsCopy(std::shared_ptr<State> state)
+    : BackgroundWork([state, f = CopyFiles()](const std::atomic<bool>& stop) {
+          QString problem;
+          try {
+              copyClients(f, &stop);
+          } catch (const db::DbError& e) {
+              if (stop)
+                  qCInfo(lcDb) << "local client copy stopped before it was done";
+              else
+                  LogAbsorbed("local client copy", e);
+              problem = db::FailureText(e);
+          }
+          state->problem.set_value(problem);
+      }),
+      state_(std::move(state))
+{
+}
+
+bool ClientsCopy::waitFor(int ms) const
+{
+    return state_->told.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
+}
+
+QString ClientsCopy::problem() const
+{
+    return waitFor(0) ? state_->told.get() : QString();
 }
 
 Result<ClientMatches> FindClients(const QString& text)

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 namespace tarn::cashier {
 
@@ -26,6 +27,9 @@ namespace {
 
 constexpr long kWidth = 11000;
 constexpr long kHeight = 8400;
+// How long the window waits for the copy before it says that the list is being prepared: an
+// up-to-date copy or a catch-up of a few clients shows the list at once, without that word.
+constexpr int kCopyWaitMs = 100;
 
 void oneButton(const QString& text)
 {
@@ -67,6 +71,8 @@ PatientForm::PatientForm(QWidget* parent) : PopupForm(QStringLiteral("PatientFor
     startFormAnimation(Qt::black, formColor());
     fill();
 }
+
+PatientForm::~PatientForm() = default;
 
 void PatientForm::build()
 {
@@ -112,6 +118,19 @@ void PatientForm::build()
     // Long captions take two lines rather than being cut at both ends.
     grid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     placeTwips(grid_, 240, top + 540, kWidth - 480, kHeight - top - 540 - 240 - 700 - 120);
+    preparingLabel_ = new ui::PlainLabel(QStringLiteral("Preparing the list of clients, please wait..."), grid_);
+    ui::SetName(preparingLabel_, "PreparingLabel");
+    ui::SetFont(preparingLabel_, 12, true);
+    preparingLabel_->setAlignment(Qt::AlignCenter);
+    preparingLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    preparingLabel_->setGeometry(0, 0, ui::Px(kWidth - 480), ui::Px(kHeight - top - 540 - 240 - 700 - 120));
+    preparingLabel_->hide();
+    copyPoll_ = new QTimer(this);
+    copyPoll_->setInterval(30);
+    connect(copyPoll_, &QTimer::timeout, this, [this] {
+        if (copy_ && copy_->waitFor(0))
+            copyDone();
+    });
     // Orders, delete and edit are the buttons of columns 1 to 3, the orders button only where
     // the client carries the orders marker; a click beside a button only moves the row.
     auto* buttons = new ui::CellButtonDelegate(grid_, [this](const QModelIndex& i) {
@@ -160,18 +179,52 @@ void PatientForm::fill()
     cg.CurrentRoomDesc.clear();
     cg.CurrentDischarged = false;
     cg.HasClinicOrders = false;
-    if (!companyList_)
-        rebuildCopy();
-    load(QString());
+    if (companyList_)
+        load(QString());
+    else
+        rebuildCopy([this] { load(autoCheck_->isChecked() ? popText_->text() : QString()); });
     popText_->setFocus();
 }
 
-void PatientForm::rebuildCopy()
+void PatientForm::rebuildCopy(std::function<void()> then)
 {
-    if (const Result<> copied = PutClients(); !copied)
-        boxes::Warning(QStringLiteral("The client list could not be brought up to date:") + kCrLf + copied.error() + kCrLf +
-                           kCrLf + QStringLiteral("It shows the clients as they were copied before."),
+    afterCopy_ = std::move(then);
+    if (copy_) {
+        copyAgain_ = true;
+        return;
+    }
+    copy_ = std::make_unique<ClientsCopy>();
+    if (copy_->waitFor(kCopyWaitMs)) {
+        copyDone();
+        return;
+    }
+    // Nothing is read from the copy while it is written: its file may be locked for seconds.
+    model_.setClients(ClientMatches{});
+    sizeColumns();
+    currentChanged();
+    preparingLabel_->show();
+    copyPoll_->start();
+}
+
+void PatientForm::copyDone()
+{
+    const QString problem = copy_->problem();
+    copy_.reset();
+    if (copyAgain_) {
+        copyAgain_ = false;
+        rebuildCopy(std::move(afterCopy_));
+        return;
+    }
+    copyPoll_->stop();
+    preparingLabel_->hide();
+    if (!problem.isEmpty())
+        boxes::Warning(QStringLiteral("The client list could not be brought up to date:") + kCrLf + problem + kCrLf + kCrLf +
+                           QStringLiteral("It shows the clients as they were copied before."),
                        this);
+    const std::function<void()> then = std::move(afterCopy_);
+    afterCopy_ = nullptr;
+    if (then)
+        then();
 }
 
 void PatientForm::load(const QString& text)
@@ -193,6 +246,12 @@ void PatientForm::load(const QString& text)
         shownProblem_ = problem;
         boxes::Warning(problem, this);
     }
+    sizeColumns();
+    moveTo(model_.rowCount() > 0 ? 0 : -1);
+}
+
+void PatientForm::sizeColumns()
+{
     if (!companyList_) {
         // "<Click Button>" shows whole beside its cell's button.
         const int buttonColumn = std::max(ui::Px(2000), ui::CellButtonDelegate::WidthBeside(grid_, kOrdersMarker));
@@ -202,7 +261,6 @@ void PatientForm::load(const QString& text)
     } else {
         grid_->setColumnWidth(0, ui::Px(kWidth - 480 - 360));
     }
-    moveTo(model_.rowCount() > 0 ? 0 : -1);
 }
 
 int PatientForm::currentRow() const
@@ -274,12 +332,12 @@ void PatientForm::second()
     cg.SavedClientName.clear();
     cg.PosMode = 0;
     ClientEditor()();
-    if (!cg.SavedClientName.isEmpty()) {
-        rebuildCopy();
-        load(QString());
-        popText_->setText(cg.SavedClientName);
-        moveToName(cg.SavedClientName);
-    }
+    if (!cg.SavedClientName.isEmpty())
+        rebuildCopy([this, name = cg.SavedClientName] {
+            load(QString());
+            popText_->setText(name);
+            moveToName(name);
+        });
     popText_->setFocus();
 }
 
@@ -323,9 +381,10 @@ void PatientForm::orders()
         return;
     }
     boxes::Information(QStringLiteral("There's no Payment Order from the Clinic for Client:") + kCrLf + kCrLf + c.nems2, this);
-    rebuildCopy();
-    load(popText_->text());
-    moveToName(c.nems2);
+    rebuildCopy([this, name = c.nems2] {
+        load(popText_->text());
+        moveToName(name);
+    });
 }
 
 void PatientForm::remove()
@@ -362,9 +421,8 @@ void PatientForm::remove()
     }
     if (r == DeleteResult::Failed)
         oneButton(kCrLf + QStringLiteral("Delete action failed."));
-    rebuildCopy();
-    load(QString());
     popText_->clear();
+    rebuildCopy([this] { load(QString()); });
     popText_->setFocus();
 }
 
@@ -378,21 +436,25 @@ void PatientForm::edit()
     cg.PosMode = 0;
     cg.FromMainScreen = false;
     ClientEditor()();
-    rebuildCopy();
-    load(QString());
-    popText_->setText(cg.SavedClientName);
-    moveToName(cg.SavedClientName);
+    rebuildCopy([this, name = cg.SavedClientName] {
+        load(QString());
+        popText_->setText(name);
+        moveToName(name);
+    });
     popText_->setFocus();
 }
 
+// While the list is prepared the search waits: the list then shows what was typed.
 void PatientForm::searchChanged()
 {
-    if (autoCheck_->isChecked())
+    if (autoCheck_->isChecked() && !copy_)
         load(popText_->text());
 }
 
 void PatientForm::searchEnter()
 {
+    if (copy_)
+        return;
     if (autoCheck_->isChecked()) {
         select();
         return;

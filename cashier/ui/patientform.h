@@ -8,11 +8,17 @@
 #include "framework/ui/popupform.h"
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
+
+namespace tarn::ui {
+class PlainLabel;
+}
 
 namespace tarn::cashier {
 
@@ -22,6 +28,7 @@ class PatientForm : public ui::PopupForm {
     Q_OBJECT
 public:
     explicit PatientForm(QWidget* parent = nullptr);
+    ~PatientForm() override;
 
     bool companyList() const { return companyList_; }
     QLineEdit* searchBox() const { return popText_; }
@@ -32,6 +39,9 @@ public:
     QCheckBox* activeCheck() const { return activeCheck_; }
     const ChooserModel& model() const { return model_; }
     int currentRow() const;
+    // While the local copy is brought up to date (seconds, made whole after a day off): the list
+    // is empty and says that it is being prepared; the window stays alive and Esc leaves.
+    bool preparing() const { return bool(copy_); }
 
     // The client record editor (AddForm unless a test replaces it): called with AddMode set
     // (-1 add, 0 edit); returns when it has closed. Without it, add and edit are not offered.
@@ -50,7 +60,10 @@ private:
     void build();
     void fill();
     void load(const QString& text);
-    void rebuildCopy();
+    // Brings the local copy up to date on its own thread, then runs `then` (which reads it).
+    void rebuildCopy(std::function<void()> then);
+    void copyDone();
+    void sizeColumns();
     void moveTo(int row);
     void moveToName(const QString& name);
     void currentChanged();
@@ -74,6 +87,11 @@ private:
     QTableView* grid_ = nullptr;
     QPushButton* selButt_ = nullptr;
     QPushButton* addButt_ = nullptr;
+    std::unique_ptr<ClientsCopy> copy_;
+    bool copyAgain_ = false;  // asked for again while a copy was at work
+    std::function<void()> afterCopy_;
+    QTimer* copyPoll_ = nullptr;
+    ui::PlainLabel* preparingLabel_ = nullptr;
 };
 
 }  // namespace tarn::cashier

@@ -7,9 +7,12 @@
 #include "cashier/ui/patientform.h"
 #include "framework/globals.h"
 #include "framework/ui/look.h"
+#include "platform/db.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -32,7 +35,8 @@ struct Chooser {
         saleLibrary(box);
         saleClients(box);
     }
-    void open(const QString& chargeMode)
+    // Open with its list shown (the local copy brought up to date), unless told not to wait.
+    void open(const QString& chargeMode, bool listShown = true)
     {
         CG().ChargeMode = chargeMode;
         CG().CurrentClientNo = QStringLiteral("T000001");
@@ -41,6 +45,8 @@ struct Chooser {
         form->show();
         QApplication::setActiveWindow(form.get());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        if (listShown)
+            QTRY_VERIFY(!form->preparing());
     }
     void key(int k) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key(k)); }
 };
@@ -250,7 +256,45 @@ private slots:
         c.box.answer(1);
         c.key(Qt::Key_F5);
         QCOMPARE(c.box.value(kMainData, "SELECT count(*) FROM patient WHERE accno='T000009'").toInt(), 0);
+        QTRY_VERIFY(!c.form->preparing());
         QCOMPARE(c.form->model().rowCount(), 3);
+    }
+
+    // While the local copy waits (here for a write that holds the server's client file) the
+    // window lives: it says that the list is being prepared, takes what is typed, and Esc leaves
+    // at once. Once the copy is done the list shows what was typed.
+    void listPreparedWhileTheWindowLives()
+    {
+        Chooser c;
+        db::Connection saving = c.box.open(kMainData);
+        saving.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        auto preparingShown = [&] { return c.form->findChild<QLabel*>(QStringLiteral("PreparingLabel"))->isVisible(); };
+        c.open(QString(), false);
+        QVERIFY(c.form->preparing());
+        QVERIFY(preparingShown());
+        QCOMPARE(c.form->model().rowCount(), 0);
+        QVERIFY(!c.form->selectButton()->isEnabled());
+        QTest::keyClicks(c.form->searchBox(), "reyes");
+        c.key(Qt::Key_Return);  // nobody to choose yet
+        QVERIFY(c.form->isVisible());
+        QElapsedTimer left;
+        left.start();
+        c.key(Qt::Key_Escape);
+        QVERIFY(!c.form->isVisible());
+        c.form.reset();
+        QVERIFY2(left.elapsed() < 1000, qPrintable(QString::number(left.elapsed())));
+        QCOMPARE(CG().ChargeMode, QString("1CANCEL1"));
+        QVERIFY(CG().CurrentClientNo.isEmpty());
+
+        c.open(QString(), false);
+        QVERIFY(c.form->preparing());
+        QTest::keyClicks(c.form->searchBox(), "reyes");
+        saving.exec(QStringLiteral("ROLLBACK"));
+        QTRY_VERIFY(!c.form->preparing());
+        QVERIFY(!preparingShown());
+        QCOMPARE(c.form->model().rowCount(), 1);
+        QCOMPARE(c.form->model().client(0).accno, kOrdersClient);
+        QVERIFY(c.form->selectButton()->isEnabled());
     }
 };
 

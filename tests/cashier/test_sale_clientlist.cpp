@@ -7,11 +7,14 @@
 #include "cashier/ui/salemodels.h"
 #include "platform/db.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace tarn;
 using namespace tarn::test;
 using namespace tarn::cashier;
+
+Q_DECLARE_METATYPE(tarn::test::Sandbox::Layout)
 
 namespace {
 
@@ -166,6 +169,8 @@ private slots:
             "tag = tag + 1", true);
         row("no log", "DROP TRIGGER Patient_log_insert; DROP TRIGGER Patient_log_update; DROP TRIGGER Patient_log_delete; "
             "DROP TABLE clientlog; UPDATE patient SET lastname = 'ABAD' WHERE accno = 'T000012'", true);
+        // Written by another program: the log's row has no key, which stands for every row.
+        row("added without an account number", "INSERT INTO patient (accno, lastname) VALUES (NULL, 'BAUTISTA')", true);
     }
 
     void copyCatchesUpByTheLog()
@@ -211,6 +216,73 @@ private slots:
         db::Connection::open(LocalClientsDb()).exec(QStringLiteral("DELETE FROM clientsync"));
         QVERIFY(PutClients());
         QCOMPARE(caughtUp, lists());
+    }
+
+    // Whichever folder sorts first, the workstation's or the server's (they are locked in path
+    // order): the copy records the log's row it applied, and the next opening only catches up.
+    void copyFollowsTheLogWhateverTheLayout_data()
+    {
+        QTest::addColumn<Sandbox::Layout>("layout");
+        QTest::newRow("server first") << Sandbox::Layout::ServerFirst;
+        QTest::newRow("workstation first") << Sandbox::Layout::WorkstationFirst;
+    }
+
+    void copyFollowsTheLogWhateverTheLayout()
+    {
+        QFETCH(Sandbox::Layout, layout);
+        Sandbox box(layout);
+        saleLibrary(box);
+        saleClients(box);
+        auto logged = [&] { return box.value(kMainData, "SELECT max(seq) FROM clientlog"); };
+        auto applied = [] {
+            return db::Connection::open(LocalClientsDb(), true)
+                .value(QStringLiteral("SELECT logseq FROM clientsync WHERE id = 1"));
+        };
+        QVERIFY(PutClients());
+        QCOMPARE(applied(), logged());
+        setLocalName(kWardClient, QStringLiteral("MARKED"));
+        QVERIFY(PutClients());
+        QCOMPARE(localName(kWardClient), QStringLiteral("MARKED"));
+        box.exec(kMainData, "UPDATE patient SET firstname = 'ANNA' WHERE accno = ?", {kCashClient});
+        QVERIFY(PutClients());
+        QCOMPARE(localName(kWardClient), QStringLiteral("MARKED"));
+        QCOMPARE(applied(), logged());
+        QCOMPARE(accnos(ClientRows(QStringLiteral("santos, anna")).value()), QStringList{kCashClient});
+    }
+
+    // Another workstation in the middle of a client's save holds the server's client file for
+    // its write: a copy, caught up or made whole, only reads that file and writes its own, so
+    // neither waits for the other's write (a short wait for a lock fails here).
+    void copyWritesNoServerFile_data()
+    {
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("caught up") << false;
+        QTest::newRow("made whole") << true;
+    }
+
+    void copyWritesNoServerFile()
+    {
+        QFETCH(bool, whole);
+        Sandbox box;
+        saleLibrary(box);
+        saleClients(box);
+        QVERIFY(PutClients());
+        box.exec(kMainData, "UPDATE patient SET firstname = 'ANNA' WHERE accno = ?", {kCashClient});
+        if (whole)
+            db::Connection::open(LocalClientsDb()).exec(QStringLiteral("DELETE FROM clientsync"));
+        const int busyMs = db::busyTimeoutMs();
+        db::setBusyTimeoutMs(300);
+        const auto restore = qScopeGuard([busyMs] { db::setBusyTimeoutMs(busyMs); });
+        db::Connection saving = box.open(kMainData);
+        saving.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        saving.exec(QStringLiteral("UPDATE patient SET firstname = 'LIA' WHERE accno = ?"), {kOrdersClient});
+        const Result<> copied = PutClients();
+        QVERIFY2(copied, qPrintable(copied.error()));
+        saving.exec(QStringLiteral("COMMIT"));
+        QCOMPARE(accnos(ClientRows(QStringLiteral("santos, anna")).value()), QStringList{kCashClient});
+        QVERIFY(ClientRows(QStringLiteral("reyes, lia")).value().empty());
+        QVERIFY(PutClients());
+        QCOMPARE(accnos(ClientRows(QStringLiteral("reyes, lia")).value()), QStringList{kOrdersClient});
     }
 
     // Clients added one after another between the same two neighbours use up the room between

@@ -123,7 +123,8 @@ QStringList JournalsUnder(const QString& dir)
     return out;
 }
 
-Sandbox::Sandbox(const QString& branch) : branch_(branch)
+Sandbox::Sandbox(const QString& branch, Layout layout)
+    : branch_(branch), ws_(layout == Layout::ServerFirst ? QStringLiteral("ws") : QStringLiteral("aws"))
 {
     oldXdg_ = qgetenv("XDG_CONFIG_HOME");
     SetPasswordHashStrength(HashStrength::Fast);
@@ -133,7 +134,7 @@ Sandbox::Sandbox(const QString& branch) : branch_(branch)
     copyTree(tmpl + QStringLiteral("server"), root() + QStringLiteral("server"));
     // The copy is a moved server folder: it records where it now lives.
     setup::RecordPath(server(), {});
-    copyTree(tmpl + QStringLiteral("ws"), root() + QStringLiteral("ws"));
+    copyTree(tmpl + QStringLiteral("ws"), root() + ws_);
     qputenv("XDG_CONFIG_HOME", (root() + QStringLiteral("config")).toUtf8());
     QDir().mkpath(root() + QStringLiteral("config"));
     keys::ServerPath.set(server());

@@ -50,15 +50,20 @@ bool LoseTableRows(const QString& path, const QString& table);
 
 class Sandbox {
 public:
-    explicit Sandbox(const QString& branch = QStringLiteral("MAIN"));
+    // Where the workstation's folder sorts against the server's: a write over a Dummy file and a
+    // server file locks them in path order, so the order can change which file is the write's
+    // own (as C:\ sorts before S:\ on a real site).
+    enum class Layout { ServerFirst, WorkstationFirst };
+    explicit Sandbox(const QString& branch = QStringLiteral("MAIN"), Layout layout = Layout::ServerFirst);
+    explicit Sandbox(Layout layout) : Sandbox(QStringLiteral("MAIN"), layout) {}
     ~Sandbox();
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
 
     QString root() const { return dir_.path() + QLatin1Char('/'); }
     QString server() const { return root() + QStringLiteral("server/"); }
-    QString workstation() const { return root() + QStringLiteral("ws/"); }
-    QString programDir() const { return root() + QStringLiteral("ws/Systems"); }
+    QString workstation() const { return root() + ws_ + QLatin1Char('/'); }
+    QString programDir() const { return workstation() + QStringLiteral("Systems"); }
     QString branch() const { return branch_; }
     // A server-relative path ("DataServOff/BRANCH/Books/book.mdb").
     QString path(const QString& rel) const { return server() + rel; }
@@ -97,6 +102,7 @@ public:
 private:
     QTemporaryDir dir_;
     QString branch_;
+    QString ws_;  // the workstation's folder in root()
     std::deque<boxes::Reply> replies_;
     QByteArray oldXdg_;
 };
