@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTableView>
+#include <QTimer>
 #include <cmath>
 
 namespace tarn::cashier {
@@ -109,6 +110,32 @@ void AdminListModel::setList(AdminList list)
     receipts_ = list.kind() == DocKind::Receipt;
     list_ = std::move(list);
     endResetModel();
+    if (!more_) {
+        more_ = new QTimer(this);
+        more_->setInterval(0);
+        connect(more_, &QTimer::timeout, this, [this] { readOn(); });
+    }
+    if (list_.complete())
+        more_->stop();
+    else
+        more_->start();
+}
+
+void AdminListModel::readOn()
+{
+    growing([this](const AdminList::Adding& adding) { return list_.extend(AdminList::kStepRows, adding); });
+    if (list_.complete() && more_)
+        more_->stop();
+}
+
+int AdminListModel::growing(const std::function<int(const AdminList::Adding&)>& read)
+{
+    return read([this](int rows, bool added) {
+        if (added)
+            endInsertRows();
+        else
+            beginInsertRows({}, list_.count(), list_.count() + rows - 1);
+    });
 }
 
 void AdminListModel::clear()
@@ -116,6 +143,8 @@ void AdminListModel::clear()
     beginResetModel();
     list_ = AdminList();
     endResetModel();
+    if (more_)
+        more_->stop();
 }
 
 std::optional<AdminRow> AdminListModel::rowAt(int row) const
@@ -123,18 +152,18 @@ std::optional<AdminRow> AdminListModel::rowAt(int row) const
     return list_.row(row);
 }
 
-int AdminListModel::rowOfNumber(const QString& digits) const
+int AdminListModel::rowOfNumber(const QString& digits)
 {
     bool ok = false;
     const qint64 n = digits.toLongLong(&ok);
-    const int at = ok ? list_.find(n) : -1;
+    const int at = ok ? rowOfValue(n) : -1;
     const std::optional<AdminRow> r = list_.row(at);
     return r && r->nums == digits ? at : -1;
 }
 
-int AdminListModel::rowOfValue(qint64 number) const
+int AdminListModel::rowOfValue(qint64 number)
 {
-    return list_.find(number);
+    return growing([this, number](const AdminList::Adding& adding) { return list_.find(number, adding); });
 }
 
 bool AdminListModel::hasAction(int column) const
