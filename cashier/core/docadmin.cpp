@@ -358,14 +358,14 @@ Result<AdminList> AdminList::Open(const QString& book, DocKind kind, bool all, c
         l.lastId_ = c.value(QStringLiteral("SELECT max(rowid) FROM ") + tableOf(kind)).toLongLong();
         l.conn_.emplace(std::move(c));
         l.complete_ = false;
-        l.readOn(kFirstRows, {});
+        l.readOn(kFirstRows);
     } catch (const db::DbError& e) {
         return Fail(QStringLiteral("The documents could not be read: ") + e.message);
     }
     return l;
 }
 
-int AdminList::readOn(int rows, const Adding& adding)
+int AdminList::readOn(int rows)
 {
     const QString key = keyOf(kind_);
     std::vector<qint64> ids;
@@ -415,20 +415,16 @@ int AdminList::readOn(int rows, const Adding& adding)
     }
     if (ids.empty())
         return 0;
-    if (adding)
-        adding(int(ids.size()), false);
     keys_.insert(keys_.end(), ids.begin(), ids.end());
-    if (adding)
-        adding(int(ids.size()), true);
     return int(ids.size());
 }
 
-int AdminList::extend(int rows, const Adding& adding)
+int AdminList::extend(int rows)
 {
     if (complete_ || rows <= 0)
         return 0;
     try {
-        return readOn(rows, adding);
+        return readOn(rows);
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "the rest of the list not read:" << e.message;
         conn_.reset();
@@ -494,7 +490,7 @@ std::optional<AdminRow> AdminList::row(int index)
     return p->rows[size_t(index % kPageRows)];
 }
 
-int AdminList::find(qint64 number, const Adding& adding)
+int AdminList::find(qint64 number)
 {
     const QString key = keyOf(kind_);
     std::vector<qint64> candidates;
@@ -529,7 +525,7 @@ int AdminList::find(qint64 number, const Adding& adding)
         if (first != keys_.end())
             return int(first - keys_.begin());
         from = keys_.size();
-        if (extend(kStepRows, adding) == 0)
+        if (extend(kStepRows) == 0)
             return -1;
     }
 }

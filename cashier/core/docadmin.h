@@ -14,7 +14,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
-#include <functional>
 #include <list>
 #include <map>
 #include <optional>
@@ -95,17 +94,15 @@ public:
     // The documents read so far; all of the list once it is complete.
     int count() const { return int(keys_.size()); }
     bool complete() const { return complete_; }
-    // Reads up to `rows` more of the list; `adding` hears how many come before they are added
-    // and again after (a model's insertion). How many came; none once complete, or when the
-    // read failed (logged).
-    using Adding = std::function<void(int rows, bool added)>;
-    int extend(int rows, const Adding& adding = {});
+    // Reads up to `rows` more of the list. How many came; none once complete, or when the read
+    // failed (logged).
+    int extend(int rows);
     // The row; nothing outside the list, when its page cannot be read (it is logged), or when
     // its document is no longer in the book.
     std::optional<AdminRow> row(int index);
     // The first row whose number reads as the number, reading on as far as it lies; -1 when
     // the list holds none.
-    int find(qint64 number, const Adding& adding = {});
+    int find(qint64 number);
     // How many rows are read and held now.
     size_t heldRows() const;
 
@@ -115,7 +112,7 @@ private:
     };
     const Page* page(int index);
     // extend(), its failures thrown.
-    int readOn(int rows, const Adding& adding);
+    int readOn(int rows);
     // The list's own read connection, opened again after a read failed.
     db::Connection& connection();
 

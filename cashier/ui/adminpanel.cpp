@@ -109,6 +109,7 @@ void AdminListModel::setList(AdminList list)
     beginResetModel();
     receipts_ = list.kind() == DocKind::Receipt;
     list_ = std::move(list);
+    shown_ = list_.count();
     endResetModel();
     if (!more_) {
         more_ = new QTimer(this);
@@ -123,25 +124,29 @@ void AdminListModel::setList(AdminList list)
 
 void AdminListModel::readOn()
 {
-    growing([this](const AdminList::Adding& adding) { return list_.extend(AdminList::kStepRows, adding); });
+    list_.extend(AdminList::kStepRows);
+    // Each time the grid hears of more rows it works over all of them: it hears of them when
+    // they have doubled, and at the end.
+    if (list_.complete() || list_.count() >= 2 * shown_)
+        showRead();
     if (list_.complete() && more_)
         more_->stop();
 }
 
-int AdminListModel::growing(const std::function<int(const AdminList::Adding&)>& read)
+void AdminListModel::showRead()
 {
-    return read([this](int rows, bool added) {
-        if (added)
-            endInsertRows();
-        else
-            beginInsertRows({}, list_.count(), list_.count() + rows - 1);
-    });
+    if (list_.count() <= shown_)
+        return;
+    beginInsertRows({}, shown_, list_.count() - 1);
+    shown_ = list_.count();
+    endInsertRows();
 }
 
 void AdminListModel::clear()
 {
     beginResetModel();
     list_ = AdminList();
+    shown_ = 0;
     endResetModel();
     if (more_)
         more_->stop();
@@ -163,7 +168,9 @@ int AdminListModel::rowOfNumber(const QString& digits)
 
 int AdminListModel::rowOfValue(qint64 number)
 {
-    return growing([this, number](const AdminList::Adding& adding) { return list_.find(number, adding); });
+    const int at = list_.find(number);
+    showRead();
+    return at;
 }
 
 bool AdminListModel::hasAction(int column) const
@@ -173,7 +180,7 @@ bool AdminListModel::hasAction(int column) const
 
 int AdminListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : list_.count();
+    return parent.isValid() ? 0 : shown_;
 }
 
 int AdminListModel::columnCount(const QModelIndex& parent) const

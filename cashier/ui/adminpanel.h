@@ -51,10 +51,11 @@ public:
 private:
     // The rest of the list, read a step at a time while the screen stays live.
     void readOn();
-    // Runs a read that may add rows to the list, adding them to the grid.
-    int growing(const std::function<int(const AdminList::Adding&)>& read);
+    // The rows the list has read since the grid last heard, given to it.
+    void showRead();
 
     mutable AdminList list_;  // reads and drops pages as rows are asked for
+    int shown_ = 0;  // the rows the grid knows of
     bool receipts_ = true;
     QTimer* more_ = nullptr;
 };
