@@ -180,6 +180,41 @@ private slots:
         QCOMPARE(int(g.pressed.size()), 1);
     }
 
+    // A button whose action reloads the grid and moves it to another row (a list returning to
+    // a renumbered document): the release that pressed it ends in the grid as it was, and the
+    // highlight stays on the row the action made current, whichever row was clicked.
+    void actionThatReloadsKeepsItsRow_data()
+    {
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<bool>("alreadyCurrent");
+        QTest::newRow("the current row's button") << 2 << true;
+        QTest::newRow("another row's button") << 2 << false;
+        QTest::newRow("the button of the row it returns to") << 0 << true;
+    }
+    void actionThatReloadsKeepsItsRow()
+    {
+        QFETCH(int, clicked);
+        QFETCH(bool, alreadyCurrent);
+        Grid g;
+        g.view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        g.view.setSelectionMode(QAbstractItemView::SingleSelection);
+        QObject::connect(g.buttons, &ui::CellButtonDelegate::pressed, &g.view, [&g] {
+            // The list read again, its rows in another order, and the row of the document.
+            g.model.setRowCount(0);
+            g.model.setRowCount(3);
+            for (int r = 0; r < 3; ++r)
+                g.model.setItem(r, 1, new QStandardItem(QStringLiteral("N%1").arg(r)));
+            g.view.setCurrentIndex(g.model.index(0, 0));
+        });
+        g.view.setCurrentIndex(alreadyCurrent ? g.model.index(clicked, 1) : g.model.index(1, 0));
+        QTest::mouseClick(g.view.viewport(), Qt::LeftButton, {}, g.onButton(g.model.index(clicked, 1)));
+        QCOMPARE(int(g.pressed.size()), 1);
+        QCOMPARE(g.view.currentIndex().row(), 0);
+        const QModelIndexList highlighted = g.view.selectionModel()->selectedRows();
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted.front().row(), 0);
+    }
+
     // The width a column needs to show its text whole beside its button, asked for a text or
     // sized to the cells' contents.
     void widthBesideTheButton()

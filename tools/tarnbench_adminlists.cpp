@@ -18,6 +18,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace tarn::bench {
@@ -46,6 +47,21 @@ void show(AdminList& list, int top, int current, const DocumentStore& store)
     }
 }
 
+// The files a first opening reads, dropped from the system's cache as after a restart: a
+// program's first opening reads them from the disk.
+void dropCached()
+{
+    const Globals& g = G();
+    for (const QString& f : {g.BookDb, g.CashierDb, g.LabInvDb, g.RadInvDb, g.LabResDb, g.XrayResDb, g.UltResDb, g.EchoResDb,
+                             g.CtResDb, g.MamResDb}) {
+        const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
 struct Times {
     std::vector<qint64> v;
     void add(const QElapsedTimer& t) { v.push_back(t.nsecsElapsed()); }
@@ -62,8 +78,27 @@ void oneList(const char* title, DocKind kind, bool all, const QString& client, i
 {
     const DocumentStore store;
     const double before = ResidentMb();
-    Times open;
-    int count = 0;
+    Times open, cold, steps, rest;
+    for (int i = 0; i < repeat; ++i) {
+        dropCached();
+        QElapsedTimer t;
+        t.start();
+        Result<AdminList> l = AdminList::Open(G().BookDb, kind, all, client);
+        if (!l)
+            throw BenchError(l.error().toStdString());
+        show(l.value(), 0, 0, store);
+        cold.add(t);
+        // The screen reads the rest of the list a step at a time, live between the steps.
+        QElapsedTimer whole;
+        whole.start();
+        while (!l.value().complete()) {
+            QElapsedTimer s;
+            s.start();
+            l.value().extend(AdminList::kStepRows);
+            steps.add(s);
+        }
+        rest.add(whole);
+    }
     for (int i = 0; i < repeat; ++i) {
         QElapsedTimer t;
         t.start();
@@ -72,17 +107,31 @@ void oneList(const char* title, DocKind kind, bool all, const QString& client, i
             throw BenchError(l.error().toStdString());
         show(l.value(), 0, 0, store);
         open.add(t);
-        count = l.value().count();
     }
-    std::printf("\n  %s (%d rows)\n", title, count);
-    line("opening (first rows and document)", open);
-    if (count == 0)
-        return;
     Result<AdminList> l = AdminList::Open(G().BookDb, kind, all, client);
     if (!l)
         throw BenchError(l.error().toStdString());
     std::optional<AdminList> held(std::move(l.value()));
     AdminList& list = *held;
+    Times warmSteps;
+    while (!list.complete()) {
+        QElapsedTimer s;
+        s.start();
+        list.extend(AdminList::kStepRows);
+        warmSteps.add(s);
+    }
+    const int count = list.count();
+    std::printf("\n  %s (%d rows)\n", title, count);
+    line("first opening, files not cached", cold);
+    if (!steps.v.empty()) {
+        line("  then the rest of the list, whole", rest);
+        line("  each step of it (screen live)", steps);
+    }
+    line("opening (first rows and document)", open);
+    if (!warmSteps.v.empty())
+        line("  each step of the rest", warmSteps);
+    if (count == 0)
+        return;
     Times down, pageDown, ends, drag, search;
     int at = 0, top = 0;
     const auto move = [&](Times& into, int to) {
@@ -126,6 +175,7 @@ void oneList(const char* title, DocKind kind, bool all, const QString& client, i
         Result<AdminList> other = AdminList::Open(G().BookDb, kind, all, client);
         if (!other)
             throw BenchError(other.error().toStdString());
+        other.value().extend(count);
         for (int i = 0; i < std::max(100, repeat); ++i) {
             const std::optional<AdminRow> r = other.value().row(next(count));
             numbers.push_back(r ? r->nums.toLongLong() : 0);

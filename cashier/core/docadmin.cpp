@@ -12,6 +12,7 @@
 #include "platform/log.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace tarn::cashier {
 
@@ -34,13 +35,14 @@ const QString kBillPayment = QStringLiteral("BILL PAYMENT");
 const QString kInvoiceKinds = QStringLiteral("(substr(explanation, 1, 20) = 'CLINICAL CHARGES of ' OR substr(explanation, 1, 22) = "
                                              "'LABORATORY CHARGES of ' OR substr(explanation, 1, 21) = 'RADIOLOGY CHARGES of ')");
 
-// What the list reads of each kind, and its number column, in the order adminRow() takes them.
+// What the list reads of each kind, in the order adminRow() takes them, and the row id.
 QString listColumns(bool receipts)
 {
     return receipts ? QStringLiteral("SELECT orno AS number, ordate AS date, explanation, payor, checkno, checkdate, checkbank, "
-                                     "creditno, creditcard, encoder, '' AS caseno FROM officialreceipt")
-                    : QStringLiteral("SELECT arno AS number, ardate AS date, explanation, '' AS payor, '' AS checkno, '' AS "
-                                     "checkdate, '' AS checkbank, '' AS creditno, '' AS creditcard, encoder, caseno FROM arvoucher");
+                                     "creditno, creditcard, encoder, '' AS caseno, rowid FROM officialreceipt")
+                    : QStringLiteral(
+                          "SELECT arno AS number, ardate AS date, explanation, '' AS payor, '' AS checkno, '' AS "
+                          "checkdate, '' AS checkbank, '' AS creditno, '' AS creditcard, encoder, caseno, rowid FROM arvoucher");
 }
 
 // A row of listColumns(), by position: a page is read on the lean path, each of its rows as it
@@ -322,60 +324,112 @@ Result<> DocAdmin::CorrectPayment(const DocNo& receipt, const PaymentCorrection&
 
 // ---- the list ----
 
+namespace {
+
+QString tableOf(DocKind kind)
+{
+    return kind == DocKind::Receipt ? QStringLiteral("officialreceipt") : QStringLiteral("arvoucher");
+}
+
+QString keyOf(DocKind kind)
+{
+    return kind == DocKind::Receipt ? QStringLiteral("orno") : QStringLiteral("arno");
+}
+
+}  // namespace
+
 Result<AdminList> AdminList::Open(const QString& book, DocKind kind, bool all, const QString& clientNo)
 {
     AdminList l;
     l.book_ = book;
     l.kind_ = kind;
-    l.all_ = all;
-    l.clientNo_ = clientNo;
     const bool receipts = kind == DocKind::Receipt;
-    const QString table = receipts ? QStringLiteral("officialreceipt") : QStringLiteral("arvoucher");
-    const QString key = receipts ? QStringLiteral("orno") : QStringLiteral("arno");
+    QStringList terms;
+    if (!receipts)
+        terms << kInvoiceKinds;
+    if (!all) {
+        // Posting ends a receipt's payor and an invoice's explanation with the account number.
+        terms << (receipts ? QStringLiteral("substr(payor, -7) = ?") : QStringLiteral("substr(explanation, -7) = ?"));
+        l.filterValues_ << clientNo;
+    }
+    l.filter_ = terms.join(QStringLiteral(" AND "));
     try {
         db::Connection c = db::Connection::open(book, true);
-        QVariantList p;
-        const QString filter = l.where(p);
-        const QVariant top = c.value(QStringLiteral("SELECT max(%1) FROM %2").arg(key, table) + joined({filter}), p);
-        if (!top.isNull()) {
-            // Each mark is found from the one before by skipping a block of the index, all in
-            // one statement: no row is handed out but the marks.
-            c.forEach(QStringLiteral("WITH RECURSIVE mark(k) AS (SELECT ? UNION ALL SELECT (SELECT %1 FROM %2").arg(key, table) +
-                          joined({filter, key + QStringLiteral(" < mark.k")}) + QStringLiteral(" ORDER BY ") + key +
-                          QStringLiteral(" DESC LIMIT 1 OFFSET ?) FROM mark WHERE mark.k IS NOT NULL) SELECT k FROM mark WHERE k IS "
-                                         "NOT NULL"),
-                      QVariantList{top} << p << (kBlockRows - 1), [&](const db::Row& r) {
-                          l.marks_.push_back(r.at(0).toString());
-                          return true;
-                      });
-            if (l.marks_.empty())
-                return Fail(QStringLiteral("The documents could not be read: the list's numbers were not counted."));
-            const qint64 last = c.value(QStringLiteral("SELECT count(*) FROM ") + table + joined({filter, key + QStringLiteral(" <= ?")}),
-                                        QVariantList(p) << l.marks_.back())
-                                    .toLongLong();
-            l.nonNull_ = int(qint64(l.marks_.size() - 1) * kBlockRows + last);
-        }
-        l.nulls_ = int(c.value(QStringLiteral("SELECT count(*) FROM ") + table + joined({filter, key + QStringLiteral(" IS NULL")}), p)
-                           .toLongLong());
+        l.lastId_ = c.value(QStringLiteral("SELECT max(rowid) FROM ") + tableOf(kind)).toLongLong();
         l.conn_.emplace(std::move(c));
+        l.complete_ = false;
+        l.readOn(kFirstRows);
     } catch (const db::DbError& e) {
         return Fail(QStringLiteral("The documents could not be read: ") + e.message);
     }
     return l;
 }
 
-QString AdminList::where(QVariantList& params) const
+int AdminList::readOn(int rows)
 {
-    const bool receipts = kind_ == DocKind::Receipt;
-    QStringList terms;
-    if (!receipts)
-        terms << kInvoiceKinds;
-    if (!all_) {
-        // Posting ends a receipt's payor and an invoice's explanation with the account number.
-        terms << (receipts ? QStringLiteral("substr(payor, -7) = ?") : QStringLiteral("substr(explanation, -7) = ?"));
-        params << clientNo_;
+    const QString key = keyOf(kind_);
+    std::vector<qint64> ids;
+    // Through the index of the list's order, from where the last read stopped: the row ids
+    // alone. A document issued since has a higher row id than any the list began with.
+    while (int(ids.size()) < rows && !complete_) {
+        QStringList terms;
+        if (!filter_.isEmpty())
+            terms << filter_;
+        QVariantList p = filterValues_;
+        terms << QStringLiteral("rowid <= ?");
+        p << lastId_;
+        if (!inNulls_) {
+            terms << key + QStringLiteral(" IS NOT NULL");
+            if (started_) {
+                terms << key + QStringLiteral(" < ?");
+                p << frontier_;
+            }
+        } else {
+            terms << key + QStringLiteral(" IS NULL");
+            if (nullFrontier_ > 0) {
+                terms << QStringLiteral("rowid < ?");
+                p << nullFrontier_;
+            }
+        }
+        const int wanted = rows - int(ids.size());
+        p << wanted;
+        int got = 0;
+        db::Statement st(connection(), QStringLiteral("SELECT rowid, ") + key + QStringLiteral(" FROM ") + tableOf(kind_) +
+                                           joined(terms) + QStringLiteral(" ORDER BY ") + key +
+                                           QStringLiteral(" DESC, rowid DESC LIMIT ?"));
+        st.bindAll(p);
+        while (st.next()) {
+            ids.push_back(st.integer(0));
+            if (inNulls_)
+                nullFrontier_ = ids.back();
+            else
+                frontier_ = st.text(1);
+            started_ = true;
+            ++got;
+        }
+        if (got < wanted) {
+            if (inNulls_)
+                complete_ = true;
+            inNulls_ = true;
+        }
     }
-    return terms.join(QStringLiteral(" AND "));
+    if (ids.empty())
+        return 0;
+    keys_.insert(keys_.end(), ids.begin(), ids.end());
+    return int(ids.size());
+}
+
+int AdminList::extend(int rows)
+{
+    if (complete_ || rows <= 0)
+        return 0;
+    try {
+        return readOn(rows);
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "the rest of the list not read:" << e.message;
+        conn_.reset();
+        return 0;
+    }
 }
 
 db::Connection& AdminList::connection()
@@ -385,21 +439,6 @@ db::Connection& AdminList::connection()
     return *conn_;
 }
 
-std::vector<AdminRow> AdminList::read(const QString& sql, const QVariantList& params)
-{
-    std::vector<AdminRow> out;
-    try {
-        db::Statement st(connection(), sql);
-        st.bindAll(params);
-        while (st.next())
-            out.push_back(adminRow(st));
-    } catch (const db::DbError&) {
-        conn_.reset();
-        throw;
-    }
-    return out;
-}
-
 const AdminList::Page* AdminList::page(int index)
 {
     if (auto held = pages_.find(index); held != pages_.end()) {
@@ -407,34 +446,29 @@ const AdminList::Page* AdminList::page(int index)
         recent_.push_front(index);
         return &held->second;
     }
+    const size_t first = size_t(index) * kPageRows;
+    if (first >= keys_.size())
+        return nullptr;
+    const size_t n = std::min(keys_.size() - first, size_t(kPageRows));
     const bool receipts = kind_ == DocKind::Receipt;
-    const QString key = receipts ? QStringLiteral("orno") : QStringLiteral("arno");
-    QVariantList p;
-    const QString filter = where(p);
-    // Documents without a number come last, as the number's order leaves them; the others are
-    // read from the mark of their block.
-    QString from;
-    qint64 skip = 0, limit = kPageRows;
-    if (index < 0) {
-        from = key + QStringLiteral(" IS NULL");
-        skip = qint64(-1 - index) * kPageRows;
-    } else {
-        const qint64 first = qint64(index) * kPageRows;
-        const size_t block = size_t(first / kBlockRows);
-        if (block >= marks_.size())
-            return nullptr;
-        from = key + QStringLiteral(" <= ?");
-        p << marks_[block];
-        skip = first - qint64(block) * kBlockRows;
-        limit = std::min<qint64>(kPageRows, nonNull_ - first);
-    }
-    const QString sql = listColumns(receipts) + joined({filter, from}) + QStringLiteral(" ORDER BY ") + key +
-                        (index < 0 ? QStringLiteral(" DESC, rowid DESC") : QStringLiteral(" DESC")) + QStringLiteral(" LIMIT ? OFFSET ?");
-    p << limit << skip;
+    QVariantList ids;
+    for (size_t i = first; i < first + n; ++i)
+        ids << keys_[i];
+    const QString sql = listColumns(receipts) + QStringLiteral(" WHERE rowid IN (") +
+                        QStringList(int(n), QStringLiteral("?")).join(u',') + QStringLiteral(")");
     Page fresh;
+    fresh.rows.resize(n);
     try {
-        fresh.rows = read(sql, p);
+        std::unordered_map<qint64, AdminRow> byId;
+        db::Statement st(connection(), sql);
+        st.bindAll(ids);
+        while (st.next())
+            byId.emplace(st.integer(11), adminRow(st));
+        for (size_t i = 0; i < n; ++i)
+            if (auto r = byId.find(keys_[first + i]); r != byId.end())
+                fresh.rows[i] = std::move(r->second);
     } catch (const db::DbError& e) {
+        conn_.reset();
         qCWarning(lcPos) << "documents" << index << "of the list not read:" << e.message;
         return nullptr;
     }
@@ -450,67 +484,50 @@ std::optional<AdminRow> AdminList::row(int index)
 {
     if (index < 0 || index >= count())
         return std::nullopt;
-    const int at = index < nonNull_ ? index / kPageRows : -1 - (index - nonNull_) / kPageRows;
-    const int in = index < nonNull_ ? index % kPageRows : (index - nonNull_) % kPageRows;
-    const Page* p = page(at);
-    if (!p || in >= int(p->rows.size()))
+    const Page* p = page(index / kPageRows);
+    if (!p)
         return std::nullopt;
-    return p->rows[size_t(in)];
+    return p->rows[size_t(index % kPageRows)];
 }
 
 int AdminList::find(qint64 number)
 {
-    if (marks_.empty())
-        return -1;
-    const bool receipts = kind_ == DocKind::Receipt;
-    const QString table = receipts ? QStringLiteral("officialreceipt") : QStringLiteral("arvoucher");
-    const QString key = receipts ? QStringLiteral("orno") : QStringLiteral("arno");
-    QVariantList p;
-    const QString filter = where(p);
+    const QString key = keyOf(kind_);
+    std::vector<qint64> candidates;
     try {
-        db::Connection& c = connection();
         // Through the numbers' index: the few documents whose last seven characters read as
-        // the number, the first true document number of them in the list's order. The list's
+        // the number, the true document numbers of them that the list can hold. The list's
         // condition is only looked at, never searched by: a client's own index would walk all
         // of the client's documents.
-        QString found;
-        c.forEach(QStringLiteral("SELECT %1, %2 FROM %3 WHERE CAST(substr(%1, -7) AS INTEGER) = ? AND %1 <= ? ORDER BY %1 DESC")
-                      .arg(key, filter.isEmpty() ? QStringLiteral("1") : filter, table),
-                  QVariantList(p) << number << marks_.front(), [&](const db::Row& r) {
-                      const QString stored = r.at(0).toString();
-                      const Result<DocNo> no = DocNo::FromStored(stored);
-                      if (r.at(1).toInt() != 0 && no && no->kind() == kind_ && no->digits().toLongLong() == number)
-                          found = stored;
-                      return found.isEmpty();
-                  });
-        if (found.isEmpty())
-            return -1;
-        // Its place: its block's first row, and the rows of the block above it.
-        const int block = blockOf(found);
-        const qint64 above = c.value(QStringLiteral("SELECT count(*) FROM ") + table +
-                                         joined({filter, key + QStringLiteral(" > ?"), key + QStringLiteral(" <= ?")}),
-                                     QVariantList(p) << found << marks_[size_t(block)])
-                                 .toLongLong();
-        return int(qint64(block) * kBlockRows + above);
+        db::Statement st(connection(),
+                         QStringLiteral("SELECT rowid, %1, %2 FROM %3 WHERE CAST(substr(%1, -7) AS INTEGER) = ? AND "
+                                        "rowid <= ?")
+                             .arg(key, filter_.isEmpty() ? QStringLiteral("1") : filter_, tableOf(kind_)));
+        st.bindAll(QVariantList(filterValues_) << number << lastId_);
+        while (st.next()) {
+            const Result<DocNo> no = DocNo::FromStored(st.text(1));
+            if (st.integer(2) != 0 && no && no->kind() == kind_ && no->digits().toLongLong() == number)
+                candidates.push_back(st.integer(0));
+        }
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "document" << number << "not looked up in the list:" << e.message;
         conn_.reset();
         return -1;
     }
-}
-
-int AdminList::blockOf(const QString& number) const
-{
-    // SQLite's order of the number column (NOCASE): the UTF-8 bytes, with A to Z as a to z.
-    const auto before = [](const QByteArray& a, const QByteArray& b) {
-        const auto fold = [](char ch) { return ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch; };
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [&](char x, char y) { return uchar(fold(x)) < uchar(fold(y)); });
-    };
-    const QByteArray n = number.toUtf8();
-    // The marks fall from the first to the last: the first mark below the number closes its block.
-    const auto below = std::partition_point(marks_.begin(), marks_.end(), [&](const QString& m) { return !before(m.toUtf8(), n); });
-    return std::max(0, int(below - marks_.begin()) - 1);
+    if (candidates.empty())
+        return -1;
+    // The first of them in the list's order; one the list has not read yet lies further down.
+    size_t from = 0;
+    for (;;) {
+        auto first = keys_.end();
+        for (const qint64 id : candidates)
+            first = std::find(keys_.begin() + qsizetype(from), first, id);
+        if (first != keys_.end())
+            return int(first - keys_.begin());
+        from = keys_.size();
+        if (extend(kStepRows) == 0)
+            return -1;
+    }
 }
 
 size_t AdminList::heldRows() const

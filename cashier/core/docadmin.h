@@ -72,52 +72,61 @@ struct DocRenumberOutcome {
 };
 
 // The list of one kind, all documents or only those of the client, highest number first, as
-// it stood when it was opened (documents issued since stay out of it). A clinic's books hold
-// millions of receipts: rows are read a page at a time when they are looked at, and only a
-// few pages are held, so the list opens and moves as quickly and in as little memory over all
-// of them as over a client's seven. The opening notes the number of every kBlockRows-th row
-// (one pass over the numbers' index), so that a move to any place of the list, or to a number
-// searched, reads within one block however far it lies from the rows read before.
+// it stood when it was opened: it holds the row ids of its documents in its order, so that
+// documents issued since stay out of it and a document issued or renumbered inside it moves no
+// row (a renumbered one shows its new number in its old place). A clinic's books hold millions
+// of receipts: the opening reads the ids of the first rows only and the screen reads the rest
+// in short steps (extend) while it stays live; the rows themselves are read a page at a time
+// when they are looked at, and only a few pages are held.
 class AdminList {
 public:
     static constexpr int kPageRows = 128;
     static constexpr size_t kHeldPages = 24;
-    static constexpr int kBlockRows = 8 * kPageRows;
+    // The ids the opening reads, and those of one step after it.
+    static constexpr int kFirstRows = 16 * kPageRows;
+    static constexpr int kStepRows = 8192;
 
-    // The documents counted; a failure when the book cannot be read.
+    // The first documents of the list; a failure when the book cannot be read.
     static Result<AdminList> Open(const QString& book, DocKind kind, bool all, const QString& clientNo);
     AdminList() = default;
 
     DocKind kind() const { return kind_; }
-    int count() const { return nonNull_ + nulls_; }
-    // The row; nothing outside the list, or when its page cannot be read (it is logged).
+    // The documents read so far; all of the list once it is complete.
+    int count() const { return int(keys_.size()); }
+    bool complete() const { return complete_; }
+    // Reads up to `rows` more of the list. How many came; none once complete, or when the read
+    // failed (logged).
+    int extend(int rows);
+    // The row; nothing outside the list, when its page cannot be read (it is logged), or when
+    // its document is no longer in the book.
     std::optional<AdminRow> row(int index);
-    // The first row whose number reads as the number; -1 when none.
+    // The first row whose number reads as the number, reading on as far as it lies; -1 when
+    // the list holds none.
     int find(qint64 number);
     // How many rows are read and held now.
     size_t heldRows() const;
 
 private:
     struct Page {
-        std::vector<AdminRow> rows;
+        std::vector<std::optional<AdminRow>> rows;
     };
-    QString where(QVariantList& params) const;
     const Page* page(int index);
-    // The block whose first row's number is the highest not below the number.
-    int blockOf(const QString& number) const;
-    std::vector<AdminRow> read(const QString& sql, const QVariantList& params);
+    // extend(), its failures thrown.
+    int readOn(int rows);
     // The list's own read connection, opened again after a read failed.
     db::Connection& connection();
 
     QString book_;
     DocKind kind_ = DocKind::Receipt;
-    bool all_ = true;
-    QString clientNo_;
-    // The numbers of rows 0, kBlockRows, 2 * kBlockRows, ... of the documents with a number;
-    // the first is the highest number when opened.
-    std::vector<QString> marks_;
-    int nonNull_ = 0;   // documents with a number, then those without one
-    int nulls_ = 0;
+    QString filter_;  // the list's condition, with its value
+    QVariantList filterValues_;
+    qint64 lastId_ = 0;  // the highest row id when opened: later ones were issued since
+    QString frontier_;  // the number of the last document read
+    bool started_ = false;  // a document with a number was read
+    bool inNulls_ = false;  // documents without a number are read, after the others
+    qint64 nullFrontier_ = 0;  // the row id of the last of them read
+    bool complete_ = true;
+    std::vector<qint64> keys_;  // the documents' row ids, in the list's order
     // Opening the book costs several times a page's read; between reads it holds no lock.
     std::optional<db::Connection> conn_;
     std::map<int, Page> pages_;

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTableView>
+#include <QTimer>
 #include <cmath>
 
 namespace tarn::cashier {
@@ -108,14 +109,47 @@ void AdminListModel::setList(AdminList list)
     beginResetModel();
     receipts_ = list.kind() == DocKind::Receipt;
     list_ = std::move(list);
+    shown_ = list_.count();
     endResetModel();
+    if (!more_) {
+        more_ = new QTimer(this);
+        more_->setInterval(0);
+        connect(more_, &QTimer::timeout, this, [this] { readOn(); });
+    }
+    if (list_.complete())
+        more_->stop();
+    else
+        more_->start();
+}
+
+void AdminListModel::readOn()
+{
+    list_.extend(AdminList::kStepRows);
+    // Each time the grid hears of more rows it works over all of them: it hears of them when
+    // they have doubled, and at the end.
+    if (list_.complete() || list_.count() >= 2 * shown_)
+        showRead();
+    if (list_.complete() && more_)
+        more_->stop();
+}
+
+void AdminListModel::showRead()
+{
+    if (list_.count() <= shown_)
+        return;
+    beginInsertRows({}, shown_, list_.count() - 1);
+    shown_ = list_.count();
+    endInsertRows();
 }
 
 void AdminListModel::clear()
 {
     beginResetModel();
     list_ = AdminList();
+    shown_ = 0;
     endResetModel();
+    if (more_)
+        more_->stop();
 }
 
 std::optional<AdminRow> AdminListModel::rowAt(int row) const
@@ -123,18 +157,20 @@ std::optional<AdminRow> AdminListModel::rowAt(int row) const
     return list_.row(row);
 }
 
-int AdminListModel::rowOfNumber(const QString& digits) const
+int AdminListModel::rowOfNumber(const QString& digits)
 {
     bool ok = false;
     const qint64 n = digits.toLongLong(&ok);
-    const int at = ok ? list_.find(n) : -1;
+    const int at = ok ? rowOfValue(n) : -1;
     const std::optional<AdminRow> r = list_.row(at);
     return r && r->nums == digits ? at : -1;
 }
 
-int AdminListModel::rowOfValue(qint64 number) const
+int AdminListModel::rowOfValue(qint64 number)
 {
-    return list_.find(number);
+    const int at = list_.find(number);
+    showRead();
+    return at;
 }
 
 bool AdminListModel::hasAction(int column) const
@@ -144,7 +180,7 @@ bool AdminListModel::hasAction(int column) const
 
 int AdminListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : list_.count();
+    return parent.isValid() ? 0 : shown_;
 }
 
 int AdminListModel::columnCount(const QModelIndex& parent) const

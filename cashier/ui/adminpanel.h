@@ -20,6 +20,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QTableView;
+class QTimer;
 
 namespace tarn::cashier {
 
@@ -34,9 +35,9 @@ public:
     void clear();
     std::optional<AdminRow> rowAt(int row) const;
     // The row of the document: by its seven digits, or by the number they read as (the first
-    // in the list's order); -1 when absent.
-    int rowOfNumber(const QString& digits) const;
-    int rowOfValue(qint64 number) const;
+    // in the list's order); -1 when absent. The list is read on as far as the document lies.
+    int rowOfNumber(const QString& digits);
+    int rowOfValue(qint64 number);
     size_t heldRows() const { return list_.heldRows(); }
     bool receipts() const { return receipts_; }
     // The columns whose cell button runs an action.
@@ -48,8 +49,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // The rest of the list, read a step at a time while the screen stays live.
+    void readOn();
+    // The rows the list has read since the grid last heard, given to it.
+    void showRead();
+
     mutable AdminList list_;  // reads and drops pages as rows are asked for
+    int shown_ = 0;  // the rows the grid knows of
     bool receipts_ = true;
+    QTimer* more_ = nullptr;
 };
 
 class AdminPanel : public QFrame {

@@ -6,7 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTableView>
+#include <memory>
 
 namespace tarn::ui {
 
@@ -110,7 +112,7 @@ QModelIndex CellButtonDelegate::buttonAt(const QPoint& pos) const
 
 bool CellButtonDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != view_->viewport())
+    if (watched != view_->viewport() || passing_)
         return QStyledItemDelegate::eventFilter(watched, event);
     const auto repaint = [this](const QModelIndex& at) {
         if (at.isValid())
@@ -143,10 +145,18 @@ bool CellButtonDelegate::eventFilter(QObject* watched, QEvent* event)
         down_ = QModelIndex();
         repaint(was);
         if (was.isValid() && buttonAt(me->position().toPoint()) == was) {
-            // What the button does may close or delete the grid: the release then goes no further.
+            // The grid ends its click first: what the button does may read the list again and
+            // make another row current, and a release the grid took afterwards would put its
+            // highlight on whatever row then lies under the pointer.
             const QPointer<QWidget> viewport = view_->viewport();
-            emit pressed(was);
-            return viewport.isNull();
+            {
+                const QScopedValueRollback<bool> through(passing_, true);
+                const std::unique_ptr<QEvent> release(me->clone());
+                QCoreApplication::sendEvent(viewport, release.get());
+            }
+            if (!viewport.isNull())
+                emit pressed(was);
+            return true;
         }
         break;
     }

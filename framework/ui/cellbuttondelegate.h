@@ -54,6 +54,7 @@ private:
     QAbstractItemView* view_;
     ButtonOf buttonOf_;
     QPersistentModelIndex down_;  // the button held down
+    bool passing_ = false;  // a release handed on to the grid
 };
 
 }  // namespace tarn::ui

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <sqlite3.h>
 
 using namespace tarn;
@@ -388,6 +389,9 @@ private slots:
             Result<AdminList> opened = DocAdmin().list(kind, client.isEmpty(), client);
             QVERIFY(opened.ok());
             list = std::move(opened.value());
+            QCOMPARE(list->count(), std::min(int(whole.size()), AdminList::kFirstRows));
+            list->extend(std::numeric_limits<int>::max());
+            QVERIFY(list->complete());
             QCOMPARE(list->count(), int(whole.size()));
             std::vector<int> walk;
             for (int i = 0; i < whole.size(); ++i)
@@ -415,16 +419,20 @@ private slots:
             QVERIFY(list->heldRows() < size_t(whole.size()));
         if (receipts)
             QCOMPARE(list->find(99999), whole.indexOf(QStringLiteral("or0099999")));
-        // Every read goes through an index; the pages come in the index's order, never sorted.
+        // Every read goes through an index or by row id; the list comes in the index's order,
+        // never sorted.
         QStringList plans;
         for (const QString& sql : statements) {
+            if (sql.contains(QLatin1String("max(rowid)")))
+                continue;  // the table's last entry
             const QStringList plan = test::PlansOf(sb, test::kBook, {sql});
             plans << plan;
             for (const QString& p : plan) {
                 QVERIFY2(!sql.contains(QLatin1String(" LIMIT ")) || !p.contains(QLatin1String("TEMP B-TREE")), qPrintable(p));
                 if (!p.contains(QLatin1String("officialreceipt")) && !p.contains(QLatin1String("arvoucher")))
                     continue;  // the opening's own look at the file
-                QVERIFY2(p.contains(QLatin1String(" INDEX ")), qPrintable(p));
+                QVERIFY2(p.contains(QLatin1String(" INDEX ")) || p.contains(QLatin1String(" INTEGER PRIMARY KEY ")),
+                         qPrintable(p));
                 if (!client.isEmpty())
                     QVERIFY2(!p.startsWith(QLatin1String("SCAN")), qPrintable(p));
             }
@@ -435,9 +443,9 @@ private slots:
     }
 
     // A move to any place of a long list, however far from the rows read before, and the number
-    // search read about a block of it, not the rows between: their work does not grow with the
+    // search read about a page of it, not the rows between: their work does not grow with the
     // list. The rows and the row found are those of the whole statement.
-    void listJumpsReadABlock()
+    void listJumpsReadAPage()
     {
         test::Sandbox sb;
         test::manyDocuments(sb, 45000, 30000);
@@ -453,11 +461,15 @@ private slots:
             Result<AdminList> opened = DocAdmin().list(k.receipts ? DocKind::Receipt : DocKind::Invoice, k.client.isEmpty(), k.client);
             QVERIFY(opened.ok());
             AdminList& list = opened.value();
+            list.extend(std::numeric_limits<int>::max());
             QCOMPARE(list.count(), n);
-            // A block's worth of reading: skipping up to a block of the index and reading a page.
-            const qint64 bound = 12 * AdminList::kBlockRows;
-            const int jumps[] = {n - 1, n / 2, 5, n * 3 / 4 + 77, n / 4 + 1000, n - 2 * AdminList::kBlockRows - 3, n / 3, 130,
-                                 n * 2 / 3 + AdminList::kPageRows, n - 1 - AdminList::kBlockRows};
+            // A page's worth of reading, and some.
+            const int block = 8 * AdminList::kPageRows;
+            const qint64 bound = 12 * block;
+            const int jumps[] = {n - 1,          n / 2,        5,
+                                 n * 3 / 4 + 77, n / 4 + 1000, n - 2 * block - 3,
+                                 n / 3,          130,          n * 2 / 3 + AdminList::kPageRows,
+                                 n - 1 - block};
             for (const int at : jumps) {
                 const QString where = QStringLiteral("%1, row %2 of %3").arg(QLatin1String(k.what)).arg(at).arg(n);
                 std::optional<AdminRow> r;
@@ -499,6 +511,61 @@ private slots:
         writer.exec(QStringLiteral("COMMIT"));
         QCOMPARE(DocAdmin().Renumber(DocNo::Receipt(1500), DocNo::Receipt(9500)).status, DocRenumberOutcome::Renumbered);
         QCOMPARE(list.value().row(list.value().find(9500))->encoder, QStringLiteral("BEA"));
+    }
+
+    // Another workstation issues documents whose numbers fall inside an open list (unused
+    // numbers between used ones) and renumbers one of its documents: every row still holds the
+    // document it held when the list was opened, in the same place, and the number search
+    // lands on the number typed.
+    void listHoldsItsDocumentsWhileOthersWrite_data()
+    {
+        QTest::addColumn<bool>("receipts");
+        QTest::addColumn<QString>("client");
+        QTest::newRow("all receipts") << true << "";
+        QTest::newRow("a client's receipts") << true << "T000002";
+        QTest::newRow("all invoices") << false << "";
+    }
+    void listHoldsItsDocumentsWhileOthersWrite()
+    {
+        QFETCH(bool, receipts);
+        QFETCH(QString, client);
+        test::Sandbox sb;
+        test::manyDocuments(sb, 3000, 3000);
+        const DocKind kind = receipts ? DocKind::Receipt : DocKind::Invoice;
+        const QString table = receipts ? QStringLiteral("officialreceipt") : QStringLiteral("arvoucher");
+        const QString key = receipts ? QStringLiteral("orno") : QStringLiteral("arno");
+        const QString prefix = DocNo::PrefixOf(kind);
+        // Numbers 1501 to 1560 unused, as a renumbered range leaves them.
+        sb.exec(test::kBook, QStringLiteral("DELETE FROM %1 WHERE %2 BETWEEN ? AND ?").arg(table, key),
+                {prefix + QStringLiteral("0001501"), prefix + QStringLiteral("0001560")});
+        const QStringList whole = test::wholeList(sb, receipts, client);
+        Result<AdminList> opened = DocAdmin().list(kind, client.isEmpty(), client);
+        QVERIFY(opened.ok());
+        AdminList& list = opened.value();
+        QCOMPARE(list.row(0)->number, whole.first());
+        for (int n = 1501; n <= 1530; ++n)
+            sb.exec(test::kBook,
+                    QStringLiteral("INSERT INTO %1 (%2, %3, explanation) VALUES (?, ?, ?)")
+                        .arg(table, key, receipts ? QStringLiteral("payor") : QStringLiteral("encoder")),
+                    {prefix + DocNo(kind, n).digits(), QStringLiteral("CRUZ, JUAN - T000002"),
+                     receipts ? QStringLiteral("CASH PAYMENT") : QStringLiteral("LABORATORY CHARGES of CRUZ, JUAN - T000002")});
+        const int moved = int(whole.size()) / 5;
+        const Result<DocNo> was = DocNo::FromStored(whole.at(moved));
+        QVERIFY(was.ok());
+        QCOMPARE(DocAdmin().Renumber(was.value(), DocNo(kind, 1550)).status, DocRenumberOutcome::Renumbered);
+        list.extend(std::numeric_limits<int>::max());
+        QCOMPARE(list.count(), int(whole.size()));
+        for (int i = 0; i < whole.size(); ++i) {
+            const std::optional<AdminRow> r = list.row(i);
+            QVERIFY2(r, qPrintable(QString::number(i)));
+            QCOMPARE(r->number, i == moved ? prefix + QStringLiteral("0001550") : whole.at(i));
+        }
+        for (const int n : {1500, 1561, 1400, 2400, 2402, 5})
+            if (n != was->digits().toLongLong())
+                QCOMPARE(list.find(n), whole.indexOf(prefix + DocNo(kind, n).digits()));
+        QCOMPARE(list.find(1520), -1);  // issued after the list was opened
+        QCOMPARE(list.find(was->digits().toLongLong()), -1);
+        QCOMPARE(list.find(1550), moved);
     }
 
     // The list is the books as they stood when it was opened: a document issued meanwhile

@@ -354,7 +354,9 @@ private slots:
         if (!p->allCheck->isChecked())
             QTest::mouseClick(p->allCheck, Qt::LeftButton);
         QVERIFY(p->allCheck->isChecked());
-        QCOMPARE(p->model.rowCount(), int(whole.size()));
+        // The first rows at once, the rest read while the screen stays live.
+        QVERIFY(p->model.rowCount() >= std::min(int(whole.size()), AdminList::kFirstRows));
+        QTRY_COMPARE(p->model.rowCount(), int(whole.size()));
         for (int r = 0; r < 20; ++r)
             QCOMPARE(p->model.rowAt(r)->number, whole.at(r));
         p->list->setFocus();
@@ -404,6 +406,50 @@ private slots:
         QCOMPARE(inputs, 4);
         QCOMPARE(s.box.value(test::kBook, QStringLiteral("SELECT count(*) FROM officialreceipt WHERE orno = 'OR0000120'")).toInt(), 1);
         QCOMPARE(s.box.value(test::kCashierLedger, QStringLiteral("SELECT count(*) FROM ledger WHERE refno = '0000120'")).toInt(), 1);
+    }
+
+    // A renumber started with the mouse from the Explanation cell's button of the row already
+    // current: the list returns to the renumbered document, and the highlight, the heading
+    // under the list and F5 all name it, not the row the pointer rests on after the reload.
+    void renumberFromTheCurrentRowsButton_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::newRow("receipts") << true;
+        QTest::newRow("invoices") << false;
+    }
+    void renumberFromTheCurrentRowsButton()
+    {
+        QFETCH(bool, receipt);
+        test::SaleScreen s;
+        documents(s.box);
+        test::addInvoice(s.box, QStringLiteral("0000010"), QStringLiteral("LOPEZ, ANA"), QStringLiteral("T000002"), kStamp,
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 125}},
+                         QStringLiteral("1111"), QStringLiteral("C000001"));
+        test::addReceipt(s.box, QStringLiteral("0000007"), QStringLiteral("LOPEZ, ANA - T000002"), kStamp,
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 125}});
+        G().UserRights.AccessG = true;
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, receipt);
+        AdminPanel* p = s.form->adminPanel();
+        if (!p->allCheck->isChecked())
+            QTest::mouseClick(p->allCheck, Qt::LeftButton);
+        const QString from = receipt ? QStringLiteral("0000005") : QStringLiteral("0000009");
+        selectNumber(s, from);
+        const int row = p->list->currentIndex().row();
+        QVERIFY(row > 0);
+        s.box.answer(1);  // Yes = Edit the number
+        s.box.answerInput(QStringLiteral("1700000"));
+        test::clickCellButton(p->list, p->model.index(row, 2));
+        const int now = p->list->currentIndex().row();
+        QCOMPARE(p->model.rowAt(now)->nums, QStringLiteral("1700000"));
+        const QModelIndexList highlighted = p->list->selectionModel()->selectedRows();
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted.front().row(), now);
+        QCOMPARE(s.form->clientTitle()->text(), receipt ? p->model.rowAt(now)->payor : p->model.rowAt(now)->explanation);
+        QVERIFY(s.form->clientTitle()->text().endsWith(QStringLiteral("T000001")));
+        s.box.answer(2);  // NO
+        s.key(Qt::Key_F5);
+        QVERIFY2(s.box.lastBoxText().contains(QStringLiteral("# 1700000")), qPrintable(s.box.lastBoxText()));
     }
 
     // A check or card correction writes its date "mm/dd/yyyy"; a receipt cleared back to cash
