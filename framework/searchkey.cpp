@@ -670,7 +670,10 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
                            .arg(ftsName(*k), q(k->columns[0].second), q(k->table)));
                 ensureGramPositions(c);
                 gramsNew = !exists(c, gramsName(*k));
-                namesNew = !exists(c, namesName(*k)) || !exists(c, nameGramsName(*k));
+                // Names without their unique index (a bulk loader drops every index) may hold a
+                // name twice, and each document written then walks every name: labelled anew.
+                namesNew = !exists(c, namesName(*k)) || !exists(c, nameGramsName(*k)) ||
+                           !exists(c, namesName(*k) + QStringLiteral("_key"));
                 if (gramsNew) {
                     // Only rowids are kept: the pairs are rebuilt from the key whenever it changes.
                     c.exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(g, content='', detail=none, columnsize=0, "
@@ -680,7 +683,6 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
                 if (namesNew) {
                     c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (label INTEGER PRIMARY KEY, key TEXT NOT NULL)")
                                .arg(namesName(*k)));
-                    c.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1_key ON %1 (key)").arg(namesName(*k)));
                     // The tokens are hexadecimal digits: ASCII's own tokenizer splits them, nothing more.
                     c.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(g, content='', detail=none, "
                                           "columnsize=0, tokenize='ascii')")
@@ -731,6 +733,9 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
             else if (k->fullText)
                 for (const QString& sql : nameTriggers(*k))
                     c.exec(sql);
+            // After the fill, which leaves each name once.
+            if (k->fullText)
+                c.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1_key ON %1 (key)").arg(namesName(*k)));
             if (missing || ftsNew || gramsNew || namesNew)
                 filled = true;
         }

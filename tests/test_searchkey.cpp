@@ -226,6 +226,28 @@ private slots:
         }
     }
 
+    // A bulk loader drops every index and the schema code puts back what it lacks. Without the
+    // names' own index a receipt to a known payor added the name again, and labelling it walked
+    // every name (at ten years of receipts most of a sale's time).
+    void namesIndexPutBack()
+    {
+        test::Sandbox sb;
+        const QString insert = QStringLiteral("INSERT INTO officialreceipt (orno, payor) VALUES (?, 'SANTOS, JUAN - T000001')");
+        sb.exec(test::kBook, insert, {QStringLiteral("OR0000001")});
+        sb.exec(test::kBook, QStringLiteral("DROP INDEX officialreceipt_names_key"));
+        sb.exec(test::kBook, insert, {QStringLiteral("OR0000002")});
+        schema::EnsureFile(sb.path(test::kBook), QStringLiteral("book"));
+        sb.exec(test::kBook, insert, {QStringLiteral("OR0000003")});
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT count(*) FROM officialreceipt_names")).toInt(), 1);
+        const QString plan =
+            sb.rows(test::kBook, QStringLiteral("EXPLAIN QUERY PLAN SELECT label FROM officialreceipt_names WHERE key < 'x' "
+                                                "ORDER BY key DESC LIMIT 1"))
+                .front()
+                .text(QStringLiteral("detail"));
+        QVERIFY2(plan.contains(QLatin1String("officialreceipt_names_key")), qPrintable(plan));
+        QCOMPARE(textHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("santos")), 3);
+    }
+
     void itemSearch()
     {
         test::Sandbox sb;
