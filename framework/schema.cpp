@@ -216,6 +216,12 @@ void EnsureServer(const QString& serverDir)
     }
     for (const SchemaFile& f : ServerFiles())
         EnsureFile(serverDir + f.relPath, f.schema);
+    // The online copy gets what the branch's own files got (the result files their client log
+    // and change stamp), so the result program follows it as it follows them. Only the files
+    // the download left are brought up: one made here would pass for a copy without rows.
+    for (const SchemaFile& f : OnlineFiles())
+        if (QFileInfo(serverDir + f.relPath).isFile())
+            EnsureFile(serverDir + f.relPath, f.schema);
 }
 
 void EnsureOnline(const QString& serverDir)

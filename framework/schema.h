@@ -48,7 +48,8 @@ std::vector<FileFault> ServerFileFaults(const QString& serverDir, bool unreadabl
 void EnsureFile(const QString& path, const QString& schema, int pageSize = 0);
 // serverDir ends with '/'. A damaged live file, or one that cannot be read (ServerFileFaults),
 // of the server or of its online copy is refused with a DbError naming each, before any file is
-// touched: made anew it would pass for a file without rows.
+// touched: made anew it would pass for a file without rows. The online copy's files that exist
+// are brought up as the server's are; a missing one is left to the download.
 void EnsureServer(const QString& serverDir);
 void EnsureOnline(const QString& serverDir);
 void EnsureDummy(const QString& dummyDir);      // dummyDir ends with '/'

@@ -448,25 +448,42 @@ const std::vector<RowLog>& rowLogs()
     return logs;
 }
 
-// A log's triggers. An edit is logged only when a column the copies take changed (the folding
-// triggers write the keys of the same rows again); an edit of the key column logs the old key
-// as well, so that a copy drops the row it holds under it. Each write prunes the log to its
-// last kClientLogKept entries: a copy further behind is made whole again.
+// A log's triggers. An edit is logged only when a column the copies take really changed: a
+// write of the same values (a sale writes the requesting doctor back into its client's row,
+// the folding triggers write the keys of the same rows again) leaves the copies as they are.
+// The values are compared as stored, so a change of case is logged. An edit of the key column
+// logs the old key as well, so that a copy drops the row it holds under it. Each write prunes
+// the log to its last kClientLogKept entries: a copy further behind is made whole again. A
+// trigger an earlier version made otherwise is made again.
 void ensureRowLog(db::Connection& c, const RowLog& l)
 {
     const QString table = QLatin1String(l.table), logTable = QLatin1String(l.log), key = QLatin1String(l.key);
     const QString log = QStringLiteral("INSERT INTO %1 (%2, tag) VALUES (%3.%2, random());").arg(logTable, key);
     const QString prune =
         QStringLiteral("DELETE FROM %1 WHERE seq <= (SELECT max(seq) FROM %1) - %2;").arg(logTable).arg(kClientLogKept);
+    QStringList changed;
+    for (const QString& col : QString::fromLatin1(l.watched).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        changed << QStringLiteral("old.%1 IS NOT new.%1 COLLATE BINARY").arg(col.trimmed());
     c.exec(QStringLiteral("INSERT INTO %1 (%2, tag) SELECT NULL, random() WHERE NOT EXISTS (SELECT 1 FROM %1)").arg(logTable, key));
-    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_log_insert AFTER INSERT ON %1 BEGIN ").arg(table) +
-           log.arg(QStringLiteral("new")) + prune + QStringLiteral(" END"));
-    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_log_update AFTER UPDATE OF %2 ON %1 BEGIN INSERT INTO %3 (%4, tag) "
-                          "SELECT old.%4, random() WHERE old.%4 IS NOT new.%4; ")
-               .arg(table, QLatin1String(l.watched), logTable, key) +
-           log.arg(QStringLiteral("new")) + prune + QStringLiteral(" END"));
-    c.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_log_delete AFTER DELETE ON %1 BEGIN ").arg(table) +
-           log.arg(QStringLiteral("old")) + prune + QStringLiteral(" END"));
+    const std::vector<std::pair<QString, QString>> triggers = {
+        {table + QStringLiteral("_log_insert"), QStringLiteral("AFTER INSERT ON %1 BEGIN ").arg(table) +
+                                                    log.arg(QStringLiteral("new")) + prune + QStringLiteral(" END")},
+        {table + QStringLiteral("_log_update"),
+         QStringLiteral("AFTER UPDATE OF %1 ON %2 WHEN %3 BEGIN INSERT INTO %4 (%5, tag) SELECT old.%5, random() WHERE "
+                        "old.%5 IS NOT new.%5; ")
+                 .arg(QLatin1String(l.watched), table, changed.join(QStringLiteral(" OR ")), logTable, key) +
+             log.arg(QStringLiteral("new")) + prune + QStringLiteral(" END")},
+        {table + QStringLiteral("_log_delete"), QStringLiteral("AFTER DELETE ON %1 BEGIN ").arg(table) +
+                                                    log.arg(QStringLiteral("old")) + prune + QStringLiteral(" END")},
+    };
+    for (const auto& [name, body] : triggers) {
+        const QString sql = QStringLiteral("CREATE TRIGGER %1 ").arg(name) + body;
+        if (c.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?"), {name}).toString() ==
+            sql)
+            continue;
+        c.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
+        c.exec(sql);
+    }
 }
 
 bool exists(db::Connection& c, const QString& name)
@@ -673,7 +690,10 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
                            .arg(ftsName(*k), q(k->columns[0].second), q(k->table)));
                 ensureGramPositions(c);
                 gramsNew = !exists(c, gramsName(*k));
-                namesNew = !exists(c, namesName(*k)) || !exists(c, nameGramsName(*k));
+                // Names without their unique index (a bulk loader drops every index) may hold a
+                // name twice, and each document written then walks every name: labelled anew.
+                namesNew = !exists(c, namesName(*k)) || !exists(c, nameGramsName(*k)) ||
+                           !exists(c, namesName(*k) + QStringLiteral("_key"));
                 if (gramsNew) {
                     // Only rowids are kept: the pairs are rebuilt from the key whenever it changes.
                     c.exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(g, content='', detail=none, columnsize=0, "
@@ -683,7 +703,6 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
                 if (namesNew) {
                     c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (label INTEGER PRIMARY KEY, key TEXT NOT NULL)")
                                .arg(namesName(*k)));
-                    c.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1_key ON %1 (key)").arg(namesName(*k)));
                     // The tokens are hexadecimal digits: ASCII's own tokenizer splits them, nothing more.
                     c.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(g, content='', detail=none, "
                                           "columnsize=0, tokenize='ascii')")
@@ -734,6 +753,9 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
             else if (k->fullText)
                 for (const QString& sql : nameTriggers(*k))
                     c.exec(sql);
+            // After the fill, which leaves each name once.
+            if (k->fullText)
+                c.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1_key ON %1 (key)").arg(namesName(*k)));
             if (missing || ftsNew || gramsNew || namesNew)
                 filled = true;
         }

@@ -59,8 +59,9 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema);
 QStringList RebuildTextIndex(const QString& ftsTable);
 
 // The logs of written rows: clientlog (seq, accno, tag) of maindata and xcontrolslog (seq,
-// fileno, tag) of a result file get a row for every client inserted, edited in a column the
-// copies take, or deleted, by any writer (triggers of built-in functions): the row's key, and
+// fileno, tag) of a result file get a row for every client inserted, edited so that a column the
+// copies take changed (a write of the same values is not logged), or deleted, by any writer
+// (triggers of built-in functions): the row's key, and
 // for an edit of the key the old one too. seq only grows; tag is drawn anew for each row, so a
 // reader that remembers the (seq, tag) of the last row it applied can tell whether the log
 // still holds it (not pruned, the same server, not restored past it) and then needs only the

@@ -154,6 +154,100 @@ private slots:
         sb.exec(test::kBook, QStringLiteral("INSERT INTO arvoucher_text (arvoucher_text) VALUES ('integrity-check')"));
     }
 
+    // The client logs name a client only when a column the copies show changed: a sale writes
+    // its requesting doctor back into the client's row, mostly the doctor it already held. The
+    // same on a folder whose log triggers an earlier version made, once the schema code ran.
+    void logsOnlyChanges_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("logged");  // the keys logged, in order
+        auto row = [](const char* what, const QString& file, const char* write, const char* logged) {
+            QTest::newRow(what) << file << QString::fromLatin1(write) << QString::fromLatin1(logged);
+        };
+        const QString main = test::kMainData, res = test::kLabRes;
+        row("sale writes the same doctor back", main, "UPDATE Patient SET landline = 'DR. A' WHERE accno = 'T000001'", "");
+        row("every shown column written unchanged", main,
+            "UPDATE Patient SET accno = accno, lastname = lastname, firstname = firstname, middlename = middlename, "
+            "birthdate = birthdate, civilstatus = civilstatus, sex = sex, barangay = barangay, muncity = muncity, "
+            "province = province, zipno = zipno, cellno = cellno, landline = landline",
+            "");
+        row("empty column written empty again", main, "UPDATE Patient SET cellno = NULL WHERE accno = 'T000001'", "");
+        row("column not shown changed", main, "UPDATE Patient SET streetno = '12 RIZAL ST' WHERE accno = 'T000001'", "");
+        row("sale with another doctor", main, "UPDATE Patient SET landline = 'DR. B' WHERE accno = 'T000001'", "T000001");
+        row("name's case changed", main, "UPDATE Patient SET lastname = 'Santos' WHERE accno = 'T000001'", "T000001");
+        row("empty column filled", main, "UPDATE Patient SET cellno = '0917' WHERE accno = 'T000001'", "T000001");
+        row("filled column emptied", main, "UPDATE Patient SET landline = NULL WHERE accno = 'T000001'", "T000001");
+        row("account number changed", main, "UPDATE Patient SET accno = 'T000009' WHERE accno = 'T000001'", "T000001 T000009");
+        row("result file: name written back", res, "UPDATE xControls SET lastname = 'SANTOS', accno = 'T000001'", "");
+        row("result file: age changed", res, "UPDATE xControls SET age = '35'", "");
+        row("result file: name changed", res, "UPDATE xControls SET firstname = 'JUANITO'", "7");
+        row("result file: file number changed", res, "UPDATE xControls SET fileno = 8", "7 8");
+    }
+
+    void logsOnlyChanges()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, write);
+        QFETCH(QString, logged);
+        const bool onMain = file == test::kMainData;
+        const QString table = onMain ? QStringLiteral("Patient") : QStringLiteral("xControls");
+        const QString log = onMain ? QStringLiteral("clientlog") : QStringLiteral("xcontrolslog");
+        const QString key = onMain ? QStringLiteral("accno") : QStringLiteral("fileno");
+        const QString watched = onMain ? QStringLiteral("accno, lastname, firstname, middlename, birthdate, civilstatus, sex, "
+                                                        "barangay, muncity, province, zipno, cellno, landline")
+                                       : QStringLiteral("fileno, accno, lastname, firstname, middlename");
+        for (const bool earlier : {false, true}) {
+            test::Sandbox sb;
+            if (earlier) {
+                // The update trigger as the first version of the logs made it: every write logged.
+                sb.exec(file, QStringLiteral("DROP TRIGGER %1_log_update").arg(table));
+                sb.exec(file, QStringLiteral("CREATE TRIGGER %1_log_update AFTER UPDATE OF %2 ON %1 BEGIN INSERT INTO %3 (%4, "
+                                             "tag) SELECT old.%4, random() WHERE old.%4 IS NOT new.%4; INSERT INTO %3 (%4, "
+                                             "tag) VALUES (new.%4, random()); END")
+                                  .arg(table, watched, log, key));
+                schema::EnsureFile(sb.path(file), onMain ? QStringLiteral("maindata") : QStringLiteral("result"));
+            }
+            if (onMain)
+                sb.exec(file, QStringLiteral("INSERT INTO Patient (accno, lastname, firstname, middlename, sex, landline) "
+                                             "VALUES ('T000001', 'SANTOS', 'JUAN', 'CRUZ', 'MALE', 'DR. A')"));
+            else
+                sb.exec(file, QStringLiteral("INSERT INTO xControls (fileno, accno, lastname, firstname, middlename, age) "
+                                             "VALUES (7, 'T000001', 'SANTOS', 'JUAN', 'CRUZ', '34')"));
+            const qint64 last = sb.value(file, QStringLiteral("SELECT max(seq) FROM %1").arg(log)).toLongLong();
+            sb.exec(file, write);
+            QCOMPARE(sb.value(file,
+                              QStringLiteral("SELECT coalesce(group_concat(%1, ' '), '') FROM (SELECT %1 FROM %2 "
+                                             "WHERE seq > ? ORDER BY seq)")
+                                  .arg(key, log),
+                              {last})
+                         .toString(),
+                     logged);
+        }
+    }
+
+    // A bulk loader drops every index and the schema code puts back what it lacks. Without the
+    // names' own index a receipt to a known payor added the name again, and labelling it walked
+    // every name (at ten years of receipts most of a sale's time).
+    void namesIndexPutBack()
+    {
+        test::Sandbox sb;
+        const QString insert = QStringLiteral("INSERT INTO officialreceipt (orno, payor) VALUES (?, 'SANTOS, JUAN - T000001')");
+        sb.exec(test::kBook, insert, {QStringLiteral("OR0000001")});
+        sb.exec(test::kBook, QStringLiteral("DROP INDEX officialreceipt_names_key"));
+        sb.exec(test::kBook, insert, {QStringLiteral("OR0000002")});
+        schema::EnsureFile(sb.path(test::kBook), QStringLiteral("book"));
+        sb.exec(test::kBook, insert, {QStringLiteral("OR0000003")});
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT count(*) FROM officialreceipt_names")).toInt(), 1);
+        const QString plan =
+            sb.rows(test::kBook, QStringLiteral("EXPLAIN QUERY PLAN SELECT label FROM officialreceipt_names WHERE key < 'x' "
+                                                "ORDER BY key DESC LIMIT 1"))
+                .front()
+                .text(QStringLiteral("detail"));
+        QVERIFY2(plan.contains(QLatin1String("officialreceipt_names_key")), qPrintable(plan));
+        QCOMPARE(textHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("santos")), 3);
+    }
+
     void itemSearch()
     {
         test::Sandbox sb;

@@ -80,6 +80,7 @@ private slots:
     void refusals_data();
     void refusals();
     void schemaAddsMissingColumns();
+    void upgradeGivesTheOnlineCopyTheLogs();
     void toolsRefuseAnotherPath();
     void serverpathAfterKilledWriters_data();
     void serverpathAfterKilledWriters();
@@ -337,6 +338,49 @@ void SetupTest::schemaAddsMissingColumns()
     QCOMPARE(c.value("SELECT orno FROM officialreceipt").toString(), QStringLiteral("OR0000001"));
     QVERIFY(c.first("SELECT payor FROM officialreceipt"));
     QVERIFY(c.value("SELECT count(*) FROM sqlite_master WHERE name = 'ledger'").toInt() == 1);
+}
+
+// The result program follows the online copy's clients by their log as it follows the branch's
+// own: an upgrade gives the copy's result files the log, its triggers and the change stamp, and
+// makes no file the download has not brought.
+void SetupTest::upgradeGivesTheOnlineCopyTheLogs()
+{
+    QTemporaryDir dir;
+    const QString cfg = dir.filePath("config");
+    const QString server = dir.filePath("srv") + "/";
+    Run r = initNorth(server, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    schema::EnsureOnline(server);  // as the download service leaves it
+    QStringList results;
+    for (const schema::SchemaFile& f : schema::OnlineFiles())
+        if (f.schema == "result")
+            results << server + f.relPath;
+    QVERIFY(results.size() > 1);
+    const QString notDownloaded = results.takeLast();
+    QVERIFY(QFile::remove(notDownloaded));
+    // Files of a server that predates the logs.
+    for (const QString& f : results) {
+        db::Connection c = db::Connection::open(f);
+        for (const char* trigger : {"xControls_log_insert", "xControls_log_update", "xControls_log_delete",
+                                    "xControls_stamp_insert", "xControls_stamp_update", "xControls_stamp_delete"})
+            c.exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(trigger)));
+        c.exec("DROP TABLE xcontrolslog");
+        c.exec("DROP TABLE changestamp");
+        c.exec("INSERT INTO xControls (fileno, accno, lastname, firstname) VALUES (1, 'T000001', 'SANTOS', 'JUAN')");
+    }
+    r = tarnsetup({"upgrade", server}, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QVERIFY(!QFileInfo::exists(notDownloaded));
+    for (const QString& f : results) {
+        db::Connection c = db::Connection::open(f);
+        const QVariant stamp = c.value("SELECT stamp FROM changestamp WHERE tablename = 'xControls'");
+        QVERIFY2(stamp.isValid() && !stamp.isNull(), qPrintable(f));
+        const qint64 seq = c.value("SELECT max(seq) FROM xcontrolslog").toLongLong();
+        QVERIFY2(seq > 0, qPrintable(f));
+        c.exec("UPDATE xControls SET lastname = 'REYES' WHERE fileno = 1");
+        QCOMPARE(c.value("SELECT group_concat(fileno) FROM xcontrolslog WHERE seq > ?", {seq}).toString(), QStringLiteral("1"));
+        QVERIFY2(c.value("SELECT stamp FROM changestamp WHERE tablename = 'xControls'") != stamp, qPrintable(f));
+    }
 }
 
 void SetupTest::serverFolderIsTheGroups()
