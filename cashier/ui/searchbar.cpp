@@ -206,6 +206,7 @@ void SearchBar::place(int top, int divider, int frameWidth)
 // that the search the bar runs reads whole.
 int SearchBar::modeWidth(int h) const
 {
+    modeCombo_->ensurePolished();  // measured in the font its style gives it
     int text = 0;
     for (const QString& e : SearchModeEntries(true, QString()))
         text = std::max(text, modeCombo_->fontMetrics().horizontalAdvance(e));
