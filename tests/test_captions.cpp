@@ -6,11 +6,14 @@
 #include "tests/results/editor_fixture.h"
 #include "tests/results/results_fixture.h"
 
+#include "cashier/ui/addform.h"
 #include "cashier/ui/adminpanel.h"
 #include "cashier/ui/mainform.h"
+#include "cashier/ui/repform.h"
 #include "cashier/ui/searchbar.h"
 #include "framework/ui/look.h"
 #include "results/core/session.h"
+#include "results/ui/mainform.h"
 #include "results/ui/narrativepanel.h"
 #include "results/ui/resultform.h"
 
@@ -57,11 +60,11 @@ QStringList CutCaptions(QWidget* root)
             continue;
         if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
             // A check box or an option: its mark, the gap and the text, as the style lays them
-            // out. A push button: its text and picture inside the style's margins.
+            // out. A push button: its text and picture inside its frame.
             if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
                 check(b, b->text(), b->sizeHint().width(), b->width());
             } else {
-                const int margin = 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+                const int margin = 2 * b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
                 const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
                 check(b, b->text(), TextWidth(b, b->text()) + icon + margin, b->width());
             }
@@ -132,6 +135,34 @@ private slots:
                 QVERIFY2(!r.intersects(b->geometry()), qPrintable(b->text()));
             taken << b->geometry();
         }
+    }
+
+    // The pop-up screens of a fixed size and the result program's main screen, as they open.
+    void screensAsTheyOpen_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("cashier reports") << "reports";
+        QTest::newRow("cashier client editor") << "client editor";
+        QTest::newRow("result program main screen") << "results main";
+    }
+    void screensAsTheyOpen()
+    {
+        QFETCH(QString, screen);
+        test::ResultsSandbox sb;
+        ui::ApplyAppLook(*qApp);
+        std::unique_ptr<QWidget> w;
+        if (screen == QLatin1String("reports"))
+            w = std::make_unique<cashier::RepForm>();
+        else if (screen == QLatin1String("client editor"))
+            w = std::make_unique<cashier::AddForm>();
+        else
+            w = std::make_unique<results::MainForm>();
+        if (screen == QLatin1String("results main"))
+            w->resize(kScreen);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QStringList cut = CutCaptions(w.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
     // The Cashier's search bar shows the longest search it offers whole.
