@@ -11,6 +11,11 @@
 #include "cashier/ui/mainform.h"
 #include "cashier/ui/repform.h"
 #include "cashier/ui/searchbar.h"
+#include "central/core/procedurelib.h"
+#include "central/ui/adminform.h"
+#include "central/ui/libraryform.h"
+#include "central/ui/mainform.h"
+#include "central/ui/maintainform.h"
 #include "framework/ui/look.h"
 #include "results/core/session.h"
 #include "results/ui/mainform.h"
@@ -144,6 +149,10 @@ private slots:
         QTest::newRow("cashier reports") << "reports";
         QTest::newRow("cashier client editor") << "client editor";
         QTest::newRow("result program main screen") << "results main";
+        QTest::newRow("Central main screen") << "central main";
+        QTest::newRow("Central database browser") << "browser";
+        QTest::newRow("Central maintenance") << "maintenance";
+        QTest::newRow("Central procedure library") << "library";
     }
     void screensAsTheyOpen()
     {
@@ -155,9 +164,17 @@ private slots:
             w = std::make_unique<cashier::RepForm>();
         else if (screen == QLatin1String("client editor"))
             w = std::make_unique<cashier::AddForm>();
-        else
+        else if (screen == QLatin1String("results main"))
             w = std::make_unique<results::MainForm>();
-        if (screen == QLatin1String("results main"))
+        else if (screen == QLatin1String("central main"))
+            w = std::make_unique<central::MainForm>();
+        else if (screen == QLatin1String("browser"))
+            w = std::make_unique<central::AdminForm>();
+        else if (screen == QLatin1String("maintenance"))
+            w = std::make_unique<central::MaintainForm>();
+        else
+            w = std::make_unique<central::library::LibraryForm>(std::make_unique<central::library::ProcedureEditor>(1));
+        if (screen == QLatin1String("results main") || screen == QLatin1String("central main"))
             w->resize(kScreen);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
