@@ -4,6 +4,7 @@
 #include "tests/cashier/sale_screen.h"
 #include "tests/cashier/test_main_fixture.h"
 #include "tests/results/editor_fixture.h"
+#include "tests/launcher/launcher_fixture.h"
 #include "tests/results/results_fixture.h"
 
 #include "cashier/ui/addform.h"
@@ -17,6 +18,7 @@
 #include "central/ui/mainform.h"
 #include "central/ui/maintainform.h"
 #include "framework/ui/look.h"
+#include "launcher/ui/menuwindow.h"
 #include "results/core/session.h"
 #include "results/ui/mainform.h"
 #include "results/ui/narrativepanel.h"
@@ -179,6 +181,27 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         const QStringList cut = CutCaptions(w.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // The launcher's menu, as it opens.
+    void launcher()
+    {
+        test::ResultsSandbox sb;
+        ui::ApplyAppLook(*qApp);
+        launcher::StartState start = test::StartStateOf(sb);
+        test::ScriptedPrompter prompter;
+        QVERIFY(launcher::RunCheckPass(start, prompter.prompter()));
+        test::FakeServiceController service;
+        launcher::MenuDeps deps;
+        deps.service = &service;
+        deps.starter = [](const launcher::Command&) { return true; };
+        deps.probe = [](const QString&) { return false; };
+        deps.isAdminPassword = [](const QString&) { return false; };
+        launcher::MenuWindow menu(start, deps);
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QStringList cut = CutCaptions(&menu);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
