@@ -8,6 +8,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QtTest>
+#include <numeric>
 
 using namespace tarn;
 
@@ -127,6 +128,57 @@ private slots:
         s.putMenuPictures(std::vector<bool>(12, true), order);
         QCOMPARE(s.offset(), 0);
         QVERIFY(!s.arrowShown(1));
+    }
+
+    // Whatever room the band gives the strip, its panel ends between two key captions, so
+    // that every caption in sight shows whole, before and after paging.
+    void captionsWholeAtTheEdge_data()
+    {
+        QTest::addColumn<int>("room");
+        // A key caption is an icon's step wide, the first one starting 7 pixels in.
+        QTest::newRow("the edge through the fourth caption") << 7 + 3 * 57 + 28;
+        QTest::newRow("the edge through the eighth caption's end") << 7 + 7 * 57 + 40;
+        QTest::newRow("the edge between two captions") << 7 + 5 * 57;
+    }
+    void captionsWholeAtTheEdge()
+    {
+        QFETCH(int, room);
+        QWidget band;
+        band.resize(1200, 80);
+        std::vector<QIcon> icons(12);
+        QStringList keys;
+        for (int i = 0; i < 12; ++i)
+            keys << QStringLiteral("Ctrl-F%1").arg(i + 1);
+        ui::IconStrip s(icons, keys, &band);
+        s.place(10, room);
+        std::vector<int> order(12);
+        std::iota(order.begin(), order.end(), 0);
+        s.putMenuPictures(std::vector<bool>(12, true), order);
+        QVERIFY(s.panelWidth() <= room);
+        auto* panel = s.findChild<QWidget*>(QStringLiteral("MenuPanel"));
+        QVERIFY(panel);
+        const auto cutCaptions = [&] {
+            QStringList cut;
+            for (QLabel* k : panel->findChildren<QLabel*>()) {
+                if (k->isHidden())
+                    continue;
+                // The caption's letters, centred in its label.
+                const QRect box(k->mapTo(panel, QPoint(0, 0)), k->size());
+                const int textW = k->fontMetrics().horizontalAdvance(k->text());
+                const QRect r(box.center().x() - textW / 2, box.y(), textW, box.height());
+                const bool inSight = r.right() >= 0 && r.left() < s.panelWidth();
+                if (inSight && (r.left() < 0 || r.right() >= s.panelWidth()))
+                    cut << k->text();
+            }
+            return cut;
+        };
+        for (int page = 0; page < 14; ++page) {
+            const QStringList cut = cutCaptions();
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+            if (!s.arrowShown(0))
+                break;
+            QTest::mouseClick(arrow(s, 0), Qt::LeftButton);
+        }
     }
 
     // Arrows: green at rest, yellow under the mouse, red while pressed; rest again when the

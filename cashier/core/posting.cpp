@@ -834,8 +834,8 @@ void RedateReceipt(const QDate& date, const QTime& time, const DocNo& n)
     for (exams::Exam k : exams::kResultOrder)
         files.push_back({ProcAlias(k), ProcDbPath(k)});
     db::WriteTx tx(files);
-    tx.exec(QStringLiteral("UPDATE {cash}.ledger SET dates = ?, times = ? WHERE ref = ? AND refno = ?"),
-            {stamp, T, n.ref(), n.digits()});
+    // The item ledgers keep the time of day they were posted at: a re-date writes their dates only.
+    tx.exec(QStringLiteral("UPDATE {cash}.ledger SET dates = ? WHERE ref = ? AND refno = ?"), {stamp, n.ref(), n.digits()});
     tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET ordate = ? WHERE orno = ?"), {stamp, n.stored()});
     tx.exec(QStringLiteral("UPDATE {book}.ledger SET dates = ? WHERE refno = ?"), {dates::Iso(date), n.stored()});
     for (exams::Exam k : exams::kResultOrder)
@@ -856,11 +856,12 @@ void RedateCharge(const QDate& date, const QTime& time, const DocNo& n, std::opt
         files.push_back({ProcAlias(k), ProcDbPath(k)});
     db::WriteTx tx(files);
     tx.exec(QStringLiteral("UPDATE {book}.ledger SET dates = ?%1 WHERE refno = ?").arg(bookState), {d, n.stored()});
-    tx.exec(QStringLiteral("UPDATE {cash}.ledger SET dates = ?, times = ?%1 WHERE ref = ? AND refno = ?").arg(state),
-            {stamp, T, n.ref(), n.digits()});
+    // The item ledgers keep the time of day they were posted at: a re-date writes their dates only.
+    tx.exec(QStringLiteral("UPDATE {cash}.ledger SET dates = ?%1 WHERE ref = ? AND refno = ?").arg(state),
+            {stamp, n.ref(), n.digits()});
     for (const QString& inv : {kLabInv, kRadInv})
-        tx.exec(QStringLiteral("UPDATE {%1}.ledger SET dates = ?, times = ?%2 WHERE ref = ? AND refno = ?").arg(inv, state),
-                {d, T, n.ref(), n.digits()});
+        tx.exec(QStringLiteral("UPDATE {%1}.ledger SET dates = ?%2 WHERE ref = ? AND refno = ?").arg(inv, state),
+                {d, n.ref(), n.digits()});
     tx.exec(QStringLiteral("UPDATE {book}.arvoucher SET ardate = ? WHERE arno = ?"), {stamp, n.stored()});
     for (exams::Exam k : exams::kResultOrder)
         redateRecords(tx, ProcAlias(k), "csno", n, date, T);

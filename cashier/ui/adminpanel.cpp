@@ -329,8 +329,11 @@ bool AdminPanel::open(DocKind kind, const QString& reference)
     }
     const bool receipts = kind == DocKind::Receipt;
     const long widths[] = {1900, 1900, 2600, 4700, 1400, 1300, 1400, 1700, 1500, 1100};
+    // A column is never narrower than its caption, which names what its button edits (the
+    // header measures in the font its style gives it once polished).
+    list->horizontalHeader()->ensurePolished();
     for (int i = 0; i < 10; ++i) {
-        list->setColumnWidth(i, ui::Px(widths[i]));
+        list->setColumnWidth(i, std::max(ui::Px(widths[i]), list->horizontalHeader()->sectionSizeHint(i)));
         list->setColumnHidden(i, !receipts && i >= 5 && i <= 8);
     }
     show();

@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 
 namespace tarn::cashier {
@@ -187,8 +189,9 @@ void SearchBar::place(int top, int divider, int frameWidth)
 {
     const int left = 8, h = 29;
     setGeometry(left, top, frameWidth - left - 4, h);
-    modeCombo_->setGeometry(0, 0, 290, h);
-    const int textX = 292, textW = divider - 302;
+    const int modeW = std::max(290, modeWidth(h));
+    modeCombo_->setGeometry(0, 0, modeW, h);
+    const int textX = modeW + 2, textW = divider - textX - 10;
     field_->setGeometry(textX, 0, textW, h);
     rightPart_->setGeometry(textX + textW + 4, 0, width() - (textX + textW + 4), h);
     searchButton_->setGeometry(2, 2, 25, 25);
@@ -197,6 +200,20 @@ void SearchBar::place(int top, int divider, int frameWidth)
     list_->setGeometry(left + textX, top + h, textW, list_->height());
     notice_->setGeometry(left + textX, top + h + 1, textW, 28);
     placeVault();
+}
+
+// The mode box is as wide as its longest entry, which the cashier who logs in is offered, so
+// that the search the bar runs reads whole.
+int SearchBar::modeWidth(int h) const
+{
+    modeCombo_->ensurePolished();  // measured in the font its style gives it
+    int text = 0;
+    for (const QString& e : SearchModeEntries(true, QString()))
+        text = std::max(text, modeCombo_->fontMetrics().horizontalAdvance(e));
+    QStyleOptionComboBox opt;
+    opt.initFrom(modeCombo_);
+    opt.editable = false;
+    return modeCombo_->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text + 4, h), modeCombo_).width();
 }
 
 // The vault line centred right of the add button, as wide as its amount.

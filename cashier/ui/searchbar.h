@@ -111,6 +111,7 @@ private:
     void setOpenGlyph(const QString& glyph);
     void pickWithFollowUp(bool followUp);
     void placeVault();
+    int modeWidth(int h) const;
 
     QComboBox* modeCombo_ = nullptr;
     QLineEdit* field_ = nullptr;

@@ -156,7 +156,7 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     auto* warn = new ui::PlainLabel(QStringLiteral("Warning!!! Careful when editing tables."), this);
     ui::SetFont(warn, 9, true);
     ui::SetColors(warn, {}, ui::Bgr(0xFFFF));
-    placeTwips(warn, 5600, 960, 4000, 300);
+    placeTwips(warn, 5600, 960, 4090, 300);  // up to the first icon, so the warning reads whole
     for (int i = 0; i < 4; ++i) {
         auto* b = new ui::IconButton(ui::ThemeIcon(QString::fromLatin1(kIcons[i])), this);
         placeTwips(b, 9700 + i * 1000, 600, 585, 585);

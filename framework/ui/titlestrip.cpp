@@ -145,7 +145,11 @@ IconStrip::IconStrip(const std::vector<QIcon>& icons, const QStringList& keyCapt
 
 void IconStrip::place(int separatorPx, int panelWidthPx, int top)
 {
-    const int panelW = std::max(0, panelWidthPx);
+    // The panel ends where one icon's key caption ends and the next begins, so that no caption
+    // shows cut at its edge; the arrows page by whole icons and keep it so.
+    const long captionLeft = kIconLeft - (kIconStep - kIconSize) / 2;
+    const long whole = (Tw(std::max(0, panelWidthPx)) - captionLeft) / kIconStep;
+    const int panelW = whole >= 1 ? Px(captionLeft + whole * kIconStep) : std::max(0, panelWidthPx);
     const int left = separatorPx + Px(45);
     arrows_[0]->setGeometry(0, Px(kArrowTop), Px(kArrowWidth), Px(kArrowHeight));
     panel_->setGeometry(Px(375 - 45), Px(kPanelTop), panelW, Px(kPanelHeight));

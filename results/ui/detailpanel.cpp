@@ -5,7 +5,6 @@
 #include "framework/ui/boxes.h"
 #include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/dataview.h"
-#include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
 #include "platform/clock.h"
@@ -787,11 +786,10 @@ void DetailPanel::save()
         printImaging(0, reload_ ? reload_() : record_);
         return;
     }
-    const int answer = ui::ShowMessage(ui::MessageRequest{
-        .text = QStringLiteral("Result successfully saved.\r\n\r\nSelect printing option:\r\n\r\n"
-                               "Yes = Output to Printer and Exit\r\nNo = Output to Screen\r\nCancel = Exit Without Printing"),
-        .layout = 3,
-        .defaultButton = 2});
+    const int answer = boxes::QuestionWithCancel(
+        QStringLiteral("Result successfully saved.\r\n\r\nSelect printing option:\r\n\r\n"
+                       "Yes = Output to Printer and Exit\r\nNo = Output to Screen\r\nCancel = Exit Without Printing"),
+        boxes::Default::No, this);
     if (answer == 1) {
         closePanel(false);
         printLab(1, record_);

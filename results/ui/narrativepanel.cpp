@@ -207,25 +207,31 @@ void NarrativePanel::resizeEvent(QResizeEvent* event)
     labels_[4]->setGeometry(fieldX + fields_[5]->width() + 16, rows[5], 60, 24);
     age_->setGeometry(fieldX + fields_[5]->width() + 76, rows[5], 60, 24);
     clientLine_->setGeometry(10, rows[5] + rowH + 2, w - 20, 22);
-    const int bottom = h - 44;
-    // The template buttons and "TAB = F1" from the left, buttons 3 to 5 from the right; on a
-    // narrow panel each gives up room in proportion to its width, so that none covers another.
+    // The template buttons and "TAB = F1" from the left, buttons 3 to 5 from the right, on
+    // one row when all six fit their captions; on a narrower panel the template buttons go on
+    // a row of their own above the others, so that every caption, and the key it names, shows
+    // whole.
     const std::array<QPushButton*, 6> row = {plateButt_[0], plateButt_[1], tabButton_, buttons_[0], buttons_[1], buttons_[2]};
     std::array<int, 6> wanted = {200, 220, 90, 206, 206, 206};
     for (size_t i = 0; i < row.size(); ++i)
         wanted[i] = std::max(wanted[i], row[i]->sizeHint().width());
-    const int room = w - 20 - 4 * 5 - 20;  // the gaps, and a wider one between the two groups
-    const int sum = std::accumulate(wanted.begin(), wanted.end(), 0);
-    const double scale = std::min(1.0, double(room) / sum);
+    const int room = w - 20;
+    const int left = wanted[0] + wanted[1] + wanted[2] + 2 * 4;
+    const int right = wanted[3] + wanted[4] + wanted[5] + 2 * 6;
+    const bool oneRow = left + 20 + right <= room;
+    const int bottom = h - 44;
+    buttonsTop_ = oneRow ? bottom : bottom - 40;
+    // A group wider than the panel itself gives up room in proportion to its widths.
+    const double leftScale = std::min(1.0, double(room) / left), rightScale = std::min(1.0, double(room) / right);
     int x = 10;
     for (size_t i = 0; i < 3; ++i) {
-        const int bw = int(wanted[i] * scale);
-        row[i]->setGeometry(x, bottom, bw, 36);
+        const int bw = int(wanted[i] * leftScale);
+        row[i]->setGeometry(x, buttonsTop_, bw, 36);
         x += bw + 4;
     }
     x = w - 10;
     for (size_t i = 5; i >= 3; --i) {
-        const int bw = int(wanted[i] * scale);
+        const int bw = int(wanted[i] * rightScale);
         x -= bw;
         row[i]->setGeometry(x, bottom, bw, 36);
         x -= 6;
@@ -233,13 +239,13 @@ void NarrativePanel::resizeEvent(QResizeEvent* event)
     note_->setGeometry(w - 400, clientLine_->y(), 390, 22);
     note_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setExpanded(expand_->isChecked());
-    pop_->setGeometry(fieldX - 100, 4, std::min(w - fieldX + 90, ui::Px(8600) + 40), std::max(200, bottom - 12));
+    pop_->setGeometry(fieldX - 100, 4, std::min(w - fieldX + 90, ui::Px(8600) + 40), std::max(200, buttonsTop_ - 12));
 }
 
 void NarrativePanel::setExpanded(bool on)
 {
     const int w = width();
-    const int bottom = height() - 44;
+    const int bottom = buttonsTop_ > 0 ? buttonsTop_ : height() - 44;
     const int labelTop = on ? ui::Px(150) : 8 + 5 * 30 + 26;
     labels_[6]->setGeometry(40, labelTop, 200, 22);
     expand_->setGeometry(w - 290, labelTop, 280, 22);

@@ -122,6 +122,7 @@ private:
     QCheckBox* expand_ = nullptr;
     QComboBox* printOpt_ = nullptr;
     std::array<QPushButton*, 3> buttons_{};  // save, history, exit
+    int buttonsTop_ = 0;  // the top of the highest row of buttons; the result text ends above it
     PopPanel* pop_ = nullptr;
     int popupSource_ = -1;
     ImagingPrint imagingPrint_;

@@ -87,6 +87,14 @@ bool ResOptForm::previewKey(QKeyEvent* event)
 
 bool ResOptForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        // The focused option shows in yellow, so a keyboard user sees which one a key confirms.
+        for (int i = 0; i < kChooserOptions; ++i)
+            if (watched == options_[size_t(i)]) {
+                focused_ = i;
+                paintOptions();
+            }
+    }
     if (event->type() == QEvent::MouseButtonDblClick && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         for (int i = 0; i < kChooserOptions; ++i) {
             if (watched != options_[size_t(i)])
@@ -100,11 +108,16 @@ bool ResOptForm::eventFilter(QObject* watched, QEvent* event)
     return PopupForm::eventFilter(watched, event);
 }
 
-void ResOptForm::formColorChanged(const QColor& c)
+void ResOptForm::formColorChanged(const QColor&)
 {
-    for (QRadioButton* o : options_)
-        if (o)
-            ui::SetColors(o, c, Qt::white);
+    paintOptions();
+}
+
+void ResOptForm::paintOptions()
+{
+    for (int i = 0; i < kChooserOptions; ++i)
+        if (QRadioButton* o = options_[size_t(i)])
+            ui::SetColors(o, formColor(), i == focused_ ? QColor(Qt::yellow) : QColor(Qt::white));
 }
 
 }  // namespace tarn::results

@@ -27,10 +27,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void paintOptions();
+
     std::array<QRadioButton*, 5> options_{};
     QPushButton* go_ = nullptr;
     bool cancelled_ = false;
     bool confirmed_ = false;
+    int focused_ = -1;  // the option that last had the focus
 };
 
 }  // namespace tarn::results

@@ -672,6 +672,8 @@ void PostingTest::redateReceipt()
     // A result already stored under the record's year moves with it.
     box.exec(kLabRes, "INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) VALUES (1, ?, 1, 'HGB', '140', 2026)",
              {seq});
+    const QString postedAt = box.value(kCashierLedger, "SELECT group_concat(DISTINCT times) FROM ledger").toString();
+    QVERIFY(!postedAt.isEmpty() && postedAt != QString("02:05:09 PM"));
     RedateReceipt(QDate(2025, 12, 30), QTime(14, 5, 9), DocNo::Receipt(1));
 
     QCOMPARE(box.value(kBook, "SELECT ordate FROM officialreceipt").toString(), QString("2025-12-30 14:05:09"));
@@ -679,7 +681,7 @@ void PostingTest::redateReceipt()
     auto items = box.rows(kCashierLedger, "SELECT DISTINCT dates, times FROM ledger");
     QCOMPARE(items.size(), size_t(1));
     QCOMPARE(items[0].text("dates"), QString("2025-12-30 14:05:09"));
-    QCOMPARE(items[0].text("times"), QString("02:05:09 PM"));
+    QCOMPARE(items[0].text("times"), postedAt);  // the item ledger's time of posting stays
     for (const QString& res : {kLabRes, kXrayRes}) {
         auto rec = box.rows(res, "SELECT * FROM xRecords")[0];
         QCOMPARE(rec.text("datetaken"), QString("2025-12-30"));
@@ -706,6 +708,8 @@ void PostingTest::redateCharge()
     QVERIFY(PostCharge(sale()).SalePosted);
     QVERIFY(PostSales(PayCash, sale()).SalePosted);  // OR0000001 must not move
 
+    const QString postedAt = box.value(kLabInv, "SELECT group_concat(DISTINCT times) FROM ledger").toString();
+    QVERIFY(!postedAt.isEmpty() && postedAt != QString("04:00:01 PM"));
     RedateCharge(QDate(2026, 3, 10), QTime(16, 0, 1), DocNo::Invoice(1), false);
     QCOMPARE(box.value(kBook, "SELECT ardate FROM arvoucher").toString(), QString("2026-03-10 16:00:01"));
     auto gl = box.rows(kBook, "SELECT DISTINCT dates, posted FROM ledger WHERE refno='AR0000001'");
@@ -714,13 +718,14 @@ void PostingTest::redateCharge()
     QCOMPARE(gl[0].integer("posted"), 0);
     for (const QString& f : {kLabInv, kRadInv}) {
         auto row = box.rows(f, "SELECT * FROM ledger")[0];
-        QCOMPARE(row.text("dates"), QString("2026-03-10"));  // date only
-        QCOMPARE(row.text("times"), QString("04:00:01 PM"));
+        QCOMPARE(row.text("dates"), QString("2026-03-10"));  // the date only: the time of posting stays
+        QCOMPARE(row.text("times"), postedAt);
         QCOMPARE(row.integer("posted"), 0);
         QCOMPARE(row.integer("cancelled"), 1);
     }
     auto other = box.rows(kCashierLedger, "SELECT * FROM ledger WHERE ref='CH'")[0];
     QCOMPARE(other.text("dates"), QString("2026-03-10 16:00:01"));
+    QCOMPARE(other.text("times"), postedAt);
     QCOMPARE(other.integer("cancelled"), 1);
     QCOMPARE(box.value(kLabRes, "SELECT timetaken FROM xRecords WHERE csno='AR0000001'").toString(),
              QString("04:00:01 PM"));

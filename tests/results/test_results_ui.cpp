@@ -240,6 +240,36 @@ private slots:
         QVERIFY(!f.isVisible());
     }
 
+    // The focused option reads in yellow and the others in white, so a keyboard user sees
+    // which option a key confirms; the colour follows the focus.
+    void chooserShowsTheFocusedOption()
+    {
+        test::ResultsSandbox sb(3);
+        keys::ChooserOption.set(QStringLiteral("1"));
+        ResOptForm f;
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        const auto yellowOnly = [&f](int focused) {
+            for (int i = 0; i < 5; ++i) {
+                const QColor want = i == focused ? QColor(Qt::yellow) : QColor(Qt::white);
+                if (f.option(i)->palette().color(QPalette::WindowText) != want)
+                    return false;
+            }
+            return true;
+        };
+        QCOMPARE(f.focusWidget(), f.option(1));
+        QVERIFY(yellowOnly(1));
+        QTest::keyClick(f.option(1), Qt::Key_Down);
+        QCOMPARE(f.focusWidget(), f.option(2));
+        QVERIFY(yellowOnly(2));
+        QTest::keyClick(f.option(2), Qt::Key_Up);
+        QTest::keyClick(f.option(1), Qt::Key_Up);
+        QCOMPARE(f.focusWidget(), f.option(0));
+        QVERIFY(yellowOnly(0));
+        QVERIFY(f.isVisible());  // moving between the options confirms nothing
+    }
+
     // A double-click on an option picks it and confirms it at once; the pick is kept for the
     // next opening.
     void chooserDoubleClick_data()

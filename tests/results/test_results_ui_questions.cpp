@@ -75,6 +75,8 @@ private slots:
         QTest::addColumn<int>("enterAnswers");  // 1 Yes, 2 No
         QTest::newRow("result grid: delete the result") << "delete"
                                                         << "Do you really want to Delete current result values?" << 2;
+        QTest::newRow("result grid: save, then print") << "save"
+                                                       << "Result successfully saved." << 2;
         QTest::newRow("result grid: edit every normal value") << "normals"
                                                               << "Do you really want to EDIT Order, Caption," << 1;
         QTest::newRow("search: the other server") << "server"
@@ -114,7 +116,12 @@ private slots:
             key(&f, Qt::Key_F7);
             DetailPanel* p = f.detailPanel();
             QVERIFY(p->isVisible());
-            key(p->grid(), screen == QLatin1String("delete") ? Qt::Key_F4 : Qt::Key_F10);
+            const int k = screen == QLatin1String("delete") ? Qt::Key_F4
+                          : screen == QLatin1String("save") ? Qt::Key_F2
+                                                            : Qt::Key_F10;
+            if (screen == QLatin1String("save"))
+                sb.answer(3);  // Cancel = Exit Without Printing
+            key(p->grid(), k);
         } else {
             const int kind = screen == QLatin1String("layout") ? KindUltrasound : KindXray;
             login(sb, kind);
