@@ -276,8 +276,8 @@ private slots:
         QCOMPARE(names(), QStringLiteral("BAUTISTA CRUZ, GARCIA "));
     }
 
-    // What the copy is brought up to date by: the log of the server's clients, whatever the
-    // write (even one that leaves the row as it was) of a column the list shows, and nothing
+    // What the copy is brought up to date by: the log of the server's clients, a change of a
+    // column the list shows (a row written with the values it held is none), and nothing
     // else; made whole when the log cannot tell (pruned past the copy, another log after a
     // restore, the rows renumbered by a compact, too many changes) or the file keeps none (then
     // its change stamp, or without that its rows, tell).
@@ -299,7 +299,8 @@ private slots:
         const std::vector<Step> steps = {
             {"first opening", [] {}, Whole},
             {"nothing changed", [] {}, Unchanged},
-            {"a row written as it was", exec("UPDATE xControls SET lastname = lastname WHERE fileno = 1"), CaughtUp},
+            {"a row written as it was", exec("UPDATE xControls SET lastname = lastname WHERE fileno = 1"), Unchanged},
+            {"a name changed", exec("UPDATE xControls SET firstname = 'ANNA MAE' WHERE fileno = 1"), CaughtUp},
             {"a column the list does not show", exec("UPDATE xControls SET age = '40' WHERE fileno = 2"), Unchanged},
             {"an examination recorded",
              exec("INSERT INTO xRecords (fileno, seqno, years, medlabdesc) VALUES (1, 9, 2026, 'CBC')"), Unchanged},
