@@ -4,7 +4,7 @@
 #include "tests/cashier/sale_screen.h"
 #include "tests/cashier/test_main_fixture.h"
 #include "tests/results/editor_fixture.h"
-#include "tests/launcher/launcher_fixture.h"
+#include "tests/launcher/menu_fixture.h"
 #include "tests/results/results_fixture.h"
 
 #include "cashier/ui/addform.h"
@@ -193,11 +193,7 @@ private slots:
         test::ScriptedPrompter prompter;
         QVERIFY(launcher::RunCheckPass(start, prompter.prompter()));
         test::FakeServiceController service;
-        launcher::MenuDeps deps;
-        deps.service = &service;
-        deps.starter = [](const launcher::Command&) { return true; };
-        deps.probe = [](const QString&) { return false; };
-        deps.isAdminPassword = [](const QString&) { return false; };
+        launcher::MenuDeps deps = test::InertMenuDeps(service);
         launcher::MenuWindow menu(start, deps);
         menu.show();
         QVERIFY(QTest::qWaitForWindowExposed(&menu));

@@ -29,7 +29,7 @@
 #include "framework/ui/msgbox.h"
 #include "framework/ui/widgets.h"
 #include "launcher/ui/menuwindow.h"
-#include "tests/launcher/launcher_fixture.h"
+#include "tests/launcher/menu_fixture.h"
 #include "results/core/session.h"
 #include "results/ui/chatpanel.h"
 #include "results/ui/mainform.h"
@@ -363,11 +363,7 @@ private slots:
         test::ScriptedPrompter prompter;
         QVERIFY(launcher::RunCheckPass(start, prompter.prompter()));
         test::FakeServiceController service;
-        launcher::MenuDeps deps;
-        deps.service = &service;
-        deps.starter = [](const launcher::Command&) { return true; };
-        deps.probe = [](const QString&) { return false; };
-        deps.isAdminPassword = [](const QString&) { return false; };
+        launcher::MenuDeps deps = test::InertMenuDeps(service);
         screens.emplace_back(QStringLiteral("launcher"), std::make_unique<launcher::MenuWindow>(start, deps));
 
         for (const auto& [name, screen] : screens) {

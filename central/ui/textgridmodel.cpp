@@ -6,15 +6,20 @@
 
 namespace tarn::central {
 
-void TextGridModel::fill(const QStringList& captions, std::vector<QStringList> rows, const std::vector<bool>& amounts,
-                          const std::vector<QVariant>& keys)
+void TextGridModel::setColumns(const QStringList& captions, const std::vector<bool>& amounts)
 {
-    beginResetModel();
     captions_ = captions;
     alignments_.assign(size_t(captions.size()), Qt::Alignment());
     for (size_t c = 0; c < alignments_.size() && c < amounts.size(); ++c)
         if (amounts[c])
             alignments_[c] = Qt::AlignRight | Qt::AlignVCenter;
+}
+
+void TextGridModel::fill(const QStringList& captions, std::vector<QStringList> rows, const std::vector<bool>& amounts,
+                          const std::vector<QVariant>& keys)
+{
+    beginResetModel();
+    setColumns(captions, amounts);
     read_ = nullptr;
     pages_.reset();
     changed_.clear();
@@ -36,11 +41,7 @@ void TextGridModel::fill(const QStringList& captions, std::vector<QStringList> r
 void TextGridModel::fillPaged(const QStringList& captions, const std::vector<bool>& amounts, PageReader read, int pageRows)
 {
     beginResetModel();
-    captions_ = captions;
-    alignments_.assign(size_t(captions.size()), Qt::Alignment());
-    for (size_t c = 0; c < alignments_.size() && c < amounts.size(); ++c)
-        if (amounts[c])
-            alignments_[c] = Qt::AlignRight | Qt::AlignVCenter;
+    setColumns(captions, amounts);
     rows_.clear();
     changed_.clear();
     openColumns_.assign(size_t(captions.size()), false);

@@ -76,6 +76,7 @@ private:
         QVariant key;
         bool unstored = false;
     };
+    void setColumns(const QStringList& captions, const std::vector<bool>& amounts);
     const Cell* cell(const QModelIndex& index) const;
     const Row* rowAt(int row) const;
     std::optional<std::vector<Row>> readPage(int number) const;
