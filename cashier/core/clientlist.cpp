@@ -16,7 +16,6 @@
 #include <tuple>
 
 #include <chrono>
-#include <future>
 #include <mutex>
 #include <set>
 
@@ -424,18 +423,8 @@ ClientsInAdvance::ClientsInAdvance()
 {
 }
 
-struct ClientsCopy::State {
-    std::promise<QString> problem;
-    std::shared_future<QString> told = problem.get_future().share();
-};
-
-ClientsCopy::ClientsCopy() : ClientsCopy(std::make_shared<State>())
-{
-}
-
-ClientsCopy::ClientsCopy(std::shared_ptr<State> state)
-    : BackgroundWork([state, f = CopyFiles()](const std::atomic<bool>& stop) {
-          QString problem;
+ClientsCopy::ClientsCopy()
+    : BackgroundOutcome([f = CopyFiles()](const std::atomic<bool>& stop) {
           try {
               copyClients(f, &stop);
           } catch (const db::DbError& e) {
@@ -443,22 +432,11 @@ ClientsCopy::ClientsCopy(std::shared_ptr<State> state)
                   qCInfo(lcDb) << "local client copy stopped before it was done";
               else
                   LogAbsorbed("local client copy", e);
-              problem = db::FailureText(e);
+              return db::FailureText(e);
           }
-          state->problem.set_value(problem);
-      }),
-      state_(std::move(state))
+          return QString();
+      })
 {
-}
-
-bool ClientsCopy::waitFor(int ms) const
-{
-    return state_->told.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
-}
-
-QString ClientsCopy::problem() const
-{
-    return waitFor(0) ? state_->told.get() : QString();
 }
 
 Result<ClientMatches> FindClients(const QString& text)

@@ -48,19 +48,11 @@ public:
 };
 // The copy brought up to date on a thread of its own while the chooser stays on the screen (it
 // waits there for the copy made in advance, if that is still at work). Ended early (the chooser
-// closed), it stops, leaving the copy as it was.
-class ClientsCopy : public framework::BackgroundWork {
+// closed), it stops, leaving the copy as it was. Its outcome says why the copy could not be
+// brought up to date; empty when it was.
+class ClientsCopy : public framework::BackgroundOutcome<QString> {
 public:
     ClientsCopy();
-    // True once the copy is done (at most ms milliseconds waited for it).
-    bool waitFor(int ms) const;
-    // Why the copy could not be brought up to date; empty when it was, or is not done yet.
-    QString problem() const;
-
-private:
-    struct State;
-    explicit ClientsCopy(std::shared_ptr<State> state);
-    std::shared_ptr<State> state_;
 };
 // The path of the local copy.
 QString LocalClientsDb();

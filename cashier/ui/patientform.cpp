@@ -128,7 +128,7 @@ void PatientForm::build()
     copyPoll_ = new QTimer(this);
     copyPoll_->setInterval(30);
     connect(copyPoll_, &QTimer::timeout, this, [this] {
-        if (copy_ && copy_->waitFor(0))
+        if (copy_ && copy_->done())
             copyDone();
     });
     // Orders, delete and edit are the buttons of columns 1 to 3, the orders button only where
@@ -194,7 +194,7 @@ void PatientForm::rebuildCopy(std::function<void()> then)
         return;
     }
     copy_ = std::make_unique<ClientsCopy>();
-    if (copy_->waitFor(kCopyWaitMs)) {
+    if (copy_->done(std::chrono::milliseconds(kCopyWaitMs))) {
         copyDone();
         return;
     }
@@ -208,7 +208,7 @@ void PatientForm::rebuildCopy(std::function<void()> then)
 
 void PatientForm::copyDone()
 {
-    const QString problem = copy_->problem();
+    const QString problem = copy_->outcome();
     copy_.reset();
     if (copyAgain_) {
         copyAgain_ = false;

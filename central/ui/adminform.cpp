@@ -7,6 +7,7 @@
 #include "central/core/centralglobals.h"
 #include "central/core/dbbrowser.h"
 #include "central/core/menu.h"
+#include "framework/background.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
@@ -30,10 +31,8 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
-#include <QThread>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -648,8 +647,7 @@ Result<BrowserTables> AdminForm::checkBrowsedFile()
     checkStop_ = &stop;
     for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})
         w->setEnabled(false);
-    QEventLoop wait;
-    std::unique_ptr<QThread> worker(QThread::create([&, path = browsePath_] {
+    framework::RunWhileLoopGoesOn([&, path = browsePath_] {
         outcome = OpenBrowserFile(path, &stop, [said, file](int done, int tables) {
             QMetaObject::invokeMethod(
                 said,
@@ -660,11 +658,7 @@ Result<BrowserTables> AdminForm::checkBrowsedFile()
                 },
                 Qt::QueuedConnection);
         });
-    }));
-    connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit, Qt::QueuedConnection);
-    worker->start();
-    wait.exec();
-    worker->wait();
+    });
     showLater.stop();
     checkStop_ = nullptr;
     for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})

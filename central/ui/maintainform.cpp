@@ -4,6 +4,7 @@
 #include "central/core/logbook.h"
 #include "central/core/menu.h"
 #include "central/ui/reports.h"
+#include "framework/background.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/ui/boxes.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QThread>
 #include <QFileDialog>
@@ -258,12 +258,7 @@ void MaintainForm::appendConsole(const QString& piece)
 void MaintainForm::runInBackground(const std::function<void()>& command)
 {
     working_ = true;
-    QEventLoop wait;
-    std::unique_ptr<QThread> worker(QThread::create(command));
-    connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit, Qt::QueuedConnection);
-    worker->start();
-    wait.exec();
-    worker->wait();
+    framework::RunWhileLoopGoesOn(command);
     // The last lines the worker sent are still queued.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     working_ = false;

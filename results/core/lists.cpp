@@ -674,24 +674,9 @@ Result<bool> LoadNamesHere(const QString& resultDb)
     return loadNames(resultDb, nullptr);
 }
 
-NamesInAdvance::NamesInAdvance(const QString& resultDb) : NamesInAdvance(resultDb, std::make_shared<std::promise<Result<bool>>>())
+NamesInAdvance::NamesInAdvance(const QString& resultDb)
+    : BackgroundOutcome([resultDb](const std::atomic<bool>& stop) { return loadNames(resultDb, &stop); }), resultDb_(resultDb)
 {
-}
-
-NamesInAdvance::NamesInAdvance(const QString& resultDb, std::shared_ptr<std::promise<Result<bool>>> copied)
-    : BackgroundWork([resultDb, copied](const std::atomic<bool>& stop) { copied->set_value(loadNames(resultDb, &stop)); }),
-      resultDb_(resultDb), copied_(copied->get_future().share())
-{
-}
-
-bool NamesInAdvance::done(std::chrono::milliseconds wait) const
-{
-    return copied_.wait_for(wait) == std::future_status::ready;
-}
-
-Result<bool> NamesInAdvance::outcome() const
-{
-    return copied_.get();
 }
 
 Result<std::optional<int>> FindNameRow(int order, int column, const QString& text)

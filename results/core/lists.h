@@ -15,7 +15,6 @@
 #include <QString>
 #include <array>
 #include <chrono>
-#include <future>
 #include <memory>
 #include <list>
 #include <optional>
@@ -64,19 +63,14 @@ Result<bool> LoadNamesHere(const QString& resultDb);
 // of clients). Started when a department's editor opens, so that the list's first opening
 // finds it ready, and by each opening of the list, which shows that the list is being prepared
 // until it is done. Ended early (the editor closed), its work stops and is rolled back.
-class NamesInAdvance : public framework::BackgroundWork {
+// Its outcome is LoadNamesHere's.
+class NamesInAdvance : public framework::BackgroundOutcome<Result<bool>> {
 public:
     explicit NamesInAdvance(const QString& resultDb);
     const QString& resultDb() const { return resultDb_; }
-    // True once the copy is done (or failed), waiting at most that long for it.
-    bool done(std::chrono::milliseconds wait = {}) const;
-    // LoadNamesHere's outcome, once done (waits for it).
-    Result<bool> outcome() const;
 
 private:
-    NamesInAdvance(const QString& resultDb, std::shared_ptr<std::promise<Result<bool>>> copied);
     QString resultDb_;
-    std::shared_future<Result<bool>> copied_;
 };
 
 // The list's position of the first row, in its order (0 by the displayed name, 1 by account,

@@ -535,17 +535,19 @@ private slots:
         });
         QThread::msleep(300);
         bool written = false;
+        QString refused;
         try {
             auto desk = db::Connection::open(lab, false, 1000);
             desk.exec(QStringLiteral("INSERT INTO xRecords (fileno, seqno, years, medlabdesc) VALUES (9, 5, 2026, 'CBC')"));
             written = true;
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            refused = e.message;  // the server's file held by the copy: said below
         }
         const bool waiting = !finished;
         local.exec(QStringLiteral("ROLLBACK"));
         copy.join();
         QVERIFY(waiting);  // for the local file, not given up
-        QVERIFY(written);
+        QVERIFY2(written, qPrintable(refused));
         QVERIFY(caughtUp && caughtUp->ok() && caughtUp->value());
         QCOMPARE(FindNameRowByFile(0, 9).value(), std::optional<int>(0));
     }
