@@ -2,8 +2,9 @@
 // Work done ahead of the user on a thread of its own (a local copy made ready before its list
 // is opened), which its owner may end early. The work gets a stop flag to hand to its
 // connections (db::Connection::stopWhen): ending the owner stops it there, its transaction
-// rolled back, and waits for the thread. The work reports nothing: what it did not finish, the
-// foreground does again when it needs it, and says why if that fails.
+// rolled back, and waits for the thread. BackgroundWork reports nothing: what it did not finish,
+// the foreground does again when it needs it, and says why if that fails; BackgroundOutcome
+// gives its outcome to a screen that waits for it.
 
 #include <QEventLoop>
 #include <QThread>
