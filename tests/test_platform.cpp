@@ -1,6 +1,7 @@
 // Money, dates, settings and the database layer's transaction rules.
 #include "tests/support/testkit.h"
 
+#include "platform/asshown.h"
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/dbstatement.h"
@@ -46,6 +47,9 @@ private slots:
     void statementBindsAsExecDoes();
     void statementRebindsTexts();
     void statementFailsWithReasonAndSharesTheWrite();
+    void recordAsShown_data();
+    void recordAsShown();
+    void rowsAsShown();
 };
 
 void PlatformTest::moneyRoundsAndFormats_data()
@@ -496,6 +500,88 @@ void PlatformTest::statementFailsWithReasonAndSharesTheWrite()
     insert.run({9});
     c.exec("ROLLBACK");
     QCOMPARE(c.value("SELECT group_concat(v) FROM (SELECT v FROM u ORDER BY v)").toString(), QStringLiteral("7,8"));
+}
+
+
+// What another workstation does between a screen's reading a record and its change; the
+// change sees its record as it was shown, or changed, or gone, never another record that took
+// its number.
+void PlatformTest::recordAsShown_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("state");
+    using S = db::AsShown::State;
+    QTest::newRow("nothing") << "" << int(S::Same);
+    QTest::newRow("a column not shown") << "UPDATE doc SET note = 'x' WHERE num = 5" << int(S::Same);
+    QTest::newRow("another row") << "UPDATE doc SET payor = 'X' WHERE num = 6" << int(S::Same);
+    QTest::newRow("renumbered away") << "UPDATE doc SET num = 9 WHERE num = 5" << int(S::Changed);
+    QTest::newRow("case of a name") << "UPDATE doc SET payor = 'lopez' WHERE num = 5" << int(S::Changed);
+    QTest::newRow("amount to a cent") << "UPDATE doc SET amount = 10.01 WHERE num = 5" << int(S::Changed);
+    QTest::newRow("NULL") << "UPDATE doc SET payor = NULL WHERE num = 5" << int(S::Changed);
+    // Another document renumbered onto the number just left: still not the row shown.
+    QTest::newRow("number taken over") << "UPDATE doc SET num = 9 WHERE num = 5; UPDATE doc SET num = 5 WHERE num = 6"
+                                       << int(S::Changed);
+    QTest::newRow("deleted") << "DELETE FROM doc WHERE num = 5" << int(S::Gone);
+    QTest::newRow("compacted") << "VACUUM" << int(S::Gone);
+}
+
+void PlatformTest::recordAsShown()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, state);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("book.mdb");
+    {
+        db::Connection c = db::Connection::create(path);
+        c.exec("CREATE TABLE doc (num INTEGER, payor TEXT COLLATE NOCASE, amount REAL, note TEXT)");
+        c.exec("INSERT INTO doc VALUES (6, 'REYES', 20, NULL)");
+        c.exec("INSERT INTO doc VALUES (5, 'LOPEZ', 10, NULL)");
+    }
+    std::optional<db::AsShown> shown;
+    {
+        db::Connection c = db::Connection::open(path);
+        const qint64 rowid = c.value("SELECT rowid FROM doc WHERE num = 5").toLongLong();
+        shown = db::AsShown::Row(c, "doc", rowid, {"num", "payor", "amount"});
+        QVERIFY(shown);
+        QCOMPARE(shown->text("PAYOR"), QStringLiteral("LOPEZ"));
+    }
+    {
+        db::Connection c = db::Connection::open(path);
+        if (meanwhile == QLatin1String("VACUUM"))
+            db::RowIdsMoved(c);
+        for (const QString& sql : meanwhile.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            c.exec(sql);
+    }
+    db::WriteTx tx("b", path);
+    QCOMPARE(int(shown->check(tx, "b")), state);
+    QCOMPARE(db::AsShown::Text(db::AsShown::State(state), "OR# 5").isEmpty(), state == int(db::AsShown::State::Same));
+}
+
+// A record kept in several rows (a result's lines): any line added, removed or changed.
+void PlatformTest::rowsAsShown()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("res.mdb");
+    db::Connection c = db::Connection::create(path);
+    c.exec("CREATE TABLE line (file INTEGER, seq INTEGER, name TEXT, value TEXT)");
+    c.exec("INSERT INTO line VALUES (1, 5, 'HEMOGLOBIN', NULL), (1, 5, 'HEMATOCRIT', NULL), (1, 6, 'FBS', NULL)");
+    const auto lines = [&] {
+        return db::AsShown::Rows(c, "line", "file = ? AND seq = ?", {1, 5}, {"name", "value"});
+    };
+    db::AsShown shown = lines();
+    QCOMPARE(int(shown.rows().size()), 2);
+    QCOMPARE(shown.check(c), db::AsShown::State::Same);
+    c.exec("UPDATE line SET value = '5.0' WHERE seq = 6");
+    QCOMPARE(shown.check(c), db::AsShown::State::Same);
+    c.exec("UPDATE line SET value = '0.45' WHERE name = 'HEMATOCRIT'");
+    QCOMPARE(shown.check(c), db::AsShown::State::Changed);
+    shown = lines();
+    c.exec("INSERT INTO line VALUES (1, 5, 'WBC', NULL)");
+    QCOMPARE(shown.check(c), db::AsShown::State::Changed);
+    db::AsShown none = db::AsShown::Rows(c, "line", "file = ? AND seq = ?", {2, 1}, {"name"});
+    QCOMPARE(none.check(c), db::AsShown::State::Same);
+    c.exec("INSERT INTO line VALUES (2, 1, 'CBC', NULL)");
+    QCOMPARE(none.check(c), db::AsShown::State::Changed);
 }
 
 QTEST_GUILESS_MAIN(PlatformTest)

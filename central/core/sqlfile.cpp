@@ -1,6 +1,9 @@
 #include "central/core/sqlfile.h"
 
+#include "platform/asshown.h"
+
 #include "framework/searchkey.h"
+#include "platform/asshown.h"
 #include "platform/db.h"
 #include "platform/log.h"
 
@@ -275,7 +278,14 @@ QString compact(const QString& path)
     RawDb d(path, SQLITE_OPEN_READWRITE);
     if (!d.ok())
         return d.error();
-    QString e = d.run("VACUUM");
+    // Moved on before the VACUUM, which keeps it: a screen's record read by its row id is
+    // refused from here on, never matched with the row that takes its row id.
+    QStringList generation;
+    QString e = d.run(db::RowIdGenerationSql().toUtf8().constData(), &generation);
+    if (e.isEmpty())
+        e = d.run(db::RowIdsMovedSql(generation.value(0).toLongLong()).toUtf8().constData());
+    if (e.isEmpty())
+        e = d.run("VACUUM");
     if (!e.isEmpty())
         return e;
     QStringList tables;

@@ -1,0 +1,99 @@
+#pragma once
+// A record as a screen showed it. Numbers that people read (an account, a receipt's number, a
+// file and sequence, a code) move: a renumber gives a document a number another just left, a
+// new client takes the highest number plus one. A screen that later changes what it showed
+// therefore keeps the row's own identity (its row id) and the values it showed, and the change
+// checks both inside its write transaction before it touches anything: still there, still as
+// shown, or nothing is changed and the screen tells the user and shows the record as it is now.
+// No lock is held while the screen is open.
+//
+//     auto shown = db::AsShown::Row(c, "officialreceipt", rowid, {"ornumber", "payor", "posted"});
+//     ...
+//     db::WriteTx tx(...);
+//     if (auto stale = shown->check(tx, "b"); stale != db::AsShown::State::Same)
+//         return Fail(db::AsShown::Text(stale, "OR# 0000005"));
+//
+// Row ids of a table without an INTEGER PRIMARY KEY may be renumbered when its file is
+// compacted. Compaction therefore moves the file's row-id generation on (RowIdsMoved): a
+// record shown before it is no longer found by its row id, and reads as gone.
+
+#include "platform/db.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace tarn::db {
+
+class AsShown {
+public:
+    enum class State {
+        Same,     // still there and as shown
+        Changed,  // still there, but another workstation changed what was shown
+        Gone,     // deleted since (or its file was compacted, so its row id no longer names it)
+    };
+
+    AsShown() = default;
+
+    // The row of `table` (in the connection's schema `schema`) with the row id, holding the
+    // columns named (those the screen shows and those the change relies on). Nothing when the
+    // row is not there.
+    static std::optional<AsShown> Row(Connection& c, const QString& table, qint64 rowid, const QStringList& columns,
+                                      const QString& schema = QStringLiteral("main"));
+    static std::optional<AsShown> Row(WriteTx& tx, const QString& alias, const QString& table, qint64 rowid,
+                                      const QStringList& columns);
+    // The set of rows `where` selects (the caller's own condition, values bound), in row-id
+    // order: for a record kept in several rows, such as a result's detail lines. An empty set
+    // is a set as well; it changes when a row is added.
+    static AsShown Rows(Connection& c, const QString& table, const QString& where, const QVariantList& values,
+                        const QStringList& columns, const QString& schema = QStringLiteral("main"));
+    static AsShown Rows(WriteTx& tx, const QString& alias, const QString& table, const QString& where,
+                        const QVariantList& values, const QStringList& columns);
+
+    // Reads the record again and compares it with what was shown. A read failure throws
+    // DbError, as any read of the write does.
+    State check(Connection& c, const QString& schema = QStringLiteral("main")) const;
+    State check(WriteTx& tx, const QString& alias) const;
+
+    bool isNull() const { return table_.isEmpty(); }
+    const QString& table() const { return table_; }
+    // The row id of a single row.
+    qint64 rowid() const { return rowid_; }
+    // A column's value as shown (of the first row of a set); invalid when it was not held.
+    QVariant value(const QString& column) const;
+    QString text(const QString& column) const { return value(column).toString(); }
+    // The rows as shown: row id first, then the columns in the order named.
+    const std::vector<QVariantList>& rows() const { return rows_; }
+    const QStringList& columns() const { return columns_; }
+
+    // What the user reads when a change was refused: `what` names the record as the screen
+    // showed it ("OR# 0000005 of DELA CRUZ, JUAN").
+    static QString Text(State state, const QString& what);
+
+private:
+    std::vector<QVariantList> read(Connection& c, const QString& schema) const;
+    static qint64 generation(Connection& c, const QString& schema);
+
+    QString table_;
+    QStringList columns_;
+    qint64 rowid_ = 0;   // single row; 0 for a set
+    QString where_;      // a set's condition
+    QVariantList values_;
+    qint64 generation_ = 0;
+    std::vector<QVariantList> rows_;
+};
+
+// Whether two values read from SQLite are the same stored value: a NULL equals only a NULL,
+// text compares exactly (case included), numbers by value.
+bool SameStored(const QVariant& a, const QVariant& b);
+
+// After a compaction of the connection's file (its main schema): records shown before it are
+// no longer found by their row ids. Runs on a raw handle's statement text as well: the
+// returned statements, in order, given the generation read before.
+QString RowIdGenerationSql();                        // reads it
+QString RowIdsMovedSql(qint64 generationReadBefore);  // moves it on
+void RowIdsMoved(Connection& c);
+
+}  // namespace tarn::db
