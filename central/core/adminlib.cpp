@@ -1,6 +1,7 @@
 #include "central/core/adminlib.h"
 
 #include "central/core/accounts.h"
+#include "central/core/dbbrowser.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -126,10 +127,15 @@ Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, qint64 ro
         const SimpleColumn& c = t->columns[size_t(i)];
         const QString text = CleanText(typed.value(i).toUpper());
         if (c.number) {
-            const std::optional<money::Cents> v = money::Parse(text.isEmpty() ? QStringLiteral("0") : text);
-            if (!v)
-                return Fail(QStringLiteral("Sorry, %1 is not a number.").arg(text));
-            values << money::ToDouble(*v);
+            const QString amount = text.isEmpty() ? QStringLiteral("0") : text;
+            // A number the field cannot hold is refused in the browser's words: the field and
+            // its range named.
+            if (const Result<QVariant> held = BrowserStoredValue(FieldKind::Currency, c.caption.trimmed(), amount); !held)
+                return Fail(held.error());
+            const money::Typed v = money::Read(amount, money::Sign::Any);
+            if (!v.ok())
+                return Fail(money::Refusal(c.caption.trimmed(), v.problem));
+            values << money::ToDouble(*v.value);
         } else {
             values << text;
         }

@@ -17,13 +17,15 @@ QStringList LibraryEditor::newEntry(const QStringList& previous) const
     return f;
 }
 
-Result<void> LibraryEditor::toggle(const db::Row& row, const QString& field)
+Result<void> LibraryEditor::toggle(const db::Row& row, const db::AsShown& shown, const QString& field)
 {
     const QString code = row.text(QStringLiteral("code"));
     try {
         db::WriteTx tx(QStringLiteral("lib"), G().TarnFileDb);
-        tx.exec(QStringLiteral("UPDATE {lib}.%1 SET %2 = ? WHERE code = ?").arg(table(), field),
-                {row.flag(field) ? 0 : 1, code});
+        if (const QString stale = staleText(tx, QStringLiteral("lib"), shown, row); !stale.isEmpty())
+            return Fail(stale);
+        tx.exec(QStringLiteral("UPDATE {lib}.%1 SET %2 = ? WHERE rowid = ?").arg(table(), field),
+                {row.flag(field) ? 0 : 1, shown.rowid()});
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
@@ -31,7 +33,7 @@ Result<void> LibraryEditor::toggle(const db::Row& row, const QString& field)
     }
 }
 
-Result<void> LibraryEditor::remove(const db::Row& row)
+Result<void> LibraryEditor::remove(const db::Row& row, const db::AsShown& shown)
 {
     if (Refusal refused = removeRefusal(row))
         return Fail(refused.text);
@@ -41,14 +43,71 @@ Result<void> LibraryEditor::remove(const db::Row& row)
         if (keepsSubsidiaryId())
             files.push_back({QStringLiteral("acct"), CG().AcctDb});
         db::WriteTx tx(files);
+        if (const QString stale = staleText(tx, QStringLiteral("lib"), shown, row); !stale.isEmpty())
+            return Fail(stale);
         if (keepsSubsidiaryId())
             tx.exec(QStringLiteral("DELETE FROM {acct}.idcodes WHERE code = ?"), {code});
-        tx.exec(QStringLiteral("DELETE FROM {lib}.%1 WHERE code = ?").arg(table()), {code});
+        tx.exec(QStringLiteral("DELETE FROM {lib}.%1 WHERE rowid = ?").arg(table()), {shown.rowid()});
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
         return Fail(WriteFailure(QStringLiteral("The entry was NOT removed; nothing was changed."), e));
     }
+}
+
+QString LibraryEditor::entryName(const db::Row& row) const
+{
+    for (const Column& c : columns())
+        if (c.role == ColumnRole::Edit)
+            return row.text(c.field);
+    return row.text(QStringLiteral("code"));
+}
+
+namespace {
+
+// Every column the list read, its row id aside.
+QStringList listedColumns(const db::Row& listed)
+{
+    QStringList out;
+    for (int i = 0; i < listed.count(); ++i)
+        if (listed.name(i).compare(QStringLiteral("rowid"), Qt::CaseInsensitive) != 0)
+            out << listed.name(i);
+    return out;
+}
+
+}  // namespace
+
+Result<RowNow> LibraryEditor::readAgain(const db::Row& listed) const
+{
+    RowNow now;
+    try {
+        db::Connection c = db::Connection::open(G().TarnFileDb, true);
+        const QStringList columns = listedColumns(listed);
+        std::optional<db::AsShown> shown = db::AsShown::Row(c, table(), listed.integer(QStringLiteral("rowid")), columns);
+        if (!shown)
+            return now;
+        now.shown = std::move(*shown);
+        now.state = db::AsShown::State::Same;
+        for (const QString& column : columns)
+            if (!db::SameStored(now.shown.value(column), listed[column]))
+                now.state = db::AsShown::State::Changed;
+        return now;
+    } catch (const db::DbError& e) {
+        return Fail(WriteFailure(QStringLiteral("The library could not be read."), e));
+    }
+}
+
+bool ItemStale(const LibraryEditor& editor, const db::Row& listed)
+{
+    const Result<RowNow> now = editor.readAgain(listed);
+    return now && now->state != db::AsShown::State::Same;
+}
+
+QString LibraryEditor::staleText(db::WriteTx& tx, const QString& alias, const db::AsShown& shown, const db::Row& row) const
+{
+    // An action given no row as shown acts on nothing.
+    const db::AsShown::State state = shown.isNull() ? db::AsShown::State::Gone : shown.check(tx, alias);
+    return db::AsShown::Text(state, entryName(row));
 }
 
 Failure SaveRequest::refuseEmpty(int field, const QString& caption)

@@ -7,6 +7,7 @@
 
 #include "listquery.h"
 
+#include "platform/asshown.h"
 #include "platform/db.h"
 #include "platform/result.h"
 
@@ -71,9 +72,19 @@ struct Refusal {
     explicit operator bool() const { return !text.isEmpty(); }
 };
 
+// A row of the list read again by its row id (every column the list read) just before an
+// action on it. Same: the action may go on, and its write checks `shown` again; Changed or
+// Gone: the screen says so (StaleText) and shows the list as it is now.
+struct RowNow {
+    db::AsShown::State state = db::AsShown::State::Gone;
+    db::AsShown shown;   // what the action's write checks
+};
+
 struct SaveRequest {
     bool isNew = true;
     std::optional<db::Row> row;                     // the row being edited
+    db::AsShown shown;                              // that row as the panel showed it
+    bool stale = false;                             // out: the row changed or went meanwhile; nothing saved
     QStringList fields;                             // in: as typed; out: as cleaned
     std::function<bool(const QString&)> confirm;    // a Yes/No question; true goes on
     int focusField = -1;                            // out: the field to focus after a refusal
@@ -89,6 +100,12 @@ struct SaveRequest {
     Failure refuse(int field, QString text)
     {
         focusField = field;
+        return Fail(std::move(text));
+    }
+    // The refusal of an edit whose row changed or went meanwhile: text says so.
+    Failure refuseStale(QString text)
+    {
+        stale = true;
         return Fail(std::move(text));
     }
     // The refusal of field left empty: "<caption> field should not be empty. Re-check entries."
@@ -142,16 +159,30 @@ public:
     virtual QString removeQuestion(const db::Row& row) const = 0;
     // Deletes the row and what depends on it, testing again that it is not in use. By default
     // the row goes with its subsidiary id in the chart of accounts when the library keeps one.
-    virtual Result<void> remove(const db::Row& row);
+    // Nothing is removed when the row is no longer as shown.
+    virtual Result<void> remove(const db::Row& row, const db::AsShown& shown);
     virtual bool keepsSubsidiaryId() const { return false; }
 
     virtual Refusal toggleRefusal(const db::Row&, const QString& /*field*/) const { return {}; }
-    // Flips a Yes/No column of the row (and whatever follows it).
-    virtual Result<void> toggle(const db::Row& row, const QString& field);
+    // Flips a Yes/No column of the row (and whatever follows it), when the row is as shown.
+    virtual Result<void> toggle(const db::Row& row, const db::AsShown& shown, const QString& field);
+
+    // The entry as the user knows it, for the message that it changed or went meanwhile.
+    virtual QString entryName(const db::Row& row) const;
+    // The list's row read again (see RowNow); a failure when the library cannot be read.
+    Result<RowNow> readAgain(const db::Row& listed) const;
+    // Inside the write of an action on a row of the library (attached as alias): the text the
+    // user reads when the row is no longer as shown; empty when the action may go on.
+    QString staleText(db::WriteTx& tx, const QString& alias, const db::AsShown& shown, const db::Row& row) const;
 
     // The table the list, the entry's type-ahead and the in-place writes use.
     QString table() const { return listQuery(0).table; }
 };
+
+// Whether the list's row changed or went since the list read it (a refused action asks, to
+// know whether the list must be read again); a library that cannot be read is logged and
+// answers no.
+bool ItemStale(const LibraryEditor& editor, const db::Row& listed);
 
 // "Saving Failed! " / "Updating Failed! ", the name, " is already recorded as ", the kind.
 QString DuplicateMessage(bool isNew, const QString& name, const QString& recordedAs);

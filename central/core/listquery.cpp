@@ -40,7 +40,8 @@ Result<std::vector<db::Row>> ReadList(const QString& tarnFileDb, const ListQuery
     const Sql s = WhereOrder(query, filter);
     try {
         db::Connection c = db::Connection::open(tarnFileDb, true);
-        return c.rows(QStringLiteral("SELECT * FROM ") + query.table + s.text, s.values);
+        // The row id names the row an action on it checks (codes are drawn again after a removal).
+        return c.rows(QStringLiteral("SELECT rowid AS rowid, * FROM ") + query.table + s.text, s.values);
     } catch (const db::DbError& e) {
         return Fail(WriteFailure(QStringLiteral("The library could not be read."), e));
     }

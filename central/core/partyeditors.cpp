@@ -145,6 +145,12 @@ QStringList DoctorEditor::entryOf(const db::Row& row) const
     return f;
 }
 
+QString DoctorEditor::entryName(const db::Row& row) const
+{
+    return row.text(QStringLiteral("lastname")) + QStringLiteral(", ") + row.text(QStringLiteral("firstname")) + QStringLiteral(" ") +
+           row.text(QStringLiteral("middlename"));
+}
+
 Result<QString> DoctorEditor::save(SaveRequest& r)
 {
     QStringList& f = r.padded(15);
@@ -189,6 +195,8 @@ Result<QString> DoctorEditor::save(SaveRequest& r)
                 tx.exec(QStringLiteral("INSERT INTO {acct}.idcodes (code, description) VALUES (?, ?)"), {code, whole});
             });
         db::WriteTx tx(libAndAcct());
+        if (const QString stale = staleText(tx, QStringLiteral("lib"), r.shown, r.row.value_or(db::Row())); !stale.isEmpty())
+            return r.refuseStale(stale);
         QVariantList v = values;
         v << editedCode;
         tx.exec(QStringLiteral("UPDATE {lib}.xDoctors SET ") + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE code = ?"), v);
@@ -314,6 +322,8 @@ Result<QString> ChargeToEditor::save(SaveRequest& r)
                 tx.exec(QStringLiteral("INSERT INTO {acct}.idcodes (code, description) VALUES (?, ?)"), {code, f[0]});
             });
         db::WriteTx tx(libAndAcct());
+        if (const QString stale = staleText(tx, QStringLiteral("lib"), r.shown, r.row.value_or(db::Row())); !stale.isEmpty())
+            return r.refuseStale(stale);
         tx.exec(QStringLiteral("UPDATE {lib}.xChargeTo SET description = ?, code2 = ?, description2 = ?, hidden = ? WHERE code = ?"),
                 {f[0], type->code, type->description, hidden, editedCode});
         tx.exec(QStringLiteral("UPDATE {acct}.idcodes SET description = ? WHERE code = ?"), {f[0], editedCode});

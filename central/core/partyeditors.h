@@ -31,6 +31,7 @@ public:
     QStringList choices(int field) const override;
     QStringList newEntry(const QStringList& previous) const override;
     QStringList entryOf(const db::Row& row) const override;
+    QString entryName(const db::Row& row) const override;
     Result<QString> save(SaveRequest& request) override;
     Refusal removeRefusal(const db::Row& row) const override;
     QString removeQuestion(const db::Row& row) const override;

@@ -259,6 +259,8 @@ Result<QString> ProcedureEditor::save(SaveRequest& r)
         }
         const QString code = r.row ? r.row->text(QStringLiteral("code")) : QString();
         db::WriteTx tx(libAndPack());
+        if (const QString stale = staleText(tx, QStringLiteral("lib"), r.shown, r.row.value_or(db::Row())); !stale.isEmpty())
+            return r.refuseStale(stale);
         const auto done = tx.exec(QStringLiteral("UPDATE {lib}.%1 SET description = ?, typedesc = ?, phic = ? WHERE code = ?")
                                       .arg(table),
                                   {f[0], f[1], phic ? 1 : 0, code});
@@ -289,13 +291,15 @@ QString ProcedureEditor::removeQuestion(const db::Row& row) const
            QStringLiteral("   Type of Procedure: ") + row.text(QStringLiteral("typedesc")) + kCrLf;
 }
 
-Result<void> ProcedureEditor::remove(const db::Row& row)
+Result<void> ProcedureEditor::remove(const db::Row& row, const db::AsShown& shown)
 {
     if (Refusal refused = removeRefusal(row))
         return Fail(refused.text);
     const QString code = row.text(QStringLiteral("code"));
     try {
         db::WriteTx tx(libAndPack());
+        if (const QString stale = staleText(tx, QStringLiteral("lib"), shown, row); !stale.isEmpty())
+            return Fail(stale);
         tx.exec(QStringLiteral("DELETE FROM {lib}.%1 WHERE code = ?").arg(RateTable(mode_)), {code});
         if (mode_ == 3)
             tx.exec(QStringLiteral("DELETE FROM {pack}.packages WHERE packcode = ?"), {code});
@@ -307,12 +311,14 @@ Result<void> ProcedureEditor::remove(const db::Row& row)
     }
 }
 
-Result<void> ProcedureEditor::toggle(const db::Row& row, const QString& field)
+Result<void> ProcedureEditor::toggle(const db::Row& row, const db::AsShown& shown, const QString& field)
 {
     const QString code = row.text(QStringLiteral("code"));
     const bool now = !row.flag(field);
     try {
         db::WriteTx tx(libAndPack());
+        if (const QString stale = staleText(tx, QStringLiteral("lib"), shown, row); !stale.isEmpty())
+            return Fail(stale);
         tx.exec(QStringLiteral("UPDATE {lib}.%1 SET %2 = ? WHERE code = ?").arg(ProcedureTable(mode_), field),
                 {now ? 1 : 0, code});
         ApplyChangesToPack(tx, mode_, code, field.compare(QStringLiteral("phic"), Qt::CaseInsensitive) == 0 ? 2 : 3,
@@ -358,8 +364,9 @@ Result<std::vector<RateLine>> ReadTypedRates(std::vector<RateLine> lines, const 
     return lines;
 }
 
-Result<void> ProcedureEditor::SaveRates(const QString& code, const std::vector<RateLine>& lines)
+Result<void> ProcedureEditor::SaveRates(const db::Row& item, const db::AsShown& shown, const std::vector<RateLine>& lines)
 {
+    const QString code = item.text(QStringLiteral("code"));
     for (const RateLine& l : lines) {
         if (!std::isfinite(l.rate) || l.rate < 0)
             return Fail(RateRefusal(l, money::Typed::Negative));
@@ -368,6 +375,8 @@ Result<void> ProcedureEditor::SaveRates(const QString& code, const std::vector<R
     }
     try {
         db::WriteTx tx(QStringLiteral("lib"), G().TarnFileDb);
+        if (const QString stale = staleText(tx, QStringLiteral("lib"), shown, item); !stale.isEmpty())
+            return Fail(stale);
         const QString table = RateTable(mode_);
         tx.exec(QStringLiteral("DELETE FROM {lib}.%1 WHERE code = ?").arg(table), {code});
         for (const RateLine& l : lines) {
@@ -405,10 +414,13 @@ Result<std::vector<AccountChoice>> ProcedureEditor::Accounts(const QString& type
     }
 }
 
-Result<void> ProcedureEditor::SetAccount(const QString& code, const QString& account)
+Result<void> ProcedureEditor::SetAccount(const db::Row& item, const db::AsShown& shown, const QString& account)
 {
+    const QString code = item.text(QStringLiteral("code"));
     try {
         db::WriteTx tx(libAndPack());
+        if (const QString stale = staleText(tx, QStringLiteral("lib"), shown, item); !stale.isEmpty())
+            return Fail(stale);
         tx.exec(QStringLiteral("UPDATE {lib}.%1 SET fscode = ? WHERE code = ?").arg(ProcedureTable(mode_)), {account, code});
         ApplyChangesToPack(tx, mode_, code, 4, {{}, false, {}, account});
         tx.commit();

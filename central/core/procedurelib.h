@@ -78,21 +78,22 @@ public:
     Result<QString> save(SaveRequest& request) override;
     Refusal removeRefusal(const db::Row& row) const override;
     QString removeQuestion(const db::Row& row) const override;
-    Result<void> remove(const db::Row& row) override;
-    Result<void> toggle(const db::Row& row, const QString& field) override;
+    Result<void> remove(const db::Row& row, const db::AsShown& shown) override;
+    Result<void> toggle(const db::Row& row, const db::AsShown& shown, const QString& field) override;
 
     // The rates of an item for every room type that takes rates (0 where none is stored);
     // empty when no room type qualifies.
     Result<std::vector<RateLine>> PutRateDatas(const QString& code) const;
     // Replaces the item's rates in one write: only rates above 0 are stored, to the cent. A
     // rate below 0 or past money::kMaxAmount is refused, the room type named, and no rate
-    // changes.
-    Result<void> SaveRates(const QString& code, const std::vector<RateLine>& lines);
+    // changes; nothing either when the item is no longer as shown.
+    Result<void> SaveRates(const db::Row& item, const db::AsShown& shown, const std::vector<RateLine>& lines);
 
     // The chart's accounts whose title starts with the typed text, by title.
     Result<std::vector<AccountChoice>> Accounts(const QString& typed) const;
-    // Sets the item's account code and its package components' in one write.
-    Result<void> SetAccount(const QString& code, const QString& account);
+    // Sets the item's account code and its package components' in one write, when the item
+    // is as shown.
+    Result<void> SetAccount(const db::Row& item, const db::AsShown& shown, const QString& account);
 
 private:
     int mode_;

@@ -152,6 +152,8 @@ Result<QString> SupplierEditor::save(SaveRequest& r)
         const QString code = row ? row->text(QStringLiteral("code")) : QString();
         if (dep) {
             db::WriteTx tx(lib, G().TarnFileDb);
+            if (const QString stale = staleText(tx, lib, r.shown, r.row.value_or(db::Row())); !stale.isEmpty())
+                return r.refuseStale(stale);
             tx.exec(QStringLiteral("UPDATE {lib}.xDepartments SET departments = ?, address = ? WHERE code = ?"), {f[0], f[1], code});
             tx.commit();
             return code;
@@ -159,6 +161,8 @@ Result<QString> SupplierEditor::save(SaveRequest& r)
         // The supplier's name travels with it into every file that shows it, all or nothing.
         db::WriteTx tx({{lib, G().TarnFileDb}, {acct, CG().AcctDb}, {QStringLiteral("inv"), CG().InventDb},
                         {QStringLiteral("book"), G().BookDb}});
+        if (const QString stale = staleText(tx, lib, r.shown, r.row.value_or(db::Row())); !stale.isEmpty())
+            return r.refuseStale(stale);
         tx.exec(QStringLiteral("UPDATE {lib}.xSuppliers SET suppliername = ?, address = ?, tinno = ?, contactno = ? WHERE code = ?"),
                 {f[0], f[1], f[2], f[3], code});
         tx.exec(QStringLiteral("UPDATE {acct}.idcodes SET description = ? WHERE code = ?"), {f[0], code});
@@ -271,6 +275,8 @@ Result<QString> OfficeSupplyEditor::save(SaveRequest& r)
             });
         const QString code = r.row ? r.row->text(QStringLiteral("code")) : QString();
         db::WriteTx tx(QStringLiteral("lib"), G().TarnFileDb);
+        if (const QString stale = staleText(tx, QStringLiteral("lib"), r.shown, r.row.value_or(db::Row())); !stale.isEmpty())
+            return r.refuseStale(stale);
         tx.exec(QStringLiteral("UPDATE {lib}.xItemCode SET description = ?, genericdesc = ?, units = ? WHERE code = ?"),
                 {f[0], f[1], f[2], code});
         tx.commit();

@@ -55,10 +55,12 @@ void AccountPanel::fill(const QString& typed)
         grid_->selectRow(0);
 }
 
-bool AccountPanel::open(ProcedureEditor& editor, const db::Row& item)
+bool AccountPanel::open(ProcedureEditor& editor, const db::Row& item, const db::AsShown& shown)
 {
     editor_ = &editor;
     code_ = item.text(QStringLiteral("code"));
+    item_ = item;
+    shown_ = shown;
     text_->clear();
     fill(QString());
     if (model_->rowCount() == 0) {
@@ -82,8 +84,12 @@ void AccountPanel::choose()
     const int r = grid_->currentIndex().row();
     if (r < 0 || !editor_)
         return;
-    if (auto done = editor_->SetAccount(code_, model_->text(r, 1)); !done) {
+    if (auto done = editor_->SetAccount(item_, shown_, model_->text(r, 1)); !done) {
         ui::ShowShortMessage(done.error(), 1, 1);
+        if (ItemStale(*editor_, item_)) {
+            hide();
+            emit itemStale(code_);
+        }
         return;
     }
     hide();

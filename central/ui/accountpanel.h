@@ -21,11 +21,12 @@ class AccountPanel : public QFrame {
 public:
     explicit AccountPanel(QWidget* parent);
     // Opens on the item's account; false (after telling why) when there is none to choose.
-    bool open(ProcedureEditor& editor, const db::Row& item);
+    bool open(ProcedureEditor& editor, const db::Row& item, const db::AsShown& shown);
     void choose();  // Enter: the highlighted account
 
 signals:
     void chosen(const QString& itemCode);  // the account is stored and the panel closed
+    void itemStale(const QString& itemCode);  // the item changed or went at another workstation: the panel has closed
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,6 +36,8 @@ private:
 
     ProcedureEditor* editor_ = nullptr;
     QString code_;
+    db::Row item_;
+    db::AsShown shown_;
     QLineEdit* text_ = nullptr;
     TextGridModel* model_ = nullptr;
     QTableView* grid_ = nullptr;

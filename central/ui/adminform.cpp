@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QFileInfo>
@@ -465,11 +466,22 @@ void AdminForm::layColumns()
         if (columns_[size_t(c)].hidden)
             continue;
         int width = w.twips > 0 ? ui::Px(w.twips) : int(rest * w.share);
-        // Texts and amounts show whole.
+        // Texts and amounts show whole; an amount column the largest amount, whatever rows it
+        // holds now (a row stored later is not laid out again).
         const QAbstractItemView* view = grid_;  // the table view keeps its own hint protected
         width = std::max(width, std::max(view->sizeHintForColumn(c), head->sectionSizeHint(c)));
+        if (columns_[size_t(c)].shows == AdminColumn::Shows::Amount)
+            width = std::max(width, largestAmountWidth());
         head->resizeSection(c, width);
     }
+}
+
+int AdminForm::largestAmountWidth() const
+{
+    const QString largest = money::Format(double(money::kMaxAmount) / 100.0);
+    // The item's text margins, as the style draws them, and the grid line.
+    const int margin = 2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1) + 1;
+    return grid_->fontMetrics().horizontalAdvance(largest) + margin + 4;
 }
 
 void AdminForm::showStored(int row, const std::vector<QVariant>& values)
@@ -749,9 +761,9 @@ void AdminForm::applyLocks()
                 } else if (group) {
                     const bool freeGroup2 = group->group2.isEmpty();
                     open = open && (c == 1 || c == 5 || c == 6 || (c == 4 && freeGroup2));
-                } else {
-                    open = open && (c != 0 || isNew || mode_ == Mode::Update);
                 }
+                // The full view types every other column of a row that is not reserved, its
+                // code too, in Add mode as in Update mode.
                 break;
             case EntryKind::CashSale:
             case EntryKind::ChargeSale:

@@ -84,6 +84,8 @@ private:
     // Gives each column its width: the fixed ones theirs, the shares what the fixed ones
     // leave of the grid, and every column at least the width of its texts.
     void layColumns();
+    // What a cell needs to show the largest amount the system keeps.
+    int largestAmountWidth() const;
     // A stored row shown as the file holds it.
     void showStored(int row, const std::vector<QVariant>& values);
     int currentRow() const;

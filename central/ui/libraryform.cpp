@@ -143,6 +143,8 @@ LibraryForm::LibraryForm(std::unique_ptr<LibraryEditor> editor, QWidget* parent)
         ui::CenterControl(this, ratePanel_);
         ui::CenterControl(this, accountPanel_);
         connect(ratePanel_, &RatePanel::closed, this, &LibraryForm::panelClosed);
+        connect(ratePanel_, &RatePanel::itemStale, this, &LibraryForm::showStale);
+        connect(accountPanel_, &AccountPanel::itemStale, this, &LibraryForm::showStale);
         connect(accountPanel_, &AccountPanel::chosen, this, [this](const QString& code) {
             panelClosed();
             ShowRecords();
@@ -471,11 +473,17 @@ void LibraryForm::newEntry()
 
 void LibraryForm::editEntry()
 {
-    newEntry_ = false;
     const int r = currentRow();
     editedRow_.reset();
-    if (r >= 0)
+    editedShown_ = {};
+    if (r >= 0) {
+        std::optional<db::AsShown> shown = currentAsShown();
+        if (!shown)
+            return;
         editedRow_ = model_.rowAt(r);
+        editedShown_ = std::move(*shown);
+    }
+    newEntry_ = false;
     filterPanel_->hide();
     setListEnabled(false);
     entryTitle_->setText(editor_->editorName() + QStringLiteral(" Update "));
@@ -500,6 +508,7 @@ void LibraryForm::saveEntry()
     SaveRequest r;
     r.isNew = newEntry_;
     r.row = editedRow_;
+    r.shown = editedShown_;
     for (QLineEdit* f : fields_)
         r.fields << f->text();
     r.confirm = [](const QString& q) { return ui::ShowShortMessage(q, 2, 2) != 2; };
@@ -509,6 +518,13 @@ void LibraryForm::saveEntry()
     if (!saved) {
         if (!saved.error().isEmpty())
             say(saved.error());
+        if (r.stale) {
+            // What the panel holds was typed over a row that is no longer as shown.
+            entryPanel_->hide();
+            pickList_->hide();
+            showStale(editedRow_ ? editedRow_->text(QStringLiteral("code")) : QString());
+            return;
+        }
         if (QLineEdit* f = field(r.focusField >= 0 ? r.focusField : 0))
             f->setFocus();
         return;
@@ -659,7 +675,10 @@ void LibraryForm::pressButton(int column)
             say(refused.text);
             return;
         }
-        if (auto done = editor_->toggle(row, c.field); !done)
+        const std::optional<db::AsShown> shown = currentAsShown();
+        if (!shown)
+            return;
+        if (auto done = editor_->toggle(row, *shown, c.field); !done)
             say(done.error());
         const QString code = row.text(QStringLiteral("code"));
         ShowRecords();
@@ -683,14 +702,20 @@ void LibraryForm::removeCurrent()
         else
             say(refused.text);
     };
+    // The question names the entry as it is now.
+    const std::optional<db::AsShown> shown = currentAsShown();
+    if (!shown)
+        return;
     if (Refusal refused = editor_->removeRefusal(row)) {
         refuse(refused);
         return;
     }
     if (!boxes::Question(editor_->removeQuestion(row), boxes::Default::No, this, boxes::Sign::Warning))
         return;
-    if (auto done = editor_->remove(row); !done) {
+    if (auto done = editor_->remove(row, *shown); !done) {
         refuse({done.error(), false});
+        if (ItemStale(*editor_, row))
+            showStale(row.text(QStringLiteral("code")));
         return;
     }
     ShowRecords();
@@ -706,7 +731,10 @@ void LibraryForm::openRates()
     if (r < 0 || !ratePanel_)
         return;
     auto* proc = static_cast<ProcedureEditor*>(editor_.get());
-    if (ratePanel_->open(*proc, model_.rowAt(r), proc->packagesView())) {
+    const std::optional<db::AsShown> shown = currentAsShown();
+    if (!shown)
+        return;
+    if (ratePanel_->open(*proc, model_.rowAt(r), *shown, proc->packagesView())) {
         filterPanel_->hide();
         setListEnabled(false);
     }
@@ -722,7 +750,10 @@ void LibraryForm::openAccount()
         boxes::Warning(QStringLiteral("You cannot EDIT Service Packages Code."));
         return;
     }
-    if (accountPanel_->open(*proc, model_.rowAt(r))) {
+    const std::optional<db::AsShown> shown = currentAsShown();
+    if (!shown)
+        return;
+    if (accountPanel_->open(*proc, model_.rowAt(r), *shown)) {
         filterPanel_->hide();
         setListEnabled(false);
     }
@@ -741,6 +772,33 @@ void LibraryForm::openPackage()
     }
     ShowRecords();
     moveToCode(code);
+}
+
+std::optional<db::AsShown> LibraryForm::currentAsShown()
+{
+    const int r = currentRow();
+    if (r < 0)
+        return std::nullopt;
+    const db::Row row = model_.rowAt(r);
+    Result<RowNow> now = editor_->readAgain(row);
+    if (!now) {
+        say(now.error());
+        return std::nullopt;
+    }
+    if (now->state != db::AsShown::State::Same) {
+        say(db::AsShown::Text(now->state, editor_->entryName(row)));
+        showStale(row.text(QStringLiteral("code")));
+        return std::nullopt;
+    }
+    return std::move(now.value().shown);
+}
+
+void LibraryForm::showStale(const QString& code)
+{
+    panelClosed();
+    ShowRecords();
+    if (!code.isEmpty())
+        moveToCode(code);
 }
 
 // ---- filter, print, kinds -----------------------------------------------------------------------------

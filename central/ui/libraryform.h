@@ -102,6 +102,10 @@ private:
     void openAccount();
     void openPackage();
     void putViewSwitch();
+    // The current row read again before an action on it: its row as shown, or nothing after
+    // telling the user that it changed or went and showing the list as it is now.
+    std::optional<db::AsShown> currentAsShown();
+    void showStale(const QString& code);
     void setCurrentCell(int row, int column);
     // A panel ends: the list is the list again.
     void panelClosed();
@@ -129,6 +133,7 @@ private:
     QStringList lastEntry_;
     bool newEntry_ = true;
     std::optional<db::Row> editedRow_;
+    db::AsShown editedShown_;
 
     QFrame* filterPanel_ = nullptr;
     QRadioButton* filterOptions_[3] = {};

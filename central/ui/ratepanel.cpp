@@ -47,10 +47,12 @@ RatePanel::RatePanel(QWidget* parent) : QFrame(parent)
     hide();
 }
 
-bool RatePanel::open(ProcedureEditor& editor, const db::Row& item, bool readOnly)
+bool RatePanel::open(ProcedureEditor& editor, const db::Row& item, const db::AsShown& shown, bool readOnly)
 {
     editor_ = &editor;
     code_ = item.text(QStringLiteral("code"));
+    item_ = item;
+    shown_ = shown;
     readOnly_ = readOnly;
     auto lines = editor.PutRateDatas(code_);
     if (!lines) {
@@ -101,8 +103,12 @@ void RatePanel::save()
         return;
     }
     lines_ = rates.value();
-    if (auto done = editor_->SaveRates(code_, lines_); !done) {
+    if (auto done = editor_->SaveRates(item_, shown_, lines_); !done) {
         ui::ShowShortMessage(done.error(), 1, 1);
+        if (ItemStale(*editor_, item_)) {
+            hide();
+            emit itemStale(code_);
+        }
         return;
     }
     hide();

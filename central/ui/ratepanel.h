@@ -21,13 +21,14 @@ class RatePanel : public QFrame {
 public:
     explicit RatePanel(QWidget* parent);
     // Opens on the item's rates; false (after telling why) when there is nothing to edit.
-    bool open(ProcedureEditor& editor, const db::Row& item, bool readOnly);
+    bool open(ProcedureEditor& editor, const db::Row& item, const db::AsShown& shown, bool readOnly);
     // F2: stores the rates; the panel closes only when they are stored.
     void save();
     QTableView* grid() const { return grid_; }
 
 signals:
     void closed();  // after a save or a look: the list is the list again
+    void itemStale(const QString& itemCode);  // the item changed or went at another workstation: the panel has closed
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,6 +36,8 @@ protected:
 private:
     ProcedureEditor* editor_ = nullptr;
     QString code_;
+    db::Row item_;
+    db::AsShown shown_;
     bool readOnly_ = false;
     std::vector<RateLine> lines_;
     QLabel* caption_ = nullptr;

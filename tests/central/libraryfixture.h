@@ -33,8 +33,15 @@ inline std::unique_ptr<LibraryEditor> makeEditor(const QString& name)
 
 inline db::Row rowOf(const test::Sandbox& sb, const QString& table, const QString& code)
 {
-    auto rows = sb.rows(test::kTarnFile, "SELECT * FROM " + table + " WHERE code = ?", {code});
+    auto rows = sb.rows(test::kTarnFile, "SELECT rowid AS rowid, * FROM " + table + " WHERE code = ?", {code});
     return rows.empty() ? db::Row() : rows.front();
+}
+
+// The row as a screen that listed it holds it just before an action.
+inline db::AsShown shownOf(const LibraryEditor& e, const db::Row& row)
+{
+    const Result<RowNow> now = e.readAgain(row);
+    return now ? now->shown : db::AsShown();
 }
 
 inline Result<QString> saveNew(LibraryEditor& e, const QStringList& fields)
@@ -49,6 +56,7 @@ inline Result<QString> saveEdit(LibraryEditor& e, const db::Row& row, const QStr
     SaveRequest r;
     r.isNew = false;
     r.row = row;
+    r.shown = shownOf(e, row);
     r.fields = fields;
     return e.save(r);
 }

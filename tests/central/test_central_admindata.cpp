@@ -14,6 +14,11 @@ using namespace tarn::central;
 
 namespace {
 
+// The discount's refusals of what it cannot hold, as the database browser words them.
+const QString kDiscountRefusal =
+    QStringLiteral("Sorry, Discount holds numbers from -99,999,999.99 to 99,999,999.99: \"%1\" cannot be stored in it.\nNothing was changed.");
+const QString kNotANumber = QStringLiteral("Sorry, Discount holds numbers: \"%1\" cannot be stored in it.\nNothing was changed.");
+
 void login(bool superUser)
 {
     ResetCentralGlobals();
@@ -58,7 +63,13 @@ private slots:
         QTest::newRow("discount 80 by a super user") << "Discounts" << true << QStringList{"80", "staff", "1,000.5"} << ""
                                                      << "80|STAFF|1000.5";
         QTest::newRow("discount that is not a number") << "Discounts" << true << QStringList{"13", "x", "12a"}
-                                                       << "Sorry, 12A is not a number." << "";
+                                                       << kNotANumber.arg("12A") << "";
+        QTest::newRow("discount past the largest amount") << "Discounts" << true << QStringList{"13", "x", "100000000"}
+                                                          << kDiscountRefusal.arg("100000000") << "";
+        QTest::newRow("discount of the largest amount") << "Discounts" << true << QStringList{"13", "x", "99,999,999.99"} << ""
+                                                        << "13|X|99999999.99";
+        QTest::newRow("discount of three decimals") << "Discounts" << true << QStringList{"13", "x", "1.005"}
+                                                    << "Discount: amounts have at most two decimals." << "";
         QTest::newRow("hmo type") << "H.M.O. Type" << true << QStringList{"03", "insurance"} << "" << "03|INSURANCE";
     }
     void simpleTableStores()

@@ -782,7 +782,7 @@ private slots:
         const QString refusal = sb.lastBoxText();
         // SQLite's reason, without the statement that met it.
         QCOMPARE(refusal, browser ? QStringLiteral("The row was NOT stored: UNIQUE constraint failed: items.code")
-                                  : QStringLiteral("Sorry, TEN is not a number."));
+                                  : QStringLiteral("Sorry, Discount holds numbers: \"TEN\" cannot be stored in it.\nNothing was changed."));
         QCOMPARE(count(), 1);
         QVERIFY(f.gridModel()->unstored(row));
         QCOMPARE(f.gridModel()->headerData(row, Qt::Vertical).toString(), QStringLiteral("*"));

@@ -49,7 +49,7 @@ private slots:
         edited[0].rate = 0;        // ward: none
         edited[1].rate = 410.005;  // OPD
         edited[2].rate = 350.5;    // cash
-        QVERIFY(lab.SaveRates(code, edited).ok());
+        QVERIFY(lab.SaveRates(row, shownOf(lab, row), edited).ok());
         QCOMPARE(GetRoomRates(code, 1, "200").value(), 350.5);
         QCOMPARE(GetRoomRates(code, 1, "98").value(), 410.01);
         QCOMPARE(GetRoomRates(code, 1, "05").value(), 0.0);
@@ -57,13 +57,13 @@ private slots:
 
         // A price change replaces the old one.
         edited[2].rate = 375;
-        QVERIFY(lab.SaveRates(code, edited).ok());
+        QVERIFY(lab.SaveRates(row, shownOf(lab, row), edited).ok());
         QCOMPARE(GetRoomRates(code, 1, "200").value(), 375.0);
 
         // A failing write keeps the old rates whole: the item never sells at 0.
         failOn(f.sb, test::kTarnFile, "xLabRate", "INSERT", "NEW.roomcode = '98'");
         edited[2].rate = 999;
-        QVERIFY(!lab.SaveRates(code, edited).ok());
+        QVERIFY(!lab.SaveRates(row, shownOf(lab, row), edited).ok());
         QCOMPARE(GetRoomRates(code, 1, "200").value(), 375.0);
         QCOMPARE(GetRoomRates(code, 1, "98").value(), 410.01);
     }
@@ -76,16 +76,17 @@ private slots:
         auto saved = saveNew(lab, {"zinc", "hematology", "no"});
         QVERIFY2(saved.ok(), qPrintable(saved.error()));
         const QString code = saved.value();
+        const db::Row row = rowOf(f.sb, "xLabCode", code);
         std::vector<RateLine> lines = lab.PutRateDatas(code).value();
         QVERIFY(lines.size() >= 2);
         for (RateLine& l : lines)
             l.rate = 100;
-        QVERIFY(lab.SaveRates(code, lines).ok());
+        QVERIFY(lab.SaveRates(row, shownOf(lab, row), lines).ok());
         for (const double bad : {1e15, 100000000.0, -0.01, std::nan("")}) {
             std::vector<RateLine> edited = lines;
             edited.back().rate = bad;
             edited.front().rate = 150;
-            const Result<void> r = lab.SaveRates(code, edited);
+            const Result<void> r = lab.SaveRates(row, shownOf(lab, row), edited);
             QVERIFY2(!r.ok(), qPrintable(QString::number(bad)));
             QVERIFY2(r.error().startsWith(lines.back().roomDesc + " rate: "), qPrintable(r.error()));
             QCOMPARE(f.sb.value(test::kTarnFile, "SELECT group_concat(rates) FROM xLabRate WHERE code = ?", {code}).toString(),
@@ -93,7 +94,7 @@ private slots:
         }
         std::vector<RateLine> top = lines;
         top.back().rate = 99999999.99;
-        QVERIFY(lab.SaveRates(code, top).ok());
+        QVERIFY(lab.SaveRates(row, shownOf(lab, row), top).ok());
     }
 
     void saveRefusals_data()
@@ -257,7 +258,8 @@ private slots:
         // A renamed and deactivated component shows in the package.
         ProcedureEditor lab(1);
         QVERIFY(saveEdit(lab, rowOf(sb, "xLabCode", "000001"), {"fasting blood sugar", "CHEMISTRY", "NO"}).ok());
-        QVERIFY(lab.toggle(rowOf(sb, "xLabCode", "000001"), "active").ok());
+        const db::Row fbs = rowOf(sb, "xLabCode", "000001");
+        QVERIFY(lab.toggle(fbs, shownOf(lab, fbs), "active").ok());
         auto renamed = sb.rows(test::kTarnPack, "SELECT description, phic, active, rates FROM packages WHERE code = 'L000001'");
         QCOMPARE(renamed.front().text("description"), QString("FASTING BLOOD SUGAR"));
         QVERIFY(!renamed.front().flag("phic") && !renamed.front().flag("active"));
@@ -364,7 +366,7 @@ private slots:
         const db::Row row = rowOf(sb, "xLabCode", "000004");
         const Refusal refused = lab.removeRefusal(row);
         QCOMPARE(!refused, removable);
-        auto removed = lab.remove(row);
+        auto removed = lab.remove(row, shownOf(lab, row));
         QCOMPARE(removed.ok(), removable);
         const int left = sb.value(test::kTarnFile, "SELECT count(*) FROM xLabCode").toInt();
         const int rates = sb.value(test::kTarnFile, "SELECT count(*) FROM xLabRate WHERE code = '000004'").toInt();
@@ -381,7 +383,8 @@ private slots:
         f.sb.exec(test::kTarnPack, "INSERT INTO packages (packcode, code, rates) VALUES ('000003', 'L000001', 50), ('000003', 'R000001', 70)");
         ProcedureEditor oth(3);
         oth.setKind(1);
-        QVERIFY(oth.remove(rowOf(f.sb, "xOtherCode", "000003")).ok());
+        const db::Row package = rowOf(f.sb, "xOtherCode", "000003");
+        QVERIFY(oth.remove(package, shownOf(oth, package)).ok());
         QCOMPARE(f.sb.value(test::kTarnPack, "SELECT count(*) FROM packages").toInt(), 0);
     }
 

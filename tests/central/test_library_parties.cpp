@@ -1,6 +1,7 @@
 // The party libraries without their screens: the supplier rename cascade and the supplier's
 // in-use test, numbering above the reserved codes, the reserved departments and companies,
-// and what an operator other than the master account sees.
+// what an operator other than the master account sees, and an action on a row that another
+// workstation changed or replaced while it was shown.
 #include "central/core/centralglobals.h"
 #include "framework/files.h"
 #include "framework/globals.h"
@@ -59,7 +60,8 @@ private slots:
 
         // Named on a document: it stays.
         QVERIFY(sup.removeRefusal(rowOf(sb, "xSuppliers", code)));
-        QVERIFY(!sup.remove(rowOf(sb, "xSuppliers", code)).ok());
+        const db::Row named = rowOf(sb, "xSuppliers", code);
+        QVERIFY(!sup.remove(named, shownOf(sup, named)).ok());
     }
 
     void supplierInUse_data()
@@ -157,9 +159,111 @@ private slots:
             f.sb.exec(test::kBook, "INSERT INTO ledger (idcode) VALUES (?)", {code});
         const db::Row row = rowOf(f.sb, e->table(), code);
         QCOMPARE(bool(e->removeRefusal(row)), !removed);
-        QCOMPARE(e->remove(row).ok(), removed);
+        QCOMPARE(e->remove(row, shownOf(*e, row)).ok(), removed);
         QCOMPARE(f.sb.value(test::kTarnFile, "SELECT count(*) FROM " + e->table() + " WHERE code = ?", {code}).toInt(), removed ? 0 : 1);
         QCOMPARE(f.sb.value(test::kMainAcct, "SELECT count(*) FROM idcodes WHERE code = ?", {code}).toInt(), removed ? 0 : 1);
+    }
+
+    // Workstation A lists an entry and acts on it after workstation B renamed it, or removed
+    // it and added another entry, which took the freed code: A's action changes nothing, says
+    // why, and B's entry stays whole in the library and the chart of accounts.
+    void actionOnAnEntryChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QStringList>("shown");   // the entry A lists
+        QTest::addColumn<QStringList>("other");   // what B makes of its place
+        QTest::addColumn<QString>("nameColumn");
+        QTest::addColumn<bool>("replaced");       // else renamed
+        QTest::addColumn<QString>("action");
+        const QStringList navarro{"NAVARRO", "JOSE", "", "DR.", "", "", "", "", "", "", "", "", "", "", "GENERAL - 01"};
+        const QStringList ocampo{"OCAMPO", "LUIS", "", "DR.", "", "", "", "", "", "", "", "", "", "", "GENERAL - 01"};
+        struct Library {
+            const char* editor;
+            QStringList shown, other;
+            const char* nameColumn;
+        };
+        const Library libraries[] = {
+            {"doc", navarro, ocampo, "lastname"},
+            {"hmo", {"INTELLICARE", "COMPANY - 01", "NO"}, {"MAXICARE", "COMPANY - 01", "NO"}, "description"},
+            {"lab", {"CBC", "HEMATOLOGY", "NO"}, {"FBS", "CHEMISTRY", "NO"}, "description"},
+            {"rad", {"CHEST PA", "X-RAY", "NO"}, {"SKULL APL", "X-RAY", "NO"}, "description"},
+            {"oth", {"ECG READING", "OTHERS", "NO"}, {"NEBULIZATION", "OTHERS", "NO"}, "description"},
+            {"sup", {"ACME", "", "", ""}, {"ZENITH", "", "", ""}, "suppliername"},
+            {"dep", {"ANNEX", "2ND"}, {"WING", "3RD"}, "departments"},
+            {"office", {"BOND PAPER", "PAPER", "REAM"}, {"STAPLER", "STAPLER", "PC"}, "description"},
+        };
+        for (const Library& l : libraries)
+            for (const char* action : {"save", "remove", "toggle"})
+                for (const bool replaced : {true, false}) {
+                    if (QString::fromLatin1(action) == "toggle" && QString::fromLatin1(l.editor) == "doc")
+                        continue;  // physicians have no Yes/No column
+                    QTest::addRow("%s %s %s", l.editor, action, replaced ? "replaced" : "renamed")
+                        << l.editor << l.shown << l.other << l.nameColumn << replaced << action;
+                }
+    }
+    void actionOnAnEntryChangedElsewhere()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, other);
+        QFETCH(QString, nameColumn);
+        QFETCH(bool, replaced);
+        QFETCH(QString, action);
+        auto a = makeEditor(editor);
+        auto b = makeEditor(editor);
+        Fixture& f = shared_.fresh(a->table());
+        const QString table = a->table();
+        const QString code = saveNew(*a, shown).value();
+        QVERIFY(!code.isEmpty());
+        const db::Row listed = rowOf(f.sb, table, code);  // A's list
+        const db::AsShown asShown = shownOf(*a, listed);  // A presses a button of the row
+        QVERIFY(!asShown.isNull());
+
+        // Workstation B.
+        const db::Row atB = rowOf(f.sb, table, code);
+        if (replaced) {
+            QVERIFY(b->remove(atB, shownOf(*b, atB)).ok());
+            QCOMPARE(saveNew(*b, other).value(), code);
+        } else {
+            QVERIFY(saveEdit(*b, atB, other).ok());
+        }
+        const db::Row before = rowOf(f.sb, table, code);
+        const QVariant idBefore = f.sb.value(test::kMainAcct, "SELECT description FROM idcodes WHERE code = ?", {code});
+
+        Result<void> done;
+        if (action == "save") {
+            SaveRequest r;
+            r.isNew = false;
+            r.row = listed;
+            r.shown = asShown;
+            r.fields = a->entryOf(listed);
+            r.confirm = [](const QString&) { return true; };
+            const Result<QString> saved = a->save(r);
+            QVERIFY(!saved.ok());
+            QVERIFY(r.stale);
+            done = Fail(saved.error());
+        } else if (action == "remove") {
+            done = a->remove(listed, asShown);
+        } else {
+            QString flag;
+            for (const Column& c : a->columns())
+                if (c.role == ColumnRole::Toggle && flag.isEmpty())
+                    flag = c.field;
+            done = a->toggle(listed, asShown, flag);
+        }
+        QVERIFY(!done.ok());
+        // A replaced entry may have taken the row id its row left: it reads as changed.
+        QVERIFY2(done.error().contains("at another workstation"),
+                 qPrintable(done.error()));
+        QVERIFY2(done.error().contains(listed.text(nameColumn)), qPrintable(done.error()));
+
+        // B's entry is as B left it, everywhere.
+        const db::Row after = rowOf(f.sb, table, code);
+        QCOMPARE(after.text(nameColumn), other.front());
+        for (int i = 0; i < before.count(); ++i)
+            QVERIFY2(db::SameStored(after.at(i), before.at(i)), qPrintable(before.name(i)));
+        QCOMPARE(f.sb.value(test::kTarnFile, "SELECT count(*) FROM " + table + " WHERE code = ?", {code}).toInt(), 1);
+        QCOMPARE(f.sb.value(test::kMainAcct, "SELECT description FROM idcodes WHERE code = ?", {code}), idBefore);
     }
 
     void reservedDepartmentsAndCompanies()
@@ -188,6 +292,7 @@ private slots:
         SaveRequest r;
         r.isNew = false;
         r.row = c1;
+        r.shown = shownOf(hmo, c1);
         r.fields = {"RENAMED", "COMPANY - 01", "NO"};
         QString asked;
         r.confirm = [&](const QString& q) { asked = q; return false; };
