@@ -811,7 +811,7 @@ private slots:
     }
 
     // The whole chart: a row just added is found by the code it was stored with, and then by
-    // the code it was changed to.
+    // the code it was changed to; after F4 and F1 again its code is typed as any other's.
     void justAddedAccountTakesANewCode()
     {
         test::Sandbox sb;
@@ -840,6 +840,18 @@ private slots:
         type(f, row, 1, QStringLiteral("Travel and meals"));
         QCOMPARE(codes(), QStringLiteral("7151 Travel and meals"));
         QCOMPARE(int(sb.boxesSeen.size()), boxes);
+
+        QTest::keyClick(&f, Qt::Key_F4);
+        QTest::keyClick(&f, Qt::Key_F1);
+        int stored = -1;
+        for (int r = 0; r < f.gridModel()->rowCount(); ++r)
+            if (f.gridModel()->text(r, 0) == QStringLiteral("7151"))
+                stored = r;
+        QVERIFY(stored >= 0);
+        QVERIFY(f.gridModel()->flags(f.gridModel()->index(stored, 0)) & Qt::ItemIsEditable);
+        type(f, stored, 0, QStringLiteral("7152"));
+        QCOMPARE(sb.value(test::kMainAcct, QStringLiteral("SELECT description FROM fscodes WHERE code = '7152'")).toString(),
+                 QStringLiteral("Travel and meals"));
     }
 
     // A report header line typed alone is stored alone (in capitals); the lines not typed stay
