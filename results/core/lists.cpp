@@ -10,6 +10,7 @@
 #include "platform/db.h"
 #include "platform/dbstatement.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -440,6 +441,27 @@ std::optional<double> numericAnswer(const QString& answer)
     return v;
 }
 
+// What a renumbering relies on of the line's examination.
+const QStringList kSeqLineColumns = {QStringLiteral("seqno"),      QStringLiteral("years"),      QStringLiteral("fileno"),
+                                     QStringLiteral("medlabcode"), QStringLiteral("medlabdesc"), QStringLiteral("datetaken"),
+                                     QStringLiteral("timetaken")};
+
+// The client's row of the file number, as the list showed it, inside a read or a write.
+db::AsShown::State listedState(const std::optional<db::Row>& now, const ListedClient& client)
+{
+    if (!now)
+        return db::AsShown::State::Gone;
+    for (const auto& [column, shown] :
+         {std::pair{QStringLiteral("accno"), client.accno}, std::pair{QStringLiteral("lastname"), client.lastname},
+          std::pair{QStringLiteral("firstname"), client.firstname}, std::pair{QStringLiteral("middlename"), client.middlename}})
+        if (now->text(column) != shown)
+            return db::AsShown::State::Changed;
+    return db::AsShown::State::Same;
+}
+
+const QString kListedClientSql =
+    QStringLiteral("SELECT rowid, accno, lastname, firstname, middlename FROM %1xControls WHERE fileno = ?");
+
 const char* const kFieldNames[6] = {"Lastname", "Firstname", "Middlename", "Date of Birth", "Civil Status", "Gender"};
 const char* const kFieldColumns[6] = {"lastname", "firstname", "middlename", "birthdate", "civilstatus", "sex"};
 
@@ -448,7 +470,7 @@ const char* const kFieldColumns[6] = {"lastname", "firstname", "middlename", "bi
 Result<std::vector<SeqLine>> ReadSeqLines(const QString& resultDb, int year, qint64 fileNo)
 {
     std::vector<SeqLine> lines;
-    QString sql = QStringLiteral("SELECT seqno, medlabdesc, datetaken, timetaken FROM xRecords WHERE years = ?");
+    QString sql = QStringLiteral("SELECT seqno, medlabdesc, datetaken, timetaken, rowid FROM xRecords WHERE years = ?");
     QVariantList params{year};
     if (fileNo != 0) {
         sql += QStringLiteral(" AND fileno = ?");
@@ -458,7 +480,7 @@ Result<std::vector<SeqLine>> ReadSeqLines(const QString& resultDb, int year, qin
     try {
         db::Connection c = db::Connection::open(resultDb, true);
         c.forEach(sql, params, [&](const db::Row& r) {
-            lines.push_back({r.integer(QStringLiteral("seqno")), seqLineText(r)});
+            lines.push_back({r.integer(QStringLiteral("seqno")), seqLineText(r), r.integer(QStringLiteral("rowid"))});
             return true;
         });
     } catch (const db::DbError& e) {
@@ -474,13 +496,46 @@ QString NoSequenceText(int year, const QString& fileBoxText)
            QLatin1Char('.');
 }
 
+QString SeqLineNow::refusal(const SeqLine& line) const
+{
+    return db::AsShown::Text(state, QStringLiteral("Sequence No. %1 (%2)").arg(line.seqNo).arg(line.text));
+}
+
+Result<SeqLineNow> ReadSeqLineNow(const QString& resultDb, int year, const SeqLine& line)
+{
+    SeqLineNow out;
+    try {
+        db::Connection c = db::Connection::open(resultDb, true);
+        c.exec(QStringLiteral("BEGIN"));
+        const auto row = c.first(QStringLiteral("SELECT seqno, years, medlabdesc, datetaken, timetaken FROM xRecords "
+                                                "WHERE rowid = ?"),
+                                 {line.rowid});
+        if (row) {
+            out.state = db::AsShown::State::Changed;
+            if (row->integer(QStringLiteral("seqno")) == line.seqNo && row->integer(QStringLiteral("years")) == year &&
+                seqLineText(*row) == line.text) {
+                if (auto shown = db::AsShown::Row(c, QStringLiteral("xRecords"), line.rowid, kSeqLineColumns)) {
+                    out.state = db::AsShown::State::Same;
+                    out.shown = *shown;
+                }
+            }
+        }
+        c.exec(QStringLiteral("COMMIT"));
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "sequence line not read again:" << e.message;
+        return Fail(db::CannotReadText(e));
+    }
+    return out;
+}
+
 QString RenumberPrompt(qint64 oldSeq)
 {
     return QStringLiteral("Enter New Sequence Number:") + kCrLf + kCrLf + QStringLiteral("To replace Sequence No. ") +
            QString::number(oldSeq) + QStringLiteral("...");
 }
 
-SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 oldSeq, const QString& answer)
+SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 oldSeq, const QString& answer,
+                                    const db::AsShown& line)
 {
     SeqRenumberOutcome out;
     const auto number = numericAnswer(answer);
@@ -499,6 +554,19 @@ SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 ol
     out.newSeq = newSeq;
     try {
         db::WriteTx tx(QStringLiteral("res"), resultDb);
+        if (!line.isNull()) {
+            // The line's examination still carries the number the question named, or the
+            // renumbering would move another sequence.
+            db::AsShown::State state = line.check(tx, QStringLiteral("res"));
+            if (state == db::AsShown::State::Same && (line.value(QStringLiteral("seqno")).toLongLong() != oldSeq ||
+                                                      line.value(QStringLiteral("years")).toInt() != year))
+                state = db::AsShown::State::Changed;
+            if (state != db::AsShown::State::Same) {
+                out.status = SeqRenumberOutcome::Stale;
+                out.message = db::AsShown::Text(state, QStringLiteral("Sequence No. %1").arg(oldSeq));
+                return out;
+            }
+        }
         auto used = tx.first(QStringLiteral("SELECT fileno FROM {res}.xRecords WHERE years = ? AND seqno = ? LIMIT 1"),
                              {year, newSeq});
         if (used) {
@@ -768,6 +836,11 @@ Result<> EditClientField(const QString& resultDb, const ListedClient& client, in
 
     try {
         db::WriteTx tx(QStringLiteral("res"), resultDb);
+        // The file number is what the list shows; the row is the client's only while it still
+        // holds the client the list showed.
+        const auto now = tx.first(kListedClientSql.arg(QStringLiteral("{res}.")), {client.fileno});
+        if (const auto state = listedState(now, client); state != db::AsShown::State::Same)
+            return Fail(db::AsShown::Text(state, client.shownName()));
         if (field <= 3) {
             QStringList names{client.lastname.toUpper(), client.firstname.toUpper(), client.middlename.toUpper()};
             names[field - 1] = stored;
@@ -778,8 +851,8 @@ Result<> EditClientField(const QString& resultDb, const ListedClient& client, in
                 return Fail(QStringLiteral("Sorry, ") + names[0] + QStringLiteral(", ") + names[1] + QStringLiteral(" (") +
                             names[2] + QStringLiteral(") already existed in the Database."));
         }
-        tx.exec(QStringLiteral("UPDATE {res}.xControls SET ") + column + QStringLiteral(" = ?, encoder = ? WHERE fileno = ?"),
-                {stored, user, client.fileno});
+        tx.exec(QStringLiteral("UPDATE {res}.xControls SET ") + column + QStringLiteral(" = ?, encoder = ? WHERE rowid = ?"),
+                {stored, user, now->integer(QStringLiteral("rowid"))});
         tx.commit();
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "client field not edited:" << e.message;
@@ -787,6 +860,23 @@ Result<> EditClientField(const QString& resultDb, const ListedClient& client, in
                     QStringLiteral(" was not changed: a database could not be written.") + kCrLf + kCrLf + e.message);
     }
     return Ok();
+}
+
+QString ListedClient::shownName() const
+{
+    return QStringLiteral("the record of ") + lastname + QStringLiteral(", ") + firstname + QStringLiteral(" (") + middlename +
+           QLatin1Char(')');
+}
+
+db::AsShown::State ListedClientNow(const QString& resultDb, const ListedClient& client)
+{
+    try {
+        db::Connection c = db::Connection::open(resultDb, true);
+        return listedState(c.first(kListedClientSql.arg(QString()), {client.fileno}), client);
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "listed client not read again:" << e.message;
+        return db::AsShown::State::Same;
+    }
 }
 
 NameListModel::NameListModel(QObject* parent) : QAbstractTableModel(parent) {}

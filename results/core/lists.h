@@ -8,6 +8,7 @@
 
 #include "framework/background.h"
 #include "framework/pagecache.h"
+#include "platform/asshown.h"
 #include "platform/db.h"
 #include "platform/result.h"
 
@@ -26,6 +27,7 @@ namespace tarn::results {
 struct SeqLine {
     qint64 seqNo = 0;
     QString text;  // "CBC (3/10/26 - 9:15 AM)", "UNKNOWN" when the row's date is not a date
+    qint64 rowid = 0;  // the examination row the line shows
 };
 
 // The lines of the year (fileNo 0: every file), newest sequence first, at most 1,001; the
@@ -37,16 +39,28 @@ QString NoSequenceText(int year, const QString& fileBoxText);
 // Renumbering a sequence of the year.
 QString RenumberPrompt(qint64 oldSeq);
 struct SeqRenumberOutcome {
-    enum Status { Renumbered, NotNumeric, OutOfRange, Taken, Failed };
+    enum Status { Renumbered, NotNumeric, OutOfRange, Taken, Failed, Stale };
     Status status = Failed;
     qint64 newSeq = 0;
     QString message;  // the warning (ask again) or the notice
     bool askAgain() const { return status == NotNumeric || status == OutOfRange || status == Taken; }
 };
+// The line's examination read again before an action on it: held as shown when it still reads
+// as the line does (its sequence in the year, its text), nothing when it does not (changed or
+// removed at another workstation); the database's error when it cannot be read.
+struct SeqLineNow {
+    db::AsShown::State state = db::AsShown::State::Gone;
+    db::AsShown shown;  // the examination as shown, when it still is (Same)
+    // What the user reads when it is not.
+    QString refusal(const SeqLine& line) const;
+};
+Result<SeqLineNow> ReadSeqLineNow(const QString& resultDb, int year, const SeqLine& line);
 // answer: the input box's text (not empty). The check that the new number is free and the
 // moves of xDetails and xRecords run in one transaction, so nothing changes when the number
-// is taken or a statement fails.
-SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 oldSeq, const QString& answer);
+// is taken or a statement fails. line: the examination of the line renumbered, as
+// ReadSeqLineNow held it; the renumbering is refused (Stale) when it changed since (null: not checked).
+SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 oldSeq, const QString& answer,
+                                    const db::AsShown& line = {});
 
 // The client list: makes the local xName (Dummy/pos3) the copy of xControls of the result
 // database as it is now. A copy of the same database is brought up to date from the clients
@@ -86,10 +100,12 @@ QString NoClientText(int year);
 // The list's caption while its copy is being prepared.
 inline const QString kPreparingText = QStringLiteral("Preparing the Client List, Please Wait... (ESC = Hide this Window)");
 
-// One client of the list as the field edit needs it.
+// One client of the list as the field edit needs it (as the list shows it).
 struct ListedClient {
     QString lastname, firstname, middlename, accno;
     qint64 fileno = 0;
+    // How a refused edit names the client: "the record of LAST, FIRST (MIDDLE)".
+    QString shownName() const;
 };
 
 // The field edit: the question for the field number, the field names and the value question.
@@ -106,10 +122,15 @@ inline const QString kInvalidFieldNumber = QStringLiteral("Sorry, You entered an
 Result<QString> ClientFieldValue(int field, const QString& answer);
 // Applies the new value to the client's row of this department's result database (by file
 // number), with the user as its encoder; the other departments' copies and the client master
-// are the client records' to correct. Refused as ClientFieldValue refuses, or when the name
-// would make the client equal to another client of the department; the check and the write are
-// one transaction. Why nothing changed when it did not (the edit ends).
+// are the client records' to correct. Refused as ClientFieldValue refuses, when the name
+// would make the client equal to another client of the department, or when the row of the file
+// number is no longer the client the list showed (its account or names changed at another
+// workstation, or it is gone); the checks and the write are one transaction. Why nothing
+// changed when it did not (the edit ends).
 Result<> EditClientField(const QString& resultDb, const ListedClient& client, int field, const QString& answer);
+// Whether the client's row still is the client as the list showed it (see EditClientField); a
+// read failure counts as still (logged).
+db::AsShown::State ListedClientNow(const QString& resultDb, const ListedClient& client);
 
 // The rows of the client list in one of its orders, read from the local copy by position as
 // the grid shows them. Only the last few pages read are kept, so memory stays the same

@@ -227,7 +227,7 @@ QDate EncodingDate(const QString& text)
 }
 
 Result<> SaveNarrative(const QString& resultDb, int kind, bool laboratory, qint64 fileNo, qint64 seqNo, int year,
-                      const NarrativeFields& f)
+                       const NarrativeFields& f, const ShownRecord& shown)
 {
     const QDate encoded = EncodingDate(f.dateText);
     if (!encoded.isValid())
@@ -235,6 +235,8 @@ Result<> SaveNarrative(const QString& resultDb, int kind, bool laboratory, qint6
     const bool hasResult = !f.result.trimmed().isEmpty();
     try {
         db::WriteTx tx(QStringLiteral("res"), resultDb);
+        if (const auto refused = shown.refused(tx, QStringLiteral("res"), fileNo, seqNo, year))
+            return Fail(*refused);
         // The age box holds digits only; an empty box leaves the stored age alone.
         bool ageOk = false;
         const int age = f.age.trimmed().toInt(&ageOk);

@@ -6,6 +6,7 @@
 // the screen to show; every write is one transaction.
 
 #include "platform/result.h"
+#include "results/core/search.h"
 
 #include <QDate>
 #include <QString>
@@ -74,9 +75,10 @@ QDate EncodingDate(const QString& text);
 // record's narrative columns (excluded rows untouched) and, for radiology, the marker rows
 // ("Lock Result?" for X-ray, ECG / CT scan and mammogram; "Presentation: " for an ultrasound
 // without details). All of it or nothing. Why nothing was stored when it was not: kOnlyDates
-// when the encoding date is no date (EncodingDate), else the database's refusal.
-Result<> SaveNarrative(const QString& resultDb, int kind, bool laboratory, qint64 fileNo, qint64 seqNo,
-                                   int year, const NarrativeFields& fields);
+// when the encoding date is no date (EncodingDate), the record shown changed at another
+// workstation (shown's refusal), else the database's refusal.
+Result<> SaveNarrative(const QString& resultDb, int kind, bool laboratory, qint64 fileNo, qint64 seqNo, int year,
+                       const NarrativeFields& fields, const ShownRecord& shown = {});
 
 // After a laboratory save: the panel's two people become the current signatories, the
 // pathologist is remembered (Options\xPathologist) and titles, licences and the certificate

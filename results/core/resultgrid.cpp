@@ -7,6 +7,7 @@
 #include "platform/db.h"
 #include "platform/log.h"
 #include "results/core/printdata.h"
+#include "results/core/search.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -207,8 +208,8 @@ Result<std::optional<QString>> FirstStoredCaption(const QString& resultDb, qint6
     }
 }
 
-Result<bool> PutWithRecs(const QString& resultDb, const QString& templateDb, int templateNo, qint64 fileNo,
-                         qint64 seqNo, int year, int mode, const NewResultPresets& presets)
+Result<bool> PutWithRecs(const QString& resultDb, const QString& templateDb, int templateNo, qint64 fileNo, qint64 seqNo,
+                         int year, int mode, const NewResultPresets& presets, db::AsShown* loaded)
 {
     const QString mark = NormalValuesMark();
     const bool isStatic = StaticTemplate(templateNo);
@@ -216,10 +217,12 @@ Result<bool> PutWithRecs(const QString& resultDb, const QString& templateDb, int
     std::vector<std::pair<int, QString>> stored;
     try {
         db::Connection c = db::Connection::open(resultDb, true);
-        for (const db::Row& r : c.rows(QStringLiteral("SELECT nums, valuez FROM xDetails WHERE fileno = ? AND seqno = ? "
-                                                      "AND years = ? ORDER BY rowid"),
-                                       {fileNo, seqNo, year}))
-            stored.emplace_back(int(r.integer(QStringLiteral("nums"))), r.text(QStringLiteral("valuez")));
+        // The values loaded are the rows kept as loaded: one read gives both.
+        const db::AsShown rows = ShownDetails(c, fileNo, seqNo, year);
+        for (const QVariantList& r : rows.rows())  // row id, nums, fieldz, valuez
+            stored.emplace_back(r.value(1).toInt(), r.value(3).isNull() ? QString() : r.value(3).toString());
+        if (loaded)
+            *loaded = rows;
     } catch (const db::DbError& e) {
         // The load still ends: the record is loaded as a new result and the screen says why.
         qCWarning(lcDb) << "stored values not read:" << e.message;

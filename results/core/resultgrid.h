@@ -5,6 +5,7 @@
 // the rows the grid shows, and the check and shaping of a typed value by the row's format
 // code. The template table is the edit buffer of the record being worked on.
 
+#include "platform/asshown.h"
 #include "platform/result.h"
 
 #include <QString>
@@ -80,9 +81,10 @@ struct NewResultPresets {
 };
 
 // Resets the template and loads the record's stored values into it (one write on the template
-// file). True when the record has stored rows.
-Result<bool> PutWithRecs(const QString& resultDb, const QString& templateDb, int templateNo, qint64 fileNo,
-                         qint64 seqNo, int year, int mode, const NewResultPresets& presets);
+// file). True when the record has stored rows. loaded: the stored rows as they were read, for
+// the save to check that it replaces those and no others.
+Result<bool> PutWithRecs(const QString& resultDb, const QString& templateDb, int templateNo, qint64 fileNo, qint64 seqNo,
+                         int year, int mode, const NewResultPresets& presets, db::AsShown* loaded = nullptr);
 
 // Empties the values of the six static templates except the given one (-10: all six).
 Result<void> CleanStatDyna(const QString& pos5Path, int exceptTemplate);

@@ -89,6 +89,8 @@ Result<SaveOutcome> SaveStructured(const QString& resultDb, const SaveRequest& r
     bool hasSerial = false, hasExpiry = false;
     try {
         db::WriteTx tx(QStringLiteral("rd"), resultDb);
+        if (const auto refused = r.shown.refused(tx, QStringLiteral("rd"), r.fileNo, r.seqNo, r.year))
+            return Fail(*refused);
         if (hiv) {
             for (const TemplateRow& row : rows) {
                 if (row.nums == 9) {
@@ -124,6 +126,8 @@ Result<SaveOutcome> SaveStructured(const QString& resultDb, const SaveRequest& r
                     {r.fileNo, r.seqNo, row.nums, StoredCaption(r, row), row.valuez, r.year});
             ++out.stored;
         }
+        out.shown = r.shown;
+        out.shown.renew(tx, QStringLiteral("rd"), r.fileNo, r.seqNo, r.year);
         tx.commit();
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "structured result not saved:" << e.message;
@@ -136,16 +140,20 @@ Result<SaveOutcome> SaveStructured(const QString& resultDb, const SaveRequest& r
     return out;
 }
 
-Result<void> DeleteStructured(const QString& resultDb, qint64 fileNo, qint64 seqNo, int year)
+Result<ShownRecord> DeleteStructured(const QString& resultDb, qint64 fileNo, qint64 seqNo, int year, const ShownRecord& shown)
 {
     try {
         db::WriteTx tx(QStringLiteral("rd"), resultDb);
+        if (const auto refused = shown.refused(tx, QStringLiteral("rd"), fileNo, seqNo, year))
+            return Fail(*refused);
         tx.exec(QStringLiteral("UPDATE {rd}.xRecords SET result = '' WHERE IFNULL(diagnosis, '') <> ? AND fileno = ? "
                                "AND seqno = ? AND years = ?"),
                 {kExcludedMark, fileNo, seqNo, year});
         tx.exec(QStringLiteral("DELETE FROM {rd}.xDetails WHERE fileno = ? AND seqno = ? AND years = ?"), {fileNo, seqNo, year});
+        ShownRecord now = shown;
+        now.renew(tx, QStringLiteral("rd"), fileNo, seqNo, year);
         tx.commit();
-        return Ok();
+        return now;
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "structured result not deleted:" << e.message;
         return Fail(QStringLiteral("The result values could not be deleted: %1").arg(e.message));
@@ -279,15 +287,20 @@ Result<PickList> PutPopList(const QString& labResDb, const QString& libraryDb, i
     return out;
 }
 
-Result<void> SetEncodingDate(const QString& labResDb, qint64 fileNo, qint64 seqNo, int year, const QDate& date)
+Result<ShownRecord> SetEncodingDate(const QString& labResDb, qint64 fileNo, qint64 seqNo, int year, const QDate& date,
+                                    const ShownRecord& shown)
 {
     try {
         db::WriteTx tx(QStringLiteral("rd"), labResDb);
+        if (const auto refused = shown.refused(tx, QStringLiteral("rd"), fileNo, seqNo, year))
+            return Fail(*refused);
         tx.exec(QStringLiteral("UPDATE {rd}.xRecords SET dates = ? WHERE IFNULL(diagnosis, '') <> ? AND fileno = ? "
                                "AND seqno = ? AND years = ?"),
                 {dates::Iso(date), kExcludedMark, fileNo, seqNo, year});
+        ShownRecord now = shown;
+        now.renew(tx, QStringLiteral("rd"), fileNo, seqNo, year);
         tx.commit();
-        return Ok();
+        return now;
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "date of result encoding not written:" << e.message;
         return Fail(QStringLiteral("The date of result encoding could not be written: %1").arg(e.message));

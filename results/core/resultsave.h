@@ -6,6 +6,7 @@
 
 #include "platform/result.h"
 #include "results/core/resultgrid.h"
+#include "results/core/search.h"
 
 #include <QDate>
 #include <QString>
@@ -27,11 +28,15 @@ struct SaveRequest {
     QString medtechName;              // laboratory: written into the record
     QString pathologistName;
     bool signRecord = true;           // laboratory: the signatories go into the record (a save)
+    // The record as the editor showed it and its stored values as loaded into the grid; the
+    // save replaces those or nothing. Null: a record no screen showed (not checked).
+    ShownRecord shown;
 };
 
 struct SaveOutcome {
     int stored = 0;        // rows written
     bool emptyTemplate = false;  // the template had no rows: nothing was touched
+    ShownRecord shown;  // the record as this save left it
 };
 
 // The caption a row is stored with: the prefix of the kind and template, the caption, a blank.
@@ -43,11 +48,14 @@ std::vector<TemplateRow> RowsToStore(int templateNo, int mode, const std::vector
 // laboratory the record gets its signatories (and "ENCODING OF RESULT COMPLETED." for an empty
 // result). A failure leaves the earlier result. A template without rows touches nothing. The
 // HIV certificate's serial is refused when another result holds it; its row 9 and 10 are kept
-// as the technologist's certificate settings after the write.
+// as the technologist's certificate settings after the write. Refused, writing nothing, when
+// the record shown or its stored values changed at another workstation (r.shown's refusal).
 Result<SaveOutcome> SaveStructured(const QString& resultDb, const SaveRequest& r);
 
-// The record's stored values and result text removed, in one write.
-Result<void> DeleteStructured(const QString& resultDb, qint64 fileNo, qint64 seqNo, int year);
+// The record's stored values and result text removed, in one write; refused as the save is
+// when the record shown changed. The record as the write left it.
+Result<ShownRecord> DeleteStructured(const QString& resultDb, qint64 fileNo, qint64 seqNo, int year,
+                                     const ShownRecord& shown = {});
 
 // The next HIV certificate serial: the highest stored row 9 of the HIV template plus one, as
 // seven digits; empty when the series (up to 999,999) is used up.
@@ -74,7 +82,9 @@ inline constexpr int kPickPathologists = 201;
 Result<PickList> PutPopList(const QString& labResDb, const QString& libraryDb, int kind, int row,
                             const QString& cellText);
 
-// The date of result encoding written into the record (rows not marked excluded).
-Result<void> SetEncodingDate(const QString& labResDb, qint64 fileNo, qint64 seqNo, int year, const QDate& date);
+// The date of result encoding written into the record (rows not marked excluded); refused as
+// the save is when the record shown changed. The record as the write left it.
+Result<ShownRecord> SetEncodingDate(const QString& labResDb, qint64 fileNo, qint64 seqNo, int year, const QDate& date,
+                                    const ShownRecord& shown = {});
 
 }  // namespace tarn::results

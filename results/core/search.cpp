@@ -53,7 +53,108 @@ QString patientType(const QString& caseNo)
     return {};
 }
 
+// What a change of the record relies on and the editor shows of it.
+const QStringList kShownRecordColumns = {QStringLiteral("fileno"),    QStringLiteral("seqno"),       QStringLiteral("years"),
+                                         QStringLiteral("caseno"),    QStringLiteral("medlabcode"),  QStringLiteral("medlabdesc"),
+                                         QStringLiteral("diagnosis"), QStringLiteral("referredby"),  QStringLiteral("dates"),
+                                         QStringLiteral("doctor"),    QStringLiteral("designation"), QStringLiteral("result")};
+const QStringList kShownClientColumns = {QStringLiteral("fileno"),    QStringLiteral("accno"),      QStringLiteral("lastname"),
+                                         QStringLiteral("firstname"), QStringLiteral("middlename"), QStringLiteral("sex"),
+                                         QStringLiteral("age")};
+const QStringList kShownDetailColumns = {QStringLiteral("nums"), QStringLiteral("fieldz"), QStringLiteral("valuez")};
+
+db::AsShown::State worst(db::AsShown::State a, db::AsShown::State b)
+{
+    if (a == db::AsShown::State::Gone || b == db::AsShown::State::Gone)
+        return db::AsShown::State::Gone;
+    return a == db::AsShown::State::Same ? b : a;
+}
+
 }  // namespace
+
+db::AsShown ShownDetails(db::Connection& c, qint64 fileNo, qint64 seqNo, int year, const QString& schema)
+{
+    return db::AsShown::Rows(c, QStringLiteral("xDetails"), QStringLiteral("fileno = ? AND seqno = ? AND years = ?"),
+                             {fileNo, seqNo, year}, kShownDetailColumns, schema);
+}
+
+db::AsShown::State ShownRecord::check(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year) const
+{
+    // The numbers the change is written with are the record's as shown, or it is about another.
+    if (record.value(QStringLiteral("fileno")).toLongLong() != fileNo ||
+        record.value(QStringLiteral("seqno")).toLongLong() != seqNo || record.value(QStringLiteral("years")).toInt() != year)
+        return db::AsShown::State::Changed;
+    db::AsShown::State state = record.check(tx, alias);
+    if (!client.isNull())
+        state = worst(state, client.check(tx, alias));
+    if (!details.isNull())
+        state = worst(state, details.check(tx, alias));
+    return state;
+}
+
+std::optional<QString> ShownRecord::refused(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year) const
+{
+    if (isNull())
+        return std::nullopt;
+    const db::AsShown::State state = check(tx, alias, fileNo, seqNo, year);
+    if (state == db::AsShown::State::Same)
+        return std::nullopt;
+    return refusal(state);
+}
+
+db::AsShown::State ShownRecord::check(const QString& resultDb) const
+{
+    if (isNull())
+        return db::AsShown::State::Same;
+    try {
+        db::Connection c = db::Connection::open(resultDb, true);
+        c.exec(QStringLiteral("BEGIN"));
+        db::AsShown::State state = record.check(c);
+        if (!client.isNull())
+            state = worst(state, client.check(c));
+        if (!details.isNull())
+            state = worst(state, details.check(c));
+        c.exec(QStringLiteral("COMMIT"));
+        return state;
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "record shown not read again:" << e.message;
+        return db::AsShown::State::Same;
+    }
+}
+
+void ShownRecord::renew(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year)
+{
+    if (isNull())
+        return;
+    if (auto r = db::AsShown::Row(tx, alias, record.table(), record.rowid(), record.columns()))
+        record = *r;
+    if (!client.isNull())
+        if (auto k = db::AsShown::Row(tx, alias, client.table(), client.rowid(), client.columns()))
+            client = *k;
+    if (!details.isNull())
+        details = ShownDetails(tx.connection(), fileNo, seqNo, year, tx.schemaOf(alias));
+}
+
+Result<std::optional<qint64>> SeqOfShown(const QString& resultDb, const ShownRecord& shown, int year)
+{
+    if (shown.isNull())
+        return std::optional<qint64>();
+    try {
+        db::Connection c = db::Connection::open(resultDb, true);
+        c.exec(QStringLiteral("BEGIN"));
+        std::optional<qint64> seq;
+        if (shown.record.check(c) != db::AsShown::State::Gone) {
+            const auto now = c.first(QStringLiteral("SELECT seqno, years FROM xRecords WHERE rowid = ?"), {shown.record.rowid()});
+            if (now && now->integer(QStringLiteral("years")) == year)
+                seq = now->integer(QStringLiteral("seqno"));
+        }
+        c.exec(QStringLiteral("COMMIT"));
+        return seq;
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "record shown not read again:" << e.message;
+        return Fail(db::CannotReadText(e));
+    }
+}
 
 Result<std::optional<RecordView>> FindRecord(const QString& resultDb, int year, qint64 seqNo, const SearchContext& ctx)
 {
@@ -69,39 +170,54 @@ Result<std::optional<RecordView>> FindRecord(const QString& resultDb, int year, 
         qint64 fileno = 0;
         bool paid = false;
         QString orcsdate;  // the receipt's or charge slip's date: the sale date
+        qint64 rowid = 0;
     };
     struct Client {
         QString accno, lastname, firstname, middlename, streetno, barangay, muncity, province, age, birthdate, sex,
             civilstatus;
+        qint64 rowid = 0;
     };
     std::optional<Record> rec;
     std::optional<Client> client;
     QStringList exams;
     try {
         db::Connection c = db::Connection::open(resultDb, true);
-        // One read serves both the examination list (every row) and the record (the first
-        // row without the exclusion mark), in the same order.
-        db::Statement recs(c, QStringLiteral("SELECT medlabdesc, diagnosis, caseno, medlabcode, doctor, designation, result, "
-                                             "dates, datetaken, timetaken, referredby, fileno, paid, orcsdate "
-                                             "FROM xRecords WHERE years = ? AND seqno = ? ORDER BY medlabdesc"));
-        recs.bind(0, qint64(year)).bind(1, seqNo);
-        while (recs.next()) {
-            exams << recs.text(0);
-            if (!rec && recs.text(1) != kExcludedMark) {
-                rec = Record{recs.text(0), recs.text(1), recs.text(2), recs.text(3), recs.text(4), recs.text(5),
-                             recs.text(6), recs.text(7), recs.text(8), recs.text(9), recs.text(10), recs.integer(11),
-                             recs.flag(12), recs.text(13)};
+        // One read: the rows kept as shown are the rows shown.
+        c.exec(QStringLiteral("BEGIN"));
+        {
+            // One read serves both the examination list (every row) and the record (the first
+            // row without the exclusion mark), in the same order.
+            db::Statement recs(c, QStringLiteral("SELECT medlabdesc, diagnosis, caseno, medlabcode, doctor, designation, "
+                                                 "result, dates, datetaken, timetaken, referredby, fileno, paid, orcsdate, "
+                                                 "rowid FROM xRecords WHERE years = ? AND seqno = ? ORDER BY medlabdesc"));
+            recs.bind(0, qint64(year)).bind(1, seqNo);
+            while (recs.next()) {
+                exams << recs.text(0);
+                if (!rec && recs.text(1) != kExcludedMark) {
+                    rec = Record{recs.text(0),  recs.text(1),     recs.text(2),  recs.text(3),  recs.text(4),
+                                 recs.text(5),  recs.text(6),     recs.text(7),  recs.text(8),  recs.text(9),
+                                 recs.text(10), recs.integer(11), recs.flag(12), recs.text(13), recs.integer(14)};
+                }
             }
         }
         if (rec) {
-            db::Statement k(c, QStringLiteral("SELECT accno, lastname, firstname, middlename, streetno, barangay, muncity, "
-                                              "province, age, birthdate, sex, civilstatus FROM xControls WHERE fileno = ?"));
+            db::Statement k(c,
+                            QStringLiteral("SELECT accno, lastname, firstname, middlename, streetno, barangay, muncity, "
+                                           "province, age, birthdate, sex, civilstatus, rowid FROM xControls WHERE fileno = ?"));
             k.bind(0, rec->fileno);
             if (k.next())
-                client = Client{k.text(0), k.text(1), k.text(2), k.text(3), k.text(4),  k.text(5),
-                                k.text(6), k.text(7), k.text(8), k.text(9), k.text(10), k.text(11)};
+                client = Client{k.text(0), k.text(1), k.text(2), k.text(3),  k.text(4),  k.text(5),    k.text(6),
+                                k.text(7), k.text(8), k.text(9), k.text(10), k.text(11), k.integer(12)};
             k.reset();
         }
+        if (rec) {
+            if (auto shown = db::AsShown::Row(c, QStringLiteral("xRecords"), rec->rowid, kShownRecordColumns))
+                v.Shown.record = *shown;
+            if (client)
+                if (auto shown = db::AsShown::Row(c, QStringLiteral("xControls"), client->rowid, kShownClientColumns))
+                    v.Shown.client = *shown;
+        }
+        c.exec(QStringLiteral("COMMIT"));
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "result database not read:" << e.what();
         return Fail(db::CannotReadText(e));
@@ -141,6 +257,7 @@ Result<std::optional<RecordView>> FindRecord(const QString& resultDb, int year, 
         v.ClientCivilStatus = k.civilstatus;
     }
     v.MaleClient = sex.toUpper() != QLatin1String("FEMALE");
+    v.Shown.name = QStringLiteral("the result of Sequence No. %1 (%2) of ").arg(seqNo).arg(r.medlabdesc) + v.ClientDisplayName;
     const QString typeLabel = patientType(v.CaseNo);
     v.PatientLine = QStringLiteral("Name: ") + v.ClientDisplayName + QStringLiteral("     Age: ") + age +
                     QStringLiteral("     Sex: ") + sex;

@@ -4,6 +4,7 @@
 // shows and keeps about it, and the small rules of the search strip. Rows marked with the
 // exclusion sign are listed but never become the record.
 
+#include "platform/asshown.h"
 #include "platform/result.h"
 
 #include <QDate>
@@ -26,6 +27,35 @@ struct SearchContext {
     QString pathologistName;
 };
 
+// The record as the editor showed it, kept so that a change checks, inside its write, that it
+// changes that record and none other: sequence numbers move (a renumber gives a sequence a
+// number another just left), so the record is held by its rows, never by its numbers.
+struct ShownRecord {
+    db::AsShown record;  // its row of xRecords: numbers, examination, exclusion mark, result columns
+    db::AsShown client;  // its client's row of xControls (null when the client is missing)
+    db::AsShown details;  // its stored values as loaded into the grid (null until they are)
+    QString name;  // how a refused change names it
+
+    bool isNull() const { return record.isNull(); }
+    // Still there and as shown, with the numbers the change is about; reads inside the write.
+    db::AsShown::State check(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year) const;
+    // The same on a connection of its own; a read failure counts as Same (logged), so that what
+    // is typed stays on the screen.
+    db::AsShown::State check(const QString& resultDb) const;
+    // What the user reads when a change was refused.
+    QString refusal(db::AsShown::State state) const { return db::AsShown::Text(state, name); }
+    // Inside the write: nothing when the change may go on (or no record was shown: a caller
+    // without a screen), else why it is refused.
+    std::optional<QString> refused(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year) const;
+    // Taken again inside the write that changed the record itself, so that a later change of
+    // this screen finds it as this write left it (the stored values only when they were held).
+    void renew(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year);
+};
+
+// The stored values of a record (fileno, seqno, years), as a set of rows, for ShownRecord::details.
+db::AsShown ShownDetails(db::Connection& c, qint64 fileNo, qint64 seqNo, int year,
+                         const QString& schema = QStringLiteral("main"));
+
 // The record on display and what the panels read of it.
 struct RecordView {
     std::array<QString, 11> ClientInfo;  // 1..10
@@ -47,12 +77,18 @@ struct RecordView {
     QString Designation;
     QString PatientLine;                 // the information panel's client line
     QString Text;                        // the found-record text
+    ShownRecord Shown;  // the record's rows as read for this view
 };
 
 // One search: the rows of the sequence in the year (one read of xRecords, one of xControls).
 // The record; nothing when the sequence has no record in the year; the file and why it could
 // not be read when it cannot.
 Result<std::optional<RecordView>> FindRecord(const QString& resultDb, int year, qint64 seqNo, const SearchContext& ctx);
+
+// Where the record shown is now: its sequence number, when it is still a record of the year
+// (renumbered, it is shown again by its new number); nothing when it is gone or moved to
+// another year.
+Result<std::optional<qint64>> SeqOfShown(const QString& resultDb, const ShownRecord& shown, int year);
 
 // The signatories a found record names become the current ones (with their licences).
 void ApplyRecordSignatories(const RecordView& record, bool laboratory);

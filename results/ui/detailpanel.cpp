@@ -192,11 +192,14 @@ void DetailPanel::build()
                 return;
             const auto d = ParseShortOrAny(answer);
             if (d) {
-                const Result<void> w = SetEncodingDate(resultDb(), record_.CurrentFileNo, record_.SeqNo, RS().WorkDate.year(), *d);
+                const Result<ShownRecord> w =
+                    SetEncodingDate(resultDb(), record_.CurrentFileNo, record_.SeqNo, RS().WorkDate.year(), *d, record_.Shown);
                 if (!w) {
                     boxes::Warning(w.error());
+                    leftStale();
                     return;
                 }
+                renewed(w.value());
                 redisplay_ = true;
                 record_.ResultInfo[2] = dates::LongDate(*d);
                 return;
@@ -506,8 +509,8 @@ void DetailPanel::loadGrid(bool focus)
         return;
     }
     NewResultPresets presets{s.MedtechHivCertNo, s.MedtechHivCertExp};
-    const Result<bool> loaded = PutWithRecs(resultDb(), templateDb(), t, record_.CurrentFileNo, record_.SeqNo,
-                                            s.WorkDate.year(), mode_, presets);
+    const Result<bool> loaded = PutWithRecs(resultDb(), templateDb(), t, record_.CurrentFileNo, record_.SeqNo, s.WorkDate.year(),
+                                            mode_, presets, &record_.Shown.details);
     if (!loaded)
         boxes::Warning(loaded.error());
     stored_ = loaded && loaded.value();
@@ -759,15 +762,18 @@ void DetailPanel::save()
     r.rows = model_->rows;
     r.medtechName = s.MedtechName;
     r.pathologistName = s.PathologistName;
+    r.shown = record_.Shown;
     const Result<SaveOutcome> saved = SaveStructured(resultDb(), r);
     if (!saved) {
         boxes::Warning(saved.error());
+        leftStale();
         return;
     }
     if (saved->emptyTemplate) {
         boxes::Warning(QStringLiteral("The result template has no rows. Nothing was saved."));
         return;
     }
+    renewed(saved->shown);
     redisplay_ = true;
     printTray_ = saved->stored > 0 ? 3 : 0;
     if (saved->stored > 0)
@@ -815,11 +821,14 @@ void DetailPanel::removeResult()
             boxes::Default::No, this))
         return;
     const ResultState& s = RS();
-    const Result<void> d = DeleteStructured(resultDb(), record_.CurrentFileNo, record_.SeqNo, s.WorkDate.year());
+    const Result<ShownRecord> d =
+        DeleteStructured(resultDb(), record_.CurrentFileNo, record_.SeqNo, s.WorkDate.year(), record_.Shown);
     if (!d) {
         boxes::Warning(d.error());
+        leftStale();
         return;
     }
+    renewed(d.value());
     redisplay_ = true;
     if (s.ResultKind == KindLab) {
         templateList_->setCurrentIndex(labKindEntry(record_));
@@ -841,6 +850,24 @@ void DetailPanel::leave()
         warnIfFailed(CleanStatDyna(TemplateDbPath(true), -10));
     loadGrid(false);
     closePanel(true);
+}
+
+bool DetailPanel::leftStale()
+{
+    if (record_.Shown.check(resultDb()) == db::AsShown::State::Same)
+        return false;
+    if (RS().ResultKind == KindLab)
+        warnIfFailed(CleanStatDyna(TemplateDbPath(true), -10));
+    if (isVisible())
+        closePanel(false);
+    emit recordStale();
+    return true;
+}
+
+void DetailPanel::renewed(const ShownRecord& shown)
+{
+    record_.Shown = shown;
+    emit recordRenewed(shown);
 }
 
 void DetailPanel::closePanel(bool redisplay)
@@ -886,7 +913,12 @@ void DetailPanel::printRequest(int button, const RecordView& record)
 {
     printTray_ = button == 0 || button == 3 ? 1 : 2;
     const bool print = button == 0 || button == 1;
+    // The stored values loaded into the grid stay those of the record it holds.
+    const db::AsShown loaded = record_.Shown.details;
+    const bool sameRecord = record_.Shown.record.rowid() == record.Shown.record.rowid();
     record_ = record;
+    if (sameRecord)
+        record_.Shown.details = loaded;
     if (!RS().laboratory() || button == 0 || button == 3) {
         printImaging(print ? 1 : 0, reload_ ? reload_() : record);
         return;
@@ -902,17 +934,20 @@ void DetailPanel::printRequest(int button, const RecordView& record)
     r.templateName = templateName();
     r.mode = mode_;
     r.signRecord = false;
+    r.shown = record_.Shown;
     const auto rows = ReadGridRows(templateDb(), r.templateNo, record.MaleClient);
     r.rows = rows ? rows.value() : std::vector<TemplateRow>();
     const Result<SaveOutcome> saved = SaveStructured(resultDb(), r);
     if (!saved) {
         boxes::Warning(saved.error());
+        leftStale();
         return;
     }
     if (saved->emptyTemplate) {
         boxes::Warning(QStringLiteral("The result template has no rows. Nothing was printed."));
         return;
     }
+    renewed(saved->shown);
     if (saved->stored > 0)
         templateList_->hide();
     printLab(print ? 1 : 0, record);

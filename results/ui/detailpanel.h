@@ -90,6 +90,11 @@ signals:
     // The grid was loaded or saved: whether the record has stored values (the detail tray's
     // print buttons are offered only then).
     void storedValuesKnown(bool stored);
+    // A write of the panel changed the record: the record as that write left it.
+    void recordRenewed(const ShownRecord& shown);
+    // A change was refused because the record shown changed at another workstation (the user
+    // was told); the panel closed without saving and the record is to be shown as it is now.
+    void recordStale();
 
 private:
     void build();
@@ -100,6 +105,11 @@ private:
     void fillPreview();
     void setButtonsFor(bool stored);
     void closePanel(bool redisplay);
+    // After a refused change: when the record shown is no longer as shown, what was typed is
+    // dropped, the panel closes and the editor shows the record as it is now. True then.
+    bool leftStale();
+    // The record as this panel's own write left it.
+    void renewed(const ShownRecord& shown);
     void commitPendingEdit();
     void showPickList(int kind, int row, const QString& text);
     void rowWritten(int nums);

@@ -110,6 +110,8 @@ bool SeqPanel::open(const QString& fileText, const QString& seqText)
         return false;
     }
     const std::vector<SeqLine>& lines = read.value();
+    lines_ = lines;
+    fileText_ = fileText;
     seqList_->clear();
     procedureList_->clear();
     if (lines.empty()) {
@@ -185,20 +187,42 @@ void SeqPanel::renumber()
     if (!RS().PowerUser || !isVisible())
         return;
     const int row = seqList_->currentRow();
-    if (row < 0)
+    if (row < 0 || row >= int(lines_.size()))
         return;
-    const qint64 oldSeq = seqList_->item(row)->text().toLongLong();
+    const SeqLine line = lines_[size_t(row)];
+    const qint64 oldSeq = line.seqNo;
+    // The line is read again before the question, so the question names the sequence as it
+    // is now; the lists show what is now when it is no longer as they show it.
+    auto showAsNow = [this, seqText = QString::number(oldSeq)] {
+        if (!open(fileText_, seqText))
+            close();
+    };
+    const Result<SeqLineNow> now = ReadSeqLineNow(resultDb(), workYear(), line);
+    if (!now) {
+        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), now.error()), parentWidget());
+        return;
+    }
+    if (now->state != db::AsShown::State::Same) {
+        boxes::Warning(now->refusal(line), parentWidget());
+        showAsNow();
+        return;
+    }
     for (;;) {
         QString answer;
         if (!boxes::InputBox(RenumberPrompt(oldSeq), answer, parentWidget()) || answer.isEmpty())
             return;
-        const SeqRenumberOutcome o = RenumberSequence(resultDb(), workYear(), oldSeq, answer);
+        const SeqRenumberOutcome o = RenumberSequence(resultDb(), workYear(), oldSeq, answer, now->shown);
         if (o.askAgain()) {
             boxes::Warning(o.message, parentWidget());
             continue;
         }
         if (o.status == SeqRenumberOutcome::Failed) {
             boxes::Warning(o.message, parentWidget());
+            return;
+        }
+        if (o.status == SeqRenumberOutcome::Stale) {
+            boxes::Warning(o.message, parentWidget());
+            showAsNow();
             return;
         }
         boxes::Information(o.message, parentWidget());
@@ -511,11 +535,14 @@ void ClientListPanel::editField()
         }
         if (const Result<> edited = EditClientField(resultDb(), client, *field, answer); !edited) {
             boxes::Warning(edited.error(), parentWidget());
-            return done();
+            // Changed at another workstation: the list is read again and shows it as it is now.
+            if (ListedClientNow(resultDb(), client) == db::AsShown::State::Same)
+                return done();
+            break;
         }
+        clientEdited_ = true;
         break;
     }
-    clientEdited_ = true;
     // The list not refilled (its warning shown) shows what it held: the edit itself is stored.
     QPointer<ClientListPanel> self(this);
     const bool prepared = prepare();

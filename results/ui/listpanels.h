@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/db.h"
+#include "results/core/lists.h"
 
 class QEventLoop;
 class QLabel;
@@ -65,6 +66,9 @@ private:
     QListWidget* procedureList_;
     int pageRows_ = 0;
     bool syncing_ = false;
+    // The lines as read when the lists were opened, and the search keys they were opened with.
+    std::vector<SeqLine> lines_;
+    QString fileText_;
 };
 
 class ClientListPanel : public QFrame {

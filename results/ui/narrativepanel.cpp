@@ -347,10 +347,17 @@ void NarrativePanel::save()
         fields_[1]->selectAll();
         return;
     }
-    if (const Result<> saved = SaveNarrative(resultDb(), s.ResultKind, s.laboratory(), fileNo_, seqNo_, s.WorkDate.year(), f);
+    if (const Result<> saved =
+            SaveNarrative(resultDb(), s.ResultKind, s.laboratory(), fileNo_, seqNo_, s.WorkDate.year(), f, record_.Shown);
         !saved) {
-        // The typed result stays on the panel; nothing prints from a save that did not happen.
         boxes::Warning(saved.error(), parentWidget());
+        if (record_.Shown.check(resultDb()) != db::AsShown::State::Same) {
+            // Another workstation changed the record: it is shown again as it is now.
+            closePanel(true);
+            emit recordStale();
+            return;
+        }
+        // The typed result stays on the panel; nothing prints from a save that did not happen.
         result_->setFocus();
         return;
     }

@@ -88,6 +88,9 @@ signals:
     void titleNoteChanged(const QString& note);
     // A laboratory save goes on to the structured grid.
     void detailWanted();
+    // The save was refused because the record shown changed at another workstation (the user
+    // was told); the panel closed and the record is to be shown as it is now.
+    void recordStale();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -45,6 +45,10 @@ public:
     // no question for the other server).
     void search(bool display = false);
     void refresh();
+    // After a change refused because the record shown changed at another workstation: the
+    // record as it is now (renumbered, by its new sequence number), or the no-record state when
+    // it is gone.
+    void showRecordAsNow();
     // The copy in use after a change of the server box (by the user or by the search).
     void switchServer(bool wantLocal);
     void chooseYear(int year);

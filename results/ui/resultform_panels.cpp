@@ -74,6 +74,7 @@ void ResultForm::buildPanels()
             titleBeforeNote_ = windowTitle();
         setWindowTitle(titleBeforeNote_ + note);
     });
+    connect(narrative_, &NarrativePanel::recordStale, this, &ResultForm::showRecordAsNow);
     connect(narrative_, &NarrativePanel::detailWanted, this, [this] {
         if (detailButton_->isEnabled())
             detailButton_->click();
@@ -131,8 +132,39 @@ void ResultForm::buildDetailPanel()
         resText_->setFocus();
     });
     connect(this, &ResultForm::printRequested, detail_, &DetailPanel::printRequest);
+    // The panel's own writes change the record shown: the editor's next change (the
+    // information panel's save) is checked against the record as they left it.
+    connect(detail_, &DetailPanel::recordRenewed, this, [this](const ShownRecord& shown) {
+        if (shown.record.rowid() != record_.Shown.record.rowid())
+            return;
+        record_.Shown.record = shown.record;
+        record_.Shown.client = shown.client;
+    });
+    connect(detail_, &DetailPanel::recordStale, this, &ResultForm::showRecordAsNow);
     connect(detail_, &DetailPanel::printButtonsLocked, this, &ResultForm::lockDetailPrints);
     connect(detail_, &DetailPanel::storedValuesKnown, this, &ResultForm::offerDetailPrints);
+}
+
+void ResultForm::showRecordAsNow()
+{
+    const ResultState& s = RS();
+    const ShownRecord shown = record_.Shown;
+    const Result<std::optional<qint64>> now = SeqOfShown(tarn::ResultDbPath(s.ResultKind), shown, s.WorkDate.year());
+    if (!now) {
+        boxes::Warning(ReadFailedText(ServerWord(s.ServerInUse), now.error()), this);
+        return;
+    }
+    if (!now.value()) {
+        showNoRecord();
+        hideRecordPrints();
+        seqBox_->selectAll();
+        seqBox_->setFocus();
+        return;
+    }
+    filling_ = true;
+    seqBox_->setText(QString::number(*now.value()));
+    filling_ = false;
+    search(true);
 }
 
 void ResultForm::lockDetailPrints(bool locked)

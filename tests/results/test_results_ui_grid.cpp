@@ -14,7 +14,9 @@
 #include "platform/report/ui/preview.h"
 #include "platform/os.h"
 #include "results/core/printdata.h"
+#include "results/core/lists.h"
 #include "results/core/resultgrid.h"
+#include "results/core/resultsave.h"
 #include "results/ui/detailpanel.h"
 #include "results/ui/modetoggle.h"
 #include "results/ui/normalvalueeditor.h"
@@ -445,6 +447,76 @@ private slots:
             QVERIFY2(!values.join(QLatin1Char('|')).contains(QStringLiteral("7.00")), qPrintable(values.join(QLatin1Char('|'))));
             QCOMPARE(values.isEmpty(), !storedResult);
         }
+    }
+
+    // Workstation A types a value into sequence 41's grid; meanwhile B renumbers 41 to 60 and
+    // another client's sequence 42 to 41, or saves values of its own into 41. A's F2 writes
+    // nothing (not into the record that took the number, not over B's values), says so, closes
+    // the panel and shows the record as it is now.
+    void saveOfARecordChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<qint64>("seqNow");
+        QTest::newRow("renumbered") << "renumbered" << qint64(60);
+        QTest::newRow("saved by B") << "saved" << qint64(41);
+    }
+    void saveOfARecordChangedElsewhere()
+    {
+        QFETCH(QString, writer);
+        QFETCH(qint64, seqNow);
+        LabEditor e;
+        e.addClient(test::kLabRes, 8, QStringLiteral("REYES"), QStringLiteral("JOSE"), QStringLiteral("MALE"));
+        e.addExam(test::kLabRes, 8, 42, 2026, QStringLiteral("FASTING BLOOD SUGAR"));
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        DetailPanel* p = e.panel();
+        QVERIFY(e.model()->setData(e.model()->index(e.rowOf(9), 1), QStringLiteral("5.5")));
+
+        const QString lab = e.path(test::kLabRes);
+        if (writer == QLatin1String("renumbered")) {
+            QCOMPARE(int(RenumberSequence(lab, 2026, 41, QStringLiteral("60")).status), int(SeqRenumberOutcome::Renumbered));
+            QCOMPARE(int(RenumberSequence(lab, 2026, 42, QStringLiteral("41")).status), int(SeqRenumberOutcome::Renumbered));
+        } else {
+            SaveRequest b;
+            b.templateNo = 20;
+            b.fileNo = 7;
+            b.seqNo = 41;
+            b.year = 2026;
+            b.medtechName = QStringLiteral("B MEDTECH");
+            b.rows = {{9, QStringLiteral("FASTING BLOOD SUGAR"), QStringLiteral("6.00"), 20, {}}};
+            QVERIFY(SaveStructured(lab, b));
+        }
+        const auto before = e.rows(test::kLabRes, QStringLiteral("SELECT fileno, seqno, valuez FROM xDetails ORDER BY rowid"));
+        const auto records = e.rows(test::kLabRes, QStringLiteral("SELECT seqno, doctor, result FROM xRecords ORDER BY rowid"));
+        e.boxesSeen.clear();
+        QTest::keyClick(p->grid(), Qt::Key_F2);
+        QCOMPARE(int(e.boxesSeen.size()), 1);
+        QVERIFY2(e.lastBoxText().startsWith(QStringLiteral("Sorry, the result of Sequence No. 41 (FASTING BLOOD SUGAR) of "
+                                                           "GARCIA, ANA (CRUZ) was changed at another workstation")),
+                 qPrintable(e.lastBoxText()));
+        const auto after = e.rows(test::kLabRes, QStringLiteral("SELECT fileno, seqno, valuez FROM xDetails ORDER BY rowid"));
+        QCOMPARE(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i)
+            QCOMPARE(after[i].text("valuez"), before[i].text("valuez"));
+        const auto recordsAfter =
+            e.rows(test::kLabRes, QStringLiteral("SELECT seqno, doctor, result FROM xRecords ORDER BY rowid"));
+        for (size_t i = 0; i < records.size(); ++i)
+            for (const char* c : {"seqno", "doctor", "result"})
+                QCOMPARE(recordsAfter[i].text(c), records[i].text(c));
+        QVERIFY(!p->isVisible());
+        QVERIFY(e.form->recordShown());
+        QCOMPARE(e.form->record().SeqNo, seqNow);
+        QCOMPARE(e.form->seqBox()->text(), QString::number(seqNow));
+        QCOMPARE(e.form->record().CurrentFileNo, qint64(7));
+        // Opened again, the grid holds the record as it is now and saves.
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        QVERIFY(p->isVisible());
+        if (writer == QLatin1String("saved"))
+            QCOMPARE(e.model()->index(e.rowOf(9), 1).data().toString(), QStringLiteral("6.00"));
+        QVERIFY(e.model()->setData(e.model()->index(e.rowOf(9), 1), QStringLiteral("5.5")));
+        e.answer(3);
+        QTest::keyClick(p->grid(), Qt::Key_F2);
+        QVERIFY2(e.lastBoxText().startsWith(QStringLiteral("Result successfully saved.")), qPrintable(e.lastBoxText()));
+        QCOMPARE(e.value(test::kLabRes, QStringLiteral("SELECT doctor FROM xRecords WHERE fileno = 8")).toString(), QString());
     }
 
     // A laboratory print of a picture section with the ID picture locks the detail tray's print

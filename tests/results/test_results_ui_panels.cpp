@@ -540,6 +540,74 @@ private slots:
         QVERIFY(e.form.isVisible());
     }
 
+    // B renumbers 41 to 60 and file 8's 45 to 41 while A's lists show "41 CBC": A's F5 on that
+    // line asks nothing, says that it changed, and the lists show what is now; nothing moves.
+    void renumberOfALineChangedElsewhere()
+    {
+        test::ResultsSandbox sb(2);
+        login(sb, KindLab, QStringLiteral("IO"));
+        sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
+        sb.addExam(test::kLabRes, 8, 45, 2026, QStringLiteral("FBS"));
+        Editor e;
+        auto* seq = e.form.seqPanel();
+        e.form.seqBox()->setText(QStringLiteral("41"));
+        e.form.seqBox()->setFocus();
+        key(e.form.seqBox(), Qt::Key_Insert);
+        QCOMPARE(seq->seqList()->currentItem()->text(), QStringLiteral("41"));
+        const QString lab = sb.path(test::kLabRes);
+        QCOMPARE(int(RenumberSequence(lab, 2026, 41, QStringLiteral("60")).status), int(SeqRenumberOutcome::Renumbered));
+        QCOMPARE(int(RenumberSequence(lab, 2026, 45, QStringLiteral("41")).status), int(SeqRenumberOutcome::Renumbered));
+        sb.answerInput(QStringLiteral("70"));  // taken by nothing, were the question asked
+        sb.boxesSeen.clear();
+        key(seq->seqList(), Qt::Key_F5);
+        QCOMPARE(int(sb.boxesSeen.size()), 1);
+        QVERIFY2(sb.lastBoxText().startsWith(QStringLiteral("Sorry, Sequence No. 41 (CBC (3/10/26 - 9:15 AM)) was changed at "
+                                                            "another workstation")),
+                 qPrintable(sb.lastBoxText()));
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT seqno FROM xRecords WHERE fileno = 8")).toInt(), 41);
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT seqno FROM xRecords WHERE fileno = 7")).toInt(), 60);
+        QVERIFY(seq->isVisible());
+        QStringList lines;
+        for (int i = 0; i < seq->seqList()->count(); ++i)
+            lines << seq->seqList()->item(i)->text() + QLatin1Char(' ') + seq->procedureList()->item(i)->text();
+        QCOMPARE(lines,
+                 (QStringList{QStringLiteral("60 CBC (3/10/26 - 9:15 AM)"), QStringLiteral("41 FBS (3/10/26 - 9:15 AM)")}));
+    }
+
+    // A's information panel is open on the X-ray of 41 while B saves a result into it: A's F2
+    // writes nothing over B's result, says so, and shows the record as it is now.
+    void narrativeSaveOfARecordChangedElsewhere()
+    {
+        test::ResultsSandbox sb(3);
+        login(sb, KindXray);
+        sb.addClient(test::kXrayRes, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
+        Editor e;
+        e.openOn41();
+        NarrativeFields b;
+        b.dateText = QStringLiteral("03/14/2026");
+        b.doctor = QStringLiteral("DR. B");
+        b.result = QStringLiteral("B'S READING.");
+        QVERIFY(SaveNarrative(sb.path(test::kXrayRes), KindXray, false, 7, 41, 2026, b));
+        e.panel->resultText()->setPlainText(QStringLiteral("A'S READING."));
+        key(e.panel->resultText(), Qt::Key_F2);
+        QCOMPARE(int(sb.boxesSeen.size()), 1);
+        QVERIFY2(sb.lastBoxText().startsWith(QStringLiteral("Sorry, the result of Sequence No. 41 (CHEST PA) of GARCIA, ANA "
+                                                            "(CRUZ) was changed at another workstation")),
+                 qPrintable(sb.lastBoxText()));
+        QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT result FROM xRecords")).toString(),
+                 QStringLiteral("B`S READING."));
+        QVERIFY(!e.panel->isVisible());
+        QVERIFY(e.prints.empty());
+        QVERIFY(e.form.recordText().contains(QStringLiteral("B`S READING.")));
+        // Opened again on the record as it is now, the save goes through.
+        e.openPanel();
+        e.panel->resultText()->setPlainText(QStringLiteral("A'S READING."));
+        key(e.panel->resultText(), Qt::Key_F2);
+        QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT result FROM xRecords")).toString(),
+                 QStringLiteral("A`S READING."));
+    }
+
     // The record text and the option strip taking the focus close the sequence lists and
     // end the edit-panel mode; Enter leads from the record text to the sequence box and from
     // the year to the file box.

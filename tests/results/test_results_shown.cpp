@@ -1,0 +1,278 @@
+// Two workstations on one result database: what the editor showed is what its changes change.
+// Workstation A shows a record (the search, the values loaded into the grid, a line of the
+// sequence lists, a row of the client list); workstation B changes the files; A's change then
+// writes into the record A showed or nothing, and says why. A's own changes in a row go on.
+#include "results_fixture.h"
+
+#include "results/core/lists.h"
+#include "results/core/narrative.h"
+#include "results/core/resultgrid.h"
+#include "results/core/resultsave.h"
+#include "results/core/search.h"
+
+#include <QtTest>
+
+using namespace tarn;
+using namespace tarn::results;
+
+namespace {
+
+constexpr int kYear = 2026;
+
+// Files 1 (DELA CRUZ) and 2 (REYES); file 1 has its FBS as sequence 1 (a stored value) and its
+// CBC as sequence 2, file 2 a CBC as sequence 5.
+struct TwoWorkstations : test::ResultsSandbox {
+    TwoWorkstations()
+    {
+        addClient(test::kLabRes, 1, QStringLiteral("DELA CRUZ"), QStringLiteral("JUAN"), QStringLiteral("MALE"));
+        addClient(test::kLabRes, 2, QStringLiteral("REYES"), QStringLiteral("MARIA"), QStringLiteral("FEMALE"));
+        addExam(test::kLabRes, 1, 1, kYear, QStringLiteral("FBS"));
+        addExam(test::kLabRes, 1, 2, kYear, QStringLiteral("CBC"));
+        addExam(test::kLabRes, 2, 5, kYear, QStringLiteral("CBC"));
+        exec(test::kLabRes, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
+                                           "VALUES (1, 1, 1, '1GLUCOSE ', '5.5', 2026)"));
+    }
+    QString lab() const { return path(test::kLabRes); }
+
+    // A's view of a sequence, its stored values loaded into the grid as the editor loads them.
+    RecordView show(qint64 seq) const
+    {
+        RecordView r = FindRecord(lab(), kYear, seq, test::LabSearchContext()).value().value();
+        if (!PutWithRecs(lab(), TemplateDbPath(true), 21, r.CurrentFileNo, r.SeqNo, kYear, ModeDynamic, {}, &r.Shown.details))
+            qFatal("not loaded");
+        return r;
+    }
+
+    // Every row of the examinations and their stored values, to tell that nothing changed.
+    QStringList files() const
+    {
+        QStringList out;
+        for (const char* sql : {"SELECT rowid, * FROM xRecords ORDER BY rowid", "SELECT rowid, * FROM xDetails ORDER BY rowid",
+                                "SELECT rowid, * FROM xControls ORDER BY rowid"})
+            for (const db::Row& r : rows(test::kLabRes, QString::fromLatin1(sql))) {
+                QStringList cells;
+                for (int i = 0; i < r.count(); ++i)
+                    cells << r.at(i).toString();
+                out << cells.join(QLatin1Char('|'));
+            }
+        return out;
+    }
+
+    // What B does: the sequences swapped as in the clinic (2 to 20, then 1 to 2), a save of
+    // its own into sequence 2, the examination removed, the client's name corrected.
+    void writeAsB(const QString& what) const
+    {
+        if (what == QLatin1String("renumbered")) {
+            QCOMPARE(int(RenumberSequence(lab(), kYear, 2, QStringLiteral("20")).status), int(SeqRenumberOutcome::Renumbered));
+            QCOMPARE(int(RenumberSequence(lab(), kYear, 1, QStringLiteral("2")).status), int(SeqRenumberOutcome::Renumbered));
+        } else if (what == QLatin1String("saved")) {
+            SaveRequest b;
+            b.fileNo = 1;
+            b.seqNo = 2;
+            b.year = kYear;
+            b.medtechName = QStringLiteral("B MEDTECH");
+            b.rows = {{3, QStringLiteral("HEMATOCRIT"), QStringLiteral("0.42"), 0, {}}};
+            QVERIFY(SaveStructured(lab(), b));
+        } else if (what == QLatin1String("removed")) {
+            exec(test::kLabRes, QStringLiteral("DELETE FROM xRecords WHERE seqno = 2"));
+        } else if (what == QLatin1String("client renamed")) {
+            const ListedClient c{QStringLiteral("DELA CRUZ"), QStringLiteral("JUAN"), QStringLiteral("CRUZ"),
+                                 QStringLiteral("H000001"), 1};
+            QVERIFY(EditClientField(lab(), c, 1, QStringLiteral("DELOS SANTOS")));
+        }
+    }
+};
+
+SaveRequest hemoglobin(const RecordView& shown)
+{
+    SaveRequest a;
+    a.fileNo = shown.CurrentFileNo;
+    a.seqNo = shown.SeqNo;
+    a.year = kYear;
+    a.medtechName = QStringLiteral("A MEDTECH");
+    a.rows = {{2, QStringLiteral("HEMOGLOBIN"), QStringLiteral("140"), 0, {}}};
+    a.shown = shown.Shown;
+    return a;
+}
+
+// A's change of the record it shows; its failure text, empty when it was written.
+QString changeAsA(const QString& change, const QString& lab, const RecordView& shown)
+{
+    auto text = [](const auto& r) { return r ? QString() : r.error(); };
+    if (change == QLatin1String("save"))
+        return text(SaveStructured(lab, hemoglobin(shown)));
+    if (change == QLatin1String("clear"))
+        return text(DeleteStructured(lab, shown.CurrentFileNo, shown.SeqNo, kYear, shown.Shown));
+    if (change == QLatin1String("encoding date"))
+        return text(SetEncodingDate(lab, shown.CurrentFileNo, shown.SeqNo, kYear, QDate(2026, 3, 15), shown.Shown));
+    NarrativeFields f;
+    f.dateText = QStringLiteral("03/14/2026");
+    f.doctor = QStringLiteral("A MEDTECH");
+    f.result = QStringLiteral("NORMAL");
+    f.age = QStringLiteral("40");
+    return text(SaveNarrative(lab, KindLab, true, shown.CurrentFileNo, shown.SeqNo, kYear, f, shown.Shown));
+}
+
+}  // namespace
+
+class ResultsShownTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every change of the record on A's screen, after every kind of change at B: nothing is
+    // written (not into the record that took the shown number, not over B's values), and A is
+    // told what happened to the record it showed.
+    void changeOfAStaleRecord_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("why");
+        const QString changed = QStringLiteral("was changed at another workstation");
+        const QString gone = QStringLiteral("is no longer there");
+        for (const char* change : {"save", "clear", "encoding date", "narrative"}) {
+            QTest::addRow("%s after a renumber", change) << change << "renumbered" << changed;
+            QTest::addRow("%s after B's save", change) << change << "saved" << changed;
+            QTest::addRow("%s after a removal", change) << change << "removed" << gone;
+            QTest::addRow("%s after a name correction", change) << change << "client renamed" << changed;
+        }
+    }
+    void changeOfAStaleRecord()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, writer);
+        QFETCH(QString, why);
+        TwoWorkstations sb;
+        const RecordView a = sb.show(2);
+        sb.writeAsB(writer);
+        const QStringList before = sb.files();
+        const QString refused = changeAsA(change, sb.lab(), a);
+        QVERIFY2(refused.startsWith(QStringLiteral("Sorry, the result of Sequence No. 2 (CBC) of DELA CRUZ, JUAN (CRUZ) ") + why),
+                 qPrintable(refused));
+        QCOMPARE(sb.files(), before);
+        // The screen then shows the record as it is now: renumbered, by its new number.
+        const auto now = SeqOfShown(sb.lab(), a.Shown, kYear);
+        QVERIFY(now);
+        QCOMPARE(now.value(), writer == QLatin1String("removed")
+                                  ? std::optional<qint64>()
+                                  : std::optional<qint64>(writer == QLatin1String("renumbered") ? 20 : 2));
+    }
+
+    // The record as shown and untouched elsewhere: each change is written, and A's changes one
+    // after another (save, save again, the date, clear, save) go on without a refusal.
+    void ownChangesInARow()
+    {
+        TwoWorkstations sb;
+        RecordView a = sb.show(2);
+        const auto first = SaveStructured(sb.lab(), hemoglobin(a));
+        QVERIFY2(first, qPrintable(first.error()));
+        a.Shown = first->shown;
+        SaveRequest again = hemoglobin(a);
+        again.rows[0].valuez = QStringLiteral("150");
+        const auto second = SaveStructured(sb.lab(), again);
+        QVERIFY2(second, qPrintable(second.error()));
+        a.Shown = second->shown;
+        const auto dated = SetEncodingDate(sb.lab(), 1, 2, kYear, QDate(2026, 3, 15), a.Shown);
+        QVERIFY2(dated, qPrintable(dated.error()));
+        const auto cleared = DeleteStructured(sb.lab(), 1, 2, kYear, dated.value());
+        QVERIFY2(cleared, qPrintable(cleared.error()));
+        a.Shown = cleared.value();
+        QVERIFY(SaveStructured(sb.lab(), hemoglobin(a)));
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT valuez FROM xDetails WHERE seqno = 2")).toString(),
+                 QStringLiteral("140"));
+        // The FBS of sequence 1 never changed.
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT valuez FROM xDetails WHERE seqno = 1")).toString(),
+                 QStringLiteral("5.5"));
+    }
+
+    // Both edit sequence 5; B saves HEMATOCRIT, then A saves HEMOGLOBIN: A is refused and B's
+    // value stays, where it used to be erased silently.
+    void twoEditorsOfOneRecord()
+    {
+        TwoWorkstations sb;
+        const RecordView a = sb.show(5);
+        RecordView b = sb.show(5);
+        SaveRequest bs = hemoglobin(b);
+        bs.rows = {{3, QStringLiteral("HEMATOCRIT"), QStringLiteral("0.42"), 0, {}}};
+        QVERIFY(SaveStructured(sb.lab(), bs));
+        const auto refused = SaveStructured(sb.lab(), hemoglobin(a));
+        QVERIFY(!refused);
+        QVERIFY(refused.error().contains(QStringLiteral("changed at another workstation")));
+        QCOMPARE(a.Shown.check(sb.lab()), db::AsShown::State::Changed);
+        const auto kept = sb.rows(test::kLabRes, QStringLiteral("SELECT nums, valuez FROM xDetails WHERE seqno = 5"));
+        QCOMPARE(int(kept.size()), 1);
+        QCOMPARE(kept[0].text("valuez"), QStringLiteral("0.42"));
+    }
+
+    // The renumbering acts on the line the lists showed: B swapped the numbers since A opened
+    // the lists, so A's line "2 CBC" is read again before the question and refused; a line
+    // that changes between the question and the write is refused inside the write.
+    void renumberOfAStaleLine()
+    {
+        TwoWorkstations sb;
+        const auto lines = ReadSeqLines(sb.lab(), kYear, 1).value();
+        const SeqLine cbc = lines[0];
+        QCOMPARE(cbc.seqNo, qint64(2));
+        const auto held = ReadSeqLineNow(sb.lab(), kYear, cbc);
+        QCOMPARE(held->state, db::AsShown::State::Same);
+        sb.writeAsB(QStringLiteral("renumbered"));
+        const QStringList before = sb.files();
+        const auto now = ReadSeqLineNow(sb.lab(), kYear, cbc);
+        QCOMPARE(now->state, db::AsShown::State::Changed);
+        QVERIFY(now->refusal(cbc).startsWith(QStringLiteral("Sorry, Sequence No. 2 (CBC")));
+        const SeqRenumberOutcome o = RenumberSequence(sb.lab(), kYear, 2, QStringLiteral("30"), held->shown);
+        QCOMPARE(int(o.status), int(SeqRenumberOutcome::Stale));
+        QVERIFY(o.message.contains(QStringLiteral("was changed at another workstation")));
+        QCOMPARE(sb.files(), before);  // the FBS, now 2, kept its number
+        // The line as it is now is renumbered.
+        const SeqLine moved = ReadSeqLines(sb.lab(), kYear, 1).value()[0];
+        QCOMPARE(moved.seqNo, qint64(20));
+        const auto fresh = ReadSeqLineNow(sb.lab(), kYear, moved);
+        QCOMPARE(int(RenumberSequence(sb.lab(), kYear, 20, QStringLiteral("30"), fresh->shown).status),
+                 int(SeqRenumberOutcome::Renumbered));
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT medlabdesc FROM xRecords WHERE seqno = 30")).toString(),
+                 QStringLiteral("CBC"));
+    }
+
+    // The client list's row: B removed DELA CRUZ and another client took file number 1; A's
+    // correction of the row it showed is refused and the new client keeps its name.
+    void fieldEditOfAStaleClient_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("file number reused") << "reused"
+                                            << "was changed at another workstation";
+        QTest::newRow("name corrected") << "renamed"
+                                        << "was changed at another workstation";
+        QTest::newRow("removed") << "removed"
+                                 << "is no longer there";
+    }
+    void fieldEditOfAStaleClient()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, why);
+        TwoWorkstations sb;
+        const ListedClient listed{QStringLiteral("DELA CRUZ"), QStringLiteral("JUAN"), QStringLiteral("CRUZ"),
+                                  QStringLiteral("H000001"), 1};
+        QCOMPARE(ListedClientNow(sb.lab(), listed), db::AsShown::State::Same);
+        sb.exec(test::kLabRes, QStringLiteral("DELETE FROM xControls WHERE fileno = 1"));
+        if (writer == QLatin1String("reused"))
+            sb.addClient(test::kLabRes, 1, QStringLiteral("YANKEE"), QStringLiteral("YURI"), QStringLiteral("MALE"));
+        else if (writer == QLatin1String("renamed"))
+            sb.exec(test::kLabRes, QStringLiteral("INSERT INTO xControls (fileno, accno, lastname, firstname, middlename) "
+                                                  "VALUES (1, 'H000001', 'DELA CRUZ', 'JUANITO', 'CRUZ')"));
+        const QStringList before = sb.files();
+        const Result<> o = EditClientField(sb.lab(), listed, 6, QStringLiteral("female"));
+        QVERIFY(!o);
+        QCOMPARE(o.error(), QStringLiteral("Sorry, the record of DELA CRUZ, JUAN (CRUZ) ") + why +
+                                (writer == QLatin1String("removed")
+                                     ? QStringLiteral(": it was removed at another workstation while it was shown here.\n"
+                                                      "Nothing was changed.")
+                                     : QStringLiteral(" while it was shown here.\nNothing was changed: it is shown again as "
+                                                      "it is now.")));
+        QCOMPARE(sb.files(), before);
+        QVERIFY(ListedClientNow(sb.lab(), listed) != db::AsShown::State::Same);
+    }
+};
+
+QTEST_GUILESS_MAIN(ResultsShownTest)
+#include "test_results_shown.moc"
