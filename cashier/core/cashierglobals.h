@@ -2,9 +2,12 @@
 // The cashier's own hand-over values between its screens, beside the framework's globals.
 // Screens set them before showing a modal screen and read them after it closes.
 
+#include "platform/asshown.h"
+
 #include <QDate>
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace tarn::cashier {
 
@@ -14,6 +17,10 @@ struct CashierGlobals {
     QString PosReference;
     QString CurrentClientNo;
     QString CurrentClientName;
+    // The client CurrentClientNo names as the chooser showed him (his Patient row, number and
+    // names): the sale and the client editor act on that row, whatever has the number by then.
+    // None when the screen that chose him handed none over.
+    std::optional<db::AsShown> CurrentClientShown;
     QString CurrentReferrer;
     bool CurrentSenior = false;
     bool HasClinicOrders = false;

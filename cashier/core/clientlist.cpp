@@ -469,11 +469,13 @@ Result<std::vector<ClientRow>> ClientMatches::read(int from, int n) const
         const int to = std::min(size(), from + n);
         if (!copy_ || from < 0 || from >= to)
             return out;
-        const QString select = QStringLiteral("SELECT rowid, accno, %1, landline, %2, streetno FROM patient WHERE ").arg(kNems, kNems2);
+        const QString select = QStringLiteral("SELECT rowid, accno, %1, landline, %2, streetno, lastname, firstname, middlename FROM patient WHERE ")
+                .arg(kNems, kNems2);
         std::vector<std::pair<qint64, ClientRow>> rows;
         auto take = [&](db::Statement& st) {
             while (st.next())
-                rows.push_back({st.integer(0), {st.text(1), st.text(2), st.text(3), st.text(4), st.text(5)}});
+                rows.push_back({st.integer(0),
+                                {st.text(1), st.text(2), st.text(3), st.text(4), st.text(5), st.text(6), st.text(7), st.text(8)}});
         };
         if (all_) {
             // From the nearest row before whose rowid is known, counting the rows between.

@@ -25,6 +25,10 @@ struct ClientRow {
     QString landline;  // requesting doctor or company
     QString nems2;     // last, first (middle): the display name
     QString caseno;    // the orders marker, or empty
+    // The names as the row shows them (an action on the row checks them against the server's).
+    QString lastname;
+    QString firstname;
+    QString middlename;
 };
 
 struct CompanyRow {

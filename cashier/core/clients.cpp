@@ -4,6 +4,7 @@
 #include "framework/helpers.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,27 +32,110 @@ ClientFiles ClientFiles::FromGlobals()
 
 ClientStore::ClientStore(ClientFiles files) : files_(std::move(files)) {}
 
+const QStringList& ClientShownColumns()
+{
+    static const QStringList columns{QStringLiteral("accno"), QStringLiteral("lastname"), QStringLiteral("firstname"),
+                                     QStringLiteral("middlename")};
+    return columns;
+}
+
+namespace {
+
+std::optional<db::AsShown> clientNow(db::Connection& c, const QString& accno)
+{
+    const QVariant rowid = c.value(QStringLiteral("SELECT rowid FROM Patient WHERE accno = ?"), {accno});
+    if (!rowid.isValid() || rowid.isNull())
+        return std::nullopt;
+    return db::AsShown::Row(c, QStringLiteral("Patient"), rowid.toLongLong(), ClientShownColumns());
+}
+
+}  // namespace
+
+ClientNow ReadClientAsShown(const QString& accno, const QString& lastname, const QString& firstname,
+                            const QString& middlename)
+{
+    ClientNow now;
+    try {
+        db::Connection c = db::Connection::open(G().MainDataDb, true);
+        std::optional<db::AsShown> row = clientNow(c, accno);
+        if (!row) {
+            now.state = db::AsShown::State::Gone;
+            return now;
+        }
+        const QStringList shown{accno, lastname, firstname, middlename};
+        for (int i = 0; i < shown.size(); ++i)
+            if (row->text(ClientShownColumns().at(i)) != shown.at(i)) {
+                now.state = db::AsShown::State::Changed;
+                return now;
+            }
+        now.row = std::move(row);
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "client" << accno << "not read again:" << e.message;
+        now.problem = db::CannotReadText(e);
+    }
+    return now;
+}
+
+Result<std::optional<db::AsShown>> ReadClientAsShown(const QString& accno)
+{
+    try {
+        db::Connection c = db::Connection::open(G().MainDataDb, true);
+        return clientNow(c, accno);
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "client" << accno << "not read:" << e.message;
+        return Fail(db::CannotReadText(e));
+    }
+}
+
+QString ClientNotAsShownText(db::AsShown::State state, const QString& name)
+{
+    return db::AsShown::Text(state, QStringLiteral("the record of ") + name);
+}
+
 DeleteOutcome ClientStore::remove(const QString& accno) const
 {
-    if (!accno.startsWith(QLatin1Char('T')))
-        return DeleteOutcome::NotTemporary;
-    if (AccountInUse(accno))
-        return DeleteOutcome::InUse;
+    return removeRow(accno, nullptr).outcome;
+}
+
+ClientStore::ShownDelete ClientStore::removeShown(const db::AsShown& client) const
+{
+    return removeRow(client.text(QStringLiteral("accno")), &client);
+}
+
+ClientStore::ShownDelete ClientStore::removeRow(const QString& accno, const db::AsShown* shown) const
+{
+    ShownDelete out;
+    if (!accno.startsWith(QLatin1Char('T'))) {
+        out.outcome = DeleteOutcome::NotTemporary;
+        return out;
+    }
+    if (AccountInUse(accno)) {
+        out.outcome = DeleteOutcome::InUse;
+        return out;
+    }
     try {
         db::WriteTx tx({{QStringLiteral("acct"), files_.mainAcct}, {QStringLiteral("data"), files_.mainData}});
+        if (shown) {
+            // The number may name another client by now: only the row shown goes.
+            out.stale = shown->check(tx, QStringLiteral("data"));
+            if (out.stale != db::AsShown::State::Same)
+                return out;
+        }
         tx.exec(QStringLiteral("DELETE FROM {acct}.idcodes WHERE code = ?"), {accno});
-        const auto res = tx.exec(QStringLiteral("DELETE FROM {data}.patient WHERE accno = ?"), {accno});
+        const auto res = shown ? tx.exec(QStringLiteral("DELETE FROM {data}.patient WHERE rowid = ?"), {shown->rowid()})
+                               : tx.exec(QStringLiteral("DELETE FROM {data}.patient WHERE accno = ?"), {accno});
         if (res.rowsAffected == 0)
-            return DeleteOutcome::Failed;
+            return out;
         tx.commit();
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "client" << accno << "not deleted:" << e.message;
-        return DeleteOutcome::Failed;
+        return out;
     }
     const QString pic = IdPicturePath(accno);
     if (!pic.isEmpty() && QFileInfo(pic).isFile() && !QFile::remove(pic))
         qCWarning(lcFiles) << "ID picture not removed:" << pic;
-    return DeleteOutcome::Deleted;
+    out.outcome = DeleteOutcome::Deleted;
+    return out;
 }
 
 }  // namespace tarn::cashier

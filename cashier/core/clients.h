@@ -1,7 +1,12 @@
 #pragma once
-// Client records: the account number rule, the ID picture's place and deleting a client.
+// Client records: the account number rule, the ID picture's place, a client as a screen
+// showed him, and deleting a client.
+
+#include "platform/asshown.h"
+#include "platform/result.h"
 
 #include <QString>
+#include <optional>
 
 namespace tarn::cashier {
 
@@ -9,6 +14,26 @@ namespace tarn::cashier {
 bool ValidAccountNumber(const QString& accno);
 // ServerPath + IDPics + accno + ".jpg"; empty for anything that is not an account number.
 QString IdPicturePath(const QString& accno);
+
+// What tells a client as a screen showed him: his number and names. With his Patient row's id
+// they are what an action on him checks: another workstation may have deleted him and given his
+// number to a new client, or renamed or renumbered him.
+const QStringList& ClientShownColumns();
+
+// A client a list showed (his number and names, maybe from the workstation's copy) read again
+// from the server.
+struct ClientNow {
+    std::optional<db::AsShown> row;  // his Patient row, still as the list showed him
+    // Changed: the number names a client of other names now; Gone: no client has it.
+    db::AsShown::State state = db::AsShown::State::Same;
+    QString problem;  // the server could not be read (the file and why)
+};
+ClientNow ReadClientAsShown(const QString& accno, const QString& lastname, const QString& firstname,
+                            const QString& middlename);
+// The client the number names now, as he is now; nothing when none does.
+Result<std::optional<db::AsShown>> ReadClientAsShown(const QString& accno);
+// What the user reads when an action on a client he was shown is refused; `name` as shown.
+QString ClientNotAsShownText(db::AsShown::State state, const QString& name);
 
 enum class DeleteOutcome { NotTemporary, InUse, Deleted, Failed };
 
@@ -25,8 +50,16 @@ public:
     // Removes a temporary ("T") client that nothing uses: the client's row and subsidiary id
     // in one write, then the ID picture.
     DeleteOutcome remove(const QString& accno) const;
+    // The same for the client a screen showed: inside the write his row must still be as
+    // shown, or nothing is removed and `stale` says why.
+    struct ShownDelete {
+        DeleteOutcome outcome = DeleteOutcome::Failed;
+        db::AsShown::State stale = db::AsShown::State::Same;
+    };
+    ShownDelete removeShown(const db::AsShown& client) const;
 
 private:
+    ShownDelete removeRow(const QString& accno, const db::AsShown* shown) const;
     ClientFiles files_;
 };
 

@@ -65,6 +65,20 @@ ClientSaveOutcome outcome(ClientSaveOutcome::Status s, QString message)
     return o;
 }
 
+ClientSaveOutcome staleOutcome(db::AsShown::State state, const QString& name)
+{
+    ClientSaveOutcome o = outcome(ClientSaveOutcome::Stale, ClientNotAsShownText(state, name));
+    o.stale = state;
+    return o;
+}
+
+// The columns the editor shows: what its save relies on being as loaded.
+const QStringList kEditorColumns = {QStringLiteral("accno"),    QStringLiteral("lastname"),  QStringLiteral("firstname"),
+                                    QStringLiteral("middlename"), QStringLiteral("birthdate"), QStringLiteral("civilstatus"),
+                                    QStringLiteral("sex"),      QStringLiteral("streetno"),  QStringLiteral("barangay"),
+                                    QStringLiteral("muncity"),  QStringLiteral("province"),  QStringLiteral("zipno"),
+                                    QStringLiteral("cellno"),   QStringLiteral("landline"),  QStringLiteral("opdindex")};
+
 // A write over more files than one connection can attach: the files in groups, each group
 // one write, opened in the order of the files' paths so that two workstations never wait on
 // each other in a cycle. The result databases whose paths sort last form the later groups;
@@ -321,10 +335,30 @@ ClientSaveOutcome ClientSaver::SaveNewPatient(const ClientRecord& rec, const QSt
 ClientSaveOutcome ClientSaver::UpdateOldPatient(const QString& storedNumber, const QString& currentName, const ClientRecord& rec,
                                                 const QString& user, bool confirmed, const std::optional<QImage>& picture) const
 {
+    return update(storedNumber, nullptr, currentName, rec, user, confirmed, picture);
+}
+
+ClientSaveOutcome ClientSaver::UpdateOldPatient(const db::AsShown& loaded, const ClientRecord& rec, const QString& user,
+                                                bool confirmed, const std::optional<QImage>& picture) const
+{
+    return update(loaded.text(QStringLiteral("accno")), &loaded, LoadedClientName(loaded), rec, user, confirmed, picture);
+}
+
+ClientSaveOutcome ClientSaver::update(const QString& storedNumber, const db::AsShown* loaded, const QString& currentName,
+                                      const ClientRecord& rec, const QString& user, bool confirmed,
+                                      const std::optional<QImage>& picture) const
+{
     std::optional<db::Row> stored;
     try {
         db::Connection c = db::Connection::open(files_.mainData, true);
-        stored = c.first(QStringLiteral("SELECT * FROM patient WHERE accno = ?"), {storedNumber});
+        if (loaded) {
+            // Said before any question about the names: the questions would be about another client.
+            if (const db::AsShown::State s = loaded->check(c); s != db::AsShown::State::Same)
+                return staleOutcome(s, currentName);
+            stored = c.first(QStringLiteral("SELECT * FROM patient WHERE rowid = ?"), {loaded->rowid()});
+        } else {
+            stored = c.first(QStringLiteral("SELECT * FROM patient WHERE accno = ?"), {storedNumber});
+        }
     } catch (const db::DbError& e) {
         return outcome(ClientSaveOutcome::Failed, QStringLiteral("The client could not be read: ") + e.message);
     }
@@ -353,7 +387,9 @@ ClientSaveOutcome ClientSaver::UpdateOldPatient(const QString& storedNumber, con
     if (newNo.compare(oldNo, Qt::CaseInsensitive) != 0 && CheckExistAccNo(newNo))
         return outcome(ClientSaveOutcome::NumberTaken, taken);
 
-    ClientSaveOutcome o = writeUpdate(oldNo, newNo, locked, rec, user);
+    ClientSaveOutcome o = writeUpdate(oldNo, newNo, locked, rec, user, loaded);
+    if (o.status == ClientSaveOutcome::Stale)
+        return staleOutcome(o.stale, currentName);
     if (o.status == ClientSaveOutcome::NumberTaken)
         o.message = taken;
     if (o.status != ClientSaveOutcome::Saved)
@@ -364,7 +400,7 @@ ClientSaveOutcome ClientSaver::UpdateOldPatient(const QString& storedNumber, con
 }
 
 ClientSaveOutcome ClientSaver::writeUpdate(const QString& oldNo, const QString& newNo, bool locked, const ClientRecord& rec,
-                                           const QString& user) const
+                                           const QString& user, const db::AsShown* loaded) const
 {
     const bool renumber = newNo != oldNo;
     const QString birth = dates::Iso(rec.birthdate);
@@ -381,6 +417,14 @@ ClientSaveOutcome ClientSaver::writeUpdate(const QString& oldNo, const QString& 
     }
     try {
         SplitWrite w(files, results);
+        if (loaded) {
+            ClientSaveOutcome o;
+            o.stale = loaded->check(w.of(kData), kData);
+            if (o.stale != db::AsShown::State::Same) {
+                o.status = ClientSaveOutcome::Stale;
+                return o;
+            }
+        }
         w.keep({oldNo, newNo});
         if (renumber) {
             // The clinic's own tables, the orders it left for the cashier, every result
@@ -475,6 +519,44 @@ Result<std::optional<db::Row>> ReadClientRow(const QString& accno)
         return c.first(QStringLiteral("SELECT * FROM patient WHERE accno = ?"), {accno});
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "client" << accno << "not read:" << e.what();
+        return Fail(db::CannotReadText(e));
+    }
+}
+
+QString LoadedClientName(const db::AsShown& loaded)
+{
+    return loaded.text(QStringLiteral("lastname")) + QStringLiteral(", ") + loaded.text(QStringLiteral("firstname")) +
+           QStringLiteral(" (") + loaded.text(QStringLiteral("middlename")) + QStringLiteral(")");
+}
+
+Result<EditorClient> ReadClientForEditor(const QString& accno, const std::optional<db::AsShown>& chosen)
+{
+    try {
+        db::Connection c = db::Connection::open(G().MainDataDb, true);
+        EditorClient out;
+        if (chosen) {
+            out.stale = chosen->check(c);
+            if (out.stale == db::AsShown::State::Same)
+                out.row = db::AsShown::Row(c, QStringLiteral("Patient"), chosen->rowid(), kEditorColumns);
+            return out;
+        }
+        const QVariant rowid = c.value(QStringLiteral("SELECT rowid FROM Patient WHERE accno = ?"), {accno});
+        if (rowid.isValid() && !rowid.isNull())
+            out.row = db::AsShown::Row(c, QStringLiteral("Patient"), rowid.toLongLong(), kEditorColumns);
+        return out;
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "client" << accno << "not read:" << e.what();
+        return Fail(db::CannotReadText(e));
+    }
+}
+
+Result<std::optional<db::AsShown>> ReadClientForEditor(qint64 rowid)
+{
+    try {
+        db::Connection c = db::Connection::open(G().MainDataDb, true);
+        return db::AsShown::Row(c, QStringLiteral("Patient"), rowid, kEditorColumns);
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "client row" << rowid << "not read:" << e.what();
         return Fail(db::CannotReadText(e));
     }
 }

@@ -6,6 +6,7 @@
 // a save that needs the cashier's word comes back as NeedsConfirmation and is run again with
 // the confirmation given.
 
+#include "platform/asshown.h"
 #include "platform/db.h"
 #include "platform/result.h"
 
@@ -64,8 +65,10 @@ struct ClientSaveOutcome {
         LimitReached,       // no temporary number is left
         NumberTaken,        // the renumber target exists
         Failed,             // a file could not be read or written
+        Stale,              // the client is no longer as the editor loaded him: nothing saved
     };
     Status status = Failed;
+    db::AsShown::State stale = db::AsShown::State::Same;  // Stale: changed or gone
     QString accno;        // the client's number after the save
     QString displayName;  // what the caller shows as the saved client
     QString message;      // the text the screen shows for anything but Saved
@@ -97,6 +100,11 @@ public:
     // storedNumber: the client being edited; currentName: its name as the caller shows it.
     ClientSaveOutcome UpdateOldPatient(const QString& storedNumber, const QString& currentName, const ClientRecord& rec,
                                        const QString& user, bool confirmed, const std::optional<QImage>& picture) const;
+    // The same for the client the editor loaded (his row as it showed him): another workstation
+    // may have changed or deleted him since, or given his number to another client. Checked
+    // inside the write; not as loaded, nothing is saved (Stale).
+    ClientSaveOutcome UpdateOldPatient(const db::AsShown& loaded, const ClientRecord& rec, const QString& user,
+                                       bool confirmed, const std::optional<QImage>& picture) const;
 
     // Moves the ID picture from the old number to the new one and replaces it by the given
     // picture (none: removes it). The new file is written beside the old one and renamed over
@@ -105,14 +113,29 @@ public:
     QString picturePath(const QString& accno) const;
 
 private:
+    ClientSaveOutcome update(const QString& storedNumber, const db::AsShown* loaded, const QString& currentName,
+                             const ClientRecord& rec, const QString& user, bool confirmed,
+                             const std::optional<QImage>& picture) const;
     ClientSaveOutcome writeUpdate(const QString& oldNo, const QString& newNo, bool locked, const ClientRecord& rec,
-                                  const QString& user) const;
+                                  const QString& user, const db::AsShown* loaded) const;
     ClientSaveFiles files_;
 };
 
 // The client's recorded row for the editor; nothing when not recorded. A file that cannot be
 // read is logged and told: never an empty form over a client that exists.
 Result<std::optional<db::Row>> ReadClientRow(const QString& accno);
+// The client's row as the editor shows it (every column it shows, with the row's identity):
+// the row a chooser showed (none, with `stale`, when it is no longer as the chooser showed it)
+// or, without one, the row the number names; none when not recorded.
+struct EditorClient {
+    std::optional<db::AsShown> row;
+    db::AsShown::State stale = db::AsShown::State::Same;
+};
+Result<EditorClient> ReadClientForEditor(const QString& accno, const std::optional<db::AsShown>& chosen);
+// The same row again as it is now (after a save was refused); none when it is gone.
+Result<std::optional<db::AsShown>> ReadClientForEditor(qint64 rowid);
+// "last, first (middle)" of the client as the editor loaded him.
+QString LoadedClientName(const db::AsShown& loaded);
 // The first recorded value of a client column (lastname, barangay...) that begins with the
 // typed prefix, for the editor's completion; empty when none.
 Result<QString> CompleteClientField(const QString& column, const QString& prefix);

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -29,6 +30,9 @@ const QString kCash = QStringLiteral("cash");
 const QString kLabInv = QStringLiteral("labinv");
 const QString kRadInv = QStringLiteral("radinv");
 const QString kOrders = QStringLiteral("orders");
+const QString kData = QStringLiteral("data");
+// One connection attaches at most eleven files.
+constexpr size_t kFilesPerWrite = 11;
 
 db::Connection openRead(const QString& path)
 {
@@ -177,6 +181,45 @@ QString clientNumberGone(const SaleContext& ctx, const QString& what)
                                                 "began. Choose the client again.");
 }
 
+// The client chosen for the sale, checked inside the sale's write: his row must still be there
+// with the number and names he was chosen by. Another workstation may have deleted him and
+// given his number to a new client, whose file would otherwise receive this sale. The client
+// file is part of the write when it fits; the largest charges check it beside the write.
+QString clientNotAsChosen(db::WriteTx& tx, const SaleContext& ctx, const QString& what, bool* stale)
+{
+    if (!ctx.Client)
+        return clientNumberGone(ctx, what);
+    db::AsShown::State state;
+    if (tx.has(kData)) {
+        state = ctx.Client->check(tx, kData);
+    } else {
+        db::Connection main = openRead(G().MainDataDb);
+        state = ctx.Client->check(main);
+    }
+    if (state == db::AsShown::State::Same)
+        return {};
+    *stale = true;
+    const QString client = QStringLiteral("The record of ") + ctx.CurrentClientName + QStringLiteral(" (") +
+                           ctx.CurrentClientNo + QStringLiteral(")");
+    return what + QStringLiteral(" was NOT posted. Nothing of it was recorded.\n\n") + client +
+           (state == db::AsShown::State::Gone
+                ? QStringLiteral(" is no longer there: it was removed at another workstation since the sale began.")
+                : QStringLiteral(" was changed at another workstation since the sale began: the number may belong to "
+                                 "another client now.")) +
+           QStringLiteral("\nChoose the client again.");
+}
+
+// The header row of the document just written, as the after-sale panel will act on it.
+std::optional<db::AsShown> postedRow(db::WriteTx& tx, const DocNo& number)
+{
+    const bool charge = !number.isReceipt();
+    const QString table = charge ? QStringLiteral("arvoucher") : QStringLiteral("officialreceipt");
+    const QVariant rowid = tx.value(QStringLiteral("SELECT rowid FROM {book}.%1 WHERE %2 = ?")
+                                        .arg(table, charge ? QStringLiteral("arno") : QStringLiteral("orno")),
+                                    {number.stored()});
+    return db::AsShown::Row(tx, kBook, table, rowid.toLongLong(), PostedColumns(charge));
+}
+
 bool settlesOrders(const SaleContext& ctx)
 {
     return ctx.OrdersLoaded && !ctx.LoadedOrderIds.empty();
@@ -195,6 +238,8 @@ db::WriteTx::Files filesOf(const Prepared& p, const SaleContext& ctx, bool charg
         files.push_back({files::Alias(db), files::Path(db)});
     if (settlesOrders(ctx))
         files.push_back({kOrders, G().TarnChargeDb});
+    if (ctx.Client && files.size() < kFilesPerWrite)
+        files.push_back({kData, G().MainDataDb});
     return files;
 }
 
@@ -737,7 +782,8 @@ PostResult PostSales(int kind, const SaleContext& ctxIn)
             }
             db::WriteTx tx(files);
             observeWrite(tx, files);
-            if (const QString gone = clientNumberGone(ctx, QStringLiteral("The sale")); !gone.isEmpty()) {
+            if (const QString gone = clientNotAsChosen(tx, ctx, QStringLiteral("The sale"), &result.ClientStale);
+                !gone.isEmpty()) {
                 tx.rollback();
                 result.Error = gone;
                 return result;
@@ -755,6 +801,7 @@ PostResult PostSales(int kind, const SaleContext& ctxIn)
                 continue;
             }
             writeReceipt(tx, p, ctx, kind, number);
+            result.Posted = postedRow(tx, number);
             tx.commit();
             result.SalePosted = true;
             result.PostedDocNo = number.digits();
@@ -795,13 +842,15 @@ PostResult PostCharge(const SaleContext& ctxIn)
     try {
         db::WriteTx tx(files);
         observeWrite(tx, files);
-        if (const QString gone = clientNumberGone(ctx, QStringLiteral("The charge")); !gone.isEmpty()) {
+        if (const QString gone = clientNotAsChosen(tx, ctx, QStringLiteral("The charge"), &result.ClientStale);
+            !gone.isEmpty()) {
             tx.rollback();
             result.Error = gone;
             return result;
         }
         const DocNo number = GetNewDocNo(tx, DocKind::Invoice);
         writeCharge(tx, p, ctx, number);
+        result.Posted = postedRow(tx, number);
         tx.commit();
         result.SalePosted = true;
         result.PostedDocNo = number.digits();
@@ -826,24 +875,31 @@ void UnpostReceipt(const DocNo& receipt)
     tx.commit();
 }
 
-void RedateReceipt(const QDate& date, const QTime& time, const DocNo& n)
+namespace {
+
+db::WriteTx::Files redateFiles(bool charge)
+{
+    db::WriteTx::Files files{{kCash, G().CashierDb}, {kBook, G().BookDb}};
+    if (charge)
+        files.insert(files.end(), {{kLabInv, G().LabInvDb}, {kRadInv, G().RadInvDb}});
+    for (exams::Exam k : exams::kResultOrder)
+        files.push_back({ProcAlias(k), ProcDbPath(k)});
+    return files;
+}
+
+void redateReceipt(db::WriteTx& tx, const QDate& date, const QTime& time, const DocNo& n)
 {
     const QString stamp = dates::IsoDateTime(QDateTime(date, time, Qt::UTC));
     const QString T = dates::Time12(time);
-    db::WriteTx::Files files{{kCash, G().CashierDb}, {kBook, G().BookDb}};
-    for (exams::Exam k : exams::kResultOrder)
-        files.push_back({ProcAlias(k), ProcDbPath(k)});
-    db::WriteTx tx(files);
     // The item ledgers keep the time of day they were posted at: a re-date writes their dates only.
     tx.exec(QStringLiteral("UPDATE {cash}.ledger SET dates = ? WHERE ref = ? AND refno = ?"), {stamp, n.ref(), n.digits()});
     tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET ordate = ? WHERE orno = ?"), {stamp, n.stored()});
     tx.exec(QStringLiteral("UPDATE {book}.ledger SET dates = ? WHERE refno = ?"), {dates::Iso(date), n.stored()});
     for (exams::Exam k : exams::kResultOrder)
         redateRecords(tx, ProcAlias(k), "orno", n, date, T);
-    tx.commit();
 }
 
-void RedateCharge(const QDate& date, const QTime& time, const DocNo& n, std::optional<bool> post)
+void redateCharge(db::WriteTx& tx, const QDate& date, const QTime& time, const DocNo& n, std::optional<bool> post)
 {
     const QString stamp = dates::IsoDateTime(QDateTime(date, time, Qt::UTC));
     const QString d = dates::Iso(date);
@@ -851,10 +907,6 @@ void RedateCharge(const QDate& date, const QTime& time, const DocNo& n, std::opt
     // The state columns are written only when the state is given.
     const QString state = post ? QStringLiteral(", posted = %1, cancelled = %2").arg(*post ? 1 : 0).arg(*post ? 0 : 1) : QString();
     const QString bookState = post ? QStringLiteral(", posted = %1").arg(*post ? 1 : 0) : QString();
-    db::WriteTx::Files files{{kCash, G().CashierDb}, {kBook, G().BookDb}, {kLabInv, G().LabInvDb}, {kRadInv, G().RadInvDb}};
-    for (exams::Exam k : exams::kResultOrder)
-        files.push_back({ProcAlias(k), ProcDbPath(k)});
-    db::WriteTx tx(files);
     tx.exec(QStringLiteral("UPDATE {book}.ledger SET dates = ?%1 WHERE refno = ?").arg(bookState), {d, n.stored()});
     // The item ledgers keep the time of day they were posted at: a re-date writes their dates only.
     tx.exec(QStringLiteral("UPDATE {cash}.ledger SET dates = ?%1 WHERE ref = ? AND refno = ?").arg(state),
@@ -865,7 +917,98 @@ void RedateCharge(const QDate& date, const QTime& time, const DocNo& n, std::opt
     tx.exec(QStringLiteral("UPDATE {book}.arvoucher SET ardate = ? WHERE arno = ?"), {stamp, n.stored()});
     for (exams::Exam k : exams::kResultOrder)
         redateRecords(tx, ProcAlias(k), "csno", n, date, T);
+}
+
+bool postedCharge(const db::AsShown& posted)
+{
+    return posted.table().compare(QStringLiteral("arvoucher"), Qt::CaseInsensitive) == 0;
+}
+
+// The number the posted document's header row holds now.
+std::optional<DocNo> numberOfRow(db::Connection& c, const QString& schema, const db::AsShown& posted)
+{
+    const bool charge = postedCharge(posted);
+    const QVariant stored = c.value(QStringLiteral("SELECT %1 FROM \"%2\".%3 WHERE rowid = ?")
+                                        .arg(charge ? QStringLiteral("arno") : QStringLiteral("orno"), schema, posted.table()),
+                                    {posted.rowid()});
+    const Result<DocNo> n = DocNo::FromStored(stored.toString());
+    if (!n || n->isReceipt() == charge)
+        return std::nullopt;
+    return n.value();
+}
+
+}  // namespace
+
+void RedateReceipt(const QDate& date, const QTime& time, const DocNo& n)
+{
+    db::WriteTx tx(redateFiles(false));
+    redateReceipt(tx, date, time, n);
     tx.commit();
+}
+
+void RedateCharge(const QDate& date, const QTime& time, const DocNo& n, std::optional<bool> post)
+{
+    db::WriteTx tx(redateFiles(true));
+    redateCharge(tx, date, time, n, post);
+    tx.commit();
+}
+
+QStringList PostedColumns(bool charge)
+{
+    // A receipt's explanation carries its cancelled mark; an invoice's state is on its lines.
+    return charge ? QStringList{QStringLiteral("explanation")}
+                  : QStringList{QStringLiteral("payor"), QStringLiteral("explanation")};
+}
+
+PostedNow PostedDocumentNow(const db::AsShown& posted)
+{
+    PostedNow now;
+    try {
+        db::Connection c = openRead(G().BookDb);
+        now.stale = posted.check(c);
+        if (now.stale == db::AsShown::State::Same)
+            now.number = numberOfRow(c, QStringLiteral("main"), posted);
+        if (now.stale == db::AsShown::State::Same && !now.number)
+            now.stale = db::AsShown::State::Changed;
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "posted document not read again:" << e.message;
+        now.error = db::CannotReadText(e);
+    }
+    return now;
+}
+
+PostedNow RedatePosted(const db::AsShown& posted, const QDate& date, const QTime& time)
+{
+    PostedNow now;
+    const bool charge = postedCharge(posted);
+    try {
+        db::WriteTx tx(redateFiles(charge));
+        now.stale = posted.check(tx, kBook);
+        if (now.stale != db::AsShown::State::Same)
+            return now;
+        const std::optional<DocNo> n = numberOfRow(tx.connection(), tx.schemaOf(kBook), posted);
+        // Cancelled since on another workstation: a re-date would make it posted again.
+        const auto cancelled = [&](const QString& ledger) {
+            return n && tx.value(QStringLiteral("SELECT 1 FROM {%1}.ledger WHERE ref = ? AND refno = ? AND cancelled <> 0 LIMIT 1")
+                                     .arg(ledger),
+                                 {n->ref(), n->digits()})
+                            .isValid();
+        };
+        if (!n || (charge && (cancelled(kCash) || cancelled(kLabInv) || cancelled(kRadInv)))) {
+            now.stale = db::AsShown::State::Changed;
+            return now;
+        }
+        if (charge)
+            redateCharge(tx, date, time, *n, true);
+        else
+            redateReceipt(tx, date, time, *n);
+        tx.commit();
+        now.number = n;
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "posted document not re-dated:" << e.message;
+        now.error = e.message;
+    }
+    return now;
 }
 
 Result<> RedatePosted(bool charge, const QDate& date, const QTime& time, const QString& number)

@@ -11,6 +11,7 @@
 #include "cashier/core/books.h"
 #include "framework/docno.h"
 #include "framework/examkinds.h"
+#include "platform/asshown.h"
 #include "platform/db.h"
 #include "platform/money.h"
 #include "platform/result.h"
@@ -42,6 +43,11 @@ enum PayKind { PayCash = 0, PayCard = 1, PayCheck = 2 };
 struct SaleContext {
     QString CurrentClientNo;
     QString CurrentClientName;
+    // The client as the sale was begun for him: his Patient row with his number and names as
+    // chosen (ClientShownColumns). Inside its write the posting checks that the row is still
+    // there and still as chosen: the number may name another client by then. Without it the
+    // number must still name a client.
+    std::optional<db::AsShown> Client;
     QString CurrentUser;
     // Payment panel fields, as the panel holds them.
     QString CustomerName;
@@ -80,6 +86,10 @@ struct PostResult {
     QString PostedDocNo;  // the seven digits of the receipt or invoice
     QString Error;        // why nothing was posted; empty when the cashier cancelled
     QStringList Warnings; // notices for the screen to show, posted or not
+    // Nothing was posted because the client is no longer as chosen: he must be chosen again.
+    bool ClientStale = false;
+    // The document's header row as posted (PostedColumns): what the after-sale panel acts on.
+    std::optional<db::AsShown> Posted;
 };
 
 // PostSales(kind): a cash, card or check sale becomes an official receipt.
@@ -99,6 +109,23 @@ void RedateCharge(const QDate& date, const QTime& time, const DocNo& invoice, st
 // The sale screen's new date of the document it has just posted (a charge stays posted); a
 // failure is the database's reason.
 Result<> RedatePosted(bool charge, const QDate& date, const QTime& time, const QString& number);
+
+// The document the after-sale panel shows, by its header row as posted. Another workstation
+// may renumber it meanwhile (it is still the same document, under its new number) or give its
+// old number to another document; a change of whom it is for or of its state (cancelled)
+// refuses the reprint and the re-date.
+struct PostedNow {
+    std::optional<DocNo> number;  // the number it has now; none when refused
+    db::AsShown::State stale = db::AsShown::State::Same;
+    QString error;  // a file could not be read or written (its reason)
+};
+// The header columns compared: whom the document is for and its state.
+QStringList PostedColumns(bool charge);
+// The document's number now, when it is still as posted.
+PostedNow PostedDocumentNow(const db::AsShown& posted);
+// The re-date of the posted document under the number it has now, checked inside its write (a
+// charge cancelled since is not made posted again).
+PostedNow RedatePosted(const db::AsShown& posted, const QDate& date, const QTime& time);
 
 // ---------------------------------------------------------------------------------------
 // Helpers of the postings. The ones that take a write run inside it and use its aliases:

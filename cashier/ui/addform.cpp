@@ -2,6 +2,7 @@
 
 #include "cashier/core/cashierglobals.h"
 #include "cashier/core/clientfields.h"
+#include "cashier/core/clients.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/settingkeys.h"
@@ -104,8 +105,6 @@ AddForm::AddForm(QWidget* parent) : PopupForm(QStringLiteral("AddForm"), parent)
     } else {
         PutInfos(false);
     }
-    for (int i : {0, 1, 2})
-        aText_[size_t(i)]->setReadOnly(locked_);
     recolour();
     startFormAnimation(Qt::black, formColor());
 }
@@ -228,17 +227,29 @@ void AddForm::showSilhouette()
 
 void AddForm::PutInfos(bool adds)
 {
-    const QDate today = clock::Today();
-    std::optional<db::Row> row;
+    loaded_.reset();
     if (!adds) {
-        // Never an empty form over a client that exists: saving it would write blanks.
-        Result<std::optional<db::Row>> read = ReadClientRow(CG().CurrentClientNo);
-        if (read)
-            row = std::move(read).value();
-        else
+        // Never an empty form over a client that exists: saving it would write blanks. The
+        // chooser hands over the client's row as it showed him: another client may have his
+        // number by now.
+        const CashierGlobals& cg = CG();
+        const bool chosen = cg.CurrentClientShown && cg.CurrentClientShown->text(QStringLiteral("accno")) == cg.CurrentClientNo;
+        const Result<EditorClient> read =
+            ReadClientForEditor(cg.CurrentClientNo, chosen ? cg.CurrentClientShown : std::nullopt);
+        if (!read)
             loadProblem_ = read.error();
+        else if (read->stale != db::AsShown::State::Same)
+            loadProblem_ = ClientNotAsShownText(read->stale, cg.CurrentClientName);
+        else
+            loaded_ = read->row;
     }
-    if (!row) {
+    showLoaded();
+}
+
+void AddForm::showLoaded()
+{
+    const QDate today = clock::Today();
+    if (!loaded_) {
         for (QLineEdit* f : aText_)
             f->clear();
         aText_[3]->setText(dates::LongDate(today));
@@ -255,7 +266,7 @@ void AddForm::PutInfos(bool adds)
         showSilhouette();
         return;
     }
-    const db::Row& r = *row;
+    const db::AsShown& r = *loaded_;
     storedNumber_ = r.text(QStringLiteral("accno"));
     const char* cols[] = {"lastname", "firstname", "middlename"};
     for (int i = 0; i < 3; ++i)
@@ -285,6 +296,8 @@ void AddForm::PutInfos(bool adds)
     }
     locked_ = saver_.LockEdits(storedNumber_);
     lockPic_->setVisible(locked_);
+    for (int i : {0, 1, 2})
+        aText_[size_t(i)]->setReadOnly(locked_);
 }
 
 int AddForm::indexOf(QObject* w) const
@@ -524,8 +537,9 @@ void AddForm::saveAction()
     const QString user = G().CurrentUser;
     ClientSaveOutcome o;
     for (bool confirmed = false;;) {
-        o = adding_ ? saver_.SaveNewPatient(rec, user, confirmed, picture_)
-                    : saver_.UpdateOldPatient(storedNumber_, cg.SavedClientName, rec, user, confirmed, picture_);
+        o = adding_   ? saver_.SaveNewPatient(rec, user, confirmed, picture_)
+            : loaded_ ? saver_.UpdateOldPatient(*loaded_, rec, user, confirmed, picture_)
+                      : saver_.UpdateOldPatient(storedNumber_, cg.SavedClientName, rec, user, confirmed, picture_);
         if (o.status != ClientSaveOutcome::NeedsConfirmation)
             break;
         const int a = ui::ShowMessage(ui::MessageRequest{.text = o.message, .layout = 2, .defaultButton = 2});
@@ -534,6 +548,24 @@ void AddForm::saveAction()
             return;
         }
         confirmed = true;
+    }
+    if (o.status == ClientSaveOutcome::Stale) {
+        // Nothing was saved: the client is shown again as he is now, or the editor closes
+        // when he is gone.
+        ui::ShowMessage(kCrLf + o.message);
+        const Result<std::optional<db::AsShown>> now = ReadClientForEditor(loaded_->rowid());
+        if (!now)
+            boxes::Warning(now.error(), this);
+        if (o.stale == db::AsShown::State::Changed && now && now->has_value()) {
+            loaded_ = now.value();
+            showLoaded();
+            recolour();
+            aText_[0]->setFocus();
+            return;
+        }
+        cg.SavedClientName.clear();
+        close();
+        return;
     }
     if (o.status == ClientSaveOutcome::Saved) {
         cg.SavedClientName = o.displayName;

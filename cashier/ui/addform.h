@@ -34,6 +34,8 @@ public:
     const std::optional<QImage>& picture() const { return picture_; }
 
     void PutInfos(bool adds);
+    // The client the editor loaded, as it showed him; none when adding.
+    const std::optional<db::AsShown>& loaded() const { return loaded_; }
     void pictureAction();
     void saveAction();
     // Field 4, 5, 14 or 15 as a double-click, Space or its ".." button runs it.
@@ -52,6 +54,8 @@ private:
     void showSilhouette();
     void setAutoIndicator(bool on);
     void recolour();
+    // Fills the fields from the loaded client, or blank for a new one.
+    void showLoaded();
     ClientRecord record() const;
     int indexOf(QObject* w) const;
 
@@ -60,6 +64,7 @@ private:
     bool locked_ = false;
     QString loadProblem_;  // the edited client could not be read: said, and the editor closes
     bool autoSearch_ = false;
+    std::optional<db::AsShown> loaded_;
     QString storedNumber_ = QStringLiteral("AUTO");
     QString storedPicPath_;
     std::optional<QImage> picture_;

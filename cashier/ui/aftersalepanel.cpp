@@ -77,6 +77,11 @@ void AfterSalePanel::setDate(const QString& text)
     date_->setText(text);
 }
 
+void AfterSalePanel::setHint(const QString& text)
+{
+    hint_->setText(text);
+}
+
 void AfterSalePanel::setRateGlyph(const QString& glyph, const QString& tip)
 {
     checker_->setText(glyph);

@@ -32,6 +32,8 @@ public:
     // Opens with the focus on the next-customer button.
     void open(const AfterSaleView& view);
     void setDate(const QString& text);
+    // The reprint hint again, with the number the document has now.
+    void setHint(const QString& text);
     void setRateGlyph(const QString& glyph, const QString& tip);
     // F4 a new date, F5 the reprint, Enter on the button the next customer.
     bool panelKey(int key);

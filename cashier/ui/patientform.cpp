@@ -47,10 +47,13 @@ std::function<void()>& PatientForm::ClientEditor()
     return editor;
 }
 
-std::function<PatientForm::DeleteResult(const QString&)>& PatientForm::ClientDelete()
+std::function<PatientForm::DeleteResult(const db::AsShown&)>& PatientForm::ClientDelete()
 {
-    static std::function<DeleteResult(const QString&)> del = [](const QString& accno) {
-        switch (ClientStore().remove(accno)) {
+    static std::function<DeleteResult(const db::AsShown&)> del = [](const db::AsShown& client) {
+        const ClientStore::ShownDelete d = ClientStore().removeShown(client);
+        if (d.stale != db::AsShown::State::Same)
+            return d.stale == db::AsShown::State::Gone ? DeleteResult::Gone : DeleteResult::Changed;
+        switch (d.outcome) {
         case DeleteOutcome::NotTemporary: return DeleteResult::NotTemporary;
         case DeleteOutcome::InUse: return DeleteResult::InUse;
         case DeleteOutcome::Deleted: return DeleteResult::Deleted;
@@ -173,6 +176,7 @@ void PatientForm::fill()
     if (!companyList_) {
         cg.CurrentClientNo.clear();
         cg.CurrentClientName.clear();
+        cg.CurrentClientShown.reset();
         cg.CurrentCaseNo.clear();
     }
     cg.CurrentRoomCode.clear();
@@ -305,6 +309,10 @@ void PatientForm::select()
         cg.ChargeToName = c.nems;
     } else {
         const ClientRow c = model_.client(row);
+        std::optional<db::AsShown> shown = stillShown(c);
+        if (!shown)
+            return;
+        cg.CurrentClientShown = std::move(shown);
         cg.CurrentClientNo = c.accno;
         cg.CurrentClientName = c.nems2;
         cg.CurrentCaseNo.clear();
@@ -349,17 +357,40 @@ bool PatientForm::rowAction(int column)
             select();
         return false;
     }
+    if (column == 0) {
+        select();
+        return true;
+    }
+    if (column < 1 || column > 3)
+        return true;
     const ClientRow c = model_.client(currentRow());
+    const std::optional<db::AsShown> shown = stillShown(c);
+    if (!shown)
+        return true;
     CG().CurrentClientNo = c.accno;
     CG().CurrentClientName = c.nems2;
     switch (column) {
-    case 0: select(); break;
     case 1: orders(); break;
-    case 2: remove(); break;
-    case 3: edit(); break;
+    case 2: remove(*shown); break;
+    case 3: edit(*shown); break;
     default: break;
     }
     return true;
+}
+
+std::optional<db::AsShown> PatientForm::stillShown(const ClientRow& c)
+{
+    ClientNow now = ReadClientAsShown(c.accno, c.lastname, c.firstname, c.middlename);
+    if (!now.problem.isEmpty()) {
+        boxes::Warning(now.problem, this);
+        return std::nullopt;
+    }
+    if (now.row)
+        return std::move(now.row);
+    oneButton(kCrLf + ClientNotAsShownText(now.state, c.nems2));
+    rebuildCopy([this] { load(popText_->text()); });
+    popText_->setFocus();
+    return std::nullopt;
 }
 
 void PatientForm::orders()
@@ -377,7 +408,7 @@ void PatientForm::orders()
     }
     if (has.value()) {
         select();
-        CG().HasClinicOrders = true;
+        CG().HasClinicOrders = chosen_;
         return;
     }
     boxes::Information(QStringLiteral("There's no Payment Order from the Clinic for Client:") + kCrLf + kCrLf + c.nems2, this);
@@ -387,7 +418,7 @@ void PatientForm::orders()
     });
 }
 
-void PatientForm::remove()
+void PatientForm::remove(const db::AsShown& client)
 {
     if (!ClientDelete())
         return;
@@ -413,10 +444,17 @@ void PatientForm::remove()
                                            .defaultButton = 2}) != 1)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const DeleteResult r = ClientDelete()(c.accno);
+    const DeleteResult r = ClientDelete()(client);
     QApplication::restoreOverrideCursor();
     if (r == DeleteResult::InUse) {
         oneButton(inUse);
+        return;
+    }
+    if (r == DeleteResult::Changed || r == DeleteResult::Gone) {
+        oneButton(kCrLf + ClientNotAsShownText(r == DeleteResult::Gone ? db::AsShown::State::Gone : db::AsShown::State::Changed,
+                                               c.nems2));
+        rebuildCopy([this] { load(popText_->text()); });
+        popText_->setFocus();
         return;
     }
     if (r == DeleteResult::Failed)
@@ -426,11 +464,12 @@ void PatientForm::remove()
     popText_->setFocus();
 }
 
-void PatientForm::edit()
+void PatientForm::edit(const db::AsShown& client)
 {
     if (!ClientEditor())
         return;
     CashierGlobals& cg = CG();
+    cg.CurrentClientShown = client;
     cg.AddMode = 0;
     cg.SavedClientName = cg.CurrentClientName;
     cg.PosMode = 0;
@@ -471,8 +510,10 @@ void PatientForm::finalClose()
 {
     if (chosen_)
         return;
-    if (!companyList_)
+    if (!companyList_) {
         CG().CurrentClientNo.clear();
+        CG().CurrentClientShown.reset();
+    }
     CG().ChargeMode = kChargeCancelled;
 }
 

@@ -6,9 +6,11 @@
 
 #include "cashier/ui/salemodels.h"
 #include "framework/ui/popupform.h"
+#include "platform/asshown.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -46,10 +48,11 @@ public:
     // The client record editor (AddForm unless a test replaces it): called with AddMode set
     // (-1 add, 0 edit); returns when it has closed. Without it, add and edit are not offered.
     static std::function<void()>& ClientEditor();
-    // Deleting a temporary client without records (the record panel's own rule); without it,
-    // delete is not offered.
-    enum class DeleteResult { NotTemporary, InUse, Deleted, Failed };
-    static std::function<DeleteResult(const QString& accno)>& ClientDelete();
+    // Deleting a temporary client without records (the record panel's own rule), the one whose
+    // Patient row the list showed (Changed, Gone: his row is no longer as shown, nothing was
+    // deleted); without it, delete is not offered.
+    enum class DeleteResult { NotTemporary, InUse, Deleted, Failed, Changed, Gone };
+    static std::function<DeleteResult(const db::AsShown& client)>& ClientDelete();
 
 protected:
     void firstActivated() override;
@@ -69,9 +72,12 @@ private:
     void currentChanged();
     void select();
     void second();
+    // The client of a row read again from the server, still as the row shows him; otherwise
+    // the user is told and the list is read again as it is now.
+    std::optional<db::AsShown> stillShown(const ClientRow& c);
     void orders();
-    void remove();
-    void edit();
+    void remove(const db::AsShown& client);
+    void edit(const db::AsShown& client);
     void columnAction();
     void searchChanged();
     void searchEnter();

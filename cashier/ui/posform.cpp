@@ -1,6 +1,7 @@
 #include "posform.h"
 
 #include "cashier/core/cashierglobals.h"
+#include "cashier/core/clients.h"
 #include "cashier/core/payment.h"
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
@@ -75,7 +76,20 @@ POSForm::POSForm(QWidget* parent) : PopupForm(QStringLiteral("POSForm"), parent)
         cg.CurrentSenior = false;
         cg.HasClinicOrders = false;
         cg.CurrentClientName = QStringLiteral("--- Search/Edit/Cancel/Re-Print MODE ---");
+    } else if (!cg.CurrentClientNo.isEmpty()) {
+        // The client as the chooser showed him, or as his number names him now: the posting
+        // checks that he is still the one.
+        if (cg.CurrentClientShown && cg.CurrentClientShown->text(QStringLiteral("accno")) == cg.CurrentClientNo) {
+            client_ = cg.CurrentClientShown;
+        } else {
+            const Result<std::optional<db::AsShown>> now = ReadClientAsShown(cg.CurrentClientNo);
+            if (now)
+                client_ = now.value();
+            else
+                loadProblem_ += kCrLf + now.error();
+        }
     }
+    cg.CurrentClientShown.reset();
     const ClientRoom room = GetRoomTypes(cg.CurrentClientNo, cg.PosMode);
     priceRoom_ = room.room;
     roomSuffix_ = room.suffix;

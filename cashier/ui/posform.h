@@ -24,6 +24,7 @@
 #include <QDate>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QLabel;
 class QTableView;
@@ -135,6 +136,11 @@ private:
     SaleContext saleContext() const;
     bool posted(const PostResult& r);
     void openAfterSale(const QString& kind, bool charge);
+    // The document just posted, read again by its row: false (the user told) when it is no
+    // longer as posted; its number follows a renumber made elsewhere.
+    bool postedStillShown();
+    void showPostedNumber(const DocNo& number);
+    QString postedShown() const;
     void nextCustomer();
     void redate();
     void reprint();
@@ -164,7 +170,11 @@ private:
     Panel panel_ = Panel::None;
     QString agentText_;
     int pickField_ = 2;
+    // The client the sale is for, as chosen (his Patient row); none when it was not found.
+    std::optional<db::AsShown> client_;
     QString postedDocNo_;
+    std::optional<db::AsShown> postedRow_;  // the header row of the document just posted
+    QString postedCustomer_;
     bool postedCharge_ = false;
     bool gridEnabled_ = true;
     bool ratesHidden_ = false;

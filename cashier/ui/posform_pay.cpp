@@ -91,6 +91,7 @@ SaleContext POSForm::saleContext() const
     SaleContext s;
     s.CurrentClientNo = cg.CurrentClientNo;
     s.CurrentClientName = cg.CurrentClientName;
+    s.Client = client_;
     s.CurrentUser = G().CurrentUser;
     const Payer payer = pay_->payer();
     s.CustomerName = payer.customer;
@@ -126,9 +127,14 @@ bool POSForm::posted(const PostResult& r)
     if (!r.SalePosted) {
         if (!r.Error.isEmpty())
             message(kCrLf + r.Error);
+        // The client is no longer the one chosen: the sale ends unposted and the client is
+        // chosen again (the main screen opens the chooser after a sale begun from it).
+        if (r.ClientStale)
+            nextCustomer();
         return false;
     }
     postedDocNo_ = r.PostedDocNo;
+    postedRow_ = r.Posted;
     // The engine settled exactly the orders loaded, inside the posting's own write.
     ordersLoaded_ = false;
     loadedOrderIds_.clear();
@@ -310,6 +316,7 @@ void POSForm::openAfterSale(const QString& kind, bool charge)
     const Result<DocNo> posted = DocNo::FromDigits(charge ? DocKind::Invoice : DocKind::Receipt, postedDocNo_);
     v.hint = QStringLiteral("PRESS F5 to Re-Print ") + (posted ? posted->shown() : postedDocNo_);
     v.customer = charge ? cg.CurrentClientName : pay_->payer().customer;
+    postedCustomer_ = v.customer;
     v.net = pay_->netText();
     v.paidCaption = charge ? QStringLiteral("Charged Amount") : QStringLiteral("Tendered Amount");
     v.paid = charge ? pay_->netText() : pay_->tenderedText();
@@ -373,6 +380,37 @@ void POSForm::printSlip(int copies)
             break;
 }
 
+QString POSForm::postedShown() const
+{
+    const Result<DocNo> n = DocNo::FromDigits(postedCharge_ ? DocKind::Invoice : DocKind::Receipt, postedDocNo_);
+    return (n ? n->shown() : postedDocNo_) + QStringLiteral(" of ") + postedCustomer_;
+}
+
+void POSForm::showPostedNumber(const DocNo& number)
+{
+    if (number.digits() == postedDocNo_)
+        return;
+    postedDocNo_ = number.digits();
+    afterSale_->setHint(QStringLiteral("PRESS F5 to Re-Print ") + number.shown());
+}
+
+bool POSForm::postedStillShown()
+{
+    if (!postedRow_)
+        return true;
+    const PostedNow now = PostedDocumentNow(*postedRow_);
+    if (!now.error.isEmpty()) {
+        boxes::Warning(now.error, this);
+        return false;
+    }
+    if (!now.number) {
+        message(kCrLf + db::AsShown::Text(now.stale, postedShown()));
+        return false;
+    }
+    showPostedNumber(*now.number);
+    return true;
+}
+
 // The reprint key gives one copy, whatever "Print 2x" says.
 void POSForm::reprint()
 {
@@ -380,6 +418,8 @@ void POSForm::reprint()
         message(PrintingTurnedOffText());
         return;
     }
+    if (!postedStillShown())
+        return;
     printSlip(1);
 }
 
@@ -398,7 +438,19 @@ void POSForm::redate()
         }
     }
     const QTime time = clock::Now().time();
-    if (const Result<> done = RedatePosted(postedCharge_, date, time, postedDocNo_); !done) {
+    if (postedRow_) {
+        // The document's own row, whatever number it has by now.
+        const PostedNow done = RedatePosted(*postedRow_, date, time);
+        if (!done.error.isEmpty()) {
+            message(kCrLf + QStringLiteral("The date could not be changed.") + kCrLf + done.error);
+            return;
+        }
+        if (!done.number) {
+            message(kCrLf + db::AsShown::Text(done.stale, postedShown()));
+            return;
+        }
+        showPostedNumber(*done.number);
+    } else if (const Result<> done = RedatePosted(postedCharge_, date, time, postedDocNo_); !done) {
         message(kCrLf + QStringLiteral("The date could not be changed.") + kCrLf + done.error());
         return;
     }
