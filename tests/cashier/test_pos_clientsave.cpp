@@ -2,6 +2,7 @@
 // file that names it, all or nothing.
 #include "test_main_fixture.h"
 
+#include "cashier/core/clients.h"
 #include "cashier/core/clientsave.h"
 #include "framework/globals.h"
 #include "platform/db.h"
@@ -424,6 +425,62 @@ private slots:
                              qPrintable(column + QStringLiteral(": ") + plan));
             }
         QVERIFY(!CompleteClientField(QStringLiteral("accno) FROM Patient --"), QStringLiteral("T")));
+    }
+
+    void actionsOnAClientChangedElsewhere_data()
+    {
+        QTest::addColumn<bool>("save");  // else delete
+        QTest::addColumn<QString>("change");
+        for (bool save : {true, false})
+            for (const char* change : {"none", "number given to a new client", "renamed", "renumbered"})
+                QTest::newRow(qPrintable(QString(save ? "save, " : "delete, ") + change)) << save << QString(change);
+    }
+
+    // A screen shows ZULU (T000009) and acts on him after another workstation deleted him and
+    // gave his number to YANKEE, renamed or renumbered him: the save and the delete check his
+    // row and change nothing then. Unchanged, they go through.
+    void actionsOnAClientChangedElsewhere()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, change);
+        test::Sandbox sb;
+        test::addClient(sb, QStringLiteral("T000009"), QStringLiteral("ZULU"));
+        const Result<EditorClient> loaded = ReadClientForEditor(QStringLiteral("T000009"), std::nullopt);
+        QVERIFY(loaded && loaded->row);
+        const Result<std::optional<db::AsShown>> shown = ReadClientAsShown(QStringLiteral("T000009"));
+        QVERIFY(shown && shown->has_value());
+        if (change == "number given to a new client") {
+            sb.exec(test::kMainData, QStringLiteral("DELETE FROM patient WHERE accno = 'T000009'"));
+            test::addClient(sb, QStringLiteral("T000009"), QStringLiteral("YANKEE"));
+        } else if (change == "renamed") {
+            sb.exec(test::kMainData, QStringLiteral("UPDATE patient SET lastname = 'ZULUETA' WHERE accno = 'T000009'"));
+        } else if (change == "renumbered") {
+            sb.exec(test::kMainData, QStringLiteral("UPDATE patient SET accno = 'T000010' WHERE accno = 'T000009'"));
+        }
+        const QString before = snapshot(sb);
+        if (save) {
+            const ClientSaveOutcome o = ClientSaver().UpdateOldPatient(
+                *loaded->row, record(QStringLiteral("ZULU"), QStringLiteral("JUAN"), QStringLiteral("SANTOS"),
+                                     QStringLiteral("T000009")),
+                QStringLiteral("cashier1"), true, std::nullopt);
+            if (change == "none") {
+                QCOMPARE(o.status, ClientSaveOutcome::Saved);
+                return;
+            }
+            QCOMPARE(o.status, ClientSaveOutcome::Stale);
+            QVERIFY2(o.message.contains("ZULU, JUAN (SANTOS)") && o.message.contains("another workstation"),
+                     qPrintable(o.message));
+        } else {
+            const ClientStore::ShownDelete d = ClientStore().removeShown(*shown.value());
+            if (change == "none") {
+                QCOMPARE(d.outcome, DeleteOutcome::Deleted);
+                QCOMPARE(sb.value(test::kMainData, QStringLiteral("SELECT count(*) FROM patient")).toInt(), 0);
+                return;
+            }
+            QCOMPARE(d.outcome, DeleteOutcome::Failed);
+            QVERIFY(d.stale != db::AsShown::State::Same);
+        }
+        QCOMPARE(snapshot(sb), before);
     }
 };
 

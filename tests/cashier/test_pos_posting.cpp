@@ -3,6 +3,7 @@
 #include "support/testkit.h"
 
 #include "cashier/core/basket.h"
+#include "cashier/core/clients.h"
 #include "cashier/core/posting.h"
 #include "framework/globals.h"
 #include "platform/clock.h"
@@ -145,6 +146,8 @@ private slots:
     void fileNumberGivenToRowWithout();
     void clientNumberNoLongerRecorded_data();
     void clientNumberNoLongerRecorded();
+    void chosenClientReplaced_data();
+    void chosenClientReplaced();
 };
 
 void PostingTest::cashSaleRowByRow()
@@ -882,6 +885,55 @@ void PostingTest::clientNumberNoLongerRecorded()
     QCOMPARE(box.value(kLabRes, "SELECT accno FROM xControls").toString(), QString("T000001"));
     if (!charge)
         QVERIFY(box.value(kBook, "SELECT payor FROM officialreceipt").toString().endsWith(" - T000001"));
+}
+
+void PostingTest::chosenClientReplaced_data()
+{
+    QTest::addColumn<bool>("charge");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("receipt, number given to a new client") << false << true;
+    QTest::newRow("charge, number given to a new client") << true << true;
+    QTest::newRow("receipt, still the one chosen") << false << false;
+    QTest::newRow("charge, still the one chosen") << true << false;
+}
+
+// The sale was begun for WHISKEY (T000003). Another workstation deletes him and gives his
+// number to XRAY before the sale is posted: nothing is posted, and XRAY gets no laboratory
+// file holding WHISKEY's examinations. Still the one chosen, the sale posts and hands back the
+// document's header row.
+void PostingTest::chosenClientReplaced()
+{
+    QFETCH(bool, charge);
+    QFETCH(bool, replaced);
+    test::Sandbox box;
+    library(box);
+    patient(box, "T000003");
+    box.exec(kMainData, "UPDATE patient SET lastname='WHISKEY' WHERE accno='T000003'");
+    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300}});
+    SaleContext s = sale("T000003");
+    s.CurrentClientName = QStringLiteral("WHISKEY, JUAN (.)");
+    const Result<std::optional<db::AsShown>> chosen = ReadClientAsShown("T000003");
+    QVERIFY(chosen && chosen->has_value());
+    s.Client = chosen.value();
+    if (replaced) {
+        box.exec(kMainData, "DELETE FROM patient WHERE accno='T000003'");
+        patient(box, "T000003");
+        box.exec(kMainData, "UPDATE patient SET lastname='XRAY' WHERE accno='T000003'");
+    }
+    const auto before = rowCounts(box);
+    const PostResult r = charge ? PostCharge(s) : PostSales(PayCash, s);
+    if (!replaced) {
+        QVERIFY2(r.SalePosted, qPrintable(r.Error));
+        QVERIFY(r.Posted);
+        QCOMPARE(r.Posted->table(), charge ? QString("arvoucher") : QString("officialreceipt"));
+        QCOMPARE(box.value(kLabRes, "SELECT lastname FROM xControls").toString(), QString("WHISKEY"));
+        return;
+    }
+    QVERIFY(!r.SalePosted);
+    QVERIFY(r.ClientStale);
+    QVERIFY2(r.Error.contains("NOT posted") && r.Error.contains("WHISKEY, JUAN (.)"), qPrintable(r.Error));
+    QCOMPARE(rowCounts(box), before);
+    QCOMPARE(box.value(kLabRes, "SELECT count(*) FROM xControls").toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(PostingTest)

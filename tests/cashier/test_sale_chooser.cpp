@@ -260,6 +260,55 @@ private slots:
         QCOMPARE(c.form->model().rowCount(), 3);
     }
 
+    void actionsOnAClientChangedElsewhere_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("numberReused");
+        QTest::newRow("delete, number given to a new client") << int(Qt::Key_F5) << true;
+        QTest::newRow("select, number given to a new client") << int(Qt::Key_Return) << true;
+        QTest::newRow("edit, number given to a new client") << int(Qt::Key_F6) << true;
+        QTest::newRow("delete, renamed") << int(Qt::Key_F5) << false;
+        QTest::newRow("select, renamed") << int(Qt::Key_Return) << false;
+    }
+
+    // The list shows ZULU (T000009); another workstation deletes him and gives his number to
+    // YANKEE, or renames him. Delete, select and edit on ZULU's row act on nobody: the user is
+    // told, and the list is read again as it is now.
+    void actionsOnAClientChangedElsewhere()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, numberReused);
+        Chooser c;
+        const std::function<void()> editor = PatientForm::ClientEditor();
+        const auto restore = qScopeGuard([&editor] { PatientForm::ClientEditor() = editor; });
+        int edits = 0;
+        PatientForm::ClientEditor() = [&edits] { ++edits; };
+        saleClient(c.box, "T000009", "ZULU", "ZOE");
+        c.open(QString());
+        QTest::keyClicks(c.form->searchBox(), "zulu");
+        QCOMPARE(c.form->model().rowCount(), 1);
+        QCOMPARE(c.form->model().client(0).accno, QString("T000009"));
+        const QString now = numberReused ? "YANKEE" : "ZULUETA";
+        if (numberReused) {
+            c.box.exec(kMainData, "DELETE FROM patient WHERE accno='T000009'");
+            saleClient(c.box, "T000009", "YANKEE", "YVES");
+        } else {
+            c.box.exec(kMainData, "UPDATE patient SET lastname='ZULUETA' WHERE accno='T000009'");
+        }
+        c.box.answer(1);  // YES, should the delete be asked
+        c.key(key);
+        QCOMPARE(c.box.value(kMainData, "SELECT group_concat(lastname) FROM patient WHERE accno='T000009'").toString(), now);
+        QCOMPARE(edits, 0);
+        QVERIFY(c.form->isVisible());
+        QVERIFY(CG().CurrentClientNo.isEmpty());
+        const QString told = c.box.lastBoxText();
+        QVERIFY2(told.contains("the record of ZULU, ZOE (M.)") && told.contains("at another workstation"), qPrintable(told));
+        QTRY_VERIFY(!c.form->preparing());
+        for (int r = 0; r < c.form->model().rowCount(); ++r)
+            QVERIFY(!c.form->model().client(r).nems2.startsWith("ZULU, "));
+        QCOMPARE(c.form->model().rowCount(), numberReused ? 0 : 1);
+    }
+
     // While the local copy waits (here for a write that holds the server's client file) the
     // window lives: it says that the list is being prepared, takes what is typed, and Esc leaves
     // at once. Once the copy is done the list shows what was typed.

@@ -4,6 +4,7 @@
 #include "sale_screen.h"
 #include "test_ui_support.h"
 
+#include "cashier/core/docadmin.h"
 #include "cashier/ui/patientform.h"
 #include "platform/money.h"
 #include "platform/report/report.h"
@@ -37,6 +38,10 @@ private slots:
     void packageWithLockedComponent();
     void grossSurcharge();
     void redateAndReprint();
+    void clientReplacedBeforePosting_data();
+    void clientReplacedBeforePosting();
+    void afterSaleActsOnThePostedDocument_data();
+    void afterSaleActsOnThePostedDocument();
     void slipAfterPosting_data();
     void slipAfterPosting();
     void typedPrice_data();
@@ -351,6 +356,103 @@ void SaleScreenTest::redateAndReprint()
     s.key(Qt::Key_Escape);
     QVERIFY(!s.form->isVisible());
     QCOMPARE(CG().PosNextAction, 0);
+}
+
+void SaleScreenTest::clientReplacedBeforePosting_data()
+{
+    QTest::addColumn<bool>("numberReused");
+    QTest::newRow("deleted, number given to a new client") << true;
+    QTest::newRow("renamed") << false;
+}
+
+// Another workstation deletes the client while the sale is open and gives his number to a new
+// client (or renames him): the sale posts nothing, for neither of them, says why and ends so
+// that the client is chosen again.
+void SaleScreenTest::clientReplacedBeforePosting()
+{
+    QFETCH(bool, numberReused);
+    SaleScreen s;
+    saleClient(s.box, "T000003", "WHISKEY", "WALTER");
+    s.open("T000003", "WHISKEY, WALTER (M.)");
+    s.addItem("cbc");
+    s.key(Qt::Key_F9);
+    if (numberReused) {
+        s.box.exec(kMainData, "DELETE FROM patient WHERE accno='T000003'");
+        saleClient(s.box, "T000003", "XRAY", "XENA");
+    } else {
+        s.box.exec(kMainData, "UPDATE patient SET lastname='WHISKY' WHERE accno='T000003'");
+    }
+    s.box.answer(1);  // the slip question, should the sale be posted
+    s.key(Qt::Key_F2);
+    QCOMPARE(s.box.value(kBook, "SELECT count(*) FROM officialreceipt").toInt(), 0);
+    QCOMPARE(s.box.value(kBook, "SELECT count(*) FROM ledger").toInt(), 0);
+    QCOMPARE(s.box.value(kCashierLedger, "SELECT count(*) FROM ledger").toInt(), 0);
+    QCOMPARE(s.box.value(kLabRes, "SELECT count(*) FROM xRecords").toInt(), 0);
+    QCOMPARE(s.box.value(kLabRes, "SELECT count(*) FROM xControls").toInt(), 0);
+    QVERIFY2(s.box.lastBoxText().contains("NOT posted") && s.box.lastBoxText().contains("WHISKEY, WALTER (M.)") &&
+                 s.box.lastBoxText().contains("Choose the client again."),
+             qPrintable(s.box.lastBoxText()));
+    QVERIFY(!s.form->isVisible());
+    QCOMPARE(CG().PosNextAction, 5);  // the chooser opens again
+    QVERIFY(s.printed.empty());
+}
+
+void SaleScreenTest::afterSaleActsOnThePostedDocument_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("reprint, renumbered") << int(Qt::Key_F5) << false;
+    QTest::newRow("re-date, renumbered") << int(Qt::Key_F4) << false;
+    QTest::newRow("reprint, cancelled") << int(Qt::Key_F5) << true;
+    QTest::newRow("re-date, cancelled") << int(Qt::Key_F4) << true;
+}
+
+// The after-sale panel shows OR0000002. Another workstation renumbers it to 9 and gives 2 to
+// DELA CRUZ's receipt: the reprint and the re-date still act on the receipt just posted, under
+// its new number, never on DELA CRUZ's. Cancelled there, it is neither reprinted nor re-dated.
+void SaleScreenTest::afterSaleActsOnThePostedDocument()
+{
+    QFETCH(int, key);
+    QFETCH(bool, cancelled);
+    SaleScreen s;
+    s.box.exec(kBook, "INSERT INTO officialreceipt (orno, ordate, payor, explanation, encoder) VALUES "
+                      "('OR0000001', '2026-01-05 08:00:00', 'DELA CRUZ, JUAN M. - H000001', 'CASH PAYMENT', 'admin')");
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("cbc");
+    s.key(Qt::Key_F9);
+    s.box.answer(2);  // no slip now
+    s.key(Qt::Key_F2);
+    QCOMPARE(s.form->postedDocNo(), QString("0000002"));
+    const QString postedAt = s.box.value(kBook, "SELECT ordate FROM officialreceipt WHERE orno='OR0000002'").toString();
+    if (cancelled) {
+        s.box.exec(kBook, "UPDATE officialreceipt SET explanation='CANCELLED - ' || explanation WHERE orno='OR0000002'");
+    } else {
+        QCOMPARE(DocAdmin().Renumber(DocNo::Receipt(2), DocNo::Receipt(9)).status, DocRenumberOutcome::Renumbered);
+        QCOMPARE(DocAdmin().Renumber(DocNo::Receipt(1), DocNo::Receipt(2)).status, DocRenumberOutcome::Renumbered);
+    }
+    const QString ours = cancelled ? "OR0000002" : "OR0000009";
+    if (key == Qt::Key_F4)
+        s.box.answerInput("03/01/2026");
+    s.key(key);
+    const QString dela = s.box.value(kBook, "SELECT ordate FROM officialreceipt WHERE payor LIKE 'DELA CRUZ%'").toString();
+    QCOMPARE(dela, QString("2026-01-05 08:00:00"));
+    const QString oursNow = s.box.value(kBook, "SELECT ordate FROM officialreceipt WHERE orno=?", {ours}).toString();
+    if (cancelled) {
+        QVERIFY(s.printed.empty());
+        QCOMPARE(oursNow, postedAt);
+        QVERIFY2(s.box.lastBoxText().contains("OR# 0000002 of SANTOS, ANA (M.) was changed at another workstation"),
+                 qPrintable(s.box.lastBoxText()));
+        return;
+    }
+    QCOMPARE(s.form->afterSalePanel()->hintText(), QString("PRESS F5 to Re-Print OR# 0000009"));
+    if (key == Qt::Key_F5) {
+        QCOMPARE(s.printed.size(), size_t(1));
+        QCOMPARE(s.printed[0].second, QString("0000009"));
+        QCOMPARE(oursNow, postedAt);
+    } else {
+        QVERIFY(oursNow.startsWith("2026-03-01"));
+        QCOMPARE(s.box.lastBoxText(), QString("Date successfully changed to March 1, 2026."));
+    }
 }
 
 // After posting, receipt and charge alike: the notice when printing is turned off, otherwise the
