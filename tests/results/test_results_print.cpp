@@ -468,9 +468,10 @@ private slots:
 
     // A result that runs onto a second page: every page after the first carries the clinic,
     // the client's name, file and sequence numbers, the examination and the date, and says
-    // that it continues; the first page prints as it did without that heading. Every result
-    // form, with a long result and many values; and the two that broke before: a mammogram
-    // of 70 lines and a urinalysis with 30 lines of remarks.
+    // that it continues; the first page prints as it did without that heading. Every page
+    // says which it is ("Page 2 of 3"). Every result form, with a long result and many
+    // values; and those that broke before: a mammogram of 70 lines, a urinalysis with 30
+    // lines of remarks and HIV certificates of two pages, which numbered neither.
     void continuationPagesSayWhose_data()
     {
         QTest::addColumn<QString>("form");
@@ -486,6 +487,10 @@ private slots:
             QTest::newRow(f) << QString::fromLatin1(f) << "" << 70 << 60;
         for (const char* f : {"labresult.rpt", "labresult2.rpt", "PIClabresult.rpt", "hiv.rpt", "PIChiv.rpt", "NORESULT.rpt"})
             QTest::newRow(f) << QString::fromLatin1(f) << "HEMATOLOGY" << 70 << 60;
+        QTest::newRow("HIV certificate of two pages") << "hiv.rpt"
+                                                      << "HIV" << 3 << 40;
+        QTest::newRow("HIV certificate with the picture, two pages") << "PIChiv.rpt"
+                                                                     << "HIV" << 3 << 40;
     }
     void continuationPagesSayWhose()
     {
@@ -522,6 +527,11 @@ private slots:
                                             QStringLiteral("BILATERAL MAMMOGRAPHY"), QStringLiteral("March 10, 2026")})
                 QVERIFY2(page.contains(expected),
                          qPrintable(QStringLiteral("page %1 lacks %2: %3").arg(p + 1).arg(expected, page)));
+        }
+        for (int p = 0; p < int(d.pages.size()); ++p) {
+            const QString numbered = QStringLiteral("Page %1 of %2").arg(p + 1).arg(d.pages.size());
+            QVERIFY2(d.texts(p).join(QLatin1Char('|')).contains(numbered),
+                     qPrintable(QStringLiteral("page %1 lacks %2").arg(p + 1).arg(numbered)));
         }
         // The first page as it was: item for item.
         const Result<report::Document> before = layOut(form, formula, true);
