@@ -1,6 +1,7 @@
 // The cashier's report launcher: numbers to templates and data files, the slip template on
 // filled print data, the two-copy rule, and failures shown in a warning box.
 #include "support/testkit.h"
+#include "support/keeppdf.h"
 #include "support/printanswer.h"
 
 #include "cashier/core/printdata.h"
@@ -269,19 +270,13 @@ private slots:
                                                         QStringLiteral("AR0000301"), 1, hideRates, ChargeSlipCopy::SaleScreen);
         report::ClearPresenter(report::Destination::Printer);
         QVERIFY2(o, qPrintable(o.error));
-        // To look at: TARN_KEEP_PDF=folder writes each slip there.
-        if (const QString keep = qEnvironmentVariable("TARN_KEEP_PDF"); !keep.isEmpty()) {
-            report::Job pdf;
-            pdf.templatePath = os::DummyDir() + QStringLiteral("ordum.rpt");
-            pdf.dataPath = G().Temp3Db;
-            pdf.formula = hideRates ? QStringLiteral("aAqor=1") : QStringLiteral("aAqor=0");
-            pdf.destination = report::Destination::Pdf;
-            pdf.outputPath = keep + QLatin1Char('/') +
-                             QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) +
-                             QStringLiteral(".pdf");
-            const report::Outcome written = report::Run(pdf);
-            QVERIFY2(written, qPrintable(written.error));
-        }
+        // To look at: TARN_KEEP_PDF=folder keeps each slip there.
+        report::Job pdf;
+        pdf.templatePath = os::DummyDir() + QStringLiteral("ordum.rpt");
+        pdf.dataPath = G().Temp3Db;
+        pdf.formula = hideRates ? QStringLiteral("aAqor=1") : QStringLiteral("aAqor=0");
+        const report::Outcome kept = test::KeepPdf(pdf);
+        QVERIFY2(kept, qPrintable(kept.error));
         QCOMPARE(printed.size(), size_t(1));
         const report::Document& d = printed.front();
         QCOMPARE(int(d.pages.size()), pages);

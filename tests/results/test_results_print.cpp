@@ -3,6 +3,7 @@
 // out), the laboratory report chosen through resultdef, the imaging report table, the 2D echo
 // template test, the ID picture, and the real forms laid out from what was staged.
 #include "results_fixture.h"
+#include "support/keeppdf.h"
 
 #include "framework/files.h"
 #include "framework/globals.h"
@@ -545,18 +546,13 @@ private slots:
                      QString(was.items[i].text).replace(count, QString()));
             QCOMPARE(first.items[i].rect, was.items[i].rect);
         }
-        if (const QString keep = qEnvironmentVariable("TARN_KEEP_PDF"); !keep.isEmpty()) {
-            report::Job pdf;
-            pdf.templatePath = os::DummyDir() + form;
-            pdf.dataPath = temp7();
-            pdf.formula = formula;
-            pdf.destination = report::Destination::Pdf;
-            pdf.outputPath = keep + QLatin1Char('/') +
-                             QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) +
-                             QStringLiteral(".pdf");
-            const report::Outcome o = report::Run(pdf);
-            QVERIFY2(o, qPrintable(o.error));
-        }
+        // To look at: TARN_KEEP_PDF=folder keeps each form there.
+        report::Job pdf;
+        pdf.templatePath = os::DummyDir() + form;
+        pdf.dataPath = temp7();
+        pdf.formula = formula;
+        const report::Outcome kept = test::KeepPdf(pdf);
+        QVERIFY2(kept, qPrintable(kept.error));
     }
 
     void titlesAndTexts()
