@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 using namespace tarn;
 using namespace tarn::report;
@@ -432,6 +433,9 @@ end
                                        << int(Outcome::Failed) << "nosuch";
         QTest::newRow("bad sql") << "query main: SELECT * FROM nosuchtable" << false << int(Outcome::Failed) << "nosuchtable";
         QTest::newRow("band of no group") << "band groupheader g\nend" << false << int(Outcome::Failed) << "no declared group";
+        // The count is not known while the pages are laid: it cannot decide what prints.
+        QTest::newRow("page count in a condition")
+            << "band pagefooter height=5 if=\"pages() > 1\"\nend" << false << int(Outcome::Failed) << "several-pages";
     }
     void failures()
     {
@@ -449,6 +453,53 @@ end
         QCOMPARE(int(o.status), status);
         QVERIFY2(o.error.contains(message), qPrintable(o.error));
         QVERIFY(!QFile::exists(job.outputPath));
+    }
+
+    // An element marked several-pages prints on every page of a report of more than one page
+    // and on none of a report of one, whole or laid out page by page; the rest of the page
+    // is as laid.
+    void severalPagesOnly_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("one page") << 10 << 1;
+        QTest::newRow("four pages") << 120 << 4;
+    }
+    void severalPagesOnly()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, pages);
+        Fixture f;
+        Job job;
+        job.templatePath = f.write(QStringLiteral(R"rpt(
+page a5 margins=10,10,10,10
+formula aAqor = 0
+query main: SELECT item FROM sales WHERE rowid <= :aAqor ORDER BY rowid
+band pageheader height=6
+  text 0 0 60 5 | Sales
+  text 70 0 58 5 align=right several-pages | Page {page()} of {pages()}
+end
+band detail height=5
+  field 0 0 60 5 | item
+end
+)rpt"));
+        job.dataPath = f.data();
+        job.formula = QStringLiteral("aAqor=%1").arg(rows);
+        const Result<Document> built = Build(job);
+        QVERIFY2(built, qPrintable(built.error()));
+        LiveReport live(job);
+        live.waitFor(std::numeric_limits<int>::max());  // the count known, as a PDF is written
+        const Document collected = Collect(live);
+        for (const Document* d : {&built.value(), &collected}) {
+            QCOMPARE(int(d->pages.size()), pages);
+            for (int p = 0; p < pages; ++p) {
+                QStringList expected = {QStringLiteral("Sales"),
+                                        QStringLiteral("Item %1").arg(p * 36 + 1, 3, 10, QLatin1Char('0'))};
+                if (pages > 1)
+                    expected.insert(1, QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages));
+                QCOMPARE(d->texts(p).mid(0, expected.size()), expected);
+            }
+        }
     }
 
     // A picture path from the data is decoded as a picture or not drawn at all.

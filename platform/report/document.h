@@ -30,6 +30,9 @@ struct Item {
     Align align = Align::Left;
     double pen = 0.25;
     bool fill = false;
+    // Left out when the report has one page: the count is known only once the last page is
+    // laid, so the item is laid on every page and FillPageCount drops it.
+    bool severalPages = false;
     QImage image;
 };
 

@@ -787,6 +787,7 @@ private:
             it.align = e.align;
             it.pen = e.pen;
             it.fill = e.fill;
+            it.severalPages = e.severalPages;
             it.rect = QRectF(e.x, e.y, e.w, e.h);
             switch (e.kind) {
             case Element::Text: {
@@ -1171,8 +1172,10 @@ int LayOutPages(const Template& t, const QString& dataPath, const FormulaValues&
     }
 }
 
-void FillPageCount(Page& page, const QString& n)
+void FillPageCount(Page& page, const QString& n, bool severalPages)
 {
+    if (!severalPages)
+        std::erase_if(page.items, [](const Item& it) { return it.severalPages; });
     for (Item& it : page.items)
         if (it.kind == Item::Text && it.text.contains(kPagesMark))
             it.text.replace(kPagesMark, n);
@@ -1185,7 +1188,7 @@ Document LayOut(const Template& t, const QString& dataPath, const FormulaValues&
     doc.title = title.isEmpty() ? t.name : title;
     LayOutPages(t, dataPath, given, [&](Page&& p) { doc.pages.push_back(std::move(p)); });
     for (Page& p : doc.pages)
-        FillPageCount(p, QString::number(doc.pages.size()));
+        FillPageCount(p, QString::number(doc.pages.size()), doc.pages.size() > 1);
     return doc;
 }
 

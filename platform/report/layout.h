@@ -29,8 +29,9 @@ using PageSink = std::function<void(Page&& page)>;
 int LayOutPages(const Template& t, const QString& dataPath, const FormulaValues& formulas, const PageSink& sink,
                 const std::atomic<bool>* cancel = nullptr);
 
-// Puts the page count (or what stands for it) into a page's "pages()" texts.
-void FillPageCount(Page& page, const QString& count);
+// Puts the page count (or what stands for it) into a page's "pages()" texts, and leaves out
+// the items printed only on a report of several pages unless `severalPages`.
+void FillPageCount(Page& page, const QString& count, bool severalPages);
 
 // The whole document at once. Throws ReportError (with the data file's own message when it
 // cannot be read).

@@ -64,7 +64,7 @@ Result<> PageSpool::append(const Page& page)
 {
     // Each item's fixed part, then its text: sized first and copied in place, a page being a
     // few hundred items.
-    constexpr qsizetype fixed = 3 * sizeof(quint8) + 2 * sizeof(qint32) + 4 * sizeof(qreal) + sizeof(Item::pen) + sizeof(qint32);
+    constexpr qsizetype fixed = 4 * sizeof(quint8) + 2 * sizeof(qint32) + 4 * sizeof(qreal) + sizeof(Item::pen) + sizeof(qint32);
     qsizetype size = sizeof(quint32);
     for (const Item& it : page.items)
         size += fixed + it.text.size() * qsizetype(sizeof(char16_t));
@@ -103,6 +103,7 @@ Result<> PageSpool::append(const Page& page)
             put(quint8(it.kind));
             put(quint8(it.align));
             put(quint8(it.fill));
+            put(quint8(it.severalPages));
             put(font);
             put(image);
             put(it.rect.x());
@@ -157,12 +158,12 @@ Page PageSpool::read(int i) const
     bool ok = take(at, end, n);
     page.items.resize(ok ? n : 0);
     for (Item& it : page.items) {
-        quint8 kind = 0, align = 0, fill = 0;
+        quint8 kind = 0, align = 0, fill = 0, severalPages = 0;
         qint32 font = -1, image = -1, chars = 0;
         double x = 0, y = 0, w = 0, h = 0;
-        ok = ok && take(at, end, kind) && take(at, end, align) && take(at, end, fill) && take(at, end, font) && take(at, end, image)
-             && take(at, end, x) && take(at, end, y) && take(at, end, w) && take(at, end, h) && take(at, end, it.pen)
-             && take(at, end, chars) && chars >= 0 && end - at >= qint64(chars) * 2;
+        ok = ok && take(at, end, kind) && take(at, end, align) && take(at, end, fill) && take(at, end, severalPages) &&
+             take(at, end, font) && take(at, end, image) && take(at, end, x) && take(at, end, y) && take(at, end, w) &&
+             take(at, end, h) && take(at, end, it.pen) && take(at, end, chars) && chars >= 0 && end - at >= qint64(chars) * 2;
         if (!ok)
             break;
         it.text = QString(reinterpret_cast<const QChar*>(at), chars);
@@ -170,6 +171,7 @@ Page PageSpool::read(int i) const
         it.kind = Item::Kind(kind);
         it.align = Align(align);
         it.fill = fill != 0;
+        it.severalPages = severalPages != 0;
         it.rect = QRectF(x, y, w, h);
         if (font >= 0 && font < qint32(fonts_.size()))
             it.font = fonts_[size_t(font)];
@@ -266,7 +268,8 @@ Page LiveReport::page(int i) const
 {
     Page p = spool_.read(i);
     std::lock_guard lock(mutex_);
-    FillPageCount(p, done_ ? QString::number(available_) : kCountPending);
+    // Until the last page is laid, a report of one page so far may stay one page.
+    FillPageCount(p, done_ ? QString::number(available_) : kCountPending, available_ > 1);
     return p;
 }
 

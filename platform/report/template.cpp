@@ -84,6 +84,27 @@ NodePtr expr(const QString& path, int line, const QString& s)
     }
 }
 
+bool usesPageCount(const Node& n)
+{
+    if (n.kind == Node::Call && n.text == QLatin1String("pages"))
+        return true;
+    for (const NodePtr& a : n.args)
+        if (usesPageCount(*a))
+            return true;
+    return false;
+}
+
+// What decides whether something prints. The page count is not known while the pages are
+// laid (it stands for a mark until the last one is), so a condition on it would print by a
+// text; an element printed on reports of several pages only says so with `several-pages`.
+NodePtr condition(const QString& path, int line, const QString& s)
+{
+    NodePtr n = expr(path, line, s);
+    if (usesPageCount(*n))
+        fail(path, line, QStringLiteral("pages() cannot decide what prints; mark the element several-pages instead"));
+    return n;
+}
+
 // "Total {sum(amount)} of {count()}" into literal parts and expression holes.
 void parseText(const QString& path, int line, const QString& s, Element& e)
 {
@@ -175,7 +196,8 @@ Element parseElement(const Template& t, const Line& l, const QString& kind, cons
         e.pen = number(t.path, l.number, o.values.value(QStringLiteral("pen")));
     e.format = o.values.value(QStringLiteral("format"));
     if (o.values.contains(QStringLiteral("if")))
-        e.condition = expr(t.path, l.number, o.values.value(QStringLiteral("if")));
+        e.condition = condition(t.path, l.number, o.values.value(QStringLiteral("if")));
+    e.severalPages = o.flags.contains(QStringLiteral("several-pages"));
     if (kind == QLatin1String("text")) {
         e.kind = Element::Text;
         parseText(t.path, l.number, content, e);
@@ -331,7 +353,7 @@ Template ParseTemplate(const QString& text, const QString& path)
                 fail(path, l.number, QStringLiteral("group needs a name and key=\"expression\""));
             g.key = expr(path, l.number, o.values.value(QStringLiteral("key")));
             if (o.values.contains(QStringLiteral("newpage")))
-                g.newPage = expr(path, l.number, o.values.value(QStringLiteral("newpage")));
+                g.newPage = condition(path, l.number, o.values.value(QStringLiteral("newpage")));
             g.repeatHeader = o.flags.contains(QStringLiteral("repeat-header"));
             t.groups.push_back(g);
         } else if (key == QLatin1String("band")) {
@@ -354,7 +376,7 @@ Template ParseTemplate(const QString& text, const QString& path)
             if (o.values.contains(QStringLiteral("height")))
                 b.height = number(path, l.number, o.values.value(QStringLiteral("height")));
             if (o.values.contains(QStringLiteral("if")))
-                b.condition = expr(path, l.number, o.values.value(QStringLiteral("if")));
+                b.condition = condition(path, l.number, o.values.value(QStringLiteral("if")));
             b.suppressBlank = o.flags.contains(QStringLiteral("suppress-blank"));
             b.newPageAfter = o.flags.contains(QStringLiteral("newpage-after"));
             t.bands.push_back(b);

@@ -38,6 +38,7 @@ struct Element {
     std::vector<NodePtr> holes;
     QString format;          // applied to every hole's value
     NodePtr condition;       // printed only when true
+    bool severalPages = false;  // printed only on a report of more than one page
     NodePtr picture;         // Picture: the file path
     bool hasFields = false;  // Text: holes that read the data (for suppress-blank)
     int line = 0;            // in the template file, for messages

@@ -1,10 +1,12 @@
 // The cashier's report launcher: numbers to templates and data files, the slip template on
 // filled print data, the two-copy rule, and failures shown in a warning box.
 #include "support/testkit.h"
+#include "support/keeppdf.h"
 #include "support/printanswer.h"
 
 #include "cashier/core/printdata.h"
 #include "cashier/ui/runreport.h"
+#include "cashier/ui/slips.h"
 #include "framework/globals.h"
 #include "platform/os.h"
 #include "platform/report/report.h"
@@ -58,6 +60,51 @@ void receiptData(const Sandbox& box)
                  "'cashier - H000001', 50, ?)",
                  {QString::fromLatin1(code), QString::fromLatin1(desc), price, price, ++t});
     box.exec(kBook, "UPDATE officialreceipt SET payor = payor");
+}
+
+// The clinic, a client whose name fills the slip's name box and more, and a document of `lines`
+// laboratory units, each with its examination's file and sequence numbers (two lines of the
+// slip): a receipt "0000101", or a laboratory or clinical charge invoice "0000301".
+enum class Slip { Receipt, LabCharge, ClinicalCharge };
+const QString kLongName = QStringLiteral("DELA CRUZ-VILLANUEVA, MARIA CONCEPCION (BUENAVENTURA)");
+
+void slipData(const Sandbox& box, Slip slip, int lines)
+{
+    {
+        db::Connection clinic = db::Connection::open(os::DummyDir() + QStringLiteral("temp1.mdb"));
+        clinic.exec(QStringLiteral("DELETE FROM headers"));
+        clinic.exec(QStringLiteral("INSERT INTO headers (company, address, telnos, tinno) VALUES ('SAN ROQUE DIAGNOSTIC CENTER', "
+                                   "'12 MABINI ST., ANTIPOLO', '8-555-0101', '123-456-789-000')"));
+    }
+    box.exec(kMainData, "INSERT INTO patient (accno, lastname, firstname, middlename, birthdate, sex) "
+                        "VALUES ('H000001', 'DELA CRUZ-VILLANUEVA', 'MARIA CONCEPCION', 'BUENAVENTURA', '1990-06-01', 'FEMALE')");
+    const bool receipt = slip == Slip::Receipt;
+    const QString digits = receipt ? QStringLiteral("0000101") : QStringLiteral("0000301");
+    const QString doc = (receipt ? QStringLiteral("OR") : QStringLiteral("AR")) + digits;
+    if (receipt)
+        box.exec(kBook,
+                 "INSERT INTO officialreceipt (orno, ordate, payor, explanation, encoder) "
+                 "VALUES (?, '2026-12-12 09:15:00', ?, 'CASH PAYMENT', 'cashier')",
+                 {doc, kLongName + QStringLiteral(" - H000001")});
+    else
+        box.exec(kBook,
+                 "INSERT INTO arvoucher (arno, ardate, caseno, explanation, encoder) VALUES (?, '2026-12-12 10:00:00', ?, ?, "
+                 "'cashier')",
+                 {doc, doc,
+                  (slip == Slip::LabCharge ? QStringLiteral("LABORATORY CHARGES of ") : QStringLiteral("CLINICAL CHARGES of ")) +
+                      kLongName + QStringLiteral(" - H000001")});
+    for (int t = 1; t <= lines; ++t) {
+        const QString code = QStringLiteral("1000%1").arg(t, 2, 10, QLatin1Char('0'));
+        box.exec(
+            receipt ? kCashierLedger : kLabInv,
+            "INSERT INTO ledger (ref, refno, dates, itemcode, itemdesc, qty, units, price, discount, amount, remarks, posted, "
+            "encoder, transno) VALUES (?, ?, '2026-12-12', ?, ?, 1, 'PROC', 250, 0, 250, 'LABORATORY CHARGES', 1, "
+            "'cashier - H000001', ?)",
+            {receipt ? QStringLiteral("OR") : QStringLiteral("CH"), digits, receipt ? QStringLiteral("L") + code : code,
+             QStringLiteral("COMPLETE BLOOD COUNT WITH PLATELET COUNT %1").arg(t), t});
+        box.exec(kLabRes, "INSERT INTO xRecords (fileno, seqno, years, caseno, medlabcode, csno) VALUES (?, 7, 2026, ?, ?, ?)",
+                 {100 + t, doc, code, doc});
+    }
 }
 
 }  // namespace
@@ -183,6 +230,72 @@ private slots:
         QVERIFY(pdf.readAll().startsWith("%PDF"));
         if (!qEnvironmentVariableIsEmpty("TARN_GALLERY"))
             QFile::copy(job.outputPath, qEnvironmentVariable("TARN_GALLERY") + QStringLiteral("/slip.pdf"));
+    }
+
+    // A slip that runs onto a second page (a receipt of 14 lines to a long-named client, a
+    // long charge slip) says on every page after the first which document goes on and whose
+    // it is, and numbers its pages; a slip of one page prints no page number. Printed as the
+    // screens print them.
+    void slipPagesSayWhose_data()
+    {
+        QTest::addColumn<Slip>("slip");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("hideRates");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("receipt of 14 lines to a long-named client") << Slip::Receipt << 14 << false << 2;
+        QTest::newRow("laboratory charge slip") << Slip::LabCharge << 20 << false << 2;
+        QTest::newRow("clinical charge slip, rates hidden") << Slip::ClinicalCharge << 20 << true << 2;
+        QTest::newRow("receipt of three pages") << Slip::Receipt << 30 << false << 3;
+        QTest::newRow("one-page receipt") << Slip::Receipt << 3 << false << 1;
+        QTest::newRow("one-page charge slip") << Slip::ClinicalCharge << 3 << true << 1;
+    }
+    void slipPagesSayWhose()
+    {
+        QFETCH(Slip, slip);
+        QFETCH(int, lines);
+        QFETCH(bool, hideRates);
+        QFETCH(int, pages);
+        Sandbox box;
+        slipData(box, slip, lines);
+        std::vector<report::Document> printed;
+        report::SetPresenter(report::Destination::Printer, [&](const report::Document& d, const report::Job&) {
+            printed.push_back(d);
+            return report::Outcome{};
+        });
+        const report::Outcome o = slip == Slip::Receipt
+                                      ? PrintReceiptSlip(QStringLiteral("0000101"), 1, hideRates)
+                                      : PrintChargeSlip(QStringLiteral("0000301"),
+                                                        slip == Slip::LabCharge ? QStringLiteral("LABORATORY CHARGES of ")
+                                                                                : QStringLiteral("CLINICAL CHARGES of "),
+                                                        QStringLiteral("AR0000301"), 1, hideRates, ChargeSlipCopy::SaleScreen);
+        report::ClearPresenter(report::Destination::Printer);
+        QVERIFY2(o, qPrintable(o.error));
+        // To look at: TARN_KEEP_PDF=folder keeps each slip there.
+        report::Job pdf;
+        pdf.templatePath = os::DummyDir() + QStringLiteral("ordum.rpt");
+        pdf.dataPath = G().Temp3Db;
+        pdf.formula = hideRates ? QStringLiteral("aAqor=1") : QStringLiteral("aAqor=0");
+        const report::Outcome kept = test::KeepPdf(pdf);
+        QVERIFY2(kept, qPrintable(kept.error));
+        QCOMPARE(printed.size(), size_t(1));
+        const report::Document& d = printed.front();
+        QCOMPARE(int(d.pages.size()), pages);
+        const QString kind = slip == Slip::Receipt ? QStringLiteral("OFFICIAL RECEIPT") : QStringLiteral("CHARGE SLIP");
+        const QString number = slip == Slip::Receipt ? QStringLiteral("No. 0000101") : QStringLiteral("No. 0000301");
+        for (int p = 0; p < pages; ++p) {
+            const QString page = d.texts(p).join(QLatin1Char('|'));
+            QStringList expected = {kind, number};
+            if (p > 0)
+                expected << kLongName << QStringLiteral("(continued)");
+            if (pages > 1)
+                expected << QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages);
+            for (const QString& e : expected)
+                QVERIFY2(page.contains(e), qPrintable(QStringLiteral("page %1 lacks %2: %3").arg(p + 1).arg(e, page)));
+        }
+        if (pages == 1) {
+            const QString page = d.texts(0).join(QLatin1Char('|'));
+            QVERIFY2(!page.contains(QStringLiteral("Page ")) && !page.contains(QStringLiteral("(continued)")), qPrintable(page));
+        }
     }
 
     // Every cashier report written to PDF has its template's page, wide ones wide, and every

@@ -3,6 +3,7 @@
 // out), the laboratory report chosen through resultdef, the imaging report table, the 2D echo
 // template test, the ID picture, and the real forms laid out from what was staged.
 #include "results_fixture.h"
+#include "support/keeppdf.h"
 
 #include "framework/files.h"
 #include "framework/globals.h"
@@ -468,9 +469,10 @@ private slots:
 
     // A result that runs onto a second page: every page after the first carries the clinic,
     // the client's name, file and sequence numbers, the examination and the date, and says
-    // that it continues; the first page prints as it did without that heading. Every result
-    // form, with a long result and many values; and the two that broke before: a mammogram
-    // of 70 lines and a urinalysis with 30 lines of remarks.
+    // that it continues; the first page prints as it did without that heading. Every page
+    // says which it is ("Page 2 of 3"). Every result form, with a long result and many
+    // values; and those that broke before: a mammogram of 70 lines, a urinalysis with 30
+    // lines of remarks and HIV certificates of two pages, which numbered neither.
     void continuationPagesSayWhose_data()
     {
         QTest::addColumn<QString>("form");
@@ -486,6 +488,10 @@ private slots:
             QTest::newRow(f) << QString::fromLatin1(f) << "" << 70 << 60;
         for (const char* f : {"labresult.rpt", "labresult2.rpt", "PIClabresult.rpt", "hiv.rpt", "PIChiv.rpt", "NORESULT.rpt"})
             QTest::newRow(f) << QString::fromLatin1(f) << "HEMATOLOGY" << 70 << 60;
+        QTest::newRow("HIV certificate of two pages") << "hiv.rpt"
+                                                      << "HIV" << 3 << 40;
+        QTest::newRow("HIV certificate with the picture, two pages") << "PIChiv.rpt"
+                                                                     << "HIV" << 3 << 40;
     }
     void continuationPagesSayWhose()
     {
@@ -523,6 +529,11 @@ private slots:
                 QVERIFY2(page.contains(expected),
                          qPrintable(QStringLiteral("page %1 lacks %2: %3").arg(p + 1).arg(expected, page)));
         }
+        for (int p = 0; p < int(d.pages.size()); ++p) {
+            const QString numbered = QStringLiteral("Page %1 of %2").arg(p + 1).arg(d.pages.size());
+            QVERIFY2(d.texts(p).join(QLatin1Char('|')).contains(numbered),
+                     qPrintable(QStringLiteral("page %1 lacks %2").arg(p + 1).arg(numbered)));
+        }
         // The first page as it was: item for item.
         const Result<report::Document> before = layOut(form, formula, true);
         QVERIFY2(before, qPrintable(before.error()));
@@ -535,18 +546,13 @@ private slots:
                      QString(was.items[i].text).replace(count, QString()));
             QCOMPARE(first.items[i].rect, was.items[i].rect);
         }
-        if (const QString keep = qEnvironmentVariable("TARN_KEEP_PDF"); !keep.isEmpty()) {
-            report::Job pdf;
-            pdf.templatePath = os::DummyDir() + form;
-            pdf.dataPath = temp7();
-            pdf.formula = formula;
-            pdf.destination = report::Destination::Pdf;
-            pdf.outputPath = keep + QLatin1Char('/') +
-                             QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) +
-                             QStringLiteral(".pdf");
-            const report::Outcome o = report::Run(pdf);
-            QVERIFY2(o, qPrintable(o.error));
-        }
+        // To look at: TARN_KEEP_PDF=folder keeps each form there.
+        report::Job pdf;
+        pdf.templatePath = os::DummyDir() + form;
+        pdf.dataPath = temp7();
+        pdf.formula = formula;
+        const report::Outcome kept = test::KeepPdf(pdf);
+        QVERIFY2(kept, qPrintable(kept.error));
     }
 
     void titlesAndTexts()
