@@ -12,10 +12,14 @@
 #include "platform/readfailure.h"
 
 #include <QLocale>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,13 +64,14 @@ int denyTokenizer(void*, int action, const char*, const char* function, const ch
     return isTokenizer(action, function) ? SQLITE_DENY : SQLITE_OK;
 }
 
-// On a reading connection also the tables the system keeps for itself, when a statement names
-// them (not when a view of the file reads them); the first one denied is noted in *denied.
-int denyReading(void* denied, int action, const char* first, const char* second, const char*, const char* within)
+// On a reading connection also every read of a table the system keeps for itself, whatever
+// reads it: the statement itself, a subquery, a WITH or a view of the file; the first one denied
+// is noted in *denied.
+int denyReading(void* denied, int action, const char* first, const char* second, const char*, const char*)
 {
     if (isTokenizer(action, second))
         return SQLITE_DENY;
-    if (action == SQLITE_READ && first && !within && search::IsKeptBySchema(QString::fromUtf8(first))) {
+    if (action == SQLITE_READ && first && search::IsKeptBySchema(QString::fromUtf8(first))) {
         auto* name = static_cast<QString*>(denied);
         if (name && name->isEmpty())
             *name = QString::fromUtf8(first);
@@ -91,10 +96,67 @@ void harden(sqlite3* h, QString* denied = nullptr)
         sqlite3_set_authorizer(h, denyTokenizer, nullptr);
 }
 
+// Ends what runs on a connection within moments of *stop being set, however busy the machine
+// is: SQLite's machine asks the flag every few thousand steps, a wait for another process's
+// lock asks it between short sleeps (it would otherwise wait out the whole busy timeout), and
+// what runs as one long step of the machine (the pages of a table checked, the runs of a sort
+// merged) is interrupted by a watcher. A null flag: nothing is watched.
+class StopWatch {
+public:
+    StopWatch(sqlite3* h, const std::atomic<bool>* stop) : h_(h), stop_(stop)
+    {
+        if (!h_ || !stop_)
+            return;
+        auto* flag = const_cast<std::atomic<bool>*>(stop_);
+        sqlite3_progress_handler(
+            h_, 1000, [](void* f) { return static_cast<const std::atomic<bool>*>(f)->load() ? 1 : 0; }, flag);
+        sqlite3_busy_handler(
+            h_,
+            [](void* f, int tries) {
+                constexpr int kStepMs = 10;
+                if (static_cast<const std::atomic<bool>*>(f)->load() || tries * kStepMs >= db::busyTimeoutMs())
+                    return 0;
+                sqlite3_sleep(kStepMs);
+                return 1;
+            },
+            flag);
+        watcher_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            while (!cv_.wait_for(lock, std::chrono::milliseconds(20), [this] { return done_; }))
+                if (stop_->load())
+                    sqlite3_interrupt(h_);  // again each time: a statement begun later stops too
+        });
+    }
+    ~StopWatch()
+    {
+        if (!watcher_.joinable())
+            return;
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        watcher_.join();
+        sqlite3_progress_handler(h_, 0, nullptr, nullptr);
+        sqlite3_busy_timeout(h_, db::busyTimeoutMs());
+    }
+    StopWatch(const StopWatch&) = delete;
+    StopWatch& operator=(const StopWatch&) = delete;
+
+private:
+    sqlite3* h_;
+    const std::atomic<bool>* stop_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread watcher_;
+};
+
 // A read-only connection: whatever a statement is, the file cannot change through it.
+// With a stop flag what runs on it ends once the flag is set (StopWatch).
 class ReadOnlyDb {
 public:
-    explicit ReadOnlyDb(const QString& path)
+    explicit ReadOnlyDb(const QString& path, const std::atomic<bool>* stop = nullptr)
     {
         if (!QFileInfo(path).isFile()) {
             error_ = QStringLiteral("%1 is not a database file.").arg(path);
@@ -105,10 +167,13 @@ public:
         else {
             sqlite3_busy_timeout(h_, db::busyTimeoutMs());
             harden(h_, &denied_);
+            if (stop)
+                watch_ = std::make_unique<StopWatch>(h_, stop);
         }
     }
     ~ReadOnlyDb()
     {
+        watch_.reset();
         if (h_)
             sqlite3_close_v2(h_);
     }
@@ -124,6 +189,7 @@ private:
     sqlite3* h_ = nullptr;
     QString error_;
     QString denied_;
+    std::unique_ptr<StopWatch> watch_;
 };
 
 QVariant columnValue(sqlite3_stmt* st, int i)
@@ -344,16 +410,6 @@ QString originTable(sqlite3_stmt* st)
     return table;
 }
 
-Result<void> refuseGuarded(const QString& path, const QString& table = {})
-{
-    const QString why = BrowserRefusal(path);
-    if (!why.isEmpty())
-        return Fail(why);
-    if (!table.isEmpty() && search::IsKeptBySchema(table))
-        return Fail(ownTableRefused(table));
-    return Ok();
-}
-
 bool samePath(const QString& path, const QString& other)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -362,9 +418,9 @@ bool samePath(const QString& path, const QString& other)
 
 // Whether the file holds one of the tables (lower-case names): a copy under another name
 // is known by what it holds.
-bool holdsTable(const QString& path, const char* tablesSql)
+bool holdsTable(const QString& path, const char* tablesSql, const std::atomic<bool>* stop = nullptr)
 {
-    ReadOnlyDb d(path);
+    ReadOnlyDb d(path, stop);
     if (!d.ok())
         return false;
     sqlite3_stmt* st = nullptr;
@@ -376,39 +432,45 @@ bool holdsTable(const QString& path, const char* tablesSql)
     return found;
 }
 
-}  // namespace
-
-bool IsSystemDatabase(const QString& path)
+// The functions below, each read ended when *stop is set (the opening of a file the user may
+// leave).
+bool isSystemDatabase(const QString& path, const std::atomic<bool>* stop)
 {
     return samePath(path, G().SystemDb) ||
-           holdsTable(path, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) IN ('xphilhealth', 'xpersonnel')");
+           holdsTable(path, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) IN ('xphilhealth', 'xpersonnel')",
+                      stop);
 }
 
-bool IsLogBook(const QString& path)
+bool isLogBook(const QString& path, const std::atomic<bool>* stop)
 {
     return samePath(path, files::Path(files::Db::Logger)) ||
-           holdsTable(path, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 'logbook'");
+           holdsTable(path, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 'logbook'", stop);
 }
 
-QString BrowserRefusal(const QString& path)
+QString refusalOf(const QString& path, const std::atomic<bool>* stop)
 {
-    if (IsSystemDatabase(path))
+    if (isSystemDatabase(path, stop))
         return kSystemRefused;
-    if (IsLogBook(path))
+    if (isLogBook(path, stop))
         return kLogBookRefused;
     return {};
 }
 
-QString InvalidSqlMessage(const QString& answer)
+Result<void> refuseGuarded(const QString& path, const QString& table = {}, const std::atomic<bool>* stop = nullptr)
 {
-    return answer + QStringLiteral("\n\n...is an invalid SQL command.");
+    const QString why = refusalOf(path, stop);
+    if (!why.isEmpty())
+        return Fail(why);
+    if (!table.isEmpty() && search::IsKeptBySchema(table))
+        return Fail(ownTableRefused(table));
+    return Ok();
 }
 
-Result<BrowserTables> GetTableNames(const QString& path)
+Result<BrowserTables> tableNames(const QString& path, const std::atomic<bool>* stop)
 {
-    if (Result<void> r = refuseGuarded(path); !r)
+    if (Result<void> r = refuseGuarded(path, {}, stop); !r)
         return Fail(r.error());
-    ReadOnlyDb d(path);
+    ReadOnlyDb d(path, stop);
     if (!d.ok())
         return Fail(d.error());
     sqlite3_stmt* st = nullptr;
@@ -430,12 +492,34 @@ Result<BrowserTables> GetTableNames(const QString& path)
     return out;
 }
 
-namespace {
+}  // namespace
 
-int stopWhenAsked(void* stop)
+bool IsSystemDatabase(const QString& path)
 {
-    return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+    return isSystemDatabase(path, nullptr);
 }
+
+bool IsLogBook(const QString& path)
+{
+    return isLogBook(path, nullptr);
+}
+
+QString BrowserRefusal(const QString& path)
+{
+    return refusalOf(path, nullptr);
+}
+
+QString InvalidSqlMessage(const QString& answer)
+{
+    return answer + QStringLiteral("\n\n...is an invalid SQL command.");
+}
+
+Result<BrowserTables> GetTableNames(const QString& path, const std::atomic<bool>* stop)
+{
+    return tableNames(path, stop);
+}
+
+namespace {
 
 // The first fault SQLite's integrity check gives, without the heading that names the schema
 // ("*** in database main ***"); empty when it finds none.
@@ -466,18 +550,19 @@ QString firstFault(sqlite3* h, const QByteArray& pragma)
 Result<BrowserTables> OpenBrowserFile(const QString& path, const std::atomic<bool>* stop,
                                       const std::function<void(int, int)>& progress)
 {
-    Result<BrowserTables> tables = GetTableNames(path);
+    const QString stopped = QStringLiteral("The check of %1 was stopped.").arg(QDir::toNativeSeparators(path));
+    Result<BrowserTables> tables = tableNames(path, stop);
+    if (stop && stop->load())
+        return Fail(stopped);
     if (!tables)
         return tables;
     // A damaged file can read as if whole (a table whose pages were lost reads empty), and its
     // rows must not be shown or added to as if they were all there. Each table is checked with
     // its indexes in a read of its own, so that the writers of a live file (the cashiers'
     // postings into the book) go on between two tables.
-    ReadOnlyDb d(path);
+    ReadOnlyDb d(path, stop);
     if (!d.ok())
         return Fail(d.error());
-    if (stop)
-        sqlite3_progress_handler(d.h(), 10000, stopWhenAsked, const_cast<std::atomic<bool>*>(stop));
     QStringList checked;
     {
         sqlite3_stmt* st = nullptr;
@@ -497,7 +582,7 @@ Result<BrowserTables> OpenBrowserFile(const QString& path, const std::atomic<boo
         literal.replace(QLatin1Char('\''), QStringLiteral("''"));
         const QString problem = firstFault(d.h(), QStringLiteral("PRAGMA integrity_check('%1')").arg(literal).toUtf8());
         if (stop && stop->load())
-            return Fail(QStringLiteral("The check of %1 was stopped.").arg(QDir::toNativeSeparators(path)));
+            return Fail(stopped);
         if (!problem.isEmpty())
             return Fail(
                 QStringLiteral("%1 could not be read: the file is damaged (%2).").arg(QDir::toNativeSeparators(path), problem));
@@ -505,11 +590,11 @@ Result<BrowserTables> OpenBrowserFile(const QString& path, const std::atomic<boo
     return tables;
 }
 
-Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql, int firstRows)
+Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql, int firstRows, const std::atomic<bool>* stop)
 {
-    if (Result<void> r = refuseGuarded(path); !r)
+    if (Result<void> r = refuseGuarded(path, {}, stop); !r)
         return Fail(r.error());
-    ReadOnlyDb d(path);
+    ReadOnlyDb d(path, stop);
     if (!d.ok())
         return Fail(d.error());
     sqlite3_stmt* st = prepareReading(d.h(), sql);
@@ -518,6 +603,7 @@ Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql, int
     if (!st)
         return Fail(InvalidSqlMessage(sql));
     BrowserRows out;
+    out.sql = sql;
     const int n = sqlite3_column_count(st);
     for (int i = 0; i < n; ++i) {
         BrowserColumn c;
@@ -571,52 +657,193 @@ Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql, int
     return out;
 }
 
-Result<std::vector<BrowserRow>> ReadBrowserRows(const QString& path, const BrowserRows& shown, qint64 first, int count)
+struct BrowserListing::Db {
+    Db(const QString& path, const std::atomic<bool>* stop) : conn(path, stop) {}
+    ReadOnlyDb conn;
+};
+
+BrowserListing::BrowserListing(const QString& path, const BrowserRows& shown) : path_(path), shown_(shown) {}
+
+BrowserListing::~BrowserListing() = default;
+
+namespace {
+
+// A statement of the listing's own, run to its end; false when it fails.
+bool execOwn(sqlite3* h, const QString& sql)
 {
-    if (Result<void> r = refuseGuarded(path); !r)
-        return Fail(r.error());
-    ReadOnlyDb d(path);
-    if (!d.ok())
-        return Fail(d.error());
-    // The statement as a part of one that skips to the rows asked for: SQLite steps past the
-    // rows before them without building them. The statement's own end (a last semicolon, a
-    // comment) stays inside.
-    static const QRegularExpression lastSemicolons(QStringLiteral("[;\\s]*$"));
-    QString inner = shown.reading;
-    inner.remove(lastSemicolons);
-    const QString windowed = QStringLiteral("SELECT * FROM (\n%1\n) LIMIT %2 OFFSET %3").arg(inner).arg(count).arg(first);
-    sqlite3_stmt* st = prepareReading(d.h(), windowed);
-    qint64 skip = 0;
-    const int offset = shown.editable() ? 1 : 0;
-    const int n = int(shown.columns.size());
-    if (!st || sqlite3_column_count(st) != n + offset) {
-        // What cannot be a part of another statement is read from its start.
-        if (st)
-            sqlite3_finalize(st);
-        st = prepareReading(d.h(), shown.reading);
-        skip = first;
-        if (!st)
-            return Fail(InvalidSqlMessage(shown.reading));
+    return sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Prepared on the handle itself (nullptr when it fails); finalized when it goes.
+struct OwnStatement {
+    OwnStatement(sqlite3* h, const QString& sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+            st = nullptr;
     }
+    ~OwnStatement() { sqlite3_finalize(st); }
+    OwnStatement(const OwnStatement&) = delete;
+    OwnStatement& operator=(const OwnStatement&) = delete;
+    sqlite3_stmt* st = nullptr;
+};
+
+}  // namespace
+
+Result<void> BrowserListing::prepare(const std::atomic<bool>* stop, const std::function<void(qint64)>& progress)
+{
+    count_ = 0;
+    db_.reset();
+    const QString stopped = QStringLiteral("The statement was stopped.");
+    if (Result<void> r = refuseGuarded(path_, shown_.table, stop); !r)
+        return stop && stop->load() ? Fail(stopped) : r;
+    db_ = std::make_unique<Db>(path_, stop);
+    if (!db_->conn.ok())
+        return Fail(db_->conn.error());
+    sqlite3* h = db_->conn.h();
+    // What fails once the user stopped it was stopped.
+    const auto failed = [&](const QString& why) {
+        db_.reset();
+        return Fail(stop && stop->load() ? stopped : why);
+    };
+    const bool editable = shown_.editable();
+    const int n = int(shown_.columns.size());
+    // Editable rows are kept by their identity alone, and read as they are when shown; the
+    // others whole, their values as the statement gave them (columns without a type, so that
+    // none is converted). On disk, so that millions of them take no memory.
+    QStringList kept;
+    for (int i = 0; i < (editable ? 1 : n); ++i)
+        kept << QStringLiteral("c%1").arg(i);
+    if (!execOwn(h, QStringLiteral("PRAGMA temp_store = FILE")) ||
+        !execOwn(h, QStringLiteral("CREATE TEMP TABLE listed (%1)").arg(kept.join(QStringLiteral(", ")))))
+        return failed(QString::fromUtf8(sqlite3_errmsg(h)));
+    // The statement as a part of one that gives only what is kept: a sort then carries the
+    // rows' identities, not whole rows. What cannot be a part of another statement runs as it
+    // stands. The statement's own end (a last semicolon, a comment) stays inside.
+    static const QRegularExpression lastSemicolons(QStringLiteral("[;\\s]*$"));
+    QString inner = shown_.reading;
+    inner.remove(lastSemicolons);
+    const QString part = editable ? QStringLiteral("SELECT \"tarn rowid\" FROM (\n%1\n)").arg(inner)
+                                  : QStringLiteral("SELECT * FROM (\n%1\n)").arg(inner);
+    sqlite3_stmt* source = prepareReading(h, part);
+    if (source && sqlite3_column_count(source) != kept.size()) {
+        sqlite3_finalize(source);
+        source = nullptr;
+    }
+    if (!source)
+        source = prepareReading(h, shown_.reading);
+    if (!source)
+        return failed(InvalidSqlMessage(shown_.sql));
+    QStringList marks;
+    for (int i = 0; i < int(kept.size()); ++i)
+        marks << QStringLiteral("?");
+    auto insert = std::make_unique<OwnStatement>(h, QStringLiteral("INSERT INTO temp.listed VALUES (%1)").arg(marks.join(QStringLiteral(", "))));
+    // One transaction for the whole run (the statement reads in one anyway).
+    if (!insert->st || !execOwn(h, QStringLiteral("BEGIN"))) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(source);
+        insert.reset();
+        return failed(why);
+    }
+    if (progress)
+        progress(0);
+    int rc;
+    qint64 rows = 0;
+    bool written = true;
+    while ((rc = sqlite3_step(source)) == SQLITE_ROW) {
+        for (int i = 0; i < int(kept.size()); ++i)
+            sqlite3_bind_value(insert->st, i + 1, sqlite3_column_value(source, i));
+        written = sqlite3_step(insert->st) == SQLITE_DONE;
+        sqlite3_reset(insert->st);
+        if (!written)
+            break;
+        if (++rows % 20000 == 0 && progress)
+            progress(rows);
+    }
+    const QString failure = QString::fromUtf8(sqlite3_errmsg(h));
+    sqlite3_finalize(source);
+    insert.reset();
+    if (!written || (rc != SQLITE_DONE && rc != SQLITE_ROW) || (stop && stop->load())) {
+        execOwn(h, QStringLiteral("ROLLBACK"));
+        return failed(!written ? QStringLiteral("The rows could not be kept for the grid: %1").arg(failure)
+                               : InvalidSqlMessage(shown_.sql));
+    }
+    if (!execOwn(h, QStringLiteral("COMMIT")))
+        return failed(QStringLiteral("The rows could not be kept for the grid: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
+    count_ = rows;
+    return Ok();
+}
+
+namespace {
+
+// What an editable row shows, each column read from the table's own field (t).
+QString fieldColumns(const BrowserRows& shown)
+{
+    QStringList out;
+    for (const BrowserColumn& c : shown.columns)
+        out << QStringLiteral("t.") + quoted(c.field);
+    return out.join(QStringLiteral(", "));
+}
+
+std::vector<BrowserRow> readRows(sqlite3_stmt* st, int n, bool keyed, int& rc)
+{
     std::vector<BrowserRow> out;
-    int rc = SQLITE_DONE;
-    while (int(out.size()) < count && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        if (skip > 0) {
-            --skip;
-            continue;
-        }
+    const int offset = keyed ? 1 : 0;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         BrowserRow row;
-        if (offset)
+        if (keyed)
             row.rowid = sqlite3_column_int64(st, 0);
         row.values.reserve(size_t(n));
         for (int i = 0; i < n; ++i)
             row.values.push_back(columnValue(st, i + offset));
         out.push_back(std::move(row));
     }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        return Fail(InvalidSqlMessage(shown.reading));
     return out;
+}
+
+}  // namespace
+
+Result<std::vector<BrowserRow>> BrowserListing::rows(qint64 first, int count) const
+{
+    if (!db_)
+        return Fail(InvalidSqlMessage(shown_.sql));
+    sqlite3* h = db_->conn.h();
+    const bool editable = shown_.editable();
+    // By their place in the statement's order: a page costs the same wherever it lies. The
+    // identity of a row deleted since stays, with empty values.
+    const QString sql = editable ? QStringLiteral("SELECT l.c0, %1 FROM temp.listed AS l LEFT JOIN main.%2 AS t ON t.rowid = l.c0 "
+                                                  "WHERE l.rowid > ?1 AND l.rowid <= ?2 ORDER BY l.rowid")
+                                       .arg(fieldColumns(shown_), quoted(shown_.table))
+                                 : QStringLiteral("SELECT * FROM temp.listed WHERE rowid > ?1 AND rowid <= ?2 ORDER BY rowid");
+    const OwnStatement page(h, sql);
+    if (!page.st)
+        return Fail(QString::fromUtf8(sqlite3_errmsg(h)));
+    sqlite3_bind_int64(page.st, 1, first);
+    sqlite3_bind_int64(page.st, 2, first + count);
+    int rc = SQLITE_DONE;
+    std::vector<BrowserRow> out = readRows(page.st, int(shown_.columns.size()), editable, rc);
+    if (rc != SQLITE_DONE)
+        return Fail(QStringLiteral("The rows could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
+    return out;
+}
+
+Result<std::optional<BrowserRow>> BrowserListing::row(qint64 rowid) const
+{
+    if (!db_ || !shown_.editable())
+        return std::optional<BrowserRow>();
+    sqlite3* h = db_->conn.h();
+    const OwnStatement one(h, QStringLiteral("SELECT t.rowid, %1 FROM main.%2 AS t WHERE t.rowid = ?1")
+                                  .arg(fieldColumns(shown_), quoted(shown_.table)));
+    if (!one.st)
+        return Fail(QString::fromUtf8(sqlite3_errmsg(h)));
+    sqlite3_bind_int64(one.st, 1, rowid);
+    int rc = SQLITE_DONE;
+    std::vector<BrowserRow> found = readRows(one.st, int(shown_.columns.size()), true, rc);
+    if (rc != SQLITE_DONE)
+        return Fail(QStringLiteral("The row could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
+    if (found.empty())
+        return std::optional<BrowserRow>();
+    return std::optional<BrowserRow>(std::move(found.front()));
 }
 
 FieldKind BrowserFieldKind(const QString& table, const QString& field, const QString& declared)
@@ -666,7 +893,10 @@ QString BrowserShownValue(FieldKind kind, const QVariant& stored)
     if (stored.isNull())
         return {};
     const bool number = stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::LongLong;
-    // A number past what the system's amounts hold (another program wrote it) shows whole.
+    // A number past what the system's amounts hold (another program wrote it) shows whole; a
+    // whole number digit for digit (past 2^53 a double would change its last digits).
+    if (IsNumberKind(kind) && stored.typeId() == QMetaType::LongLong && std::abs(stored.toDouble()) > kLargestNumber)
+        return QLocale(QLocale::English).toString(stored.toLongLong()) + QStringLiteral(".00");
     if (IsNumberKind(kind) && number && std::abs(stored.toDouble()) > kLargestNumber)
         return QLocale(QLocale::English).toString(stored.toDouble(), 'f', 2);
     if (IsNumberKind(kind) && number)
@@ -740,7 +970,7 @@ Result<QVariant> BrowserStoredValue(FieldKind kind, const QString& field, const 
     }
 }
 
-Result<QVariant> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field, const QString& typed)
+Result<BrowserStored> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field, const QString& typed)
 {
     if (Result<void> r = refuseGuarded(path, table); !r)
         return Fail(r.error());
@@ -755,15 +985,20 @@ Result<QVariant> BrowserUpdate(const QString& path, const QString& table, qint64
             return Fail(QStringLiteral("The row is no longer there; nothing was changed."));
         const Result<QVariant> value = BrowserStoredValue(BrowserFieldKind(table, field, declared->second), field, typed, old->at(0));
         if (!value)
-            return value;
+            return Fail(value.error());
         const db::ExecResult r = tx.exec(QStringLiteral("UPDATE {b}.%1 SET %2 = ? WHERE rowid = ?").arg(quoted(table), quoted(field)),
                                          {value.value(), rowid});
         if (r.rowsAffected != 1)
             return Fail(QStringLiteral("The row is no longer there; nothing was changed."));
-        const QVariant stored =
-            tx.value(QStringLiteral("SELECT %1 FROM {b}.%2 WHERE rowid = ?").arg(quoted(field), quoted(table)), {rowid});
+        // The row as the update leaves it: a field that is the table's rowid gives it a new one.
+        const QString stored = QStringLiteral("SELECT %1, rowid FROM {b}.%2 WHERE rowid = ?").arg(quoted(field), quoted(table));
+        std::optional<db::Row> now = tx.first(stored, {rowid});
+        if (!now)
+            now = tx.first(stored, {value.value()});
+        if (!now)
+            return Fail(QStringLiteral("The row is no longer there; nothing was changed."));
         tx.commit();
-        return stored;
+        return BrowserStored{now->at(0), now->at(1).toLongLong()};
     } catch (const db::DbError& e) {
         return Fail(QStringLiteral("The row was NOT stored: %1").arg(db::FailureReason(e)));
     }

@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace tarn::central {
@@ -32,7 +34,8 @@ struct BrowserTables {
 };
 // The system's own tables (search indexes, logs, stamps: search::IsKeptBySchema) are not
 // listed, and a statement or an edit that names one is refused.
-Result<BrowserTables> GetTableNames(const QString& path);
+// Setting *stop ends it (a wait for another process's lock too).
+Result<BrowserTables> GetTableNames(const QString& path, const std::atomic<bool>* stop = nullptr);
 // The same when the user opens the file, which is also refused when it is damaged (SQLite's
 // integrity check finds a fault in a table or its indexes): the whole file is read once, a
 // table at a time (progress(done, tables) before each). Setting *stop ends it, refused.
@@ -62,21 +65,54 @@ struct BrowserRows {
     // Editable: the one table every column comes from, and each row's rowid.
     QString table;
     std::vector<qint64> rowids;
-    // The statement that gives the rows (with the rowid first when editable).
+    // The statement that gives the rows (with the rowid first when editable), and as typed.
     QString reading;
+    QString sql;
     bool editable() const { return !table.isEmpty(); }
 };
-// Runs the statement and reads its first rows (all of them when firstRows is negative);
-// refused with answer + "\n\n...is an invalid SQL command." when it is not one statement that
-// reads and returns rows.
-Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql, int firstRows = -1);
-// The rows of a statement that RunBrowserQuery ran, from the first'th (0 the first) on, at
-// most count of them, each read in a short read of its own: a grid reads what it shows.
+// Runs the statement and reads its first rows (all of them when firstRows is negative; none:
+// the statement is only prepared, which checks it without running it); refused with answer +
+// "\n\n...is an invalid SQL command." when it is not one statement that reads and returns rows.
+// Setting *stop ends it (a wait for another process's lock too).
+Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql, int firstRows = -1,
+                                    const std::atomic<bool>* stop = nullptr);
 struct BrowserRow {
     qint64 rowid = 0;  // when editable
     std::vector<QVariant> values;
 };
-Result<std::vector<BrowserRow>> ReadBrowserRows(const QString& path, const BrowserRows& shown, qint64 first, int count);
+// The rows of a statement that RunBrowserQuery checked, in its order, for a grid that reads what
+// it shows. The statement runs once, to its end (prepare, on any thread: a sort of millions of
+// rows takes a while); its order is kept in a temporary table of the listing's own connection,
+// on disk: the rows' identities when they are editable (each page then reads the table's rows
+// as they are now), else the rows themselves. A page then reads as fast wherever it lies, and
+// memory stays the same whatever the statement gives.
+class BrowserListing {
+public:
+    BrowserListing(const QString& path, const BrowserRows& shown);
+    ~BrowserListing();
+    BrowserListing(const BrowserListing&) = delete;
+    BrowserListing& operator=(const BrowserListing&) = delete;
+
+    // Runs the statement; progress(rows read so far) now and then. Setting *stop ends it within
+    // moments (refused "stopped"); a statement that fails as it runs is refused as invalid.
+    Result<void> prepare(const std::atomic<bool>* stop = nullptr, const std::function<void(qint64)>& progress = {});
+    // The rows the statement gave (after prepare).
+    qint64 count() const { return count_; }
+    // From the first'th (0 the first) on, at most count of them. A row deleted since the
+    // statement ran keeps its place, empty.
+    Result<std::vector<BrowserRow>> rows(qint64 first, int count) const;
+    // An editable statement's row by its identity, as it is stored now (nothing when it is not
+    // there).
+    Result<std::optional<BrowserRow>> row(qint64 rowid) const;
+    const BrowserRows& shown() const { return shown_; }
+
+private:
+    QString path_;
+    BrowserRows shown_;
+    struct Db;
+    std::unique_ptr<Db> db_;
+    qint64 count_ = 0;
+};
 QString InvalidSqlMessage(const QString& answer);
 
 // How the grid shows a stored value of a field of that kind: numbers "#,###,##0.00", dates
@@ -90,8 +126,13 @@ QString BrowserShownValue(FieldKind kind, const QVariant& stored);
 Result<QVariant> BrowserStoredValue(FieldKind kind, const QString& field, const QString& typed, const QVariant& replaced = {});
 
 // Edits of a shown row, by the rowid of the table the rows come from. Each typed text is
-// stored as BrowserStoredValue makes it for its field; the update gives the value stored.
-Result<QVariant> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field, const QString& typed);
+// stored as BrowserStoredValue makes it for its field; the update gives the value stored and
+// the row's rowid after it (a new one when the field is the table's rowid).
+struct BrowserStored {
+    QVariant value;
+    qint64 rowid = 0;
+};
+Result<BrowserStored> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field, const QString& typed);
 Result<qint64> BrowserInsert(const QString& path, const QString& table, const QStringList& fields, const QStringList& typed);
 Result<void> BrowserDelete(const QString& path, const QString& table, qint64 rowid);
 

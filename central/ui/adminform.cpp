@@ -16,6 +16,7 @@
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/widgets.h"
+#include "platform/log.h"
 #include "platform/money.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -385,9 +387,10 @@ void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<
     finishFill();
 }
 
-void AdminForm::fillBrowsed(const BrowserRows& shown)
+void AdminForm::fillBrowsed()
 {
     ids_.clear();
+    const BrowserRows& shown = listing_->shown();
     QStringList captions;
     for (const BrowserColumn& c : shown.columns)
         captions << WithoutReorderControls(c.name);
@@ -396,27 +399,89 @@ void AdminForm::fillBrowsed(const BrowserRows& shown)
     std::vector<bool> amounts(size_t(columns), false);
     for (int c = 0; c < columns; ++c)
         amounts[size_t(c)] = rightAligned(columns_[size_t(c)]);
-    // The rows are read as the grid shows them, each key the row's rowid.
+    // The rows are read as the grid shows them, each key the row's rowid; the grid knows how
+    // many there are, so that Ctrl+End reads only the last page.
     model_->fillPaged(
         captions, amounts,
-        [path = browsePath_, shown, cols = columns_](qint64 first, int count) {
+        [listing = listing_, cols = columns_](qint64 first, int count) {
             std::optional<std::vector<TextGridModel::PagedRow>> out;
-            const Result<std::vector<BrowserRow>> rows = ReadBrowserRows(path, shown, first, count);
-            if (!rows)
+            const Result<std::vector<BrowserRow>> rows = listing->rows(first, count);
+            if (!rows) {
+                qCWarning(lcDb) << "browsed rows not read:" << rows.error();
                 return out;
+            }
             out.emplace();
             out->reserve(rows->size());
             for (const BrowserRow& r : rows.value()) {
                 TextGridModel::PagedRow p;
                 for (size_t c = 0; c < cols.size() && c < r.values.size(); ++c)
                     p.texts << shownText(cols[c], r.values[c]);
-                p.key = shown.editable() ? QVariant(r.rowid) : QVariant();
+                p.key = listing->shown().editable() ? QVariant(r.rowid) : QVariant();
                 out->push_back(std::move(p));
             }
             return out;
         },
-        kBrowsedPageRows);
+        kBrowsedPageRows, listing_->count());
     finishFill();
+}
+
+void AdminForm::showBrowsedRow(int row, qint64 rowid)
+{
+    if (!listing_)
+        return;
+    const Result<std::optional<BrowserRow>> stored = listing_->row(rowid);
+    if (!stored) {
+        qCWarning(lcDb) << "browsed row not read again:" << stored.error();
+        return;
+    }
+    if (stored.value())
+        showStored(row, stored.value()->values);
+}
+
+void AdminForm::showBrowsed()
+{
+    setGridCaption({});
+    mode_ = Mode::View;
+    modeLabel_->hide();
+    newRow_ = -1;
+    const BrowserRows& shown = listing_->shown();
+    setGridCaption(QStringLiteral("SQL Command: ") + WithoutReorderControls(sql_));
+    browseColumns_ = shown.columns;
+    browseTable_ = shown.table;
+    browseFields_.clear();
+    for (const BrowserColumn& c : shown.columns)
+        browseFields_ << c.field;
+    fillBrowsed();
+    assignAccess(model_->rowCount() == 0 ? 1 : (shown.editable() ? 3 : 1));
+    if (!shown.editable())
+        buttons_[0]->setVisible(false), keys_[0]->setVisible(false);
+    applyLocks();
+}
+
+Result<void> AdminForm::runBrowsed(const QString& sql)
+{
+    std::shared_ptr<BrowserListing> listing;
+    std::optional<Result<void>> outcome;
+    const bool stopped = runWhileAlive(
+        QStringLiteral("Running the statement ...  (Esc stops)"),
+        [&, path = browsePath_](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
+            const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0, &stop);
+            if (!shown) {
+                outcome = Fail(shown.error());
+                return;
+            }
+            listing = std::make_shared<BrowserListing>(path, shown.value());
+            outcome = listing->prepare(&stop, [&say](qint64 rows) {
+                if (rows > 0)
+                    say(QStringLiteral("Running the statement: %1 rows ...  (Esc stops)").arg(QLocale(QLocale::English).toString(rows)));
+            });
+        });
+    if (stopped)
+        return Fail(QString());
+    if (!*outcome)
+        return std::move(*outcome);
+    listing_ = std::move(listing);
+    return Ok();
 }
 
 void AdminForm::finishFill()
@@ -567,6 +632,7 @@ void AdminForm::putDatas(const QString& sortField)
         break;
     case EntryKind::Browse:
         if (browsePath_.isEmpty()) {
+            listing_.reset();
             fill({}, {}, {});
             assignAccess(5);
             const QString path = FilePicker()(this);
@@ -575,21 +641,18 @@ void AdminForm::putDatas(const QString& sortField)
             browsePath_ = path;
             openBrowser(true, {});
         } else {
-            const Result<BrowserRows> r = RunBrowserQuery(browsePath_, sql_, 0);
-            if (!r) {
-                boxes::Warning(r.error(), this);
+            // The statement runs again (the rows others wrote meanwhile); stopped, the rows it
+            // gave last are shown again.
+            const Result<void> ran = runBrowsed(sql_);
+            if (!ran && !ran.error().isEmpty())
+                boxes::Warning(ran.error(), this);
+            if (!listing_) {
+                fill({}, {}, {});
+                assignAccess(5);
                 return;
             }
-            setGridCaption(QStringLiteral("SQL Command: ") + WithoutReorderControls(sql_));
-            browseColumns_ = r->columns;
-            fillBrowsed(r.value());
-            browseTable_ = r->table;
-            browseFields_.clear();
-            for (const BrowserColumn& c : r->columns)
-                browseFields_ << c.field;
-            assignAccess(model_->rowCount() == 0 ? 1 : (r->editable() ? 3 : 1));
-            if (!r->editable())
-                buttons_[0]->setVisible(false), keys_[0]->setVisible(false);
+            showBrowsed();
+            return;
         }
         break;
     }
@@ -638,15 +701,13 @@ void AdminForm::loadSaleView()
     applyLocks();
 }
 
-Result<BrowserTables> AdminForm::checkBrowsedFile()
+bool AdminForm::runWhileAlive(const QString& saying,
+                              const std::function<void(const std::atomic<bool>&, const std::function<void(QString)>&)>& work)
 {
-    // The check reads the whole file (minutes for a ten-year book): it runs on a thread of its
-    // own while the screen stays alive, says how far it is, and Esc stops it.
     std::atomic<bool> stop{false};
-    std::optional<Result<BrowserTables>> outcome;
     QPointer<QLabel> said = checkLabel_;
-    const QString file = QFileInfo(browsePath_).fileName();
-    checkLabel_->setText(QStringLiteral("Checking %1 ...  (Esc stops)").arg(file));
+    checkLabel_->setText(saying);
+    // Said only when it takes more than a moment.
     QTimer showLater;
     showLater.setSingleShot(true);
     connect(&showLater, &QTimer::timeout, checkLabel_, [this] {
@@ -659,18 +720,16 @@ Result<BrowserTables> AdminForm::checkBrowsedFile()
     checkStop_ = &stop;
     for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})
         w->setEnabled(false);
-    framework::RunWhileLoopGoesOn([&, path = browsePath_] {
-        outcome = OpenBrowserFile(path, &stop, [said, file](int done, int tables) {
-            QMetaObject::invokeMethod(
-                said,
-                [said, file, done, tables] {
-                    if (said)
-                        said->setText(
-                            QStringLiteral("Checking %1: table %2 of %3 ...  (Esc stops)").arg(file).arg(done + 1).arg(tables));
-                },
-                Qt::QueuedConnection);
-        });
-    });
+    const std::function<void(QString)> say = [said](QString text) {
+        QMetaObject::invokeMethod(
+            said,
+            [said, text = std::move(text)] {
+                if (said)
+                    said->setText(text);
+            },
+            Qt::QueuedConnection);
+    };
+    framework::RunWhileLoopGoesOn([&] { work(stop, say); });
     showLater.stop();
     checkStop_ = nullptr;
     for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})
@@ -678,17 +737,51 @@ Result<BrowserTables> AdminForm::checkBrowsedFile()
     checkLabel_->hide();
     if (std::exchange(busyCursor_, false))
         QApplication::restoreOverrideCursor();
-    if (stop)
+    return stop;
+}
+
+Result<BrowserTables> AdminForm::checkBrowsedFile()
+{
+    // The check reads the whole file (minutes for a ten-year book).
+    std::optional<Result<BrowserTables>> outcome;
+    const QString file = QFileInfo(browsePath_).fileName();
+    const bool stopped = runWhileAlive(QStringLiteral("Checking %1 ...  (Esc stops)").arg(file),
+                                       [&, path = browsePath_](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
+                                           outcome = OpenBrowserFile(path, &stop, [&say, file](int done, int tables) {
+                                               say(QStringLiteral("Checking %1: table %2 of %3 ...  (Esc stops)")
+                                                       .arg(file)
+                                                       .arg(done + 1)
+                                                       .arg(tables));
+                                           });
+                                       });
+    if (stopped)
         return Fail(QString());  // the user stopped it: nothing to say
+    return std::move(*outcome);
+}
+
+Result<BrowserTables> AdminForm::readTableNames()
+{
+    // A moment's read, unless another workstation holds the file: then it waits with the
+    // screen alive.
+    std::optional<Result<BrowserTables>> outcome;
+    const bool stopped = runWhileAlive(QStringLiteral("Reading the tables ...  (Esc stops)"),
+                                       [&, path = browsePath_](const std::atomic<bool>& stop, const std::function<void(QString)>&) {
+                                           outcome = GetTableNames(path, &stop);
+                                       });
+    if (stopped)
+        return Fail(QString());
     return std::move(*outcome);
 }
 
 bool AdminForm::openBrowser(bool first, const QString& sortField)
 {
-    const Result<BrowserTables> tables = first ? checkBrowsedFile() : GetTableNames(browsePath_);
+    const Result<BrowserTables> tables = first ? checkBrowsedFile() : readTableNames();
     if (!tables && tables.error().isEmpty()) {
-        browsePath_.clear();
-        showFirstEntry();
+        // Stopped: a file being opened is left, a shown statement stays.
+        if (first) {
+            browsePath_.clear();
+            showFirstEntry();
+        }
         return false;
     }
     if (!tables) {
@@ -706,16 +799,19 @@ bool AdminForm::openBrowser(bool first, const QString& sortField)
             QStringLiteral("Table(s):\n") + WithoutReorderControls(tables->listing) + QStringLiteral("\n\nEnter SQL Query:"), preset, warning, this);
         if (!answer || answer->trimmed().isEmpty())
             return false;
-        // The old engine's [name] quoting reads as SQLite's.
-        const Result<BrowserRows> r = RunBrowserQuery(browsePath_, *answer, 1);
-        if (r) {
+        // The old engine's [name] quoting reads as SQLite's. The statement is checked, then
+        // run once to its end with the screen alive; stopped, the grid keeps what it showed.
+        const Result<void> ran = runBrowsed(*answer);
+        if (ran) {
             sql_ = *answer;
             if (first)
                 baseSql_ = sql_;
-            putDatas();
+            showBrowsed();
             return true;
         }
-        warning = r.error();
+        if (ran.error().isEmpty())
+            return false;
+        warning = ran.error();
     }
 }
 
@@ -822,9 +918,13 @@ void AdminForm::cellEdited(int row, int column)
         return;  // stored together by F4
     }
     case EntryKind::Browse: {
-        const Result<QVariant> r = BrowserUpdate(browsePath_, browseTable_, rowId(row), browseFields_.value(column), typed);
-        if (r)
-            model_->setText(row, column, shownText(columns_[size_t(column)], r.value()));
+        const Result<BrowserStored> r = BrowserUpdate(browsePath_, browseTable_, rowId(row), browseFields_.value(column), typed);
+        if (r) {
+            // The row is found by the rowid it has now (a new one when the cell was its rowid).
+            model_->setKey(row, r->rowid);
+            model_->setText(row, column, shownText(columns_[size_t(column)], r->value));
+            showBrowsedRow(row, r->rowid);
+        }
         error = r.error();
         break;
     }
@@ -832,7 +932,10 @@ void AdminForm::cellEdited(int row, int column)
     if (!error.isEmpty()) {
         ui::ShowShortMessage(error, 1, 1);
         const Mode keep = mode_;
-        putDatas();
+        if (k == EntryKind::Browse && listing_)
+            showBrowsed();  // nothing was changed: the statement need not run again
+        else
+            putDatas();
         setMode(keep);
         assignAccess(0);  // the mode goes on: F4 alone ends it
     }
@@ -869,10 +972,9 @@ bool AdminForm::storeNewRow()
         const Result<qint64> r = BrowserInsert(browsePath_, browseTable_, fields, typed);
         if (r) {
             model_->setKey(newRow_, r.value());
-            for (int c = 0; c < int(t.size()); ++c)
-                if (!t[c].isEmpty() && !browseFields_.value(c).isEmpty())
-                    if (const Result<QVariant> v = BrowserStoredValue(columns_[size_t(c)].field, browseFields_[c], t[c]))
-                        model_->setText(newRow_, c, shownText(columns_[size_t(c)], v.value()));
+            // As the file holds it: what was typed as stored, its rowid, the defaults of the
+            // fields left empty.
+            showBrowsedRow(newRow_, r.value());
         }
         error = r.error();
     }

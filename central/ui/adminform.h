@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -73,8 +74,15 @@ private:
     void setGridCaption(const QString& text);
     void setMode(Mode m);
     void fill(const QStringList& captions, const std::vector<std::vector<QVariant>>& rows, const std::vector<qint64>& ids);
-    // The browser's rows, read a page at a time as the grid shows them.
-    void fillBrowsed(const BrowserRows& shown);
+    // The browser's rows, read a page at a time as the grid shows them from the statement's
+    // listing; showBrowsed shows them again as they are stored now, without running it again.
+    void fillBrowsed();
+    void showBrowsed();
+    // A browsed row shown again as the file holds it now.
+    void showBrowsedRow(int row, qint64 rowid);
+    // Checks the statement and runs it once to its end, the screen alive meanwhile (Esc stops
+    // it: a refusal without a text); on success it is the one the grid shows.
+    Result<void> runBrowsed(const QString& sql);
     // What every fill ends with: alignments, number cells, hidden columns and widths.
     void finishFill();
     // The stored identity of a shown row (0: a row not stored).
@@ -102,6 +110,13 @@ private:
     // The browsed file opened and checked, the screen alive meanwhile; stopped by Esc: a
     // refusal without a text.
     Result<BrowserTables> checkBrowsedFile();
+    // The browsed file's tables, the screen alive meanwhile (stopped: a refusal without a text).
+    Result<BrowserTables> readTableNames();
+    // Long work of the browser on a thread of its own while the screen stays alive: after a
+    // moment it says `saying` (work may say more through its second argument, from its thread)
+    // and Esc sets the work's stop flag. True when it was stopped.
+    bool runWhileAlive(const QString& saying,
+                       const std::function<void(const std::atomic<bool>& stop, const std::function<void(QString)>& say)>& work);
     void showFirstEntry();
     void toggleFlag();
     // Sale entries: the corrections held until F4 (the document's books are checked together).
@@ -121,8 +136,8 @@ private:
     QPushButton* propertiesButton_ = nullptr;
     QPlainTextEdit* propertiesText_ = nullptr;
     QLabel* hoverCaption_ = nullptr;
-    QLabel* checkLabel_ = nullptr;  // how far the check of a browsed file is
-    std::atomic<bool>* checkStop_ = nullptr;  // set while a file is checked
+    QLabel* checkLabel_ = nullptr;  // how far the check of a browsed file or a statement is
+    std::atomic<bool>* checkStop_ = nullptr;  // set while one runs
     bool busyCursor_ = false;
     NumberCellDelegate* numberCells_ = nullptr;
     int delegatedColumns_ = 0;
@@ -147,6 +162,7 @@ private:
     QString browseTable_;
     QStringList browseFields_;
     std::vector<BrowserColumn> browseColumns_;
+    std::shared_ptr<BrowserListing> listing_;  // the shown statement's rows
 };
 
 }  // namespace tarn::central

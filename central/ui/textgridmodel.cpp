@@ -3,6 +3,7 @@
 #include <QColor>
 
 #include <algorithm>
+#include <limits>
 
 namespace tarn::central {
 
@@ -38,7 +39,8 @@ void TextGridModel::fill(const QStringList& captions, std::vector<QStringList> r
     endResetModel();
 }
 
-void TextGridModel::fillPaged(const QStringList& captions, const std::vector<bool>& amounts, PageReader read, int pageRows)
+void TextGridModel::fillPaged(const QStringList& captions, const std::vector<bool>& amounts, PageReader read, int pageRows,
+                              qint64 total)
 {
     beginResetModel();
     setColumns(captions, amounts);
@@ -48,6 +50,12 @@ void TextGridModel::fillPaged(const QStringList& captions, const std::vector<boo
     read_ = std::move(read);
     pageRows_ = std::max(1, pageRows);
     pages_.emplace(8);
+    if (total >= 0) {
+        known_ = int(std::min<qint64>(total, std::numeric_limits<int>::max()));
+        more_ = false;
+        endResetModel();
+        return;
+    }
     known_ = 0;
     more_ = true;
     // The first page says whether there is a row at all.

@@ -29,13 +29,16 @@ public:
     // Rows read a page at a time as the grid shows them, so that a grid of millions of rows
     // holds a few pages: read(first, count) gives the texts and key of rows first.. (fewer at the
     // end; nothing when they cannot be read). The rows grow as the grid is scrolled to the last
-    // one read. Cells open for typing by column (setOpen of any row); a row changed here is held.
+    // one read, or all are there at once when their number is known (total), so that a jump
+    // to the last reads only the last page. Cells open for typing by column (setOpen of any
+    // row); a row changed here is held.
     struct PagedRow {
         QStringList texts;
         QVariant key;
     };
     using PageReader = std::function<std::optional<std::vector<PagedRow>>(qint64 first, int count)>;
-    void fillPaged(const QStringList& captions, const std::vector<bool>& amounts, PageReader read, int pageRows = 200);
+    void fillPaged(const QStringList& captions, const std::vector<bool>& amounts, PageReader read, int pageRows = 200,
+                   qint64 total = -1);
     bool paged() const { return bool(read_); }
     void setKey(int row, const QVariant& key);
     // A row shown as not stored (its head reads "*", its texts red) until cleared.

@@ -20,6 +20,8 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace tarn;
@@ -875,8 +877,8 @@ private slots:
                  QStringLiteral("Clinic of the Sea|AV. O`HIGGINS|555-0100"));
     }
 
-    // The browser's grid reads its rows as it shows them: a few pages at first, the rest as
-    // it is scrolled down; a row far down is edited by its identity.
+    // The browser's grid reads its rows as it shows them: it knows how many the statement gave,
+    // Ctrl+End shows the last ones at once, and a row far down is edited by its identity.
     void browserReadsRowsAsShown()
     {
         test::Sandbox sb;
@@ -891,13 +893,11 @@ private slots:
         sb.answerInput(QStringLiteral("select * from counted"));
         AdminForm f;
         open(f, sb, QStringLiteral("Browse Database"));
-        QCOMPARE(f.gridModel()->rowCount(), kBrowsedPageRows);
-        QCOMPARE(f.gridModel()->text(0, 1), QStringLiteral("row 1"));
-        for (int i = 0; i < 40 && f.gridModel()->rowCount() < 5000; ++i) {
-            QTest::keyClick(f.grid(), Qt::Key_End, Qt::ControlModifier);
-            QCoreApplication::processEvents();
-        }
         QCOMPARE(f.gridModel()->rowCount(), 5000);
+        QCOMPARE(f.gridModel()->text(0, 1), QStringLiteral("row 1"));
+        f.grid()->setCurrentIndex(f.gridModel()->index(0, 0));
+        QTest::keyClick(f.grid(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(f.grid()->currentIndex().row(), 4999);
         QCOMPARE(f.gridModel()->text(4999, 1), QStringLiteral("row 5000"));
         QCOMPARE(f.gridModel()->text(4320, 1), QStringLiteral("row 4321"));
         QVERIFY(f.buttonShown(1));
@@ -906,6 +906,85 @@ private slots:
         QCOMPARE(db::Connection::open(file, true).value(QStringLiteral("SELECT n FROM counted WHERE label = 'edited'")).toInt(),
                  4321);
         QCOMPARE(f.gridModel()->text(4320, 1), QStringLiteral("edited"));
+
+        // A column head offers the first statement ordered by it: the rows come in its order.
+        sb.answerInput(QStringLiteral("select * from counted order by [label] desc"));
+        QTest::keyClick(&f, Qt::Key_F4);
+        f.grid()->horizontalHeader()->sectionClicked(1);
+        QCOMPARE(f.gridCaption(), QStringLiteral("SQL Command: select * from counted order by [label] desc"));
+        QCOMPARE(f.gridModel()->rowCount(), 5000);
+        QCOMPARE(f.gridModel()->text(0, 1), QStringLiteral("row 999"));
+        QCOMPARE(f.gridModel()->text(4999, 1), QStringLiteral("edited"));
+    }
+
+    // A long statement, or one that waits for another workstation holding the file, runs with
+    // the screen alive: Esc stops it and the grid keeps the rows it showed, without a word.
+    void browserStatementStoppedByEsc_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("a long statement") << false;
+        QTest::newRow("the file held by another workstation") << true;
+    }
+    void browserStatementStoppedByEsc()
+    {
+        QFETCH(bool, held);
+        test::Sandbox sb;
+        login(true);
+        const BrowsedFile browsed(sb, QStringLiteral("Browse Database"), QStringLiteral("items"), QStringLiteral("code TEXT"),
+                                  QStringLiteral("('A'), ('B')"));
+        AdminForm f;
+        open(f, sb, QStringLiteral("Browse Database"));
+        QCOMPARE(f.gridModel()->rowCount(), 2);
+        const size_t boxes = sb.boxesSeen.size();
+        db::Connection holder = db::Connection::open(sb.root() + QStringLiteral("browse.mdb"));
+        if (held)
+            holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        QTimer::singleShot(400, &f, [&f] { QTest::keyClick(&f, Qt::Key_Escape); });
+        QElapsedTimer t;
+        t.start();
+        sb.answerInput(held ? QStringLiteral("select * from items order by [code] desc")
+                            : QStringLiteral("with recursive k(i) as (select 1 union all select i + 1 from k where i < 1000000000) "
+                                             "select max(i) from k"));
+        f.grid()->horizontalHeader()->sectionClicked(0);
+        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        if (held)
+            holder.exec(QStringLiteral("ROLLBACK"));
+        QVERIFY(f.isVisible());
+        QCOMPARE(sb.boxesSeen.size(), held ? boxes : boxes + 1);  // the question alone, when it was asked
+        QCOMPARE(f.gridCaption(), QStringLiteral("SQL Command: select * from items"));
+        QCOMPARE(f.gridModel()->rowCount(), 2);
+        QCOMPARE(f.gridModel()->text(1, 0), QStringLiteral("B"));
+    }
+
+    // A row shows what the file stores: after its rowid field is changed (the row then has a
+    // new identity, by which the next edit finds it), and after it is added with fields left
+    // to the file's defaults.
+    void browsedRowShowsWhatItStores()
+    {
+        test::Sandbox sb;
+        login(true);
+        const QString file = sb.path(test::kTarnCharge);
+        sb.exec(test::kTarnCharge, QStringLiteral("INSERT INTO items (id, accno, code, qty) VALUES (7, 'A1', 'L000001', 2)"));
+        const auto picker = qScopeGuard([saved = AdminForm::FilePicker()] { AdminForm::FilePicker() = saved; });
+        AdminForm::FilePicker() = [&file](QWidget*) { return file; };
+        sb.answerInput(QStringLiteral("select id, accno, qty from items"));
+        AdminForm f;
+        open(f, sb, QStringLiteral("Browse Database"));
+        const size_t boxes = sb.boxesSeen.size();
+        QTest::keyClick(&f, Qt::Key_F2);
+        type(f, 0, 0, QStringLiteral("70"));
+        QCOMPARE(f.gridModel()->rowTexts(0), (QStringList{"70.00", "A1", "2.00"}));
+        type(f, 0, 1, QStringLiteral("B2"));
+        QCOMPARE(sb.boxesSeen.size(), boxes);
+        QCOMPARE(sb.value(test::kTarnCharge, QStringLiteral("SELECT id || ' ' || accno FROM items")).toString(), QStringLiteral("70 B2"));
+
+        QTest::keyClick(&f, Qt::Key_F4);
+        QTest::keyClick(&f, Qt::Key_F1);
+        const int added = f.gridModel()->rowCount() - 1;
+        type(f, added, 1, QStringLiteral("C3"));
+        key(Qt::Key_Up);  // leaving the row stores it
+        QCOMPARE(sb.boxesSeen.size(), boxes);
+        QCOMPARE(f.gridModel()->rowTexts(added), (QStringList{"71.00", "C3", "0.00"}));
     }
 
     void accountOrderMustBeANumber()

@@ -8,6 +8,8 @@
 #include "support/testkit.h"
 
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
 using namespace tarn;
 using namespace tarn::central;
@@ -38,6 +40,17 @@ QString makeDamagedFile(const QString& dir)
     }
     if (!test::LoseTableRows(path, QStringLiteral("items")))
         qFatal("damaged copy not made");
+    return path;
+}
+
+// A table of 1000 rows: n from 1, label "row n".
+QString makeCounted(const QString& dir)
+{
+    const QString path = dir + QStringLiteral("/paged.mdb");
+    db::Connection c = db::Connection::create(path);
+    c.exec(QStringLiteral("CREATE TABLE counted (n INTEGER, label TEXT)"));
+    c.exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 1000) "
+                          "INSERT INTO counted SELECT i, 'row ' || i FROM k"));
     return path;
 }
 
@@ -300,6 +313,9 @@ private slots:
             {FieldKind::Double, QStringLiteral("free"), "free"},
             // Written by another program past what the system's amounts hold: shown whole.
             {FieldKind::Double, 1.0e20, "100,000,000,000,000,000,000.00"},
+            // A whole number past 2^53 digit for digit.
+            {FieldKind::Long, qlonglong(-1767041595363276652LL), "-1,767,041,595,363,276,652.00"},
+            {FieldKind::Double, qlonglong(9007199254740993LL), "9,007,199,254,740,993.00"},
             {FieldKind::YesNo, qlonglong(1), "Yes"},
             {FieldKind::YesNo, qlonglong(0), "No"},
             {FieldKind::Date, QStringLiteral("2026-12-01"), "12/01/2026 12:00:00 AM"},
@@ -394,23 +410,24 @@ private slots:
         const auto rate = [&] {
             return sb.value(test::kTarnFile, QStringLiteral("SELECT typeof(rates) || ' ' || rates FROM xLabRate WHERE code = '000006'")).toString();
         };
-        const Result<QVariant> text = BrowserUpdate(path, r->table, r->rowids[0], QStringLiteral("rates"), QStringLiteral("1x50"));
+        const Result<BrowserStored> text = BrowserUpdate(path, r->table, r->rowids[0], QStringLiteral("rates"), QStringLiteral("1x50"));
         QCOMPARE(text.error(), QStringLiteral("Sorry, rates holds numbers: \"1x50\" cannot be stored in it.\nNothing was changed."));
         QCOMPARE(rate(), QStringLiteral("real 80.0"));
         const Result<qint64> added = BrowserInsert(path, QStringLiteral("xLabRate"), {QStringLiteral("code"), QStringLiteral("rates")},
                                                    {QStringLiteral("000007"), QStringLiteral("12a")});
         QVERIFY(!added.ok());
         QCOMPARE(sb.value(test::kTarnFile, QStringLiteral("SELECT count(*) FROM xLabRate")).toInt(), 1);
-        const Result<QVariant> number = BrowserUpdate(path, r->table, r->rowids[0], QStringLiteral("rates"), QStringLiteral("1,150.50"));
+        const Result<BrowserStored> number = BrowserUpdate(path, r->table, r->rowids[0], QStringLiteral("rates"), QStringLiteral("1,150.50"));
         QVERIFY2(number.ok(), qPrintable(number.error()));
-        QCOMPARE(number.value(), QVariant(1150.5));
+        QCOMPARE(number->value, QVariant(1150.5));
+        QCOMPARE(number->rowid, r->rowids[0]);
         QCOMPARE(rate(), QStringLiteral("real 1150.5"));
 
         sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xLabCode (code, description, active) VALUES ('000006', 'FBS', 1)"));
         const Result<BrowserRows> codes = RunBrowserQuery(path, QStringLiteral("select code, active from xLabCode"));
         QCOMPARE(codes->columns[1].kind, FieldKind::YesNo);
         QVERIFY(!BrowserUpdate(path, codes->table, codes->rowids[0], QStringLiteral("active"), QStringLiteral("2")).ok());
-        QCOMPARE(BrowserUpdate(path, codes->table, codes->rowids[0], QStringLiteral("active"), QStringLiteral("No")).value(), QVariant(qlonglong(0)));
+        QCOMPARE(BrowserUpdate(path, codes->table, codes->rowids[0], QStringLiteral("active"), QStringLiteral("No"))->value, QVariant(qlonglong(0)));
     }
 
     // The rate of the example: refused with the field named, the rate kept.
@@ -423,7 +440,7 @@ private slots:
         const Result<BrowserRows> r =
             RunBrowserQuery(path, QStringLiteral("select * from xLabRate where code in ('000001','000002')"));
         QVERIFY(r.ok() && r->editable());
-        const Result<QVariant> v =
+        const Result<BrowserStored> v =
             BrowserUpdate(path, r->table, r->rowids[0], QStringLiteral("rates"), QStringLiteral("99999999999999999999"));
         QCOMPARE(v.error(),
                  QStringLiteral("Sorry, rates holds numbers from -99,999,999.99 to 99,999,999.99: \"99999999999999999999\" "
@@ -480,9 +497,14 @@ private slots:
         QVERIFY(listed.ok());
         QVERIFY(!listed->listing.contains(QStringLiteral("  ") + table + QLatin1Char('\n')));
         QVERIFY(!DatabaseProperties(path)->contains(table.toUpper() + QLatin1Char('\n')));
+        // Whatever form of statement reads it: a WITH, a subquery with a name, a view of the file.
+        sb.exec(file, QStringLiteral("CREATE VIEW seen AS SELECT * FROM %1").arg(table));
         for (const QString& sql :
              {QStringLiteral("select * from ") + table, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table.toUpper()),
-              QStringLiteral("select 1 where exists (select 1 from %1)").arg(table)})
+              QStringLiteral("select 1 where exists (select 1 from %1)").arg(table),
+              QStringLiteral("with t as (select * from %1) select * from t").arg(table),
+              QStringLiteral("select * from (select * from %1) as x").arg(table),
+              QStringLiteral("select * from seen")})
             QVERIFY2(namesATable(RunBrowserQuery(path, sql).error()), qPrintable(sql));
         QCOMPARE(BrowserUpdate(path, table, 1, QStringLiteral("x"), QStringLiteral("1")).error(), refused.arg(table));
         QCOMPARE(BrowserInsert(path, table, {}, {}).error(), refused.arg(table));
@@ -495,7 +517,7 @@ private slots:
         const QString path = sb.path(test::kTarnFile);
         const Result<BrowserRows> r = RunBrowserQuery(path, QStringLiteral("select code, description from xLabCode"));
         QVERIFY(r.ok() && r->editable());
-        const Result<QVariant> v =
+        const Result<BrowserStored> v =
             BrowserUpdate(path, r->table, r->rowids[0], QStringLiteral("description"), QStringLiteral("ÑUÑEZ TEST"));
         QVERIFY2(v.ok(), qPrintable(v.error()));
         QCOMPARE(sb.value(test::kTarnFile, QStringLiteral("SELECT desckey FROM xLabCode")).toString(),
@@ -516,24 +538,24 @@ private slots:
         QTest::newRow("with a last comment") << "select n, label from counted order by n desc -- by n" << true;
         QTest::newRow("computed") << "select n, 'x' || label from counted order by n desc" << false;
         QTest::newRow("its own limit") << "select n, label from counted order by n desc limit 1000" << true;
+        QTest::newRow("with ... select") << "with c as (select * from counted) select * from c order by n desc" << false;
     }
     void rowsReadByPages()
     {
         QFETCH(QString, sql);
         QFETCH(bool, editable);
         QTemporaryDir dir;
-        const QString path = dir.path() + QStringLiteral("/paged.mdb");
-        {
-            db::Connection c = db::Connection::create(path);
-            c.exec(QStringLiteral("CREATE TABLE counted (n INTEGER, label TEXT)"));
-            c.exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 1000) "
-                                  "INSERT INTO counted SELECT i, 'row ' || i FROM k"));
-        }
+        const QString path = makeCounted(dir.path());
         const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
         QVERIFY2(shown.ok(), qPrintable(shown.error()));
         QCOMPARE(shown->rows.size(), size_t(0));
         QCOMPARE(shown->editable(), editable);
-        const Result<std::vector<BrowserRow>> page = ReadBrowserRows(path, shown.value(), 500, 10);
+        BrowserListing listing(path, shown.value());
+        std::vector<qint64> said;
+        QVERIFY(listing.prepare(nullptr, [&said](qint64 rows) { said.push_back(rows); }).ok());
+        QCOMPARE(listing.count(), 1000);
+        QCOMPARE(said.front(), 0);
+        const Result<std::vector<BrowserRow>> page = listing.rows(500, 10);
         QVERIFY2(page.ok(), qPrintable(page.error()));
         QCOMPARE(page->size(), size_t(10));
         QCOMPARE(page->front().values[0].toLongLong(), 500);
@@ -541,8 +563,69 @@ private slots:
         QVERIFY(page->front().values[1].toString().endsWith(QStringLiteral("row 500")));
         if (editable)
             QCOMPARE(page->front().rowid, 500);
-        QCOMPARE(ReadBrowserRows(path, shown.value(), 995, 10)->size(), size_t(5));
-        QCOMPARE(ReadBrowserRows(path, shown.value(), 1000, 10)->size(), size_t(0));
+        QCOMPARE(listing.rows(995, 10)->size(), size_t(5));
+        QCOMPARE(listing.rows(1000, 10)->size(), size_t(0));
+    }
+
+    // An ordered statement runs once: the pages read afterwards keep the order it gave (they do
+    // not sort again) and show each row as it is stored now; a row deleted since keeps its
+    // place, empty, and the rows after it stay where they were.
+    void orderKeptOnceRun()
+    {
+        QTemporaryDir dir;
+        const QString path = makeCounted(dir.path());
+        const Result<BrowserRows> shown = RunBrowserQuery(path, QStringLiteral("select label, n from counted order by [n] desc"), 0);
+        QVERIFY(shown.ok() && shown->editable());
+        BrowserListing listing(path, shown.value());
+        QVERIFY(listing.prepare().ok());
+        {
+            db::Connection c = db::Connection::open(path);
+            c.exec(QStringLiteral("UPDATE counted SET n = 2000 - n"));  // sorted again, the order would turn round
+            c.exec(QStringLiteral("DELETE FROM counted WHERE label = 'row 999'"));
+        }
+        const Result<std::vector<BrowserRow>> first = listing.rows(0, 3);
+        QVERIFY(first.ok());
+        QCOMPARE(first->at(0).values[0].toString(), QStringLiteral("row 1000"));
+        QCOMPARE(first->at(0).values[1].toLongLong(), 1000);  // as stored now
+        QCOMPARE(first->at(1).rowid, 999);
+        QVERIFY(first->at(1).values[0].isNull());
+        QCOMPARE(first->at(2).values[0].toString(), QStringLiteral("row 998"));
+        const Result<std::vector<BrowserRow>> last = listing.rows(listing.count() - 1, 200);
+        QCOMPARE(last->size(), size_t(1));
+        QCOMPARE(last->front().values[0].toString(), QStringLiteral("row 1"));
+        // A row by its identity, as stored now.
+        QCOMPARE(listing.row(998)->value().values[1].toLongLong(), 1002);
+        QVERIFY(!listing.row(999)->has_value());
+    }
+
+    // A statement that fails as it runs (not when it is prepared) is an invalid command.
+    void statementFailingAsItRunsRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = makeCounted(dir.path());
+        const QString sql = QStringLiteral("select sum(9223372036854775807) from counted");
+        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
+        QVERIFY(shown.ok());
+        BrowserListing listing(path, shown.value());
+        QCOMPARE(listing.prepare().error(), InvalidSqlMessage(sql));
+    }
+
+    // The table's rowid as a field: the update gives the row's new identity, by which it is
+    // then found and edited again.
+    void rowidFieldEdited()
+    {
+        test::Sandbox sb;
+        sb.exec(test::kTarnCharge, QStringLiteral("INSERT INTO items (id, accno, code) VALUES (7, 'A1', 'L000001')"));
+        const QString path = sb.path(test::kTarnCharge);
+        const Result<BrowserRows> r = RunBrowserQuery(path, QStringLiteral("select * from items"));
+        QVERIFY(r.ok() && r->editable());
+        const Result<BrowserStored> id = BrowserUpdate(path, r->table, r->rowids[0], QStringLiteral("id"), QStringLiteral("70"));
+        QVERIFY2(id.ok(), qPrintable(id.error()));
+        QCOMPARE(id->value, QVariant(qlonglong(70)));
+        QCOMPARE(id->rowid, 70);
+        const Result<BrowserStored> next = BrowserUpdate(path, r->table, id->rowid, QStringLiteral("accno"), QStringLiteral("B2"));
+        QVERIFY2(next.ok(), qPrintable(next.error()));
+        QCOMPARE(sb.value(test::kTarnCharge, QStringLiteral("SELECT id || ' ' || accno FROM items")).toString(), QStringLiteral("70 B2"));
     }
 
     // The check of an opened file goes a table at a time and ends when asked to.
@@ -557,6 +640,40 @@ private slots:
         const Result<BrowserTables> stopped = OpenBrowserFile(path, &stop);
         QVERIFY(!stopped.ok());
         QCOMPARE(stopped.error(), QStringLiteral("The check of %1 was stopped.").arg(QDir::toNativeSeparators(path)));
+    }
+
+    // Esc ends the file's check and a statement's run within moments, also while another
+    // workstation holds the file (they would otherwise wait out the whole busy timeout).
+    void stoppedWithinMomentsWhileTheFileIsHeld_data()
+    {
+        QTest::addColumn<bool>("check");
+        QTest::newRow("the file's check") << true;
+        QTest::newRow("a statement") << false;
+    }
+    void stoppedWithinMomentsWhileTheFileIsHeld()
+    {
+        QFETCH(bool, check);
+        QTemporaryDir dir;
+        const QString path = makeCounted(dir.path());
+        const Result<BrowserRows> shown = RunBrowserQuery(path, QStringLiteral("select * from counted order by label"), 0);
+        QVERIFY(shown.ok());
+        BrowserListing listing(path, shown.value());
+        db::Connection holder = db::Connection::open(path);
+        holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        std::atomic<bool> stop{false};
+        std::thread esc([&stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            stop = true;
+        });
+        QElapsedTimer t;
+        t.start();
+        const QString said = check ? OpenBrowserFile(path, &stop).error() : listing.prepare(&stop).error();
+        const qint64 took = t.elapsed();
+        esc.join();
+        holder.exec(QStringLiteral("ROLLBACK"));
+        QVERIFY2(took < 1200, qPrintable(QString::number(took)));
+        QCOMPARE(said, check ? QStringLiteral("The check of %1 was stopped.").arg(QDir::toNativeSeparators(path))
+                             : QStringLiteral("The statement was stopped."));
     }
 
     void tablesAndProperties()
