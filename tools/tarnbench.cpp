@@ -201,7 +201,8 @@ int usage()
                "  tarnbench adminlists DIR [--repeat R]\n"
                "  tarnbench result-lists DIR [--repeat R]\n"
                "  tarnbench picklists DIR [--repeat R]\n"
-               "  tarnbench logbook DIR [--repeat R]   (fills an empty log book with 2,000,000 entries first)\n",
+               "  tarnbench logbook DIR [--repeat R]   (fills an empty log book with 2,000,000 entries first)\n"
+               "  tarnbench browser DIR [--repeat R]\n",
                stderr);
     return 2;
 }
@@ -317,6 +318,8 @@ int main(int argc, char** argv)
             return tarn::bench::PickLists(dir, std::max(1, o.value("repeat", "10").toInt()));
         if (cmd == QLatin1String("logbook") && tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
             return tarn::bench::LogBookFigures(dir, std::max(1, o.value("repeat", "3").toInt()));
+        if (cmd == QLatin1String("browser") && tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
+            return tarn::bench::BrowserFigures(dir, std::max(1, o.value("repeat", "3").toInt()));
         if (cmd == QLatin1String("run")) {
             if (!tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
                 return usage();

@@ -114,5 +114,8 @@ int PickLists(const QString& dir, int repeat);
 int LogBookFigures(const QString& dir, int repeat);
 // The result program's client list: its opening and each key of its type-ahead.
 int ResultLists(const QString& dir, int repeat);
+// The control module's database browser: ordered statements over the books, their pages,
+// Ctrl+End, and Esc during the file's check (tarnbench_browser.cpp).
+int BrowserFigures(const QString& dir, int repeat);
 
 }  // namespace tarn::bench
