@@ -5,6 +5,7 @@
 #include "framework/helpers.h"
 #include "framework/schema.h"
 #include "framework/searchkey.h"
+#include "platform/asshown.h"
 #include "platform/db.h"
 #include "platform/dbstatement.h"
 #include "platform/log.h"
@@ -768,6 +769,16 @@ Result<void> BrowserListing::prepare(const std::atomic<bool>* stop, const std::f
         return failed(!written ? QStringLiteral("The rows could not be kept for the grid: %1").arg(failure)
                                : InvalidSqlMessage(shown_.sql));
     }
+    // Read in the statement's own read: the rowids kept name the rows they named then.
+    {
+        const OwnStatement generation(h, db::RowIdGenerationSql());
+        if (!generation.st || sqlite3_step(generation.st) != SQLITE_ROW) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(h));
+            execOwn(h, QStringLiteral("ROLLBACK"));
+            return failed(why);
+        }
+        generation_ = sqlite3_column_int64(generation.st, 0);
+    }
     if (!execOwn(h, QStringLiteral("COMMIT")))
         return failed(QStringLiteral("The rows could not be kept for the grid: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
     count_ = rows;
@@ -970,13 +981,45 @@ Result<QVariant> BrowserStoredValue(FieldKind kind, const QString& field, const 
     }
 }
 
-Result<BrowserStored> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field, const QString& typed)
+namespace {
+
+// Whether the row is still there and as the grid showed it, read inside the write.
+db::AsShown::State browsedRowState(db::WriteTx& tx, const QString& table, qint64 rowid, const BrowserAsShown& shown)
+{
+    const QString schema = tx.schemaOf(QStringLiteral("b"));
+    if (tx.value(QStringLiteral("PRAGMA %1.user_version").arg(quoted(schema))).toLongLong() != shown.generation)
+        return db::AsShown::State::Gone;
+    QStringList fields;
+    for (const QString& f : shown.fields)
+        fields << quoted(f);
+    const std::optional<db::Row> now =
+        tx.first(QStringLiteral("SELECT %1 FROM {b}.%2 WHERE rowid = ?").arg(fields.join(QStringLiteral(", ")), quoted(table)), {rowid});
+    if (!now)
+        return db::AsShown::State::Gone;
+    for (size_t i = 0; i < shown.values.size() && i < size_t(now->count()); ++i)
+        if (!db::SameStored(now->at(int(i)), shown.values[i]))
+            return db::AsShown::State::Changed;
+    return db::AsShown::State::Same;
+}
+
+QString browsedRowName(const QString& table)
+{
+    return QStringLiteral("this row of %1").arg(table);
+}
+
+}  // namespace
+
+Result<BrowserStored> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field,
+                                    const QString& typed, const BrowserAsShown* shown)
 {
     if (Result<void> r = refuseGuarded(path, table); !r)
         return Fail(r.error());
     try {
         db::WriteTx tx(QStringLiteral("b"), path);
         harden(db::NativeHandle(tx.connection().handle()));
+        if (shown)
+            if (const db::AsShown::State state = browsedRowState(tx, table, rowid, *shown); state != db::AsShown::State::Same)
+                return Fail(db::AsShown::Text(state, browsedRowName(table)));
         const std::map<QString, QString> types = declaredTypes(tx, QStringLiteral("b"), table);
         const auto declared = types.find(field.toLower());
         const std::optional<db::Row> old =
@@ -1035,13 +1078,16 @@ Result<qint64> BrowserInsert(const QString& path, const QString& table, const QS
     }
 }
 
-Result<void> BrowserDelete(const QString& path, const QString& table, qint64 rowid)
+Result<void> BrowserDelete(const QString& path, const QString& table, qint64 rowid, const BrowserAsShown* shown)
 {
     if (Result<void> r = refuseGuarded(path, table); !r)
         return r;
     try {
         db::WriteTx tx(QStringLiteral("b"), path);
         harden(db::NativeHandle(tx.connection().handle()));
+        if (shown)
+            if (const db::AsShown::State state = browsedRowState(tx, table, rowid, *shown); state != db::AsShown::State::Same)
+                return Fail(db::AsShown::Text(state, browsedRowName(table)));
         tx.exec(QStringLiteral("DELETE FROM {b}.%1 WHERE rowid = ?").arg(quoted(table)), {rowid});
         tx.commit();
         return Ok();

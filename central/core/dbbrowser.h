@@ -98,6 +98,8 @@ public:
     Result<void> prepare(const std::atomic<bool>* stop = nullptr, const std::function<void(qint64)>& progress = {});
     // The rows the statement gave (after prepare).
     qint64 count() const { return count_; }
+    // The file's row-id generation when the statement ran (db::RowIdGenerationSql).
+    qint64 generation() const { return generation_; }
     // From the first'th (0 the first) on, at most count of them. A row deleted since the
     // statement ran keeps its place, empty.
     Result<std::vector<BrowserRow>> rows(qint64 first, int count) const;
@@ -112,6 +114,7 @@ private:
     struct Db;
     std::unique_ptr<Db> db_;
     qint64 count_ = 0;
+    qint64 generation_ = 0;
 };
 QString InvalidSqlMessage(const QString& answer);
 
@@ -132,9 +135,19 @@ struct BrowserStored {
     QVariant value;
     qint64 rowid = 0;
 };
-Result<BrowserStored> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field, const QString& typed);
+// A row as the grid showed it: the values of the fields it shows, and the file's row-id
+// generation when its statement ran (db::AsShown). Given, the update and the delete check
+// inside their write that the row is still there and still as shown, else change nothing and
+// say so (db::AsShown::Text); the screen then shows the row as it is now.
+struct BrowserAsShown {
+    QStringList fields;
+    std::vector<QVariant> values;
+    qint64 generation = 0;
+};
+Result<BrowserStored> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field, const QString& typed,
+                                    const BrowserAsShown* shown = nullptr);
 Result<qint64> BrowserInsert(const QString& path, const QString& table, const QStringList& fields, const QStringList& typed);
-Result<void> BrowserDelete(const QString& path, const QString& table, qint64 rowid);
+Result<void> BrowserDelete(const QString& path, const QString& table, qint64 rowid, const BrowserAsShown* shown = nullptr);
 
 // The properties panel's text: every table, its fields, their types and sizes.
 Result<QString> DatabaseProperties(const QString& path);

@@ -120,6 +120,15 @@ std::vector<QVariant> accountValues(const Account& a)
     return {a.code, a.description, a.realaccount ? 1 : 0, a.group1, a.group2, a.group3, a.sortorder, a.nature ? 1 : 0};
 }
 
+// A browsed row's key: its rowid, then its values as shown (what an edit checks it against).
+QVariant browsedKey(qint64 rowid, const std::vector<QVariant>& values)
+{
+    QVariantList key{rowid};
+    for (const QVariant& v : values)
+        key << v;
+    return key;
+}
+
 }  // namespace
 
 void RegisterAdminLibrary()
@@ -416,7 +425,7 @@ void AdminForm::fillBrowsed()
                 TextGridModel::PagedRow p;
                 for (size_t c = 0; c < cols.size() && c < r.values.size(); ++c)
                     p.texts << shownText(cols[c], r.values[c]);
-                p.key = listing->shown().editable() ? QVariant(r.rowid) : QVariant();
+                p.key = listing->shown().editable() ? browsedKey(r.rowid, r.values) : QVariant();
                 out->push_back(std::move(p));
             }
             return out;
@@ -425,8 +434,20 @@ void AdminForm::fillBrowsed()
     finishFill();
 }
 
+BrowserAsShown AdminForm::browsedAsShown(int row) const
+{
+    BrowserAsShown shown;
+    shown.fields = browseFields_;
+    const QVariantList key = model_->key(row).toList();
+    for (int i = 1; i < int(key.size()); ++i)
+        shown.values.push_back(key[i]);
+    shown.generation = listing_ ? listing_->generation() : 0;
+    return shown;
+}
+
 void AdminForm::showBrowsedRow(int row, qint64 rowid)
 {
+    model_->setKey(row, browsedKey(rowid, {}));
     if (!listing_)
         return;
     const Result<std::optional<BrowserRow>> stored = listing_->row(rowid);
@@ -434,8 +455,10 @@ void AdminForm::showBrowsedRow(int row, qint64 rowid)
         qCWarning(lcDb) << "browsed row not read again:" << stored.error();
         return;
     }
-    if (stored.value())
+    if (stored.value()) {
         showStored(row, stored.value()->values);
+        model_->setKey(row, browsedKey(rowid, stored.value()->values));  // as shown now
+    }
 }
 
 void AdminForm::showBrowsed()
@@ -509,7 +532,7 @@ void AdminForm::finishFill()
 qint64 AdminForm::rowId(int row) const
 {
     if (model_->paged())
-        return model_->key(row).toLongLong();
+        return model_->key(row).toList().value(0).toLongLong();
     return row >= 0 && row < int(ids_.size()) ? ids_[size_t(row)] : 0;
 }
 
@@ -918,10 +941,13 @@ void AdminForm::cellEdited(int row, int column)
         return;  // stored together by F4
     }
     case EntryKind::Browse: {
-        const Result<BrowserStored> r = BrowserUpdate(browsePath_, browseTable_, rowId(row), browseFields_.value(column), typed);
+        // Stored only when the row is still as it was shown (another workstation may have
+        // changed or removed it since); refused, it is shown as it is now.
+        const BrowserAsShown shown = browsedAsShown(row);
+        const Result<BrowserStored> r =
+            BrowserUpdate(browsePath_, browseTable_, rowId(row), browseFields_.value(column), typed, &shown);
         if (r) {
             // The row is found by the rowid it has now (a new one when the cell was its rowid).
-            model_->setKey(row, r->rowid);
             model_->setText(row, column, shownText(columns_[size_t(column)], r->value));
             showBrowsedRow(row, r->rowid);
         }
@@ -971,7 +997,6 @@ bool AdminForm::storeNewRow()
             }
         const Result<qint64> r = BrowserInsert(browsePath_, browseTable_, fields, typed);
         if (r) {
-            model_->setKey(newRow_, r.value());
             // As the file holds it: what was typed as stored, its rowid, the defaults of the
             // fields left empty.
             showBrowsedRow(newRow_, r.value());
@@ -1015,8 +1040,17 @@ void AdminForm::deleteRow()
     Result<void> r = Ok();
     if (k == EntryKind::Simple)
         r = DeleteSimpleRow(entry_, superUser(), rowId(row));
-    else if (k == EntryKind::Browse)
-        r = BrowserDelete(browsePath_, browseTable_, rowId(row));
+    else if (k == EntryKind::Browse) {
+        const BrowserAsShown shown = browsedAsShown(row);
+        r = BrowserDelete(browsePath_, browseTable_, rowId(row), &shown);
+        if (!r && listing_) {
+            // Changed or removed elsewhere since it was shown: nothing was deleted, and the rows
+            // are shown as they are now.
+            ui::ShowShortMessage(r.error(), 1, 1);
+            showBrowsed();
+            return;
+        }
+    }
     if (!r)
         ui::ShowShortMessage(r.error(), 1, 1);
     if (k == EntryKind::Browse) {

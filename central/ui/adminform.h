@@ -80,6 +80,8 @@ private:
     void showBrowsed();
     // A browsed row shown again as the file holds it now.
     void showBrowsedRow(int row, qint64 rowid);
+    // A browsed row as the grid shows it, for the check of its edit or delete.
+    BrowserAsShown browsedAsShown(int row) const;
     // Checks the statement and runs it once to its end, the screen alive meanwhile (Esc stops
     // it: a refusal without a text); on success it is the one the grid shows.
     Result<void> runBrowsed(const QString& sql);

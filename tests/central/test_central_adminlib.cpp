@@ -956,6 +956,32 @@ private slots:
         QCOMPARE(f.gridModel()->text(1, 0), QStringLiteral("B"));
     }
 
+    // A row another workstation changed after the grid showed it is not edited over: the user
+    // is told and the row shows as it is now; a removed one is not deleted again.
+    void browsedRowChangedElsewhere()
+    {
+        test::Sandbox sb;
+        login(true);
+        const BrowsedFile browsed(sb, QStringLiteral("Browse Database"), QStringLiteral("items"), QStringLiteral("code TEXT, label TEXT"),
+                                  QStringLiteral("('A', 'first'), ('B', 'second')"));
+        const QString file = sb.root() + QStringLiteral("browse.mdb");
+        AdminForm f;
+        open(f, sb, QStringLiteral("Browse Database"));
+        QCOMPARE(f.gridModel()->text(0, 1), QStringLiteral("first"));
+        db::Connection::open(file).exec(QStringLiteral("UPDATE items SET label = 'theirs' WHERE code = 'A'"));
+        QTest::keyClick(&f, Qt::Key_F2);
+        type(f, 0, 1, QStringLiteral("mine"));
+        QCOMPARE(sb.lastBoxText(), QStringLiteral("Sorry, this row of items was changed at another workstation while it was shown "
+                                                  "here.\nNothing was changed: it is shown again as it is now."));
+        QCOMPARE(f.gridModel()->text(0, 1), QStringLiteral("theirs"));
+        QCOMPARE(db::Connection::open(file, true).value(QStringLiteral("SELECT label FROM items WHERE code = 'A'")).toString(),
+                 QStringLiteral("theirs"));
+        // Shown as it is now, it is edited.
+        type(f, 0, 1, QStringLiteral("mine"));
+        QCOMPARE(db::Connection::open(file, true).value(QStringLiteral("SELECT label FROM items WHERE code = 'A'")).toString(),
+                 QStringLiteral("mine"));
+    }
+
     // A row shows what the file stores: after its rowid field is changed (the row then has a
     // new identity, by which the next edit finds it), and after it is added with fields left
     // to the file's defaults.

@@ -5,6 +5,7 @@
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/searchkey.h"
+#include "platform/asshown.h"
 #include "support/testkit.h"
 
 #include <QtTest>
@@ -626,6 +627,58 @@ private slots:
         const Result<BrowserStored> next = BrowserUpdate(path, r->table, id->rowid, QStringLiteral("accno"), QStringLiteral("B2"));
         QVERIFY2(next.ok(), qPrintable(next.error()));
         QCOMPARE(sb.value(test::kTarnCharge, QStringLiteral("SELECT id || ' ' || accno FROM items")).toString(), QStringLiteral("70 B2"));
+    }
+
+    // A row is changed or deleted only while it is still there and as the grid showed it:
+    // changed or removed at another workstation meanwhile (or its rowid moved by a compaction),
+    // nothing is changed and the user is told.
+    void editsCheckTheRowAsShown_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("said");
+        const QString changed = QStringLiteral("Sorry, this row of items was changed at another workstation while it was shown "
+                                               "here.\nNothing was changed: it is shown again as it is now.");
+        const QString gone = QStringLiteral("Sorry, this row of items is no longer there: it was removed at another workstation "
+                                            "while it was shown here.\nNothing was changed.");
+        for (const bool deleting : {false, true}) {
+            const char* what = deleting ? "delete" : "edit";
+            QTest::addRow("%s, the row as shown", what) << deleting << "" << "";
+            QTest::addRow("%s, a field changed", what) << deleting << "UPDATE items SET price = 9 WHERE code = 'A'" << changed;
+            QTest::addRow("%s, the field written the same", what) << deleting << "UPDATE items SET qty = 2 WHERE code = 'A'" << "";
+            QTest::addRow("%s, the row removed", what) << deleting << "DELETE FROM items WHERE code = 'A'" << gone;
+            QTest::addRow("%s, the file compacted", what) << deleting << "compacted" << gone;
+        }
+    }
+    void editsCheckTheRowAsShown()
+    {
+        QFETCH(bool, deleting);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path());
+        const Result<BrowserRows> r = RunBrowserQuery(path, QStringLiteral("select code, price, qty from items order by code"), 0);
+        QVERIFY(r.ok() && r->editable());
+        BrowserListing listing(path, r.value());
+        QVERIFY(listing.prepare().ok());
+        const BrowserRow row = listing.rows(0, 1)->front();
+        const BrowserAsShown shown{{QStringLiteral("code"), QStringLiteral("price"), QStringLiteral("qty")}, row.values,
+                                   listing.generation()};
+        {
+            db::Connection other = db::Connection::open(path);
+            if (elsewhere == QLatin1String("compacted"))
+                db::RowIdsMoved(other);
+            else if (!elsewhere.isEmpty())
+                other.exec(elsewhere);
+        }
+        const QString before = db::Connection::open(path, true).value(QStringLiteral("SELECT group_concat(code) FROM items")).toString();
+        const QString error = deleting ? BrowserDelete(path, QStringLiteral("items"), row.rowid, &shown).error()
+                                       : BrowserUpdate(path, QStringLiteral("items"), row.rowid, QStringLiteral("code"),
+                                                       QStringLiteral("Z"), &shown)
+                                             .error();
+        QCOMPARE(error, said);
+        const QString after = db::Connection::open(path, true).value(QStringLiteral("SELECT group_concat(code) FROM items")).toString();
+        QCOMPARE(after, !said.isEmpty() ? before : deleting ? QStringLiteral("B") : QStringLiteral("Z,B"));
     }
 
     // The check of an opened file goes a table at a time and ends when asked to.
