@@ -134,59 +134,55 @@ std::thread lockTaker(const QString& path, std::atomic<bool>& done)
     });
 }
 
-void escFigures(const QString& path)
+// How long after Esc, one second into it, a check ends while a writer holds the file's lock.
+qint64 escDelay(const QString& path, const std::function<void(const std::atomic<bool>& stop)>& check)
 {
-    using namespace tarn::central;
-    std::printf("\n  Esc one second into the check of %s while a writer holds its lock for 3 s at a time\n",
-                qPrintable(QFileInfo(path).fileName()));
-    for (int run = 0; run < 3; ++run) {
-        std::atomic<bool> done{false}, stop{false};
-        std::thread writer = lockTaker(path, done);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        QElapsedTimer t;
-        t.start();
-        qint64 pressed = 0, ended = 0;
-        std::thread check([&] {
-            (void)OpenBrowserFile(path, &stop);  // stopped: its refusal says only that
-            ended = t.elapsed();
-        });
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        pressed = t.elapsed();
-        stop = true;
-        check.join();
-        done = true;
-        writer.join();
-        std::printf("    the check ended %lld ms after Esc\n", std::max<qint64>(0, ended - pressed));
-    }
-    // Before: the flag asked by SQLite's machine only; a wait for the lock ran its whole timeout.
     std::atomic<bool> done{false}, stop{false};
     std::thread writer = lockTaker(path, done);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     QElapsedTimer t;
     t.start();
-    qint64 pressed = 0, ended = 0;
-    std::thread check([&] {
+    qint64 ended = 0;
+    std::thread checking([&] {
+        check(stop);
+        ended = t.elapsed();
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const qint64 pressed = t.elapsed();
+    stop = true;
+    checking.join();
+    done = true;
+    writer.join();
+    return std::max<qint64>(0, ended - pressed);
+}
+
+void escFigures(const QString& path)
+{
+    using namespace tarn::central;
+    std::printf("\n  Esc one second into the check of %s while a writer holds its lock for 3 s at a time\n",
+                qPrintable(QFileInfo(path).fileName()));
+    for (int run = 0; run < 3; ++run)
+        std::printf("    the check ended %lld ms after Esc\n", escDelay(path, [&path](const std::atomic<bool>& stop) {
+                        (void)OpenBrowserFile(path, &stop);  // stopped: its refusal says only that
+                    }));
+    // Before: the flag asked by SQLite's machine only; a wait for the lock ran its whole timeout.
+    const qint64 before = escDelay(path, [&path](const std::atomic<bool>& stop) {
         RawDb db(path, true);
         sqlite3_busy_timeout(db.handle(), db::busyTimeoutMs());
         sqlite3_progress_handler(
-            db.handle(), 10000, [](void* f) { return static_cast<std::atomic<bool>*>(f)->load() ? 1 : 0; }, &stop);
+            db.handle(), 10000, [](void* f) { return static_cast<const std::atomic<bool>*>(f)->load() ? 1 : 0; },
+            const_cast<std::atomic<bool>*>(&stop));
         for (const char* table : {"ledger", "officialreceipt", "arvoucher", "cashinvoice"}) {
             if (stop)
                 break;
             try {
                 db.read(std::string("PRAGMA integrity_check('") + table + "')");
-            } catch (const BenchError&) {
+            } catch (const BenchError& e) {
+                std::fprintf(stderr, "    before: the check of %s ended: %s\n", table, e.what());  // stopped or locked
             }
         }
-        ended = t.elapsed();
     });
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    pressed = t.elapsed();
-    stop = true;
-    check.join();
-    done = true;
-    writer.join();
-    std::printf("    before: the check ended %lld ms after Esc\n", ended - pressed);
+    std::printf("    before: the check ended %lld ms after Esc\n", before);
 }
 
 }  // namespace
