@@ -4,6 +4,8 @@
 #include "platform/log.h"
 
 #include <QRegularExpression>
+#include <QSqlField>
+#include <QSqlRecord>
 
 namespace tarn::central {
 
@@ -44,6 +46,7 @@ bool isNumber(const QString& code)
 Account accountOf(const db::Row& r)
 {
     Account a;
+    a.rowid = r.integer(QStringLiteral("rowid"));
     a.code = r.text(QStringLiteral("code"));
     a.description = r.text(QStringLiteral("description"));
     a.realaccount = r.flag(QStringLiteral("realaccount"));
@@ -55,9 +58,10 @@ Account accountOf(const db::Row& r)
     return a;
 }
 
-std::optional<Account> readAccount(db::WriteTx& tx, const QString& code)
+std::optional<Account> readAccount(db::WriteTx& tx, qint64 rowid)
 {
-    const std::optional<db::Row> r = tx.first(QStringLiteral("SELECT * FROM {acct}.fscodes WHERE code = ?"), {code});
+    const std::optional<db::Row> r =
+        tx.first(QStringLiteral("SELECT rowid AS rowid, * FROM {acct}.fscodes WHERE rowid = ?"), {rowid});
     if (!r)
         return std::nullopt;
     return accountOf(*r);
@@ -96,6 +100,13 @@ bool usedIn(db::WriteTx& tx, const QString& code)
         if (tx.value(QString::fromLatin1(q), {code}).isValid())
             return true;
     return false;
+}
+
+// The text of a refused change of an account no longer as shown; empty: the change may go on.
+QString staleAccount(db::WriteTx& tx, const db::AsShown& shown)
+{
+    return StaleText(tx, QStringLiteral("acct"), shown,
+                     AccountName(shown.text(QStringLiteral("code")), shown.text(QStringLiteral("description"))));
 }
 
 db::WriteTx::Files deleteFiles(const AccountFiles& f)
@@ -230,14 +241,43 @@ Result<std::vector<Account>> ListAccounts(const QString& acctDb, const QString& 
     try {
         db::Connection c = db::Connection::open(acctDb, true);
         std::vector<Account> out;
-        c.forEach(QStringLiteral("SELECT * FROM fscodes%1 ORDER BY %2").arg(where, order), {}, [&](const db::Row& r) {
-            out.push_back(accountOf(r));
-            return true;
-        });
+        c.forEach(QStringLiteral("SELECT rowid AS rowid, * FROM fscodes%1 ORDER BY %2").arg(where, order), {},
+                  [&](const db::Row& r) {
+                      out.push_back(accountOf(r));
+                      return true;
+                  });
         return out;
     } catch (const db::DbError& e) {
         return Fail(QStringLiteral("The chart of accounts cannot be read: %1").arg(e.message));
     }
+}
+
+Result<RowNow> ReadAccountAgain(const QString& acctDb, const Account& listed)
+{
+    try {
+        db::Connection c = db::Connection::open(acctDb, true);
+        RowNow now;
+        std::optional<db::AsShown> shown = db::AsShown::Row(c, QStringLiteral("fscodes"), listed.rowid, kColumns);
+        if (!shown)
+            return now;
+        QSqlRecord read;
+        for (const QString& column : kColumns) {
+            read.append(QSqlField(column));
+            read.setValue(column, shown->value(column));
+        }
+        read.append(QSqlField(QStringLiteral("rowid")));
+        read.setValue(QStringLiteral("rowid"), shown->rowid());
+        now.state = accountOf(db::Row(read)) == listed ? db::AsShown::State::Same : db::AsShown::State::Changed;
+        now.shown = std::move(*shown);
+        return now;
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The chart of accounts cannot be read: %1").arg(e.message));
+    }
+}
+
+QString AccountName(const QString& code, const QString& title)
+{
+    return QStringLiteral("the account ") + code + QLatin1Char(' ') + title;
 }
 
 Result<Account> AddAccount(const QString& acctDb, const QString& entry, Account typed)
@@ -269,10 +309,13 @@ Result<Account> AddAccount(const QString& acctDb, const QString& entry, Account 
             return Fail(kCodeFailed + QStringLiteral("Code limit might be already reached."));
         if (!isNumber(typed.code))
             return Fail(kCodeFailed + QStringLiteral("Code should not be an empty string."));
-        tx.exec(QStringLiteral("INSERT INTO {acct}.fscodes (code, description, realaccount, group1, group2, group3, sortorder, nature) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                {typed.code, typed.description, typed.realaccount ? 1 : 0, typed.group1, typed.group2, typed.group3,
-                 typed.sortorder, typed.nature ? 1 : 0});
+        typed.rowid =
+            tx.exec(QStringLiteral(
+                        "INSERT INTO {acct}.fscodes (code, description, realaccount, group1, group2, group3, sortorder, nature) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {typed.code, typed.description, typed.realaccount ? 1 : 0, typed.group1, typed.group2, typed.group3,
+                     typed.sortorder, typed.nature ? 1 : 0})
+                .lastInsertId.toLongLong();
         tx.commit();
         return typed;
     } catch (const db::DbError& e) {
@@ -280,7 +323,7 @@ Result<Account> AddAccount(const QString& acctDb, const QString& entry, Account 
     }
 }
 
-Result<Account> UpdateAccount(const QString& acctDb, const QString& entry, const QString& code, const Account& edited,
+Result<Account> UpdateAccount(const QString& acctDb, const QString& entry, const db::AsShown& shown, const Account& edited,
                               bool superUser)
 {
     const AccountGroup* g = GroupOfEntry(entry);
@@ -289,9 +332,11 @@ Result<Account> UpdateAccount(const QString& acctDb, const QString& entry, const
         return Fail(QStringLiteral("There is no account list named %1.").arg(entry));
     try {
         db::WriteTx tx(QStringLiteral("acct"), acctDb);
-        const std::optional<Account> stored = readAccount(tx, code);
+        if (const QString stale = staleAccount(tx, shown); !stale.isEmpty())
+            return Fail(stale);
+        const std::optional<Account> stored = readAccount(tx, shown.rowid());
         if (!stored)
-            return Fail(QStringLiteral("The account %1 is no longer there.").arg(code));
+            return Fail(QStringLiteral("The account %1 is no longer there.").arg(shown.text(QStringLiteral("code"))));
         const bool reserved = IsReservedCode(stored->code);
         if (reserved && !superUser)
             return Fail(reservedMessage(stored->description, QStringLiteral("edit")));
@@ -311,8 +356,8 @@ Result<Account> UpdateAccount(const QString& acctDb, const QString& entry, const
         if (!isNumber(a.code))
             return Fail(kCodeFailed + QStringLiteral("Code should not be an empty string."));
         tx.exec(QStringLiteral("UPDATE {acct}.fscodes SET code = ?, description = ?, group1 = ?, group2 = ?, group3 = ?, "
-                               "sortorder = ? WHERE code = ?"),
-                {a.code, a.description, a.group1, a.group2, a.group3, a.sortorder, stored->code});
+                               "sortorder = ? WHERE rowid = ?"),
+                {a.code, a.description, a.group1, a.group2, a.group3, a.sortorder, stored->rowid});
         tx.commit();
         return a;
     } catch (const db::DbError& e) {
@@ -320,21 +365,24 @@ Result<Account> UpdateAccount(const QString& acctDb, const QString& entry, const
     }
 }
 
-Result<Account> ToggleAccountFlag(const QString& acctDb, const QString& code, const QString& column, bool superUser)
+Result<Account> ToggleAccountFlag(const QString& acctDb, const db::AsShown& shown, const QString& column, bool superUser)
 {
     if (column.compare(QStringLiteral("realaccount"), Qt::CaseInsensitive) != 0 &&
         column.compare(QStringLiteral("nature"), Qt::CaseInsensitive) != 0)
         return Fail(QStringLiteral("There is no Yes/No column named %1.").arg(column));
     try {
         db::WriteTx tx(QStringLiteral("acct"), acctDb);
-        const std::optional<Account> stored = readAccount(tx, code);
+        if (const QString stale = staleAccount(tx, shown); !stale.isEmpty())
+            return Fail(stale);
+        const std::optional<Account> stored = readAccount(tx, shown.rowid());
         if (!stored)
-            return Fail(QStringLiteral("The account %1 is no longer there.").arg(code));
+            return Fail(QStringLiteral("The account %1 is no longer there.").arg(shown.text(QStringLiteral("code"))));
         if (IsReservedCode(stored->code) && !superUser)
             return Fail(reservedMessage(stored->description, QStringLiteral("edit")));
-        tx.exec(QStringLiteral("UPDATE {acct}.fscodes SET %1 = CASE WHEN %1 = 1 THEN 0 ELSE 1 END WHERE code = ?").arg(column.toLower()),
-                {code});
-        const std::optional<Account> now = readAccount(tx, code);
+        tx.exec(QStringLiteral("UPDATE {acct}.fscodes SET %1 = CASE WHEN %1 = 1 THEN 0 ELSE 1 END WHERE rowid = ?")
+                    .arg(column.toLower()),
+                {stored->rowid});
+        const std::optional<Account> now = readAccount(tx, stored->rowid);
         tx.commit();
         return *now;
     } catch (const db::DbError& e) {
@@ -357,18 +405,21 @@ Result<void> CheckDeleteAccount(const AccountFiles& f, const QString& code, bool
     return Ok();
 }
 
-Result<void> DeleteAccount(const AccountFiles& f, const QString& code, bool superUser)
+Result<void> DeleteAccount(const AccountFiles& f, const db::AsShown& shown, bool superUser)
 {
+    const QString code = shown.text(QStringLiteral("code"));
     try {
         db::WriteTx tx(deleteFiles(f));
-        const std::optional<Account> stored = readAccount(tx, code);
+        if (const QString stale = staleAccount(tx, shown); !stale.isEmpty())
+            return Fail(stale);
+        const std::optional<Account> stored = readAccount(tx, shown.rowid());
         if (!stored)
             return Ok();
-        if (IsReservedCode(code) && !superUser)
+        if (IsReservedCode(stored->code) && !superUser)
             return Fail(reservedMessage(stored->description, QStringLiteral("delete")));
-        if (usedIn(tx, code))
+        if (usedIn(tx, stored->code))
             return Fail(inUseMessage(stored->description));
-        tx.exec(QStringLiteral("DELETE FROM {acct}.fscodes WHERE code = ?"), {code});
+        tx.exec(QStringLiteral("DELETE FROM {acct}.fscodes WHERE rowid = ?"), {stored->rowid});
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {

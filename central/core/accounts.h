@@ -4,6 +4,7 @@
 // account in use (book ledger, library items, packages) cannot be deleted. Every change is
 // one write; a new code is drawn inside the write that stores it.
 
+#include "central/core/rowagain.h"
 #include "platform/db.h"
 #include "platform/result.h"
 
@@ -55,6 +56,8 @@ struct Account {
     QString group3;
     qint64 sortorder = 0;
     bool nature = false;
+    qint64 rowid = 0;  // the row's identity in fscodes (0: not stored)
+    bool operator==(const Account&) const = default;
 };
 
 struct AccountFiles {
@@ -66,22 +69,28 @@ struct AccountFiles {
 
 // The rows an entry shows, in its order (sortColumn: one of the table's columns, or empty).
 Result<std::vector<Account>> ListAccounts(const QString& acctDb, const QString& entry, const QString& sortColumn = {});
+// An account of the list read again by its row id and compared with what the list showed; a
+// failure when the chart cannot be read.
+Result<RowNow> ReadAccountAgain(const QString& acctDb, const Account& listed);
+// The account as the user knows it, for the message that it changed or went meanwhile.
+QString AccountName(const QString& code, const QString& title);
 
 // A new account. In a group view the code, real flag, groups and order are filled by the
 // group (the code drawn inside the write); in the full view the typed code must be a number
 // other than 0000. Gives the stored account.
 Result<Account> AddAccount(const QString& acctDb, const QString& entry, Account typed);
-// Stores an edited account (found by its code before the edit). What the view and the user's
-// rights leave locked keeps its stored value; a reserved account is refused to anyone but a
-// super user.
-Result<Account> UpdateAccount(const QString& acctDb, const QString& entry, const QString& code, const Account& edited,
+// Stores an edited account (the row shown, read again). What the view and the user's rights
+// leave locked keeps its stored value; a reserved account is refused to anyone but a super
+// user; nothing is stored when the row is no longer as shown.
+Result<Account> UpdateAccount(const QString& acctDb, const QString& entry, const db::AsShown& shown, const Account& edited,
                               bool superUser);
-// The Yes/No buttons of realaccount and nature.
-Result<Account> ToggleAccountFlag(const QString& acctDb, const QString& code, const QString& column, bool superUser);
+// The Yes/No buttons of realaccount and nature, on the row shown.
+Result<Account> ToggleAccountFlag(const QString& acctDb, const db::AsShown& shown, const QString& column, bool superUser);
 // The checks before the delete question (reserved, in use); the message to show when refused.
 Result<void> CheckDeleteAccount(const AccountFiles& f, const QString& code, bool superUser);
-// After Yes: the checks again and the delete, in one write that also holds the ledger and the
-// libraries, so nothing can start using the account in between.
-Result<void> DeleteAccount(const AccountFiles& f, const QString& code, bool superUser);
+// After Yes: the checks again and the delete of the row shown, in one write that also holds
+// the ledger and the libraries, so nothing can start using the account in between; nothing
+// is deleted when the row is no longer as shown.
+Result<void> DeleteAccount(const AccountFiles& f, const db::AsShown& shown, bool superUser);
 
 }  // namespace tarn::central

@@ -42,6 +42,23 @@ QString discountFilter(const QString& entry, bool superUser)
     return isDiscounts(entry) && !superUser ? QStringLiteral(" WHERE CAST(trim(code) AS INTEGER) < 80") : QString();
 }
 
+QStringList simpleFields(const SimpleTable& t)
+{
+    QStringList fields;
+    for (const SimpleColumn& c : t.columns)
+        fields << c.field;
+    return fields;
+}
+
+// The text of a refused change of a row no longer as shown; empty: the change may go on.
+QString staleRow(db::WriteTx& tx, const QString& entry, const SimpleTable& t, const db::AsShown& shown)
+{
+    std::vector<QVariant> values;
+    for (const SimpleColumn& c : t.columns)
+        values.push_back(shown.value(c.field));
+    return StaleText(tx, QStringLiteral("t"), shown, SimpleRowName(entry, values));
+}
+
 }  // namespace
 
 QStringList AdminEntries(bool superUser)
@@ -100,9 +117,7 @@ Result<SimpleRows> LoadSimpleRows(const QString& entry, bool superUser, const QS
     const std::optional<SimpleTable> t = SimpleTableOf(entry);
     if (!t)
         return Fail(QStringLiteral("There is no table named %1.").arg(entry));
-    QStringList fields;
-    for (const SimpleColumn& c : t->columns)
-        fields << c.field;
+    const QStringList fields = simpleFields(*t);
     QString order = t->order;
     if (!sortField.isEmpty() && !t->headers && fields.contains(sortField, Qt::CaseInsensitive))
         order = sortField.toLower();
@@ -116,11 +131,36 @@ Result<SimpleRows> LoadSimpleRows(const QString& entry, bool superUser, const QS
     }
 }
 
-Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, qint64 rowid, const QStringList& typed, int typedColumn)
+Result<RowNow> ReadSimpleRowAgain(const QString& entry, qint64 rowid, const std::vector<QVariant>& listed)
 {
     const std::optional<SimpleTable> t = SimpleTableOf(entry);
     if (!t)
         return Fail(QStringLiteral("There is no table named %1.").arg(entry));
+    try {
+        db::Connection c = db::Connection::open(t->path, true);
+        return ReadRowAgain(c, t->table, rowid, simpleFields(*t), QVariantList(listed.begin(), listed.end()));
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The row could not be read: %1").arg(e.message));
+    }
+}
+
+QString SimpleRowName(const QString& entry, const std::vector<QVariant>& values)
+{
+    const std::optional<SimpleTable> t = SimpleTableOf(entry);
+    QStringList texts;
+    for (int i = 0; t && i < int(t->columns.size()) && i < int(values.size()); ++i)
+        if (!t->columns[size_t(i)].number && !values[size_t(i)].toString().trimmed().isEmpty())
+            texts << values[size_t(i)].toString().trimmed();
+    return QStringLiteral("the record ") + texts.join(QLatin1Char(' '));
+}
+
+Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, const db::AsShown* shown, const QStringList& typed,
+                                 int typedColumn)
+{
+    const std::optional<SimpleTable> t = SimpleTableOf(entry);
+    if (!t)
+        return Fail(QStringLiteral("There is no table named %1.").arg(entry));
+    const qint64 rowid = shown ? shown->rowid() : 0;
     QVariantList values;
     QStringList fields;
     for (int i = 0; i < int(t->columns.size()); ++i) {
@@ -145,6 +185,9 @@ Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, qint64 ro
         return Fail(QStringLiteral("Sorry, discount codes from 80 on are kept by Super Users only."));
     try {
         db::WriteTx tx(QStringLiteral("t"), t->path);
+        if (shown)
+            if (const QString stale = staleRow(tx, entry, *t, *shown); !stale.isEmpty())
+                return Fail(stale);
         qint64 id = rowid;
         if (rowid == 0) {
             QStringList marks(fields.size(), QStringLiteral("?"));
@@ -187,13 +230,16 @@ Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, qint64 ro
     }
 }
 
-Result<void> DeleteSimpleRow(const QString& entry, bool superUser, qint64 rowid)
+Result<void> DeleteSimpleRow(const QString& entry, bool superUser, const db::AsShown& shown)
 {
     const std::optional<SimpleTable> t = SimpleTableOf(entry);
     if (!t)
         return Fail(QStringLiteral("There is no table named %1.").arg(entry));
+    const qint64 rowid = shown.rowid();
     try {
         db::WriteTx tx(QStringLiteral("t"), t->path);
+        if (const QString stale = staleRow(tx, entry, *t, shown); !stale.isEmpty())
+            return Fail(stale);
         tx.exec(QStringLiteral("DELETE FROM {t}.%1 WHERE rowid = ?%2")
                     .arg(t->table, discountFilter(entry, superUser).replace(QStringLiteral(" WHERE "), QStringLiteral(" AND "))),
                 {rowid});

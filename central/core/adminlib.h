@@ -4,6 +4,7 @@
 // with their rows and the checks of a stored row. The chart of accounts (accounts.h), the
 // sale entries (saleentries.h) and the database browser (dbbrowser.h) are entries too.
 
+#include "central/core/rowagain.h"
 #include "central/core/saleentries.h"
 #include "platform/result.h"
 
@@ -46,12 +47,20 @@ struct StoredRow {
     qint64 rowid = 0;
     std::vector<QVariant> values;
 };
-// Stores a row (rowid 0: a new row). Typed text becomes its cleaned upper-case form; the
-// discount must be a number; an administrator may not store a discount code of 80 or more;
-// a stored code of a type table is kept in Update mode. A stored row with typedColumn set
-// changes only that column, the one typed. Gives the row as stored.
-Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, qint64 rowid, const QStringList& typed,
+// A row of the entry's list read again by its row id, its columns compared with the values
+// the list showed (`listed`, in the table's columns); a failure when the file cannot be read.
+Result<RowNow> ReadSimpleRowAgain(const QString& entry, qint64 rowid, const std::vector<QVariant>& listed);
+// The row as the user knows it (its values in the table's columns), for the message that it
+// changed or went meanwhile.
+QString SimpleRowName(const QString& entry, const std::vector<QVariant>& values);
+// Stores a row (shown: the stored row as the grid showed it, read again; none: a new row).
+// Typed text becomes its cleaned upper-case form; the discount must be a number; an
+// administrator may not store a discount code of 80 or more; a stored code of a type table is
+// kept in Update mode. A stored row with typedColumn set changes only that column, the one
+// typed. Nothing is stored when the row is no longer as shown. Gives the row as stored.
+Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, const db::AsShown* shown, const QStringList& typed,
                                  int typedColumn = -1);
-Result<void> DeleteSimpleRow(const QString& entry, bool superUser, qint64 rowid);
+// Deletes the row shown, when it is still as shown.
+Result<void> DeleteSimpleRow(const QString& entry, bool superUser, const db::AsShown& shown);
 
 }  // namespace tarn::central

@@ -79,19 +79,13 @@ QStringList listedColumns(const db::Row& listed)
 
 Result<RowNow> LibraryEditor::readAgain(const db::Row& listed) const
 {
-    RowNow now;
     try {
         db::Connection c = db::Connection::open(G().TarnFileDb, true);
         const QStringList columns = listedColumns(listed);
-        std::optional<db::AsShown> shown = db::AsShown::Row(c, table(), listed.integer(QStringLiteral("rowid")), columns);
-        if (!shown)
-            return now;
-        now.shown = std::move(*shown);
-        now.state = db::AsShown::State::Same;
+        QVariantList values;
         for (const QString& column : columns)
-            if (!db::SameStored(now.shown.value(column), listed[column]))
-                now.state = db::AsShown::State::Changed;
-        return now;
+            values << listed[column];
+        return ReadRowAgain(c, table(), listed.integer(QStringLiteral("rowid")), columns, values);
     } catch (const db::DbError& e) {
         return Fail(WriteFailure(QStringLiteral("The library could not be read."), e));
     }
@@ -105,9 +99,7 @@ bool ItemStale(const LibraryEditor& editor, const db::Row& listed)
 
 QString LibraryEditor::staleText(db::WriteTx& tx, const QString& alias, const db::AsShown& shown, const db::Row& row) const
 {
-    // An action given no row as shown acts on nothing.
-    const db::AsShown::State state = shown.isNull() ? db::AsShown::State::Gone : shown.check(tx, alias);
-    return db::AsShown::Text(state, entryName(row));
+    return StaleText(tx, alias, shown, entryName(row));
 }
 
 Failure SaveRequest::refuseEmpty(int field, const QString& caption)

@@ -7,6 +7,7 @@
 
 #include "listquery.h"
 
+#include "central/core/rowagain.h"
 #include "platform/asshown.h"
 #include "platform/db.h"
 #include "platform/result.h"
@@ -70,14 +71,6 @@ struct Refusal {
     QString text;
     bool warningBox = false;
     explicit operator bool() const { return !text.isEmpty(); }
-};
-
-// A row of the list read again by its row id (every column the list read) just before an
-// action on it. Same: the action may go on, and its write checks `shown` again; Changed or
-// Gone: the screen says so (StaleText) and shows the list as it is now.
-struct RowNow {
-    db::AsShown::State state = db::AsShown::State::Gone;
-    db::AsShown shown;   // what the action's write checks
 };
 
 struct SaveRequest {

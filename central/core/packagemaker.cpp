@@ -1,6 +1,7 @@
 #include "packagemaker.h"
 
 #include "listquery.h"
+#include "rowagain.h"
 #include "procedurelib.h"
 
 #include "framework/globals.h"
@@ -15,6 +16,9 @@ namespace {
 
 const char* kListOrder = " ORDER BY description, genericdesc, price, qty, rowid";
 const QString kPastCap = QStringLiteral("The package's price would pass 99,999,999.99; it was NOT saved.");
+// What the window shows of a stored component.
+const QStringList kComponentShown{QStringLiteral("code"), QStringLiteral("description"), QStringLiteral("typedesc"),
+                                  QStringLiteral("rates")};
 
 }  // namespace
 
@@ -35,8 +39,8 @@ std::optional<double> ParsePackPrice(const QString& text)
     return money::ToDouble(*t.value);
 }
 
-PackageMaker::PackageMaker(QString scratchDb, QString packCode, QString packName)
-    : scratch_(std::move(scratchDb)), code_(std::move(packCode)), name_(std::move(packName))
+PackageMaker::PackageMaker(QString scratchDb, QString packCode, QString packName, db::AsShown package)
+    : scratch_(std::move(scratchDb)), code_(std::move(packCode)), name_(std::move(packName)), package_(std::move(package))
 {
 }
 
@@ -48,15 +52,18 @@ Result<void> PackageMaker::Open()
     } catch (const db::DbError& e) {
         return Fail(WriteFailure(QStringLiteral("The package maker's scratch list cannot be opened."), e));
     }
-    return PutPackage(code_, name_);
+    return PutPackage(code_, name_, &components_);
 }
 
-Result<void> PackageMaker::PutPackage(const QString& code, const QString& name)
+Result<void> PackageMaker::PutPackage(const QString& code, const QString& name, db::AsShown* shown)
 {
     try {
         db::Connection c = db::Connection::open(scratch_);
         c.attach(G().TarnPackDb, QStringLiteral("pack"));
         framework::InImmediateWrite(c, [&] {
+            if (shown)
+                *shown = db::AsShown::Rows(c, QStringLiteral("packages"), QStringLiteral("packcode = ?"), {code}, kComponentShown,
+                                           QStringLiteral("pack"));
             for (const db::Row& r : c.rows(QStringLiteral("SELECT * FROM pack.packages WHERE packcode = ? ORDER BY rowid"), {code}))
                 c.exec(QStringLiteral("INSERT INTO main.items (code, description, genericdesc, units, qty, price) "
                                       "VALUES (?, ?, ?, 'PROC', 1, ?)"),
@@ -212,6 +219,13 @@ Result<void> PackageMaker::Save()
         return Fail(kPastCap);
     try {
         db::WriteTx tx({{QStringLiteral("lib"), G().TarnFileDb}, {QStringLiteral("pack"), G().TarnPackDb}});
+        // Another keeper's save, or a change of the package in the library, since this one
+        // opened it: the lines shown here would overwrite what the other wrote.
+        QString stale = StaleText(tx, QStringLiteral("lib"), package_, name_);
+        if (stale.isEmpty())
+            stale = StaleText(tx, QStringLiteral("pack"), components_, name_);
+        if (!stale.isEmpty())
+            return Fail(stale);
         tx.exec(QStringLiteral("DELETE FROM {pack}.packages WHERE packcode = ?"), {code_});
         int stored = 0;
         // The table order, as the lines were added.
@@ -232,8 +246,8 @@ Result<void> PackageMaker::Save()
                      lib->text(QStringLiteral("fscode")), money::Round2(l.price), code_});
             ++stored;
         }
-        tx.exec(QStringLiteral("UPDATE {lib}.xOtherCode SET fscode = ? WHERE code = ?"),
-                {stored > 0 ? QStringLiteral("5100") : QStringLiteral(""), code_});
+        tx.exec(QStringLiteral("UPDATE {lib}.xOtherCode SET fscode = ? WHERE rowid = ?"),
+                {stored > 0 ? QStringLiteral("5100") : QStringLiteral(""), package_.rowid()});
         tx.exec(QStringLiteral("DELETE FROM {lib}.xOtherRate WHERE code = ?"), {code_});
         const double rate = money::ToDouble(totals->net());
         tx.exec(QStringLiteral("INSERT INTO {lib}.xOtherRate (code, roomcode, roomdesc, rates) VALUES (?, '200', 'CASH', ?)"), {code_, rate});
@@ -243,6 +257,11 @@ Result<void> PackageMaker::Save()
     } catch (const db::DbError& e) {
         return Fail(WriteFailure(QStringLiteral("The package was NOT saved; nothing was changed."), e));
     }
+}
+
+bool PackageMaker::Stale() const
+{
+    return ShownStale(G().TarnFileDb, package_) || ShownStale(G().TarnPackDb, components_);
 }
 
 }  // namespace tarn::central::library

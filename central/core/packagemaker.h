@@ -4,6 +4,7 @@
 // the procedure search, and the save that replaces the package's components, its account
 // code and its two prices in one write over the library and the packages file.
 
+#include "platform/asshown.h"
 #include "platform/db.h"
 #include "platform/money.h"
 #include "platform/result.h"
@@ -46,16 +47,17 @@ std::optional<double> ParsePackPrice(const QString& text);
 
 class PackageMaker {
 public:
-    // scratchDb: temp3.mdb; the library and packages files are the globals'.
-    PackageMaker(QString scratchDb, QString packCode, QString packName);
+    // scratchDb: temp3.mdb; the library and packages files are the globals'. package: the
+    // package's row of xOtherCode as the library's list showed it.
+    PackageMaker(QString scratchDb, QString packCode, QString packName, db::AsShown package);
 
     const QString& packCode() const { return code_; }
     const QString& packName() const { return name_; }
 
-    // Empties the scratch list and loads the package's stored components.
+    // Empties the scratch list and loads the package's stored components (held as shown).
     Result<void> Open();
-    // Appends the stored components of a package.
-    Result<void> PutPackage(const QString& code, const QString& name);
+    // Appends the stored components of a package; shown, when given, holds them as read.
+    Result<void> PutPackage(const QString& code, const QString& name, db::AsShown* shown = nullptr);
 
     // The lines in the list's order (description, type, price, quantity).
     Result<std::vector<PackLine>> Lines() const;
@@ -75,12 +77,18 @@ public:
 
     // The components, the account code ("5100" with components, "" without) and the CASH and
     // OPD prices at the net amount, in one write. Lines whose library row is gone are dropped.
+    // Nothing is saved when the package or its stored components are no longer as opened.
     Result<void> Save();
+    // Whether the package or its stored components changed or went since they were opened
+    // (a refused save asks, to know whether the window must close on the list as it is now).
+    bool Stale() const;
 
 private:
     QString scratch_;
     QString code_;
     QString name_;
+    db::AsShown package_;
+    db::AsShown components_;
 };
 
 }  // namespace tarn::central::library

@@ -330,18 +330,35 @@ Result<void> ProcedureEditor::toggle(const db::Row& row, const db::AsShown& show
     }
 }
 
-Result<std::vector<RateLine>> ProcedureEditor::PutRateDatas(const QString& code) const
+namespace {
+
+// What the rate panel shows of an item's stored rates.
+const QStringList kRateShown{QStringLiteral("roomcode"), QStringLiteral("roomdesc"), QStringLiteral("rates")};
+
+}  // namespace
+
+Result<std::vector<RateLine>> ProcedureEditor::PutRateDatas(const QString& code, db::AsShown* stored) const
 {
     try {
         db::Connection c = db::Connection::open(G().TarnFileDb, true);
+        // The panel's rates are those of the rows held, read once.
+        const db::AsShown rates = db::AsShown::Rows(c, RateTable(mode_), QStringLiteral("code = ?"), {code}, kRateShown);
         std::vector<RateLine> lines;
-        const auto rooms = c.rows(QStringLiteral("SELECT r.code, r.description, "
-                                                 "(SELECT rates FROM %1 WHERE code = ? AND roomcode = r.code LIMIT 1) AS rate "
-                                                 "FROM xRoomType r WHERE CAST(r.code AS INTEGER) < 99 OR CAST(r.code AS INTEGER) = 200 "
-                                                 "ORDER BY CAST(r.code AS INTEGER), r.code").arg(RateTable(mode_)),
-                                  {code});
-        for (const db::Row& r : rooms)
-            lines.push_back({r.text(QStringLiteral("code")), r.text(QStringLiteral("description")), r.real(QStringLiteral("rate"))});
+        const auto rooms = c.rows(QStringLiteral("SELECT r.code, r.description FROM xRoomType r "
+                                                 "WHERE CAST(r.code AS INTEGER) < 99 OR CAST(r.code AS INTEGER) = 200 "
+                                                 "ORDER BY CAST(r.code AS INTEGER), r.code"));
+        for (const db::Row& r : rooms) {
+            const QString room = r.text(QStringLiteral("code"));
+            double rate = 0;
+            for (const QVariantList& row : rates.rows())  // row id, then kRateShown
+                if (row.value(1).toString().compare(room, Qt::CaseInsensitive) == 0) {
+                    rate = row.value(3).toDouble();
+                    break;
+                }
+            lines.push_back({room, r.text(QStringLiteral("description")), rate});
+        }
+        if (stored)
+            *stored = rates;
         return lines;
     } catch (const db::DbError& e) {
         return Fail(WriteFailure(QStringLiteral("The rates could not be read."), e));
@@ -364,7 +381,8 @@ Result<std::vector<RateLine>> ReadTypedRates(std::vector<RateLine> lines, const 
     return lines;
 }
 
-Result<void> ProcedureEditor::SaveRates(const db::Row& item, const db::AsShown& shown, const std::vector<RateLine>& lines)
+Result<void> ProcedureEditor::SaveRates(const db::Row& item, const db::AsShown& shown, const db::AsShown& stored,
+                                        const std::vector<RateLine>& lines)
 {
     const QString code = item.text(QStringLiteral("code"));
     for (const RateLine& l : lines) {
@@ -375,7 +393,11 @@ Result<void> ProcedureEditor::SaveRates(const db::Row& item, const db::AsShown& 
     }
     try {
         db::WriteTx tx(QStringLiteral("lib"), G().TarnFileDb);
-        if (const QString stale = staleText(tx, QStringLiteral("lib"), shown, item); !stale.isEmpty())
+        // The item, then its rates: another keeper's rates saved meanwhile are not overwritten.
+        QString stale = staleText(tx, QStringLiteral("lib"), shown, item);
+        if (stale.isEmpty())
+            stale = StaleText(tx, QStringLiteral("lib"), stored, QStringLiteral("the rates table of ") + entryName(item));
+        if (!stale.isEmpty())
             return Fail(stale);
         const QString table = RateTable(mode_);
         tx.exec(QStringLiteral("DELETE FROM {lib}.%1 WHERE code = ?").arg(table), {code});
@@ -391,6 +413,11 @@ Result<void> ProcedureEditor::SaveRates(const db::Row& item, const db::AsShown& 
     } catch (const db::DbError& e) {
         return Fail(WriteFailure(QStringLiteral("The rates were NOT saved; the old rates stand."), e));
     }
+}
+
+bool ProcedureEditor::RatesStale(const db::Row& item, const db::AsShown& stored) const
+{
+    return ItemStale(*this, item) || ShownStale(G().TarnFileDb, stored);
 }
 
 Result<std::vector<AccountChoice>> ProcedureEditor::Accounts(const QString& typed) const

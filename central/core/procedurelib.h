@@ -82,12 +82,16 @@ public:
     Result<void> toggle(const db::Row& row, const db::AsShown& shown, const QString& field) override;
 
     // The rates of an item for every room type that takes rates (0 where none is stored);
-    // empty when no room type qualifies.
-    Result<std::vector<RateLine>> PutRateDatas(const QString& code) const;
+    // empty when no room type qualifies. stored, when given, holds the item's rate rows as read.
+    Result<std::vector<RateLine>> PutRateDatas(const QString& code, db::AsShown* stored = nullptr) const;
     // Replaces the item's rates in one write: only rates above 0 are stored, to the cent. A
     // rate below 0 or past money::kMaxAmount is refused, the room type named, and no rate
-    // changes; nothing either when the item is no longer as shown.
-    Result<void> SaveRates(const db::Row& item, const db::AsShown& shown, const std::vector<RateLine>& lines);
+    // changes; nothing either when the item, or its rate rows (stored, as PutRateDatas read
+    // them), are no longer as shown.
+    Result<void> SaveRates(const db::Row& item, const db::AsShown& shown, const db::AsShown& stored,
+                           const std::vector<RateLine>& lines);
+    // Whether the item or its rate rows changed or went since shown (a refused save asks).
+    bool RatesStale(const db::Row& item, const db::AsShown& stored) const;
 
     // The chart's accounts whose title starts with the typed text, by title.
     Result<std::vector<AccountChoice>> Accounts(const QString& typed) const;

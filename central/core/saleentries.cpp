@@ -1,5 +1,6 @@
 #include "central/core/saleentries.h"
 
+#include "central/core/rowagain.h"
 #include "framework/docno.h"
 #include "framework/files.h"
 #include "framework/globals.h"
@@ -144,9 +145,14 @@ Result<SaleLines> LoadSaleLines(const QString& path, SaleDbKind kind, const QStr
         return Fail(no.error());
     const Where w = whereOf(kind, no.value());
     try {
-        return ReadRowsById(path,
-                            QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY rowid").arg(fields.join(QStringLiteral(", ")), w.table, w.sql),
-                            w.params, int(cols.size()));
+        db::Connection c = db::Connection::open(path, true);
+        SaleLines lines;
+        lines.shown = db::AsShown::Rows(c, w.table, w.sql, w.params, fields);
+        for (const QVariantList& r : lines.shown.rows()) {
+            lines.rowids.push_back(r.value(0).toLongLong());
+            lines.values.emplace_back(r.begin() + 1, r.end());
+        }
+        return lines;
     } catch (const db::DbError& e) {
         return Fail(e.message);
     }
@@ -160,7 +166,8 @@ Result<double> ParseSaleAmount(const QString& column, const QString& typed)
     return money::ToDouble(*t.value);
 }
 
-Result<void> SaveSaleEdits(const QString& path, SaleDbKind kind, const QString& document, const std::vector<SaleEdit>& edits)
+Result<void> SaveSaleEdits(const QString& path, SaleDbKind kind, const QString& document, const db::AsShown& lines,
+                           const std::vector<SaleEdit>& edits)
 {
     const std::vector<SaleColumn> cols = SaleColumns(kind);
     const Result<DocNo> no = DocNo::FromStored(document);
@@ -169,6 +176,8 @@ Result<void> SaveSaleEdits(const QString& path, SaleDbKind kind, const QString& 
     const Where w = whereOf(kind, no.value());
     try {
         db::WriteTx tx(QStringLiteral("s"), path);
+        if (const QString stale = StaleText(tx, QStringLiteral("s"), lines, document); !stale.isEmpty())
+            return Fail(stale);
         for (const SaleEdit& e : edits) {
             if (e.column < 0 || e.column >= int(cols.size()))
                 return Fail(QStringLiteral("There is no such column."));

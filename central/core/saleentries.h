@@ -7,6 +7,7 @@
 // stored.
 
 #include "central/core/gridlayout.h"
+#include "platform/asshown.h"
 #include "platform/result.h"
 
 #include <QString>
@@ -49,7 +50,11 @@ struct RowsById {
 // Runs "SELECT rowid, <columns> …" on the file, read-only; throws db::DbError.
 RowsById ReadRowsById(const QString& path, const QString& sql, const QVariantList& params, int columns);
 
-using SaleLines = RowsById;  // values by SaleColumns order
+// The lines of the document in one database, values by SaleColumns order, and the same lines
+// held as shown: the corrections are stored only on the lines as they were read.
+struct SaleLines : RowsById {
+    db::AsShown shown;
+};
 // The lines of the document in the database; a database that cannot be read gives a failure
 // (the screen shows none of its rows).
 Result<SaleLines> LoadSaleLines(const QString& path, SaleDbKind kind, const QString& document);
@@ -64,7 +69,10 @@ struct SaleEdit {
 Result<double> ParseSaleAmount(const QString& column, const QString& typed);
 // Stores the edits in one write, each only on a line of the document and an editable column
 // (or Posted). In the accounting ledger the document's debits must equal its credits
-// afterwards, and its posted debits its posted credits, else nothing is stored.
-Result<void> SaveSaleEdits(const QString& path, SaleDbKind kind, const QString& document, const std::vector<SaleEdit>& edits);
+// afterwards, and its posted debits its posted credits, else nothing is stored. Nothing is
+// stored either when the document's lines are no longer as shown (lines): changed, added,
+// removed or renumbered at another workstation since they were read.
+Result<void> SaveSaleEdits(const QString& path, SaleDbKind kind, const QString& document, const db::AsShown& lines,
+                           const std::vector<SaleEdit>& edits);
 
 }  // namespace tarn::central

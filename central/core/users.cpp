@@ -1,5 +1,6 @@
 #include "users.h"
 
+#include "central/core/rowagain.h"
 #include "framework/credentials.h"
 #include "framework/helpers.h"
 #include "platform/db.h"
@@ -23,20 +24,27 @@ bool sameUser(const QString& a, const QString& b)
     return a.toUpper() == b.toUpper();
 }
 
-// Reads one user inside a write; false when he has no personnel row.
+const QStringList kPersonShown{QStringLiteral("description"), QStringLiteral("description2")};
+const QStringList kCredentialsShown{QStringLiteral("caseno"), QStringLiteral("hospno"), QStringLiteral("accno")};
+
+// Reads one user inside a write, his rows held as read; false when he has no personnel row.
 bool readUser(db::WriteTx& tx, const QString& name, UserRecord& out)
 {
-    auto person = tx.first(QStringLiteral("SELECT description, description2 FROM {sys}.xPersonnel WHERE description = ?"),
-                           {name});
+    auto person = tx.first(QStringLiteral("SELECT rowid FROM {sys}.xPersonnel WHERE description = ?"), {name});
     if (!person)
         return false;
-    out.name = person->text(QStringLiteral("description"));
-    out.fullName = person->text(QStringLiteral("description2"));
-    auto cred = tx.first(QStringLiteral("SELECT hospno, accno FROM {sys}.xPhilhealth WHERE caseno = ?"),
-                         {HashCredentialText(out.name)});
-    out.hasCredentials = cred.has_value();
-    out.letters = cred ? cred->text(QStringLiteral("hospno")) : QString();
-    out.branch = cred ? cred->text(QStringLiteral("accno")) : QString();
+    out.person = db::AsShown::Row(tx, kSys, QStringLiteral("xPersonnel"), person->integer(QStringLiteral("rowid")), kPersonShown)
+                     .value_or(db::AsShown());
+    out.name = out.person.text(QStringLiteral("description"));
+    out.fullName = out.person.text(QStringLiteral("description2"));
+    auto cred = tx.first(QStringLiteral("SELECT rowid FROM {sys}.xPhilhealth WHERE caseno = ?"), {HashCredentialText(out.name)});
+    if (cred)
+        out.credentials =
+            db::AsShown::Row(tx, kSys, QStringLiteral("xPhilhealth"), cred->integer(QStringLiteral("rowid")), kCredentialsShown)
+                .value_or(db::AsShown());
+    out.hasCredentials = !out.credentials.isNull();
+    out.letters = out.credentials.text(QStringLiteral("hospno"));
+    out.branch = out.credentials.text(QStringLiteral("accno"));
     return true;
 }
 
@@ -146,6 +154,8 @@ QString UserOutcomeMessage(const UserOutcome& o, const QString& name, int comman
     case UserOutcome::NotFound:
         return kCrLf + name + kCrLf + kCrLf + QStringLiteral("...is no longer a user with a login.") + kCrLf +
                QStringLiteral("Nothing was changed.");
+    case UserOutcome::Stale:
+        return o.error;
     case UserOutcome::Failed:
         return kCrLf + QStringLiteral("Data Server Connection failure.") + kCrLf + verb +
                QStringLiteral(" was NOT done; nothing was changed.") + kCrLf + kCrLf + o.error;
@@ -347,14 +357,22 @@ UserOutcome::Kind refusal(int command, const Operator& op, const QString& opLett
     return UserOutcome::Done;
 }
 
-// Opens the write, reads operator and user and applies the rules; on Done the caller writes
-// within tx and commits.
-UserOutcome checkIn(db::WriteTx& tx, int command, const Operator& op, const QString& name, UserRecord& t,
-                    QString& opLetters)
+// Opens the write, checks that the user is as shown, reads operator and user and applies the
+// rules; on Done the caller writes within tx and commits.
+UserOutcome checkIn(db::WriteTx& tx, int command, const Operator& op, const UserRecord& shown, UserRecord& t, QString& opLetters)
 {
+    QString stale = StaleText(tx, kSys, shown.person, QStringLiteral("the account of ") + shown.name);
+    if (stale.isEmpty())
+        stale = StaleText(tx, kSys, shown.credentials, QStringLiteral("the account of ") + shown.name);
+    if (!stale.isEmpty()) {
+        UserOutcome o;
+        o.kind = UserOutcome::Stale;
+        o.error = stale;
+        return o;
+    }
     bool found = false;
     opLetters = storedLetters(tx, op, found);
-    if (!readUser(tx, name, t) || !t.hasCredentials) {
+    if (!readUser(tx, shown.name, t) || !t.hasCredentials) {
         UserOutcome o;
         o.kind = UserOutcome::NotFound;
         return o;
@@ -367,13 +385,13 @@ UserOutcome checkIn(db::WriteTx& tx, int command, const Operator& op, const QStr
 
 }  // namespace
 
-UserOutcome UserAdmin::checked(int command, const Operator& op, const QString& name, const Write& write) const
+UserOutcome UserAdmin::checked(int command, const Operator& op, const UserRecord& shown, const Write& write) const
 {
     try {
         db::WriteTx tx(kSys, systemDb_);
         UserRecord t;
         QString opLetters;
-        UserOutcome o = checkIn(tx, command, op, name, t, opLetters);
+        UserOutcome o = checkIn(tx, command, op, shown, t, opLetters);
         if (o.kind != UserOutcome::Done || !write)
             return o;  // a check alone writes nothing: the write rolls back
         write(tx, t, opLetters, o);
@@ -384,48 +402,51 @@ UserOutcome UserAdmin::checked(int command, const Operator& op, const QString& n
     }
 }
 
-UserOutcome UserAdmin::may(int command, const Operator& op, const QString& name) const
+UserOutcome UserAdmin::may(int command, const Operator& op, const UserRecord& shown) const
 {
-    return checked(command, op, name, {});
+    return checked(command, op, shown, {});
 }
 
-UserOutcome UserAdmin::mayUpdate(const Operator& op, const QString& name) const
+UserOutcome UserAdmin::mayUpdate(const Operator& op, const UserRecord& shown) const
 {
-    return may(kUpdate, op, name);
+    return may(kUpdate, op, shown);
 }
 
-UserOutcome UserAdmin::mayDelete(const Operator& op, const QString& name) const
+UserOutcome UserAdmin::mayDelete(const Operator& op, const UserRecord& shown) const
 {
-    return may(kDelete, op, name);
+    return may(kDelete, op, shown);
 }
 
-UserOutcome UserAdmin::mayReset(const Operator& op, const QString& name) const
+UserOutcome UserAdmin::mayReset(const Operator& op, const UserRecord& shown) const
 {
-    return may(kReset, op, name);
+    return may(kReset, op, shown);
 }
 
-UserOutcome UserAdmin::update(const Operator& op, const QString& name, const QString& fullName,
+UserOutcome UserAdmin::update(const Operator& op, const UserRecord& shown, const QString& fullName,
                               const QString& requestedLetters) const
 {
-    return checked(kUpdate, op, name, [&](db::WriteTx& tx, const UserRecord& t, const QString& opLetters, UserOutcome&) {
+    return checked(kUpdate, op, shown, [&](db::WriteTx& tx, const UserRecord& t, const QString& opLetters, UserOutcome& o) {
         const QString letters = LettersToStore(NormaliseLetters(requestedLetters), t.letters, opLetters, op.master);
-        tx.exec(QStringLiteral("UPDATE {sys}.xPersonnel SET description2 = ? WHERE description = ?"),
-                {CleanText(fullName).left(50), t.name});
-        tx.exec(QStringLiteral("UPDATE {sys}.xPhilhealth SET hospno = ? WHERE caseno = ?"), {letters, HashCredentialText(t.name)});
+        tx.exec(QStringLiteral("UPDATE {sys}.xPersonnel SET description2 = ? WHERE rowid = ?"),
+                {CleanText(fullName).left(50), t.person.rowid()});
+        tx.exec(QStringLiteral("UPDATE {sys}.xPhilhealth SET hospno = ? WHERE rowid = ?"), {letters, t.credentials.rowid()});
+        UserRecord now;
+        if (readUser(tx, t.name, now))
+            o.stored = std::move(now);
     });
 }
 
-UserOutcome UserAdmin::remove(const Operator& op, const QString& name) const
+UserOutcome UserAdmin::remove(const Operator& op, const UserRecord& shown) const
 {
-    return checked(kDelete, op, name, [](db::WriteTx& tx, const UserRecord& t, const QString&, UserOutcome&) {
-        tx.exec(QStringLiteral("DELETE FROM {sys}.xPersonnel WHERE description = ?"), {t.name});
-        tx.exec(QStringLiteral("DELETE FROM {sys}.xPhilhealth WHERE caseno = ?"), {HashCredentialText(t.name)});
+    return checked(kDelete, op, shown, [](db::WriteTx& tx, const UserRecord& t, const QString&, UserOutcome&) {
+        tx.exec(QStringLiteral("DELETE FROM {sys}.xPersonnel WHERE rowid = ?"), {t.person.rowid()});
+        tx.exec(QStringLiteral("DELETE FROM {sys}.xPhilhealth WHERE rowid = ?"), {t.credentials.rowid()});
     });
 }
 
-UserOutcome UserAdmin::reset(const Operator& op, const QString& name) const
+UserOutcome UserAdmin::reset(const Operator& op, const UserRecord& shown) const
 {
-    return checked(kReset, op, name, [](db::WriteTx& tx, const UserRecord& t, const QString&, UserOutcome& o) {
+    return checked(kReset, op, shown, [](db::WriteTx& tx, const UserRecord& t, const QString&, UserOutcome& o) {
         const Result<QString> temporary = RandomPassword();
         const Result<QString> stored = temporary ? HashPassword(temporary.value()) : temporary;
         if (!stored) {
@@ -434,8 +455,8 @@ UserOutcome UserAdmin::reset(const Operator& op, const QString& name) const
             return;
         }
         o.temporaryPassword = temporary.value();
-        tx.exec(QStringLiteral("UPDATE {sys}.xPhilhealth SET roomcode = ? WHERE caseno = ?"),
-                {stored.value(), HashCredentialText(t.name)});
+        tx.exec(QStringLiteral("UPDATE {sys}.xPhilhealth SET roomcode = ? WHERE rowid = ?"),
+                {stored.value(), t.credentials.rowid()});
     });
 }
 

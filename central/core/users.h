@@ -8,11 +8,13 @@
 // the screens ask the questions and show the messages.
 
 #include "access.h"
+#include "platform/asshown.h"
 #include "platform/db.h"
 #include "platform/result.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace tarn::central {
 
@@ -30,6 +32,9 @@ struct UserRecord {
     bool hasCredentials = false;
     QString letters;          // hospno
     QString branch;           // accno
+    // His two rows as shown: the commands act on them, not on whoever bears the name by then.
+    db::AsShown person;  // xPersonnel: name and full name
+    db::AsShown credentials;  // xPhilhealth: name's hash, letters and branch
 };
 
 // Letters "A".."P" sorted, each once; anything else dropped.
@@ -52,20 +57,22 @@ struct UserOutcome {
         NameTaken,
         HashTaken,
         // rights
-        NoRight,          // the operator may not administer users (anymore)
-        TargetAdmin,      // the user holds O and the operator may not grant O
-        TargetSuper,      // the user holds P and the operator is not the master
+        NoRight,  // the operator may not administer users (anymore)
+        TargetAdmin,  // the user holds O and the operator may not grant O
+        TargetSuper,  // the user holds P and the operator is not the master
         TargetUserAdmin,  // the user holds M and the operator may not grant M (reset)
-        OtherBranch,      // delete across branches: the master account only
+        OtherBranch,  // delete across branches: the master account only
         // data
-        NotFound,         // the user or his credentials are gone
-        Failed,           // a read or write failed; error says which
+        NotFound,  // the user or his credentials are gone
+        Stale,  // the user changed or went at another workstation since shown; error says so
+        Failed,  // a read or write failed; error says which
     };
     Kind kind = Done;
     QString error;              // Failed: what went wrong
     QString temporaryPassword;  // create and reset: shown once, never stored in the clear
     QString name;               // create: the stored (cleaned) user name
     QString branch;             // the user's branch, for the messages
+    std::optional<UserRecord> stored;  // update: the user as it stored him (what the window shows now)
 };
 
 // The message the window shows for a refusal or failure (empty for Done).
@@ -109,22 +116,24 @@ public:
     // Creates the user at the operator's branch, full name "New User", no letters and a
     // random temporary password (returned, only its hash stored).
     UserOutcome create(const Operator& op, const QString& typed) const;
-    UserOutcome update(const Operator& op, const QString& name, const QString& fullName,
+    // The three commands on a user as loadUser gave him (the window shows him): Stale, and
+    // nothing written, when his rows changed or went since.
+    UserOutcome update(const Operator& op, const UserRecord& shown, const QString& fullName,
                        const QString& requestedLetters) const;
-    UserOutcome remove(const Operator& op, const QString& name) const;
-    UserOutcome reset(const Operator& op, const QString& name) const;
+    UserOutcome remove(const Operator& op, const UserRecord& shown) const;
+    UserOutcome reset(const Operator& op, const UserRecord& shown) const;
 
     // The rights checks alone (the window runs them before its questions).
-    UserOutcome mayUpdate(const Operator& op, const QString& name) const;
-    UserOutcome mayDelete(const Operator& op, const QString& name) const;
-    UserOutcome mayReset(const Operator& op, const QString& name) const;
+    UserOutcome mayUpdate(const Operator& op, const UserRecord& shown) const;
+    UserOutcome mayDelete(const Operator& op, const UserRecord& shown) const;
+    UserOutcome mayReset(const Operator& op, const UserRecord& shown) const;
 
 private:
     // Reads operator and user inside one write and applies the rules; when they allow it and
     // a write is given, the write runs and commits in the same transaction.
     using Write = std::function<void(db::WriteTx&, const UserRecord&, const QString& opLetters, UserOutcome&)>;
-    UserOutcome checked(int command, const Operator& op, const QString& name, const Write& write) const;
-    UserOutcome may(int command, const Operator& op, const QString& name) const;
+    UserOutcome checked(int command, const Operator& op, const UserRecord& shown, const Write& write) const;
+    UserOutcome may(int command, const Operator& op, const UserRecord& shown) const;
     QString systemDb_;
 };
 

@@ -376,6 +376,7 @@ std::vector<AdminColumn> AdminForm::columnsOfEntry(int count) const
 void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<QVariant>>& rows, const std::vector<qint64>& ids)
 {
     ids_ = ids;
+    listed_ = rows;
     const int columns = int(captions.size());
     columns_ = columnsOfEntry(columns);
     std::vector<bool> amounts(size_t(columns), false);
@@ -574,6 +575,8 @@ int AdminForm::largestAmountWidth() const
 
 void AdminForm::showStored(int row, const std::vector<QVariant>& values)
 {
+    if (row >= 0 && row < int(listed_.size()))
+        listed_[size_t(row)] = values;
     for (int c = 0; c < model_->columnCount() && c < int(values.size()); ++c)
         model_->setText(row, c, shownText(columns_[size_t(c)], values[size_t(c)]));
 }
@@ -640,6 +643,7 @@ void AdminForm::putDatas(const QString& sortField)
                 ids.push_back(0);
             }
         fill(kAccountCaptions, values, ids);
+        accounts_ = rows ? rows.value() : std::vector<Account>{};
         assignAccess(model_->rowCount() == 0 ? 1 : 3);
         break;
     }
@@ -716,6 +720,7 @@ void AdminForm::loadSaleView()
     saleIndex_ = index;
     const SaleDbKind kind = SaleDatabaseKind(index);
     const Result<SaleLines> lines = LoadSaleLines(SaleDatabasePath(index), kind, document_);
+    saleLines_ = lines ? lines->shown : db::AsShown();
     QStringList captions;
     for (const SaleColumn& c : SaleColumns(kind))
         captions << c.caption;
@@ -906,7 +911,10 @@ void AdminForm::cellEdited(int row, int column)
     QString error;
     switch (k) {
     case EntryKind::Simple: {
-        const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), rowId(row), model_->rowTexts(row), column);
+        const std::optional<db::AsShown> shown = rowAsShown(row);
+        if (!shown)
+            return;
+        const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), &*shown, model_->rowTexts(row), column);
         if (r)
             showStored(row, r->values);
         error = r.error();
@@ -918,12 +926,14 @@ void AdminForm::cellEdited(int row, int column)
             error = QStringLiteral("Sorry, the Order must be a whole number.");
             break;
         }
-        const QString code = model_->key(row).toString();
-        const Result<Account> r = UpdateAccount(CG().AcctDb, entry_, code.isEmpty() ? model_->text(row, 0) : code,
-                                                accountOfRow(model_->rowTexts(row)), superUser());
+        const std::optional<db::AsShown> shown = rowAsShown(row);
+        if (!shown)
+            return;
+        const Result<Account> r = UpdateAccount(CG().AcctDb, entry_, *shown, accountOfRow(model_->rowTexts(row)), superUser());
         if (r) {
             showStored(row, accountValues(r.value()));
-            model_->setKey(row, r->code);  // the row is found by its code as stored now
+            model_->setKey(row, r->code);
+            accounts_[size_t(row)] = r.value();
         }
         error = r.error();
         break;
@@ -957,14 +967,49 @@ void AdminForm::cellEdited(int row, int column)
     }
     if (!error.isEmpty()) {
         ui::ShowShortMessage(error, 1, 1);
-        const Mode keep = mode_;
-        if (k == EntryKind::Browse && listing_)
-            showBrowsed();  // nothing was changed: the statement need not run again
-        else
-            putDatas();
-        setMode(keep);
-        assignAccess(0);  // the mode goes on: F4 alone ends it
+        reloadKeepingMode();
     }
+}
+
+void AdminForm::reloadKeepingMode()
+{
+    const Mode keep = mode_;
+    if (AdminEntryKind(entry_) == EntryKind::Browse && listing_)
+        showBrowsed();  // nothing was changed: the statement need not run again
+    else
+        putDatas();
+    setMode(keep);
+    assignAccess(0);  // the mode goes on: F4 alone ends it
+}
+
+std::optional<db::AsShown> AdminForm::rowAsShown(int row)
+{
+    const EntryKind k = AdminEntryKind(entry_);
+    Result<RowNow> now = Fail(QString());
+    QString name;
+    if (k == EntryKind::Simple && row >= 0 && row < int(listed_.size())) {
+        now = ReadSimpleRowAgain(entry_, rowId(row), listed_[size_t(row)]);
+        name = SimpleRowName(entry_, listed_[size_t(row)]);
+    } else if (k == EntryKind::Accounts && row >= 0 && row < int(accounts_.size())) {
+        const Account& a = accounts_[size_t(row)];
+        now = ReadAccountAgain(CG().AcctDb, a);
+        name = AccountName(a.code, a.description);
+    } else {
+        return std::nullopt;
+    }
+    if (!now) {
+        boxes::Warning(now.error(), this);
+        return std::nullopt;
+    }
+    if (now->state != db::AsShown::State::Same) {
+        ui::ShowShortMessage(db::AsShown::Text(now->state, name), 1, 1);
+        if (mode_ == Mode::View)
+            putDatas();
+        else
+            reloadKeepingMode();
+        return std::nullopt;
+    }
+    return std::move(now.value().shown);
 }
 
 bool AdminForm::storeNewRow()
@@ -975,7 +1020,7 @@ bool AdminForm::storeNewRow()
     const EntryKind k = AdminEntryKind(entry_);
     QString error;
     if (k == EntryKind::Simple) {
-        const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), 0, t);
+        const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), nullptr, t);
         if (r) {
             showStored(newRow_, r->values);
             ids_[size_t(newRow_)] = r->rowid;  // later edits of the row change it, not add it again
@@ -985,7 +1030,8 @@ bool AdminForm::storeNewRow()
         const Result<Account> r = AddAccount(CG().AcctDb, entry_, accountOfRow(t));
         if (r) {
             showStored(newRow_, accountValues(r.value()));
-            model_->setKey(newRow_, r->code);  // later edits find it by the code it was stored with
+            model_->setKey(newRow_, r->code);
+            accounts_[size_t(newRow_)] = r.value();  // later edits change the row stored
         }
         error = r.error();
     } else if (k == EntryKind::Browse) {
@@ -1021,8 +1067,15 @@ void AdminForm::deleteRow()
     if (row < 0)
         return;
     const EntryKind k = AdminEntryKind(entry_);
+    // The question and the checks before it are about the row as it is now.
+    std::optional<db::AsShown> shown;
+    if (k == EntryKind::Accounts || k == EntryKind::Simple) {
+        shown = rowAsShown(row);
+        if (!shown)
+            return;
+    }
     if (k == EntryKind::Accounts) {
-        const QString code = model_->text(row, 0);
+        const QString code = shown->text(QStringLiteral("code"));
         const AccountFiles f{CG().AcctDb, G().BookDb, G().TarnFileDb, G().TarnPackDb};
         if (const Result<void> r = CheckDeleteAccount(f, code, superUser()); !r) {
             boxes::Warning(r.error(), this);
@@ -1030,7 +1083,7 @@ void AdminForm::deleteRow()
         }
         if (ui::ShowShortMessage(QStringLiteral("\nDo you really want to\nDelete Selected Record?"), 2, 2) != 1)
             return;
-        if (const Result<void> r = DeleteAccount(f, code, superUser()); !r)
+        if (const Result<void> r = DeleteAccount(f, *shown, superUser()); !r)
             boxes::Warning(r.error(), this);
         putDatas();
         return;
@@ -1039,10 +1092,10 @@ void AdminForm::deleteRow()
         return;
     Result<void> r = Ok();
     if (k == EntryKind::Simple)
-        r = DeleteSimpleRow(entry_, superUser(), rowId(row));
+        r = DeleteSimpleRow(entry_, superUser(), *shown);
     else if (k == EntryKind::Browse) {
-        const BrowserAsShown shown = browsedAsShown(row);
-        r = BrowserDelete(browsePath_, browseTable_, rowId(row), &shown);
+        const BrowserAsShown browsed = browsedAsShown(row);
+        r = BrowserDelete(browsePath_, browseTable_, rowId(row), &browsed);
         if (!r && listing_) {
             // Changed or removed elsewhere since it was shown: nothing was deleted, and the rows
             // are shown as they are now.
@@ -1068,12 +1121,18 @@ void AdminForm::toggleFlag()
         return;
     const EntryKind k = AdminEntryKind(entry_);
     if (k == EntryKind::Accounts && (column == 2 || column == 7)) {
-        const Result<Account> r = ToggleAccountFlag(CG().AcctDb, model_->text(row, 0), kAccountFields[column], superUser());
+        const std::optional<db::AsShown> shown = rowAsShown(row);
+        if (!shown)
+            return;
+        const Result<Account> r = ToggleAccountFlag(CG().AcctDb, *shown, kAccountFields[column], superUser());
         if (!r) {
             boxes::Warning(r.error(), this);
+            if (ShownStale(CG().AcctDb, *shown))
+                reloadKeepingMode();
             return;
         }
         model_->setText(row, column, (column == 2 ? r->realaccount : r->nature) ? QStringLiteral("Yes") : QStringLiteral("No"));
+        accounts_[size_t(row)] = r.value();
     } else if (k == EntryKind::CashSale || k == EntryKind::ChargeSale) {
         const std::vector<SaleColumn> cols = SaleColumns(SaleDatabaseKind(databaseChooser_->currentIndex()));
         if (!cols[size_t(column)].flag)
@@ -1095,6 +1154,8 @@ void AdminForm::command(int i)
         newRow_ = model_->rowCount();
         model_->insertEmptyRow(newRow_);
         ids_.push_back(0);
+        listed_.emplace_back();
+        accounts_.emplace_back();
         setMode(Mode::Add);
         setCurrentCell(newRow_, k == EntryKind::Accounts && GroupOfEntry(entry_) ? 1 : 0);
         grid_->setFocus();
@@ -1132,9 +1193,15 @@ bool AdminForm::storeCorrections()
 {
     if (pending_.empty())
         return true;
-    const Result<void> r = SaveSaleEdits(SaleDatabasePath(saleIndex_), SaleDatabaseKind(saleIndex_), document_, pending_);
+    const QString path = SaleDatabasePath(saleIndex_);
+    const Result<void> r = SaveSaleEdits(path, SaleDatabaseKind(saleIndex_), document_, saleLines_, pending_);
     if (!r) {
         ui::ShowShortMessage(r.error(), 1, 1);
+        if (ShownStale(path, saleLines_)) {
+            // Made on lines that changed meanwhile: they go, and the lines show as they are now.
+            pending_.clear();
+            loadSaleView();
+        }
         return false;
     }
     pending_.clear();

@@ -4,6 +4,7 @@
 // chosen entry; F1 add, F2 edit, F3 delete, F4 stop. Every store goes through the entry's
 // data module (adminlib, accounts, saleentries, dbbrowser); the screen shows their outcome.
 
+#include "central/core/accounts.h"
 #include "central/core/dbbrowser.h"
 #include "central/core/saleentries.h"
 #include "framework/ui/popupform.h"
@@ -98,6 +99,12 @@ private:
     int largestAmountWidth() const;
     // A stored row shown as the file holds it.
     void showStored(int row, const std::vector<QVariant>& values);
+    // The stored row (a simple table's or an account) read again just before an action on it;
+    // nothing, after telling the user and showing the entry as it is now, when it changed or
+    // went since the grid showed it.
+    std::optional<db::AsShown> rowAsShown(int row);
+    // The entry read again after a refusal, the mode going on (F4 alone ends it).
+    void reloadKeepingMode();
     int currentRow() const;
     int currentColumn() const;
     void setCurrentCell(int row, int column);
@@ -146,6 +153,8 @@ private:
     std::array<ui::IconButton*, 4> buttons_{};
     std::array<QLabel*, 4> keys_{};
     std::vector<qint64> ids_;
+    std::vector<std::vector<QVariant>> listed_;  // simple tables: each row's values as shown
+    std::vector<Account> accounts_;  // the chart: each row as shown
     std::vector<AdminColumn> columns_;
     QString entry_;
     Mode mode_ = Mode::View;
@@ -156,6 +165,7 @@ private:
     // Sale entries.
     QString document_;
     std::vector<SaleEdit> pending_;
+    db::AsShown saleLines_;  // the document's lines shown, which the corrections are made on
     int saleIndex_ = 0;  // the database shown
     // Browser.
     QString browsePath_;

@@ -764,10 +764,13 @@ void LibraryForm::openPackage()
     const int r = currentRow();
     if (r < 0)
         return;
+    std::optional<db::AsShown> shown = currentAsShown();
+    if (!shown)
+        return;
     const db::Row row = model_.rowAt(r);
     const QString code = row.text(QStringLiteral("code"));
     {
-        PackageForm maker(code, row.text(QStringLiteral("description")), this);
+        PackageForm maker(code, row.text(QStringLiteral("description")), std::move(*shown), this);
         ui::ShowModal(maker);
     }
     ShowRecords();

@@ -47,8 +47,8 @@ const QStringList kFoundCaptions = {QStringLiteral(" Procedure Name"), QStringLi
 
 }  // namespace
 
-PackageForm::PackageForm(const QString& packCode, const QString& packName, QWidget* parent)
-    : PopupForm(QStringLiteral("POSForm"), parent), maker_(G().Temp3Db, packCode, packName)
+PackageForm::PackageForm(const QString& packCode, const QString& packName, db::AsShown package, QWidget* parent)
+    : PopupForm(QStringLiteral("POSForm"), parent), maker_(G().Temp3Db, packCode, packName, std::move(package))
 {
     setKeyPreview(true);
     setIgnoreKeysWhileSliding(true);
@@ -317,6 +317,10 @@ void PackageForm::saveDetails()
         return;
     if (auto done = maker_.Save(); !done) {
         ui::ShowShortMessage(done.error(), 1, 1);
+        // Saved or changed at another workstation meanwhile: the library's list shows the
+        // package as it is now, from which it can be opened again.
+        if (maker_.Stale())
+            close();
         return;
     }
     close();

@@ -23,7 +23,8 @@ namespace tarn::central::library {
 class PackageForm : public ui::PopupForm {
     Q_OBJECT
 public:
-    PackageForm(const QString& packCode, const QString& packName, QWidget* parent = nullptr);
+    // package: the package's row as the library's list showed it.
+    PackageForm(const QString& packCode, const QString& packName, db::AsShown package, QWidget* parent = nullptr);
 
     // The commands of the buttons (0 quit, 1 search, 2 void, 3 void all, 5 price, 6 save).
     void openSearch();

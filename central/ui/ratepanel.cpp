@@ -54,7 +54,7 @@ bool RatePanel::open(ProcedureEditor& editor, const db::Row& item, const db::AsS
     item_ = item;
     shown_ = shown;
     readOnly_ = readOnly;
-    auto lines = editor.PutRateDatas(code_);
+    auto lines = editor.PutRateDatas(code_, &storedRates_);
     if (!lines) {
         ui::ShowShortMessage(lines.error(), 1, 1);
         return false;
@@ -103,9 +103,9 @@ void RatePanel::save()
         return;
     }
     lines_ = rates.value();
-    if (auto done = editor_->SaveRates(item_, shown_, lines_); !done) {
+    if (auto done = editor_->SaveRates(item_, shown_, storedRates_, lines_); !done) {
         ui::ShowShortMessage(done.error(), 1, 1);
-        if (ItemStale(*editor_, item_)) {
+        if (editor_->RatesStale(item_, storedRates_)) {
             hide();
             emit itemStale(code_);
         }

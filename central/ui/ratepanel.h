@@ -38,6 +38,7 @@ private:
     QString code_;
     db::Row item_;
     db::AsShown shown_;
+    db::AsShown storedRates_;  // the item's rate rows as the panel read them
     bool readOnly_ = false;
     std::vector<RateLine> lines_;
     QLabel* caption_ = nullptr;

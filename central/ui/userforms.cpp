@@ -221,6 +221,7 @@ void UserForm::formColorChanged(const QColor& c)
 void UserForm::LoadUsers(const QString& name)
 {
     const Result<QStringList> names = admin_.listUsers();
+    shown_ = UserRecord();
     quiet_ = true;
     for (QCheckBox* b : boxes_)
         b->setChecked(false);
@@ -288,7 +289,8 @@ void UserForm::chooseUser()
     quiet_ = false;
     superUser_->hide();
     const QString name = selectedName();
-    UserRecord rec;
+    UserRecord& rec = shown_;
+    rec = UserRecord();
     UserOutcome o;
     o.kind = UserOutcome::NotFound;
     if (!name.isEmpty())
@@ -380,6 +382,16 @@ void UserForm::show(const UserOutcome& o, const QString& name, int command)
         ui::ShowShortMessage(text, 1, 1);
 }
 
+void UserForm::showAgainIfStale(const UserOutcome& o, const QString& name)
+{
+    if (o.kind != UserOutcome::Stale)
+        return;
+    loading_ = true;
+    LoadUsers(name);
+    loading_ = false;
+    chooseUser();
+}
+
 void UserForm::command(int i)
 {
     if (!commandVisible(i))
@@ -426,18 +438,22 @@ void UserForm::updateUser()
     const QString name = selectedName();
     if (name.isEmpty())
         return;
-    const UserOutcome may = admin_.mayUpdate(op(), name);
+    const UserOutcome may = admin_.mayUpdate(op(), shown_);
     if (may.kind != UserOutcome::Done) {
         show(may, name, kUpdate);
+        showAgainIfStale(may, name);
         return;
     }
     if (otherBranchShown() && !boxes::Question(UpdateOtherBranchQuestion(name, may.branch), boxes::Default::No, this))
         return;
-    const UserOutcome o = admin_.update(op(), name, fullName_->text(), checkedLetters());
+    const UserOutcome o = admin_.update(op(), shown_, fullName_->text(), checkedLetters());
     if (o.kind != UserOutcome::Done) {
         show(o, name, kUpdate);
+        showAgainIfStale(o, name);
         return;
     }
+    if (o.stored)
+        shown_ = *o.stored;  // the window shows him as stored: later commands act on that
     ui::ShowShortMessage(UpdatedMessage(name), 1, 1);
 }
 
@@ -446,16 +462,18 @@ void UserForm::deleteUser()
     const QString name = selectedName();
     if (name.isEmpty())
         return;
-    const UserOutcome may = admin_.mayDelete(op(), name);
+    const UserOutcome may = admin_.mayDelete(op(), shown_);
     if (may.kind != UserOutcome::Done) {
         show(may, name, kDelete);
+        showAgainIfStale(may, name);
         return;
     }
     if (ui::ShowShortMessage(DeleteQuestion(name), 2, 2) != 1)
         return;
-    const UserOutcome o = admin_.remove(op(), name);
+    const UserOutcome o = admin_.remove(op(), shown_);
     if (o.kind != UserOutcome::Done) {
         show(o, name, kDelete);
+        showAgainIfStale(o, name);
         return;
     }
     boxes::Information(DeletedNotice(name), this);
@@ -469,16 +487,18 @@ void UserForm::resetUser()
     const QString name = selectedName();
     if (name.isEmpty())
         return;
-    const UserOutcome may = admin_.mayReset(op(), name);
+    const UserOutcome may = admin_.mayReset(op(), shown_);
     if (may.kind != UserOutcome::Done) {
         show(may, name, kReset);
+        showAgainIfStale(may, name);
         return;
     }
     if (ui::ShowShortMessage(ResetQuestion(name, may.branch, may.branch != G().BranchCode), 2, 2) != 1)
         return;
-    const UserOutcome o = admin_.reset(op(), name);
+    const UserOutcome o = admin_.reset(op(), shown_);
     if (o.kind != UserOutcome::Done) {
         show(o, name, kReset);
+        showAgainIfStale(o, name);
         return;
     }
     ShowPasswordNotice(ResetNotice(name, o.temporaryPassword), this);

@@ -60,6 +60,8 @@ private:
     void setBox(int i, bool on);
     void command(int i);
     void show(const UserOutcome& o, const QString& name, int command);
+    // After a refusal: a user changed or gone at another workstation is shown as he is now.
+    void showAgainIfStale(const UserOutcome& o, const QString& name);
     Operator op() const;
     QString selectedName() const;
 
@@ -75,6 +77,7 @@ private:
     std::array<QToolButton*, 4> buttons_{};
     std::array<QLabel*, 4> keyLabs_{};
     QString opLetters_;
+    UserRecord shown_;  // the chosen user as shown: the commands act on him
     bool loading_ = true;
     bool quiet_ = false;
 };

@@ -40,8 +40,22 @@ inline db::Row rowOf(const test::Sandbox& sb, const QString& table, const QStrin
 // The row as a screen that listed it holds it just before an action.
 inline db::AsShown shownOf(const LibraryEditor& e, const db::Row& row)
 {
-    const Result<RowNow> now = e.readAgain(row);
+    const Result<central::RowNow> now = e.readAgain(row);
     return now ? now->shown : db::AsShown();
+}
+
+// An item's stored rates as the rate panel read them.
+inline db::AsShown ratesOf(const ProcedureEditor& e, const QString& code)
+{
+    db::AsShown stored;
+    (void)e.PutRateDatas(code, &stored);
+    return stored;
+}
+
+// A package's row as the packages view holds it when the package maker opens on it.
+inline db::AsShown packageShown(const test::Sandbox& sb, const QString& code)
+{
+    return shownOf(ProcedureEditor(3), rowOf(sb, "xOtherCode", code));
 }
 
 inline Result<QString> saveNew(LibraryEditor& e, const QStringList& fields)

@@ -1,6 +1,7 @@
 // The chart of accounts: next codes per group (ranges, limits, the revenue group counting
 // every other income row), reserved codes by rights, the delete rules (ledger, library items,
-// packages, unreadable sources), and the fills of a new row in a group view.
+// packages, unreadable sources), the fills of a new row in a group view, and a change of an
+// account that another workstation changed or replaced while it was shown.
 #include "central/core/accounts.h"
 #include "support/testkit.h"
 
@@ -21,6 +22,23 @@ void addAccount(const test::Sandbox& sb, const QString& code, const QString& tit
 AccountFiles filesOf(const test::Sandbox& sb)
 {
     return {sb.path(test::kMainAcct), sb.path(test::kBook), sb.path(test::kTarnFile), sb.path(test::kTarnPack)};
+}
+
+// The account as the full view lists it.
+Account listed(const test::Sandbox& sb, const QString& code)
+{
+    const std::vector<Account> all = ListAccounts(sb.path(test::kMainAcct), kAccountsFullView).value();
+    for (const Account& a : all)
+        if (a.code == code)
+            return a;
+    return {};
+}
+
+// The account as a row of the list holds it just before an action: listed, read again.
+db::AsShown shownOf(const test::Sandbox& sb, const QString& code)
+{
+    const Result<RowNow> now = ReadAccountAgain(sb.path(test::kMainAcct), listed(sb, code));
+    return now ? now->shown : db::AsShown();
 }
 
 }  // namespace
@@ -117,7 +135,7 @@ private slots:
         if (useIn == QLatin1String("nobook"))
             QVERIFY(QFile::remove(f.bookDb));
         const Result<void> check = CheckDeleteAccount(f, code, superUser);
-        const Result<void> done = DeleteAccount(f, code, superUser);
+        const Result<void> done = DeleteAccount(f, shownOf(sb, code), superUser);
         QCOMPARE(check.error(), refusal);
         QCOMPARE(done.error(), useIn == QLatin1String("nobook") ? QStringLiteral("Sorry, cannot Delete 1110.\nIt is already being used by the system.") : refusal);
         QCOMPARE(sb.value(test::kMainAcct, QStringLiteral("SELECT count(*) FROM fscodes WHERE code = ?"), {code}).toInt(),
@@ -243,7 +261,7 @@ private slots:
         addAccount(sb, QStringLiteral("2101"), QStringLiteral("LOANS"), QStringLiteral("LIABILITIES"), QStringLiteral("X"));
         Account e{QStringLiteral("1199"), QStringLiteral("EDITED"), true, QStringLiteral("ASSETS2"), QStringLiteral("SUB"),
                   QStringLiteral("G3"), 5, true};
-        const Result<Account> r = UpdateAccount(sb.path(test::kMainAcct), entry, code, e, superUser);
+        const Result<Account> r = UpdateAccount(sb.path(test::kMainAcct), entry, shownOf(sb, code), e, superUser);
         QCOMPARE(r.error(), error);
         const QStringList want = stored.split(QLatin1Char('|'));
         const db::Row row = sb.rows(test::kMainAcct, QStringLiteral("SELECT * FROM fscodes WHERE code = ?"), {want[0]}).at(0);
@@ -252,10 +270,65 @@ private slots:
         QCOMPARE(row.text(QStringLiteral("group2")), want[3]);
         QVERIFY(!row.flag(QStringLiteral("realaccount")));  // only its button changes it
 
-        const Result<Account> t = ToggleAccountFlag(sb.path(test::kMainAcct), want[0], QStringLiteral("nature"), superUser);
+        const Result<Account> t =
+            ToggleAccountFlag(sb.path(test::kMainAcct), shownOf(sb, want[0]), QStringLiteral("nature"), superUser);
         QCOMPARE(t.error(), error);
         QCOMPARE(sb.value(test::kMainAcct, QStringLiteral("SELECT nature FROM fscodes WHERE code = ?"), {want[0]}).toInt(),
                  error.isEmpty() ? 1 : 0);
+    }
+
+    // Workstation A shows PETTY FUND (1110); workstation B renames it, or deletes it and adds
+    // another account under the freed code (which takes the row id it left). A's edit, toggle
+    // or delete changes nothing, says why, and the screen's reading again sees it.
+    void actionOnAnAccountChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("replaced");  // else renamed
+        for (const char* action : {"update", "toggle", "delete"})
+            for (const bool replaced : {true, false})
+                QTest::addRow("%s, %s", action, replaced ? "replaced" : "renamed") << QString::fromLatin1(action) << replaced;
+    }
+    void actionOnAnAccountChangedElsewhere()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, replaced);
+        test::Sandbox sb;
+        const QString acct = sb.path(test::kMainAcct);
+        sb.exec(test::kMainAcct, QStringLiteral("DELETE FROM fscodes"));
+        addAccount(sb, QStringLiteral("1101"), QStringLiteral("CASH"), QStringLiteral("ASSETS"),
+                   QStringLiteral("CURRENT ASSETS"));
+        addAccount(sb, QStringLiteral("1110"), QStringLiteral("PETTY FUND"), QStringLiteral("ASSETS"),
+                   QStringLiteral("CURRENT ASSETS"));
+        const Account onList = listed(sb, QStringLiteral("1110"));
+        const db::AsShown shown = shownOf(sb, QStringLiteral("1110"));
+        QVERIFY(!shown.isNull());
+
+        // Workstation B.
+        if (replaced) {
+            sb.exec(test::kMainAcct, QStringLiteral("DELETE FROM fscodes WHERE code = '1110'"));
+            addAccount(sb, QStringLiteral("1110"), QStringLiteral("CASH IN BANK"), QStringLiteral("ASSETS"),
+                       QStringLiteral("CURRENT ASSETS"));
+            QCOMPARE(listed(sb, QStringLiteral("1110")).rowid, onList.rowid);
+        } else {
+            sb.exec(test::kMainAcct, QStringLiteral("UPDATE fscodes SET description = 'PETTY CASH FUND' WHERE code = '1110'"));
+        }
+        const QStringList before = test::TableText(acct, QStringLiteral("fscodes"));
+
+        QString refusal;
+        if (action == QLatin1String("update")) {
+            const Account edited{QStringLiteral("1110"),           QStringLiteral("EDITED"), true, QStringLiteral("ASSETS"),
+                                 QStringLiteral("CURRENT ASSETS"), QStringLiteral("G3"),     5,    true};
+            refusal = UpdateAccount(acct, kAccountsFullView, shown, edited, true).error();
+        } else if (action == QLatin1String("toggle")) {
+            refusal = ToggleAccountFlag(acct, shown, QStringLiteral("nature"), true).error();
+        } else {
+            refusal = DeleteAccount(filesOf(sb), shown, true).error();
+        }
+        QVERIFY2(refusal.contains(QStringLiteral("at another workstation")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("1110 PETTY FUND")), qPrintable(refusal));
+        QCOMPARE(test::TableText(acct, QStringLiteral("fscodes")), before);
+        // The list's row read again (before any action or question) is no longer as shown.
+        QVERIFY(ReadAccountAgain(acct, onList)->state != db::AsShown::State::Same);
     }
 };
 

@@ -1,6 +1,7 @@
 // The administrator's library without its screen: the entries by rights, the simple tables'
 // rows and stores (cleaned upper case, the locked code, discounts of 80 and more for super
-// users only).
+// users only), and a change of a row that another workstation changed or replaced while it
+// was shown.
 #include "central/core/access.h"
 #include "central/core/adminlib.h"
 #include "central/core/centralglobals.h"
@@ -26,6 +27,18 @@ void login(bool superUser)
     central::SetDataPaths();
     CG().UserRights[15] = true;
     CG().UserRights[16] = superUser;
+}
+
+// The row as the grid holds it just before an action: as listed, read again.
+db::AsShown shownOf(const QString& entry, qint64 rowid)
+{
+    const Result<SimpleRows> rows = LoadSimpleRows(entry, true);
+    for (size_t i = 0; rows && i < rows->rowids.size(); ++i)
+        if (rows->rowids[i] == rowid) {
+            const Result<RowNow> now = ReadSimpleRowAgain(entry, rowid, rows->values[i]);
+            return now ? now->shown : db::AsShown();
+        }
+    return {};
 }
 
 }  // namespace
@@ -111,14 +124,93 @@ private slots:
         QCOMPARE(admin->values.size(), size_t(1));
         QCOMPARE(LoadSimpleRows(QStringLiteral("Discounts"), true)->values.size(), size_t(2));
         // Update mode keeps the stored code.
-        QVERIFY(StoreSimpleRow(QStringLiteral("Discounts"), false, admin->rowids[0], {QStringLiteral("99"), QStringLiteral("b"), QStringLiteral("7")}).ok());
+        const db::AsShown first = shownOf(QStringLiteral("Discounts"), admin->rowids[0]);
+        QVERIFY(StoreSimpleRow(QStringLiteral("Discounts"), false, &first,
+                               {QStringLiteral("99"), QStringLiteral("b"), QStringLiteral("7")})
+                    .ok());
         QCOMPARE(c.value(QStringLiteral("SELECT code || description || discount FROM xDiscount WHERE description = 'B'")).toString(),
                  QStringLiteral("10B7.0"));
         // An administrator can neither change nor delete a code of 80 and more.
-        const qint64 staff = c.value(QStringLiteral("SELECT rowid FROM xDiscount WHERE code = '85'")).toLongLong();
-        QVERIFY(!StoreSimpleRow(QStringLiteral("Discounts"), false, staff, {QStringLiteral("85"), QStringLiteral("x"), QStringLiteral("1")}).ok());
+        const db::AsShown staff = shownOf(QStringLiteral("Discounts"),
+                                          c.value(QStringLiteral("SELECT rowid FROM xDiscount WHERE code = '85'")).toLongLong());
+        QVERIFY(!staff.isNull());
+        QVERIFY(!StoreSimpleRow(QStringLiteral("Discounts"), false, &staff,
+                                {QStringLiteral("85"), QStringLiteral("x"), QStringLiteral("1")})
+                     .ok());
         QVERIFY(DeleteSimpleRow(QStringLiteral("Discounts"), false, staff).ok());
         QCOMPARE(c.value(QStringLiteral("SELECT count(*) FROM xDiscount WHERE code = '85'")).toInt(), 1);
+    }
+
+    // Workstation A's grid shows a row; workstation B changes it, or deletes it and adds
+    // another row, which takes the row id the deleted one left. A's stored cell or delete
+    // changes nothing, says why, and A's reading again (before an action or question) sees it.
+    void actionOnARowChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("shown");  // the row A shows
+        QTest::addColumn<QStringList>("other");  // what B makes of it
+        QTest::addColumn<bool>("replaced");  // else changed in place
+        QTest::addColumn<bool>("remove");  // else a cell stored
+        struct Table {
+            const char* entry;
+            QStringList shown, other;
+        };
+        const Table tables[] = {
+            {"H.M.O. Type", {"02", "INSURANCE"}, {"02", "CORPORATE"}},
+            {"Doctor's Type", {"02", "SURGEON"}, {"02", "PEDIATRICIAN"}},
+            {"Credit Cards", {"VISA", "BDO"}, {"VISA", "BPI"}},
+            {"Discounts", {"12", "SENIOR", "20"}, {"12", "SENIOR", "25"}},
+            {"Clinic Headers 1", {"CLINIC", "MAIN ST", "111", "T1"}, {"CLINIC", "SIDE ST", "111", "T1"}},
+        };
+        for (const Table& t : tables)
+            for (const bool remove : {false, true})
+                for (const bool replaced : {true, false})
+                    QTest::addRow("%s, %s, %s", t.entry, remove ? "delete" : "store", replaced ? "replaced" : "changed")
+                        << QString::fromLatin1(t.entry) << t.shown << t.other << replaced << remove;
+    }
+    void actionOnARowChangedElsewhere()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, other);
+        QFETCH(bool, replaced);
+        QFETCH(bool, remove);
+        test::Sandbox sb;
+        login(true);
+        const std::optional<SimpleTable> t = SimpleTableOf(entry);
+        QVERIFY(t);
+        db::Connection::open(t->path).exec(QStringLiteral("DELETE FROM %1").arg(t->table));
+        QStringList first = shown;
+        first[0] = QStringLiteral("01");
+        QVERIFY(StoreSimpleRow(entry, true, nullptr, first).ok());
+        const Result<StoredRow> stored = StoreSimpleRow(entry, true, nullptr, shown);  // the last row
+        QVERIFY(stored.ok());
+        const qint64 rowid = stored->rowid;
+        const db::AsShown asShown = shownOf(entry, rowid);  // A presses a key on the row
+        QVERIFY(!asShown.isNull());
+
+        // Workstation B.
+        if (replaced) {
+            QVERIFY(DeleteSimpleRow(entry, true, shownOf(entry, rowid)).ok());
+            QCOMPARE(StoreSimpleRow(entry, true, nullptr, other)->rowid, rowid);
+        } else {
+            const db::AsShown atB = shownOf(entry, rowid);
+            QVERIFY(StoreSimpleRow(entry, true, &atB, other).ok());
+        }
+        const QStringList before = test::TableText(t->path, t->table);
+
+        QStringList typed = shown;
+        typed[1] = QStringLiteral("TYPED AT A");
+        const QString refusal =
+            remove ? DeleteSimpleRow(entry, true, asShown).error() : StoreSimpleRow(entry, true, &asShown, typed, 1).error();
+        QVERIFY2(refusal.contains(QStringLiteral("at another workstation")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("the record ") + shown[0] + QLatin1Char(' ') + shown[1]), qPrintable(refusal));
+        QCOMPARE(test::TableText(t->path, t->table), before);
+
+        std::vector<QVariant> listed;
+        for (const SimpleColumn& c : t->columns)
+            listed.push_back(asShown.value(c.field));
+        QVERIFY(ReadSimpleRowAgain(entry, rowid, listed)->state != db::AsShown::State::Same);
     }
 };
 

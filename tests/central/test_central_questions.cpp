@@ -114,7 +114,7 @@ private slots:
                     "INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES ('000001', '200', 'CASH', 90)");
             sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, active, fscode) VALUES "
                                      "('000005', 'WELLNESS', 'PACKAGE', 1, '')");
-            PackageForm f("000005", "WELLNESS");
+            PackageForm f("000005", "WELLNESS", packageShown(sb, "000005"));
             QVERIFY(f.maker().Open().ok());
             f.refresh();
             f.openSearch();

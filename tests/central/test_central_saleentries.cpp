@@ -1,6 +1,7 @@
 // The sale entry editor's data: document numbers, the lines of one document in the books,
 // item ledgers and result databases, and edits stored together (debits = credits kept in the
-// accounting ledger, other documents never touched).
+// accounting ledger, other documents never touched, nothing stored on lines that another
+// workstation changed or renumbered since they were shown).
 #include "central/core/saleentries.h"
 #include "support/testkit.h"
 
@@ -76,31 +77,36 @@ private slots:
         QCOMPARE(lines->rowids.size(), size_t(2));
         const qint64 cashLine = lines->rowids[0], incomeLine = lines->rowids[1];
         const qint64 otherDoc = sb.value(test::kBook, QStringLiteral("SELECT rowid FROM ledger WHERE refno = 'OR0000386'")).toLongLong();
+        // Each save on the lines as they stand (the screen reads them again after each).
+        auto save = [&](const std::vector<SaleEdit>& edits) {
+            return SaveSaleEdits(book, SaleDbKind::Book, QStringLiteral("OR0000385"),
+                                 LoadSaleLines(book, SaleDbKind::Book, QStringLiteral("OR0000385"))->shown, edits);
+        };
         auto debits = [&](const char* doc) {
             return sb.value(test::kBook, QStringLiteral("SELECT sum(debit) FROM ledger WHERE refno = ?"), {QString::fromLatin1(doc)}).toDouble();
         };
 
         // One side alone: refused, nothing stored.
-        Result<void> r = SaveSaleEdits(book, SaleDbKind::Book, QStringLiteral("OR0000385"), {{cashLine, 2, 120.0}});
+        Result<void> r = save({{cashLine, 2, 120.0}});
         QVERIFY(r.error().contains(QStringLiteral("would not equal its credits")));
         QCOMPARE(debits("OR0000385"), 100.0);
 
         // Both sides together: stored, to the cent.
-        r = SaveSaleEdits(book, SaleDbKind::Book, QStringLiteral("OR0000385"), {{cashLine, 2, 120.005}, {incomeLine, 3, 120.01}});
+        r = save({{cashLine, 2, 120.005}, {incomeLine, 3, 120.01}});
         QVERIFY2(r.ok(), qPrintable(r.error()));
         QCOMPARE(debits("OR0000385"), 120.01);
         QCOMPARE(debits("OR0000386"), 50.0);
 
         // A line of another document, a text column, a later failing line: nothing at all.
-        r = SaveSaleEdits(book, SaleDbKind::Book, QStringLiteral("OR0000385"), {{cashLine, 2, 0.0}, {otherDoc, 2, 0.0}});
+        r = save({{cashLine, 2, 0.0}, {otherDoc, 2, 0.0}});
         QVERIFY(!r.ok());
-        r = SaveSaleEdits(book, SaleDbKind::Book, QStringLiteral("OR0000385"), {{cashLine, 0, QStringLiteral("X")}});
+        r = save({{cashLine, 0, QStringLiteral("X")}});
         QVERIFY(!r.ok());
         QCOMPARE(debits("OR0000385"), 120.01);
         QCOMPARE(debits("OR0000386"), 50.0);
 
         // Posted toggles without touching the amounts.
-        r = SaveSaleEdits(book, SaleDbKind::Book, QStringLiteral("OR0000385"), {{cashLine, 4, false}, {incomeLine, 4, false}});
+        r = save({{cashLine, 4, false}, {incomeLine, 4, false}});
         QVERIFY2(r.ok(), qPrintable(r.error()));
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT posted FROM ledger WHERE rowid = ?"), {cashLine}).toInt(), 0);
         QCOMPARE(debits("OR0000385"), 120.01);
@@ -147,7 +153,7 @@ private slots:
             std::vector<SaleEdit> edits;
             for (const Edit& e : c.edits)
                 edits.push_back({lines->rowids[size_t(e.line)], e.column, e.value});
-            const Result<void> r = SaveSaleEdits(book, SaleDbKind::Book, QStringLiteral("OR0000385"), edits);
+            const Result<void> r = SaveSaleEdits(book, SaleDbKind::Book, QStringLiteral("OR0000385"), lines->shown, edits);
             QVERIFY2(r.ok() == c.refusal.isEmpty(), c.name);
             if (!c.refusal.isEmpty()) {
                 QCOMPARE(r.error(), c.refusal);
@@ -166,12 +172,16 @@ private slots:
         sb.exec(test::kLabInv, QStringLiteral("INSERT INTO ledger (ref, refno, itemdesc, qty, price, amount) VALUES ('CH', 'CI-AR0000652', 'CBC', 1, 100, 100)"));
         const QString path = sb.path(test::kLabInv);
         const Result<SaleLines> l = LoadSaleLines(path, SaleDbKind::ItemLedger, QStringLiteral("AR0000652"));
+        auto save = [&](const std::vector<SaleEdit>& edits) {
+            return SaveSaleEdits(path, SaleDbKind::ItemLedger, QStringLiteral("AR0000652"),
+                                 LoadSaleLines(path, SaleDbKind::ItemLedger, QStringLiteral("AR0000652"))->shown, edits);
+        };
         QCOMPARE(l->rowids.size(), size_t(1));
-        QVERIFY(SaveSaleEdits(path, SaleDbKind::ItemLedger, QStringLiteral("AR0000652"), {{l->rowids[0], 1, 2.0}, {l->rowids[0], 5, 200.0}}).ok());
+        QVERIFY(save({{l->rowids[0], 1, 2.0}, {l->rowids[0], 5, 200.0}}).ok());
         QCOMPARE(sb.value(test::kLabInv, QStringLiteral("SELECT amount FROM ledger")).toDouble(), 200.0);
         QCOMPARE(sb.value(test::kLabInv, QStringLiteral("SELECT qty FROM ledger")).toDouble(), 2.0);
         // The description is not an amount: refused.
-        QVERIFY(!SaveSaleEdits(path, SaleDbKind::ItemLedger, QStringLiteral("AR0000652"), {{l->rowids[0], 0, 1.0}}).ok());
+        QVERIFY(!save({{l->rowids[0], 0, 1.0}}).ok());
 
         QCOMPARE(ParseSaleAmount(QStringLiteral("Price"), QStringLiteral("1,234.50")).value(), 1234.5);
         for (const char* t : {"12a", "-5", "", "1e15", "2,5O0", "0.005", "100,000,000.00"}) {
@@ -180,8 +190,75 @@ private slots:
             QVERIFY2(r.error().startsWith(QStringLiteral("Price: ")), qPrintable(r.error()));
         }
         // Past the cap, a value given in the call is refused too, and nothing changes.
-        QVERIFY(!SaveSaleEdits(path, SaleDbKind::ItemLedger, QStringLiteral("AR0000652"), {{l->rowids[0], 5, 1e15}}).ok());
+        QVERIFY(!save({{l->rowids[0], 5, 1e15}}).ok());
         QCOMPARE(sb.value(test::kLabInv, QStringLiteral("SELECT amount FROM ledger")).toDouble(), 200.0);
+    }
+
+    // Workstation A shows OR0000385's lines in one database and corrects them; before A stores
+    // the corrections (F4), workstation B changes a line, adds one, or renumbers the document
+    // (OR0000385 to 390, then OR0000386 to 385, so that the number names other lines). A's
+    // corrections are refused, named, and the database stays as B left it.
+    void correctionsOnLinesChangedElsewhere_data()
+    {
+        QTest::addColumn<int>("database");  // SaleDatabases() index
+        QTest::addColumn<QStringList>("changes");  // B's statements
+        const QStringList renumbered{"UPDATE ledger SET refno = 'OR0000390' WHERE refno = 'OR0000385'",
+                                     "UPDATE ledger SET refno = 'OR0000385' WHERE refno = 'OR0000386'"};
+        QTest::newRow("book, a debit changed")
+            << 0
+            << QStringList{"UPDATE ledger SET debit = 90, credit = 0 WHERE refno = 'OR0000385' AND debit > 0",
+                           "UPDATE ledger SET credit = 90 WHERE refno = 'OR0000385' AND credit > 0"};
+        QTest::newRow("book, a line added")
+            << 0 << QStringList{"INSERT INTO ledger (refno, debit, credit, posted) VALUES ('OR0000385', 0, 0, 1)"};
+        QTest::newRow("book, renumbered") << 0 << renumbered;
+        QTest::newRow("item ledger, a quantity changed") << 1 << QStringList{"UPDATE ledger SET qty = 3 WHERE refno = '0000385'"};
+        QTest::newRow("item ledger, renumbered") << 1
+                                                 << QStringList{"UPDATE ledger SET refno = '0000390' WHERE refno = '0000385'",
+                                                                "UPDATE ledger SET refno = '0000385' WHERE refno = '0000386'"};
+        QTest::newRow("results, a price changed")
+            << 5 << QStringList{"UPDATE xRecords SET oramount = 280 WHERE caseno = 'OR0000385'"};
+        QTest::newRow("results, renumbered")
+            << 5
+            << QStringList{"UPDATE xRecords SET caseno = 'OR0000390' WHERE caseno = 'OR0000385'",
+                           "UPDATE xRecords SET caseno = 'OR0000385' WHERE caseno = 'OR0000386'"};
+    }
+    void correctionsOnLinesChangedElsewhere()
+    {
+        QFETCH(int, database);
+        QFETCH(QStringList, changes);
+        test::Sandbox sb;
+        const char* book = "INSERT INTO ledger (refno, fscode, description, debit, credit, posted) VALUES (?, ?, ?, ?, ?, 1)";
+        const char* items = "INSERT INTO ledger (ref, refno, itemdesc, qty, price, amount) VALUES ('OR', ?, ?, 1, ?, ?)";
+        const char* results = "INSERT INTO xRecords (caseno, medlabdesc, oramount, chargeamount) VALUES (?, ?, ?, ?)";
+        for (const auto& [doc, amount] : {std::pair{"OR0000385", 100.0}, std::pair{"OR0000386", 300.0}}) {
+            sb.exec(test::kBook, QString::fromLatin1(book), {doc, "1101", "CASH", amount, 0.0});
+            sb.exec(test::kBook, QString::fromLatin1(book), {doc, "5101", "LABORATORY", 0.0, amount});
+            sb.exec(test::kCashierLedger, QString::fromLatin1(items), {QString::fromLatin1(doc).right(7), "CBC", amount, amount});
+            sb.exec(test::kXrayRes, QString::fromLatin1(results), {doc, "CHEST PA", amount, amount});
+        }
+        const QString path = SaleDatabasePath(database);
+        const SaleDbKind kind = SaleDatabaseKind(database);
+        const Result<SaleLines> lines = LoadSaleLines(path, kind, QStringLiteral("OR0000385"));
+        QVERIFY(lines.ok());
+        QVERIFY(!lines->rowids.empty());
+        // A's corrections, held until F4: both sides of the book, else the first amount.
+        std::vector<SaleEdit> edits;
+        if (kind == SaleDbKind::Book)
+            edits = {{lines->rowids[0], 2, 120.0}, {lines->rowids[1], 3, 120.0}};
+        else
+            edits = {{lines->rowids[0], 1, 2.0}};
+
+        // Workstation B.
+        db::Connection b = db::Connection::open(path);
+        for (const QString& sql : changes)
+            b.exec(sql);
+        const QString table = kind == SaleDbKind::Results ? QStringLiteral("xRecords") : QStringLiteral("ledger");
+        const QStringList before = test::TableText(path, table);
+
+        const Result<void> r = SaveSaleEdits(path, kind, QStringLiteral("OR0000385"), lines->shown, edits);
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error().contains(QStringLiteral("OR0000385 was changed at another workstation")), qPrintable(r.error()));
+        QCOMPARE(test::TableText(path, table), before);
     }
 };
 

@@ -16,6 +16,7 @@
 #include "support/testkit.h"
 #include "test_ui_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -216,6 +217,43 @@ private slots:
         f.deleteUser();
         QCOMPARE(sb.value(test::kSystem, "SELECT count(*) FROM xPersonnel WHERE description = 'Newcomer'").toInt(), 0);
         QCOMPARE(f.userCombo()->currentIndex(), 0);
+    }
+
+    // A's window shows Worker; workstation B renames his full name. A's F2 stores nothing,
+    // says why, and shows Worker as B left him; F2 then stores A's letters on him.
+    void userAdministrationShowsAChangedUserAgain()
+    {
+        test::Sandbox sb;
+        ResetCentralGlobals();
+        CG().Mode = 3;
+        G().CurrentUser = test::Sandbox::adminName();
+        G().BranchCode = QStringLiteral("MAIN");
+        sb.addUser("Worker", "pw1234", "D", {}, "Juan Worker");
+        UserForm f;
+        f.QWidget::show();
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.LoadUsers(QStringLiteral("Worker"));
+        f.chooseUser();
+        QCOMPARE(f.fullNameField()->text(), QStringLiteral("Juan Worker"));
+        sb.exec(test::kSystem, "UPDATE xPersonnel SET description2 = 'Pedro Worker' WHERE description = 'Worker'");
+        f.box(10)->setChecked(true);
+        f.updateUser();
+        QVERIFY2(sb.lastBoxText().contains("the account of Worker was changed at another workstation"),
+                 qPrintable(sb.lastBoxText()));
+        QCOMPARE(
+            sb.value(test::kSystem, "SELECT hospno FROM xPhilhealth WHERE caseno = ?", {HashCredentialText("Worker")}).toString(),
+            QStringLiteral("D"));
+        QCOMPARE(f.userCombo()->currentText(), QStringLiteral("Worker"));
+        QCOMPARE(f.fullNameField()->text(), QStringLiteral("Pedro Worker"));
+        QCOMPARE(f.checkedLetters(), QStringLiteral("D"));
+        f.box(10)->setChecked(true);
+        f.updateUser();
+        QCOMPARE(
+            sb.value(test::kSystem, "SELECT hospno FROM xPhilhealth WHERE caseno = ?", {HashCredentialText("Worker")}).toString(),
+            QStringLiteral("DK"));
+        QCOMPARE(sb.value(test::kSystem, "SELECT description2 FROM xPersonnel WHERE description = 'Worker'").toString(),
+                 QStringLiteral("Pedro Worker"));
     }
 
     // The temporary password shows apart: alone in a read-only field in a fixed-pitch font,

@@ -1,6 +1,7 @@
 // User administration without its window: the life of a user (create, update, password
-// change, reset, delete), the name refusals, who may do what to whom, and that a command
-// that fails leaves nothing half done.
+// change, reset, delete), the name refusals, who may do what to whom, that a command that
+// fails leaves nothing half done, and that a command acts on the user shown, not on whoever
+// bears his name by then.
 #include "central/core/access.h"
 #include "central/core/centralglobals.h"
 #include "central/core/users.h"
@@ -28,6 +29,14 @@ int users(const test::Sandbox& sb, const QString& name)
 QString lettersOf(const test::Sandbox& sb, const QString& name)
 {
     return sb.value(test::kSystem, "SELECT hospno FROM xPhilhealth WHERE caseno = ?", {HashCredentialText(name)}).toString();
+}
+
+// The user as the window shows him.
+UserRecord shown(const UserAdmin& admin, const QString& name)
+{
+    UserRecord rec;
+    (void)admin.loadUser(name, rec);
+    return rec;
 }
 
 }  // namespace
@@ -70,7 +79,7 @@ private slots:
         QCOMPARE(int(Login().logIn("Jo Anne", made.temporaryPassword).kind), int(LoginOutcome::Refused));
 
         // Update: full name cleaned, letters sorted and each once.
-        QCOMPARE(int(admin.update(kAdmin, "Jo Anne", " Jo  Anne Perez ", "NDAD").kind), int(UserOutcome::Done));
+        QCOMPARE(int(admin.update(kAdmin, shown(admin, "Jo Anne"), " Jo  Anne Perez ", "NDAD").kind), int(UserOutcome::Done));
         QCOMPARE(lettersOf(sb, "Jo Anne"), QStringLiteral("ADN"));
         QCOMPARE(sb.value(test::kSystem, "SELECT description2 FROM xPersonnel WHERE description = 'Jo Anne'").toString(),
                  QStringLiteral("Jo Anne Perez"));
@@ -83,15 +92,20 @@ private slots:
         QCOMPARE(int(Login().logIn("Jo Anne", "n3w-pass").kind), int(LoginOutcome::Accepted));
 
         // Reset gives a fresh temporary password, shown once.
-        const UserOutcome reset = admin.reset(kAdmin, "Jo Anne");
+        const UserOutcome reset = admin.reset(kAdmin, shown(admin, "Jo Anne"));
         QCOMPARE(int(reset.kind), int(UserOutcome::Done));
         QVERIFY(reset.temporaryPassword != made.temporaryPassword);
         QCOMPARE(int(Login().logIn("Jo Anne", "n3w-pass").kind), int(LoginOutcome::Refused));
         QCOMPARE(int(Login().logIn("Jo Anne", reset.temporaryPassword).kind), int(LoginOutcome::Accepted));
 
-        QCOMPARE(int(admin.remove(kAdmin, "Jo Anne").kind), int(UserOutcome::Done));
+        const UserRecord last = shown(admin, "Jo Anne");
+        QCOMPARE(int(admin.remove(kAdmin, last).kind), int(UserOutcome::Done));
         QCOMPARE(users(sb, "Jo Anne"), 0);
-        QCOMPARE(int(admin.remove(kAdmin, "Jo Anne").kind), int(UserOutcome::NotFound));
+        // A window still showing him finds him gone.
+        const UserOutcome again = admin.remove(kAdmin, last);
+        QCOMPARE(int(again.kind), int(UserOutcome::Stale));
+        QVERIFY2(UserOutcomeMessage(again, "Jo Anne", kDelete).contains("the account of Jo Anne is no longer there"),
+                 qPrintable(again.error));
     }
 
     void nameRefusals_data()
@@ -166,7 +180,7 @@ private slots:
         sb.exec(test::kSystem, "CREATE TRIGGER keep_credentials BEFORE DELETE ON xPhilhealth "
                                "BEGIN SELECT RAISE(ABORT, 'locked'); END");
         UserAdmin admin(sb.path(test::kSystem));
-        QCOMPARE(int(admin.remove(kAdmin, "Keeper").kind), int(UserOutcome::Failed));
+        QCOMPARE(int(admin.remove(kAdmin, shown(admin, "Keeper")).kind), int(UserOutcome::Failed));
         QCOMPARE(users(sb, "Keeper"), 2);
     }
 
@@ -218,16 +232,16 @@ private slots:
         if (target != "self")
             sb.addUser(name, "pw1234", target, targetBranch);
         UserAdmin admin(sb.path(test::kSystem));
-        QCOMPARE(int(admin.mayUpdate(op, name).kind), update);
-        QCOMPARE(int(admin.mayReset(op, name).kind), reset);
-        QCOMPARE(int(admin.mayDelete(op, name).kind), remove);
+        QCOMPARE(int(admin.mayUpdate(op, shown(admin, name)).kind), update);
+        QCOMPARE(int(admin.mayReset(op, shown(admin, name)).kind), reset);
+        QCOMPARE(int(admin.mayDelete(op, shown(admin, name)).kind), remove);
         // The commands check the same themselves, and a refusal changes nothing.
         const QString before = lettersOf(sb, name);
-        QCOMPARE(int(admin.update(op, name, "Changed", "ABCM").kind), update);
+        QCOMPARE(int(admin.update(op, shown(admin, name), "Changed", "ABCM").kind), update);
         if (update != UserOutcome::Done)
             QCOMPARE(lettersOf(sb, name), before);
-        QCOMPARE(int(admin.reset(op, name).kind), reset);
-        QCOMPARE(int(admin.remove(op, name).kind), remove);
+        QCOMPARE(int(admin.reset(op, shown(admin, name)).kind), reset);
+        QCOMPARE(int(admin.remove(op, shown(admin, name)).kind), remove);
         QCOMPARE(users(sb, name), remove == UserOutcome::Done ? 0 : 2);
     }
 
@@ -262,8 +276,62 @@ private slots:
         UserAdmin admin(sb.path(test::kSystem));
         const Operator op{QStringLiteral("Boss"), false, QStringLiteral("MAIN")};
         sb.exec(test::kSystem, "UPDATE xPhilhealth SET hospno = 'D' WHERE caseno = ?", {HashCredentialText("Boss")});
-        QCOMPARE(int(admin.update(op, "Worker", "x", "ABCD").kind), int(UserOutcome::NoRight));
+        QCOMPARE(int(admin.update(op, shown(admin, "Worker"), "x", "ABCD").kind), int(UserOutcome::NoRight));
         QCOMPARE(int(admin.create(op, "Another").kind), int(UserOutcome::NoRight));
+    }
+
+    // Workstation A's window shows Worker; workstation B changes his full name or letters, or
+    // deletes him and makes a new Worker (whose rows take the row ids his left). A's update,
+    // reset or delete, and the check before its question, change nothing and say why.
+    void actionOnAUserChangedElsewhere_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("change");
+        for (const int command : {int(kUpdate), int(kDelete), int(kReset)})
+            for (const char* change : {"full name", "letters", "made again"})
+                QTest::addRow("%s, %s",
+                              command == kUpdate   ? "update"
+                              : command == kDelete ? "delete"
+                                                   : "reset",
+                              change)
+                    << command << QString::fromLatin1(change);
+    }
+    void actionOnAUserChangedElsewhere()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, change);
+        test::Sandbox sb;
+        sb.addUser("Worker", "pw1234", "D", {}, "Juan Worker");
+        UserAdmin admin(sb.path(test::kSystem));
+        const UserRecord atA = shown(admin, "Worker");
+        QVERIFY(!atA.person.isNull() && !atA.credentials.isNull());
+
+        // Workstation B.
+        if (change == "full name") {
+            QCOMPARE(int(admin.update(kAdmin, shown(admin, "Worker"), "Pedro Worker", "D").kind), int(UserOutcome::Done));
+        } else if (change == "letters") {
+            QCOMPARE(int(admin.update(kAdmin, shown(admin, "Worker"), "Juan Worker", "DK").kind), int(UserOutcome::Done));
+        } else {
+            QCOMPARE(int(admin.remove(kAdmin, shown(admin, "Worker")).kind), int(UserOutcome::Done));
+            QCOMPARE(int(admin.create(kAdmin, "Worker").kind), int(UserOutcome::Done));
+            QCOMPARE(shown(admin, "Worker").person.rowid(), atA.person.rowid());
+        }
+        const QStringList people = test::TableText(sb.path(test::kSystem), "xPersonnel");
+        const QStringList credentials = test::TableText(sb.path(test::kSystem), "xPhilhealth");
+
+        const UserOutcome may = command == kUpdate   ? admin.mayUpdate(kAdmin, atA)
+                                : command == kDelete ? admin.mayDelete(kAdmin, atA)
+                                                     : admin.mayReset(kAdmin, atA);
+        QCOMPARE(int(may.kind), int(UserOutcome::Stale));
+        const UserOutcome done = command == kUpdate   ? admin.update(kAdmin, atA, "Juan Worker", "DL")
+                                 : command == kDelete ? admin.remove(kAdmin, atA)
+                                                      : admin.reset(kAdmin, atA);
+        QCOMPARE(int(done.kind), int(UserOutcome::Stale));
+        QVERIFY(done.temporaryPassword.isEmpty());
+        const QString message = UserOutcomeMessage(done, "Worker", command);
+        QVERIFY2(message.contains("the account of Worker was changed at another workstation"), qPrintable(message));
+        QCOMPARE(test::TableText(sb.path(test::kSystem), "xPersonnel"), people);
+        QCOMPARE(test::TableText(sb.path(test::kSystem), "xPhilhealth"), credentials);
     }
 
     void passwordEditor_data()

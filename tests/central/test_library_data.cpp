@@ -1,6 +1,7 @@
 // The procedure libraries without their screens: a procedure's rates reach the cashier's
 // price, the save refusals of every editor, the package maker's save, the in-use test of a
-// procedure and the print export.
+// procedure and the print export; a package or rates saved over what another workstation
+// changed while they were shown.
 #include "central/core/centralglobals.h"
 #include "central/core/packagemaker.h"
 #include "framework/files.h"
@@ -49,7 +50,7 @@ private slots:
         edited[0].rate = 0;        // ward: none
         edited[1].rate = 410.005;  // OPD
         edited[2].rate = 350.5;    // cash
-        QVERIFY(lab.SaveRates(row, shownOf(lab, row), edited).ok());
+        QVERIFY(lab.SaveRates(row, shownOf(lab, row), ratesOf(lab, code), edited).ok());
         QCOMPARE(GetRoomRates(code, 1, "200").value(), 350.5);
         QCOMPARE(GetRoomRates(code, 1, "98").value(), 410.01);
         QCOMPARE(GetRoomRates(code, 1, "05").value(), 0.0);
@@ -57,13 +58,13 @@ private slots:
 
         // A price change replaces the old one.
         edited[2].rate = 375;
-        QVERIFY(lab.SaveRates(row, shownOf(lab, row), edited).ok());
+        QVERIFY(lab.SaveRates(row, shownOf(lab, row), ratesOf(lab, code), edited).ok());
         QCOMPARE(GetRoomRates(code, 1, "200").value(), 375.0);
 
         // A failing write keeps the old rates whole: the item never sells at 0.
         failOn(f.sb, test::kTarnFile, "xLabRate", "INSERT", "NEW.roomcode = '98'");
         edited[2].rate = 999;
-        QVERIFY(!lab.SaveRates(row, shownOf(lab, row), edited).ok());
+        QVERIFY(!lab.SaveRates(row, shownOf(lab, row), ratesOf(lab, code), edited).ok());
         QCOMPARE(GetRoomRates(code, 1, "200").value(), 375.0);
         QCOMPARE(GetRoomRates(code, 1, "98").value(), 410.01);
     }
@@ -81,12 +82,12 @@ private slots:
         QVERIFY(lines.size() >= 2);
         for (RateLine& l : lines)
             l.rate = 100;
-        QVERIFY(lab.SaveRates(row, shownOf(lab, row), lines).ok());
+        QVERIFY(lab.SaveRates(row, shownOf(lab, row), ratesOf(lab, code), lines).ok());
         for (const double bad : {1e15, 100000000.0, -0.01, std::nan("")}) {
             std::vector<RateLine> edited = lines;
             edited.back().rate = bad;
             edited.front().rate = 150;
-            const Result<void> r = lab.SaveRates(row, shownOf(lab, row), edited);
+            const Result<void> r = lab.SaveRates(row, shownOf(lab, row), ratesOf(lab, code), edited);
             QVERIFY2(!r.ok(), qPrintable(QString::number(bad)));
             QVERIFY2(r.error().startsWith(lines.back().roomDesc + " rate: "), qPrintable(r.error()));
             QCOMPARE(f.sb.value(test::kTarnFile, "SELECT group_concat(rates) FROM xLabRate WHERE code = ?", {code}).toString(),
@@ -94,7 +95,106 @@ private slots:
         }
         std::vector<RateLine> top = lines;
         top.back().rate = 99999999.99;
-        QVERIFY(lab.SaveRates(row, shownOf(lab, row), top).ok());
+        QVERIFY(lab.SaveRates(row, shownOf(lab, row), ratesOf(lab, code), top).ok());
+    }
+
+    // Workstation A's rate panel shows CBC's rates; workstation B saves other rates, takes
+    // one away or adds one. A's save changes nothing, says why, and the panel knows to close
+    // on the list as it is now.
+    void ratesSavedOverRatesChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("other rates saved") << "UPDATE xLabRate SET rates = 120 WHERE roomcode = '200'";
+        QTest::newRow("a rate taken away") << "DELETE FROM xLabRate WHERE roomcode = '98'";
+        QTest::newRow("a rate added")
+            << "INSERT INTO xLabRate (code, roomcode, roomdesc, rates) SELECT code, '05', 'WARD', 90 FROM xLabCode";
+    }
+    void ratesSavedOverRatesChangedElsewhere()
+    {
+        QFETCH(QString, change);
+        Fixture f;
+        f.sb.exec(test::kTarnFile, "INSERT INTO xRoomType (code, description) VALUES ('05', 'WARD')");
+        ProcedureEditor lab(1);
+        const QString code = saveNew(lab, {"cbc", "hematology", "no"}).value();
+        const db::Row row = rowOf(f.sb, "xLabCode", code);
+        std::vector<RateLine> lines = lab.PutRateDatas(code).value();
+        for (RateLine& l : lines)
+            l.rate = l.roomCode == "05" ? 0 : 100;
+        QVERIFY(lab.SaveRates(row, shownOf(lab, row), ratesOf(lab, code), lines).ok());
+
+        // A opens the panel.
+        db::AsShown stored;
+        std::vector<RateLine> atA = lab.PutRateDatas(code, &stored).value();
+        const db::AsShown item = shownOf(lab, row);
+        // Workstation B.
+        f.sb.exec(test::kTarnFile, change);
+        const QStringList before = test::TableText(f.sb.path(test::kTarnFile), "xLabRate");
+
+        for (RateLine& l : atA)
+            l.rate = 150;
+        const Result<void> r = lab.SaveRates(row, item, stored, atA);
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error().contains("the rates table of CBC was changed at another workstation"), qPrintable(r.error()));
+        QCOMPARE(test::TableText(f.sb.path(test::kTarnFile), "xLabRate"), before);
+        QVERIFY(lab.RatesStale(row, stored));
+    }
+
+    // Workstation A's package maker shows EXECUTIVE CHECK-UP with its one component; meanwhile
+    // workstation B saves the package with other lines, renames it, or removes it and makes
+    // another package that takes its code and row. A's save changes nothing, says why, and
+    // the window knows to close on the list as it is now.
+    void packageSavedOverAPackageChangedElsewhere_data()
+    {
+        QTest::addColumn<QStringList>("changes");  // B's statements: T tarnfile, P the packages file
+        QTest::addColumn<QString>("refusal");
+        const QString changed = "EXECUTIVE CHECK-UP was changed at another workstation";
+        QTest::newRow("saved with other lines")
+            << QStringList{"P UPDATE packages SET rates = 80",
+                           "P INSERT INTO packages (packcode, code, description, typedesc, rates) "
+                           "VALUES ('000007', 'L000001', 'FBS', 'CHEMISTRY', 20)"}
+            << changed;
+        QTest::newRow("a line's price changed") << QStringList{"P UPDATE packages SET rates = 80"} << changed;
+        QTest::newRow("renamed") << QStringList{"T UPDATE xOtherCode SET description = 'WELLNESS' WHERE code = '000007'"}
+                                 << changed;
+        QTest::newRow("removed") << QStringList{"T DELETE FROM xOtherCode WHERE code = '000007'",
+                                                "P DELETE FROM packages WHERE packcode = '000007'"}
+                                 << "EXECUTIVE CHECK-UP is no longer there";
+        QTest::newRow("replaced") << QStringList{"T DELETE FROM xOtherCode WHERE code = '000007'",
+                                                 "P DELETE FROM packages WHERE packcode = '000007'",
+                                                 "T INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) "
+                                                 "VALUES ('000007', 'WELLNESS', 'PACKAGE', 0, 1, '')"}
+                                  << changed;
+    }
+    void packageSavedOverAPackageChangedElsewhere()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(QString, refusal);
+        Fixture f;
+        auto& sb = f.sb;
+        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                 "('000001', 'FBS', 'CHEMISTRY', 0, 1, '4101')");
+        sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                 "('000007', 'EXECUTIVE CHECK-UP', 'PACKAGE', 0, 1, '5100')");
+        sb.exec(test::kTarnPack, "INSERT INTO packages (packcode, code, description, typedesc, active, fscode, rates) "
+                                 "VALUES ('000007', 'L000001', 'FBS', 'CHEMISTRY', 1, '4101', 100)");
+        PackageMaker maker(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP", packageShown(sb, "000007"));
+        QVERIFY(maker.Open().ok());
+        QCOMPARE(maker.Lines().value().size(), size_t(1));
+        QVERIFY(maker.SetPrice(maker.Lines().value().front().id, 150).ok());
+
+        // Workstation B.
+        for (const QString& c : changes)
+            sb.exec(c.startsWith('T') ? test::kTarnFile : test::kTarnPack, c.mid(2));
+        const QString lib = sb.path(test::kTarnFile), pack = sb.path(test::kTarnPack);
+        const QStringList before =
+            test::TableText(lib, "xOtherCode") + test::TableText(lib, "xOtherRate") + test::TableText(pack, "packages");
+
+        const Result<void> r = maker.Save();
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error().contains(refusal), qPrintable(r.error()));
+        QCOMPARE(test::TableText(lib, "xOtherCode") + test::TableText(lib, "xOtherRate") + test::TableText(pack, "packages"),
+                 before);
+        QVERIFY(maker.Stale());
     }
 
     void saveRefusals_data()
@@ -215,7 +315,7 @@ private slots:
             basket.exec("INSERT INTO items (code, description, qty, price) VALUES ('L000001', 'FBS', 1, 100)");
         }
 
-        PackageMaker maker(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP");
+        PackageMaker maker(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP", packageShown(sb, "000007"));
         QVERIFY(maker.Open().ok());
         QCOMPARE(maker.Lines().value().size(), size_t(0));
         auto found = maker.Search("fbs");
@@ -251,7 +351,7 @@ private slots:
         QCOMPARE(db::Connection::open(G().BasketDb).value("SELECT count(*) FROM items").toInt(), 1);
 
         // Reopening shows the components with the package's name behind them.
-        PackageMaker again(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP");
+        PackageMaker again(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP", packageShown(sb, "000007"));
         QVERIFY(again.Open().ok());
         QCOMPARE(again.Lines().value().front().description, QString("CHEST PA -EXECUTIVE CHECK-UP"));
 
@@ -265,7 +365,10 @@ private slots:
         QVERIFY(!renamed.front().flag("phic") && !renamed.front().flag("active"));
         QCOMPARE(renamed.front().real("rates"), 100.0);
 
-        // A save that fails half-way leaves the stored package as it was.
+        // A save that fails half-way leaves the stored package as it was (the window opened
+        // again on the package as the rename left it).
+        again = PackageMaker(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP", packageShown(sb, "000007"));
+        QVERIFY(again.Open().ok());
         QVERIFY(again.VoidAll().ok());
         failOn(sb, test::kTarnFile, "xOtherRate", "INSERT");
         QVERIFY(!again.Save().ok());
@@ -456,7 +559,7 @@ private slots:
             {"enye, small", QStringLiteral("ze\u00f1"), QString(), {}, {"4191"}},
             {"n is not enye", QStringLiteral("zen"), QString(), {}, {"4192"}},
         };
-        PackageMaker maker(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP");
+        PackageMaker maker(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP", {});
         ProcedureEditor lab(1);
         for (const Case& c : cases) {
             QVERIFY2(TypeAheadValue(G().TarnFileDb, "xLabCode", "description", c.typed) == c.typeAhead, c.what);

@@ -359,7 +359,7 @@ private slots:
         sb.exec(test::kTarnFile, "INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES ('000001', '200', 'CASH', 90)");
         sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, active, fscode) VALUES "
                                  "('000005', 'WELLNESS', 'PACKAGE', 1, '')");
-        PackageForm f("000005", "WELLNESS");
+        PackageForm f("000005", "WELLNESS", packageShown(sb, "000005"));
         QVERIFY(f.maker().Open().ok());
         f.refresh();
         QCOMPARE(f.netText(), QString("0.00"));
@@ -402,7 +402,7 @@ private slots:
                                     "('000001', 'FBS', 'CHEMISTRY', 0, 1, '4101')");
         fx.sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, active, fscode) VALUES "
                                     "('000005', 'WELLNESS', 'PACKAGE', 1, '')");
-        PackageForm f("000005", "WELLNESS");
+        PackageForm f("000005", "WELLNESS", packageShown(fx.sb, "000005"));
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QVERIFY(f.maker().Open().ok());

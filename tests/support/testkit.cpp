@@ -264,4 +264,17 @@ QStringList PlansOf(const Sandbox& sb, const QString& rel, const std::vector<QSt
     return out;
 }
 
+QStringList TableText(const QString& path, const QString& table)
+{
+    QStringList out;
+    db::Connection c = db::Connection::open(path, true);
+    for (const db::Row& r : c.rows(QStringLiteral("SELECT rowid, * FROM \"%1\" ORDER BY rowid").arg(table))) {
+        QStringList values;
+        for (int i = 0; i < r.count(); ++i)
+            values << (r.at(i).isNull() ? QStringLiteral("NULL") : r.at(i).toString());
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
 }  // namespace tarn::test

@@ -107,6 +107,10 @@ private:
     QByteArray oldXdg_;
 };
 
+// Every row of a table of the file, row id first, one line of text each in row-id order: what a
+// refused change must leave as it was.
+QStringList TableText(const QString& path, const QString& table);
+
 // The statements every SQLite connection of this process runs while `work` runs, with their
 // values (a connection opened by the code under test is traced from its opening on).
 std::vector<QString> StatementsOf(const std::function<void()>& work);

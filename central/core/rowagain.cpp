@@ -1,0 +1,41 @@
+#include "central/core/rowagain.h"
+
+#include "platform/log.h"
+
+namespace tarn::central {
+
+RowNow ReadRowAgain(db::Connection& c, const QString& table, qint64 rowid, const QStringList& columns, const QVariantList& listed,
+                    const QString& schema)
+{
+    RowNow now;
+    std::optional<db::AsShown> shown = db::AsShown::Row(c, table, rowid, columns, schema);
+    if (!shown)
+        return now;
+    now.shown = std::move(*shown);
+    now.state = db::AsShown::State::Same;
+    for (int i = 0; i < columns.size(); ++i)
+        if (!db::SameStored(now.shown.value(columns[i]), listed.value(i)))
+            now.state = db::AsShown::State::Changed;
+    return now;
+}
+
+QString StaleText(db::WriteTx& tx, const QString& alias, const db::AsShown& shown, const QString& what)
+{
+    const db::AsShown::State state = shown.isNull() ? db::AsShown::State::Gone : shown.check(tx, alias);
+    return db::AsShown::Text(state, what);
+}
+
+bool ShownStale(const QString& path, const db::AsShown& shown)
+{
+    if (shown.isNull())
+        return true;
+    try {
+        db::Connection c = db::Connection::open(path, true);
+        return shown.check(c) != db::AsShown::State::Same;
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "the record shown could not be read again:" << e.what();
+        return false;
+    }
+}
+
+}  // namespace tarn::central

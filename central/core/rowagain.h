@@ -1,0 +1,36 @@
+#pragma once
+// A row a screen listed, read again by its row id just before an action on it, and the check
+// of the action's write: the control module's lists and records act on the row they showed,
+// never on a code or name that another workstation may have given to another row meanwhile.
+
+#include "platform/asshown.h"
+#include "platform/db.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace tarn::central {
+
+// A listed row read again. Same: the action may go on, and its write checks `shown` again;
+// Changed or Gone: the screen says so (db::AsShown::Text) and shows the list as it is now.
+struct RowNow {
+    db::AsShown::State state = db::AsShown::State::Gone;
+    db::AsShown shown;  // what the action's write checks
+};
+
+// The row of `table` with the row id, its `columns` compared with the values the list read
+// (`listed`, in the same order). Throws db::DbError as any read.
+RowNow ReadRowAgain(db::Connection& c, const QString& table, qint64 rowid, const QStringList& columns, const QVariantList& listed,
+                    const QString& schema = QStringLiteral("main"));
+
+// Inside the write of an action on a record (its file attached as alias): the text the user
+// reads when the record is no longer as shown, naming it by `what`; empty when the action may
+// go on. An action given no record as shown acts on nothing.
+QString StaleText(db::WriteTx& tx, const QString& alias, const db::AsShown& shown, const QString& what);
+
+// Whether the record changed or went since it was shown (a refused action asks, to know
+// whether the screen must read it again); a file that cannot be read is logged and answers no.
+bool ShownStale(const QString& path, const db::AsShown& shown);
+
+}  // namespace tarn::central
