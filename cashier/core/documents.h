@@ -6,10 +6,13 @@
 
 #include "cashier/core/totals.h"
 #include "framework/docno.h"
+#include "platform/asshown.h"
 #include "platform/money.h"
 #include "platform/result.h"
 
 #include <QString>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace tarn::cashier {
@@ -53,6 +56,21 @@ struct ReceiptState {
     QString problem;  // the ledger could not be read (the file and why); found is false then
 };
 
+// A document as a screen showed it, which a change made from that screen acts on: its header
+// row (the row id is the document; its number, date, party, explanation and payment are what
+// was shown) and the state flags of its item-ledger lines (what its questions name).
+struct DocumentAsShown {
+    DocNo no = DocNo::Receipt(0);
+    db::AsShown header;
+    std::vector<std::pair<QString, db::AsShown>> lines;  // the write's alias of an item ledger, its lines
+    QString what;  // the document as the user read it: "OR# 0000005 of DELA CRUZ, JUAN"
+};
+
+// Inside a write that holds book.mdb as "book": nothing when the document is still as shown,
+// else what the user reads. The lines are compared in those of their ledgers the write holds
+// (a change of the header alone holds none).
+std::optional<QString> ChangedSinceShown(db::WriteTx& tx, const DocumentAsShown& shown);
+
 // The files a document change touches, taken when the store is made.
 struct DocumentFiles {
     QString book;
@@ -85,6 +103,12 @@ class DocumentStore {
 public:
     explicit DocumentStore(DocumentFiles files = DocumentFiles::FromGlobals());
 
+    // The document whose header has the row id, read now; nothing when it is no longer in the
+    // book (or its number is no document number). A failure when it cannot be read.
+    Result<std::optional<DocumentAsShown>> shown(DocKind kind, qint64 headerRowId) const;
+    // The same, found by its number.
+    Result<std::optional<DocumentAsShown>> shown(const DocNo& doc) const;
+
     // State of the receipt's first cashier-ledger line; problem says why when unreadable.
     ReceiptState receiptState(const DocNo& receipt) const;
     // Cancels the receipt: un-posts it first when asked, marks its lines cancelled and puts
@@ -94,6 +118,11 @@ public:
     Result<> activateReceipt(const DocNo& receipt) const;
     // The invoice keeps its own date and time; post false cancels, true activates.
     Result<> setInvoiceState(const DocNo& invoice, const QString& storedDate, bool post) const;
+    // The same on the document as it was shown: refused, with nothing changed, when another
+    // workstation changed it (its number, party, date, explanation or state) or removed it.
+    Result<> cancelReceipt(const DocumentAsShown& receipt, bool unpostFirst) const;
+    Result<> activateReceipt(const DocumentAsShown& receipt) const;
+    Result<> setInvoiceState(const DocumentAsShown& invoice, bool post) const;
 
     // Sets the unit price of every ledger row of the line and keeps the document's books in
     // step in the same write: the line's item discount keeps its share of the price, a

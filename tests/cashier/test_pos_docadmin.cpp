@@ -90,6 +90,27 @@ qint64 stepsOf(const std::function<void()>& work)
     return steps;
 }
 
+// Every row of the files a document lives in, as text: what a refused change must leave.
+QString everything(const test::Sandbox& sb)
+{
+    QStringList out;
+    const auto dump = [&](const QString& file, const QString& table) {
+        for (const db::Row& r : sb.rows(file, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table))) {
+            QStringList cells;
+            for (int i = 0; i < r.count(); ++i)
+                cells << r.at(i).toString();
+            out << file + QStringLiteral(": ") + cells.join(QLatin1Char('|'));
+        }
+    };
+    for (const QString& t : {QStringLiteral("officialreceipt"), QStringLiteral("arvoucher"), QStringLiteral("ledger")})
+        dump(test::kBook, t);
+    for (const QString& f : {test::kCashierLedger, test::kLabInv, test::kRadInv})
+        dump(f, QStringLiteral("ledger"));
+    for (const QString& f : test::kResultDbs)
+        dump(f, QStringLiteral("xRecords"));
+    return out.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 class PosDocAdminTest : public QObject {
@@ -609,6 +630,110 @@ private slots:
         QVERIFY(DocAdmin(gone).Recorded(DocNo::Invoice(99)));
         QVERIFY(!DocAdmin(gone).list(DocKind::Receipt, true, {}).ok());
         QVERIFY(!admin.Recorded(DocNo::Receipt(99)));
+    }
+
+    // Workstation A shows a document; B renumbers it away and gives its number to another
+    // document, or cancels it; A's change then acts on the document it showed, never on the
+    // one that took its number: refused, nothing written anywhere, and the user told why.
+    void changeOfAShownDocument_data()
+    {
+        QTest::addColumn<bool>("isReceipt");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("meanwhile");  // nothing, renumbered, cancelled
+        for (const char* meanwhile : {"nothing", "renumbered", "cancelled"}) {
+            for (const char* action : {"cancel", "cancel-unpost", "activate", "renumber", "redate", "note", "payment"})
+                QTest::addRow("receipt %s, %s", action, meanwhile) << true << action << meanwhile;
+            for (const char* action : {"cancel", "activate", "renumber", "redate", "note"})
+                QTest::addRow("invoice %s, %s", action, meanwhile) << false << action << meanwhile;
+        }
+    }
+    void changeOfAShownDocument()
+    {
+        QFETCH(bool, isReceipt);
+        QFETCH(QString, action);
+        QFETCH(QString, meanwhile);
+        test::Sandbox sb;
+        const DocKind kind = isReceipt ? DocKind::Receipt : DocKind::Invoice;
+        const QString prefix = isReceipt ? QStringLiteral("OR") : QStringLiteral("AR");
+        if (isReceipt) {
+            receipt(sb, QStringLiteral("0000001"), QStringLiteral("LOPEZ, JOSE - T000001"));
+            receipt(sb, QStringLiteral("0000002"), QStringLiteral("MENDOZA, ANA - T000002"));
+        } else {
+            invoice(sb, QStringLiteral("0000001"));
+            test::addInvoice(sb, QStringLiteral("0000002"), QStringLiteral("REYES, ROSA"), QStringLiteral("T000002"),
+                             QStringLiteral("2026-02-11 08:01:02"),
+                             {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}},
+                             QStringLiteral("1201"), QStringLiteral("C000001"));
+        }
+        records(sb, prefix + QStringLiteral("0000001"), isReceipt);
+        records(sb, prefix + QStringLiteral("0000002"), isReceipt);
+        const DocumentStore store;
+        const DocAdmin admin;
+        const auto shown = store.shown(DocNo(kind, 1));
+        QVERIFY(shown.ok() && shown.value());
+        const DocumentAsShown& doc = *shown.value();
+        QCOMPARE(doc.what, DocNo(kind, 1).shown() + (isReceipt ? QStringLiteral(" of LOPEZ, JOSE - T000001")
+                                                               : QStringLiteral(" of CLINICAL CHARGES of CRUZ, JUAN SANTOS - T000001")));
+        // Workstation B.
+        if (meanwhile == QLatin1String("renumbered")) {
+            QCOMPARE(admin.Renumber(DocNo(kind, 1), DocNo(kind, 9)).status, DocRenumberOutcome::Renumbered);
+            QCOMPARE(admin.Renumber(DocNo(kind, 2), DocNo(kind, 1)).status, DocRenumberOutcome::Renumbered);
+        } else if (meanwhile == QLatin1String("cancelled")) {
+            QVERIFY(isReceipt ? store.cancelReceipt(DocNo(kind, 1), true).ok() : store.setInvoiceState(DocNo(kind, 1), kStamp, false).ok());
+        }
+        const QString before = everything(sb);
+        Result<> done;
+        if (action.startsWith(QLatin1String("cancel")))
+            done = isReceipt ? store.cancelReceipt(doc, action.endsWith(QLatin1String("unpost"))) : store.setInvoiceState(doc, false);
+        else if (action == QLatin1String("activate"))
+            done = isReceipt ? store.activateReceipt(doc) : store.setInvoiceState(doc, true);
+        else if (action == QLatin1String("renumber")) {
+            const DocRenumberOutcome o = admin.Renumber(doc, DocNo(kind, 7));
+            done = o.status == DocRenumberOutcome::Renumbered ? Result<>(Ok()) : Result<>(Fail(o.message));
+        } else if (action == QLatin1String("redate"))
+            done = admin.Redate(doc, QDate(2026, 1, 5), QTime(9, 0, 0));
+        else if (action == QLatin1String("note"))
+            done = admin.PutNote(doc, QStringLiteral("DR. A"), false);
+        else
+            done = admin.CorrectPayment(doc, {PaymentCorrection::Check, QStringLiteral("123"), QDate(2026, 3, 1), QStringLiteral("BPI")});
+        if (meanwhile == QLatin1String("nothing")) {
+            QVERIFY2(done.ok(), qPrintable(done.error()));
+            // Activating a posted receipt has nothing to change.
+            QCOMPARE(everything(sb) != before, action != QLatin1String("activate") || !isReceipt);
+            return;
+        }
+        // An invoice's state lives in its lines alone, which its notes do not go by.
+        if (meanwhile == QLatin1String("cancelled") && !isReceipt && action == QLatin1String("note")) {
+            QVERIFY2(done.ok(), qPrintable(done.error()));
+            return;
+        }
+        QVERIFY(!done.ok());
+        QVERIFY2(done.error().startsWith(QStringLiteral("Sorry, ") + doc.what + QStringLiteral(" was changed at another workstation")),
+                 qPrintable(done.error()));
+        QCOMPARE(everything(sb), before);
+    }
+
+    // The document as shown is gone when its header was removed, or when the book was
+    // compacted (its row ids may name other documents then).
+    void shownDocumentGone()
+    {
+        test::Sandbox sb;
+        receipt(sb, QStringLiteral("0000001"));
+        receipt(sb, QStringLiteral("0000002"));
+        const DocumentStore store;
+        const auto first = store.shown(DocNo::Receipt(1));
+        const auto second = store.shown(DocNo::Receipt(2));
+        QVERIFY(first.ok() && first.value() && second.ok() && second.value());
+        sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno = 'OR0000001'"));
+        const Result<> r = store.cancelReceipt(*first.value(), false);
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error().contains(QStringLiteral("is no longer there")), qPrintable(r.error()));
+        QVERIFY(!store.receiptState(DocNo::Receipt(1)).cancelled);
+        QVERIFY(!store.shown(DocNo::Receipt(1)).value());
+        db::Connection c = sb.open(test::kBook);
+        db::RowIdsMoved(c);
+        QVERIFY(!store.cancelReceipt(*second.value(), false).ok());
+        QVERIFY(!store.receiptState(DocNo::Receipt(2)).cancelled);
     }
 };
 
