@@ -522,7 +522,7 @@ void AdminList::placeMissed()
                                            QStringLiteral(" WHERE rowid = ?"));
     const auto numberOf = [&number](qint64 id) {
         number.reset();
-        number.bind(1, id);
+        number.bind(0, id);
         return number.next() ? number.text(0) : QString();
     };
     for (const auto& [id, no] : missed) {
@@ -640,7 +640,7 @@ std::optional<AdminRow> AdminList::reread(int index)
     std::optional<AdminRow> now;
     try {
         db::Statement st(connection(), listColumns(kind_ == DocKind::Receipt) + QStringLiteral(" WHERE rowid = ?"));
-        st.bind(1, keys_[size_t(index)]);
+        st.bind(0, keys_[size_t(index)]);
         if (st.next())
             now = adminRow(st);
     } catch (const db::DbError& e) {

@@ -378,7 +378,7 @@ bool AdminPanel::open(DocKind kind, const QString& reference)
     raise();
     search->setText(reference);
     const int at = reference.isEmpty() ? -1 : model.rowOfNumber(reference);
-    list->setCurrentIndex(model.index(std::max(at, 0), 0));
+    standOn(model.index(std::max(at, 0), 0));
     search->setFocus();
     return true;
 }
@@ -483,6 +483,15 @@ std::optional<AdminPanel::Current> AdminPanel::currentNow()
     return std::nullopt;
 }
 
+void AdminPanel::standOn(const QModelIndex& at)
+{
+    list->setCurrentIndex(at);
+    // Rows the grid heard of just now are laid out first, so that it scrolls to the row among
+    // them rather than to the end of the rows it knew.
+    list->doItemsLayout();
+    list->scrollTo(at, QAbstractItemView::PositionAtCenter);
+}
+
 void AdminPanel::returnTo(qint64 rowid, int column)
 {
     if (!reload()) {
@@ -491,7 +500,7 @@ void AdminPanel::returnTo(qint64 rowid, int column)
         return;
     }
     const int at = rowid > 0 ? model.rowOfDocument(rowid) : -1;
-    list->setCurrentIndex(model.index(std::max(at, 0), column));
+    standOn(model.index(std::max(at, 0), column));
     list->setFocus();
 }
 
@@ -502,7 +511,7 @@ void AdminPanel::searchNumber()
     const int at = ok ? model.rowOfValue(n) : -1;
     if (at < 0)
         reload();
-    list->setCurrentIndex(model.index(std::max(at, 0), 0));
+    standOn(model.index(std::max(at, 0), 0));
     search->setFocus();
 }
 

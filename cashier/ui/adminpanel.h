@@ -126,6 +126,8 @@ protected:
 
 private:
     bool reload();
+    // The row becomes current, in sight.
+    void standOn(const QModelIndex& at);
     // After an action: the list read again, standing on the document (by its row) and column.
     void returnTo(qint64 rowid, int column = 0);
     void showCurrent();

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <set>
 #include <sqlite3.h>
 
 using namespace tarn;
@@ -734,6 +735,53 @@ private slots:
         db::RowIdsMoved(c);
         QVERIFY(!store.cancelReceipt(*second.value(), false).ok());
         QVERIFY(!store.receiptState(DocNo::Receipt(2)).cancelled);
+    }
+    // Another workstation renumbers a document across where the list's reading in steps
+    // stands: down (it would come again further on) or up (it would be passed over). Each
+    // document is in the list exactly once, the renumbered one under its new number.
+    void listHoldsEachDocumentOnce_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("place");  // where the list shows it, by the number that stands above it
+        QTest::newRow("read, moved down") << 4000 << 5 << 4001;
+        QTest::newRow("not read yet, moved up") << 100 << 4995 << 5000;
+    }
+    void listHoldsEachDocumentOnce()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, place);
+        test::Sandbox sb;
+        test::manyDocuments(sb, 5000, 0);
+        // Free numbers to move to.
+        sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno BETWEEN 'OR0000001' AND 'OR0000010' OR orno "
+                                            "BETWEEN 'OR0004990' AND 'OR0004999'"));
+        const QStringList whole = test::wholeList(sb, true, {});
+        Result<AdminList> opened = DocAdmin().list(DocKind::Receipt, true, {});
+        QVERIFY(opened.ok());
+        AdminList& list = opened.value();
+        QVERIFY(!list.complete());
+        QVERIFY(list.count() > whole.indexOf(QStringLiteral("OR0004000")));
+        QVERIFY(list.count() < whole.indexOf(QStringLiteral("OR0000100")));
+        QCOMPARE(DocAdmin().Renumber(DocNo::Receipt(from), DocNo::Receipt(to)).status, DocRenumberOutcome::Renumbered);
+        list.extend(std::numeric_limits<int>::max());
+        QVERIFY(list.complete());
+        QCOMPARE(list.count(), int(whole.size()));
+        std::set<qint64> ids;
+        QStringList numbers;
+        for (int i = 0; i < list.count(); ++i) {
+            const std::optional<AdminRow> r = list.row(i);
+            QVERIFY2(r, qPrintable(QString::number(i)));
+            ids.insert(r->rowid);
+            numbers << r->number;
+        }
+        QCOMPARE(int(ids.size()), list.count());
+        QCOMPARE(numbers.count(DocNo::Receipt(to).stored()), 1);
+        QCOMPARE(numbers.count(DocNo::Receipt(from).stored()), 0);
+        const int at = list.find(to);
+        QCOMPARE(at, numbers.indexOf(DocNo::Receipt(place).stored()) + 1);
+        QCOMPARE(list.row(at)->number, DocNo::Receipt(to).stored());
     }
 };
 
