@@ -269,8 +269,9 @@ Result<> DocAdmin::Redate(const DocumentAsShown& doc, const QDate& date, const Q
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail((receipt ? QStringLiteral("The receipt was not re-dated: ") : QStringLiteral("The invoice was not re-dated: ")) +
-                    e.message);
+        return Fail(
+            (receipt ? QStringLiteral("The receipt was not re-dated: ") : QStringLiteral("The invoice was not re-dated: ")) +
+            e.message);
     }
 }
 
@@ -507,8 +508,8 @@ void AdminList::placeMissed()
     terms << QStringLiteral("rowid <= ?");
     std::vector<std::pair<qint64, QString>> missed;
     {
-        db::Statement st(connection(), QStringLiteral("SELECT rowid, ") + key + QStringLiteral(" FROM ") + tableOf(kind_) +
-                                           joined(terms));
+        db::Statement st(connection(),
+                         QStringLiteral("SELECT rowid, ") + key + QStringLiteral(" FROM ") + tableOf(kind_) + joined(terms));
         st.bindAll(QVariantList(filterValues_) << lastId_);
         while (st.next())
             if (!listed_.count(st.integer(0)))

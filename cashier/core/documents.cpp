@@ -159,9 +159,9 @@ const QString kCashAlias = QStringLiteral("cash");
 QStringList headerColumns(DocKind kind)
 {
     return kind == DocKind::Receipt
-               ? QStringList{QStringLiteral("orno"),    QStringLiteral("ordate"),    QStringLiteral("payor"),
-                             QStringLiteral("explanation"), QStringLiteral("checkno"), QStringLiteral("checkdate"),
-                             QStringLiteral("checkbank"), QStringLiteral("creditno"), QStringLiteral("creditcard"),
+               ? QStringList{QStringLiteral("orno"),        QStringLiteral("ordate"),   QStringLiteral("payor"),
+                             QStringLiteral("explanation"), QStringLiteral("checkno"),  QStringLiteral("checkdate"),
+                             QStringLiteral("checkbank"),   QStringLiteral("creditno"), QStringLiteral("creditcard"),
                              QStringLiteral("encoder")}
                : QStringList{QStringLiteral("arno"), QStringLiteral("ardate"), QStringLiteral("explanation"),
                              QStringLiteral("caseno"), QStringLiteral("encoder")};
@@ -278,7 +278,8 @@ Result<std::optional<DocumentAsShown>> DocumentStore::shown(DocKind kind, qint64
                  (receipt ? d.header.text(QStringLiteral("payor")) : d.header.text(QStringLiteral("explanation")));
         std::vector<std::pair<QString, LedgerSource>> ledgers{{kCashAlias, LedgerSource::Cashier}};
         if (!receipt)
-            ledgers.insert(ledgers.end(), {{QStringLiteral("labinv"), LedgerSource::LabInv}, {QStringLiteral("radinv"), LedgerSource::RadInv}});
+            ledgers.insert(ledgers.end(),
+                           {{QStringLiteral("labinv"), LedgerSource::LabInv}, {QStringLiteral("radinv"), LedgerSource::RadInv}});
         for (const auto& [alias, source] : ledgers) {
             db::Connection c = db::Connection::open(files_.ledgerOf(source), true);
             d.lines.emplace_back(alias, db::AsShown::Rows(c, QStringLiteral("ledger"), QStringLiteral("ref = ? AND refno = ?"),
@@ -297,7 +298,8 @@ Result<std::optional<DocumentAsShown>> DocumentStore::shown(const DocNo& doc) co
     QVariant id;
     try {
         id = db::Connection::open(files_.book, true)
-                 .value(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?").arg(headerTable(doc.kind()), headerColumns(doc.kind()).front()),
+                 .value(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?")
+                            .arg(headerTable(doc.kind()), headerColumns(doc.kind()).front()),
                         {doc.stored()});
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "document" << doc.stored() << "not read:" << e.what();

@@ -601,12 +601,24 @@ void AdminPanel::runColumn(int column)
     if (!c)
         return;
     switch (column) {
-    case 0: cancelOrActivate(*c); break;
-    case 1: print(c->row); break;
-    case 2: renumberOrRedate(*c); break;
-    case 3: editNote(*c); break;
-    case 4: correctPayment(*c, false); break;
-    case 7: correctPayment(*c, true); break;
+    case 0:
+        cancelOrActivate(*c);
+        break;
+    case 1:
+        print(c->row);
+        break;
+    case 2:
+        renumberOrRedate(*c);
+        break;
+    case 3:
+        editNote(*c);
+        break;
+    case 4:
+        correctPayment(*c, false);
+        break;
+    case 7:
+        correctPayment(*c, true);
+        break;
     default: break;
     }
     // The boxes took the focus; the keys of the list go on working.

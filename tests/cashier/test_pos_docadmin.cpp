@@ -673,19 +673,22 @@ private slots:
         const auto shown = store.shown(DocNo(kind, 1));
         QVERIFY(shown.ok() && shown.value());
         const DocumentAsShown& doc = *shown.value();
-        QCOMPARE(doc.what, DocNo(kind, 1).shown() + (isReceipt ? QStringLiteral(" of LOPEZ, JOSE - T000001")
-                                                               : QStringLiteral(" of CLINICAL CHARGES of CRUZ, JUAN SANTOS - T000001")));
+        QCOMPARE(doc.what,
+                 DocNo(kind, 1).shown() + (isReceipt ? QStringLiteral(" of LOPEZ, JOSE - T000001")
+                                                     : QStringLiteral(" of CLINICAL CHARGES of CRUZ, JUAN SANTOS - T000001")));
         // Workstation B.
         if (meanwhile == QLatin1String("renumbered")) {
             QCOMPARE(admin.Renumber(DocNo(kind, 1), DocNo(kind, 9)).status, DocRenumberOutcome::Renumbered);
             QCOMPARE(admin.Renumber(DocNo(kind, 2), DocNo(kind, 1)).status, DocRenumberOutcome::Renumbered);
         } else if (meanwhile == QLatin1String("cancelled")) {
-            QVERIFY(isReceipt ? store.cancelReceipt(DocNo(kind, 1), true).ok() : store.setInvoiceState(DocNo(kind, 1), kStamp, false).ok());
+            QVERIFY(isReceipt ? store.cancelReceipt(DocNo(kind, 1), true).ok()
+                              : store.setInvoiceState(DocNo(kind, 1), kStamp, false).ok());
         }
         const QString before = everything(sb);
         Result<> done;
         if (action.startsWith(QLatin1String("cancel")))
-            done = isReceipt ? store.cancelReceipt(doc, action.endsWith(QLatin1String("unpost"))) : store.setInvoiceState(doc, false);
+            done = isReceipt ? store.cancelReceipt(doc, action.endsWith(QLatin1String("unpost")))
+                             : store.setInvoiceState(doc, false);
         else if (action == QLatin1String("activate"))
             done = isReceipt ? store.activateReceipt(doc) : store.setInvoiceState(doc, true);
         else if (action == QLatin1String("renumber")) {
@@ -696,7 +699,8 @@ private slots:
         else if (action == QLatin1String("note"))
             done = admin.PutNote(doc, QStringLiteral("DR. A"), false);
         else
-            done = admin.CorrectPayment(doc, {PaymentCorrection::Check, QStringLiteral("123"), QDate(2026, 3, 1), QStringLiteral("BPI")});
+            done = admin.CorrectPayment(
+                doc, {PaymentCorrection::Check, QStringLiteral("123"), QDate(2026, 3, 1), QStringLiteral("BPI")});
         if (meanwhile == QLatin1String("nothing")) {
             QVERIFY2(done.ok(), qPrintable(done.error()));
             // Activating a posted receipt has nothing to change.
@@ -709,8 +713,9 @@ private slots:
             return;
         }
         QVERIFY(!done.ok());
-        QVERIFY2(done.error().startsWith(QStringLiteral("Sorry, ") + doc.what + QStringLiteral(" was changed at another workstation")),
-                 qPrintable(done.error()));
+        QVERIFY2(
+            done.error().startsWith(QStringLiteral("Sorry, ") + doc.what + QStringLiteral(" was changed at another workstation")),
+            qPrintable(done.error()));
         QCOMPARE(everything(sb), before);
     }
 

@@ -783,13 +783,14 @@ private slots:
         test::SaleScreen s;
         const DocKind kind = receipt ? DocKind::Receipt : DocKind::Invoice;
         const QString otherStamp = QStringLiteral("2026-02-11 08:01:02");
-        const std::vector<test::DocLine> lines{{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}};
+        const std::vector<test::DocLine> lines{
+            {QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}};
         if (receipt) {
             test::addReceipt(s.box, QStringLiteral("0000004"), QStringLiteral("MENDOZA, ANA - T000001"), otherStamp, lines);
             test::addReceipt(s.box, QStringLiteral("0000005"), QStringLiteral("LOPEZ, JOSE - T000001"), kStamp, lines);
         } else {
-            test::addInvoice(s.box, QStringLiteral("0000004"), QStringLiteral("MENDOZA, ANA"), QStringLiteral("T000001"), otherStamp,
-                             lines, QStringLiteral("1111"), QStringLiteral("C000001"));
+            test::addInvoice(s.box, QStringLiteral("0000004"), QStringLiteral("MENDOZA, ANA"), QStringLiteral("T000001"),
+                             otherStamp, lines, QStringLiteral("1111"), QStringLiteral("C000001"));
             test::addInvoice(s.box, QStringLiteral("0000005"), QStringLiteral("LOPEZ, JOSE"), QStringLiteral("T000001"), kStamp,
                              lines, QStringLiteral("1111"), QStringLiteral("C000001"));
         }
@@ -803,7 +804,8 @@ private slots:
             QCOMPARE(b.Renumber(DocNo(kind, 5), DocNo(kind, 15)).status, DocRenumberOutcome::Renumbered);
             QCOMPARE(b.Renumber(DocNo(kind, 4), DocNo(kind, 5)).status, DocRenumberOutcome::Renumbered);
         };
-        const QString question = receipt ? QStringLiteral("Do you really want to Cancel it?") : QStringLiteral("Do you really want to Cancel");
+        const QString question =
+            receipt ? QStringLiteral("Do you really want to Cancel it?") : QStringLiteral("Do you really want to Cancel");
         if (duringQuestion) {
             writeDuringBox(s.box, question, elsewhere, 1);
         } else {
@@ -821,14 +823,16 @@ private slots:
         QVERIFY2(asked->text.contains(lopez), qPrintable(asked->text));
         const auto cancelled = [&s, receipt](const QString& digits) {
             return s.box
-                       .value(test::kCashierLedger, QStringLiteral("SELECT count(*) FROM ledger WHERE ref = ? AND refno = ? AND cancelled = 1"),
+                       .value(test::kCashierLedger,
+                              QStringLiteral("SELECT count(*) FROM ledger WHERE ref = ? AND refno = ? AND cancelled = 1"),
                               {receipt ? QStringLiteral("OR") : QStringLiteral("CH"), digits})
                        .toInt() > 0;
         };
         const auto dateOf = [&s, receipt](const QString& digits) {
             return s.box
-                .value(test::kBook, receipt ? QStringLiteral("SELECT ordate FROM officialreceipt WHERE orno = ?")
-                                            : QStringLiteral("SELECT ardate FROM arvoucher WHERE arno = ?"),
+                .value(test::kBook,
+                       receipt ? QStringLiteral("SELECT ordate FROM officialreceipt WHERE orno = ?")
+                               : QStringLiteral("SELECT ardate FROM arvoucher WHERE arno = ?"),
                        {(receipt ? QStringLiteral("OR") : QStringLiteral("AR")) + digits})
                 .toString();
         };
@@ -836,7 +840,8 @@ private slots:
         QCOMPARE(dateOf(QStringLiteral("0000005")), otherStamp);
         QCOMPARE(dateOf(QStringLiteral("0000015")), kStamp);
         if (duringQuestion) {
-            QVERIFY2(s.box.lastBoxText().contains(QStringLiteral("was changed at another workstation")), qPrintable(s.box.lastBoxText()));
+            QVERIFY2(s.box.lastBoxText().contains(QStringLiteral("was changed at another workstation")),
+                     qPrintable(s.box.lastBoxText()));
             QVERIFY(!cancelled(QStringLiteral("0000015")));
         } else {
             QVERIFY2(asked->text.contains(DocNo(kind, 15).shown()), qPrintable(asked->text));
@@ -920,7 +925,6 @@ private slots:
         QCOMPARE(p->list->currentIndex().row(), int(whole.size()) - 1);
         QCOMPARE(p->model.rowAt(p->list->currentIndex().row())->number, whole.last());
     }
-
 };
 
 QTEST_MAIN(SaleAdminTest)
