@@ -306,23 +306,10 @@ Result<> DocAdmin::PutNote(const QString& number, QString text, bool referrer) c
 
 Result<> DocAdmin::PutNote(const DocumentAsShown& doc, QString text, bool referrer) const
 {
-    CleanText(text);
-    db::WriteTx::Files files{{kBookA, files_.book}};
-    for (int i = 0; i < files_.results.size(); ++i)
-        files.push_back({resAlias(i), files_.results.at(i)});
-    try {
-        db::WriteTx tx(files);
-        if (const std::optional<QString> changed = ChangedSinceShown(tx, doc))
-            return Fail(*changed);
-        const QString column = referrer ? QStringLiteral("diagnosis") : QStringLiteral("referredby");
-        for (int i = 0; i < files_.results.size(); ++i)
-            tx.exec(QStringLiteral("UPDATE {%1}.xRecords SET %2 = ? WHERE caseno = ?").arg(resAlias(i), column),
-                    {text, doc.no.stored()});
-        tx.commit();
-        return Ok();
-    } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The examination records were not changed: ") + e.message);
-    }
+    const Result<QString> put = PutCaseNoteAsShown(files_.book, files_.results, doc, std::move(text), referrer);
+    if (!put)
+        return Fail(put.error());
+    return Ok();
 }
 
 Result<> DocAdmin::CorrectPayment(const DocNo& receipt, const PaymentCorrection& c) const

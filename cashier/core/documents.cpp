@@ -247,12 +247,24 @@ Result<> invoiceStateIn(const DocNo& invoice, const QString& storedDate, bool po
 
 }  // namespace
 
-std::optional<QString> ChangedSinceShown(db::WriteTx& tx, const DocumentAsShown& shown)
+QString StandardLedgerAlias(LedgerSource s)
+{
+    switch (s) {
+    case LedgerSource::LabInv: return QStringLiteral("labinv");
+    case LedgerSource::RadInv: return QStringLiteral("radinv");
+    case LedgerSource::Cashier: break;
+    }
+    return kCashAlias;
+}
+
+std::optional<QString> ChangedSinceShown(db::WriteTx& tx, const DocumentAsShown& shown, const LedgerAliases& aliases)
 {
     db::AsShown::State state = shown.header.check(tx, kBookAlias);
-    for (const auto& [alias, lines] : shown.lines)
-        if (state == db::AsShown::State::Same && tx.has(alias))
+    for (const auto& [source, lines] : shown.lines) {
+        const QString alias = aliases(source);
+        if (state == db::AsShown::State::Same && !alias.isEmpty() && tx.has(alias))
             state = lines.check(tx, alias);
+    }
     if (state == db::AsShown::State::Same)
         return std::nullopt;
     return db::AsShown::Text(state, shown.what);
@@ -276,15 +288,17 @@ Result<std::optional<DocumentAsShown>> DocumentStore::shown(DocKind kind, qint64
         const bool receipt = kind == DocKind::Receipt;
         d.what = d.no.shown() + QStringLiteral(" of ") +
                  (receipt ? d.header.text(QStringLiteral("payor")) : d.header.text(QStringLiteral("explanation")));
-        std::vector<std::pair<QString, LedgerSource>> ledgers{{kCashAlias, LedgerSource::Cashier}};
+        std::vector<LedgerSource> ledgers{LedgerSource::Cashier};
         if (!receipt)
-            ledgers.insert(ledgers.end(),
-                           {{QStringLiteral("labinv"), LedgerSource::LabInv}, {QStringLiteral("radinv"), LedgerSource::RadInv}});
-        for (const auto& [alias, source] : ledgers) {
+            ledgers.insert(ledgers.end(), {LedgerSource::LabInv, LedgerSource::RadInv});
+        for (const LedgerSource source : ledgers) {
             db::Connection c = db::Connection::open(files_.ledgerOf(source), true);
-            d.lines.emplace_back(alias, db::AsShown::Rows(c, QStringLiteral("ledger"), QStringLiteral("ref = ? AND refno = ?"),
-                                                          {d.no.ref(), d.no.digits()},
-                                                          {QStringLiteral("posted"), QStringLiteral("cancelled")}));
+            // The state the questions name, and the prices the viewer shows and edits.
+            d.lines.emplace_back(source, db::AsShown::Rows(c, QStringLiteral("ledger"), QStringLiteral("ref = ? AND refno = ?"),
+                                                           {d.no.ref(), d.no.digits()},
+                                                           {QStringLiteral("posted"), QStringLiteral("cancelled"),
+                                                            QStringLiteral("itemcode"), QStringLiteral("qty"),
+                                                            QStringLiteral("price"), QStringLiteral("discount")}));
         }
         return std::optional<DocumentAsShown>(std::move(d));
     } catch (const db::DbError& e) {
@@ -342,6 +356,18 @@ Result<> DocumentStore::setInvoiceState(const DocumentAsShown& invoice, bool pos
 
 Result<> DocumentStore::editPrice(const DocNo& doc, const DocumentLine& line, money::Cents v, const QString& receivableAccount) const
 {
+    return editPrice(doc, line, v, receivableAccount, nullptr);
+}
+
+Result<> DocumentStore::editPrice(const DocumentAsShown& doc, const DocumentLine& line, money::Cents v,
+                                  const QString& receivableAccount) const
+{
+    return editPrice(doc.no, line, v, receivableAccount, &doc);
+}
+
+Result<> DocumentStore::editPrice(const DocNo& doc, const DocumentLine& line, money::Cents v, const QString& receivableAccount,
+                                  const DocumentAsShown* shown) const
+{
     const bool receipt = doc.isReceipt();
     const QString number = doc.digits();
     const QString ref = doc.ref();
@@ -358,6 +384,12 @@ Result<> DocumentStore::editPrice(const DocNo& doc, const DocumentLine& line, mo
     }
     try {
         db::WriteTx tx({{QStringLiteral("led"), files_.ledgerOf(line.source)}, {QStringLiteral("book"), files_.book}});
+        if (shown) {
+            // The line's own ledger is "led" here.
+            const auto led = [&line](LedgerSource s) { return s == line.source ? QStringLiteral("led") : QString(); };
+            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown, led))
+                return Fail(*changed);
+        }
         const std::vector<ItemRow> rows = itemRows(tx, ref, number, line.ledgerCode);
         if (rows.empty())
             return Fail(QStringLiteral("The line is no longer in the item ledger."));
@@ -516,7 +548,45 @@ Result<QString> DocumentStore::changeReferral(const DocNo& receipt, const QStrin
     return v;
 }
 
+Result<QString> DocumentStore::changeReferral(const DocumentAsShown& receipt, const QString& value) const
+{
+    return PutCaseNoteAsShown(files_.book, ResultDbsInSearchOrder(), receipt, value, false);
+}
+
+Result<QString> PutCaseNoteAsShown(const QString& book, const QStringList& resultFiles, const DocumentAsShown& doc, QString text,
+                                   bool diagnosis)
+{
+    CleanText(text);
+    db::WriteTx::Files files{{kBookAlias, book}};
+    for (int i = 0; i < resultFiles.size(); ++i)
+        files.push_back({QStringLiteral("res%1").arg(i + 1), resultFiles.at(i)});
+    try {
+        db::WriteTx tx(files);
+        if (const std::optional<QString> changed = ChangedSinceShown(tx, doc))
+            return Fail(*changed);
+        const QString column = diagnosis ? QStringLiteral("diagnosis") : QStringLiteral("referredby");
+        for (int i = 0; i < resultFiles.size(); ++i)
+            tx.exec(QStringLiteral("UPDATE {res%1}.xRecords SET %2 = ? WHERE caseno = ?").arg(i + 1).arg(column),
+                    {text, doc.no.stored()});
+        tx.commit();
+        return text;
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The examination records were not changed: ") + e.message);
+    }
+}
+
 CompanyChange DocumentStore::changeCompany(const DocNo& invoice, const CompanyChangeRequest& request) const
+{
+    return changeCompany(invoice, request, nullptr);
+}
+
+CompanyChange DocumentStore::changeCompany(const DocumentAsShown& invoice, const CompanyChangeRequest& request) const
+{
+    return changeCompany(invoice.no, request, &invoice);
+}
+
+CompanyChange DocumentStore::changeCompany(const DocNo& invoice, const CompanyChangeRequest& request,
+                                           const DocumentAsShown* shown) const
 {
     CompanyChange r;
     const QString& entry = request.entry;
@@ -529,6 +599,12 @@ CompanyChange DocumentStore::changeCompany(const DocNo& invoice, const CompanyCh
         // change rather than writing an empty title into the books.
         const QString title = accountText(request.receivableAccount, r.code);
         db::WriteTx tx(QStringLiteral("book"), files_.book);
+        if (shown)
+            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown)) {
+                r.status = CompanyChange::Failed;
+                r.error = *changed;
+                return r;
+            }
         const auto res = tx.exec(QStringLiteral("UPDATE {book}.ledger SET idcode = ?, description = ?, particulars = ? "
                                                 "WHERE refno = ? AND fscode = ? AND idcode = ?"),
                                  {r.code, title, particulars, invoice.stored(), request.receivableAccount,

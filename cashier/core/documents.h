@@ -11,6 +11,8 @@
 #include "platform/result.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -62,14 +64,26 @@ struct ReceiptState {
 struct DocumentAsShown {
     DocNo no = DocNo::Receipt(0);
     db::AsShown header;
-    std::vector<std::pair<QString, db::AsShown>> lines;  // the write's alias of an item ledger, its lines
+    std::vector<std::pair<LedgerSource, db::AsShown>> lines;  // an item ledger, the document's lines in it
     QString what;  // the document as the user read it: "OR# 0000005 of DELA CRUZ, JUAN"
 };
+
+// The alias an item ledger has in a write; empty when the write does not hold it.
+using LedgerAliases = std::function<QString(LedgerSource)>;
+// "cash", "labinv", "radinv": the aliases of the document changes and RedateFiles.
+QString StandardLedgerAlias(LedgerSource s);
 
 // Inside a write that holds book.mdb as "book": nothing when the document is still as shown,
 // else what the user reads. The lines are compared in those of their ledgers the write holds
 // (a change of the header alone holds none).
-std::optional<QString> ChangedSinceShown(db::WriteTx& tx, const DocumentAsShown& shown);
+std::optional<QString> ChangedSinceShown(db::WriteTx& tx, const DocumentAsShown& shown,
+                                         const LedgerAliases& aliases = StandardLedgerAlias);
+
+// Writes the note (cleaned; the requesting doctor, or the referrer when diagnosis) into the
+// document's examination records in every result file, refused when the document is not as
+// shown. Returns the value written.
+Result<QString> PutCaseNoteAsShown(const QString& book, const QStringList& resultFiles, const DocumentAsShown& doc, QString text,
+                                   bool diagnosis);
 
 // The files a document change touches, taken when the store is made.
 struct DocumentFiles {
@@ -123,6 +137,11 @@ public:
     Result<> cancelReceipt(const DocumentAsShown& receipt, bool unpostFirst) const;
     Result<> activateReceipt(const DocumentAsShown& receipt) const;
     Result<> setInvoiceState(const DocumentAsShown& invoice, bool post) const;
+    // The viewer's edits on the document as it was shown, refused likewise.
+    Result<> editPrice(const DocumentAsShown& doc, const DocumentLine& line, money::Cents newPrice,
+                       const QString& receivableAccount) const;
+    Result<QString> changeReferral(const DocumentAsShown& receipt, const QString& value) const;
+    CompanyChange changeCompany(const DocumentAsShown& invoice, const CompanyChangeRequest& request) const;
 
     // Sets the unit price of every ledger row of the line and keeps the document's books in
     // step in the same write: the line's item discount keeps its share of the price, a
@@ -147,6 +166,9 @@ public:
     DocumentLines lines(const DocNo& doc) const;
 
 private:
+    Result<> editPrice(const DocNo& doc, const DocumentLine& line, money::Cents newPrice, const QString& receivableAccount,
+                       const DocumentAsShown* shown) const;
+    CompanyChange changeCompany(const DocNo& invoice, const CompanyChangeRequest& request, const DocumentAsShown* shown) const;
     DocumentFiles files_;
 };
 

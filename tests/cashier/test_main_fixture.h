@@ -6,13 +6,33 @@
 #include "support/testkit.h"
 
 #include "framework/globals.h"
+#include "platform/boxes.h"
 #include "platform/money.h"
 
 #include <QString>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace tarn::test {
+
+// Answers the boxes as the sandbox does, and lets another workstation write when the first box
+// whose text holds the words comes up, before it is answered with `reply`.
+inline void WriteDuringBox(Sandbox& sb, const QString& words, std::function<void()> elsewhere, boxes::Reply reply)
+{
+    boxes::SetScript([&sb, words, elsewhere, reply, done = false](const boxes::Request& r) mutable {
+        sb.boxesSeen.push_back(r);
+        if (!done && r.text.contains(words)) {
+            done = true;
+            elsewhere();
+            return reply;
+        }
+        boxes::Reply neutral;
+        neutral.answer = r.kind == boxes::Request::Question ? 2 : r.buttons.size() <= 1 ? 0 : r.defaultButton;
+        neutral.accepted = r.kind != boxes::Request::Input;
+        return neutral;
+    });
+}
 
 struct ClientRow {
     QString accno;

@@ -5,7 +5,6 @@
 #include "test_ui_support.h"
 
 #include "cashier/ui/adminpanel.h"
-#include "platform/boxes.h"
 #include "platform/dates.h"
 #include "platform/os.h"
 #include "platform/report/report.h"
@@ -89,25 +88,6 @@ void cancelElsewhere(const test::Sandbox& sb, bool receipt, const QString& digit
         sb.exec(test::kBook,
                 QStringLiteral("UPDATE officialreceipt SET explanation = 'CANCELLED - ' || explanation WHERE orno = ?"),
                 {QStringLiteral("OR") + digits});
-}
-
-// Answers the boxes as the sandbox does, and lets another workstation write when the first box
-// whose text holds the words comes up, before it is answered with `answer`.
-void writeDuringBox(test::Sandbox& sb, const QString& words, std::function<void()> elsewhere, int answer)
-{
-    boxes::SetScript([&sb, words, elsewhere, answer, done = false](const boxes::Request& r) mutable {
-        sb.boxesSeen.push_back(r);
-        boxes::Reply reply;
-        if (!done && r.text.contains(words)) {
-            done = true;
-            elsewhere();
-            reply.answer = answer;
-            return reply;
-        }
-        reply.answer = r.kind == boxes::Request::Question ? 2 : r.buttons.size() <= 1 ? 0 : r.defaultButton;
-        reply.accepted = r.kind != boxes::Request::Input;
-        return reply;
-    });
 }
 
 // The sale screen opened by the main screen's search on a document number.
@@ -807,7 +787,7 @@ private slots:
         const QString question =
             receipt ? QStringLiteral("Do you really want to Cancel it?") : QStringLiteral("Do you really want to Cancel");
         if (duringQuestion) {
-            writeDuringBox(s.box, question, elsewhere, 1);
+            test::WriteDuringBox(s.box, question, elsewhere, {.answer = 1});
         } else {
             elsewhere();
             s.box.answer(1);  // YES
