@@ -91,26 +91,6 @@ qint64 stepsOf(const std::function<void()>& work)
     return steps;
 }
 
-// Every row of the files a document lives in, as text: what a refused change must leave.
-QString everything(const test::Sandbox& sb)
-{
-    QStringList out;
-    const auto dump = [&](const QString& file, const QString& table) {
-        for (const db::Row& r : sb.rows(file, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table))) {
-            QStringList cells;
-            for (int i = 0; i < r.count(); ++i)
-                cells << r.at(i).toString();
-            out << file + QStringLiteral(": ") + cells.join(QLatin1Char('|'));
-        }
-    };
-    for (const QString& t : {QStringLiteral("officialreceipt"), QStringLiteral("arvoucher"), QStringLiteral("ledger")})
-        dump(test::kBook, t);
-    for (const QString& f : {test::kCashierLedger, test::kLabInv, test::kRadInv})
-        dump(f, QStringLiteral("ledger"));
-    for (const QString& f : test::kResultDbs)
-        dump(f, QStringLiteral("xRecords"));
-    return out.join(QLatin1Char('\n'));
-}
 
 }  // namespace
 
@@ -684,7 +664,7 @@ private slots:
             QVERIFY(isReceipt ? store.cancelReceipt(DocNo(kind, 1), true).ok()
                               : store.setInvoiceState(DocNo(kind, 1), kStamp, false).ok());
         }
-        const QString before = everything(sb);
+        const QString before = test::DocumentFilesText(sb, true);
         Result<> done;
         if (action.startsWith(QLatin1String("cancel")))
             done = isReceipt ? store.cancelReceipt(doc, action.endsWith(QLatin1String("unpost")))
@@ -704,7 +684,7 @@ private slots:
         if (meanwhile == QLatin1String("nothing")) {
             QVERIFY2(done.ok(), qPrintable(done.error()));
             // Activating a posted receipt has nothing to change.
-            QCOMPARE(everything(sb) != before, action != QLatin1String("activate") || !isReceipt);
+            QCOMPARE(test::DocumentFilesText(sb, true) != before, action != QLatin1String("activate") || !isReceipt);
             return;
         }
         // An invoice's state lives in its lines alone, which its notes do not go by.
@@ -716,7 +696,7 @@ private slots:
         QVERIFY2(
             done.error().startsWith(QStringLiteral("Sorry, ") + doc.what + QStringLiteral(" was changed at another workstation")),
             qPrintable(done.error()));
-        QCOMPARE(everything(sb), before);
+        QCOMPARE(test::DocumentFilesText(sb, true), before);
     }
 
     // The document as shown is gone when its header was removed, or when the book was

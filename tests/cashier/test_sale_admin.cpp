@@ -47,25 +47,6 @@ void openList(test::SaleScreen& s, bool receipts)
     QVERIFY(s.form->adminPanel()->isVisible());
 }
 
-// Every posted row of the books and the item ledgers, as text.
-QString books(const test::Sandbox& sb)
-{
-    QStringList out;
-    const auto dump = [&](const QString& file, const QString& table) {
-        for (const db::Row& r : sb.rows(file, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table))) {
-            QStringList cells;
-            for (int i = 0; i < r.count(); ++i)
-                cells << r.at(i).toString();
-            out << file + QStringLiteral(": ") + cells.join(QLatin1Char('|'));
-        }
-    };
-    dump(test::kBook, QStringLiteral("officialreceipt"));
-    dump(test::kBook, QStringLiteral("arvoucher"));
-    dump(test::kBook, QStringLiteral("ledger"));
-    for (const QString& f : {test::kCashierLedger, test::kLabInv, test::kRadInv})
-        dump(f, QStringLiteral("ledger"));
-    return out.join(QLatin1Char('\n'));
-}
 
 // Picks the document's row with a click, as the cashier does.
 void selectNumber(test::SaleScreen& s, const QString& digits)
@@ -519,7 +500,7 @@ private slots:
         QCOMPARE(s.form->openPanel(), POSForm::Panel::None);
         const int basket = s.form->basketModel().rowCount();
         QVERIFY(basket > 0);
-        const QString before = books(s.box);
+        const QString before = test::DocumentFilesText(s.box);
 
         // The basket would be replaced: NO keeps the sale as it is.
         s.box.answer(2);
@@ -568,7 +549,7 @@ private slots:
         QCOMPARE(s.form->clientTitle()->text().left(19), QStringLiteral("CRUZ, JUAN (SANTOS)"));
         QVERIFY(s.form->grid()->isEnabled());
         // Nothing written anywhere by showing the documents.
-        QCOMPARE(books(s.box), before);
+        QCOMPARE(test::DocumentFilesText(s.box), before);
         AdminPanel::Print() = nullptr;
     }
 
@@ -779,10 +760,12 @@ private slots:
         openList(s, receipt);
         selectNumber(s, QStringLiteral("0000005"));
         AdminPanel* p = s.form->adminPanel();
-        const auto elsewhere = [kind] {
+        QString before;  // the files as B left them
+        const auto elsewhere = [kind, &s, &before] {
             const DocAdmin b;
             QCOMPARE(b.Renumber(DocNo(kind, 5), DocNo(kind, 15)).status, DocRenumberOutcome::Renumbered);
             QCOMPARE(b.Renumber(DocNo(kind, 4), DocNo(kind, 5)).status, DocRenumberOutcome::Renumbered);
+            before = test::DocumentFilesText(s.box);
         };
         const QString question =
             receipt ? QStringLiteral("Do you really want to Cancel it?") : QStringLiteral("Do you really want to Cancel");
@@ -792,7 +775,6 @@ private slots:
             elsewhere();
             s.box.answer(1);  // YES
         }
-        const QString before = books(s.box);
         s.key(Qt::Key_F5);
         const boxes::Request* asked = nullptr;
         for (const boxes::Request& r : s.box.boxesSeen)
@@ -823,12 +805,12 @@ private slots:
             QVERIFY2(s.box.lastBoxText().contains(QStringLiteral("was changed at another workstation")),
                      qPrintable(s.box.lastBoxText()));
             QVERIFY(!cancelled(QStringLiteral("0000015")));
+            QCOMPARE(test::DocumentFilesText(s.box), before);
         } else {
             QVERIFY2(asked->text.contains(DocNo(kind, 15).shown()), qPrintable(asked->text));
             QVERIFY(cancelled(QStringLiteral("0000015")));
             QCOMPARE(s.form->stateBanner()->text(), QStringLiteral("C A N C E L L E D"));
         }
-        Q_UNUSED(before);
         // The row shows its document as it is now.
         const std::optional<AdminRow> row = p->model.rowAt(p->list->currentIndex().row());
         QVERIFY(row);
