@@ -396,12 +396,6 @@ bool AdminPanel::reload()
     return true;
 }
 
-std::optional<AdminRow> AdminPanel::current() const
-{
-    const QModelIndex i = list->currentIndex();
-    return model.rowAt(i.isValid() ? i.row() : -1);
-}
-
 QString AdminPanel::StateText(State s)
 {
     return s == State::Posted ? QStringLiteral("P O S T E D") : s == State::Cancelled ? kCancelledBanner : QStringLiteral("U N P O S T E D");

@@ -133,7 +133,6 @@ private:
     void showCurrent();
     void searchNumber();
     void allClicked();
-    std::optional<AdminRow> current() const;
     // The current row read again, with its document as shown now; nothing, the user told and the
     // list read again, when its document is no longer in the book or cannot be read.
     struct Current {
