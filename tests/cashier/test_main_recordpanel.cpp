@@ -533,7 +533,7 @@ private slots:
             QCOMPARE(b.Renumber(DocNo::Receipt(4), DocNo::Receipt(5)).status, DocRenumberOutcome::Renumbered);
         };
         if (whileAsked)
-            test::WriteDuringBox(sb, QStringLiteral("Please enter Amount for:"), elsewhere, {.text = QStringLiteral("300")});
+            test::WriteDuringBox(sb, QStringLiteral("Please enter Amount for:"), elsewhere, {.answer = 0, .text = QStringLiteral("300"), .accepted = true});
         else
             elsewhere();
         if (action == QLatin1String("cancel")) {

@@ -770,7 +770,7 @@ private slots:
         const QString question =
             receipt ? QStringLiteral("Do you really want to Cancel it?") : QStringLiteral("Do you really want to Cancel");
         if (duringQuestion) {
-            test::WriteDuringBox(s.box, question, elsewhere, {.answer = 1});
+            test::WriteDuringBox(s.box, question, elsewhere, {.answer = 1, .text = {}, .accepted = true});
         } else {
             elsewhere();
             s.box.answer(1);  // YES
