@@ -50,6 +50,7 @@ QString listColumns(bool receipts)
 AdminRow adminRow(const db::Statement& r)
 {
     AdminRow a;
+    a.rowid = r.integer(11);
     a.number = r.text(0);
     if (const Result<DocNo> no = DocNo::FromStored(a.number))
         a.nums = no->digits();
@@ -159,6 +160,16 @@ Result<> DocAdmin::CheckBillingLock(const AdminRow& receipt) const
 
 DocRenumberOutcome DocAdmin::Renumber(const DocNo& from, const DocNo& to) const
 {
+    return renumber(from, to, nullptr);
+}
+
+DocRenumberOutcome DocAdmin::Renumber(const DocumentAsShown& from, const DocNo& to) const
+{
+    return renumber(from.no, to, &from);
+}
+
+DocRenumberOutcome DocAdmin::renumber(const DocNo& from, const DocNo& to, const DocumentAsShown* shown) const
+{
     const DocKind kind = from.kind();
     const bool receipt = kind == DocKind::Receipt;
     DocRenumberOutcome o;
@@ -174,6 +185,11 @@ DocRenumberOutcome DocAdmin::Renumber(const DocNo& from, const DocNo& to) const
         files.push_back({resAlias(i), files_.results.at(i)});
     try {
         db::WriteTx tx(files);
+        if (shown)
+            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown)) {
+                o.message = *changed;
+                return o;
+            }
         const QString header = receipt ? QStringLiteral("{book}.officialreceipt SET orno = ? WHERE orno = ?")
                                        : QStringLiteral("{book}.arvoucher SET arno = ? WHERE arno = ?");
         const QString lookup = receipt ? QStringLiteral("SELECT 1 FROM {book}.officialreceipt WHERE orno = ?")
@@ -239,6 +255,26 @@ Result<> DocAdmin::RedateReceipt(const QString& digits, const QDate& date, const
     }
 }
 
+Result<> DocAdmin::Redate(const DocumentAsShown& doc, const QDate& date, const QTime& time) const
+{
+    const bool receipt = doc.no.isReceipt();
+    try {
+        db::WriteTx tx(RedateFiles(doc.no.kind()));
+        if (const std::optional<QString> changed = ChangedSinceShown(tx, doc))
+            return Fail(*changed);
+        if (receipt)
+            cashier::RedateReceipt(tx, date, time, doc.no);
+        else
+            RedateCharge(tx, date, time, doc.no, std::nullopt);
+        tx.commit();
+        return Ok();
+    } catch (const db::DbError& e) {
+        return Fail(
+            (receipt ? QStringLiteral("The receipt was not re-dated: ") : QStringLiteral("The invoice was not re-dated: ")) +
+            e.message);
+    }
+}
+
 Result<QString> DocAdmin::ReferredBy(const QString& number) const
 {
     try {
@@ -268,7 +304,25 @@ Result<> DocAdmin::PutNote(const QString& number, QString text, bool referrer) c
     }
 }
 
+Result<> DocAdmin::PutNote(const DocumentAsShown& doc, QString text, bool referrer) const
+{
+    const Result<QString> put = PutCaseNoteAsShown(files_.book, files_.results, doc, std::move(text), referrer);
+    if (!put)
+        return Fail(put.error());
+    return Ok();
+}
+
 Result<> DocAdmin::CorrectPayment(const DocNo& receipt, const PaymentCorrection& c) const
+{
+    return correctPayment(receipt, c, nullptr);
+}
+
+Result<> DocAdmin::CorrectPayment(const DocumentAsShown& receipt, const PaymentCorrection& c) const
+{
+    return correctPayment(receipt.no, c, &receipt);
+}
+
+Result<> DocAdmin::correctPayment(const DocNo& receipt, const PaymentCorrection& c, const DocumentAsShown* shown) const
 {
     const QString orno = receipt.stored();
     QString explanation, checkno, checkbank, creditno, creditcard;
@@ -301,6 +355,9 @@ Result<> DocAdmin::CorrectPayment(const DocNo& receipt, const PaymentCorrection&
         if (title.isEmpty())
             title = kUnknownAccountTitle;
         db::WriteTx tx(kBookA, files_.book);
+        if (shown)
+            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown))
+                return Fail(*changed);
         // A bill payment's explanation carries its case number, which the billing lock reads;
         // a cancelled receipt keeps its mark, which cancel and activate go by.
         tx.exec(QStringLiteral("UPDATE {book}.officialreceipt SET checkno = ?, checkdate = ?, checkbank = ?, creditno = ?, "
@@ -368,6 +425,13 @@ Result<AdminList> AdminList::Open(const QString& book, DocKind kind, bool all, c
 int AdminList::readOn(int rows)
 {
     const QString key = keyOf(kind_);
+    db::Connection& c = connection();
+    // Another workstation that wrote between two steps may have renumbered a document across
+    // where the last step stopped: one already listed comes again further down (it is skipped)
+    // and one not yet read goes up past it (sought once the list is complete).
+    const qint64 version = c.value(QStringLiteral("PRAGMA data_version")).toLongLong();
+    if (started_ && version != dataVersion_)
+        writtenMeanwhile_ = true;
     std::vector<qint64> ids;
     // Through the index of the list's order, from where the last read stopped: the row ids
     // alone. A document issued since has a higher row id than any the list began with.
@@ -394,18 +458,19 @@ int AdminList::readOn(int rows)
         const int wanted = rows - int(ids.size());
         p << wanted;
         int got = 0;
-        db::Statement st(connection(), QStringLiteral("SELECT rowid, ") + key + QStringLiteral(" FROM ") + tableOf(kind_) +
-                                           joined(terms) + QStringLiteral(" ORDER BY ") + key +
-                                           QStringLiteral(" DESC, rowid DESC LIMIT ?"));
+        db::Statement st(c, QStringLiteral("SELECT rowid, ") + key + QStringLiteral(" FROM ") + tableOf(kind_) + joined(terms) +
+                                QStringLiteral(" ORDER BY ") + key + QStringLiteral(" DESC, rowid DESC LIMIT ?"));
         st.bindAll(p);
         while (st.next()) {
-            ids.push_back(st.integer(0));
+            const qint64 id = st.integer(0);
             if (inNulls_)
-                nullFrontier_ = ids.back();
+                nullFrontier_ = id;
             else
                 frontier_ = st.text(1);
             started_ = true;
             ++got;
+            if (listed_.insert(id).second)
+                ids.push_back(id);
         }
         if (got < wanted) {
             if (inNulls_)
@@ -413,10 +478,73 @@ int AdminList::readOn(int rows)
             inNulls_ = true;
         }
     }
-    if (ids.empty())
-        return 0;
+    dataVersion_ = c.value(QStringLiteral("PRAGMA data_version")).toLongLong();
     keys_.insert(keys_.end(), ids.begin(), ids.end());
+    if (complete_ && writtenMeanwhile_)
+        placeMissed();
     return int(ids.size());
+}
+
+void AdminList::placeMissed()
+{
+    writtenMeanwhile_ = false;
+    const QString key = keyOf(kind_);
+    QStringList terms;
+    if (!filter_.isEmpty())
+        terms << filter_;
+    terms << QStringLiteral("rowid <= ?");
+    std::vector<std::pair<qint64, QString>> missed;
+    {
+        db::Statement st(connection(),
+                         QStringLiteral("SELECT rowid, ") + key + QStringLiteral(" FROM ") + tableOf(kind_) + joined(terms));
+        st.bindAll(QVariantList(filterValues_) << lastId_);
+        while (st.next())
+            if (!listed_.count(st.integer(0)))
+                missed.emplace_back(st.integer(0), st.text(1));
+    }
+    if (missed.empty())
+        return;
+    // Each at its place by its number now (the list is in number order, highest first), found
+    // by halves over the numbers the book holds for the listed rows.
+    db::Statement number(connection(), QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + tableOf(kind_) +
+                                           QStringLiteral(" WHERE rowid = ?"));
+    const auto numberOf = [&number](qint64 id) {
+        number.reset();
+        number.bind(0, id);
+        return number.next() ? number.text(0) : QString();
+    };
+    for (const auto& [id, no] : missed) {
+        size_t lo = 0, hi = keys_.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (numberOf(keys_[mid]) > no)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        keys_.insert(keys_.begin() + qsizetype(lo), id);
+        listed_.insert(id);
+        placedLate_.push_back(int(lo));
+    }
+    // The held pages stand on other rows now.
+    pages_.clear();
+    recent_.clear();
+}
+
+std::vector<int> AdminList::takePlacedLate()
+{
+    return std::exchange(placedLate_, {});
+}
+
+void AdminList::readAll()
+{
+    try {
+        while (!complete_)
+            readOn(8 * kStepRows);
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "the rest of the list not read:" << e.message;
+        conn_.reset();
+    }
 }
 
 int AdminList::extend(int rows)
@@ -490,6 +618,34 @@ std::optional<AdminRow> AdminList::row(int index)
     return p->rows[size_t(index % kPageRows)];
 }
 
+std::optional<AdminRow> AdminList::reread(int index)
+{
+    if (index < 0 || index >= count())
+        return std::nullopt;
+    Page* held = nullptr;
+    if (auto p = pages_.find(index / kPageRows); p != pages_.end())
+        held = &p->second;
+    std::optional<AdminRow> now;
+    try {
+        db::Statement st(connection(), listColumns(kind_ == DocKind::Receipt) + QStringLiteral(" WHERE rowid = ?"));
+        st.bind(0, keys_[size_t(index)]);
+        if (st.next())
+            now = adminRow(st);
+    } catch (const db::DbError& e) {
+        conn_.reset();
+        qCWarning(lcPos) << "document" << index << "of the list not read again:" << e.message;
+        return std::nullopt;
+    }
+    if (held)
+        held->rows[size_t(index % kPageRows)] = now;
+    return now;
+}
+
+int AdminList::indexOf(qint64 rowid)
+{
+    return firstOf({rowid});
+}
+
 int AdminList::find(qint64 number)
 {
     const QString key = keyOf(kind_);
@@ -514,20 +670,23 @@ int AdminList::find(qint64 number)
         conn_.reset();
         return -1;
     }
-    if (candidates.empty())
-        return -1;
-    // The first of them in the list's order; one the list has not read yet lies further down.
-    size_t from = 0;
-    for (;;) {
-        auto first = keys_.end();
-        for (const qint64 id : candidates)
-            first = std::find(keys_.begin() + qsizetype(from), first, id);
-        if (first != keys_.end())
-            return int(first - keys_.begin());
-        from = keys_.size();
-        if (extend(kStepRows) == 0)
-            return -1;
-    }
+    return firstOf(candidates);
+}
+
+int AdminList::firstOf(const std::vector<qint64>& candidates)
+{
+    const auto listed = [this, &candidates] {
+        return std::any_of(candidates.begin(), candidates.end(), [this](qint64 id) { return listed_.count(id) > 0; });
+    };
+    // One the list has not read yet lies further down.
+    while (!candidates.empty() && !listed() && !complete_)
+        if (extend(kStepRows) == 0 && !conn_)
+            return -1;  // the rest cannot be read (logged)
+    // The first of them in the list's order.
+    const auto first = std::find_if(keys_.begin(), keys_.end(), [&candidates](qint64 id) {
+        return std::find(candidates.begin(), candidates.end(), id) != candidates.end();
+    });
+    return first == keys_.end() ? -1 : int(first - keys_.begin());
 }
 
 size_t AdminList::heldRows() const

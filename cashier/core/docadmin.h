@@ -5,6 +5,7 @@
 // write over every file that holds the document, all or nothing, and is refused, not done
 // twice, when the document changed meanwhile. Nothing here asks or shows anything.
 
+#include "cashier/core/documents.h"
 #include "framework/docno.h"
 #include "platform/db.h"
 #include "platform/result.h"
@@ -17,12 +18,14 @@
 #include <list>
 #include <map>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace tarn::cashier {
 
 // One row of the list: a receipt header or an invoice header.
 struct AdminRow {
+    qint64 rowid = 0;  // the header's row: the document, whatever its number
     QString number;  // as stored (DocNo::stored())
     QString nums;    // its digits; empty when the stored text is no document number
     QDateTime date;
@@ -100,6 +103,16 @@ public:
     // The row; nothing outside the list, when its page cannot be read (it is logged), or when
     // its document is no longer in the book.
     std::optional<AdminRow> row(int index);
+    // The row read again from the book now (the held page takes it too); nothing as row().
+    std::optional<AdminRow> reread(int index);
+    // Where the document with the header's row id stands, reading on as far as it lies; -1 when
+    // the list does not hold it (or it is no longer in the book).
+    int indexOf(qint64 rowid);
+    // Reads the rest of the list at once.
+    void readAll();
+    // The places of documents put into the list after it was read past them (another
+    // workstation renumbered them up while it was read), each as it was put in, in order.
+    std::vector<int> takePlacedLate();
     // The first row whose number reads as the number, reading on as far as it lies; -1 when
     // the list holds none.
     int find(qint64 number);
@@ -111,8 +124,12 @@ private:
         std::vector<std::optional<AdminRow>> rows;
     };
     const Page* page(int index);
+    // The first of the documents (row ids) in the list's order, reading on; -1 when none.
+    int firstOf(const std::vector<qint64>& candidates);
     // extend(), its failures thrown.
     int readOn(int rows);
+    // The documents the steps missed, put into their places.
+    void placeMissed();
     // The list's own read connection, opened again after a read failed.
     db::Connection& connection();
 
@@ -127,6 +144,10 @@ private:
     qint64 nullFrontier_ = 0;  // the row id of the last of them read
     bool complete_ = true;
     std::vector<qint64> keys_;  // the documents' row ids, in the list's order
+    std::unordered_set<qint64> listed_;  // the same, to keep each document once
+    qint64 dataVersion_ = 0;  // of the list's connection after its last read
+    bool writtenMeanwhile_ = false;  // another connection wrote the book between two steps
+    std::vector<int> placedLate_;
     // Opening the book costs several times a page's read; between reads it holds no lock.
     std::optional<db::Connection> conn_;
     std::map<int, Page> pages_;
@@ -151,6 +172,12 @@ public:
 
     // Gives the document the new number (of the same kind) in every file.
     DocRenumberOutcome Renumber(const DocNo& from, const DocNo& to) const;
+    // The changes below on the document as the list showed it: each refused, with nothing
+    // changed, when another workstation changed or removed it meanwhile.
+    DocRenumberOutcome Renumber(const DocumentAsShown& from, const DocNo& to) const;
+    Result<> Redate(const DocumentAsShown& doc, const QDate& date, const QTime& time) const;
+    Result<> PutNote(const DocumentAsShown& doc, QString text, bool referrer) const;
+    Result<> CorrectPayment(const DocumentAsShown& receipt, const PaymentCorrection& c) const;
     // New date and time of an invoice; its state stays as it is.
     Result<> RedateInvoice(const QString& digits, const QDate& date, const QTime& time) const;
     // New date and time of a receipt.
@@ -168,6 +195,8 @@ public:
     Result<> CorrectPayment(const DocNo& receipt, const PaymentCorrection& c) const;
 
 private:
+    DocRenumberOutcome renumber(const DocNo& from, const DocNo& to, const DocumentAsShown* shown) const;
+    Result<> correctPayment(const DocNo& receipt, const PaymentCorrection& c, const DocumentAsShown* shown) const;
     AdminFiles files_;
 };
 

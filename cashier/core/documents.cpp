@@ -150,10 +150,44 @@ ReceiptState DocumentStore::receiptState(const DocNo& receipt) const
     return s;
 }
 
-Result<> DocumentStore::cancelReceipt(const DocNo& receipt, bool unpostFirst) const
+namespace {
+
+const QString kBookAlias = QStringLiteral("book");
+const QString kCashAlias = QStringLiteral("cash");
+
+// What the list and the viewer show of a header, and what the changes rely on.
+QStringList headerColumns(DocKind kind)
+{
+    return kind == DocKind::Receipt
+               ? QStringList{QStringLiteral("orno"),        QStringLiteral("ordate"),   QStringLiteral("payor"),
+                             QStringLiteral("explanation"), QStringLiteral("checkno"),  QStringLiteral("checkdate"),
+                             QStringLiteral("checkbank"),   QStringLiteral("creditno"), QStringLiteral("creditcard"),
+                             QStringLiteral("encoder")}
+               : QStringList{QStringLiteral("arno"), QStringLiteral("ardate"), QStringLiteral("explanation"),
+                             QStringLiteral("caseno"), QStringLiteral("encoder")};
+}
+
+QString headerTable(DocKind kind)
+{
+    return kind == DocKind::Receipt ? QStringLiteral("officialreceipt") : QStringLiteral("arvoucher");
+}
+
+// Refused, with nothing written, when the shown document is not as shown any more.
+Result<> unlessChanged(db::WriteTx& tx, const DocumentAsShown* shown)
+{
+    if (!shown)
+        return Ok();
+    if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown))
+        return Fail(*changed);
+    return Ok();
+}
+
+Result<> cancelIn(const DocumentFiles& files, const DocNo& receipt, bool unpostFirst, const DocumentAsShown* shown)
 {
     try {
-        db::WriteTx tx({{QStringLiteral("cash"), files_.cashierLedger}, {QStringLiteral("book"), files_.book}});
+        db::WriteTx tx({{kCashAlias, files.cashierLedger}, {kBookAlias, files.book}});
+        if (Result<> same = unlessChanged(tx, shown); !same)
+            return same;
         if (unpostFirst)
             UnpostReceipt(tx, receipt);
         const auto res = tx.exec(QStringLiteral("UPDATE {cash}.ledger SET cancelled = 1 WHERE ref = ? AND refno = ?"),
@@ -171,10 +205,12 @@ Result<> DocumentStore::cancelReceipt(const DocNo& receipt, bool unpostFirst) co
     }
 }
 
-Result<> DocumentStore::activateReceipt(const DocNo& receipt) const
+Result<> activateIn(const DocumentFiles& files, const DocNo& receipt, const DocumentAsShown* shown)
 {
     try {
-        db::WriteTx tx({{QStringLiteral("cash"), files_.cashierLedger}, {QStringLiteral("book"), files_.book}});
+        db::WriteTx tx({{kCashAlias, files.cashierLedger}, {kBookAlias, files.book}});
+        if (Result<> same = unlessChanged(tx, shown); !same)
+            return same;
         const auto res = tx.exec(QStringLiteral("UPDATE {cash}.ledger SET posted = 1, cancelled = 0 WHERE ref = ? AND refno = ?"),
                                  {receipt.ref(), receipt.digits()});
         if (res.rowsAffected == 0) {
@@ -191,21 +227,146 @@ Result<> DocumentStore::activateReceipt(const DocNo& receipt) const
     }
 }
 
-Result<> DocumentStore::setInvoiceState(const DocNo& invoice, const QString& storedDate, bool post) const
+Result<> invoiceStateIn(const DocNo& invoice, const QString& storedDate, bool post, const DocumentAsShown* shown)
 {
     const QDateTime when = dates::ParseAnyDateTime(storedDate);
     if (!when.isValid()) {
         return Fail(QStringLiteral("The invoice's date cannot be read."));
     }
     try {
-        RedateCharge(when.date(), QTime(when.time().hour(), when.time().minute(), when.time().second()), invoice, post);
+        db::WriteTx tx(RedateFiles(DocKind::Invoice));
+        if (Result<> same = unlessChanged(tx, shown); !same)
+            return same;
+        RedateCharge(tx, when.date(), QTime(when.time().hour(), when.time().minute(), when.time().second()), invoice, post);
+        tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
         return Fail(e.message);
     }
 }
 
+}  // namespace
+
+QString StandardLedgerAlias(LedgerSource s)
+{
+    switch (s) {
+    case LedgerSource::LabInv: return QStringLiteral("labinv");
+    case LedgerSource::RadInv: return QStringLiteral("radinv");
+    case LedgerSource::Cashier: break;
+    }
+    return kCashAlias;
+}
+
+std::optional<QString> ChangedSinceShown(db::WriteTx& tx, const DocumentAsShown& shown, const LedgerAliases& aliases)
+{
+    db::AsShown::State state = shown.header.check(tx, kBookAlias);
+    for (const auto& [source, lines] : shown.lines) {
+        const QString alias = aliases(source);
+        if (state == db::AsShown::State::Same && !alias.isEmpty() && tx.has(alias))
+            state = lines.check(tx, alias);
+    }
+    if (state == db::AsShown::State::Same)
+        return std::nullopt;
+    return db::AsShown::Text(state, shown.what);
+}
+
+Result<std::optional<DocumentAsShown>> DocumentStore::shown(DocKind kind, qint64 headerRowId) const
+{
+    try {
+        db::Connection book = db::Connection::open(files_.book, true);
+        std::optional<db::AsShown> header = db::AsShown::Row(book, headerTable(kind), headerRowId, headerColumns(kind));
+        if (!header)
+            return std::optional<DocumentAsShown>();
+        const Result<DocNo> no = DocNo::FromStored(header->text(headerColumns(kind).front()));
+        if (!no || no->kind() != kind) {
+            qCWarning(lcPos) << "shown document not changeable:" << header->text(headerColumns(kind).front());
+            return std::optional<DocumentAsShown>();
+        }
+        DocumentAsShown d;
+        d.no = no.value();
+        d.header = std::move(*header);
+        const bool receipt = kind == DocKind::Receipt;
+        d.what = d.no.shown() + QStringLiteral(" of ") +
+                 (receipt ? d.header.text(QStringLiteral("payor")) : d.header.text(QStringLiteral("explanation")));
+        std::vector<LedgerSource> ledgers{LedgerSource::Cashier};
+        if (!receipt)
+            ledgers.insert(ledgers.end(), {LedgerSource::LabInv, LedgerSource::RadInv});
+        for (const LedgerSource source : ledgers) {
+            db::Connection c = db::Connection::open(files_.ledgerOf(source), true);
+            // The state the questions name, and the prices the viewer shows and edits.
+            d.lines.emplace_back(source, db::AsShown::Rows(c, QStringLiteral("ledger"), QStringLiteral("ref = ? AND refno = ?"),
+                                                           {d.no.ref(), d.no.digits()},
+                                                           {QStringLiteral("posted"), QStringLiteral("cancelled"),
+                                                            QStringLiteral("itemcode"), QStringLiteral("qty"),
+                                                            QStringLiteral("price"), QStringLiteral("discount")}));
+        }
+        return std::optional<DocumentAsShown>(std::move(d));
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "document" << headerRowId << "not read:" << e.what();
+        return Fail(db::CannotReadText(e));
+    }
+}
+
+Result<std::optional<DocumentAsShown>> DocumentStore::shown(const DocNo& doc) const
+{
+    QVariant id;
+    try {
+        id = db::Connection::open(files_.book, true)
+                 .value(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?")
+                            .arg(headerTable(doc.kind()), headerColumns(doc.kind()).front()),
+                        {doc.stored()});
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "document" << doc.stored() << "not read:" << e.what();
+        return Fail(db::CannotReadText(e));
+    }
+    if (id.isNull())
+        return std::optional<DocumentAsShown>();
+    return shown(doc.kind(), id.toLongLong());
+}
+
+Result<> DocumentStore::cancelReceipt(const DocNo& receipt, bool unpostFirst) const
+{
+    return cancelIn(files_, receipt, unpostFirst, nullptr);
+}
+
+Result<> DocumentStore::cancelReceipt(const DocumentAsShown& receipt, bool unpostFirst) const
+{
+    return cancelIn(files_, receipt.no, unpostFirst, &receipt);
+}
+
+Result<> DocumentStore::activateReceipt(const DocNo& receipt) const
+{
+    return activateIn(files_, receipt, nullptr);
+}
+
+Result<> DocumentStore::activateReceipt(const DocumentAsShown& receipt) const
+{
+    return activateIn(files_, receipt.no, &receipt);
+}
+
+Result<> DocumentStore::setInvoiceState(const DocNo& invoice, const QString& storedDate, bool post) const
+{
+    return invoiceStateIn(invoice, storedDate, post, nullptr);
+}
+
+Result<> DocumentStore::setInvoiceState(const DocumentAsShown& invoice, bool post) const
+{
+    return invoiceStateIn(invoice.no, invoice.header.text(QStringLiteral("ardate")), post, &invoice);
+}
+
 Result<> DocumentStore::editPrice(const DocNo& doc, const DocumentLine& line, money::Cents v, const QString& receivableAccount) const
+{
+    return editPrice(doc, line, v, receivableAccount, nullptr);
+}
+
+Result<> DocumentStore::editPrice(const DocumentAsShown& doc, const DocumentLine& line, money::Cents v,
+                                  const QString& receivableAccount) const
+{
+    return editPrice(doc.no, line, v, receivableAccount, &doc);
+}
+
+Result<> DocumentStore::editPrice(const DocNo& doc, const DocumentLine& line, money::Cents v, const QString& receivableAccount,
+                                  const DocumentAsShown* shown) const
 {
     const bool receipt = doc.isReceipt();
     const QString number = doc.digits();
@@ -223,6 +384,12 @@ Result<> DocumentStore::editPrice(const DocNo& doc, const DocumentLine& line, mo
     }
     try {
         db::WriteTx tx({{QStringLiteral("led"), files_.ledgerOf(line.source)}, {QStringLiteral("book"), files_.book}});
+        if (shown) {
+            // The line's own ledger is "led" here.
+            const auto led = [&line](LedgerSource s) { return s == line.source ? QStringLiteral("led") : QString(); };
+            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown, led))
+                return Fail(*changed);
+        }
         const std::vector<ItemRow> rows = itemRows(tx, ref, number, line.ledgerCode);
         if (rows.empty())
             return Fail(QStringLiteral("The line is no longer in the item ledger."));
@@ -381,7 +548,45 @@ Result<QString> DocumentStore::changeReferral(const DocNo& receipt, const QStrin
     return v;
 }
 
+Result<QString> DocumentStore::changeReferral(const DocumentAsShown& receipt, const QString& value) const
+{
+    return PutCaseNoteAsShown(files_.book, ResultDbsInSearchOrder(), receipt, value, false);
+}
+
+Result<QString> PutCaseNoteAsShown(const QString& book, const QStringList& resultFiles, const DocumentAsShown& doc, QString text,
+                                   bool diagnosis)
+{
+    CleanText(text);
+    db::WriteTx::Files files{{kBookAlias, book}};
+    for (int i = 0; i < resultFiles.size(); ++i)
+        files.push_back({QStringLiteral("res%1").arg(i + 1), resultFiles.at(i)});
+    try {
+        db::WriteTx tx(files);
+        if (const std::optional<QString> changed = ChangedSinceShown(tx, doc))
+            return Fail(*changed);
+        const QString column = diagnosis ? QStringLiteral("diagnosis") : QStringLiteral("referredby");
+        for (int i = 0; i < resultFiles.size(); ++i)
+            tx.exec(QStringLiteral("UPDATE {res%1}.xRecords SET %2 = ? WHERE caseno = ?").arg(i + 1).arg(column),
+                    {text, doc.no.stored()});
+        tx.commit();
+        return text;
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The examination records were not changed: ") + e.message);
+    }
+}
+
 CompanyChange DocumentStore::changeCompany(const DocNo& invoice, const CompanyChangeRequest& request) const
+{
+    return changeCompany(invoice, request, nullptr);
+}
+
+CompanyChange DocumentStore::changeCompany(const DocumentAsShown& invoice, const CompanyChangeRequest& request) const
+{
+    return changeCompany(invoice.no, request, &invoice);
+}
+
+CompanyChange DocumentStore::changeCompany(const DocNo& invoice, const CompanyChangeRequest& request,
+                                           const DocumentAsShown* shown) const
 {
     CompanyChange r;
     const QString& entry = request.entry;
@@ -394,6 +599,12 @@ CompanyChange DocumentStore::changeCompany(const DocNo& invoice, const CompanyCh
         // change rather than writing an empty title into the books.
         const QString title = accountText(request.receivableAccount, r.code);
         db::WriteTx tx(QStringLiteral("book"), files_.book);
+        if (shown)
+            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown)) {
+                r.status = CompanyChange::Failed;
+                r.error = *changed;
+                return r;
+            }
         const auto res = tx.exec(QStringLiteral("UPDATE {book}.ledger SET idcode = ?, description = ?, particulars = ? "
                                                 "WHERE refno = ? AND fscode = ? AND idcode = ?"),
                                  {r.code, title, particulars, invoice.stored(), request.receivableAccount,

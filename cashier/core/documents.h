@@ -6,10 +6,15 @@
 
 #include "cashier/core/totals.h"
 #include "framework/docno.h"
+#include "platform/asshown.h"
 #include "platform/money.h"
 #include "platform/result.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace tarn::cashier {
@@ -53,6 +58,33 @@ struct ReceiptState {
     QString problem;  // the ledger could not be read (the file and why); found is false then
 };
 
+// A document as a screen showed it, which a change made from that screen acts on: its header
+// row (the row id is the document; its number, date, party, explanation and payment are what
+// was shown) and the state flags of its item-ledger lines (what its questions name).
+struct DocumentAsShown {
+    DocNo no = DocNo::Receipt(0);
+    db::AsShown header;
+    std::vector<std::pair<LedgerSource, db::AsShown>> lines;  // an item ledger, the document's lines in it
+    QString what;  // the document as the user read it: "OR# 0000005 of DELA CRUZ, JUAN"
+};
+
+// The alias an item ledger has in a write; empty when the write does not hold it.
+using LedgerAliases = std::function<QString(LedgerSource)>;
+// "cash", "labinv", "radinv": the aliases of the document changes and RedateFiles.
+QString StandardLedgerAlias(LedgerSource s);
+
+// Inside a write that holds book.mdb as "book": nothing when the document is still as shown,
+// else what the user reads. The lines are compared in those of their ledgers the write holds
+// (a change of the header alone holds none).
+std::optional<QString> ChangedSinceShown(db::WriteTx& tx, const DocumentAsShown& shown,
+                                         const LedgerAliases& aliases = StandardLedgerAlias);
+
+// Writes the note (cleaned; the requesting doctor, or the referrer when diagnosis) into the
+// document's examination records in every result file, refused when the document is not as
+// shown. Returns the value written.
+Result<QString> PutCaseNoteAsShown(const QString& book, const QStringList& resultFiles, const DocumentAsShown& doc, QString text,
+                                   bool diagnosis);
+
 // The files a document change touches, taken when the store is made.
 struct DocumentFiles {
     QString book;
@@ -85,6 +117,12 @@ class DocumentStore {
 public:
     explicit DocumentStore(DocumentFiles files = DocumentFiles::FromGlobals());
 
+    // The document whose header has the row id, read now; nothing when it is no longer in the
+    // book (or its number is no document number). A failure when it cannot be read.
+    Result<std::optional<DocumentAsShown>> shown(DocKind kind, qint64 headerRowId) const;
+    // The same, found by its number.
+    Result<std::optional<DocumentAsShown>> shown(const DocNo& doc) const;
+
     // State of the receipt's first cashier-ledger line; problem says why when unreadable.
     ReceiptState receiptState(const DocNo& receipt) const;
     // Cancels the receipt: un-posts it first when asked, marks its lines cancelled and puts
@@ -94,6 +132,16 @@ public:
     Result<> activateReceipt(const DocNo& receipt) const;
     // The invoice keeps its own date and time; post false cancels, true activates.
     Result<> setInvoiceState(const DocNo& invoice, const QString& storedDate, bool post) const;
+    // The same on the document as it was shown: refused, with nothing changed, when another
+    // workstation changed it (its number, party, date, explanation or state) or removed it.
+    Result<> cancelReceipt(const DocumentAsShown& receipt, bool unpostFirst) const;
+    Result<> activateReceipt(const DocumentAsShown& receipt) const;
+    Result<> setInvoiceState(const DocumentAsShown& invoice, bool post) const;
+    // The viewer's edits on the document as it was shown, refused likewise.
+    Result<> editPrice(const DocumentAsShown& doc, const DocumentLine& line, money::Cents newPrice,
+                       const QString& receivableAccount) const;
+    Result<QString> changeReferral(const DocumentAsShown& receipt, const QString& value) const;
+    CompanyChange changeCompany(const DocumentAsShown& invoice, const CompanyChangeRequest& request) const;
 
     // Sets the unit price of every ledger row of the line and keeps the document's books in
     // step in the same write: the line's item discount keeps its share of the price, a
@@ -118,6 +166,9 @@ public:
     DocumentLines lines(const DocNo& doc) const;
 
 private:
+    Result<> editPrice(const DocNo& doc, const DocumentLine& line, money::Cents newPrice, const QString& receivableAccount,
+                       const DocumentAsShown* shown) const;
+    CompanyChange changeCompany(const DocNo& invoice, const CompanyChangeRequest& request, const DocumentAsShown* shown) const;
     DocumentFiles files_;
 };
 

@@ -939,6 +939,21 @@ std::optional<DocNo> numberOfRow(db::Connection& c, const QString& schema, const
 
 }  // namespace
 
+db::WriteTx::Files RedateFiles(DocKind kind)
+{
+    return redateFiles(kind == DocKind::Invoice);
+}
+
+void RedateReceipt(db::WriteTx& tx, const QDate& date, const QTime& time, const DocNo& n)
+{
+    redateReceipt(tx, date, time, n);
+}
+
+void RedateCharge(db::WriteTx& tx, const QDate& date, const QTime& time, const DocNo& n, std::optional<bool> post)
+{
+    redateCharge(tx, date, time, n, post);
+}
+
 void RedateReceipt(const QDate& date, const QTime& time, const DocNo& n)
 {
     db::WriteTx tx(redateFiles(false));

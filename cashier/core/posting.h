@@ -106,6 +106,11 @@ void UnpostReceipt(db::WriteTx& tx, const DocNo& receipt);
 void RedateReceipt(const QDate& date, const QTime& time, const DocNo& receipt);
 // post: true posts, false cancels, none keeps the invoice's state.
 void RedateCharge(const QDate& date, const QTime& time, const DocNo& invoice, std::optional<bool> post);
+// The same inside a write that holds the files of RedateFiles under their aliases, so that a
+// caller can first check, in that write, that the document is still the one it showed.
+db::WriteTx::Files RedateFiles(DocKind kind);
+void RedateReceipt(db::WriteTx& tx, const QDate& date, const QTime& time, const DocNo& receipt);
+void RedateCharge(db::WriteTx& tx, const QDate& date, const QTime& time, const DocNo& invoice, std::optional<bool> post);
 // The sale screen's new date of the document it has just posted (a charge stays posted); a
 // failure is the database's reason.
 Result<> RedatePosted(bool charge, const QDate& date, const QTime& time, const QString& number);

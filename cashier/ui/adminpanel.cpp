@@ -125,12 +125,49 @@ void AdminListModel::setList(AdminList list)
 void AdminListModel::readOn()
 {
     list_.extend(AdminList::kStepRows);
+    showPlacedLate();
     // Each time the grid hears of more rows it works over all of them: it hears of them when
     // they have doubled, and at the end.
     if (list_.complete() || list_.count() >= 2 * shown_)
         showRead();
     if (list_.complete() && more_)
         more_->stop();
+}
+
+void AdminListModel::showPlacedLate()
+{
+    for (const int at : list_.takePlacedLate()) {
+        if (at > shown_)
+            continue;  // among the rows the grid has not heard of yet
+        beginInsertRows({}, at, at);
+        ++shown_;
+        endInsertRows();
+    }
+}
+
+void AdminListModel::readAll()
+{
+    list_.readAll();
+    showPlacedLate();
+    showRead();
+    if (list_.complete() && more_)
+        more_->stop();
+}
+
+std::optional<AdminRow> AdminListModel::rereadRow(int row)
+{
+    std::optional<AdminRow> r = list_.reread(row);
+    if (row >= 0 && row < shown_)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole});
+    return r;
+}
+
+int AdminListModel::rowOfDocument(qint64 rowid)
+{
+    const int at = list_.indexOf(rowid);
+    showPlacedLate();
+    showRead();
+    return at;
 }
 
 void AdminListModel::showRead()
@@ -169,6 +206,7 @@ int AdminListModel::rowOfNumber(const QString& digits)
 int AdminListModel::rowOfValue(qint64 number)
 {
     const int at = list_.find(number);
+    showPlacedLate();
     showRead();
     return at;
 }
@@ -340,7 +378,7 @@ bool AdminPanel::open(DocKind kind, const QString& reference)
     raise();
     search->setText(reference);
     const int at = reference.isEmpty() ? -1 : model.rowOfNumber(reference);
-    list->setCurrentIndex(model.index(std::max(at, 0), 0));
+    standOn(model.index(std::max(at, 0), 0));
     search->setFocus();
     return true;
 }
@@ -356,12 +394,6 @@ bool AdminPanel::reload()
         return false;
     model.setList(std::move(r.value()));
     return true;
-}
-
-std::optional<AdminRow> AdminPanel::current() const
-{
-    const QModelIndex i = list->currentIndex();
-    return model.rowAt(i.isValid() ? i.row() : -1);
 }
 
 QString AdminPanel::StateText(State s)
@@ -391,7 +423,10 @@ std::optional<AdminPanel::State> AdminPanel::stateOf(const AdminRow& r)
 
 void AdminPanel::showCurrent()
 {
-    const std::optional<AdminRow> r = current();
+    const QModelIndex i = list->currentIndex();
+    // Read again as it becomes current: another workstation may have changed it since its page
+    // was read.
+    const std::optional<AdminRow> r = i.isValid() ? model.rereadRow(i.row()) : std::nullopt;
     if (!r) {
         shownState_ = State::Unposted;
         emit documentShown({}, QString(), QString());
@@ -401,21 +436,65 @@ void AdminPanel::showCurrent()
     const Result<DocNo> shown = DocNo::FromDigits(kind_, r->nums);
     const DocumentLines d = shown ? store_.lines(shown.value()) : DocumentLines{};
     shownState_ = StateOf(d);
+    shownWhat_ = (shown ? shown->shown() : r->number) + QStringLiteral(" of ") + (receipt ? r->payor : r->explanation);
     const Result<QString> referred = admin_.ReferredBy(r->number);
     emit documentShown(d, receipt ? r->payor : r->explanation, referred.valueOr(QStringLiteral("(cannot be read)")));
     if (isVisible() && !search->hasFocus())
         list->setFocus();
 }
 
-void AdminPanel::returnTo(const QString& digits, int column)
+std::optional<AdminPanel::Current> AdminPanel::currentNow()
+{
+    const QModelIndex i = list->currentIndex();
+    if (!i.isValid())
+        return std::nullopt;
+    const QString before = shownWhat_;
+    // The row and its document are read one after the other: read again when another
+    // workstation wrote between the two.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::optional<AdminRow> r = model.rereadRow(i.row());
+        const Result<std::optional<DocumentAsShown>> d = r ? store_.shown(kind_, r->rowid) : std::optional<DocumentAsShown>();
+        if (!d) {
+            boxes::Warning(d.error(), this);
+            return std::nullopt;
+        }
+        if (!r || !d.value()) {
+            tell(db::AsShown::Text(db::AsShown::State::Gone, before));
+            returnTo(0, i.column());
+            list->setCurrentIndex(model.index(std::min(i.row(), model.rowCount() - 1), i.column()));
+            return std::nullopt;
+        }
+        const DocumentAsShown& doc = *d.value();
+        if (doc.header.text(kind_ == DocKind::Receipt ? QStringLiteral("orno") : QStringLiteral("arno")) != r->number ||
+            doc.header.text(QStringLiteral("explanation")) != r->explanation ||
+            (kind_ == DocKind::Receipt && doc.header.text(QStringLiteral("payor")) != r->payor))
+            continue;
+        // The banner and lines below are those of the document as it is now.
+        showCurrent();
+        return Current{*r, doc};
+    }
+    boxes::Warning(QStringLiteral("The document is being changed at another workstation: try again in a moment."), this);
+    return std::nullopt;
+}
+
+void AdminPanel::standOn(const QModelIndex& at)
+{
+    list->setCurrentIndex(at);
+    // Rows the grid heard of just now are laid out first, so that it scrolls to the row among
+    // them rather than to the end of the rows it knew.
+    list->doItemsLayout();
+    list->scrollTo(at, QAbstractItemView::PositionAtCenter);
+}
+
+void AdminPanel::returnTo(qint64 rowid, int column)
 {
     if (!reload()) {
         model.clear();
         showCurrent();
         return;
     }
-    const int at = model.rowOfNumber(digits);
-    list->setCurrentIndex(model.index(std::max(at, 0), column));
+    const int at = rowid > 0 ? model.rowOfDocument(rowid) : -1;
+    standOn(model.index(std::max(at, 0), column));
     list->setFocus();
 }
 
@@ -426,7 +505,7 @@ void AdminPanel::searchNumber()
     const int at = ok ? model.rowOfValue(n) : -1;
     if (at < 0)
         reload();
-    list->setCurrentIndex(model.index(std::max(at, 0), 0));
+    standOn(model.index(std::max(at, 0), 0));
     search->setFocus();
 }
 
@@ -495,6 +574,9 @@ bool AdminPanel::eventFilter(QObject* watched, QEvent* event)
         }
         return k->key() != Qt::Key_Escape && k->key() != Qt::Key_F5 && k->key() != Qt::Key_F6;
     }
+    // The list's real last row, not the last one read so far.
+    if (watched == list && k->key() == Qt::Key_End && (k->modifiers() & Qt::ControlModifier))
+        model.readAll();
     if (watched == list && k->key() == Qt::Key_Insert) {
         const QModelIndex i = list->currentIndex();
         if (i.isValid() && model.hasAction(i.column()))
@@ -506,17 +588,31 @@ bool AdminPanel::eventFilter(QObject* watched, QEvent* event)
 
 void AdminPanel::runColumn(int column)
 {
-    const std::optional<AdminRow> p = current();
-    if (!p || !model.hasAction(column))
+    if (!model.hasAction(column))
         return;
-    const AdminRow r = *p;
+    // Before every action and its questions: the row as it is now, and its document as shown.
+    const std::optional<Current> c = currentNow();
+    if (!c)
+        return;
     switch (column) {
-    case 0: cancelOrActivate(r); break;
-    case 1: print(r); break;
-    case 2: renumberOrRedate(r); break;
-    case 3: editNote(r); break;
-    case 4: correctPayment(r, false); break;
-    case 7: correctPayment(r, true); break;
+    case 0:
+        cancelOrActivate(*c);
+        break;
+    case 1:
+        print(c->row);
+        break;
+    case 2:
+        renumberOrRedate(*c);
+        break;
+    case 3:
+        editNote(*c);
+        break;
+    case 4:
+        correctPayment(*c, false);
+        break;
+    case 7:
+        correctPayment(*c, true);
+        break;
     default: break;
     }
     // The boxes took the focus; the keys of the list go on working.
@@ -524,14 +620,10 @@ void AdminPanel::runColumn(int column)
         list->setFocus();
 }
 
-void AdminPanel::cancelOrActivate(const AdminRow& r)
+void AdminPanel::cancelOrActivate(const Current& c)
 {
-    const QString& N = r.nums;
-    const Result<DocNo> doc = DocNo::FromDigits(kind_, N);
-    if (!doc) {
-        tell(doc.error());
-        return;
-    }
+    const AdminRow& r = c.row;
+    const std::optional<DocNo> doc = c.doc.no;
     const QString D = r.date.isValid() ? dates::LongDate(r.date.date()) : QString();
     Result<> done;
     bool asked = false;
@@ -542,11 +634,13 @@ void AdminPanel::cancelOrActivate(const AdminRow& r)
             tell(unlocked.error());
             return;
         }
-        const ReceiptState st = store_.receiptState(doc.value());
-        if (!st.problem.isEmpty())
-            tell(st.problem);
-        if (!st.found)
+        // The state of its first cashier-ledger line, as read with the document.
+        const std::vector<QVariantList>& lines = c.doc.lines.front().second.rows();
+        if (lines.empty())
             return;
+        struct {
+            bool posted, cancelled;
+        } st{lines.front().value(1).toInt() != 0, lines.front().value(2).toInt() != 0};
         const QString of = doc->shown() + QStringLiteral(" dated ") + D + QStringLiteral(" of ") + P;
         if (st.posted) {
             if (!G().UserRights.AccessG) {
@@ -556,7 +650,7 @@ void AdminPanel::cancelOrActivate(const AdminRow& r)
             }
             asked = true;
             if (ask(kCrLf + of + kCrLf + QStringLiteral("...was already Posted. Do you really want to Cancel it?"), 2, 2) == 1)
-                done = store_.cancelReceipt(doc.value(), true);
+                done = store_.cancelReceipt(c.doc, true);
         } else if (st.cancelled) {
             if (E.right(12) == kBillPayment) {
                 tell(QStringLiteral("Notice!!! Action Failed.") + kCrLf + kCrLf +
@@ -565,15 +659,14 @@ void AdminPanel::cancelOrActivate(const AdminRow& r)
             }
             asked = true;
             if (ask(kCrLf + of + kCrLf + QStringLiteral("...was Cancelled. Do you want to Activate it?"), 2, 2) == 1)
-                done = store_.activateReceipt(doc.value());
+                done = store_.activateReceipt(c.doc);
         } else {
             asked = true;
             if (ask(kCrLf + QStringLiteral("Do you really want to Cancel ") + of + QStringLiteral("?"), 2, 2) == 1)
-                done = store_.cancelReceipt(doc.value(), false);
+                done = store_.cancelReceipt(c.doc, false);
         }
     } else {
         const QString& P = r.explanation;
-        const QString stored = dates::IsoDateTime(r.date);
         const std::optional<State> st = stateOf(r);
         if (!st)
             return;
@@ -587,19 +680,19 @@ void AdminPanel::cancelOrActivate(const AdminRow& r)
             if (ask(kCrLf + QStringLiteral("Do you really want to Cancel ") + doc->shown() + QStringLiteral(" dated ") + D +
                         QStringLiteral(" of ") + P + QStringLiteral("?"),
                     2, 2) == 1)
-                done = store_.setInvoiceState(doc.value(), stored, false);
+                done = store_.setInvoiceState(c.doc, false);
         } else {
             asked = true;
             if (ask(kCrLf + doc->shown() + QStringLiteral(" of ") + P + kCrLf +
                         QStringLiteral("...was Cancelled. Do you want to Activate it?"),
                     2, 2) == 1)
-                done = store_.setInvoiceState(doc.value(), stored, true);
+                done = store_.setInvoiceState(c.doc, true);
         }
     }
     if (!done)
         boxes::Warning(done.error(), this);
     if (asked)
-        returnTo(N);
+        returnTo(r.rowid);
 }
 
 void AdminPanel::print(const AdminRow& r)
@@ -635,9 +728,9 @@ void AdminPanel::print(const AdminRow& r)
     RunReport(1, 0, QStringLiteral("aAqor=") + (hideRates ? QStringLiteral("1") : QStringLiteral("0")));
 }
 
-void AdminPanel::renumberOrRedate(const AdminRow& r)
+void AdminPanel::renumberOrRedate(const Current& c)
 {
-    const std::optional<State> st = stateOf(r);
+    const std::optional<State> st = stateOf(c.row);
     if (!st)
         return;
     if (*st == State::Cancelled) {
@@ -649,13 +742,14 @@ void AdminPanel::renumberOrRedate(const AdminRow& r)
                           QStringLiteral(" Number") + kCrLf + QStringLiteral("No = Edit ") + doc + QStringLiteral(" Date/Time"),
                       3);
     if (a == 1)
-        renumber(r);
+        renumber(c);
     else if (a == 2)
-        redate(r);
+        redate(c);
 }
 
-void AdminPanel::renumber(const AdminRow& r)
+void AdminPanel::renumber(const Current& c)
 {
+    const AdminRow& r = c.row;
     const bool receipt = kind_ == DocKind::Receipt;
     const QString prompt = receipt ? QStringLiteral("Enter New O.R. Number [0 to 9999999]: ")
                                    : QStringLiteral("Enter New A.R. Number [0 to 9999999]: ");
@@ -671,12 +765,7 @@ void AdminPanel::renumber(const AdminRow& r)
         if (n < 0 || n > DocNo::kLargest)
             continue;
         const QString M = DocNo(kind_, qint64(n)).digits();
-        const Result<DocNo> from = DocNo::FromDigits(kind_, r.nums);
-        DocRenumberOutcome o;
-        if (from)
-            o = admin_.Renumber(from.value(), DocNo(kind_, qint64(n)));
-        else
-            o.message = QStringLiteral("The document was not renumbered: ") + from.error();
+        const DocRenumberOutcome o = admin_.Renumber(c.doc, DocNo(kind_, qint64(n)));
         if (o.status == DocRenumberOutcome::Taken) {
             tell(o.message);
             continue;
@@ -685,13 +774,14 @@ void AdminPanel::renumber(const AdminRow& r)
             boxes::Warning(o.message, this);
         if (o.status == DocRenumberOutcome::Renumbered)
             emit renumbered(r.nums, M);
-        returnTo(o.status == DocRenumberOutcome::Renumbered ? M : r.nums);
+        returnTo(r.rowid);
         return;
     }
 }
 
-void AdminPanel::redate(const AdminRow& r)
+void AdminPanel::redate(const Current& c)
 {
+    const AdminRow& r = c.row;
     const auto d = askDate(QStringLiteral("Enter New Date: "), mmddyyyy(r.date), this);
     if (!d)
         return;
@@ -707,14 +797,14 @@ void AdminPanel::redate(const AdminRow& r)
     if (!time.isValid())
         time = clock::Now().time();
     time = QTime(time.hour(), time.minute(), time.second());
-    const Result<> done = receipt ? admin_.RedateReceipt(r.nums, *d, time) : admin_.RedateInvoice(r.nums, *d, time);
-    if (!done)
+    if (const Result<> done = admin_.Redate(c.doc, *d, time); !done)
         boxes::Warning(done.error(), this);
-    returnTo(r.nums);
+    returnTo(r.rowid);
 }
 
-void AdminPanel::editNote(const AdminRow& r)
+void AdminPanel::editNote(const Current& c)
 {
+    const AdminRow& r = c.row;
     const Result<CaseNotes> notes = admin_.Notes(r.number);
     if (!notes) {
         boxes::Warning(notes.error(), this);
@@ -729,13 +819,14 @@ void AdminPanel::editNote(const AdminRow& r)
                          yes ? notes->doctor : notes->referrer, this);
     if (!a)
         return;
-    if (const Result<> put = admin_.PutNote(r.number, isClear(*a) ? QString() : *a, !yes); !put)
+    if (const Result<> put = admin_.PutNote(c.doc, isClear(*a) ? QString() : *a, !yes); !put)
         boxes::Warning(put.error(), this);
-    returnTo(r.nums, 3);
+    returnTo(r.rowid, 3);
 }
 
-void AdminPanel::correctPayment(const AdminRow& r, bool card)
+void AdminPanel::correctPayment(const Current& cur, bool card)
 {
+    const AdminRow& r = cur.row;
     const std::optional<State> st = stateOf(r);
     if (!st)
         return;
@@ -770,12 +861,10 @@ void AdminPanel::correctPayment(const AdminRow& r, bool card)
             return;
         c.bankOrCard = CleanText(*name);
     }
-    const Result<DocNo> receipt = DocNo::FromDigits(DocKind::Receipt, r.nums);
-    const Result<> done = receipt ? admin_.CorrectPayment(receipt.value(), c)
-                                  : Result<>(Fail(QStringLiteral("The payment was not corrected: ") + receipt.error()));
+    const Result<> done = admin_.CorrectPayment(cur.doc, c);
     if (!done)
         boxes::Warning(done.error(), this);
-    returnTo(r.nums, column);
+    returnTo(r.rowid, column);
     if (done && c.kind == PaymentCorrection::Cash)
         boxes::Information(QStringLiteral("Check No. posting cleared."), this);
 }

@@ -34,6 +34,12 @@ public:
     // No rows; the columns stay those of the kind shown.
     void clear();
     std::optional<AdminRow> rowAt(int row) const;
+    // The row read again from the book now; the grid shows it so.
+    std::optional<AdminRow> rereadRow(int row);
+    // The row of the document with the header's row id; -1 when the list does not hold it.
+    int rowOfDocument(qint64 rowid);
+    // Reads the rest of the list now, so that its last row is its real last.
+    void readAll();
     // The row of the document: by its seven digits, or by the number they read as (the first
     // in the list's order); -1 when absent. The list is read on as far as the document lies.
     int rowOfNumber(const QString& digits);
@@ -53,6 +59,8 @@ private:
     void readOn();
     // The rows the list has read since the grid last heard, given to it.
     void showRead();
+    // The documents the list put in above rows the grid knows of, given to it.
+    void showPlacedLate();
 
     mutable AdminList list_;  // reads and drops pages as rows are asked for
     int shown_ = 0;  // the rows the grid knows of
@@ -118,21 +126,30 @@ protected:
 
 private:
     bool reload();
-    void returnTo(const QString& digits, int column = 0);
+    // The row becomes current, in sight.
+    void standOn(const QModelIndex& at);
+    // After an action: the list read again, standing on the document (by its row) and column.
+    void returnTo(qint64 rowid, int column = 0);
     void showCurrent();
     void searchNumber();
     void allClicked();
-    std::optional<AdminRow> current() const;
+    // The current row read again, with its document as shown now; nothing, the user told and the
+    // list read again, when its document is no longer in the book or cannot be read.
+    struct Current {
+        AdminRow row;
+        DocumentAsShown doc;
+    };
+    std::optional<Current> currentNow();
     static State StateOf(const DocumentLines& lines);
     // The row's document state read now; nothing, with the reason shown, when it cannot be read.
     std::optional<State> stateOf(const AdminRow& r);
-    void cancelOrActivate(const AdminRow& r);
+    void cancelOrActivate(const Current& c);
     void print(const AdminRow& r);
-    void renumberOrRedate(const AdminRow& r);
-    void renumber(const AdminRow& r);
-    void redate(const AdminRow& r);
-    void editNote(const AdminRow& r);
-    void correctPayment(const AdminRow& r, bool card);
+    void renumberOrRedate(const Current& c);
+    void renumber(const Current& c);
+    void redate(const Current& c);
+    void editNote(const Current& c);
+    void correctPayment(const Current& c, bool card);
 
     DocAdmin admin_;
     DocumentStore store_;
@@ -140,6 +157,7 @@ private:
     std::function<QDate()> saleDate_;
     DocKind kind_ = DocKind::Receipt;
     State shownState_ = State::Unposted;
+    QString shownWhat_;  // the current row's document as last shown, to name it when it is gone
 };
 
 // "OR"/"AR" list captions and texts the screen and its tests share.

@@ -166,6 +166,9 @@ private:
     void showClient(const QString& accno);
     void showDocument(const FoundRecord& f);
     void fillViewer();
+    // Before an action or question on the shown document: it is read again and shown as it is
+    // now. False, the user told, when it is gone or cannot be read.
+    bool documentAsItIsNow();
     // Record button 1: the shown receipt or invoice cancelled or made active again; the shown
     // client deleted.
     void toggleShownDocument();
@@ -198,6 +201,8 @@ private:
     LoginFlow login_;
     QColor swatch_;
     LedgerDetails details_;
+    // The document the viewer shows, which its actions act on.
+    std::optional<DocumentAsShown> shownDoc_;
     Totals totals_;
     FoundRecord shown_;
     bool chatHidden_ = false;

@@ -194,6 +194,16 @@ void MainForm::fillViewer()
         boxes::Warning(details_.problem, this);
         return;
     }
+    shownDoc_.reset();
+    if (shown) {
+        const Result<std::optional<DocumentAsShown>> doc = DocumentStore().shown(*shown);
+        if (!doc) {
+            hideRecord();
+            boxes::Warning(doc.error(), this);
+            return;
+        }
+        shownDoc_ = doc.value();
+    }
     totals_ = PutTotalPanel(details_);
     std::vector<DocumentLine> lines = details_.lines;
     SortForGrid(lines);
@@ -248,6 +258,8 @@ void MainForm::optButtClick(int index)
         // receipt always shows its rates, a charge slip as the rate toggle says.
         if (mode == SearchClients)
             saleForShownClient();
+        else if (!documentAsItIsNow())
+            break;  // printed as it is now, never a document gone meanwhile
         else if (mode == SearchReceipts)
             PrintReceiptSlip(CG().ShownDocNo, 0, false);
         else if (mode == SearchInvoices)
@@ -317,6 +329,9 @@ void MainForm::saleForShownClient()
 
 void MainForm::openDocumentList(int posMode)
 {
+    // Opened on the document as it is now (its number may have moved).
+    if (!documentAsItIsNow())
+        return;
     CashierGlobals& cg = CG();
     cg.PosNextAction = 0;
     cg.PosMode = posMode;
@@ -362,8 +377,34 @@ void MainForm::deleteShownClient()
     searchBar_->reset();
 }
 
+bool MainForm::documentAsItIsNow()
+{
+    if (!shownDoc_)
+        return false;
+    const Result<std::optional<DocumentAsShown>> now = DocumentStore().shown(shownDoc_->no.kind(), shownDoc_->header.rowid());
+    if (!now) {
+        boxes::Warning(now.error(), this);
+        return false;
+    }
+    if (!now.value()) {
+        ui::ShowMessage(kCrLf + db::AsShown::Text(db::AsShown::State::Gone, shownDoc_->what), 1, 1);
+        hideRecord();
+        searchBar_->reset();
+        return false;
+    }
+    const auto same = [](const db::AsShown& a, const db::AsShown& b) { return a.rows() == b.rows(); };
+    bool unchanged = same(now.value()->header, shownDoc_->header) && now.value()->lines.size() == shownDoc_->lines.size();
+    for (size_t i = 0; unchanged && i < shownDoc_->lines.size(); ++i)
+        unchanged = same(now.value()->lines[i].second, shownDoc_->lines[i].second);
+    if (!unchanged)
+        execSearch(now.value()->no.digits());
+    return shownDoc_.has_value() && recordPanel_->isOpen();
+}
+
 void MainForm::toggleShownDocument()
 {
+    if (!documentAsItIsNow())
+        return;
     const CashierGlobals& cg = CG();
     const QString no = cg.ShownDocNo;
     const std::optional<DocNo> doc = ShownDocument(searchMode() == SearchReceipts);
@@ -387,15 +428,15 @@ void MainForm::toggleShownDocument()
         if (s.posted) {
             if (ui::ShowMessage(CancelPostedReceiptQuestion(*doc, date, title), 2, 2) != 1)
                 return;
-            done = store.cancelReceipt(*doc, true);
+            done = store.cancelReceipt(*shownDoc_, true);
         } else if (s.cancelled) {
             if (ui::ShowMessage(ActivateReceiptQuestion(*doc, date, title), 2, 2) != 1)
                 return;
-            done = store.activateReceipt(*doc);
+            done = store.activateReceipt(*shownDoc_);
         } else {
             if (ui::ShowMessage(CancelReceiptQuestion(*doc, date, title), 2, 2) != 1)
                 return;
-            done = store.cancelReceipt(*doc, false);
+            done = store.cancelReceipt(*shownDoc_, false);
         }
     } else {
         const bool cancelled = details_.banner == DocBanner::Cancelled;
@@ -406,17 +447,18 @@ void MainForm::toggleShownDocument()
         if (!cancelled) {
             if (ui::ShowMessage(CancelInvoiceQuestion(*doc, date, title), 2, 2) != 1)
                 return;
-            done = store.setInvoiceState(*doc, cg.ShownDocDate, false);
+            done = store.setInvoiceState(*shownDoc_, false);
         } else {
             if (ui::ShowMessage(ActivateInvoiceQuestion(*doc, title), 2, 2) != 1)
                 return;
-            done = store.setInvoiceState(*doc, cg.ShownDocDate, true);
+            done = store.setInvoiceState(*shownDoc_, true);
         }
     }
     if (!done) {
         ui::ShowMessage(kCrLf + doc->shown() +
                             QStringLiteral(" was not changed.") + kCrLf + done.error(),
                         1, 1);
+        documentAsItIsNow();
         return;
     }
     execSearch(no);

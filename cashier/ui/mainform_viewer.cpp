@@ -36,10 +36,16 @@ using ui::Bgr;
 
 void MainForm::editPrice(int row)
 {
-    const std::vector<DocumentLine>& shown = viewer_->lines();
-    if (!G().UserRights.PowerUser || row < 0 || row >= int(shown.size()))
+    if (!G().UserRights.PowerUser || row < 0 || row >= int(viewer_->lines().size()))
         return;
-    const DocumentLine line = shown[size_t(row)];
+    const DocumentLine line = viewer_->lines()[size_t(row)];
+    // The line is asked about as the document is now; one that changed meanwhile is shown anew.
+    if (!documentAsItIsNow())
+        return;
+    const std::vector<DocumentLine>& shown = viewer_->lines();
+    if (row >= int(shown.size()) || shown[size_t(row)].ledgerCode != line.ledgerCode ||
+        shown[size_t(row)].source != line.source || shown[size_t(row)].price != line.price)
+        return;
     QString answer = QStringLiteral("0.00");
     if (!boxes::InputBox(PricePrompt(line.price), answer, this))
         return;
@@ -53,9 +59,10 @@ void MainForm::editPrice(int row)
     const std::optional<DocNo> doc = ShownDocument(searchMode() == SearchReceipts);
     if (!doc)
         return;
-    const Result<> r = DocumentStore().editPrice(*doc, line, v, CG().ReceivableAccount);
+    const Result<> r = DocumentStore().editPrice(*shownDoc_, line, v, CG().ReceivableAccount);
     if (!r) {
         ui::ShowMessage(kCrLf + QStringLiteral("The price was not changed.") + kCrLf + kCrLf + r.error(), 1, 1);
+        documentAsItIsNow();
         return;
     }
     fillViewer();
@@ -63,6 +70,9 @@ void MainForm::editPrice(int row)
 
 void MainForm::openReferralChooser()
 {
+    // Chosen for the document as it is now.
+    if (!documentAsItIsNow())
+        return;
     const bool receipt = searchMode() == SearchReceipts;
     int sel = 0;
     const Result<QStringList> entries = PutHMOs(receipt, sel);
@@ -94,7 +104,7 @@ void MainForm::applyReferral(int entry)
         return;
     }
     const std::optional<DocNo> doc = ShownDocument(receipt);
-    if (!doc || (receipt && v == cg.ReferralCode) || (!receipt && v.right(7) == cg.ReferralCode)) {
+    if (!doc || !shownDoc_ || (receipt && v == cg.ReferralCode) || (!receipt && v.right(7) == cg.ReferralCode)) {
         done();
         return;
     }
@@ -105,12 +115,13 @@ void MainForm::applyReferral(int entry)
     }
     const QString oldName = cg.ReferralName;
     if (receipt) {
-        const Result<QString> written = DocumentStore().changeReferral(*doc, v);
+        const Result<QString> written = DocumentStore().changeReferral(*shownDoc_, v);
         if (!written) {
-            ui::ShowMessage(kCrLf + QStringLiteral("The referral of ") + doc->stored() +
-                                QStringLiteral(" was not changed:") + kCrLf + QStringLiteral("a result database could not be written."),
+            ui::ShowMessage(kCrLf + QStringLiteral("The referral of ") + doc->stored() + QStringLiteral(" was not changed:") +
+                                kCrLf + written.error(),
                             1, 1);
             done();
+            documentAsItIsNow();
             return;
         }
         cg.ReferralCode = written.value();
@@ -119,7 +130,7 @@ void MainForm::applyReferral(int entry)
         boxes::Information(ReferralChangedMessage(oldName, written.value()), this);
     } else {
         const CompanyChange c = DocumentStore().changeCompany(
-            *doc, {.entry = v, .receivableAccount = cg.ReceivableAccount, .currentCode = cg.ReferralCode,
+            *shownDoc_, {.entry = v, .receivableAccount = cg.ReceivableAccount, .currentCode = cg.ReferralCode,
                             .currentName = cg.ReferralName, .user = G().CurrentUser});
         if (c.status == CompanyChange::Changed) {
             cg.ReferralCode = c.code;
@@ -134,6 +145,9 @@ void MainForm::applyReferral(int entry)
             ui::ShowMessage(kCrLf + QStringLiteral("The charge of ") + doc->stored() + QStringLiteral(" was not changed:") +
                                 kCrLf + c.error,
                             1, 1);
+            done();
+            documentAsItIsNow();
+            return;
         }
     }
     done();

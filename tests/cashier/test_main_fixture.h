@@ -6,13 +6,56 @@
 #include "support/testkit.h"
 
 #include "framework/globals.h"
+#include "platform/boxes.h"
 #include "platform/money.h"
 
 #include <QString>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace tarn::test {
+
+// Every row of the files documents live in, as text: the headers and the accounting ledger,
+// the item ledgers and, when asked, the examination records. What a refused change leaves.
+inline QString DocumentFilesText(const Sandbox& sb, bool examinations = false)
+{
+    QStringList out;
+    const auto dump = [&](const QString& file, const QString& table) {
+        for (const db::Row& r : sb.rows(file, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table))) {
+            QStringList cells;
+            for (int i = 0; i < r.count(); ++i)
+                cells << r.at(i).toString();
+            out << file + QStringLiteral(": ") + cells.join(QLatin1Char('|'));
+        }
+    };
+    for (const QString& t : {QStringLiteral("officialreceipt"), QStringLiteral("arvoucher"), QStringLiteral("ledger")})
+        dump(kBook, t);
+    for (const QString& f : {kCashierLedger, kLabInv, kRadInv})
+        dump(f, QStringLiteral("ledger"));
+    if (examinations)
+        for (const QString& f : kResultDbs)
+            dump(f, QStringLiteral("xRecords"));
+    return out.join(QLatin1Char('\n'));
+}
+
+// Answers the boxes as the sandbox does, and lets another workstation write when the first box
+// whose text holds the words comes up, before it is answered with `reply`.
+inline void WriteDuringBox(Sandbox& sb, const QString& words, std::function<void()> elsewhere, boxes::Reply reply)
+{
+    boxes::SetScript([&sb, words, elsewhere, reply, done = false](const boxes::Request& r) mutable {
+        sb.boxesSeen.push_back(r);
+        if (!done && r.text.contains(words)) {
+            done = true;
+            elsewhere();
+            return reply;
+        }
+        boxes::Reply neutral;
+        neutral.answer = r.kind == boxes::Request::Question ? 2 : r.buttons.size() <= 1 ? 0 : r.defaultButton;
+        neutral.accepted = r.kind != boxes::Request::Input;
+        return neutral;
+    });
+}
 
 struct ClientRow {
     QString accno;

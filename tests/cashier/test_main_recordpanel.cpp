@@ -3,6 +3,7 @@
 // the editor, the administration list), the viewer's price edit, long names and the record's keys.
 #include "main_screen.h"
 
+#include "cashier/core/docadmin.h"
 #include "cashier/ui/models.h"
 
 #include <QHeaderView>
@@ -495,6 +496,80 @@ private slots:
         QCOMPARE(f.viewer()->totalsText(1), QStringLiteral("300.00"));
         QCOMPARE(test::bookImbalance(sb, QStringLiteral("OR0000012")), 0);
         QCOMPARE(test::bookAmount(sb, QStringLiteral("OR0000012"), QStringLiteral("1101"), "debit"), 300.0);
+    }
+
+    // The viewer shows receipt 5 (LOPEZ); another workstation renumbers it to 15 and gives 5
+    // to MENDOZA's receipt, before the record panel's cancel or the price edit, or while the
+    // price is asked. The change acts on LOPEZ's receipt shown as it is now, or is refused with
+    // the reason; MENDOZA's receipt is never touched.
+    void viewerActsOnTheDocumentItShowed_data()
+    {
+        QTest::addColumn<QString>("action");  // cancel, price
+        QTest::addColumn<bool>("whileAsked");
+        QTest::newRow("cancel") << "cancel" << false;
+        QTest::newRow("price edit") << "price" << false;
+        QTest::newRow("price edit, renumbered while asked") << "price" << true;
+    }
+    void viewerActsOnTheDocumentItShowed()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, whileAsked);
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("gina"), QStringLiteral("pw"), QStringLiteral("DGO"));
+        const std::vector<test::DocLine> lines{{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 250}};
+        test::addReceipt(sb, QStringLiteral("0000004"), QStringLiteral("MENDOZA, ANA - T000002"), QStringLiteral("2026-03-01 09:00:00"),
+                         lines);
+        test::addReceipt(sb, QStringLiteral("0000005"), QStringLiteral("LOPEZ, JOSE - T000001"), QStringLiteral("2026-03-02 14:05:09"),
+                         lines);
+        MainForm f(testHooks());
+        login(f, QStringLiteral("gina"), QStringLiteral("pw"));
+        f.setSearchMode(SearchReceipts);
+        f.searchBar()->type(QStringLiteral("5"));
+        f.searchBar()->pick(1);
+        QVERIFY(f.recordPanel()->documentShown());
+        const auto elsewhere = [] {
+            const DocAdmin b;
+            QCOMPARE(b.Renumber(DocNo::Receipt(5), DocNo::Receipt(15)).status, DocRenumberOutcome::Renumbered);
+            QCOMPARE(b.Renumber(DocNo::Receipt(4), DocNo::Receipt(5)).status, DocRenumberOutcome::Renumbered);
+        };
+        if (whileAsked)
+            test::WriteDuringBox(sb, QStringLiteral("Please enter Amount for:"), elsewhere, {.answer = 0, .text = QStringLiteral("300"), .accepted = true});
+        else
+            elsewhere();
+        if (action == QLatin1String("cancel")) {
+            sb.answer(1);
+            f.recordPanel()->press(1);
+            QVERIFY2(sb.boxesSeen.back().text.contains(QStringLiteral("OR# 0000015")) &&
+                         sb.boxesSeen.back().text.contains(QStringLiteral("LOPEZ, JOSE")),
+                     qPrintable(sb.boxesSeen.back().text));
+        } else {
+            if (!whileAsked)
+                sb.answerInput(QStringLiteral("300"));
+            f.editPrice(0);
+        }
+        const auto cancelled = [&sb](const QString& digits) {
+            return sb.value(test::kCashierLedger, QStringLiteral("SELECT max(cancelled) FROM ledger WHERE ref = 'OR' AND refno = ?"),
+                            {digits})
+                .toInt();
+        };
+        const auto price = [&sb](const QString& digits) {
+            return sb.value(test::kCashierLedger, QStringLiteral("SELECT price FROM ledger WHERE ref = 'OR' AND refno = ?"), {digits})
+                .toDouble();
+        };
+        // MENDOZA's receipt, which took the number, is left alone.
+        QCOMPARE(cancelled(QStringLiteral("0000005")), 0);
+        QCOMPARE(price(QStringLiteral("0000005")), 250.0);
+        QCOMPARE(CG().ShownDocNo, QStringLiteral("0000015"));
+        if (action == QLatin1String("cancel")) {
+            QCOMPARE(cancelled(QStringLiteral("0000015")), 1);
+            QCOMPARE(f.viewer()->banner(), DocBanner::Cancelled);
+        } else if (!whileAsked) {
+            QCOMPARE(price(QStringLiteral("0000015")), 300.0);
+            QCOMPARE(f.viewer()->totalsText(1), QStringLiteral("300.00"));
+        } else {
+            QVERIFY2(sb.lastBoxText().contains(QStringLiteral("was changed at another workstation")), qPrintable(sb.lastBoxText()));
+            QCOMPARE(price(QStringLiteral("0000015")), 250.0);
+        }
     }
 
     // A name longer than its room ends in an ellipsis, the whole name in its tooltip; a name

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <set>
 #include <sqlite3.h>
 
 using namespace tarn;
@@ -89,6 +90,7 @@ qint64 stepsOf(const std::function<void()>& work)
     g_steps = nullptr;
     return steps;
 }
+
 
 }  // namespace
 
@@ -609,6 +611,162 @@ private slots:
         QVERIFY(DocAdmin(gone).Recorded(DocNo::Invoice(99)));
         QVERIFY(!DocAdmin(gone).list(DocKind::Receipt, true, {}).ok());
         QVERIFY(!admin.Recorded(DocNo::Receipt(99)));
+    }
+
+    // Workstation A shows a document; B renumbers it away and gives its number to another
+    // document, or cancels it; A's change then acts on the document it showed, never on the
+    // one that took its number: refused, nothing written anywhere, and the user told why.
+    void changeOfAShownDocument_data()
+    {
+        QTest::addColumn<bool>("isReceipt");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("meanwhile");  // nothing, renumbered, cancelled
+        for (const char* meanwhile : {"nothing", "renumbered", "cancelled"}) {
+            for (const char* action : {"cancel", "cancel-unpost", "activate", "renumber", "redate", "note", "payment"})
+                QTest::addRow("receipt %s, %s", action, meanwhile) << true << action << meanwhile;
+            for (const char* action : {"cancel", "activate", "renumber", "redate", "note"})
+                QTest::addRow("invoice %s, %s", action, meanwhile) << false << action << meanwhile;
+        }
+    }
+    void changeOfAShownDocument()
+    {
+        QFETCH(bool, isReceipt);
+        QFETCH(QString, action);
+        QFETCH(QString, meanwhile);
+        test::Sandbox sb;
+        const DocKind kind = isReceipt ? DocKind::Receipt : DocKind::Invoice;
+        const QString prefix = isReceipt ? QStringLiteral("OR") : QStringLiteral("AR");
+        if (isReceipt) {
+            receipt(sb, QStringLiteral("0000001"), QStringLiteral("LOPEZ, JOSE - T000001"));
+            receipt(sb, QStringLiteral("0000002"), QStringLiteral("MENDOZA, ANA - T000002"));
+        } else {
+            invoice(sb, QStringLiteral("0000001"));
+            test::addInvoice(sb, QStringLiteral("0000002"), QStringLiteral("REYES, ROSA"), QStringLiteral("T000002"),
+                             QStringLiteral("2026-02-11 08:01:02"),
+                             {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}},
+                             QStringLiteral("1201"), QStringLiteral("C000001"));
+        }
+        records(sb, prefix + QStringLiteral("0000001"), isReceipt);
+        records(sb, prefix + QStringLiteral("0000002"), isReceipt);
+        const DocumentStore store;
+        const DocAdmin admin;
+        const auto shown = store.shown(DocNo(kind, 1));
+        QVERIFY(shown.ok() && shown.value());
+        const DocumentAsShown& doc = *shown.value();
+        QCOMPARE(doc.what,
+                 DocNo(kind, 1).shown() + (isReceipt ? QStringLiteral(" of LOPEZ, JOSE - T000001")
+                                                     : QStringLiteral(" of CLINICAL CHARGES of CRUZ, JUAN SANTOS - T000001")));
+        // Workstation B.
+        if (meanwhile == QLatin1String("renumbered")) {
+            QCOMPARE(admin.Renumber(DocNo(kind, 1), DocNo(kind, 9)).status, DocRenumberOutcome::Renumbered);
+            QCOMPARE(admin.Renumber(DocNo(kind, 2), DocNo(kind, 1)).status, DocRenumberOutcome::Renumbered);
+        } else if (meanwhile == QLatin1String("cancelled")) {
+            QVERIFY(isReceipt ? store.cancelReceipt(DocNo(kind, 1), true).ok()
+                              : store.setInvoiceState(DocNo(kind, 1), kStamp, false).ok());
+        }
+        const QString before = test::DocumentFilesText(sb, true);
+        Result<> done;
+        if (action.startsWith(QLatin1String("cancel")))
+            done = isReceipt ? store.cancelReceipt(doc, action.endsWith(QLatin1String("unpost")))
+                             : store.setInvoiceState(doc, false);
+        else if (action == QLatin1String("activate"))
+            done = isReceipt ? store.activateReceipt(doc) : store.setInvoiceState(doc, true);
+        else if (action == QLatin1String("renumber")) {
+            const DocRenumberOutcome o = admin.Renumber(doc, DocNo(kind, 7));
+            done = o.status == DocRenumberOutcome::Renumbered ? Result<>(Ok()) : Result<>(Fail(o.message));
+        } else if (action == QLatin1String("redate"))
+            done = admin.Redate(doc, QDate(2026, 1, 5), QTime(9, 0, 0));
+        else if (action == QLatin1String("note"))
+            done = admin.PutNote(doc, QStringLiteral("DR. A"), false);
+        else
+            done = admin.CorrectPayment(
+                doc, {PaymentCorrection::Check, QStringLiteral("123"), QDate(2026, 3, 1), QStringLiteral("BPI")});
+        if (meanwhile == QLatin1String("nothing")) {
+            QVERIFY2(done.ok(), qPrintable(done.error()));
+            // Activating a posted receipt has nothing to change.
+            QCOMPARE(test::DocumentFilesText(sb, true) != before, action != QLatin1String("activate") || !isReceipt);
+            return;
+        }
+        // An invoice's state lives in its lines alone, which its notes do not go by.
+        if (meanwhile == QLatin1String("cancelled") && !isReceipt && action == QLatin1String("note")) {
+            QVERIFY2(done.ok(), qPrintable(done.error()));
+            return;
+        }
+        QVERIFY(!done.ok());
+        QVERIFY2(
+            done.error().startsWith(QStringLiteral("Sorry, ") + doc.what + QStringLiteral(" was changed at another workstation")),
+            qPrintable(done.error()));
+        QCOMPARE(test::DocumentFilesText(sb, true), before);
+    }
+
+    // The document as shown is gone when its header was removed, or when the book was
+    // compacted (its row ids may name other documents then).
+    void shownDocumentGone()
+    {
+        test::Sandbox sb;
+        receipt(sb, QStringLiteral("0000001"));
+        receipt(sb, QStringLiteral("0000002"));
+        const DocumentStore store;
+        const auto first = store.shown(DocNo::Receipt(1));
+        const auto second = store.shown(DocNo::Receipt(2));
+        QVERIFY(first.ok() && first.value() && second.ok() && second.value());
+        sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno = 'OR0000001'"));
+        const Result<> r = store.cancelReceipt(*first.value(), false);
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error().contains(QStringLiteral("is no longer there")), qPrintable(r.error()));
+        QVERIFY(!store.receiptState(DocNo::Receipt(1)).cancelled);
+        QVERIFY(!store.shown(DocNo::Receipt(1)).value());
+        db::Connection c = sb.open(test::kBook);
+        db::RowIdsMoved(c);
+        QVERIFY(!store.cancelReceipt(*second.value(), false).ok());
+        QVERIFY(!store.receiptState(DocNo::Receipt(2)).cancelled);
+    }
+    // Another workstation renumbers a document across where the list's reading in steps
+    // stands: down (it would come again further on) or up (it would be passed over). Each
+    // document is in the list exactly once, the renumbered one under its new number.
+    void listHoldsEachDocumentOnce_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("place");  // where the list shows it, by the number that stands above it
+        QTest::newRow("read, moved down") << 4000 << 5 << 4001;
+        QTest::newRow("not read yet, moved up") << 100 << 4995 << 5000;
+    }
+    void listHoldsEachDocumentOnce()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, place);
+        test::Sandbox sb;
+        test::manyDocuments(sb, 5000, 0);
+        // Free numbers to move to.
+        sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno BETWEEN 'OR0000001' AND 'OR0000010' OR orno "
+                                            "BETWEEN 'OR0004990' AND 'OR0004999'"));
+        const QStringList whole = test::wholeList(sb, true, {});
+        Result<AdminList> opened = DocAdmin().list(DocKind::Receipt, true, {});
+        QVERIFY(opened.ok());
+        AdminList& list = opened.value();
+        QVERIFY(!list.complete());
+        QVERIFY(list.count() > whole.indexOf(QStringLiteral("OR0004000")));
+        QVERIFY(list.count() < whole.indexOf(QStringLiteral("OR0000100")));
+        QCOMPARE(DocAdmin().Renumber(DocNo::Receipt(from), DocNo::Receipt(to)).status, DocRenumberOutcome::Renumbered);
+        list.extend(std::numeric_limits<int>::max());
+        QVERIFY(list.complete());
+        QCOMPARE(list.count(), int(whole.size()));
+        std::set<qint64> ids;
+        QStringList numbers;
+        for (int i = 0; i < list.count(); ++i) {
+            const std::optional<AdminRow> r = list.row(i);
+            QVERIFY2(r, qPrintable(QString::number(i)));
+            ids.insert(r->rowid);
+            numbers << r->number;
+        }
+        QCOMPARE(int(ids.size()), list.count());
+        QCOMPARE(numbers.count(DocNo::Receipt(to).stored()), 1);
+        QCOMPARE(numbers.count(DocNo::Receipt(from).stored()), 0);
+        const int at = list.find(to);
+        QCOMPARE(at, numbers.indexOf(DocNo::Receipt(place).stored()) + 1);
+        QCOMPARE(list.row(at)->number, DocNo::Receipt(to).stored());
     }
 };
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
+#include <functional>
 #include <new>
 
 using namespace tarn;
@@ -46,25 +47,6 @@ void openList(test::SaleScreen& s, bool receipts)
     QVERIFY(s.form->adminPanel()->isVisible());
 }
 
-// Every posted row of the books and the item ledgers, as text.
-QString books(const test::Sandbox& sb)
-{
-    QStringList out;
-    const auto dump = [&](const QString& file, const QString& table) {
-        for (const db::Row& r : sb.rows(file, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table))) {
-            QStringList cells;
-            for (int i = 0; i < r.count(); ++i)
-                cells << r.at(i).toString();
-            out << file + QStringLiteral(": ") + cells.join(QLatin1Char('|'));
-        }
-    };
-    dump(test::kBook, QStringLiteral("officialreceipt"));
-    dump(test::kBook, QStringLiteral("arvoucher"));
-    dump(test::kBook, QStringLiteral("ledger"));
-    for (const QString& f : {test::kCashierLedger, test::kLabInv, test::kRadInv})
-        dump(f, QStringLiteral("ledger"));
-    return out.join(QLatin1Char('\n'));
-}
 
 // Picks the document's row with a click, as the cashier does.
 void selectNumber(test::SaleScreen& s, const QString& digits)
@@ -87,6 +69,18 @@ void cancelElsewhere(const test::Sandbox& sb, bool receipt, const QString& digit
         sb.exec(test::kBook,
                 QStringLiteral("UPDATE officialreceipt SET explanation = 'CANCELLED - ' || explanation WHERE orno = ?"),
                 {QStringLiteral("OR") + digits});
+}
+
+// The sale screen opened by the main screen's search on a document number.
+void openOnDocument(test::SaleScreen& s, int mode, const QString& digits)
+{
+    cashier::CashierGlobals& cg = cashier::CG();
+    cg.PosMode = mode;
+    cg.PosReference = digits;
+    s.form = std::make_unique<POSForm>();
+    s.form->show();
+    QApplication::setActiveWindow(s.form.get());
+    QTRY_COMPARE(s.form->openPanel(), POSForm::Panel::Admin);
 }
 
 }  // namespace
@@ -506,7 +500,7 @@ private slots:
         QCOMPARE(s.form->openPanel(), POSForm::Panel::None);
         const int basket = s.form->basketModel().rowCount();
         QVERIFY(basket > 0);
-        const QString before = books(s.box);
+        const QString before = test::DocumentFilesText(s.box);
 
         // The basket would be replaced: NO keeps the sale as it is.
         s.box.answer(2);
@@ -555,7 +549,7 @@ private slots:
         QCOMPARE(s.form->clientTitle()->text().left(19), QStringLiteral("CRUZ, JUAN (SANTOS)"));
         QVERIFY(s.form->grid()->isEnabled());
         // Nothing written anywhere by showing the documents.
-        QCOMPARE(books(s.box), before);
+        QCOMPARE(test::DocumentFilesText(s.box), before);
         AdminPanel::Print() = nullptr;
     }
 
@@ -727,6 +721,171 @@ private slots:
         QVERIFY(!s.form->isVisible());
         cg.PosMode = 0;
         cg.PosReference.clear();
+    }
+
+    // The receipts list and a client's own invoices at workstation A stand on document 5;
+    // workstation B renumbers it to 15 and gives 5 to another document of the client. B writes
+    // before F5: the question names the row's document as it is now and YES cancels that one.
+    // B writes while the question is up: YES is refused with the reason, nothing is written and
+    // the row shows its document as it is now.
+    void actionsFollowTheRowsDocument_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::addColumn<bool>("duringQuestion");
+        QTest::newRow("receipt, renumbered before F5") << true << false;
+        QTest::newRow("receipt, renumbered while asked") << true << true;
+        QTest::newRow("invoice, renumbered before F5") << false << false;
+        QTest::newRow("invoice, renumbered while asked") << false << true;
+    }
+    void actionsFollowTheRowsDocument()
+    {
+        QFETCH(bool, receipt);
+        QFETCH(bool, duringQuestion);
+        test::SaleScreen s;
+        const DocKind kind = receipt ? DocKind::Receipt : DocKind::Invoice;
+        const QString otherStamp = QStringLiteral("2026-02-11 08:01:02");
+        const std::vector<test::DocLine> lines{
+            {QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}};
+        if (receipt) {
+            test::addReceipt(s.box, QStringLiteral("0000004"), QStringLiteral("MENDOZA, ANA - T000001"), otherStamp, lines);
+            test::addReceipt(s.box, QStringLiteral("0000005"), QStringLiteral("LOPEZ, JOSE - T000001"), kStamp, lines);
+        } else {
+            test::addInvoice(s.box, QStringLiteral("0000004"), QStringLiteral("MENDOZA, ANA"), QStringLiteral("T000001"),
+                             otherStamp, lines, QStringLiteral("1111"), QStringLiteral("C000001"));
+            test::addInvoice(s.box, QStringLiteral("0000005"), QStringLiteral("LOPEZ, JOSE"), QStringLiteral("T000001"), kStamp,
+                             lines, QStringLiteral("1111"), QStringLiteral("C000001"));
+        }
+        G().UserRights.AccessG = true;
+        s.open(test::kCashClient, QStringLiteral("SANTOS, ANA"));
+        openList(s, receipt);
+        selectNumber(s, QStringLiteral("0000005"));
+        AdminPanel* p = s.form->adminPanel();
+        QString before;  // the files as B left them
+        const auto elsewhere = [kind, &s, &before] {
+            const DocAdmin b;
+            QCOMPARE(b.Renumber(DocNo(kind, 5), DocNo(kind, 15)).status, DocRenumberOutcome::Renumbered);
+            QCOMPARE(b.Renumber(DocNo(kind, 4), DocNo(kind, 5)).status, DocRenumberOutcome::Renumbered);
+            before = test::DocumentFilesText(s.box);
+        };
+        const QString question =
+            receipt ? QStringLiteral("Do you really want to Cancel it?") : QStringLiteral("Do you really want to Cancel");
+        if (duringQuestion) {
+            test::WriteDuringBox(s.box, question, elsewhere, {.answer = 1, .text = {}, .accepted = true});
+        } else {
+            elsewhere();
+            s.box.answer(1);  // YES
+        }
+        s.key(Qt::Key_F5);
+        const boxes::Request* asked = nullptr;
+        for (const boxes::Request& r : s.box.boxesSeen)
+            if (r.text.contains(question))
+                asked = &r;
+        QVERIFY(asked);
+        const QString lopez = receipt ? QStringLiteral("LOPEZ, JOSE") : QStringLiteral("CHARGES of LOPEZ, JOSE");
+        QVERIFY2(asked->text.contains(lopez), qPrintable(asked->text));
+        const auto cancelled = [&s, receipt](const QString& digits) {
+            return s.box
+                       .value(test::kCashierLedger,
+                              QStringLiteral("SELECT count(*) FROM ledger WHERE ref = ? AND refno = ? AND cancelled = 1"),
+                              {receipt ? QStringLiteral("OR") : QStringLiteral("CH"), digits})
+                       .toInt() > 0;
+        };
+        const auto dateOf = [&s, receipt](const QString& digits) {
+            return s.box
+                .value(test::kBook,
+                       receipt ? QStringLiteral("SELECT ordate FROM officialreceipt WHERE orno = ?")
+                               : QStringLiteral("SELECT ardate FROM arvoucher WHERE arno = ?"),
+                       {(receipt ? QStringLiteral("OR") : QStringLiteral("AR")) + digits})
+                .toString();
+        };
+        QVERIFY(!cancelled(QStringLiteral("0000005")));  // the document that took the number is left alone
+        QCOMPARE(dateOf(QStringLiteral("0000005")), otherStamp);
+        QCOMPARE(dateOf(QStringLiteral("0000015")), kStamp);
+        if (duringQuestion) {
+            QVERIFY2(s.box.lastBoxText().contains(QStringLiteral("was changed at another workstation")),
+                     qPrintable(s.box.lastBoxText()));
+            QVERIFY(!cancelled(QStringLiteral("0000015")));
+            QCOMPARE(test::DocumentFilesText(s.box), before);
+        } else {
+            QVERIFY2(asked->text.contains(DocNo(kind, 15).shown()), qPrintable(asked->text));
+            QVERIFY(cancelled(QStringLiteral("0000015")));
+            QCOMPARE(s.form->stateBanner()->text(), QStringLiteral("C A N C E L L E D"));
+        }
+        // The row shows its document as it is now.
+        const std::optional<AdminRow> row = p->model.rowAt(p->list->currentIndex().row());
+        QVERIFY(row);
+        QCOMPARE(row->nums, QStringLiteral("0000015"));
+    }
+
+    // A row read before another workstation renumbered its document is read again when it
+    // becomes current: the grid, the banner and the lines are those of the document as it is
+    // now, and the number search finds it by its new number.
+    void rowReadAgainWhenCurrent()
+    {
+        test::SaleScreen s;
+        documents(s.box);
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, true);
+        AdminPanel* p = s.form->adminPanel();
+        QCOMPARE(p->model.rowAt(0)->nums, QStringLiteral("0000006"));
+        QCOMPARE(p->model.rowAt(1)->nums, QStringLiteral("0000005"));
+        QCOMPARE(DocAdmin().Renumber(DocNo::Receipt(5), DocNo::Receipt(3)).status, DocRenumberOutcome::Renumbered);
+        p->search->setFocus();
+        QTest::keyClicks(p->search, QStringLiteral("3"));
+        QTest::keyClick(p->search, Qt::Key_Return);
+        QCOMPARE(p->list->currentIndex().row(), 1);
+        QCOMPARE(p->model.data(p->model.index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("0000003"));
+        QCOMPARE(s.form->stateBanner()->text(), QStringLiteral("P O S T E D"));
+        QCOMPARE(s.form->totalsStrip()->netText(), QStringLiteral("300.00"));
+        // Printed as it is now.
+        QStringList printed;
+        AdminPanel::Print() = [&printed](bool, const QString& digits, int, bool) { printed << digits; };
+        const auto restore = qScopeGuard([] { AdminPanel::Print() = nullptr; });
+        s.key(Qt::Key_F6);
+        QCOMPARE(printed, QStringList{QStringLiteral("0000003")});
+    }
+
+    // Opened from the main screen's search on a document far down a long list: the grid stands
+    // on it, in sight and highlighted, and the keys act on it.
+    void openedOnADocumentFarDown()
+    {
+        test::SaleScreen s;
+        test::manyDocuments(s.box, 6000, 0);
+        const QStringList whole = test::wholeList(s.box, true, {});
+        openOnDocument(s, 1, QStringLiteral("0000800"));
+        AdminPanel* p = s.form->adminPanel();
+        const int at = whole.indexOf(QStringLiteral("OR0000800"));
+        QVERIFY(at > AdminList::kFirstRows);
+        QCOMPARE(p->list->currentIndex().row(), at);
+        QTRY_VERIFY(p->list->viewport()->rect().contains(p->list->visualRect(p->list->currentIndex()).center()));
+        QVERIFY(p->list->selectionModel()->isRowSelected(at, {}));
+        QStringList printed;
+        AdminPanel::Print() = [&printed](bool, const QString& digits, int, bool) { printed << digits; };
+        const auto restore = qScopeGuard([] { AdminPanel::Print() = nullptr; });
+        s.key(Qt::Key_F6);
+        QCOMPARE(printed, QStringList{QStringLiteral("0000800")});
+        cashier::CG().PosMode = 0;
+        cashier::CG().PosReference.clear();
+    }
+
+    // Ctrl+End as soon as the list opens, before its background read is done: the list's real
+    // last row.
+    void ctrlEndAtOnceReachesTheLastRow()
+    {
+        test::SaleScreen s;
+        test::manyDocuments(s.box, 6000, 0);
+        const QStringList whole = test::wholeList(s.box, true, {});
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, true);
+        AdminPanel* p = s.form->adminPanel();
+        QTest::mouseClick(p->allCheck, Qt::LeftButton);
+        QVERIFY(p->allCheck->isChecked());
+        QVERIFY(p->model.rowCount() < whole.size());
+        p->list->setFocus();
+        QTest::keyClick(p->list, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(p->model.rowCount(), int(whole.size()));
+        QCOMPARE(p->list->currentIndex().row(), int(whole.size()) - 1);
+        QCOMPARE(p->model.rowAt(p->list->currentIndex().row())->number, whole.last());
     }
 };
 
