@@ -120,6 +120,7 @@ private:
     bool reload();
     void returnTo(const QString& digits, int column = 0);
     void showCurrent();
+    void fitColumns(bool anew);
     void searchNumber();
     void allClicked();
     std::optional<AdminRow> current() const;
