@@ -393,11 +393,19 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
-    // The receipts list shows the longest payor on one line, whole.
+    // The receipts list shows a long payor on one line, whole.
+    void documentListRows_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the longest of the books") << kLongestName;
+        QTest::newRow("a name near the editor's limits")
+            << QStringLiteral("VILLAFUERTE-MACARAEG, MARIA CONCEPCION (BUENAVENTURA)");
+    }
     void documentListRows()
     {
+        QFETCH(QString, name);
         test::SaleScreen s;
-        test::addReceipt(s.box, kLargestNumber, kLongestName + QStringLiteral(" - ") + test::kCashClient,
+        test::addReceipt(s.box, kLargestNumber, name + QStringLiteral(" - ") + test::kCashClient,
                          QStringLiteral("2026-03-01 10:15:30"),
                          {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
         s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
