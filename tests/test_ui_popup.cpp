@@ -310,6 +310,16 @@ QPoint MiddleOf(const QWidget* part)
     return part->window()->mapFromGlobal(part->mapToGlobal(part->rect().center()));
 }
 
+// The form shown, slid in and standing at `at`.
+bool ShownAt(ui::PopupForm& f, const QPoint& at)
+{
+    f.show();
+    if (!QTest::qWaitForWindowExposed(&f) || !QTest::qWaitFor([&f] { return !f.sliding(); }))
+        return false;
+    f.move(at);
+    return QTest::qWaitFor([&] { return f.pos() == at; });
+}
+
 // The pointer moved to a point of the screen, with whatever button the test holds.
 void PointerTo(QWidget* window, const QPoint& global)
 {
@@ -340,11 +350,7 @@ void UiPopupTest::dragOnlyWhileHeld()
     test::Sandbox box;
     test::answerChooser(boxes::Request::Color, QString());  // the swatch's chooser, cancelled
     PartsForm f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
-    QTRY_VERIFY(!f.sliding());
-    f.move(200, 150);
-    QTRY_COMPARE(f.pos(), QPoint(200, 150));
+    QVERIFY(ShownAt(f, QPoint(200, 150)));
     QWidget* pressed = part == QLatin1String("title")     ? static_cast<QWidget*>(f.titleLabel())
                        : part == QLatin1String("caption") ? static_cast<QWidget*>(f.caption)
                        : part == QLatin1String("arrow")   ? static_cast<QWidget*>(f.arrow)
@@ -376,11 +382,7 @@ void UiPopupTest::dragEndsWithoutItsRelease()
 {
     test::Sandbox box;
     PartsForm f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
-    QTRY_VERIFY(!f.sliding());
-    f.move(200, 150);
-    QTRY_COMPARE(f.pos(), QPoint(200, 150));
+    QVERIFY(ShownAt(f, QPoint(200, 150)));
     const QPoint at = MiddleOf(f.titleLabel());
     const QPoint pointer = f.mapToGlobal(at);
     auto send = [&f](QEvent::Type type, const QPoint& global, Qt::MouseButton button, Qt::MouseButtons held) {
