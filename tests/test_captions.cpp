@@ -2,12 +2,15 @@
 // shown button, check box, label, drop-down and grid heading fits the room its widget gives
 // it, so that no caption loses a letter or the key it names.
 #include "tests/cashier/sale_screen.h"
+#include "tests/cashier/main_screen.h"
 #include "tests/cashier/test_main_fixture.h"
 #include "tests/results/editor_fixture.h"
 #include "tests/launcher/menu_fixture.h"
 #include "tests/results/results_fixture.h"
 
 #include "cashier/ui/addform.h"
+#include "cashier/ui/documentviewer.h"
+#include "cashier/ui/posform.h"
 #include "cashier/ui/adminpanel.h"
 #include "cashier/ui/mainform.h"
 #include "cashier/ui/repform.h"
@@ -29,11 +32,15 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QScrollBar>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace tarn;
@@ -41,6 +48,14 @@ using namespace tarn;
 namespace {
 
 const QSize kScreen(1024, 768);
+const QSize kWideScreen(1366, 768);
+
+// The largest figures and the longest names the books hold: a vault past ninety-nine
+// million, a seven-digit document number, the longest of the clients' names.
+const QString kLargestVault = QStringLiteral("P99,999,999.99");
+const QString kLongestName = QStringLiteral("VILLANUEVA, ANTONIO (VILLANUEVA)");
+const QString kLongestAccno = QStringLiteral("T190284");
+const QString kLargestNumber = QStringLiteral("1499996");
 
 // The width a caption's letters take, its mnemonic mark not drawn.
 int TextWidth(const QWidget* w, const QString& text)
@@ -55,6 +70,36 @@ QString Name(const QWidget* w)
 
 // The captions under root that the widget showing them cuts, each with the width it needs and
 // the width it has.
+QStringList CutCaptions(QWidget* root);
+
+// The rows of a grid or list in view that their cells cut: each row's text on one line wider
+// than its column (wrap: on lines broken at its spaces, or within a word where one is longer
+// than the column, taller than its row).
+QStringList CutCells(QAbstractItemView* view, bool wrap)
+{
+    QStringList cut;
+    const QAbstractItemModel* m = view->model();
+    const QRect shown = view->viewport()->rect();
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QModelIndex i = m->index(r, c);
+            const QRect cell = view->visualRect(i);
+            const QString text = i.data().toString();
+            if (text.isEmpty() || !cell.intersects(shown) ||
+                (qobject_cast<QTableView*>(view) && static_cast<QTableView*>(view)->isColumnHidden(c)))
+                continue;
+            const QFontMetrics fm(i.data(Qt::FontRole).isValid() ? i.data(Qt::FontRole).value<QFont>() : view->font());
+            const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+            const QRect room = cell.adjusted(0, 0, -margin, 0);
+            const int need = wrap ? fm.boundingRect(QRect(0, 0, room.width(), 100000), int(Qt::TextWrapAnywhere), text).height()
+                                  : view->sizeHintForIndex(i).width();
+            const int have = wrap ? room.height() : cell.width();
+            if (need > have)
+                cut << QStringLiteral("row %1 column %2 \"%3\": %4 > %5").arg(r).arg(c).arg(text).arg(need).arg(have);
+        }
+    return cut;
+}
+
 QStringList CutCaptions(QWidget* root)
 {
     QStringList cut;
@@ -79,6 +124,15 @@ QStringList CutCaptions(QWidget* root)
             for (const QString& line : l->text().split(QLatin1Char('\n')))
                 check(l, line, l->buddy() ? TextWidth(l, line) : l->fontMetrics().horizontalAdvance(line),
                       l->contentsRect().width() - 2 * l->margin());
+        } else if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
+            // A caption on lines broken at its spaces: each word fits its width, all the lines
+            // its height.
+            const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+            for (const QString& word : l->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                check(l, word, l->fontMetrics().horizontalAdvance(word), room.width());
+            const QRect lines =
+                l->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), int(Qt::TextWordWrap), l->text());
+            check(l, l->text() + QStringLiteral(" (its lines' height)"), lines.height(), room.height());
         } else if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable() && !c->currentText().isEmpty()) {
             QStyleOptionComboBox opt;
             opt.initFrom(c);
@@ -88,9 +142,21 @@ QStringList CutCaptions(QWidget* root)
                                  .width();
             check(c, c->currentText(), need, c->width());
         } else if (auto* h = qobject_cast<QHeaderView*>(w); h && h->orientation() == Qt::Horizontal && h->model()) {
-            for (int s = 0; s < h->count(); ++s)
-                if (!h->isSectionHidden(s))
-                    check(h, h->model()->headerData(s, Qt::Horizontal).toString(), h->sectionSizeHint(s), h->sectionSize(s));
+            const bool wraps = h->defaultAlignment() & Qt::TextWordWrap;
+            for (int s = 0; s < h->count(); ++s) {
+                if (h->isSectionHidden(s))
+                    continue;
+                const QString text = h->model()->headerData(s, Qt::Horizontal).toString();
+                if (!wraps) {
+                    check(h, text, h->sectionSizeHint(s), h->sectionSize(s));
+                    continue;
+                }
+                // A heading on lines broken at its spaces: each word with the heading's own
+                // margins fits its section.
+                const int margins = h->sectionSizeHint(s) - h->fontMetrics().horizontalAdvance(text);
+                for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                    check(h, word, h->fontMetrics().horizontalAdvance(word) + margins, h->sectionSize(s));
+            }
         }
     }
     return cut;
@@ -246,6 +312,110 @@ private slots:
         cashier::AdminPanel* p = s.form->adminPanel();
         QVERIFY(p->isVisible());
         const QStringList cut = CutCaptions(p->list);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // The Cashier's main screen with the largest figures and longest names: the vault line
+    // beside the add button, the suggestions up to their document number, and the viewer's
+    // title, date line, headings and lines.
+    void mainScreenFigures_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1024 x 768") << kScreen;
+        QTest::newRow("1366 x 768") << kWideScreen;
+    }
+    void mainScreenFigures()
+    {
+        QFETCH(QSize, screen);
+        test::ResultsSandbox sb;
+        ui::ApplyAppLook(*qApp);
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        test::addReceipt(
+            sb, kLargestNumber, kLongestName + QStringLiteral(" - ") + kLongestAccno, QStringLiteral("2026-12-14 21:22:10"),
+            {{QStringLiteral("L000001"), QStringLiteral("COMPLETE BLOOD COUNT (CBC)"), QStringLiteral("HEMATOLOGY"), 1, 250},
+             {QStringLiteral("R000009"), QStringLiteral("MAMMOGRAM BOTH BREASTS"), QStringLiteral("MAMMOGRAM"), 1, 2000},
+             {QStringLiteral("R000001"), QStringLiteral("CHEST X-RAY PA/LATERAL"), QStringLiteral("X-RAY"), 1, 450}},
+            0, QStringLiteral("SUPERVISOR"));
+        cashier::MainForm form(test::mainscreen::testHooks());
+        form.resize(screen);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        test::mainscreen::login(form, QStringLiteral("anna"), QStringLiteral("pw"));
+        cashier::SearchBar* bar = form.searchBar();
+        bar->showVault(kLargestVault);
+        QStringList cut = CutCaptions(bar);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        QCOMPARE(bar->vaultText(), kLargestVault);
+        const QRect add = bar->addButton()->geometry();
+        for (QLabel* l : bar->findChildren<QLabel*>(QStringLiteral("VLab1")))
+            QVERIFY2(l->geometry().left() > add.right() && l->geometry().right() < l->parentWidget()->width(),
+                     qPrintable(l->text()));
+
+        form.setSearchMode(cashier::SearchReceipts);
+        bar->type(kLargestNumber);
+        auto* list = form.findChild<QListView*>(QStringLiteral("SCombos"));
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->model()->rowCount(), 2);
+        QVERIFY(list->model()->index(1, 0).data().toString().endsWith(QStringLiteral("OR") + kLargestNumber));
+        cut = CutCells(list, false);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+
+        bar->pick(1);
+        QVERIFY(form.recordPanel()->documentShown());
+        cashier::DocumentViewer* viewer = form.viewer();
+        cut = CutCaptions(viewer);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        auto* grid = viewer->findChild<QTableView*>(QStringLiteral("CGrid"));
+        QVERIFY(grid);
+        QTRY_COMPARE(grid->horizontalScrollBar()->maximum(), 0);
+        cut = CutCells(grid, true);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // The sale screen's heading over a charge invoice's lines names the longest client whole.
+    void saleScreenHeading()
+    {
+        test::SaleScreen s;
+        test::addInvoice(s.box, kLargestNumber, kLongestName, test::kCashClient, QStringLiteral("2026-03-01 10:15:30"),
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}},
+                         QStringLiteral("1111"), QStringLiteral("C000001"));
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        s.key(Qt::Key_Escape);
+        s.box.answer(2);
+        s.key(Qt::Key_F8);
+        QVERIFY(s.form->adminPanel()->isVisible());
+        const auto shown = s.form->findChildren<QLabel*>(QStringLiteral("Label1"));
+        const auto heading = std::find_if(shown.begin(), shown.end(), [](QLabel* l) {
+            return l->text().contains(QStringLiteral("CLINICAL CHARGES of ") + kLongestName);
+        });
+        QVERIFY(heading != shown.end());
+        const QStringList cut = CutCaptions(s.form.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // The receipts list shows a long payor on one line, whole.
+    void documentListRows_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the longest of the books") << kLongestName;
+        QTest::newRow("a name near the editor's limits")
+            << QStringLiteral("VILLAFUERTE-MACARAEG, MARIA CONCEPCION (BUENAVENTURA)");
+    }
+    void documentListRows()
+    {
+        QFETCH(QString, name);
+        test::SaleScreen s;
+        test::addReceipt(s.box, kLargestNumber, name + QStringLiteral(" - ") + test::kCashClient,
+                         QStringLiteral("2026-03-01 10:15:30"),
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        s.key(Qt::Key_Escape);
+        s.box.answer(1);
+        s.key(Qt::Key_F8);
+        cashier::AdminPanel* p = s.form->adminPanel();
+        QVERIFY(p->isVisible());
+        QVERIFY(p->model.rowCount() > 0);
+        const QStringList cut = CutCells(p->list, false);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 };

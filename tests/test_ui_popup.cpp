@@ -5,10 +5,12 @@
 
 #include "framework/globals.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/widgets.h"
 #include "platform/settings.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace tarn;
@@ -38,6 +40,28 @@ public:
 protected:
     void finalClose() override { ++closes; }
 };
+
+// A form with the parts a press may land on: a click label (as the result editor's search
+// arrows), a button, and a plain caption inside a panel. The window follows the pointer
+// without a button held, as the result editor does for its hover looks.
+class PartsForm : public FooForm {
+public:
+    PartsForm()
+    {
+        arrow = new ui::ClickLabel(QStringLiteral("v"), this);
+        placeTwips(arrow, 3400, 900, 300, 360);
+        button = new QPushButton(QStringLiteral("Go"), this);
+        placeTwips(button, 3900, 900, 900, 360);
+        auto* panel = new QFrame(this);
+        placeTwips(panel, 300, 2200, 3000, 1000);
+        caption = new ui::PlainLabel(QStringLiteral("Caption"), panel);
+        placeTwips(caption, 100, 100, 2000, 400);
+        setMouseTracking(true);
+    }
+    ui::ClickLabel* arrow;
+    QPushButton* button;
+    QLabel* caption;
+};
 }  // namespace
 
 class UiPopupTest : public QObject {
@@ -56,6 +80,9 @@ private slots:
     void fontsPerUser();
     void fieldCleanedOnLeaving();
     void opacityFollowsGlassyForm();
+    void dragOnlyWhileHeld_data();
+    void dragOnlyWhileHeld();
+    void dragEndsWithoutItsRelease();
 };
 
 void UiPopupTest::longTitleStaysClearOfTheSwatch_data()
@@ -274,6 +301,102 @@ void UiPopupTest::opacityFollowsGlassyForm()
     f.putOpacity(true);
     ui::Look().translucency = true;
     QCOMPARE(f.opacityAlpha(), 255);
+}
+
+namespace {
+// Where part's middle is, in its window's coordinates.
+QPoint MiddleOf(const QWidget* part)
+{
+    return part->window()->mapFromGlobal(part->mapToGlobal(part->rect().center()));
+}
+
+// The form shown, slid in and standing at `at`.
+bool ShownAt(ui::PopupForm& f, const QPoint& at)
+{
+    f.show();
+    if (!QTest::qWaitForWindowExposed(&f) || !QTest::qWaitFor([&f] { return !f.sliding(); }))
+        return false;
+    f.move(at);
+    return QTest::qWaitFor([&] { return f.pos() == at; });
+}
+
+// The pointer moved to a point of the screen, with whatever button the test holds.
+void PointerTo(QWidget* window, const QPoint& global)
+{
+    QTest::mouseMove(window->windowHandle(), window->windowHandle()->mapFromGlobal(global));
+}
+}  // namespace
+
+void UiPopupTest::dragOnlyWhileHeld_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<bool>("drags");
+    QTest::newRow("the title") << "title" << true;
+    QTest::newRow("a caption in a panel") << "caption" << true;
+    QTest::newRow("the window's background") << "background" << true;
+    QTest::newRow("a click label") << "arrow" << false;
+    QTest::newRow("a button") << "button" << false;
+    QTest::newRow("the swatch") << "swatch" << false;
+}
+
+// Clicked anywhere, the window stays where the pointer goes next. Pressed on the title, the
+// background or a plain caption, the window follows the pointer while the button is held,
+// once for each move however many widgets see it; pressed on a part that acts, it stays.
+// Released (the release going to the widget pressed), it stays wherever the pointer goes.
+void UiPopupTest::dragOnlyWhileHeld()
+{
+    QFETCH(QString, part);
+    QFETCH(bool, drags);
+    test::Sandbox box;
+    test::answerChooser(boxes::Request::Color, QString());  // the swatch's chooser, cancelled
+    PartsForm f;
+    QVERIFY(ShownAt(f, QPoint(200, 150)));
+    QWidget* pressed = part == QLatin1String("title")     ? static_cast<QWidget*>(f.titleLabel())
+                       : part == QLatin1String("caption") ? static_cast<QWidget*>(f.caption)
+                       : part == QLatin1String("arrow")   ? static_cast<QWidget*>(f.arrow)
+                       : part == QLatin1String("button")  ? static_cast<QWidget*>(f.button)
+                       : part == QLatin1String("swatch")  ? static_cast<QWidget*>(f.swatch())
+                                                          : static_cast<QWidget*>(&f);
+    const QPoint at = pressed == &f ? QPoint(f.width() - 20, f.height() - 20) : MiddleOf(pressed);
+    const QPoint pointer = f.mapToGlobal(at);
+    // A click, then the pointer moved away with no button held.
+    QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, at);
+    PointerTo(&f, pointer + QPoint(40, 30));
+    QCOMPARE(f.pos(), QPoint(200, 150));
+    PointerTo(&f, pointer);
+    QTest::mousePress(f.windowHandle(), Qt::LeftButton, {}, at);
+    PointerTo(&f, pointer + QPoint(30, 20));
+    const QPoint held = drags ? QPoint(230, 170) : QPoint(200, 150);
+    QCOMPARE(f.pos(), held);
+    QTest::mouseRelease(f.windowHandle(), Qt::LeftButton, {}, f.windowHandle()->mapFromGlobal(pointer + QPoint(30, 20)));
+    QVERIFY(!G().Dragging);
+    for (const QPoint& by : {QPoint(60, 40), QPoint(-40, 70), QPoint(5, 5)}) {
+        PointerTo(&f, pointer + by);
+        QCOMPARE(f.pos(), held);
+    }
+}
+
+// A release the window never heard of (let go over another program) ends the drag at the next
+// move without the button.
+void UiPopupTest::dragEndsWithoutItsRelease()
+{
+    test::Sandbox box;
+    PartsForm f;
+    QVERIFY(ShownAt(f, QPoint(200, 150)));
+    const QPoint at = MiddleOf(f.titleLabel());
+    const QPoint pointer = f.mapToGlobal(at);
+    auto send = [&f](QEvent::Type type, const QPoint& global, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, f.mapFromGlobal(global), global, button, held, Qt::NoModifier);
+        QApplication::sendEvent(&f, &e);
+    };
+    send(QEvent::MouseButtonPress, pointer, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, pointer + QPoint(10, 10), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(f.pos(), QPoint(210, 160));
+    send(QEvent::MouseMove, pointer + QPoint(50, 50), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(f.pos(), QPoint(210, 160));
+    QVERIFY(!G().Dragging);
+    send(QEvent::MouseMove, pointer + QPoint(80, 80), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(f.pos(), QPoint(210, 160));
 }
 
 QTEST_MAIN(UiPopupTest)

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <cmath>
@@ -325,6 +326,7 @@ AdminPanel::AdminPanel(QWidget* parent) : QFrame(parent)
     // Whatever moves the row (a click, the keys, a search, a return after an action), the
     // lines, banner and totals below are that row's document.
     ui::OnCurrentRowChanged(list, this, [this] { showCurrent(); });
+    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitColumns(false); });
     // The columns with an action carry its button; a click beside it only moves the row.
     auto* buttons = new ui::CellButtonDelegate(list, [this](const QModelIndex& i) {
         return model.hasAction(i.column()) ? ui::CellButtonDelegate::Button::Push : ui::CellButtonDelegate::Button::None;
@@ -366,21 +368,37 @@ bool AdminPanel::open(DocKind kind, const QString& reference)
         return false;
     }
     const bool receipts = kind == DocKind::Receipt;
-    const long widths[] = {1900, 1900, 2600, 4700, 1400, 1300, 1400, 1700, 1500, 1100};
-    // A column is never narrower than its caption, which names what its button edits (the
-    // header measures in the font its style gives it once polished).
-    list->horizontalHeader()->ensurePolished();
-    for (int i = 0; i < 10; ++i) {
-        list->setColumnWidth(i, std::max(ui::Px(widths[i]), list->horizontalHeader()->sectionSizeHint(i)));
+    for (int i = 0; i < 10; ++i)
         list->setColumnHidden(i, !receipts && i >= 5 && i <= 8);
-    }
     show();
     raise();
+    fitColumns(true);
     search->setText(reference);
     const int at = reference.isEmpty() ? -1 : model.rowOfNumber(reference);
     standOn(model.index(std::max(at, 0), 0));
     search->setFocus();
     return true;
+}
+
+// A column is never narrower than its caption, which names what its button edits (the header
+// measures in the font its style gives it once polished), nor than the text of the rows in view
+// (a long payor on one line, whole): it widens as rows come into view and starts anew at
+// opening.
+void AdminPanel::fitColumns(bool anew)
+{
+    static const long kWidths[] = {1900, 1900, 2600, 4700, 1400, 1300, 1400, 1700, 1500, 1100};
+    list->horizontalHeader()->ensurePolished();
+    bool changed = false;
+    for (int i = 0; i < 10; ++i) {
+        const int least = std::max(ui::Px(kWidths[i]), list->horizontalHeader()->sectionSizeHint(i));
+        const int rows = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(i);
+        const int width = std::max({least, rows, anew ? 0 : list->columnWidth(i)});
+        changed = changed || width != list->columnWidth(i);
+        list->setColumnWidth(i, width);
+    }
+    // The scroll bars know the new widths at once, so that a cell scrolled to comes into view.
+    if (changed)
+        list->doItemsLayout();
 }
 
 bool AdminPanel::reload()

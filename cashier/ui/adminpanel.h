@@ -131,6 +131,7 @@ private:
     // After an action: the list read again, standing on the document (by its row) and column.
     void returnTo(qint64 rowid, int column = 0);
     void showCurrent();
+    void fitColumns(bool anew);
     void searchNumber();
     void allClicked();
     // The current row read again, with its document as shown now; nothing, the user told and the

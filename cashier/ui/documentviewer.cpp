@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <algorithm>
@@ -29,6 +30,7 @@ DocumentViewer::DocumentViewer(QWidget* parent) : QWidget(parent)
     ui::SetFont(title_, 13, true);
     title_->setContentsMargins(8, 0, 8, 0);
     gridCaption_ = new ui::PlainLabel(this);
+    gridCaption_->setWordWrap(true);
     ui::SetColors(gridCaption_, {}, Qt::white);
     ui::SetFont(gridCaption_, 9);
     kindTag_ = new ui::PlainLabel(this);
@@ -62,6 +64,8 @@ DocumentViewer::DocumentViewer(QWidget* parent) : QWidget(parent)
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setAlternatingRowColors(true);
+    // A word longer than its column goes on to the next line rather than losing its end.
+    grid_->setTextElideMode(Qt::ElideNone);
     grid_->horizontalHeader()->setMinimumHeight(36);
     // The description takes what the other columns leave (fitColumns); captions wrap.
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -112,14 +116,21 @@ void DocumentViewer::relayout()
 {
     const int pw = width(), ph = height();
     title_->setGeometry(0, 0, pw, 30);
-    gridCaption_->setGeometry(30, 34, pw - 160, 20);
+    ui::FitLabelLine(title_, 9);
+    // The date and encoder line takes a second line where one is too narrow for it, and
+    // what lies below moves down.
+    const int captionW = pw - 160;
+    const int captionH = std::max(20, gridCaption_->heightForWidth(captionW));
+    gridCaption_->setGeometry(30, 34, captionW, captionH);
     kindTag_->setGeometry(pw - 124, 34, 120, 20);
-    referral_->setGeometry(30, 58, pw - 34, 24);
-    chooser_->setGeometry(30, 58, pw - 70, 24);
-    applyButton_->setGeometry(pw - 36, 57, 28, 26);
+    const int referralY = 34 + captionH + 4;
+    referral_->setGeometry(30, referralY, pw - 34, 24);
+    chooser_->setGeometry(30, referralY, pw - 70, 24);
+    applyButton_->setGeometry(pw - 36, referralY - 1, 28, 26);
     const int totalsH = 3 * 28 + 26;
-    grid_->setGeometry(30, 86, pw - 34, ph - 86 - totalsH - 6);
-    bannerLabel_->setGeometry(4, 86, 22, ph - 86 - totalsH - 6);
+    const int gridY = referralY + 28;
+    grid_->setGeometry(30, gridY, pw - 34, ph - gridY - totalsH - 6);
+    bannerLabel_->setGeometry(4, gridY, 22, ph - gridY - totalsH - 6);
     int ty = ph - totalsH;
     totalsLine_->setGeometry(30, ty, pw - 34, 22);
     ty += 26;
@@ -132,10 +143,40 @@ void DocumentViewer::relayout()
     fitColumns();
 }
 
+namespace {
+// The widest word of a column's caption and, with rows, of its rows' texts, each in its own
+// font, with the cell's margins: what the column needs to show each of them whole on lines
+// broken at its spaces.
+int WidestWord(const QTableView* view, int column, bool rows)
+{
+    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
+    const auto widest = [](const QFontMetrics& fm, const QString& text) {
+        int w = 0;
+        for (const QString& word : text.split(kSpaces, Qt::SkipEmptyParts))
+            w = std::max(w, fm.horizontalAdvance(word));
+        return w;
+    };
+    const QAbstractItemModel* m = view->model();
+    // The heading's own margins: what its size on one line takes beyond its letters.
+    const QHeaderView* header = view->horizontalHeader();
+    const QString heading = m->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int margins = std::max(12, header->sectionSizeHint(column) - header->fontMetrics().horizontalAdvance(heading));
+    int w = widest(header->fontMetrics(), heading) + margins;
+    // A cell's text keeps the style's margin on each side, and the grid line.
+    const int cellMargin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 1;
+    for (int r = 0; rows && r < m->rowCount(); ++r)
+        w = std::max(w, widest(view->fontMetrics(), m->index(r, column).data().toString()) + cellMargin);
+    return w;
+}
+}  // namespace
+
 // Every column inside the grid, whatever room the panel gives it (a small screen, the chat
 // beside it, a scroll bar that comes with more lines): at full width the columns take their
 // set widths and the description the rest; in a narrower grid the figures keep the room their
-// longest text needs, and the type and the description share what is left.
+// longest text needs, and the type and the description share what is left, each at least as
+// wide as its longest word; where that is more than the grid holds, the grid's letters are
+// drawn smaller, down to 7 points. A description or type longer than its column goes on
+// further lines of its row, which grows to hold them.
 void DocumentViewer::fitColumns()
 {
     using M = DocumentLinesModel;
@@ -147,31 +188,55 @@ void DocumentViewer::fitColumns()
     // The price's room holds its cell button too.
     static constexpr Set kFigures[] = {{M::Qty, 60}, {M::Unit, 50}, {M::Price, 130}, {M::ItemDiscount, 110}, {M::Amount, 110}};
     constexpr int kDescription = 120;
+    constexpr double kSmallest = 7;
+    // The grid's own size, or the one a font given to it since brings.
+    QFont font = grid_->font();
+    if (font.pointSizeF() != fittedPointSize_)
+        ownPointSize_ = font.pointSizeF();
+    // A figure's column: its longest text, at most its set width.
+    const auto figureWidth = [this](const Set& f) {
+        return std::min(f.width, std::max(static_cast<QAbstractItemView*>(grid_)->sizeHintForColumn(f.column),
+                                          WidestWord(grid_, f.column, false)));
+    };
     const int room = grid_->viewport()->width();
     int full = kType.width + kDescription;
     for (const Set& f : kFigures)
         full += f.width;
+    int figures = 0, type = 0, description = 0;
+    for (double size = ownPointSize_;; size -= 0.5) {
+        font.setPointSizeF(size);
+        if (grid_->font() != font)
+            grid_->setFont(font);
+        fittedPointSize_ = size;
+        if (room >= full)
+            break;
+        figures = 0;
+        for (const Set& f : kFigures)
+            figures += figureWidth(f);
+        type = WidestWord(grid_, kType.column, true);
+        description = WidestWord(grid_, M::Description, true);
+        if (figures + type + description <= room || size - 0.5 < kSmallest)
+            break;
+    }
     if (room >= full) {
         grid_->setColumnWidth(kType.column, kType.width);
         for (const Set& f : kFigures)
             grid_->setColumnWidth(f.column, f.width);
-        return;
+    } else {
+        for (const Set& f : kFigures)
+            grid_->setColumnWidth(f.column, figureWidth(f));
+        // The type takes a third of what is left, within its longest word and its set width,
+        // and leaves the description its own longest word; where there is not room for both,
+        // the description keeps its caption's longest word and the type takes the rest.
+        const int left = room - figures;
+        const int third = std::clamp(left / 3, type, std::max(type, kType.width));
+        const int typeWidth = left >= type + description
+                                  ? std::max(type, std::min(third, left - description))
+                                  : std::max(WidestWord(grid_, kType.column, false),
+                                             std::min(type, left - WidestWord(grid_, M::Description, false)));
+        grid_->setColumnWidth(kType.column, typeWidth);
     }
-    // A caption may wrap at its spaces: its longest word is what it needs.
-    const QFontMetrics caption(grid_->horizontalHeader()->font());
-    int figures = 0;
-    for (const Set& f : kFigures) {
-        int words = 0;
-        const QString text = lines_->headerData(f.column, Qt::Horizontal, Qt::DisplayRole).toString();
-        for (const QString& w : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-            words = std::max(words, caption.horizontalAdvance(w));
-        const int need = std::max(static_cast<QAbstractItemView*>(grid_)->sizeHintForColumn(f.column), words + 12);
-        const int width = std::min(f.width, need);
-        grid_->setColumnWidth(f.column, width);
-        figures += width;
-    }
-    const int left = room - figures;
-    grid_->setColumnWidth(kType.column, std::clamp(left / 3, 40, kType.width));
+    grid_->resizeRowsToContents();
 }
 
 void DocumentViewer::setHeading(const QString& title, const QString& gridCaption, const QString& kindTag, const QString& referral)
@@ -180,6 +245,7 @@ void DocumentViewer::setHeading(const QString& title, const QString& gridCaption
     title_->setText(title);
     gridCaption_->setText(gridCaption);
     kindTag_->setText(kindTag.trimmed());
+    relayout();
 }
 
 void DocumentViewer::setDocument(std::vector<DocumentLine> lines, bool receipt, bool powerUser, DocBanner banner,

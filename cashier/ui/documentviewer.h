@@ -73,6 +73,9 @@ private:
     QLabel* discount_ = nullptr;
     QLabel* net_ = nullptr;
     DocBanner banner_ = DocBanner::Unposted;
+    // The grid's own point size, and the one fitColumns gave it last.
+    double ownPointSize_ = 0;
+    double fittedPointSize_ = -1;
 };
 
 }  // namespace tarn::cashier

@@ -35,10 +35,16 @@ void PickListPanel::open(const QString& cap, const QStringList& values)
 {
     model_.setStringList(values);
     searchText_.clear();
+    listCaption_ = cap;
     caption_->setText(cap);
     list_->setCurrentIndex(model_.index(0, 0));
     raiseOpen();
     list_->setFocus();
+}
+
+QString PickListPanel::caption() const
+{
+    return caption_->text();
 }
 
 QString PickListPanel::currentValue() const
@@ -72,7 +78,7 @@ bool PickListPanel::eventFilter(QObject* watched, QEvent* event)
             typed = true;
         }
         if (typed) {
-            caption_->setText(searchText_.isEmpty() ? caption_->text() : searchText_);
+            caption_->setText(searchText_.isEmpty() ? listCaption_ : searchText_);
             const int at = PickListMatch(model_.stringList(), searchText_);
             if (at >= 0)
                 list_->setCurrentIndex(model_.index(at, 0));

@@ -17,6 +17,8 @@ public:
     explicit PickListPanel(QWidget* parent);
     void open(const QString& caption, const QStringList& values);
     QString currentValue() const;
+    // The list's own caption, or the text typed to find a row while there is one.
+    QString caption() const;
 signals:
     void chosen(const QString& value);
     void dismissed();
@@ -28,6 +30,7 @@ private:
     QLabel* caption_ = nullptr;
     QListView* list_ = nullptr;
     QStringListModel model_;
+    QString listCaption_;
     QString searchText_;
 };
 

@@ -272,9 +272,16 @@ void POSForm::cleanBasket()
 void POSForm::setTitles()
 {
     const QString t = CG().CurrentClientName + roomSuffix_;
-    clientTitle_->setText(t);
+    showClientTitle(t);
     if (search_)
         search_->setTitle(t);
+}
+
+// The client's name or a document's heading, whole: a long one in a smaller font.
+void POSForm::showClientTitle(const QString& text)
+{
+    clientTitle_->setText(text);
+    ui::FitLabelLine(clientTitle_, 9);
 }
 
 void POSForm::message(const QString& text)
@@ -493,7 +500,7 @@ void POSForm::showDocument(const DocumentLines& lines, const QString& heading, c
     ordersLoaded_ = false;
     loadedOrderIds_.clear();
     refresh();
-    clientTitle_->setText(heading);
+    showClientTitle(heading);
     if (search_)
         search_->setTitle(heading);
     // Lines that could not be read are said where the referral stands, without a state banner.

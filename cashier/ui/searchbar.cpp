@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QToolButton>
@@ -216,15 +217,26 @@ int SearchBar::modeWidth(int h) const
     return modeCombo_->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text + 4, h), modeCombo_).width();
 }
 
-// The vault line centred right of the add button, as wide as its amount.
+// The vault line centred right of the add button, as wide as its amount. Where the caption
+// and the amount do not both fit on one line, the caption takes two lines.
 void SearchBar::placeVault()
 {
-    const int captionW = vaultCaption_->sizeHint().width();
-    const int amountW = vaultAmount_->sizeHint().width();
+    const int amountW = vaultAmount_->sizeHint().width() + 4;
     const int r = addButton_->x() + addButton_->width() + 6;
-    const int x = r + (rightPart_->width() - r - (captionW + amountW + 7)) / 2;
-    vaultCaption_->setGeometry(x, 4, captionW, 21);
-    vaultAmount_->setGeometry(x + captionW + 7, 2, amountW + 4, 25);
+    const int room = rightPart_->width() - r;
+    const QFontMetrics fm(vaultCaption_->font());
+    const QString caption = vaultCaption_->text();
+    int captionW = fm.horizontalAdvance(caption) + 2;
+    const bool twoLines = captionW + 7 + amountW > room;
+    vaultCaption_->setWordWrap(twoLines);
+    if (twoLines) {
+        // As wide as the longer of the two lines it breaks into at its last space but one.
+        const int cut = caption.lastIndexOf(QLatin1Char(' '), caption.lastIndexOf(QLatin1Char(' ')) - 1);
+        captionW = std::max(fm.horizontalAdvance(caption.left(cut)), fm.horizontalAdvance(caption.mid(cut + 1))) + 2;
+    }
+    const int x = r + std::max(0, (room - (captionW + amountW + 7)) / 2);
+    vaultCaption_->setGeometry(x, twoLines ? 0 : 4, captionW, twoLines ? height() : 21);
+    vaultAmount_->setGeometry(x + captionW + 7, 2, amountW, 25);
 }
 
 void SearchBar::setColor(const QColor& c)
@@ -361,7 +373,14 @@ void SearchBar::showSuggestions(const SuggestionList& found)
     }
     const int rowH = qMax(18, list_->sizeHintForRow(0));
     const int maxH = parentWidget()->height() - list_->y() - 12;
-    list_->resize(field_->width(), qMin(maxH, rowH * (list_->count() + 1)));
+    // As wide as its widest row, the header included, reaching over the frame where the text
+    // field is narrower, so that every match reads whole up to its number.
+    int widest = 0;
+    for (int row = 0; row < list_->count(); ++row)
+        widest = std::max(widest, list_->sizeHintForIndex(suggestions_->index(row)).width());
+    const int frame = 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width() + 8;
+    const int maxW = parentWidget()->width() - list_->x() - 4;
+    list_->resize(std::min(maxW, std::max(field_->width(), widest + frame)), qMin(maxH, rowH * (list_->count() + 1)));
     list_->setCurrentRow(-1);
     list_->show();
     list_->raise();

@@ -10,6 +10,7 @@
 #include "framework/settingkeys.h"
 #include "platform/settings.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -372,12 +373,14 @@ bool InOpenCellEditor(const QWidget* w)
 
 }  // namespace
 
-// The window's own key preview: one filter on the window and on each of its widgets, those
-// made later too (a child added to a watched widget is watched). It stands first among a
-// widget's filters, so the window sees a key before the widget and the widget's own handlers.
-class PopupForm::KeyFilter : public QObject {
+// The window's own watch over its widgets: one filter on the window and on each of its
+// widgets, those made later too (a child added to a watched widget is watched). It stands first
+// among a widget's filters, so the window sees a key before the widget and the widget's own
+// handlers (its key preview), and every release of a mouse button, wherever the press went:
+// the widget pressed keeps the release, and a drag ends with it.
+class PopupForm::WidgetWatch : public QObject {
 public:
-    explicit KeyFilter(PopupForm* form) : QObject(form), form_(form) {}
+    explicit WidgetWatch(PopupForm* form) : QObject(form), form_(form) {}
 
     void watch(QWidget* w)
     {
@@ -406,6 +409,10 @@ public:
             return false;
         case QEvent::KeyPress:
         case QEvent::KeyRelease: return form_->filterKey(watched, event);
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == form_->dragButton_)
+                form_->endDrag();
+            return false;
         default: return false;
         }
     }
@@ -426,14 +433,14 @@ PopupForm::PopupForm(const QString& formName, QWidget* parent)
     bottom_ = color_;
     slideTimer_.setInterval(10);
     connect(&slideTimer_, &QTimer::timeout, this, &PopupForm::tick);
-    keyFilter_ = new KeyFilter(this);
-    keyFilter_->watch(this);
+    widgetWatch_ = new WidgetWatch(this);
+    widgetWatch_->watch(this);
 }
 
 PopupForm::~PopupForm()
 {
     // The widgets go after this body; their last events must not reach a window that is gone.
-    delete keyFilter_;
+    delete widgetWatch_;
 }
 
 void PopupForm::setSizeTwips(long width, long height)
@@ -744,7 +751,7 @@ void PopupForm::showEvent(QShowEvent* event)
         startFormAnimation(Qt::black, color_);
     if (!previewing_) {
         previewing_ = true;
-        keyFilter_->watch(this);  // first among the filters the screen gave its widgets
+        widgetWatch_->watch(this);  // first among the filters the screen gave its widgets
     }
     if (G().SlideOpening && !G().SlideDone) {
         if (G().FormAnimation)
@@ -797,47 +804,82 @@ void PopupForm::paintEvent(QPaintEvent*)
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void PopupForm::startDrag(QWidget* source, const QPointF& pos)
+// A press on a part that acts when clicked (a button, a click label, the close label, the
+// swatch, whatever shows the pointing hand) is its own: it moves no window.
+bool PopupForm::actsOnClick(const QWidget* w) const
 {
-    Globals& g = G();
-    g.Dragging = true;
-    g.DragX = pos.x() * kTwipsPerPixel;
-    g.DragY = pos.y() * kTwipsPerPixel;
+    for (const QWidget* p = w; p && p != this; p = p->parentWidget()) {
+        if (p == exit_ || p == swatch_ || qobject_cast<const QAbstractButton*>(p) || qobject_cast<const ClickLabel*>(p))
+            return true;
+        if (p->testAttribute(Qt::WA_SetCursor) && p->cursor().shape() == Qt::PointingHandCursor)
+            return true;
+    }
+    return false;
 }
 
-void PopupForm::dragForm(QWidget* source, const QPointF& pos)
+void PopupForm::startDrag(const QMouseEvent* press)
 {
-    Globals& g = G();
-    if (!g.Dragging)
+    if (press->button() == Qt::RightButton && (press->modifiers() & Qt::ControlModifier))
+        return;  // the font chooser's click
+    // A press on a drag handle reaches the window as well; the drag it started goes on.
+    if (dragButton_ != Qt::NoButton && press->timestamp() == dragPressTime_ && press->button() == dragButton_)
         return;
+    Globals& g = G();
+    g.Dragging = true;
+    g.DragX = press->position().x() * kTwipsPerPixel;
+    g.DragY = press->position().y() * kTwipsPerPixel;
+    dragButton_ = press->button();
+    dragPressTime_ = press->timestamp();
+    dragPressAt_ = press->globalPosition();
+    dragFormAt_ = pos();
+}
+
+// The window follows the pointer from where both were at the press, so that a move seen by a
+// handle and again by the window moves it once.
+void PopupForm::dragForm(const QMouseEvent* move)
+{
+    if (!G().Dragging || dragButton_ == Qt::NoButton)
+        return;
+    if (!(move->buttons() & dragButton_)) {
+        endDrag();  // its release went past this window
+        return;
+    }
     const QPoint origin = screenOrigin(this);
+    const QPointF by = move->globalPosition() - dragPressAt_;
     long left = Tw(x() - origin.x());
     long top = Tw(y() - origin.y());
-    const double newTop = top + pos.y() * kTwipsPerPixel - g.DragY;
+    const double newTop = Tw(dragFormAt_.y() - origin.y()) + by.y() * kTwipsPerPixel;
     if (newTop > 50)
         top = std::lround(newTop);
-    const double newLeft = left + pos.x() * kTwipsPerPixel - g.DragX;
+    const double newLeft = Tw(dragFormAt_.x() - origin.x()) + by.x() * kTwipsPerPixel;
     if (newLeft > 5)
         left = std::lround(newLeft);
     moveTwips(left, top);
 }
 
+void PopupForm::endDrag()
+{
+    G().Dragging = false;
+    dragButton_ = Qt::NoButton;
+}
+
 void PopupForm::mousePressEvent(QMouseEvent* event)
 {
-    if (!(event->button() == Qt::RightButton && (event->modifiers() & Qt::ControlModifier)))
-        startDrag(this, event->position());
+    // A press no child took: on the window itself, or passed up from the widget under it.
+    if (!actsOnClick(childAt(event->position().toPoint())))
+        startDrag(event);
     QDialog::mousePressEvent(event);
 }
 
 void PopupForm::mouseMoveEvent(QMouseEvent* event)
 {
-    dragForm(this, event->position());
+    dragForm(event);
     QDialog::mouseMoveEvent(event);
 }
 
 void PopupForm::mouseReleaseEvent(QMouseEvent* event)
 {
-    G().Dragging = false;
+    endDrag();
     QDialog::mouseReleaseEvent(event);
 }
 
@@ -928,15 +970,10 @@ bool PopupForm::eventFilter(QObject* watched, QEvent* event)
     }
 
     if (w->property("dragHandle").toBool()) {
-        if (type == QEvent::MouseButtonPress) {
-            auto* me = static_cast<QMouseEvent*>(event);
-            if (!(me->button() == Qt::RightButton && (me->modifiers() & Qt::ControlModifier)))
-                startDrag(w, me->position());
-        } else if (type == QEvent::MouseMove) {
-            dragForm(w, static_cast<QMouseEvent*>(event)->position());
-        } else if (type == QEvent::MouseButtonRelease) {
-            G().Dragging = false;
-        }
+        if (type == QEvent::MouseButtonPress)
+            startDrag(static_cast<QMouseEvent*>(event));
+        else if (type == QEvent::MouseMove)
+            dragForm(static_cast<QMouseEvent*>(event));
     }
     return QDialog::eventFilter(watched, event);
 }

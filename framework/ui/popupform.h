@@ -242,8 +242,10 @@ protected:
 private:
     void tick();
     void moveTwips(long left, long top);
-    void startDrag(QWidget* source, const QPointF& pos);
-    void dragForm(QWidget* source, const QPointF& pos);
+    bool actsOnClick(const QWidget* w) const;
+    void startDrag(const QMouseEvent* press);
+    void dragForm(const QMouseEvent* move);
+    void endDrag();
 
     QString formName_;
     QString colorKey_;
@@ -258,6 +260,12 @@ private:
     bool started_ = false;
     bool layered_ = false;
     bool firstActivation_ = true;
+    // The drag on: the button that began it (none while no drag is on), its press, and where
+    // the pointer and the window were at that press.
+    Qt::MouseButton dragButton_ = Qt::NoButton;
+    quint64 dragPressTime_ = 0;
+    QPointF dragPressAt_;
+    QPoint dragFormAt_;
     bool resetOnActivate_ = true;
     bool dimWhenInactive_ = true;
     bool ignoreKeysWhileSliding_ = false;
@@ -265,10 +273,10 @@ private:
     int lastKeyCode_ = 0;
     quint64 lastKeyTime_ = 0;
     bool keyPreview_ = false;
-    class KeyFilter;
-    friend class KeyFilter;
+    class WidgetWatch;
+    friend class WidgetWatch;
     bool filterKey(QObject* watched, QEvent* event);
-    KeyFilter* keyFilter_ = nullptr;
+    WidgetWatch* widgetWatch_ = nullptr;
     bool previewing_ = false;  // from the first showing on
     int pendingResult_ = 0;
     int alpha_ = 255;

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <climits>
 
 namespace tarn::ui {
 
@@ -187,6 +188,19 @@ void FitLabelFont(QLabel* label, double largest, double smallest)
     font.setPointSizeF(FittingPointSize(font, label->text().split(QLatin1Char('\n')), label->contentsRect().size(),
                                         largest, smallest));
     label->setFont(font);
+}
+
+void FitLabelLine(QLabel* label, double smallest)
+{
+    QFont font = label->font();
+    const QVariant fitted = label->property("fittedPointSize");
+    const double own = fitted.isValid() && fitted.toDouble() == font.pointSizeF() ? label->property("ownPointSize").toDouble()
+                                                                                  : font.pointSizeF();
+    const int room = label->contentsRect().width() - 2 * label->margin();
+    font.setPointSizeF(FittingPointSize(font, {label->text()}, QSize(room, INT_MAX), own, std::min(own, smallest)));
+    label->setFont(font);
+    label->setProperty("ownPointSize", own);
+    label->setProperty("fittedPointSize", font.pointSizeF());
 }
 
 void MakeRowPicker(QTableView* view)

@@ -96,6 +96,11 @@ double FittingPointSize(QFont font, const QStringList& lines, const QSize& room,
 // written in set lines keeps its lines at any font the user has.
 void FitLabelFont(QLabel* label, double largest, double smallest);
 
+// Makes a one-line label's font smaller, down to `smallest` points, while its text is wider
+// than its room; a text that fits takes the label's own size again. A font given to the label
+// meanwhile (the user's) becomes its own size.
+void FitLabelLine(QLabel* label, double smallest);
+
 // A list the person picks one row from: whole rows selected, one at a time, no cell editing
 // and no row numbers.
 void MakeRowPicker(QTableView* view);

@@ -249,7 +249,13 @@ void ResultForm::build()
         b->setIconSize(QSize(36, 36));
     static const int kLabTray[7] = {1, 1, 2, 2, 2, 1, 2};
     for (int i = 0; i < 7; ++i) {
-        QLabel* l = label(QString(), kLabTray[i] == 1 ? infoTray_ : detailTray_, "UpLab", i);
+        // A tray label is its button's caption: a click on it is the button's.
+        auto* l = new ui::ClickLabel(kLabTray[i] == 1 ? infoTray_ : detailTray_);
+        ui::SetName(l, "UpLab", i);
+        connect(l, &ui::ClickLabel::clicked, this, [this, i] {
+            if (QPushButton* b = trayButton(i); b && !b->isHidden())
+                b->click();
+        });
         upLabs_[size_t(i)] = l;
         markTrayLabel(l, false);
         l->setMouseTracking(true);
@@ -628,15 +634,8 @@ bool ResultForm::eventFilter(QObject* watched, QEvent* event)
         QPushButton* b = trayButton(l->property("ctlIndex").toInt());
         if (t == QEvent::MouseMove)
             CleanMenus();
-        if (b && !b->isHidden()) {
-            if (t == QEvent::MouseMove) {
-                b->setFocus(Qt::MouseFocusReason);
-            } else if (t == QEvent::MouseButtonRelease) {
-                const auto* m = static_cast<QMouseEvent*>(event);
-                if (m->button() == Qt::LeftButton && l->rect().contains(m->position().toPoint()))
-                    b->click();
-            }
-        }
+        if (b && !b->isHidden() && t == QEvent::MouseMove)
+            b->setFocus(Qt::MouseFocusReason);
     }
     return PopupForm::eventFilter(watched, event);
 }

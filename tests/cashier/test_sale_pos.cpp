@@ -59,6 +59,8 @@ private slots:
     void itemSearchButtons_data();
     void itemSearchButtons();
     void referralListButton();
+    void pickListCaption_data();
+    void pickListCaption();
 };
 
 // Room pricing (OPD), a senior discount on one line that the next line inherits, a gross
@@ -891,6 +893,44 @@ void SaleScreenTest::referralListButton()
     clickCellButton(list, at);
     QVERIFY(!list->isVisible());
     QCOMPARE(CG().CurrentReferrer, value.toUpper());
+}
+
+void SaleScreenTest::pickListCaption_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("backspaces");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QString>("caption");
+    const QString own = QStringLiteral(" List of Requesting Doctors/Companies");
+    QTest::newRow("typed") << "agent m" << 0 << false << "AGENT M";
+    QTest::newRow("one letter taken back") << "agent m" << 1 << false << "AGENT ";
+    QTest::newRow("every letter taken back") << "agent m" << 7 << false << own;
+    QTest::newRow("more Backspaces than letters") << "ag" << 4 << false << own;
+    QTest::newRow("emptied with Delete") << "agent m" << 0 << true << own;
+}
+
+// The pick list's caption shows what is typed to find a row, and its own caption again once
+// nothing is typed.
+void SaleScreenTest::pickListCaption()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, backspaces);
+    QFETCH(bool, deleted);
+    QFETCH(QString, caption);
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("medical");
+    s.key(Qt::Key_F9);
+    s.key(Qt::Key_Insert);  // in the requesting doctor's field
+    auto* list = s.form->pickList()->findChild<QListView*>(QStringLiteral("PopGrid"));
+    QVERIFY(list && list->isVisible() && list->hasFocus());
+    QCOMPARE(s.form->pickList()->caption(), QStringLiteral(" List of Requesting Doctors/Companies"));
+    s.type(typed);
+    for (int i = 0; i < backspaces; ++i)
+        s.key(Qt::Key_Backspace);
+    if (deleted)
+        s.key(Qt::Key_Delete);
+    QCOMPARE(s.form->pickList()->caption(), caption);
 }
 
 QTEST_MAIN(SaleScreenTest)
