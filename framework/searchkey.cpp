@@ -638,6 +638,19 @@ bool IsKeptBySchema(const QString& table)
     return false;
 }
 
+QString BeforeInOrder(const QStringList& expressions, int first)
+{
+    // From the last expression outwards: before on this one, or equal on it and before on the rest.
+    QString rest = QStringLiteral("0");
+    for (qsizetype i = expressions.size() - 1; i >= 0; --i) {
+        const QString e = QLatin1Char('(') + expressions[i] + QLatin1Char(')');
+        const QString v = QStringLiteral("?%1").arg(first + int(i));
+        rest = QStringLiteral("(%1 IS NOT %2 AND (%1 IS NULL OR (%2 IS NOT NULL AND %1 < %2))) OR (%1 IS %2 AND (%3))")
+                   .arg(e, v, rest);
+    }
+    return QLatin1Char('(') + rest + QLatin1Char(')');
+}
+
 std::optional<std::pair<qint64, qint64>> LastLogged(db::Connection& c, const QString& schema, const QString& log)
 {
     if (c.value(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = ?").arg(schema), {log})

@@ -84,6 +84,13 @@ bool IsKeptBySchema(const QString& table);
 // The last row of a log (seq, tag) in the schema of c; nothing when the file keeps no such log.
 std::optional<std::pair<qint64, qint64>> LastLogged(db::Connection& c, const QString& schema, const QString& log);
 
+// An SQL condition, never NULL, that is true when a row's values of the expressions come before
+// the values bound to ?first, ?first + 1, ... in the order ORDER BY the expressions gives: NULL
+// before every value, each value compared by its expression's own collation (an equal value
+// goes on to the next expression). A copy kept in a server's order finds with it where a row
+// written later belongs.
+QString BeforeInOrder(const QStringList& expressions, int first = 1);
+
 // What a file's logs are told after its rows were renumbered (VACUUM renumbers the rows of a
 // table without an integer key, which a copy may have kept): a row with no key in each log
 // among tables (the file's table names), so that a copy of them is made whole again.

@@ -4,6 +4,7 @@
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "framework/immediate.h"
 #include "framework/namefilter.h"
 #include "framework/searchkey.h"
 #include "platform/db.h"
@@ -134,31 +135,21 @@ std::pair<QVariant, QVariant> stageClients(const CopyFiles& f, const std::atomic
     db::Connection c = db::Connection::open(f.local, false, stop);
     c.attach(f.main, QStringLiteral("server"));
     std::pair<QVariant, QVariant> logged;
-    QVariant from = qint64(std::numeric_limits<qint64>::min());
-    for (bool first = true;; first = false) {
-        // Deferred: the server's file is only read, and only while this part is.
-        c.exec(QStringLiteral("BEGIN"));
-        if (first) {
+    // The server's file is only read, and only while a part is.
+    framework::ReadInParts(
+        c, QStringLiteral("server.patient"), kStagePart,
+        [&] {
             c.exec(QStringLiteral("DELETE FROM main.clientstage"));
             logged = lastLogged(c, QStringLiteral("server"));
-        }
-        const QVariant to =
-            logged.first.isValid()
-                ? c.value(
-                      QStringLiteral("SELECT max(rowid) FROM (SELECT rowid FROM server.patient WHERE rowid > ? ORDER BY rowid "
-                                     "LIMIT ?)"),
-                      {from, kStagePart})
-                : QVariant(std::numeric_limits<qint64>::max());
-        if (!to.isNull())
+            return logged.first.isValid();
+        },
+        [&](const QVariant& from, const QVariant& to) {
             c.exec(
                 QStringLiteral("INSERT INTO main.clientstage (%1) SELECT %1 FROM server.patient WHERE rowid > ? AND rowid <= ?")
                     .arg(columns),
                 {from, to});
-        c.exec(QStringLiteral("COMMIT"));
-        if (to.isNull() || !logged.first.isValid())
-            return logged;
-        from = to;
-    }
+        });
+    return logged;
 }
 
 // The whole copy, from the staged rows: written as the server holds its rows, its rowids spaced
@@ -186,17 +177,18 @@ void copyWhole(db::WriteTx& tx)
 
 // The rowid of the copy's last row that comes before (nems, accno) in the list's order; 0 when
 // none does. The rowids follow the order, so the rows are searched by halving the rowids'
-// range, each step a look-up of the rowid's key; the comparison is SQLite's, as the order's.
+// range, each step a look-up of the rowid's key; the comparison is SQLite's, as the order's (a
+// client without an account number comes before its namesakes that have one).
 qint64 rowBefore(db::WriteTx& tx, const QVariant& nems, const QVariant& accno)
 {
-    db::Statement st(tx.connection(), tx.expand(QStringLiteral("SELECT rowid, (%1) < ? OR ((%1) = ? AND accno < ?) FROM "
-                                                                 "{pos}.patient WHERE rowid >= ? ORDER BY rowid LIMIT 1")
-                                                      .arg(kNems)));
+    db::Statement st(tx.connection(), tx.expand(QStringLiteral("SELECT rowid, %1 FROM {pos}.patient WHERE rowid >= ?3 ORDER "
+                                                               "BY rowid LIMIT 1")
+                                                    .arg(search::BeforeInOrder({kNems, QStringLiteral("accno")}))));
     qint64 lo = 0, hi = std::numeric_limits<qint64>::max();
     while (hi - lo > 1) {
         const qint64 mid = lo + (hi - lo) / 2;
         st.reset();
-        st.bind(0, nems.toString()).bind(1, nems.toString()).bind(2, accno.toString()).bind(3, mid);
+        st.bind(0, nems).bind(1, accno).bind(2, mid);
         if (st.next() && st.integer(0) < hi && st.integer(1) != 0)
             lo = st.integer(0);
         else

@@ -7,6 +7,7 @@
 #include "cashier/ui/salemodels.h"
 #include "platform/db.h"
 
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -216,6 +217,86 @@ private slots:
         db::Connection::open(LocalClientsDb()).exec(QStringLiteral("DELETE FROM clientsync"));
         QVERIFY(PutClients());
         QCOMPARE(caughtUp, lists());
+    }
+
+    // Clients written at random among namesakes, some without an account number (another
+    // program's rows): after every opening, caught up or made whole, the copy lists the server's
+    // clients in the server's own order, a client without a number before its namesakes.
+    void copyKeepsTheServersOrderAmongNamesakes()
+    {
+        Sandbox box;
+        saleLibrary(box);
+        QRandomGenerator random(20260314);
+        const QStringList lasts = {QStringLiteral("DELA"), QStringLiteral("DELA CRUZ"), QStringLiteral("ZZTEST")};
+        const QStringList firsts = {QStringLiteral("A"), QStringLiteral("ANA")};
+        int numbered = 0;
+        auto name = [&] {
+            return QVariantList{lasts[int(random.bounded(lasts.size()))], firsts[int(random.bounded(firsts.size()))],
+                                random.bounded(2) ? QVariant(QStringLiteral("B")) : QVariant(),
+                                random.bounded(6) == 0 ? QVariant(QStringLiteral("SC-1")) : QVariant()};
+        };
+        auto add = [&](bool withNumber) {
+            QVariantList values{withNumber ? QVariant(QStringLiteral("T%1").arg(++numbered, 6, 10, QLatin1Char('0')))
+                                           : QVariant()};
+            values << name();
+            box.exec(kMainData, "INSERT INTO patient (accno, lastname, firstname, middlename, zipno) VALUES (?, ?, ?, ?, ?)",
+                     values);
+        };
+        // A client with a number, or any client (the write then may name no number: made whole).
+        auto someone = [&](bool numberedOnly) {
+            const std::vector<db::Row> rows = box.rows(
+                kMainData, numberedOnly ? "SELECT rowid FROM patient WHERE accno IS NOT NULL" : "SELECT rowid FROM patient");
+            return rows.empty() ? QVariant() : rows[size_t(random.bounded(int(rows.size())))].at(0);
+        };
+        auto listed = [&] {
+            QStringList server;
+            for (const db::Row& r :
+                 box.rows(kMainData, QStringLiteral("SELECT %1 || '|' || coalesce(accno, '') FROM patient ORDER "
+                                                    "BY %1, accno")
+                                         .arg(QStringLiteral("coalesce(lastname, '') || ', ' || coalesce(firstname, '') || "
+                                                             "' ' || coalesce(middlename, '') || CASE WHEN coalesce(zipno, "
+                                                             "'') <> '' THEN ' - ' || zipno ELSE '' END"))))
+                server << r.at(0).toString();
+            return server;
+        };
+        for (int i = 0; i < 40; ++i)
+            add(i % 4 != 0);
+        int caughtUp = 0;
+        for (int round = 0; round < 60; ++round) {
+            for (int n = 1 + int(random.bounded(3)); n > 0; --n) {
+                const bool anyone = random.bounded(8) == 0;  // may write a row without a number
+                switch (random.bounded(4)) {
+                case 0:
+                    add(!anyone);
+                    break;
+                case 1: {
+                    QVariantList values = name();
+                    values << someone(!anyone);
+                    box.exec(kMainData,
+                             "UPDATE patient SET lastname = ?, firstname = ?, middlename = ?, zipno = ? WHERE rowid = ?", values);
+                    break;
+                }
+                case 2:
+                    box.exec(kMainData, "UPDATE patient SET accno = ? WHERE rowid = ?",
+                             {anyone ? QVariant() : QVariant(QStringLiteral("T%1").arg(++numbered, 6, 10, QLatin1Char('0'))),
+                              someone(true)});
+                    break;
+                default:
+                    box.exec(kMainData, "DELETE FROM patient WHERE rowid = ?", {someone(!anyone)});
+                }
+            }
+            QVERIFY(PutClients());
+            QStringList copy;
+            const std::vector<ClientRow> rows = ClientRows(QString()).value();
+            for (const ClientRow& r : rows)
+                copy << r.nems + QLatin1Char('|') + r.accno;
+            QCOMPARE(copy, listed());
+            // A catch-up puts a client between the whole copy's rows, whose rowids are whole gaps.
+            caughtUp += db::Connection::open(LocalClientsDb(), true)
+                            .value(QStringLiteral("SELECT count(*) > 0 FROM patient WHERE rowid % 4294967296 <> 0"))
+                            .toInt();
+        }
+        QVERIFY2(caughtUp >= 20, qPrintable(QString::number(caughtUp)));
     }
 
     // Whichever folder sorts first, the workstation's or the server's (they are locked in path
