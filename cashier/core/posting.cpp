@@ -314,15 +314,22 @@ QDate saleDateOf(const SaleContext& ctx)
 }
 
 // The requesting doctor stays on the client for the next sale's pick list. It is no part of
-// the document, so it is written once the document is safe.
+// the document, so it is written once the document is safe; and only when it changed (compared
+// as stored, so a change of case is one): most sales name the client's doctor again, and the
+// client file, the server's busiest, is then neither locked nor written.
 void rememberRequestingDoctor(const SaleContext& ctx)
 {
+    const QString doctor = CleanText(ctx.RequestingDoctor);
+    const QString changed = QStringLiteral("accno = ? AND landline IS NOT ? COLLATE BINARY");
     try {
+        if (!openRead(G().MainDataDb)
+                 .value(QStringLiteral("SELECT 1 FROM patient WHERE ") + changed, {ctx.CurrentClientNo, doctor})
+                 .isValid())
+            return;
         const db::WriteTx::Files files{{QStringLiteral("main"), G().MainDataDb}};
         db::WriteTx w(files);
         observeWrite(w, files);
-        w.exec(QStringLiteral("UPDATE {main}.patient SET landline = ? WHERE accno = ?"),
-               {CleanText(ctx.RequestingDoctor), ctx.CurrentClientNo});
+        w.exec(QStringLiteral("UPDATE {main}.patient SET landline = ? WHERE ") + changed, {doctor, ctx.CurrentClientNo, doctor});
         w.commit();
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << Q_FUNC_INFO << e.message;

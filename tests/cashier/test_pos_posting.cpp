@@ -6,8 +6,12 @@
 #include "cashier/core/clients.h"
 #include "cashier/core/posting.h"
 #include "framework/globals.h"
+#include "framework/helpers.h"
 #include "platform/clock.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
 #include <QtTest>
 #include <deque>
 
@@ -148,6 +152,8 @@ private slots:
     void clientNumberNoLongerRecorded();
     void chosenClientReplaced_data();
     void chosenClientReplaced();
+    void doctorWrittenOnlyWhenChanged_data();
+    void doctorWrittenOnlyWhenChanged();
 };
 
 void PostingTest::cashSaleRowByRow()
@@ -934,6 +940,58 @@ void PostingTest::chosenClientReplaced()
     QVERIFY2(r.Error.contains("NOT posted") && r.Error.contains("WHISKEY, JUAN (.)"), qPrintable(r.Error));
     QCOMPARE(rowCounts(box), before);
     QCOMPARE(box.value(kLabRes, "SELECT count(*) FROM xControls").toInt(), 0);
+}
+
+void PostingTest::doctorWrittenOnlyWhenChanged_data()
+{
+    QTest::addColumn<bool>("charge");
+    QTest::addColumn<QString>("doctor");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("receipt, the same doctor") << false << "OLD DOCTOR" << false;
+    QTest::newRow("charge, the same doctor") << true << "OLD DOCTOR" << false;
+    QTest::newRow("receipt, the same doctor to be cleaned") << false << " OLD  DOCTOR " << false;
+    QTest::newRow("receipt, another doctor") << false << "DR. NEW" << true;
+    QTest::newRow("charge, another doctor") << true << "DR. NEW" << true;
+    QTest::newRow("receipt, the doctor in small letters") << false << "old doctor" << true;
+    QTest::newRow("charge, no doctor") << true << "" << true;
+}
+
+// A sale that names the client's requesting doctor again leaves the client file as it was: not
+// written at all (its change counter and time stay), nothing logged for the copies. Another
+// doctor is written and logged once.
+void PostingTest::doctorWrittenOnlyWhenChanged()
+{
+    QFETCH(bool, charge);
+    QFETCH(QString, doctor);
+    QFETCH(bool, written);
+    test::Sandbox box;
+    library(box);
+    patient(box, "H000001");
+    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300}, {"O300001", "MEDICAL CERTIFICATE", "CERTIFICATES", 1, 100}});
+    const QString mainData = box.path(kMainData);
+    // The file change counter of the database header (bytes 24 to 27), which every write moves.
+    auto changeCounter = [&] {
+        QFile f(mainData);
+        if (!f.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        const QByteArray header = f.read(28);
+        return header.size() < 28 ? qint64(-1) : qint64(qFromBigEndian<quint32>(header.constData() + 24));
+    };
+    auto logged = [&] { return box.value(kMainData, "SELECT count(*) FROM clientlog").toInt(); };
+    const qint64 counter = changeCounter();
+    const QDateTime modified = QFileInfo(mainData).lastModified();
+    const int log = logged();
+    QVERIFY(counter >= 0);
+    SaleContext s = sale();
+    s.RequestingDoctor = doctor;
+    const PostResult r = charge ? PostCharge(s) : PostSales(PayCash, s);
+    QVERIFY2(r.SalePosted, qPrintable(r.Error));
+    QCOMPARE(box.value(kMainData, "SELECT landline FROM patient").toString(),
+             written ? CleanText(doctor) : QString("OLD DOCTOR"));
+    QCOMPARE(logged(), log + (written ? 1 : 0));
+    QCOMPARE(changeCounter() != counter, written);
+    if (!written)
+        QCOMPARE(QFileInfo(mainData).lastModified(), modified);
 }
 
 QTEST_GUILESS_MAIN(PostingTest)
