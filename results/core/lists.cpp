@@ -47,18 +47,19 @@ QString seqLineText(const db::Row& r)
 const QString kNameExpr = QStringLiteral("coalesce(lastname,'') || ', ' || coalesce(firstname,'') || ' (' || "
                                          "coalesce(middlename,'') || ')'");
 
-// The copy keeps each of the list's orders (0 by name, 1 by account, 2 by file number) as a
-// key column whose values ascend in that order with room between them (the rowid for the
-// order by name), so that a client written on the server takes its place without the others
-// moving. A row's place in an order is counted
-// from its segments (xNameSeg). The type-ahead's keys (namekey, acckey) have their ranks
-// (namerank, accrank), spaced alike, and blocks of ranks with their lowest key in each order
-// (xNameBlock).
+// The copy keeps each of the list's orders (0 by the shown name, 1 by account, 2 by file number,
+// 3 by last, first and middle name) as a key column whose values ascend in that order with room
+// between them (the rowid for the order by the shown name), so that a client written on the
+// server takes its place without the others moving. A row's place in an order is counted from
+// its segments (xNameSeg). The type-ahead's keys (namekey, acckey) have their ranks (namerank,
+// accrank), spaced alike, and blocks of ranks with their lowest key in each order (xNameBlock).
 QString keyOf(int order)
 {
     switch (order) {
     case 1: return QStringLiteral("pos1");
     case 2: return QStringLiteral("pos2");
+    case 3:
+        return QStringLiteral("pos3");
     default: return QStringLiteral("rowid");
     }
 }
@@ -71,9 +72,15 @@ constexpr int kBlockShift = 40;
 constexpr int kSegmentRows = 256;
 // More clients logged than this since the copy's last row: making it whole is quicker.
 constexpr int kMostChanges = 2000;
+// A whole copy reads the server's clients about this many at a time, each part a read of its
+// own, so that a front desk's write waits for one part at most.
+constexpr int kStagePart = 20000;
+// The order of the names as the list opens in it: a client's own last, first and middle name
+// (equal names in the server's order).
+const QStringList kNamesOrder = {QStringLiteral("lastname"), QStringLiteral("firstname"), QStringLiteral("middlename")};
 // What a copy is made from leads with the copy's own layout, so that a copy of an earlier
 // layout is made whole again.
-const QString kLayout = QStringLiteral("5|");
+const QString kLayout = QStringLiteral("6|");
 
 // What a copy is made from: the file, and the change stamp of its clients; a file that keeps
 // none gives a digest of every client's row as it is stored instead (with its rowid, which
@@ -155,13 +162,13 @@ void makeSegments(db::Connection& c, int order)
 
 const char* const kRanks[2] = {"namerank", "accrank"};
 
-// The server's clients as they are, put aside in the transaction of c (pos3 with the result
+// The server's clients whose rowid is above from and at most to, put aside (pos3 with the result
 // database attached as res) for makeCopy.
-void stageServerRows(db::Connection& c)
+void stageServerRows(db::Connection& c, const QVariant& from, const QVariant& to)
 {
-    c.exec(QStringLiteral("DELETE FROM main.xNameStage"));
     c.exec(QStringLiteral("INSERT INTO main.xNameStage (srcid, lastname, firstname, middlename, accno, fileno) SELECT rowid, "
-                          "lastname, firstname, middlename, accno, fileno FROM res.xControls"));
+                          "lastname, firstname, middlename, accno, fileno FROM res.xControls WHERE rowid > ? AND rowid <= ?"),
+           {from, to});
 }
 
 // The file numbers logged after the copy's last row (fromSeq), and the server's rows under them
@@ -188,9 +195,9 @@ std::optional<std::vector<QVariant>> stageLogged(db::Connection& c, qint64 fromS
 // Makes the copy whole from the server's rows staged (in the transaction of c): one statement
 // reads them once, folds their keys once and writes them in name order (equal names in the
 // server's order), each with its key in each of the list's orders and its rank in the order of
-// each type-ahead key. Equal accounts keep the server's order, equal file numbers the order by
-// name. Keying every order here costs the copy a little; a list shown later in another order
-// then has nothing left to do.
+// each type-ahead key. Equal accounts and equal last, first and middle names keep the server's
+// order, equal file numbers the order by the shown name. Keying every order here costs the copy
+// a little; a list shown later in another order then has nothing left to do.
 void makeCopy(db::Connection& c)
 {
     search::UseNameRule(c);
@@ -204,22 +211,23 @@ void makeCopy(db::Connection& c)
                QStringLiteral(" AS shown, tarn_foldkey(") + kNameExpr +
                QStringLiteral(") AS nk, tarn_foldkey(accno) AS ak FROM main.xNameStage) "
                               "INSERT INTO main.xName (rowid, srcid, lastname, firstname, middlename, accno, fileno, pos1, pos2, "
-                              "namekey, acckey, namerank, accrank) "
+                              "pos3, namekey, acckey, namerank, accrank) "
                               "SELECT row_number() OVER (ORDER BY shown, srcid) * ?1, srcid, lastname, firstname, middlename, "
                               "accno, fileno, row_number() OVER (ORDER BY accno COLLATE NOCASE, srcid) * ?1, "
-                              "row_number() OVER (ORDER BY fileno, shown, srcid) * ?1, nk, ak, "
+                              "row_number() OVER (ORDER BY fileno, shown, srcid) * ?1, row_number() OVER (ORDER BY lastname "
+                              "COLLATE NOCASE, firstname COLLATE NOCASE, middlename COLLATE NOCASE, srcid) * ?1, nk, ak, "
                               "row_number() OVER (ORDER BY nk, srcid) * ?1, row_number() OVER (ORDER BY ak, srcid) * ?1 "
                               "FROM s ORDER BY shown, srcid"))
         .run({kGap});
     for (int keyed = 0; keyed < 2; ++keyed)
-        c.exec(QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0, first1, first2) SELECT ?, %1 >> %2, "
-                              "min(rowid), min(pos1), min(pos2) FROM main.xName GROUP BY %1 >> %2")
+        c.exec(QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0, first1, first2, first3) SELECT ?, %1 >> %2, "
+                              "min(rowid), min(pos1), min(pos2), min(pos3) FROM main.xName GROUP BY %1 >> %2")
                    .arg(QLatin1String(kRanks[keyed]))
                    .arg(kBlockShift),
                {keyed});
     for (const auto& [name, sql] : indexes)
         c.exec(sql);
-    for (int order = 0; order < 3; ++order)
+    for (int order = 0; order < kNameOrders; ++order)
         makeSegments(c, order);
     c.exec(QStringLiteral("DELETE FROM main.xNameStage"));
 }
@@ -236,29 +244,30 @@ std::optional<qint64> keyAfter(db::Connection& c, const QString& column, qint64 
     return before + (after.toLongLong() - before) / 2;
 }
 
-// The key a row takes in the order by name, whose values (shown, srcid) no index holds: the rows
-// before it form the first part of the order, found by halving the keys' range, each step one
-// look-up.
-std::optional<qint64> keyByName(db::Connection& c, const QVariant& shown, const QVariant& srcid)
+// The key a row takes in a key column whose order is that of the expressions (none of them held
+// by an index), for a row with their values: the rows before it form the first part of the
+// order, found by halving the keys' range, each step one look-up of the column's index.
+std::optional<qint64> keyInOrder(db::Connection& c, const QString& column, const QStringList& order, const QVariantList& values)
 {
-    // The shown name is never NULL: it and the server's rowid compare plainly.
-    db::Statement probe(c, QStringLiteral("SELECT rowid, (%1) < ?1 OR ((%1) = ?1 AND srcid < ?2) FROM main.xName WHERE rowid >= ? "
-                                          "ORDER BY rowid LIMIT 1")
-                               .arg(kNameExpr));
-    probe.bind(0, shown).bind(1, srcid);
+    const int at = int(order.size());
+    db::Statement probe(c, QStringLiteral("SELECT %1, %2 FROM main.xName WHERE %1 >= ?%3 ORDER BY %1 LIMIT 1")
+                               .arg(column, search::BeforeInOrder(order))
+                               .arg(at + 1));
+    for (int i = 0; i < at; ++i)
+        probe.bind(i, values[i]);
     qint64 lo = 0;
-    qint64 hi = c.value(QStringLiteral("SELECT max(rowid) FROM main.xName")).toLongLong() + 1;
+    qint64 hi = c.value(QStringLiteral("SELECT max(%1) FROM main.xName").arg(column)).toLongLong() + 1;
     while (hi - lo > 1) {
         const qint64 mid = lo + (hi - lo) / 2;
         probe.reset();
-        probe.bind(2, mid);
+        probe.bind(at, mid);
         if (probe.next() && probe.integer(0) < hi && probe.integer(1) != 0)
             lo = probe.integer(0);
         else
             hi = mid;
     }
     probe.reset();
-    return keyAfter(c, QStringLiteral("rowid"), lo);
+    return keyAfter(c, column, lo);
 }
 
 // The key a row takes in a key column whose order is (first, then), first indexed (NULLs first,
@@ -308,16 +317,17 @@ bool catchUp(db::Connection& c, const std::vector<QVariant>& logged)
     search::UseNameRule(c);
     std::set<std::pair<int, qint64>> blocks;
     for (const QVariant& fileNo : logged) {
-        for (const db::Row& r : c.rows(QStringLiteral("SELECT rowid, pos1, pos2, namerank, accrank FROM main.xName WHERE fileno = ?"),
-                                       {fileNo})) {
-            for (int order = 0; order < 3; ++order)
+        for (const db::Row& r :
+             c.rows(QStringLiteral("SELECT rowid, pos1, pos2, pos3, namerank, accrank FROM main.xName WHERE fileno = ?"),
+                    {fileNo})) {
+            for (int order = 0; order < kNameOrders; ++order)
                 countInSegment(c, order, r.at(order).toLongLong(), -1);
             // A block whose lowest key in an order was this row's is read again at the end.
             for (int keyed = 0; keyed < 2; ++keyed) {
-                const qint64 block = r.at(3 + keyed).toLongLong() >> kBlockShift;
+                const qint64 block = r.at(kNameOrders + keyed).toLongLong() >> kBlockShift;
                 if (c.value(QStringLiteral("SELECT 1 FROM main.xNameBlock WHERE keyed = ? AND block = ? AND (first0 = ? OR "
-                                           "first1 = ? OR first2 = ?)"),
-                            {keyed, block, r.at(0), r.at(1), r.at(2)})
+                                           "first1 = ? OR first2 = ? OR first3 = ?)"),
+                            {keyed, block, r.at(0), r.at(1), r.at(2), r.at(3)})
                         .isValid())
                     blocks.insert({keyed, block});
             }
@@ -329,9 +339,13 @@ bool catchUp(db::Connection& c, const std::vector<QVariant>& logged)
                 QStringLiteral(", tarn_foldkey(") + kNameExpr + QStringLiteral("), tarn_foldkey(accno) FROM temp.xNameFresh"))) {
         const QVariant srcid = row.at(0), accno = row.at(4), fileNo = row.at(5), shown = row.at(6), nk = row.at(7),
                        ak = row.at(8);
-        std::optional<qint64> keys[3], ranks[2];
-        keys[0] = keyByName(c, shown, srcid);
+        std::optional<qint64> keys[kNameOrders], ranks[2];
+        keys[0] = keyInOrder(c, QStringLiteral("rowid"), {kNameExpr, QStringLiteral("srcid")}, {shown, srcid});
         if (!keys[0])
+            return false;
+        keys[3] = keyInOrder(c, QStringLiteral("pos3"), kNamesOrder + QStringList{QStringLiteral("srcid")},
+                             {row.at(1), row.at(2), row.at(3), srcid});
+        if (!keys[3])
             return false;
         if (!(keys[1] = keyByIndex(c, QStringLiteral("pos1"), QStringLiteral("accno"), QStringLiteral("srcid"), accno, srcid)))
             return false;
@@ -343,22 +357,25 @@ bool catchUp(db::Connection& c, const std::vector<QVariant>& logged)
         if (!ranks[0] || !ranks[1])
             return false;
         c.exec(QStringLiteral("INSERT INTO main.xName (rowid, srcid, lastname, firstname, middlename, accno, fileno, pos1, pos2, "
-                              "namekey, acckey, namerank, accrank) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {*keys[0], srcid, row.at(1), row.at(2), row.at(3), accno, row.at(5), *keys[1], *keys[2], nk, ak, *ranks[0],
-                *ranks[1]});
-        for (int order = 0; order < 3; ++order)
+                              "pos3, namekey, acckey, namerank, accrank) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {*keys[0], srcid, row.at(1), row.at(2), row.at(3), accno, row.at(5), *keys[1], *keys[2], *keys[3], nk, ak,
+                *ranks[0], *ranks[1]});
+        for (int order = 0; order < kNameOrders; ++order)
             countInSegment(c, order, *keys[order], 1);
         for (int keyed = 0; keyed < 2; ++keyed)
-            c.exec(QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0, first1, first2) VALUES (?, ?, ?, ?, ?) "
-                                  "ON CONFLICT DO UPDATE SET first0 = min(first0, excluded.first0), first1 = %1, first2 = %2")
-                       .arg(lower(QStringLiteral("first1")), lower(QStringLiteral("first2"))),
-                   {keyed, *ranks[keyed] >> kBlockShift, *keys[0], *keys[1], *keys[2]});
+            c.exec(
+                QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0, first1, first2, first3) VALUES (?, ?, ?, ?, "
+                               "?, ?) ON CONFLICT DO UPDATE SET first0 = min(first0, excluded.first0), first1 = %1, first2 = "
+                               "%2, first3 = %3")
+                    .arg(lower(QStringLiteral("first1")), lower(QStringLiteral("first2")), lower(QStringLiteral("first3"))),
+                {keyed, *ranks[keyed] >> kBlockShift, *keys[0], *keys[1], *keys[2], *keys[3]});
     }
     // The lowest keys of the blocks that lost theirs, from their rows as they now stand.
     for (const auto& [keyed, block] : blocks) {
         c.exec(QStringLiteral("DELETE FROM main.xNameBlock WHERE keyed = ? AND block = ?"), {keyed, block});
-        c.exec(QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0, first1, first2) SELECT ?, ?, min(rowid), "
-                              "min(pos1), min(pos2) FROM main.xName WHERE %1 >= ? AND %1 < ? HAVING count(*) > 0")
+        c.exec(QStringLiteral("INSERT INTO main.xNameBlock (keyed, block, first0, first1, first2, first3) SELECT ?, ?, "
+                              "min(rowid), min(pos1), min(pos2), min(pos3) FROM main.xName WHERE %1 >= ? AND %1 < ? HAVING "
+                              "count(*) > 0")
                    .arg(QLatin1String(kRanks[keyed])),
                {keyed, block, block << kBlockShift, (block + 1) << kBlockShift});
     }
@@ -595,6 +612,139 @@ SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 ol
 
 namespace {
 
+// What one bringing up of the copy did.
+enum class Brought { Unchanged, Changed, MadeWholeInParts };
+
+Brought bringNames(db::Connection& c, const QString& resultDb)
+{
+    struct Kept {
+        QString source;
+        std::optional<std::pair<qint64, qint64>> logged;
+        bool operator==(const Kept&) const = default;
+    };
+    auto kept = [&] {
+        Kept k;
+        if (const auto row = c.first(QStringLiteral("SELECT source, logseq, logtag FROM main.xNameCopy"))) {
+            k.source = row->text(QStringLiteral("source"));
+            if (!row->at(1).isNull() && !row->at(2).isNull())
+                k.logged = std::pair{row->at(1).toLongLong(), row->at(2).toLongLong()};
+        }
+        return k;
+    };
+    Kept was = kept();
+    const auto logged = search::LastLogged(c, QStringLiteral("res"), kClientLog);
+    if (logged) {
+        if (was.source == logSource(resultDb) && was.logged == logged)
+            return Brought::Unchanged;
+    } else {
+        const QString stamped = stampSource(resultDb);
+        if (was.source == (stamped.isEmpty() ? digestSource(c, resultDb) : stamped))
+            return Brought::Unchanged;
+    }
+    // The server's file is only read, in short reads: the clients logged since the copy's last
+    // row are put aside locally under a read lock held to the end of that first write, so that
+    // they and the log's last row are of one moment; a copy made whole reads every client a part
+    // at a time, the log's last row with the first part. They are applied in a write of the
+    // local file alone, which leaves the server's file free for its writers however long it
+    // takes.
+    Kept now;
+    auto record = [&] {
+        c.exec(QStringLiteral("DELETE FROM main.xNameCopy"));
+        auto orNull = [&](bool has, qint64 v) { return has ? QVariant(v) : QVariant(QMetaType(QMetaType::LongLong)); };
+        const bool has = bool(now.logged);
+        c.exec(QStringLiteral("INSERT INTO main.xNameCopy (source, logseq, logtag) VALUES (?, ?, ?)"),
+               {now.source, orNull(has, has ? now.logged->first : 0), orNull(has, has ? now.logged->second : 0)});
+    };
+    // The writes of the copy take the local file alone: the server's file is let go first.
+    bool attached = true;
+    auto letGo = [&] {
+        if (attached)
+            c.exec(QStringLiteral("DETACH DATABASE res"));
+        attached = false;
+    };
+    auto attach = [&] {
+        if (!attached)
+            c.attach(resultDb, QStringLiteral("res"));
+        attached = true;
+    };
+    bool whole = false;
+    // A copy another connection brought up meanwhile is taken as it now stands (a few
+    // rounds at most: each reads the server again).
+    for (int round = 0; round < 3 && !whole; ++round) {
+        attach();
+        std::optional<std::vector<QVariant>> fresh;
+        framework::InImmediateWrite(
+            c,
+            [&] {
+                now.logged = search::LastLogged(c, QStringLiteral("res"), kClientLog);
+                if (!now.logged)
+                    return;
+                now.source = logSource(resultDb);
+                const bool follows = was.source == now.source && was.logged && now.logged->first >= was.logged->first &&
+                                     now.logged->first - was.logged->first <= kMostChanges &&
+                                     keyValue(c.value(QStringLiteral("SELECT tag FROM res.xcontrolslog WHERE seq = ?"),
+                                                      {was.logged->first})) == was.logged->second;
+                if (follows)
+                    fresh = stageLogged(c, was.logged->first);
+            },
+            true);  // deferred: the local file is locked only as it is written
+        if (!fresh) {
+            whole = true;
+            break;
+        }
+        letGo();
+        bool done = false, moved = false;
+        framework::InImmediateWrite(c, [&] {
+            if ((moved = !(kept() == was)))
+                return;
+            // A catch-up that cannot finish leaves nothing of its own behind.
+            c.exec(QStringLiteral("SAVEPOINT catchup"));
+            done = catchUp(c, *fresh);
+            if (!done)
+                c.exec(QStringLiteral("ROLLBACK TO catchup"));
+            c.exec(QStringLiteral("RELEASE catchup"));
+            if (done)
+                record();
+        });
+        c.exec(QStringLiteral("DELETE FROM temp.xNameFresh"));
+        if (done)
+            return Brought::Changed;
+        if (!moved) {
+            whole = true;  // no room left at a place: made whole from the server's rows as they are now
+            break;
+        }
+        was = kept();
+        if (was == now)
+            return Brought::Changed;
+    }
+    if (!whole)
+        return Brought::Changed;  // brought up to date by others each time
+    attach();
+    framework::ReadInParts(
+        c, QStringLiteral("res.xControls"), kStagePart,
+        [&] {
+            c.exec(QStringLiteral("DELETE FROM main.xNameStage"));
+            now.logged = search::LastLogged(c, QStringLiteral("res"), kClientLog);
+            if (now.logged) {
+                now.source = logSource(resultDb);
+            } else {
+                const QString stamped = stampSource(resultDb);
+                now.source = stamped.isEmpty() ? digestSource(c, resultDb) : stamped;
+            }
+            return bool(now.logged);
+        },
+        [&](const QVariant& from, const QVariant& to) { stageServerRows(c, from, to); });
+    letGo();
+    // A whole copy sorts every row: with SQLite's own cache, its sorts spill to a scratch file
+    // rather than holding the list in memory.
+    c.exec(QStringLiteral("PRAGMA cache_size = -2000"));
+    framework::InImmediateWrite(c, [&] {
+        makeCopy(c);
+        record();
+    });
+    return now.logged ? Brought::MadeWholeInParts : Brought::Changed;
+}
+
 Result<bool> loadNames(const QString& resultDb, const std::atomic<bool>* stop)
 {
     try {
@@ -604,127 +754,14 @@ Result<bool> loadNames(const QString& resultDb, const std::atomic<bool>* stop)
         // memory while it runs (freed when it ends).
         c.exec(QStringLiteral("PRAGMA cache_size = -32768"));
         c.attach(resultDb, QStringLiteral("res"));
-        struct Kept {
-            QString source;
-            std::optional<std::pair<qint64, qint64>> logged;
-            bool operator==(const Kept&) const = default;
-        };
-        auto kept = [&] {
-            Kept k;
-            if (const auto row = c.first(QStringLiteral("SELECT source, logseq, logtag FROM main.xNameCopy"))) {
-                k.source = row->text(QStringLiteral("source"));
-                if (!row->at(1).isNull() && !row->at(2).isNull())
-                    k.logged = std::pair{row->at(1).toLongLong(), row->at(2).toLongLong()};
-            }
-            return k;
-        };
-        Kept was = kept();
-        const auto logged = search::LastLogged(c, QStringLiteral("res"), kClientLog);
-        if (logged) {
-            if (was.source == logSource(resultDb) && was.logged == logged)
-                return false;
-        } else {
-            const QString stamped = stampSource(resultDb);
-            if (was.source == (stamped.isEmpty() ? digestSource(c, resultDb) : stamped))
-                return false;
+        const Brought brought = bringNames(c, resultDb);
+        if (brought == Brought::MadeWholeInParts) {
+            // Its parts were read at several moments: brought up to the clients written meanwhile.
+            c.exec(QStringLiteral("PRAGMA cache_size = -32768"));
+            c.attach(resultDb, QStringLiteral("res"));
+            bringNames(c, resultDb);
         }
-        // The server's file is only read, in short reads: the clients logged since the copy's
-        // last row (or, for a copy made whole, every client) are put aside locally under a read
-        // lock held to the end of that first write, so that they and the log's last row (or a
-        // digest) are of one moment. They are applied in a second write of the local file
-        // alone, which leaves the server's file free for its writers however long it takes.
-        Kept now;
-        auto record = [&] {
-            c.exec(QStringLiteral("DELETE FROM main.xNameCopy"));
-            auto orNull = [&](bool has, qint64 v) { return has ? QVariant(v) : QVariant(QMetaType(QMetaType::LongLong)); };
-            const bool has = bool(now.logged);
-            c.exec(QStringLiteral("INSERT INTO main.xNameCopy (source, logseq, logtag) VALUES (?, ?, ?)"),
-                   {now.source, orNull(has, has ? now.logged->first : 0), orNull(has, has ? now.logged->second : 0)});
-        };
-        // The writes of the copy take the local file alone: the server's file is let go first.
-        bool attached = true;
-        auto letGo = [&] {
-            if (attached)
-                c.exec(QStringLiteral("DETACH DATABASE res"));
-            attached = false;
-        };
-        auto attach = [&] {
-            if (!attached)
-                c.attach(resultDb, QStringLiteral("res"));
-            attached = true;
-        };
-        bool staged = false;
-        auto stageWhole = [&] {
-            now.logged = search::LastLogged(c, QStringLiteral("res"), kClientLog);
-            if (now.logged) {
-                now.source = logSource(resultDb);
-            } else {
-                const QString stamped = stampSource(resultDb);
-                now.source = stamped.isEmpty() ? digestSource(c, resultDb) : stamped;
-            }
-            stageServerRows(c);
-            staged = true;
-        };
-        // A copy another connection brought up meanwhile is taken as it now stands (a few
-        // rounds at most: each reads the server again).
-        for (int round = 0; round < 3 && !staged; ++round) {
-            attach();
-            std::optional<std::vector<QVariant>> fresh;
-            framework::InImmediateWrite(
-                c,
-                [&] {
-                    now.logged = search::LastLogged(c, QStringLiteral("res"), kClientLog);
-                    if (now.logged) {
-                        now.source = logSource(resultDb);
-                        const bool follows = was.source == now.source && was.logged && now.logged->first >= was.logged->first &&
-                                             now.logged->first - was.logged->first <= kMostChanges &&
-                                             keyValue(c.value(QStringLiteral("SELECT tag FROM res.xcontrolslog WHERE seq = ?"),
-                                                              {was.logged->first})) == was.logged->second;
-                        if (follows && (fresh = stageLogged(c, was.logged->first)))
-                            return;
-                    }
-                    stageWhole();
-                },
-                true);  // deferred: the local file is locked only as it is written
-            if (staged)
-                break;
-            letGo();
-            bool done = false, moved = false;
-            framework::InImmediateWrite(c, [&] {
-                if ((moved = !(kept() == was)))
-                    return;
-                // A catch-up that cannot finish leaves nothing of its own behind.
-                c.exec(QStringLiteral("SAVEPOINT catchup"));
-                done = catchUp(c, *fresh);
-                if (!done)
-                    c.exec(QStringLiteral("ROLLBACK TO catchup"));
-                c.exec(QStringLiteral("RELEASE catchup"));
-                if (done)
-                    record();
-            });
-            c.exec(QStringLiteral("DELETE FROM temp.xNameFresh"));
-            if (done)
-                return true;
-            if (moved) {
-                was = kept();
-                if (was == now)
-                    return true;
-                continue;
-            }
-            // No room left at a place: made whole from the server's rows as they are now.
-            attach();
-            framework::InImmediateWrite(c, stageWhole, true);
-        }
-        if (!staged)
-            return true;  // brought up to date by others each time
-        letGo();
-        // A whole copy sorts every row: with SQLite's own cache, its sorts spill to a scratch file
-        // rather than holding the list in memory.
-        c.exec(QStringLiteral("PRAGMA cache_size = -2000"));
-        framework::InImmediateWrite(c, [&] {
-            makeCopy(c);
-            record();
-        });
+        return brought != Brought::Unchanged;
     } catch (const db::DbError& e) {
         if (stop && *stop)
             qCInfo(lcDb) << "client list's copy stopped before it was done";
@@ -732,7 +769,6 @@ Result<bool> loadNames(const QString& resultDb, const std::atomic<bool>* stop)
             qCWarning(lcDb) << "client list not refilled:" << e.message;
         return Fail(e.message);
     }
-    return true;
 }
 
 }  // namespace

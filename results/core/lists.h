@@ -67,8 +67,9 @@ SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 ol
 // its log names since the copy was last brought to it (a client added, removed or changed);
 // it is made whole again when there is none before, the database is another, the log cannot
 // tell (a file without it, pruned past the copy, restored) or the changes are many. A copy is
-// made whole keyed in each of the list's three orders, and brought up to date in each. The
-// server's file is only read, for moments; the copy is written alone. True when the copy
+// made whole keyed in each of the list's orders, and brought up to date in each. The server's
+// file is only read, for moments (a whole copy reads its clients a part at a time, then catches
+// up on what was written meanwhile); the copy is written alone. True when the copy
 // changed, the database's error when it could not be read or made.
 Result<bool> LoadNamesHere(const QString& resultDb);
 
@@ -87,11 +88,15 @@ private:
     QString resultDb_;
 };
 
-// The list's position of the first row, in its order (0 by the displayed name, 1 by account,
-// 2 by file number), whose column (0 the displayed name, 1 the account) starts with text, the
-// case of every letter and the spelling of an accented one (composed or not) making no
-// difference; nothing when none does (or the list is empty); the database's error when the
-// list cannot be read.
+// The list's orders: 0 by the displayed name, 1 by account, 2 by file number (those of its
+// columns' headers), 3 by last, first and middle name (the order it opens in).
+inline constexpr int kNameOrders = 4;
+inline constexpr int kOpeningOrder = 3;
+
+// The list's position of the first row, in its order (kNameOrders), whose column (0 the
+// displayed name, 1 the account) starts with text, the case of every letter and the spelling of
+// an accented one (composed or not) making no difference; nothing when none does (or the list is
+// empty); the database's error when the list cannot be read.
 Result<std::optional<int>> FindNameRow(int order, int column, const QString& text);
 // The position of the row with the file number (fileNo) or account (accno).
 Result<std::optional<int>> FindNameRowByFile(int order, qint64 fileNo);

@@ -409,8 +409,9 @@ bool ClientListPanel::open(const QString& fileText)
 {
     if (preparing_)
         return false;
-    // Each opening shows the list by name.
-    order_ = 0;
+    // Each opening shows the list by last, first and middle name; a click on the name column's
+    // head orders it by the name as shown.
+    order_ = kOpeningOrder;
     if (!prepare())
         return false;
     // The list shown while it was prepared stays closed when there is nothing to show.

@@ -82,7 +82,7 @@ public:
     // Hides the list; asks for the search again when a client was edited.
     void close();
     void pick();
-    // Column header click: the list's order (0 name, 1 account, 2 file number).
+    // Column header click: the list's order (0 the shown name, 1 account, 2 file number).
     void orderBy(int column);
     // The field edit of the current row's client.
     void editField();
@@ -127,7 +127,7 @@ private:
     QEventLoop* waiting_ = nullptr;
     bool preparing_ = false;
     bool preparingShown_ = false;
-    int order_ = 0;
+    int order_ = 3;  // the order it opens in (kOpeningOrder)
     QString typed_;
     bool clientEdited_ = false;
     bool editing_ = false;

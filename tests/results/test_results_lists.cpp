@@ -368,7 +368,7 @@ private slots:
     }
 
     // The list read page by page as it scrolls shows the rows the whole record source gave,
-    // in its order, in each of the three orders; the type-ahead goes to the first of them that
+    // in its order, in each of the four orders; the type-ahead goes to the first of them that
     // starts with the text; and no more pages are kept than the bound, however far it moved.
     // The same holds after the copy was brought up to date with many kinds of change, with the
     // orders by account and by file number shown before the changes or only after them, and
@@ -377,9 +377,16 @@ private slots:
     {
         test::ResultsSandbox sb;
         const QString lab = sb.path(test::kLabRes);
-        const QStringList last = {QStringLiteral("SANTOS"), QStringLiteral("santos"), QStringLiteral("N\u00DA\u00D1EZ"),
-                                  QStringLiteral("NUNEZ"), QStringLiteral("O`HARA"), QStringLiteral("DELA CRUZ"),
-                                  QStringLiteral("\u00C9CIJA"), QStringLiteral("PEN\u0303A"), QString()};
+        const QStringList last = {QStringLiteral("SANTOS"),
+                                  QStringLiteral("santos"),
+                                  QStringLiteral("N\u00DA\u00D1EZ"),
+                                  QStringLiteral("NUNEZ"),
+                                  QStringLiteral("O`HARA"),
+                                  QStringLiteral("DELA CRUZ"),
+                                  QStringLiteral("DELA"),
+                                  QStringLiteral("\u00C9CIJA"),
+                                  QStringLiteral("PEN\u0303A"),
+                                  QString()};
         const QStringList first = {QStringLiteral("ANA"), QStringLiteral("JOS\u00C9"), QStringLiteral("ana")};
         {
             auto c = sb.open(test::kLabRes);
@@ -400,11 +407,25 @@ private slots:
         const QString name = QStringLiteral("coalesce(lastname,'') || ', ' || coalesce(firstname,'') || ' (' || "
                                             "coalesce(middlename,'') || ')'");
         const QStringList orderBy = {name + QStringLiteral(", rowid"), QStringLiteral("accno, rowid"),
-                                     QStringLiteral("fileno, ") + name + QStringLiteral(", rowid")};
-        const QStringList typed = {QString(), QStringLiteral("S"), QStringLiteral("SA"), QStringLiteral("santos, j"),
-                                   QStringLiteral("n\u00FA"), QStringLiteral("N"), QStringLiteral("O`"), QStringLiteral("PE\u00D1A"),
-                                   QStringLiteral(","), QStringLiteral("H"), QStringLiteral("h0001"), QStringLiteral("H00149"),
-                                   QStringLiteral("Z"), QStringLiteral("ZU"), QStringLiteral("ab")};
+                                     QStringLiteral("fileno, ") + name + QStringLiteral(", rowid"),
+                                     QStringLiteral("lastname, firstname, middlename, rowid")};
+        const QStringList typed = {QString(),
+                                   QStringLiteral("S"),
+                                   QStringLiteral("SA"),
+                                   QStringLiteral("santos, j"),
+                                   QStringLiteral("n\u00FA"),
+                                   QStringLiteral("N"),
+                                   QStringLiteral("O`"),
+                                   QStringLiteral("PE\u00D1A"),
+                                   QStringLiteral(","),
+                                   QStringLiteral("H"),
+                                   QStringLiteral("h0001"),
+                                   QStringLiteral("H00149"),
+                                   QStringLiteral("Z"),
+                                   QStringLiteral("ZU"),
+                                   QStringLiteral("ab"),
+                                   QStringLiteral("DELA C"),
+                                   QStringLiteral("dela, ")};
         NameListModel model;
         auto checkOrder = [&](int order) {
             QVERIFY(model.load(order).ok());
@@ -453,12 +474,16 @@ private slots:
             auto c = sb.open(test::kLabRes);
             c.exec(QStringLiteral("BEGIN"));
             const QString r = QString::number(round);
-            // Clients added: equal to others, before the first and after the last name.
+            // Clients added: equal to others, before the first and after the last name, a last name
+            // that begins another.
             for (int i = 0; i < 8; ++i)
                 c.exec(QStringLiteral("INSERT INTO xControls (fileno, accno, lastname, firstname, middlename) VALUES (?, ?, ?, "
                                       "?, 'CRUZ')"),
                        {5000 + round * 100 + i, QStringLiteral("%1%2").arg(i % 2 ? 'h' : 'H').arg(7000 + round * 100 + i),
-                        i < 3 ? QStringLiteral("SANTOS") : i < 5 ? QStringLiteral("AAB") : QStringLiteral("ZUBIRI"),
+                        i < 3   ? QStringLiteral("SANTOS")
+                        : i < 5 ? QStringLiteral("AAB")
+                        : i < 7 ? QStringLiteral("ZUBIRI")
+                                : QStringLiteral("dela"),
                         i % 2 ? QStringLiteral("ANA") : QStringLiteral("ana")});
             c.exec(QStringLiteral("DELETE FROM xControls WHERE fileno % 47 = ?"), {round});
             c.exec(QStringLiteral("UPDATE xControls SET lastname = CASE fileno % 3 WHEN 0 THEN 'IB\u00C1\u00D1EZ' WHEN 1 THEN "
@@ -475,14 +500,14 @@ private slots:
         };
 
         QVERIFY(LoadNamesHere(lab).ok());
-        checkAll({0, 1, 2});
+        checkAll({0, 1, 2, 3});
         if (QTest::currentTestFailed())
             return;
         // Every order shown before the changes.
         change(1);
         QCOMPARE(LoadNamesHere(lab).value(), true);
         QVERIFY(caughtUp());
-        checkAll({2, 1, 0});
+        checkAll({3, 2, 1, 0});
         if (QTest::currentTestFailed())
             return;
         // A copy made whole, changed before any list by account or by file number was shown.
@@ -492,7 +517,7 @@ private slots:
         change(2);
         QCOMPARE(LoadNamesHere(lab).value(), true);
         QVERIFY(caughtUp());
-        checkAll({0, 1, 2});
+        checkAll({0, 1, 2, 3});
         if (QTest::currentTestFailed())
             return;
         // Forty clients of one name put after the same row: the room there runs out.
@@ -502,7 +527,7 @@ private slots:
                     {8000 + i, QStringLiteral("X%1").arg(i)});
         QCOMPARE(LoadNamesHere(lab).value(), true);
         QVERIFY(!caughtUp());
-        checkAll({0, 1, 2});
+        checkAll({0, 1, 2, 3});
     }
 
     // Bringing the copy up to date holds the server's file only for the moment its changes are
@@ -552,6 +577,41 @@ private slots:
         QCOMPARE(FindNameRowByFile(0, 9).value(), std::optional<int>(0));
     }
 
+    // A copy made whole reads the server's clients a part at a time: a front desk's write that
+    // comes while it reads goes through before the copy has read them all (it waits for one
+    // part, not for every client), and the copy then catches up on it.
+    void wholeCopyLetsWritesThrough()
+    {
+        test::ResultsSandbox sb;
+        const QString lab = sb.path(test::kLabRes);
+        const int clients = 100000;
+        {
+            auto c = sb.open(test::kLabRes);
+            c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                  "INSERT INTO xControls (fileno, accno, lastname, firstname, middlename) SELECT i, 'H' || i, "
+                                  "'NAME' || ((i * 7919) % ?), 'ANA', 'CRUZ' FROM n"),
+                   {clients, clients});
+        }
+        std::optional<Result<bool>> made;
+        std::atomic<bool> finished{false};
+        std::thread copy([&] {
+            made = LoadNamesHere(lab);
+            finished = true;
+        });
+        auto pos3 = db::Connection::open(files::Path(files::Db::Pos3), true);
+        auto staged = [&] { return pos3.value(QStringLiteral("SELECT count(*) FROM xNameStage")).toInt(); };
+        while (!finished && staged() == 0)
+            QThread::msleep(1);
+        // The first client, read with the first part, renamed to come first.
+        sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET lastname = 'ABAD' WHERE fileno = 1"));
+        const int stagedWhenWritten = finished ? clients : staged();
+        copy.join();
+        QVERIFY2(stagedWhenWritten < clients, qPrintable(QString::number(stagedWhenWritten)));
+        QVERIFY(made && made->ok() && made->value());
+        QCOMPARE(FindNameRowByFile(kOpeningOrder, 1).value(), std::optional<int>(0));
+        QCOMPARE(LoadNamesHere(lab).value(), false);
+    }
+
     // The copy made ready in advance is the one the list's opening finds: current, keyed in
     // every order, its outcome LoadNamesHere's. Ended before it is done, it leaves a copy the
     // next opening makes right.
@@ -570,7 +630,7 @@ private slots:
             NamesInAdvance advance(lab);
             advance.wait();
         }
-        QCOMPARE(pos3().value(QStringLiteral("SELECT count(DISTINCT ord) FROM xNameSeg")).toInt(), 3);
+        QCOMPARE(pos3().value(QStringLiteral("SELECT count(DISTINCT ord) FROM xNameSeg")).toInt(), kNameOrders);
         QCOMPARE(LoadNamesHere(lab).value(), false);
         sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET lastname = 'ABAD' WHERE fileno = 7"));
         {

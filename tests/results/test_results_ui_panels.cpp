@@ -818,6 +818,45 @@ private slots:
         QCOMPARE(firstName(), QStringLiteral("ABAD, ANNA (CRUZ)"));
     }
 
+    // The list opens by last, first and middle name: a last name that begins another comes
+    // first (DELA before DELA CRUZ), though its shown name sorts after (a blank before a comma).
+    // A click on the name column's head orders it by the shown name; the next opening goes back.
+    void clientListOpensByNames()
+    {
+        test::ResultsSandbox sb(2);
+        login(sb, KindLab);
+        sb.addClient(test::kLabRes, 1, QStringLiteral("DELA CRUZ"), QStringLiteral("JUAN"), QStringLiteral("MALE"));
+        sb.addClient(test::kLabRes, 2, QStringLiteral("DELA"), QStringLiteral("BEN"), QStringLiteral("MALE"));
+        sb.addClient(test::kLabRes, 3, QStringLiteral("DELA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        Editor e;
+        auto* list = e.form.clientListPanel();
+        auto openList = [&] {
+            e.form.fileBox()->setText(QStringLiteral("0"));
+            e.form.fileBox()->setFocus();
+            key(e.form.fileBox(), Qt::Key_Insert);
+            QVERIFY(list->isVisible());
+        };
+        auto shown = [&] {
+            QStringList names;
+            for (int r = 0; r < list->grid()->model()->rowCount(); ++r)
+                names << list->grid()->model()->index(r, 0).data().toString();
+            return names;
+        };
+        const QStringList byNames = {QStringLiteral("DELA, ANA (CRUZ)"), QStringLiteral("DELA, BEN (CRUZ)"),
+                                     QStringLiteral("DELA CRUZ, JUAN (CRUZ)")};
+        openList();
+        QCOMPARE(shown(), byNames);
+        for (int k : {Qt::Key_D, Qt::Key_E, Qt::Key_L, Qt::Key_A, Qt::Key_Space, Qt::Key_C})
+            key(list->grid(), k);
+        QCOMPARE(list->grid()->currentIndex().row(), 2);
+        list->grid()->horizontalHeader()->sectionClicked(0);
+        QCOMPARE(shown(), (QStringList{QStringLiteral("DELA CRUZ, JUAN (CRUZ)"), QStringLiteral("DELA, ANA (CRUZ)"),
+                                       QStringLiteral("DELA, BEN (CRUZ)")}));
+        key(list->grid(), Qt::Key_Escape);
+        openList();
+        QCOMPARE(shown(), byNames);
+    }
+
     // Accented letters typed in the client list's type-ahead are kept (in capitals) and find
     // the name they begin, a combining accent typed after its letter as well.
     void clientListTypesAccents()
