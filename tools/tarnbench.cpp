@@ -195,11 +195,12 @@ int usage()
                "  tarnbench render DIR [--lines N] [--repeat R]\n"
                "  tarnbench maintain DIR [--repeat R]\n"
                "  tarnbench upgrade DIR\n"
-               "  tarnbench chooser DIR [--repeat R] [--workstation WSDIR]\n"
+               "  tarnbench chooser DIR [--repeat R] [--workstation WSDIR] [--random-openings N]\n"
+               "                  (N openings after clients written at random: changes the folder's clients)\n"
                "  tarnbench reports DIR [--pdf OUTDIR] [--repeat R] [--ranges day,month,year] [--only TEXT]\n"
                "                  [--layouts L]\n"
                "  tarnbench adminlists DIR [--repeat R]\n"
-               "  tarnbench result-lists DIR [--repeat R]\n"
+               "  tarnbench result-lists DIR [--repeat R] [--workstation WSDIR]\n"
                "  tarnbench picklists DIR [--repeat R]\n"
                "  tarnbench logbook DIR [--repeat R]   (fills an empty log book with 2,000,000 entries first)\n"
                "  tarnbench browser DIR [--repeat R]\n",
@@ -286,8 +287,10 @@ int main(int argc, char** argv)
             }
             return tarn::bench::Maintain(dir, repeat);
         }
-        if (cmd == QLatin1String("chooser") && tarn::cli::Options("tarnbench", args, 3, {"repeat", "workstation"}, {}, o))
-            return tarn::bench::ChooserFigures(dir, std::max(3, o.value("repeat", "20").toInt()), o.value("workstation"));
+        if (cmd == QLatin1String("chooser") &&
+            tarn::cli::Options("tarnbench", args, 3, {"repeat", "workstation", "random-openings"}, {}, o))
+            return tarn::bench::ChooserFigures(dir, std::max(3, o.value("repeat", "20").toInt()), o.value("workstation"),
+                                               std::max(0, o.value("random-openings", "0").toInt()));
         if (cmd == QLatin1String("upgrade")) {
             if (!tarn::cli::Options("tarnbench", args, 3, {}, {}, o))
                 return usage();
@@ -312,8 +315,8 @@ int main(int argc, char** argv)
         }
         if (cmd == QLatin1String("adminlists"))
             return tarn::bench::AdminLists(args);
-        if (cmd == QLatin1String("result-lists") && tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
-            return tarn::bench::ResultLists(dir, o.value("repeat", "20").toInt());
+        if (cmd == QLatin1String("result-lists") && tarn::cli::Options("tarnbench", args, 3, {"repeat", "workstation"}, {}, o))
+            return tarn::bench::ResultLists(dir, o.value("repeat", "20").toInt(), o.value("workstation"));
         if (cmd == QLatin1String("picklists") && tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
             return tarn::bench::PickLists(dir, std::max(1, o.value("repeat", "10").toInt()));
         if (cmd == QLatin1String("logbook") && tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))

@@ -90,8 +90,9 @@ int Render(const QString& dir, int lines, int repeat);
 // The maintenance console's backup and integrity check of the branch and accounting files,
 // in MB/s against a plain copy of the same files; prints the medians.
 int Maintain(const QString& dir, int repeat);
-// The client chooser's opening and keystrokes (tarnbench_lists.cpp).
-int ChooserFigures(const QString& dir, int repeat, const QString& workstation = {});
+// The client chooser's opening and keystrokes (tarnbench_lists.cpp); with randomOpenings, that
+// many openings after clients written at random (which changes the folder's clients for good).
+int ChooserFigures(const QString& dir, int repeat, const QString& workstation = {}, int randomOpenings = 0);
 // The search index built by an upgrade of a server that predates it, and by a compact of the
 // book, on a copy of the folder.
 int Upgrade(const QString& dir);
@@ -113,7 +114,7 @@ void LoginFigures(int repeat);
 int PickLists(const QString& dir, int repeat);
 int LogBookFigures(const QString& dir, int repeat);
 // The result program's client list: its opening and each key of its type-ahead.
-int ResultLists(const QString& dir, int repeat);
+int ResultLists(const QString& dir, int repeat, const QString& workstation = {});
 // The control module's database browser: ordered statements over the books, their pages,
 // Ctrl+End, and Esc during the file's check (tarnbench_browser.cpp).
 int BrowserFigures(const QString& dir, int repeat);

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <random>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -42,7 +43,86 @@ int showSearch(const QString& text)
 
 }  // namespace
 
-int ChooserFigures(const QString& dir, int repeat, const QString& workstation)
+namespace {
+
+// The clients of the copy and of the server, each as "nems|accno" in its order.
+QStringList copiedOrder()
+{
+    Result<std::vector<ClientRow>> rows = ClientRows(QString());
+    if (!rows)
+        throw BenchError(("client list: " + rows.error()).toStdString());
+    QStringList out;
+    for (const ClientRow& r : rows.value())
+        out << r.nems + QLatin1Char('|') + r.accno;
+    return out;
+}
+
+QStringList serverOrder()
+{
+    const QString nems = QStringLiteral(
+        "coalesce(lastname, '') || ', ' || coalesce(firstname, '') || ' ' || coalesce(middlename, '') || CASE WHEN "
+        "coalesce(zipno, '') <> '' THEN ' - ' || zipno ELSE '' END");
+    QStringList out;
+    db::Connection::open(G().MainDataDb, true)
+        .forEach(QStringLiteral("SELECT %1 || '|' || coalesce(accno, '') FROM Patient ORDER BY %1, accno").arg(nems), {},
+                 [&](const db::Row& r) {
+                     out << r.at(0).toString();
+                     return true;
+                 });
+    return out;
+}
+
+// Clients written at random by other workstations among namesakes, now and then by another
+// program without an account number, the chooser opened after each batch: the openings whose
+// copy was out of the server's own order. It changes the folder's clients for good.
+void randomOrderFigures(int openings)
+{
+    std::mt19937_64 random(20260314);
+    auto below = [&](int n) { return int(random() % quint64(n)); };
+    db::Connection c = db::Connection::open(G().MainDataDb);
+    const qint64 top = c.value(QStringLiteral("SELECT max(rowid) FROM Patient")).toLongLong();
+    int numbered = 0, outOfOrder = 0, nullWrites = 0;
+    qint64 took = 0;
+    for (int i = 0; i < openings; ++i) {
+        c.exec(QStringLiteral("BEGIN"));
+        for (int n = 0; n < 100; ++n) {
+            const bool noNumber = below(500) == 0;
+            nullWrites += noNumber;
+            const QVariant accno =
+                noNumber ? QVariant() : QVariant(QStringLiteral("R%1").arg(++numbered, 6, 10, QLatin1Char('0')));
+            const QVariantList name{QStringLiteral("ZZTEST"), below(2) ? QStringLiteral("A") : QStringLiteral("B"),
+                                    below(2) ? QVariant(QStringLiteral("B")) : QVariant()};
+            const qint64 row = 1 + qint64(random() % quint64(top));
+            switch (below(3)) {
+            case 0:
+                c.exec(QStringLiteral("INSERT INTO Patient (accno, lastname, firstname, middlename) VALUES (?, ?, ?, ?)"),
+                       QVariantList{accno} + name);
+                break;
+            case 1:
+                c.exec(
+                    QStringLiteral("UPDATE Patient SET lastname = ?, firstname = ?, middlename = ?, zipno = NULL WHERE rowid = ? "
+                                   "AND accno IS NOT NULL"),
+                    name + QVariantList{row});
+                break;
+            default:
+                c.exec(QStringLiteral("UPDATE Patient SET accno = ? WHERE rowid = ? AND accno IS NOT NULL"), {accno, row});
+            }
+        }
+        c.exec(QStringLiteral("COMMIT"));
+        took += Timed([] {
+            if (!PutClients())
+                throw BenchError("the local copy was not made");
+        });
+        outOfOrder += copiedOrder() != serverOrder();
+    }
+    std::printf("\n  %d openings, each after 100 clients written at random among namesakes (%d writes without an account "
+                "number): %d copies out of the server's order; mean opening %.0f ms\n",
+                openings, nullWrites, outOfOrder, ms(took) / std::max(1, openings));
+}
+
+}  // namespace
+
+int ChooserFigures(const QString& dir, int repeat, const QString& workstation, int randomOpenings)
 {
     if (!UseServer(dir))
         throw BenchError("not a server folder");
@@ -175,6 +255,8 @@ int ChooserFigures(const QString& dir, int repeat, const QString& workstation)
     std::printf("  %-22s %-16s %8s %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f  (ms)\n", "all keystrokes", "", "", percentile(all, 0.5),
                 percentile(all, 0.95), percentile(all, 1), percentile(allBar, 0.5), percentile(allBar, 0.95), percentile(allBar, 1));
     std::printf("  resident memory: %ld MB before the chooser, %ld MB after (peak %ld MB)\n", rss0, long(ResidentMb()), PeakResidentMb());
+    if (randomOpenings > 0)
+        randomOrderFigures(randomOpenings);
     std::fflush(stdout);
     return 0;
 }

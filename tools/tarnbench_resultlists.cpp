@@ -14,6 +14,7 @@
 #include "results/core/lists.h"
 #include "results/core/state.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -46,14 +47,15 @@ void showRows(results::NameListModel& m, int from)
             m.index(r, c).data();
 }
 
-const char* const kOrders[3] = {"by name", "by account", "by file number"};
+const char* const kOrders[results::kNameOrders] = {"by shown name", "by account", "by file number", "by names (opening)"};
 
 // The old type-ahead: the whole list numbered again for one text.
 qint64 oldKey(int order, int column, const QString& text)
 {
     const QString name = QStringLiteral("coalesce(lastname,'') || ', ' || coalesce(firstname,'') || ' (' || "
                                         "coalesce(middlename,'') || ')'");
-    const QString by = order == 1 ? QStringLiteral("accno, rowid")
+    const QString by = order == 3   ? QStringLiteral("lastname, firstname, middlename, rowid")
+                       : order == 1 ? QStringLiteral("accno, rowid")
                        : order == 2 ? QStringLiteral("fileno, ") + name + QStringLiteral(", rowid")
                                     : name + QStringLiteral(", rowid");
     return Timed([&] {
@@ -67,14 +69,16 @@ qint64 oldKey(int order, int column, const QString& text)
 
 }  // namespace
 
-int ResultLists(const QString& dir, int repeat)
+int ResultLists(const QString& dir, int repeat, const QString& workstation)
 {
     repeat = std::max(3, repeat);
     if (!UseServer(dir))
         throw BenchError("no server folder at " + dir.toStdString());
-    // A workstation of its own, for the list's local copy.
+    // A workstation of its own (in a temporary folder unless given), for the list's local copy.
     QTemporaryDir ws;
-    os::SetProgramDir(ws.path() + QStringLiteral("/Systems"));
+    const QString programs = (workstation.isEmpty() ? ws.path() : QDir(workstation).absolutePath()) + QStringLiteral("/Systems");
+    QDir().mkpath(programs + QStringLiteral("/Dummy"));
+    os::SetProgramDir(programs);
     schema::EnsureDummy(os::DummyDir());
     const QString lab = ResultDbPath(results::KindLab);
     qint64 clients = 0;
@@ -100,7 +104,7 @@ int ResultLists(const QString& dir, int repeat)
             if (results::LoadNamesHere(lab).value() != changed)
                 throw BenchError(changed ? "the client list's copy was not brought up to date"
                                          : "the copy was changed with the clients unchanged");
-            if (!model.load(0).ok())
+            if (!model.load(results::kOpeningOrder).ok())
                 throw BenchError("the client list was not read");
             showRows(model, 0);
         }));
@@ -109,7 +113,7 @@ int ResultLists(const QString& dir, int repeat)
         db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
         opening(made, true);
         // The first list by account and by file number after the copy was made places its rows.
-        for (int order = 1; order < 3; ++order)
+        for (int order = 0; order < 3; ++order)
             placed[order].add(Timed([&] {
                 if (!model.load(order).ok())
                     throw BenchError("the client list was not read");
@@ -117,13 +121,23 @@ int ResultLists(const QString& dir, int repeat)
             }));
     }
     // The copy made whole while a front desk writes to the same result file: the longest a
-    // write waited for the copy's read of the file.
+    // write waited for the copy's reads of the file, in each of three copies.
     {
-        db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
-        const std::vector<qint64> writes = WritesDuring(lab, QStringLiteral("UPDATE xRecords SET years = years WHERE rowid = 1"),
-                                                         [&] { static_cast<void>(results::LoadNamesHere(lab)); });
-        std::printf("  a write to the result file while the copy is made whole: %zu writes, longest wait %.0f ms\n",
-                    writes.size(), percentile(writes, 1));
+        QStringList longest;
+        size_t writesSeen = 0;
+        double worst = 0;
+        for (int i = 0; i < 3; ++i) {
+            db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
+            const std::vector<qint64> writes =
+                WritesDuring(lab, QStringLiteral("UPDATE xRecords SET years = years WHERE rowid = 1"),
+                             [&] { static_cast<void>(results::LoadNamesHere(lab)); });
+            writesSeen += writes.size();
+            worst = std::max(worst, percentile(writes, 1));
+            longest << QString::number(percentile(writes, 1), 'f', 0);
+        }
+        std::printf("  a write to the result file while the copy is made whole (3 copies): %zu writes, longest wait %s ms "
+                    "(max %.0f ms)\n",
+                    writesSeen, qPrintable(longest.join(QStringLiteral(", "))), worst);
     }
     // The editor opened: the copy made ready on a thread of its own, then the list opened.
     {
@@ -152,7 +166,7 @@ int ResultLists(const QString& dir, int repeat)
             }
             opening(caught[b], true);
             // The other orders' header clicks after the copy was brought up to date.
-            for (int order = 1; order < 3; ++order)
+            for (int order = 0; order < 3; ++order)
                 clicks[order].add(Timed([&] { header(order); }));
         }
     // The clients of a day's front desks renamed on the server, with every order used before:
@@ -170,7 +184,7 @@ int ResultLists(const QString& dir, int repeat)
                        {i});
         }
         opening(renamed, true);
-        for (int order = 1; order < 3; ++order)
+        for (int order = 0; order < 3; ++order)
             renamedClicks[order].add(Timed([&] { header(order); }));
     }
     if (repeat % 2 == 1) {
@@ -210,21 +224,22 @@ int ResultLists(const QString& dir, int repeat)
         open.add(Timed([&] {
             if (results::LoadNamesHere(lab).value())
                 throw BenchError("the copy was changed with the clients unchanged");
-            if (!model.load(0).ok())
+            if (!model.load(results::kOpeningOrder).ok())
                 throw BenchError("the client list was not read");
-            const int at = results::FindNameRowByFile(0, clients / 2).value().value_or(0);
+            const int at = results::FindNameRowByFile(results::kOpeningOrder, clients / 2).value().value_or(0);
             showRows(model, at);
         }));
     std::printf("  opening, copy made whole (first opening; first rows shown): median %.0f ms, max %.0f ms\n", made.at(0.5),
                 made.at(1));
-    std::printf("  first list by account after that: median %.0f ms; by file number: median %.0f ms\n", placed[1].at(0.5),
-                placed[2].at(0.5));
+    std::printf("  first list by shown name after that: median %.0f ms; by account: median %.0f ms; by file number: median "
+                "%.0f ms\n",
+                placed[0].at(0.5), placed[1].at(0.5), placed[2].at(0.5));
     for (int b = 0; b < 2; ++b)
         std::printf("  opening after %d client(s) written (copy brought up to date): median %.1f ms, p95 %.1f ms, max %.1f ms\n",
                     batches[b], caught[b].at(0.5), caught[b].at(0.95), caught[b].at(1));
-    std::printf("  header clicks after each of those: by account median %.1f ms, max %.1f ms; by file number median %.1f ms, "
-                "max %.1f ms\n",
-                clicks[1].at(0.5), clicks[1].at(1), clicks[2].at(0.5), clicks[2].at(1));
+    std::printf("  header clicks after each of those: by shown name median %.1f ms, max %.1f ms; by account median %.1f ms, "
+                "max %.1f ms; by file number median %.1f ms, max %.1f ms\n",
+                clicks[0].at(0.5), clicks[0].at(1), clicks[1].at(0.5), clicks[1].at(1), clicks[2].at(0.5), clicks[2].at(1));
     std::printf("  opening after 100 clients renamed ('C-' before the last name, every order used): median %.1f ms, max "
                 "%.1f ms; then header clicks by account max %.1f ms, by file number max %.1f ms\n",
                 renamed.at(0.5), renamed.at(1), renamedClicks[1].at(1), renamedClicks[2].at(1));
@@ -252,7 +267,7 @@ int ResultLists(const QString& dir, int repeat)
     std::printf("  %-15s %-20s %8s %8s %8s %10s %10s %10s\n", "order", "typed", "median", "p95", "max", "bar median",
                 "bar p95", "old");
     Times all, bar;
-    for (int order = 0; order < 3; ++order) {
+    for (int order = 0; order < results::kNameOrders; ++order) {
         if (!model.load(order).ok())
             throw BenchError("the client list was not read");
         for (const Typed& t : texts) {
