@@ -56,6 +56,14 @@ void find(ResultForm& f, const QString& seq)
     key(f.seqBox(), Qt::Key_Return);
 }
 
+// The client list opened from the file box for every client (file number 0).
+void openClientList(ResultForm& f)
+{
+    f.fileBox()->setText(QStringLiteral("0"));
+    f.fileBox()->setFocus();
+    key(f.fileBox(), Qt::Key_Insert);
+}
+
 struct Editor {
     ResultForm form;
     NarrativePanel* panel = nullptr;
@@ -771,11 +779,7 @@ private slots:
         sb.addClient(test::kLabRes, 2, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
         Editor e;
         auto* list = e.form.clientListPanel();
-        auto openList = [&] {
-            e.form.fileBox()->setText(QStringLiteral("0"));
-            e.form.fileBox()->setFocus();
-            key(e.form.fileBox(), Qt::Key_Insert);
-        };
+        auto openList = [&] { openClientList(e.form); };
         auto firstName = [&] { return list->grid()->model()->index(0, 0).data().toString(); };
         openList();
         QVERIFY(list->isVisible());
@@ -831,9 +835,7 @@ private slots:
         Editor e;
         auto* list = e.form.clientListPanel();
         auto openList = [&] {
-            e.form.fileBox()->setText(QStringLiteral("0"));
-            e.form.fileBox()->setFocus();
-            key(e.form.fileBox(), Qt::Key_Insert);
+            openClientList(e.form);
             QVERIFY(list->isVisible());
         };
         auto shown = [&] {
