@@ -720,6 +720,10 @@ Brought bringNames(db::Connection& c, const QString& resultDb)
     if (!whole)
         return Brought::Changed;  // brought up to date by others each time
     attach();
+    // The staged rows are the list's own scratch: a part's commit, which still holds the server's
+    // file, does not wait for the disk (a stage a crash leaves is cleared by the next whole copy).
+    const qint64 synchronous = c.value(QStringLiteral("PRAGMA main.synchronous")).toLongLong();
+    c.exec(QStringLiteral("PRAGMA main.synchronous = OFF"));
     framework::ReadInParts(
         c, QStringLiteral("res.xControls"), kStagePart,
         [&] {
@@ -734,6 +738,7 @@ Brought bringNames(db::Connection& c, const QString& resultDb)
             return bool(now.logged);
         },
         [&](const QVariant& from, const QVariant& to) { stageServerRows(c, from, to); });
+    c.exec(QStringLiteral("PRAGMA main.synchronous = %1").arg(synchronous));
     letGo();
     // A whole copy sorts every row: with SQLite's own cache, its sorts spill to a scratch file
     // rather than holding the list in memory.
