@@ -131,7 +131,7 @@ qint64 Timed(const std::function<void()>& work)
     return t.nsecsElapsed();
 }
 
-std::vector<qint64> WritesDuring(const QString& file, const QString& sql, const std::function<void()>& work)
+std::vector<qint64> WritesDuring(const QString& file, const QString& sql, const std::function<void()>& work, bool synced)
 {
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -140,6 +140,8 @@ std::vector<qint64> WritesDuring(const QString& file, const QString& sql, const 
     });
     std::vector<qint64> writes;
     db::Connection w = db::Connection::open(file);
+    if (!synced)
+        w.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     while (!done) {
         writes.push_back(Timed([&] { w.exec(sql); }));
         QThread::msleep(20);
@@ -200,7 +202,7 @@ int usage()
                "  tarnbench reports DIR [--pdf OUTDIR] [--repeat R] [--ranges day,month,year] [--only TEXT]\n"
                "                  [--layouts L]\n"
                "  tarnbench adminlists DIR [--repeat R]\n"
-               "  tarnbench result-lists DIR [--repeat R] [--workstation WSDIR]\n"
+               "  tarnbench result-lists DIR [--repeat R] [--workstation WSDIR] [--only whole-copy]\n"
                "  tarnbench picklists DIR [--repeat R]\n"
                "  tarnbench logbook DIR [--repeat R]   (fills an empty log book with 2,000,000 entries first)\n"
                "  tarnbench browser DIR [--repeat R]\n",
@@ -315,8 +317,10 @@ int main(int argc, char** argv)
         }
         if (cmd == QLatin1String("adminlists"))
             return tarn::bench::AdminLists(args);
-        if (cmd == QLatin1String("result-lists") && tarn::cli::Options("tarnbench", args, 3, {"repeat", "workstation"}, {}, o))
-            return tarn::bench::ResultLists(dir, o.value("repeat", "20").toInt(), o.value("workstation"));
+        if (cmd == QLatin1String("result-lists") &&
+            tarn::cli::Options("tarnbench", args, 3, {"repeat", "workstation", "only"}, {}, o))
+            return tarn::bench::ResultLists(dir, o.value("repeat", "20").toInt(), o.value("workstation"),
+                                            o.value("only") == QLatin1String("whole-copy"));
         if (cmd == QLatin1String("picklists") && tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
             return tarn::bench::PickLists(dir, std::max(1, o.value("repeat", "10").toInt()));
         if (cmd == QLatin1String("logbook") && tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))

@@ -70,7 +70,8 @@ double percentile(std::vector<qint64> v, double p);
 qint64 Timed(const std::function<void()>& work);
 // How long each of a writer's statements (sql on file, one every 20 ms) took while work ran on a
 // thread of its own: what a front desk's write waits for a long read or write of that file.
-std::vector<qint64> WritesDuring(const QString& file, const QString& sql, const std::function<void()>& work);
+// Unsynced, the writer does not wait for the disk: its time is then mostly its wait for locks.
+std::vector<qint64> WritesDuring(const QString& file, const QString& sql, const std::function<void()>& work, bool synced = true);
 // This process's resident memory now, and the most it has held, in MB.
 double ResidentMb();
 long PeakResidentMb();
@@ -114,7 +115,8 @@ void LoginFigures(int repeat);
 int PickLists(const QString& dir, int repeat);
 int LogBookFigures(const QString& dir, int repeat);
 // The result program's client list: its opening and each key of its type-ahead.
-int ResultLists(const QString& dir, int repeat, const QString& workstation = {});
+// wholeOnly: only the front desk's waits while the copy is made whole.
+int ResultLists(const QString& dir, int repeat, const QString& workstation = {}, bool wholeOnly = false);
 // The control module's database browser: ordered statements over the books, their pages,
 // Ctrl+End, and Esc during the file's check (tarnbench_browser.cpp).
 int BrowserFigures(const QString& dir, int repeat);

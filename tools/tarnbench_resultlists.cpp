@@ -69,7 +69,7 @@ qint64 oldKey(int order, int column, const QString& text)
 
 }  // namespace
 
-int ResultLists(const QString& dir, int repeat, const QString& workstation)
+int ResultLists(const QString& dir, int repeat, const QString& workstation, bool wholeOnly)
 {
     repeat = std::max(3, repeat);
     if (!UseServer(dir))
@@ -121,24 +121,33 @@ int ResultLists(const QString& dir, int repeat, const QString& workstation)
             }));
     }
     // The copy made whole while a front desk writes to the same result file: the longest a
-    // write waited for the copy's reads of the file, in each of three copies.
-    {
-        QStringList longest;
-        size_t writesSeen = 0;
-        double worst = 0;
-        for (int i = 0; i < 3; ++i) {
-            db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
-            const std::vector<qint64> writes =
-                WritesDuring(lab, QStringLiteral("UPDATE xRecords SET years = years WHERE rowid = 1"),
-                             [&] { static_cast<void>(results::LoadNamesHere(lab)); });
-            writesSeen += writes.size();
-            worst = std::max(worst, percentile(writes, 1));
-            longest << QString::number(percentile(writes, 1), 'f', 0);
+    // write waited for the copy's reads of the file, in each of three copies; then the same
+    // writes unsynced, whose time is mostly their wait for the copy's read lock.
+    auto wholeCopyWaits = [&] {
+        for (const bool synced : {true, false}) {
+            QStringList longest;
+            size_t writesSeen = 0;
+            double worst = 0;
+            for (int i = 0; i < 3; ++i) {
+                db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
+                const std::vector<qint64> writes = WritesDuring(
+                    lab, QStringLiteral("UPDATE xRecords SET years = years WHERE rowid = 1"),
+                    [&] { static_cast<void>(results::LoadNamesHere(lab)); }, synced);
+                writesSeen += writes.size();
+                worst = std::max(worst, percentile(writes, 1));
+                longest << QString::number(percentile(writes, 1), 'f', 0);
+            }
+            std::printf("  a write to the result file%s while the copy is made whole (3 copies): %zu writes, longest wait %s "
+                        "ms (max %.0f ms)\n",
+                        synced ? "" : " (unsynced)", writesSeen, qPrintable(longest.join(QStringLiteral(", "))), worst);
         }
-        std::printf("  a write to the result file while the copy is made whole (3 copies): %zu writes, longest wait %s ms "
-                    "(max %.0f ms)\n",
-                    writesSeen, qPrintable(longest.join(QStringLiteral(", "))), worst);
+    };
+    if (wholeOnly) {
+        wholeCopyWaits();
+        os::SetProgramDir(QString());
+        return 0;
     }
+    wholeCopyWaits();
     // The editor opened: the copy made ready on a thread of its own, then the list opened.
     {
         db::Connection::open(files::Path(files::Db::Pos3)).exec(QStringLiteral("DELETE FROM xNameCopy"));
