@@ -946,14 +946,17 @@ void PostingTest::doctorWrittenOnlyWhenChanged_data()
 {
     QTest::addColumn<bool>("charge");
     QTest::addColumn<QString>("doctor");
+    QTest::addColumn<bool>("chosen");  // the client as the chooser showed it, checked inside the write
     QTest::addColumn<bool>("written");
-    QTest::newRow("receipt, the same doctor") << false << "OLD DOCTOR" << false;
-    QTest::newRow("charge, the same doctor") << true << "OLD DOCTOR" << false;
-    QTest::newRow("receipt, the same doctor to be cleaned") << false << " OLD  DOCTOR " << false;
-    QTest::newRow("receipt, another doctor") << false << "DR. NEW" << true;
-    QTest::newRow("charge, another doctor") << true << "DR. NEW" << true;
-    QTest::newRow("receipt, the doctor in small letters") << false << "old doctor" << true;
-    QTest::newRow("charge, no doctor") << true << "" << true;
+    QTest::newRow("receipt, the same doctor") << false << "OLD DOCTOR" << false << false;
+    QTest::newRow("charge, the same doctor") << true << "OLD DOCTOR" << false << false;
+    QTest::newRow("receipt, the same doctor to be cleaned") << false << " OLD  DOCTOR " << false << false;
+    QTest::newRow("receipt, the same doctor, client as chosen") << false << "OLD DOCTOR" << true << false;
+    QTest::newRow("charge, the same doctor, client as chosen") << true << "OLD DOCTOR" << true << false;
+    QTest::newRow("receipt, another doctor") << false << "DR. NEW" << false << true;
+    QTest::newRow("charge, another doctor, client as chosen") << true << "DR. NEW" << true << true;
+    QTest::newRow("receipt, the doctor in small letters") << false << "old doctor" << false << true;
+    QTest::newRow("charge, no doctor") << true << "" << false << true;
 }
 
 // A sale that names the client's requesting doctor again leaves the client file as it was: not
@@ -963,6 +966,7 @@ void PostingTest::doctorWrittenOnlyWhenChanged()
 {
     QFETCH(bool, charge);
     QFETCH(QString, doctor);
+    QFETCH(bool, chosen);
     QFETCH(bool, written);
     test::Sandbox box;
     library(box);
@@ -984,6 +988,11 @@ void PostingTest::doctorWrittenOnlyWhenChanged()
     QVERIFY(counter >= 0);
     SaleContext s = sale();
     s.RequestingDoctor = doctor;
+    if (chosen) {
+        const Result<std::optional<db::AsShown>> client = ReadClientAsShown("H000001");
+        QVERIFY(client && client->has_value());
+        s.Client = client.value();
+    }
     const PostResult r = charge ? PostCharge(s) : PostSales(PayCash, s);
     QVERIFY2(r.SalePosted, qPrintable(r.Error));
     QCOMPARE(box.value(kMainData, "SELECT landline FROM patient").toString(),
