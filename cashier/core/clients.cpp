@@ -39,9 +39,7 @@ const QStringList& ClientShownColumns()
     return columns;
 }
 
-namespace {
-
-std::optional<db::AsShown> clientNow(db::Connection& c, const QString& accno)
+std::optional<db::AsShown> ReadClientAsShown(db::Connection& c, const QString& accno)
 {
     const QVariant rowid = c.value(QStringLiteral("SELECT rowid FROM Patient WHERE accno = ?"), {accno});
     if (!rowid.isValid() || rowid.isNull())
@@ -49,15 +47,13 @@ std::optional<db::AsShown> clientNow(db::Connection& c, const QString& accno)
     return db::AsShown::Row(c, QStringLiteral("Patient"), rowid.toLongLong(), ClientShownColumns());
 }
 
-}  // namespace
-
 ClientNow ReadClientAsShown(const QString& accno, const QString& lastname, const QString& firstname,
                             const QString& middlename)
 {
     ClientNow now;
     try {
         db::Connection c = db::Connection::open(G().MainDataDb, true);
-        std::optional<db::AsShown> row = clientNow(c, accno);
+        std::optional<db::AsShown> row = ReadClientAsShown(c, accno);
         if (!row) {
             now.state = db::AsShown::State::Gone;
             return now;
@@ -80,7 +76,7 @@ Result<std::optional<db::AsShown>> ReadClientAsShown(const QString& accno)
 {
     try {
         db::Connection c = db::Connection::open(G().MainDataDb, true);
-        return clientNow(c, accno);
+        return ReadClientAsShown(c, accno);
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "client" << accno << "not read:" << e.message;
         return Fail(db::CannotReadText(e));

@@ -32,6 +32,8 @@ ClientNow ReadClientAsShown(const QString& accno, const QString& lastname, const
                             const QString& middlename);
 // The client the number names now, as he is now; nothing when none does.
 Result<std::optional<db::AsShown>> ReadClientAsShown(const QString& accno);
+// The same on a connection the caller holds on the client file (a read throws DbError).
+std::optional<db::AsShown> ReadClientAsShown(db::Connection& c, const QString& accno);
 // What the user reads when an action on a client he was shown is refused; `name` as shown.
 QString ClientNotAsShownText(db::AsShown::State state, const QString& name);
 

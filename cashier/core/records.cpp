@@ -15,11 +15,6 @@
 
 namespace tarn::cashier {
 
-namespace {
-
-
-}  // namespace
-
 QString ClientFieldTitle(int i)
 {
     static const char* titles[19] = {"Client No.:", "Index Card No.:", "1st Transaction:", "Encoded by:", "",
@@ -57,20 +52,16 @@ QString AddressText(const QString& street, const QString& barangay, const QStrin
     return a;
 }
 
-ClientView ShowRecords(const QString& accno)
+namespace {
+
+// The fields of the client's row, read on the same connection as the row as shown; the row
+// as shown is read first, so a change in between makes it differ from the server, never pass.
+void fillClient(ClientView& v, db::Connection& c, db::AsShown shown)
 {
-    ClientView v;
-    std::optional<db::Row> row;
-    try {
-        db::Connection c = db::Connection::open(G().MainDataDb, true);
-        row = c.first(QStringLiteral("SELECT * FROM patient WHERE accno = ?"), {accno});
-    } catch (const db::DbError& e) {
-        qCWarning(lcDb) << Q_FUNC_INFO << e.what();
-        v.problem = db::CannotReadText(e);
-        return v;
-    }
+    const std::optional<db::Row> row = c.first(QStringLiteral("SELECT * FROM patient WHERE rowid = ?"), {shown.rowid()});
     if (!row)
-        return v;
+        return;
+    v.row = std::move(shown);
     v.found = true;
     auto t = [&](const char* col) { return row->text(QString::fromLatin1(col)); };
     const QString no = t("accno");
@@ -111,6 +102,40 @@ ClientView ShowRecords(const QString& accno)
     if (!pic.isEmpty() && QFileInfo(pic).isFile())
         v.picturePath = pic;
     GetRoomData(no, v);
+}
+
+}  // namespace
+
+ClientView ShowRecords(const QString& accno)
+{
+    ClientView v;
+    try {
+        db::Connection c = db::Connection::open(G().MainDataDb, true);
+        if (std::optional<db::AsShown> shown = ReadClientAsShown(c, accno))
+            fillClient(v, c, std::move(*shown));
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << Q_FUNC_INFO << e.what();
+        v.problem = db::CannotReadText(e);
+    }
+    return v;
+}
+
+ClientView ShowRecords(const db::AsShown& shown)
+{
+    ClientView v;
+    try {
+        db::Connection c = db::Connection::open(G().MainDataDb, true);
+        v.stale = shown.check(c);
+        std::optional<db::AsShown> now = v.stale == db::AsShown::State::Same ? shown
+                                         : v.stale == db::AsShown::State::Changed
+                                             ? db::AsShown::Row(c, shown.table(), shown.rowid(), ClientShownColumns())
+                                             : std::nullopt;
+        if (now)
+            fillClient(v, c, std::move(*now));
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << Q_FUNC_INFO << e.what();
+        v.problem = db::CannotReadText(e);
+    }
     return v;
 }
 

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace tarn::cashier {
 
@@ -23,11 +24,19 @@ struct ClientView {
     QString picturePath;  // the client's ID picture when the file exists, else empty
     bool malePicture = true;  // the built-in picture to show without one
     QString problem;  // the record could not be read (the file and why): nothing of it is shown
+    // The client's Patient row with his number and names as shown (ClientShownColumns): what
+    // the record buttons act on and hand over, whatever client has the number by then.
+    std::optional<db::AsShown> row;
+    // Read again from a row shown before: whether it was still as shown then.
+    db::AsShown::State stale = db::AsShown::State::Same;
 };
 
 // Fills the client fields, the picture and the last check-up for one client. A file that
 // cannot be read is a problem, never an unknown client or an empty history.
 ClientView ShowRecords(const QString& accno);
+// The client a panel showed, read again by his row: `stale` says whether he is still as shown,
+// and the view shows him as he is now (not found when his row is gone).
+ClientView ShowRecords(const db::AsShown& shown);
 // Fields 14..18 from the client's latest clinic stay; problem when it cannot be read.
 void GetRoomData(const QString& accno, ClientView& v);
 

@@ -163,7 +163,10 @@ private:
     void execSearch(const QString& key);
     void scrollViewer(int key);
     void hideRecord();
-    void showClient(const QString& accno);
+    void showClient(const ClientView& client);
+    // The client the panel shows, read again before an action on him: false when he is no longer
+    // as shown (told when `tell`), and the panel shows him as he is now, or nothing when he is gone.
+    bool clientStillShown(bool tell);
     void showDocument(const FoundRecord& f);
     void fillViewer();
     // Before an action or question on the shown document: it is read again and shown as it is

@@ -128,7 +128,7 @@ void MainForm::execSearch(const QString& key)
         hideRecord();
     } else if (mode == SearchClients) {
         shown_ = f;
-        showClient(f.accno);
+        showClient(ShowRecords(f.accno));
     } else {
         shown_ = f;
         showDocument(f);
@@ -157,9 +157,8 @@ void MainForm::updateRecordHints()
     }
 }
 
-void MainForm::showClient(const QString& accno)
+void MainForm::showClient(const ClientView& client)
 {
-    const ClientView client = ShowRecords(accno);
     if (!client.problem.isEmpty()) {
         hideRecord();
         boxes::Warning(client.problem, this);
@@ -169,6 +168,33 @@ void MainForm::showClient(const QString& accno)
     searchBar_->setRecordOpen(true);
     updateRecordHints();
     centerVision(infoShown());
+}
+
+bool MainForm::clientStillShown(bool tell)
+{
+    if (!recordPanel_->isOpen() || recordPanel_->documentShown())
+        return false;
+    const ClientView& shown = recordPanel_->client();
+    ClientView now;
+    if (shown.row)
+        now = ShowRecords(*shown.row);
+    else
+        now.stale = db::AsShown::State::Gone;
+    if (!now.problem.isEmpty()) {
+        boxes::Warning(now.problem, this);
+        return false;
+    }
+    if (now.stale == db::AsShown::State::Same)
+        return true;
+    if (tell)
+        ui::ShowMessage(kCrLf + ClientNotAsShownText(now.stale, shown.field[5]), 1, 1);
+    if (now.found) {
+        showClient(now);
+    } else {
+        hideRecord();
+        centerVision(CG().MatrixPicVisible);
+    }
+    return false;
 }
 
 void MainForm::showDocument(const FoundRecord& f)
@@ -276,8 +302,11 @@ void MainForm::editClient(bool add)
 {
     CashierGlobals& cg = CG();
     if (!add) {
+        if (!clientStillShown(true))
+            return;
         cg.CurrentClientNo = recordPanel_->client().field[0];
         cg.CurrentClientName = recordPanel_->client().field[5];
+        cg.CurrentClientShown = recordPanel_->client().row;
     }
     cg.AddMode = add ? -1 : 0;
     cg.SavedClientName = add ? QString() : cg.CurrentClientName;
@@ -288,11 +317,16 @@ void MainForm::editClient(bool add)
         AddForm form(this);
         ui::ShowModal(form);
     }
+    cg.CurrentClientShown.reset();
     // Shown again when saved under another name, or under another number (a renumbered client
     // must not stay on the panel under a number that is gone).
     const bool renumbered = !add && !cg.SavedClientNo.isEmpty() && cg.SavedClientNo != cg.CurrentClientNo;
-    if (cg.SavedClientName.isEmpty() || (!add && cg.SavedClientName == cg.CurrentClientName && !renumbered))
+    if (cg.SavedClientName.isEmpty() || (!add && cg.SavedClientName == cg.CurrentClientName && !renumbered)) {
+        // Not saved because another workstation changed him meanwhile (the editor said so).
+        if (!add)
+            clientStillShown(false);
         return;
+    }
     const QString typed = searchBar_->text();
     setSearchMode(SearchClients);
     searchBar_->setText(typed);
@@ -310,9 +344,13 @@ bool MainForm::saleEntryInSideMenu() const
 
 void MainForm::saleForShownClient()
 {
+    if (!clientStillShown(true))
+        return;
     CashierGlobals& cg = CG();
     cg.HasClinicOrders = false;
     cg.CurrentClientNo = recordPanel_->client().field[0];
+    // The sale goes to this client's row, whatever client has his number when it is posted.
+    cg.CurrentClientShown = recordPanel_->client().row;
     cg.CurrentCaseNo.clear();
     cg.CurrentRoomCode.clear();
     cg.CurrentRoomDesc.clear();
@@ -323,8 +361,12 @@ void MainForm::saleForShownClient()
     cg.PosNextAction = 0;
     cg.PosMode = 200;
     cg.PosReference.clear();
-    POSForm sale(this);
-    ui::ShowModal(sale);
+    {
+        POSForm sale(this);
+        ui::ShowModal(sale);
+    }
+    // A sale refused because he changed meanwhile (the sale said so) leaves him shown as he is now.
+    clientStillShown(false);
 }
 
 void MainForm::openDocumentList(int posMode)
@@ -349,7 +391,8 @@ void MainForm::openDocumentList(int posMode)
 
 void MainForm::deleteShownClient()
 {
-    const QString no = recordPanel_->client().field[0];
+    if (!clientStillShown(true))
+        return;
     const QString name = recordPanel_->client().field[5];
     if (ui::ShowMessage({.text = DeleteClientQuestion(name),
                          .layout = 2,
@@ -357,7 +400,14 @@ void MainForm::deleteShownClient()
                          .captions = {QStringLiteral("Yes, Delete it."), QStringLiteral("ESC = Cancel")},
                          .buttonWidth = 2800}) != 1)
         return;
-    switch (ClientStore().remove(no)) {
+    // Only the row shown goes: his number may name another client by now.
+    const ClientStore::ShownDelete removed = ClientStore().removeShown(*recordPanel_->client().row);
+    if (removed.stale != db::AsShown::State::Same) {
+        ui::ShowMessage(kCrLf + ClientNotAsShownText(removed.stale, name), 1, 1);
+        clientStillShown(false);
+        return;
+    }
+    switch (removed.outcome) {
     case DeleteOutcome::NotTemporary:
         ui::ShowMessage(DeleteSecretaryMessage(name), 1, 1);
         return;

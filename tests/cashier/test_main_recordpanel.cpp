@@ -5,6 +5,7 @@
 
 #include "cashier/core/docadmin.h"
 #include "cashier/ui/models.h"
+#include "platform/boxes.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -355,6 +356,88 @@ private slots:
         QCOMPARE(sb.value(test::kMainData, QStringLiteral("SELECT count(*) FROM patient WHERE accno = 'T000002'")).toInt(), 0);
         QVERIFY(!f.recordPanel()->isOpen());
         QVERIFY(f.searchBar()->field()->text().isEmpty());
+    }
+
+    // The panel shows ZULU (T000003). Another workstation deletes him and gives his number to
+    // YANKEE (in a row of its own, or in the very row ZULU left, as SQLite reuses the last row
+    // id), or renames him, before a record button is pressed, or, for the delete, while its
+    // question is up. Delete, edit and sale act on nobody: the user is told, and the panel
+    // shows the row as it is now, or nothing when it is gone.
+    void actionsOnAClientChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("whileAsked");
+        for (const char* action : {"delete", "edit", "sale"}) {
+            const QString a = QString::fromLatin1(action);
+            QTest::newRow(qPrintable(a + ", number given to a new client")) << a << "new" << false;
+            QTest::newRow(qPrintable(a + ", row and number given to a new client")) << a << "same row" << false;
+            QTest::newRow(qPrintable(a + ", renamed")) << a << "renamed" << false;
+        }
+        QTest::newRow("delete, number given to a new client while asked") << "delete"
+                                                                          << "new" << true;
+        QTest::newRow("delete, renamed while asked") << "delete"
+                                                     << "renamed" << true;
+    }
+
+    void actionsOnAClientChangedElsewhere()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, change);
+        QFETCH(bool, whileAsked);
+        test::Sandbox sb;
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        test::addClient(sb, QStringLiteral("T000003"), QStringLiteral("ZULU"), QStringLiteral("ZOE"));
+        if (change != QLatin1String("same row"))
+            test::addClient(sb, QStringLiteral("T000004"), QStringLiteral("ALPHA"));
+        MainForm f(testHooks());
+        searchFor(f, SearchClients, QStringLiteral("zulu"));
+        f.searchBar()->pick(1);
+        QCOMPARE(f.recordPanel()->shownField(0), QStringLiteral("T000003"));
+        const QString now = change == QLatin1String("renamed") ? QStringLiteral("ZULUETA") : QStringLiteral("YANKEE");
+        const auto workstationB = [&sb, change] {
+            if (change == QLatin1String("renamed")) {
+                sb.exec(test::kMainData, QStringLiteral("UPDATE patient SET lastname = 'ZULUETA' WHERE accno = 'T000003'"));
+                return;
+            }
+            sb.exec(test::kMainData, QStringLiteral("DELETE FROM patient WHERE accno = 'T000003'"));
+            test::addClient(sb, QStringLiteral("T000003"), QStringLiteral("YANKEE"), QStringLiteral("YVES"));
+        };
+        if (whileAsked) {
+            // B acts while the delete question is up; the answer is Yes.
+            boxes::SetScript([&sb, &workstationB](const boxes::Request& r) {
+                sb.boxesSeen.push_back(r);
+                boxes::Reply reply;
+                reply.answer = 1;
+                if (r.text.contains(QStringLiteral("to DELETE the record of")))
+                    workstationB();
+                return reply;
+            });
+        } else {
+            workstationB();
+            sb.answer(1);  // Yes, should the delete be asked
+        }
+        ModalScreens screens;
+        if (action == QLatin1String("delete"))
+            f.recordPanel()->press(1);
+        else
+            f.recordPanel()->press(action == QLatin1String("edit") ? 0 : 4);
+        QCOMPARE(sb.value(test::kMainData, QStringLiteral("SELECT group_concat(lastname) FROM patient WHERE accno = 'T000003'"))
+                     .toString(),
+                 now);
+        QCOMPARE(screens.opened, QStringList{});
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT count(*) FROM officialreceipt")).toInt(), 0);
+        const QString told = sb.lastBoxText();
+        QVERIFY2(told.contains(QStringLiteral("the record of ZULU, ZOE (SANTOS)")) &&
+                     told.contains(QStringLiteral("at another workstation")),
+                 qPrintable(told));
+        // The row as it is now: gone, or (renamed, or taken over by the new client) shown again.
+        const bool rowThere = change != QLatin1String("new");
+        QCOMPARE(f.recordPanel()->isOpen(), rowThere);
+        if (rowThere) {
+            QCOMPARE(f.recordPanel()->shownField(0), QStringLiteral("T000003"));
+            QVERIFY(f.recordPanel()->shownField(5).startsWith(now + QStringLiteral(", ")));
+        }
     }
 
     void receiptButtonsByRight()
