@@ -209,6 +209,23 @@ QString clientNotAsChosen(db::WriteTx& tx, const SaleContext& ctx, const QString
            QStringLiteral("\nChoose the client again.");
 }
 
+// The company the charge goes to, as it was chosen: another workstation may have removed it
+// and given its code to another party, or renamed it. Its file is not part of the write.
+QString companyNotAsChosen(const SaleContext& ctx, const QString& what)
+{
+    if (ctx.ChargeMode == kChargeToClient || !ctx.ChargeTo)
+        return {};
+    db::Connection lib = openRead(G().TarnFileDb);
+    const db::AsShown::State state = ctx.ChargeTo->check(lib);
+    if (state == db::AsShown::State::Same)
+        return {};
+    return what + QStringLiteral(" was NOT posted. Nothing of it was recorded.\n\nThe company ") + ctx.ChargeToName +
+           (state == db::AsShown::State::Gone
+                ? QStringLiteral(" is no longer there: it was removed at another workstation since it was chosen.")
+                : QStringLiteral(" was changed at another workstation since it was chosen.")) +
+           QStringLiteral("\nChoose the company again.");
+}
+
 // The header row of the document just written, as the after-sale panel will act on it.
 std::optional<db::AsShown> postedRow(db::WriteTx& tx, const DocNo& number)
 {
@@ -855,6 +872,11 @@ PostResult PostCharge(const SaleContext& ctxIn)
             result.Error = gone;
             return result;
         }
+        if (const QString gone = companyNotAsChosen(ctx, QStringLiteral("The charge")); !gone.isEmpty()) {
+            tx.rollback();
+            result.Error = gone;
+            return result;
+        }
         const DocNo number = GetNewDocNo(tx, DocKind::Invoice);
         writeCharge(tx, p, ctx, number);
         result.Posted = postedRow(tx, number);
@@ -944,6 +966,19 @@ std::optional<DocNo> numberOfRow(db::Connection& c, const QString& schema, const
     return n.value();
 }
 
+// An invoice's state is on its lines: one cancelled at another workstation since it was posted
+// has cancelled lines in one of the item ledgers (the schemas named).
+bool chargeCancelled(db::Connection& c, const QStringList& ledgers, const DocNo& n)
+{
+    for (const QString& schema : ledgers)
+        if (c.value(
+                 QStringLiteral("SELECT 1 FROM \"%1\".ledger WHERE ref = ? AND refno = ? AND cancelled <> 0 LIMIT 1").arg(schema),
+                 {n.ref(), n.digits()})
+                .isValid())
+            return true;
+    return false;
+}
+
 }  // namespace
 
 db::WriteTx::Files RedateFiles(DocKind kind)
@@ -985,11 +1020,19 @@ QStringList PostedColumns(bool charge)
 PostedNow PostedDocumentNow(const db::AsShown& posted)
 {
     PostedNow now;
+    const bool charge = postedCharge(posted);
     try {
         db::Connection c = openRead(G().BookDb);
         now.stale = posted.check(c);
         if (now.stale == db::AsShown::State::Same)
             now.number = numberOfRow(c, QStringLiteral("main"), posted);
+        if (now.number && charge) {
+            c.attach(G().CashierDb, kCash);
+            c.attach(G().LabInvDb, kLabInv);
+            c.attach(G().RadInvDb, kRadInv);
+            if (chargeCancelled(c, {kCash, kLabInv, kRadInv}, *now.number))
+                now.number.reset();
+        }
         if (now.stale == db::AsShown::State::Same && !now.number)
             now.stale = db::AsShown::State::Changed;
     } catch (const db::DbError& e) {
@@ -1010,13 +1053,8 @@ PostedNow RedatePosted(const db::AsShown& posted, const QDate& date, const QTime
             return now;
         const std::optional<DocNo> n = numberOfRow(tx.connection(), tx.schemaOf(kBook), posted);
         // Cancelled since on another workstation: a re-date would make it posted again.
-        const auto cancelled = [&](const QString& ledger) {
-            return n && tx.value(QStringLiteral("SELECT 1 FROM {%1}.ledger WHERE ref = ? AND refno = ? AND cancelled <> 0 LIMIT 1")
-                                     .arg(ledger),
-                                 {n->ref(), n->digits()})
-                            .isValid();
-        };
-        if (!n || (charge && (cancelled(kCash) || cancelled(kLabInv) || cancelled(kRadInv)))) {
+        if (!n ||
+            (charge && chargeCancelled(tx.connection(), {tx.schemaOf(kCash), tx.schemaOf(kLabInv), tx.schemaOf(kRadInv)}, *n))) {
             now.stale = db::AsShown::State::Changed;
             return now;
         }

@@ -71,6 +71,9 @@ struct SaleContext {
     // Charge: the company code or kChargeToClient, the company's name, the branch's receivable.
     QString ChargeMode;
     QString ChargeToName;
+    // The company as chosen (its xChargeTo row): a charge to it checks that its code still
+    // names that company.
+    std::optional<db::AsShown> ChargeTo;
     QString ReceivableAccount;
     // Clinic payment orders copied into the basket (their tarncharge.mdb ids): the posting
     // removes those of them whose lines it posts, so that an order the clinic adds meanwhile,
@@ -126,7 +129,8 @@ struct PostedNow {
 };
 // The header columns compared: whom the document is for and its state.
 QStringList PostedColumns(bool charge);
-// The document's number now, when it is still as posted.
+// The document's number now, when it is still as posted (an invoice not cancelled since: its
+// state is on its ledger lines, not on its header).
 PostedNow PostedDocumentNow(const db::AsShown& posted);
 // The re-date of the posted document under the number it has now, checked inside its write (a
 // charge cancelled since is not made posted again).

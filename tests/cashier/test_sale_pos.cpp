@@ -5,7 +5,9 @@
 #include "test_ui_support.h"
 
 #include "cashier/core/docadmin.h"
+#include "cashier/core/posting.h"
 #include "cashier/ui/patientform.h"
+#include "platform/dates.h"
 #include "platform/money.h"
 #include "platform/report/report.h"
 
@@ -42,6 +44,8 @@ private slots:
     void clientReplacedBeforePosting();
     void afterSaleActsOnThePostedDocument_data();
     void afterSaleActsOnThePostedDocument();
+    void afterSaleChargeCancelledElsewhere_data();
+    void afterSaleChargeCancelledElsewhere();
     void slipAfterPosting_data();
     void slipAfterPosting();
     void typedPrice_data();
@@ -455,6 +459,45 @@ void SaleScreenTest::afterSaleActsOnThePostedDocument()
         QVERIFY(oursNow.startsWith("2026-03-01"));
         QCOMPARE(s.box.lastBoxText(), QString("Date successfully changed to March 1, 2026."));
     }
+}
+
+void SaleScreenTest::afterSaleChargeCancelledElsewhere_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("reprint") << int(Qt::Key_F5);
+    QTest::newRow("re-date") << int(Qt::Key_F4);
+}
+
+// The after-sale panel shows the charge just posted; another workstation cancels it (its state is
+// on its lines; its header stays as it was). It is neither reprinted nor re-dated: the user is told.
+void SaleScreenTest::afterSaleChargeCancelledElsewhere()
+{
+    QFETCH(int, key);
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("cbc");
+    s.key(Qt::Key_F9);
+    s.box.answer(1);  // yes to the charge question
+    s.box.answer(2);  // no slip now
+    QTimer::singleShot(50, [] { pressInModal(Qt::Key_F3); });  // charged to the client
+    s.key(Qt::Key_F5, Qt::ControlModifier);
+    QCOMPARE(s.form->openPanel(), Panel::AfterSale);
+    const QString ar = "AR" + s.form->postedDocNo();
+    const QString postedAt = s.box.value(kBook, "SELECT ardate FROM arvoucher WHERE arno=?", {ar}).toString();
+    const QDateTime at = dates::ParseAnyDateTime(postedAt);
+    RedateCharge(at.date(), at.time(), DocNo::Invoice(s.form->postedDocNo().toLongLong()), false);
+    QCOMPARE(
+        s.box.value(kLabInv, "SELECT min(cancelled) FROM ledger WHERE ref='CH' AND refno=?", {s.form->postedDocNo()}).toInt(), 1);
+    if (key == Qt::Key_F4)
+        s.box.answerInput("03/01/2026");
+    s.key(key);
+    QVERIFY(s.printed.empty());
+    QCOMPARE(s.box.value(kBook, "SELECT ardate FROM arvoucher WHERE arno=?", {ar}).toString(), postedAt);
+    QCOMPARE(
+        s.box.value(kLabInv, "SELECT min(cancelled) FROM ledger WHERE ref='CH' AND refno=?", {s.form->postedDocNo()}).toInt(), 1);
+    QVERIFY2(
+        s.box.lastBoxText().contains("CH# " + s.form->postedDocNo() + " of SANTOS, ANA (M.) was changed at another workstation"),
+        qPrintable(s.box.lastBoxText()));
 }
 
 // After posting, receipt and charge alike: the notice when printing is turned off, otherwise the
