@@ -35,6 +35,9 @@ struct CashierGlobals {
     QString PosSearch;
     QString ChargeMode;    // empty: recorded clients; "1ORDERCHARGE1": companies
     QString ChargeToName;  // back: company code, "1ORDERCHARGE1" (charge the client) or "1CANCEL1"
+    // The company ChargeMode names as the chooser showed it (its xChargeTo row): the charge
+    // checks that it is still that company. None when no company was chosen.
+    std::optional<db::AsShown> ChargeToShown;
 
     // Client record editor
     int AddMode = 0;  // -1 add, 0 edit

@@ -366,7 +366,7 @@ void keysFrom(db::Connection& c, const QString& column, const QString& key, std:
 std::vector<CompanyRow> companyRows(const QString& text)
 {
     const QString t = CleanText(text);
-    QString sql = QStringLiteral("SELECT code, description FROM xChargeTo WHERE upper(coalesce(description2, '')) IN "
+    QString sql = QStringLiteral("SELECT rowid, code, description FROM xChargeTo WHERE upper(coalesce(description2, '')) IN "
                                  "('COMPANY', 'INSURANCE') AND coalesce(hidden, 0) = 0");
     QVariantList params;
     if (!t.isEmpty()) {
@@ -378,7 +378,7 @@ std::vector<CompanyRow> companyRows(const QString& text)
     db::Connection c = db::Connection::open(G().TarnFileDb, true);
     search::UseNameRule(c);
     c.forEach(sql, params, [&](const db::Row& r) {
-        out.push_back({r.text(QStringLiteral("code")), r.text(QStringLiteral("description"))});
+        out.push_back({r.text(QStringLiteral("code")), r.text(QStringLiteral("description")), r.at(0).toLongLong()});
         return true;
     });
     return out;
@@ -530,6 +530,34 @@ Result<std::vector<ClientRow>> ClientRows(const QString& text)
 Result<std::vector<CompanyRow>> CompanyRows(const QString& text)
 {
     return ReadOrFail("company list", [&] { return companyRows(text); });
+}
+
+CompanyNow ReadCompanyAsShown(const CompanyRow& shown)
+{
+    CompanyNow now;
+    try {
+        db::Connection c = db::Connection::open(G().TarnFileDb, true);
+        std::optional<db::AsShown> row = db::AsShown::Row(
+            c, QStringLiteral("xChargeTo"), shown.rowid,
+            {QStringLiteral("code"), QStringLiteral("description"), QStringLiteral("description2"), QStringLiteral("hidden")});
+        if (!row) {
+            now.state = db::AsShown::State::Gone;
+            return now;
+        }
+        const QString kind = row->text(QStringLiteral("description2")).toUpper();
+        const bool offered = (kind == QLatin1String("COMPANY") || kind == QLatin1String("INSURANCE")) &&
+                             row->value(QStringLiteral("hidden")).toLongLong() == 0;
+        if (!offered || row->text(QStringLiteral("code")) != shown.code ||
+            row->text(QStringLiteral("description")) != shown.nems) {
+            now.state = db::AsShown::State::Changed;
+            return now;
+        }
+        now.row = std::move(row);
+    } catch (const db::DbError& e) {
+        qCWarning(lcPos) << "company" << shown.code << "not read again:" << e.message;
+        now.problem = db::CannotReadText(e);
+    }
+    return now;
 }
 
 Result<bool> HasOrders(const QString& accountNo)

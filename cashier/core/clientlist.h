@@ -4,16 +4,14 @@
 // and insurers a charge may be billed to.
 
 #include "framework/background.h"
+#include "platform/asshown.h"
 #include "platform/result.h"
 
 #include <QString>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
-
-namespace tarn::db {
-class Connection;
-}
 
 namespace tarn::cashier {
 
@@ -34,6 +32,7 @@ struct ClientRow {
 struct CompanyRow {
     QString code;
     QString nems;  // description
+    qint64 rowid = 0;  // its xChargeTo row
 };
 
 // The local copy (PutClients): every client of the branch, orders marked, as the server holds
@@ -92,6 +91,15 @@ Result<ClientMatches> FindClients(const QString& text);
 Result<std::vector<ClientRow>> ClientRows(const QString& text);
 // Companies and insurers not hidden whose name begins with the cleaned text.
 Result<std::vector<CompanyRow>> CompanyRows(const QString& text);
+// The company of a row the list showed, read again before it is chosen: its xChargeTo row with
+// its code, name, kind and hidden mark, still as the row showed it and still offered. Another
+// workstation may have removed it and given its code to another party, renamed or hidden it.
+struct CompanyNow {
+    std::optional<db::AsShown> row;  // as shown; none when not
+    db::AsShown::State state = db::AsShown::State::Same;
+    QString problem;  // the file could not be read (the file and why)
+};
+CompanyNow ReadCompanyAsShown(const CompanyRow& shown);
 
 // True when the client has clinic payment orders.
 Result<bool> HasOrders(const QString& accountNo);

@@ -178,6 +178,8 @@ void PatientForm::fill()
         cg.CurrentClientName.clear();
         cg.CurrentClientShown.reset();
         cg.CurrentCaseNo.clear();
+    } else {
+        cg.ChargeToShown.reset();
     }
     cg.CurrentRoomCode.clear();
     cg.CurrentRoomDesc.clear();
@@ -304,9 +306,21 @@ void PatientForm::select()
         return;
     CashierGlobals& cg = CG();
     if (companyList_) {
-        const CompanyRow& c = model_.companyRows()[size_t(row)];
+        const CompanyRow c = model_.companyRows()[size_t(row)];
+        CompanyNow now = ReadCompanyAsShown(c);
+        if (!now.problem.isEmpty()) {
+            boxes::Warning(now.problem, this);
+            return;
+        }
+        if (!now.row) {
+            oneButton(kCrLf + db::AsShown::Text(now.state, QStringLiteral("the record of ") + c.nems));
+            load(popText_->text());
+            popText_->setFocus();
+            return;
+        }
         cg.ChargeMode = c.code;
         cg.ChargeToName = c.nems;
+        cg.ChargeToShown = std::move(now.row);
     } else {
         const ClientRow c = model_.client(row);
         std::optional<db::AsShown> shown = stillShown(c);

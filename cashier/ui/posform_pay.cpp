@@ -113,6 +113,7 @@ SaleContext POSForm::saleContext() const
     };
     s.ChargeMode = cg.ChargeMode;
     s.ChargeToName = cg.ChargeToName;
+    s.ChargeTo = cg.ChargeToShown;
     s.ReceivableAccount = cg.ReceivableAccount;
     s.OrdersLoaded = ordersLoaded_;
     s.LoadedOrderIds = loadedOrderIds_;

@@ -3,6 +3,7 @@
 #include "support/testkit.h"
 
 #include "cashier/core/basket.h"
+#include "cashier/core/clientlist.h"
 #include "cashier/core/clients.h"
 #include "cashier/core/posting.h"
 #include "framework/globals.h"
@@ -154,6 +155,8 @@ private slots:
     void chosenClientReplaced();
     void doctorWrittenOnlyWhenChanged_data();
     void doctorWrittenOnlyWhenChanged();
+    void chosenCompanyChanged_data();
+    void chosenCompanyChanged();
 };
 
 void PostingTest::cashSaleRowByRow()
@@ -1001,6 +1004,55 @@ void PostingTest::doctorWrittenOnlyWhenChanged()
     QCOMPARE(changeCounter() != counter, written);
     if (!written)
         QCOMPARE(QFileInfo(mainData).lastModified(), modified);
+}
+
+void PostingTest::chosenCompanyChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("removed, its code given to another party") << "replaced";
+    QTest::newRow("renamed") << "renamed";
+    QTest::newRow("hidden") << "hidden";
+    QTest::newRow("still the one chosen") << "";
+}
+
+// The charge goes to ACME MINING (C000123), chosen from the company list. Another workstation
+// removes it and gives its code to another party, renames or hides it before the charge is
+// posted: nothing is posted, so no receivable is booked to a code that names another party.
+void PostingTest::chosenCompanyChanged()
+{
+    QFETCH(QString, change);
+    test::Sandbox box;
+    library(box);
+    patient(box, "H000001");
+    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300}});
+    const Result<std::vector<CompanyRow>> listed = CompanyRows("acme");
+    QVERIFY(listed && listed->size() == 1);
+    const CompanyNow chosen = ReadCompanyAsShown(listed->front());
+    QVERIFY(chosen.row);
+    SaleContext s = sale();
+    s.ChargeMode = listed->front().code;
+    s.ChargeToName = listed->front().nems;
+    s.ChargeTo = chosen.row;
+    if (change == "replaced") {
+        box.exec(kTarnFile, "DELETE FROM xChargeTo WHERE code='C000123'");
+        box.exec(kTarnFile, "INSERT INTO xChargeTo (code, description, description2) VALUES ('C000123','ZETA CORP','COMPANY')");
+    } else if (change == "renamed") {
+        box.exec(kTarnFile, "UPDATE xChargeTo SET description='ACME MINERALS' WHERE code='C000123'");
+    } else if (change == "hidden") {
+        box.exec(kTarnFile, "UPDATE xChargeTo SET hidden=1 WHERE code='C000123'");
+    }
+    const auto before = rowCounts(box);
+    const PostResult r = PostCharge(s);
+    if (change.isEmpty()) {
+        QVERIFY2(r.SalePosted, qPrintable(r.Error));
+        QCOMPARE(box.value(kBook, "SELECT count(*) FROM ledger WHERE idcode='C000123'").toInt(), 1);
+        return;
+    }
+    QVERIFY(!r.SalePosted);
+    QVERIFY(!r.ClientStale);
+    QVERIFY2(r.Error.contains("NOT posted") && r.Error.contains("ACME MINING") && r.Error.contains("Choose the company again."),
+             qPrintable(r.Error));
+    QCOMPARE(rowCounts(box), before);
 }
 
 QTEST_GUILESS_MAIN(PostingTest)

@@ -220,6 +220,45 @@ private slots:
         QCOMPARE(CG().CurrentClientNo, QString("T000001"));
     }
 
+    void companyChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("removed, its code given to another party") << "replaced";
+        QTest::newRow("renamed") << "renamed";
+        QTest::newRow("hidden") << "hidden";
+    }
+
+    // The company list shows ACME MINING (C000123); another workstation removes it and gives its
+    // code to another party, renames or hides it. F2 on its row chooses nothing: the user is told
+    // and the list is read again as it is now.
+    void companyChangedElsewhere()
+    {
+        QFETCH(QString, change);
+        Chooser c;
+        c.open(kChargeToClient);
+        QTest::keyClicks(c.form->searchBox(), "acme");
+        QCOMPARE(c.form->model().rowCount(), 1);
+        if (change == "replaced") {
+            c.box.exec(kTarnFile, "DELETE FROM xChargeTo WHERE code='C000123'");
+            c.box.exec(
+                kTarnFile,
+                "INSERT INTO xChargeTo (code, description, description2, hidden) VALUES ('C000123','ACME TRADING','COMPANY',0)");
+        } else if (change == "renamed") {
+            c.box.exec(kTarnFile, "UPDATE xChargeTo SET description='ACME MINERALS' WHERE code='C000123'");
+        } else {
+            c.box.exec(kTarnFile, "UPDATE xChargeTo SET hidden=1 WHERE code='C000123'");
+        }
+        c.key(Qt::Key_F2);
+        QCOMPARE(CG().ChargeMode, kChargeToClient);
+        QVERIFY(!CG().ChargeToShown);
+        QVERIFY(c.form->isVisible());
+        const QString told = c.box.lastBoxText();
+        QVERIFY2(told.contains("the record of ACME MINING") && told.contains("at another workstation"), qPrintable(told));
+        for (const CompanyRow& r : c.form->model().companyRows())
+            QVERIFY(r.nems != "ACME MINING");
+        QCOMPARE(c.form->model().rowCount(), change == "hidden" ? 0 : 1);
+    }
+
     // The options are a power user's, whatever the user's name.
     void powerUserOptions_data()
     {
