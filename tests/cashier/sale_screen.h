@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -97,6 +98,16 @@ inline void pressInModal(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QVERIFY(w);
     QWidget* f = QApplication::focusWidget();
     QTest::keyClick(f && f->window() == w ? f : w, Qt::Key(key), mods);
+}
+
+// The basket charged (Ctrl+F5) through the company chooser, left by its key (F2 the company, F3
+// the client); Yes to the charge question, and the slip printed now or not.
+inline void chargeBasket(SaleScreen& s, int chooserKey, bool slip)
+{
+    s.box.answer(1);
+    s.box.answer(slip ? 1 : 2);
+    QTimer::singleShot(50, [chooserKey] { pressInModal(chooserKey); });
+    s.key(Qt::Key_F5, Qt::ControlModifier);
 }
 
 }  // namespace tarn::test

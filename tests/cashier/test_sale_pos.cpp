@@ -226,10 +226,7 @@ void SaleScreenTest::chargeThroughChooser()
     s.open(kCashClient, "SANTOS, ANA (M.)");
     s.addItem("cbc");
     s.key(Qt::Key_F9);
-    s.box.answer(1);  // yes to the charge question
-    s.box.answer(1);  // print the slip now
-    QTimer::singleShot(50, [chooserKey] { pressInModal(chooserKey); });
-    s.key(Qt::Key_F5, Qt::ControlModifier);
+    chargeBasket(s, chooserKey, true);
     QCOMPARE(s.form->openPanel(), Panel::AfterSale);
     QVERIFY(s.box.boxesSeen.back().text.endsWith(question) ||
             std::any_of(s.box.boxesSeen.begin(), s.box.boxesSeen.end(),
@@ -477,10 +474,7 @@ void SaleScreenTest::afterSaleChargeCancelledElsewhere()
     s.open(kCashClient, "SANTOS, ANA (M.)");
     s.addItem("cbc");
     s.key(Qt::Key_F9);
-    s.box.answer(1);  // yes to the charge question
-    s.box.answer(2);  // no slip now
-    QTimer::singleShot(50, [] { pressInModal(Qt::Key_F3); });  // charged to the client
-    s.key(Qt::Key_F5, Qt::ControlModifier);
+    chargeBasket(s, Qt::Key_F3, false);  // charged to the client, no slip now
     QCOMPARE(s.form->openPanel(), Panel::AfterSale);
     const QString ar = "AR" + s.form->postedDocNo();
     const QString postedAt = s.box.value(kBook, "SELECT ardate FROM arvoucher WHERE arno=?", {ar}).toString();
@@ -541,10 +535,7 @@ void SaleScreenTest::slipAfterPosting()
     s.form->paymentPanel()->choosePrintTwice(twice);
     const size_t before = s.box.boxesSeen.size();
     if (charge) {
-        s.box.answer(1);  // yes to the charge question
-        s.box.answer(yes ? 1 : 2);
-        QTimer::singleShot(50, [] { pressInModal(Qt::Key_F2); });
-        s.key(Qt::Key_F5, Qt::ControlModifier);
+        chargeBasket(s, Qt::Key_F2, yes);
     } else {
         s.box.answer(yes ? 1 : 2);
         s.key(Qt::Key_F2);
