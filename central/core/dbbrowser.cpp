@@ -796,9 +796,10 @@ Result<void> BrowserListing::begin(const std::atomic<bool>* stop, const std::fun
     inner.remove(lastSemicolons);
     // Read in no order of its own, straight from its table: a piece of the table at a time.
     if (editable && !ordersItself(shown_.sql)) {
-        const QString piece = QStringLiteral("SELECT \"tarn rowid\" FROM (\n%1\n) WHERE \"tarn rowid\" >= ?1 AND \"tarn rowid\" <= ?2 "
-                                             "ORDER BY \"tarn rowid\"")
-                                  .arg(inner);
+        const QString piece =
+            QStringLiteral("SELECT \"tarn rowid\" FROM (\n%1\n) WHERE \"tarn rowid\" >= ?1 AND \"tarn rowid\" <= ?2 "
+                           "ORDER BY \"tarn rowid\"")
+                .arg(inner);
         if (readByRowids(h, piece)) {
             piece_ = piece;
             if (progress)
@@ -924,7 +925,8 @@ Result<bool> BrowserListing::keepPiece(const std::atomic<bool>* stop, qint64 tab
         const bool written = sqlite3_step(insert.st) == SQLITE_DONE;
         sqlite3_reset(insert.st);
         if (!written)
-            return failed(QStringLiteral("The rows could not be kept for the grid: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
+            return failed(
+                QStringLiteral("The rows could not be kept for the grid: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
         ++rows;
     }
     if (rc != SQLITE_DONE || (stop && stop->load()))

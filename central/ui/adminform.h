@@ -178,7 +178,7 @@ private:
     QStringList browseFields_;
     std::vector<BrowserColumn> browseColumns_;
     std::shared_ptr<BrowserListing> listing_;  // the shown statement's rows
-    QTimer* keeping_ = nullptr;                 // while its pass keeps the rest of them
+    QTimer* keeping_ = nullptr;  // while its pass keeps the rest of them
 };
 
 }  // namespace tarn::central
