@@ -60,6 +60,31 @@ void oldFirstRow(RawDb& db, const QString& sql)
     sqlite3_finalize(st);
 }
 
+// The longest a writer waits for the file (BEGIN EXCLUSIVE, which a commit needs, again and
+// again) while a listing runs its statement to its end.
+double writerWait(const QString& path, const central::BrowserRows& shown)
+{
+    std::atomic<bool> done{false};
+    qint64 longest = 0;
+    std::thread writer([&] {
+        RawDb w(path);
+        sqlite3_busy_timeout(w.handle(), 120000);
+        while (!done) {
+            const qint64 waited = Timed([&] { w.exec("BEGIN EXCLUSIVE"); });
+            w.exec("COMMIT");
+            longest = std::max(longest, waited);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    central::BrowserListing listing(path, shown);
+    const Result<void> r = listing.prepare();
+    done = true;
+    writer.join();
+    if (!r)
+        throw BenchError(r.error().toStdString());
+    return double(longest) / 1e6;
+}
+
 void statementFigures(const QString& path, const QString& sql, int repeat)
 {
     using namespace tarn::central;
@@ -67,15 +92,20 @@ void statementFigures(const QString& path, const QString& sql, int repeat)
     const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
     if (!shown)
         throw BenchError(shown.error().toStdString());
-    Figure firstRows, pages, last, oldFirst, oldPages, screen;
+    Figure firstRows, rest, pages, last, oldFirst, oldPages, screen;
     qint64 count = 0;
     double held = 0;
     for (int i = 0; i < repeat; ++i) {
         const double before = ResidentMb();
         BrowserListing listing(path, shown.value());
-        // On its own thread in the screen; the screen's thread reads the pages.
+        // On its own thread in the screen (the rest on the listing's own, meanwhile); the
+        // screen's thread reads the pages.
         timed(firstRows, [&] {
-            if (Result<void> r = listing.prepare(); !r)
+            if (Result<void> r = listing.start(); !r)
+                throw BenchError(r.error().toStdString());
+        });
+        timed(rest, [&] {
+            if (Result<void> r = listing.keepRest(); !r)
                 throw BenchError(r.error().toStdString());
         });
         count = listing.count();
@@ -111,6 +141,8 @@ void statementFigures(const QString& path, const QString& sql, int repeat)
     }
     std::printf("    %lld rows\n", count);
     line("to the first rows (its own thread)", firstRows);
+    line("the rest kept (meanwhile)", rest);
+    std::printf("    a writer's commit waits at most %.1f ms while the rows are kept\n", writerWait(path, shown.value()));
     line("a page of 200 anywhere", pages);
     line("Ctrl+End: the last page", last);
     std::printf("    the screen's thread waits at most %.1f ms; memory held by the listing at most %.1f MB (peak %ld MB)\n",

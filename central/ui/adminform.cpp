@@ -271,6 +271,9 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     checkLabel_->setFrameShape(QFrame::Box);
     placeTwips(checkLabel_, 2400, 4200, 9000, 600);
     checkLabel_->hide();
+    keeping_ = new QTimer(this);
+    keeping_->setInterval(250);
+    connect(keeping_, &QTimer::timeout, this, &AdminForm::growBrowsed);
 
     loadFormLook();
     list_->addItems(AdminEntries(superUser()));
@@ -495,7 +498,7 @@ Result<void> AdminForm::runBrowsed(const QString& sql)
                 return;
             }
             listing = std::make_shared<BrowserListing>(path, shown.value());
-            outcome = listing->prepare(&stop, [&say](qint64 rows) {
+            outcome = listing->start(&stop, [&say](qint64 rows) {
                 if (rows > 0)
                     say(QStringLiteral("Running the statement: %1 rows ...  (Esc stops)").arg(QLocale(QLocale::English).toString(rows)));
             });
@@ -505,7 +508,28 @@ Result<void> AdminForm::runBrowsed(const QString& sql)
     if (!*outcome)
         return std::move(*outcome);
     listing_ = std::move(listing);
+    // A statement read straight from its table shows its first rows at once; the rest are kept
+    // meanwhile, a short read at a time, and the grid grows with them.
+    listing_->keepRestMeanwhile();
+    if (listing_->complete())
+        keeping_->stop();
+    else
+        keeping_->start();
     return Ok();
+}
+
+void AdminForm::growBrowsed()
+{
+    if (!listing_ || !model_->paged() || AdminEntryKind(entry_) != EntryKind::Browse) {
+        keeping_->stop();
+        return;
+    }
+    model_->growPaged(listing_->count());
+    const QString failure = listing_->restFailure();
+    if (listing_->complete() || !failure.isEmpty())
+        keeping_->stop();
+    if (!failure.isEmpty())
+        boxes::Warning(failure, this);
 }
 
 void AdminForm::finishFill()

@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 class QTableView;
 
 namespace tarn::ui {
@@ -86,6 +87,8 @@ private:
     // Checks the statement and runs it once to its end, the screen alive meanwhile (Esc stops
     // it: a refusal without a text); on success it is the one the grid shows.
     Result<void> runBrowsed(const QString& sql);
+    // The grid grows as the listing's pass keeps its rows.
+    void growBrowsed();
     // What every fill ends with: alignments, number cells, hidden columns and widths.
     void finishFill();
     // The stored identity of a shown row (0: a row not stored).
@@ -175,6 +178,7 @@ private:
     QStringList browseFields_;
     std::vector<BrowserColumn> browseColumns_;
     std::shared_ptr<BrowserListing> listing_;  // the shown statement's rows
+    QTimer* keeping_ = nullptr;  // while its pass keeps the rest of them
 };
 
 }  // namespace tarn::central

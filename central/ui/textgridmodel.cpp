@@ -65,6 +65,18 @@ void TextGridModel::fillPaged(const QStringList& captions, const std::vector<boo
     endResetModel();
 }
 
+void TextGridModel::growPaged(qint64 total)
+{
+    const int rows = int(std::min<qint64>(total, std::numeric_limits<int>::max()));
+    if (!read_ || rows <= known_)
+        return;
+    pages_->clear();
+    beginInsertRows({}, known_, rows - 1);
+    known_ = rows;
+    more_ = false;
+    endInsertRows();
+}
+
 std::optional<std::vector<TextGridModel::Row>> TextGridModel::readPage(int number) const
 {
     const std::optional<std::vector<PagedRow>> read = read_(qint64(number) * pageRows_, pageRows_);

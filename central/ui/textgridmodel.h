@@ -40,6 +40,9 @@ public:
     void fillPaged(const QStringList& captions, const std::vector<bool>& amounts, PageReader read, int pageRows = 200,
                    qint64 total = -1);
     bool paged() const { return bool(read_); }
+    // A paged grid whose rows are still being counted now has total of them (more only): the
+    // last page read, which may have been short, is read again when next shown.
+    void growPaged(qint64 total);
     void setKey(int row, const QVariant& key);
     // A row shown as not stored (its head reads "*", its texts red) until cleared.
     void setUnstored(int row, bool unstored);

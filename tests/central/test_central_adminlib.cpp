@@ -893,8 +893,10 @@ private slots:
         sb.answerInput(QStringLiteral("select * from counted"));
         AdminForm f;
         open(f, sb, QStringLiteral("Browse Database"));
-        QCOMPARE(f.gridModel()->rowCount(), 5000);
+        // The first rows at once; the grid grows as the rest are kept.
+        QVERIFY(f.gridModel()->rowCount() >= 200);
         QCOMPARE(f.gridModel()->text(0, 1), QStringLiteral("row 1"));
+        QTRY_COMPARE(f.gridModel()->rowCount(), 5000);
         f.grid()->setCurrentIndex(f.gridModel()->index(0, 0));
         QTest::keyClick(f.grid(), Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(f.grid()->currentIndex().row(), 4999);

@@ -9,6 +9,7 @@
 #include "support/testkit.h"
 
 #include <QtTest>
+#include <sqlite3.h>
 #include <chrono>
 #include <thread>
 
@@ -52,6 +53,19 @@ QString makeCounted(const QString& dir)
     c.exec(QStringLiteral("CREATE TABLE counted (n INTEGER, label TEXT)"));
     c.exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 1000) "
                           "INSERT INTO counted SELECT i, 'row ' || i FROM k"));
+    return path;
+}
+
+// A table of more rows than a few pieces of a pass read.
+constexpr int kManyRows = 50000;
+QString makeMany(const QString& dir)
+{
+    const QString path = dir + QStringLiteral("/many.mdb");
+    db::Connection c = db::Connection::create(path);
+    c.exec(QStringLiteral("CREATE TABLE many (n INTEGER, label TEXT)"));
+    c.exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                          "INSERT INTO many SELECT i, 'row ' || i FROM k")
+               .arg(kManyRows));
     return path;
 }
 
@@ -597,6 +611,95 @@ private slots:
         // A row by its identity, as stored now.
         QCOMPARE(listing.row(998)->value().values[1].toLongLong(), 1002);
         QVERIFY(!listing.row(999)->has_value());
+    }
+
+    // A statement in no order of its own shows its first page at once: only a piece of the
+    // table is read before it, the rest afterwards. One with an order of its own, or that a
+    // piece of the table would not give cheaply, runs whole first. Either way the rows kept
+    // are all the statement gives.
+    void firstPageBeforeTheRest_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("firstPageFirst");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("a table") << "select * from many" << true << kManyRows;
+        QTest::newRow("some fields, a condition") << "select label, n from many where n % 2 = 0;" << true << kManyRows / 2;
+        QTest::newRow("order by in a text") << "select * from many where label <> 'order by n'" << true << kManyRows;
+        QTest::newRow("ordered") << "select * from many order by [n] desc" << false << kManyRows;
+        QTest::newRow("ordered by rowid") << "select * from many order by rowid desc" << false << kManyRows;
+        QTest::newRow("grouped") << "select * from many group by n % 10" << false << 10;
+        QTest::newRow("its own limit") << "select * from many limit 30000" << false << 30000;
+        QTest::newRow("computed") << "select n * 2 from many" << false << kManyRows;
+    }
+    void firstPageBeforeTheRest()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, firstPageFirst);
+        QFETCH(int, rows);
+        QTemporaryDir dir;
+        const QString path = makeMany(dir.path());
+        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
+        QVERIFY2(shown.ok(), qPrintable(shown.error()));
+        BrowserListing listing(path, shown.value());
+        QVERIFY(listing.start().ok());
+        QCOMPARE(listing.complete(), !firstPageFirst);
+        if (firstPageFirst) {
+            QVERIFY(listing.count() >= 200);
+            QVERIFY(listing.count() < rows / 2);
+        }
+        const Result<std::vector<BrowserRow>> first = listing.rows(0, 200);
+        QVERIFY(first.ok());
+        QCOMPARE(first->size(), size_t(std::min(rows, 200)));
+        QVERIFY(listing.keepRest().ok());
+        QVERIFY(listing.complete());
+        QCOMPARE(listing.count(), rows);
+        const Result<std::vector<BrowserRow>> again = listing.rows(0, 200);
+        QCOMPARE(again->front().values, first->front().values);
+        if (firstPageFirst) {
+            // In the table's order, none twice or left out between two pieces.
+            const Result<std::vector<BrowserRow>> last = listing.rows(rows - 2, 200);
+            QCOMPARE(last->size(), size_t(2));
+            QCOMPARE(last->back().rowid, kManyRows);
+            qint64 before = 0;
+            for (qint64 at = 0; at < rows; at += 5000) {
+                const Result<std::vector<BrowserRow>> page = listing.rows(at, 5000);
+                QVERIFY(page.ok());
+                for (const BrowserRow& r : page.value()) {
+                    QVERIFY(r.rowid > before);
+                    before = r.rowid;
+                }
+            }
+        }
+    }
+
+    // The rows of a statement in no order of its own are kept in short reads: another
+    // workstation's save goes through between two of them, however long the whole pass takes.
+    void writerSavesWhileTheRowsAreKept()
+    {
+        QTemporaryDir dir;
+        const QString path = makeMany(dir.path());
+        const Result<BrowserRows> shown = RunBrowserQuery(path, QStringLiteral("select * from many"), 0);
+        QVERIFY(shown.ok());
+        BrowserListing listing(path, shown.value());
+        sqlite3* writer = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+        sqlite3_busy_timeout(writer, 0);  // not waiting: the file is free, or the save fails
+        int saves = 0;
+        QString refused;
+        const Result<void> kept = listing.prepare(nullptr, [&](qint64 rows) {
+            if (rows == 0 || rows == kManyRows)
+                return;
+            if (sqlite3_exec(writer, "UPDATE many SET label = 'saved' WHERE n = 1", nullptr, nullptr, nullptr) == SQLITE_OK)
+                ++saves;
+            else
+                refused = QString::fromUtf8(sqlite3_errmsg(writer));
+        });
+        sqlite3_close(writer);
+        QVERIFY2(kept.ok(), qPrintable(kept.error()));
+        QCOMPARE(refused, QString());
+        QVERIFY(saves > 0);
+        QCOMPARE(listing.count(), kManyRows);
+        QCOMPARE(listing.rows(0, 1)->front().values[1].toString(), QStringLiteral("saved"));  // as stored now
     }
 
     // A statement that fails as it runs (not when it is prepared) is an invalid command.
