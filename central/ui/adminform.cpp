@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QFileInfo>
 #include <QPointer>
@@ -516,6 +517,34 @@ Result<void> AdminForm::runBrowsed(const QString& sql)
     else
         keeping_->start();
     return Ok();
+}
+
+void AdminForm::browsedToTheEnd()
+{
+    // The last rows are the statement's, not the last kept so far: the rest are kept first,
+    // with the screen alive and Esc, and the grid then stands on the real last row.
+    const std::shared_ptr<BrowserListing> listing = listing_;
+    const int column = std::max(0, currentColumn());
+    const bool stopped = runWhileAlive(
+        QStringLiteral("Reading the rest of the rows ...  (Esc stops)"),
+        [listing](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
+            qint64 said = -1;
+            while (!listing->complete() && listing->restFailure().isEmpty() && !stop) {
+                if (const qint64 rows = listing->count(); rows != said) {
+                    say(QStringLiteral("Reading the rest of the rows: %1 ...  (Esc stops)")
+                            .arg(QLocale(QLocale::English).toString(rows)));
+                    said = rows;
+                }
+                QThread::msleep(20);
+            }
+        });
+    growBrowsed();
+    grid_->setFocus();
+    if (stopped || model_->rowCount() == 0)
+        return;
+    const QModelIndex last = model_->index(model_->rowCount() - 1, column);
+    grid_->setCurrentIndex(last);
+    grid_->scrollTo(last);
 }
 
 void AdminForm::growBrowsed()
@@ -1303,6 +1332,11 @@ bool AdminForm::previewKey(QKeyEvent* event)
     }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F4 && event->modifiers() == Qt::NoModifier) {
         command(key - Qt::Key_F1);
+        return true;
+    }
+    if (key == Qt::Key_End && event->modifiers() == Qt::ControlModifier && grid_->hasFocus() && listing_ &&
+        (!listing_->complete() || model_->rowCount() < listing_->count()) && AdminEntryKind(entry_) == EntryKind::Browse) {
+        browsedToTheEnd();
         return true;
     }
     if (key == Qt::Key_Insert && grid_->hasFocus()) {

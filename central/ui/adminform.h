@@ -89,6 +89,8 @@ private:
     Result<void> runBrowsed(const QString& sql);
     // The grid grows as the listing's pass keeps its rows.
     void growBrowsed();
+    // Ctrl+End while the rest of a statement's rows are still being kept.
+    void browsedToTheEnd();
     // What every fill ends with: alignments, number cells, hidden columns and widths.
     void finishFill();
     // The stored identity of a shown row (0: a row not stored).

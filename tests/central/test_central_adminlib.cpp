@@ -919,6 +919,29 @@ private slots:
         QCOMPARE(f.gridModel()->text(4999, 1), QStringLiteral("edited"));
     }
 
+    // Ctrl+End at once, while the rest of a long table's rows are still being kept: the grid
+    // stands on the statement's last row, not on the last one kept so far.
+    void browserCtrlEndAtOnceReachesTheLastRow()
+    {
+        test::Sandbox sb;
+        login(true);
+        const QString file = sb.root() + QStringLiteral("browse.mdb");
+        db::Connection::create(file).exec(QStringLiteral("CREATE TABLE counted (n INTEGER, label TEXT)"));
+        db::Connection::open(file).exec(
+            QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 300000) "
+                           "INSERT INTO counted SELECT i, 'row ' || i FROM k"));
+        const auto picker = qScopeGuard([saved = AdminForm::FilePicker()] { AdminForm::FilePicker() = saved; });
+        AdminForm::FilePicker() = [&file](QWidget*) { return file; };
+        sb.answerInput(QStringLiteral("select * from counted"));
+        AdminForm f;
+        open(f, sb, QStringLiteral("Browse Database"));
+        f.grid()->setFocus();
+        f.grid()->setCurrentIndex(f.gridModel()->index(0, 0));
+        QTest::keyClick(f.grid(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(f.grid()->currentIndex().row(), 299999);
+        QCOMPARE(f.gridModel()->text(299999, 1), QStringLiteral("row 300000"));
+    }
+
     // A long statement, or one that waits for another workstation holding the file, runs with
     // the screen alive: Esc stops it and the grid keeps the rows it showed, without a word.
     void browserStatementStoppedByEsc_data()
