@@ -101,6 +101,20 @@ AsShown AsShown::Rows(WriteTx& tx, const QString& alias, const QString& table, c
     return Rows(tx.connection(), table, where, values, columns, tx.schemaOf(alias));
 }
 
+AsShown AsShown::Held(const QString& table, qint64 rowid, const QStringList& columns, const QVariantList& values,
+                      qint64 generation)
+{
+    AsShown s;
+    s.table_ = table;
+    s.columns_ = columns;
+    s.rowid_ = rowid;
+    s.generation_ = generation;
+    QVariantList row{rowid};
+    row << values;
+    s.rows_.push_back(std::move(row));
+    return s;
+}
+
 AsShown::State AsShown::check(Connection& c, const QString& schema) const
 {
     if (generation(c, schema) != generation_)

@@ -51,6 +51,10 @@ public:
                         const QStringList& columns, const QString& schema = QStringLiteral("main"));
     static AsShown Rows(WriteTx& tx, const QString& alias, const QString& table, const QString& where,
                         const QVariantList& values, const QStringList& columns);
+    // A row whose values the screen read itself (its own statement, its own handle), with the
+    // file's row-id generation read then (RowIdGenerationSql).
+    static AsShown Held(const QString& table, qint64 rowid, const QStringList& columns, const QVariantList& values,
+                        qint64 generation);
 
     // Reads the record again and compares it with what was shown. A read failure throws
     // DbError, as any read of the write does.

@@ -1200,20 +1200,10 @@ namespace {
 // Whether the row is still there and as the grid showed it, read inside the write.
 db::AsShown::State browsedRowState(db::WriteTx& tx, const QString& table, qint64 rowid, const BrowserAsShown& shown)
 {
-    const QString schema = tx.schemaOf(QStringLiteral("b"));
-    if (tx.value(QStringLiteral("PRAGMA %1.user_version").arg(quoted(schema))).toLongLong() != shown.generation)
-        return db::AsShown::State::Gone;
-    QStringList fields;
-    for (const QString& f : shown.fields)
-        fields << quoted(f);
-    const std::optional<db::Row> now =
-        tx.first(QStringLiteral("SELECT %1 FROM {b}.%2 WHERE rowid = ?").arg(fields.join(QStringLiteral(", ")), quoted(table)), {rowid});
-    if (!now)
-        return db::AsShown::State::Gone;
-    for (size_t i = 0; i < shown.values.size() && i < size_t(now->count()); ++i)
-        if (!db::SameStored(now->at(int(i)), shown.values[i]))
-            return db::AsShown::State::Changed;
-    return db::AsShown::State::Same;
+    // A row whose values are being read again holds none yet: then only its being there counts.
+    const QVariantList values(shown.values.begin(), shown.values.end());
+    return db::AsShown::Held(table, rowid, shown.fields.mid(0, int(values.size())), values, shown.generation)
+        .check(tx, QStringLiteral("b"));
 }
 
 QString browsedRowName(const QString& table)

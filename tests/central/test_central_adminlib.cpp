@@ -88,6 +88,18 @@ public:
         if (entry == QLatin1String("Browse Database"))
             sb.answerInput(QStringLiteral("select * from ") + table);
     }
+    // The table "counted" of n rows (n, 'row ' || n), browsed by "select * from counted".
+    BrowsedFile(test::Sandbox& sb, int counted) : saved_(AdminForm::FilePicker())
+    {
+        const QString path = sb.root() + QStringLiteral("browse.mdb");
+        db::Connection::create(path).exec(QStringLiteral("CREATE TABLE counted (n INTEGER, label TEXT)"));
+        db::Connection::open(path).exec(
+            QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?) "
+                           "INSERT INTO counted SELECT i, 'row ' || i FROM k"),
+            {counted});
+        AdminForm::FilePicker() = [path](QWidget*) { return path; };
+        sb.answerInput(QStringLiteral("select * from counted"));
+    }
     ~BrowsedFile() { AdminForm::FilePicker() = saved_; }
     BrowsedFile(const BrowsedFile&) = delete;
     BrowsedFile& operator=(const BrowsedFile&) = delete;
@@ -883,14 +895,8 @@ private slots:
     {
         test::Sandbox sb;
         login(true);
+        const BrowsedFile browsed(sb, 5000);
         const QString file = sb.root() + QStringLiteral("browse.mdb");
-        db::Connection::create(file).exec(QStringLiteral("CREATE TABLE counted (n INTEGER, label TEXT)"));
-        db::Connection::open(file).exec(
-            QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 5000) "
-                           "INSERT INTO counted SELECT i, 'row ' || i FROM k"));
-        const auto picker = qScopeGuard([saved = AdminForm::FilePicker()] { AdminForm::FilePicker() = saved; });
-        AdminForm::FilePicker() = [&file](QWidget*) { return file; };
-        sb.answerInput(QStringLiteral("select * from counted"));
         AdminForm f;
         open(f, sb, QStringLiteral("Browse Database"));
         // The first rows at once; the grid grows as the rest are kept.
@@ -925,14 +931,7 @@ private slots:
     {
         test::Sandbox sb;
         login(true);
-        const QString file = sb.root() + QStringLiteral("browse.mdb");
-        db::Connection::create(file).exec(QStringLiteral("CREATE TABLE counted (n INTEGER, label TEXT)"));
-        db::Connection::open(file).exec(
-            QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 300000) "
-                           "INSERT INTO counted SELECT i, 'row ' || i FROM k"));
-        const auto picker = qScopeGuard([saved = AdminForm::FilePicker()] { AdminForm::FilePicker() = saved; });
-        AdminForm::FilePicker() = [&file](QWidget*) { return file; };
-        sb.answerInput(QStringLiteral("select * from counted"));
+        const BrowsedFile browsed(sb, 300000);
         AdminForm f;
         open(f, sb, QStringLiteral("Browse Database"));
         f.grid()->setFocus();
