@@ -3,7 +3,8 @@
 # As root it installs what is missing; otherwise it prints the one line to run.
 set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite libsodium-dev libcurl4-openssl-dev
-      adwaita-icon-theme sqlite3 libsqlite3-dev libcups2-dev)
+      adwaita-icon-theme sqlite3 libsqlite3-dev libcups2-dev
+      fonts-dejavu-core fonts-liberation fonts-liberation2)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
