@@ -1,0 +1,171 @@
+#include "framework/ui/keptinput.h"
+
+#include "framework/ui/widgets.h"
+#include "platform/boxes.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QVariant>
+
+namespace tarn::ui {
+
+namespace {
+
+const char* const kKept = "tarnKept";
+const char* const kOwnPalette = "tarnKeptPalette";
+const char* const kOwnTip = "tarnKeptTip";
+const char* const kWatch = "tarnKeptWatch";
+
+// The widget whose Base colour shows the text: a text edit's viewport paints with its own.
+QWidget* painted(QWidget* field)
+{
+    if (auto* t = qobject_cast<QAbstractScrollArea*>(field))
+        return t->viewport();
+    return field;
+}
+
+template <class Field, class Signal, class Read>
+void keep(Field* field, const QString& storedNow, Signal changed, Read read)
+{
+    // One watch per field: a second refusal replaces the stored value it compares with.
+    if (auto* old = field->property(kWatch).template value<QObject*>())
+        delete old;
+    auto* watch = new QObject(field);
+    field->setProperty(kWatch, QVariant::fromValue<QObject*>(watch));
+    const auto judge = [field, storedNow, read] {
+        if (read(field) == storedNow)
+            UnmarkKept(field);
+        else
+            MarkKept(field, storedNow);
+    };
+    QObject::connect(field, changed, watch, judge);
+    judge();
+}
+
+}  // namespace
+
+QString KeptInputSentence()
+{
+    return QStringLiteral("What you typed is kept on the screen, marked in amber where it differs from what is "
+                          "stored now: it is saved only when you save again.");
+}
+
+QColor KeptColour()
+{
+    return QColor(0xFF, 0xE0, 0x99);
+}
+
+QString KeptTip(const QString& storedNow)
+{
+    return PlainTip(storedNow.isEmpty() ? QStringLiteral("Typed here, not saved. Stored now: nothing")
+                                        : QStringLiteral("Typed here, not saved. Stored now: %1").arg(storedNow));
+}
+
+void MarkKept(QWidget* field, const QString& storedNow)
+{
+    if (!field)
+        return;
+    QWidget* p = painted(field);
+    if (!field->property(kKept).toBool()) {
+        field->setProperty(kOwnPalette, QVariant::fromValue(p->palette()));
+        field->setProperty(kOwnTip, field->toolTip());
+        field->setProperty(kKept, true);
+    }
+    QPalette pal = p->palette();
+    pal.setColor(QPalette::Base, KeptColour());
+    pal.setColor(QPalette::Window, KeptColour());
+    pal.setColor(QPalette::Text, Qt::black);
+    p->setPalette(pal);
+    p->setAutoFillBackground(true);
+    field->setToolTip(KeptTip(storedNow));
+}
+
+void UnmarkKept(QWidget* field)
+{
+    if (!field || !field->property(kKept).toBool())
+        return;
+    painted(field)->setPalette(field->property(kOwnPalette).value<QPalette>());
+    field->setToolTip(field->property(kOwnTip).toString());
+    field->setProperty(kKept, false);
+}
+
+void UnmarkKeptUnder(QWidget* root)
+{
+    if (!root)
+        return;
+    UnmarkKept(root);
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        UnmarkKept(w);
+        if (auto* old = w->property(kWatch).value<QObject*>()) {
+            w->setProperty(kWatch, QVariant());
+            delete old;
+        }
+    }
+}
+
+bool IsKept(const QWidget* field)
+{
+    return field && field->property(kKept).toBool();
+}
+
+void KeepTyped(QLineEdit* field, const QString& typed, const QString& storedNow)
+{
+    field->setText(typed);
+    field->setCursorPosition(0);
+    keep(field, storedNow, &QLineEdit::textChanged, [](QLineEdit* f) { return f->text(); });
+}
+
+void KeepTyped(QPlainTextEdit* field, const QString& typed, const QString& storedNow)
+{
+    field->setPlainText(typed);
+    keep(field, storedNow, &QPlainTextEdit::textChanged, [](QPlainTextEdit* f) { return f->toPlainText(); });
+}
+
+void KeepTyped(QTextEdit* field, const QString& typed, const QString& storedNow)
+{
+    field->setPlainText(typed);
+    keep(field, storedNow, &QTextEdit::textChanged, [](QTextEdit* f) { return f->toPlainText(); });
+}
+
+void OfferKeptText(const QString& message, const QString& text, QWidget* parent)
+{
+    boxes::Request r;
+    r.kind = boxes::Request::Information;
+    r.title = boxes::BoxTitle();
+    r.text = message + QStringLiteral("\n\nWhat you typed is below: copy it before you close this box.");
+    r.input = text;
+    boxes::Reply reply;
+    if (boxes::Intercept(r, reply))
+        return;
+    QDialog box(parent);
+    box.setWindowTitle(r.title);
+    auto* layout = new QVBoxLayout(&box);
+    auto* words = new PlainLabel(r.text, &box);
+    words->setWordWrap(true);
+    layout->addWidget(words);
+    auto* shown = new QPlainTextEdit(&box);
+    shown->setPlainText(text);
+    shown->setReadOnly(true);
+    shown->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    shown->setMinimumSize(480, 240);
+    layout->addWidget(shown);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &box);
+    QPushButton* copy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
+    QObject::connect(copy, &QPushButton::clicked, &box, [text] { QApplication::clipboard()->setText(text); });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    layout->addWidget(buttons);
+    copy->setDefault(true);
+    copy->setFocus();
+    box.exec();
+}
+
+}  // namespace tarn::ui
