@@ -571,7 +571,7 @@ void SetupTest::menuProgramStartsTheLauncher()
         QProcess p;
         p.setWorkingDirectory(workingDir);
         p.start(menu, {"$(touch made4)"});
-        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(test::WaitForEnd(p));
         QCOMPARE(p.exitCode(), 0);
         QFile started(ws + "/started");
         QVERIFY(started.open(QIODevice::ReadOnly));
@@ -636,7 +636,7 @@ void SetupTest::upgradeBringsTheLauncherBeside()
     QProcess p;
     p.setWorkingDirectory(ws + "/Systems");
     p.start(ws + "/tollgate");
-    QVERIFY(p.waitForFinished(30000));
+    QVERIFY(test::WaitForEnd(p));
     QCOMPARE(p.exitCode(), 0);
     QFile started(ws + "/started");
     QVERIFY(started.open(QIODevice::ReadOnly));

@@ -84,7 +84,7 @@ private slots:
             QSKIP("no flock(1) to hold a lock from another process");
         QProcess holder;
         holder.start(flock, {QStringLiteral("-o"), lockPath, QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo held; sleep 30")});
-        QVERIFY(holder.waitForReadyRead(5000));
+        QVERIFY(test::WaitForOutput(holder));
         QCOMPARE(int(startup::BeginProgram(QStringLiteral("Morvast")).verdict), int(startup::Verdict::Quit));
         holder.kill();
         holder.waitForFinished();

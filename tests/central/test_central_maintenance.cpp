@@ -364,7 +364,7 @@ private slots:
             QTest::qWait(20);
         }
         if (writer.state() != QProcess::NotRunning)
-            QVERIFY(writer.waitForFinished(10000));
+            QVERIFY(test::WaitForEnd(writer));
         QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
         QCOMPARE(writer.exitCode(), 0);
         QVERIFY2(withRows >= 2, qPrintable(QStringLiteral("%1 copies, %2 with rows").arg(copies).arg(withRows)));

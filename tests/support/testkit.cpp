@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <csignal>
 #include <sqlite3.h>
@@ -98,7 +99,7 @@ bool KillWriterMidWrite(const std::vector<std::pair<QString, QString>>& fileAndS
         args << path << sql;
     QProcess writer;
     writer.start(QStringLiteral(TARN_TEST_WRITER), args);
-    if (!writer.waitForReadyRead(15000)) {
+    if (!WaitForOutput(writer)) {
         qWarning() << "writer did not get ready:" << writer.readAllStandardError();
         writer.kill();
         writer.waitForFinished();
@@ -111,6 +112,35 @@ bool KillWriterMidWrite(const std::vector<std::pair<QString, QString>>& fileAndS
     Q_UNUSED(fileAndSql);
     return false;
 #endif
+}
+
+namespace {
+// A child that has not answered in five minutes hangs, whatever the load.
+constexpr qint64 kHung = 300000;
+}  // namespace
+
+bool WaitForOutput(QProcess& child)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!child.waitForReadyRead(1000)) {
+        if (child.state() == QProcess::NotRunning || waited.elapsed() > kHung)
+            return child.bytesAvailable() > 0;
+    }
+    return true;
+}
+
+bool WaitForEnd(QProcess& child)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!child.waitForFinished(1000)) {
+        if (child.state() == QProcess::NotRunning)
+            return true;
+        if (waited.elapsed() > kHung)
+            return false;
+    }
+    return true;
 }
 
 QStringList JournalsUnder(const QString& dir)

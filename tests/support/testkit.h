@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+class QProcess;
+
 namespace tarn::test {
 
 // Server-relative paths of the files tests look into (from the catalogue).
@@ -41,6 +43,12 @@ inline const QStringList kResultDbs = {kLabRes, kXrayRes, kUltRes, kEchoRes, kCt
 // {f2}.t … in the order given), runs the statements and is killed with SIGKILL before it
 // commits: the journals of the unfinished write stay behind. False when the writer failed.
 bool KillWriterMidWrite(const std::vector<std::pair<QString, QString>>& fileAndSql);
+// Waits for a child process's first output, or for its end, as long as it runs: a loaded
+// machine stretches a child's few seconds many times over, so the only bound is one that
+// catches a child that hangs (well inside the test's own timeout). False when it ended
+// without output, or hung.
+bool WaitForOutput(QProcess& child);
+bool WaitForEnd(QProcess& child);
 // The journal files (rollback journals and super-journals) under a folder.
 QStringList JournalsUnder(const QString& dir);
 // Damages a file as a lost page does: the table's root page is written over with an empty
