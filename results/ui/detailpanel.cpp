@@ -5,6 +5,7 @@
 #include "framework/ui/boxes.h"
 #include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/dataview.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
 #include "platform/clock.h"
@@ -182,30 +183,8 @@ void DetailPanel::build()
     connect(patButton_, &QPushButton::clicked, this, [this] { showPickList(kPickPathologists, 0, {}); });
     connect(medButton_, &QPushButton::clicked, this, [this] { showPickList(kPickMedtechs, 0, {}); });
     connect(dateButton_, &QPushButton::clicked, this, [this] {
-        QString answer = dates::ShortDate(dates::ParseAny(record_.ResultInfo[2]).isValid()
-                                              ? dates::ParseAny(record_.ResultInfo[2])
-                                              : clock::Today());
-        const QString prompt = QStringLiteral("Enter Date of Result Encoding:\r\n\r\nCurrent Value is ") + record_.ResultInfo[2] +
-                               QLatin1Char('.');
-        for (;;) {
-            if (!boxes::InputBox(prompt, answer, this) || answer.trimmed().isEmpty())
-                return;
-            const auto d = ParseShortOrAny(answer);
-            if (d) {
-                const Result<ShownRecord> w =
-                    SetEncodingDate(resultDb(), record_.CurrentFileNo, record_.SeqNo, RS().WorkDate.year(), *d, record_.Shown);
-                if (!w) {
-                    boxes::Warning(w.error());
-                    leftStale();
-                    return;
-                }
-                renewed(w.value());
-                redisplay_ = true;
-                record_.ResultInfo[2] = dates::LongDate(*d);
-                return;
-            }
-            boxes::Warning(QStringLiteral("Invalid Date Value. Please enter a valid one."));
-        }
+        askEncodingDate(dates::ShortDate(dates::ParseAny(record_.ResultInfo[2]).isValid() ? dates::ParseAny(record_.ResultInfo[2])
+                                                                                        : clock::Today()));
     });
 
     saveButton_ = new QPushButton(QStringLiteral("Save and then Print Result = F2"), this);
@@ -450,13 +429,8 @@ void DetailPanel::open(const RecordView& record)
         return;
     record_ = record;
     const ResultState& s = RS();
-    sigLab_->setText(record.PatientLine);
     redisplay_ = false;
-    if (s.laboratory())
-        signatoryNames_->setText(s.MedtechName + QStringLiteral(" - ") + s.MedtechLicNo + QStringLiteral(" & ") + s.PathologistName +
-                          QStringLiteral(" - ") + s.PathologistLicNo);
-    else
-        signatoryNames_->setText(s.MedtechName + QStringLiteral(" - ") + s.PathologistName);
+    showRecordLines();
     if (s.ResultKind == KindLab) {
         templateList_->setCurrentIndex(labKindEntry(record));
         warnIfFailed(CleanStatDyna(TemplateDbPath(true), -10));
@@ -518,6 +492,12 @@ void DetailPanel::loadGrid(bool focus)
     if (!rows)
         qCWarning(lcDb) << "grid rows:" << rows.error();
     model_->reset(rows ? rows.value() : std::vector<TemplateRow>());
+    // Loaded afresh: nothing is typed yet.
+    model_->clearKept();
+    ui::UnmarkKept(signatoryNames_);
+    loaded_.clear();
+    for (const TemplateRow& r : model_->rows)
+        loaded_[r.nums] = r.valuez;
     setButtonsFor(stored_);
     fillPreview();
     if (isVisible())
@@ -672,8 +652,7 @@ void DetailPanel::pick()
             s.PathologistTitle = GetPersonSetting(keys::kPathologistTitles, entry, entry);
             s.PathologistLicNo = GetPersonSetting(keys::kPathologistLicences, entry, {});
         }
-        signatoryNames_->setText(s.MedtechName + QStringLiteral(" - ") + s.MedtechLicNo + QStringLiteral(" & ") + s.PathologistName +
-                          QStringLiteral(" - ") + s.PathologistLicNo);
+        showRecordLines();
         grid_->setFocus();
         return;
     }
@@ -765,8 +744,7 @@ void DetailPanel::save()
     r.shown = record_.Shown;
     const Result<SaveOutcome> saved = SaveStructured(resultDb(), r);
     if (!saved) {
-        boxes::Warning(saved.error());
-        leftStale();
+        refused(saved.error(), SaveRelies(r));
         return;
     }
     if (saved->emptyTemplate) {
@@ -774,6 +752,11 @@ void DetailPanel::save()
         return;
     }
     renewed(saved->shown);
+    // What was typed is stored now.
+    model_->clearKept();
+    ui::UnmarkKept(signatoryNames_);
+    for (const TemplateRow& row : model_->rows)
+        loaded_[row.nums] = row.valuez;
     redisplay_ = true;
     printTray_ = saved->stored > 0 ? 3 : 0;
     if (saved->stored > 0)
@@ -824,8 +807,7 @@ void DetailPanel::removeResult()
     const Result<ShownRecord> d =
         DeleteStructured(resultDb(), record_.CurrentFileNo, record_.SeqNo, s.WorkDate.year(), record_.Shown);
     if (!d) {
-        boxes::Warning(d.error());
-        leftStale();
+        refused(d.error(), DeleteRelies());
         return;
     }
     renewed(d.value());
@@ -852,16 +834,162 @@ void DetailPanel::leave()
     closePanel(true);
 }
 
-bool DetailPanel::leftStale()
+void DetailPanel::showRecordLines()
 {
-    if (record_.Shown.check(resultDb()) == db::AsShown::State::Same)
-        return false;
-    if (RS().ResultKind == KindLab)
-        warnIfFailed(CleanStatDyna(TemplateDbPath(true), -10));
-    if (isVisible())
-        closePanel(false);
-    emit recordStale();
-    return true;
+    const ResultState& s = RS();
+    sigLab_->setText(record_.PatientLine);
+    if (s.laboratory())
+        signatoryNames_->setText(s.MedtechName + QStringLiteral(" - ") + s.MedtechLicNo + QStringLiteral(" & ") +
+                                 s.PathologistName + QStringLiteral(" - ") + s.PathologistLicNo);
+    else
+        signatoryNames_->setText(s.MedtechName + QStringLiteral(" - ") + s.PathologistName);
+}
+
+void DetailPanel::askEncodingDate(QString answer)
+{
+    for (;;) {
+        const QString prompt = QStringLiteral("Enter Date of Result Encoding:\r\n\r\nCurrent Value is ") + record_.ResultInfo[2] +
+                               QLatin1Char('.');
+        if (!boxes::InputBox(prompt, answer, this) || answer.trimmed().isEmpty())
+            return;
+        const auto d = ParseShortOrAny(answer);
+        if (!d) {
+            boxes::Warning(QStringLiteral("Invalid Date Value. Please enter a valid one."));
+            continue;
+        }
+        const Result<ShownRecord> w =
+            SetEncodingDate(resultDb(), record_.CurrentFileNo, record_.SeqNo, RS().WorkDate.year(), *d, record_.Shown);
+        if (!w) {
+            // Refused over a record changed elsewhere, the date typed is asked again over the
+            // record as it is now, its current value in the question.
+            if (refused(w.error(), EncodingDateRelies()) == Refusal::Kept && isVisible())
+                continue;
+            return;
+        }
+        renewed(w.value());
+        redisplay_ = true;
+        record_.ResultInfo[2] = dates::LongDate(*d);
+        return;
+    }
+}
+
+DetailPanel::Typed DetailPanel::typedNow() const
+{
+    const ResultState& s = RS();
+    Typed t;
+    t.templateNo = templateNo();
+    t.signatories = {s.MedtechName,      s.MedtechTitle,    s.MedtechLicNo,     s.MedtechHivCertNo,
+                     s.MedtechHivCertExp, s.PathologistName, s.PathologistTitle, s.PathologistLicNo};
+    for (const TemplateRow& r : model_->rows)
+        if (const auto l = loaded_.find(r.nums); l == loaded_.end() || l->second != r.valuez)
+            t.rows.push_back(r);
+    if (const QModelIndex i = grid_->currentIndex(); i.isValid() && i.row() < int(model_->rows.size()))
+        t.currentNums = model_->rows[size_t(i.row())].nums;
+    return t;
+}
+
+std::vector<TemplateRow> DetailPanel::putBack(const Typed& typed)
+{
+    if (typed.templateNo != templateNo() && templateList_->isVisible()) {
+        // The record has no values stored yet: the template chosen here stays chosen.
+        if (const int entry = templateList_->findData(typed.templateNo); entry >= 0) {
+            templateList_->setCurrentIndex(entry);
+            if (RS().ResultKind == KindLab)
+                warnIfFailed(CleanStatDyna(TemplateDbPath(true), templateNo()));
+            loadGrid(false);
+        }
+    }
+    ResultState& s = RS();
+    // The signatories chosen on this screen, which the record shown now may name otherwise.
+    s.MedtechName = typed.signatories[0];
+    s.MedtechTitle = typed.signatories[1];
+    s.MedtechLicNo = typed.signatories[2];
+    s.MedtechHivCertNo = typed.signatories[3];
+    s.MedtechHivCertExp = typed.signatories[4];
+    s.PathologistName = typed.signatories[5];
+    s.PathologistTitle = typed.signatories[6];
+    s.PathologistLicNo = typed.signatories[7];
+    showRecordLines();
+    // The laboratory's save signs the record: marked where the record names others now.
+    const bool otherDoctor = !record_.Doctor.isEmpty() && record_.Doctor != s.MedtechName;
+    const bool otherDesignation = !record_.Designation.isEmpty() && record_.Designation != s.PathologistName;
+    if (s.laboratory() && (otherDoctor || otherDesignation))
+        ui::MarkKept(signatoryNames_, record_.Doctor + QStringLiteral(" & ") + record_.Designation);
+    if (typed.templateNo != templateNo())
+        return typed.rows;  // the record holds another template's values now
+    std::vector<TemplateRow> unplaced;
+    for (const TemplateRow& t : typed.rows) {
+        int row = -1;
+        for (int i = 0; i < int(model_->rows.size()); ++i)
+            if (model_->rows[size_t(i)].nums == t.nums)
+                row = i;
+        if (row < 0) {
+            unplaced.push_back(t);
+            continue;
+        }
+        const QString storedNow = model_->rows[size_t(row)].valuez;
+        if (storedNow == t.valuez)
+            continue;
+        if (model_->setValue(row, t.valuez))
+            model_->keep(row, storedNow);
+        else
+            unplaced.push_back(t);
+    }
+    return unplaced;
+}
+
+void DetailPanel::focusRow(int nums)
+{
+    for (int i = 0; i < int(model_->rows.size()); ++i)
+        if (model_->rows[size_t(i)].nums == nums)
+            grid_->setCurrentIndex(model_->index(i, 1));
+    grid_->setFocus();
+}
+
+DetailPanel::Refusal DetailPanel::refused(const QString& message, const Relies& relies)
+{
+    if (record_.Shown.check(resultDb(), relies) == db::AsShown::State::Same) {
+        // Not another workstation's change (the file in use, a serial another result holds):
+        // nothing on the screen changes.
+        boxes::Warning(message, this);
+        if (isVisible())
+            grid_->setFocus();
+        return Refusal::Failed;
+    }
+    const bool open = isVisible();
+    const Typed typed = open ? typedNow() : Typed();
+    const qint64 shownRow = record_.Shown.record.rowid();
+    // The editor shows the record as it is now; recordDisplayed loads it into the grid.
+    const std::optional<RecordView> now = showAsNow_ ? showAsNow_() : std::nullopt;
+    auto lines = [](const std::vector<TemplateRow>& rows) {
+        QStringList out;
+        for (const TemplateRow& r : rows)
+            out << r.fieldz.trimmed() + QStringLiteral(": ") + ValueBeforeMark(r.valuez);
+        return out.join(QLatin1Char('\n'));
+    };
+    if (!now || now->Shown.record.rowid() != shownRow) {
+        if (!typed.rows.empty())
+            ui::OfferKeptText(message, lines(typed.rows), this);
+        else
+            boxes::Warning(message, this);
+        if (RS().ResultKind == KindLab)
+            warnIfFailed(CleanStatDyna(TemplateDbPath(true), -10));
+        if (isVisible())
+            closePanel(false);
+        return Refusal::Gone;
+    }
+    if (!open) {
+        boxes::Warning(message, this);
+        return Refusal::Kept;
+    }
+    const std::vector<TemplateRow> unplaced = putBack(typed);
+    const bool kept = model_->anyKept() || ui::IsKept(signatoryNames_);
+    if (!unplaced.empty())
+        ui::OfferKeptText(message, lines(unplaced), this);
+    else
+        boxes::Warning(kept ? message + QStringLiteral("\n\n") + ui::KeptInputSentence() : message, this);
+    focusRow(typed.currentNums);
+    return Refusal::Kept;
 }
 
 void DetailPanel::renewed(const ShownRecord& shown)
@@ -939,8 +1067,7 @@ void DetailPanel::printRequest(int button, const RecordView& record)
     r.rows = rows ? rows.value() : std::vector<TemplateRow>();
     const Result<SaveOutcome> saved = SaveStructured(resultDb(), r);
     if (!saved) {
-        boxes::Warning(saved.error());
-        leftStale();
+        refused(saved.error(), SaveRelies(r));
         return;
     }
     if (saved->emptyTemplate) {

@@ -4,6 +4,7 @@
 #include "framework/helpers.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <numeric>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -280,9 +282,9 @@ void NarrativePanel::open(const RecordView& record, qint64 fileNo, qint64 seqNo)
         record_.ResultInfo[3] = keptDoctor_;
         record_.ResultInfo[4] = keptDesignation_;
     }
-    emit titleNoteChanged(QStringLiteral("         (Press Ctrl-A to Clear Result)     Age: ") + record.ClientInfo[7] +
-                          QStringLiteral("   Sex: ") + record.ClientInfo[8]);
+    showTitleNote();
     impLab_->clear();
+    ui::UnmarkKeptUnder(this);
     emit opened();
     clientLine_->setText(record.PatientLine);
     const int infoOf[6] = {1, 2, 3, 4, 0, 5};
@@ -291,6 +293,7 @@ void NarrativePanel::open(const RecordView& record, qint64 fileNo, qint64 seqNo)
     age_->setText(record.ResultInfo[6]);
     result_->setPlainText(record.HidText);
     result_->moveCursor(QTextCursor::End);
+    opened_ = fieldsNow();
     pop_->hide();
     {
         const QSignalBlocker b(expand_);
@@ -328,10 +331,14 @@ void NarrativePanel::leave()
     closePanel(true);
 }
 
-void NarrativePanel::save()
+void NarrativePanel::showTitleNote()
 {
-    ResultState& s = RS();
-    emit titleNoteChanged(QString());
+    emit titleNoteChanged(QStringLiteral("         (Press Ctrl-A to Clear Result)     Age: ") + record_.ClientInfo[7] +
+                          QStringLiteral("   Sex: ") + record_.ClientInfo[8]);
+}
+
+NarrativeFields NarrativePanel::fieldsNow() const
+{
     NarrativeFields f;
     f.referrer = fields_[0]->text();
     f.dateText = fields_[1]->text();
@@ -340,6 +347,15 @@ void NarrativePanel::save()
     f.result = result_->toPlainText();
     f.agent = fields_[5]->text();
     f.age = age_->text();
+    f.ageShown = record_.ResultInfo[6];
+    return f;
+}
+
+void NarrativePanel::save()
+{
+    ResultState& s = RS();
+    emit titleNoteChanged(QString());
+    const NarrativeFields f = fieldsNow();
     if (!EncodingDate(f.dateText).isValid()) {
         boxes::Warning(kOnlyDates, parentWidget());
         fields_[1]->setText(dates::ShortDate(s.WorkDate));
@@ -350,15 +366,8 @@ void NarrativePanel::save()
     if (const Result<> saved =
             SaveNarrative(resultDb(), s.ResultKind, s.laboratory(), fileNo_, seqNo_, s.WorkDate.year(), f, record_.Shown);
         !saved) {
-        boxes::Warning(saved.error(), parentWidget());
-        if (record_.Shown.check(resultDb()) != db::AsShown::State::Same) {
-            // Another workstation changed the record: it is shown again as it is now.
-            closePanel(true);
-            emit recordStale();
-            return;
-        }
-        // The typed result stays on the panel; nothing prints from a save that did not happen.
-        result_->setFocus();
+        // Nothing prints from a save that did not happen.
+        refused(saved.error(), f);
         return;
     }
     if (s.laboratory()) {
@@ -370,6 +379,82 @@ void NarrativePanel::save()
         return;
     }
     printAfterSave(redisplay_ ? redisplay_().RecordPaid : record_.RecordPaid);
+}
+
+void NarrativePanel::refused(const QString& message, const NarrativeFields& typed)
+{
+    QWidget* at = QApplication::focusWidget();
+    if (!at || !isAncestorOf(at) || !at->isEnabled())
+        at = result_;
+    const int caret = result_->textCursor().position();
+    auto backToWork = [this, at, caret] {
+        at->setFocus();
+        if (at == result_) {
+            QTextCursor c = result_->textCursor();
+            c.setPosition(std::min(caret, int(result_->toPlainText().size())));
+            result_->setTextCursor(c);
+        }
+    };
+    if (record_.Shown.check(resultDb(), NarrativeRelies(typed)) == db::AsShown::State::Same) {
+        // Not another workstation's change (the file in use): the panel stays as it is.
+        boxes::Warning(message, parentWidget());
+        showTitleNote();
+        backToWork();
+        return;
+    }
+    const qint64 shownRow = record_.Shown.record.rowid();
+    const std::optional<RecordView> now = showAsNow_ ? showAsNow_() : std::nullopt;
+    if (!now || now->Shown.record.rowid() != shownRow) {
+        if (!typed.result.trimmed().isEmpty())
+            ui::OfferKeptText(message, typed.result, parentWidget());
+        else
+            boxes::Warning(message, parentWidget());
+        closePanel(true);
+        return;
+    }
+    // The record as it is now, by its number now; what the user changed since the panel
+    // opened stays over it.
+    record_ = *now;
+    fileNo_ = now->CurrentFileNo;
+    seqNo_ = now->SeqNo;
+    showTitleNote();
+    clientLine_->setText(record_.PatientLine);
+    const QDate typedDate = EncodingDate(typed.dateText);
+    const bool sameAge = typed.age.trimmed().toInt() == opened_.age.trimmed().toInt() &&
+                         typed.age.trimmed().isEmpty() == opened_.age.trimmed().isEmpty();
+    const struct {
+        QLineEdit* field;
+        QString typed;
+        bool changed;
+        QString storedNow;
+    } lines[] = {
+        {fields_[0], typed.referrer, typed.referrer != opened_.referrer, record_.ResultInfo[1]},
+        {fields_[1], typed.dateText, !typedDate.isValid() || typedDate != EncodingDate(opened_.dateText), record_.ResultInfo[2]},
+        {fields_[2], typed.doctor, typed.doctor != opened_.doctor, record_.ResultInfo[3]},
+        {fields_[3], typed.designation, typed.designation != opened_.designation, record_.ResultInfo[4]},
+        {fields_[5], typed.agent, typed.agent != opened_.agent, record_.ResultInfo[5]},
+        {age_, typed.age, !sameAge, record_.ResultInfo[6]},
+    };
+    bool kept = false;
+    for (const auto& l : lines) {
+        if (l.changed) {
+            ui::KeepTyped(l.field, l.typed, l.storedNow);
+            kept = kept || ui::IsKept(l.field);
+        } else {
+            l.field->setText(l.storedNow);
+        }
+    }
+    if (typed.result != opened_.result) {
+        ui::KeepTyped(result_, typed.result, record_.HidText);
+        kept = kept || ui::IsKept(result_);
+    } else {
+        result_->setPlainText(record_.HidText);
+    }
+    // What is on the panel now is what the next save compares with.
+    opened_ = NarrativeFields{record_.ResultInfo[1], record_.ResultInfo[2], record_.ResultInfo[3], record_.ResultInfo[4],
+                              record_.HidText,       record_.ResultInfo[5], record_.ResultInfo[6], record_.ResultInfo[6]};
+    boxes::Warning(kept ? message + QStringLiteral("\n\n") + ui::KeptInputSentence() : message, parentWidget());
+    backToWork();
 }
 
 // paid: the record as the editor shows it after the save.

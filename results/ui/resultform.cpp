@@ -573,10 +573,14 @@ void ResultForm::offerDetailPrints(bool stored)
 void ResultForm::setSearchControlsEnabled(bool on)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{refButt_, insertCheck_, dateChecks_, picturesCheck_, yearCombo_, fileBox_,
-                                                      seqBox_, resText_, preview_, searchButton_, infoButton_, detailButton_})
+                                                      seqBox_, resText_, searchButton_})
         w->setEnabled(on);
+    // What acts on the record wakes only with a record shown (a panel may close after its
+    // record was removed at another workstation).
+    for (QWidget* w : std::initializer_list<QWidget*>{preview_, infoButton_, detailButton_})
+        w->setEnabled(on && recordShown_);
     for (int i = 0; i < 4; ++i)
-        printButtons_[size_t(i)]->setEnabled(on);
+        printButtons_[size_t(i)]->setEnabled(on && recordShown_);
 }
 
 void ResultForm::setEditPanelOpen(bool open)
