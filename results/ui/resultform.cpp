@@ -12,8 +12,10 @@
 #include "results/core/session.h"
 #include "results/core/state.h"
 #include "results/ui/chatpanel.h"
+#include "results/ui/detailpanel.h"
 #include "results/ui/hoverlooks.h"
 #include "results/ui/listpanels.h"
+#include "results/ui/narrativepanel.h"
 #include "results/ui/serverpicture.h"
 
 #include <QCheckBox>
@@ -698,10 +700,11 @@ void ResultForm::showNoRecord()
         cover_->raise();
         if (chat_->isVisible())
             chat_->raise();
-        // A list open over the record stays in front of the search picture.
-        for (QWidget* list : std::initializer_list<QWidget*>{seqPanel_, clientList_})
-            if (list && list->isVisible())
-                list->raise();
+        // A list or a panel open over the record stays in front of the search picture (a
+        // panel whose record was removed meanwhile closes after its notice).
+        for (QWidget* over : std::initializer_list<QWidget*>{seqPanel_, clientList_, narrative_, detail_})
+            if (over && over->isVisible())
+                over->raise();
     }
     record_ = RecordView();
 }

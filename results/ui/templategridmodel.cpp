@@ -32,9 +32,12 @@ QVariant TemplateGridModel::data(const QModelIndex& i, int role) const
     // The floating editor opens on the value alone: the normal values come back on write.
     if (role == Qt::EditRole && i.column() == 1)
         return ValueBeforeMark(r.valuez);
-    if (i.column() == 1 && (role == Qt::BackgroundRole || role == Qt::ToolTipRole))
-        if (const auto k = kept_.find(r.nums); k != kept_.end())
-            return role == Qt::BackgroundRole ? QVariant(ui::KeptColour()) : QVariant(ui::KeptTip(ValueBeforeMark(k->second)));
+    if (i.column() == 1 && (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::ToolTipRole))
+        if (const auto k = kept_.find(r.nums); k != kept_.end()) {
+            if (role == Qt::ToolTipRole)
+                return ui::KeptTip(ValueBeforeMark(k->second));
+            return role == Qt::BackgroundRole ? QVariant(ui::KeptColour()) : QVariant(QColor(Qt::black));
+        }
     if (role == Qt::FontRole && r.formatz == FmtLocked) {
         QFont f;
         f.setBold(true);

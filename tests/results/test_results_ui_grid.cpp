@@ -527,6 +527,7 @@ private slots:
         const QModelIndex sugar = e.model()->index(e.rowOf(9), 1);
         QCOMPARE(sugar.data().toString(), typed);
         QCOMPARE(sugar.data(Qt::BackgroundRole).value<QColor>(), ui::KeptColour());
+        QCOMPARE(sugar.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));  // the grid's white reads badly on amber
         QCOMPARE(sugar.data(Qt::ToolTipRole).toString(), ui::KeptTip(storedNow == QLatin1String("nothing") ? QString() : storedNow));
         const QModelIndex triglycerides = e.model()->index(e.rowOf(2), 1);
         QVERIFY(!triglycerides.data(Qt::BackgroundRole).isValid());
