@@ -88,6 +88,10 @@ void DetailPanel::build()
     ui::SetFont(sigLab_, 10, true);
     signatoryNames_ = new ui::PlainLabel(this);
     signatoryNames_->setObjectName(QStringLiteral("SigLab2"));
+    for (QLabel* l : {sigLab_, signatoryNames_}) {
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
     templateList_ = new QComboBox(this);
     templateList_->setObjectName(QStringLiteral("EchoCombo"));
     if (lab) {
@@ -120,6 +124,11 @@ void DetailPanel::build()
                            QAbstractItemView::SelectedClicked);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setStretchLastSection(false);
+    // A long caption or value goes on to further lines of a taller row rather than losing its
+    // end (a template has a few dozen rows at most).
+    grid_->setWordWrap(true);
+    grid_->setTextElideMode(Qt::ElideNone);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // The laboratory's value cell shows its button while it is the current cell.
     auto* buttons = new ui::CellButtonDelegate(grid_, [this](const QModelIndex& i) {
         const bool shown = RS().laboratory() && i.column() == 1 && i == grid_->currentIndex() && !model_->rows.empty();
@@ -289,11 +298,19 @@ void DetailPanel::layoutPanel()
         arrow(index)->setGeometry(right, 30, width, 18);
         right -= 6;
     }
-    sigLab_->setGeometry(10, 6, labelLeft - 20, 22);
-    signatoryNames_->setGeometry(10, 30, labelLeft - 20, 20);
-    templateList_->setGeometry(10, 54, w / 2, 26);
-    dyPan_->setGeometry(w / 2 + 20, 54, 130, 26);
-    const int gridTop = 86;
+    // The client's and the signatories' lines take as many lines as long names need; what
+    // lies below moves down for them.
+    auto wrapped = [](QLabel* l, int width) {
+        return std::max(l->fontMetrics().height(),
+                        l->fontMetrics().boundingRect(QRect(0, 0, width, 100000), int(Qt::TextWordWrap), l->text()).height());
+    };
+    const int linesW = labelLeft - 20;
+    sigLab_->setGeometry(10, 6, linesW, wrapped(sigLab_, linesW));
+    signatoryNames_->setGeometry(10, sigLab_->geometry().bottom() + 3, linesW, wrapped(signatoryNames_, linesW));
+    const int listTop = std::max(54, signatoryNames_->geometry().bottom() + 4);
+    templateList_->setGeometry(10, listTop, w / 2, 26);
+    dyPan_->setGeometry(w / 2 + 20, listTop, 130, 26);
+    const int gridTop = listTop + 32;
     const int gridH = h - gridTop - 30 - 40;
     grid_->setGeometry(10, gridTop, w - 20, gridH);
     grid_->setColumnWidth(0, int((w - 40) * 0.42));
@@ -843,6 +860,8 @@ void DetailPanel::showRecordLines()
                                  s.PathologistName + QStringLiteral(" - ") + s.PathologistLicNo);
     else
         signatoryNames_->setText(s.MedtechName + QStringLiteral(" - ") + s.PathologistName);
+    if (isVisible())
+        layoutPanel();
 }
 
 void DetailPanel::askEncodingDate(QString answer)

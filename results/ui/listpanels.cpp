@@ -23,8 +23,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <QPointer>
 
 namespace tarn::results {
@@ -295,6 +297,7 @@ ClientListPanel::ClientListPanel(QWidget* parent) : QFrame(parent)
     });
     connect(buttons, &ui::CellButtonDelegate::pressed, this, [this] { editField(); });
     grid_->installEventFilter(this);
+    grid_->viewport()->installEventFilter(this);  // a cut name shows whole on hover
     grid_->horizontalHeader()->setSectionsClickable(true);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &ClientListPanel::orderBy);
     connect(grid_, &QTableView::doubleClicked, this, [this] { pick(); });
@@ -315,10 +318,19 @@ void ClientListPanel::resizeEvent(QResizeEvent* event)
 
 void ClientListPanel::fitColumns()
 {
-    const int w = grid_->width() - 40;
-    grid_->setColumnWidth(0, int(w * 0.6));
-    grid_->setColumnWidth(1, int(w * 0.2));
-    grid_->setColumnWidth(2, w - int(w * 0.6) - int(w * 0.2));
+    // The account and the file number as wide as their headings and their longest figures;
+    // the name takes the rest (a longer name shows whole on hover).
+    const QFontMetrics fm(grid_->font());
+    const QHeaderView* head = grid_->horizontalHeader();
+    const int account = std::max(head->sectionSizeHint(1), fm.horizontalAdvance(QStringLiteral("W0000000")) + 16);
+    const int file = std::max(head->sectionSizeHint(2), fm.horizontalAdvance(QStringLiteral("0000000000")) + 16);
+    // The grid's own width (its viewport's follows only once it is shown), less its frame, the
+    // row heads and the scroll bar a long list shows.
+    const int w = grid_->width() - 2 * grid_->frameWidth() - grid_->verticalHeader()->sizeHint().width() -
+                  grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_) - 2;
+    grid_->setColumnWidth(1, account);
+    grid_->setColumnWidth(2, file);
+    grid_->setColumnWidth(0, std::max(200, w - account - file));
 }
 
 bool ClientListPanel::requery()
@@ -609,6 +621,17 @@ void ClientListPanel::editField()
 
 bool ClientListPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == grid_->viewport() && event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex i = grid_->indexAt(help->pos());
+        const QString text = i.data().toString();
+        const QRect cell = grid_->visualRect(i);
+        if (i.isValid() && grid_->sizeHintForIndex(i).width() > cell.width())
+            QToolTip::showText(help->globalPos(), ui::PlainTip(text), grid_->viewport(), cell);
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if (watched != grid_)
         return QFrame::eventFilter(watched, event);
     if (event->type() == QEvent::FocusOut) {

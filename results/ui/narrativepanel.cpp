@@ -131,6 +131,8 @@ void NarrativePanel::build()
     note_ = label(QStringLiteral("Note: Press INSERT Key or DOUBLE CLICK for Popups"), 8);
     clientLine_ = label(QString(), 16);
     ui::SetColors(clientLine_, QColor(), ui::Bgr(0x80FFFF));
+    clientLine_->setWordWrap(true);
+    clientLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (int i = 0; i < 3; ++i) {
         QLabel* a = ArrowLabel(this, i == 0 ? 4 : i + 1);
         a->installEventFilter(this);
@@ -208,7 +210,7 @@ void NarrativePanel::resizeEvent(QResizeEvent* event)
     arrows_[2]->setGeometry(fieldX + fieldW + 4, rows[3], 24, 24);
     labels_[4]->setGeometry(fieldX + fields_[5]->width() + 16, rows[5], 60, 24);
     age_->setGeometry(fieldX + fields_[5]->width() + 76, rows[5], 60, 24);
-    clientLine_->setGeometry(10, rows[5] + rowH + 2, w - 20, 22);
+    placeClientLine();
     // The template buttons and "TAB = F1" from the left, buttons 3 to 5 from the right, on
     // one row when all six fit their captions; on a narrower panel the template buttons go on
     // a row of their own above the others, so that every caption, and the key it names, shows
@@ -238,17 +240,31 @@ void NarrativePanel::resizeEvent(QResizeEvent* event)
         row[i]->setGeometry(x, bottom, bw, 36);
         x -= 6;
     }
-    note_->setGeometry(w - 400, clientLine_->y(), 390, 22);
-    note_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setExpanded(expand_->isChecked());
     pop_->setGeometry(fieldX - 100, 4, std::min(w - fieldX + 90, ui::Px(8600) + 40), std::max(200, buttonsTop_ - 12));
+}
+
+void NarrativePanel::placeClientLine()
+{
+    // The note at the right, the client's line beside it on as many lines as a long name
+    // takes; the result's row below moves down for them.
+    const int w = width();
+    const int top = 8 + 5 * 30 + 2;
+    const int noteW = note_->fontMetrics().horizontalAdvance(note_->text()) + 6;
+    note_->setGeometry(w - 10 - noteW, top, noteW, 22);
+    note_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int lineW = std::max(100, note_->x() - 12 - 10);
+    const int lines = clientLine_->fontMetrics()
+                          .boundingRect(QRect(0, 0, lineW, 100000), int(Qt::TextWordWrap), clientLine_->text())
+                          .height();
+    clientLine_->setGeometry(10, top + 3, lineW, std::max(16, lines));
 }
 
 void NarrativePanel::setExpanded(bool on)
 {
     const int w = width();
     const int bottom = buttonsTop_ > 0 ? buttonsTop_ : height() - 44;
-    const int labelTop = on ? ui::Px(150) : 8 + 5 * 30 + 26;
+    const int labelTop = on ? ui::Px(150) : std::max(8 + 5 * 30 + 26, clientLine_->geometry().bottom() + 3);
     labels_[6]->setGeometry(40, labelTop, 200, 22);
     expand_->setGeometry(w - 290, labelTop, 280, 22);
     printOpt_->setGeometry(w - 550, labelTop - 2, 250, 24);
@@ -287,6 +303,7 @@ void NarrativePanel::open(const RecordView& record, qint64 fileNo, qint64 seqNo)
     ui::UnmarkKeptUnder(this);
     emit opened();
     clientLine_->setText(record.PatientLine);
+    placeClientLine();
     const int infoOf[6] = {1, 2, 3, 4, 0, 5};
     for (int i : {0, 1, 2, 3, 5})
         fields_[size_t(i)]->setText(record_.ResultInfo[size_t(infoOf[i])]);
@@ -419,6 +436,8 @@ void NarrativePanel::refused(const QString& message, const NarrativeFields& type
     seqNo_ = now->SeqNo;
     showTitleNote();
     clientLine_->setText(record_.PatientLine);
+    placeClientLine();
+    setExpanded(expand_->isChecked());
     const QDate typedDate = EncodingDate(typed.dateText);
     const bool sameAge = typed.age.trimmed().toInt() == opened_.age.trimmed().toInt() &&
                          typed.age.trimmed().isEmpty() == opened_.age.trimmed().isEmpty();

@@ -102,6 +102,7 @@ protected:
 private:
     void build();
     void closePanel(bool focusRecord);
+    void placeClientLine();
     void showTitleNote();
     // The panel's fields as they read now.
     NarrativeFields fieldsNow() const;
