@@ -241,7 +241,9 @@ void NarrativePanel::resizeEvent(QResizeEvent* event)
         x -= 6;
     }
     setExpanded(expand_->isChecked());
-    pop_->setGeometry(fieldX - 100, 4, std::min(w - fieldX + 90, ui::Px(8600) + 40), std::max(200, buttonsTop_ - 12));
+    // As wide as the referrer field with its arrow: on a wide screen the history's code and
+    // description columns show beside the result.
+    pop_->setGeometry(fieldX - 100, 4, w - fieldX + 90, std::max(200, buttonsTop_ - 12));
 }
 
 void NarrativePanel::placeClientLine()
