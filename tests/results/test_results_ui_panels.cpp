@@ -58,6 +58,31 @@ void find(ResultForm& f, const QString& seq)
     key(f.seqBox(), Qt::Key_Return);
 }
 
+// A medical technologist of the kind, and GARCIA, ANA's examination as sequence 41 of the
+// kind's result database (rel).
+void garciaOn41(test::ResultsSandbox& sb, int kind, const QString& rel, const QString& exam)
+{
+    login(sb, kind);
+    sb.addClient(rel, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+    sb.addExam(rel, 7, 41, 2026, exam);
+}
+
+// The sequence lists opened from the sequence box on the sequence.
+void openSequenceLists(ResultForm& f, const QString& seq)
+{
+    f.seqBox()->setText(seq);
+    f.seqBox()->setFocus();
+    key(f.seqBox(), Qt::Key_Insert);
+}
+
+// A user who may renumber, files 7 (its CBC as sequence 41) and 8 (its FBS as 45).
+void twoSequences(test::ResultsSandbox& sb)
+{
+    login(sb, KindLab, QStringLiteral("IO"));
+    sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
+    sb.addExam(test::kLabRes, 8, 45, 2026, QStringLiteral("FBS"));
+}
+
 // The client list opened from the file box for every client (file number 0).
 void openClientList(ResultForm& f)
 {
@@ -105,9 +130,7 @@ private slots:
     void xraySave()
     {
         test::ResultsSandbox sb(3);
-        login(sb, KindXray);
-        sb.addClient(test::kXrayRes, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
-        sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
+        garciaOn41(sb, KindXray, test::kXrayRes, QStringLiteral("CHEST PA"));
         Editor e;
         find(e.form, QStringLiteral("41"));
         QVERIFY(e.form.recordShown());
@@ -150,9 +173,7 @@ private slots:
         QFETCH(bool, paid);
         QFETCH(QString, result);
         test::ResultsSandbox sb(3);
-        login(sb, KindXray);
-        sb.addClient(test::kXrayRes, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
-        sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
+        garciaOn41(sb, KindXray, test::kXrayRes, QStringLiteral("CHEST PA"));
         sb.exec(test::kXrayRes, QStringLiteral("UPDATE xRecords SET paid = ?"), {paid ? 1 : 0});
         sb.exec(test::kXrayRes, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
                                                "VALUES (7, 41, 1, 'Lock Result?', 'YES', 2026)"));
@@ -502,9 +523,7 @@ private slots:
         Editor e;
         auto* seq = e.form.seqPanel();
         QCOMPARE(seq->heading()->text(), QStringLiteral("Click to Edit..."));
-        e.form.seqBox()->setText(QStringLiteral("41"));
-        e.form.seqBox()->setFocus();
-        key(e.form.seqBox(), Qt::Key_Insert);
+        openSequenceLists(e.form, QStringLiteral("41"));
         QVERIFY(seq->isVisible());
         QCOMPARE(seq->seqList()->count(), 3);
         QCOMPARE(seq->seqList()->currentRow(), 1);  // the box's number
@@ -555,14 +574,10 @@ private slots:
     void renumberOfALineChangedElsewhere()
     {
         test::ResultsSandbox sb(2);
-        login(sb, KindLab, QStringLiteral("IO"));
-        sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
-        sb.addExam(test::kLabRes, 8, 45, 2026, QStringLiteral("FBS"));
+        twoSequences(sb);
         Editor e;
         auto* seq = e.form.seqPanel();
-        e.form.seqBox()->setText(QStringLiteral("41"));
-        e.form.seqBox()->setFocus();
-        key(e.form.seqBox(), Qt::Key_Insert);
+        openSequenceLists(e.form, QStringLiteral("41"));
         QCOMPARE(seq->seqList()->currentItem()->text(), QStringLiteral("41"));
         const QString lab = sb.path(test::kLabRes);
         QCOMPARE(int(RenumberSequence(lab, 2026, 41, QStringLiteral("60")).status), int(SeqRenumberOutcome::Renumbered));
@@ -597,14 +612,10 @@ private slots:
     {
         QFETCH(bool, removed);
         test::ResultsSandbox sb(2);
-        login(sb, KindLab, QStringLiteral("IO"));
-        sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
-        sb.addExam(test::kLabRes, 8, 45, 2026, QStringLiteral("FBS"));
+        twoSequences(sb);
         Editor e;
         auto* seq = e.form.seqPanel();
-        e.form.seqBox()->setText(QStringLiteral("41"));
-        e.form.seqBox()->setFocus();
-        key(e.form.seqBox(), Qt::Key_Insert);
+        openSequenceLists(e.form, QStringLiteral("41"));
         const QString lab = sb.path(test::kLabRes);
         std::vector<boxes::Request> seen;
         boxes::SetScript([&](const boxes::Request& r) {
@@ -701,9 +712,7 @@ private slots:
     void narrativeSaveOfARecordChangedElsewhere()
     {
         test::ResultsSandbox sb(3);
-        login(sb, KindXray);
-        sb.addClient(test::kXrayRes, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
-        sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
+        garciaOn41(sb, KindXray, test::kXrayRes, QStringLiteral("CHEST PA"));
         Editor e;
         e.openOn41();
         NarrativeFields b;
@@ -754,9 +763,7 @@ private slots:
     {
         QFETCH(QString, typedAge);
         test::ResultsSandbox sb(3);
-        login(sb, KindUltrasound);
-        sb.addClient(test::kUltRes, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
-        sb.addExam(test::kUltRes, 7, 41, 2026, QStringLiteral("WHOLE ABDOMEN"));
+        garciaOn41(sb, KindUltrasound, test::kUltRes, QStringLiteral("WHOLE ABDOMEN"));
         Editor e;
         e.openOn41();
         sb.exec(test::kUltRes, QStringLiteral("UPDATE xControls SET age = '36' WHERE fileno = 7"));
@@ -788,9 +795,7 @@ private slots:
     void narrativeSaveOfARecordRemovedElsewhere()
     {
         test::ResultsSandbox sb(3);
-        login(sb, KindXray);
-        sb.addClient(test::kXrayRes, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
-        sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
+        garciaOn41(sb, KindXray, test::kXrayRes, QStringLiteral("CHEST PA"));
         Editor e;
         e.openOn41();
         sb.exec(test::kXrayRes, QStringLiteral("DELETE FROM xRecords"));
@@ -833,9 +838,7 @@ private slots:
                      : target == QLatin1String("year list")  ? static_cast<QWidget*>(e.form.yearList())
                      : target == QLatin1String("server box") ? static_cast<QWidget*>(e.form.serverBox())
                                                               : static_cast<QWidget*>(e.form.refreshButton());
-        e.form.seqBox()->setText(QStringLiteral("41"));
-        e.form.seqBox()->setFocus();
-        key(e.form.seqBox(), Qt::Key_Insert);
+        openSequenceLists(e.form, QStringLiteral("41"));
         QVERIFY(seq->isVisible());
         e.form.setEditPanelOpen(true);
         w->setFocus();
