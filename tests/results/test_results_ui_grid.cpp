@@ -632,6 +632,41 @@ private slots:
         QVERIFY(e.model()->index(e.rowOf(9), 1).data().toString().startsWith(QStringLiteral("5.50")));
     }
 
+    // The detail tray's print stores the record's values before it prints. After B stored a
+    // value of its own it is refused and said, nothing prints, and the editor shows the record
+    // as it is now; after a sale re-copied the client's age it prints.
+    void trayPrintOfARecordChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("value stored by B") << "UPDATE xDetails SET valuez = '6.00' WHERE nums = 9" << true;
+        QTest::newRow("age re-copied by a sale") << "UPDATE xControls SET age = '36' WHERE fileno = 7" << false;
+    }
+    void trayPrintOfARecordChangedElsewhere()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, refused);
+        LabEditor e(true, true, true);
+        Recorder rec;
+        e.exec(test::kLabRes, sql);
+        e.boxesSeen.clear();
+        QTest::keyClick(e.form.get(), Qt::Key_F11);
+        QCOMPARE(int(rec.shown.size()), refused ? 0 : 1);
+        if (!refused)
+            return;
+        QCOMPARE(int(e.boxesSeen.size()), 1);
+        QVERIFY2(e.lastBoxText().startsWith(QStringLiteral("Sorry, the result of Sequence No. 41 (FASTING BLOOD SUGAR) of "
+                                                           "GARCIA, ANA (CRUZ) was changed at another workstation")),
+                 qPrintable(e.lastBoxText()));
+        QCOMPARE(e.value(test::kLabRes, QStringLiteral("SELECT valuez FROM xDetails WHERE nums = 9")).toString(),
+                 QStringLiteral("6.00"));
+        QVERIFY2(e.preview().contains(QStringLiteral("FASTING BLOOD SUGAR =6.00")), qPrintable(e.preview().join(QLatin1Char('|'))));
+        QVERIFY(e.form->recordShown());
+        // Printed again, the record as it is now prints.
+        QTest::keyClick(e.form.get(), Qt::Key_F11);
+        QCOMPARE(int(rec.shown.size()), 1);
+    }
+
     // A laboratory print of a picture section with the ID picture locks the detail tray's print
     // buttons while the clearing countdown runs.
     void pictureCountdown()
