@@ -22,10 +22,14 @@
 #include "central/ui/mainform.h"
 #include "central/ui/maintainform.h"
 #include "framework/ui/look.h"
+#include "framework/files.h"
 #include "launcher/ui/menuwindow.h"
 #include "results/core/session.h"
 #include "results/ui/mainform.h"
 #include "results/ui/narrativepanel.h"
+#include "results/ui/poppanel.h"
+#include "results/ui/listpanels.h"
+#include "results/ui/detailpanel.h"
 #include "results/ui/resultform.h"
 
 #include <QAbstractButton>
@@ -42,11 +46,83 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
+#include <QLineEdit>
+#include <QHelpEvent>
 #include <QtTest>
 
 using namespace tarn;
 
 using namespace tarn::test;
+
+namespace {
+
+// The result editor at nine tenths of a screen on a laboratory record of the longest names
+// (see the result program's caption tests).
+struct LongNamesEditor : test::ResultsSandbox {
+    const QString shownName = kLongLast + QStringLiteral(", ") + kLongFirst + QStringLiteral(" (") + kLongMiddle + QLatin1Char(')');
+    std::unique_ptr<results::ResultForm> form;
+    explicit LongNamesEditor(const QSize& screen) : test::ResultsSandbox(2)
+    {
+        ui::ApplyAppLook(*qApp);
+        addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("IJ"), {}, kLongPhysician);
+        if (results::Login(QStringLiteral("medtech"), QStringLiteral("pw")).kind != results::LoginAnswer::Accepted)
+            qFatal("no login");
+        results::RS().ResultKind = results::KindLab;
+        const QString method = QStringLiteral("RAPID IMMUNOCHROMATOGRAPHIC TEST (ALERE DETERMINE HIV-1/2 AG/AB COMBO)");
+        {
+            db::WriteTx tx(QStringLiteral("tp"), files::Path(files::Db::Pos5));
+            tx.exec(QStringLiteral("DELETE FROM {tp}.withadd38"));
+            for (const auto& [nums, caption, code] : {std::tuple{0, QStringLiteral("MISCELLANEOUS"), 3},
+                                                      std::tuple{1, kLongLabItem, 0}, std::tuple{2, QStringLiteral("METHOD"), 0}})
+                tx.exec(QStringLiteral("INSERT INTO {tp}.withadd38 (nums, fieldz, valuez, formatz, ender) VALUES (?, ?, '', ?, '')"),
+                        {nums, caption, code});
+            tx.commit();
+        }
+        addClient(kLabRes, 7, kLongLast, kLongFirst, QStringLiteral("FEMALE"));
+        exec(kLabRes, QStringLiteral("UPDATE xControls SET middlename = ?"), {kLongMiddle});
+        addExam(kLabRes, 7, 41, 2026, kLongLabItem, QString(), method + QStringLiteral(": NON-REACTIVE"));
+        exec(kLabRes, QStringLiteral("UPDATE xRecords SET doctor = ?, designation = ?, referredby = ?"),
+             {kLongPhysician, kLongPhysician, kLongCompany});
+        exec(kLabRes, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) VALUES "
+                                     "(7, 41, 1, ?, 'NEGATIVE', 2026), (7, 41, 2, '18METHOD ', ?, 2026)"),
+             {QStringLiteral("18") + kLongLabItem + QLatin1Char(' '), method});
+        form = std::make_unique<results::ResultForm>();
+        form->setFixedSize(screen * 0.9);  // the editor takes nine tenths of the screen
+        test::ShowAndFind(*form, QStringLiteral("41"));
+        if (!form->recordShown())
+            qFatal("no record");
+    }
+};
+
+void NoneCut(const QStringList& cut)
+{
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
+// The widget of a control array by its name and index.
+QWidget* Indexed(QWidget* root, const char* name, int index)
+{
+    for (QWidget* w : root->findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (w->property("ctlIndex").toInt() == index)
+            return w;
+    return nullptr;
+}
+
+// No caption that grew for a long name covers another caption, field or button of its panel.
+void NoneCovered(QWidget* root, const QList<QWidget*>& grown)
+{
+    for (QWidget* g : grown)
+        for (QWidget* w : root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w == g || !w->isVisibleTo(root) || w->inherits("tarn::results::PopPanel") ||
+                !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                  qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractScrollArea*>(w)))
+                continue;
+            QVERIFY2(!w->geometry().intersects(g->geometry()), qPrintable(Name(g) + QStringLiteral(" covers ") + Name(w)));
+        }
+}
+
+}  // namespace
 
 class CaptionsTest : public QObject {
     Q_OBJECT
@@ -75,7 +151,7 @@ private slots:
         sb.addClient(db, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
         sb.addExam(db, 7, 41, 2026, QStringLiteral("EXAM"));
         results::ResultForm f;
-        f.resize(kScreen * 0.9);  // the editor takes nine tenths of the screen
+        f.setFixedSize(kScreen * 0.9);  // the editor takes nine tenths of the screen (its own size is fixed)
         test::ShowAndFind(f, QStringLiteral("41"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
         results::NarrativePanel* panel = f.narrativePanel();
@@ -301,6 +377,108 @@ private slots:
         QVERIFY(p->model.rowCount() > 0);
         const QStringList cut = CutCells(p->list, false);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // ---- The result program with the longest names -------------------------------------
+    // A laboratory record of a client named as long as the client editor takes, signed and
+    // referred by a physician and an H.M.O. as long as theirs take, its examination and a
+    // template row named as the laboratory item's longest, a value as long as a method's name,
+    // at both front-desk widths: every caption and title shows whole (on lines of their own
+    // where the text is long), nothing covering another caption or a button.
+    void morvastLongNames_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1024 x 768") << kScreen;
+        QTest::newRow("1366 x 768") << kWideScreen;
+    }
+    // The editor's captions and its preview's cells.
+    void morvastLongNames()
+    {
+        QFETCH(QSize, screen);
+        LongNamesEditor e(screen);
+        NoneCut(CutCaptions(e.form.get()));
+        QCOMPARE(e.form->previewGrid()->model()->rowCount(), 2);
+        NoneCut(CutCells(e.form->previewGrid(), true));
+    }
+    // The information panel's client line beside its note, clear of every other caption,
+    // field and button; the history pop-up's heading names the client whole.
+    void morvastInformationPanelLongNames_data() { morvastLongNames_data(); }
+    void morvastInformationPanelLongNames()
+    {
+        QFETCH(QSize, screen);
+        LongNamesEditor e(screen);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        results::NarrativePanel* info = e.form->narrativePanel();
+        QVERIFY(info->isVisible());
+        NoneCut(CutCaptions(info));
+        QWidget* clientLine = Indexed(info, "Label1", 16);
+        QVERIFY(clientLine && static_cast<QLabel*>(clientLine)->text().contains(e.shownName));
+        NoneCovered(info, {clientLine, Indexed(info, "Label1", 8)});
+        info->button(4)->click();  // the history of all the client's examinations
+        QVERIFY(info->popup()->isVisible());
+        QTableView* history = info->popup()->grid();
+        QVERIFY(history->model()->headerData(0, Qt::Horizontal).toString().contains(e.shownName));
+        NoneCut(CutCaptions(info->popup()));
+        // The heading row as tall as its headings' lines.
+        const QHeaderView* head = history->horizontalHeader();
+        for (int c = 0; c < history->model()->columnCount(); ++c) {
+            if (history->isColumnHidden(c))
+                continue;
+            const QString heading = history->model()->headerData(c, Qt::Horizontal).toString();
+            const int margins = head->sectionSizeHint(c) - head->fontMetrics().horizontalAdvance(heading);
+            const int lines = head->fontMetrics()
+                                  .boundingRect(QRect(0, 0, head->sectionSize(c) - margins, 100000), int(Qt::TextWordWrap), heading)
+                                  .height();
+            QVERIFY2(lines <= head->height(), qPrintable(QStringLiteral("%1: %2 > %3").arg(heading).arg(lines).arg(head->height())));
+        }
+        NoneCut(CutCells(history, true));
+    }
+    // The result panel's client and signatory lines over its grid, clear of the arrows, the
+    // template list and the grid; the long item and value whole in their rows.
+    void morvastResultPanelLongNames_data() { morvastLongNames_data(); }
+    void morvastResultPanelLongNames()
+    {
+        QFETCH(QSize, screen);
+        LongNamesEditor e(screen);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+        results::DetailPanel* detail = e.form->detailPanel();
+        QVERIFY(detail->isVisible());
+        QCOMPARE(detail->templateNo(), 38);
+        NoneCut(CutCaptions(detail));
+        QLabel* nameLine = detail->findChild<QLabel*>(QStringLiteral("SigLab"));
+        QVERIFY(nameLine->text().startsWith(QStringLiteral("Name: ") + e.shownName));
+        QVERIFY(detail->signatoryLine().contains(kLongPhysician));
+        NoneCovered(detail, {nameLine, detail->findChild<QLabel*>(QStringLiteral("SigLab2"))});
+        NoneCut(CutCells(detail->grid(), true));
+    }
+    // The client list: a name longer than its column shows whole on hover; the columns fit
+    // the list's width.
+    void morvastClientListLongNames_data() { morvastLongNames_data(); }
+    void morvastClientListLongNames()
+    {
+        QFETCH(QSize, screen);
+        LongNamesEditor e(screen);
+        e.addClient(kLabRes, 8, QStringLiteral("CRUZ"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        e.form->fileBox()->setText(QStringLiteral("7"));
+        e.form->fileBox()->setFocus();
+        QTest::keyClick(e.form->fileBox(), Qt::Key_Insert);
+        QTableView* clients = e.form->clientListPanel()->grid();
+        QTRY_VERIFY(clients->isVisible());
+        NoneCut(CutCaptions(e.form->clientListPanel()));
+        QCOMPARE(clients->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(clients->model()->rowCount(), 2);
+        for (int r = 0; r < clients->model()->rowCount(); ++r) {
+            const QModelIndex name = clients->model()->index(r, 0);
+            const QRect cell = clients->visualRect(name);
+            const bool cut = clients->sizeHintForIndex(name).width() > cell.width();
+            QCOMPARE(cut, name.data().toString().startsWith(kLongLast));
+            QHelpEvent hover(QEvent::ToolTip, cell.center(), clients->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(clients->viewport(), &hover);
+            if (cut)
+                QTRY_COMPARE(QToolTip::text(), name.data().toString());
+            else
+                QTRY_VERIFY(QToolTip::text().isEmpty());
+        }
     }
 };
 

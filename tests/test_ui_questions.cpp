@@ -7,9 +7,12 @@
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/msgbox.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/tutorial.h"
 #include "framework/ui/wallpaper.h"
 
+#include <QDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
@@ -195,6 +198,53 @@ private slots:
         QVERIFY2(asked != box.boxesSeen.end(), qPrintable(box.lastBoxText()));
         QCOMPARE(asked->defaultButton, enterAnswers);
         QVERIFY(!asked->warningSign);
+    }
+
+    // A real box takes the activation while it is up. When it closes, the window that had it
+    // takes it back, so that keys reach that window without a click (some window managers give
+    // the activation to no window then).
+    void realBoxGivesTheActivationBack_data()
+    {
+        QTest::addColumn<QString>("box");
+        for (const char* b : {"warning", "question", "input", "message", "copy offer"})
+            QTest::newRow(b) << b;
+    }
+    void realBoxGivesTheActivationBack()
+    {
+        QFETCH(QString, box);
+        boxes::ClearScript();
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        bool seen = false;
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!shown)
+                return;
+            look.stop();
+            seen = true;
+            shown->reject();
+        });
+        look.start();
+        ModalWatch watch([] {}, 4000);
+        const QString text = QStringLiteral("Sorry, the record was changed at another workstation.");
+        if (box == QLatin1String("warning")) {
+            boxes::Warning(text, &window);
+        } else if (box == QLatin1String("question")) {
+            boxes::Question(text, boxes::Default::No, &window);
+        } else if (box == QLatin1String("input")) {
+            QString answer = QStringLiteral("70");
+            boxes::InputBox(text, answer, &window);
+        } else if (box == QLatin1String("message")) {
+            ui::ShowMessage(text);
+        } else {
+            ui::OfferKeptText(text, QStringLiteral("NORMAL CHEST."), &window);
+        }
+        QVERIFY(seen);
+        QTRY_VERIFY(window.isActiveWindow());
     }
 
     // An input box whose prompt is taller than the screen (a list of 60 tables) scrolls the

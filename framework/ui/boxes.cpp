@@ -1,5 +1,6 @@
 #include "boxes.h"
 
+#include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
 
 #include <QCheckBox>
@@ -48,6 +49,7 @@ QMessageBox::StandardButton ShowPlainBox(QMessageBox::Icon icon, const QString& 
                                          QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
                                          QWidget* parent)
 {
+    const ui::ActivationBack back(parent);
     QMessageBox box(icon, title, text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
     if (defaultButton != QMessageBox::NoButton)
@@ -122,6 +124,7 @@ bool InputBox(const QString& prompt, QString& text, QWidget* parent, const QStri
             text = reply.text;
         return reply.accepted;
     }
+    const ui::ActivationBack back(parent);
     QInputDialog dlg(parent);
     dlg.setWindowTitle(r.title);
     dlg.setLabelText(prompt);
@@ -179,6 +182,7 @@ bool ChooseColor(QColor& colour, QWidget* parent, QPoint at)
         colour = QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
         return true;
     }
+    const ui::ActivationBack back(parent);
     QColorDialog dlg(colour, parent);
     dlg.setWindowTitle(r.title);
     if (!at.isNull())
@@ -204,6 +208,7 @@ bool ChooseFont(QFont& font, QWidget* parent, QPoint at)
         return true;
     }
     // A small chooser of our own: the platform's font dialog cannot limit the sizes.
+    const ui::ActivationBack back(parent);
     QDialog dlg(parent);
     dlg.setWindowTitle(r.title);
     auto* family = new QFontComboBox(&dlg);

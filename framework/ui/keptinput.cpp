@@ -1,5 +1,6 @@
 #include "framework/ui/keptinput.h"
 
+#include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
 #include "platform/boxes.h"
 
@@ -146,6 +147,7 @@ void OfferKeptText(const QString& message, const QString& text, QWidget* parent)
     boxes::Reply reply;
     if (boxes::Intercept(r, reply))
         return;
+    const ActivationBack back(parent);
     QDialog box(parent);
     box.setWindowTitle(r.title);
     auto* layout = new QVBoxLayout(&box);

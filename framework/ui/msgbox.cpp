@@ -154,6 +154,7 @@ void RunMsgBox()
         g.MsgBoxAnswer = reply.answer;
         return;
     }
+    const ActivationBack back;
     MsgBoxForm box(style);
     box.exec();
 }

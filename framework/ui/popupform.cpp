@@ -125,9 +125,22 @@ ModalScope::~ModalScope()
         --G().ModalOpen.depth;
 }
 
+ActivationBack::ActivationBack(QWidget* parent)
+    : window_(QApplication::activeWindow() ? QApplication::activeWindow() : parent ? parent->window() : nullptr)
+{
+}
+
+ActivationBack::~ActivationBack()
+{
+    QWidget* now = QApplication::activeWindow();
+    if (window_ && window_->isVisible() && now != window_ && (!now || !now->isVisible()))
+        window_->activateWindow();
+}
+
 int ShowModal(QDialog& form)
 {
     ModalScope scope;
+    const ActivationBack back(form.parentWidget());
     return form.exec();
 }
 

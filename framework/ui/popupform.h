@@ -106,6 +106,21 @@ public:
     ModalScope& operator=(const ModalScope&) = delete;
 };
 
+// A modal window takes the activation while it is up. Some window managers give it to no window
+// when it closes, and keys then reach nothing until a click: while this lives over a modal
+// window's run, the window that was active before it (or the parent's window) takes the
+// activation back when no other window took it.
+class ActivationBack {
+public:
+    explicit ActivationBack(QWidget* parent = nullptr);
+    ~ActivationBack();
+    ActivationBack(const ActivationBack&) = delete;
+    ActivationBack& operator=(const ActivationBack&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+};
+
 // Shows a screen modally with ModalOpen held; returns when it has closed.
 int ShowModal(QDialog& form);
 

@@ -463,16 +463,21 @@ const QStringList kSeqLineColumns = {QStringLiteral("seqno"),      QStringLitera
                                      QStringLiteral("medlabcode"), QStringLiteral("medlabdesc"), QStringLiteral("datetaken"),
                                      QStringLiteral("timetaken")};
 
-// The client's row of the file number, as the list showed it, inside a read or a write.
-db::AsShown::State listedState(const std::optional<db::Row>& now, const ListedClient& client)
+// The client's row of the file number, as the list showed it, inside a read or a write: its
+// account, and for an edit of a name (fields 1 to 3) its three names, which the name's edit
+// overwrites or checks for a namesake with.
+db::AsShown::State listedState(const std::optional<db::Row>& now, const ListedClient& client, int field)
 {
     if (!now)
         return db::AsShown::State::Gone;
-    for (const auto& [column, shown] :
-         {std::pair{QStringLiteral("accno"), client.accno}, std::pair{QStringLiteral("lastname"), client.lastname},
-          std::pair{QStringLiteral("firstname"), client.firstname}, std::pair{QStringLiteral("middlename"), client.middlename}})
-        if (now->text(column) != shown)
-            return db::AsShown::State::Changed;
+    if (now->text(QStringLiteral("accno")) != client.accno)
+        return db::AsShown::State::Changed;
+    if (field >= 1 && field <= 3)
+        for (const auto& [column, shown] :
+             {std::pair{QStringLiteral("lastname"), client.lastname}, std::pair{QStringLiteral("firstname"), client.firstname},
+              std::pair{QStringLiteral("middlename"), client.middlename}})
+            if (now->text(column) != shown)
+                return db::AsShown::State::Changed;
     return db::AsShown::State::Same;
 }
 
@@ -880,7 +885,7 @@ Result<> EditClientField(const QString& resultDb, const ListedClient& client, in
         // The file number is what the list shows; the row is the client's only while it still
         // holds the client the list showed.
         const auto now = tx.first(kListedClientSql.arg(QStringLiteral("{res}.")), {client.fileno});
-        if (const auto state = listedState(now, client); state != db::AsShown::State::Same)
+        if (const auto state = listedState(now, client, field); state != db::AsShown::State::Same)
             return Fail(db::AsShown::Text(state, client.shownName()));
         if (field <= 3) {
             QStringList names{client.lastname.toUpper(), client.firstname.toUpper(), client.middlename.toUpper()};
@@ -909,11 +914,11 @@ QString ListedClient::shownName() const
            QLatin1Char(')');
 }
 
-db::AsShown::State ListedClientNow(const QString& resultDb, const ListedClient& client)
+db::AsShown::State ListedClientNow(const QString& resultDb, const ListedClient& client, int field)
 {
     try {
         db::Connection c = db::Connection::open(resultDb, true);
-        return listedState(c.first(kListedClientSql.arg(QString()), {client.fileno}), client);
+        return listedState(c.first(kListedClientSql.arg(QString()), {client.fileno}), client, field);
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "listed client not read again:" << e.message;
         return db::AsShown::State::Same;

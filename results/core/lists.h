@@ -129,13 +129,13 @@ Result<QString> ClientFieldValue(int field, const QString& answer);
 // number), with the user as its encoder; the other departments' copies and the client master
 // are the client records' to correct. Refused as ClientFieldValue refuses, when the name
 // would make the client equal to another client of the department, or when the row of the file
-// number is no longer the client the list showed (its account or names changed at another
-// workstation, or it is gone); the checks and the write are one transaction. Why nothing
-// changed when it did not (the edit ends).
+// number is no longer the client the list showed in what the edit relies on (its account; for
+// a name, its three names: changed at another workstation, or it is gone); the checks and the
+// write are one transaction. Why nothing changed when it did not (the edit ends).
 Result<> EditClientField(const QString& resultDb, const ListedClient& client, int field, const QString& answer);
-// Whether the client's row still is the client as the list showed it (see EditClientField); a
-// read failure counts as still (logged).
-db::AsShown::State ListedClientNow(const QString& resultDb, const ListedClient& client);
+// Whether the client's row still is the client as the list showed it, in what the edit of the
+// field relies on (see EditClientField); a read failure counts as still (logged).
+db::AsShown::State ListedClientNow(const QString& resultDb, const ListedClient& client, int field);
 
 // The rows of the client list in one of its orders, read from the local copy by position as
 // the grid shows them. Only the last few pages read are kept, so memory stays the same

@@ -226,6 +226,27 @@ QDate EncodingDate(const QString& text)
     return dates::ParseAny(t);
 }
 
+bool NarrativeFields::writesAge() const
+{
+    bool ok = false;
+    const int typed = age.trimmed().toInt(&ok);
+    if (!ok)
+        return false;  // the box holds digits only; an empty box leaves the stored age alone
+    bool shownOk = false;
+    const int shown = ageShown.trimmed().toInt(&shownOk);
+    return !shownOk || shown != typed;
+}
+
+Relies NarrativeRelies(const NarrativeFields& fields)
+{
+    Relies relies;
+    relies.record = {QStringLiteral("referredby"), QStringLiteral("dates"),  QStringLiteral("doctor"),
+                     QStringLiteral("designation"), QStringLiteral("result"), QStringLiteral("diagnosis")};
+    if (fields.writesAge())
+        relies.client = {QStringLiteral("age")};
+    return relies;
+}
+
 Result<> SaveNarrative(const QString& resultDb, int kind, bool laboratory, qint64 fileNo, qint64 seqNo, int year,
                        const NarrativeFields& f, const ShownRecord& shown)
 {
@@ -235,13 +256,11 @@ Result<> SaveNarrative(const QString& resultDb, int kind, bool laboratory, qint6
     const bool hasResult = !f.result.trimmed().isEmpty();
     try {
         db::WriteTx tx(QStringLiteral("res"), resultDb);
-        if (const auto refused = shown.refused(tx, QStringLiteral("res"), fileNo, seqNo, year))
+        if (const auto refused = shown.refused(tx, QStringLiteral("res"), fileNo, seqNo, year, NarrativeRelies(f)))
             return Fail(*refused);
-        // The age box holds digits only; an empty box leaves the stored age alone.
-        bool ageOk = false;
-        const int age = f.age.trimmed().toInt(&ageOk);
-        if (ageOk)
-            tx.exec(QStringLiteral("UPDATE {res}.xControls SET age = ? WHERE fileno = ?"), {QString::number(age), fileNo});
+        if (f.writesAge())
+            tx.exec(QStringLiteral("UPDATE {res}.xControls SET age = ? WHERE fileno = ?"),
+                    {QString::number(f.age.trimmed().toInt()), fileNo});
         tx.exec(QStringLiteral("UPDATE {res}.xRecords SET referredby = ?, dates = ?, doctor = ?, designation = ?, "
                                "result = ?, diagnosis = ? WHERE diagnosis IS NOT ? AND fileno = ? AND seqno = ? AND "
                                "years = ?"),

@@ -67,7 +67,16 @@ struct NarrativeFields {
     QString result;
     QString agent;
     QString age;
+    // The age as the panel showed it: the client's age is written only when the user changed
+    // it, so that an age another workstation wrote since (a sale after a birthday) is kept.
+    // Empty: nothing shown (written whenever the box holds a number).
+    QString ageShown;
+    // Whether the save writes the client's age.
+    bool writesAge() const;
 };
+// What the save relies on of the record shown: the record's narrative columns it writes, and
+// the client's age when it writes that.
+Relies NarrativeRelies(const NarrativeFields& fields);
 inline const QString kOnlyDates = QStringLiteral("Only date values are allowed here.");
 // The encoding date as typed ("mm/dd/yyyy", "mmmm d, yyyy" or ISO); invalid when none.
 QDate EncodingDate(const QString& text);
@@ -75,8 +84,8 @@ QDate EncodingDate(const QString& text);
 // record's narrative columns (excluded rows untouched) and, for radiology, the marker rows
 // ("Lock Result?" for X-ray, ECG / CT scan and mammogram; "Presentation: " for an ultrasound
 // without details). All of it or nothing. Why nothing was stored when it was not: kOnlyDates
-// when the encoding date is no date (EncodingDate), the record shown changed at another
-// workstation (shown's refusal), else the database's refusal.
+// when the encoding date is no date (EncodingDate), what it relies on of the record shown
+// changed at another workstation (shown's refusal), else the database's refusal.
 Result<> SaveNarrative(const QString& resultDb, int kind, bool laboratory, qint64 fileNo, qint64 seqNo, int year,
                        const NarrativeFields& fields, const ShownRecord& shown = {});
 

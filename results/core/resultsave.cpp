@@ -76,6 +76,26 @@ std::vector<TemplateRow> RowsToStore(int templateNo, int mode, const std::vector
     return out;
 }
 
+Relies SaveRelies(const SaveRequest& r)
+{
+    Relies relies;
+    relies.client = {QStringLiteral("sex")};
+    relies.details = true;
+    if (r.laboratory && r.signRecord)
+        relies.record = {QStringLiteral("doctor"), QStringLiteral("designation")};
+    return relies;
+}
+
+Relies DeleteRelies()
+{
+    return {{QStringLiteral("result")}, {}, true};
+}
+
+Relies EncodingDateRelies()
+{
+    return {{QStringLiteral("dates")}, {}, false};
+}
+
 Result<SaveOutcome> SaveStructured(const QString& resultDb, const SaveRequest& r)
 {
     SaveOutcome out;
@@ -89,7 +109,7 @@ Result<SaveOutcome> SaveStructured(const QString& resultDb, const SaveRequest& r
     bool hasSerial = false, hasExpiry = false;
     try {
         db::WriteTx tx(QStringLiteral("rd"), resultDb);
-        if (const auto refused = r.shown.refused(tx, QStringLiteral("rd"), r.fileNo, r.seqNo, r.year))
+        if (const auto refused = r.shown.refused(tx, QStringLiteral("rd"), r.fileNo, r.seqNo, r.year, SaveRelies(r)))
             return Fail(*refused);
         if (hiv) {
             for (const TemplateRow& row : rows) {
@@ -144,7 +164,7 @@ Result<ShownRecord> DeleteStructured(const QString& resultDb, qint64 fileNo, qin
 {
     try {
         db::WriteTx tx(QStringLiteral("rd"), resultDb);
-        if (const auto refused = shown.refused(tx, QStringLiteral("rd"), fileNo, seqNo, year))
+        if (const auto refused = shown.refused(tx, QStringLiteral("rd"), fileNo, seqNo, year, DeleteRelies()))
             return Fail(*refused);
         tx.exec(QStringLiteral("UPDATE {rd}.xRecords SET result = '' WHERE IFNULL(diagnosis, '') <> ? AND fileno = ? "
                                "AND seqno = ? AND years = ?"),
@@ -292,7 +312,7 @@ Result<ShownRecord> SetEncodingDate(const QString& labResDb, qint64 fileNo, qint
 {
     try {
         db::WriteTx tx(QStringLiteral("rd"), labResDb);
-        if (const auto refused = shown.refused(tx, QStringLiteral("rd"), fileNo, seqNo, year))
+        if (const auto refused = shown.refused(tx, QStringLiteral("rd"), fileNo, seqNo, year, EncodingDateRelies()))
             return Fail(*refused);
         tx.exec(QStringLiteral("UPDATE {rd}.xRecords SET dates = ? WHERE IFNULL(diagnosis, '') <> ? AND fileno = ? "
                                "AND seqno = ? AND years = ?"),

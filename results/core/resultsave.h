@@ -44,16 +44,23 @@ QString StoredCaption(const SaveRequest& r, const TemplateRow& row);
 // Which rows a save stores (template 24 and 28 keep empty values; 28 in dynamic mode by groups).
 std::vector<TemplateRow> RowsToStore(int templateNo, int mode, const std::vector<TemplateRow>& rows);
 
+// What the save relies on of the record shown: the stored values it replaces, the client's
+// sex (which rows of templates 20 and 25 the grid shows) and, when it signs the record, the
+// signatories it overwrites. Its "ENCODING OF RESULT COMPLETED." goes only into a result that
+// is empty as the write finds it, so the result text is not relied on.
+Relies SaveRelies(const SaveRequest& r);
 // One write: the record's earlier rows go, the selected rows are inserted, and in the
 // laboratory the record gets its signatories (and "ENCODING OF RESULT COMPLETED." for an empty
 // result). A failure leaves the earlier result. A template without rows touches nothing. The
 // HIV certificate's serial is refused when another result holds it; its row 9 and 10 are kept
 // as the technologist's certificate settings after the write. Refused, writing nothing, when
-// the record shown or its stored values changed at another workstation (r.shown's refusal).
+// what it relies on of the record shown changed at another workstation (r.shown's refusal).
 Result<SaveOutcome> SaveStructured(const QString& resultDb, const SaveRequest& r);
 
+// The delete relies on the stored values and the result text it empties.
+Relies DeleteRelies();
 // The record's stored values and result text removed, in one write; refused as the save is
-// when the record shown changed. The record as the write left it.
+// when what it relies on changed. The record as the write left it.
 Result<ShownRecord> DeleteStructured(const QString& resultDb, qint64 fileNo, qint64 seqNo, int year,
                                      const ShownRecord& shown = {});
 
@@ -82,8 +89,10 @@ inline constexpr int kPickPathologists = 201;
 Result<PickList> PutPopList(const QString& labResDb, const QString& libraryDb, int kind, int row,
                             const QString& cellText);
 
+// The date of result encoding relies on the date it overwrites.
+Relies EncodingDateRelies();
 // The date of result encoding written into the record (rows not marked excluded); refused as
-// the save is when the record shown changed. The record as the write left it.
+// the save is when what it relies on changed. The record as the write left it.
 Result<ShownRecord> SetEncodingDate(const QString& labResDb, qint64 fileNo, qint64 seqNo, int year, const QDate& date,
                                     const ShownRecord& shown = {});
 

@@ -62,12 +62,49 @@ const QStringList kShownClientColumns = {QStringLiteral("fileno"),    QStringLit
                                          QStringLiteral("firstname"), QStringLiteral("middlename"), QStringLiteral("sex"),
                                          QStringLiteral("age")};
 const QStringList kShownDetailColumns = {QStringLiteral("nums"), QStringLiteral("fieldz"), QStringLiteral("valuez")};
+// What every change relies on: the record's numbers and examination, the client's file number
+// and account.
+const QStringList kRecordIdentity = {QStringLiteral("fileno"),  QStringLiteral("seqno"),      QStringLiteral("years"),
+                                     QStringLiteral("caseno"),  QStringLiteral("medlabcode"), QStringLiteral("medlabdesc")};
+const QStringList kClientIdentity = {QStringLiteral("fileno"), QStringLiteral("accno")};
 
 db::AsShown::State worst(db::AsShown::State a, db::AsShown::State b)
 {
     if (a == db::AsShown::State::Gone || b == db::AsShown::State::Gone)
         return db::AsShown::State::Gone;
     return a == db::AsShown::State::Same ? b : a;
+}
+
+// A row held as shown read again: a change of it counts only in the columns relied on.
+db::AsShown::State rowState(const db::AsShown& held, db::Connection& c, const QString& schema, const QStringList& relied)
+{
+    const db::AsShown::State state = held.check(c, schema);
+    if (state != db::AsShown::State::Changed)
+        return state;
+    QStringList columns;
+    for (const QString& column : relied) {
+        Q_ASSERT(held.columns().contains(column, Qt::CaseInsensitive));
+        columns << QLatin1Char('"') + column + QLatin1Char('"');
+    }
+    const auto now = c.first(QStringLiteral("SELECT %1 FROM \"%2\".\"%3\" WHERE rowid = ?")
+                                 .arg(columns.join(QStringLiteral(", ")), schema, held.table()),
+                             {held.rowid()});
+    if (!now)
+        return db::AsShown::State::Gone;
+    for (int i = 0; i < relied.size(); ++i)
+        if (!db::SameStored(now->at(i), held.value(relied[i])))
+            return db::AsShown::State::Changed;
+    return db::AsShown::State::Same;
+}
+
+db::AsShown::State shownState(const ShownRecord& shown, db::Connection& c, const QString& schema, const Relies& relies)
+{
+    db::AsShown::State state = rowState(shown.record, c, schema, kRecordIdentity + relies.record);
+    if (!shown.client.isNull())
+        state = worst(state, rowState(shown.client, c, schema, kClientIdentity + relies.client));
+    if (relies.details && !shown.details.isNull())
+        state = worst(state, shown.details.check(c, schema));
+    return state;
 }
 
 }  // namespace
@@ -78,42 +115,35 @@ db::AsShown ShownDetails(db::Connection& c, qint64 fileNo, qint64 seqNo, int yea
                              {fileNo, seqNo, year}, kShownDetailColumns, schema);
 }
 
-db::AsShown::State ShownRecord::check(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year) const
+db::AsShown::State ShownRecord::check(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year,
+                                      const Relies& relies) const
 {
     // The numbers the change is written with are the record's as shown, or it is about another.
     if (record.value(QStringLiteral("fileno")).toLongLong() != fileNo ||
         record.value(QStringLiteral("seqno")).toLongLong() != seqNo || record.value(QStringLiteral("years")).toInt() != year)
         return db::AsShown::State::Changed;
-    db::AsShown::State state = record.check(tx, alias);
-    if (!client.isNull())
-        state = worst(state, client.check(tx, alias));
-    if (!details.isNull())
-        state = worst(state, details.check(tx, alias));
-    return state;
+    return shownState(*this, tx.connection(), tx.schemaOf(alias), relies);
 }
 
-std::optional<QString> ShownRecord::refused(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year) const
+std::optional<QString> ShownRecord::refused(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year,
+                                            const Relies& relies) const
 {
     if (isNull())
         return std::nullopt;
-    const db::AsShown::State state = check(tx, alias, fileNo, seqNo, year);
+    const db::AsShown::State state = check(tx, alias, fileNo, seqNo, year, relies);
     if (state == db::AsShown::State::Same)
         return std::nullopt;
     return refusal(state);
 }
 
-db::AsShown::State ShownRecord::check(const QString& resultDb) const
+db::AsShown::State ShownRecord::check(const QString& resultDb, const Relies& relies) const
 {
     if (isNull())
         return db::AsShown::State::Same;
     try {
         db::Connection c = db::Connection::open(resultDb, true);
         c.exec(QStringLiteral("BEGIN"));
-        db::AsShown::State state = record.check(c);
-        if (!client.isNull())
-            state = worst(state, client.check(c));
-        if (!details.isNull())
-            state = worst(state, details.check(c));
+        const db::AsShown::State state = shownState(*this, c, QStringLiteral("main"), relies);
         c.exec(QStringLiteral("COMMIT"));
         return state;
     } catch (const db::DbError& e) {

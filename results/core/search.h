@@ -27,6 +27,17 @@ struct SearchContext {
     QString pathologistName;
 };
 
+// What a change of the record shown relies on besides the record's identity, which every
+// change relies on (its row of xRecords with its numbers and examination; its client's row
+// with its file number and account): the columns the change writes and those whose values
+// decide what it writes. Another workstation's change to any other column (a client's age
+// re-copied by a sale, a name corrected) refuses nothing.
+struct Relies {
+    QStringList record;    // of xRecords
+    QStringList client;    // of xControls
+    bool details = false;  // the stored values as loaded into the grid
+};
+
 // The record as the editor showed it, kept so that a change checks, inside its write, that it
 // changes that record and none other: sequence numbers move (a renumber gives a sequence a
 // number another just left), so the record is held by its rows, never by its numbers.
@@ -37,16 +48,19 @@ struct ShownRecord {
     QString name;  // how a refused change names it
 
     bool isNull() const { return record.isNull(); }
-    // Still there and as shown, with the numbers the change is about; reads inside the write.
-    db::AsShown::State check(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year) const;
+    // Still there and, in what the change relies on, as shown, with the numbers the change is
+    // about; reads inside the write.
+    db::AsShown::State check(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year,
+                             const Relies& relies) const;
     // The same on a connection of its own; a read failure counts as Same (logged), so that what
     // is typed stays on the screen.
-    db::AsShown::State check(const QString& resultDb) const;
+    db::AsShown::State check(const QString& resultDb, const Relies& relies) const;
     // What the user reads when a change was refused.
     QString refusal(db::AsShown::State state) const { return db::AsShown::Text(state, name); }
     // Inside the write: nothing when the change may go on (or no record was shown: a caller
     // without a screen), else why it is refused.
-    std::optional<QString> refused(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year) const;
+    std::optional<QString> refused(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year,
+                                   const Relies& relies) const;
     // Taken again inside the write that changed the record itself, so that a later change of
     // this screen finds it as this write left it (the stored values only when they were held).
     void renew(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year);

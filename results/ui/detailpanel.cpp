@@ -5,6 +5,7 @@
 #include "framework/ui/boxes.h"
 #include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/dataview.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
 #include "platform/clock.h"
@@ -87,6 +88,10 @@ void DetailPanel::build()
     ui::SetFont(sigLab_, 10, true);
     signatoryNames_ = new ui::PlainLabel(this);
     signatoryNames_->setObjectName(QStringLiteral("SigLab2"));
+    for (QLabel* l : {sigLab_, signatoryNames_}) {
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
     templateList_ = new QComboBox(this);
     templateList_->setObjectName(QStringLiteral("EchoCombo"));
     if (lab) {
@@ -119,6 +124,11 @@ void DetailPanel::build()
                            QAbstractItemView::SelectedClicked);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setStretchLastSection(false);
+    // A long caption or value goes on to further lines of a taller row rather than losing its
+    // end (a template has a few dozen rows at most).
+    grid_->setWordWrap(true);
+    grid_->setTextElideMode(Qt::ElideNone);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // The laboratory's value cell shows its button while it is the current cell.
     auto* buttons = new ui::CellButtonDelegate(grid_, [this](const QModelIndex& i) {
         const bool shown = RS().laboratory() && i.column() == 1 && i == grid_->currentIndex() && !model_->rows.empty();
@@ -182,30 +192,8 @@ void DetailPanel::build()
     connect(patButton_, &QPushButton::clicked, this, [this] { showPickList(kPickPathologists, 0, {}); });
     connect(medButton_, &QPushButton::clicked, this, [this] { showPickList(kPickMedtechs, 0, {}); });
     connect(dateButton_, &QPushButton::clicked, this, [this] {
-        QString answer = dates::ShortDate(dates::ParseAny(record_.ResultInfo[2]).isValid()
-                                              ? dates::ParseAny(record_.ResultInfo[2])
-                                              : clock::Today());
-        const QString prompt = QStringLiteral("Enter Date of Result Encoding:\r\n\r\nCurrent Value is ") + record_.ResultInfo[2] +
-                               QLatin1Char('.');
-        for (;;) {
-            if (!boxes::InputBox(prompt, answer, this) || answer.trimmed().isEmpty())
-                return;
-            const auto d = ParseShortOrAny(answer);
-            if (d) {
-                const Result<ShownRecord> w =
-                    SetEncodingDate(resultDb(), record_.CurrentFileNo, record_.SeqNo, RS().WorkDate.year(), *d, record_.Shown);
-                if (!w) {
-                    boxes::Warning(w.error());
-                    leftStale();
-                    return;
-                }
-                renewed(w.value());
-                redisplay_ = true;
-                record_.ResultInfo[2] = dates::LongDate(*d);
-                return;
-            }
-            boxes::Warning(QStringLiteral("Invalid Date Value. Please enter a valid one."));
-        }
+        askEncodingDate(dates::ShortDate(dates::ParseAny(record_.ResultInfo[2]).isValid() ? dates::ParseAny(record_.ResultInfo[2])
+                                                                                        : clock::Today()));
     });
 
     saveButton_ = new QPushButton(QStringLiteral("Save and then Print Result = F2"), this);
@@ -310,11 +298,19 @@ void DetailPanel::layoutPanel()
         arrow(index)->setGeometry(right, 30, width, 18);
         right -= 6;
     }
-    sigLab_->setGeometry(10, 6, labelLeft - 20, 22);
-    signatoryNames_->setGeometry(10, 30, labelLeft - 20, 20);
-    templateList_->setGeometry(10, 54, w / 2, 26);
-    dyPan_->setGeometry(w / 2 + 20, 54, 130, 26);
-    const int gridTop = 86;
+    // The client's and the signatories' lines take as many lines as long names need; what
+    // lies below moves down for them.
+    auto wrapped = [](QLabel* l, int width) {
+        return std::max(l->fontMetrics().height(),
+                        l->fontMetrics().boundingRect(QRect(0, 0, width, 100000), int(Qt::TextWordWrap), l->text()).height());
+    };
+    const int linesW = labelLeft - 20;
+    sigLab_->setGeometry(10, 6, linesW, wrapped(sigLab_, linesW));
+    signatoryNames_->setGeometry(10, sigLab_->geometry().bottom() + 3, linesW, wrapped(signatoryNames_, linesW));
+    const int listTop = std::max(54, signatoryNames_->geometry().bottom() + 4);
+    templateList_->setGeometry(10, listTop, w / 2, 26);
+    dyPan_->setGeometry(w / 2 + 20, listTop, 130, 26);
+    const int gridTop = listTop + 32;
     const int gridH = h - gridTop - 30 - 40;
     grid_->setGeometry(10, gridTop, w - 20, gridH);
     grid_->setColumnWidth(0, int((w - 40) * 0.42));
@@ -450,13 +446,8 @@ void DetailPanel::open(const RecordView& record)
         return;
     record_ = record;
     const ResultState& s = RS();
-    sigLab_->setText(record.PatientLine);
     redisplay_ = false;
-    if (s.laboratory())
-        signatoryNames_->setText(s.MedtechName + QStringLiteral(" - ") + s.MedtechLicNo + QStringLiteral(" & ") + s.PathologistName +
-                          QStringLiteral(" - ") + s.PathologistLicNo);
-    else
-        signatoryNames_->setText(s.MedtechName + QStringLiteral(" - ") + s.PathologistName);
+    showRecordLines();
     if (s.ResultKind == KindLab) {
         templateList_->setCurrentIndex(labKindEntry(record));
         warnIfFailed(CleanStatDyna(TemplateDbPath(true), -10));
@@ -518,6 +509,12 @@ void DetailPanel::loadGrid(bool focus)
     if (!rows)
         qCWarning(lcDb) << "grid rows:" << rows.error();
     model_->reset(rows ? rows.value() : std::vector<TemplateRow>());
+    // Loaded afresh: nothing is typed yet.
+    model_->clearKept();
+    ui::UnmarkKept(signatoryNames_);
+    loaded_.clear();
+    for (const TemplateRow& r : model_->rows)
+        loaded_[r.nums] = r.valuez;
     setButtonsFor(stored_);
     fillPreview();
     if (isVisible())
@@ -672,8 +669,7 @@ void DetailPanel::pick()
             s.PathologistTitle = GetPersonSetting(keys::kPathologistTitles, entry, entry);
             s.PathologistLicNo = GetPersonSetting(keys::kPathologistLicences, entry, {});
         }
-        signatoryNames_->setText(s.MedtechName + QStringLiteral(" - ") + s.MedtechLicNo + QStringLiteral(" & ") + s.PathologistName +
-                          QStringLiteral(" - ") + s.PathologistLicNo);
+        showRecordLines();
         grid_->setFocus();
         return;
     }
@@ -765,8 +761,7 @@ void DetailPanel::save()
     r.shown = record_.Shown;
     const Result<SaveOutcome> saved = SaveStructured(resultDb(), r);
     if (!saved) {
-        boxes::Warning(saved.error());
-        leftStale();
+        refused(saved.error(), SaveRelies(r));
         return;
     }
     if (saved->emptyTemplate) {
@@ -774,6 +769,11 @@ void DetailPanel::save()
         return;
     }
     renewed(saved->shown);
+    // What was typed is stored now.
+    model_->clearKept();
+    ui::UnmarkKept(signatoryNames_);
+    for (const TemplateRow& row : model_->rows)
+        loaded_[row.nums] = row.valuez;
     redisplay_ = true;
     printTray_ = saved->stored > 0 ? 3 : 0;
     if (saved->stored > 0)
@@ -824,8 +824,7 @@ void DetailPanel::removeResult()
     const Result<ShownRecord> d =
         DeleteStructured(resultDb(), record_.CurrentFileNo, record_.SeqNo, s.WorkDate.year(), record_.Shown);
     if (!d) {
-        boxes::Warning(d.error());
-        leftStale();
+        refused(d.error(), DeleteRelies());
         return;
     }
     renewed(d.value());
@@ -852,16 +851,164 @@ void DetailPanel::leave()
     closePanel(true);
 }
 
-bool DetailPanel::leftStale()
+void DetailPanel::showRecordLines()
 {
-    if (record_.Shown.check(resultDb()) == db::AsShown::State::Same)
-        return false;
-    if (RS().ResultKind == KindLab)
-        warnIfFailed(CleanStatDyna(TemplateDbPath(true), -10));
+    const ResultState& s = RS();
+    sigLab_->setText(record_.PatientLine);
+    if (s.laboratory())
+        signatoryNames_->setText(s.MedtechName + QStringLiteral(" - ") + s.MedtechLicNo + QStringLiteral(" & ") +
+                                 s.PathologistName + QStringLiteral(" - ") + s.PathologistLicNo);
+    else
+        signatoryNames_->setText(s.MedtechName + QStringLiteral(" - ") + s.PathologistName);
     if (isVisible())
-        closePanel(false);
-    emit recordStale();
-    return true;
+        layoutPanel();
+}
+
+void DetailPanel::askEncodingDate(QString answer)
+{
+    for (;;) {
+        const QString prompt = QStringLiteral("Enter Date of Result Encoding:\r\n\r\nCurrent Value is ") + record_.ResultInfo[2] +
+                               QLatin1Char('.');
+        if (!boxes::InputBox(prompt, answer, this) || answer.trimmed().isEmpty())
+            return;
+        const auto d = ParseShortOrAny(answer);
+        if (!d) {
+            boxes::Warning(QStringLiteral("Invalid Date Value. Please enter a valid one."));
+            continue;
+        }
+        const Result<ShownRecord> w =
+            SetEncodingDate(resultDb(), record_.CurrentFileNo, record_.SeqNo, RS().WorkDate.year(), *d, record_.Shown);
+        if (!w) {
+            // Refused over a record changed elsewhere, the date typed is asked again over the
+            // record as it is now, its current value in the question.
+            if (refused(w.error(), EncodingDateRelies()) == Refusal::Kept && isVisible())
+                continue;
+            return;
+        }
+        renewed(w.value());
+        redisplay_ = true;
+        record_.ResultInfo[2] = dates::LongDate(*d);
+        return;
+    }
+}
+
+DetailPanel::Typed DetailPanel::typedNow() const
+{
+    const ResultState& s = RS();
+    Typed t;
+    t.templateNo = templateNo();
+    t.signatories = {s.MedtechName,      s.MedtechTitle,    s.MedtechLicNo,     s.MedtechHivCertNo,
+                     s.MedtechHivCertExp, s.PathologistName, s.PathologistTitle, s.PathologistLicNo};
+    for (const TemplateRow& r : model_->rows)
+        if (const auto l = loaded_.find(r.nums); l == loaded_.end() || l->second != r.valuez)
+            t.rows.push_back(r);
+    if (const QModelIndex i = grid_->currentIndex(); i.isValid() && i.row() < int(model_->rows.size()))
+        t.currentNums = model_->rows[size_t(i.row())].nums;
+    return t;
+}
+
+std::vector<TemplateRow> DetailPanel::putBack(const Typed& typed)
+{
+    if (typed.templateNo != templateNo() && templateList_->isVisible()) {
+        // The record has no values stored yet: the template chosen here stays chosen.
+        if (const int entry = templateList_->findData(typed.templateNo); entry >= 0) {
+            templateList_->setCurrentIndex(entry);
+            if (RS().ResultKind == KindLab)
+                warnIfFailed(CleanStatDyna(TemplateDbPath(true), templateNo()));
+            loadGrid(false);
+        }
+    }
+    ResultState& s = RS();
+    // The signatories chosen on this screen, which the record shown now may name otherwise.
+    s.MedtechName = typed.signatories[0];
+    s.MedtechTitle = typed.signatories[1];
+    s.MedtechLicNo = typed.signatories[2];
+    s.MedtechHivCertNo = typed.signatories[3];
+    s.MedtechHivCertExp = typed.signatories[4];
+    s.PathologistName = typed.signatories[5];
+    s.PathologistTitle = typed.signatories[6];
+    s.PathologistLicNo = typed.signatories[7];
+    showRecordLines();
+    // The laboratory's save signs the record: marked where the record names others now.
+    const bool otherDoctor = !record_.Doctor.isEmpty() && record_.Doctor != s.MedtechName;
+    const bool otherDesignation = !record_.Designation.isEmpty() && record_.Designation != s.PathologistName;
+    if (s.laboratory() && (otherDoctor || otherDesignation))
+        ui::MarkKept(signatoryNames_, record_.Doctor + QStringLiteral(" & ") + record_.Designation);
+    if (typed.templateNo != templateNo())
+        return typed.rows;  // the record holds another template's values now
+    std::vector<TemplateRow> unplaced;
+    for (const TemplateRow& t : typed.rows) {
+        int row = -1;
+        for (int i = 0; i < int(model_->rows.size()); ++i)
+            if (model_->rows[size_t(i)].nums == t.nums)
+                row = i;
+        if (row < 0) {
+            unplaced.push_back(t);
+            continue;
+        }
+        const QString storedNow = model_->rows[size_t(row)].valuez;
+        if (storedNow == t.valuez)
+            continue;
+        if (model_->setValue(row, t.valuez))
+            model_->keep(row, storedNow);
+        else
+            unplaced.push_back(t);
+    }
+    return unplaced;
+}
+
+void DetailPanel::focusRow(int nums)
+{
+    for (int i = 0; i < int(model_->rows.size()); ++i)
+        if (model_->rows[size_t(i)].nums == nums)
+            grid_->setCurrentIndex(model_->index(i, 1));
+    grid_->setFocus();
+}
+
+DetailPanel::Refusal DetailPanel::refused(const QString& message, const Relies& relies)
+{
+    if (record_.Shown.check(resultDb(), relies) == db::AsShown::State::Same) {
+        // Not another workstation's change (the file in use, a serial another result holds):
+        // nothing on the screen changes.
+        boxes::Warning(message, this);
+        if (isVisible())
+            grid_->setFocus();
+        return Refusal::Failed;
+    }
+    const bool open = isVisible();
+    const Typed typed = open ? typedNow() : Typed();
+    const qint64 shownRow = record_.Shown.record.rowid();
+    // The editor shows the record as it is now; recordDisplayed loads it into the grid.
+    const std::optional<RecordView> now = showAsNow_ ? showAsNow_() : std::nullopt;
+    auto lines = [](const std::vector<TemplateRow>& rows) {
+        QStringList out;
+        for (const TemplateRow& r : rows)
+            out << r.fieldz.trimmed() + QStringLiteral(": ") + ValueBeforeMark(r.valuez);
+        return out.join(QLatin1Char('\n'));
+    };
+    if (!now || now->Shown.record.rowid() != shownRow) {
+        if (!typed.rows.empty())
+            ui::OfferKeptText(message, lines(typed.rows), this);
+        else
+            boxes::Warning(message, this);
+        if (RS().ResultKind == KindLab)
+            warnIfFailed(CleanStatDyna(TemplateDbPath(true), -10));
+        if (isVisible())
+            closePanel(false);
+        return Refusal::Gone;
+    }
+    if (!open) {
+        boxes::Warning(message, this);
+        return Refusal::Kept;
+    }
+    const std::vector<TemplateRow> unplaced = putBack(typed);
+    const bool kept = model_->anyKept() || ui::IsKept(signatoryNames_);
+    if (!unplaced.empty())
+        ui::OfferKeptText(message, lines(unplaced), this);
+    else
+        boxes::Warning(kept ? message + QStringLiteral("\n\n") + ui::KeptInputSentence() : message, this);
+    focusRow(typed.currentNums);
+    return Refusal::Kept;
 }
 
 void DetailPanel::renewed(const ShownRecord& shown)
@@ -939,8 +1086,7 @@ void DetailPanel::printRequest(int button, const RecordView& record)
     r.rows = rows ? rows.value() : std::vector<TemplateRow>();
     const Result<SaveOutcome> saved = SaveStructured(resultDb(), r);
     if (!saved) {
-        boxes::Warning(saved.error());
-        leftStale();
+        refused(saved.error(), SaveRelies(r));
         return;
     }
     if (saved->emptyTemplate) {

@@ -12,6 +12,8 @@
 #include <QFrame>
 #include <array>
 #include <functional>
+#include <map>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -56,6 +58,11 @@ public:
     void printRequest(int button, const RecordView& record);
     // The ultrasound's chosen print format (empty: the default format), read at each print.
     void setPrintFormat(std::function<QString()> format) { printFormat_ = std::move(format); }
+    // The editor shows the record as it is now (after a change refused because it changed at
+    // another workstation): the record when it is still there, by its new number when it was
+    // renumbered (the panel is given it by recordDisplayed first); nothing when it is gone.
+    using ShowAsNow = std::function<std::optional<RecordView>()>;
+    void setShowAsNow(ShowAsNow showAsNow) { showAsNow_ = std::move(showAsNow); }
 
     int templateNo() const;
     QString templateName() const;
@@ -92,9 +99,6 @@ signals:
     void storedValuesKnown(bool stored);
     // A write of the panel changed the record: the record as that write left it.
     void recordRenewed(const ShownRecord& shown);
-    // A change was refused because the record shown changed at another workstation (the user
-    // was told); the panel closed without saving and the record is to be shown as it is now.
-    void recordStale();
 
 private:
     void build();
@@ -105,9 +109,29 @@ private:
     void fillPreview();
     void setButtonsFor(bool stored);
     void closePanel(bool redisplay);
-    // After a refused change: when the record shown is no longer as shown, what was typed is
-    // dropped, the panel closes and the editor shows the record as it is now. True then.
-    bool leftStale();
+    // The client line and the signatories over the grid.
+    void showRecordLines();
+    // The date of result encoding asked, answer preset, and written.
+    void askEncodingDate(QString answer);
+
+    // What the user typed into the grid and the signatories the panel's save writes.
+    struct Typed {
+        int templateNo = -1;
+        std::vector<TemplateRow> rows;  // rows whose value differs from the value loaded, as typed
+        std::array<QString, 8> signatories;
+        int currentNums = -1;  // the row of the current cell
+    };
+    Typed typedNow() const;
+    // The typed values over the rows of the record as it is now, marked where they differ from
+    // the stored value; the rows that could not be put back (not on the grid now).
+    std::vector<TemplateRow> putBack(const Typed& typed);
+    // After a change of the panel was refused: a failure of the write (the record is as shown)
+    // is told and changes nothing (Failed). Changed at another workstation, the editor shows
+    // the record as it is now and the panel keeps what was typed over it, marked, and says so
+    // (Kept). Gone, what was typed is offered for copying and the panel closes (Gone).
+    enum class Refusal { Failed, Kept, Gone };
+    Refusal refused(const QString& message, const Relies& relies);
+    void focusRow(int nums);
     // The record as this panel's own write left it.
     void renewed(const ShownRecord& shown);
     void commitPendingEdit();
@@ -122,6 +146,8 @@ private:
 
     QStandardItemModel* preview_ = nullptr;
     std::function<RecordView()> reload_;
+    ShowAsNow showAsNow_;
+    std::map<int, QString> loaded_;  // the values as loaded, by row number: what differs was typed
     std::function<QString()> printFormat_;
     RecordView record_;
     std::vector<TemplateEntry> entries_;

@@ -2,6 +2,7 @@
 
 #include "framework/globals.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
@@ -22,8 +23,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <QPointer>
 
 namespace tarn::results {
@@ -186,49 +189,66 @@ void SeqPanel::renumber()
 {
     if (!RS().PowerUser || !isVisible())
         return;
-    const int row = seqList_->currentRow();
-    if (row < 0 || row >= int(lines_.size()))
-        return;
-    const SeqLine line = lines_[size_t(row)];
-    const qint64 oldSeq = line.seqNo;
-    // The line is read again before the question, so the question names the sequence as it
-    // is now; the lists show what is now when it is no longer as they show it.
-    auto showAsNow = [this, seqText = QString::number(oldSeq)] {
-        if (!open(fileText_, seqText))
-            close();
-    };
-    const Result<SeqLineNow> now = ReadSeqLineNow(resultDb(), workYear(), line);
-    if (!now) {
-        boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), now.error()), parentWidget());
-        return;
-    }
-    if (now->state != db::AsShown::State::Same) {
-        boxes::Warning(now->refusal(line), parentWidget());
-        showAsNow();
-        return;
-    }
+    // The number typed, kept over a renumbering refused because the line changed at another
+    // workstation meanwhile: asked again, preset, for the line as it is now.
+    QString answer;
     for (;;) {
-        QString answer;
-        if (!boxes::InputBox(RenumberPrompt(oldSeq), answer, parentWidget()) || answer.isEmpty())
+        const int row = seqList_->currentRow();
+        if (row < 0 || row >= int(lines_.size()))
             return;
-        const SeqRenumberOutcome o = RenumberSequence(resultDb(), workYear(), oldSeq, answer, now->shown);
-        if (o.askAgain()) {
-            boxes::Warning(o.message, parentWidget());
-            continue;
-        }
-        if (o.status == SeqRenumberOutcome::Failed) {
-            boxes::Warning(o.message, parentWidget());
+        const SeqLine line = lines_[size_t(row)];
+        const qint64 oldSeq = line.seqNo;
+        // The line is read again before the question, so the question names the sequence as it
+        // is now; the lists show what is now when it is no longer as they show it.
+        auto showAsNow = [this, line] {
+            if (!open(fileText_, QString::number(line.seqNo))) {
+                close();
+                return false;
+            }
+            for (int i = 0; i < int(lines_.size()); ++i)
+                if (lines_[size_t(i)].rowid == line.rowid) {
+                    selectLine(i, true);
+                    return true;
+                }
+            return false;
+        };
+        const Result<SeqLineNow> now = ReadSeqLineNow(resultDb(), workYear(), line);
+        if (!now) {
+            boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), now.error()), parentWidget());
             return;
         }
-        if (o.status == SeqRenumberOutcome::Stale) {
-            boxes::Warning(o.message, parentWidget());
-            showAsNow();
+        if (now->state != db::AsShown::State::Same) {
+            boxes::Warning(now->refusal(line), parentWidget());
+            if (showAsNow() && !answer.isEmpty())
+                continue;
             return;
         }
-        boxes::Information(o.message, parentWidget());
-        close();
-        emit renumbered(o.newSeq);
-        return;
+        for (;;) {
+            if (!boxes::InputBox(RenumberPrompt(oldSeq), answer, parentWidget()) || answer.isEmpty())
+                return;
+            const SeqRenumberOutcome o = RenumberSequence(resultDb(), workYear(), oldSeq, answer, now->shown);
+            if (o.askAgain()) {
+                boxes::Warning(o.message, parentWidget());
+                answer.clear();
+                continue;
+            }
+            if (o.status == SeqRenumberOutcome::Failed) {
+                boxes::Warning(o.message, parentWidget());
+                return;
+            }
+            if (o.status == SeqRenumberOutcome::Stale) {
+                if (showAsNow()) {
+                    boxes::Warning(o.message, parentWidget());
+                    break;  // the question again, for the line as it is now
+                }
+                ui::OfferKeptText(o.message, answer, parentWidget());
+                return;
+            }
+            boxes::Information(o.message, parentWidget());
+            close();
+            emit renumbered(o.newSeq);
+            return;
+        }
     }
 }
 
@@ -277,6 +297,7 @@ ClientListPanel::ClientListPanel(QWidget* parent) : QFrame(parent)
     });
     connect(buttons, &ui::CellButtonDelegate::pressed, this, [this] { editField(); });
     grid_->installEventFilter(this);
+    grid_->viewport()->installEventFilter(this);  // a cut name shows whole on hover
     grid_->horizontalHeader()->setSectionsClickable(true);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &ClientListPanel::orderBy);
     connect(grid_, &QTableView::doubleClicked, this, [this] { pick(); });
@@ -297,10 +318,19 @@ void ClientListPanel::resizeEvent(QResizeEvent* event)
 
 void ClientListPanel::fitColumns()
 {
-    const int w = grid_->width() - 40;
-    grid_->setColumnWidth(0, int(w * 0.6));
-    grid_->setColumnWidth(1, int(w * 0.2));
-    grid_->setColumnWidth(2, w - int(w * 0.6) - int(w * 0.2));
+    // The account and the file number as wide as their headings and their longest figures;
+    // the name takes the rest (a longer name shows whole on hover).
+    const QFontMetrics fm(grid_->font());
+    const QHeaderView* head = grid_->horizontalHeader();
+    const int account = std::max(head->sectionSizeHint(1), fm.horizontalAdvance(QStringLiteral("W0000000")) + 16);
+    const int file = std::max(head->sectionSizeHint(2), fm.horizontalAdvance(QStringLiteral("0000000000")) + 16);
+    // The grid's own width (its viewport's follows only once it is shown), less its frame, the
+    // row heads and the scroll bar a long list shows.
+    const int w = grid_->width() - 2 * grid_->frameWidth() - grid_->verticalHeader()->sizeHint().width() -
+                  grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_) - 2;
+    grid_->setColumnWidth(1, account);
+    grid_->setColumnWidth(2, file);
+    grid_->setColumnWidth(0, std::max(200, w - account - file));
 }
 
 bool ClientListPanel::requery()
@@ -510,12 +540,16 @@ void ClientListPanel::editField()
         return;
     editing_ = true;
     clientEdited_ = false;
-    ListedClient client;
-    client.lastname = cell(3);
-    client.firstname = cell(4);
-    client.middlename = cell(5);
-    client.accno = cell(1);
-    client.fileno = cell(2).toLongLong();
+    auto shownClient = [this] {
+        ListedClient client;
+        client.lastname = cell(3);
+        client.firstname = cell(4);
+        client.middlename = cell(5);
+        client.accno = cell(1);
+        client.fileno = cell(2).toLongLong();
+        return client;
+    };
+    ListedClient client = shownClient();
     auto done = [this] { editing_ = false; };
     std::optional<int> field;
     while (!field) {
@@ -526,43 +560,78 @@ void ClientListPanel::editField()
         if (!field)
             boxes::Warning(kInvalidFieldNumber, parentWidget());
     }
+    // The list read again (the panel may go meanwhile: self) and standing on the client's row;
+    // false when the client is not listed.
+    QPointer<ClientListPanel> self(this);
+    auto showAsNow = [this, self, &client] {
+        const bool prepared = prepare();
+        if (!self || (!prepared && isHidden()))
+            return false;  // left while it was being prepared
+        bool listed = false;
+        if (requery()) {
+            const std::optional<int> row = FindNameRowByAccount(order_, client.accno).valueOr(std::nullopt);
+            grid_->setCurrentIndex(model_->index(0, 0));
+            goToRow(row);
+            listed = row.has_value();
+        }
+        grid_->setCurrentIndex(model_->index(grid_->currentIndex().row(), 0));
+        grid_->setFocus();
+        return listed;
+    };
+    QString answer;
     for (;;) {
-        QString answer;
         if (!boxes::InputBox(NewValuePrompt(*field), answer, parentWidget()) || answer.isEmpty())
             return done();
         if (const Result<QString> value = ClientFieldValue(*field, answer); !value) {
             boxes::Warning(value.error(), parentWidget());
+            answer.clear();
             continue;
         }
         if (const Result<> edited = EditClientField(resultDb(), client, *field, answer); !edited) {
-            boxes::Warning(edited.error(), parentWidget());
-            // Changed at another workstation: the list is read again and shows it as it is now.
-            if (ListedClientNow(resultDb(), client) == db::AsShown::State::Same)
+            const db::AsShown::State state = ListedClientNow(resultDb(), client, *field);
+            if (state == db::AsShown::State::Same) {
+                boxes::Warning(edited.error(), parentWidget());
                 return done();
-            break;
+            }
+            // Changed at another workstation: the list shows the client as it is now and the
+            // value typed is asked again, preset, for it; gone, it is offered for copying.
+            const bool listed = state != db::AsShown::State::Gone && showAsNow();
+            if (!self)
+                return;
+            if (listed && cell(1) == client.accno) {
+                boxes::Warning(edited.error(), parentWidget());
+                client = shownClient();
+                continue;
+            }
+            ui::OfferKeptText(edited.error(), answer, parentWidget());
+            if (state == db::AsShown::State::Gone && !isHidden())
+                showAsNow();
+            if (self)
+                done();
+            return;
         }
         clientEdited_ = true;
         break;
     }
     // The list not refilled (its warning shown) shows what it held: the edit itself is stored.
-    QPointer<ClientListPanel> self(this);
-    const bool prepared = prepare();
-    if (!self)
-        return;
-    if (!prepared && isHidden())
-        return done();  // left while it was being prepared
-    if (requery()) {
-        const std::optional<int> row = FindNameRowByAccount(order_, client.accno).valueOr(std::nullopt);
-        grid_->setCurrentIndex(model_->index(0, 0));
-        goToRow(row);
-    }
-    grid_->setCurrentIndex(model_->index(grid_->currentIndex().row(), 0));
-    grid_->setFocus();
-    done();
+    showAsNow();
+    if (self)
+        done();
 }
 
 bool ClientListPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == grid_->viewport() && event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex i = grid_->indexAt(help->pos());
+        const QString text = i.data().toString();
+        const QRect cell = grid_->visualRect(i);
+        if (i.isValid() && grid_->sizeHintForIndex(i).width() > cell.width())
+            QToolTip::showText(help->globalPos(), ui::PlainTip(text), grid_->viewport(), cell);
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if (watched != grid_)
         return QFrame::eventFilter(watched, event);
     if (event->type() == QEvent::FocusOut) {

@@ -4,6 +4,7 @@
 #include "framework/helpers.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <numeric>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -129,6 +131,8 @@ void NarrativePanel::build()
     note_ = label(QStringLiteral("Note: Press INSERT Key or DOUBLE CLICK for Popups"), 8);
     clientLine_ = label(QString(), 16);
     ui::SetColors(clientLine_, QColor(), ui::Bgr(0x80FFFF));
+    clientLine_->setWordWrap(true);
+    clientLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (int i = 0; i < 3; ++i) {
         QLabel* a = ArrowLabel(this, i == 0 ? 4 : i + 1);
         a->installEventFilter(this);
@@ -206,7 +210,7 @@ void NarrativePanel::resizeEvent(QResizeEvent* event)
     arrows_[2]->setGeometry(fieldX + fieldW + 4, rows[3], 24, 24);
     labels_[4]->setGeometry(fieldX + fields_[5]->width() + 16, rows[5], 60, 24);
     age_->setGeometry(fieldX + fields_[5]->width() + 76, rows[5], 60, 24);
-    clientLine_->setGeometry(10, rows[5] + rowH + 2, w - 20, 22);
+    placeClientLine();
     // The template buttons and "TAB = F1" from the left, buttons 3 to 5 from the right, on
     // one row when all six fit their captions; on a narrower panel the template buttons go on
     // a row of their own above the others, so that every caption, and the key it names, shows
@@ -236,17 +240,33 @@ void NarrativePanel::resizeEvent(QResizeEvent* event)
         row[i]->setGeometry(x, bottom, bw, 36);
         x -= 6;
     }
-    note_->setGeometry(w - 400, clientLine_->y(), 390, 22);
-    note_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setExpanded(expand_->isChecked());
-    pop_->setGeometry(fieldX - 100, 4, std::min(w - fieldX + 90, ui::Px(8600) + 40), std::max(200, buttonsTop_ - 12));
+    // As wide as the referrer field with its arrow: on a wide screen the history's code and
+    // description columns show beside the result.
+    pop_->setGeometry(fieldX - 100, 4, w - fieldX + 90, std::max(200, buttonsTop_ - 12));
+}
+
+void NarrativePanel::placeClientLine()
+{
+    // The note at the right, the client's line beside it on as many lines as a long name
+    // takes; the result's row below moves down for them.
+    const int w = width();
+    const int top = 8 + 5 * 30 + 2;
+    const int noteW = note_->fontMetrics().horizontalAdvance(note_->text()) + 6;
+    note_->setGeometry(w - 10 - noteW, top, noteW, 22);
+    note_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int lineW = std::max(100, note_->x() - 12 - 10);
+    const int lines = clientLine_->fontMetrics()
+                          .boundingRect(QRect(0, 0, lineW, 100000), int(Qt::TextWordWrap), clientLine_->text())
+                          .height();
+    clientLine_->setGeometry(10, top + 3, lineW, std::max(16, lines));
 }
 
 void NarrativePanel::setExpanded(bool on)
 {
     const int w = width();
     const int bottom = buttonsTop_ > 0 ? buttonsTop_ : height() - 44;
-    const int labelTop = on ? ui::Px(150) : 8 + 5 * 30 + 26;
+    const int labelTop = on ? ui::Px(150) : std::max(8 + 5 * 30 + 26, clientLine_->geometry().bottom() + 3);
     labels_[6]->setGeometry(40, labelTop, 200, 22);
     expand_->setGeometry(w - 290, labelTop, 280, 22);
     printOpt_->setGeometry(w - 550, labelTop - 2, 250, 24);
@@ -280,17 +300,19 @@ void NarrativePanel::open(const RecordView& record, qint64 fileNo, qint64 seqNo)
         record_.ResultInfo[3] = keptDoctor_;
         record_.ResultInfo[4] = keptDesignation_;
     }
-    emit titleNoteChanged(QStringLiteral("         (Press Ctrl-A to Clear Result)     Age: ") + record.ClientInfo[7] +
-                          QStringLiteral("   Sex: ") + record.ClientInfo[8]);
+    showTitleNote();
     impLab_->clear();
+    ui::UnmarkKeptUnder(this);
     emit opened();
     clientLine_->setText(record.PatientLine);
+    placeClientLine();
     const int infoOf[6] = {1, 2, 3, 4, 0, 5};
     for (int i : {0, 1, 2, 3, 5})
         fields_[size_t(i)]->setText(record_.ResultInfo[size_t(infoOf[i])]);
     age_->setText(record.ResultInfo[6]);
     result_->setPlainText(record.HidText);
     result_->moveCursor(QTextCursor::End);
+    opened_ = fieldsNow();
     pop_->hide();
     {
         const QSignalBlocker b(expand_);
@@ -328,10 +350,14 @@ void NarrativePanel::leave()
     closePanel(true);
 }
 
-void NarrativePanel::save()
+void NarrativePanel::showTitleNote()
 {
-    ResultState& s = RS();
-    emit titleNoteChanged(QString());
+    emit titleNoteChanged(QStringLiteral("         (Press Ctrl-A to Clear Result)     Age: ") + record_.ClientInfo[7] +
+                          QStringLiteral("   Sex: ") + record_.ClientInfo[8]);
+}
+
+NarrativeFields NarrativePanel::fieldsNow() const
+{
     NarrativeFields f;
     f.referrer = fields_[0]->text();
     f.dateText = fields_[1]->text();
@@ -340,6 +366,15 @@ void NarrativePanel::save()
     f.result = result_->toPlainText();
     f.agent = fields_[5]->text();
     f.age = age_->text();
+    f.ageShown = record_.ResultInfo[6];
+    return f;
+}
+
+void NarrativePanel::save()
+{
+    ResultState& s = RS();
+    emit titleNoteChanged(QString());
+    const NarrativeFields f = fieldsNow();
     if (!EncodingDate(f.dateText).isValid()) {
         boxes::Warning(kOnlyDates, parentWidget());
         fields_[1]->setText(dates::ShortDate(s.WorkDate));
@@ -350,15 +385,8 @@ void NarrativePanel::save()
     if (const Result<> saved =
             SaveNarrative(resultDb(), s.ResultKind, s.laboratory(), fileNo_, seqNo_, s.WorkDate.year(), f, record_.Shown);
         !saved) {
-        boxes::Warning(saved.error(), parentWidget());
-        if (record_.Shown.check(resultDb()) != db::AsShown::State::Same) {
-            // Another workstation changed the record: it is shown again as it is now.
-            closePanel(true);
-            emit recordStale();
-            return;
-        }
-        // The typed result stays on the panel; nothing prints from a save that did not happen.
-        result_->setFocus();
+        // Nothing prints from a save that did not happen.
+        refused(saved.error(), f);
         return;
     }
     if (s.laboratory()) {
@@ -370,6 +398,84 @@ void NarrativePanel::save()
         return;
     }
     printAfterSave(redisplay_ ? redisplay_().RecordPaid : record_.RecordPaid);
+}
+
+void NarrativePanel::refused(const QString& message, const NarrativeFields& typed)
+{
+    QWidget* at = QApplication::focusWidget();
+    if (!at || !isAncestorOf(at) || !at->isEnabled())
+        at = result_;
+    const int caret = result_->textCursor().position();
+    auto backToWork = [this, at, caret] {
+        at->setFocus();
+        if (at == result_) {
+            QTextCursor c = result_->textCursor();
+            c.setPosition(std::min(caret, int(result_->toPlainText().size())));
+            result_->setTextCursor(c);
+        }
+    };
+    if (record_.Shown.check(resultDb(), NarrativeRelies(typed)) == db::AsShown::State::Same) {
+        // Not another workstation's change (the file in use): the panel stays as it is.
+        boxes::Warning(message, parentWidget());
+        showTitleNote();
+        backToWork();
+        return;
+    }
+    const qint64 shownRow = record_.Shown.record.rowid();
+    const std::optional<RecordView> now = showAsNow_ ? showAsNow_() : std::nullopt;
+    if (!now || now->Shown.record.rowid() != shownRow) {
+        if (!typed.result.trimmed().isEmpty())
+            ui::OfferKeptText(message, typed.result, parentWidget());
+        else
+            boxes::Warning(message, parentWidget());
+        closePanel(true);
+        return;
+    }
+    // The record as it is now, by its number now; what the user changed since the panel
+    // opened stays over it.
+    record_ = *now;
+    fileNo_ = now->CurrentFileNo;
+    seqNo_ = now->SeqNo;
+    showTitleNote();
+    clientLine_->setText(record_.PatientLine);
+    placeClientLine();
+    setExpanded(expand_->isChecked());
+    const QDate typedDate = EncodingDate(typed.dateText);
+    const bool sameAge = typed.age.trimmed().toInt() == opened_.age.trimmed().toInt() &&
+                         typed.age.trimmed().isEmpty() == opened_.age.trimmed().isEmpty();
+    const struct {
+        QLineEdit* field;
+        QString typed;
+        bool changed;
+        QString storedNow;
+    } lines[] = {
+        {fields_[0], typed.referrer, typed.referrer != opened_.referrer, record_.ResultInfo[1]},
+        {fields_[1], typed.dateText, !typedDate.isValid() || typedDate != EncodingDate(opened_.dateText), record_.ResultInfo[2]},
+        {fields_[2], typed.doctor, typed.doctor != opened_.doctor, record_.ResultInfo[3]},
+        {fields_[3], typed.designation, typed.designation != opened_.designation, record_.ResultInfo[4]},
+        {fields_[5], typed.agent, typed.agent != opened_.agent, record_.ResultInfo[5]},
+        {age_, typed.age, !sameAge, record_.ResultInfo[6]},
+    };
+    bool kept = false;
+    for (const auto& l : lines) {
+        if (l.changed) {
+            ui::KeepTyped(l.field, l.typed, l.storedNow);
+            kept = kept || ui::IsKept(l.field);
+        } else {
+            l.field->setText(l.storedNow);
+        }
+    }
+    if (typed.result != opened_.result) {
+        ui::KeepTyped(result_, typed.result, record_.HidText);
+        kept = kept || ui::IsKept(result_);
+    } else {
+        result_->setPlainText(record_.HidText);
+    }
+    // What is on the panel now is what the next save compares with.
+    opened_ = NarrativeFields{record_.ResultInfo[1], record_.ResultInfo[2], record_.ResultInfo[3], record_.ResultInfo[4],
+                              record_.HidText,       record_.ResultInfo[5], record_.ResultInfo[6], record_.ResultInfo[6]};
+    boxes::Warning(kept ? message + QStringLiteral("\n\n") + ui::KeptInputSentence() : message, parentWidget());
+    backToWork();
 }
 
 // paid: the record as the editor shows it after the save.

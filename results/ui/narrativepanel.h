@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -77,6 +78,11 @@ public:
     void setImagingPrint(ImagingPrint print) { imagingPrint_ = std::move(print); }
     // The editor's search without questions after a save; gives the record as it shows it then.
     void setRedisplay(std::function<RecordView()> redisplay) { redisplay_ = std::move(redisplay); }
+    // The editor shows the record as it is now (after a save refused because it changed at
+    // another workstation): the record when it is still there, by its new number when it was
+    // renumbered; nothing when it is gone.
+    using ShowAsNow = std::function<std::optional<RecordView>()>;
+    void setShowAsNow(ShowAsNow showAsNow) { showAsNow_ = std::move(showAsNow); }
 
 signals:
     // The panel covers the record (the editor's search controls rest) or is gone (focusRecord:
@@ -88,9 +94,6 @@ signals:
     void titleNoteChanged(const QString& note);
     // A laboratory save goes on to the structured grid.
     void detailWanted();
-    // The save was refused because the record shown changed at another workstation (the user
-    // was told); the panel closed and the record is to be shown as it is now.
-    void recordStale();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +102,16 @@ protected:
 private:
     void build();
     void closePanel(bool focusRecord);
+    void placeClientLine();
+    void showTitleNote();
+    // The panel's fields as they read now.
+    NarrativeFields fieldsNow() const;
+    // After the save was refused: a failure of the write (the record is as shown) is told and
+    // the panel stays as it is. Changed at another workstation, the editor shows the record as
+    // it is now and the panel shows it too, with what the user changed since the panel opened
+    // kept over it and marked; gone, the result text is offered for copying and the panel
+    // closes. The focus goes back where the user was.
+    void refused(const QString& message, const NarrativeFields& typed);
     void showPopup(int source, const QString& fieldText);
     void picked(const PopRow& row);
     void popupDismissed();
@@ -130,6 +143,8 @@ private:
     int popupSource_ = -1;
     ImagingPrint imagingPrint_;
     std::function<RecordView()> redisplay_;
+    ShowAsNow showAsNow_;
+    NarrativeFields opened_;  // the fields as the panel opened: what differs was typed
     bool kept_ = false;
     qint64 keptFile_ = 0;
     qint64 keptSeq_ = 0;

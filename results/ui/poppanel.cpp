@@ -40,7 +40,9 @@ PopPanel::PopPanel(QWidget* parent) : QFrame(parent)
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setWordWrap(true);
     grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
+    // A heading naming a long client goes on to further lines of the heading row rather than
+    // losing its end (the columns keep the widths the list gives them).
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap));
     grid_->installEventFilter(this);
     connect(grid_, &QTableView::doubleClicked, this, [this] {
         if (const PopRow* r = current())
@@ -62,6 +64,7 @@ void PopPanel::resizeEvent(QResizeEvent* event)
     caption_->setGeometry(2, 2, width() - 30, 22);
     close_->setGeometry(width() - 26, 2, 24, 22);
     grid_->setGeometry(2, 26, width() - 4, height() - 28);
+    fitHeadings();
 }
 
 void PopPanel::open(int source, const std::vector<PopRow>& rows, int startRow, const Layout& layout)
@@ -80,12 +83,30 @@ void PopPanel::open(int source, const std::vector<PopRow>& rows, int startRow, c
             grid_->setColumnWidth(c, ui::Px(layout.widthsTwips[size_t(c)]));
     }
     grid_->horizontalHeader()->setStretchLastSection(true);
+    fitHeadings();
     grid_->verticalHeader()->setDefaultSectionSize(ui::Px(layout.rowHeightTwips));
     show();
     raise();
     grid_->setCurrentIndex(model_->index(std::clamp(startRow, 0, std::max(0, rowCount() - 1)), 0));
     grid_->scrollTo(grid_->currentIndex());
     grid_->setFocus();
+}
+
+void PopPanel::fitHeadings()
+{
+    // The heading row is as tall as its longest heading's lines in its column.
+    QHeaderView* head = grid_->horizontalHeader();
+    const QFontMetrics fm(head->font());
+    int lines = fm.height();
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        if (grid_->isColumnHidden(c))
+            continue;
+        const QString text = model_->headerData(c, Qt::Horizontal).toString();
+        const int margins = head->sectionSizeHint(c) - fm.horizontalAdvance(text);
+        const int room = std::max(20, head->sectionSize(c) - margins);
+        lines = std::max(lines, fm.boundingRect(QRect(0, 0, room, 100000), int(Qt::TextWordWrap), text).height());
+    }
+    head->setMinimumHeight(lines + 8);
 }
 
 void PopPanel::fill()

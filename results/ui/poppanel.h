@@ -52,6 +52,7 @@ protected:
 
 private:
     void fill();
+    void fitHeadings();
     void typeAhead();
 
     QLabel* caption_;

@@ -12,8 +12,10 @@
 #include "results/core/session.h"
 #include "results/core/state.h"
 #include "results/ui/chatpanel.h"
+#include "results/ui/detailpanel.h"
 #include "results/ui/hoverlooks.h"
 #include "results/ui/listpanels.h"
+#include "results/ui/narrativepanel.h"
 #include "results/ui/serverpicture.h"
 
 #include <QCheckBox>
@@ -282,6 +284,10 @@ void ResultForm::build()
     preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The headings start where their values do; the laboratory's mode toggle sits beside "Result".
     preview_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A long caption or value goes on to further lines of a taller row rather than losing its end.
+    preview_->setWordWrap(true);
+    preview_->setTextElideMode(Qt::ElideNone);
+    preview_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     cover_ = new ui::PlainLabel(this);
     cover_->setObjectName(QStringLiteral("CovPanel"));
     cover_->setAlignment(Qt::AlignCenter);
@@ -573,10 +579,14 @@ void ResultForm::offerDetailPrints(bool stored)
 void ResultForm::setSearchControlsEnabled(bool on)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{refButt_, insertCheck_, dateChecks_, picturesCheck_, yearCombo_, fileBox_,
-                                                      seqBox_, resText_, preview_, searchButton_, infoButton_, detailButton_})
+                                                      seqBox_, resText_, searchButton_})
         w->setEnabled(on);
+    // What acts on the record wakes only with a record shown (a panel may close after its
+    // record was removed at another workstation).
+    for (QWidget* w : std::initializer_list<QWidget*>{preview_, infoButton_, detailButton_})
+        w->setEnabled(on && recordShown_);
     for (int i = 0; i < 4; ++i)
-        printButtons_[size_t(i)]->setEnabled(on);
+        printButtons_[size_t(i)]->setEnabled(on && recordShown_);
 }
 
 void ResultForm::setEditPanelOpen(bool open)
@@ -694,10 +704,11 @@ void ResultForm::showNoRecord()
         cover_->raise();
         if (chat_->isVisible())
             chat_->raise();
-        // A list open over the record stays in front of the search picture.
-        for (QWidget* list : std::initializer_list<QWidget*>{seqPanel_, clientList_})
-            if (list && list->isVisible())
-                list->raise();
+        // A list or a panel open over the record stays in front of the search picture (a
+        // panel whose record was removed meanwhile closes after its notice).
+        for (QWidget* over : std::initializer_list<QWidget*>{seqPanel_, clientList_, narrative_, detail_})
+            if (over && over->isVisible())
+                over->raise();
     }
     record_ = RecordView();
 }

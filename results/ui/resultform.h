@@ -12,6 +12,7 @@
 #include "results/core/search.h"
 
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -49,6 +50,9 @@ public:
     // record as it is now (renumbered, by its new sequence number), or the no-record state when
     // it is gone.
     void showRecordAsNow();
+    // The same for a panel whose change was refused: the record shown now, nothing when it is
+    // gone; a panel still open over it keeps the search at rest.
+    std::optional<RecordView> recordAsNow();
     // The copy in use after a change of the server box (by the user or by the search).
     void switchServer(bool wantLocal);
     void chooseYear(int year);

@@ -67,14 +67,14 @@ void ResultForm::buildPanels()
         setEditPanelOpen(false);
         setSearchControlsEnabled(true);
         if (focusRecord)
-            resText_->setFocus();
+            (recordShown_ ? static_cast<QWidget*>(resText_) : seqBox_)->setFocus();
     });
     connect(narrative_, &NarrativePanel::titleNoteChanged, this, [this](const QString& note) {
         if (!note.isEmpty())
             titleBeforeNote_ = windowTitle();
         setWindowTitle(titleBeforeNote_ + note);
     });
-    connect(narrative_, &NarrativePanel::recordStale, this, &ResultForm::showRecordAsNow);
+    narrative_->setShowAsNow([this] { return recordAsNow(); });
     connect(narrative_, &NarrativePanel::detailWanted, this, [this] {
         if (detailButton_->isEnabled())
             detailButton_->click();
@@ -129,7 +129,7 @@ void ResultForm::buildDetailPanel()
             lockDetailPrints(true);
         if (redisplay)
             search(true);
-        resText_->setFocus();
+        (recordShown_ ? static_cast<QWidget*>(resText_) : seqBox_)->setFocus();
     });
     connect(this, &ResultForm::printRequested, detail_, &DetailPanel::printRequest);
     // The panel's own writes change the record shown: the editor's next change (the
@@ -140,9 +140,20 @@ void ResultForm::buildDetailPanel()
         record_.Shown.record = shown.record;
         record_.Shown.client = shown.client;
     });
-    connect(detail_, &DetailPanel::recordStale, this, &ResultForm::showRecordAsNow);
+    detail_->setShowAsNow([this] { return recordAsNow(); });
     connect(detail_, &DetailPanel::printButtonsLocked, this, &ResultForm::lockDetailPrints);
     connect(detail_, &DetailPanel::storedValuesKnown, this, &ResultForm::offerDetailPrints);
+}
+
+std::optional<RecordView> ResultForm::recordAsNow()
+{
+    showRecordAsNow();
+    // A panel that stays open over the record keeps the search at rest.
+    if (narrative_->isVisible() || detail_->isVisible())
+        setSearchControlsEnabled(false);
+    if (!recordShown_)
+        return std::nullopt;
+    return record_;
 }
 
 void ResultForm::showRecordAsNow()

@@ -1,6 +1,7 @@
 #include "results/ui/templategridmodel.h"
 
 #include "framework/ui/boxes.h"
+#include "framework/ui/keptinput.h"
 #include "results/core/state.h"
 
 #include <QFont>
@@ -31,6 +32,12 @@ QVariant TemplateGridModel::data(const QModelIndex& i, int role) const
     // The floating editor opens on the value alone: the normal values come back on write.
     if (role == Qt::EditRole && i.column() == 1)
         return ValueBeforeMark(r.valuez);
+    if (i.column() == 1 && (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::ToolTipRole))
+        if (const auto k = kept_.find(r.nums); k != kept_.end()) {
+            if (role == Qt::ToolTipRole)
+                return ui::KeptTip(ValueBeforeMark(k->second));
+            return role == Qt::BackgroundRole ? QVariant(ui::KeptColour()) : QVariant(QColor(Qt::black));
+        }
     if (role == Qt::FontRole && r.formatz == FmtLocked) {
         QFont f;
         f.setBold(true);
@@ -69,6 +76,8 @@ bool TemplateGridModel::setValue(int row, const QString& value)
         return false;
     }
     r.valuez = value;
+    if (const auto k = kept_.find(r.nums); k != kept_.end() && k->second == value)
+        kept_.erase(k);
     emit dataChanged(index(row, 0), index(row, 3));
     if (written)
         written(r.nums);
@@ -80,6 +89,30 @@ void TemplateGridModel::reset(std::vector<TemplateRow> r)
     beginResetModel();
     rows = std::move(r);
     endResetModel();
+}
+
+void TemplateGridModel::keep(int row, const QString& storedNow)
+{
+    const TemplateRow& r = rows[size_t(row)];
+    if (r.valuez == storedNow)
+        kept_.erase(r.nums);
+    else
+        kept_[r.nums] = storedNow;
+    emit dataChanged(index(row, 1), index(row, 1));
+}
+
+void TemplateGridModel::clearKept()
+{
+    if (kept_.empty())
+        return;
+    kept_.clear();
+    if (!rows.empty())
+        emit dataChanged(index(0, 1), index(int(rows.size()) - 1, 1));
+}
+
+bool TemplateGridModel::isKept(int row) const
+{
+    return row >= 0 && row < int(rows.size()) && kept_.count(rows[size_t(row)].nums) > 0;
 }
 
 }  // namespace tarn::results

@@ -11,6 +11,7 @@
 #include "results/core/search.h"
 
 #include <QtTest>
+#include <map>
 
 using namespace tarn;
 using namespace tarn::results;
@@ -59,9 +60,37 @@ struct TwoWorkstations : test::ResultsSandbox {
     }
 
     // What B does: the sequences swapped as in the clinic (2 to 20, then 1 to 2), a save of
-    // its own into sequence 2, the examination removed, the client's name corrected.
+    // its own into sequence 2, the examination removed, the client's name corrected; and what
+    // changes columns of the record or its client one change or another relies on: the age
+    // re-copied by a sale after a birthday, the sex or birth date corrected, sequence 2's
+    // remarks, medical technologist or date of result encoding written, an information save
+    // of the client's other examination (sequence 1) with a new age.
     void writeAsB(const QString& what) const
     {
+        const std::map<QString, QString> columns = {
+            {QStringLiteral("age re-copied"), QStringLiteral("UPDATE xControls SET age = '36' WHERE fileno = 1")},
+            {QStringLiteral("sex corrected"), QStringLiteral("UPDATE xControls SET sex = 'FEMALE' WHERE fileno = 1")},
+            {QStringLiteral("birth date corrected"),
+             QStringLiteral("UPDATE xControls SET birthdate = '1991-05-20' WHERE fileno = 1")},
+            {QStringLiteral("remarks written"),
+             QStringLiteral("UPDATE xRecords SET result = 'SEE ATTACHED' WHERE seqno = 2")},
+            {QStringLiteral("medical technologist written"),
+             QStringLiteral("UPDATE xRecords SET doctor = 'B MEDTECH' WHERE seqno = 2")},
+            {QStringLiteral("encoding date written"),
+             QStringLiteral("UPDATE xRecords SET dates = '2026-03-12' WHERE seqno = 2")},
+        };
+        if (const auto sql = columns.find(what); sql != columns.end()) {
+            exec(test::kLabRes, sql->second);
+            return;
+        }
+        if (what == QLatin1String("other examination's information saved")) {
+            NarrativeFields f;
+            f.dateText = QStringLiteral("03/14/2026");
+            f.age = QStringLiteral("36");
+            f.ageShown = QStringLiteral("35");
+            QVERIFY(SaveNarrative(lab(), KindLab, true, 1, 1, kYear, f, show(1).Shown));
+            return;
+        }
         if (what == QLatin1String("renumbered")) {
             QCOMPARE(int(RenumberSequence(lab(), kYear, 2, QStringLiteral("20")).status), int(SeqRenumberOutcome::Renumbered));
             QCOMPARE(int(RenumberSequence(lab(), kYear, 1, QStringLiteral("2")).status), int(SeqRenumberOutcome::Renumbered));
@@ -95,7 +124,8 @@ SaveRequest hemoglobin(const RecordView& shown)
     return a;
 }
 
-// A's change of the record it shows; its failure text, empty when it was written.
+// A's change of the record it shows; its failure text, empty when it was written. The
+// information save leaves the age as shown unless the change is "narrative with a new age".
 QString changeAsA(const QString& change, const QString& lab, const RecordView& shown)
 {
     auto text = [](const auto& r) { return r ? QString() : r.error(); };
@@ -109,7 +139,8 @@ QString changeAsA(const QString& change, const QString& lab, const RecordView& s
     f.dateText = QStringLiteral("03/14/2026");
     f.doctor = QStringLiteral("A MEDTECH");
     f.result = QStringLiteral("NORMAL");
-    f.age = QStringLiteral("40");
+    f.ageShown = shown.ResultInfo[6];
+    f.age = change == QLatin1String("narrative with a new age") ? QStringLiteral("40") : f.ageShown;
     return text(SaveNarrative(lab, KindLab, true, shown.CurrentFileNo, shown.SeqNo, kYear, f, shown.Shown));
 }
 
@@ -131,10 +162,21 @@ private slots:
         const QString gone = QStringLiteral("is no longer there");
         for (const char* change : {"save", "clear", "encoding date", "narrative"}) {
             QTest::addRow("%s after a renumber", change) << change << "renumbered" << changed;
-            QTest::addRow("%s after B's save", change) << change << "saved" << changed;
             QTest::addRow("%s after a removal", change) << change << "removed" << gone;
-            QTest::addRow("%s after a name correction", change) << change << "client renamed" << changed;
         }
+        for (const char* change : {"save", "clear", "narrative"})
+            QTest::addRow("%s after B's save", change) << change << "saved" << changed;
+        // Each change after another workstation wrote a column it relies on: the values it
+        // replaces or the columns it writes.
+        QTest::addRow("save after the sex was corrected") << "save" << "sex corrected" << changed;
+        QTest::addRow("save after the medical technologist was written")
+            << "save" << "medical technologist written" << changed;
+        QTest::addRow("clear after remarks were written") << "clear" << "remarks written" << changed;
+        QTest::addRow("encoding date after it was written") << "encoding date" << "encoding date written" << changed;
+        for (const char* writer : {"remarks written", "medical technologist written", "encoding date written"})
+            QTest::addRow("narrative after %s", writer) << "narrative" << writer << changed;
+        QTest::addRow("narrative with a new age after the age was re-copied")
+            << "narrative with a new age" << "age re-copied" << changed;
     }
     void changeOfAStaleRecord()
     {
@@ -155,6 +197,75 @@ private slots:
         QCOMPARE(now.value(), writer == QLatin1String("removed")
                                   ? std::optional<qint64>()
                                   : std::optional<qint64>(writer == QLatin1String("renumbered") ? 20 : 2));
+    }
+
+    // Another workstation changed a column of the record or its client that A's change neither
+    // writes nor relies on: the change is written, and what the other workstation wrote stays
+    // (an information save that leaves the age as shown does not put back the age it showed).
+    void changeAfterAChangeItDoesNotRelyOn_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("writer");
+        for (const char* change : {"save", "clear", "encoding date", "narrative"})
+            for (const char* writer : {"age re-copied", "client renamed", "birth date corrected",
+                                       "other examination's information saved"})
+                QTest::addRow("%s after %s", change, writer) << change << writer;
+        for (const char* change : {"clear", "encoding date", "narrative"})
+            QTest::addRow("%s after the sex was corrected", change) << change << "sex corrected";
+        for (const char* change : {"save", "encoding date"})
+            QTest::addRow("%s after remarks were written", change) << change << "remarks written";
+        QTest::newRow("encoding date after B's save") << "encoding date" << "saved";
+        for (const char* change : {"clear", "encoding date"})
+            QTest::addRow("%s after the medical technologist was written", change)
+                << change << "medical technologist written";
+        for (const char* change : {"save", "clear"})
+            QTest::addRow("%s after the encoding date was written", change) << change << "encoding date written";
+    }
+    void changeAfterAChangeItDoesNotRelyOn()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, writer);
+        TwoWorkstations sb;
+        const RecordView a = sb.show(2);
+        sb.writeAsB(writer);
+        const QString refused = changeAsA(change, sb.lab(), a);
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
+        const std::map<QString, std::pair<QString, QString>> written = {
+            {QStringLiteral("save"), {QStringLiteral("SELECT valuez FROM xDetails WHERE seqno = 2"), QStringLiteral("140")}},
+            {QStringLiteral("clear"), {QStringLiteral("SELECT typeof(result) FROM xRecords WHERE seqno = 2"), QStringLiteral("text")}},
+            {QStringLiteral("encoding date"), {QStringLiteral("SELECT dates FROM xRecords WHERE seqno = 2"), QStringLiteral("2026-03-15")}},
+            {QStringLiteral("narrative"), {QStringLiteral("SELECT result FROM xRecords WHERE seqno = 2"), QStringLiteral("NORMAL")}},
+        };
+        QCOMPARE(sb.value(test::kLabRes, written.at(change).first).toString(), written.at(change).second);
+        const QString age = sb.value(test::kLabRes, QStringLiteral("SELECT age FROM xControls WHERE fileno = 1")).toString();
+        QCOMPARE(age, writer == QLatin1String("age re-copied") || writer.startsWith(QLatin1String("other examination"))
+                          ? QStringLiteral("36")
+                          : QStringLiteral("35"));
+    }
+
+    // The information save writes the client's age only when the user changed it.
+    void narrativeWritesTheAgeTypedOnly_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("as shown") << "35" << "35";
+        QTest::newRow("as shown, typed with a leading zero") << "035" << "35";
+        QTest::newRow("changed") << "40" << "40";
+        QTest::newRow("emptied") << "" << "35";
+    }
+    void narrativeWritesTheAgeTypedOnly()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        TwoWorkstations sb;
+        const RecordView a = sb.show(2);
+        QCOMPARE(a.ResultInfo[6], QStringLiteral("35"));
+        NarrativeFields f;
+        f.dateText = QStringLiteral("03/14/2026");
+        f.age = typed;
+        f.ageShown = a.ResultInfo[6];
+        QVERIFY(SaveNarrative(sb.lab(), KindLab, true, 1, 2, kYear, f, a.Shown));
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT age FROM xControls WHERE fileno = 1")).toString(), stored);
     }
 
     // The record as shown and untouched elsewhere: each change is written, and A's changes one
@@ -197,7 +308,7 @@ private slots:
         const auto refused = SaveStructured(sb.lab(), hemoglobin(a));
         QVERIFY(!refused);
         QVERIFY(refused.error().contains(QStringLiteral("changed at another workstation")));
-        QCOMPARE(a.Shown.check(sb.lab()), db::AsShown::State::Changed);
+        QCOMPARE(a.Shown.check(sb.lab(), SaveRelies(hemoglobin(a))), db::AsShown::State::Changed);
         const auto kept = sb.rows(test::kLabRes, QStringLiteral("SELECT nums, valuez FROM xDetails WHERE seqno = 5"));
         QCOMPARE(int(kept.size()), 1);
         QCOMPARE(kept[0].text("valuez"), QStringLiteral("0.42"));
@@ -233,35 +344,49 @@ private slots:
                  QStringLiteral("CBC"));
     }
 
-    // The client list's row: B removed DELA CRUZ and another client took file number 1; A's
-    // correction of the row it showed is refused and the new client keeps its name.
+    // The client list's row: B removed DELA CRUZ and another client took file number 1, or B
+    // corrected the first name; A's correction of the row it showed is refused where it relies
+    // on what B changed (the client's account; a name's edit also on the three names) and the
+    // row keeps what B wrote. A gender's edit after the name's correction is written.
     void fieldEditOfAStaleClient_data()
     {
         QTest::addColumn<QString>("writer");
+        QTest::addColumn<int>("field");
         QTest::addColumn<QString>("why");
-        QTest::newRow("file number reused") << "reused"
-                                            << "was changed at another workstation";
-        QTest::newRow("name corrected") << "renamed"
-                                        << "was changed at another workstation";
-        QTest::newRow("removed") << "removed"
-                                 << "is no longer there";
+        const QString changed = QStringLiteral("was changed at another workstation");
+        for (const auto& [edit, field] : {std::pair{"gender", 6}, std::pair{"last name", 1}}) {
+            QTest::addRow("%s after the file number was reused", edit) << "reused" << field << changed;
+            QTest::addRow("%s after the removal", edit) << "removed" << field << "is no longer there";
+        }
+        QTest::newRow("last name after the first name's correction") << "renamed" << 1 << changed;
+        QTest::newRow("gender after the first name's correction") << "renamed" << 6 << QString();
     }
     void fieldEditOfAStaleClient()
     {
         QFETCH(QString, writer);
+        QFETCH(int, field);
         QFETCH(QString, why);
         TwoWorkstations sb;
         const ListedClient listed{QStringLiteral("DELA CRUZ"), QStringLiteral("JUAN"), QStringLiteral("CRUZ"),
                                   QStringLiteral("H000001"), 1};
-        QCOMPARE(ListedClientNow(sb.lab(), listed), db::AsShown::State::Same);
+        QCOMPARE(ListedClientNow(sb.lab(), listed, field), db::AsShown::State::Same);
         sb.exec(test::kLabRes, QStringLiteral("DELETE FROM xControls WHERE fileno = 1"));
         if (writer == QLatin1String("reused"))
-            sb.addClient(test::kLabRes, 1, QStringLiteral("YANKEE"), QStringLiteral("YURI"), QStringLiteral("MALE"));
+            sb.exec(test::kLabRes, QStringLiteral("INSERT INTO xControls (fileno, accno, lastname, firstname, middlename) "
+                                                  "VALUES (1, 'H000099', 'YANKEE', 'YURI', 'CRUZ')"));
         else if (writer == QLatin1String("renamed"))
             sb.exec(test::kLabRes, QStringLiteral("INSERT INTO xControls (fileno, accno, lastname, firstname, middlename) "
                                                   "VALUES (1, 'H000001', 'DELA CRUZ', 'JUANITO', 'CRUZ')"));
         const QStringList before = sb.files();
-        const Result<> o = EditClientField(sb.lab(), listed, 6, QStringLiteral("female"));
+        const QString answer = field == 6 ? QStringLiteral("female") : QStringLiteral("delos santos");
+        const Result<> o = EditClientField(sb.lab(), listed, field, answer);
+        if (why.isEmpty()) {
+            QVERIFY2(o, qPrintable(o.error()));
+            QCOMPARE(ListedClientNow(sb.lab(), listed, field), db::AsShown::State::Same);
+            QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT firstname || ' ' || sex FROM xControls WHERE fileno = 1")).toString(),
+                     QStringLiteral("JUANITO FEMALE"));
+            return;
+        }
         QVERIFY(!o);
         QCOMPARE(o.error(), QStringLiteral("Sorry, the record of DELA CRUZ, JUAN (CRUZ) ") + why +
                                 (writer == QLatin1String("removed")
@@ -270,7 +395,7 @@ private slots:
                                      : QStringLiteral(" while it was shown here.\nNothing was changed: it is shown again as "
                                                       "it is now.")));
         QCOMPARE(sb.files(), before);
-        QVERIFY(ListedClientNow(sb.lab(), listed) != db::AsShown::State::Same);
+        QVERIFY(ListedClientNow(sb.lab(), listed, field) != db::AsShown::State::Same);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
+#include "framework/ui/keptinput.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview.h"
 #include "platform/os.h"
@@ -450,40 +451,52 @@ private slots:
     }
 
     // Workstation A types a value into sequence 41's grid; meanwhile B renumbers 41 to 60 and
-    // another client's sequence 42 to 41, or saves values of its own into 41. A's F2 writes
-    // nothing (not into the record that took the number, not over B's values), says so, closes
-    // the panel and shows the record as it is now.
+    // another client's sequence 42 to 41, or saves values of its own into 41 (the triglycerides
+    // and the blood sugar, signing it), or writes another medical technologist into it. A's F2
+    // writes nothing (not into the record that took the number, not over B's values) and says
+    // so; the panel stays open over the record as it is now, with A's blood sugar and medical
+    // technologist kept over it, marked with what is stored now on hover, and the rest as B
+    // left it; the focus is back on A's row, and A's second F2 saves.
     void saveOfARecordChangedElsewhere_data()
     {
         QTest::addColumn<QString>("writer");
         QTest::addColumn<qint64>("seqNow");
-        QTest::newRow("renumbered") << "renumbered" << qint64(60);
-        QTest::newRow("saved by B") << "saved" << qint64(41);
+        QTest::addColumn<QString>("storedNow");  // the blood sugar as stored now
+        QTest::newRow("renumbered") << "renumbered" << qint64(60) << "nothing";
+        QTest::newRow("saved by B") << "saved" << qint64(41) << "6.00";
+        QTest::newRow("signed by B") << "signed" << qint64(41) << "nothing";
     }
     void saveOfARecordChangedElsewhere()
     {
         QFETCH(QString, writer);
         QFETCH(qint64, seqNow);
+        QFETCH(QString, storedNow);
         LabEditor e;
         e.addClient(test::kLabRes, 8, QStringLiteral("REYES"), QStringLiteral("JOSE"), QStringLiteral("MALE"));
         e.addExam(test::kLabRes, 8, 42, 2026, QStringLiteral("FASTING BLOOD SUGAR"));
         QTest::keyClick(e.form.get(), Qt::Key_F7);
         DetailPanel* p = e.panel();
+        p->grid()->setCurrentIndex(e.model()->index(e.rowOf(9), 1));
         QVERIFY(e.model()->setData(e.model()->index(e.rowOf(9), 1), QStringLiteral("5.5")));
+        const QString typed = e.model()->index(e.rowOf(9), 1).data().toString();
+        QVERIFY(typed.startsWith(QStringLiteral("5.50")));
 
         const QString lab = e.path(test::kLabRes);
         if (writer == QLatin1String("renumbered")) {
             QCOMPARE(int(RenumberSequence(lab, 2026, 41, QStringLiteral("60")).status), int(SeqRenumberOutcome::Renumbered));
             QCOMPARE(int(RenumberSequence(lab, 2026, 42, QStringLiteral("41")).status), int(SeqRenumberOutcome::Renumbered));
-        } else {
+        } else if (writer == QLatin1String("saved")) {
             SaveRequest b;
             b.templateNo = 20;
             b.fileNo = 7;
             b.seqNo = 41;
             b.year = 2026;
             b.medtechName = QStringLiteral("B MEDTECH");
-            b.rows = {{9, QStringLiteral("FASTING BLOOD SUGAR"), QStringLiteral("6.00"), 20, {}}};
+            b.rows = {{2, QStringLiteral("TRIGLYCERIDES (F):"), QStringLiteral("1.00"), 20, {}},
+                      {9, QStringLiteral("FASTING BLOOD SUGAR"), QStringLiteral("6.00"), 20, {}}};
             QVERIFY(SaveStructured(lab, b));
+        } else {
+            e.exec(test::kLabRes, QStringLiteral("UPDATE xRecords SET doctor = 'B MEDTECH' WHERE seqno = 41"));
         }
         const auto before = e.rows(test::kLabRes, QStringLiteral("SELECT fileno, seqno, valuez FROM xDetails ORDER BY rowid"));
         const auto records = e.rows(test::kLabRes, QStringLiteral("SELECT seqno, doctor, result FROM xRecords ORDER BY rowid"));
@@ -493,6 +506,7 @@ private slots:
         QVERIFY2(e.lastBoxText().startsWith(QStringLiteral("Sorry, the result of Sequence No. 41 (FASTING BLOOD SUGAR) of "
                                                            "GARCIA, ANA (CRUZ) was changed at another workstation")),
                  qPrintable(e.lastBoxText()));
+        QVERIFY2(e.lastBoxText().endsWith(QStringLiteral("\n\n") + ui::KeptInputSentence()), qPrintable(e.lastBoxText()));
         const auto after = e.rows(test::kLabRes, QStringLiteral("SELECT fileno, seqno, valuez FROM xDetails ORDER BY rowid"));
         QCOMPARE(after.size(), before.size());
         for (size_t i = 0; i < after.size(); ++i)
@@ -502,21 +516,155 @@ private slots:
         for (size_t i = 0; i < records.size(); ++i)
             for (const char* c : {"seqno", "doctor", "result"})
                 QCOMPARE(recordsAfter[i].text(c), records[i].text(c));
-        QVERIFY(!p->isVisible());
+        // The record as it is now, by its number now, under the panel still open.
         QVERIFY(e.form->recordShown());
         QCOMPARE(e.form->record().SeqNo, seqNow);
         QCOMPARE(e.form->seqBox()->text(), QString::number(seqNow));
         QCOMPARE(e.form->record().CurrentFileNo, qint64(7));
-        // Opened again, the grid holds the record as it is now and saves.
-        QTest::keyClick(e.form.get(), Qt::Key_F7);
         QVERIFY(p->isVisible());
+        QVERIFY(!e.form->seqBox()->isEnabled());
+        // A's blood sugar kept and marked; B's triglycerides shown as B stored them.
+        const QModelIndex sugar = e.model()->index(e.rowOf(9), 1);
+        QCOMPARE(sugar.data().toString(), typed);
+        QCOMPARE(sugar.data(Qt::BackgroundRole).value<QColor>(), ui::KeptColour());
+        QCOMPARE(sugar.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));  // the grid's white reads badly on amber
+        QCOMPARE(sugar.data(Qt::ToolTipRole).toString(), ui::KeptTip(storedNow == QLatin1String("nothing") ? QString() : storedNow));
+        const QModelIndex triglycerides = e.model()->index(e.rowOf(2), 1);
+        QVERIFY(!triglycerides.data(Qt::BackgroundRole).isValid());
         if (writer == QLatin1String("saved"))
-            QCOMPARE(e.model()->index(e.rowOf(9), 1).data().toString(), QStringLiteral("6.00"));
+            QVERIFY(triglycerides.data().toString().startsWith(QStringLiteral("1.00")));
+        // The medical technologist A's save signs with is kept over B's, marked.
+        QCOMPARE(ui::IsKept(p->findChild<QLabel*>(QStringLiteral("SigLab2"))), writer != QLatin1String("renumbered"));
+        QVERIFY(p->signatoryLine().startsWith(QStringLiteral("ANA REYES, RMT")));
+        // Back at work: the focus on A's row, and F2 saves over the record as it is now.
+        QCOMPARE(QApplication::focusWidget(), p->grid());
+        QCOMPARE(p->grid()->currentIndex().row(), e.rowOf(9));
+        e.answer(3);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QVERIFY2(e.lastBoxText().startsWith(QStringLiteral("Result successfully saved.")), qPrintable(e.lastBoxText()));
+        QVERIFY(!sugar.data(Qt::BackgroundRole).isValid());
+        QCOMPARE(e.value(test::kLabRes, QStringLiteral("SELECT valuez FROM xDetails WHERE seqno = ? AND nums = 9"), {seqNow})
+                     .toString()
+                     .left(4),
+                 QStringLiteral("5.50"));
+        QCOMPARE(e.value(test::kLabRes, QStringLiteral("SELECT doctor FROM xRecords WHERE fileno = 7")).toString(),
+                 QStringLiteral("ANA REYES, RMT"));
+        if (writer == QLatin1String("saved"))
+            QCOMPARE(e.value(test::kLabRes, QStringLiteral("SELECT valuez FROM xDetails WHERE nums = 2")).toString().left(4),
+                     QStringLiteral("1.00"));
+        QCOMPARE(e.value(test::kLabRes, QStringLiteral("SELECT doctor FROM xRecords WHERE fileno = 8")).toString(), QString());
+    }
+
+    // A change elsewhere that the save does not rely on (a sale after the client's birthday
+    // re-copies the age; an information save of another examination; the client's name
+    // corrected) refuses nothing: A's values are saved at the first F2.
+    void saveAfterAChangeItDoesNotRelyOn_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("age re-copied by a sale") << "UPDATE xControls SET age = '36' WHERE fileno = 7";
+        QTest::newRow("name corrected") << "UPDATE xControls SET lastname = 'GARCIA-CRUZ' WHERE fileno = 7";
+        QTest::newRow("remarks written") << "UPDATE xRecords SET result = 'SEE ATTACHED' WHERE seqno = 41";
+    }
+    void saveAfterAChangeItDoesNotRelyOn()
+    {
+        QFETCH(QString, sql);
+        LabEditor e;
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        DetailPanel* p = e.panel();
         QVERIFY(e.model()->setData(e.model()->index(e.rowOf(9), 1), QStringLiteral("5.5")));
+        e.exec(test::kLabRes, sql);
+        e.boxesSeen.clear();
         e.answer(3);
         QTest::keyClick(p->grid(), Qt::Key_F2);
+        QCOMPARE(int(e.boxesSeen.size()), 1);
         QVERIFY2(e.lastBoxText().startsWith(QStringLiteral("Result successfully saved.")), qPrintable(e.lastBoxText()));
-        QCOMPARE(e.value(test::kLabRes, QStringLiteral("SELECT doctor FROM xRecords WHERE fileno = 8")).toString(), QString());
+        QCOMPARE(e.value(test::kLabRes, QStringLiteral("SELECT valuez FROM xDetails WHERE nums = 9")).toString().left(4),
+                 QStringLiteral("5.50"));
+    }
+
+    // B removed the examination while A typed: A's F2 writes nothing, offers A's values for
+    // copying, closes the panel and shows that there is no record; the focus is in the
+    // sequence box and the buttons of a record rest.
+    void saveOfARecordRemovedElsewhere()
+    {
+        LabEditor e;
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        DetailPanel* p = e.panel();
+        QVERIFY(e.model()->setData(e.model()->index(e.rowOf(9), 1), QStringLiteral("5.5")));
+        e.exec(test::kLabRes, QStringLiteral("DELETE FROM xRecords WHERE seqno = 41"));
+        e.boxesSeen.clear();
+        QTest::keyClick(p->grid(), Qt::Key_F2);
+        QCOMPARE(int(e.boxesSeen.size()), 1);
+        const boxes::Request& offer = e.boxesSeen.back();
+        QCOMPARE(int(offer.kind), int(boxes::Request::Information));
+        QVERIFY2(offer.text.contains(QStringLiteral("is no longer there")), qPrintable(offer.text));
+        QCOMPARE(offer.input, QStringLiteral("FASTING BLOOD SUGAR: 5.50"));
+        QCOMPARE(int(e.stored().size()), 0);
+        QVERIFY(!p->isVisible());
+        QVERIFY(!e.form->recordShown());
+        QCOMPARE(QApplication::focusWidget(), e.form->seqBox());
+        QVERIFY(!e.form->actionButton(1)->isEnabled());
+        QVERIFY(!e.form->actionButton(2)->isEnabled());
+    }
+
+    // The date of result encoding changed at B while A's panel is open: A's date is refused,
+    // asked again preset with what A typed and naming the date stored now; A's grid values
+    // stay; confirmed, it is written.
+    void encodingDateOfARecordChangedElsewhere()
+    {
+        LabEditor e;
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        DetailPanel* p = e.panel();
+        QVERIFY(e.model()->setData(e.model()->index(e.rowOf(9), 1), QStringLiteral("5.5")));
+        e.exec(test::kLabRes, QStringLiteral("UPDATE xRecords SET dates = '2026-03-12' WHERE seqno = 41"));
+        e.answerInput(QStringLiteral("03/15/2026"));
+        e.answer(0);
+        e.answerInput(QStringLiteral("03/15/2026"));
+        e.boxesSeen.clear();
+        p->arrowLabel(8)->click();
+        QCOMPARE(int(e.boxesSeen.size()), 3);
+        QVERIFY(e.boxesSeen[1].text.contains(QStringLiteral("was changed at another workstation")));
+        QCOMPARE(e.boxesSeen[2].input, QStringLiteral("03/15/2026"));
+        QVERIFY2(e.boxesSeen[2].text.endsWith(QStringLiteral("Current Value is March 12, 2026.")),
+                 qPrintable(e.boxesSeen[2].text));
+        QCOMPARE(e.value(test::kLabRes, QStringLiteral("SELECT dates FROM xRecords")).toString(), QStringLiteral("2026-03-15"));
+        QVERIFY(p->isVisible());
+        QVERIFY(e.model()->index(e.rowOf(9), 1).data().toString().startsWith(QStringLiteral("5.50")));
+    }
+
+    // The detail tray's print stores the record's values before it prints. After B stored a
+    // value of its own it is refused and said, nothing prints, and the editor shows the record
+    // as it is now; after a sale re-copied the client's age it prints.
+    void trayPrintOfARecordChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("value stored by B") << "UPDATE xDetails SET valuez = '6.00' WHERE nums = 9" << true;
+        QTest::newRow("age re-copied by a sale") << "UPDATE xControls SET age = '36' WHERE fileno = 7" << false;
+    }
+    void trayPrintOfARecordChangedElsewhere()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, refused);
+        LabEditor e(true, true, true);
+        Recorder rec;
+        e.exec(test::kLabRes, sql);
+        e.boxesSeen.clear();
+        QTest::keyClick(e.form.get(), Qt::Key_F11);
+        QCOMPARE(int(rec.shown.size()), refused ? 0 : 1);
+        if (!refused)
+            return;
+        QCOMPARE(int(e.boxesSeen.size()), 1);
+        QVERIFY2(e.lastBoxText().startsWith(QStringLiteral("Sorry, the result of Sequence No. 41 (FASTING BLOOD SUGAR) of "
+                                                           "GARCIA, ANA (CRUZ) was changed at another workstation")),
+                 qPrintable(e.lastBoxText()));
+        QCOMPARE(e.value(test::kLabRes, QStringLiteral("SELECT valuez FROM xDetails WHERE nums = 9")).toString(),
+                 QStringLiteral("6.00"));
+        QVERIFY2(e.preview().contains(QStringLiteral("FASTING BLOOD SUGAR =6.00")), qPrintable(e.preview().join(QLatin1Char('|'))));
+        QVERIFY(e.form->recordShown());
+        // Printed again, the record as it is now prints.
+        QTest::keyClick(e.form.get(), Qt::Key_F11);
+        QCOMPARE(int(rec.shown.size()), 1);
     }
 
     // A laboratory print of a picture section with the ID picture locks the detail tray's print

@@ -7,6 +7,7 @@
 
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
+#include "framework/ui/keptinput.h"
 #include "results/core/lists.h"
 #include "results/core/narrative.h"
 #include "results/core/search.h"
@@ -28,6 +29,7 @@
 #include <QTableView>
 #include <QHeaderView>
 #include <QElapsedTimer>
+#include <QTextCursor>
 #include <QTimer>
 #include <QTest>
 #include <QtTest>
@@ -54,6 +56,31 @@ void find(ResultForm& f, const QString& seq)
     f.seqBox()->setText(seq);
     f.seqBox()->setFocus();
     key(f.seqBox(), Qt::Key_Return);
+}
+
+// A medical technologist of the kind, and GARCIA, ANA's examination as sequence 41 of the
+// kind's result database (rel).
+void garciaOn41(test::ResultsSandbox& sb, int kind, const QString& rel, const QString& exam)
+{
+    login(sb, kind);
+    sb.addClient(rel, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+    sb.addExam(rel, 7, 41, 2026, exam);
+}
+
+// The sequence lists opened from the sequence box on the sequence.
+void openSequenceLists(ResultForm& f, const QString& seq)
+{
+    f.seqBox()->setText(seq);
+    f.seqBox()->setFocus();
+    key(f.seqBox(), Qt::Key_Insert);
+}
+
+// A user who may renumber, files 7 (its CBC as sequence 41) and 8 (its FBS as 45).
+void twoSequences(test::ResultsSandbox& sb)
+{
+    login(sb, KindLab, QStringLiteral("IO"));
+    sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
+    sb.addExam(test::kLabRes, 8, 45, 2026, QStringLiteral("FBS"));
 }
 
 // The client list opened from the file box for every client (file number 0).
@@ -103,9 +130,7 @@ private slots:
     void xraySave()
     {
         test::ResultsSandbox sb(3);
-        login(sb, KindXray);
-        sb.addClient(test::kXrayRes, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
-        sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
+        garciaOn41(sb, KindXray, test::kXrayRes, QStringLiteral("CHEST PA"));
         Editor e;
         find(e.form, QStringLiteral("41"));
         QVERIFY(e.form.recordShown());
@@ -148,9 +173,7 @@ private slots:
         QFETCH(bool, paid);
         QFETCH(QString, result);
         test::ResultsSandbox sb(3);
-        login(sb, KindXray);
-        sb.addClient(test::kXrayRes, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
-        sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
+        garciaOn41(sb, KindXray, test::kXrayRes, QStringLiteral("CHEST PA"));
         sb.exec(test::kXrayRes, QStringLiteral("UPDATE xRecords SET paid = ?"), {paid ? 1 : 0});
         sb.exec(test::kXrayRes, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
                                                "VALUES (7, 41, 1, 'Lock Result?', 'YES', 2026)"));
@@ -500,9 +523,7 @@ private slots:
         Editor e;
         auto* seq = e.form.seqPanel();
         QCOMPARE(seq->heading()->text(), QStringLiteral("Click to Edit..."));
-        e.form.seqBox()->setText(QStringLiteral("41"));
-        e.form.seqBox()->setFocus();
-        key(e.form.seqBox(), Qt::Key_Insert);
+        openSequenceLists(e.form, QStringLiteral("41"));
         QVERIFY(seq->isVisible());
         QCOMPARE(seq->seqList()->count(), 3);
         QCOMPARE(seq->seqList()->currentRow(), 1);  // the box's number
@@ -553,14 +574,10 @@ private slots:
     void renumberOfALineChangedElsewhere()
     {
         test::ResultsSandbox sb(2);
-        login(sb, KindLab, QStringLiteral("IO"));
-        sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("CBC"));
-        sb.addExam(test::kLabRes, 8, 45, 2026, QStringLiteral("FBS"));
+        twoSequences(sb);
         Editor e;
         auto* seq = e.form.seqPanel();
-        e.form.seqBox()->setText(QStringLiteral("41"));
-        e.form.seqBox()->setFocus();
-        key(e.form.seqBox(), Qt::Key_Insert);
+        openSequenceLists(e.form, QStringLiteral("41"));
         QCOMPARE(seq->seqList()->currentItem()->text(), QStringLiteral("41"));
         const QString lab = sb.path(test::kLabRes);
         QCOMPARE(int(RenumberSequence(lab, 2026, 41, QStringLiteral("60")).status), int(SeqRenumberOutcome::Renumbered));
@@ -582,38 +599,218 @@ private slots:
                  (QStringList{QStringLiteral("60 CBC (3/10/26 - 9:15 AM)"), QStringLiteral("41 FBS (3/10/26 - 9:15 AM)")}));
     }
 
+    // B renumbers A's line while A types the new number: the renumbering is refused and said,
+    // the lists show the line as it is now and the question comes again for it with A's number
+    // preset; confirmed, the line takes it. Removed instead, A's number is offered for copying.
+    void renumberOfALineChangedDuringTheQuestion_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("renumbered") << false;
+        QTest::newRow("removed") << true;
+    }
+    void renumberOfALineChangedDuringTheQuestion()
+    {
+        QFETCH(bool, removed);
+        test::ResultsSandbox sb(2);
+        twoSequences(sb);
+        Editor e;
+        auto* seq = e.form.seqPanel();
+        openSequenceLists(e.form, QStringLiteral("41"));
+        const QString lab = sb.path(test::kLabRes);
+        std::vector<boxes::Request> seen;
+        boxes::SetScript([&](const boxes::Request& r) {
+            seen.push_back(r);
+            boxes::Reply reply;
+            if (r.kind == boxes::Request::Input) {
+                if (seen.size() == 1 && removed)
+                    sb.exec(test::kLabRes, QStringLiteral("DELETE FROM xRecords WHERE seqno = 41"));
+                else if (seen.size() == 1)
+                    RenumberSequence(lab, 2026, 41, QStringLiteral("60"));
+                reply.text = QStringLiteral("70");
+            }
+            return reply;
+        });
+        key(seq->seqList(), Qt::Key_F5);
+        if (removed) {
+            QCOMPARE(int(seen.size()), 2);
+            QCOMPARE(int(seen[1].kind), int(boxes::Request::Information));
+            QVERIFY2(seen[1].text.startsWith(QStringLiteral("Sorry, Sequence No. 41 is no longer there")),
+                     qPrintable(seen[1].text));
+            QCOMPARE(seen[1].input, QStringLiteral("70"));
+            QCOMPARE(count(sb, test::kLabRes, QStringLiteral("SELECT count(*) FROM xRecords WHERE seqno = 70")), 0);
+            return;
+        }
+        QCOMPARE(int(seen.size()), 4);
+        QVERIFY2(seen[1].text.startsWith(QStringLiteral("Sorry, Sequence No. 41 was changed at another workstation")),
+                 qPrintable(seen[1].text));
+        QCOMPARE(int(seen[2].kind), int(boxes::Request::Input));
+        QCOMPARE(seen[2].text, RenumberPrompt(60));
+        QCOMPARE(seen[2].input, QStringLiteral("70"));
+        QCOMPARE(seen[3].text, QStringLiteral("Sequence No. 60 successfully changed to 70."));
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT seqno FROM xRecords WHERE fileno = 7")).toInt(), 70);
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT seqno FROM xRecords WHERE fileno = 8")).toInt(), 45);
+    }
+
+    // The client list's field edit while B corrects the client's first name: a last name's
+    // edit, which relies on the three names, is refused and said; the list shows the client as
+    // it is now and the value question comes again with A's answer preset; confirmed, it is
+    // written beside B's first name. A gender's edit does not rely on the names and is written
+    // at once.
+    void fieldEditOfAClientChangedDuringTheQuestion_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("last name") << "1" << "smythe" << "lastname";
+        QTest::newRow("gender") << "6" << "male" << "sex";
+    }
+    void fieldEditOfAClientChangedDuringTheQuestion()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, answer);
+        QFETCH(QString, column);
+        test::ResultsSandbox sb(2);
+        login(sb, KindLab);
+        G().CurrentUser = QStringLiteral("medtech");
+        sb.addClient(test::kLabRes, 3, QStringLiteral("SMITH"), QStringLiteral("ANNA"), QStringLiteral("FEMALE"));
+        Editor e;
+        auto* list = e.form.clientListPanel();
+        openClientList(e.form);
+        QVERIFY(list->isVisible());
+        std::vector<boxes::Request> seen;
+        boxes::SetScript([&](const boxes::Request& r) {
+            seen.push_back(r);
+            boxes::Reply reply;
+            if (r.kind == boxes::Request::Input) {
+                reply.text = seen.size() == 1 ? field : answer;
+                if (seen.size() == 2)
+                    sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET firstname = 'ANNE' WHERE fileno = 3"));
+            }
+            return reply;
+        });
+        key(list->grid(), Qt::Key_Insert);
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT %1 FROM xControls").arg(column)).toString(), answer.toUpper());
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT firstname FROM xControls")).toString(), QStringLiteral("ANNE"));
+        QVERIFY(list->clientEdited());
+        if (column == QLatin1String("sex")) {
+            QCOMPARE(int(seen.size()), 2);
+            return;
+        }
+        QCOMPARE(int(seen.size()), 4);
+        QVERIFY2(seen[2].text.startsWith(QStringLiteral("Sorry, the record of SMITH, ANNA (CRUZ) was changed")),
+                 qPrintable(seen[2].text));
+        QCOMPARE(int(seen[3].kind), int(boxes::Request::Input));
+        QCOMPARE(seen[3].text, NewValuePrompt(1));
+        QCOMPARE(seen[3].input, answer);
+        QCOMPARE(list->grid()->currentIndex().data().toString(), QStringLiteral("SMYTHE, ANNE (CRUZ)"));
+    }
+
     // A's information panel is open on the X-ray of 41 while B saves a result into it: A's F2
-    // writes nothing over B's result, says so, and shows the record as it is now.
+    // writes nothing over B's result and says so; the panel stays open over the record as it
+    // is now, with A's reading kept over B's, marked, and what A left alone (the referrer) as B
+    // wrote it. The focus is back in the result text, at the caret, so F2 saves at once.
     void narrativeSaveOfARecordChangedElsewhere()
     {
         test::ResultsSandbox sb(3);
-        login(sb, KindXray);
-        sb.addClient(test::kXrayRes, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
-        sb.addExam(test::kXrayRes, 7, 41, 2026, QStringLiteral("CHEST PA"));
+        garciaOn41(sb, KindXray, test::kXrayRes, QStringLiteral("CHEST PA"));
         Editor e;
         e.openOn41();
         NarrativeFields b;
+        b.referrer = QStringLiteral("DR. B");
         b.dateText = QStringLiteral("03/14/2026");
         b.doctor = QStringLiteral("DR. B");
         b.result = QStringLiteral("B'S READING.");
         QVERIFY(SaveNarrative(sb.path(test::kXrayRes), KindXray, false, 7, 41, 2026, b));
         e.panel->resultText()->setPlainText(QStringLiteral("A'S READING."));
+        e.panel->resultText()->setFocus();
+        e.panel->resultText()->moveCursor(QTextCursor::End);
         key(e.panel->resultText(), Qt::Key_F2);
         QCOMPARE(int(sb.boxesSeen.size()), 1);
         QVERIFY2(sb.lastBoxText().startsWith(QStringLiteral("Sorry, the result of Sequence No. 41 (CHEST PA) of GARCIA, ANA "
                                                             "(CRUZ) was changed at another workstation")),
                  qPrintable(sb.lastBoxText()));
+        QVERIFY2(sb.lastBoxText().endsWith(QStringLiteral("\n\n") + ui::KeptInputSentence()), qPrintable(sb.lastBoxText()));
         QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT result FROM xRecords")).toString(),
                  QStringLiteral("B`S READING."));
-        QVERIFY(!e.panel->isVisible());
         QVERIFY(e.prints.empty());
         QVERIFY(e.form.recordText().contains(QStringLiteral("B`S READING.")));
-        // Opened again on the record as it is now, the save goes through.
-        e.openPanel();
-        e.panel->resultText()->setPlainText(QStringLiteral("A'S READING."));
-        key(e.panel->resultText(), Qt::Key_F2);
+        QVERIFY(e.panel->isVisible());
+        QCOMPARE(e.panel->resultText()->toPlainText(), QStringLiteral("A'S READING."));
+        QVERIFY(ui::IsKept(e.panel->resultText()));
+        QCOMPARE(e.panel->field(0)->text(), QStringLiteral("DR. B"));
+        QVERIFY(!ui::IsKept(e.panel->field(0)));
+        QVERIFY(e.form.windowTitle().contains(QStringLiteral("Age: ")));
+        QCOMPARE(QApplication::focusWidget(), e.panel->resultText());
+        QCOMPARE(e.panel->resultText()->textCursor().position(), int(QStringLiteral("A'S READING.").size()));
+        key(nullptr, Qt::Key_F2);
         QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT result FROM xRecords")).toString(),
                  QStringLiteral("A`S READING."));
+        QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT referredby FROM xRecords")).toString(), QStringLiteral("DR. B"));
+        QCOMPARE(int(e.prints.size()), 1);
+        QVERIFY(!e.panel->isVisible());
+    }
+
+    // An ultrasound report typed while a sale after the client's birthday re-copies the age:
+    // the save does not rely on the age it leaves alone and goes through at the first F2;
+    // the age re-copied stays. An age the user changed is refused over it, and kept.
+    void narrativeSaveAfterTheAgeChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("typedAge");
+        QTest::newRow("age left as shown") << "";
+        QTest::newRow("age changed") << "40";
+    }
+    void narrativeSaveAfterTheAgeChangedElsewhere()
+    {
+        QFETCH(QString, typedAge);
+        test::ResultsSandbox sb(3);
+        garciaOn41(sb, KindUltrasound, test::kUltRes, QStringLiteral("WHOLE ABDOMEN"));
+        Editor e;
+        e.openOn41();
+        sb.exec(test::kUltRes, QStringLiteral("UPDATE xControls SET age = '36' WHERE fileno = 7"));
+        e.panel->resultText()->setPlainText(QStringLiteral("LIVER: NORMAL IN SIZE."));
+        if (!typedAge.isEmpty())
+            e.panel->ageBox()->setText(typedAge);
+        sb.answer(3);  // no print
+        key(e.panel->resultText(), Qt::Key_F2);
+        if (typedAge.isEmpty()) {
+            QCOMPARE(sb.value(test::kUltRes, QStringLiteral("SELECT result FROM xRecords")).toString(),
+                     QStringLiteral("LIVER: NORMAL IN SIZE."));
+            QCOMPARE(sb.value(test::kUltRes, QStringLiteral("SELECT age FROM xControls")).toString(), QStringLiteral("36"));
+            QVERIFY(!e.panel->isVisible());
+            return;
+        }
+        QVERIFY2(sb.lastBoxText().contains(QStringLiteral("was changed at another workstation")), qPrintable(sb.lastBoxText()));
+        QVERIFY(sb.value(test::kUltRes, QStringLiteral("SELECT result FROM xRecords")).isNull());
+        QCOMPARE(sb.value(test::kUltRes, QStringLiteral("SELECT age FROM xControls")).toString(), QStringLiteral("36"));
+        QVERIFY(e.panel->isVisible());
+        QCOMPARE(e.panel->ageBox()->text(), QStringLiteral("40"));
+        QVERIFY(ui::IsKept(e.panel->ageBox()));
+        QCOMPARE(e.panel->ageBox()->toolTip(), ui::KeptTip(QStringLiteral("36")));
+        QCOMPARE(e.panel->resultText()->toPlainText(), QStringLiteral("LIVER: NORMAL IN SIZE."));
+    }
+
+    // B removed the examination while A typed the report: A's F2 writes nothing, offers A's
+    // text for copying, closes the panel and shows that there is no record, with the focus in
+    // the sequence box.
+    void narrativeSaveOfARecordRemovedElsewhere()
+    {
+        test::ResultsSandbox sb(3);
+        garciaOn41(sb, KindXray, test::kXrayRes, QStringLiteral("CHEST PA"));
+        Editor e;
+        e.openOn41();
+        sb.exec(test::kXrayRes, QStringLiteral("DELETE FROM xRecords"));
+        e.panel->resultText()->setPlainText(QStringLiteral("A'S READING."));
+        sb.boxesSeen.clear();
+        key(e.panel->resultText(), Qt::Key_F2);
+        QCOMPARE(int(sb.boxesSeen.size()), 1);
+        QCOMPARE(int(sb.boxesSeen[0].kind), int(boxes::Request::Information));
+        QVERIFY(sb.boxesSeen[0].text.contains(QStringLiteral("is no longer there")));
+        QCOMPARE(sb.boxesSeen[0].input, QStringLiteral("A'S READING."));
+        QVERIFY(!e.panel->isVisible());
+        QVERIFY(!e.form.recordShown());
+        QCOMPARE(QApplication::focusWidget(), e.form.seqBox());
+        QVERIFY(!e.form.actionButton(1)->isEnabled());
+        QVERIFY(e.prints.empty());
     }
 
     // The record text and the option strip taking the focus close the sequence lists and
@@ -641,9 +838,7 @@ private slots:
                      : target == QLatin1String("year list")  ? static_cast<QWidget*>(e.form.yearList())
                      : target == QLatin1String("server box") ? static_cast<QWidget*>(e.form.serverBox())
                                                               : static_cast<QWidget*>(e.form.refreshButton());
-        e.form.seqBox()->setText(QStringLiteral("41"));
-        e.form.seqBox()->setFocus();
-        key(e.form.seqBox(), Qt::Key_Insert);
+        openSequenceLists(e.form, QStringLiteral("41"));
         QVERIFY(seq->isVisible());
         e.form.setEditPanelOpen(true);
         w->setFocus();
