@@ -423,6 +423,42 @@ private slots:
         for (int i : {0, 1, 2})
             QCOMPARE(editor.field(i)->cursorPosition(), 0);
     }
+
+    // The main screen's record panel shows the client of the longest names whole, his address
+    // and requesting doctor too, none of them under his picture.
+    void recordPanelLongestClient_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1024 x 768") << kScreen;
+        QTest::newRow("1366 x 768") << kWideScreen;
+    }
+    void recordPanelLongestClient()
+    {
+        QFETCH(QSize, screen);
+        test::ResultsSandbox sb;
+        ui::ApplyAppLook(*qApp);
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        test::addClient(sb, QStringLiteral("T000009"), kLongLast, kLongFirst, kLongMiddle, QStringLiteral("1950-03-03"),
+                        QStringLiteral("FEMALE"), QStringLiteral("MARRIED"),
+                        QStringLiteral("BLOCK 12 LOT 34 PHASE 2 SAN LORENZO RUIZ HOMES"),
+                        QStringLiteral("SAN ISIDRO LABRADOR NORTH POBLACION DISTRICT"),
+                        QStringLiteral("GENERAL MARIANO ALVAREZ"), QStringLiteral("DAVAO DE ORO"), kLongPhysician);
+        cashier::MainForm form(test::mainscreen::testHooks());
+        form.resize(screen);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        test::mainscreen::login(form, QStringLiteral("anna"), QStringLiteral("pw"));
+        form.searchBar()->type(QStringLiteral("MAGSALAY"));
+        form.searchBar()->pick(1);
+        QVERIFY(form.recordPanel()->isOpen());
+        const QStringList cut = CutCaptions(form.recordPanel());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        QWidget* picture = form.recordPanel()->findChild<QWidget*>(QStringLiteral("PPic"));
+        QVERIFY(picture);
+        for (QLabel* value : form.recordPanel()->findChildren<QLabel*>(QStringLiteral("PLab")))
+            if (!value->text().isEmpty())
+                QVERIFY2(!value->geometry().intersects(picture->geometry()), qPrintable(value->text()));
+    }
 };
 
 QTEST_MAIN(CaptionsTest)
