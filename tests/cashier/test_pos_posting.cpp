@@ -88,6 +88,19 @@ SaleContext sale(const QString& accno = QStringLiteral("H000001"))
     return s;
 }
 
+// A sale of one CBC to the client `last` (accno), chosen as the chooser shows him.
+SaleContext chosenClientSale(const test::Sandbox& box, const QString& accno, const QString& last)
+{
+    patient(box, accno);
+    box.exec(kMainData, "UPDATE patient SET lastname=? WHERE accno=?", {last, accno});
+    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300}});
+    SaleContext s = sale(accno);
+    s.CurrentClientName = last + QStringLiteral(", JUAN (.)");
+    if (const Result<std::optional<db::AsShown>> chosen = ReadClientAsShown(accno))
+        s.Client = chosen.value();
+    return s;
+}
+
 // Every table a posting writes, row counts per file: nothing else may appear.
 QMap<QString, int> rowCounts(const test::Sandbox& box)
 {
@@ -946,14 +959,8 @@ void PostingTest::chosenClientReplaced()
     QFETCH(bool, replaced);
     test::Sandbox box;
     library(box);
-    patient(box, "T000003");
-    box.exec(kMainData, "UPDATE patient SET lastname='WHISKEY' WHERE accno='T000003'");
-    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300}});
-    SaleContext s = sale("T000003");
-    s.CurrentClientName = QStringLiteral("WHISKEY, JUAN (.)");
-    const Result<std::optional<db::AsShown>> chosen = ReadClientAsShown("T000003");
-    QVERIFY(chosen && chosen->has_value());
-    s.Client = chosen.value();
+    const SaleContext s = chosenClientSale(box, "T000003", "WHISKEY");
+    QVERIFY(s.Client);
     if (replaced) {
         box.exec(kMainData, "DELETE FROM patient WHERE accno='T000003'");
         patient(box, "T000003");
@@ -1094,15 +1101,9 @@ void PostingTest::clientDeleteWaitingWhileASaleIsPosted()
 {
     test::Sandbox box;
     library(box);
-    patient(box, "T000011");
-    box.exec(kMainData, "UPDATE patient SET lastname='SANTOS' WHERE accno='T000011'");
-    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300}});
-    SaleContext s = sale("T000011");
-    s.CurrentClientName = QStringLiteral("SANTOS, JUAN (.)");
-    const Result<std::optional<db::AsShown>> chosen = ReadClientAsShown("T000011");
-    QVERIFY(chosen && chosen->has_value());
-    s.Client = chosen.value();
-    const db::AsShown shown = *chosen.value();
+    const SaleContext s = chosenClientSale(box, "T000011", "SANTOS");
+    QVERIFY(s.Client);
+    const db::AsShown shown = *s.Client;
 
     std::optional<db::WriteTx> writer;
     writer.emplace(QStringLiteral("acct"), G().MainAcctDb);
