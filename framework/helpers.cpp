@@ -87,28 +87,45 @@ QString GetUnits(const QString& description)
     return description.mid(p, description.size() - 1 - p);
 }
 
+namespace {
+// Where a client's number is used, file by file: his clinic stays, then the books' journal
+// lines, receipts and invoices. `%1` is the file's prefix in the statement.
+struct AccountUse {
+    bool book;
+    const char* sql;
+};
+const AccountUse kAccountUses[] = {
+    {false, "SELECT 1 FROM %1clinicrecords WHERE accno = ? LIMIT 1"},
+    {true, "SELECT 1 FROM %1ledger WHERE idcode = ? LIMIT 1"},
+    {true, "SELECT 1 FROM %1officialreceipt WHERE substr(payor, -7) = ? LIMIT 1"},
+    {true, "SELECT 1 FROM %1arvoucher WHERE substr(explanation, -7) = ? LIMIT 1"},
+};
+}  // namespace
+
 bool AccountInUse(const QString& accno)
 {
     const Globals& g = G();
     try {
-        {
-            db::Connection c = db::Connection::open(g.MainDataDb, true);
-            if (c.first(QStringLiteral("SELECT accno FROM clinicrecords WHERE accno = ? LIMIT 1"), {accno}))
+        db::Connection data = db::Connection::open(g.MainDataDb, true);
+        db::Connection book = db::Connection::open(g.BookDb, true);
+        for (const AccountUse& use : kAccountUses)
+            if ((use.book ? book : data).first(QString::fromLatin1(use.sql).arg(QString()), {accno}))
                 return true;
-        }
-        db::Connection b = db::Connection::open(g.BookDb, true);
-        if (b.first(QStringLiteral("SELECT idcode FROM ledger WHERE idcode = ? LIMIT 1"), {accno}))
-            return true;
-        if (b.first(QStringLiteral("SELECT payor FROM officialreceipt WHERE substr(payor, -7) = ? LIMIT 1"), {accno}))
-            return true;
-        if (b.first(QStringLiteral("SELECT explanation FROM arvoucher WHERE substr(explanation, -7) = ? LIMIT 1"),
-                    {accno}))
-            return true;
         return false;
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << Q_FUNC_INFO << e.message;
         return true;
     }
+}
+
+bool AccountInUse(db::WriteTx& tx, const QString& dataAlias, const QString& bookAlias, const QString& accno)
+{
+    for (const AccountUse& use : kAccountUses) {
+        const QString prefix = QLatin1Char('{') + (use.book ? bookAlias : dataAlias) + QStringLiteral("}.");
+        if (tx.first(QString::fromLatin1(use.sql).arg(prefix), {accno}))
+            return true;
+    }
+    return false;
 }
 
 bool IsSenior(const QString& accno)

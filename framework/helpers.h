@@ -40,6 +40,11 @@ QString GetUnits(const QString& description);
 // True when the client account is used anywhere a delete or renumber would break. A file that
 // cannot be read counts as "in use": a delete must never go through because a share dropped.
 bool AccountInUse(const QString& accno);
+// The same inside a write that holds the client file (maindata.mdb) and the books (book.mdb)
+// under the aliases given: a sale or a clinic stay recorded by another workstation before the
+// write took its locks is seen, and none can be recorded until it ends. A read failure throws
+// db::DbError, as any read of the write does.
+bool AccountInUse(db::WriteTx& tx, const QString& dataAlias, const QString& bookAlias, const QString& accno);
 
 bool IsSenior(const QString& accno);
 

@@ -12,6 +12,8 @@
 #include "cashier/ui/addform.h"
 #include "cashier/ui/documentviewer.h"
 #include "cashier/ui/posform.h"
+#include "cashier/ui/paymentpanel.h"
+#include "cashier/ui/patientform.h"
 #include "cashier/ui/adminpanel.h"
 #include "cashier/ui/mainform.h"
 #include "cashier/ui/repform.h"
@@ -37,6 +39,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -45,6 +48,7 @@
 #include <QStyleOptionComboBox>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QLineEdit>
@@ -479,6 +483,159 @@ private slots:
             else
                 QTRY_VERIFY(QToolTip::text().isEmpty());
         }
+    }
+
+    // ---- the sale screen, its client chooser and client editor with the longest names ----
+
+    // The sale screen for a senior client with the longest names the editor takes: the item
+    // lookup's title, the heading beside the senior badge, the basket's line of the longest
+    // laboratory item, the company chooser's title and its longest companies, all whole.
+    void saleScreenLongestNames()
+    {
+        test::SaleScreen s;
+        s.box.exec(kTarnFile, QStringLiteral("INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
+                                             "('100009', ?, 'HEMATOLOGY', 1, '5101')"),
+                   {kLongLabItem});
+        s.box.exec(kTarnFile, QStringLiteral("INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES "
+                                             "('100009', '200', 'CASH', 1250)"));
+        s.box.exec(kTarnFile, QStringLiteral("INSERT INTO xChargeTo (code, description, description2, hidden) VALUES "
+                                             "('C000201', ?, 'COMPANY', 0), ('C000202', ?, 'INSURANCE', 0)"),
+                   {kLongCompany, kLongestCompany});
+        const QString name = kLongLast + QStringLiteral(", ") + kLongFirst + QStringLiteral(" (") + kLongMiddle + QStringLiteral(")");
+        s.open(test::kCashClient, name, 0, false, true, kLongPhysician);
+        // Everything cut, said at the end.
+        QStringList cut = CutCaptions(s.form->searchPanel());
+        s.addItem(QStringLiteral("complete"));
+        QCOMPARE(s.form->basketModel().rowCount(), 1);
+        cut += CutCaptions(s.form.get()) + CutCells(s.form->grid(), true);
+        QLabel* badge = s.form->findChild<QLabel*>(QStringLiteral("SeniorLogo"));
+        QVERIFY(badge && badge->isVisible());
+        QVERIFY(!s.form->clientTitle()->geometry().intersects(badge->geometry()));
+
+        s.key(Qt::Key_F9);
+        QStringList chooserCut;
+        bool chooserSeen = false;
+        auto* poll = new QTimer(s.form.get());
+        poll->setInterval(10);
+        connect(poll, &QTimer::timeout, [&] {
+            auto* chooser = qobject_cast<cashier::PatientForm*>(QApplication::activeModalWidget());
+            if (!chooser || !chooser->model().companies())
+                return;
+            poll->stop();
+            chooserCut = CutCaptions(chooser) + CutCells(chooser->grid(), true);
+            for (const cashier::CompanyRow& c : chooser->model().companyRows())
+                chooserSeen = chooserSeen || c.nems == kLongestCompany;
+            QTest::keyClick(chooser->searchBox(), Qt::Key_Escape);
+        });
+        poll->start();
+        s.key(Qt::Key_F5, Qt::ControlModifier);
+        QTRY_VERIFY(!poll->isActive());
+        QVERIFY(chooserSeen);
+        cut += chooserCut;
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // The heading of a charge invoice of the longest client over the sale screen's lines, beside
+    // the senior badge: its account number included.
+    void saleScreenHeadingOfTheLongestClient()
+    {
+        test::SaleScreen s;
+        const QString name = kLongLast + QStringLiteral(", ") + kLongFirst + QStringLiteral(" (") + kLongMiddle + QStringLiteral(")");
+        test::addInvoice(s.box, kLargestNumber, name, test::kCashClient, QStringLiteral("2026-03-01 10:15:30"),
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}},
+                         QStringLiteral("1111"), QStringLiteral("C000001"));
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"), 0, false, true);
+        s.key(Qt::Key_Escape);
+        s.box.answer(2);
+        s.key(Qt::Key_F8);
+        QVERIFY(s.form->adminPanel()->isVisible());
+        QVERIFY(s.form->clientTitle()->text().endsWith(QStringLiteral(" - ") + test::kCashClient));
+        const QStringList cut = CutCaptions(s.form.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        QLabel* badge = s.form->findChild<QLabel*>(QStringLiteral("SeniorLogo"));
+        QVERIFY(badge && badge->isVisible());
+        QVERIFY(!s.form->clientTitle()->geometry().intersects(badge->geometry()));
+    }
+
+    // Fields the program fills with the longest names open at their beginning, the focused one
+    // too (its whole text selected): the client editor's names, the payment's customer and
+    // requesting doctor.
+    void filledFieldsOpenAtTheirStart()
+    {
+        {
+            test::SaleScreen s;
+            const QString name = kLongLast + QStringLiteral(", ") + kLongFirst + QStringLiteral(" (") + kLongMiddle + QStringLiteral(")");
+            s.open(test::kCashClient, name, 0, false, false, kLongPhysician);
+            s.addItem(QStringLiteral("cbc"));
+            s.key(Qt::Key_F9);
+            cashier::PaymentPanel* pay = s.form->paymentPanel();
+            const auto payText = [pay](int index) -> QLineEdit* {
+                for (QLineEdit* e : pay->findChildren<QLineEdit*>(QStringLiteral("PayText")))
+                    if (e->property("ctlIndex").toInt() == index)
+                        return e;
+                return nullptr;
+            };
+            QLineEdit* customer = payText(1);
+            QLineEdit* doctor = payText(2);
+            QVERIFY(customer && doctor);
+            QVERIFY(name.startsWith(customer->text()));  // as much of it as the field takes
+            QCOMPARE(customer->cursorPosition(), 0);
+            QTRY_VERIFY(doctor->hasFocus());
+            QCoreApplication::processEvents();  // the highlight's second selection
+            QCOMPARE(doctor->selectedText(), kLongPhysician);
+            QCOMPARE(doctor->cursorPosition(), 0);
+        }
+        test::ResultsSandbox sb;
+        ui::ApplyAppLook(*qApp);
+        test::addClient(sb, QStringLiteral("T000009"), kLongLast, kLongFirst, kLongMiddle);
+        cashier::CG().AddMode = 0;
+        cashier::CG().CurrentClientNo = QStringLiteral("T000009");
+        cashier::CG().CurrentClientShown.reset();
+        cashier::AddForm editor;
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QTRY_VERIFY(editor.field(0)->hasFocus());
+        QCoreApplication::processEvents();
+        QCOMPARE(editor.field(0)->selectedText(), kLongLast);
+        for (int i : {0, 1, 2})
+            QCOMPARE(editor.field(i)->cursorPosition(), 0);
+    }
+
+    // The main screen's record panel shows the client of the longest names whole, his address
+    // and requesting doctor too, none of them under his picture.
+    void recordPanelLongestClient_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1024 x 768") << kScreen;
+        QTest::newRow("1366 x 768") << kWideScreen;
+    }
+    void recordPanelLongestClient()
+    {
+        QFETCH(QSize, screen);
+        test::ResultsSandbox sb;
+        ui::ApplyAppLook(*qApp);
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        test::addClient(sb, QStringLiteral("T000009"), kLongLast, kLongFirst, kLongMiddle, QStringLiteral("1950-03-03"),
+                        QStringLiteral("FEMALE"), QStringLiteral("MARRIED"),
+                        QStringLiteral("BLOCK 12 LOT 34 PHASE 2 SAN LORENZO RUIZ HOMES"),
+                        QStringLiteral("SAN ISIDRO LABRADOR NORTH POBLACION DISTRICT"),
+                        QStringLiteral("GENERAL MARIANO ALVAREZ"), QStringLiteral("DAVAO DE ORO"), kLongPhysician);
+        cashier::MainForm form(test::mainscreen::testHooks());
+        form.resize(screen);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        test::mainscreen::login(form, QStringLiteral("anna"), QStringLiteral("pw"));
+        form.searchBar()->type(QStringLiteral("MAGSALAY"));
+        form.searchBar()->pick(1);
+        QVERIFY(form.recordPanel()->isOpen());
+        const QStringList cut = CutCaptions(form.recordPanel());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        QWidget* picture = form.recordPanel()->findChild<QWidget*>(QStringLiteral("PPic"));
+        QVERIFY(picture);
+        for (QLabel* value : form.recordPanel()->findChildren<QLabel*>(QStringLiteral("PLab")))
+            if (!value->text().isEmpty())
+                QVERIFY2(!value->geometry().intersects(picture->geometry()), qPrintable(value->text()));
     }
 };
 

@@ -27,7 +27,7 @@ QString IdPicturePath(const QString& accno)
 
 ClientFiles ClientFiles::FromGlobals()
 {
-    return {G().MainDataDb, G().MainAcctDb};
+    return {G().MainDataDb, G().MainAcctDb, G().BookDb};
 }
 
 ClientStore::ClientStore(ClientFiles files) : files_(std::move(files)) {}
@@ -105,17 +105,21 @@ ClientStore::ShownDelete ClientStore::removeRow(const QString& accno, const db::
         out.outcome = DeleteOutcome::NotTemporary;
         return out;
     }
-    if (AccountInUse(accno)) {
-        out.outcome = DeleteOutcome::InUse;
-        return out;
-    }
     try {
-        db::WriteTx tx({{QStringLiteral("acct"), files_.mainAcct}, {QStringLiteral("data"), files_.mainData}});
+        db::WriteTx tx({{QStringLiteral("acct"), files_.mainAcct},
+                        {QStringLiteral("data"), files_.mainData},
+                        {QStringLiteral("book"), files_.book}});
         if (shown) {
             // The number may name another client by now: only the row shown goes.
             out.stale = shown->check(tx, QStringLiteral("data"));
             if (out.stale != db::AsShown::State::Same)
                 return out;
+        }
+        // Read under the write's locks, never before them: a sale posted while this write
+        // waited for a lock would otherwise name a client who is gone.
+        if (AccountInUse(tx, QStringLiteral("data"), QStringLiteral("book"), accno)) {
+            out.outcome = DeleteOutcome::InUse;
+            return out;
         }
         tx.exec(QStringLiteral("DELETE FROM {acct}.idcodes WHERE code = ?"), {accno});
         const auto res = shown ? tx.exec(QStringLiteral("DELETE FROM {data}.patient WHERE rowid = ?"), {shown->rowid()})

@@ -43,6 +43,7 @@ enum class DeleteOutcome { NotTemporary, InUse, Deleted, Failed };
 struct ClientFiles {
     QString mainData;  // the patient rows
     QString mainAcct;  // the client's subsidiary id
+    QString book{};    // the books that name clients (read by the delete's in-use check)
     static ClientFiles FromGlobals();
 };
 
@@ -50,7 +51,9 @@ class ClientStore {
 public:
     explicit ClientStore(ClientFiles files = ClientFiles::FromGlobals());
     // Removes a temporary ("T") client that nothing uses: the client's row and subsidiary id
-    // in one write, then the ID picture.
+    // in one write, then the ID picture. Whether anything uses him is read inside that write,
+    // which holds the books too: a sale another workstation records while the delete waits
+    // for a lock is seen, and none is recorded for him once the write has begun.
     DeleteOutcome remove(const QString& accno) const;
     // The same for the client a screen showed: inside the write his row must still be as
     // shown, or nothing is removed and `stale` says why.

@@ -171,34 +171,20 @@ Prepared prepare(const SaleContext& ctx, bool receiptOrder, const QStringList& e
 // books in the same change, so the number found here is still the client's when the sale is
 // recorded. A sale begun before such an edit (or before the client was deleted) is refused:
 // its payor, invoice and examination records would name a number no client has.
-QString clientNumberGone(const SaleContext& ctx, const QString& what)
+QString clientNumberGone(db::Connection& main, const SaleContext& ctx, const QString& what, bool* stale)
 {
-    db::Connection main = openRead(G().MainDataDb);
     if (main.first(QStringLiteral("SELECT 1 FROM patient WHERE accno = ?"), {ctx.CurrentClientNo}))
         return {};
+    *stale = true;
     return what + QStringLiteral(" was NOT posted. Nothing of it was recorded.\n\nNo client has the number ") +
            ctx.CurrentClientNo + QStringLiteral(" any more: the client was given another number or deleted since the sale "
                                                 "began. Choose the client again.");
 }
 
-// The client chosen for the sale, checked inside the sale's write: his row must still be there
-// with the number and names he was chosen by. Another workstation may have deleted him and
-// given his number to a new client, whose file would otherwise receive this sale. The client
-// file is part of the write when it fits; the largest charges check it beside the write.
-QString clientNotAsChosen(db::WriteTx& tx, const SaleContext& ctx, const QString& what, bool* stale)
+QString clientNotAsChosenText(const SaleContext& ctx, const QString& what, db::AsShown::State state)
 {
-    if (!ctx.Client)
-        return clientNumberGone(ctx, what);
-    db::AsShown::State state;
-    if (tx.has(kData)) {
-        state = ctx.Client->check(tx, kData);
-    } else {
-        db::Connection main = openRead(G().MainDataDb);
-        state = ctx.Client->check(main);
-    }
     if (state == db::AsShown::State::Same)
         return {};
-    *stale = true;
     const QString client = QStringLiteral("The record of ") + ctx.CurrentClientName + QStringLiteral(" (") +
                            ctx.CurrentClientNo + QStringLiteral(")");
     return what + QStringLiteral(" was NOT posted. Nothing of it was recorded.\n\n") + client +
@@ -207,6 +193,25 @@ QString clientNotAsChosen(db::WriteTx& tx, const SaleContext& ctx, const QString
                 : QStringLiteral(" was changed at another workstation since the sale began: the number may belong to "
                                  "another client now.")) +
            QStringLiteral("\nChoose the client again.");
+}
+
+// The client chosen for the sale, checked inside the sale's write: his row must still be there
+// with the number and names he was chosen by. Another workstation may have deleted him and
+// given his number to a new client, whose file would otherwise receive this sale. The client
+// file is part of the write when it fits; the largest charges check it beside the write.
+QString clientNotAsChosen(db::WriteTx& tx, const SaleContext& ctx, const QString& what, bool* stale)
+{
+    if (!ctx.Client || !tx.has(kData)) {
+        db::Connection main = openRead(G().MainDataDb);
+        if (!ctx.Client)
+            return clientNumberGone(main, ctx, what, stale);
+        const db::AsShown::State state = ctx.Client->check(main);
+        *stale = state != db::AsShown::State::Same;
+        return clientNotAsChosenText(ctx, what, state);
+    }
+    const db::AsShown::State state = ctx.Client->check(tx, kData);
+    *stale = state != db::AsShown::State::Same;
+    return clientNotAsChosenText(ctx, what, state);
 }
 
 // The company the charge goes to, as it was chosen: another workstation may have removed it
@@ -769,6 +774,20 @@ QString GetAccCodes(const QString& code)
 }
 
 // ---------------------------------------------------------------------------------------
+
+ChosenClientNow ReadChosenClient(const SaleContext& ctx, const QString& what)
+{
+    ChosenClientNow now;
+    try {
+        db::Connection main = openRead(G().MainDataDb);
+        now.refusal = ctx.Client ? clientNotAsChosenText(ctx, what, ctx.Client->check(main))
+                                 : clientNumberGone(main, ctx, what, &now.stale);
+        now.stale = !now.refusal.isEmpty();
+    } catch (const db::DbError& e) {
+        now.problem = db::CannotReadText(e);
+    }
+    return now;
+}
 
 PostResult PostSales(int kind, const SaleContext& ctxIn)
 {

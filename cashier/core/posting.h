@@ -95,6 +95,17 @@ struct PostResult {
     std::optional<db::AsShown> Posted;
 };
 
+// The sale's client read again before the cashier is asked anything about the sale (the
+// charge question, a manual number): still as chosen, or the words that say why the sale
+// cannot go on as it is, for the screen to say before it asks (the posting checks him again
+// inside its write). `what` names the sale in the words ("The sale", "The charge").
+struct ChosenClientNow {
+    bool stale = false;  // he must be chosen again
+    QString refusal;     // why, when stale
+    QString problem;     // the client file could not be read
+};
+ChosenClientNow ReadChosenClient(const SaleContext& ctx, const QString& what);
+
 // PostSales(kind): a cash, card or check sale becomes an official receipt.
 PostResult PostSales(int kind, const SaleContext& ctx);
 // PostCharge: the sale is charged to a company or to the client and becomes a charge invoice.

@@ -7,6 +7,7 @@
 #include "framework/helpers.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/widgets.h"
 #include "platform/clock.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace tarn::cashier {
 
@@ -129,6 +131,7 @@ void AddForm::build()
         placeTwips(f, 2760, kRowTop + i * kRow, i == 3 ? 2900 : 4300, 400);
         f->installEventFilter(this);
         aText_[size_t(i)] = f;
+        connect(f, &QLineEdit::textEdited, this, [this, i] { typedHere_[size_t(i)] = true; });
     }
     for (int i : {4, 5, 14, 15})
         aText_[size_t(i)]->setReadOnly(true);
@@ -216,6 +219,14 @@ void AddForm::recolour()
     for (QLineEdit* f : aText_)
         ui::SetColors(f, back, fore);
     ui::SetColors(age_, back, fore);
+    for (int i = 0; i < kFields; ++i)
+        markKeptAgain(i);
+}
+
+void AddForm::markKeptAgain(int i)
+{
+    if (ui::IsKept(aText_[size_t(i)]))
+        ui::MarkKept(aText_[size_t(i)], storedNow_[size_t(i)]);
 }
 
 void AddForm::showSilhouette()
@@ -248,6 +259,7 @@ void AddForm::PutInfos(bool adds)
 
 void AddForm::showLoaded()
 {
+    typedHere_.fill(false);
     const QDate today = clock::Today();
     if (!loaded_) {
         for (QLineEdit* f : aText_)
@@ -266,6 +278,11 @@ void AddForm::showLoaded()
         showSilhouette();
         return;
     }
+    const auto atStart = qScopeGuard([this] {
+        // A long value opens at its beginning, not scrolled to its end.
+        for (QLineEdit* f : aText_)
+            f->setCursorPosition(0);
+    });
     const db::AsShown& r = *loaded_;
     storedNumber_ = r.text(QStringLiteral("accno"));
     const char* cols[] = {"lastname", "firstname", "middlename"};
@@ -350,11 +367,14 @@ void AddForm::leaveField(int i)
     if (i == 14 && !adding_)
         t = EditedAccountNumber(storedNumber_, storedNumber_, aText_[15]->text());
     f->setText(t);
+    f->setCursorPosition(0);
+    markKeptAgain(i);
 }
 
 void AddForm::cycleField(int i)
 {
     QLineEdit* f = aText_[size_t(i)];
+    typedHere_[size_t(i)] = true;
     if (i == 4) {
         f->setText(NextCivilStatus(f->text()));
     } else if (i == 5) {
@@ -389,6 +409,7 @@ bool AddForm::autoComplete(int i, const QString& typed)
         return false;
     const QString& found = completion.value();
     f->setText(found.left(f->maxLength()));
+    typedHere_[size_t(i)] = true;
     f->setSelection(int(f->text().size()), int(prefix.size() - f->text().size()));
     return true;
 }
@@ -452,8 +473,10 @@ bool AddForm::previewKey(QKeyEvent* e)
         const QString t = e->text();
         if (t.size() == 1 && t.at(0).isLetter()) {
             const QString v = ChoiceKey(i, t.at(0), aText_[size_t(i)]->text());
-            if (!v.isEmpty())
+            if (!v.isEmpty()) {
                 aText_[size_t(i)]->setText(v);
+                typedHere_[size_t(i)] = true;
+            }
             aText_[size_t(i)]->selectAll();
             return true;
         }
@@ -481,9 +504,11 @@ void AddForm::pictureAction()
             return;
         }
         picture_ = img;
+        pictureChosen_ = true;
         pPic_->setPixmap(QPixmap::fromImage(img));
     } else if (a == 2) {
         storedPicPath_.clear();
+        pictureChosen_ = true;
         showSilhouette();
     }
 }
@@ -550,19 +575,17 @@ void AddForm::saveAction()
         confirmed = true;
     }
     if (o.status == ClientSaveOutcome::Stale) {
-        // Nothing was saved: the client is shown again as he is now, or the editor closes
-        // when he is gone.
-        ui::ShowMessage(kCrLf + o.message);
+        // Nothing was saved. The client is shown as he is now with what was typed kept over
+        // him; gone, what was typed is offered for copying before the editor closes.
         const Result<std::optional<db::AsShown>> now = ReadClientForEditor(loaded_->rowid());
-        if (!now)
-            boxes::Warning(now.error(), this);
         if (o.stale == db::AsShown::State::Changed && now && now->has_value()) {
-            loaded_ = now.value();
-            showLoaded();
-            recolour();
-            aText_[0]->setFocus();
+            ui::ShowMessage(kCrLf + o.message + kCrLf + kCrLf + ui::KeptInputSentence());
+            keepTypedOver(*now.value());
             return;
         }
+        if (!now)
+            boxes::Warning(now.error(), this);
+        ui::OfferKeptText(o.message, typedText(), this);
         cg.SavedClientName.clear();
         close();
         return;
@@ -578,6 +601,52 @@ void AddForm::saveAction()
     }
     if (!cg.SavedClientName.isEmpty())
         close();
+}
+
+void AddForm::keepTypedOver(const db::AsShown& now)
+{
+    // The field being typed in is left first, so that its text is cleaned and its highlight
+    // is not taken for its own look.
+    if (QWidget* f = focusWidget())
+        f->clearFocus();
+    std::array<QString, kFields> typed;
+    for (int i = 0; i < kFields; ++i)
+        typed[size_t(i)] = aText_[size_t(i)]->text();
+    const std::array<bool, kFields> typedHere = typedHere_;
+    const std::optional<QImage> typedPicture = picture_;
+    loaded_ = now;
+    showLoaded();
+    recolour();
+    typedHere_ = typedHere;
+    // What was typed or chosen here goes over the client as he is now; the other fields show
+    // him as he is now.
+    for (int i = 0; i < kFields; ++i) {
+        storedNow_[size_t(i)] = aText_[size_t(i)]->text();
+        if (typedHere_[size_t(i)] && i != 14)
+            ui::KeepTyped(aText_[size_t(i)], typed[size_t(i)], storedNow_[size_t(i)]);
+    }
+    // The number is the one stored now under the account type kept.
+    if (typedHere_[15])
+        ui::KeepTyped(aText_[14], EditedAccountNumber(storedNumber_, storedNumber_, aText_[15]->text()),
+                      storedNow_[14]);
+    if (typedHere_[3])
+        age_->setText(GetAge(ConvertToDate(aText_[3]->text(), clock::Today()), clock::Today()));
+    if (pictureChosen_) {
+        picture_ = typedPicture;
+        if (picture_)
+            pPic_->setPixmap(QPixmap::fromImage(*picture_));
+        else
+            showSilhouette();
+    }
+    aText_[0]->setFocus();
+}
+
+QString AddForm::typedText() const
+{
+    QStringList lines;
+    for (int i = 0; i < kFields; ++i)
+        lines << QString::fromLatin1(kClientFields[i].caption) + QLatin1Char(' ') + aText_[size_t(i)]->text();
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace tarn::cashier

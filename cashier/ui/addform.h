@@ -56,6 +56,13 @@ private:
     void recolour();
     // Fills the fields from the loaded client, or blank for a new one.
     void showLoaded();
+    // A save refused because another workstation changed the client: the client as he is now,
+    // with what was typed kept over him, marked where it differs.
+    void keepTypedOver(const db::AsShown& now);
+    // Every field with its caption, for copying when the client is gone.
+    QString typedText() const;
+    // The amber of a kept field again after the editor's own colours were put on it.
+    void markKeptAgain(int i);
     ClientRecord record() const;
     int indexOf(QObject* w) const;
 
@@ -68,6 +75,9 @@ private:
     QString storedNumber_ = QStringLiteral("AUTO");
     QString storedPicPath_;
     std::optional<QImage> picture_;
+    bool pictureChosen_ = false;  // the picture was pasted or cleared here
+    std::array<QString, kFields> storedNow_;  // a kept field's value as stored now
+    std::array<bool, kFields> typedHere_{};   // the field's value was typed or chosen here
     std::array<QLineEdit*, kFields> aText_{};
     QLabel* age_ = nullptr;
     QLabel* pPic_ = nullptr;

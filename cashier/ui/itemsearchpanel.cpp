@@ -21,7 +21,7 @@ using ui::PopupForm;
 ItemSearchPanel::ItemSearchPanel(QWidget* parent) : SalePanel("PopPanel", parent)
 {
     PopupForm::placeTwips(this, 0, 0, 11400, 7200);
-    title_ = label(this, QString(), 120, 60, 11160, 400, 12);
+    title_ = label(this, QString(), 120, 40, 11160, 500, 12);
     ui::SetName(title_, "Label2", 0);
     search_ = field(this, "PopText", -1, 150, 120, 560, 7800);
     search_->setPlaceholderText(QStringLiteral("Search"));
@@ -82,9 +82,11 @@ void ItemSearchPanel::open(std::vector<ItemHit> items, const QString& typeCaptio
     search_->setFocus();
 }
 
+// The client's name and room whole: a long one in a smaller font, the longest on two lines.
 void ItemSearchPanel::setTitle(const QString& title)
 {
     title_->setText(title);
+    ui::FitLabelLines(title_, 9, 7);
 }
 
 void ItemSearchPanel::showFound(std::vector<ItemHit> items, const QString& problem)

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -82,6 +83,13 @@ void PatientForm::build()
     setSizeTwips(kWidth, kHeight);
     addTitleBar(companyList_ ? QStringLiteral("Client: ") + CG().CurrentClientName + QStringLiteral("  ")
                              : QStringLiteral("Cashier's POS (Recorded Clients)  "));
+    if (companyList_) {
+        // The client's name whole, from its start: a long one in a smaller font, the longest on
+        // two lines, clear of the colour swatch at the left of the strip.
+        QLabel* title = titleLabel();
+        title->setContentsMargins(std::max(0, swatch()->geometry().right() + 6 - title->x()), 0, 0, 0);
+        ui::FitLabelLines(title, 9, 6.5);
+    }
     // The two options are a power user's tools; nobody else sees them.
     const bool power = G().UserRights.PowerUser;
     popText_ = new QLineEdit(this);
@@ -120,6 +128,12 @@ void PatientForm::build()
     grid_->horizontalHeader()->setMinimumHeight(ui::Px(500));
     // Long captions take two lines rather than being cut at both ends.
     grid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    if (companyList_) {
+        // A company's name longer than the list is wide goes on over the lines of its row.
+        grid_->setTextElideMode(Qt::ElideNone);
+        grid_->setWordWrap(true);
+        grid_->verticalHeader()->setMinimumSectionSize(grid_->verticalHeader()->defaultSectionSize());
+    }
     placeTwips(grid_, 240, top + 540, kWidth - 480, kHeight - top - 540 - 240 - 700 - 120);
     preparingLabel_ = new ui::PlainLabel(QStringLiteral("Preparing the list of clients, please wait..."), grid_);
     ui::SetName(preparingLabel_, "PreparingLabel");
@@ -253,6 +267,9 @@ void PatientForm::load(const QString& text)
         boxes::Warning(problem, this);
     }
     sizeColumns();
+    // The companies are few; the clients' rows, read a page at a time, keep one line each.
+    if (companyList_)
+        grid_->resizeRowsToContents();
     moveTo(model_.rowCount() > 0 ? 0 : -1);
 }
 

@@ -113,27 +113,36 @@ void PaymentPanel::setNet(money::Cents net)
     clearChange();
 }
 
+namespace {
+// A name the program puts in a field opens at its beginning, however long.
+void showFromStart(QLineEdit* e, const QString& text)
+{
+    e->setText(text);
+    e->setCursorPosition(0);
+}
+}  // namespace
+
 void PaymentPanel::setPayer(const Payer& payer)
 {
-    customer_->setText(payer.customer);
-    doctor_->setText(payer.doctor);
-    agent_->setText(payer.agent);
+    showFromStart(customer_, payer.customer);
+    showFromStart(doctor_, payer.doctor);
+    showFromStart(agent_, payer.agent);
 }
 
 void PaymentPanel::setCustomer(const QString& name)
 {
-    customer_->setText(name);
+    showFromStart(customer_, name);
 }
 
 void PaymentPanel::setDoctor(const QString& doctor)
 {
-    doctor_->setText(doctor);
+    showFromStart(doctor_, doctor);
     agent_->setFocus();
 }
 
 void PaymentPanel::setAgent(const QString& agent)
 {
-    agent_->setText(agent);
+    showFromStart(agent_, agent);
     tendered_->setFocus();
 }
 

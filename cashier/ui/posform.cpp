@@ -137,6 +137,11 @@ void POSForm::build()
     const long cols[] = {5200, 2400, 1000, 1000, 1700, 1600, 1700};
     for (int i = 0; i < 7; ++i)
         grid_->setColumnWidth(i, ui::Px(cols[i]));
+    // An item's description or type longer than its column goes on to a second line of its
+    // row, which grows to hold it, rather than losing its end.
+    grid_->setTextElideMode(Qt::ElideNone);
+    grid_->setWordWrap(true);
+    grid_->verticalHeader()->setMinimumSectionSize(grid_->verticalHeader()->defaultSectionSize());
     connect(grid_, &QTableView::doubleClicked, this, [this] {
         if (bar_->usable(1))
             counterButt(1);
@@ -277,11 +282,12 @@ void POSForm::setTitles()
         search_->setTitle(t);
 }
 
-// The client's name or a document's heading, whole: a long one in a smaller font.
+// The client's name or a document's heading, whole: a long one in a smaller font, the longest
+// on two lines, clear of the senior badge beside it.
 void POSForm::showClientTitle(const QString& text)
 {
     clientTitle_->setText(text);
-    ui::FitLabelLine(clientTitle_, 9);
+    ui::FitLabelLines(clientTitle_, 9, 7);
 }
 
 void POSForm::message(const QString& text)
@@ -379,6 +385,7 @@ void POSForm::refresh(qint64 keepRowid)
     const Totals t = totals.valueOr(Totals{});
     const int oldRow = currentRow();
     model_.setRows(std::move(rows));
+    grid_->resizeRowsToContents();
     if (panel_ == Panel::None)
         bar_->setState(model_.rowCount() == 0 ? 3 : 2);
     totals_->showTotals(t, problem);

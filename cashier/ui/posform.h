@@ -136,6 +136,13 @@ private:
     void cleanPaymentFields();
     SaleContext saleContext() const;
     bool posted(const PostResult& r);
+    // The sale's client read again before a posting or a question about it; when he is no
+    // longer as chosen the cashier is told and chooses him again (false: nothing goes on).
+    bool clientStillChosen(const QString& what);
+    void clientNoLongerChosen(const QString& refusal);
+    // The chooser over the sale: the basket and the open panel with what was typed in it stay
+    // as they are, and the client chosen becomes the sale's.
+    void chooseClientAgain();
     void openAfterSale(const QString& kind, bool charge);
     // The document just posted, read again by its row: false (the user told) when it is no
     // longer as posted; its number follows a renumber made elsewhere.

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -126,12 +127,10 @@ bool POSForm::posted(const PostResult& r)
     for (const QString& w : r.Warnings)
         boxes::Warning(w, this);
     if (!r.SalePosted) {
-        if (!r.Error.isEmpty())
-            message(kCrLf + r.Error);
-        // The client is no longer the one chosen: the sale ends unposted and the client is
-        // chosen again (the main screen opens the chooser after a sale begun from it).
         if (r.ClientStale)
-            nextCustomer();
+            clientNoLongerChosen(r.Error);
+        else if (!r.Error.isEmpty())
+            message(kCrLf + r.Error);
         return false;
     }
     postedDocNo_ = r.PostedDocNo;
@@ -143,6 +142,69 @@ bool POSForm::posted(const PostResult& r)
     CG().CurrentReferrer = payer.doctor;
     agentText_ = payer.agent;
     return true;
+}
+
+bool POSForm::clientStillChosen(const QString& what)
+{
+    const ChosenClientNow now = ReadChosenClient(saleContext(), what);
+    if (!now.problem.isEmpty()) {
+        boxes::Warning(now.problem, this);
+        return false;
+    }
+    if (now.stale)
+        clientNoLongerChosen(now.refusal);
+    return !now.stale;
+}
+
+void POSForm::clientNoLongerChosen(const QString& refusal)
+{
+    message(kCrLf + refusal + kCrLf + kCrLf +
+            QStringLiteral("The items, their discounts and what was entered for the payment are kept: choose the "
+                           "client, then confirm the payment again. Nothing is posted until then."));
+    chooseClientAgain();
+}
+
+void POSForm::chooseClientAgain()
+{
+    CashierGlobals& cg = CG();
+    // The chooser writes the hand-over values on its way (the mode of a sale, the charge, the
+    // editor's); the sale keeps its own and takes only the client chosen.
+    const CashierGlobals before = cg;
+    cg.ChargeMode.clear();
+    cg.PosSearch = QStringLiteral("-1");
+    cg.FromMainScreen = false;
+    const QPointer<QWidget> focused = focusWidget();
+    {
+        PatientForm chooser(this);
+        ui::ShowModal(chooser);
+    }
+    const CashierGlobals after = cg;
+    cg = before;
+    if (after.ChargeMode == kChargeCancelled || after.CurrentClientNo.isEmpty() || !after.CurrentClientShown) {
+        if (focused)
+            focused->setFocus();
+        return;
+    }
+    cg.CurrentClientNo = after.CurrentClientNo;
+    cg.CurrentClientName = after.CurrentClientName;
+    cg.CurrentSenior = after.CurrentSenior;
+    // The doctor on the payment panel stays the sale's, whatever the client's record names.
+    cg.CurrentReferrer = pay_->payer().doctor;
+    client_ = after.CurrentClientShown;
+    // Items added from now on are priced for the client's room; the lines in the basket keep
+    // the prices the cashier saw.
+    const ClientRoom room = GetRoomTypes(cg.CurrentClientNo, cg.PosMode);
+    priceRoom_ = room.room;
+    roomSuffix_ = room.suffix;
+    roomProblem_ = room.problem;
+    line_->setRooms(rooms_, RoomChoiceOf(rooms_, priceRoom_));
+    seniorLogo_->setVisible(cg.CurrentSenior);
+    setTitles();
+    pay_->setCustomer(cg.CurrentClientName);
+    if (!room.problem.isEmpty())
+        message(QStringLiteral("Not everything this screen needs could be read:") + kCrLf + room.problem);
+    if (focused)
+        focused->setFocus();
 }
 
 void POSForm::cash()
@@ -165,6 +227,8 @@ void POSForm::cash()
         pay_->focusTendered(true);
         return;
     }
+    if (!clientStillChosen(QStringLiteral("The sale")))
+        return;
     SaleContext s = saleContext();
     s.PaymentAccount = acct::Cash;
     if (posted(PostSales(PayCash, s)))
@@ -205,6 +269,8 @@ void POSForm::confirmCard()
         card_->focusNumber();
         return;
     }
+    if (!clientStillChosen(QStringLiteral("The sale")))
+        return;
     SaleContext s = saleContext();
     s.PaymentAccount = acct::CardOrDatedCheck;
     if (posted(PostSales(PayCard, s)))
@@ -235,6 +301,8 @@ void POSForm::confirmCheck()
     }
     const QString date = dates::LongDate(CheckDateOf(check.date, saleDate_));
     check_->setDate(date);
+    if (!clientStillChosen(QStringLiteral("The sale")))
+        return;
     SaleContext s = saleContext();
     s.PaymentAccount = CheckPaymentAccount(saleDate_, date);
     if (posted(PostSales(PayCheck, s)))
@@ -253,6 +321,9 @@ void POSForm::charge()
         ui::ShowModal(chooser);
     }
     if (cg.ChargeMode == kChargeCancelled)
+        return;
+    // Never a question about a client who is no longer the one the sale was begun for.
+    if (!clientStillChosen(QStringLiteral("The charge")))
         return;
     if (!boxes::Question(ChargeQuestion(cg.ChargeMode, cg.CurrentClientName, cg.ChargeToName), boxes::Default::Yes, this))
         return;

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <QPainterPath>
 #include <QToolButton>
 
@@ -44,6 +45,9 @@ QPixmap silhouette(bool male, int size)
 }
 
 constexpr int kOwnButtons[] = {0, 1, 2, 4};
+// The client's name: its own size, and the smallest it is drawn at to show whole on one line.
+constexpr double kNamePoints = 13;
+constexpr double kNameSmallestPoints = 10;
 
 }  // namespace
 
@@ -83,7 +87,7 @@ RecordPanel::RecordPanel(QWidget* parent) : ui::GradientPanel(parent)
         fieldValues_[size_t(i)] = value;
         ui::SetName(value, "PLab", i);
         ui::SetColors(value, {}, Qt::white);
-        ui::SetFont(value, i == 5 ? 13 : 10, i == 5 || i == 0);
+        ui::SetFont(value, i == 5 ? kNamePoints : 10, i == 5 || i == 0);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
     pictureLabel_ = new ClickLabel(clientArea_);
@@ -126,26 +130,46 @@ void RecordPanel::relayout()
     viewer_->setGeometry(8, top, w - 16, height() - top - 8);
     viewer_->relayout();
 
-    // Client fields: a column of captions and values, the picture at the right.
+    // Client fields: a column of captions and values, the picture at the right. A value longer
+    // than its room goes on over the lines of its row, which grows to hold it.
     const int cw = clientArea_->width();
     const int pic = qMin(123, cw / 4);
-    pictureLabel_->setGeometry(cw - pic - 4, 4, pic, pic);
-    int y = 4;
     const int capW = 118;
-    auto row = [&](int i, int valueW, int h = 22) {
-        fieldTitles_[size_t(i)]->setGeometry(4, y, capW, h);
-        fieldValues_[size_t(i)]->setGeometry(capW + 8, y, valueW, h);
-        y += h + 2;
-    };
     const int fullW = cw - capW - 16;
     const int nextToPic = cw - pic - capW - 20;
-    row(5, nextToPic, 28);
+    // The client's name in its own size beside the picture where it fits there; else smaller,
+    // across the area above the picture, on as many lines as it takes.
+    QLabel* name = fieldValues_[5];
+    QFont nameFont = name->font();
+    const auto fitting = [&](int width) {
+        nameFont.setPointSizeF(ui::FittingPointSize(nameFont, {name->text()}, QSize(width, INT_MAX), kNamePoints,
+                                                    kNameSmallestPoints));
+        return QFontMetrics(nameFont).horizontalAdvance(name->text()) <= width;
+    };
+    const bool besidePicture = fitting(nextToPic);
+    if (!besidePicture)
+        fitting(fullW);
+    name->setFont(nameFont);
+    int y = 4;
+    auto row = [&](int i, int valueW, int h = 22) {
+        QLabel* value = fieldValues_[size_t(i)];
+        const bool wrap = value->fontMetrics().horizontalAdvance(value->text()) > valueW;
+        value->setWordWrap(wrap);
+        const int need = wrap ? std::max(h, value->heightForWidth(valueW)) : h;
+        fieldTitles_[size_t(i)]->setGeometry(4, y, capW, h);
+        value->setGeometry(capW + 8, y, valueW, need);
+        y += need + 2;
+    };
+    row(5, besidePicture ? nextToPic : fullW, 28);
+    const int picTop = besidePicture ? 4 : y;
+    pictureLabel_->setGeometry(cw - pic - 4, picTop, pic, pic);
+    const auto besideThePicture = [&] { return y < picTop + pic + 8 ? nextToPic : fullW; };
     for (int i : {0, 1, 2, 3})
-        row(i, nextToPic);
+        row(i, besideThePicture());
     for (int i : {6, 7, 8, 9})
-        row(i, y < pic + 8 ? nextToPic : fullW);
+        row(i, besideThePicture());
     for (int i : {10, 11, 12, 13})
-        row(i, fullW);
+        row(i, besideThePicture());
     y += 10;
     for (int i : {14, 15, 16, 17, 18})
         row(i, fullW);

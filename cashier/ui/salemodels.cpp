@@ -1,6 +1,7 @@
 #include "salemodels.h"
 
 #include "cashier/core/clientlist.h"
+#include "framework/ui/widgets.h"
 #include "platform/money.h"
 
 #include <algorithm>
@@ -181,6 +182,10 @@ int ChooserModel::columnCount(const QModelIndex& parent) const
 
 QVariant ChooserModel::data(const QModelIndex& index, int role) const
 {
+    // A client's rows keep their height (they are read a page at a time): the whole name of a
+    // long one shows on hover.
+    if (role == Qt::ToolTipRole && !companies_ && index.isValid() && index.column() == 0 && index.row() < rowCount())
+        return ui::PlainTip(client(index.row()).nems);
     if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole)
         return {};
     if (companies_)

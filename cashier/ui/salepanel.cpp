@@ -71,7 +71,13 @@ ui::ClickLabel* clickLabel(QWidget* parent, const QString& text, long l, long t,
 
 void clean(QLineEdit* e)
 {
-    e->setText(CleanText(e->text()).trimmed().toUpper());
+    const QString cleaned = CleanText(e->text()).trimmed().toUpper();
+    if (cleaned == e->text())
+        return;
+    e->setText(cleaned);
+    // A field the cashier is not typing in shows the beginning of a long value.
+    if (!e->hasFocus())
+        e->setCursorPosition(0);
 }
 
 }  // namespace panelparts

@@ -26,7 +26,8 @@ QToolButton* PanelButton(QWidget* parent, const char* name, int index, const QSt
 
 bool ElidedLabel::elided() const
 {
-    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+    // On lines broken at its spaces the value shows whole.
+    return !wordWrap() && fontMetrics().horizontalAdvance(text()) > contentsRect().width();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent* e)

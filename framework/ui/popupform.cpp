@@ -147,14 +147,22 @@ int ShowModal(QDialog& form)
 // ---- field highlighting ------------------------------------------------------------------
 
 namespace {
+// The whole text selected with the caret at its start, so that a value longer than its field
+// shows its beginning, not its end (typing still replaces all of it).
+void selectAllFromStart(QLineEdit* e)
+{
+    const int n = int(e->text().size());
+    e->setSelection(n, -n);
+}
+
 void selectAllLater(QLineEdit* e)
 {
-    e->selectAll();
+    selectAllFromStart(e);
     // A click that gave the focus would otherwise place the caret over the selection.
     QPointer<QLineEdit> p(e);
     QTimer::singleShot(0, e, [p] {
         if (p && p->hasFocus())
-            p->selectAll();
+            selectAllFromStart(p);
     });
 }
 
@@ -183,6 +191,7 @@ void HighlightField(QWidget* control, bool focused, const QColor& back, const QC
         const QString cleaned = CleanText(t);
         if (cleaned != e->text())
             e->setText(cleaned);
+        e->setCursorPosition(0);  // at rest a long value shows its beginning
     }
     SetColors(control, back, fore);
 }
@@ -204,6 +213,7 @@ void HighlightFieldUpper(QWidget* control, bool focused)
         const QString cleaned = CleanText(t).trimmed().toUpper();
         if (cleaned != e->text())
             e->setText(cleaned);
+        e->setCursorPosition(0);  // at rest a long value shows its beginning
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTextDocument>
 
@@ -198,6 +199,37 @@ void FitLabelLine(QLabel* label, double smallest)
                                                                                   : font.pointSizeF();
     const int room = label->contentsRect().width() - 2 * label->margin();
     font.setPointSizeF(FittingPointSize(font, {label->text()}, QSize(room, INT_MAX), own, std::min(own, smallest)));
+    label->setFont(font);
+    label->setProperty("ownPointSize", own);
+    label->setProperty("fittedPointSize", font.pointSizeF());
+}
+
+void FitLabelLines(QLabel* label, double oneLine, double smallest)
+{
+    QFont font = label->font();
+    const QVariant fitted = label->property("fittedPointSize");
+    const double own = fitted.isValid() && fitted.toDouble() == font.pointSizeF() ? label->property("ownPointSize").toDouble()
+                                                                                  : font.pointSizeF();
+    const int m = label->margin();
+    const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
+    const QString text = label->text();
+    font.setPointSizeF(FittingPointSize(font, {text}, QSize(room.width(), INT_MAX), own, std::min(own, oneLine)));
+    const bool wrap = QFontMetrics(font).horizontalAdvance(text) > room.width();
+    if (wrap) {
+        static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
+        const QStringList words = text.split(kSpaces, Qt::SkipEmptyParts);
+        for (double size = std::min(own, oneLine);; size -= 0.5) {
+            font.setPointSizeF(size);
+            const QFontMetrics fm(font);
+            bool fits = fm.boundingRect(QRect(0, 0, room.width(), 100000), int(Qt::TextWordWrap), text).height() <=
+                        room.height();
+            for (const QString& word : words)
+                fits = fits && fm.horizontalAdvance(word) <= room.width();
+            if (fits || size - 0.5 < smallest)
+                break;
+        }
+    }
+    label->setWordWrap(wrap);
     label->setFont(font);
     label->setProperty("ownPointSize", own);
     label->setProperty("fittedPointSize", font.pointSizeF());

@@ -101,6 +101,13 @@ void FitLabelFont(QLabel* label, double largest, double smallest);
 // meanwhile (the user's) becomes its own size.
 void FitLabelLine(QLabel* label, double smallest);
 
+// Makes a label's text fit its box, which the screen's design fixes: on one line at the
+// largest size from the label's own down to `oneLine` points; where none is wide enough, on
+// lines broken at its spaces at the largest size from `oneLine` down to `smallest` at which
+// each word fits the width and all the lines the height. A text that fits takes the label's own
+// size again; a font given to the label meanwhile (the user's) becomes its own size.
+void FitLabelLines(QLabel* label, double oneLine, double smallest);
+
 // A list the person picks one row from: whole rows selected, one at a time, no cell editing
 // and no row numbers.
 void MakeRowPicker(QTableView* view);

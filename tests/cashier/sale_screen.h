@@ -5,6 +5,7 @@
 #include "sale_fixture.h"
 
 #include "cashier/core/cashierglobals.h"
+#include "cashier/ui/patientform.h"
 #include "cashier/ui/posform.h"
 #include "framework/globals.h"
 #include "framework/ui/look.h"
@@ -40,14 +41,15 @@ struct SaleScreen {
     ~SaleScreen() { cashier::POSForm::PrintSlip() = nullptr; }
 
     // Opens the screen for a client as the main screen does; waits for the automatic start.
-    void open(const QString& accno, const QString& name, int mode = 0, bool orders = false)
+    void open(const QString& accno, const QString& name, int mode = 0, bool orders = false, bool senior = false,
+              const QString& referrer = QStringLiteral("DR. REYES"))
     {
         cashier::CashierGlobals& cg = cashier::CG();
         cg.PosMode = mode;
         cg.CurrentClientNo = accno;
         cg.CurrentClientName = name;
-        cg.CurrentReferrer = QStringLiteral("DR. REYES");
-        cg.CurrentSenior = false;
+        cg.CurrentReferrer = referrer;
+        cg.CurrentSenior = senior;
         cg.HasClinicOrders = orders;
         cg.PosNextAction = 0;
         form = std::make_unique<cashier::POSForm>();
@@ -98,6 +100,28 @@ inline void pressInModal(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QVERIFY(w);
     QWidget* f = QApplication::focusWidget();
     QTest::keyClick(f && f->window() == w ? f : w, Qt::Key(key), mods);
+}
+
+// The client chooser the sale screen opens next, answered once its list is shown: `search`
+// typed and Enter (the first client found), or Esc when it is empty.
+inline void chooseClientWhenAsked(const QString& search)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, search] {
+        auto* chooser = qobject_cast<cashier::PatientForm*>(QApplication::activeModalWidget());
+        if (!chooser || chooser->model().companies() || chooser->preparing())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (search.isEmpty()) {
+            QTest::keyClick(chooser->searchBox(), Qt::Key_Escape);
+            return;
+        }
+        QTest::keyClicks(chooser->searchBox(), search);
+        QTest::keyClick(chooser->searchBox(), Qt::Key_Return);
+    });
+    poll->start();
 }
 
 // The basket charged (Ctrl+F5) through the company chooser, left by its key (F2 the company, F3

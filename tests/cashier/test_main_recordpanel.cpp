@@ -2,9 +2,12 @@
 // and its Esc chain, the marked open button, the record buttons by state and right (the sale,
 // the editor, the administration list), the viewer's price edit, long names and the record's keys.
 #include "main_screen.h"
+#include "support/captioncheck.h"
 
 #include "cashier/core/docadmin.h"
 #include "cashier/ui/models.h"
+#include "cashier/ui/recordpanel.h"
+#include "cashier/ui/widgets.h"
 #include "platform/boxes.h"
 
 #include <QHeaderView>
@@ -655,9 +658,10 @@ private slots:
         }
     }
 
-    // A name longer than its room ends in an ellipsis, the whole name in its tooltip; a name
-    // that fits is shown as it is, without one.
-    void longNameElided()
+    // A name that fits beside the picture is shown there in its own size. A longer one is drawn
+    // smaller, across the area above the picture and on more lines: whole, with no ellipsis, so
+    // no tooltip is needed for it.
+    void longNameWhole()
     {
         test::Sandbox sb;
         test::addClient(sb, QStringLiteral("T000001"), QStringLiteral("VILLAFUERTE-MACARAEG"), QStringLiteral("MARIA CONCEPCION"),
@@ -671,14 +675,22 @@ private slots:
             if (l->property("ctlIndex").toInt() == 5)
                 name = l;
         QVERIFY(name);
-        for (const auto& [accno, whole, cut] : {std::tuple{"T000002", "CRUZ, ANA (REYES)", false},
-                                                std::tuple{"T000001", "VILLAFUERTE-MACARAEG, MARIA CONCEPCION (BUENAVENTURA)", true}}) {
+        QWidget* picture = panel.findChild<QWidget*>(QStringLiteral("PPic"));
+        QVERIFY(picture);
+        for (const auto& [accno, whole, besidePicture] :
+             {std::tuple{"T000002", "CRUZ, ANA (REYES)", true},
+              std::tuple{"T000001", "VILLAFUERTE-MACARAEG, MARIA CONCEPCION (BUENAVENTURA)", false}}) {
             panel.showClient(ShowRecords(QString::fromLatin1(accno)));
             QCOMPARE(panel.shownField(5), QString::fromLatin1(whole));
-            QCOMPARE(name->fontMetrics().horizontalAdvance(name->text()) > name->contentsRect().width(), cut);
+            QVERIFY(!static_cast<ElidedLabel*>(name)->elided());
+            const QStringList cut = test::CutCaptions(name->parentWidget());
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+            QCOMPARE(name->geometry().right() < picture->geometry().left(), besidePicture);
+            QCOMPARE(name->font().pointSizeF() == 13, besidePicture);
+            QVERIFY(!name->geometry().intersects(picture->geometry()));
             QHelpEvent tip(QEvent::ToolTip, QPoint(4, 4), name->mapToGlobal(QPoint(4, 4)));
             QApplication::sendEvent(name, &tip);
-            QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), cut ? QString::fromLatin1(whole) : QString());
+            QVERIFY(!QToolTip::isVisible());
         }
     }
 

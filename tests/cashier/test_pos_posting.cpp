@@ -11,10 +11,14 @@
 #include "platform/clock.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
+#include <QScopeGuard>
 #include <QtTest>
+#include <atomic>
 #include <deque>
+#include <thread>
 
 using namespace tarn;
 using namespace tarn::test;
@@ -84,6 +88,19 @@ SaleContext sale(const QString& accno = QStringLiteral("H000001"))
     return s;
 }
 
+// A sale of one CBC to the client `last` (accno), chosen as the chooser shows him.
+SaleContext chosenClientSale(const test::Sandbox& box, const QString& accno, const QString& last)
+{
+    patient(box, accno);
+    box.exec(kMainData, "UPDATE patient SET lastname=? WHERE accno=?", {last, accno});
+    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300}});
+    SaleContext s = sale(accno);
+    s.CurrentClientName = last + QStringLiteral(", JUAN (.)");
+    if (const Result<std::optional<db::AsShown>> chosen = ReadClientAsShown(accno))
+        s.Client = chosen.value();
+    return s;
+}
+
 // Every table a posting writes, row counts per file: nothing else may appear.
 QMap<QString, int> rowCounts(const test::Sandbox& box)
 {
@@ -122,6 +139,31 @@ int ledgerLines(const test::Sandbox& box, const QString& refno, const QString& f
     return box.value(kBook, "SELECT count(*) FROM ledger WHERE refno=? AND fscode=?", {refno, fscode}).toInt();
 }
 
+// How many files this process has open on the file at path: each connection that opened it
+// holds one.
+int openedTimes(const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int n = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        n += QFile::symLinkTarget(fds.filePath(fd)) == target;
+    return n;
+}
+
+// True while a write holds the file's lock (another connection's BEGIN IMMEDIATE would wait).
+bool heldByAWrite(const QString& path)
+{
+    try {
+        db::Connection probe = db::Connection::open(path, false, 0);
+        probe.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        probe.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    } catch (const db::DbError& e) {
+        return e.busy();
+    }
+}
+
 }  // namespace
 
 class PostingTest : public QObject {
@@ -157,6 +199,7 @@ private slots:
     void doctorWrittenOnlyWhenChanged();
     void chosenCompanyChanged_data();
     void chosenCompanyChanged();
+    void clientDeleteWaitingWhileASaleIsPosted();
 };
 
 void PostingTest::cashSaleRowByRow()
@@ -916,14 +959,8 @@ void PostingTest::chosenClientReplaced()
     QFETCH(bool, replaced);
     test::Sandbox box;
     library(box);
-    patient(box, "T000003");
-    box.exec(kMainData, "UPDATE patient SET lastname='WHISKEY' WHERE accno='T000003'");
-    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300}});
-    SaleContext s = sale("T000003");
-    s.CurrentClientName = QStringLiteral("WHISKEY, JUAN (.)");
-    const Result<std::optional<db::AsShown>> chosen = ReadClientAsShown("T000003");
-    QVERIFY(chosen && chosen->has_value());
-    s.Client = chosen.value();
+    const SaleContext s = chosenClientSale(box, "T000003", "WHISKEY");
+    QVERIFY(s.Client);
     if (replaced) {
         box.exec(kMainData, "DELETE FROM patient WHERE accno='T000003'");
         patient(box, "T000003");
@@ -1053,6 +1090,59 @@ void PostingTest::chosenCompanyChanged()
     QVERIFY2(r.Error.contains("NOT posted") && r.Error.contains("ACME MINING") && r.Error.contains("Choose the company again."),
              qPrintable(r.Error));
     QCOMPARE(rowCounts(box), before);
+}
+
+
+// A writer holds the subsidiary ids (mainacct.mdb) while SANTOS is deleted: the delete waits
+// for the lock. Meanwhile another workstation posts a sale for him, and then the writer lets
+// go. The sale and the delete never both go through: either the delete finds the receipt and
+// refuses, or the sale finds him gone and posts nothing. No receipt names a client who is gone.
+void PostingTest::clientDeleteWaitingWhileASaleIsPosted()
+{
+    test::Sandbox box;
+    library(box);
+    const SaleContext s = chosenClientSale(box, "T000011", "SANTOS");
+    QVERIFY(s.Client);
+    const db::AsShown shown = *s.Client;
+
+    std::optional<db::WriteTx> writer;
+    writer.emplace(QStringLiteral("acct"), G().MainAcctDb);
+    std::vector<std::thread> workstations;
+    const auto done = qScopeGuard([&] {
+        writer.reset();
+        for (std::thread& t : workstations)
+            t.join();
+    });
+    ClientStore::ShownDelete removed;
+    workstations.emplace_back([&] { removed = ClientStore().removeShown(shown); });
+    // The delete has opened its write on the subsidiary ids and waits for the writer.
+    QTRY_COMPARE(openedTimes(G().MainAcctDb), 2);
+    PostResult posted;
+    std::atomic<bool> saleDone = false;
+    workstations.emplace_back([&] {
+        posted = PostSales(PayCash, s);
+        saleDone = true;
+    });
+    // Posted, or waiting for the books the delete's write holds.
+    QTRY_VERIFY(saleDone || heldByAWrite(G().BookDb));
+    writer.reset();
+    for (std::thread& t : workstations)
+        t.join();
+    workstations.clear();
+
+    const bool clientThere = box.value(kMainData, "SELECT count(*) FROM patient WHERE accno='T000011'").toInt() == 1;
+    const int receipts = box.value(kBook, "SELECT count(*) FROM officialreceipt WHERE payor LIKE '%T000011'").toInt();
+    if (clientThere) {
+        QCOMPARE(removed.outcome, DeleteOutcome::InUse);
+        QVERIFY2(posted.SalePosted, qPrintable(posted.Error));
+        QCOMPARE(receipts, 1);
+    } else {
+        QCOMPARE(removed.outcome, DeleteOutcome::Deleted);
+        QVERIFY2(!posted.SalePosted, "a receipt was posted for a client who is gone");
+        QVERIFY(posted.ClientStale);
+        QCOMPARE(receipts, 0);
+        QCOMPARE(box.value(kLabRes, "SELECT count(*) FROM xControls").toInt(), 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(PostingTest)

@@ -8,6 +8,7 @@
 #include "cashier/core/clients.h"
 #include "cashier/ui/addform.h"
 #include "framework/settingkeys.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/look.h"
 
 #include <QApplication>
@@ -221,6 +222,73 @@ private slots:
         e.form->cycleField(15);
         e.key(Qt::Key_F2);
         QCOMPARE(e.box.value(test::kMainData, QStringLiteral("SELECT count(*) FROM patient WHERE accno = 'T000123'")).toInt(), 1);
+    }
+
+    void refusedEditKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("changed at another workstation") << false;
+        QTest::newRow("removed at another workstation") << true;
+    }
+    // The editor shows ZULU; another workstation changes his street and barangay (or removes
+    // him) before the cashier saves the street and contact number typed here. Nothing is saved.
+    // Changed, he is shown as he is now with what was typed kept over him, marked where it
+    // differs from what is stored now, and saved only at the next F2; removed, what was typed
+    // is offered for copying before the editor closes.
+    void refusedEditKeepsWhatWasTyped()
+    {
+        QFETCH(bool, removed);
+        Editor e;
+        test::addClient(e.box, QStringLiteral("T000009"), QStringLiteral("ZULU"), QStringLiteral("JUAN"),
+                        QStringLiteral("SANTOS"), QStringLiteral("1980-05-12"), QStringLiteral("MALE"),
+                        QStringLiteral("SINGLE"), QStringLiteral("1"), QStringLiteral("POBLACION"));
+        e.open(0, QStringLiteral("T000009"), QStringLiteral("ZULU, JUAN (SANTOS)"));
+        e.fill(6, QStringLiteral("12 rizal st."));
+        e.fill(11, QStringLiteral("09171234567"));
+        e.key(Qt::Key_Return);
+        if (removed)
+            e.box.exec(test::kMainData, QStringLiteral("DELETE FROM patient WHERE accno = 'T000009'"));
+        else
+            e.box.exec(test::kMainData,
+                       QStringLiteral("UPDATE patient SET streetno = '3', barangay = 'SAN ISIDRO' WHERE accno = 'T000009'"));
+        e.key(Qt::Key_F2);
+        if (removed) {
+            QVERIFY(!e.form->isVisible());
+            const boxes::Request& offered = e.box.boxesSeen.back();
+            QVERIFY2(offered.text.contains(QStringLiteral("no longer there")), qPrintable(offered.text));
+            QVERIFY2(offered.input.contains(QStringLiteral("Street No./Purok: 12 RIZAL ST.")) &&
+                         offered.input.contains(QStringLiteral("Contact Nos.: (917) 123-4567")),
+                     qPrintable(offered.input));
+            QVERIFY(CG().SavedClientName.isEmpty());
+            return;
+        }
+        QVERIFY(e.form->isVisible());
+        QVERIFY2(e.box.lastBoxText().contains(QStringLiteral("changed at another workstation")) &&
+                     e.box.lastBoxText().contains(ui::KeptInputSentence()),
+                 qPrintable(e.box.lastBoxText()));
+        QCOMPARE(e.box.value(test::kMainData, QStringLiteral("SELECT streetno FROM patient")).toString(), QStringLiteral("3"));
+        // Typed here: kept and marked where it differs; not typed: as it is now.
+        QCOMPARE(e.form->field(6)->text(), QStringLiteral("12 RIZAL ST."));
+        QVERIFY(ui::IsKept(e.form->field(6)));
+        QVERIFY(e.form->field(6)->toolTip().contains(QStringLiteral("Stored now: 3")));
+        QCOMPARE(e.form->field(11)->text(), QStringLiteral("(917) 123-4567"));
+        QVERIFY(ui::IsKept(e.form->field(11)));
+        QCOMPARE(e.form->field(7)->text(), QStringLiteral("SAN ISIDRO"));
+        QVERIFY(!ui::IsKept(e.form->field(7)));
+        QCOMPARE(e.form->field(0)->text(), QStringLiteral("ZULU"));
+        // The mark stays on a kept field the cashier passes through.
+        e.form->field(6)->setFocus();
+        e.key(Qt::Key_Return);
+        QCOMPARE(e.form->field(6)->palette().color(QPalette::Base), ui::KeptColour());
+        test::galleryShot(e.form.get(), QStringLiteral("editor_kept"));
+
+        e.key(Qt::Key_F2);
+        QVERIFY(!e.form->isVisible());
+        const auto rows = e.box.rows(test::kMainData, QStringLiteral("SELECT * FROM patient WHERE accno = 'T000009'"));
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0].text(QStringLiteral("streetno")), QStringLiteral("12 RIZAL ST."));
+        QCOMPARE(rows[0].text(QStringLiteral("barangay")), QStringLiteral("SAN ISIDRO"));
+        QCOMPARE(rows[0].text(QStringLiteral("cellno")), QStringLiteral("(917) 123-4567"));
     }
 
     void completionAndPicture()

@@ -384,6 +384,22 @@ private slots:
         QCOMPARE(c.form->model().client(0).accno, kOrdersClient);
         QVERIFY(c.form->selectButton()->isEnabled());
     }
+
+    // A client's row keeps its height, read a page at a time: a name longer than the list is
+    // wide is shown whole when the pointer rests on it.
+    void longNameWholeOnHover()
+    {
+        Chooser c;
+        const QString last = QStringLiteral("MAGSALAYSAY-VILLAFUERTE DE LOS REYES-MONTEVERDE-ON");
+        const QString first = QStringLiteral("MARIA CONCEPCION ESPERANZA GUADALUPE DEL ROSARIO");
+        saleClient(c.box, "T000010", last, first, "SC-1");
+        c.open(QString());
+        QTest::keyClicks(c.form->searchBox(), "magsal");
+        QCOMPARE(c.form->model().rowCount(), 1);
+        const QModelIndex name = c.form->model().index(0, 0);
+        QVERIFY(c.form->grid()->visualRect(name).width() < c.form->grid()->fontMetrics().horizontalAdvance(name.data().toString()));
+        QCOMPARE(name.data(Qt::ToolTipRole).toString(), last + ", " + first + " M. - SC-1");
+    }
 };
 
 QTEST_MAIN(ChooserTest)

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTimer>
+#include <algorithm>
 #include <deque>
 
 using namespace tarn;
@@ -364,40 +366,94 @@ void SaleScreenTest::redateAndReprint()
 void SaleScreenTest::clientReplacedBeforePosting_data()
 {
     QTest::addColumn<bool>("numberReused");
-    QTest::newRow("deleted, number given to a new client") << true;
-    QTest::newRow("renamed") << false;
+    QTest::addColumn<bool>("charge");  // the payment tried: a charge to the client, else cash
+    QTest::addColumn<QString>("chooseAgain");  // typed in the chooser; empty: closed with Esc
+    QTest::addColumn<QString>("chosenNo");
+    QTest::newRow("deleted, number given to a new client; another client chosen")
+        << true << false << "santos" << kCashClient;
+    QTest::newRow("renamed; chosen again") << false << false << "whisky" << "T000003";
+    QTest::newRow("renamed, charged to him; chosen again") << false << true << "whisky" << "T000003";
+    QTest::newRow("renamed; chooser closed") << false << false << "" << "T000003";
 }
 
 // Another workstation deletes the client while the sale is open and gives his number to a new
-// client (or renames him): the sale posts nothing, for neither of them, says why and ends so
-// that the client is chosen again.
+// client (or renames him): the payment posts nothing and says why before any question about
+// him, and the chooser opens over the sale. The basket with its discount and what was entered
+// on the payment panel stay; the client chosen becomes the sale's, and nothing is posted until
+// the payment is confirmed again. Closed without a choice, the sale stays and posts nothing.
 void SaleScreenTest::clientReplacedBeforePosting()
 {
     QFETCH(bool, numberReused);
+    QFETCH(bool, charge);
+    QFETCH(QString, chooseAgain);
+    QFETCH(QString, chosenNo);
     SaleScreen s;
     saleClient(s.box, "T000003", "WHISKEY", "WALTER");
     s.open("T000003", "WHISKEY, WALTER (M.)");
     s.addItem("cbc");
+    s.key(Qt::Key_F7);  // gross discount: the senior entry, 20% of 250.00
+    s.key(Qt::Key_Down);
+    s.key(Qt::Key_Return);
+    s.key(Qt::Key_Return);
+    QCOMPARE(s.form->totalsStrip()->netText(), QString("200.00"));
     s.key(Qt::Key_F9);
+    s.retype("dr. o'hara");
+    s.key(Qt::Key_Return);
+    s.type("agent smith");
+    s.key(Qt::Key_Return);
+    s.retype("500");
+    s.key(Qt::Key_Return);
     if (numberReused) {
         s.box.exec(kMainData, "DELETE FROM patient WHERE accno='T000003'");
         saleClient(s.box, "T000003", "XRAY", "XENA");
     } else {
         s.box.exec(kMainData, "UPDATE patient SET lastname='WHISKY' WHERE accno='T000003'");
     }
-    s.box.answer(1);  // the slip question, should the sale be posted
-    s.key(Qt::Key_F2);
+    chooseClientWhenAsked(chooseAgain);
+    if (charge) {
+        QTimer::singleShot(50, [] { pressInModal(Qt::Key_F3); });  // the company chooser: charge the client
+        s.key(Qt::Key_F5, Qt::ControlModifier);
+    } else {
+        s.key(Qt::Key_F2);
+    }
+    QTRY_VERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == s.form.get());
+    QVERIFY(!s.box.lastQuestion("Charge this Order"));
+    const auto told = std::find_if(s.box.boxesSeen.begin(), s.box.boxesSeen.end(),
+                                   [](const boxes::Request& r) { return r.text.contains("NOT posted"); });
+    QVERIFY(told != s.box.boxesSeen.end());
+    QVERIFY2(told->text.contains("WHISKEY, WALTER (M.)") && told->text.contains("Choose the client again.") &&
+                 told->text.contains("are kept"),
+             qPrintable(told->text));
+    QVERIFY(s.form->isVisible());
+    QCOMPARE(s.form->openPanel(), Panel::Payment);
     QCOMPARE(s.box.value(kBook, "SELECT count(*) FROM officialreceipt").toInt(), 0);
+    QCOMPARE(s.box.value(kBook, "SELECT count(*) FROM arvoucher").toInt(), 0);
     QCOMPARE(s.box.value(kBook, "SELECT count(*) FROM ledger").toInt(), 0);
-    QCOMPARE(s.box.value(kCashierLedger, "SELECT count(*) FROM ledger").toInt(), 0);
     QCOMPARE(s.box.value(kLabRes, "SELECT count(*) FROM xRecords").toInt(), 0);
-    QCOMPARE(s.box.value(kLabRes, "SELECT count(*) FROM xControls").toInt(), 0);
-    QVERIFY2(s.box.lastBoxText().contains("NOT posted") && s.box.lastBoxText().contains("WHISKEY, WALTER (M.)") &&
-                 s.box.lastBoxText().contains("Choose the client again."),
-             qPrintable(s.box.lastBoxText()));
-    QVERIFY(!s.form->isVisible());
-    QCOMPARE(CG().PosNextAction, 5);  // the chooser opens again
-    QVERIFY(s.printed.empty());
+    // The sale as it was: its line, its discount, the payment's entries.
+    QCOMPARE(s.form->basketModel().rowCount(), 1);
+    QCOMPARE(s.form->totalsStrip()->discountText(), QString("50.00"));
+    QCOMPARE(s.form->totalsStrip()->netText(), QString("200.00"));
+    QCOMPARE(s.form->paymentPanel()->payer().doctor, QString("DR. O`HARA"));
+    QCOMPARE(s.form->paymentPanel()->payer().agent, QString("AGENT SMITH"));
+    QCOMPARE(s.form->paymentPanel()->tenderedText(), QString("500.00"));
+    QCOMPARE(CG().CurrentClientNo, chosenNo);
+    QCOMPARE(CG().PosMode, 0);
+    if (chooseAgain.isEmpty())
+        return;
+    const QString name = s.form->paymentPanel()->payer().customer;
+    QVERIFY2(name.startsWith(numberReused ? "SANTOS, ANA" : "WHISKY, WALTER"), qPrintable(name));
+    QVERIFY(s.form->clientTitle()->text().startsWith(name));
+
+    s.box.answer(2);  // no slip now
+    s.key(Qt::Key_F2);
+    QCOMPARE(s.form->openPanel(), Panel::AfterSale);
+    const QString ref = "OR" + s.form->postedDocNo();
+    QVERIFY(s.box.value(kBook, "SELECT payor FROM officialreceipt WHERE orno=?", {ref}).toString().endsWith(" - " + chosenNo));
+    QCOMPARE(s.ledger(ref, "1101", "debit"), 200.0);
+    QCOMPARE(s.ledger(ref, "4103", "debit"), 50.0);  // the senior entry's account
+    QCOMPARE(s.box.value(kMainData, "SELECT landline FROM patient WHERE accno=?", {chosenNo}).toString(), QString("DR. O`HARA"));
+    QCOMPARE(s.box.value(kLabRes, "SELECT diagnosis FROM xRecords").toString(), QString("AGENT SMITH"));
 }
 
 void SaleScreenTest::afterSaleActsOnThePostedDocument_data()
