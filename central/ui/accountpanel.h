@@ -26,13 +26,17 @@ public:
 
 signals:
     void chosen(const QString& itemCode);  // the account is stored and the panel closed
-    void itemStale(const QString& itemCode);  // the item changed or went at another workstation: the panel has closed
+    void itemStale(const QString& itemCode);  // the item went at another workstation: the panel has closed
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fill(const QString& typed);
+    // A choice refused because the item changed at another workstation: the panel stays on
+    // the item as it is now with the account chosen kept; a gone item's choice is offered to
+    // copy as the panel closes.
+    void keepChoice(int row, const QString& refusal);
 
     ProcedureEditor* editor_ = nullptr;
     QString code_;

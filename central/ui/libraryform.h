@@ -90,6 +90,10 @@ private:
     void buildEntryPanel();
     void buildFilterPanel();
     void fillEntryFields(const QStringList& texts);
+    // A save refused because the row changed or went at another workstation: the panel shows
+    // the row as it is now with what the user changed kept over it (a gone row's input stays
+    // as a new entry), and says why.
+    void keepEntry(const QStringList& typed, const QString& refusal);
     void setListEnabled(bool on);
     void putTotals();
     void putColumns();

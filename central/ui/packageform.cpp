@@ -7,6 +7,7 @@
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
 #include "framework/ui/cellbuttondelegate.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/widgets.h"
@@ -310,20 +311,55 @@ void PackageForm::saveDetails()
 {
     if (!buttons_[6]->isEnabled())
         return;
+    // Saved or changed at another workstation since it was opened: said before the question,
+    // which names the package as it is now.
+    if (maker_.Stale()) {
+        keepLines(db::AsShown::Text(db::AsShown::State::Changed, maker_.packName()));
+        return;
+    }
     if (!boxes::Question(QStringLiteral("Do you really want to Save these") + kCrLf +
                              QStringLiteral("details under the Package Name:") + kCrLf + kCrLf + maker_.packName() +
                              QStringLiteral("?"),
                          boxes::Default::Yes, this))
         return;
     if (auto done = maker_.Save(); !done) {
-        ui::ShowShortMessage(done.error(), 1, 1);
-        // Saved or changed at another workstation meanwhile: the library's list shows the
-        // package as it is now, from which it can be opened again.
         if (maker_.Stale())
-            close();
+            keepLines(done.error());
+        else
+            ui::ShowShortMessage(done.error(), 1, 1);
         return;
     }
     close();
+}
+
+void PackageForm::keepLines(const QString& refusal)
+{
+    QStringList typed;
+    for (const PackLine& l : shown_)
+        typed << l.description + QStringLiteral("  ") + l.type + QStringLiteral("  ") + money::Format(l.price);
+    const Result<PackageMaker::Kept> kept = maker_.KeepOverStored();
+    if (!kept) {
+        ui::ShowShortMessage(refusal + QStringLiteral("\n") + kept.error(), 1, 1);
+        return;
+    }
+    if (kept->gone) {
+        // Nothing is left to put the lines in: they are offered to copy, and the library's
+        // list shows the packages as they are now.
+        ui::OfferKeptText(db::AsShown::Text(db::AsShown::State::Gone, maker_.packName()), typed.join(QLatin1Char('\n')), this);
+        close();
+        return;
+    }
+    titleLabel()->setText(QStringLiteral("Package Name: ") + maker_.packName() + QStringLiteral("  "));
+    refresh();
+    for (const PackageMaker::Kept::Line& k : kept->lines)
+        for (int r = 0; r < int(shown_.size()); ++r)
+            if (shown_[size_t(r)].id == k.id) {
+                const PackLine& l = shown_[size_t(r)];
+                lineRows_->keep(r, 0, l.description, k.storedNow ? k.storedNow->description : QString());
+                lineRows_->keep(r, 4, money::Format(l.price), k.storedNow ? money::Format(k.storedNow->price) : QString());
+            }
+    lines_->setFocus();
+    ui::ShowShortMessage(refusal + (kept->lines.empty() ? QString() : QStringLiteral("\n") + ui::KeptInputSentence()), 1, 1);
 }
 
 void PackageForm::keyPressEvent(QKeyEvent* e)

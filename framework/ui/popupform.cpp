@@ -6,6 +6,7 @@
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/widgets.h"
 #include "framework/settingkeys.h"
 #include "platform/settings.h"
@@ -172,6 +173,8 @@ void HighlightField(QWidget* control, bool focused, const QColor& back, const QC
             e->setText(cleaned);
     }
     SetColors(control, back, fore);
+    // Input kept after a refused change stays marked once the focus has left it.
+    ShowKeptLook(control);
 }
 
 void HighlightFieldUpper(QWidget* control, bool focused)
