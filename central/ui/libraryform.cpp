@@ -3,6 +3,7 @@
 #include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/widgets.h"
 #include "accountpanel.h"
+#include "panellook.h"
 #include "packageform.h"
 #include "ratepanel.h"
 #include "central/core/procedurelib.h"
@@ -181,7 +182,8 @@ void LibraryForm::buildList()
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
     grid_->setAlternatingRowColors(true);
-    grid_->setWordWrap(false);
+    // A name longer than its column shows whole on more lines: the user reads it to choose.
+    WrapLongTexts(grid_);
     grid_->verticalHeader()->setDefaultSectionSize(ui::Px(300));
     ui::SetFont(grid_, 9, false);
     placeTwips(grid_, 240, 1320, 13890, 7200);
@@ -336,6 +338,7 @@ void LibraryForm::ShowRecords()
     }
     model_.reset(editor_->columns(), rows ? std::move(rows).value() : std::vector<db::Row>());
     putColumns();
+    GrowRowsForLongText(grid_);
     putTotals();
     caption_->setText(FilterCaption(filter_));
     searchKey_.clear();
@@ -432,6 +435,7 @@ void LibraryForm::fillEntryFields(const QStringList& texts)
         ui::SetFont(f, 10, true);
         placeTwips(f, 2280, top + i * rowH, d.kind == FieldKind::YesNo ? 1400 : 7000, 380);
         f->setText(texts.value(i));
+        f->setCursorPosition(0);  // a long value shows from its start
         const bool locked = d.kind == FieldKind::YesNo || d.kind == FieldKind::Cycle || d.kind == FieldKind::Locked ||
                             d.kind == FieldKind::PickList || editor_->fieldLocked(i, newEntry_ ? std::nullopt : editedRow_);
         f->setReadOnly(locked);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 
 namespace tarn::central::library {
@@ -59,6 +60,7 @@ PackageForm::PackageForm(const QString& packCode, const QString& packName, db::A
     lineRows_ = new TextGridModel(this);
     lineRows_->fill(kLineCaptions, {}, kLineAmounts, {});
     lines_ = grid(this, lineRows_);
+    WrapLongTexts(lines_);
     placeTwips(lines_, 240, 720, 13890, 6600);
     const long widths[6] = {4600, 2400, 700, 900, 1600, 1600};
     for (int i = 0; i < 6; ++i)
@@ -79,15 +81,26 @@ PackageForm::PackageForm(const QString& packCode, const QString& packName, db::A
     const std::pair<int, const char*> captions[] = {{0, "QUIT = ESC"},       {1, "PROC LOOKUP = F1"}, {2, "VOID PROC = F2"},
                                                     {3, "VOID ALL = F3"},    {5, "PROC RATE = F5"},
                                                     {6, "SAVE DETAILS TO SELECTED PACKAGE = F9"}};
-    long left = 240;
+    // The row of buttons spans the list's width; each takes its caption's width and an equal
+    // share of what is left, so that no caption loses the key it names.
+    std::vector<int> need;
     for (const auto& [i, text] : captions) {
         auto* b = new QPushButton(QString::fromLatin1(text), this);
         ui::SetFont(b, 8, true);
         b->setFocusPolicy(Qt::NoFocus);
-        const long w = i == 6 ? 4290 : 1820;
-        placeTwips(b, left, 9000, w, 600);
-        left += w + 100;
+        need.push_back(b->fontMetrics().horizontalAdvance(b->text()) +
+                       2 * b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b) + ui::Px(120));
         buttons_[size_t(i)] = b;
+    }
+    const int gap = ui::Px(100);
+    int left = ui::Px(240);
+    int spare = ui::Px(13890) - gap * int(need.size() - 1);
+    for (int w : need)
+        spare -= w;
+    for (size_t k = 0; k < need.size(); ++k) {
+        const int w = need[k] + std::max(0, spare) / int(need.size());
+        buttons_[size_t(captions[k].first)]->setGeometry(left, ui::Px(9000), w, ui::Px(600));
+        left += w + gap;
     }
     connect(buttons_[0], &QPushButton::clicked, this, [this] { close(); });
     connect(buttons_[1], &QPushButton::clicked, this, &PackageForm::openSearch);
@@ -110,6 +123,7 @@ PackageForm::PackageForm(const QString& packCode, const QString& packName, db::A
     foundRows_ = new TextGridModel(this);
     foundRows_->fill(kFoundCaptions, {}, {}, {});
     found_ = grid(searchPanel_, foundRows_);
+    WrapLongTexts(found_);
     found_->setColumnWidth(0, ui::Px(7400));
     placeTwips(found_, 120, 660, 11160, 5400);
     connect(found_, &QTableView::doubleClicked, this, [this] { addHighlighted(); });
@@ -160,6 +174,7 @@ void PackageForm::refresh(qint64 current)
             at = r;
     }
     lineRows_->fill(kLineCaptions, std::move(rows), kLineAmounts, {});
+    GrowRowsForLongText(lines_);
     if (!shown_.empty())
         lines_->selectRow(at);
     const PackTotals t = maker_.Totals().valueOr(PackTotals{});
@@ -201,6 +216,7 @@ void PackageForm::runSearch()
     for (const PackSearchRow& found : results_)
         shown.push_back({found.description, found.type});
     foundRows_->fill(kFoundCaptions, std::move(shown), {}, {});
+    GrowRowsForLongText(found_);
     if (!results_.empty())
         found_->selectRow(0);
     putPrice();

@@ -33,11 +33,14 @@ RatePanel::RatePanel(QWidget* parent) : QFrame(parent)
     ui::PopupForm::placeTwips(t, 120, 60, 5000, 400);
     caption_ = PanelTitle(this, QString());
     ui::SetFont(caption_, 10, true);
-    ui::PopupForm::placeTwips(caption_, 120, 480, 6300, 360);
+    // The item's name whole: the longest a library takes goes on to a second line.
+    caption_->setWordWrap(true);
+    caption_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ui::PopupForm::placeTwips(caption_, 120, 440, 6300, 560);
     model_ = new TextGridModel(this);
     model_->fill(kRateCaptions, {}, {}, {});
     grid_ = PanelGrid(this, model_);
-    ui::PopupForm::placeTwips(grid_, 120, 900, 5520, 4320);
+    ui::PopupForm::placeTwips(grid_, 120, 1020, 5520, 4200);
     grid_->setColumnWidth(0, ui::Px(3000));
     grid_->installEventFilter(this);
     grid_->setItemDelegateForColumn(1, new NumberCellDelegate(grid_));
@@ -45,7 +48,7 @@ RatePanel::RatePanel(QWidget* parent) : QFrame(parent)
     save->setIcon(ui::ThemeIcon(QStringLiteral("document-save")));
     save->setToolTip(QStringLiteral("Update Rates..."));
     save->setFocusPolicy(Qt::NoFocus);
-    ui::PopupForm::placeTwips(save, 5820, 900, 600, 600);
+    ui::PopupForm::placeTwips(save, 5820, 1020, 600, 600);
     connect(save, &QToolButton::clicked, this, &RatePanel::save);
     hide();
 }

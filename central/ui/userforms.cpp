@@ -298,6 +298,7 @@ void UserForm::chooseUser()
     if (!name.isEmpty())
         o = admin_.loadUser(name, rec);
     fullName_->setText(rec.fullName);
+    fullName_->setCursorPosition(0);  // a long name shows from its start
     branch_->setText(QStringLiteral("Vantoro Corp."));
     if (o.kind == UserOutcome::Failed)
         show(o, name, kUpdate);

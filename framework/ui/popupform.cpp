@@ -135,14 +135,21 @@ int ShowModal(QDialog& form)
 // ---- field highlighting ------------------------------------------------------------------
 
 namespace {
+// Selects the whole text with the caret at its start, so that a value longer than the field
+// shows from its beginning (selectAll would scroll to its end).
+void selectAllFromStart(QLineEdit* e)
+{
+    e->setSelection(int(e->text().size()), -int(e->text().size()));
+}
+
 void selectAllLater(QLineEdit* e)
 {
-    e->selectAll();
+    selectAllFromStart(e);
     // A click that gave the focus would otherwise place the caret over the selection.
     QPointer<QLineEdit> p(e);
     QTimer::singleShot(0, e, [p] {
         if (p && p->hasFocus())
-            p->selectAll();
+            selectAllFromStart(p);
     });
 }
 
