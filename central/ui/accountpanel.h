@@ -23,6 +23,7 @@ public:
     // Opens on the item's account; false (after telling why) when there is none to choose.
     bool open(ProcedureEditor& editor, const db::Row& item, const db::AsShown& shown);
     void choose();  // Enter: the highlighted account
+    QTableView* grid() const { return grid_; }
 
 signals:
     void chosen(const QString& itemCode);  // the account is stored and the panel closed

@@ -78,6 +78,7 @@ public:
     QRadioButton* filterOption(int i) const { return filterOptions_[size_t(i)]; }
     Filter filter() const { return filter_; }
     RatePanel* ratePanel() const { return ratePanel_; }
+    AccountPanel* accountPanel() const { return accountPanel_; }
 
 protected:
     bool previewKey(QKeyEvent* event) override;

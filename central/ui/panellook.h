@@ -59,14 +59,14 @@ inline void GrowRowsForLongText(QTableView* g)
     opt.features = QStyleOptionViewItem::WrapText;
     opt.textElideMode = Qt::ElideNone;
     opt.decorationSize = g->iconSize();
+    // The grids of these screens give their cells the grid's own font.
+    const QFontMetrics fm(g->font());
     for (int r = 0; r < m->rowCount(); ++r) {
         int height = base;
         for (int c = 0; c < m->columnCount(); ++c) {
             if (g->isColumnHidden(c))
                 continue;
             const QModelIndex i = m->index(r, c);
-            const QVariant font = i.data(Qt::FontRole);
-            const QFontMetrics fm(font.isValid() ? font.value<QFont>() : g->font());
             if (fm.horizontalAdvance(i.data().toString()) + room <= g->columnWidth(c))
                 continue;
             opt.rect = QRect(0, 0, g->columnWidth(c), base);

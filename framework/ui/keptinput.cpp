@@ -55,11 +55,12 @@ void keep(Field* field, const Value& storedNow, Signal changed, Read read, const
 void paintKept(QWidget* field)
 {
     QWidget* p = painted(field);
+    // Base behind typed text, Window behind a label, Button behind a check box's caption.
     QPalette pal = p->palette();
-    pal.setColor(QPalette::Base, KeptColour());
-    pal.setColor(QPalette::Window, KeptColour());
-    pal.setColor(QPalette::Text, Qt::black);
-    pal.setColor(QPalette::WindowText, Qt::black);
+    for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
+        pal.setColor(role, KeptColour());
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        pal.setColor(role, Qt::black);
     p->setPalette(pal);
     p->setAutoFillBackground(true);
 }

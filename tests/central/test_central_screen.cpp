@@ -285,6 +285,8 @@ private slots:
         QCOMPARE(f.fullNameField()->text(), nameAfter);
         QCOMPARE(f.checkedLetters(), lettersAfter);
         QCOMPARE(ui::IsKept(f.box(10)), atA == "box");
+        if (atA == "box")  // the mark shows behind the box as it is drawn
+            QCOMPARE(f.box(10)->palette().color(f.box(10)->backgroundRole()), ui::KeptColour());
         QCOMPARE(ui::IsKept(f.fullNameField()), atA == "name");
         QVERIFY(!ui::IsKept(f.box(0)) && !ui::IsKept(f.box(3)));
         f.updateUser();

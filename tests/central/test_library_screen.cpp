@@ -4,6 +4,7 @@
 // time; the package maker's search, add and save; every library report laid out.
 #include "central/core/centralglobals.h"
 #include "central/core/procedures.h"
+#include "central/ui/accountpanel.h"
 #include "central/ui/libraryform.h"
 #include "central/ui/packageform.h"
 #include "central/ui/ratepanel.h"
@@ -558,6 +559,56 @@ private slots:
         QCOMPARE(GetRoomRates("000001", 1, "05").value(), 320.0);
         QCOMPARE(GetRoomRates("000001", 1, "98").value(), atB.contains("260") ? 260.0 : 250.0);
         QCOMPARE(GetRoomRates("000001", 1, "200").value(), 200.0);
+    }
+
+    // An account chosen for an item that another workstation changed, or removed, meanwhile:
+    // nothing is stored; the panel stays on the item as it is now with the account chosen
+    // kept, which the next Enter stores; a removed item's choice is offered to copy.
+    void refusedAccountChoiceKept_data()
+    {
+        QTest::addColumn<QString>("atB");
+        QTest::newRow("the item changed") << "UPDATE xLabCode SET phic = 1";
+        QTest::newRow("the item removed") << "DELETE FROM xLabCode";
+    }
+    void refusedAccountChoiceKept()
+    {
+        QFETCH(QString, atB);
+        Fixture& fx = shared_.fresh("xLabCode");
+        auto& sb = fx.sb;
+        sb.exec(test::kMainAcct, "INSERT OR IGNORE INTO fscodes (code, description) VALUES ('4191', 'ZINC TESTS'), "
+                                 "('4192', 'ZZ OTHER TESTS')");
+        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                 "('000001', 'ZINC', 'HEMATOLOGY', 0, 1, '4191')");
+        LibraryForm f(std::make_unique<ProcedureEditor>(1));
+        f.ShowRecords();
+        f.moveToCode("000001");
+        f.pressButton(6);
+        AccountPanel* panel = f.accountPanel();
+        QVERIFY(!panel->isHidden());
+        auto* accounts = static_cast<TextGridModel*>(panel->grid()->model());
+        int other = -1;
+        for (int r = 0; r < accounts->rowCount(); ++r)
+            if (accounts->text(r, 1) == "4192")
+                other = r;
+        QVERIFY(other >= 0);
+        panel->grid()->selectRow(other);
+        sb.exec(test::kTarnFile, atB);
+        panel->choose();
+        if (atB.startsWith("DELETE")) {
+            QVERIFY(panel->isHidden());
+            QCOMPARE(int(sb.boxesSeen.back().kind), int(boxes::Request::Information));
+            QVERIFY2(sb.boxesSeen.back().input.contains("ZZ OTHER TESTS - 4192"), qPrintable(sb.boxesSeen.back().input));
+            return;
+        }
+        QCOMPARE(sb.value(test::kTarnFile, "SELECT fscode FROM xLabCode").toString(), QString("4191"));
+        QVERIFY(!panel->isHidden());
+        QVERIFY2(sb.lastBoxText().contains("ZINC was changed at another workstation"), qPrintable(sb.lastBoxText()));
+        QCOMPARE(panel->grid()->currentIndex().row(), other);
+        QVERIFY(accounts->kept(other, 1));
+        panel->choose();
+        QVERIFY(panel->isHidden());
+        QCOMPARE(sb.value(test::kTarnFile, "SELECT fscode FROM xLabCode").toString(), QString("4192"));
+        QCOMPARE(sb.value(test::kTarnFile, "SELECT phic FROM xLabCode").toInt(), 1);
     }
 
     void packageMakerScreen()
