@@ -76,6 +76,34 @@ struct Screen {
     }
 };
 
+// User administration as the administrator works it at the branch MAIN, with the cashier
+// Worker ("Juan Worker") chosen in its list.
+struct WorkerShown {
+    test::Sandbox sb;
+    std::unique_ptr<UserForm> form;
+
+    WorkerShown()
+    {
+        ResetCentralGlobals();
+        CG().Mode = 3;
+        G().CurrentUser = test::Sandbox::adminName();
+        G().BranchCode = QStringLiteral("MAIN");
+        sb.addUser("Worker", "pw1234", "D", {}, "Juan Worker");
+        form = std::make_unique<UserForm>();
+    }
+    // Shows the window and chooses Worker as a click in the list does.
+    bool choose()
+    {
+        form->QWidget::show();
+        QApplication::setActiveWindow(form.get());
+        if (!QTest::qWaitForWindowActive(form.get()))
+            return false;
+        form->LoadUsers(QStringLiteral("Worker"));
+        form->chooseUser();
+        return true;
+    }
+};
+
 }  // namespace
 
 class TestCentralScreen : public QObject {
@@ -247,18 +275,10 @@ private slots:
         QFETCH(QString, lettersAfter);
         QFETCH(QString, storedName);
         QFETCH(QString, storedLetters);
-        test::Sandbox sb;
-        ResetCentralGlobals();
-        CG().Mode = 3;
-        G().CurrentUser = test::Sandbox::adminName();
-        G().BranchCode = QStringLiteral("MAIN");
-        sb.addUser("Worker", "pw1234", "D", {}, "Juan Worker");
-        UserForm f;
-        f.QWidget::show();
-        QApplication::setActiveWindow(&f);
-        QVERIFY(QTest::qWaitForWindowActive(&f));
-        f.LoadUsers(QStringLiteral("Worker"));
-        f.chooseUser();
+        WorkerShown shown;
+        QVERIFY(shown.choose());
+        test::Sandbox& sb = shown.sb;
+        UserForm& f = *shown.form;
         QCOMPARE(f.fullNameField()->text(), QStringLiteral("Juan Worker"));
         if (atA == "box")
             f.box(10)->setChecked(true);
@@ -302,18 +322,10 @@ private slots:
     // window acts on him, not refused as changed elsewhere.
     void userAdministrationUpdatesAfterAReset()
     {
-        test::Sandbox sb;
-        ResetCentralGlobals();
-        CG().Mode = 3;
-        G().CurrentUser = test::Sandbox::adminName();
-        G().BranchCode = QStringLiteral("MAIN");
-        sb.addUser("Worker", "pw1234", "D", {}, "Juan Worker");
-        UserForm f;
-        f.QWidget::show();
-        QApplication::setActiveWindow(&f);
-        QVERIFY(QTest::qWaitForWindowActive(&f));
-        f.LoadUsers(QStringLiteral("Worker"));
-        f.chooseUser();
+        WorkerShown shown;
+        QVERIFY(shown.choose());
+        test::Sandbox& sb = shown.sb;
+        UserForm& f = *shown.form;
         sb.answer(1);
         f.resetUser();
         QVERIFY2(sb.lastBoxText().contains("His/Her new password now is the word:"), qPrintable(sb.lastBoxText()));
