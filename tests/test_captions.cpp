@@ -19,10 +19,19 @@
 #include "cashier/ui/repform.h"
 #include "cashier/ui/searchbar.h"
 #include "central/core/procedurelib.h"
+#include "central/core/access.h"
+#include "central/core/centralglobals.h"
+#include "central/core/menu.h"
+#include "central/core/partyeditors.h"
 #include "central/ui/adminform.h"
 #include "central/ui/libraryform.h"
+#include "central/ui/loginpanel.h"
 #include "central/ui/mainform.h"
 #include "central/ui/maintainform.h"
+#include "central/ui/packageform.h"
+#include "central/ui/ratepanel.h"
+#include "central/ui/titleband.h"
+#include "central/ui/userforms.h"
 #include "framework/ui/look.h"
 #include "framework/files.h"
 #include "launcher/ui/menuwindow.h"
@@ -36,6 +45,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QEnterEvent>
+#include <QScopeGuard>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -636,6 +648,218 @@ private slots:
         for (QLabel* value : form.recordPanel()->findChildren<QLabel*>(QStringLiteral("PLab")))
             if (!value->text().isEmpty())
                 QVERIFY2(!value->geometry().intersects(picture->geometry()), qPrintable(value->text()));
+    }
+
+    // ---- the control module's library editors, package maker and user screens --------------
+    // The editors and the package maker are pop-ups of a set size (the same at 1024 x 768
+    // and 1366 x 768); the main screen takes the screen's width.
+
+    // The lists show the longest names the editors take whole, on more lines where a name is
+    // longer than its column; the rate panel names the longest item whole.
+    void centralListsShowLongNamesWhole_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("laboratory procedures")
+            << "lab" << QStringLiteral("INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                       "('000001', '%1', 'HEMATOLOGY', 1, 1, '4101'), "
+                                       "('000002', 'FBS', '%1', 0, 1, '4101')")
+                           .arg(kLongLabItem);
+        QTest::newRow("physicians")
+            << "doc" << QStringLiteral("INSERT INTO xDoctors (code, lastname, firstname, middlename, prefix, suffix, typedesc) VALUES "
+                                       "('D000001', '%1', '%2', '%3', 'DR.', 'JR.', 'GENERAL')")
+                           .arg(kLongPhysician, kLongFirst, kLongMiddle);
+        QTest::newRow("H.M.O. and companies")
+            << "hmo" << QStringLiteral("INSERT INTO xChargeTo (code, description, code2, description2, hidden) VALUES "
+                                       "('C000009', '%1', '01', 'HMO', 0), ('C000010', '%2', '02', 'COMPANY', 0)")
+                           .arg(kLongCompany, kLongestCompany);
+    }
+    void centralListsShowLongNamesWhole()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, rows);
+        test::ResultsSandbox sb;
+        ui::ApplyAppLook(*qApp);
+        QVERIFY(central::SetDataPaths());
+        sb.exec(test::kTarnFile, rows);
+        sb.exec(test::kTarnFile, "INSERT INTO xRoomType (code, description) VALUES ('05', 'WARD')");
+        std::unique_ptr<central::library::LibraryEditor> e;
+        if (editor == "lab")
+            e = std::make_unique<central::library::ProcedureEditor>(1);
+        else if (editor == "doc")
+            e = std::make_unique<central::library::DoctorEditor>();
+        else
+            e = std::make_unique<central::library::ChargeToEditor>(true);
+        central::library::LibraryForm f(std::move(e));
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.ShowRecords();
+        QVERIFY(f.model().rowCount() > 0);
+        QCOMPARE(f.grid()->horizontalScrollBar()->maximum(), 0);
+        QStringList cut = CutCells(f.grid(), true);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        cut = CutCaptions(&f);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        if (editor != "lab")
+            return;
+        f.moveToCode("000001");
+        f.pressButton(4);
+        QVERIFY(f.ratePanel()->isVisible());
+        const auto names = f.ratePanel()->findChildren<QLabel*>();
+        QVERIFY(std::any_of(names.begin(), names.end(), [](QLabel* l) { return l->text() == kLongLabItem; }));
+        cut = CutCaptions(f.ratePanel());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // The package maker's lines, a package's own ("CHEST X-RAY PA -EXECUTIVE CHECK-UP") and the
+    // longest item's, whole.
+    void packageMakerLinesWhole()
+    {
+        test::ResultsSandbox sb;
+        ui::ApplyAppLook(*qApp);
+        QVERIFY(central::SetDataPaths());
+        sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                 "('000007', 'EXECUTIVE CHECK-UP', 'PACKAGE', 0, 1, '5100')");
+        sb.exec(test::kTarnPack,
+                QStringLiteral("INSERT INTO packages (packcode, code, description, typedesc, active, fscode, rates) VALUES "
+                               "('000007', 'R000001', 'CHEST X-RAY PA', 'X-RAY', 1, '4102', 450), "
+                               "('000007', 'L000001', '%1', 'HEMATOLOGY', 1, '4101', 99999.99)")
+                    .arg(kLongLabItem));
+        const db::Row row = sb.rows(test::kTarnFile, "SELECT rowid AS rowid, * FROM xOtherCode").front();
+        central::library::PackageForm f("000007", "EXECUTIVE CHECK-UP",
+                                        central::library::ProcedureEditor(3).readAgain(row).value().shown);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(f.maker().Open().ok());
+        f.refresh();
+        QCOMPARE(f.lines()->model()->rowCount(), 2);
+        QCOMPARE(f.lines()->model()->match(f.lines()->model()->index(0, 0), Qt::DisplayRole,
+                                           QStringLiteral("CHEST X-RAY PA -EXECUTIVE CHECK-UP"))
+                     .size(),
+                 1);
+        QStringList cut = CutCells(f.lines(), true);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        cut = CutCaptions(&f);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // A field the screen fills with a long value opens at its start, also once the focus is in
+    // it (its text selected, ready to be typed over).
+    void centralFilledFieldsOpenAtTheirStart_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("H.M.O. editor's description") << "hmo";
+        QTest::newRow("user administration's full name") << "users";
+    }
+    void centralFilledFieldsOpenAtTheirStart()
+    {
+        QFETCH(QString, screen);
+        test::ResultsSandbox sb;
+        ui::ApplyAppLook(*qApp);
+        QVERIFY(central::SetDataPaths());
+        QLineEdit* field = nullptr;
+        std::unique_ptr<ui::PopupForm> form;
+        if (screen == "users") {
+            central::ResetCentralGlobals();
+            G().CurrentUser = test::Sandbox::adminName();
+            G().BranchCode = QStringLiteral("MAIN");
+            sb.addUser("Worker", "pw1234", "D", {}, kLongLast);
+            auto users = std::make_unique<central::UserForm>();
+            users->QWidget::show();
+            QVERIFY(QTest::qWaitForWindowExposed(users.get()));
+            users->LoadUsers(QStringLiteral("Worker"));
+            users->chooseUser();
+            field = users->fullNameField();
+            QCOMPARE(field->text(), kLongLast);
+            QCOMPARE(field->cursorPosition(), 0);
+            field->setFocus();
+            form = std::move(users);
+        } else {
+            sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xChargeTo (code, description, code2, description2, hidden) "
+                                                    "VALUES ('C000009', '%1', '01', 'HMO', 0)")
+                                         .arg(kLongestCompany));
+            auto lib = std::make_unique<central::library::LibraryForm>(std::make_unique<central::library::ChargeToEditor>(true));
+            lib->show();
+            QApplication::setActiveWindow(lib.get());
+            QVERIFY(QTest::qWaitForWindowActive(lib.get()));
+            lib->ShowRecords();
+            lib->moveToCode(QStringLiteral("C000009"));
+            lib->editEntry();
+            field = lib->field(0);
+            form = std::move(lib);
+        }
+        QTRY_VERIFY(field->hasFocus());
+        QTest::qWait(0);  // the selection made once the focus has settled
+        QCOMPARE(field->cursorPosition(), 0);
+        QCOMPARE(field->selectedText(), field->text());
+        // The value is longer than the field.
+        QVERIFY2(field->fontMetrics().horizontalAdvance(field->text()) > field->width(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(field->text()).arg(field->width())));
+    }
+
+    // The main screen's hover caption under the icon strip covers no icon, key caption or title
+    // button, and shows whole, at both screen widths.
+    void centralMainScreenCaptionCoversNothing_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1024 x 768") << kScreen;
+        QTest::newRow("1366 x 768") << kWideScreen;
+    }
+    void centralMainScreenCaptionCoversNothing()
+    {
+        QFETCH(QSize, screen);
+        test::ResultsSandbox sb;
+        ui::ApplyAppLook(*qApp);
+        central::ResetCentralGlobals();
+        central::CG().Mode = 3;
+        // Every screen there, so that the strip shows every icon the administrator's rights give.
+        central::Screens() = central::ScreenTable();
+        for (int icon = 0; icon < central::kIconCount; ++icon)
+            central::Screens().add(icon, [] {});
+        const auto restore = qScopeGuard([] { central::Screens() = central::ScreenTable(); });
+        central::CentralHooks h;
+        h.startProgram = [](const QString&) { return true; };
+        h.endProgram = [] {};
+        h.interactiveMenu = [] { return -1; };
+        h.chooseBranch = [] { return QStringLiteral("MAIN"); };
+        central::MainForm form(h);
+        form.resize(screen);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.lock();
+        form.loginPanel()->userField()->setText(test::Sandbox::adminName());
+        form.loginPanel()->passwordField()->setText(test::Sandbox::adminPassword());
+        QTest::keyClick(&form, Qt::Key_F5);
+        QVERIFY(!form.locked());
+        central::TitleBand* band = form.titleBand();
+        QVERIFY(band->iconVisible(13));
+        for (const char* name : {"MinLab", "MLab", "QLab", "ExitLab"}) {
+            auto* button = band->findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY(button);
+            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)));
+            QApplication::sendEvent(button, &enter);
+            QVERIFY(!band->caption().isEmpty());
+            QLabel* caption = nullptr;
+            for (QLabel* l : form.findChildren<QLabel*>())
+                if (l->isVisible() && l->text() == band->caption() && l != button)
+                    caption = l;
+            QVERIFY(caption);
+            const QRect shown(caption->mapTo(&form, QPoint(0, 0)), caption->size());
+            QVERIFY(form.rect().contains(shown));
+            // Nothing else that shows a caption, a picture or a button lies under it.
+            for (QWidget* w : form.findChildren<QWidget*>()) {
+                if (w == caption || !w->isVisible() || !w->findChildren<QWidget*>().isEmpty())
+                    continue;
+                auto* l = qobject_cast<QLabel*>(w);
+                if (!(l && (!l->text().isEmpty() || !l->pixmap().isNull())) && !qobject_cast<QAbstractButton*>(w))
+                    continue;
+                const QRect other(w->mapTo(&form, QPoint(0, 0)), w->size());
+                QVERIFY2(!other.intersects(shown), qPrintable(QStringLiteral("\"%1\" covers %2 \"%3\"")
+                                                                  .arg(caption->text(), Name(w), l ? l->text() : QString())));
+            }
+            const QStringList cut = CutCaptions(caption->parentWidget());
+            QVERIFY2(cut.filter(caption->text()).isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        }
     }
 };
 

@@ -91,6 +91,31 @@ Result<RowNow> LibraryEditor::readAgain(const db::Row& listed) const
     }
 }
 
+Result<std::optional<db::Row>> LibraryEditor::rowNow(qint64 rowid) const
+{
+    try {
+        db::Connection c = db::Connection::open(G().TarnFileDb, true);
+        const auto rows = c.rows(QStringLiteral("SELECT rowid AS rowid, * FROM %1 WHERE rowid = ?").arg(table()), {rowid});
+        return rows.empty() ? std::optional<db::Row>() : std::optional<db::Row>(rows.front());
+    } catch (const db::DbError& e) {
+        return Fail(WriteFailure(QStringLiteral("The library could not be read."), e));
+    }
+}
+
+Result<void> LibraryEditor::askAsShown(SaveRequest& r, const QString& question) const
+{
+    if (r.row) {
+        const Result<RowNow> now = readAgain(*r.row);
+        if (!now)
+            return Fail(now.error());
+        if (now->state != db::AsShown::State::Same)
+            return r.refuseStale(db::AsShown::Text(now->state, entryName(*r.row)));
+    }
+    if (r.confirm && !r.confirm(question))
+        return Fail(QString());
+    return Ok();
+}
+
 bool ItemStale(const LibraryEditor& editor, const db::Row& listed)
 {
     const Result<RowNow> now = editor.readAgain(listed);

@@ -164,6 +164,13 @@ public:
     virtual QString entryName(const db::Row& row) const;
     // The list's row read again (see RowNow); a failure when the library cannot be read.
     Result<RowNow> readAgain(const db::Row& listed) const;
+    // The library's row with the row id as it is now, read as the list reads its rows (with
+    // its row id); nothing when it is gone. A failure when the library cannot be read.
+    Result<std::optional<db::Row>> rowNow(qint64 rowid) const;
+    // A question the save asks about the row being edited, asked only after the row is read
+    // again: a row changed or gone since shown is said so instead, and the request is stale.
+    // Ok: the user answered Yes; a failure with an empty text: he answered No.
+    Result<void> askAsShown(SaveRequest& request, const QString& question) const;
     // Inside the write of an action on a row of the library (attached as alias): the text the
     // user reads when the row is no longer as shown; empty when the action may go on.
     QString staleText(db::WriteTx& tx, const QString& alias, const db::AsShown& shown, const db::Row& row) const;

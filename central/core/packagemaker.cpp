@@ -10,6 +10,9 @@
 #include "framework/immediate.h"
 #include "framework/roomrates.h"
 
+#include <algorithm>
+#include <set>
+
 namespace tarn::central::library {
 
 namespace {
@@ -256,6 +259,108 @@ Result<void> PackageMaker::Save()
         return Ok();
     } catch (const db::DbError& e) {
         return Fail(WriteFailure(QStringLiteral("The package was NOT saved; nothing was changed."), e));
+    }
+}
+
+namespace {
+
+// A line as a procedure and its price, to the cent: what tells the keeper's lines apart.
+using LineKey = std::pair<QString, money::Cents>;
+
+LineKey keyOf(const QString& code, double price)
+{
+    return {code.toUpper(), money::FromDouble(price)};
+}
+
+// The stored components of a package held as shown (row id, then kComponentShown).
+std::vector<PackLine> componentLines(const db::AsShown& components, const QString& packageName)
+{
+    std::vector<PackLine> out;
+    for (const QVariantList& r : components.rows())
+        out.push_back({0, r.value(1).toString(), PackLineDescription(r.value(2).toString(), packageName),
+                       r.value(3).toString(), money::Round2(r.value(4).toDouble()), 0});
+    return out;
+}
+
+}  // namespace
+
+Result<PackageMaker::Kept> PackageMaker::KeepOverStored()
+{
+    Kept kept;
+    auto typed = Lines();
+    if (!typed)
+        return Fail(typed.error());
+    try {
+        db::Connection c = db::Connection::open(scratch_);
+        c.attach(G().TarnFileDb, QStringLiteral("lib"));
+        c.attach(G().TarnPackDb, QStringLiteral("pack"));
+        framework::InImmediateWrite(c, [&] {
+            std::optional<db::AsShown> package =
+                db::AsShown::Row(c, package_.table(), package_.rowid(), package_.columns(), QStringLiteral("lib"));
+            if (!package) {
+                kept.gone = true;
+                return;
+            }
+            const db::AsShown now = db::AsShown::Rows(c, QStringLiteral("packages"), QStringLiteral("packcode = ?"), {code_},
+                                                      kComponentShown, QStringLiteral("pack"));
+            const QString name = package->text(QStringLiteral("description"));
+            // The keeper's changes: the lines of the list that were not among the components
+            // he opened (added, or priced anew), and the opened ones no longer in the list.
+            std::multiset<LineKey> removed;
+            for (const PackLine& l : componentLines(components_, name_))
+                removed.insert(keyOf(l.code, l.price));
+            std::vector<PackLine> added;
+            for (const PackLine& l : typed.value()) {
+                const auto at = removed.find(keyOf(l.code, l.price));
+                if (at != removed.end())
+                    removed.erase(at);
+                else
+                    added.push_back(l);
+            }
+            const std::vector<PackLine> stored = componentLines(now, name);
+            c.exec(QStringLiteral("DELETE FROM main.items"));
+            const auto insert = [&c](const PackLine& l) {
+                c.exec(QStringLiteral("INSERT INTO main.items (code, description, genericdesc, units, qty, price, overdisc) "
+                                      "VALUES (?, ?, ?, 'PROC', 1, ?, 0)"),
+                       {l.code, l.description, l.type, money::Round2(l.price)});
+                return c.value(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+            };
+            // A line he removed (or priced anew) goes from what is stored now: the same line
+            // where it is still there, else a line of the same procedure another keeper priced
+            // anew meanwhile (his price is the one the list keeps).
+            std::vector<bool> goes(stored.size(), false);
+            for (const bool samePrice : {true, false})
+                for (size_t i = 0; i < stored.size(); ++i) {
+                    if (goes[i])
+                        continue;
+                    const LineKey key = keyOf(stored[i].code, stored[i].price);
+                    const auto at = samePrice ? removed.find(key)
+                                              : std::find_if(removed.begin(), removed.end(),
+                                                             [&key](const LineKey& k) { return k.first == key.first; });
+                    if (at != removed.end()) {
+                        removed.erase(at);
+                        goes[i] = true;
+                    }
+                }
+            for (size_t i = 0; i < stored.size(); ++i)
+                if (!goes[i])
+                    insert(stored[i]);
+            for (const PackLine& l : added) {
+                Kept::Line line{insert(l), std::nullopt};
+                for (const PackLine& s : stored)
+                    if (s.code.compare(l.code, Qt::CaseInsensitive) == 0) {
+                        line.storedNow = s;
+                        break;
+                    }
+                kept.lines.push_back(line);
+            }
+            package_ = std::move(*package);
+            components_ = now;
+            name_ = name;
+        }, true);  // a read of the server's files: it holds none of their writes
+        return kept;
+    } catch (const db::DbError& e) {
+        return Fail(WriteFailure(QStringLiteral("The package could not be read again."), e));
     }
 }
 

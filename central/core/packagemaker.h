@@ -80,15 +80,33 @@ public:
     // Nothing is saved when the package or its stored components are no longer as opened.
     Result<void> Save();
     // Whether the package or its stored components changed or went since they were opened
-    // (a refused save asks, to know whether the window must close on the list as it is now).
+    // (a refused save asks, and the save's question asks first).
     bool Stale() const;
+
+    // What a save refused because the package or its components changed at another
+    // workstation leaves on the screen.
+    struct Kept {
+        bool gone = false;  // the package is no longer in the library: the list is left as it is
+        // The lines the keeper added or priced anew since he opened the package (scratch ids),
+        // each with the line stored now for the same procedure, when the package has one.
+        struct Line {
+            qint64 id = 0;
+            std::optional<PackLine> storedNow;
+        };
+        std::vector<Line> lines;
+    };
+    // The list becomes the package's components as they are now with the keeper's changes
+    // over them: the lines he added or priced anew kept, the ones he removed taken away from
+    // what is stored now (another keeper's lines stay). What the next save checks becomes the
+    // package as it is now, so that it stores the list.
+    Result<Kept> KeepOverStored();
 
 private:
     QString scratch_;
     QString code_;
     QString name_;
     db::AsShown package_;
-    db::AsShown components_;
+    db::AsShown components_;  // as opened (or as kept over): the base of the keeper's changes
 };
 
 }  // namespace tarn::central::library

@@ -301,10 +301,13 @@ Result<QString> ChargeToEditor::save(SaveRequest& r)
     } catch (const db::DbError& e) {
         return ReadForSaveFailed(e);
     }
-    if (!r.isNew && (editedCode == QStringLiteral("C000000") || editedCode == QStringLiteral("C000001")) && r.confirm &&
-        !r.confirm(kCrLf + r.row->text(QStringLiteral("description")) + kCrLf + QStringLiteral("...is a Reserved Code.") + kCrLf +
-                   QStringLiteral("Do you really want to Edit this one?")))
-        return Fail(QString());
+    if (!r.isNew && (editedCode == QStringLiteral("C000000") || editedCode == QStringLiteral("C000001")) && r.confirm) {
+        const Result<void> asked = askAsShown(r, kCrLf + r.row->text(QStringLiteral("description")) + kCrLf +
+                                                     QStringLiteral("...is a Reserved Code.") + kCrLf +
+                                                     QStringLiteral("Do you really want to Edit this one?"));
+        if (!asked)
+            return Fail(asked.error());
+    }
     if (!found.isEmpty() &&
         (r.isNew || !r.row || f[0].toUpper() != r.row->text(QStringLiteral("description")).toUpper()))
         return r.refuse(0, DuplicateMessage(r.isNew, f[0], found));

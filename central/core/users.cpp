@@ -25,7 +25,11 @@ bool sameUser(const QString& a, const QString& b)
 }
 
 const QStringList kPersonShown{QStringLiteral("description"), QStringLiteral("description2")};
-const QStringList kCredentialsShown{QStringLiteral("caseno"), QStringLiteral("hospno"), QStringLiteral("accno")};
+// The password's stored string goes with the letters and the branch: it is salted afresh at
+// every creation and reset, so it tells an account deleted and made again under the same name
+// (whose rows may take the same row ids and hold the same values) from the account shown.
+const QStringList kCredentialsShown{QStringLiteral("caseno"), QStringLiteral("hospno"), QStringLiteral("accno"),
+                                    QStringLiteral("roomcode")};
 
 // Reads one user inside a write, his rows held as read; false when he has no personnel row.
 bool readUser(db::WriteTx& tx, const QString& name, UserRecord& out)
@@ -457,6 +461,9 @@ UserOutcome UserAdmin::reset(const Operator& op, const UserRecord& shown) const
         o.temporaryPassword = temporary.value();
         tx.exec(QStringLiteral("UPDATE {sys}.xPhilhealth SET roomcode = ? WHERE rowid = ?"),
                 {stored.value(), t.credentials.rowid()});
+        UserRecord now;
+        if (readUser(tx, t.name, now))
+            o.stored = std::move(now);
     });
 }
 

@@ -72,7 +72,7 @@ struct UserOutcome {
     QString temporaryPassword;  // create and reset: shown once, never stored in the clear
     QString name;               // create: the stored (cleaned) user name
     QString branch;             // the user's branch, for the messages
-    std::optional<UserRecord> stored;  // update: the user as it stored him (what the window shows now)
+    std::optional<UserRecord> stored;  // update and reset: the user as it stored him (what the window shows now)
 };
 
 // The message the window shows for a refusal or failure (empty for Done).

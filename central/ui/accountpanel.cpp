@@ -4,6 +4,7 @@
 #include "textgridmodel.h"
 
 #include "framework/helpers.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
 
@@ -84,16 +85,41 @@ void AccountPanel::choose()
     const int r = grid_->currentIndex().row();
     if (r < 0 || !editor_)
         return;
-    if (auto done = editor_->SetAccount(item_, shown_, model_->text(r, 1)); !done) {
-        ui::ShowShortMessage(done.error(), 1, 1);
-        if (ItemStale(*editor_, item_)) {
-            hide();
-            emit itemStale(code_);
-        }
+    const QString account = model_->text(r, 1);
+    if (auto done = editor_->SetAccount(item_, shown_, account); !done) {
+        if (ItemStale(*editor_, item_))
+            keepChoice(r, done.error());
+        else
+            ui::ShowShortMessage(done.error(), 1, 1);
         return;
     }
     hide();
     emit chosen(code_);
+}
+
+void AccountPanel::keepChoice(int row, const QString& refusal)
+{
+    const QString chosen = model_->text(row, 0) + QStringLiteral(" - ") + model_->text(row, 1);
+    const Result<std::optional<db::Row>> now = editor_->rowNow(item_.integer(QStringLiteral("rowid")));
+    if (!now) {
+        ui::ShowShortMessage(refusal + QStringLiteral("\n") + now.error(), 1, 1);
+        return;
+    }
+    if (!now.value()) {
+        hide();
+        emit itemStale(code_);
+        ui::OfferKeptText(refusal, QStringLiteral("Account chosen: ") + chosen, parentWidget());
+        return;
+    }
+    // The item as it is now; the account chosen stays highlighted, marked where the item's
+    // account is now another, for Enter to store.
+    item_ = *now.value();
+    const Result<RowNow> again = editor_->readAgain(item_);
+    shown_ = again ? again->shown : db::AsShown();
+    model_->keep(row, 1, model_->text(row, 1), item_.text(QStringLiteral("fscode")));
+    grid_->selectRow(row);
+    text_->setFocus();
+    ui::ShowShortMessage(refusal + QStringLiteral("\n") + ui::KeptInputSentence(), 1, 1);
 }
 
 bool AccountPanel::eventFilter(QObject* watched, QEvent* event)

@@ -23,16 +23,21 @@ public:
     // Opens on the item's account; false (after telling why) when there is none to choose.
     bool open(ProcedureEditor& editor, const db::Row& item, const db::AsShown& shown);
     void choose();  // Enter: the highlighted account
+    QTableView* grid() const { return grid_; }
 
 signals:
     void chosen(const QString& itemCode);  // the account is stored and the panel closed
-    void itemStale(const QString& itemCode);  // the item changed or went at another workstation: the panel has closed
+    void itemStale(const QString& itemCode);  // the item went at another workstation: the panel has closed
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fill(const QString& typed);
+    // A choice refused because the item changed at another workstation: the panel stays on
+    // the item as it is now with the account chosen kept; a gone item's choice is offered to
+    // copy as the panel closes.
+    void keepChoice(int row, const QString& refusal);
 
     ProcedureEditor* editor_ = nullptr;
     QString code_;

@@ -3,6 +3,7 @@
 #include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/widgets.h"
 #include "accountpanel.h"
+#include "panellook.h"
 #include "packageform.h"
 #include "ratepanel.h"
 #include "central/core/procedurelib.h"
@@ -15,6 +16,7 @@
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
 #include "framework/ui/dataview.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 
@@ -180,7 +182,8 @@ void LibraryForm::buildList()
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
     grid_->setAlternatingRowColors(true);
-    grid_->setWordWrap(false);
+    // A name longer than its column shows whole on more lines: the user reads it to choose.
+    WrapLongTexts(grid_);
     grid_->verticalHeader()->setDefaultSectionSize(ui::Px(300));
     ui::SetFont(grid_, 9, false);
     placeTwips(grid_, 240, 1320, 13890, 7200);
@@ -335,6 +338,7 @@ void LibraryForm::ShowRecords()
     }
     model_.reset(editor_->columns(), rows ? std::move(rows).value() : std::vector<db::Row>());
     putColumns();
+    GrowRowsForLongText(grid_);
     putTotals();
     caption_->setText(FilterCaption(filter_));
     searchKey_.clear();
@@ -431,6 +435,7 @@ void LibraryForm::fillEntryFields(const QStringList& texts)
         ui::SetFont(f, 10, true);
         placeTwips(f, 2280, top + i * rowH, d.kind == FieldKind::YesNo ? 1400 : 7000, 380);
         f->setText(texts.value(i));
+        f->setCursorPosition(0);  // a long value shows from its start
         const bool locked = d.kind == FieldKind::YesNo || d.kind == FieldKind::Cycle || d.kind == FieldKind::Locked ||
                             d.kind == FieldKind::PickList || editor_->fieldLocked(i, newEntry_ ? std::nullopt : editedRow_);
         f->setReadOnly(locked);
@@ -512,23 +517,23 @@ void LibraryForm::saveEntry()
     for (QLineEdit* f : fields_)
         r.fields << f->text();
     r.confirm = [](const QString& q) { return ui::ShowShortMessage(q, 2, 2) != 2; };
+    const QStringList typed = r.fields;
     Result<QString> saved = editor_->save(r);
+    if (!saved && r.stale) {
+        // What the panel holds was typed over a row that is no longer as shown.
+        keepEntry(typed, saved.error());
+        return;
+    }
     for (int i = 0; i < int(fields_.size()) && i < r.fields.size(); ++i)
         fields_[size_t(i)]->setText(r.fields[i]);
     if (!saved) {
         if (!saved.error().isEmpty())
             say(saved.error());
-        if (r.stale) {
-            // What the panel holds was typed over a row that is no longer as shown.
-            entryPanel_->hide();
-            pickList_->hide();
-            showStale(editedRow_ ? editedRow_->text(QStringLiteral("code")) : QString());
-            return;
-        }
         if (QLineEdit* f = field(r.focusField >= 0 ? r.focusField : 0))
             f->setFocus();
         return;
     }
+    ui::UnmarkKeptUnder(entryPanel_);
     lastEntry_ = r.fields;
     entryPanel_->hide();
     setListEnabled(true);
@@ -538,6 +543,54 @@ void LibraryForm::saveEntry()
     ShowRecords();
     moveToCode(saved.value());
     grid_->setFocus();
+}
+
+void LibraryForm::keepEntry(const QStringList& typed, const QString& refusal)
+{
+    pickList_->hide();
+    const QStringList asShown = editedRow_ ? editor_->entryOf(*editedRow_) : QStringList();
+    const Result<std::optional<db::Row>> now =
+        editedRow_ ? editor_->rowNow(editedRow_->integer(QStringLiteral("rowid"))) : Result<std::optional<db::Row>>(std::nullopt);
+    ShowRecords();  // the list behind the panel as it is now
+    if (!now) {
+        say(refusal + QStringLiteral("\n") + now.error());
+        return;
+    }
+    if (!now.value()) {
+        // Nothing is left to show the input over: it stays in the panel as a new entry, which
+        // F2 saves under a new code and Esc drops.
+        newEntry_ = true;
+        editedRow_.reset();
+        editedShown_ = {};
+        entryTitle_->setText(editor_->editorName() + QStringLiteral(" New Entry  "));
+        saveButton_->setToolTip(QStringLiteral("Save New Entry..."));
+        for (int i = 0; i < int(fields_.size()); ++i)
+            ui::KeepTyped(fields_[size_t(i)], typed.value(i), QString());
+        fields_.front()->setFocus();
+        say(refusal + QStringLiteral("\n") +
+            QStringLiteral("What you typed is kept here as a new entry: F2 saves it as one, Esc drops it."));
+        return;
+    }
+    // The row as it is now, with what the user changed on it kept over it.
+    const Result<RowNow> again = editor_->readAgain(*now.value());
+    editedRow_ = *now.value();
+    editedShown_ = again ? again->shown : db::AsShown();
+    const QStringList stored = editor_->entryOf(*now.value());
+    int first = -1;
+    for (int i = 0; i < int(fields_.size()); ++i) {
+        QLineEdit* f = fields_[size_t(i)];
+        if (typed.value(i) != asShown.value(i)) {
+            ui::KeepTyped(f, typed.value(i), stored.value(i));
+            if (first < 0)
+                first = i;
+        } else {
+            f->setText(stored.value(i));
+            f->setCursorPosition(0);
+        }
+    }
+    moveToCode(editedRow_->text(QStringLiteral("code")));
+    fields_[size_t(std::max(first, 0))]->setFocus();
+    say(refusal + (first >= 0 ? QStringLiteral("\n") + ui::KeptInputSentence() : QString()));
 }
 
 bool LibraryForm::fieldKey(int i, QKeyEvent* e)

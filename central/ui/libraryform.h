@@ -78,6 +78,7 @@ public:
     QRadioButton* filterOption(int i) const { return filterOptions_[size_t(i)]; }
     Filter filter() const { return filter_; }
     RatePanel* ratePanel() const { return ratePanel_; }
+    AccountPanel* accountPanel() const { return accountPanel_; }
 
 protected:
     bool previewKey(QKeyEvent* event) override;
@@ -90,6 +91,10 @@ private:
     void buildEntryPanel();
     void buildFilterPanel();
     void fillEntryFields(const QStringList& texts);
+    // A save refused because the row changed or went at another workstation: the panel shows
+    // the row as it is now with what the user changed kept over it (a gone row's input stays
+    // as a new entry), and says why.
+    void keepEntry(const QStringList& typed, const QString& refusal);
     void setListEnabled(bool on);
     void putTotals();
     void putColumns();

@@ -7,6 +7,7 @@
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
 #include "framework/ui/cellbuttondelegate.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/widgets.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 
 namespace tarn::central::library {
@@ -58,6 +60,7 @@ PackageForm::PackageForm(const QString& packCode, const QString& packName, db::A
     lineRows_ = new TextGridModel(this);
     lineRows_->fill(kLineCaptions, {}, kLineAmounts, {});
     lines_ = grid(this, lineRows_);
+    WrapLongTexts(lines_);
     placeTwips(lines_, 240, 720, 13890, 6600);
     const long widths[6] = {4600, 2400, 700, 900, 1600, 1600};
     for (int i = 0; i < 6; ++i)
@@ -78,15 +81,26 @@ PackageForm::PackageForm(const QString& packCode, const QString& packName, db::A
     const std::pair<int, const char*> captions[] = {{0, "QUIT = ESC"},       {1, "PROC LOOKUP = F1"}, {2, "VOID PROC = F2"},
                                                     {3, "VOID ALL = F3"},    {5, "PROC RATE = F5"},
                                                     {6, "SAVE DETAILS TO SELECTED PACKAGE = F9"}};
-    long left = 240;
+    // The row of buttons spans the list's width; each takes its caption's width and an equal
+    // share of what is left, so that no caption loses the key it names.
+    std::vector<int> need;
     for (const auto& [i, text] : captions) {
         auto* b = new QPushButton(QString::fromLatin1(text), this);
         ui::SetFont(b, 8, true);
         b->setFocusPolicy(Qt::NoFocus);
-        const long w = i == 6 ? 4290 : 1820;
-        placeTwips(b, left, 9000, w, 600);
-        left += w + 100;
+        need.push_back(b->fontMetrics().horizontalAdvance(b->text()) +
+                       2 * b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b) + ui::Px(120));
         buttons_[size_t(i)] = b;
+    }
+    const int gap = ui::Px(100);
+    int left = ui::Px(240);
+    int spare = ui::Px(13890) - gap * int(need.size() - 1);
+    for (int w : need)
+        spare -= w;
+    for (size_t k = 0; k < need.size(); ++k) {
+        const int w = need[k] + std::max(0, spare) / int(need.size());
+        buttons_[size_t(captions[k].first)]->setGeometry(left, ui::Px(9000), w, ui::Px(600));
+        left += w + gap;
     }
     connect(buttons_[0], &QPushButton::clicked, this, [this] { close(); });
     connect(buttons_[1], &QPushButton::clicked, this, &PackageForm::openSearch);
@@ -109,6 +123,7 @@ PackageForm::PackageForm(const QString& packCode, const QString& packName, db::A
     foundRows_ = new TextGridModel(this);
     foundRows_->fill(kFoundCaptions, {}, {}, {});
     found_ = grid(searchPanel_, foundRows_);
+    WrapLongTexts(found_);
     found_->setColumnWidth(0, ui::Px(7400));
     placeTwips(found_, 120, 660, 11160, 5400);
     connect(found_, &QTableView::doubleClicked, this, [this] { addHighlighted(); });
@@ -159,6 +174,7 @@ void PackageForm::refresh(qint64 current)
             at = r;
     }
     lineRows_->fill(kLineCaptions, std::move(rows), kLineAmounts, {});
+    GrowRowsForLongText(lines_);
     if (!shown_.empty())
         lines_->selectRow(at);
     const PackTotals t = maker_.Totals().valueOr(PackTotals{});
@@ -200,6 +216,7 @@ void PackageForm::runSearch()
     for (const PackSearchRow& found : results_)
         shown.push_back({found.description, found.type});
     foundRows_->fill(kFoundCaptions, std::move(shown), {}, {});
+    GrowRowsForLongText(found_);
     if (!results_.empty())
         found_->selectRow(0);
     putPrice();
@@ -310,20 +327,55 @@ void PackageForm::saveDetails()
 {
     if (!buttons_[6]->isEnabled())
         return;
+    // Saved or changed at another workstation since it was opened: said before the question,
+    // which names the package as it is now.
+    if (maker_.Stale()) {
+        keepLines(db::AsShown::Text(db::AsShown::State::Changed, maker_.packName()));
+        return;
+    }
     if (!boxes::Question(QStringLiteral("Do you really want to Save these") + kCrLf +
                              QStringLiteral("details under the Package Name:") + kCrLf + kCrLf + maker_.packName() +
                              QStringLiteral("?"),
                          boxes::Default::Yes, this))
         return;
     if (auto done = maker_.Save(); !done) {
-        ui::ShowShortMessage(done.error(), 1, 1);
-        // Saved or changed at another workstation meanwhile: the library's list shows the
-        // package as it is now, from which it can be opened again.
         if (maker_.Stale())
-            close();
+            keepLines(done.error());
+        else
+            ui::ShowShortMessage(done.error(), 1, 1);
         return;
     }
     close();
+}
+
+void PackageForm::keepLines(const QString& refusal)
+{
+    QStringList typed;
+    for (const PackLine& l : shown_)
+        typed << l.description + QStringLiteral("  ") + l.type + QStringLiteral("  ") + money::Format(l.price);
+    const Result<PackageMaker::Kept> kept = maker_.KeepOverStored();
+    if (!kept) {
+        ui::ShowShortMessage(refusal + QStringLiteral("\n") + kept.error(), 1, 1);
+        return;
+    }
+    if (kept->gone) {
+        // Nothing is left to put the lines in: they are offered to copy, and the library's
+        // list shows the packages as they are now.
+        ui::OfferKeptText(db::AsShown::Text(db::AsShown::State::Gone, maker_.packName()), typed.join(QLatin1Char('\n')), this);
+        close();
+        return;
+    }
+    titleLabel()->setText(QStringLiteral("Package Name: ") + maker_.packName() + QStringLiteral("  "));
+    refresh();
+    for (const PackageMaker::Kept::Line& k : kept->lines)
+        for (int r = 0; r < int(shown_.size()); ++r)
+            if (shown_[size_t(r)].id == k.id) {
+                const PackLine& l = shown_[size_t(r)];
+                lineRows_->keep(r, 0, l.description, k.storedNow ? k.storedNow->description : QString());
+                lineRows_->keep(r, 4, money::Format(l.price), k.storedNow ? money::Format(k.storedNow->price) : QString());
+            }
+    lines_->setFocus();
+    ui::ShowShortMessage(refusal + (kept->lines.empty() ? QString() : QStringLiteral("\n") + ui::KeptInputSentence()), 1, 1);
 }
 
 void PackageForm::keyPressEvent(QKeyEvent* e)

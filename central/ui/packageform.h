@@ -50,6 +50,10 @@ protected:
     void firstActivated() override;
 
 private:
+    // The package changed at another workstation since it was opened (found by the save, or
+    // before its question): the list shows its components as they are now with the keeper's
+    // changes kept over them, marked; a gone package's lines are offered to copy.
+    void keepLines(const QString& refusal);
     void runSearch();
     void putPrice();
     void enableButtons(int opts);

@@ -5,6 +5,7 @@
 #include "textgridmodel.h"
 
 #include "framework/helpers.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
@@ -13,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
+
+#include <map>
 
 namespace tarn::central::library {
 
@@ -30,11 +33,14 @@ RatePanel::RatePanel(QWidget* parent) : QFrame(parent)
     ui::PopupForm::placeTwips(t, 120, 60, 5000, 400);
     caption_ = PanelTitle(this, QString());
     ui::SetFont(caption_, 10, true);
-    ui::PopupForm::placeTwips(caption_, 120, 480, 6300, 360);
+    // The item's name whole: the longest a library takes goes on to a second line.
+    caption_->setWordWrap(true);
+    caption_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ui::PopupForm::placeTwips(caption_, 120, 440, 6300, 560);
     model_ = new TextGridModel(this);
     model_->fill(kRateCaptions, {}, {}, {});
     grid_ = PanelGrid(this, model_);
-    ui::PopupForm::placeTwips(grid_, 120, 900, 5520, 4320);
+    ui::PopupForm::placeTwips(grid_, 120, 1020, 5520, 4200);
     grid_->setColumnWidth(0, ui::Px(3000));
     grid_->installEventFilter(this);
     grid_->setItemDelegateForColumn(1, new NumberCellDelegate(grid_));
@@ -42,7 +48,7 @@ RatePanel::RatePanel(QWidget* parent) : QFrame(parent)
     save->setIcon(ui::ThemeIcon(QStringLiteral("document-save")));
     save->setToolTip(QStringLiteral("Update Rates..."));
     save->setFocusPolicy(Qt::NoFocus);
-    ui::PopupForm::placeTwips(save, 5820, 900, 600, 600);
+    ui::PopupForm::placeTwips(save, 5820, 1020, 600, 600);
     connect(save, &QToolButton::clicked, this, &RatePanel::save);
     hide();
 }
@@ -65,15 +71,10 @@ bool RatePanel::open(ProcedureEditor& editor, const db::Row& item, const db::AsS
     }
     lines_ = lines.value();
     caption_->setText(item.text(QStringLiteral("description")));
-    std::vector<QStringList> rows;
+    QStringList texts;
     for (const RateLine& l : lines_)
-        rows.push_back({l.roomDesc, money::Format(l.rate)});
-    model_->fill(kRateCaptions, std::move(rows), {false, true}, {});
-    // The room is shown, the rate typed (unless the panel only shows the rates).
-    for (int r = 0; r < model_->rowCount(); ++r) {
-        model_->setOpen(r, 0, false);
-        model_->setOpen(r, 1, !readOnly);
-    }
+        texts << money::Format(l.rate);
+    showLines(texts);
     show();
     raise();
     grid_->setCurrentIndex(model_->index(0, 1));
@@ -102,17 +103,76 @@ void RatePanel::save()
         grid_->setFocus();
         return;
     }
-    lines_ = rates.value();
-    if (auto done = editor_->SaveRates(item_, shown_, storedRates_, lines_); !done) {
-        ui::ShowShortMessage(done.error(), 1, 1);
-        if (editor_->RatesStale(item_, storedRates_)) {
-            hide();
-            emit itemStale(code_);
-        }
+    if (auto done = editor_->SaveRates(item_, shown_, storedRates_, rates.value()); !done) {
+        if (editor_->RatesStale(item_, storedRates_))
+            keepRates(typed, done.error());
+        else
+            ui::ShowShortMessage(done.error(), 1, 1);
         return;
     }
+    lines_ = rates.value();
     hide();
     emit closed();
+}
+
+void RatePanel::showLines(const QStringList& texts)
+{
+    std::vector<QStringList> rows;
+    for (int r = 0; r < int(lines_.size()); ++r)
+        rows.push_back({lines_[size_t(r)].roomDesc, texts.value(r)});
+    model_->fill(kRateCaptions, std::move(rows), {false, true}, {});
+    // The room is shown, the rate typed (unless the panel only shows the rates).
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        model_->setOpen(r, 0, false);
+        model_->setOpen(r, 1, !readOnly_);
+    }
+}
+
+void RatePanel::keepRates(const QStringList& typed, const QString& refusal)
+{
+    // The rates as the panel opened with them, by room type: a rate the user did not change
+    // takes what is stored now.
+    std::map<QString, QString> opened, keep;
+    for (int r = 0; r < int(lines_.size()); ++r) {
+        opened[lines_[size_t(r)].roomCode] = money::Format(lines_[size_t(r)].rate);
+        if (typed.value(r) != opened[lines_[size_t(r)].roomCode])
+            keep[lines_[size_t(r)].roomCode] = typed.value(r);
+    }
+    const Result<std::optional<db::Row>> now = editor_->rowNow(item_.integer(QStringLiteral("rowid")));
+    if (now && !now.value()) {
+        // The item is gone: its rates have nothing to stand on.
+        QStringList text;
+        for (int r = 0; r < int(lines_.size()); ++r)
+            text << lines_[size_t(r)].roomDesc.trimmed() + QStringLiteral(": ") + typed.value(r);
+        hide();
+        emit itemStale(code_);
+        ui::OfferKeptText(refusal, text.join(QLatin1Char('\n')), parentWidget());
+        return;
+    }
+    Result<std::vector<RateLine>> lines = editor_->PutRateDatas(code_, &storedRates_);
+    if (!now || !lines) {
+        ui::ShowShortMessage(refusal + QStringLiteral("\n") + (now ? lines.error() : now.error()), 1, 1);
+        return;
+    }
+    item_ = *now.value();
+    const Result<RowNow> again = editor_->readAgain(item_);
+    shown_ = again ? again->shown : db::AsShown();
+    caption_->setText(item_.text(QStringLiteral("description")));
+    lines_ = lines.value();
+    QStringList texts;
+    for (const RateLine& l : lines_)
+        texts << money::Format(l.rate);
+    showLines(texts);
+    int first = -1;
+    for (int r = 0; r < int(lines_.size()); ++r)
+        if (const auto k = keep.find(lines_[size_t(r)].roomCode); k != keep.end()) {
+            model_->keep(r, 1, k->second, texts[r]);
+            if (first < 0)
+                first = r;
+        }
+    grid_->setCurrentIndex(model_->index(std::max(first, 0), 1));
+    grid_->setFocus();
+    ui::ShowShortMessage(refusal + (first >= 0 ? QStringLiteral("\n") + ui::KeptInputSentence() : QString()), 1, 1);
 }
 
 bool RatePanel::eventFilter(QObject* watched, QEvent* event)

@@ -28,12 +28,18 @@ public:
 
 signals:
     void closed();  // after a save or a look: the list is the list again
-    void itemStale(const QString& itemCode);  // the item changed or went at another workstation: the panel has closed
+    void itemStale(const QString& itemCode);  // the item went at another workstation: the panel has closed
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showLines(const QStringList& texts);
+    // A save refused because the item or its rates changed at another workstation: the
+    // rates as they are now, the ones the user changed kept over them; a gone item's rates
+    // offered to copy as the panel closes.
+    void keepRates(const QStringList& typed, const QString& refusal);
+
     ProcedureEditor* editor_ = nullptr;
     QString code_;
     db::Row item_;

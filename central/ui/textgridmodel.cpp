@@ -1,5 +1,7 @@
 #include "central/ui/textgridmodel.h"
 
+#include "framework/ui/keptinput.h"
+
 #include <QColor>
 
 #include <algorithm>
@@ -244,6 +246,23 @@ void TextGridModel::setOpen(int row, int column, bool open)
         rows_[size_t(row)].cells[size_t(column)].open = open;
 }
 
+void TextGridModel::keep(int row, int column, const QString& typed, const QString& storedNow)
+{
+    const QModelIndex at = index(row, column);
+    if (!cell(at))
+        return;
+    Cell& c = changeRow(row)->cells[size_t(column)];
+    c.text = typed;
+    c.storedNow = storedNow;
+    emit dataChanged(at, at);
+}
+
+bool TextGridModel::kept(int row, int column) const
+{
+    const Cell* c = cell(index(row, column));
+    return c && c->storedNow && c->text != *c->storedNow;
+}
+
 int TextGridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : read_ ? known_ : int(rows_.size());
@@ -269,7 +288,13 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const
     case Qt::UserRole:
         return index.column() == 0 ? key(index.row()) : QVariant();
     case Qt::ForegroundRole:
+        if (kept(index.row(), index.column()))
+            return QColor(Qt::black);
         return unstored(index.row()) ? QVariant(QColor(Qt::red)) : QVariant();
+    case Qt::BackgroundRole:
+        return kept(index.row(), index.column()) ? QVariant(ui::KeptColour()) : QVariant();
+    case Qt::ToolTipRole:
+        return kept(index.row(), index.column()) ? QVariant(ui::KeptTip(*c->storedNow)) : QVariant();
     default: return {};
     }
 }

@@ -57,6 +57,11 @@ public:
     QString caption(int column) const;
     void setText(int row, int column, const QString& text);
     void setOpen(int row, int column, bool open);
+    // A cell holding what the user typed over the value stored now (after a refused save):
+    // marked, with what is stored now as its tip, while its text differs from that value.
+    // The next fill drops it.
+    void keep(int row, int column, const QString& typed, const QString& storedNow);
+    bool kept(int row, int column) const;
     // The text that the last edit of the user replaced (to put back a refused one).
     QString replacedText() const { return replaced_; }
 
@@ -76,6 +81,7 @@ private:
     struct Cell {
         QString text;
         bool open = true;
+        std::optional<QString> storedNow;  // kept input: the value stored now
     };
     struct Row {
         std::vector<Cell> cells;

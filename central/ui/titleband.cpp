@@ -7,6 +7,8 @@
 #include "framework/ui/widgets.h"
 
 #include <QEvent>
+
+#include <algorithm>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -61,7 +63,9 @@ TitleBand::TitleBand(QWidget* parent) : QWidget(parent)
     connect(strip_, &ui::IconStrip::iconReleased, this, &TitleBand::iconReleased);
     connect(strip_, &ui::IconStrip::iconHovered, this, [this](int i) { showCaption(G().MenuCaptions.value(i)); });
     connect(strip_, &ui::IconStrip::hoverReset, this, [this] { hoverCaption_->hide(); });
-    hoverCaption_ = new ui::PlainLabel(this);
+    // The caption stands under the band's rule, over the screen below it: inside the band it
+    // would cover the icons' key captions. It is the band's own all the same.
+    hoverCaption_ = new ui::PlainLabel(parent ? parent : this);
     ui::SetFont(hoverCaption_, 10, true, true);
     hoverCaption_->setAlignment(Qt::AlignCenter);
     hoverCaption_->hide();
@@ -96,8 +100,16 @@ void TitleBand::layOut()
     title_->setGeometry(left, ui::Px(120), c - ui::Px(30), ui::Px(480));
     branch_->setGeometry(left, ui::Px(600), c - ui::Px(30), ui::Px(390));
     strip_->place(left + c, d - ui::Px(750));
-    hoverCaption_->setGeometry(strip_->x() + ui::Px(330), h - ui::Px(20) - hoverCaption_->sizeHint().height(), strip_->panelWidth(),
-                           hoverCaption_->sizeHint().height());
+    const QPoint under = hoverCaption_->parentWidget() == this ? QPoint() : pos();
+    hoverCaption_->setGeometry(under.x() + strip_->x() + ui::Px(330), under.y() + h + ui::Px(30), strip_->panelWidth(),
+                               std::max(hoverCaption_->sizeHint().height(), ui::Px(300)));
+    if (!hoverCaption_->text().isEmpty())
+        ui::FitLabelLine(hoverCaption_, 7);
+}
+
+void TitleBand::moveEvent(QMoveEvent*)
+{
+    layOut();
 }
 
 void TitleBand::resizeEvent(QResizeEvent*)
@@ -148,8 +160,11 @@ void TitleBand::showTitleButtons(bool visible)
 
 void TitleBand::showCaption(const QString& text)
 {
-    if (hoverCaption_->text() != text)
+    if (hoverCaption_->text() != text) {
         hoverCaption_->setText(text);
+        // The caption's box is the strip's width: a longer caption takes a smaller font.
+        ui::FitLabelLine(hoverCaption_, 7);
+    }
     if (hoverCaption_->isHidden()) {
         hoverCaption_->show();
         hoverCaption_->raise();

@@ -56,6 +56,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
 
 private:

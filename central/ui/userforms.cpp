@@ -5,6 +5,7 @@
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/widgets.h"
@@ -283,6 +284,7 @@ void UserForm::chooseUser()
 {
     if (loading_ && !property("byHand").toBool())
         return;
+    ui::UnmarkKeptUnder(this);  // what was kept belongs to the user shown before
     quiet_ = true;
     for (QCheckBox* b : boxes_)
         b->setChecked(false);
@@ -296,6 +298,7 @@ void UserForm::chooseUser()
     if (!name.isEmpty())
         o = admin_.loadUser(name, rec);
     fullName_->setText(rec.fullName);
+    fullName_->setCursorPosition(0);  // a long name shows from its start
     branch_->setText(QStringLiteral("Vantoro Corp."));
     if (o.kind == UserOutcome::Failed)
         show(o, name, kUpdate);
@@ -382,14 +385,50 @@ void UserForm::show(const UserOutcome& o, const QString& name, int command)
         ui::ShowShortMessage(text, 1, 1);
 }
 
-void UserForm::showAgainIfStale(const UserOutcome& o, const QString& name)
+void UserForm::refuse(const UserOutcome& o, const QString& name, int command)
 {
-    if (o.kind != UserOutcome::Stale)
+    if (o.kind != UserOutcome::Stale) {
+        show(o, name, command);
         return;
+    }
+    // What the user typed and ticked, against the account as it was shown.
+    const UserRecord was = shown_;
+    const QString typedName = fullName_->text();
+    std::array<bool, 16> ticked{};
+    bool changed = typedName != was.fullName;
+    for (int i = 0; i < 16; ++i) {
+        ticked[size_t(i)] = boxes_[size_t(i)]->isChecked();
+        changed = changed || ticked[size_t(i)] != was.letters.contains(letterOf(i), Qt::CaseSensitive);
+    }
     loading_ = true;
     LoadUsers(name);
     loading_ = false;
     chooseUser();
+    const QString message = UserOutcomeMessage(o, name, command);
+    if (shown_.name.isEmpty() || !shown_.hasCredentials) {
+        if (!changed) {
+            ui::ShowShortMessage(message, 1, 1);
+            return;
+        }
+        QStringList granted;
+        for (int i = 0; i < 16; ++i)
+            if (ticked[size_t(i)])
+                granted << QString::fromLatin1(kBoxCaptions[i]);
+        ui::OfferKeptText(message, QStringLiteral("Username: ") + name + QStringLiteral("\nFull Name: ") + typedName +
+                                       QStringLiteral("\nGranted Access: ") + granted.join(QStringLiteral(", ")),
+                          this);
+        return;
+    }
+    // The account as it is now, with what the user changed on it kept over it.
+    if (typedName != was.fullName)
+        ui::KeepTyped(fullName_, typedName, shown_.fullName);
+    quiet_ = true;
+    for (int i = 0; i < 16; ++i)
+        if (ticked[size_t(i)] != was.letters.contains(letterOf(i), Qt::CaseSensitive))
+            ui::KeepChecked(boxes_[size_t(i)], ticked[size_t(i)], shown_.letters.contains(letterOf(i), Qt::CaseSensitive));
+    quiet_ = false;
+    superUser_->setVisible(boxes_[15]->isChecked());
+    ui::ShowShortMessage(message + (changed ? QStringLiteral("\n") + ui::KeptInputSentence() : QString()), 1, 1);
 }
 
 void UserForm::command(int i)
@@ -440,18 +479,17 @@ void UserForm::updateUser()
         return;
     const UserOutcome may = admin_.mayUpdate(op(), shown_);
     if (may.kind != UserOutcome::Done) {
-        show(may, name, kUpdate);
-        showAgainIfStale(may, name);
+        refuse(may, name, kUpdate);
         return;
     }
     if (otherBranchShown() && !boxes::Question(UpdateOtherBranchQuestion(name, may.branch), boxes::Default::No, this))
         return;
     const UserOutcome o = admin_.update(op(), shown_, fullName_->text(), checkedLetters());
     if (o.kind != UserOutcome::Done) {
-        show(o, name, kUpdate);
-        showAgainIfStale(o, name);
+        refuse(o, name, kUpdate);
         return;
     }
+    ui::UnmarkKeptUnder(this);
     if (o.stored)
         shown_ = *o.stored;  // the window shows him as stored: later commands act on that
     ui::ShowShortMessage(UpdatedMessage(name), 1, 1);
@@ -464,16 +502,14 @@ void UserForm::deleteUser()
         return;
     const UserOutcome may = admin_.mayDelete(op(), shown_);
     if (may.kind != UserOutcome::Done) {
-        show(may, name, kDelete);
-        showAgainIfStale(may, name);
+        refuse(may, name, kDelete);
         return;
     }
     if (ui::ShowShortMessage(DeleteQuestion(name), 2, 2) != 1)
         return;
     const UserOutcome o = admin_.remove(op(), shown_);
     if (o.kind != UserOutcome::Done) {
-        show(o, name, kDelete);
-        showAgainIfStale(o, name);
+        refuse(o, name, kDelete);
         return;
     }
     boxes::Information(DeletedNotice(name), this);
@@ -489,18 +525,18 @@ void UserForm::resetUser()
         return;
     const UserOutcome may = admin_.mayReset(op(), shown_);
     if (may.kind != UserOutcome::Done) {
-        show(may, name, kReset);
-        showAgainIfStale(may, name);
+        refuse(may, name, kReset);
         return;
     }
     if (ui::ShowShortMessage(ResetQuestion(name, may.branch, may.branch != G().BranchCode), 2, 2) != 1)
         return;
     const UserOutcome o = admin_.reset(op(), shown_);
     if (o.kind != UserOutcome::Done) {
-        show(o, name, kReset);
-        showAgainIfStale(o, name);
+        refuse(o, name, kReset);
         return;
     }
+    if (o.stored)
+        shown_ = *o.stored;  // his new password's string: later commands act on him as he is now
     ShowPasswordNotice(ResetNotice(name, o.temporaryPassword), this);
 }
 

@@ -60,8 +60,10 @@ private:
     void setBox(int i, bool on);
     void command(int i);
     void show(const UserOutcome& o, const QString& name, int command);
-    // After a refusal: a user changed or gone at another workstation is shown as he is now.
-    void showAgainIfStale(const UserOutcome& o, const QString& name);
+    // Says why a command was refused. A user changed at another workstation is shown as he
+    // is now, with the full name and the boxes the operator changed kept over him, marked; a
+    // gone user's input is offered to copy.
+    void refuse(const UserOutcome& o, const QString& name, int command);
     Operator op() const;
     QString selectedName() const;
 

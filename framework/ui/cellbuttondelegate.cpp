@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QTableView>
+#include <algorithm>
 #include <memory>
 
 namespace tarn::ui {
@@ -26,10 +27,16 @@ CellButtonDelegate::CellButtonDelegate(QAbstractItemView* view, int column, Butt
     view_->viewport()->installEventFilter(this);
 }
 
-QRect CellButtonDelegate::ButtonRect(const QRect& cell)
+QRect CellButtonDelegate::ButtonRect(const QRect& cell, int tallest)
 {
-    const int side = std::max(0, std::min(cell.height() - 2, cell.width() / 2));
+    const int side = std::max(0, std::min({cell.height() - 2, cell.width() / 2, tallest - 2}));
     return {cell.right() - side - 1, cell.top() + (cell.height() - side) / 2, side, side};
+}
+
+QRect CellButtonDelegate::buttonIn(const QRect& cell) const
+{
+    const auto* table = qobject_cast<const QTableView*>(view_);
+    return table ? ButtonRect(cell, table->verticalHeader()->defaultSectionSize()) : ButtonRect(cell);
 }
 
 int CellButtonDelegate::WidthBeside(const QTableView* grid, const QString& text)
@@ -55,7 +62,7 @@ void CellButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    const QRect button = ButtonRect(option.rect);
+    const QRect button = buttonIn(option.rect);
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
     // The cell's background and focus across the whole cell, its text beside the button.
@@ -93,19 +100,26 @@ void CellButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
 QSize CellButtonDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    if (buttonOf_(index) != Button::None) {
-        // The button is as tall as the row, with a gap before it (as WidthBeside counts).
-        const auto* table = qobject_cast<const QTableView*>(view_);
-        size.rwidth() += (table ? table->rowHeight(index.row()) : size.height()) + 2;
-    }
+    if (buttonOf_(index) == Button::None)
+        return QStyledItemDelegate::sizeHint(option, index);
+    // The button is as tall as a one-line row, with a gap before it (as WidthBeside counts);
+    // text wrapped in the cell wraps in the room beside it.
+    const auto* table = qobject_cast<const QTableView*>(view_);
+    const int button = (table ? std::min(table->rowHeight(index.row()), table->verticalHeader()->defaultSectionSize())
+                              : QStyledItemDelegate::sizeHint(option, index).height()) +
+                       2;
+    QStyleOptionViewItem beside = option;
+    if (beside.rect.isValid())
+        beside.rect.setWidth(std::max(1, beside.rect.width() - button));
+    QSize size = QStyledItemDelegate::sizeHint(beside, index);
+    size.rwidth() += button;
     return size;
 }
 
 QModelIndex CellButtonDelegate::buttonAt(const QPoint& pos) const
 {
     const QModelIndex at = view_->indexAt(pos);
-    if (buttonOf(at) == Button::None || !ButtonRect(view_->visualRect(at)).contains(pos))
+    if (buttonOf(at) == Button::None || !buttonIn(view_->visualRect(at)).contains(pos))
         return {};
     return at;
 }
@@ -171,7 +185,7 @@ bool CellButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, c
                                      const QModelIndex& index)
 {
     if (event->type() == QEvent::MouseButtonRelease && buttonOf_(index) != Button::None &&
-        ButtonRect(option.rect).contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+        buttonIn(option.rect).contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
         return true;
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }

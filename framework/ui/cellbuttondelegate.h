@@ -26,8 +26,9 @@ public:
     // Becomes the delegate of one column, the others keeping the view's own delegate.
     CellButtonDelegate(QAbstractItemView* view, int column, ButtonOf buttonOf);
 
-    // Where the button of a cell drawn in `cell` lies.
-    static QRect ButtonRect(const QRect& cell);
+    // Where the button of a cell drawn in `cell` lies: as tall as the row, but never taller
+    // than `tallest` (a row grown for wrapped text keeps a one-line row's button).
+    static QRect ButtonRect(const QRect& cell, int tallest = 1 << 20);
     // How wide a column of the grid must be to show `text` whole beside its cells' button.
     static int WidthBeside(const QTableView* grid, const QString& text);
 
@@ -50,6 +51,8 @@ protected:
 
 private:
     QModelIndex buttonAt(const QPoint& pos) const;
+    // The button in a cell of this view: a table's as tall as its one-line rows at most.
+    QRect buttonIn(const QRect& cell) const;
 
     QAbstractItemView* view_;
     ButtonOf buttonOf_;

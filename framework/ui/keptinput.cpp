@@ -4,6 +4,7 @@
 #include "framework/ui/widgets.h"
 #include "platform/boxes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -34,22 +35,35 @@ QWidget* painted(QWidget* field)
     return field;
 }
 
-template <class Field, class Signal, class Read>
-void keep(Field* field, const QString& storedNow, Signal changed, Read read)
+template <class Field, class Signal, class Read, class Value>
+void keep(Field* field, const Value& storedNow, Signal changed, Read read, const QString& storedText)
 {
     // One watch per field: a second refusal replaces the stored value it compares with.
     if (auto* old = field->property(kWatch).template value<QObject*>())
         delete old;
     auto* watch = new QObject(field);
     field->setProperty(kWatch, QVariant::fromValue<QObject*>(watch));
-    const auto judge = [field, storedNow, read] {
+    const auto judge = [field, storedNow, read, storedText] {
         if (read(field) == storedNow)
             UnmarkKept(field);
         else
-            MarkKept(field, storedNow);
+            MarkKept(field, storedText);
     };
     QObject::connect(field, changed, watch, judge);
     judge();
+}
+
+void paintKept(QWidget* field)
+{
+    QWidget* p = painted(field);
+    // Base behind typed text, Window behind a label, Button behind a check box's caption.
+    QPalette pal = p->palette();
+    for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
+        pal.setColor(role, KeptColour());
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        pal.setColor(role, Qt::black);
+    p->setPalette(pal);
+    p->setAutoFillBackground(true);
 }
 
 }  // namespace
@@ -81,13 +95,14 @@ void MarkKept(QWidget* field, const QString& storedNow)
         field->setProperty(kOwnTip, field->toolTip());
         field->setProperty(kKept, true);
     }
-    QPalette pal = p->palette();
-    pal.setColor(QPalette::Base, KeptColour());
-    pal.setColor(QPalette::Window, KeptColour());
-    pal.setColor(QPalette::Text, Qt::black);
-    p->setPalette(pal);
-    p->setAutoFillBackground(true);
+    paintKept(field);
     field->setToolTip(KeptTip(storedNow));
+}
+
+void ShowKeptLook(QWidget* field)
+{
+    if (IsKept(field))
+        paintKept(field);
 }
 
 void UnmarkKept(QWidget* field)
@@ -122,19 +137,26 @@ void KeepTyped(QLineEdit* field, const QString& typed, const QString& storedNow)
 {
     field->setText(typed);
     field->setCursorPosition(0);
-    keep(field, storedNow, &QLineEdit::textChanged, [](QLineEdit* f) { return f->text(); });
+    keep(field, storedNow, &QLineEdit::textChanged, [](QLineEdit* f) { return f->text(); }, storedNow);
 }
 
 void KeepTyped(QPlainTextEdit* field, const QString& typed, const QString& storedNow)
 {
     field->setPlainText(typed);
-    keep(field, storedNow, &QPlainTextEdit::textChanged, [](QPlainTextEdit* f) { return f->toPlainText(); });
+    keep(field, storedNow, &QPlainTextEdit::textChanged, [](QPlainTextEdit* f) { return f->toPlainText(); }, storedNow);
 }
 
 void KeepTyped(QTextEdit* field, const QString& typed, const QString& storedNow)
 {
     field->setPlainText(typed);
-    keep(field, storedNow, &QTextEdit::textChanged, [](QTextEdit* f) { return f->toPlainText(); });
+    keep(field, storedNow, &QTextEdit::textChanged, [](QTextEdit* f) { return f->toPlainText(); }, storedNow);
+}
+
+void KeepChecked(QAbstractButton* box, bool chosen, bool storedNow)
+{
+    box->setChecked(chosen);
+    keep(box, storedNow, &QAbstractButton::toggled, [](QAbstractButton* b) { return b->isChecked(); },
+         storedNow ? QStringLiteral("checked") : QStringLiteral("not checked"));
 }
 
 void OfferKeptText(const QString& message, const QString& text, QWidget* parent)

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QString>
 
+class QAbstractButton;
 class QLineEdit;
 class QPlainTextEdit;
 class QTextEdit;
@@ -34,12 +35,18 @@ void UnmarkKept(QWidget* field);
 // afresh.
 void UnmarkKeptUnder(QWidget* root);
 bool IsKept(const QWidget* field);
+// A kept field's amber back again after the screen painted the field in its own colours (a
+// field that lost the focus); nothing for a field that holds no kept input.
+void ShowKeptLook(QWidget* field);
 
 // Puts the user's text back into a field that now shows the stored value: marked where the
 // two differ, and watched, so that typing the stored value again takes the mark away.
 void KeepTyped(QLineEdit* field, const QString& typed, const QString& storedNow);
 void KeepTyped(QPlainTextEdit* field, const QString& typed, const QString& storedNow);
 void KeepTyped(QTextEdit* field, const QString& typed, const QString& storedNow);
+// The same for a check box or an option the user set: it shows his choice, marked while it
+// differs from what is stored now.
+void KeepChecked(QAbstractButton* box, bool chosen, bool storedNow);
 
 // A refusal whose record is gone: the message, then the user's text in a box it can be
 // selected and copied from ("&Copy" puts it on the clipboard), before the screen drops it.

@@ -6,6 +6,7 @@
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/widgets.h"
 #include "framework/settingkeys.h"
 #include "platform/settings.h"
@@ -194,6 +195,8 @@ void HighlightField(QWidget* control, bool focused, const QColor& back, const QC
         e->setCursorPosition(0);  // at rest a long value shows its beginning
     }
     SetColors(control, back, fore);
+    // Input kept after a refused change stays marked once the focus has left it.
+    ShowKeptLook(control);
 }
 
 void HighlightFieldUpper(QWidget* control, bool focused)

@@ -11,6 +11,7 @@
 #include "framework/credentials.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/msgbox.h"
 #include "platform/settings.h"
 #include "support/testkit.h"
@@ -72,6 +73,34 @@ struct Screen {
             if (form->titleBand()->iconVisible(i))
                 out << i;
         return out;
+    }
+};
+
+// User administration as the administrator works it at the branch MAIN, with the cashier
+// Worker ("Juan Worker") chosen in its list.
+struct WorkerShown {
+    test::Sandbox sb;
+    std::unique_ptr<UserForm> form;
+
+    WorkerShown()
+    {
+        ResetCentralGlobals();
+        CG().Mode = 3;
+        G().CurrentUser = test::Sandbox::adminName();
+        G().BranchCode = QStringLiteral("MAIN");
+        sb.addUser("Worker", "pw1234", "D", {}, "Juan Worker");
+        form = std::make_unique<UserForm>();
+    }
+    // Shows the window and chooses Worker as a click in the list does.
+    bool choose()
+    {
+        form->QWidget::show();
+        QApplication::setActiveWindow(form.get());
+        if (!QTest::qWaitForWindowActive(form.get()))
+            return false;
+        form->LoadUsers(QStringLiteral("Worker"));
+        form->chooseUser();
+        return true;
     }
 };
 
@@ -219,41 +248,93 @@ private slots:
         QCOMPARE(f.userCombo()->currentIndex(), 0);
     }
 
-    // A's window shows Worker; workstation B renames his full name. A's F2 stores nothing,
-    // says why, and shows Worker as B left him; F2 then stores A's letters on him.
-    void userAdministrationShowsAChangedUserAgain()
+    // A's window shows Worker; workstation B renames him or changes his letters, or deletes
+    // him. A's F2 stores nothing and says why. Worker is shown as B left him, with what A
+    // changed (a box ticked, the full name) kept over him and marked, and the next F2 stores
+    // A's change over B's. Deleted, A's input is offered to copy.
+    void userAdministrationKeepsWhatWasChanged_data()
     {
-        test::Sandbox sb;
-        ResetCentralGlobals();
-        CG().Mode = 3;
-        G().CurrentUser = test::Sandbox::adminName();
-        G().BranchCode = QStringLiteral("MAIN");
-        sb.addUser("Worker", "pw1234", "D", {}, "Juan Worker");
-        UserForm f;
-        f.QWidget::show();
-        QApplication::setActiveWindow(&f);
-        QVERIFY(QTest::qWaitForWindowActive(&f));
-        f.LoadUsers(QStringLiteral("Worker"));
-        f.chooseUser();
+        QTest::addColumn<QString>("atA");  // "box" ticks K, "name" types a full name
+        QTest::addColumn<QString>("atB");
+        QTest::addColumn<QString>("nameAfter");     // the full name shown after the refusal
+        QTest::addColumn<QString>("lettersAfter");  // the boxes ticked after the refusal
+        QTest::addColumn<QString>("storedName");    // after A's next F2
+        QTest::addColumn<QString>("storedLetters");
+        QTest::newRow("A ticks a box, B renames him")
+            << "box" << "UPDATE xPersonnel SET description2 = 'Pedro Worker' WHERE description = 'Worker'"
+            << "Pedro Worker" << "DK" << "Pedro Worker" << "DK";
+        QTest::newRow("A renames him, B changes his letters")
+            << "name" << "UPDATE xPhilhealth SET hospno = 'AD' WHERE hospno = 'D'" << "Juan P. Worker" << "AD" << "Juan P. Worker" << "AD";
+        QTest::newRow("B deletes him") << "box" << "DELETE FROM xPersonnel WHERE description = 'Worker'" << "" << "" << "" << "";
+    }
+    void userAdministrationKeepsWhatWasChanged()
+    {
+        QFETCH(QString, atA);
+        QFETCH(QString, atB);
+        QFETCH(QString, nameAfter);
+        QFETCH(QString, lettersAfter);
+        QFETCH(QString, storedName);
+        QFETCH(QString, storedLetters);
+        WorkerShown shown;
+        QVERIFY(shown.choose());
+        test::Sandbox& sb = shown.sb;
+        UserForm& f = *shown.form;
         QCOMPARE(f.fullNameField()->text(), QStringLiteral("Juan Worker"));
-        sb.exec(test::kSystem, "UPDATE xPersonnel SET description2 = 'Pedro Worker' WHERE description = 'Worker'");
-        f.box(10)->setChecked(true);
+        if (atA == "box")
+            f.box(10)->setChecked(true);
+        else
+            f.fullNameField()->setText("Juan P. Worker");
+        sb.exec(test::kSystem, atB);
+        const QStringList before = test::TableText(sb.path(test::kSystem), "xPersonnel") +
+                                   test::TableText(sb.path(test::kSystem), "xPhilhealth");
         f.updateUser();
+        QCOMPARE(test::TableText(sb.path(test::kSystem), "xPersonnel") + test::TableText(sb.path(test::kSystem), "xPhilhealth"),
+                 before);
+        if (storedName.isEmpty()) {
+            QVERIFY2(sb.lastBoxText().contains("the account of Worker is no longer there"), qPrintable(sb.lastBoxText()));
+            QCOMPARE(int(sb.boxesSeen.back().kind), int(boxes::Request::Information));
+            QVERIFY2(sb.boxesSeen.back().input.contains("Full Name: Juan Worker"), qPrintable(sb.boxesSeen.back().input));
+            QVERIFY(sb.boxesSeen.back().input.contains("Inventory System Access"));
+            QVERIFY(!f.commandVisible(1));
+            return;
+        }
         QVERIFY2(sb.lastBoxText().contains("the account of Worker was changed at another workstation"),
                  qPrintable(sb.lastBoxText()));
+        QVERIFY(sb.lastBoxText().contains(ui::KeptInputSentence()));
+        QCOMPARE(f.userCombo()->currentText(), QStringLiteral("Worker"));
+        QCOMPARE(f.fullNameField()->text(), nameAfter);
+        QCOMPARE(f.checkedLetters(), lettersAfter);
+        QCOMPARE(ui::IsKept(f.box(10)), atA == "box");
+        if (atA == "box")  // the mark shows behind the box as it is drawn
+            QCOMPARE(f.box(10)->palette().color(f.box(10)->backgroundRole()), ui::KeptColour());
+        QCOMPARE(ui::IsKept(f.fullNameField()), atA == "name");
+        QVERIFY(!ui::IsKept(f.box(0)) && !ui::IsKept(f.box(3)));
+        f.updateUser();
         QCOMPARE(
             sb.value(test::kSystem, "SELECT hospno FROM xPhilhealth WHERE caseno = ?", {HashCredentialText("Worker")}).toString(),
-            QStringLiteral("D"));
-        QCOMPARE(f.userCombo()->currentText(), QStringLiteral("Worker"));
-        QCOMPARE(f.fullNameField()->text(), QStringLiteral("Pedro Worker"));
-        QCOMPARE(f.checkedLetters(), QStringLiteral("D"));
+            storedLetters);
+        QCOMPARE(sb.value(test::kSystem, "SELECT description2 FROM xPersonnel WHERE description = 'Worker'").toString(),
+                 storedName);
+        QVERIFY(!ui::IsKept(f.box(10)) && !ui::IsKept(f.fullNameField()));
+    }
+
+    // A reset renews the password's string the window holds: a later command of the same
+    // window acts on him, not refused as changed elsewhere.
+    void userAdministrationUpdatesAfterAReset()
+    {
+        WorkerShown shown;
+        QVERIFY(shown.choose());
+        test::Sandbox& sb = shown.sb;
+        UserForm& f = *shown.form;
+        sb.answer(1);
+        f.resetUser();
+        QVERIFY2(sb.lastBoxText().contains("His/Her new password now is the word:"), qPrintable(sb.lastBoxText()));
         f.box(10)->setChecked(true);
         f.updateUser();
+        QVERIFY2(sb.lastBoxText().contains("was successfully Updated."), qPrintable(sb.lastBoxText()));
         QCOMPARE(
             sb.value(test::kSystem, "SELECT hospno FROM xPhilhealth WHERE caseno = ?", {HashCredentialText("Worker")}).toString(),
             QStringLiteral("DK"));
-        QCOMPARE(sb.value(test::kSystem, "SELECT description2 FROM xPersonnel WHERE description = 'Worker'").toString(),
-                 QStringLiteral("Pedro Worker"));
     }
 
     // The temporary password shows apart: alone in a read-only field in a fixed-pitch font,

@@ -281,14 +281,16 @@ private slots:
     }
 
     // Workstation A's window shows Worker; workstation B changes his full name or letters, or
-    // deletes him and makes a new Worker (whose rows take the row ids his left). A's update,
-    // reset or delete, and the check before its question, change nothing and say why.
+    // deletes him and makes a new Worker (whose rows take the row ids his left; made as he was,
+    // a new user like him, the new rows hold his very values but for the password's salt).
+    // A's update, reset or delete, and the check before its question, change nothing and say
+    // why.
     void actionOnAUserChangedElsewhere_data()
     {
         QTest::addColumn<int>("command");
         QTest::addColumn<QString>("change");
         for (const int command : {int(kUpdate), int(kDelete), int(kReset)})
-            for (const char* change : {"full name", "letters", "made again"})
+            for (const char* change : {"full name", "letters", "made again", "made again as he was"})
                 QTest::addRow("%s, %s",
                               command == kUpdate   ? "update"
                               : command == kDelete ? "delete"
@@ -301,8 +303,11 @@ private slots:
         QFETCH(int, command);
         QFETCH(QString, change);
         test::Sandbox sb;
-        sb.addUser("Worker", "pw1234", "D", {}, "Juan Worker");
         UserAdmin admin(sb.path(test::kSystem));
+        if (change == "made again as he was")
+            QCOMPARE(int(admin.create(kAdmin, "Worker").kind), int(UserOutcome::Done));
+        else
+            sb.addUser("Worker", "pw1234", "D", {}, "Juan Worker");
         const UserRecord atA = shown(admin, "Worker");
         QVERIFY(!atA.person.isNull() && !atA.credentials.isNull());
 
@@ -314,7 +319,11 @@ private slots:
         } else {
             QCOMPARE(int(admin.remove(kAdmin, shown(admin, "Worker")).kind), int(UserOutcome::Done));
             QCOMPARE(int(admin.create(kAdmin, "Worker").kind), int(UserOutcome::Done));
-            QCOMPARE(shown(admin, "Worker").person.rowid(), atA.person.rowid());
+            const UserRecord atB = shown(admin, "Worker");
+            QCOMPARE(atB.person.rowid(), atA.person.rowid());
+            QCOMPARE(atB.credentials.rowid(), atA.credentials.rowid());
+            if (change == "made again as he was")
+                QVERIFY(atB.fullName == atA.fullName && atB.letters == atA.letters && atB.branch == atA.branch);
         }
         const QStringList people = test::TableText(sb.path(test::kSystem), "xPersonnel");
         const QStringList credentials = test::TableText(sb.path(test::kSystem), "xPhilhealth");

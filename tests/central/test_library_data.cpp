@@ -197,6 +197,123 @@ private slots:
         QVERIFY(maker.Stale());
     }
 
+    // After such a refusal A's list becomes the package as B left it with A's own changes
+    // over it: the lines A added or priced anew kept (and named for the screen to mark), the
+    // ones A removed gone, B's lines otherwise as B stored them; A's next save stores that.
+    void packageKeptOverAChangedOne_data()
+    {
+        QTest::addColumn<QStringList>("atA");   // "add CODE", "price CODE AMOUNT", "remove CODE"
+        QTest::addColumn<QStringList>("atB");   // statements on the packages file
+        QTest::addColumn<QStringList>("lines");  // the list afterwards: "CODE PRICE", by code
+        QTest::addColumn<QStringList>("kept");   // the lines kept: "CODE PRICE (stored now)", by code
+        QTest::newRow("A adds, B adds another")
+            << QStringList{"add L000003"}
+            << QStringList{"INSERT INTO packages (packcode, code, description, typedesc, rates) "
+                           "VALUES ('000007', 'L000004', 'ZINC', 'CHEMISTRY', 30)"}
+            << QStringList{"L000001 100.00", "L000002 120.00", "L000003 50.00", "L000004 30.00"}
+            << QStringList{"L000003 50.00 ()"};
+        QTest::newRow("A prices one anew, B another")
+            << QStringList{"price L000001 150"} << QStringList{"UPDATE packages SET rates = 130 WHERE code = 'L000002'"}
+            << QStringList{"L000001 150.00", "L000002 130.00"} << QStringList{"L000001 150.00 (100.00)"};
+        QTest::newRow("both price the same line anew")
+            << QStringList{"price L000001 150"} << QStringList{"UPDATE packages SET rates = 110 WHERE code = 'L000001'"}
+            << QStringList{"L000001 150.00", "L000002 120.00"} << QStringList{"L000001 150.00 (110.00)"};
+        QTest::newRow("A removes the line B priced anew")
+            << QStringList{"remove L000002"} << QStringList{"UPDATE packages SET rates = 130 WHERE code = 'L000002'"}
+            << QStringList{"L000001 100.00"} << QStringList{};
+        QTest::newRow("A changes nothing, B saves other lines")
+            << QStringList{}
+            << QStringList{"DELETE FROM packages WHERE code = 'L000002'",
+                           "INSERT INTO packages (packcode, code, description, typedesc, rates) "
+                           "VALUES ('000007', 'L000004', 'ZINC', 'CHEMISTRY', 30)"}
+            << QStringList{"L000001 100.00", "L000004 30.00"} << QStringList{};
+        QTest::newRow("A adds, B empties the package")
+            << QStringList{"add L000003"} << QStringList{"DELETE FROM packages"} << QStringList{"L000003 50.00"}
+            << QStringList{"L000003 50.00 ()"};
+    }
+    void packageKeptOverAChangedOne()
+    {
+        QFETCH(QStringList, atA);
+        QFETCH(QStringList, atB);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, kept);
+        Fixture f;
+        auto& sb = f.sb;
+        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                 "('000001', 'FBS', 'CHEMISTRY', 0, 1, '4101'), ('000002', 'CBC', 'HEMATOLOGY', 0, 1, '4101'), "
+                                 "('000003', 'URINALYSIS', 'CLINICAL MICROSCOPY', 0, 1, '4101'), "
+                                 "('000004', 'ZINC', 'CHEMISTRY', 0, 1, '4101')");
+        sb.exec(test::kTarnFile, "INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES ('000003', '200', 'CASH', 50)");
+        sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                 "('000007', 'EXECUTIVE CHECK-UP', 'PACKAGE', 0, 1, '5100')");
+        sb.exec(test::kTarnPack, "INSERT INTO packages (packcode, code, description, typedesc, active, fscode, rates) VALUES "
+                                 "('000007', 'L000001', 'FBS', 'CHEMISTRY', 1, '4101', 100), "
+                                 "('000007', 'L000002', 'CBC', 'HEMATOLOGY', 1, '4101', 120)");
+        PackageMaker maker(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP", packageShown(sb, "000007"));
+        QVERIFY(maker.Open().ok());
+        const auto lineOf = [&maker](const QString& code) {
+            const std::vector<PackLine> listed = maker.Lines().value();
+            for (const PackLine& l : listed)
+                if (l.code == code)
+                    return l.id;
+            return qint64(0);
+        };
+        for (const QString& change : atA) {
+            const QStringList w = change.split(' ');
+            if (w[0] == "add")
+                QVERIFY(maker.Add({w[1], w[1], "CHEMISTRY", false}).ok());
+            else if (w[0] == "price")
+                QVERIFY(maker.SetPrice(lineOf(w[1]), w[2].toDouble()).ok());
+            else
+                QVERIFY(maker.Remove(lineOf(w[1])).ok());
+        }
+        for (const QString& statement : atB)
+            sb.exec(test::kTarnPack, statement);
+        QVERIFY(maker.Stale());
+        QVERIFY(!maker.Save().ok());
+
+        const Result<PackageMaker::Kept> k = maker.KeepOverStored();
+        QVERIFY2(k.ok(), qPrintable(k.error()));
+        QVERIFY(!k->gone);
+        QStringList shown, marked;
+        const std::vector<PackLine> listed = maker.Lines().value();
+        for (const PackLine& l : listed) {
+            shown << l.code + " " + money::Format(l.price);
+            for (const PackageMaker::Kept::Line& line : k->lines)
+                if (line.id == l.id)
+                    marked << l.code + " " + money::Format(l.price) + " (" +
+                                  (line.storedNow ? money::Format(line.storedNow->price) : QString()) + ")";
+        }
+        shown.sort();
+        marked.sort();
+        QCOMPARE(shown, lines);
+        QCOMPARE(marked, kept);
+        QVERIFY(!maker.Stale());
+
+        // The next save stores the list as it stands.
+        QVERIFY(maker.Save().ok());
+        QStringList stored;
+        for (const db::Row& r : sb.rows(test::kTarnPack, "SELECT code, rates FROM packages WHERE packcode = '000007'"))
+            stored << r.text("code") + " " + money::Format(r.real("rates"));
+        stored.sort();
+        QCOMPARE(stored, lines);
+    }
+
+    // A package removed at another workstation leaves nothing to keep the lines over.
+    void packageKeptOverARemovedOne()
+    {
+        Fixture f;
+        f.sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                   "('000007', 'EXECUTIVE CHECK-UP', 'PACKAGE', 0, 1, '5100')");
+        PackageMaker maker(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP", packageShown(f.sb, "000007"));
+        QVERIFY(maker.Open().ok());
+        f.sb.exec(test::kTarnFile, "DELETE FROM xOtherCode");
+        const Result<PackageMaker::Kept> k = maker.KeepOverStored();
+        QVERIFY(k.ok());
+        QVERIFY(k->gone);
+        QVERIFY(maker.Stale());
+    }
+
     void saveRefusals_data()
     {
         QTest::addColumn<QString>("editor");

@@ -4,13 +4,16 @@
 // time; the package maker's search, add and save; every library report laid out.
 #include "central/core/centralglobals.h"
 #include "central/core/procedures.h"
+#include "central/ui/accountpanel.h"
 #include "central/ui/libraryform.h"
 #include "central/ui/packageform.h"
 #include "central/ui/ratepanel.h"
+#include "central/ui/textgridmodel.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/roomrates.h"
 #include "framework/ui/cellbuttondelegate.h"
+#include "framework/ui/keptinput.h"
 #include "libraryfixture.h"
 #include "test_ui_support.h"
 #include "platform/os.h"
@@ -350,6 +353,264 @@ private slots:
         QVERIFY((*suppliers)->isChecked());
     }
 
+    // Workstation A edits an entry while workstation B changes another field of it (or
+    // removes it). A's save stores nothing and says why; the panel stays open on the entry as
+    // B left it, with what A changed kept over it and marked (also once the focus has left
+    // it), and A's next save stores A's change over B's. A removed entry keeps A's input in
+    // the panel as a new entry, which the next save stores under a new code.
+    void refusedSaveKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("atB");     // empty: B removes the entry
+        QTest::addColumn<int>("typedField");  // the field A changes
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("otherField");  // the field B changed, as the panel shows it now
+        QTest::addColumn<QString>("other");
+        QTest::newRow("laboratory procedure")
+            << "lab"
+            << "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+               "('000001', 'CREATININE', 'CHEMISTRY', 0, 1, '4101')"
+            << "UPDATE xLabCode SET typedesc = 'CLINICAL CHEMISTRY'" << 0 << "CREATININE, SERUM" << 1 << "CLINICAL CHEMISTRY";
+        QTest::newRow("physician")
+            << "doc"
+            << "INSERT INTO xDoctors (code, lastname, firstname, middlename, prefix, doctor, typecode, typedesc) VALUES "
+               "('D000001', 'CRUZ', 'ANA', 'REYES', 'DR.', 1, '01', 'GENERAL')"
+            << "UPDATE xDoctors SET firstname = 'ANNA'" << 11 << "0917 555 0101" << 1 << "ANNA";
+        QTest::newRow("company")
+            << "hmo"
+            << "INSERT INTO xChargeTo (code, description, code2, description2, hidden) VALUES "
+               "('C000009', 'MAXICARE', '01', 'HMO', 0)"
+            << "UPDATE xChargeTo SET hidden = 1" << 0 << "MAXICARE HEALTHCARE CORP." << 2 << "YES";
+        QTest::newRow("office supply")
+            << "office"
+            << "INSERT INTO xItemCode (code, description, genericdesc, units, types, active) VALUES "
+               "('000001', 'BOND PAPER', 'PAPER', 'REAM', 'O', 1)"
+            << "UPDATE xItemCode SET units = 'BOX'" << 1 << "PAPER, A4" << 2 << "BOX";
+        QTest::newRow("supplier")
+            << "sup"
+            << "INSERT INTO xSuppliers (code, suppliername, address, tinno, active) VALUES ('S000001', 'ACME', 'CEBU', '123', 1)"
+            << "UPDATE xSuppliers SET tinno = '456'" << 1 << "MANDAUE CITY" << 2 << "456";
+        QTest::newRow("laboratory procedure removed")
+            << "lab"
+            << "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+               "('000001', 'CREATININE', 'CHEMISTRY', 0, 1, '4101')"
+            << "" << 0 << "CREATININE, SERUM" << -1 << "";
+        QTest::newRow("physician removed")
+            << "doc"
+            << "INSERT INTO xDoctors (code, lastname, firstname, middlename, prefix, doctor, typecode, typedesc) VALUES "
+               "('D000001', 'CRUZ', 'ANA', 'REYES', 'DR.', 1, '01', 'GENERAL')"
+            << "" << 11 << "0917 555 0101" << -1 << "";
+    }
+    void refusedSaveKeepsWhatWasTyped()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, row);
+        QFETCH(QString, atB);
+        QFETCH(int, typedField);
+        QFETCH(QString, typed);
+        QFETCH(int, otherField);
+        QFETCH(QString, other);
+        auto e = makeEditor(editor);
+        const QString table = e->table();
+        Fixture& fx = shared_.fresh(table);
+        fx.sb.exec(test::kTarnFile, row);
+        LibraryForm f(std::move(e));
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.ShowRecords();
+        f.editEntry();
+        QVERIFY(f.entryOpen());
+        const int fields = int(f.editor().fields().size());
+        QStringList asShown;
+        for (int i = 0; i < fields; ++i)
+            asShown << f.field(i)->text();
+        f.field(typedField)->setText(typed);
+
+        // Workstation B.
+        if (atB.isEmpty())
+            fx.sb.exec(test::kTarnFile, "DELETE FROM " + table);
+        else
+            fx.sb.exec(test::kTarnFile, atB);
+        const QStringList before = test::TableText(fx.sb.path(test::kTarnFile), table);
+        f.saveEntry();
+        QCOMPARE(test::TableText(fx.sb.path(test::kTarnFile), table), before);
+        QVERIFY(f.entryOpen());
+        QCOMPARE(f.field(typedField)->text(), typed);
+        QVERIFY(ui::IsKept(f.field(typedField)));
+        // Kept after the focus has been in it and left it.
+        f.field(typedField)->setFocus();
+        f.field(typedField == 0 ? 1 : 0)->setFocus();
+        QVERIFY(ui::IsKept(f.field(typedField)));
+        QCOMPARE(f.field(typedField)->palette().color(QPalette::Base), ui::KeptColour());
+
+        if (atB.isEmpty()) {
+            QVERIFY2(fx.sb.lastBoxText().contains("is no longer there"), qPrintable(fx.sb.lastBoxText()));
+            QVERIFY(fx.sb.lastBoxText().contains("kept here as a new entry"));
+            const auto titles = f.findChildren<QLabel*>();
+            QVERIFY(std::any_of(titles.begin(), titles.end(),
+                                [](QLabel* l) { return l->isVisible() && l->text().endsWith(" New Entry  "); }));
+            for (int i = 0; i < fields; ++i)
+                QCOMPARE(f.field(i)->text(), i == typedField ? typed : asShown[i]);
+            f.saveEntry();
+            QVERIFY(!f.entryOpen());
+            QCOMPARE(fx.sb.value(test::kTarnFile, "SELECT count(*) FROM " + table).toInt(), 1);
+            QCOMPARE(f.model().rowCount(), 1);
+            QCOMPARE(f.editor().entryOf(f.model().rowAt(0)).value(typedField), typed);
+            return;
+        }
+        QVERIFY2(fx.sb.lastBoxText().contains("was changed at another workstation"), qPrintable(fx.sb.lastBoxText()));
+        QVERIFY(fx.sb.lastBoxText().contains(ui::KeptInputSentence()));
+        for (int i = 0; i < fields; ++i) {
+            if (i == typedField)
+                continue;
+            QCOMPARE(f.field(i)->text(), i == otherField ? other : asShown[i]);
+            QVERIFY(!ui::IsKept(f.field(i)));
+        }
+        // The next save stores A's change over B's.
+        f.saveEntry();
+        QVERIFY2(!f.entryOpen(), qPrintable(fx.sb.lastBoxText()));
+        QCOMPARE(f.model().rowCount(), 1);
+        const QStringList stored = f.editor().entryOf(f.model().rowAt(0));
+        QCOMPARE(stored.value(typedField), typed);
+        QCOMPARE(stored.value(otherField), other);
+    }
+
+    // The question about editing a reserved company is asked of the company as it is now: one
+    // changed at another workstation since the panel showed it is said so instead, and the
+    // panel keeps what was typed.
+    void reservedCompanyChangedBeforeTheQuestion()
+    {
+        Fixture& fx = shared_.fresh("xChargeTo");
+        fx.sb.exec(test::kTarnFile, "INSERT INTO xChargeTo (code, description, code2, description2, hidden) VALUES "
+                                    "('C000001', 'WALK-IN', '01', 'HMO', 0)");
+        LibraryForm f(std::make_unique<ChargeToEditor>(true));
+        f.ShowRecords();
+        f.editEntry();
+        f.field(0)->setText("WALK-IN CLIENTS");
+        fx.sb.exec(test::kTarnFile, "UPDATE xChargeTo SET description = 'WALK IN'");
+        const size_t seen = fx.sb.boxesSeen.size();
+        f.saveEntry();
+        for (size_t i = seen; i < fx.sb.boxesSeen.size(); ++i)
+            QVERIFY2(!fx.sb.boxesSeen[i].text.contains("Reserved Code"), qPrintable(fx.sb.boxesSeen[i].text));
+        QVERIFY2(fx.sb.lastBoxText().contains("WALK-IN was changed at another workstation"), qPrintable(fx.sb.lastBoxText()));
+        QVERIFY(f.entryOpen());
+        QCOMPARE(f.field(0)->text(), QString("WALK-IN CLIENTS"));
+        // Asked now of the company as it is, Yes stores the name.
+        fx.sb.answer(1);
+        f.saveEntry();
+        QVERIFY(fx.sb.boxesSeen[fx.sb.boxesSeen.size() - 1].text.contains("WALK IN\r\n...is a Reserved Code."));
+        QCOMPARE(fx.sb.value(test::kTarnFile, "SELECT description FROM xChargeTo").toString(), QString("WALK-IN CLIENTS"));
+    }
+
+    // Rates typed over rates another workstation changed meanwhile, or over an item it
+    // removed: the save stores nothing; the panel shows the rates as they are now with the
+    // ones typed kept over them, and the next save stores them; a removed item's rates are
+    // offered to copy as the panel closes.
+    void refusedRatesKeepWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("atB");
+        QTest::newRow("another rate changed") << "UPDATE xLabRate SET rates = 260 WHERE roomcode = '98'";
+        QTest::newRow("the item renamed") << "UPDATE xLabCode SET description = 'ZINC, SERUM'";
+        QTest::newRow("the item removed") << "DELETE FROM xLabCode";
+    }
+    void refusedRatesKeepWhatWasTyped()
+    {
+        QFETCH(QString, atB);
+        Fixture& fx = shared_.fresh("xLabCode");
+        auto& sb = fx.sb;
+        sb.exec(test::kTarnFile, "DELETE FROM xLabRate");
+        sb.exec(test::kTarnFile, "DELETE FROM xRoomType");
+        sb.exec(test::kTarnFile, "INSERT INTO xRoomType (code, description) VALUES ('05', 'WARD'), ('98', 'OPD'), ('200', 'CASH')");
+        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
+                                 "('000001', 'ZINC', 'HEMATOLOGY', 1, '4101')");
+        sb.exec(test::kTarnFile, "INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES ('000001', '05', 'WARD', 300), "
+                                 "('000001', '98', 'OPD', 250), ('000001', '200', 'CASH', 200)");
+        LibraryForm f(std::make_unique<ProcedureEditor>(1));
+        f.ShowRecords();
+        f.moveToCode("000001");
+        f.pressButton(4);
+        RatePanel* panel = f.ratePanel();
+        auto* grid = static_cast<TextGridModel*>(panel->grid()->model());
+        QCOMPARE(grid->text(0, 0), QString("WARD"));
+        grid->setData(grid->index(0, 1), "320.00");
+        sb.exec(test::kTarnFile, atB);
+        const QStringList before = test::TableText(sb.path(test::kTarnFile), "xLabRate");
+        panel->save();
+        QCOMPARE(test::TableText(sb.path(test::kTarnFile), "xLabRate"), before);
+        if (atB.startsWith("DELETE")) {
+            QVERIFY(panel->isHidden());
+            QCOMPARE(int(sb.boxesSeen.back().kind), int(boxes::Request::Information));
+            QVERIFY2(sb.lastBoxText().contains("is no longer there"), qPrintable(sb.lastBoxText()));
+            QVERIFY2(sb.boxesSeen.back().input.contains("WARD: 320.00"), qPrintable(sb.boxesSeen.back().input));
+            QCOMPARE(f.model().rowCount(), 0);
+            return;
+        }
+        QVERIFY(!panel->isHidden());
+        QVERIFY2(sb.lastBoxText().contains("was changed at another workstation"), qPrintable(sb.lastBoxText()));
+        QCOMPARE(grid->text(0, 1), QString("320.00"));
+        QVERIFY(grid->kept(0, 1));
+        QVERIFY(grid->index(0, 1).data(Qt::ToolTipRole).toString().contains("300.00"));
+        QCOMPARE(grid->text(1, 1), atB.contains("260") ? QString("260.00") : QString("250.00"));
+        QVERIFY(!grid->kept(1, 1));
+        panel->save();
+        QVERIFY(panel->isHidden());
+        QCOMPARE(GetRoomRates("000001", 1, "05").value(), 320.0);
+        QCOMPARE(GetRoomRates("000001", 1, "98").value(), atB.contains("260") ? 260.0 : 250.0);
+        QCOMPARE(GetRoomRates("000001", 1, "200").value(), 200.0);
+    }
+
+    // An account chosen for an item that another workstation changed, or removed, meanwhile:
+    // nothing is stored; the panel stays on the item as it is now with the account chosen
+    // kept, which the next Enter stores; a removed item's choice is offered to copy.
+    void refusedAccountChoiceKept_data()
+    {
+        QTest::addColumn<QString>("atB");
+        QTest::newRow("the item changed") << "UPDATE xLabCode SET phic = 1";
+        QTest::newRow("the item removed") << "DELETE FROM xLabCode";
+    }
+    void refusedAccountChoiceKept()
+    {
+        QFETCH(QString, atB);
+        Fixture& fx = shared_.fresh("xLabCode");
+        auto& sb = fx.sb;
+        sb.exec(test::kMainAcct, "INSERT OR IGNORE INTO fscodes (code, description) VALUES ('4191', 'ZINC TESTS'), "
+                                 "('4192', 'ZZ OTHER TESTS')");
+        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                 "('000001', 'ZINC', 'HEMATOLOGY', 0, 1, '4191')");
+        LibraryForm f(std::make_unique<ProcedureEditor>(1));
+        f.ShowRecords();
+        f.moveToCode("000001");
+        f.pressButton(6);
+        AccountPanel* panel = f.accountPanel();
+        QVERIFY(!panel->isHidden());
+        auto* accounts = static_cast<TextGridModel*>(panel->grid()->model());
+        int other = -1;
+        for (int r = 0; r < accounts->rowCount(); ++r)
+            if (accounts->text(r, 1) == "4192")
+                other = r;
+        QVERIFY(other >= 0);
+        panel->grid()->selectRow(other);
+        sb.exec(test::kTarnFile, atB);
+        panel->choose();
+        if (atB.startsWith("DELETE")) {
+            QVERIFY(panel->isHidden());
+            QCOMPARE(int(sb.boxesSeen.back().kind), int(boxes::Request::Information));
+            QVERIFY2(sb.boxesSeen.back().input.contains("ZZ OTHER TESTS - 4192"), qPrintable(sb.boxesSeen.back().input));
+            return;
+        }
+        QCOMPARE(sb.value(test::kTarnFile, "SELECT fscode FROM xLabCode").toString(), QString("4191"));
+        QVERIFY(!panel->isHidden());
+        QVERIFY2(sb.lastBoxText().contains("ZINC was changed at another workstation"), qPrintable(sb.lastBoxText()));
+        QCOMPARE(panel->grid()->currentIndex().row(), other);
+        QVERIFY(accounts->kept(other, 1));
+        panel->choose();
+        QVERIFY(panel->isHidden());
+        QCOMPARE(sb.value(test::kTarnFile, "SELECT fscode FROM xLabCode").toString(), QString("4192"));
+        QCOMPARE(sb.value(test::kTarnFile, "SELECT phic FROM xLabCode").toInt(), 1);
+    }
+
     void packageMakerScreen()
     {
         Fixture fx;
@@ -391,6 +652,80 @@ private slots:
         f.saveDetails();
         QCOMPARE(GetRoomRates("000005", 3, "98").value(), 75.0);
         QCOMPARE(sb.value(test::kTarnPack, "SELECT rates FROM packages WHERE packcode = '000005'").toDouble(), 75.0);
+    }
+
+    // The package maker's save over a package saved or removed at another workstation since
+    // it opened: said before the save's question, which is not asked; the lines become the
+    // package as it is now with the keeper's line kept over it, marked, and the next save
+    // (asked now) stores them. A removed package's lines are offered to copy as the window
+    // closes.
+    void packageMakerKeepsLinesAfterARefusal_data()
+    {
+        QTest::addColumn<QString>("atB");
+        QTest::newRow("saved with another line")
+            << "INSERT INTO packages (packcode, code, description, typedesc, active, fscode, rates) VALUES "
+               "('000005', 'L000002', 'CBC', 'HEMATOLOGY', 1, '4101', 120)";
+        QTest::newRow("removed") << "";
+    }
+    void packageMakerKeepsLinesAfterARefusal()
+    {
+        QFETCH(QString, atB);
+        Fixture fx;
+        auto& sb = fx.sb;
+        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                 "('000001', 'FBS', 'CHEMISTRY', 0, 1, '4101'), ('000002', 'CBC', 'HEMATOLOGY', 0, 1, '4101')");
+        sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, active, fscode) VALUES "
+                                 "('000005', 'WELLNESS', 'PACKAGE', 1, '5100')");
+        sb.exec(test::kTarnPack, "INSERT INTO packages (packcode, code, description, typedesc, active, fscode, rates) VALUES "
+                                 "('000005', 'L000001', 'FBS', 'CHEMISTRY', 1, '4101', 90)");
+        PackageForm f("000005", "WELLNESS", packageShown(sb, "000005"));
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(f.maker().Open().ok());
+        f.refresh();
+        auto* lines = static_cast<TextGridModel*>(f.lines()->model());
+        QCOMPARE(lines->rowCount(), 1);
+        sb.answerInput("75");
+        f.changePrice();
+        QCOMPARE(f.netText(), QString("75.00"));
+
+        if (atB.isEmpty()) {
+            sb.exec(test::kTarnFile, "DELETE FROM xOtherCode");
+            sb.exec(test::kTarnPack, "DELETE FROM packages");
+        } else {
+            sb.exec(test::kTarnPack, atB);
+        }
+        const size_t seen = sb.boxesSeen.size();
+        f.saveDetails();
+        for (size_t i = seen; i < sb.boxesSeen.size(); ++i)
+            QVERIFY2(!sb.boxesSeen[i].text.contains("Do you really want to Save"), qPrintable(sb.boxesSeen[i].text));
+        if (atB.isEmpty()) {
+            QCOMPARE(int(sb.boxesSeen.back().kind), int(boxes::Request::Information));
+            QVERIFY2(sb.lastBoxText().contains("WELLNESS is no longer there"), qPrintable(sb.lastBoxText()));
+            QVERIFY2(sb.boxesSeen.back().input.contains("FBS -WELLNESS  CHEMISTRY  75.00"), qPrintable(sb.boxesSeen.back().input));
+            QTRY_VERIFY(!f.isVisible());
+            return;
+        }
+        QVERIFY2(sb.lastBoxText().contains("WELLNESS was changed at another workstation"), qPrintable(sb.lastBoxText()));
+        QVERIFY(sb.lastBoxText().contains(ui::KeptInputSentence()));
+        QVERIFY(f.isVisible());
+        QCOMPARE(lines->rowCount(), 2);
+        QCOMPARE(f.netText(), QString("195.00"));
+        for (int r = 0; r < 2; ++r) {
+            const bool fbs = lines->text(r, 0).startsWith("FBS");
+            QCOMPARE(lines->text(r, 4), fbs ? QString("75.00") : QString("120.00"));
+            QCOMPARE(lines->kept(r, 4), fbs);
+            if (fbs)
+                QVERIFY(lines->index(r, 4).data(Qt::ToolTipRole).toString().contains("90.00"));
+        }
+        sb.answer(1);
+        f.saveDetails();
+        QVERIFY(sb.boxesSeen[sb.boxesSeen.size() - 1].text.contains("Do you really want to Save"));
+        QStringList stored;
+        for (const db::Row& r : sb.rows(test::kTarnPack, "SELECT code, rates FROM packages ORDER BY code"))
+            stored << r.text("code") + " " + money::Format(r.real("rates"));
+        QCOMPARE(stored, (QStringList{"L000001 75.00", "L000002 120.00"}));
+        QCOMPARE(GetRoomRates("000005", 3, "200").value(), 195.0);
     }
 
     // In the package maker's search, the procedure's button adds it, as a double click and
