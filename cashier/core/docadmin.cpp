@@ -346,10 +346,15 @@ Result<> DocAdmin::correctPayment(const DocNo& receipt, const PaymentCorrection&
     QString title;
     try {
         db::Connection a = db::Connection::open(files_.mainAcct, true);
+        // The receipt as shown is found by its row, whatever number it has by now: a
+        // renumbered one is refused by the check below, in the check's words.
         const auto row = db::Connection::open(files_.book, true)
-                             .first(QStringLiteral("SELECT ordate FROM officialreceipt WHERE orno = ?"), {orno});
+                             .first(shown ? QStringLiteral("SELECT ordate FROM officialreceipt WHERE rowid = ?")
+                                          : QStringLiteral("SELECT ordate FROM officialreceipt WHERE orno = ?"),
+                                    {shown ? QVariant(shown->header.rowid()) : QVariant(orno)});
         if (!row)
-            return Fail(receipt.shown() + QStringLiteral(" is no longer recorded."));
+            return Fail(shown ? db::AsShown::Text(db::AsShown::State::Gone, shown->what)
+                              : receipt.shown() + QStringLiteral(" is no longer recorded."));
         const QString account = PaymentAccountOf(c, dates::ParseAnyDateTime(row->text(QStringLiteral("ordate"))).date());
         title = a.value(QStringLiteral("SELECT description FROM fscodes WHERE code = ?"), {account}).toString();
         if (title.isEmpty())

@@ -648,15 +648,16 @@ private slots:
         QVERIFY(!admin.Recorded(DocNo::Receipt(99)));
     }
 
-    // Workstation A shows a document; B renumbers it away and gives its number to another
-    // document, or cancels it; A's change then acts on the document it showed, never on the
-    // one that took its number: refused, nothing written anywhere, and the user told why.
+    // Workstation A shows a document; B renumbers it away (and gives its number to another
+    // document), or cancels it; A's change then acts on the document it showed, never on the
+    // one that took its number: refused, nothing written anywhere, and the user told why in the
+    // words of the check.
     void changeOfAShownDocument_data()
     {
         QTest::addColumn<bool>("isReceipt");
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("meanwhile");  // nothing, renumbered, cancelled
-        for (const char* meanwhile : {"nothing", "renumbered", "cancelled"}) {
+        QTest::addColumn<QString>("meanwhile");  // nothing, renumbered, renumbered away, cancelled
+        for (const char* meanwhile : {"nothing", "renumbered", "renumbered away", "cancelled"}) {
             for (const char* action : {"cancel", "cancel-unpost", "activate", "renumber", "redate", "note", "payment"})
                 QTest::addRow("receipt %s, %s", action, meanwhile) << true << action << meanwhile;
             for (const char* action : {"cancel", "activate", "renumber", "redate", "note"})
@@ -692,9 +693,10 @@ private slots:
                  DocNo(kind, 1).shown() + (isReceipt ? QStringLiteral(" of LOPEZ, JOSE - T000001")
                                                      : QStringLiteral(" of CLINICAL CHARGES of CRUZ, JUAN SANTOS - T000001")));
         // Workstation B.
-        if (meanwhile == QLatin1String("renumbered")) {
+        if (meanwhile.startsWith(QLatin1String("renumbered"))) {
             QCOMPARE(admin.Renumber(DocNo(kind, 1), DocNo(kind, 9)).status, DocRenumberOutcome::Renumbered);
-            QCOMPARE(admin.Renumber(DocNo(kind, 2), DocNo(kind, 1)).status, DocRenumberOutcome::Renumbered);
+            if (meanwhile == QLatin1String("renumbered"))
+                QCOMPARE(admin.Renumber(DocNo(kind, 2), DocNo(kind, 1)).status, DocRenumberOutcome::Renumbered);
         } else if (meanwhile == QLatin1String("cancelled")) {
             QVERIFY(isReceipt ? store.cancelReceipt(DocNo(kind, 1), true).ok()
                               : store.setInvoiceState(DocNo(kind, 1), kStamp, false).ok());
