@@ -1,7 +1,9 @@
 #include "aftersalepanel.h"
 
+#include "framework/ui/keptinput.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
+#include "platform/dates.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -74,7 +76,32 @@ void AfterSalePanel::open(const AfterSaleView& view)
 
 void AfterSalePanel::setDate(const QString& text)
 {
+    dropKeptDate();
     date_->setText(text);
+}
+
+void AfterSalePanel::keepDate(const QString& typed)
+{
+    dropKeptDate();
+    keptDate_ = typed;
+    storedDate_ = date_->text();
+    const QDate d = dates::ParseAny(typed);
+    const QString shown = d.isValid() ? dates::LongDate(d) : typed;
+    if (shown == storedDate_)
+        return;
+    date_->setText(shown);
+    ui::MarkKept(date_, storedDate_);
+}
+
+void AfterSalePanel::dropKeptDate()
+{
+    if (keptDate_.isEmpty())
+        return;
+    keptDate_.clear();
+    if (ui::IsKept(date_)) {
+        ui::UnmarkKept(date_);
+        date_->setText(storedDate_);
+    }
 }
 
 void AfterSalePanel::setHint(const QString& text)

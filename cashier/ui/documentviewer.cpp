@@ -3,6 +3,7 @@
 #include "cashier/ui/models.h"
 #include "cashier/ui/widgets.h"
 #include "framework/ui/cellbuttondelegate.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
@@ -297,6 +298,8 @@ QString DocumentViewer::referralCaption() const
 
 void DocumentViewer::openChooser(const QStringList& entries, int current)
 {
+    delete choiceWatch_;
+    ui::UnmarkKept(chooser_);
     chooser_->clear();
     chooser_->addItems(entries);
     chooser_->setCurrentIndex(current);
@@ -309,8 +312,47 @@ void DocumentViewer::openChooser(const QStringList& entries, int current)
 
 void DocumentViewer::closeChooser()
 {
+    delete choiceWatch_;
+    ui::UnmarkKept(chooser_);
     chooser_->hide();
     applyButton_->hide();
+}
+
+void DocumentViewer::keepChoice(const QStringList& entries, int chosen, int stored)
+{
+    openChooser(entries, chosen);
+    const QString storedNow = entries.value(stored);
+    // A choice of another entry and back again marks and unmarks it as it goes, until the
+    // chooser closes.
+    choiceWatch_ = new QObject(chooser_);
+    const auto judge = [this, stored, storedNow] {
+        if (chooser_->currentIndex() == stored)
+            ui::UnmarkKept(chooser_);
+        else
+            ui::MarkKept(chooser_, storedNow);
+    };
+    connect(chooser_, &QComboBox::currentIndexChanged, choiceWatch_, judge);
+    judge();
+}
+
+int DocumentViewer::chosenEntry() const
+{
+    return chooser_->currentIndex();
+}
+
+void DocumentViewer::keepPrice(const DocumentLine& line, money::Cents typed)
+{
+    lines_->keepPrice(line, typed);
+}
+
+void DocumentViewer::dropKeptPrice()
+{
+    lines_->dropKeptPrice();
+}
+
+std::optional<money::Cents> DocumentViewer::keptPrice(const DocumentLine& line) const
+{
+    return lines_->keptPrice(line);
 }
 
 bool DocumentViewer::chooserOpen() const

@@ -1,5 +1,6 @@
 #include "models.h"
 
+#include "framework/ui/keptinput.h"
 #include "framework/ui/widgets.h"
 #include "platform/money.h"
 
@@ -69,6 +70,7 @@ void DocumentLinesModel::setLines(std::vector<DocumentLine> lines, bool receipt,
     lines_ = std::move(lines);
     receipt_ = receipt;
     powerUser_ = powerUser;
+    keptPrice_.reset();
     endResetModel();
     emit headerDataChanged(Qt::Horizontal, Price, Price);
 }
@@ -83,12 +85,55 @@ int DocumentLinesModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+int DocumentLinesModel::rowOf(LedgerSource source, const QString& ledgerCode) const
+{
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].source == source && lines_[i].ledgerCode == ledgerCode)
+            return int(i);
+    return -1;
+}
+
+void DocumentLinesModel::keepPrice(const DocumentLine& line, money::Cents typed)
+{
+    keptPrice_ = KeptPrice{line.source, line.ledgerCode, typed};
+    const int row = rowOf(line.source, line.ledgerCode);
+    if (row >= 0)
+        emit dataChanged(index(row, Price), index(row, Price));
+}
+
+void DocumentLinesModel::dropKeptPrice()
+{
+    if (!keptPrice_)
+        return;
+    const int row = rowOf(keptPrice_->source, keptPrice_->ledgerCode);
+    keptPrice_.reset();
+    if (row >= 0)
+        emit dataChanged(index(row, Price), index(row, Price));
+}
+
+std::optional<money::Cents> DocumentLinesModel::keptPrice(const DocumentLine& line) const
+{
+    if (keptPrice_ && keptPrice_->source == line.source && keptPrice_->ledgerCode == line.ledgerCode)
+        return keptPrice_->typed;
+    return std::nullopt;
+}
+
 QVariant DocumentLinesModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
         return {};
     const DocumentLine& l = lines_[size_t(index.row())];
     const int c = index.column();
+    // The typed price over the line as it is now, marked where the two differ.
+    if (c == Price && keptPrice_ && keptPrice(l) && *keptPrice(l) != l.price) {
+        switch (role) {
+        case Qt::DisplayRole: return money::Format(keptPrice_->typed);
+        case Qt::ToolTipRole: return ui::KeptTip(money::Format(l.price));
+        case Qt::BackgroundRole:
+        case Qt::DecorationRole: return ui::KeptColour();
+        default: break;
+        }
+    }
     if (role == Qt::DisplayRole) {
         switch (c) {
         case Description: return QString(QLatin1Char(' ') + l.description);

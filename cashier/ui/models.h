@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QListView>
+#include <optional>
 #include <vector>
 
 namespace tarn::cashier {
@@ -48,6 +49,11 @@ public:
     // tells what its cell button does.
     void setLines(std::vector<DocumentLine> lines, bool receipt, bool powerUser);
     const std::vector<DocumentLine>& lines() const { return lines_; }
+    // A price the user typed for a line whose change was refused, shown in its price cell over
+    // the line as it is now, marked where it differs; new lines drop it.
+    void keepPrice(const DocumentLine& line, money::Cents typed);
+    void dropKeptPrice();
+    std::optional<money::Cents> keptPrice(const DocumentLine& line) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -55,9 +61,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // The row of the line (its ledger and code), -1 when none.
+    int rowOf(LedgerSource source, const QString& ledgerCode) const;
+
     std::vector<DocumentLine> lines_;
     bool receipt_ = true;
     bool powerUser_ = false;
+    struct KeptPrice {
+        LedgerSource source;
+        QString ledgerCode;
+        money::Cents typed;
+    };
+    std::optional<KeptPrice> keptPrice_;
 };
 
 // The suggestion list under the search bar, with the row helpers the search bar's keys use.
