@@ -261,13 +261,15 @@ QVariant AdminListModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::TextAlignmentRole && index.column() == 0)
         return int(Qt::AlignCenter);
-    const bool marked = role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::BackgroundRole || role == Qt::DecorationRole;
+    const bool marked = role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::BackgroundRole ||
+                        role == Qt::DecorationRole || role == Qt::ForegroundRole;
     const std::optional<AdminRow> r = marked ? rowAt(index.row()) : std::nullopt;
     if (r && r->rowid == kept_.rowid)
         if (const auto cell = kept_.cells.find(index.column()); cell != kept_.cells.end()) {
             switch (role) {
             case Qt::DisplayRole: return cell->second.text.isEmpty() ? text(*r, index.column()) : cell->second.text;
             case Qt::ToolTipRole: return cell->second.tip;
+            case Qt::ForegroundRole: return QColor(Qt::black);
             // The swatch beside the text stays in sight on the highlighted row.
             default: return ui::KeptColour();
             }
@@ -990,8 +992,12 @@ void AdminPanel::refused(const Current& c, KeptInput input, const QString& error
         const Result<CaseNotes> notes = admin_.Notes(now && now.value() ? now.value()->no.stored() : c.row.number);
         input.storedNote = !notes ? QString() : input.action == Action::Doctor ? notes->doctor : notes->referrer;
     }
+    // Changed meanwhile: what differs now is said.
+    const QStringList changes = now && now.value() ? DocumentChanges(c.doc, *now.value(), false) : QStringList();
     kept_ = std::move(input);
-    boxes::Warning(error + kCrLf + kCrLf + ui::KeptInputSentence(), this);
+    boxes::Warning((changes.isEmpty() ? error : ChangedElsewhereText(c.doc.what, changes)) + kCrLf + kCrLf +
+                       ui::KeptInputSentence(),
+                   this);
     returnTo(c.row.rowid, column);
 }
 
@@ -1048,6 +1054,8 @@ void AdminPanel::showKept()
     }
     }
     model.setKept(k);
+    // Its columns widen for what was typed.
+    fitColumns(false);
 }
 
 }  // namespace tarn::cashier

@@ -129,6 +129,7 @@ QVariant DocumentLinesModel::data(const QModelIndex& index, int role) const
         switch (role) {
         case Qt::DisplayRole: return money::Format(keptPrice_->typed);
         case Qt::ToolTipRole: return ui::KeptTip(money::Format(l.price));
+        case Qt::ForegroundRole: return QColor(Qt::black);
         case Qt::BackgroundRole:
         case Qt::DecorationRole: return ui::KeptColour();
         default: break;

@@ -84,6 +84,10 @@ void MarkKept(QWidget* field, const QString& storedNow)
     pal.setColor(QPalette::Base, KeptColour());
     pal.setColor(QPalette::Window, KeptColour());
     pal.setColor(QPalette::Text, Qt::black);
+    // A drop-down's box is drawn in the button's colours.
+    pal.setColor(QPalette::Button, KeptColour());
+    pal.setColor(QPalette::ButtonText, Qt::black);
+    pal.setColor(QPalette::WindowText, Qt::black);
     p->setPalette(pal);
     p->setAutoFillBackground(true);
     field->setToolTip(KeptTip(storedNow));

@@ -179,6 +179,7 @@ private slots:
         QVERIFY(v->chooserOpen());
         QCOMPARE(chooser->currentText(), QStringLiteral("DR. REYES"));
         QVERIFY(ui::IsKept(chooser));
+        QCOMPARE(chooser->palette().color(QPalette::Button), ui::KeptColour());  // a drop-down's box shows it
         QVERIFY2(chooser->toolTip().contains(QStringLiteral("Stored now: DR. CRUZ")), qPrintable(chooser->toolTip()));
         // Back to what is stored: no mark; the choice again: marked.
         chooser->setCurrentIndex(chooser->findText(QStringLiteral("DR. CRUZ")));

@@ -1024,7 +1024,7 @@ private slots:
             afterB = test::DocumentFilesText(s.box);
         });
         p->runColumn(column);
-        QVERIFY2(s.box.lastBoxText().contains(QStringLiteral("was changed at another workstation")) &&
+        QVERIFY2(s.box.lastBoxText().contains(QStringLiteral("was re-dated to February 2, 2026 08:30:00 AM at another")) &&
                      s.box.lastBoxText().contains(ui::KeptInputSentence()),
                  qPrintable(s.box.lastBoxText()));
         const int row = p->list->currentIndex().row();
