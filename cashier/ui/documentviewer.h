@@ -89,6 +89,7 @@ private:
     // The grid's own point size, and the one fitColumns gave it last.
     double ownPointSize_ = 0;
     double fittedPointSize_ = -1;
+    bool rowsPending_ = false;  // the rows are measured again once the grid settles
 };
 
 }  // namespace tarn::cashier

@@ -1,5 +1,7 @@
 #include "framework/ui/cellbuttondelegate.h"
 
+#include "framework/ui/popupform.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
@@ -8,6 +10,7 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QTableView>
+#include <algorithm>
 #include <memory>
 
 namespace tarn::ui {
@@ -26,9 +29,16 @@ CellButtonDelegate::CellButtonDelegate(QAbstractItemView* view, int column, Butt
     view_->viewport()->installEventFilter(this);
 }
 
+int CellButtonDelegate::LargestSide()
+{
+    return Px(450);
+}
+
 QRect CellButtonDelegate::ButtonRect(const QRect& cell)
 {
-    const int side = std::max(0, std::min(cell.height() - 2, cell.width() / 2));
+    // As tall as a row of one line; a row whose text takes several lines keeps that size, so
+    // that the button does not take its text's room.
+    const int side = std::max(0, std::min({cell.height() - 2, cell.width() / 2, LargestSide()}));
     return {cell.right() - side - 1, cell.top() + (cell.height() - side) / 2, side, side};
 }
 
@@ -95,9 +105,10 @@ QSize CellButtonDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     if (buttonOf_(index) != Button::None) {
-        // The button is as tall as the row, with a gap before it (as WidthBeside counts).
+        // The button is as tall as the row (at most LargestSide()), with a gap before it (as
+        // WidthBeside counts).
         const auto* table = qobject_cast<const QTableView*>(view_);
-        size.rwidth() += (table ? table->rowHeight(index.row()) : size.height()) + 2;
+        size.rwidth() += std::min(table ? table->rowHeight(index.row()) : size.height(), LargestSide() + 2) + 2;
     }
     return size;
 }

@@ -26,8 +26,10 @@ public:
     // Becomes the delegate of one column, the others keeping the view's own delegate.
     CellButtonDelegate(QAbstractItemView* view, int column, ButtonOf buttonOf);
 
-    // Where the button of a cell drawn in `cell` lies.
+    // Where the button of a cell drawn in `cell` lies: a square as tall as the row, at most
+    // LargestSide() however many lines the row's text takes.
     static QRect ButtonRect(const QRect& cell);
+    static int LargestSide();
     // How wide a column of the grid must be to show `text` whole beside its cells' button.
     static int WidthBeside(const QTableView* grid, const QString& text);
 
