@@ -328,9 +328,10 @@ private slots:
         test::addInvoice(sb, QStringLiteral("0149996"), LongClient(), QStringLiteral("T000001"),
                          QStringLiteral("2026-12-14 21:22:10"), {LongLines().front()}, QStringLiteral("1111"),
                          QStringLiteral("C000001"));
-        sb.exec(test::kResultDbs.front(), QStringLiteral("INSERT INTO xRecords (fileno, seqno, years, caseno, orno, datetaken, "
-                                                         "referredby) VALUES (1, 1, 2026, 'OR5000001', 'OR5000001', "
-                                                         "'2026-12-14', ?)"),
+        sb.exec(test::kResultDbs.front(),
+                QStringLiteral("INSERT INTO xRecords (fileno, seqno, years, caseno, orno, datetaken, "
+                               "referredby) VALUES (1, 1, 2026, 'OR5000001', 'OR5000001', "
+                               "'2026-12-14', ?)"),
                 {kLongPhysician});
         cashier::MainForm form(test::mainscreen::testHooks());
         form.resize(screen);
@@ -352,8 +353,7 @@ private slots:
                 QVERIFY(open->isVisible());
                 const QRect cell = list->visualRect(list->currentIndex())
                                        .translated(list->viewport()->mapTo(list->parentWidget(), QPoint(0, 0)));
-                QVERIFY2(!cell.intersects(open->geometry()),
-                         qPrintable(QStringLiteral("row %1 under the button").arg(row)));
+                QVERIFY2(!cell.intersects(open->geometry()), qPrintable(QStringLiteral("row %1 under the button").arg(row)));
             }
             const QStringList cut = CutCells(list, true);
             QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
@@ -432,20 +432,26 @@ private:
     // Fourteen lines with the longest item, and the long types and units of a clinic's library.
     static std::vector<test::DocLine> LongLines()
     {
-        return {{QStringLiteral("L000001"), kLongLabItem, QStringLiteral("HEMATOLOGY"), 1, 12500},
-                {QStringLiteral("L000002"), QStringLiteral("BLOOD TYPING WITH CROSSMATCHING"), QStringLiteral("(ABO AND RH) BLOOD BANK"), 2, 850},
-                {QStringLiteral("L000003"), QStringLiteral("URINE CULTURE AND SENSITIVITY"), QStringLiteral("MICROBIOLOGY"), 1, 1450},
-                {QStringLiteral("O000004"), QStringLiteral("MEDICAL CERTIFICATE FOR EMPLOYMENT"), QStringLiteral("CERTIFICATE(S)"), 3, 150},
-                {QStringLiteral("O000005"), QStringLiteral("CONSULTATION WITH SPECIALIST"), QStringLiteral("CONSULTATION"), 1, 1200},
-                {QStringLiteral("R000006"), QStringLiteral("CHEST X-RAY PA/LATERAL"), QStringLiteral("X-RAY"), 1, 650},
-                {QStringLiteral("R000007"), QStringLiteral("WHOLE ABDOMEN ULTRASOUND"), QStringLiteral("ULTRASOUND"), 1, 2400},
-                {QStringLiteral("L000008"), QStringLiteral("LIPID PROFILE"), QStringLiteral("CLINICAL CHEMISTRY"), 1, 900},
-                {QStringLiteral("L000009"), QStringLiteral("FASTING BLOOD SUGAR"), QStringLiteral("CLINICAL CHEMISTRY"), 1, 180},
-                {QStringLiteral("L000010"), QStringLiteral("HEPATITIS B SURFACE ANTIGEN"), QStringLiteral("IMMUNOLOGY AND SEROLOGY"), 1, 450},
-                {QStringLiteral("L000011"), QStringLiteral("THYROID STIMULATING HORMONE"), QStringLiteral("IMMUNOLOGY AND SEROLOGY"), 1, 1100},
-                {QStringLiteral("R000012"), QStringLiteral("2D ECHO WITH DOPPLER"), QStringLiteral("2D ECHO"), 1, 3500},
-                {QStringLiteral("R000013"), QStringLiteral("12-LEAD ELECTROCARDIOGRAM"), QStringLiteral("ECG"), 1, 400},
-                {QStringLiteral("O000014"), QStringLiteral("ANNUAL PHYSICAL EXAMINATION PACKAGE"), QStringLiteral("PACKAGE"), 1, 2999}};
+        return {
+            {QStringLiteral("L000001"), kLongLabItem, QStringLiteral("HEMATOLOGY"), 1, 12500},
+            {QStringLiteral("L000002"), QStringLiteral("BLOOD TYPING WITH CROSSMATCHING"),
+             QStringLiteral("(ABO AND RH) BLOOD BANK"), 2, 850},
+            {QStringLiteral("L000003"), QStringLiteral("URINE CULTURE AND SENSITIVITY"), QStringLiteral("MICROBIOLOGY"), 1, 1450},
+            {QStringLiteral("O000004"), QStringLiteral("MEDICAL CERTIFICATE FOR EMPLOYMENT"), QStringLiteral("CERTIFICATE(S)"), 3,
+             150},
+            {QStringLiteral("O000005"), QStringLiteral("CONSULTATION WITH SPECIALIST"), QStringLiteral("CONSULTATION"), 1, 1200},
+            {QStringLiteral("R000006"), QStringLiteral("CHEST X-RAY PA/LATERAL"), QStringLiteral("X-RAY"), 1, 650},
+            {QStringLiteral("R000007"), QStringLiteral("WHOLE ABDOMEN ULTRASOUND"), QStringLiteral("ULTRASOUND"), 1, 2400},
+            {QStringLiteral("L000008"), QStringLiteral("LIPID PROFILE"), QStringLiteral("CLINICAL CHEMISTRY"), 1, 900},
+            {QStringLiteral("L000009"), QStringLiteral("FASTING BLOOD SUGAR"), QStringLiteral("CLINICAL CHEMISTRY"), 1, 180},
+            {QStringLiteral("L000010"), QStringLiteral("HEPATITIS B SURFACE ANTIGEN"), QStringLiteral("IMMUNOLOGY AND SEROLOGY"),
+             1, 450},
+            {QStringLiteral("L000011"), QStringLiteral("THYROID STIMULATING HORMONE"), QStringLiteral("IMMUNOLOGY AND SEROLOGY"),
+             1, 1100},
+            {QStringLiteral("R000012"), QStringLiteral("2D ECHO WITH DOPPLER"), QStringLiteral("2D ECHO"), 1, 3500},
+            {QStringLiteral("R000013"), QStringLiteral("12-LEAD ELECTROCARDIOGRAM"), QStringLiteral("ECG"), 1, 400},
+            {QStringLiteral("O000014"), QStringLiteral("ANNUAL PHYSICAL EXAMINATION PACKAGE"), QStringLiteral("PACKAGE"), 1,
+             2999}};
     }
 };
 

@@ -284,7 +284,7 @@ QStringList DocumentChanges(const DocumentAsShown& shown, const DocumentAsShown&
         changes << QStringLiteral("renumbered to ") + now.no.shown();
     const DocumentState was = StateOf(shown), is = StateOf(now);
     if (was != is)
-        changes << (is.cancelled ? QStringLiteral("cancelled")
+        changes << (is.cancelled    ? QStringLiteral("cancelled")
                     : was.cancelled ? QStringLiteral("activated")
                     : is.posted     ? QStringLiteral("posted")
                                     : QStringLiteral("un-posted"));
@@ -297,7 +297,9 @@ QStringList DocumentChanges(const DocumentAsShown& shown, const DocumentAsShown&
     if (receipt && differs(QStringLiteral("payor")))
         changes << QStringLiteral("made out to ") + b.text(QStringLiteral("payor"));
     // A receipt's cancelled mark is its state, told above.
-    const auto unmarked = [receipt](QString e) { return receipt && e.startsWith(kCancelledMark) ? e.mid(kCancelledMark.size()) : e; };
+    const auto unmarked = [receipt](QString e) {
+        return receipt && e.startsWith(kCancelledMark) ? e.mid(kCancelledMark.size()) : e;
+    };
     if (differs(QStringLiteral("explanation")) &&
         unmarked(a.text(QStringLiteral("explanation"))) != unmarked(b.text(QStringLiteral("explanation"))))
         changes << QStringLiteral("changed to ") + unmarked(b.text(QStringLiteral("explanation")));

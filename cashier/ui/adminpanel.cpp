@@ -241,17 +241,28 @@ void AdminListModel::setKept(KeptCells kept)
 QString AdminListModel::text(const AdminRow& r, int column) const
 {
     switch (column) {
-    case 0: return r.nums;
-    case 1: return mmddyyyy(r.date);
-    case 2: return r.explanation;
-    case 3: return receipts_ ? r.payor : r.explanation;
-    case 4: return receipts_ ? r.checkno : r.caseno;
-    case 5: return shownDate(r.checkdate);
-    case 6: return r.checkbank;
-    case 7: return r.creditno;
-    case 8: return r.creditcard;
-    case 9: return r.encoder;
-    default: return {};
+    case 0:
+        return r.nums;
+    case 1:
+        return mmddyyyy(r.date);
+    case 2:
+        return r.explanation;
+    case 3:
+        return receipts_ ? r.payor : r.explanation;
+    case 4:
+        return receipts_ ? r.checkno : r.caseno;
+    case 5:
+        return shownDate(r.checkdate);
+    case 6:
+        return r.checkbank;
+    case 7:
+        return r.creditno;
+    case 8:
+        return r.creditcard;
+    case 9:
+        return r.encoder;
+    default:
+        return {};
     }
 }
 
@@ -267,11 +278,15 @@ QVariant AdminListModel::data(const QModelIndex& index, int role) const
     if (r && r->rowid == kept_.rowid)
         if (const auto cell = kept_.cells.find(index.column()); cell != kept_.cells.end()) {
             switch (role) {
-            case Qt::DisplayRole: return cell->second.text.isEmpty() ? text(*r, index.column()) : cell->second.text;
-            case Qt::ToolTipRole: return cell->second.tip;
-            case Qt::ForegroundRole: return QColor(Qt::black);
+            case Qt::DisplayRole:
+                return cell->second.text.isEmpty() ? text(*r, index.column()) : cell->second.text;
+            case Qt::ToolTipRole:
+                return cell->second.tip;
+            case Qt::ForegroundRole:
+                return QColor(Qt::black);
             // The swatch beside the text stays in sight on the highlighted row.
-            default: return ui::KeptColour();
+            default:
+                return ui::KeptColour();
             }
         }
     if (role == Qt::ToolTipRole && hasAction(index.column()))
@@ -888,8 +903,8 @@ void AdminPanel::editNote(const Current& c)
                             QStringLiteral("Yes = Requesting Doctor/Company") + kCrLf + QStringLiteral("No = Referrer/Agent"),
                         boxes::Default::Yes, this);
     const Action action = yes ? Action::Doctor : Action::Referrer;
-    const auto a = input((yes ? QStringLiteral("Enter Requesting Doctor/Company") : QStringLiteral("Enter Referrer/Agent")) + kCrLf +
-                             QStringLiteral("(Type clear or CLEAR for NONE):"),
+    const auto a = input((yes ? QStringLiteral("Enter Requesting Doctor/Company") : QStringLiteral("Enter Referrer/Agent")) +
+                             kCrLf + QStringLiteral("(Type clear or CLEAR for NONE):"),
                          keptOr(r, action, 0, yes ? notes->doctor : notes->referrer), this);
     if (!a) {
         dropKept(r, action);
@@ -995,9 +1010,8 @@ void AdminPanel::refused(const Current& c, KeptInput input, const QString& error
     // Changed meanwhile: what differs now is said.
     const QStringList changes = now && now.value() ? DocumentChanges(c.doc, *now.value(), false) : QStringList();
     kept_ = std::move(input);
-    boxes::Warning((changes.isEmpty() ? error : ChangedElsewhereText(c.doc.what, changes)) + kCrLf + kCrLf +
-                       ui::KeptInputSentence(),
-                   this);
+    boxes::Warning(
+        (changes.isEmpty() ? error : ChangedElsewhereText(c.doc.what, changes)) + kCrLf + kCrLf + ui::KeptInputSentence(), this);
     returnTo(c.row.rowid, column);
 }
 

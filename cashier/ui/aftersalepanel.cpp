@@ -23,8 +23,8 @@ void fitWrapped(QLabel* label, double largest, double smallest)
     for (double size = largest;; size -= 0.5) {
         font.setPointSizeF(size);
         const QFontMetrics fm(font);
-        bool fits = fm.boundingRect(QRect(0, 0, room.width(), 100000), int(Qt::TextWordWrap), label->text()).height() <=
-                    room.height();
+        bool fits =
+            fm.boundingRect(QRect(0, 0, room.width(), 100000), int(Qt::TextWordWrap), label->text()).height() <= room.height();
         for (const QString& word : label->text().split(kSpaces, Qt::SkipEmptyParts))
             fits = fits && fm.horizontalAdvance(word) <= room.width();
         if (fits || size - 0.5 < smallest)

@@ -187,7 +187,8 @@ void MainForm::applyReferral(int entry)
             return;
         const QString text = now == DocumentNow::Same ? why : told;
         int stored = 0;
-        const Result<QStringList> entries = now == DocumentNow::Gone ? Result<QStringList>(QStringList()) : PutHMOs(receipt, stored);
+        const Result<QStringList> entries =
+            now == DocumentNow::Gone ? Result<QStringList>(QStringList()) : PutHMOs(receipt, stored);
         const int chosen = entries ? int(entries.value().indexOf(v)) : -1;
         if (chosen < 0) {
             ui::OfferKeptText(text, v, this);

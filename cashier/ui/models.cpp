@@ -134,12 +134,17 @@ QVariant DocumentLinesModel::data(const QModelIndex& index, int role) const
     // The typed price over the line as it is now, marked where the two differ.
     if (c == Price && keptPrice_ && keptPrice(l) && *keptPrice(l) != l.price) {
         switch (role) {
-        case Qt::DisplayRole: return money::Format(keptPrice_->typed);
-        case Qt::ToolTipRole: return ui::KeptTip(money::Format(l.price));
-        case Qt::ForegroundRole: return QColor(Qt::black);
+        case Qt::DisplayRole:
+            return money::Format(keptPrice_->typed);
+        case Qt::ToolTipRole:
+            return ui::KeptTip(money::Format(l.price));
+        case Qt::ForegroundRole:
+            return QColor(Qt::black);
         case Qt::BackgroundRole:
-        case Qt::DecorationRole: return ui::KeptColour();
-        default: break;
+        case Qt::DecorationRole:
+            return ui::KeptColour();
+        default:
+            break;
         }
     }
     if (role == Qt::DisplayRole) {

@@ -377,8 +377,7 @@ void SearchBar::showSuggestions(const SuggestionList& found)
     int widest = 0;
     for (int row = 0; row < list_->count(); ++row)
         widest = std::max(widest, list_->sizeHintForIndex(suggestions_->index(row)).width());
-    const int frame =
-        2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width() + SuggestionView::kButtonRoom + 8;
+    const int frame = 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width() + SuggestionView::kButtonRoom + 8;
     const int maxW = parentWidget()->width() - list_->x() - 4;
     const int width = std::min(maxW, std::max(field_->width(), widest + frame));
     // Where it is narrower than a row, the row takes more lines: the height is the rows' own.

@@ -33,8 +33,8 @@ void writeDuring(test::Sandbox& sb, const QString& words, std::function<void()> 
 void showReceipt(test::Sandbox& sb, MainForm& f)
 {
     sb.addUser(QStringLiteral("gina"), QStringLiteral("pw"), QStringLiteral("DGO"));
-    test::addReceipt(sb, QStringLiteral("0000005"), QStringLiteral("LOPEZ, JOSE - T000001"), QStringLiteral("2026-03-02 14:05:09"),
-                     kLines);
+    test::addReceipt(sb, QStringLiteral("0000005"), QStringLiteral("LOPEZ, JOSE - T000001"),
+                     QStringLiteral("2026-03-02 14:05:09"), kLines);
     sb.exec(test::kResultDbs.front(), QStringLiteral("INSERT INTO xRecords (fileno, seqno, years, caseno, orno, datetaken, "
                                                      "referredby) VALUES (1, 1, 2026, 'OR0000005', 'OR0000005', '2026-03-02', "
                                                      "'DR. CRUZ')"));
@@ -59,7 +59,8 @@ void redateElsewhere()
 
 double price(const test::Sandbox& sb)
 {
-    return sb.value(test::kCashierLedger, QStringLiteral("SELECT price FROM ledger WHERE ref = 'OR' AND refno = '0000005'")).toDouble();
+    return sb.value(test::kCashierLedger, QStringLiteral("SELECT price FROM ledger WHERE ref = 'OR' AND refno = '0000005'"))
+        .toDouble();
 }
 
 }  // namespace
@@ -87,7 +88,8 @@ private slots:
         sb.answer(1);  // a reflex YES, were anything asked
         f.recordPanel()->press(1);
         QCOMPARE(sb.boxesSeen.size(), seen + 1);
-        QVERIFY2(sb.lastBoxText().contains(QStringLiteral("OR# 0000005 of LOPEZ, JOSE - T000001 was cancelled at another workstation")),
+        QVERIFY2(sb.lastBoxText().contains(
+                     QStringLiteral("OR# 0000005 of LOPEZ, JOSE - T000001 was cancelled at another workstation")),
                  qPrintable(sb.lastBoxText()));
         QCOMPARE(f.viewer()->banner(), DocBanner::Cancelled);
         QVERIFY(DocumentStore().receiptState(DocNo::Receipt(5)).cancelled);
@@ -112,15 +114,14 @@ private slots:
         test::Sandbox sb;
         MainForm f(testHooks());
         showReceipt(sb, f);
-        writeDuring(
-            sb, QStringLiteral("Please enter Amount for:"),
-            [&sb, removed] {
-                if (removed)
-                    sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno = 'OR0000005'"));
-                else
-                    redateElsewhere();
-            },
-            {.answer = 0, .text = QStringLiteral("300"), .accepted = true});
+        writeDuring(sb, QStringLiteral("Please enter Amount for:"),
+                    [&sb, removed] {
+                        if (removed)
+                            sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno = 'OR0000005'"));
+                        else
+                            redateElsewhere();
+                    },
+                    {.answer = 0, .text = QStringLiteral("300"), .accepted = true});
         f.editPrice(0);
         QCOMPARE(price(sb), 250.0);
         if (removed) {
@@ -170,7 +171,8 @@ private slots:
         redateElsewhere();
         v->referralApplied(reyes);
         const auto referral = [&sb] {
-            return sb.value(test::kResultDbs.front(), QStringLiteral("SELECT referredby FROM xRecords WHERE caseno = 'OR0000005'"))
+            return sb
+                .value(test::kResultDbs.front(), QStringLiteral("SELECT referredby FROM xRecords WHERE caseno = 'OR0000005'"))
                 .toString();
         };
         QCOMPARE(referral(), QStringLiteral("DR. CRUZ"));

@@ -907,12 +907,12 @@ private slots:
                                                << "...was Cancelled. Do you want to Activate it?";
         QTest::newRow("receipt renumbered, F5") << true << "renumber" << 0 << "was renumbered to OR# 0000015 at another"
                                                 << "OR# 0000015 dated";
-        QTest::newRow("receipt re-dated, new number or date") << true << "redate" << 2
-                                                              << "was re-dated to February 2, 2026 08:30:00 AM at another"
-                                                              << "Select Option:";
-        QTest::newRow("receipt paid by check, check data") << true << "check" << 4
-                                                           << "was changed to CHECK PAYMENT and given other check or card data"
-                                                           << "Enter Check Number";
+        QTest::newRow("receipt re-dated, new number or date")
+            << true << "redate" << 2 << "was re-dated to February 2, 2026 08:30:00 AM at another"
+            << "Select Option:";
+        QTest::newRow("receipt paid by check, check data")
+            << true << "check" << 4 << "was changed to CHECK PAYMENT and given other check or card data"
+            << "Enter Check Number";
         QTest::newRow("invoice cancelled, F5") << false << "cancel" << 0 << "was cancelled at another workstation"
                                                << "...was Cancelled. Do you want to Activate it?";
         QTest::newRow("invoice renumbered, notes") << false << "renumber" << 3 << "was renumbered to CH# 0000019 at another"
@@ -942,8 +942,9 @@ private slots:
         else if (change == QLatin1String("redate"))
             QVERIFY(DocAdmin().RedateReceipt(no, QDate(2026, 2, 2), QTime(8, 30)).ok());
         else
-            QVERIFY(DocAdmin().CorrectPayment(DocNo(kind, no.toLongLong()), {PaymentCorrection::Check, QStringLiteral("77"),
-                                                                              QDate(2026, 3, 1), QStringLiteral("BPI")})
+            QVERIFY(DocAdmin()
+                        .CorrectPayment(DocNo(kind, no.toLongLong()), {PaymentCorrection::Check, QStringLiteral("77"),
+                                                                       QDate(2026, 3, 1), QStringLiteral("BPI")})
                         .ok());
         const QString after = test::DocumentFilesText(s.box);
         const size_t seen = s.box.boxesSeen.size();
@@ -977,22 +978,24 @@ private slots:
         QTest::addColumn<KeptTexts>("kept");  // column: what it shows
         QTest::addColumn<QString>("stored");  // SQL that reads what answering again stored
         QTest::addColumn<QString>("storedValue");
-        QTest::newRow("new date and time") << 2 << 2 << QStringList{"03/07/2026", "09:30"} << "Enter New Time:"
-                                           << KeptTexts{{1, "03/07/2026 09:30"}}
-                                           << "SELECT ordate FROM officialreceipt WHERE rowid = 1" << "2026-03-07 09:30:00";
-        QTest::newRow("new number") << 2 << 1 << QStringList{"15"} << "Enter New O.R. Number"
-                                    << KeptTexts{{0, "0000015"}}
-                                    << "SELECT orno FROM officialreceipt WHERE rowid = 1" << "OR0000015";
-        QTest::newRow("check") << 4 << 0 << QStringList{"CHK-88", "03/02/2026", "METROBANK"} << "Enter Bank:"
-                               << KeptTexts{{4, "CHK-88"}, {5, "03/02/2026"}, {6, "METROBANK"}}
+        QTest::newRow("new date and time") << 2 << 2 << QStringList{"03/07/2026", "09:30"}
+                                           << "Enter New Time:" << KeptTexts{{1, "03/07/2026 09:30"}}
+                                           << "SELECT ordate FROM officialreceipt WHERE rowid = 1"
+                                           << "2026-03-07 09:30:00";
+        QTest::newRow("new number") << 2 << 1 << QStringList{"15"} << "Enter New O.R. Number" << KeptTexts{{0, "0000015"}}
+                                    << "SELECT orno FROM officialreceipt WHERE rowid = 1"
+                                    << "OR0000015";
+        QTest::newRow("check") << 4 << 0 << QStringList{"CHK-88", "03/02/2026", "METROBANK"}
+                               << "Enter Bank:" << KeptTexts{{4, "CHK-88"}, {5, "03/02/2026"}, {6, "METROBANK"}}
                                << "SELECT checkno || ' ' || checkbank FROM officialreceipt WHERE rowid = 1"
                                << "CHK-88 METROBANK";
-        QTest::newRow("card") << 7 << 0 << QStringList{"4111", "03/02/2026", "VISA"} << "Enter Credit Card:"
-                              << KeptTexts{{7, "4111"}, {5, "03/02/2026"}, {8, "VISA"}}
-                              << "SELECT creditno || ' ' || creditcard FROM officialreceipt WHERE rowid = 1" << "4111 VISA";
+        QTest::newRow("card") << 7 << 0 << QStringList{"4111", "03/02/2026", "VISA"}
+                              << "Enter Credit Card:" << KeptTexts{{7, "4111"}, {5, "03/02/2026"}, {8, "VISA"}}
+                              << "SELECT creditno || ' ' || creditcard FROM officialreceipt WHERE rowid = 1"
+                              << "4111 VISA";
         QTest::newRow("requesting doctor") << 3 << 1 << QStringList{"DR. REYES"} << "Enter Requesting Doctor"
-                                           << KeptTexts{{3, ""}}
-                                           << "SELECT referredby FROM xRecords WHERE caseno = 'OR0000005'" << "DR. REYES";
+                                           << KeptTexts{{3, ""}} << "SELECT referredby FROM xRecords WHERE caseno = 'OR0000005'"
+                                           << "DR. REYES";
     }
     void refusedInputIsKept()
     {
@@ -1006,8 +1009,9 @@ private slots:
         test::SaleScreen s;
         test::addReceipt(s.box, QStringLiteral("0000005"), QStringLiteral("CRUZ, JUAN SANTOS - T000001"), kStamp,
                          {{QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("LAB"), 1, 300}});
-        s.box.exec(test::kResultDbs.front(), QStringLiteral("INSERT INTO xRecords (fileno, seqno, years, caseno, orno, datetaken) "
-                                                            "VALUES (1, 1, 2026, 'OR0000005', 'OR0000005', '2026-03-01')"));
+        s.box.exec(test::kResultDbs.front(),
+                   QStringLiteral("INSERT INTO xRecords (fileno, seqno, years, caseno, orno, datetaken) "
+                                  "VALUES (1, 1, 2026, 'OR0000005', 'OR0000005', '2026-03-01')"));
         s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
         openList(s, true);
         selectNumber(s, QStringLiteral("0000005"));

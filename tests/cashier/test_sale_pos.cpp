@@ -527,7 +527,10 @@ void SaleScreenTest::afterSaleRedateNotStored()
     const auto restoreBusy = qScopeGuard([] { db::setBusyTimeoutMs(15000); });
     if (cancelledWhileAsked) {
         WriteDuringBox(s.box, "Enter New Date:",
-                       [&s, ref] { s.box.exec(kBook, "UPDATE officialreceipt SET explanation='CANCELLED - ' || explanation WHERE orno=?", {ref}); },
+                       [&s, ref] {
+                           s.box.exec(kBook, "UPDATE officialreceipt SET explanation='CANCELLED - ' || explanation WHERE orno=?",
+                                      {ref});
+                       },
                        {.answer = 0, .text = "03/01/2026", .accepted = true});
     } else {
         db::setBusyTimeoutMs(100);
@@ -549,7 +552,8 @@ void SaleScreenTest::afterSaleRedateNotStored()
         QVERIFY(s.box.boxesSeen.back().kind != boxes::Request::Input);
         return;
     }
-    QVERIFY2(s.box.lastBoxText().contains("The date could not be changed.") && s.box.lastBoxText().contains(ui::KeptInputSentence()),
+    QVERIFY2(s.box.lastBoxText().contains("The date could not be changed.") &&
+                 s.box.lastBoxText().contains(ui::KeptInputSentence()),
              qPrintable(s.box.lastBoxText()));
     QCOMPARE(date->text(), QString("March 1, 2026"));
     QVERIFY(ui::IsKept(date));
