@@ -22,13 +22,6 @@ namespace {
 
 const std::vector<test::DocLine> kLines{{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 250}};
 
-// Answers the boxes as the sandbox does, and lets another workstation write when the first box
-// whose text holds `words` comes up; that box is answered with `reply`.
-void writeDuring(test::Sandbox& sb, const QString& words, std::function<void()> elsewhere, boxes::Reply reply)
-{
-    test::WriteDuringBox(sb, words, std::move(elsewhere), reply);
-}
-
 // Receipt 5 of LOPEZ, with an examination record, shown on the main screen of a power user.
 void showReceipt(test::Sandbox& sb, MainForm& f)
 {
@@ -114,14 +107,14 @@ private slots:
         test::Sandbox sb;
         MainForm f(testHooks());
         showReceipt(sb, f);
-        writeDuring(sb, QStringLiteral("Please enter Amount for:"),
-                    [&sb, removed] {
-                        if (removed)
-                            sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno = 'OR0000005'"));
-                        else
-                            redateElsewhere();
-                    },
-                    {.answer = 0, .text = QStringLiteral("300"), .accepted = true});
+        test::WriteDuringBox(sb, QStringLiteral("Please enter Amount for:"),
+                             [&sb, removed] {
+                                 if (removed)
+                                     sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno = 'OR0000005'"));
+                                 else
+                                     redateElsewhere();
+                             },
+                             {.answer = 0, .text = QStringLiteral("300"), .accepted = true});
         f.editPrice(0);
         QCOMPARE(price(sb), 250.0);
         if (removed) {
