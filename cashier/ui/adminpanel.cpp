@@ -1018,12 +1018,16 @@ void AdminPanel::refused(const Current& c, KeptInput input, const QString& error
 void AdminPanel::showKept()
 {
     AdminListModel::KeptCells k;
-    const int at = kept_ ? model.rowOfDocument(kept_->rowid) : -1;
-    const std::optional<AdminRow> r = model.rowAt(at);
-    if (!kept_ || !r) {
+    if (!kept_) {
         model.setKept(k);
         return;
     }
+    // Measured against its document as the current row read it; another row leaves the marks
+    // as they were last measured (the list is never searched for it).
+    const QModelIndex i = list->currentIndex();
+    const std::optional<AdminRow> r = i.isValid() ? model.rowAt(i.row()) : std::nullopt;
+    if (!r || r->rowid != kept_->rowid)
+        return;
     k.rowid = r->rowid;
     const QStringList& t = kept_->typed;
     // A cell marked where the typed text differs from what it holds now.
