@@ -10,6 +10,7 @@
 #include "tests/support/captioncheck.h"
 
 #include "cashier/ui/addform.h"
+#include "cashier/ui/aftersalepanel.h"
 #include "cashier/ui/documentviewer.h"
 #include "cashier/ui/posform.h"
 #include "cashier/ui/paymentpanel.h"
@@ -860,6 +861,156 @@ private slots:
             const QStringList cut = CutCaptions(caption->parentWidget());
             QVERIFY2(cut.filter(caption->text()).isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         }
+    }
+
+    // ---- the receipts and invoices with the longest names the editors take ----
+
+    // The search's suggestions of receipts and invoices of the client with the longest name,
+    // each row highlighted in turn: the row reads whole, its number included, and the open
+    // button beside it covers none of it. Then the viewer of a fourteen-line receipt of that
+    // client, its requesting doctor the longest: its title with the document's number, its
+    // referral line and the cells of its grid, the grid's scroll bar showing, read whole.
+    void longestNamesOnTheMainScreen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1024 x 768") << kScreen;
+        QTest::newRow("1366 x 768") << kWideScreen;
+    }
+    void longestNamesOnTheMainScreen()
+    {
+        QFETCH(QSize, screen);
+        test::ResultsSandbox sb;
+        ui::ApplyAppLook(*qApp);
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        test::addReceipt(sb, QStringLiteral("5000001"), LongClient() + QStringLiteral(" - T000001"),
+                         QStringLiteral("2026-12-14 21:22:10"), LongLines(), 0, QStringLiteral("SUPERVISOR"));
+        test::addInvoice(sb, QStringLiteral("0149996"), LongClient(), QStringLiteral("T000001"),
+                         QStringLiteral("2026-12-14 21:22:10"), {LongLines().front()}, QStringLiteral("1111"),
+                         QStringLiteral("C000001"));
+        sb.exec(test::kResultDbs.front(),
+                QStringLiteral("INSERT INTO xRecords (fileno, seqno, years, caseno, orno, datetaken, "
+                               "referredby) VALUES (1, 1, 2026, 'OR5000001', 'OR5000001', "
+                               "'2026-12-14', ?)"),
+                {kLongPhysician});
+        cashier::MainForm form(test::mainscreen::testHooks());
+        form.resize(screen);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        test::mainscreen::login(form, QStringLiteral("anna"), QStringLiteral("pw"));
+        cashier::SearchBar* bar = form.searchBar();
+        auto* list = form.findChild<QListView*>(QStringLiteral("SCombos"));
+        auto* open = form.findChild<QWidget*>(QStringLiteral("SCombosButt"));
+        QVERIFY(list && open);
+        for (const int mode : {cashier::SearchInvoices, cashier::SearchReceipts}) {
+            form.setSearchMode(mode);
+            bar->type(QStringLiteral("MAGSALAYSAY"));
+            QVERIFY(list->isVisible());
+            QVERIFY(list->model()->rowCount() >= 2);
+            for (int row = 1; row < list->model()->rowCount(); ++row) {
+                QTest::keyClick(bar->field(), Qt::Key_Down);
+                QCOMPARE(list->currentIndex().row(), row);
+                QVERIFY(open->isVisible());
+                const QRect cell = list->visualRect(list->currentIndex())
+                                       .translated(list->viewport()->mapTo(list->parentWidget(), QPoint(0, 0)));
+                QVERIFY2(!cell.intersects(open->geometry()), qPrintable(QStringLiteral("row %1 under the button").arg(row)));
+            }
+            const QStringList cut = CutCells(list, true);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        }
+        bar->pick(1);
+        QVERIFY(form.recordPanel()->documentShown());
+        cashier::DocumentViewer* viewer = form.viewer();
+        QStringList cut = CutCaptions(viewer);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        auto* grid = viewer->findChild<QTableView*>(QStringLiteral("CGrid"));
+        QVERIFY(grid);
+        if (screen == kScreen)
+            QVERIFY(grid->verticalScrollBar()->isVisible());
+        QTRY_COMPARE(grid->horizontalScrollBar()->maximum(), 0);
+        cut = CutCells(grid, true);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // The after-sale panel names the client with the longest name whole.
+    void longestNameAfterTheSale()
+    {
+        ui::ApplyAppLook(*qApp);
+        QWidget screen;
+        screen.resize(kScreen);
+        cashier::AfterSalePanel panel(&screen);
+        panel.open({.kind = QStringLiteral("CREDIT CARD PAYMENT"),
+                    .customer = LongClient(),
+                    .net = QStringLiteral("99,999,999.99"),
+                    .paidCaption = QStringLiteral("Tendered Amount"),
+                    .paid = QStringLiteral("99,999,999.99"),
+                    .changeCaption = QStringLiteral("Change Due to Customer"),
+                    .change = QStringLiteral("0.00"),
+                    .date = QStringLiteral("September 30, 2026"),
+                    .hint = QStringLiteral("PRESS F5 to Re-Print OR# 1499996"),
+                    .button = QStringLiteral("NEXT CUSTOMER = ENTER"),
+                    .buttonPoints = 28});
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        const QStringList cut = CutCaptions(&panel);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        // Nothing under it covers another caption.
+        QList<QRect> taken;
+        for (QLabel* l : panel.findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(&panel) || l->text().isEmpty())
+                continue;
+            for (const QRect& r : taken)
+                QVERIFY2(!r.intersects(l->geometry()), qPrintable(l->text()));
+            taken << l->geometry();
+        }
+    }
+
+    // The lines of a document under the receipts list, with long units and types: every cell
+    // whole, on more lines where its column is narrower.
+    void documentLinesUnderTheList()
+    {
+        test::SaleScreen s;
+        test::addReceipt(s.box, QStringLiteral("5000001"), LongClient() + QStringLiteral(" - ") + test::kCashClient,
+                         QStringLiteral("2026-03-01 10:15:30"), LongLines());
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        s.key(Qt::Key_Escape);
+        s.box.answer(1);
+        s.key(Qt::Key_F8);
+        QVERIFY(s.form->adminPanel()->isVisible());
+        auto* grid = s.form->findChild<QTableView*>(QStringLiteral("CGrid"));
+        QVERIFY(grid);
+        QVERIFY(grid->model()->rowCount() > 0);
+        const QStringList cut = CutCells(grid, true);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+private:
+    static QString LongClient()
+    {
+        return kLongLast + QStringLiteral(", ") + kLongFirst + QStringLiteral(" (") + kLongMiddle + QStringLiteral(")");
+    }
+    // Fourteen lines with the longest item, and the long types and units of a clinic's library.
+    static std::vector<test::DocLine> LongLines()
+    {
+        return {
+            {QStringLiteral("L000001"), kLongLabItem, QStringLiteral("HEMATOLOGY"), 1, 12500},
+            {QStringLiteral("L000002"), QStringLiteral("BLOOD TYPING WITH CROSSMATCHING"),
+             QStringLiteral("(ABO AND RH) BLOOD BANK"), 2, 850},
+            {QStringLiteral("L000003"), QStringLiteral("URINE CULTURE AND SENSITIVITY"), QStringLiteral("MICROBIOLOGY"), 1, 1450},
+            {QStringLiteral("O000004"), QStringLiteral("MEDICAL CERTIFICATE FOR EMPLOYMENT"), QStringLiteral("CERTIFICATE(S)"), 3,
+             150},
+            {QStringLiteral("O000005"), QStringLiteral("CONSULTATION WITH SPECIALIST"), QStringLiteral("CONSULTATION"), 1, 1200},
+            {QStringLiteral("R000006"), QStringLiteral("CHEST X-RAY PA/LATERAL"), QStringLiteral("X-RAY"), 1, 650},
+            {QStringLiteral("R000007"), QStringLiteral("WHOLE ABDOMEN ULTRASOUND"), QStringLiteral("ULTRASOUND"), 1, 2400},
+            {QStringLiteral("L000008"), QStringLiteral("LIPID PROFILE"), QStringLiteral("CLINICAL CHEMISTRY"), 1, 900},
+            {QStringLiteral("L000009"), QStringLiteral("FASTING BLOOD SUGAR"), QStringLiteral("CLINICAL CHEMISTRY"), 1, 180},
+            {QStringLiteral("L000010"), QStringLiteral("HEPATITIS B SURFACE ANTIGEN"), QStringLiteral("IMMUNOLOGY AND SEROLOGY"),
+             1, 450},
+            {QStringLiteral("L000011"), QStringLiteral("THYROID STIMULATING HORMONE"), QStringLiteral("IMMUNOLOGY AND SEROLOGY"),
+             1, 1100},
+            {QStringLiteral("R000012"), QStringLiteral("2D ECHO WITH DOPPLER"), QStringLiteral("2D ECHO"), 1, 3500},
+            {QStringLiteral("R000013"), QStringLiteral("12-LEAD ELECTROCARDIOGRAM"), QStringLiteral("ECG"), 1, 400},
+            {QStringLiteral("O000014"), QStringLiteral("ANNUAL PHYSICAL EXAMINATION PACKAGE"), QStringLiteral("PACKAGE"), 1,
+             2999}};
     }
 };
 

@@ -196,8 +196,9 @@ void oneList(const char* title, DocKind kind, bool all, const QString& client, i
     const double after = ResidentMb();
     const size_t rows = list.heldRows();
     held.reset();
-    std::printf("    memory: %.1f MB before, %.1f MB after all moves (%zu rows held), %.1f MB after closing\n", before, after,
-                rows, ResidentMb());
+    // The peak is the whole run's so far; the receipts' Display All is the largest list.
+    std::printf("    memory: %.1f MB before, %.1f MB after all moves (%zu rows held), %.1f MB after closing, peak %ld MB\n",
+                before, after, rows, ResidentMb(), PeakResidentMb());
     if (!oldSql.isEmpty()) {
         RawDb d(G().BookDb, true);
         QElapsedTimer t;

@@ -346,10 +346,15 @@ Result<> DocAdmin::correctPayment(const DocNo& receipt, const PaymentCorrection&
     QString title;
     try {
         db::Connection a = db::Connection::open(files_.mainAcct, true);
+        // The receipt as shown is found by its row, whatever number it has by now: a
+        // renumbered one is refused by the check below, in the check's words.
         const auto row = db::Connection::open(files_.book, true)
-                             .first(QStringLiteral("SELECT ordate FROM officialreceipt WHERE orno = ?"), {orno});
+                             .first(shown ? QStringLiteral("SELECT ordate FROM officialreceipt WHERE rowid = ?")
+                                          : QStringLiteral("SELECT ordate FROM officialreceipt WHERE orno = ?"),
+                                    {shown ? QVariant(shown->header.rowid()) : QVariant(orno)});
         if (!row)
-            return Fail(receipt.shown() + QStringLiteral(" is no longer recorded."));
+            return Fail(shown ? db::AsShown::Text(db::AsShown::State::Gone, shown->what)
+                              : receipt.shown() + QStringLiteral(" is no longer recorded."));
         const QString account = PaymentAccountOf(c, dates::ParseAnyDateTime(row->text(QStringLiteral("ordate"))).date());
         title = a.value(QStringLiteral("SELECT description FROM fscodes WHERE code = ?"), {account}).toString();
         if (title.isEmpty())
@@ -426,11 +431,14 @@ int AdminList::readOn(int rows)
 {
     const QString key = keyOf(kind_);
     db::Connection& c = connection();
-    // Another workstation that wrote between two steps may have renumbered a document across
-    // where the last step stopped: one already listed comes again further down (it is skipped)
-    // and one not yet read goes up past it (sought once the list is complete).
-    const qint64 version = c.value(QStringLiteral("PRAGMA data_version")).toLongLong();
-    if (started_ && version != dataVersion_)
+    // Another workstation that wrote while the list is read may have renumbered a document
+    // across where the reads stand: one already listed comes again further down (it is
+    // skipped) and one not yet read goes up past them (sought once the list is complete). The
+    // book's version is read before and after each step: a write between two steps, or one
+    // that lands during a step (a writer waiting for a step's read gets in as soon as that read
+    // ends, before anything else the list reads), moves it on.
+    const qint64 before = c.value(QStringLiteral("PRAGMA data_version")).toLongLong();
+    if (dataVersion_ && before != *dataVersion_)
         writtenMeanwhile_ = true;
     std::vector<qint64> ids;
     // Through the index of the list's order, from where the last read stopped: the row ids
@@ -469,7 +477,7 @@ int AdminList::readOn(int rows)
                 frontier_ = st.text(1);
             started_ = true;
             ++got;
-            if (listed_.insert(id).second)
+            if (listed_.insert(id))
                 ids.push_back(id);
         }
         if (got < wanted) {
@@ -479,6 +487,8 @@ int AdminList::readOn(int rows)
         }
     }
     dataVersion_ = c.value(QStringLiteral("PRAGMA data_version")).toLongLong();
+    if (*dataVersion_ != before)
+        writtenMeanwhile_ = true;
     keys_.insert(keys_.end(), ids.begin(), ids.end());
     if (complete_ && writtenMeanwhile_)
         placeMissed();
@@ -499,7 +509,7 @@ void AdminList::placeMissed()
                          QStringLiteral("SELECT rowid, ") + key + QStringLiteral(" FROM ") + tableOf(kind_) + joined(terms));
         st.bindAll(QVariantList(filterValues_) << lastId_);
         while (st.next())
-            if (!listed_.count(st.integer(0)))
+            if (!listed_.contains(st.integer(0)))
                 missed.emplace_back(st.integer(0), st.text(1));
     }
     if (missed.empty())
@@ -562,8 +572,14 @@ int AdminList::extend(int rows)
 
 db::Connection& AdminList::connection()
 {
-    if (!conn_)
+    if (!conn_) {
+        // Another connection counts the book's versions afresh: what was written while there
+        // was none cannot be told, so the documents the steps missed are sought at the end.
+        if (dataVersion_)
+            writtenMeanwhile_ = true;
+        dataVersion_.reset();
         conn_.emplace(db::Connection::open(book_, true));
+    }
     return *conn_;
 }
 
@@ -676,7 +692,7 @@ int AdminList::find(qint64 number)
 int AdminList::firstOf(const std::vector<qint64>& candidates)
 {
     const auto listed = [this, &candidates] {
-        return std::any_of(candidates.begin(), candidates.end(), [this](qint64 id) { return listed_.count(id) > 0; });
+        return std::any_of(candidates.begin(), candidates.end(), [this](qint64 id) { return listed_.contains(id); });
     };
     // One the list has not read yet lies further down.
     while (!candidates.empty() && !listed() && !complete_)
@@ -687,6 +703,21 @@ int AdminList::firstOf(const std::vector<qint64>& candidates)
         return std::find(candidates.begin(), candidates.end(), id) != candidates.end();
     });
     return first == keys_.end() ? -1 : int(first - keys_.begin());
+}
+
+bool RowIdSet::insert(qint64 id)
+{
+    quint64& word = blocks_[id >> kBlockShift][size_t(id & (kBlockBits - 1)) / 64];
+    const quint64 bit = quint64(1) << (id & 63);
+    const bool added = !(word & bit);
+    word |= bit;
+    return added;
+}
+
+bool RowIdSet::contains(qint64 id) const
+{
+    const auto block = blocks_.find(id >> kBlockShift);
+    return block != blocks_.end() && (block->second[size_t(id & (kBlockBits - 1)) / 64] >> (id & 63) & 1);
 }
 
 size_t AdminList::heldRows() const

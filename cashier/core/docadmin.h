@@ -15,10 +15,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <array>
 #include <list>
 #include <map>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace tarn::cashier {
@@ -72,6 +73,21 @@ struct DocRenumberOutcome {
     enum Status { Renumbered, Taken, Failed };
     Status status = Failed;
     QString message;  // the text the screen shows when not renumbered
+};
+
+// A set of row ids held as bits, in blocks of 1024 ids kept only where ids lie: a book's row ids
+// run without gaps, so the ids of a million and a half documents take a few hundred kilobytes
+// (a set of their values would take more than a hundred megabytes).
+class RowIdSet {
+public:
+    // False when the id was held already.
+    bool insert(qint64 id);
+    bool contains(qint64 id) const;
+
+private:
+    static constexpr int kBlockShift = 10;
+    static constexpr int kBlockBits = 1 << kBlockShift;
+    std::unordered_map<qint64, std::array<quint64, kBlockBits / 64>> blocks_;
 };
 
 // The list of one kind, all documents or only those of the client, highest number first, as
@@ -144,9 +160,9 @@ private:
     qint64 nullFrontier_ = 0;  // the row id of the last of them read
     bool complete_ = true;
     std::vector<qint64> keys_;  // the documents' row ids, in the list's order
-    std::unordered_set<qint64> listed_;  // the same, to keep each document once
-    qint64 dataVersion_ = 0;  // of the list's connection after its last read
-    bool writtenMeanwhile_ = false;  // another connection wrote the book between two steps
+    RowIdSet listed_;  // the same, to keep each document once
+    std::optional<qint64> dataVersion_;  // the book's, as the list's connection read it after its last read
+    bool writtenMeanwhile_ = false;  // another connection wrote the book while the list was read
     std::vector<int> placedLate_;
     // Opening the book costs several times a page's read; between reads it holds no lock.
     std::optional<db::Connection> conn_;

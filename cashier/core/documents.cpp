@@ -257,6 +257,80 @@ QString StandardLedgerAlias(LedgerSource s)
     return kCashAlias;
 }
 
+DocumentState StateOf(const DocumentAsShown& doc)
+{
+    bool anyPosted = false, anyCancelled = false;
+    for (const auto& [source, lines] : doc.lines)
+        for (const QVariantList& r : lines.rows()) {
+            // Row id first, then posted and cancelled.
+            anyPosted = anyPosted || r.value(1).isNull() || r.value(1).toInt() != 0;
+            anyCancelled = anyCancelled || r.value(2).isNull() || r.value(2).toInt() != 0;
+        }
+    return {anyPosted, !anyPosted && anyCancelled};
+}
+
+QStringList DocumentChanges(const DocumentAsShown& shown, const DocumentAsShown& now, bool lines)
+{
+    QStringList changes;
+    const db::AsShown& a = shown.header;
+    const db::AsShown& b = now.header;
+    const bool receipt = shown.no.isReceipt();
+    QStringList rest = a.columns();
+    const auto differs = [&](const QString& column) {
+        rest.removeAll(column);
+        return !db::SameStored(a.value(column), b.value(column));
+    };
+    if (differs(receipt ? QStringLiteral("orno") : QStringLiteral("arno")))
+        changes << QStringLiteral("renumbered to ") + now.no.shown();
+    const DocumentState was = StateOf(shown), is = StateOf(now);
+    if (was != is)
+        changes << (is.cancelled    ? QStringLiteral("cancelled")
+                    : was.cancelled ? QStringLiteral("activated")
+                    : is.posted     ? QStringLiteral("posted")
+                                    : QStringLiteral("un-posted"));
+    const QString date = receipt ? QStringLiteral("ordate") : QStringLiteral("ardate");
+    if (differs(date)) {
+        const QDateTime t = dates::ParseAnyDateTime(b.text(date));
+        changes << QStringLiteral("re-dated to ") +
+                       (t.isValid() ? dates::LongDate(t.date()) + QLatin1Char(' ') + dates::Time12(t.time()) : b.text(date));
+    }
+    if (receipt && differs(QStringLiteral("payor")))
+        changes << QStringLiteral("made out to ") + b.text(QStringLiteral("payor"));
+    // A receipt's cancelled mark is its state, told above.
+    const auto unmarked = [receipt](QString e) {
+        return receipt && e.startsWith(kCancelledMark) ? e.mid(kCancelledMark.size()) : e;
+    };
+    if (differs(QStringLiteral("explanation")) &&
+        unmarked(a.text(QStringLiteral("explanation"))) != unmarked(b.text(QStringLiteral("explanation"))))
+        changes << QStringLiteral("changed to ") + unmarked(b.text(QStringLiteral("explanation")));
+    bool payment = false;
+    for (const char* c : {"checkno", "checkdate", "checkbank", "creditno", "creditcard"})
+        if (rest.contains(QLatin1String(c)))
+            payment = differs(QString::fromLatin1(c)) || payment;
+    if (payment)
+        changes << QStringLiteral("given other check or card data");
+    bool other = false;
+    for (const QString& c : QStringList(rest))
+        other = differs(c) || other;
+    if (lines) {
+        bool linesDiffer = shown.lines.size() != now.lines.size();
+        for (size_t i = 0; !linesDiffer && i < shown.lines.size(); ++i) {
+            const std::vector<QVariantList>& x = shown.lines[i].second.rows();
+            const std::vector<QVariantList>& y = now.lines[i].second.rows();
+            linesDiffer = x.size() != y.size();
+            // Row id, posted and cancelled come first; the rest is the line itself.
+            for (size_t r = 0; !linesDiffer && r < x.size(); ++r)
+                for (qsizetype c = 3; !linesDiffer && c < x[r].size(); ++c)
+                    linesDiffer = !db::SameStored(x[r].value(c), y[r].value(c));
+        }
+        if (linesDiffer)
+            changes << QStringLiteral("changed in its lines");
+    }
+    if (other && changes.isEmpty())
+        changes << QStringLiteral("changed");
+    return changes;
+}
+
 std::optional<QString> ChangedSinceShown(db::WriteTx& tx, const DocumentAsShown& shown, const LedgerAliases& aliases)
 {
     db::AsShown::State state = shown.header.check(tx, kBookAlias);

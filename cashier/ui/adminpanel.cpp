@@ -1,6 +1,7 @@
 #include "adminpanel.h"
 
 #include "cashier/core/cashierglobals.h"
+#include "cashier/core/changedelsewhere.h"
 #include "cashier/core/printdata.h"
 #include "cashier/ui/runreport.h"
 #include "framework/globals.h"
@@ -9,6 +10,7 @@
 #include "framework/ui/boxes.h"
 #include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/dataview.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
@@ -227,33 +229,72 @@ int AdminListModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : 10;
 }
 
+void AdminListModel::setKept(KeptCells kept)
+{
+    const bool none = kept_.rowid == 0 && kept.rowid == 0;
+    kept_ = std::move(kept);
+    // The grid draws the rows in sight again, wherever the kept row is.
+    if (!none && shown_ > 0)
+        emit dataChanged(index(0, 0), index(shown_ - 1, columnCount() - 1));
+}
+
+QString AdminListModel::text(const AdminRow& r, int column) const
+{
+    switch (column) {
+    case 0:
+        return r.nums;
+    case 1:
+        return mmddyyyy(r.date);
+    case 2:
+        return r.explanation;
+    case 3:
+        return receipts_ ? r.payor : r.explanation;
+    case 4:
+        return receipts_ ? r.checkno : r.caseno;
+    case 5:
+        return shownDate(r.checkdate);
+    case 6:
+        return r.checkbank;
+    case 7:
+        return r.creditno;
+    case 8:
+        return r.creditcard;
+    case 9:
+        return r.encoder;
+    default:
+        return {};
+    }
+}
+
 QVariant AdminListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (role == Qt::TextAlignmentRole && index.column() == 0)
         return int(Qt::AlignCenter);
+    const bool marked = role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::BackgroundRole ||
+                        role == Qt::DecorationRole || role == Qt::ForegroundRole;
+    const std::optional<AdminRow> r = marked ? rowAt(index.row()) : std::nullopt;
+    if (r && r->rowid == kept_.rowid)
+        if (const auto cell = kept_.cells.find(index.column()); cell != kept_.cells.end()) {
+            switch (role) {
+            case Qt::DisplayRole:
+                return cell->second.text.isEmpty() ? text(*r, index.column()) : cell->second.text;
+            case Qt::ToolTipRole:
+                return cell->second.tip;
+            case Qt::ForegroundRole:
+                return QColor(Qt::black);
+            // The swatch beside the text stays in sight on the highlighted row.
+            default:
+                return ui::KeptColour();
+            }
+        }
     if (role == Qt::ToolTipRole && hasAction(index.column()))
         return QStringLiteral("Insert or the button: ") +
                headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole || !r)
         return {};
-    const std::optional<AdminRow> r = rowAt(index.row());
-    if (!r)
-        return {};
-    switch (index.column()) {
-    case 0: return r->nums;
-    case 1: return mmddyyyy(r->date);
-    case 2: return r->explanation;
-    case 3: return receipts_ ? r->payor : r->explanation;
-    case 4: return receipts_ ? r->checkno : r->caseno;
-    case 5: return shownDate(r->checkdate);
-    case 6: return r->checkbank;
-    case 7: return r->creditno;
-    case 8: return r->creditcard;
-    case 9: return r->encoder;
-    default: return {};
-    }
+    return text(*r, index.column());
 }
 
 QVariant AdminListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -362,6 +403,8 @@ void AdminPanel::setAllRecords(bool all, bool fixed)
 bool AdminPanel::open(DocKind kind, const QString& reference)
 {
     kind_ = kind;
+    kept_.reset();
+    model.setKept({});
     title->setText(AdminTitle(kind));
     if (!reload()) {
         hide();
@@ -447,21 +490,28 @@ void AdminPanel::showCurrent()
     const std::optional<AdminRow> r = i.isValid() ? model.rereadRow(i.row()) : std::nullopt;
     if (!r) {
         shownState_ = State::Unposted;
+        shownDoc_.reset();
         emit documentShown({}, QString(), QString());
         return;
     }
     const bool receipt = kind_ == DocKind::Receipt;
+    // The document as the screen shows it, which the questions compare with the document as it
+    // is when they come. Read before the lines: a change landing in between then shows in the
+    // banner and is told once more, rather than shown nowhere and asked about.
+    const Result<std::optional<DocumentAsShown>> asShown = store_.shown(kind_, r->rowid);
+    shownDoc_ = asShown ? asShown.value() : std::nullopt;
     const Result<DocNo> shown = DocNo::FromDigits(kind_, r->nums);
     const DocumentLines d = shown ? store_.lines(shown.value()) : DocumentLines{};
     shownState_ = StateOf(d);
     shownWhat_ = (shown ? shown->shown() : r->number) + QStringLiteral(" of ") + (receipt ? r->payor : r->explanation);
     const Result<QString> referred = admin_.ReferredBy(r->number);
     emit documentShown(d, receipt ? r->payor : r->explanation, referred.valueOr(QStringLiteral("(cannot be read)")));
+    showKept();
     if (isVisible() && !search->hasFocus())
         list->setFocus();
 }
 
-std::optional<AdminPanel::Current> AdminPanel::currentNow()
+std::optional<AdminPanel::Current> AdminPanel::currentNow(bool beforeQuestion)
 {
     const QModelIndex i = list->currentIndex();
     if (!i.isValid())
@@ -487,8 +537,14 @@ std::optional<AdminPanel::Current> AdminPanel::currentNow()
             doc.header.text(QStringLiteral("explanation")) != r->explanation ||
             (kind_ == DocKind::Receipt && doc.header.text(QStringLiteral("payor")) != r->payor))
             continue;
+        const std::optional<DocumentAsShown> seen = shownDoc_;
         // The banner and lines below are those of the document as it is now.
         showCurrent();
+        if (beforeQuestion && seen && seen->header.rowid() == doc.header.rowid())
+            if (const QStringList changes = DocumentChanges(*seen, doc, false); !changes.isEmpty()) {
+                tell(ChangedElsewhereText(seen->what, changes));
+                return std::nullopt;
+            }
         return Current{*r, doc};
     }
     boxes::Warning(QStringLiteral("The document is being changed at another workstation: try again in a moment."), this);
@@ -513,6 +569,7 @@ void AdminPanel::returnTo(qint64 rowid, int column)
     }
     const int at = rowid > 0 ? model.rowOfDocument(rowid) : -1;
     standOn(model.index(std::max(at, 0), column));
+    showKept();
     list->setFocus();
 }
 
@@ -609,7 +666,8 @@ void AdminPanel::runColumn(int column)
     if (!model.hasAction(column))
         return;
     // Before every action and its questions: the row as it is now, and its document as shown.
-    const std::optional<Current> c = currentNow();
+    // A print asks nothing: it prints the document as it is now.
+    const std::optional<Current> c = currentNow(column != 1);
     if (!c)
         return;
     switch (column) {
@@ -771,10 +829,12 @@ void AdminPanel::renumber(const Current& c)
     const bool receipt = kind_ == DocKind::Receipt;
     const QString prompt = receipt ? QStringLiteral("Enter New O.R. Number [0 to 9999999]: ")
                                    : QStringLiteral("Enter New A.R. Number [0 to 9999999]: ");
-    for (;;) {
-        QString t;
-        if (!boxes::InputBox(prompt, t, this) || t.isEmpty())
+    QString t = keptOr(r, Action::Renumber, 0, QString());
+    for (;; t.clear()) {
+        if (!boxes::InputBox(prompt, t, this) || t.isEmpty()) {
+            dropKept(r, Action::Renumber);
             return;
+        }
         bool ok = false;
         const double v = t.trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(v))
@@ -788,10 +848,12 @@ void AdminPanel::renumber(const Current& c)
             tell(o.message);
             continue;
         }
-        if (o.status == DocRenumberOutcome::Failed)
-            boxes::Warning(o.message, this);
-        if (o.status == DocRenumberOutcome::Renumbered)
-            emit renumbered(r.nums, M);
+        if (o.status == DocRenumberOutcome::Failed) {
+            refused(c, {r.rowid, Action::Renumber, {t}, {}}, o.message, 0);
+            return;
+        }
+        dropKept(r, Action::Renumber);
+        emit renumbered(r.nums, M);
         returnTo(r.rowid);
         return;
     }
@@ -800,14 +862,19 @@ void AdminPanel::renumber(const Current& c)
 void AdminPanel::redate(const Current& c)
 {
     const AdminRow& r = c.row;
-    const auto d = askDate(QStringLiteral("Enter New Date: "), mmddyyyy(r.date), this);
-    if (!d)
+    const auto d = askDate(QStringLiteral("Enter New Date: "), keptOr(r, Action::Redate, 0, mmddyyyy(r.date)), this);
+    if (!d) {
+        dropKept(r, Action::Redate);
         return;
+    }
     const bool receipt = kind_ == DocKind::Receipt;
     const QTime own = receipt && r.date.isValid() ? r.date.time() : clock::Now().time();
-    const auto t = input(QStringLiteral("Enter New Time: "), QLocale::c().toString(own, QStringLiteral("hh:mm")), this);
-    if (!t)
+    const auto t = input(QStringLiteral("Enter New Time: "),
+                         keptOr(r, Action::Redate, 1, QLocale::c().toString(own, QStringLiteral("hh:mm"))), this);
+    if (!t) {
+        dropKept(r, Action::Redate);
         return;
+    }
     QTime time = QTime::fromString(t->trimmed(), QStringLiteral("h:mm"));
     for (const char* f : {"h:mm:ss", "h:mm AP", "h:mm:ss AP", "h:mmAP"})
         if (!time.isValid())
@@ -815,8 +882,11 @@ void AdminPanel::redate(const Current& c)
     if (!time.isValid())
         time = clock::Now().time();
     time = QTime(time.hour(), time.minute(), time.second());
-    if (const Result<> done = admin_.Redate(c.doc, *d, time); !done)
-        boxes::Warning(done.error(), this);
+    if (const Result<> done = admin_.Redate(c.doc, *d, time); !done) {
+        refused(c, {r.rowid, Action::Redate, {dates::ShortDate(*d), *t}, {}}, done.error(), 1);
+        return;
+    }
+    dropKept(r, Action::Redate);
     returnTo(r.rowid);
 }
 
@@ -832,13 +902,19 @@ void AdminPanel::editNote(const Current& c)
         boxes::Question(QStringLiteral("Please Select an Option:") + kCrLf + kCrLf +
                             QStringLiteral("Yes = Requesting Doctor/Company") + kCrLf + QStringLiteral("No = Referrer/Agent"),
                         boxes::Default::Yes, this);
-    const auto a = input((yes ? QStringLiteral("Enter Requesting Doctor/Company") : QStringLiteral("Enter Referrer/Agent")) + kCrLf +
-                             QStringLiteral("(Type clear or CLEAR for NONE):"),
-                         yes ? notes->doctor : notes->referrer, this);
-    if (!a)
+    const Action action = yes ? Action::Doctor : Action::Referrer;
+    const auto a = input((yes ? QStringLiteral("Enter Requesting Doctor/Company") : QStringLiteral("Enter Referrer/Agent")) +
+                             kCrLf + QStringLiteral("(Type clear or CLEAR for NONE):"),
+                         keptOr(r, action, 0, yes ? notes->doctor : notes->referrer), this);
+    if (!a) {
+        dropKept(r, action);
         return;
-    if (const Result<> put = admin_.PutNote(c.doc, isClear(*a) ? QString() : *a, !yes); !put)
-        boxes::Warning(put.error(), this);
+    }
+    if (const Result<> put = admin_.PutNote(c.doc, isClear(*a) ? QString() : *a, !yes); !put) {
+        refused(c, {r.rowid, action, {*a}, {}}, put.error(), 3);
+        return;
+    }
+    dropKept(r, action);
     returnTo(r.rowid, 3);
 }
 
@@ -852,13 +928,17 @@ void AdminPanel::correctPayment(const Current& cur, bool card)
         boxes::Warning(QStringLiteral("Sorry, Document is already Cancelled."), this);
         return;
     }
+    const Action action = card ? Action::Card : Action::Check;
     const int column = card ? 7 : 4;
     const auto number = input(card ? QStringLiteral("Enter Credit Card Number (Type clear or CLEAR to Cancel): ")
                                    : QStringLiteral("Enter Check Number (Type clear or CLEAR to Cancel): "),
-                              card ? r.creditno : r.checkno, this);
-    if (!number)
+                              keptOr(r, action, 0, card ? r.creditno : r.checkno), this);
+    if (!number) {
+        dropKept(r, action);
         return;
+    }
     PaymentCorrection c;
+    QStringList typed{*number};
     if (isClear(*number)) {
         c.kind = PaymentCorrection::Cash;
         c.date = saleDate_ ? saleDate_() : clock::Today();
@@ -866,25 +946,134 @@ void AdminPanel::correctPayment(const Current& cur, bool card)
         c.kind = card ? PaymentCorrection::Card : PaymentCorrection::Check;
         c.number = CleanText(*number);
         const auto d = askDate(card ? QStringLiteral("Enter Swipe Date: ") : QStringLiteral("Enter Date of Check: "),
-                               shownDate(r.checkdate), this);
-        if (!d)
+                               keptOr(r, action, 1, shownDate(r.checkdate)), this);
+        if (!d) {
+            dropKept(r, action);
             return;
+        }
         c.date = *d;
         const auto name = askNonEmpty(card ? QStringLiteral("Enter Credit Card: ") : QStringLiteral("Enter Bank: "),
-                                      card ? r.creditcard : r.checkbank,
+                                      keptOr(r, action, 2, card ? r.creditcard : r.checkbank),
                                       card ? QStringLiteral("Credit Card Name should not be blank.")
                                            : QStringLiteral("Bank Name should not be blank."),
                                       this);
-        if (!name)
+        if (!name) {
+            dropKept(r, action);
             return;
+        }
         c.bankOrCard = CleanText(*name);
+        typed << dates::ShortDate(*d) << *name;
     }
-    const Result<> done = admin_.CorrectPayment(cur.doc, c);
-    if (!done)
-        boxes::Warning(done.error(), this);
+    if (const Result<> done = admin_.CorrectPayment(cur.doc, c); !done) {
+        refused(cur, {r.rowid, action, typed, {}}, done.error(), column);
+        return;
+    }
+    dropKept(r, action);
     returnTo(r.rowid, column);
-    if (done && c.kind == PaymentCorrection::Cash)
+    if (c.kind == PaymentCorrection::Cash)
         boxes::Information(QStringLiteral("Check No. posting cleared."), this);
+}
+
+// ---- input kept after a refusal ----
+
+QString AdminPanel::keptOr(const AdminRow& r, Action action, int at, const QString& preset) const
+{
+    if (kept_ && kept_->rowid == r.rowid && kept_->action == action && at < kept_->typed.size())
+        return kept_->typed.at(at);
+    return preset;
+}
+
+void AdminPanel::dropKept(const AdminRow& r, Action action)
+{
+    if (!kept_ || kept_->rowid != r.rowid || kept_->action != action)
+        return;
+    kept_.reset();
+    showKept();
+}
+
+void AdminPanel::refused(const Current& c, KeptInput input, const QString& error, int column)
+{
+    const Result<std::optional<DocumentAsShown>> now = store_.shown(kind_, c.row.rowid);
+    if (now && !now.value()) {
+        // Nothing left to show it over: offered before it goes.
+        kept_.reset();
+        ui::OfferKeptText(error, input.typed.join(QLatin1Char('\n')), this);
+        const int row = list->currentIndex().row();
+        returnTo(0, column);
+        list->setCurrentIndex(model.index(std::min(row, model.rowCount() - 1), column));
+        return;
+    }
+    if (input.action == Action::Doctor || input.action == Action::Referrer) {
+        const Result<CaseNotes> notes = admin_.Notes(now && now.value() ? now.value()->no.stored() : c.row.number);
+        input.storedNote = !notes ? QString() : input.action == Action::Doctor ? notes->doctor : notes->referrer;
+    }
+    // Changed meanwhile: what differs now is said.
+    const QStringList changes = now && now.value() ? DocumentChanges(c.doc, *now.value(), false) : QStringList();
+    kept_ = std::move(input);
+    boxes::Warning(
+        (changes.isEmpty() ? error : ChangedElsewhereText(c.doc.what, changes)) + kCrLf + kCrLf + ui::KeptInputSentence(), this);
+    returnTo(c.row.rowid, column);
+}
+
+void AdminPanel::showKept()
+{
+    AdminListModel::KeptCells k;
+    if (!kept_) {
+        model.setKept(k);
+        return;
+    }
+    // Measured against its document as the current row read it; another row leaves the marks
+    // as they were last measured (the list is never searched for it).
+    const QModelIndex i = list->currentIndex();
+    const std::optional<AdminRow> r = i.isValid() ? model.rowAt(i.row()) : std::nullopt;
+    if (!r || r->rowid != kept_->rowid)
+        return;
+    k.rowid = r->rowid;
+    const QStringList& t = kept_->typed;
+    // A cell marked where the typed text differs from what it holds now.
+    const auto cell = [&k](int column, const QString& typed, const QString& now) {
+        if (typed != now)
+            k.cells[column] = {typed, ui::KeptTip(now)};
+    };
+    const QString time = r->date.isValid() ? QLocale::c().toString(r->date.time(), QStringLiteral("hh:mm")) : QString();
+    switch (kept_->action) {
+    case Action::Renumber: {
+        // The number as the list shows numbers (the typed text was taken as one).
+        bool number = false;
+        const double v = t.value(0).trimmed().toDouble(&number);
+        cell(0, number ? DocNo(kind_, qint64(std::round(v))).digits() : t.value(0), r->nums);
+        break;
+    }
+    case Action::Redate:
+        if (t.value(0) != mmddyyyy(r->date) || t.value(1) != time)
+            k.cells[1] = {t.value(0) + QLatin1Char(' ') + t.value(1), ui::KeptTip(mmddyyyy(r->date) + QLatin1Char(' ') + time)};
+        break;
+    case Action::Doctor:
+    case Action::Referrer: {
+        const QString typed = isClear(t.value(0)) ? QString() : CleanText(t.value(0));
+        // The examinations' note has no cell: the action's cell is marked, its tip tells both.
+        const auto none = [](const QString& v) { return v.isEmpty() ? QStringLiteral("nothing") : v; };
+        if (typed != kept_->storedNote)
+            k.cells[3] = {QString(), ui::PlainTip((kept_->action == Action::Doctor ? QStringLiteral("Requesting Doctor/Company")
+                                                                                   : QStringLiteral("Referrer/Agent")) +
+                                                  QStringLiteral(" typed here, not saved: ") + none(typed) +
+                                                  QStringLiteral("\nStored now: ") + none(kept_->storedNote))};
+        break;
+    }
+    case Action::Check:
+    case Action::Card: {
+        const bool card = kept_->action == Action::Card;
+        cell(card ? 7 : 4, t.value(0), card ? r->creditno : r->checkno);
+        if (t.size() > 1) {
+            cell(5, t.value(1), shownDate(r->checkdate));
+            cell(card ? 8 : 6, t.value(2), card ? r->creditcard : r->checkbank);
+        }
+        break;
+    }
+    }
+    model.setKept(k);
+    // Its columns widen for what was typed.
+    fitColumns(false);
 }
 
 }  // namespace tarn::cashier

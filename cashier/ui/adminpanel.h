@@ -13,6 +13,7 @@
 #include <QAbstractTableModel>
 #include <QFrame>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,19 @@ class AdminListModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
     void setList(AdminList list);
+    // What the user typed for a refused change of the document with the row id, shown over
+    // the document as it is now: in each cell where it differs from what is stored now, marked
+    // (amber, and a tooltip of what is stored); a typed text without a cell of its own marks the
+    // cell of its action with the tooltip alone. No row id: nothing kept.
+    struct KeptCells {
+        struct Cell {
+            QString text;  // empty: the cell's own text
+            QString tip;
+        };
+        qint64 rowid = 0;
+        std::map<int, Cell> cells;  // by column, only those that differ
+    };
+    void setKept(KeptCells kept);
     // No rows; the columns stay those of the kind shown.
     void clear();
     std::optional<AdminRow> rowAt(int row) const;
@@ -62,7 +76,11 @@ private:
     // The documents the list put in above rows the grid knows of, given to it.
     void showPlacedLate();
 
+    // A cell's text as the document now holds it.
+    QString text(const AdminRow& r, int column) const;
+
     mutable AdminList list_;  // reads and drops pages as rows are asked for
+    KeptCells kept_;
     int shown_ = 0;  // the rows the grid knows of
     bool receipts_ = true;
     QTimer* more_ = nullptr;
@@ -135,12 +153,15 @@ private:
     void searchNumber();
     void allClicked();
     // The current row read again, with its document as shown now; nothing, the user told and the
-    // list read again, when its document is no longer in the book or cannot be read.
+    // list read again, when its document is no longer in the book or cannot be read, and before
+    // a question, when another workstation changed it since the list showed it (what differs is
+    // told and it is shown as it is now: a question about it as it is now could undo the other
+    // workstation's change by a reflex answer).
     struct Current {
         AdminRow row;
         DocumentAsShown doc;
     };
-    std::optional<Current> currentNow();
+    std::optional<Current> currentNow(bool beforeQuestion);
     static State StateOf(const DocumentLines& lines);
     // The row's document state read now; nothing, with the reason shown, when it cannot be read.
     std::optional<State> stateOf(const AdminRow& r);
@@ -152,6 +173,24 @@ private:
     void editNote(const Current& c);
     void correctPayment(const Current& c, bool card);
 
+    // What the user typed for a change the book refused, kept over the document as it is now
+    // until it is saved, its boxes are cancelled or the list is opened anew.
+    enum class Action { Renumber, Redate, Doctor, Referrer, Check, Card };
+    struct KeptInput {
+        qint64 rowid = 0;
+        Action action = Action::Renumber;
+        QStringList typed;  // the answers in the order the action asks for them
+        QString storedNote;  // a note: what the examinations hold now
+    };
+    // The kept answer `at` of the action on the row's document, or the preset otherwise.
+    QString keptOr(const AdminRow& r, Action action, int at, const QString& preset) const;
+    // The action's boxes were answered to the end or given up: nothing of it is kept.
+    void dropKept(const AdminRow& r, Action action);
+    // A change refused (error): its input is kept and marked over the document as it is now,
+    // or, when the document is gone, offered for copying before it is dropped.
+    void refused(const Current& c, KeptInput input, const QString& error, int column);
+    void showKept();
+
     DocAdmin admin_;
     DocumentStore store_;
     std::function<bool()> ratesHidden_;
@@ -159,6 +198,8 @@ private:
     DocKind kind_ = DocKind::Receipt;
     State shownState_ = State::Unposted;
     QString shownWhat_;  // the current row's document as last shown, to name it when it is gone
+    std::optional<DocumentAsShown> shownDoc_;  // the current row's document as last shown
+    std::optional<KeptInput> kept_;
 };
 
 // "OR"/"AR" list captions and texts the screen and its tests share.

@@ -1,12 +1,39 @@
 #include "aftersalepanel.h"
 
+#include "framework/ui/keptinput.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
+#include "platform/dates.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace tarn::cashier {
+
+namespace {
+
+// The largest size, from `largest` down to `smallest` points, at which the label's text fits its
+// box on lines broken at its spaces, each word whole.
+void fitWrapped(QLabel* label, double largest, double smallest)
+{
+    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
+    QFont font = label->font();
+    const QRect room = label->contentsRect();
+    for (double size = largest;; size -= 0.5) {
+        font.setPointSizeF(size);
+        const QFontMetrics fm(font);
+        bool fits =
+            fm.boundingRect(QRect(0, 0, room.width(), 100000), int(Qt::TextWordWrap), label->text()).height() <= room.height();
+        for (const QString& word : label->text().split(kSpaces, Qt::SkipEmptyParts))
+            fits = fits && fm.horizontalAdvance(word) <= room.width();
+        if (fits || size - 0.5 < smallest)
+            break;
+    }
+    label->setFont(font);
+}
+
+}  // namespace
 
 using namespace panelparts;
 using ui::PopupForm;
@@ -18,9 +45,11 @@ AfterSalePanel::AfterSalePanel(QWidget* parent) : SalePanel("WaitPanel", parent)
     ui::SetName(kind_, "PayLab", 8);
     kind_->setAlignment(Qt::AlignCenter);
     ui::SetColors(kind_, QColor(), ui::Bgr(0x80C0FF));
-    customer_ = label(this, QString(), 240, 840, 9120, 440, 13);
+    // Down to the net's line: a long name takes a second line, in smaller letters where needed.
+    customer_ = label(this, QString(), 240, 840, 9120, 560, 13);
     ui::SetName(customer_, "WaitLab", 0);
     customer_->setAlignment(Qt::AlignCenter);
+    customer_->setWordWrap(true);
     label(this, QStringLiteral("Net Amount Due"), 240, 1440, 4200, 480, 12);
     net_ = label(this, QString(), 4560, 1400, 4800, 520, 18);
     ui::SetName(net_, "WaitLab", 1);
@@ -59,6 +88,7 @@ void AfterSalePanel::open(const AfterSaleView& view)
 {
     kind_->setText(view.kind);
     customer_->setText(view.customer);
+    fitWrapped(customer_, 13, 7);
     net_->setText(view.net);
     paidCaption_->setText(view.paidCaption);
     paid_->setText(view.paid);
@@ -74,7 +104,32 @@ void AfterSalePanel::open(const AfterSaleView& view)
 
 void AfterSalePanel::setDate(const QString& text)
 {
+    dropKeptDate();
     date_->setText(text);
+}
+
+void AfterSalePanel::keepDate(const QString& typed)
+{
+    dropKeptDate();
+    keptDate_ = typed;
+    storedDate_ = date_->text();
+    const QDate d = dates::ParseAny(typed);
+    const QString shown = d.isValid() ? dates::LongDate(d) : typed;
+    if (shown == storedDate_)
+        return;
+    date_->setText(shown);
+    ui::MarkKept(date_, storedDate_);
+}
+
+void AfterSalePanel::dropKeptDate()
+{
+    if (keptDate_.isEmpty())
+        return;
+    keptDate_.clear();
+    if (ui::IsKept(date_)) {
+        ui::UnmarkKept(date_);
+        date_->setText(storedDate_);
+    }
 }
 
 void AfterSalePanel::setHint(const QString& text)

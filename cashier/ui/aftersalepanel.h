@@ -32,6 +32,11 @@ public:
     // Opens with the focus on the next-customer button.
     void open(const AfterSaleView& view);
     void setDate(const QString& text);
+    // A new date typed for the document and not stored (the write failed): shown on the date
+    // line over the date it shows, marked, until it is stored or given up; F4 offers it again.
+    void keepDate(const QString& typed);
+    QString keptDate() const { return keptDate_; }
+    void dropKeptDate();
     // The reprint hint again, with the number the document has now.
     void setHint(const QString& text);
     void setRateGlyph(const QString& glyph, const QString& tip);
@@ -65,6 +70,8 @@ private:
     QLabel* hint_ = nullptr;
     ui::ClickLabel* checker_ = nullptr;  // the rate toggle
     QPushButton* next_ = nullptr;  // the next customer
+    QString keptDate_;
+    QString storedDate_;  // the date line's own text while a typed date is kept over it
 };
 
 }  // namespace tarn::cashier

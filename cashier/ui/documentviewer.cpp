@@ -3,6 +3,7 @@
 #include "cashier/ui/models.h"
 #include "cashier/ui/widgets.h"
 #include "framework/ui/cellbuttondelegate.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
@@ -29,6 +31,7 @@ DocumentViewer::DocumentViewer(QWidget* parent) : QWidget(parent)
     title_->setObjectName(QStringLiteral("PosPanelName"));
     ui::SetFont(title_, 13, true);
     title_->setContentsMargins(8, 0, 8, 0);
+    title_->setWordWrap(true);
     gridCaption_ = new ui::PlainLabel(this);
     gridCaption_->setWordWrap(true);
     ui::SetColors(gridCaption_, {}, Qt::white);
@@ -42,6 +45,7 @@ DocumentViewer::DocumentViewer(QWidget* parent) : QWidget(parent)
     referral_ = referral;
     referral->setObjectName(QStringLiteral("HMOPanel"));
     referral->setContentsMargins(8, 0, 8, 0);
+    referral->setWordWrap(true);
     ui::SetFont(referral, 10, true);
     ui::SetColors(referral, Bgr(0xC0C0C0), Bgr(0x800000));
     referral->setCursor(Qt::PointingHandCursor);
@@ -80,6 +84,20 @@ DocumentViewer::DocumentViewer(QWidget* parent) : QWidget(parent)
         return i.column() == DocumentLinesModel::Price ? ui::CellButtonDelegate::Button::Push : ui::CellButtonDelegate::Button::None;
     });
     connect(buttons, &ui::CellButtonDelegate::pressed, this, [this](const QModelIndex& i) { emit priceClicked(i.row()); });
+    // A word longer than its column goes on within itself rather than past the column's edge.
+    for (const int column : {DocumentLinesModel::Description, DocumentLinesModel::Type})
+        grid_->setItemDelegateForColumn(column, new WholeTextDelegate(grid_));
+    // The description takes the room left when the scroll bar comes or goes, which measuring
+    // the rows may bring: they are measured again at its new width once the grid settles.
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section != DocumentLinesModel::Description || rowsPending_)
+            return;
+        rowsPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            rowsPending_ = false;
+            grid_->resizeRowsToContents();
+        });
+    });
 
     bannerLabel_ = new ui::PlainLabel(this);
     bannerLabel_->setObjectName(QStringLiteral("CansPanel"));
@@ -115,20 +133,27 @@ void DocumentViewer::resizeEvent(QResizeEvent*)
 void DocumentViewer::relayout()
 {
     const int pw = width(), ph = height();
+    // The title in smaller letters where it is long, on a second line where it is longer still,
+    // so that the document's number at its end is always read; what lies below moves down.
     title_->setGeometry(0, 0, pw, 30);
     ui::FitLabelLine(title_, 9);
+    const int titleH = std::max(30, title_->heightForWidth(pw));
+    title_->setGeometry(0, 0, pw, titleH);
     // The date and encoder line takes a second line where one is too narrow for it, and
     // what lies below moves down.
     const int captionW = pw - 160;
+    const int captionY = titleH + 4;
     const int captionH = std::max(20, gridCaption_->heightForWidth(captionW));
-    gridCaption_->setGeometry(30, 34, captionW, captionH);
-    kindTag_->setGeometry(pw - 124, 34, 120, 20);
-    const int referralY = 34 + captionH + 4;
-    referral_->setGeometry(30, referralY, pw - 34, 24);
+    gridCaption_->setGeometry(30, captionY, captionW, captionH);
+    kindTag_->setGeometry(pw - 124, captionY, 120, 20);
+    const int referralY = captionY + captionH + 4;
+    // A long referral goes on to further lines; its chooser stands on the first.
+    const int referralH = std::max(24, referral_->heightForWidth(pw - 34));
+    referral_->setGeometry(30, referralY, pw - 34, referralH);
     chooser_->setGeometry(30, referralY, pw - 70, 24);
     applyButton_->setGeometry(pw - 36, referralY - 1, 28, 26);
     const int totalsH = 3 * 28 + 26;
-    const int gridY = referralY + 28;
+    const int gridY = referralY + referralH + 4;
     grid_->setGeometry(30, gridY, pw - 34, ph - gridY - totalsH - 6);
     bannerLabel_->setGeometry(4, gridY, 22, ph - gridY - totalsH - 6);
     int ty = ph - totalsH;
@@ -150,8 +175,10 @@ namespace {
 int WidestWord(const QTableView* view, int column, bool rows)
 {
     static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
+    static const QRegularExpression kFirstWord(QStringLiteral("^\\s*\\S+"));
     const auto widest = [](const QFontMetrics& fm, const QString& text) {
-        int w = 0;
+        // The first word with the blanks before it: a line never starts by breaking after them.
+        int w = fm.horizontalAdvance(kFirstWord.match(text).captured());
         for (const QString& word : text.split(kSpaces, Qt::SkipEmptyParts))
             w = std::max(w, fm.horizontalAdvance(word));
         return w;
@@ -268,6 +295,7 @@ void DocumentViewer::setDocument(std::vector<DocumentLine> lines, bool receipt, 
 void DocumentViewer::setReferralCaption(const QString& text)
 {
     referral_->setText(text);
+    relayout();
 }
 
 void DocumentViewer::setColor(const QColor& c)
@@ -297,9 +325,13 @@ QString DocumentViewer::referralCaption() const
 
 void DocumentViewer::openChooser(const QStringList& entries, int current)
 {
+    delete choiceWatch_;
+    ui::UnmarkKept(chooser_);
     chooser_->clear();
     chooser_->addItems(entries);
     chooser_->setCurrentIndex(current);
+    // In the referral line's place: a long referral's further lines would show under it.
+    referral_->hide();
     chooser_->show();
     applyButton_->show();
     chooser_->raise();
@@ -309,8 +341,48 @@ void DocumentViewer::openChooser(const QStringList& entries, int current)
 
 void DocumentViewer::closeChooser()
 {
+    delete choiceWatch_;
+    ui::UnmarkKept(chooser_);
     chooser_->hide();
     applyButton_->hide();
+    referral_->show();
+}
+
+void DocumentViewer::keepChoice(const QStringList& entries, int chosen, int stored)
+{
+    openChooser(entries, chosen);
+    const QString storedNow = entries.value(stored);
+    // A choice of another entry and back again marks and unmarks it as it goes, until the
+    // chooser closes.
+    choiceWatch_ = new QObject(chooser_);
+    const auto judge = [this, stored, storedNow] {
+        if (chooser_->currentIndex() == stored)
+            ui::UnmarkKept(chooser_);
+        else
+            ui::MarkKept(chooser_, storedNow);
+    };
+    connect(chooser_, &QComboBox::currentIndexChanged, choiceWatch_, judge);
+    judge();
+}
+
+int DocumentViewer::chosenEntry() const
+{
+    return chooser_->currentIndex();
+}
+
+void DocumentViewer::keepPrice(const DocumentLine& line, money::Cents typed)
+{
+    lines_->keepPrice(line, typed);
+}
+
+void DocumentViewer::dropKeptPrice()
+{
+    lines_->dropKeptPrice();
+}
+
+std::optional<money::Cents> DocumentViewer::keptPrice(const DocumentLine& line) const
+{
+    return lines_->keptPrice(line);
 }
 
 bool DocumentViewer::chooserOpen() const

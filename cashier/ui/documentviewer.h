@@ -9,7 +9,9 @@
 #include "cashier/core/documents.h"
 #include "cashier/core/totals.h"
 
+#include <QPointer>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -43,6 +45,16 @@ public:
     void openChooser(const QStringList& entries, int current);
     void closeChooser();
     bool chooserOpen() const;
+    // After a refused change: the chooser open again over the document as it is now with the
+    // user's choice in it, marked while it differs from what is stored now (the entry `stored`).
+    void keepChoice(const QStringList& entries, int chosen, int stored);
+    int chosenEntry() const;
+
+    // A price typed for the line whose change was refused, kept in its cell until it is saved,
+    // given up or the lines change.
+    void keepPrice(const DocumentLine& line, money::Cents typed);
+    void dropKeptPrice();
+    std::optional<money::Cents> keptPrice(const DocumentLine& line) const;
 
     void scroll(int key);  // arrows and pages from the search text
     void resetHover();
@@ -64,6 +76,7 @@ private:
     QLabel* referral_ = nullptr;
     QComboBox* chooser_ = nullptr;
     QToolButton* applyButton_ = nullptr;
+    QPointer<QObject> choiceWatch_;  // marks the chooser while a kept choice differs
     DocumentLinesModel* lines_ = nullptr;
     QTableView* grid_ = nullptr;
     QWidget* gridViewport_ = nullptr;
@@ -76,6 +89,7 @@ private:
     // The grid's own point size, and the one fitColumns gave it last.
     double ownPointSize_ = 0;
     double fittedPointSize_ = -1;
+    bool rowsPending_ = false;  // the rows are measured again once the grid settles
 };
 
 }  // namespace tarn::cashier

@@ -427,30 +427,6 @@ void MainForm::deleteShownClient()
     searchBar_->reset();
 }
 
-bool MainForm::documentAsItIsNow()
-{
-    if (!shownDoc_)
-        return false;
-    const Result<std::optional<DocumentAsShown>> now = DocumentStore().shown(shownDoc_->no.kind(), shownDoc_->header.rowid());
-    if (!now) {
-        boxes::Warning(now.error(), this);
-        return false;
-    }
-    if (!now.value()) {
-        ui::ShowMessage(kCrLf + db::AsShown::Text(db::AsShown::State::Gone, shownDoc_->what), 1, 1);
-        hideRecord();
-        searchBar_->reset();
-        return false;
-    }
-    const auto same = [](const db::AsShown& a, const db::AsShown& b) { return a.rows() == b.rows(); };
-    bool unchanged = same(now.value()->header, shownDoc_->header) && now.value()->lines.size() == shownDoc_->lines.size();
-    for (size_t i = 0; unchanged && i < shownDoc_->lines.size(); ++i)
-        unchanged = same(now.value()->lines[i].second, shownDoc_->lines[i].second);
-    if (!unchanged)
-        execSearch(now.value()->no.digits());
-    return shownDoc_.has_value() && recordPanel_->isOpen();
-}
-
 void MainForm::toggleShownDocument()
 {
     if (!documentAsItIsNow())
@@ -508,7 +484,8 @@ void MainForm::toggleShownDocument()
         ui::ShowMessage(kCrLf + doc->shown() +
                             QStringLiteral(" was not changed.") + kCrLf + done.error(),
                         1, 1);
-        documentAsItIsNow();
+        QString told;  // the refusal said it
+        documentNow(told, false);
         return;
     }
     execSearch(no);

@@ -1,9 +1,13 @@
 // The viewer's edits on the main screen: the power user's price edit and the referral or
-// company change. The writes are DocumentStore's; this asks and shows.
+// company change, and the shown document read again before them and before the record panel's
+// actions. The writes are DocumentStore's; this asks and shows.
 #include "mainform.h"
 
 #include "cashier/core/cashierglobals.h"
+#include "cashier/core/changedelsewhere.h"
 #include "cashier/ui/documentviewer.h"
+#include "cashier/ui/recordpanel.h"
+#include "cashier/ui/searchbar.h"
 #include "cashier/ui/widgets.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -11,6 +15,7 @@
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/keptinput.h"
 #include "platform/dates.h"
 
 #include <QApplication>
@@ -32,6 +37,51 @@ namespace tarn::cashier {
 
 using ui::Bgr;
 
+// ---- the shown document read again -------------------------------------------------------------
+
+MainForm::DocumentNow MainForm::documentNow(QString& told, bool lines)
+{
+    told.clear();
+    if (!shownDoc_)
+        return DocumentNow::Unread;
+    const Result<std::optional<DocumentAsShown>> now = DocumentStore().shown(shownDoc_->no.kind(), shownDoc_->header.rowid());
+    if (!now) {
+        boxes::Warning(now.error(), this);
+        return DocumentNow::Unread;
+    }
+    if (!now.value()) {
+        told = db::AsShown::Text(db::AsShown::State::Gone, shownDoc_->what);
+        hideRecord();
+        searchBar_->reset();
+        return DocumentNow::Gone;
+    }
+    const auto same = [](const db::AsShown& a, const db::AsShown& b) { return a.rows() == b.rows(); };
+    bool unchanged = same(now.value()->header, shownDoc_->header) && now.value()->lines.size() == shownDoc_->lines.size();
+    for (size_t i = 0; unchanged && i < shownDoc_->lines.size(); ++i)
+        unchanged = same(now.value()->lines[i].second, shownDoc_->lines[i].second);
+    if (unchanged)
+        return DocumentNow::Same;
+    const DocumentAsShown seen = *shownDoc_;
+    const QStringList changes = DocumentChanges(seen, *now.value(), lines);
+    // Shown as it is now, under the number it has now.
+    execSearch(now.value()->no.digits());
+    if (!shownDoc_ || !recordPanel_->isOpen())
+        return DocumentNow::Unread;  // said by the search
+    if (changes.isEmpty())
+        return DocumentNow::Same;  // nothing the action goes by
+    told = ChangedElsewhereText(seen.what, changes);
+    return DocumentNow::Changed;
+}
+
+bool MainForm::documentAsItIsNow(bool lines)
+{
+    QString told;
+    const DocumentNow now = documentNow(told, lines);
+    if (!told.isEmpty())
+        ui::ShowMessage(kCrLf + told, 1, 1);
+    return now == DocumentNow::Same;
+}
+
 // ---- viewer edits -------------------------------------------------------------------------------
 
 void MainForm::editPrice(int row)
@@ -40,29 +90,43 @@ void MainForm::editPrice(int row)
         return;
     const DocumentLine line = viewer_->lines()[size_t(row)];
     // The line is asked about as the document is now; one that changed meanwhile is shown anew.
-    if (!documentAsItIsNow())
+    if (!documentAsItIsNow(true))
         return;
     const std::vector<DocumentLine>& shown = viewer_->lines();
     if (row >= int(shown.size()) || shown[size_t(row)].ledgerCode != line.ledgerCode ||
         shown[size_t(row)].source != line.source || shown[size_t(row)].price != line.price)
         return;
-    QString answer = QStringLiteral("0.00");
-    if (!boxes::InputBox(PricePrompt(line.price), answer, this))
+    // A price typed before and refused is offered again.
+    const std::optional<money::Cents> kept = viewer_->keptPrice(line);
+    QString answer = kept ? QString::number(money::ToDouble(*kept), 'f', 2) : QStringLiteral("0.00");
+    if (!boxes::InputBox(PricePrompt(line.price), answer, this) || answer.trimmed().isEmpty()) {
+        viewer_->dropKeptPrice();
         return;
-    if (answer.trimmed().isEmpty())
-        return;
+    }
     money::Cents v = 0;
     if (!ParsePriceAnswer(answer, v)) {
         boxes::Warning(PriceRangeWarning(), this);
         return;
     }
-    const std::optional<DocNo> doc = ShownDocument(searchMode() == SearchReceipts);
-    if (!doc)
-        return;
     const Result<> r = DocumentStore().editPrice(*shownDoc_, line, v, CG().ReceivableAccount);
     if (!r) {
-        ui::ShowMessage(kCrLf + QStringLiteral("The price was not changed.") + kCrLf + kCrLf + r.error(), 1, 1);
-        documentAsItIsNow();
+        QString told;
+        const DocumentNow now = documentNow(told, true);
+        if (now == DocumentNow::Unread)
+            return;
+        const QString why =
+            now == DocumentNow::Same ? QStringLiteral("The price was not changed.") + kCrLf + kCrLf + r.error() : told;
+        // Kept on its line as the document now holds it; offered when the line is gone.
+        const std::vector<DocumentLine>& lines = viewer_->lines();
+        const auto at = std::find_if(lines.begin(), lines.end(), [&line](const DocumentLine& l) {
+            return l.source == line.source && l.ledgerCode == line.ledgerCode;
+        });
+        if (now == DocumentNow::Gone || at == lines.end()) {
+            ui::OfferKeptText(why, answer, this);
+            return;
+        }
+        viewer_->keepPrice(*at, v);
+        ui::ShowMessage(kCrLf + why + kCrLf + kCrLf + ui::KeptInputSentence(), 1, 1);
         return;
     }
     fillViewer();
@@ -113,15 +177,33 @@ void MainForm::applyReferral(int entry)
         done();
         return;
     }
+    // A refused change: the chooser open again over the document as it is now, the user's
+    // choice in it; offered for copying when there is nothing to keep it over.
+    const auto refused = [this, receipt, &v, &done](const QString& why) {
+        done();
+        QString told;
+        const DocumentNow now = documentNow(told, false);
+        if (now == DocumentNow::Unread)
+            return;
+        const QString text = now == DocumentNow::Same ? why : told;
+        int stored = 0;
+        const Result<QStringList> entries =
+            now == DocumentNow::Gone ? Result<QStringList>(QStringList()) : PutHMOs(receipt, stored);
+        const int chosen = entries ? int(entries.value().indexOf(v)) : -1;
+        if (chosen < 0) {
+            ui::OfferKeptText(text, v, this);
+            return;
+        }
+        hmoEntries_ = entries.value();
+        viewer_->keepChoice(hmoEntries_, chosen, stored);
+        ui::ShowMessage(kCrLf + text + kCrLf + kCrLf + ui::KeptInputSentence(), 1, 1);
+    };
     const QString oldName = cg.ReferralName;
     if (receipt) {
         const Result<QString> written = DocumentStore().changeReferral(*shownDoc_, v);
         if (!written) {
-            ui::ShowMessage(kCrLf + QStringLiteral("The referral of ") + doc->stored() + QStringLiteral(" was not changed:") +
-                                kCrLf + written.error(),
-                            1, 1);
-            done();
-            documentAsItIsNow();
+            refused(QStringLiteral("The referral of ") + doc->stored() + QStringLiteral(" was not changed:") + kCrLf +
+                    written.error());
             return;
         }
         cg.ReferralCode = written.value();
@@ -142,11 +224,7 @@ void MainForm::applyReferral(int entry)
                                 kCrLf + oldName + QStringLiteral(".") + kCrLf + QStringLiteral("Nothing was changed."),
                             1, 1);
         } else {
-            ui::ShowMessage(kCrLf + QStringLiteral("The charge of ") + doc->stored() + QStringLiteral(" was not changed:") +
-                                kCrLf + c.error,
-                            1, 1);
-            done();
-            documentAsItIsNow();
+            refused(QStringLiteral("The charge of ") + doc->stored() + QStringLiteral(" was not changed:") + kCrLf + c.error);
             return;
         }
     }

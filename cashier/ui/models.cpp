@@ -1,9 +1,17 @@
 #include "models.h"
 
+#include "framework/ui/keptinput.h"
 #include "framework/ui/widgets.h"
 #include "platform/money.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace tarn::cashier {
 
@@ -69,6 +77,7 @@ void DocumentLinesModel::setLines(std::vector<DocumentLine> lines, bool receipt,
     lines_ = std::move(lines);
     receipt_ = receipt;
     powerUser_ = powerUser;
+    keptPrice_.reset();
     endResetModel();
     emit headerDataChanged(Qt::Horizontal, Price, Price);
 }
@@ -83,12 +92,61 @@ int DocumentLinesModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+int DocumentLinesModel::rowOf(LedgerSource source, const QString& ledgerCode) const
+{
+    for (size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].source == source && lines_[i].ledgerCode == ledgerCode)
+            return int(i);
+    return -1;
+}
+
+void DocumentLinesModel::keepPrice(const DocumentLine& line, money::Cents typed)
+{
+    keptPrice_ = KeptPrice{line.source, line.ledgerCode, typed};
+    const int row = rowOf(line.source, line.ledgerCode);
+    if (row >= 0)
+        emit dataChanged(index(row, Price), index(row, Price));
+}
+
+void DocumentLinesModel::dropKeptPrice()
+{
+    if (!keptPrice_)
+        return;
+    const int row = rowOf(keptPrice_->source, keptPrice_->ledgerCode);
+    keptPrice_.reset();
+    if (row >= 0)
+        emit dataChanged(index(row, Price), index(row, Price));
+}
+
+std::optional<money::Cents> DocumentLinesModel::keptPrice(const DocumentLine& line) const
+{
+    if (keptPrice_ && keptPrice_->source == line.source && keptPrice_->ledgerCode == line.ledgerCode)
+        return keptPrice_->typed;
+    return std::nullopt;
+}
+
 QVariant DocumentLinesModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
         return {};
     const DocumentLine& l = lines_[size_t(index.row())];
     const int c = index.column();
+    // The typed price over the line as it is now, marked where the two differ.
+    if (c == Price && keptPrice_ && keptPrice(l) && *keptPrice(l) != l.price) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return money::Format(keptPrice_->typed);
+        case Qt::ToolTipRole:
+            return ui::KeptTip(money::Format(l.price));
+        case Qt::ForegroundRole:
+            return QColor(Qt::black);
+        case Qt::BackgroundRole:
+        case Qt::DecorationRole:
+            return ui::KeptColour();
+        default:
+            break;
+        }
+    }
     if (role == Qt::DisplayRole) {
         switch (c) {
         case Description: return QString(QLatin1Char(' ') + l.description);
@@ -124,16 +182,127 @@ QVariant DocumentLinesModel::headerData(int section, Qt::Orientation orientation
     }
 }
 
+namespace {
+
+// The text's room in a cell, as the style lays out its text.
+QRect textRoom(const QStyleOptionViewItem& o)
+{
+    const QWidget* w = o.widget;
+    QStyle* style = w ? w->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+    return style->subElementRect(QStyle::SE_ItemViewItemText, &o, w).adjusted(margin, 0, -margin, 0);
+}
+
+QTextOption wholeTextOption(Qt::Alignment alignment)
+{
+    QTextOption t(alignment);
+    t.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return t;
+}
+
+// The height of the text laid out on lines of `width`.
+int wholeTextHeight(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    layout.setTextOption(wholeTextOption(Qt::AlignLeft));
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        height += line.height();
+    }
+    layout.endLayout();
+    return int(std::ceil(height));
+}
+
+}  // namespace
+
+void WholeTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    const QString text = o.text;
+    o.text.clear();
+    const QWidget* w = o.widget;
+    QStyle* style = w ? w->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
+    o.text = text;
+    const QRect room = textRoom(o);
+    painter->save();
+    painter->setFont(o.font);
+    const QPalette::ColorGroup group = o.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    painter->setPen(o.palette.color(group, o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    // Where the text is taller than the row, it starts at the row's top, so that what shows is
+    // its beginning; otherwise as the cell aligns it.
+    const int height = wholeTextHeight(text, o.font, room.width());
+    QRect at = room;
+    if (height < room.height() && (o.displayAlignment & Qt::AlignVCenter))
+        at.setTop(room.top() + (room.height() - height) / 2);
+    painter->drawText(QRectF(at), text, wholeTextOption(o.displayAlignment & Qt::AlignHorizontal_Mask));
+    painter->restore();
+}
+
+QSize WholeTextDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (option.rect.width() <= 0)
+        return size;
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    const QRect room = textRoom(o);
+    // What the single line took beyond its text, kept around the lines.
+    const int around = size.height() - QFontMetrics(o.font).height();
+    size.setHeight(std::max(size.height(), wholeTextHeight(o.text, o.font, room.width()) + around));
+    return size;
+}
+
+void WholeTextDelegate::ShowWhole(QTableView* grid, bool whole)
+{
+    static const char* const kOwn = "tarnOwnDelegate";
+    auto* shown = qobject_cast<WholeTextDelegate*>(grid->itemDelegate());
+    if (whole) {
+        if (!shown) {
+            grid->setProperty(kOwn, QVariant::fromValue<QObject*>(grid->itemDelegate()));
+            shown = new WholeTextDelegate(grid);
+            grid->setItemDelegate(shown);
+            // A column given another width wraps its cells anew.
+            QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, shown,
+                             [grid] { grid->resizeRowsToContents(); });
+        }
+        grid->resizeRowsToContents();
+        return;
+    }
+    if (!shown)
+        return;
+    grid->setItemDelegate(qobject_cast<QAbstractItemDelegate*>(grid->property(kOwn).value<QObject*>()));
+    shown->deleteLater();
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        grid->setRowHeight(r, grid->verticalHeader()->defaultSectionSize());
+}
+
 SuggestionView::SuggestionView(SuggestionModel* model, QWidget* parent) : QListView(parent)
 {
     model->setParent(this);
     setModel(model);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(true);
+    setTextElideMode(Qt::ElideNone);
+    setResizeMode(QListView::Adjust);
+    setViewportMargins(0, 0, kButtonRoom, 0);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { emit currentRowChanged(current.isValid() ? current.row() : -1); });
     connect(this, &QListView::doubleClicked, this, [this](const QModelIndex& i) { emit rowActivated(i.row()); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { emit currentRowChanged(-1); });
+}
+
+QRect SuggestionView::buttonPlace(int row) const
+{
+    const QRect r = rowRect(row);
+    const QRect shown = viewport()->geometry();
+    const int w = kButtonRoom - 8;
+    return QRect(x() + shown.right() + 1 + (kButtonRoom - w) / 2, y() + shown.top() + r.top() + 1, w,
+                 std::max(14, std::min(r.height(), 24) - 2));
 }
 
 void SuggestionView::setCurrentRow(int row)

@@ -8,7 +8,10 @@
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QTableView>
 #include <QListView>
+#include <QStyledItemDelegate>
+#include <optional>
 #include <vector>
 
 namespace tarn::cashier {
@@ -48,6 +51,11 @@ public:
     // tells what its cell button does.
     void setLines(std::vector<DocumentLine> lines, bool receipt, bool powerUser);
     const std::vector<DocumentLine>& lines() const { return lines_; }
+    // A price the user typed for a line whose change was refused, shown in its price cell over
+    // the line as it is now, marked where it differs; new lines drop it.
+    void keepPrice(const DocumentLine& line, money::Cents typed);
+    void dropKeptPrice();
+    std::optional<money::Cents> keptPrice(const DocumentLine& line) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -55,16 +63,47 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // The row of the line (its ledger and code), -1 when none.
+    int rowOf(LedgerSource source, const QString& ledgerCode) const;
+
     std::vector<DocumentLine> lines_;
     bool receipt_ = true;
     bool powerUser_ = false;
+    struct KeptPrice {
+        LedgerSource source;
+        QString ledgerCode;
+        money::Cents typed;
+    };
+    std::optional<KeptPrice> keptPrice_;
 };
 
-// The suggestion list under the search bar, with the row helpers the search bar's keys use.
+// Draws a cell's text on as many lines as its column needs: broken at its spaces, and within a
+// word where one is longer than the column is wide (a type such as "CERTIFICATE(S)" in a
+// narrow column), so that no letter is lost or elided; its size hint is the height those lines
+// take at the column's width, which resizeRowsToContents() gives the row.
+class WholeTextDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The grid's cells whole while it shows a posted document's lines: each column's cells drawn
+    // so, and the rows as tall as their text. Off: the grid's own drawing again.
+    static void ShowWhole(QTableView* grid, bool whole);
+};
+
+// The suggestion list under the search bar, with the row helpers the search bar's keys use. Its
+// rows leave room at their right for the button that opens the highlighted one, and a row
+// longer than the list is wide goes on to further lines, so that each reads whole to its end.
 class SuggestionView : public QListView {
     Q_OBJECT
 public:
+    // The strip right of the rows that the open button stands in.
+    static constexpr int kButtonRoom = 30;
     explicit SuggestionView(SuggestionModel* model, QWidget* parent = nullptr);
+    // Where the open button stands beside the row, in the list's parent's coordinates.
+    QRect buttonPlace(int row) const;
     int count() const { return model()->rowCount(); }
     int currentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
     void setCurrentRow(int row);

@@ -3,6 +3,7 @@
 #include "cashier/core/cashierglobals.h"
 #include "cashier/core/clients.h"
 #include "cashier/core/payment.h"
+#include "cashier/ui/models.h"
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/dataview.h"
@@ -507,6 +508,8 @@ void POSForm::showDocument(const DocumentLines& lines, const QString& heading, c
     ordersLoaded_ = false;
     loadedOrderIds_.clear();
     refresh();
+    // A document's long types and units read whole, on more lines.
+    WholeTextDelegate::ShowWhole(grid_, true);
     showClientTitle(heading);
     if (search_)
         search_->setTitle(heading);
@@ -540,6 +543,7 @@ void POSForm::closeAdmin()
         return;
     }
     // The lines shown were a document's, not a sale: the basket starts afresh.
+    WholeTextDelegate::ShowWhole(grid_, false);
     cleanBasket();
     admin_->hide();
     stateBanner_->hide();

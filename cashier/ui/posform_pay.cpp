@@ -13,6 +13,7 @@
 #include "framework/helpers.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/keptinput.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 
@@ -497,33 +498,44 @@ void POSForm::reprint()
 
 void POSForm::redate()
 {
+    // Asked about the document as it is now: one changed at another workstation is said so.
+    if (!postedStillShown())
+        return;
     CashierGlobals& cg = CG();
     const QDate current = cg.TransactionDate.isValid() ? cg.TransactionDate : saleDate_;
-    QString answer = dates::ShortDate(current);
+    QString answer = afterSale_->keptDate().isEmpty() ? dates::ShortDate(current) : afterSale_->keptDate();
     QDate date;
     for (;;) {
-        if (!boxes::InputBox(QStringLiteral("Enter New Date: "), answer, this) || answer.trimmed().isEmpty())
+        if (!boxes::InputBox(QStringLiteral("Enter New Date: "), answer, this) || answer.trimmed().isEmpty()) {
+            afterSale_->dropKeptDate();
             return;
+        }
         if (const auto d = dates::ParseShortDate(answer.trimmed())) {
             date = *d;
             break;
         }
     }
     const QTime time = clock::Now().time();
+    // Not stored: the typed date stays on the panel, marked, and F4 offers it again.
+    const auto keptDateRefused = [this, &answer](const QString& why) {
+        afterSale_->keepDate(answer);
+        message(kCrLf + why + kCrLf + kCrLf + ui::KeptInputSentence());
+    };
     if (postedRow_) {
         // The document's own row, whatever number it has by now.
         const PostedNow done = RedatePosted(*postedRow_, date, time);
         if (!done.error.isEmpty()) {
-            message(kCrLf + QStringLiteral("The date could not be changed.") + kCrLf + done.error);
+            keptDateRefused(QStringLiteral("The date could not be changed.") + kCrLf + done.error);
             return;
         }
         if (!done.number) {
-            message(kCrLf + db::AsShown::Text(done.stale, postedShown()));
+            // The sale is no longer as posted: the panel changes nothing of it any more.
+            ui::OfferKeptText(db::AsShown::Text(done.stale, postedShown()), answer, this);
             return;
         }
         showPostedNumber(*done.number);
     } else if (const Result<> done = RedatePosted(postedCharge_, date, time, postedDocNo_); !done) {
-        message(kCrLf + QStringLiteral("The date could not be changed.") + kCrLf + done.error());
+        keptDateRefused(QStringLiteral("The date could not be changed.") + kCrLf + done.error());
         return;
     }
     cg.TransactionDate = date;

@@ -118,8 +118,7 @@ SearchBar::SearchBar(QWidget* frame) : QWidget(frame)
             }
             return;
         }
-        const QRect r = list_->rowRect(row);
-        openButton_->setGeometry(list_->x() + list_->width() - 30, list_->y() + r.y() + 2, 22, qMax(14, r.height() - 2));
+        openButton_->setGeometry(list_->buttonPlace(row));
         openButton_->show();
         openButton_->raise();
     });
@@ -378,9 +377,16 @@ void SearchBar::showSuggestions(const SuggestionList& found)
     int widest = 0;
     for (int row = 0; row < list_->count(); ++row)
         widest = std::max(widest, list_->sizeHintForIndex(suggestions_->index(row)).width());
-    const int frame = 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width() + 8;
+    const int frame = 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width() + SuggestionView::kButtonRoom + 8;
     const int maxW = parentWidget()->width() - list_->x() - 4;
-    list_->resize(std::min(maxW, std::max(field_->width(), widest + frame)), qMin(maxH, rowH * (list_->count() + 1)));
+    const int width = std::min(maxW, std::max(field_->width(), widest + frame));
+    // Where it is narrower than a row, the row takes more lines: the height is the rows' own.
+    list_->resize(width, maxH);
+    list_->doItemsLayout();
+    int rows = 2 * list_->frameWidth() + rowH;
+    for (int row = 0; row < list_->count(); ++row)
+        rows += list_->rowRect(row).height();
+    list_->resize(width, qMin(maxH, rows));
     list_->setCurrentRow(-1);
     list_->show();
     list_->raise();

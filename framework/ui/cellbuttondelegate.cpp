@@ -1,5 +1,7 @@
 #include "framework/ui/cellbuttondelegate.h"
 
+#include "framework/ui/popupform.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
@@ -27,9 +29,14 @@ CellButtonDelegate::CellButtonDelegate(QAbstractItemView* view, int column, Butt
     view_->viewport()->installEventFilter(this);
 }
 
+int CellButtonDelegate::LargestSide()
+{
+    return Px(450);
+}
+
 QRect CellButtonDelegate::ButtonRect(const QRect& cell, int tallest)
 {
-    const int side = std::max(0, std::min({cell.height() - 2, cell.width() / 2, tallest - 2}));
+    const int side = std::max(0, std::min({cell.height() - 2, cell.width() / 2, tallest - 2, LargestSide()}));
     return {cell.right() - side - 1, cell.top() + (cell.height() - side) / 2, side, side};
 }
 

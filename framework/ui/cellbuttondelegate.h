@@ -27,8 +27,10 @@ public:
     CellButtonDelegate(QAbstractItemView* view, int column, ButtonOf buttonOf);
 
     // Where the button of a cell drawn in `cell` lies: as tall as the row, but never taller
-    // than `tallest` (a row grown for wrapped text keeps a one-line row's button).
-    static QRect ButtonRect(const QRect& cell, int tallest = 1 << 20);
+    // than `tallest` (a row grown for wrapped text keeps a one-line row's button), nor than
+    // LargestSide().
+    static QRect ButtonRect(const QRect& cell, int tallest = LargestSide());
+    static int LargestSide();
     // How wide a column of the grid must be to show `text` whole beside its cells' button.
     static int WidthBeside(const QTableView* grid, const QString& text);
 

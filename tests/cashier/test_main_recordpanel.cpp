@@ -586,8 +586,9 @@ private slots:
 
     // The viewer shows receipt 5 (LOPEZ); another workstation renumbers it to 15 and gives 5
     // to MENDOZA's receipt, before the record panel's cancel or the price edit, or while the
-    // price is asked. The change acts on LOPEZ's receipt shown as it is now, or is refused with
-    // the reason; MENDOZA's receipt is never touched.
+    // price is asked. Before: the renumber is said and LOPEZ's receipt shown as it is now, and
+    // the action asked again acts on it. While asked: refused with the reason. MENDOZA's
+    // receipt is never touched.
     void viewerActsOnTheDocumentItShowed_data()
     {
         QTest::addColumn<QString>("action");  // cancel, price
@@ -622,6 +623,18 @@ private slots:
             test::WriteDuringBox(sb, QStringLiteral("Please enter Amount for:"), elsewhere, {.answer = 0, .text = QStringLiteral("300"), .accepted = true});
         else
             elsewhere();
+        if (!whileAsked) {
+            const size_t seen = sb.boxesSeen.size();
+            if (action == QLatin1String("cancel"))
+                f.recordPanel()->press(1);
+            else
+                f.editPrice(0);
+            QCOMPARE(sb.boxesSeen.size(), seen + 1);
+            QVERIFY2(sb.lastBoxText().contains(QStringLiteral("OR# 0000005 of LOPEZ, JOSE")) &&
+                         sb.lastBoxText().contains(QStringLiteral("was renumbered to OR# 0000015 at another workstation")),
+                     qPrintable(sb.lastBoxText()));
+            QCOMPARE(CG().ShownDocNo, QStringLiteral("0000015"));
+        }
         if (action == QLatin1String("cancel")) {
             sb.answer(1);
             f.recordPanel()->press(1);
@@ -653,7 +666,8 @@ private slots:
             QCOMPARE(price(QStringLiteral("0000015")), 300.0);
             QCOMPARE(f.viewer()->totalsText(1), QStringLiteral("300.00"));
         } else {
-            QVERIFY2(sb.lastBoxText().contains(QStringLiteral("was changed at another workstation")), qPrintable(sb.lastBoxText()));
+            QVERIFY2(sb.lastBoxText().contains(QStringLiteral("was renumbered to OR# 0000015 at another workstation")),
+                     qPrintable(sb.lastBoxText()));
             QCOMPARE(price(QStringLiteral("0000015")), 250.0);
         }
     }

@@ -91,6 +91,41 @@ qint64 stepsOf(const std::function<void()>& work)
     return steps;
 }
 
+// Work run on the connection a statement belongs to, right after that statement of it ends
+// whose text holds `text`: once, as another workstation's write that gets in between two reads.
+std::function<void()> g_afterStatement;
+QString g_statementText;
+
+int statementEnded(unsigned, void*, void* statement, void*)
+{
+    if (!g_afterStatement || !QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).contains(g_statementText))
+        return 0;
+    const std::function<void()> work = std::exchange(g_afterStatement, nullptr);
+    work();
+    return 0;
+}
+
+int traceConnection(sqlite3* db, const char**, const void*)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, statementEnded, nullptr);
+    return SQLITE_OK;
+}
+
+// The connections opened from now on are watched.
+void watchStatements()
+{
+    static const bool registered = [] {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceConnection));
+        return true;
+    }();
+    (void)registered;
+}
+
+void afterStatement(const QString& text, std::function<void()> work)
+{
+    g_statementText = text;
+    g_afterStatement = std::move(work);
+}
 
 }  // namespace
 
@@ -613,15 +648,16 @@ private slots:
         QVERIFY(!admin.Recorded(DocNo::Receipt(99)));
     }
 
-    // Workstation A shows a document; B renumbers it away and gives its number to another
-    // document, or cancels it; A's change then acts on the document it showed, never on the
-    // one that took its number: refused, nothing written anywhere, and the user told why.
+    // Workstation A shows a document; B renumbers it away (and gives its number to another
+    // document), or cancels it; A's change then acts on the document it showed, never on the
+    // one that took its number: refused, nothing written anywhere, and the user told why in the
+    // words of the check.
     void changeOfAShownDocument_data()
     {
         QTest::addColumn<bool>("isReceipt");
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("meanwhile");  // nothing, renumbered, cancelled
-        for (const char* meanwhile : {"nothing", "renumbered", "cancelled"}) {
+        QTest::addColumn<QString>("meanwhile");  // nothing, renumbered, renumbered away, cancelled
+        for (const char* meanwhile : {"nothing", "renumbered", "renumbered away", "cancelled"}) {
             for (const char* action : {"cancel", "cancel-unpost", "activate", "renumber", "redate", "note", "payment"})
                 QTest::addRow("receipt %s, %s", action, meanwhile) << true << action << meanwhile;
             for (const char* action : {"cancel", "activate", "renumber", "redate", "note"})
@@ -657,9 +693,10 @@ private slots:
                  DocNo(kind, 1).shown() + (isReceipt ? QStringLiteral(" of LOPEZ, JOSE - T000001")
                                                      : QStringLiteral(" of CLINICAL CHARGES of CRUZ, JUAN SANTOS - T000001")));
         // Workstation B.
-        if (meanwhile == QLatin1String("renumbered")) {
+        if (meanwhile.startsWith(QLatin1String("renumbered"))) {
             QCOMPARE(admin.Renumber(DocNo(kind, 1), DocNo(kind, 9)).status, DocRenumberOutcome::Renumbered);
-            QCOMPARE(admin.Renumber(DocNo(kind, 2), DocNo(kind, 1)).status, DocRenumberOutcome::Renumbered);
+            if (meanwhile == QLatin1String("renumbered"))
+                QCOMPARE(admin.Renumber(DocNo(kind, 2), DocNo(kind, 1)).status, DocRenumberOutcome::Renumbered);
         } else if (meanwhile == QLatin1String("cancelled")) {
             QVERIFY(isReceipt ? store.cancelReceipt(DocNo(kind, 1), true).ok()
                               : store.setInvoiceState(DocNo(kind, 1), kStamp, false).ok());
@@ -767,6 +804,34 @@ private slots:
         const int at = list.find(to);
         QCOMPARE(at, numbers.indexOf(DocNo::Receipt(place).stored()) + 1);
         QCOMPARE(list.row(at)->number, DocNo::Receipt(to).stored());
+    }
+
+    // The same renumber up, landing while the list reads a step: a writer waiting for the
+    // step's read gets in the moment that read ends, before the list reads anything else.
+    // The document is still listed once, at its new number's place.
+    void listSeesARenumberDuringAStep()
+    {
+        test::Sandbox sb;
+        test::manyDocuments(sb, 5000, 0);
+        sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno BETWEEN 'OR0004990' AND 'OR0004999'"));
+        const QStringList whole = test::wholeList(sb, true, {});
+        watchStatements();
+        Result<AdminList> opened = DocAdmin().list(DocKind::Receipt, true, {});
+        QVERIFY(opened.ok());
+        AdminList& list = opened.value();
+        QVERIFY(list.count() < whole.indexOf(QStringLiteral("OR0000100")));
+        bool renumbered = false;
+        afterStatement(QStringLiteral("ORDER BY orno DESC"), [&renumbered] {
+            renumbered = DocAdmin().Renumber(DocNo::Receipt(100), DocNo::Receipt(4995)).status == DocRenumberOutcome::Renumbered;
+        });
+        list.extend(100);
+        QVERIFY(renumbered);
+        list.extend(std::numeric_limits<int>::max());
+        QVERIFY(list.complete());
+        QCOMPARE(list.count(), int(whole.size()));
+        const int at = list.find(4995);
+        QCOMPARE(at, whole.indexOf(QStringLiteral("OR0005000")) + 1);
+        QCOMPARE(list.row(at)->number, QStringLiteral("OR0004995"));
     }
 };
 

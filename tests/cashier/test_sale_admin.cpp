@@ -5,6 +5,7 @@
 #include "test_ui_support.h"
 
 #include "cashier/ui/adminpanel.h"
+#include "framework/ui/keptinput.h"
 #include "platform/dates.h"
 #include "platform/os.h"
 #include "platform/report/report.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
+#include <deque>
 #include <functional>
 #include <new>
 
@@ -81,6 +83,43 @@ void openOnDocument(test::SaleScreen& s, int mode, const QString& digits)
     s.form->show();
     QApplication::setActiveWindow(s.form.get());
     QTRY_COMPARE(s.form->openPanel(), POSForm::Panel::Admin);
+}
+
+// Answers the boxes in turn with `replies` (then each with its neutral answer), and lets
+// another workstation write when the first box whose text holds `words` comes up, before it is
+// answered.
+void answerWithWriteDuring(test::Sandbox& sb, std::deque<boxes::Reply> replies, const QString& words,
+                           std::function<void()> elsewhere)
+{
+    boxes::SetScript([&sb, replies, words, elsewhere, done = false](const boxes::Request& r) mutable {
+        sb.boxesSeen.push_back(r);
+        if (!done && !words.isEmpty() && r.text.contains(words)) {
+            done = true;
+            elsewhere();
+        }
+        if (!replies.empty()) {
+            const boxes::Reply reply = replies.front();
+            replies.pop_front();
+            return reply;
+        }
+        boxes::Reply neutral;
+        neutral.answer = r.kind == boxes::Request::Question ? 2 : r.buttons.size() <= 1 ? 0 : r.defaultButton;
+        neutral.accepted = r.kind != boxes::Request::Input;
+        return neutral;
+    });
+}
+
+// By column, what a kept cell shows (empty: its own text).
+using KeptTexts = QMap<int, QString>;
+
+boxes::Reply typed(const QString& text)
+{
+    return {.answer = 0, .text = text, .accepted = true};
+}
+
+boxes::Reply pressed(int answer)
+{
+    return {.answer = answer, .text = {}, .accepted = true};
 }
 
 }  // namespace
@@ -192,9 +231,14 @@ private slots:
                                                       : QStringLiteral("Do you really want to Cancel CH# 0000009")),
                  qPrintable(s.box.lastBoxText()));
 
-        // Cancelled elsewhere while the list still shows it posted.
+        // Cancelled elsewhere while the list still shows it posted: said first, and shown as it
+        // is now; the next F5 asks about it as it is.
         cancelElsewhere(s.box, receipt, posted);
         QCOMPARE(s.form->stateBanner()->text(), QStringLiteral("P O S T E D"));
+        s.key(Qt::Key_F5);
+        QVERIFY2(s.box.lastBoxText().contains(QStringLiteral("was cancelled at another workstation")),
+                 qPrintable(s.box.lastBoxText()));
+        QCOMPARE(s.form->stateBanner()->text(), QStringLiteral("C A N C E L L E D"));
         s.box.answer(2);  // NO
         s.key(Qt::Key_F5);
         QVERIFY2(s.box.lastBoxText().contains(QStringLiteral("...was Cancelled. Do you want to Activate it?")),
@@ -725,9 +769,9 @@ private slots:
 
     // The receipts list and a client's own invoices at workstation A stand on document 5;
     // workstation B renumbers it to 15 and gives 5 to another document of the client. B writes
-    // before F5: the question names the row's document as it is now and YES cancels that one.
-    // B writes while the question is up: YES is refused with the reason, nothing is written and
-    // the row shows its document as it is now.
+    // before F5: the renumber is said first, and the next F5's question names the row's
+    // document as it is now; YES cancels that one. B writes while the question is up: YES is
+    // refused with the reason, nothing is written and the row shows its document as it is now.
     void actionsFollowTheRowsDocument_data()
     {
         QTest::addColumn<bool>("receipt");
@@ -773,6 +817,10 @@ private slots:
             test::WriteDuringBox(s.box, question, elsewhere, {.answer = 1, .text = {}, .accepted = true});
         } else {
             elsewhere();
+            s.key(Qt::Key_F5);
+            QVERIFY2(s.box.lastBoxText().contains(DocNo(kind, 5).shown() + QStringLiteral(" of ")) &&
+                         s.box.lastBoxText().contains(QStringLiteral("was renumbered to ") + DocNo(kind, 15).shown()),
+                     qPrintable(s.box.lastBoxText()));
             s.box.answer(1);  // YES
         }
         s.key(Qt::Key_F5);
@@ -843,6 +891,203 @@ private slots:
         const auto restore = qScopeGuard([] { AdminPanel::Print() = nullptr; });
         s.key(Qt::Key_F6);
         QCOMPARE(printed, QStringList{QStringLiteral("0000003")});
+    }
+
+    // Workstation B changes the document the list shows at A; A then asks for an action on
+    // it. A is told what B changed before any question, the row shows the document as it is
+    // now, nothing is written; the next press asks about the document as it is now.
+    void changedElsewhereIsToldBeforeAnyQuestion_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("askedNext");
+        QTest::newRow("receipt cancelled, F5") << true << "cancel" << 0 << "was cancelled at another workstation"
+                                               << "...was Cancelled. Do you want to Activate it?";
+        QTest::newRow("receipt renumbered, F5") << true << "renumber" << 0 << "was renumbered to OR# 0000015 at another"
+                                                << "OR# 0000015 dated";
+        QTest::newRow("receipt re-dated, new number or date")
+            << true << "redate" << 2 << "was re-dated to February 2, 2026 08:30:00 AM at another"
+            << "Select Option:";
+        QTest::newRow("receipt paid by check, check data")
+            << true << "check" << 4 << "was changed to CHECK PAYMENT and given other check or card data"
+            << "Enter Check Number";
+        QTest::newRow("invoice cancelled, F5") << false << "cancel" << 0 << "was cancelled at another workstation"
+                                               << "...was Cancelled. Do you want to Activate it?";
+        QTest::newRow("invoice renumbered, notes") << false << "renumber" << 3 << "was renumbered to CH# 0000019 at another"
+                                                   << "Please Select an Option:";
+    }
+    void changedElsewhereIsToldBeforeAnyQuestion()
+    {
+        QFETCH(bool, receipt);
+        QFETCH(QString, change);
+        QFETCH(int, column);
+        QFETCH(QString, told);
+        QFETCH(QString, askedNext);
+        test::SaleScreen s;
+        documents(s.box);
+        G().UserRights.AccessG = true;
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, receipt);
+        const QString no = receipt ? QStringLiteral("0000005") : QStringLiteral("0000009");
+        selectNumber(s, no);
+        const DocKind kind = receipt ? DocKind::Receipt : DocKind::Invoice;
+        // Workstation B.
+        if (change == QLatin1String("cancel"))
+            cancelElsewhere(s.box, receipt, no);
+        else if (change == QLatin1String("renumber"))
+            QCOMPARE(DocAdmin().Renumber(DocNo(kind, no.toLongLong()), DocNo(kind, receipt ? 15 : 19)).status,
+                     DocRenumberOutcome::Renumbered);
+        else if (change == QLatin1String("redate"))
+            QVERIFY(DocAdmin().RedateReceipt(no, QDate(2026, 2, 2), QTime(8, 30)).ok());
+        else
+            QVERIFY(DocAdmin()
+                        .CorrectPayment(DocNo(kind, no.toLongLong()), {PaymentCorrection::Check, QStringLiteral("77"),
+                                                                       QDate(2026, 3, 1), QStringLiteral("BPI")})
+                        .ok());
+        const QString after = test::DocumentFilesText(s.box);
+        const size_t seen = s.box.boxesSeen.size();
+        s.box.answer(1);  // a reflex YES, were anything asked
+        s.form->adminPanel()->runColumn(column);
+        QCOMPARE(s.box.boxesSeen.size(), seen + 1);
+        QVERIFY2(s.box.lastBoxText().contains(told), qPrintable(s.box.lastBoxText()));
+        QCOMPARE(test::DocumentFilesText(s.box), after);
+        AdminPanel* p = s.form->adminPanel();
+        const std::optional<AdminRow> row = p->model.rowAt(p->list->currentIndex().row());
+        QVERIFY(row);
+        QCOMPARE(row->nums, change == QLatin1String("renumber") ? DocNo(kind, receipt ? 15 : 19).digits() : no);
+        if (change == QLatin1String("cancel"))
+            QCOMPARE(s.form->stateBanner()->text(), QStringLiteral("C A N C E L L E D"));
+        // Asked now, about the document as it is shown.
+        s.box.answerInputCancel();
+        p->runColumn(column);
+        QVERIFY2(s.box.boxesSeen.at(seen + 1).text.contains(askedNext), qPrintable(s.box.boxesSeen.at(seen + 1).text));
+    }
+
+    // A change refused because another workstation changed the document while its boxes were
+    // up keeps what was typed: the list shows the document as it is now with the typed values
+    // over it, marked where they differ, and the action's boxes offer them again; answered
+    // again, they are stored. A document removed meanwhile offers the typed text for copying.
+    void refusedInputIsKept_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("option");  // the option box's or question's answer; 0 none
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("lastBox");  // the box B writes during
+        QTest::addColumn<KeptTexts>("kept");  // column: what it shows
+        QTest::addColumn<QString>("stored");  // SQL that reads what answering again stored
+        QTest::addColumn<QString>("storedValue");
+        QTest::newRow("new date and time") << 2 << 2 << QStringList{"03/07/2026", "09:30"}
+                                           << "Enter New Time:" << KeptTexts{{1, "03/07/2026 09:30"}}
+                                           << "SELECT ordate FROM officialreceipt WHERE rowid = 1"
+                                           << "2026-03-07 09:30:00";
+        QTest::newRow("new number") << 2 << 1 << QStringList{"15"} << "Enter New O.R. Number" << KeptTexts{{0, "0000015"}}
+                                    << "SELECT orno FROM officialreceipt WHERE rowid = 1"
+                                    << "OR0000015";
+        QTest::newRow("check") << 4 << 0 << QStringList{"CHK-88", "03/02/2026", "METROBANK"}
+                               << "Enter Bank:" << KeptTexts{{4, "CHK-88"}, {5, "03/02/2026"}, {6, "METROBANK"}}
+                               << "SELECT checkno || ' ' || checkbank FROM officialreceipt WHERE rowid = 1"
+                               << "CHK-88 METROBANK";
+        QTest::newRow("card") << 7 << 0 << QStringList{"4111", "03/02/2026", "VISA"}
+                              << "Enter Credit Card:" << KeptTexts{{7, "4111"}, {5, "03/02/2026"}, {8, "VISA"}}
+                              << "SELECT creditno || ' ' || creditcard FROM officialreceipt WHERE rowid = 1"
+                              << "4111 VISA";
+        QTest::newRow("requesting doctor") << 3 << 1 << QStringList{"DR. REYES"} << "Enter Requesting Doctor"
+                                           << KeptTexts{{3, ""}} << "SELECT referredby FROM xRecords WHERE caseno = 'OR0000005'"
+                                           << "DR. REYES";
+    }
+    void refusedInputIsKept()
+    {
+        QFETCH(int, column);
+        QFETCH(int, option);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, lastBox);
+        QFETCH(KeptTexts, kept);
+        QFETCH(QString, stored);
+        QFETCH(QString, storedValue);
+        test::SaleScreen s;
+        test::addReceipt(s.box, QStringLiteral("0000005"), QStringLiteral("CRUZ, JUAN SANTOS - T000001"), kStamp,
+                         {{QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("LAB"), 1, 300}});
+        s.box.exec(test::kResultDbs.front(),
+                   QStringLiteral("INSERT INTO xRecords (fileno, seqno, years, caseno, orno, datetaken) "
+                                  "VALUES (1, 1, 2026, 'OR0000005', 'OR0000005', '2026-03-01')"));
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, true);
+        selectNumber(s, QStringLiteral("0000005"));
+        AdminPanel* p = s.form->adminPanel();
+        std::deque<boxes::Reply> replies;
+        if (option)
+            replies.push_back(pressed(option));
+        for (const QString& a : answers)
+            replies.push_back(typed(a));
+        // B re-dates it while the last box is up.
+        QString afterB;  // the files as B left them
+        answerWithWriteDuring(s.box, replies, lastBox, [&s, &afterB] {
+            QVERIFY(DocAdmin().RedateReceipt(QStringLiteral("0000005"), QDate(2026, 2, 2), QTime(8, 30)).ok());
+            afterB = test::DocumentFilesText(s.box);
+        });
+        p->runColumn(column);
+        QVERIFY2(s.box.lastBoxText().contains(QStringLiteral("was re-dated to February 2, 2026 08:30:00 AM at another")) &&
+                     s.box.lastBoxText().contains(ui::KeptInputSentence()),
+                 qPrintable(s.box.lastBoxText()));
+        const int row = p->list->currentIndex().row();
+        QCOMPARE(p->model.rowAt(row)->date.date(), QDate(2026, 2, 2));  // shown as it is now
+        for (int c = 0; c < p->model.columnCount(); ++c) {
+            const QModelIndex i = p->model.index(row, c);
+            QCOMPARE(i.data(Qt::BackgroundRole).isValid(), kept.contains(c));
+            if (!kept.contains(c))
+                continue;
+            QCOMPARE(i.data(Qt::BackgroundRole).value<QColor>(), ui::KeptColour());
+            if (!kept.value(c).isEmpty())
+                QCOMPARE(i.data().toString(), kept.value(c));
+            QVERIFY2(i.data(Qt::ToolTipRole).toString().contains(QStringLiteral("Stored now")),
+                     qPrintable(i.data(Qt::ToolTipRole).toString()));
+        }
+        QCOMPARE(test::DocumentFilesText(s.box), afterB);
+        // Offered again as typed; confirmed as offered, stored.
+        s.box.boxesSeen.clear();
+        boxes::SetScript([&s, option](const boxes::Request& r) {
+            s.box.boxesSeen.push_back(r);
+            return boxes::Reply{.answer = r.kind == boxes::Request::Input ? 0 : option, .text = r.input, .accepted = true};
+        });
+        p->runColumn(column);
+        QStringList offered;
+        for (const boxes::Request& r : s.box.boxesSeen)
+            if (r.kind == boxes::Request::Input)
+                offered << r.input;
+        QCOMPARE(offered, answers);
+        const QString file = stored.contains(QLatin1String("xRecords")) ? test::kResultDbs.front() : test::kBook;
+        QCOMPARE(s.box.value(file, stored).toString(), storedValue);
+        const int now = p->list->currentIndex().row();
+        for (int c = 0; c < p->model.columnCount(); ++c)
+            QVERIFY(!p->model.index(now, c).data(Qt::BackgroundRole).isValid());
+    }
+
+    // The document is removed at B while A's last box is up: what A typed is offered for
+    // copying, and nothing is kept on the list.
+    void refusedInputOfARemovedDocumentIsOffered()
+    {
+        test::SaleScreen s;
+        documents(s.box);
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, true);
+        selectNumber(s, QStringLiteral("0000005"));
+        answerWithWriteDuring(s.box, {pressed(2), typed(QStringLiteral("03/07/2026")), typed(QStringLiteral("09:30"))},
+                              QStringLiteral("Enter New Time:"), [&s] {
+                                  s.box.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno = 'OR0000005'"));
+                              });
+        AdminPanel* p = s.form->adminPanel();
+        p->runColumn(2);
+        const boxes::Request* offered = nullptr;
+        for (const boxes::Request& r : s.box.boxesSeen)
+            if (r.kind == boxes::Request::Information && r.text.contains(QStringLiteral("is no longer there")))
+                offered = &r;
+        QVERIFY(offered);
+        QCOMPARE(offered->input, QStringLiteral("03/07/2026\n09:30"));
+        for (int r = 0; r < p->model.rowCount(); ++r)
+            for (int c = 0; c < p->model.columnCount(); ++c)
+                QVERIFY(!p->model.index(r, c).data(Qt::BackgroundRole).isValid());
     }
 
     // Opened from the main screen's search on a document far down a long list: the grid stands

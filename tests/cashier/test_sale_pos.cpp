@@ -2,11 +2,13 @@
 // and charge, clinic orders, packages, discounts and surcharges, the after-sale panel; every
 // sale checked against what the books received.
 #include "sale_screen.h"
+#include "test_main_fixture.h"
 #include "test_ui_support.h"
 
 #include "cashier/core/docadmin.h"
 #include "cashier/core/posting.h"
 #include "cashier/ui/patientform.h"
+#include "framework/ui/keptinput.h"
 #include "platform/dates.h"
 #include "platform/money.h"
 #include "platform/report/report.h"
@@ -48,6 +50,8 @@ private slots:
     void afterSaleActsOnThePostedDocument();
     void afterSaleChargeCancelledElsewhere_data();
     void afterSaleChargeCancelledElsewhere();
+    void afterSaleRedateNotStored_data();
+    void afterSaleRedateNotStored();
     void slipAfterPosting_data();
     void slipAfterPosting();
     void typedPrice_data();
@@ -548,6 +552,82 @@ void SaleScreenTest::afterSaleChargeCancelledElsewhere()
     QVERIFY2(
         s.box.lastBoxText().contains("CH# " + s.form->postedDocNo() + " of SANTOS, ANA (M.) was changed at another workstation"),
         qPrintable(s.box.lastBoxText()));
+}
+
+void SaleScreenTest::afterSaleRedateNotStored_data()
+{
+    QTest::addColumn<bool>("cancelledWhileAsked");
+    QTest::newRow("the book busy") << false;
+    QTest::newRow("cancelled while asked") << true;
+}
+
+// The new date typed on the after-sale panel is not stored. The book was busy: the panel keeps the
+// typed date on its date line, marked, and F4 offers it again and stores it. The receipt was
+// cancelled at another workstation while the date was asked: the typed date is offered for
+// copying, nothing is written; F4 then says the receipt changed before it asks anything.
+void SaleScreenTest::afterSaleRedateNotStored()
+{
+    QFETCH(bool, cancelledWhileAsked);
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("cbc");
+    s.key(Qt::Key_F9);
+    s.box.answer(2);  // no slip now
+    s.key(Qt::Key_F2);
+    const QString ref = "OR" + s.form->postedDocNo();
+    const QString postedAt = s.box.value(kBook, "SELECT ordate FROM officialreceipt WHERE orno=?", {ref}).toString();
+    auto* date = s.form->afterSalePanel()->findChild<QLabel*>("Label8");
+    QVERIFY(date);
+    const QString shown = date->text();
+    std::optional<db::Connection> busy;
+    const auto restoreBusy = qScopeGuard([] { db::setBusyTimeoutMs(15000); });
+    if (cancelledWhileAsked) {
+        WriteDuringBox(s.box, "Enter New Date:",
+                       [&s, ref] {
+                           s.box.exec(kBook, "UPDATE officialreceipt SET explanation='CANCELLED - ' || explanation WHERE orno=?",
+                                      {ref});
+                       },
+                       {.answer = 0, .text = "03/01/2026", .accepted = true});
+    } else {
+        db::setBusyTimeoutMs(100);
+        busy.emplace(s.box.open(kBook));
+        busy->exec("BEGIN IMMEDIATE");
+        s.box.answerInput("03/01/2026");
+    }
+    s.key(Qt::Key_F4);
+    QCOMPARE(s.box.value(kBook, "SELECT ordate FROM officialreceipt WHERE orno=?", {ref}).toString(), postedAt);
+    if (cancelledWhileAsked) {
+        QCOMPARE(s.box.boxesSeen.back().kind, boxes::Request::Information);
+        QVERIFY2(s.box.lastBoxText().contains("was changed at another workstation"), qPrintable(s.box.lastBoxText()));
+        QCOMPARE(s.box.boxesSeen.back().input, QString("03/01/2026"));
+        QCOMPARE(date->text(), shown);
+        QVERIFY(!ui::IsKept(date));
+        const size_t seen = s.box.boxesSeen.size();
+        s.key(Qt::Key_F4);
+        QCOMPARE(s.box.boxesSeen.size(), seen + 1);
+        QVERIFY(s.box.boxesSeen.back().kind != boxes::Request::Input);
+        return;
+    }
+    QVERIFY2(s.box.lastBoxText().contains("The date could not be changed.") &&
+                 s.box.lastBoxText().contains(ui::KeptInputSentence()),
+             qPrintable(s.box.lastBoxText()));
+    QCOMPARE(date->text(), QString("March 1, 2026"));
+    QVERIFY(ui::IsKept(date));
+    QVERIFY2(date->toolTip().contains(shown), qPrintable(date->toolTip()));
+    busy.reset();
+    db::setBusyTimeoutMs(15000);
+    boxes::SetScript([&s](const boxes::Request& r) {
+        s.box.boxesSeen.push_back(r);
+        return boxes::Reply{.answer = 0, .text = r.input, .accepted = true};
+    });
+    s.key(Qt::Key_F4);
+    const auto offered = std::find_if(s.box.boxesSeen.rbegin(), s.box.boxesSeen.rend(),
+                                      [](const boxes::Request& r) { return r.kind == boxes::Request::Input; });
+    QVERIFY(offered != s.box.boxesSeen.rend());
+    QCOMPARE(offered->input, QString("03/01/2026"));
+    QVERIFY(s.box.value(kBook, "SELECT ordate FROM officialreceipt WHERE orno=?", {ref}).toString().startsWith("2026-03-01"));
+    QCOMPARE(date->text(), QString("March 1, 2026"));
+    QVERIFY(!ui::IsKept(date));
 }
 
 // After posting, receipt and charge alike: the notice when printing is turned off, otherwise the
