@@ -75,6 +75,9 @@ struct TwoWorkstations : test::ResultsSandbox {
             QVERIFY(SaveStructured(lab(), b));
         } else if (what == QLatin1String("removed")) {
             exec(test::kLabRes, QStringLiteral("DELETE FROM xRecords WHERE seqno = 2"));
+        } else if (what == QLatin1String("compacted, rows moved")) {
+            db::Connection c = db::Connection::open(lab());
+            db::RowIdsMoved(c);
         } else if (what == QLatin1String("client renamed")) {
             const ListedClient c{QStringLiteral("DELA CRUZ"), QStringLiteral("JUAN"), QStringLiteral("CRUZ"),
                                  QStringLiteral("H000001"), 1};
@@ -134,6 +137,9 @@ private slots:
             QTest::addRow("%s after B's save", change) << change << "saved" << changed;
             QTest::addRow("%s after a removal", change) << change << "removed" << gone;
             QTest::addRow("%s after a name correction", change) << change << "client renamed" << changed;
+            QTest::addRow("%s after a compaction that moved rows", change)
+                << change << "compacted, rows moved"
+                << QStringLiteral("cannot be changed from what is shown here: its file was compacted");
         }
     }
     void changeOfAStaleRecord()
@@ -152,7 +158,7 @@ private slots:
         // The screen then shows the record as it is now: renumbered, by its new number.
         const auto now = SeqOfShown(sb.lab(), a.Shown, kYear);
         QVERIFY(now);
-        QCOMPARE(now.value(), writer == QLatin1String("removed")
+        QCOMPARE(now.value(), writer == QLatin1String("removed") || writer.startsWith(QLatin1String("compacted"))
                                   ? std::optional<qint64>()
                                   : std::optional<qint64>(writer == QLatin1String("renumbered") ? 20 : 2));
     }
