@@ -34,7 +34,7 @@ namespace {
 const QString kProbe = QStringLiteral("CREATE TABLE IF NOT EXISTS probe (id INTEGER PRIMARY KEY, batch INTEGER, note TEXT)");
 
 // Worker: program --writer FILE MILLISECONDS; writes batches of 50 rows, each batch in one
-// transaction, until the time is up.
+// transaction, until the time is up, and prints how many it committed.
 int runWriter(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -54,6 +54,7 @@ int runWriter(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    std::printf("%d\n", batch);
     return 0;
 }
 
@@ -469,6 +470,39 @@ private slots:
         }
         // Nothing left beside the files.
         QCOMPARE(QDir(c.m.paths().booksDir).entryList({QStringLiteral("*com.mdb*")}, QDir::Files), QStringList());
+    }
+
+    // Compactions while another workstation keeps writing: each compaction either puts its
+    // copy in place or leaves the file as it is; no batch written meanwhile is lost or split.
+    void compactionWhileAnotherProcessWrites()
+    {
+        test::Sandbox sb;
+        sb.exec(test::kBook, kProbe);
+        QProcess writer;
+        writer.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--writer"), sb.path(test::kBook), QStringLiteral("3000")});
+        QVERIFY(writer.waitForStarted());
+        int compacted = 0;
+        while (!writer.waitForFinished(10)) {
+            const Result<void> done = sqlfile::Compact(sb.path(test::kBook));
+            if (done.ok())
+                ++compacted;
+            else
+                QVERIFY2(done.error().contains(QStringLiteral("locked")) ||
+                             done.error().contains(QStringLiteral("written at another workstation")),
+                         qPrintable(done.error()));
+            // The writer deletes none of its rows: keep gaps coming from elsewhere.
+            sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE rowid IN (SELECT rowid FROM officialreceipt "
+                                                "LIMIT 1)"));
+        }
+        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer.exitCode(), 0);
+        const int batches = writer.readAllStandardOutput().trimmed().toInt();
+        QVERIFY(batches > 0);
+        QVERIFY(compacted > 0);
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT count(DISTINCT batch) FROM probe")).toInt(), batches);
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT count(*) FROM probe")).toInt(), batches * 50);
+        QVERIFY(sqlfile::Check(sb.path(test::kBook)).ok());
     }
 
     // A compaction killed at any of its commits leaves the file whole and its searches
