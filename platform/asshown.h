@@ -78,6 +78,10 @@ public:
     // What the user reads when a change was refused: `what` names the record as the screen
     // showed it ("OR# 0000005 of DELA CRUZ, JUAN").
     static QString Text(State state, const QString& what);
+    // Whether the row id still names the record (Same, Changed), so that a screen may read it
+    // again by its row id to show it as it is now; never after a removal or a compaction that
+    // moved row ids.
+    static bool StillNamed(State state) { return state == State::Same || state == State::Changed; }
 
 private:
     std::vector<QVariantList> read(Connection& c, const QString& schema) const;

@@ -143,9 +143,7 @@ Result<std::optional<qint64>> SeqOfShown(const QString& resultDb, const ShownRec
         db::Connection c = db::Connection::open(resultDb, true);
         c.exec(QStringLiteral("BEGIN"));
         std::optional<qint64> seq;
-        // Its row id still names it unless it was deleted or a compaction moved the rows.
-        if (const db::AsShown::State state = shown.record.check(c);
-            state == db::AsShown::State::Same || state == db::AsShown::State::Changed) {
+        if (db::AsShown::StillNamed(shown.record.check(c))) {
             const auto now = c.first(QStringLiteral("SELECT seqno, years FROM xRecords WHERE rowid = ?"), {shown.record.rowid()});
             if (now && now->integer(QStringLiteral("years")) == year)
                 seq = now->integer(QStringLiteral("seqno"));
