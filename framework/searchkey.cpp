@@ -538,25 +538,29 @@ struct IndexFill {
     bool any() const { return text || grams || names; }
 };
 
-// The indexes of a table that do not answer as the table says. The indexes that keep no text
-// (the letter pairs, the names' letters) pass FTS5's check whatever they hold: they are taken
-// as lost when they hold no term while their table has keys, as a refill stopped half-way
-// leaves them. renumbered: the table's rows moved to other row ids, which its text and pairs
-// indexes name (the names are labelled by key, not by row).
-IndexFill indexesToFill(db::Connection& c, const Keyed& k, bool renumbered)
+// The indexes of a table to be made whole: those known to be (new, filled keys, rows moved to
+// other row ids), and those that do not answer as the table says. The indexes that keep no
+// text (the letter pairs, the names' letters) pass FTS5's check whatever they hold: they are
+// taken as lost when they hold no term while their table has keys, as a refill stopped
+// half-way leaves them. Names that found no label between their neighbours are labelled in
+// order again.
+IndexFill indexesToFill(db::Connection& c, const Keyed& k, const IndexFill& known)
 {
     const QString key = q(k.columns[0].second);
-    IndexFill fill;
-    fill.text = renumbered || !textIndexWhole(c, k);
+    IndexFill fill = known;
+    fill.text = fill.text || !textIndexWhole(c, k);
     fill.grams =
-        renumbered ||
+        fill.grams ||
         (!holdsTerms(c, gramsName(k)) &&
          c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE length(%2) >= 2)").arg(q(k.table), key)).toBool());
-    const bool keys = c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 <> '')").arg(q(k.table), key)).toBool();
-    const bool names = c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(namesName(k))).toBool();
-    fill.names =
-        names != keys || (names && !holdsTerms(c, nameGramsName(k))) || !exists(c, namesName(k) + QStringLiteral("_key")) ||
-        c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE label >= ?)").arg(namesName(k)), {kOrderedEnd}).toBool();
+    if (!fill.names) {
+        const bool keys = c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 <> '')").arg(q(k.table), key)).toBool();
+        const bool names = c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(namesName(k))).toBool();
+        fill.names = names != keys || (names && !holdsTerms(c, nameGramsName(k))) ||
+                     !exists(c, namesName(k) + QStringLiteral("_key")) ||
+                     c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE label >= ?)").arg(namesName(k)), {kOrderedEnd})
+                         .toBool();
+    }
     return fill;
 }
 
@@ -678,7 +682,9 @@ QStringList MendTextIndexes(db::Connection& c, const QStringList& renumbered)
         if (!k.fullText || !exists(c, QLatin1String(k.table)) || !exists(c, ftsName(k)) || !exists(c, gramsName(k)) ||
             !exists(c, namesName(k)) || !exists(c, nameGramsName(k)))
             continue;
-        const IndexFill fill = indexesToFill(c, k, renumbered.contains(QLatin1String(k.table), Qt::CaseInsensitive));
+        // The text and pairs indexes name rows by row id; the names are labelled by key.
+        const bool moved = renumbered.contains(QLatin1String(k.table), Qt::CaseInsensitive);
+        const IndexFill fill = indexesToFill(c, k, {moved, moved, false});
         fillIndexes(c, k, fill);
         if (fill.text)
             mended << ftsName(k);
@@ -849,15 +855,7 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
             // New indexes and keys just filled make their indexes whole; the others are checked,
             // since a refill stopped half-way (a killed compaction of an older version) left
             // them short while the file itself passes its check.
-            IndexFill fill;
-            if (missing || ftsNew || gramsNew || namesNew) {
-                fill.text = missing || ftsNew;
-                fill.grams = missing || gramsNew;
-                fill.names = missing || namesNew;
-            } else {
-                // Names that found no label between their neighbours are labelled in order again.
-                fill = indexesToFill(c, *k, false);
-            }
+            const IndexFill fill = indexesToFill(c, *k, {missing || ftsNew, missing || gramsNew, missing || namesNew});
             fillIndexes(c, *k, fill);
             if (fill.any())
                 filled = true;
