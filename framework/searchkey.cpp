@@ -5,6 +5,7 @@
 #include "platform/log.h"
 
 #include <QSet>
+#include <sqlite3.h>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -502,6 +503,84 @@ void ensureGramPositions(db::Connection& c)
     }
 }
 
+// Whether a full-text index holds any term (FTS5's own view of its terms, made for the
+// question and dropped again).
+bool holdsTerms(db::Connection& c, const QString& index)
+{
+    c.exec(QStringLiteral("DROP TABLE IF EXISTS temp.searchterms"));
+    c.exec(QStringLiteral("CREATE VIRTUAL TABLE temp.searchterms USING fts5vocab(main, %1, 'row')").arg(index));
+    const bool any = c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.searchterms)")).toBool();
+    c.exec(QStringLiteral("DROP TABLE temp.searchterms"));
+    return any;
+}
+
+// FTS5's own check of the text index against its table (rank 1: the rows of the table are
+// read and compared as well, not only the index's own structure): false when a term of a row
+// is missing, or the index names a row that is not there or holds other text.
+bool textIndexWhole(db::Connection& c, const Keyed& k)
+{
+    try {
+        c.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('integrity-check', 1)").arg(ftsName(k)));
+        return true;
+    } catch (const db::DbError& e) {
+        if ((e.code & 0xff) != SQLITE_CORRUPT)
+            throw;
+        qCWarning(lcDb) << "search index" << ftsName(k) << "does not match its table:" << e.message;
+        return false;
+    }
+}
+
+// Which indexes of a table are to be made whole from it.
+struct IndexFill {
+    bool text = false;
+    bool grams = false;
+    bool names = false;
+    bool any() const { return text || grams || names; }
+};
+
+// The indexes of a table to be made whole: those known to be (new, filled keys, rows moved to
+// other row ids), and those that do not answer as the table says. The indexes that keep no
+// text (the letter pairs, the names' letters) pass FTS5's check whatever they hold: they are
+// taken as lost when they hold no term while their table has keys, as a refill stopped
+// half-way leaves them. Names that found no label between their neighbours are labelled in
+// order again.
+IndexFill indexesToFill(db::Connection& c, const Keyed& k, const IndexFill& known)
+{
+    const QString key = q(k.columns[0].second);
+    IndexFill fill = known;
+    fill.text = fill.text || !textIndexWhole(c, k);
+    fill.grams =
+        fill.grams ||
+        (!holdsTerms(c, gramsName(k)) &&
+         c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE length(%2) >= 2)").arg(q(k.table), key)).toBool());
+    if (!fill.names) {
+        const bool keys = c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 <> '')").arg(q(k.table), key)).toBool();
+        const bool names = c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(namesName(k))).toBool();
+        fill.names = names != keys || (names && !holdsTerms(c, nameGramsName(k))) ||
+                     !exists(c, namesName(k) + QStringLiteral("_key")) ||
+                     c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE label >= ?)").arg(namesName(k)), {kOrderedEnd})
+                         .toBool();
+    }
+    return fill;
+}
+
+// Makes the indexes named whole from the table; the name triggers a stopped refill dropped
+// are put back either way.
+void fillIndexes(db::Connection& c, const Keyed& k, const IndexFill& fill)
+{
+    if (fill.text)
+        for (const QString& sql : textFill(k))
+            c.exec(sql);
+    if (fill.grams) {
+        c.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(gramsName(k)));
+        c.exec(gramsFill(k));
+    }
+    for (const QString& sql : fill.names ? namesFill(k, false) : nameTriggers(k))
+        c.exec(sql);
+    // After the fill, which leaves each name once.
+    c.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1_key ON %1 (key)").arg(namesName(k)));
+}
+
 }  // namespace
 
 QString FoldKey(const QString& text)
@@ -594,6 +673,27 @@ QStringList RebuildTextIndex(const QString& ftsTable)
             return namesFill(k, true);
     }
     return {};
+}
+
+QStringList MendTextIndexes(db::Connection& c, const QStringList& renumbered)
+{
+    QStringList mended;
+    for (const Keyed& k : keyedTables()) {
+        if (!k.fullText || !exists(c, QLatin1String(k.table)) || !exists(c, ftsName(k)) || !exists(c, gramsName(k)) ||
+            !exists(c, namesName(k)) || !exists(c, nameGramsName(k)))
+            continue;
+        // The text and pairs indexes name rows by row id; the names are labelled by key.
+        const bool moved = renumbered.contains(QLatin1String(k.table), Qt::CaseInsensitive);
+        const IndexFill fill = indexesToFill(c, k, {moved, moved, false});
+        fillIndexes(c, k, fill);
+        if (fill.text)
+            mended << ftsName(k);
+        if (fill.grams)
+            mended << gramsName(k);
+        if (fill.names)
+            mended << nameGramsName(k);
+    }
+    return mended;
 }
 
 QStringList SearchObjects(const QString& schema)
@@ -748,28 +848,16 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema)
                        QStringLiteral("END"));
             }
             const bool missing = fillKeys(c, *k);
-            if (k->fullText && (missing || ftsNew))
-                for (const QString& sql : textFill(*k))
-                    c.exec(sql);
-            if (k->fullText && (missing || gramsNew)) {
-                c.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all')").arg(gramsName(*k)));
-                c.exec(gramsFill(*k));
-            }
-            // Names that found no label between their neighbours are labelled in order again.
-            const bool disordered =
-                k->fullText && !namesNew &&
-                c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE label >= ?)").arg(namesName(*k)), {kOrderedEnd})
-                    .toBool();
-            if (k->fullText && (missing || namesNew || disordered))
-                for (const QString& sql : namesFill(*k, false))
-                    c.exec(sql);
-            else if (k->fullText)
-                for (const QString& sql : nameTriggers(*k))
-                    c.exec(sql);
-            // After the fill, which leaves each name once.
-            if (k->fullText)
-                c.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1_key ON %1 (key)").arg(namesName(*k)));
-            if (missing || ftsNew || gramsNew || namesNew)
+            if (missing)
+                filled = true;
+            if (!k->fullText)
+                continue;
+            // New indexes and keys just filled make their indexes whole; the others are checked,
+            // since a refill stopped half-way (a killed compaction of an older version) left
+            // them short while the file itself passes its check.
+            const IndexFill fill = indexesToFill(c, *k, {missing || ftsNew, missing || gramsNew, missing || namesNew});
+            fillIndexes(c, *k, fill);
+            if (fill.any())
                 filled = true;
         }
     });

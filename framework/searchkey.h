@@ -58,6 +58,14 @@ void EnsureSearchKeys(db::Connection& c, const QString& schema);
 // for a table that is not one of them.
 QStringList RebuildTextIndex(const QString& ftsTable);
 
+// Makes the full-text indexes of a file whole where they do not answer as their tables say:
+// FTS5's own check of each text index, terms in the indexes that keep no text (the letter
+// pairs, the names' letters) where their table has keys, the names' triggers and labels.
+// renumbered names the tables whose rows moved to other row ids: their text and pairs indexes
+// are made whole from them. Only the indexes the file has are looked at. Returns the names of
+// the indexes made whole. EnsureSearchKeys does the same for the file kinds it ensures.
+QStringList MendTextIndexes(db::Connection& c, const QStringList& renumbered = {});
+
 // The logs of written rows: clientlog (seq, accno, tag) of maindata and xcontrolslog (seq,
 // fileno, tag) of a result file get a row for every client inserted, edited so that a column the
 // copies take changed (a write of the same values is not logged), or deleted, by any writer

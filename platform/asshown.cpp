@@ -118,7 +118,7 @@ AsShown AsShown::Held(const QString& table, qint64 rowid, const QStringList& col
 AsShown::State AsShown::check(Connection& c, const QString& schema) const
 {
     if (generation(c, schema) != generation_)
-        return State::Gone;
+        return State::Compacted;
     const std::vector<QVariantList> now = read(c, schema);
     if (where_.isEmpty() && now.empty())
         return State::Gone;
@@ -160,6 +160,11 @@ QString AsShown::Text(State state, const QString& what)
     case State::Gone:
         return QStringLiteral("Sorry, %1 is no longer there: it was removed at another workstation while it was "
                               "shown here.\nNothing was changed.")
+            .arg(what);
+    case State::Compacted:
+        return QStringLiteral("Sorry, %1 cannot be changed from what is shown here: its file was compacted at another "
+                              "workstation while it was shown, and the compaction moved its rows.\nNothing was "
+                              "changed: look it up again.")
             .arg(what);
     }
     return {};

@@ -13,9 +13,11 @@
 //     if (auto stale = shown->check(tx, "b"); stale != db::AsShown::State::Same)
 //         return Fail(db::AsShown::Text(stale, "OR# 0000005"));
 //
-// Row ids of a table without an INTEGER PRIMARY KEY may be renumbered when its file is
-// compacted. Compaction therefore moves the file's row-id generation on (RowIdsMoved): a
-// record shown before it is no longer found by its row id, and reads as gone.
+// Row ids of a table without an INTEGER PRIMARY KEY could be renumbered when its file is
+// compacted. The maintenance console's compaction keeps every row id and checks that it did;
+// should a compaction ever move the row ids of a table, it moves the file's row-id generation
+// on (RowIdsMoved) in the same change, and a record shown before it reads as Compacted, never
+// as the row that took its row id.
 
 #include "platform/db.h"
 
@@ -30,9 +32,10 @@ namespace tarn::db {
 class AsShown {
 public:
     enum class State {
-        Same,     // still there and as shown
-        Changed,  // still there, but another workstation changed what was shown
-        Gone,     // deleted since (or its file was compacted, so its row id no longer names it)
+        Same,       // still there and as shown
+        Changed,    // still there, but another workstation changed what was shown
+        Gone,       // deleted since
+        Compacted,  // its file was compacted since, moving row ids: its row id may name another row
     };
 
     AsShown() = default;
@@ -75,6 +78,10 @@ public:
     // What the user reads when a change was refused: `what` names the record as the screen
     // showed it ("OR# 0000005 of DELA CRUZ, JUAN").
     static QString Text(State state, const QString& what);
+    // Whether the row id still names the record (Same, Changed), so that a screen may read it
+    // again by its row id to show it as it is now; never after a removal or a compaction that
+    // moved row ids.
+    static bool StillNamed(State state) { return state == State::Same || state == State::Changed; }
 
 private:
     std::vector<QVariantList> read(Connection& c, const QString& schema) const;
@@ -93,9 +100,9 @@ private:
 // text compares exactly (case included), numbers by value.
 bool SameStored(const QVariant& a, const QVariant& b);
 
-// After a compaction of the connection's file (its main schema): records shown before it are
-// no longer found by their row ids. Runs on a raw handle's statement text as well: the
-// returned statements, in order, given the generation read before.
+// After row ids of the connection's file (its main schema) moved: records shown before are no
+// longer found by their row ids, and read as Compacted. Runs on a raw handle's statement text
+// as well: the returned statements, in order, given the generation read before.
 QString RowIdGenerationSql();                        // reads it
 QString RowIdsMovedSql(qint64 generationReadBefore);  // moves it on
 void RowIdsMoved(Connection& c);

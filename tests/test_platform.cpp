@@ -510,19 +510,25 @@ void PlatformTest::recordAsShown_data()
 {
     QTest::addColumn<QString>("meanwhile");
     QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("words");  // what the refusal tells
     using S = db::AsShown::State;
-    QTest::newRow("nothing") << "" << int(S::Same);
-    QTest::newRow("a column not shown") << "UPDATE doc SET note = 'x' WHERE num = 5" << int(S::Same);
-    QTest::newRow("another row") << "UPDATE doc SET payor = 'X' WHERE num = 6" << int(S::Same);
-    QTest::newRow("renumbered away") << "UPDATE doc SET num = 9 WHERE num = 5" << int(S::Changed);
-    QTest::newRow("case of a name") << "UPDATE doc SET payor = 'lopez' WHERE num = 5" << int(S::Changed);
-    QTest::newRow("amount to a cent") << "UPDATE doc SET amount = 10.01 WHERE num = 5" << int(S::Changed);
-    QTest::newRow("NULL") << "UPDATE doc SET payor = NULL WHERE num = 5" << int(S::Changed);
+    QTest::newRow("nothing") << "" << int(S::Same) << "";
+    QTest::newRow("a column not shown") << "UPDATE doc SET note = 'x' WHERE num = 5" << int(S::Same) << "";
+    QTest::newRow("another row") << "UPDATE doc SET payor = 'X' WHERE num = 6" << int(S::Same) << "";
+    QTest::newRow("renumbered away") << "UPDATE doc SET num = 9 WHERE num = 5" << int(S::Changed)
+                                     << "was changed at another workstation";
+    QTest::newRow("case of a name") << "UPDATE doc SET payor = 'lopez' WHERE num = 5" << int(S::Changed)
+                                    << "was changed at another workstation";
+    QTest::newRow("amount to a cent") << "UPDATE doc SET amount = 10.01 WHERE num = 5" << int(S::Changed)
+                                      << "was changed at another workstation";
+    QTest::newRow("NULL") << "UPDATE doc SET payor = NULL WHERE num = 5" << int(S::Changed)
+                          << "was changed at another workstation";
     // Another document renumbered onto the number just left: still not the row shown.
     QTest::newRow("number taken over") << "UPDATE doc SET num = 9 WHERE num = 5; UPDATE doc SET num = 5 WHERE num = 6"
-                                       << int(S::Changed);
-    QTest::newRow("deleted") << "DELETE FROM doc WHERE num = 5" << int(S::Gone);
-    QTest::newRow("compacted") << "VACUUM" << int(S::Gone);
+                                       << int(S::Changed) << "was changed at another workstation";
+    QTest::newRow("deleted") << "DELETE FROM doc WHERE num = 5" << int(S::Gone) << "removed at another workstation";
+    // A compaction that moved row ids: the refusal says so, and says nothing of a removal.
+    QTest::newRow("compacted") << "VACUUM" << int(S::Compacted) << "its file was compacted at another workstation";
 }
 
 void PlatformTest::recordAsShown()
@@ -553,8 +559,12 @@ void PlatformTest::recordAsShown()
             c.exec(sql);
     }
     db::WriteTx tx("b", path);
+    QFETCH(QString, words);
     QCOMPARE(int(shown->check(tx, "b")), state);
-    QCOMPARE(db::AsShown::Text(db::AsShown::State(state), "OR# 5").isEmpty(), state == int(db::AsShown::State::Same));
+    const QString text = db::AsShown::Text(db::AsShown::State(state), "OR# 5");
+    QCOMPARE(text.isEmpty(), state == int(db::AsShown::State::Same));
+    QVERIFY2(text.contains(words), qPrintable(text));
+    QCOMPARE(text.contains(QStringLiteral("removed")), state == int(db::AsShown::State::Gone));
 }
 
 // A record kept in several rows (a result's lines): any line added, removed or changed.

@@ -1,7 +1,7 @@
 // tarnbench upgrade: the search index built over a whole server folder's years, as an
-// upgrade builds it for a server that predates it, and as a compact of the book rebuilds its
-// full-text indexes; each beside a bare reference on the same files (a plain copy of the
-// folder, SQLite's own VACUUM of the book).
+// upgrade builds it for a server that predates it, and the maintenance console's compaction
+// of the book; each beside a bare reference on the same files (a plain copy of the folder,
+// SQLite's own VACUUM of the book).
 #include "tarnbench.h"
 
 #include "central/core/sqlfile.h"
@@ -187,7 +187,8 @@ int Upgrade(const QString& dirIn)
     std::fflush(stdout);
 
     // The book compacted: SQLite's VACUUM alone on one copy, the maintenance console's
-    // compact (VACUUM, then its full-text indexes made whole again) on another.
+    // compaction (a copy by VACUUM INTO compared row by row with the book, its full-text
+    // indexes checked, then written over the book's pages) on another.
     const QString bare = copy + QStringLiteral("book-bare.mdb");
     if (!QFile::copy(book, bare))
         throw BenchError("cannot copy the book");

@@ -190,6 +190,9 @@ QString clientNotAsChosenText(const SaleContext& ctx, const QString& what, db::A
     return what + QStringLiteral(" was NOT posted. Nothing of it was recorded.\n\n") + client +
            (state == db::AsShown::State::Gone
                 ? QStringLiteral(" is no longer there: it was removed at another workstation since the sale began.")
+            : state == db::AsShown::State::Compacted
+                ? QStringLiteral(" cannot be found as it was chosen: its file was compacted at another workstation since "
+                                 "the sale began, and the compaction moved its rows.")
                 : QStringLiteral(" was changed at another workstation since the sale began: the number may belong to "
                                  "another client now.")) +
            QStringLiteral("\nChoose the client again.");
@@ -227,6 +230,9 @@ QString companyNotAsChosen(const SaleContext& ctx, const QString& what)
     return what + QStringLiteral(" was NOT posted. Nothing of it was recorded.\n\nThe company ") + ctx.ChargeToName +
            (state == db::AsShown::State::Gone
                 ? QStringLiteral(" is no longer there: it was removed at another workstation since it was chosen.")
+            : state == db::AsShown::State::Compacted
+                ? QStringLiteral(" cannot be found as it was chosen: its file was compacted at another workstation since "
+                                 "it was chosen, and the compaction moved its rows.")
                 : QStringLiteral(" was changed at another workstation since it was chosen.")) +
            QStringLiteral("\nChoose the company again.");
 }

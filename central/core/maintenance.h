@@ -6,8 +6,8 @@
 //
 // The commands work on SQLite files with SQLite's own tools (sqlfile.h): a backup copies each
 // file under its shared lock (a consistent copy even while other processes write, never a
-// torn one); repair is an integrity check that never rewrites a damaged file; compaction is
-// VACUUM in place, which is atomic; a restore replaces every file as one change
+// torn one); repair is an integrity check that never rewrites a damaged file; compaction
+// keeps every row id and changes the file in one atomic write; a restore replaces every file as one change
 // (restoreset.h). No command waits for another process's lock longer than the system's lock
 // wait. The system folder is never touched.
 //

@@ -1,7 +1,5 @@
 #include "central/core/sqlfile.h"
 
-#include "platform/asshown.h"
-
 #include "framework/searchkey.h"
 #include "platform/asshown.h"
 #include "platform/db.h"
@@ -271,47 +269,275 @@ QString runCheck(const QString& path, int flags, const char* pragma, const QStri
     return failed + QStringLiteral(": ") + rows.mid(0, 3).join(QStringLiteral("; "));
 }
 
+// One statement of a raw connection, finalized when it goes out of scope.
+class RawStatement {
+public:
+    RawStatement(const RawDb& d, const QString& sql)
+    {
+        rc_ = sqlite3_prepare_v2(d.handle(), sql.toUtf8().constData(), -1, &st_, nullptr);
+    }
+    ~RawStatement() { sqlite3_finalize(st_); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+    bool ok() const { return rc_ == SQLITE_OK && st_; }
+    sqlite3_stmt* get() const { return st_; }
+
+private:
+    sqlite3_stmt* st_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+QString quotedName(QString name)
+{
+    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// The file's change counter (bytes 24 to 27 of its header), which every commit moves on, read
+// through the connection's own handle while it holds a lock that keeps writers out.
+QString changeCounter(const RawDb& d, quint32* counter)
+{
+    sqlite3_file* f = d.file();
+    if (!f)
+        return QStringLiteral("the file handle of %1 cannot be reached").arg(d.path());
+    unsigned char b[4] = {};
+    if (const QString e = ReadAt(f, reinterpret_cast<char*>(b), 4, 24); !e.isEmpty())
+        return e;
+    *counter = (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+    return {};
+}
+
+// The tables whose row ids are their own (no INTEGER PRIMARY KEY names them): the only ones a
+// compaction could renumber.
+QString ownRowIdTables(RawDb& d, QStringList* out)
+{
+    QStringList names;
+    if (const QString e = d.run("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type IN ('table', 'shadow') "
+                                "AND wr = 0 AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                                &names);
+        !e.isEmpty())
+        return e;
+    for (const QString& name : names) {
+        RawStatement st(d, QStringLiteral("SELECT rowid FROM %1").arg(quotedName(name)));
+        if (!st.ok())
+            return d.error();
+        // An INTEGER PRIMARY KEY answers for the row id under its own name.
+        if (QString::fromUtf8(sqlite3_column_name(st.get(), 0)).compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0)
+            *out << name;
+    }
+    return {};
+}
+
+// Whether the current rows of two statements hold the same stored values, type and bytes.
+bool sameRow(sqlite3_stmt* a, sqlite3_stmt* b)
+{
+    const int n = sqlite3_column_count(a);
+    if (n != sqlite3_column_count(b))
+        return false;
+    for (int i = 0; i < n; ++i) {
+        const int type = sqlite3_column_type(a, i);
+        if (type != sqlite3_column_type(b, i))
+            return false;
+        switch (type) {
+        case SQLITE_INTEGER:
+            if (sqlite3_column_int64(a, i) != sqlite3_column_int64(b, i))
+                return false;
+            break;
+        case SQLITE_FLOAT: {
+            const double x = sqlite3_column_double(a, i), y = sqlite3_column_double(b, i);
+            if (std::memcmp(&x, &y, sizeof x) != 0)
+                return false;
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const void* x = sqlite3_column_blob(a, i);
+            const void* y = sqlite3_column_blob(b, i);
+            const int nx = sqlite3_column_bytes(a, i), ny = sqlite3_column_bytes(b, i);
+            if (nx != ny || (nx > 0 && std::memcmp(x, y, size_t(nx)) != 0))
+                return false;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// The tables whose rows the copy does not hold under the same row ids as the file, each row
+// read from both in row-id order and compared value by value.
+QString renumberedTables(RawDb& live, RawDb& copy, const QStringList& tables, QStringList* moved)
+{
+    for (const QString& table : tables) {
+        const QString sql = QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(quotedName(table));
+        RawStatement a(live, sql);
+        if (!a.ok())
+            return live.error();
+        RawStatement b(copy, sql);
+        if (!b.ok())
+            return copy.error();
+        for (;;) {
+            const int ra = sqlite3_step(a.get());
+            const int rb = sqlite3_step(b.get());
+            if (ra != SQLITE_ROW && ra != SQLITE_DONE)
+                return live.error();
+            if (rb != SQLITE_ROW && rb != SQLITE_DONE)
+                return copy.error();
+            if (ra == SQLITE_DONE && rb == SQLITE_DONE)
+                break;
+            if (ra != rb || !sameRow(a.get(), b.get())) {
+                *moved << table;
+                break;
+            }
+        }
+    }
+    return {};
+}
+
+// What the copy needs besides the rows: where a table's rows moved, the row-id generation
+// moved on (records shown before read as Compacted), the logs of written rows told, and the
+// text indexes of those rows made whole; and every full-text index that does not answer as its
+// table says (a refill an older version left half-way) made whole again.
+QString finishCopy(const QString& copyPath, const QStringList& moved)
+{
+    try {
+        db::Connection c = db::Connection::open(copyPath);
+        c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!moved.isEmpty()) {
+            qCWarning(lcDb) << "compaction of" << copyPath << "moved the row ids of" << moved;
+            c.exec(db::RowIdsMovedSql(c.value(db::RowIdGenerationSql()).toLongLong()));
+            QStringList tables;
+            for (const db::Row& r : c.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+                tables << r.text(QStringLiteral("name"));
+            for (const QString& sql : search::LogsRenumbered(tables))
+                c.exec(sql);
+        }
+        if (const QStringList mended = search::MendTextIndexes(c, moved); !mended.isEmpty())
+            qCInfo(lcDb) << "compaction of" << copyPath << "made whole:" << mended;
+        c.exec(QStringLiteral("COMMIT"));
+    } catch (const db::DbError& e) {
+        return e.message;
+    }
+    return {};
+}
+
+bool removeWithJournal(const QString& path)
+{
+    QFile::remove(path + QStringLiteral("-journal"));
+    return !QFileInfo::exists(path) || QFile::remove(path);
+}
+
+// Ends the write transaction of a connection that only held writers off.
+struct EndHold {
+    RawDb& d;
+    ~EndHold()
+    {
+        if (!sqlite3_get_autocommit(d.handle()))
+            d.run("ROLLBACK");
+    }
+};
+
+// One try of the compaction: the copy is made and checked while other writers wait, then put
+// in place of the file's pages unless the file changed in between (changedMeanwhile: try again).
+QString compactOnce(const QString& path, const QString& copyPath, bool* changedMeanwhile)
+{
+    *changedMeanwhile = false;
+    quint32 counter = 0;
+    {
+        // Writers wait from here until the copy is made and checked; readers go on reading.
+        RawDb hold(path, SQLITE_OPEN_READWRITE);
+        if (!hold.ok())
+            return hold.error();
+        EndHold end{hold};
+        if (const QString e = hold.run("BEGIN IMMEDIATE"); !e.isEmpty())
+            return (sqlite3_errcode(hold.handle()) & 0xff) == SQLITE_BUSY ? LockedText(db::busyTimeoutMs()) : e;
+        if (const QString e = changeCounter(hold, &counter); !e.isEmpty())
+            return e;
+        RawDb live(path, SQLITE_OPEN_READWRITE);
+        if (!live.ok())
+            return live.error();
+        {
+            // VACUUM INTO keeps every row id; the in-place VACUUM renumbers a table that has no
+            // index and no INTEGER PRIMARY KEY.
+            RawStatement into(live, QStringLiteral("VACUUM INTO ?"));
+            if (!into.ok())
+                return live.error();
+            const QByteArray target = copyPath.toUtf8();
+            sqlite3_bind_text(into.get(), 1, target.constData(), int(target.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(into.get()) != SQLITE_DONE)
+                return live.error();
+        }
+        RawDb copy(copyPath, SQLITE_OPEN_READONLY);
+        if (!copy.ok())
+            return copy.error();
+        QStringList tables, moved;
+        QString e = live.run("BEGIN");
+        if (e.isEmpty())
+            e = ownRowIdTables(live, &tables);
+        if (e.isEmpty())
+            e = renumberedTables(live, copy, tables, &moved);
+        live.run("COMMIT");
+        if (e.isEmpty())
+            e = finishCopy(copyPath, moved);
+        if (!e.isEmpty())
+            return e;
+    }
+    // The copy's pages replace the file's in one write under its exclusive lock, journalled as
+    // every write is: a process killed meanwhile leaves the file as it was, or as the copy.
+    RawDb dest(path, SQLITE_OPEN_READWRITE);
+    if (!dest.ok())
+        return dest.error();
+    RawDb src(copyPath, SQLITE_OPEN_READONLY);
+    if (!src.ok())
+        return src.error();
+    sqlite3_backup* b = sqlite3_backup_init(dest.handle(), "main", src.handle(), "main");
+    if (!b)
+        return dest.error();
+    // No page is copied by the first step: it takes the file's lock.
+    int rc = sqlite3_backup_step(b, 0);
+    QString e;
+    if (rc == SQLITE_OK) {
+        quint32 now = 0;
+        e = changeCounter(dest, &now);
+        if (e.isEmpty() && now != counter)
+            *changedMeanwhile = true;
+        else if (e.isEmpty())
+            rc = sqlite3_backup_step(b, -1);
+    }
+    const int finished = sqlite3_backup_finish(b);
+    if (!e.isEmpty() || *changedMeanwhile)
+        return e;
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        return LockedText(db::busyTimeoutMs());
+    if (rc != SQLITE_DONE)
+        return QString::fromUtf8(sqlite3_errstr(rc));
+    if (finished != SQLITE_OK)
+        return dest.error();
+    return {};
+}
+
+// The compaction goes through a copy beside the file (its name without the extension, and
+// "com.mdb"), which no other process knows: the file itself changes only once, when the
+// copy's pages are written over its own.
 QString compact(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return QStringLiteral("File not found");
-    RawDb d(path, SQLITE_OPEN_READWRITE);
-    if (!d.ok())
-        return d.error();
-    // Moved on before the VACUUM, which keeps it: a screen's record read by its row id is
-    // refused from here on, never matched with the row that takes its row id.
-    QStringList generation;
-    QString e = d.run(db::RowIdGenerationSql().toUtf8().constData(), &generation);
-    if (e.isEmpty())
-        e = d.run(db::RowIdsMovedSql(generation.value(0).toLongLong()).toUtf8().constData());
-    if (e.isEmpty())
-        e = d.run("VACUUM");
-    if (!e.isEmpty())
-        return e;
-    QStringList tables;
-    e = d.run("SELECT name FROM sqlite_master WHERE type = 'table'", &tables);
-    for (const QString& sql : search::LogsRenumbered(tables))
-        if (e.isEmpty())
-            e = d.run(sql.toUtf8().constData());
-    if (!e.isEmpty())
-        return e;
-    QStringList fts;
-    e = d.run("SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%fts5%content=%'", &fts);
-    for (const QString& t : fts) {
-        if (!e.isEmpty())
-            break;
-        QStringList statements = search::RebuildTextIndex(t);
-        if (statements.isEmpty()) {
-            QString quoted = t;
-            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            statements << QStringLiteral("INSERT INTO \"%1\"(\"%1\") VALUES('rebuild')").arg(quoted);
-        }
-        for (const QString& sql : statements) {
-            if (e.isEmpty())
-                e = d.run(sql.toUtf8().constData());
-        }
+    const QString copyPath = path.left(path.size() - 4) + QStringLiteral("com.mdb");
+    QString e;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // A copy an interrupted compaction left goes first.
+        if (!removeWithJournal(copyPath))
+            return QStringLiteral("the copy %1 a compaction left cannot be removed").arg(QFileInfo(copyPath).fileName());
+        bool changedMeanwhile = false;
+        e = compactOnce(path, copyPath, &changedMeanwhile);
+        removeWithJournal(copyPath);
+        if (!changedMeanwhile)
+            return e;
     }
-    return e;
+    return QStringLiteral("the file was written at another workstation at every try, between its copy and its "
+                          "compaction; it was left as it was");
 }
 
 }  // namespace

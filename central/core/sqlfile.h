@@ -64,8 +64,13 @@ Result<void> Check(const QString& path, bool readOnly = false);
 // PRAGMA quick_check: the same walk of every page and record, without comparing each index
 // with its table (tarnbench measures it beside the full check).
 Result<void> QuickCheck(const QString& path);
-// VACUUM in place; full-text indexes over external content are rebuilt after it, since it
-// may renumber the rows they point at.
+// Compacts the file through a copy made by VACUUM INTO beside it, which keeps every row id
+// (a screen's record held by its row id stays valid), checked row by row against the file
+// while other writers wait; the copy's pages then replace the file's in one journalled write, so
+// a process killed at any point leaves the file whole, as it was or compacted. Full-text
+// indexes that do not answer as their tables say are made whole in the copy. Should a table's
+// row ids have moved after all, the copy gets a new row-id generation and its indexes are made
+// whole from the moved rows, in the same write.
 Result<void> Compact(const QString& path);
 
 // The failure text of a file another process kept locked for the whole wait.

@@ -173,7 +173,7 @@ Result<std::optional<qint64>> SeqOfShown(const QString& resultDb, const ShownRec
         db::Connection c = db::Connection::open(resultDb, true);
         c.exec(QStringLiteral("BEGIN"));
         std::optional<qint64> seq;
-        if (shown.record.check(c) != db::AsShown::State::Gone) {
+        if (db::AsShown::StillNamed(shown.record.check(c))) {
             const auto now = c.first(QStringLiteral("SELECT seqno, years FROM xRecords WHERE rowid = ?"), {shown.record.rowid()});
             if (now && now->integer(QStringLiteral("years")) == year)
                 seq = now->integer(QStringLiteral("seqno"));

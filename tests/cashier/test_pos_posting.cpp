@@ -942,11 +942,12 @@ void PostingTest::clientNumberNoLongerRecorded()
 void PostingTest::chosenClientReplaced_data()
 {
     QTest::addColumn<bool>("charge");
-    QTest::addColumn<bool>("replaced");
-    QTest::newRow("receipt, number given to a new client") << false << true;
-    QTest::newRow("charge, number given to a new client") << true << true;
-    QTest::newRow("receipt, still the one chosen") << false << false;
-    QTest::newRow("charge, still the one chosen") << true << false;
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("receipt, number given to a new client") << false << "replaced";
+    QTest::newRow("charge, number given to a new client") << true << "replaced";
+    QTest::newRow("receipt, still the one chosen") << false << "";
+    QTest::newRow("charge, still the one chosen") << true << "";
+    QTest::newRow("receipt, the clients' rows moved by a compaction") << false << "compacted";
 }
 
 // The sale was begun for WHISKEY (T000003). Another workstation deletes him and gives his
@@ -956,19 +957,22 @@ void PostingTest::chosenClientReplaced_data()
 void PostingTest::chosenClientReplaced()
 {
     QFETCH(bool, charge);
-    QFETCH(bool, replaced);
+    QFETCH(QString, meanwhile);
     test::Sandbox box;
     library(box);
     const SaleContext s = chosenClientSale(box, "T000003", "WHISKEY");
     QVERIFY(s.Client);
-    if (replaced) {
+    if (meanwhile == QLatin1String("replaced")) {
         box.exec(kMainData, "DELETE FROM patient WHERE accno='T000003'");
         patient(box, "T000003");
         box.exec(kMainData, "UPDATE patient SET lastname='XRAY' WHERE accno='T000003'");
+    } else if (meanwhile == QLatin1String("compacted")) {
+        db::Connection c = box.open(kMainData);
+        db::RowIdsMoved(c);
     }
     const auto before = rowCounts(box);
     const PostResult r = charge ? PostCharge(s) : PostSales(PayCash, s);
-    if (!replaced) {
+    if (meanwhile.isEmpty()) {
         QVERIFY2(r.SalePosted, qPrintable(r.Error));
         QVERIFY(r.Posted);
         QCOMPARE(r.Posted->table(), charge ? QString("arvoucher") : QString("officialreceipt"));
@@ -978,6 +982,10 @@ void PostingTest::chosenClientReplaced()
     QVERIFY(!r.SalePosted);
     QVERIFY(r.ClientStale);
     QVERIFY2(r.Error.contains("NOT posted") && r.Error.contains("WHISKEY, JUAN (.)"), qPrintable(r.Error));
+    // The refusal tells what happened: a compaction, not a removal at another workstation.
+    QCOMPARE(r.Error.contains("its file was compacted at another workstation"), meanwhile == QLatin1String("compacted"));
+    if (meanwhile == QLatin1String("compacted"))
+        QVERIFY2(!r.Error.contains("removed") && !r.Error.contains("changed"), qPrintable(r.Error));
     QCOMPARE(rowCounts(box), before);
     QCOMPARE(box.value(kLabRes, "SELECT count(*) FROM xControls").toInt(), 0);
 }

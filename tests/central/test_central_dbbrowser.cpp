@@ -744,13 +744,17 @@ private slots:
                                                "here.\nNothing was changed: it is shown again as it is now.");
         const QString gone = QStringLiteral("Sorry, this row of items is no longer there: it was removed at another workstation "
                                             "while it was shown here.\nNothing was changed.");
+        const QString compacted =
+            QStringLiteral("Sorry, this row of items cannot be changed from what is shown here: its file was "
+                           "compacted at another workstation while it was shown, and the compaction moved "
+                           "its rows.\nNothing was changed: look it up again.");
         for (const bool deleting : {false, true}) {
             const char* what = deleting ? "delete" : "edit";
             QTest::addRow("%s, the row as shown", what) << deleting << "" << "";
             QTest::addRow("%s, a field changed", what) << deleting << "UPDATE items SET price = 9 WHERE code = 'A'" << changed;
             QTest::addRow("%s, the field written the same", what) << deleting << "UPDATE items SET qty = 2 WHERE code = 'A'" << "";
             QTest::addRow("%s, the row removed", what) << deleting << "DELETE FROM items WHERE code = 'A'" << gone;
-            QTest::addRow("%s, the file compacted", what) << deleting << "compacted" << gone;
+            QTest::addRow("%s, the file compacted, its rows moved", what) << deleting << "compacted" << compacted;
         }
     }
     void editsCheckTheRowAsShown()

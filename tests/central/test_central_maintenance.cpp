@@ -1,14 +1,20 @@
 // The maintenance console's engine on a temporary server: backup (layout, counts), restore
 // (row back, safety copy as it was, a damaged backup never restored), compaction, repair of a
 // file that is not a database, file sizes and their threshold, the drive answers, and a
-// backup taken while another process writes.
+// backup taken while another process writes. Compaction keeps every row id a screen may hold,
+// leaves working searches wherever a process doing it is killed, and mends the search indexes
+// an interrupted compaction of an older version left short, as the upgrade does.
 #include "central/core/maintenance.h"
 #include "central/core/sqlfile.h"
 #include "framework/globals.h"
+#include "framework/schema.h"
+#include "framework/searchkey.h"
+#include "platform/asshown.h"
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/os.h"
 #include "support/testkit.h"
+#include "tools/serversetup.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +22,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <csignal>
+#include <sqlite3.h>
+#include <unistd.h>
 
 using namespace tarn;
 using namespace tarn::central;
@@ -25,7 +34,7 @@ namespace {
 const QString kProbe = QStringLiteral("CREATE TABLE IF NOT EXISTS probe (id INTEGER PRIMARY KEY, batch INTEGER, note TEXT)");
 
 // Worker: program --writer FILE MILLISECONDS; writes batches of 50 rows, each batch in one
-// transaction, until the time is up.
+// transaction, until the time is up, and prints how many it committed.
 int runWriter(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -45,6 +54,7 @@ int runWriter(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    std::printf("%d\n", batch);
     return 0;
 }
 
@@ -74,6 +84,148 @@ QStringList mdbNames(const QString& dir)
     return out;
 }
 
+// Child: program --compact-killed FILE N compacts FILE and kills itself just before the N-th
+// commit of any file ends (a commit ends when SQLite deletes its journal: killed there, the
+// commit is rolled back by the next reader). Exits normally when the compaction made fewer
+// commits.
+int commitsLeft = 0;
+sqlite3_syscall_ptr realUnlink = nullptr;
+
+int unlinkOrDie(const char* path)
+{
+    if (QByteArray(path).endsWith("-journal") && --commitsLeft == 0)
+        ::kill(::getpid(), SIGKILL);
+    return reinterpret_cast<int (*)(const char*)>(realUnlink)(path);
+}
+
+int runKilledCompaction(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    commitsLeft = QByteArray(argv[3]).toInt();
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    realUnlink = vfs->xGetSystemCall(vfs, "unlink");
+    vfs->xSetSystemCall(vfs, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&unlinkOrDie));
+    const Result<void> done = sqlfile::Compact(QString::fromLocal8Bit(argv[2]));
+    std::fprintf(stderr, "%s\n", qPrintable(done.ok() ? QStringLiteral("compacted") : done.error()));
+    return done.ok() ? 0 : 1;
+}
+
+// A book whose receipts are searched by every road: names in and out of their order, a name
+// that found no label between its neighbours (each inserted just before the next, till the
+// labels' gaps ran out), and receipts taken out, so that later ones sit after a gap.
+QString searchedBook(const test::Sandbox& sb)
+{
+    db::WriteTx tx(QStringLiteral("b"), sb.path(test::kBook));
+    int n = 0;
+    auto receipt = [&](const QString& payor) {
+        ++n;
+        tx.exec(QStringLiteral("INSERT INTO {b}.officialreceipt (orno, payor) VALUES (?, ?)"),
+                {QStringLiteral("OR%1").arg(n, 7, 10, QLatin1Char('0')), payor});
+        tx.exec(QStringLiteral("INSERT INTO {b}.arvoucher (arno, explanation) VALUES (?, ?)"),
+                {QStringLiteral("AR%1").arg(n, 7, 10, QLatin1Char('0')), QStringLiteral("CLINICAL CHARGES of ") + payor});
+    };
+    for (const char* name : {"REYES, ANA", "DELA CRUZ, JUAN", "MUÑOZ, LIZA", "SANTOS, PEDRO", "ABAD, LEO", "CRUZ, QUINN"})
+        for (int i = 0; i < 3; ++i)
+            receipt(QString::fromUtf8(name) + QStringLiteral(" - T%1").arg(n, 6, 10, QLatin1Char('0')));
+    for (int i = 1; i <= 40; ++i)
+        receipt(QStringLiteral("A") + QString(i, QLatin1Char('Z')));
+    tx.exec(QStringLiteral("DELETE FROM {b}.officialreceipt WHERE orno IN ('OR0000002', 'OR0000007')"));
+    tx.exec(QStringLiteral("DELETE FROM {b}.arvoucher WHERE arno IN ('AR0000002', 'AR0000007')"));
+    tx.commit();
+    return sb.path(test::kBook);
+}
+
+QString triggersOf(db::Connection& c);
+
+// That book, made once for the tests that take copies of it, with its triggers.
+struct SearchedBook {
+    QTemporaryDir dir;
+    QString pristine;
+    QString triggers;
+    SearchedBook()
+    {
+        test::Sandbox sb;
+        pristine = dir.filePath(QStringLiteral("pristine.mdb"));
+        QFile::copy(searchedBook(sb), pristine);
+        db::Connection c = db::Connection::open(pristine, true);
+        triggers = triggersOf(c);
+    }
+    // A copy under the name of a book, in a folder of its own.
+    QString copy(const QString& folder) const
+    {
+        QDir(dir.path()).mkpath(folder);
+        const QString path = dir.filePath(folder + QStringLiteral("/book.mdb"));
+        QFile::remove(path);
+        QFile::copy(pristine, path);
+        return path;
+    }
+};
+
+const SearchedBook& TheSearchedBook()
+{
+    static const SearchedBook book;
+    return book;
+}
+
+QString triggersOf(db::Connection& c)
+{
+    return c
+        .value(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'trigger' "
+                              "ORDER BY name)"))
+        .toString();
+}
+
+// What a search of the book would get wrong, if anything: FTS5's own check of the text
+// indexes against their tables, a search of two letters through the pairs, and a search of the names, each against
+// what the stored keys hold; and the triggers that keep them (as the book had them).
+QString searchFault(const QString& book, const QString& triggers)
+{
+    db::Connection c = db::Connection::open(book);
+    for (const QString& t : {QStringLiteral("officialreceipt_text"), QStringLiteral("arvoucher_text")}) {
+        try {
+            c.exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('integrity-check', 1)").arg(t));
+        } catch (const db::DbError& e) {
+            return t + QStringLiteral(": ") + e.message;
+        }
+    }
+    const QString viaPairs = c.value(QStringLiteral("SELECT group_concat(rowid) FROM (SELECT rowid FROM officialreceipt_grams "
+                                                    "WHERE officialreceipt_grams MATCH '\"uz\"' ORDER BY rowid)"))
+                                 .toString();
+    const QString pairsHeld = c.value(QStringLiteral("SELECT group_concat(rowid) FROM (SELECT rowid FROM officialreceipt "
+                                                     "WHERE instr(substr(payorkey, 2), 'uz') > 0 ORDER BY rowid)"))
+                                  .toString();
+    if (pairsHeld.isEmpty() || viaPairs != pairsHeld)
+        return QStringLiteral("pairs find %1 for %2").arg(viaPairs, pairsHeld);
+    for (const QString& key : {QStringLiteral("ruz"), QStringLiteral("azzzz")}) {
+        QStringList viaNames;
+        for (const db::Row& r : c.rows(search::NamesHolding(QStringLiteral("officialreceipt")),
+                                       {search::NameMatch(key), key, search::NameMatch(key), key}))
+            viaNames << r.text(QStringLiteral("key"));
+        viaNames.sort();
+        QStringList namesHeld;
+        for (const db::Row& r :
+             c.rows(QStringLiteral("SELECT DISTINCT payorkey FROM officialreceipt WHERE instr(payorkey, ?) > 0 "
+                                   "ORDER BY payorkey"),
+                    {key}))
+            namesHeld << r.text(QStringLiteral("payorkey"));
+        if (namesHeld.isEmpty() || viaNames.mid(0, 30) != namesHeld.mid(0, 30))
+            return QStringLiteral("names holding %1: %2 for %3")
+                .arg(key, viaNames.join(QLatin1Char('|')), namesHeld.join(QLatin1Char('|')));
+    }
+    if (const QString now = triggersOf(c); now != triggers)
+        return QStringLiteral("triggers %1 for %2").arg(now, triggers);
+    return {};
+}
+
+// Every row of the receipts with its row id, as a screen holding them would compare them.
+QString receiptRows(const QString& book)
+{
+    db::Connection c = db::Connection::open(book, true);
+    return c
+        .value(QStringLiteral("SELECT group_concat(r, ';') FROM (SELECT rowid || ' ' || orno || ' ' || payor AS r FROM "
+                              "officialreceipt ORDER BY rowid)"))
+        .toString();
+}
 }  // namespace
 
 class TestCentralMaintenance : public QObject {
@@ -235,7 +387,7 @@ private slots:
             tx.exec(QStringLiteral("DELETE FROM {b}.probe WHERE batch >= 0"));
             tx.commit();
         }
-        // Compacting renumbers the receipts after a deleted one: the text indexes follow.
+        // The receipt after a deleted one keeps its row id, which the text indexes name.
         sb.exec(test::kBook, QStringLiteral("INSERT INTO officialreceipt (orno, payor) VALUES ('OR0000001', 'ABAD, LEO'), "
                                             "('OR0000002', 'CRUZ, QUINN')"));
         sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno = 'OR0000001'"));
@@ -253,17 +405,183 @@ private slots:
         QVERIFY2(after < before / 4, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
         QVERIFY(sqlfile::Check(sb.path(test::kBook)).ok());
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT note FROM probe")).toString(), QStringLiteral("stays"));
-        // A result file's clients renumbered: its log says so, so the result program's copy of
-        // them (which keeps their rowids) is made whole again.
+        // A result file's clients keep their row ids: its log tells no renumbering, so the result
+        // program's copy of them (which keeps their row ids) is not made whole again for nothing.
         QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT fileno IS NULL AND seq > 1 FROM xcontrolslog ORDER BY seq DESC "
                                                         "LIMIT 1"))
                      .toInt(),
-                 1);
+                 0);
         const QString t = c.m.text();
         QVERIFY(t.contains(QStringLiteral("\nbook successfully shrinked/compacted to %1 KB.").arg(KbText(qRound64(after / 1024.0)))));
         QVERIFY(t.contains(QStringLiteral("\nDummy Scan Report:\nFound ")));
         QVERIFY(!t.contains(QStringLiteral("failed!")));
         QCOMPARE(c.m.lastPass().failed, 0);
+    }
+
+    // Every row of every table of every file the console compacts stays under its row id, so
+    // a record a screen holds (the whole table held here, as a set) is still the same record
+    // as shown: a client open in a basket, a physician open for update, a receipt's lines.
+    void compactionKeepsEveryRecordAsShown()
+    {
+        test::Sandbox sb;
+        setup::AddDemoData(sb.server());
+        Console c(sb, {});
+        // Rows taken out before the last ones of every table (in the tables without an index
+        // and without an INTEGER PRIMARY KEY too), and one such table of the clinic's own.
+        sb.exec(test::kBook, QStringLiteral("CREATE TABLE noted (note TEXT)"));
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO noted VALUES ('first'), ('taken out'), ('kept')"));
+        // Every table of every file the console compacts, by its file's path.
+        std::vector<std::pair<QString, QString>> tables;
+        for (const QString& dir : {c.m.paths().branchDir, c.m.paths().booksDir, c.m.paths().dummyDir})
+            for (const QString& name : QDir(dir).entryList({QStringLiteral("*.mdb")}, QDir::Files))
+                for (const db::Row& r :
+                     db::Connection::open(dir + name)
+                         .rows(QStringLiteral(
+                             "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' AND wr = 0 "
+                             "AND name NOT LIKE 'sqlite%'")))
+                    tables.emplace_back(dir + name, r.text(QStringLiteral("name")));
+        int gaps = 0;
+        for (const auto& [path, table] : tables) {
+            db::Connection conn = db::Connection::open(path);
+            if (conn.value(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toInt() >= 3) {
+                conn.exec(QStringLiteral("DELETE FROM \"%1\" WHERE rowid = (SELECT rowid FROM \"%1\" ORDER BY rowid LIMIT 1 "
+                                         "OFFSET 1)")
+                              .arg(table));
+                ++gaps;
+            }
+        }
+        QVERIFY2(gaps > 10, qPrintable(QString::number(gaps)));
+        // Held after every removal (a removal's triggers write other tables).
+        std::vector<db::AsShown> held;
+        for (const auto& [path, table] : tables) {
+            db::Connection conn = db::Connection::open(path);
+            QStringList columns;
+            for (const db::Row& r : conn.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+                columns << r.text(QStringLiteral("name"));
+            held.push_back(db::AsShown::Rows(conn, table, QStringLiteral("1"), {}, columns));
+        }
+        c.m.Compact();
+        QCOMPARE(c.m.lastPass().failed, 0);
+        QVERIFY(!c.m.text().contains(QStringLiteral("failed!")));
+        for (size_t i = 0; i < tables.size(); ++i) {
+            db::Connection conn = db::Connection::open(tables[i].first);
+            QVERIFY2(held[i].check(conn) == db::AsShown::State::Same,
+                     qPrintable(tables[i].first + QLatin1Char(' ') + tables[i].second));
+        }
+        // Nothing left beside the files.
+        QCOMPARE(QDir(c.m.paths().booksDir).entryList({QStringLiteral("*com.mdb*")}, QDir::Files), QStringList());
+    }
+
+    // Compactions while another workstation keeps writing: each compaction either puts its
+    // copy in place or leaves the file as it is; no batch written meanwhile is lost or split.
+    void compactionWhileAnotherProcessWrites()
+    {
+        test::Sandbox sb;
+        sb.exec(test::kBook, kProbe);
+        QProcess writer;
+        writer.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--writer"), sb.path(test::kBook), QStringLiteral("3000")});
+        QVERIFY(writer.waitForStarted());
+        int compacted = 0;
+        while (!writer.waitForFinished(10)) {
+            const Result<void> done = sqlfile::Compact(sb.path(test::kBook));
+            if (done.ok())
+                ++compacted;
+            else
+                QVERIFY2(done.error().contains(QStringLiteral("locked")) ||
+                             done.error().contains(QStringLiteral("written at another workstation")),
+                         qPrintable(done.error()));
+            // The writer deletes none of its rows: keep gaps coming from elsewhere.
+            sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE rowid IN (SELECT rowid FROM officialreceipt "
+                                                "LIMIT 1)"));
+        }
+        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer.exitCode(), 0);
+        const int batches = writer.readAllStandardOutput().trimmed().toInt();
+        QVERIFY(batches > 0);
+        QVERIFY(compacted > 0);
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT count(DISTINCT batch) FROM probe")).toInt(), batches);
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT count(*) FROM probe")).toInt(), batches * 50);
+        QVERIFY(sqlfile::Check(sb.path(test::kBook)).ok());
+    }
+
+    // A compaction killed at any of its commits leaves the file whole and its searches
+    // working: the full-text indexes as their tables say, the pairs' and the names' indexes
+    // finding what the keys hold, the triggers in place, every receipt under its row id.
+    void killedCompactionLeavesWorkingSearches()
+    {
+        const SearchedBook& searched = TheSearchedBook();
+        const QString triggers = searched.triggers;
+        const QString rows = receiptRows(searched.pristine);
+        QCOMPARE(searchFault(searched.pristine, triggers), QString());
+        QString book;
+        int kills = 0;
+        for (int commit = 1; commit < 100; ++commit) {
+            book = searched.copy(QStringLiteral("killed"));
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--compact-killed"), book, QString::number(commit)});
+            QVERIFY(child.waitForFinished(30000));
+            if (child.exitStatus() == QProcess::NormalExit) {
+                QCOMPARE(child.exitCode(), 0);
+                break;
+            }
+            ++kills;
+            const QString at = QStringLiteral("killed before commit %1 ended: ").arg(commit);
+            QVERIFY2(sqlfile::Check(book).ok(), qPrintable(at + sqlfile::Check(book).error()));
+            const QString fault = searchFault(book, triggers);
+            QVERIFY2(fault.isEmpty(), qPrintable(at + fault));
+            QCOMPARE(receiptRows(book), rows);
+            // A compaction after the killed one finishes, and leaves no copy behind.
+            QCOMPARE(sqlfile::Compact(book).error(), QString());
+            QCOMPARE(searchFault(book, triggers), QString());
+            QVERIFY(!QFileInfo::exists(QFileInfo(book).path() + QStringLiteral("/bookcom.mdb")));
+        }
+        QVERIFY(kills > 0);
+        QCOMPARE(searchFault(book, triggers), QString());
+        QCOMPARE(receiptRows(book), rows);
+    }
+
+    // What an interrupted compaction of an older version left (an index emptied, its names or
+    // their triggers gone) is made whole again by the next compaction and by the upgrade.
+    void searchIndexesLeftShortAreMended_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("upgrade");
+        const std::vector<std::pair<const char*, const char*>> damages = {
+            {"text index emptied", "INSERT INTO officialreceipt_text (officialreceipt_text) VALUES ('delete-all')"},
+            {"second text index emptied", "INSERT INTO arvoucher_text (arvoucher_text) VALUES ('delete-all')"},
+            {"pairs emptied", "INSERT INTO officialreceipt_grams (officialreceipt_grams) VALUES ('delete-all')"},
+            {"names' letters emptied", "INSERT INTO officialreceipt_namegrams (officialreceipt_namegrams) VALUES ('delete-all')"},
+            {"names taken out", "DROP TRIGGER officialreceipt_names_new; DROP TRIGGER officialreceipt_names_gone; "
+                                "INSERT INTO officialreceipt_namegrams (officialreceipt_namegrams) VALUES ('delete-all'); "
+                                "DELETE FROM officialreceipt_names"},
+            {"names' triggers dropped", "DROP TRIGGER officialreceipt_names_new; DROP TRIGGER officialreceipt_names_gone"},
+        };
+        for (const auto& [name, sql] : damages) {
+            QTest::addRow("%s, compaction", name) << QString::fromLatin1(sql) << false;
+            QTest::addRow("%s, upgrade", name) << QString::fromLatin1(sql) << true;
+        }
+    }
+    void searchIndexesLeftShortAreMended()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, upgrade);
+        const QString triggers = TheSearchedBook().triggers;
+        const QString book = TheSearchedBook().copy(QStringLiteral("mended"));
+        {
+            db::Connection c = db::Connection::open(book);
+            for (const QString& sql : damage.split(QStringLiteral("; ")))
+                c.exec(sql);
+        }
+        QVERIFY(!searchFault(book, triggers).isEmpty());
+        const QString rows = receiptRows(book);
+        if (upgrade)
+            schema::EnsureFile(book, QStringLiteral("book"));  // what the upgrade does to each file
+        else
+            QCOMPARE(sqlfile::Compact(book).error(), QString());
+        QCOMPARE(searchFault(book, triggers), QString());
+        QCOMPARE(receiptRows(book), rows);
     }
 
     void repairFailsOnRandomBytes()
@@ -375,6 +693,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 4 && qstrcmp(argv[1], "--writer") == 0)
         return runWriter(argc, argv);
+    if (argc >= 4 && qstrcmp(argv[1], "--compact-killed") == 0)
+        return runKilledCompaction(argc, argv);
     QCoreApplication app(argc, argv);
     TestCentralMaintenance t;
     return QTest::qExec(&t, argc, argv);

@@ -104,6 +104,9 @@ struct TwoWorkstations : test::ResultsSandbox {
             QVERIFY(SaveStructured(lab(), b));
         } else if (what == QLatin1String("removed")) {
             exec(test::kLabRes, QStringLiteral("DELETE FROM xRecords WHERE seqno = 2"));
+        } else if (what == QLatin1String("compacted, rows moved")) {
+            db::Connection c = db::Connection::open(lab());
+            db::RowIdsMoved(c);
         } else if (what == QLatin1String("client renamed")) {
             const ListedClient c{QStringLiteral("DELA CRUZ"), QStringLiteral("JUAN"), QStringLiteral("CRUZ"),
                                  QStringLiteral("H000001"), 1};
@@ -163,6 +166,9 @@ private slots:
         for (const char* change : {"save", "clear", "encoding date", "narrative"}) {
             QTest::addRow("%s after a renumber", change) << change << "renumbered" << changed;
             QTest::addRow("%s after a removal", change) << change << "removed" << gone;
+            QTest::addRow("%s after a compaction that moved rows", change)
+                << change << "compacted, rows moved"
+                << QStringLiteral("cannot be changed from what is shown here: its file was compacted");
         }
         for (const char* change : {"save", "clear", "narrative"})
             QTest::addRow("%s after B's save", change) << change << "saved" << changed;
@@ -194,7 +200,7 @@ private slots:
         // The screen then shows the record as it is now: renumbered, by its new number.
         const auto now = SeqOfShown(sb.lab(), a.Shown, kYear);
         QVERIFY(now);
-        QCOMPARE(now.value(), writer == QLatin1String("removed")
+        QCOMPARE(now.value(), writer == QLatin1String("removed") || writer.startsWith(QLatin1String("compacted"))
                                   ? std::optional<qint64>()
                                   : std::optional<qint64>(writer == QLatin1String("renumbered") ? 20 : 2));
     }
