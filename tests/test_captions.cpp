@@ -297,9 +297,7 @@ private slots:
     // title, date line, headings and lines.
     void mainScreenFigures_data()
     {
-        QTest::addColumn<QSize>("screen");
-        QTest::newRow("1024 x 768") << kScreen;
-        QTest::newRow("1366 x 768") << kWideScreen;
+        BothScreens();
     }
     void mainScreenFigures()
     {
@@ -404,9 +402,7 @@ private slots:
     // where the text is long), nothing covering another caption or a button.
     void morvastLongNames_data()
     {
-        QTest::addColumn<QSize>("screen");
-        QTest::newRow("1024 x 768") << kScreen;
-        QTest::newRow("1366 x 768") << kWideScreen;
+        BothScreens();
     }
     // The editor's captions and its preview's cells.
     void morvastLongNames()
@@ -619,9 +615,7 @@ private slots:
     // and requesting doctor too, none of them under his picture.
     void recordPanelLongestClient_data()
     {
-        QTest::addColumn<QSize>("screen");
-        QTest::newRow("1024 x 768") << kScreen;
-        QTest::newRow("1366 x 768") << kWideScreen;
+        BothScreens();
     }
     void recordPanelLongestClient()
     {
@@ -802,9 +796,7 @@ private slots:
     // button, and shows whole, at both screen widths.
     void centralMainScreenCaptionCoversNothing_data()
     {
-        QTest::addColumn<QSize>("screen");
-        QTest::newRow("1024 x 768") << kScreen;
-        QTest::newRow("1366 x 768") << kWideScreen;
+        BothScreens();
     }
     void centralMainScreenCaptionCoversNothing()
     {
@@ -872,9 +864,7 @@ private slots:
     // referral line and the cells of its grid, the grid's scroll bar showing, read whole.
     void longestNamesOnTheMainScreen_data()
     {
-        QTest::addColumn<QSize>("screen");
-        QTest::newRow("1024 x 768") << kScreen;
-        QTest::newRow("1366 x 768") << kWideScreen;
+        BothScreens();
     }
     void longestNamesOnTheMainScreen()
     {

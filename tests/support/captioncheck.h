@@ -14,11 +14,20 @@
 #include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QWidget>
+#include <QtTest>
 
 namespace tarn::test {
 
 inline const QSize kScreen(1024, 768);
 inline const QSize kWideScreen(1366, 768);
+
+// The rows of a caption test run at both front-desk screen sizes (its column "screen").
+inline void BothScreens()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1024 x 768") << kScreen;
+    QTest::newRow("1366 x 768") << kWideScreen;
+}
 
 // The largest figures and the longest names the books hold: a vault past ninety-nine
 // million, a seven-digit document number, the longest of the clients' names.
