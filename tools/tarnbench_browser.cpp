@@ -7,6 +7,7 @@
 // Esc the check ends, against the bare check that watched its flag only while SQLite's machine ran.
 #include "tarnbench.h"
 
+#include "central/core/browserlisting.h"
 #include "central/core/dbbrowser.h"
 #include "framework/files.h"
 #include "framework/globals.h"

@@ -54,23 +54,6 @@ const QStringList kAccountFields = {QStringLiteral("code"),   QStringLiteral("de
                                     QStringLiteral("group1"), QStringLiteral("group2"),      QStringLiteral("group3"),
                                     QStringLiteral("sortorder"), QStringLiteral("nature")};
 
-QString shownText(const AdminColumn& c, const QVariant& v)
-{
-    switch (c.shows) {
-    case AdminColumn::Shows::Amount: return v.isNull() ? QString() : money::Format(v.toDouble());
-    case AdminColumn::Shows::YesNo: return v.toInt() != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
-    // A foreign file's cell, without the controls that would reorder its drawing.
-    case AdminColumn::Shows::Field: return WithoutReorderControls(BrowserShownValue(c.field, v));
-    case AdminColumn::Shows::AsStored: break;
-    }
-    return v.toString();
-}
-
-bool rightAligned(const AdminColumn& c)
-{
-    return c.shows == AdminColumn::Shows::Amount || (c.shows == AdminColumn::Shows::Field && IsNumberKind(c.field));
-}
-
 // The chart of accounts, its whole view and its group views (which hide the code, the real
 // account flag and the first group).
 AdminColumn accountColumn(int c, bool group)
@@ -121,16 +104,24 @@ std::vector<QVariant> accountValues(const Account& a)
     return {a.code, a.description, a.realaccount ? 1 : 0, a.group1, a.group2, a.group3, a.sortorder, a.nature ? 1 : 0};
 }
 
-// A browsed row's key: its rowid, then its values as shown (what an edit checks it against).
-QVariant browsedKey(qint64 rowid, const std::vector<QVariant>& values)
+}  // namespace
+
+QString AdminShownText(const AdminColumn& c, const QVariant& v)
 {
-    QVariantList key{rowid};
-    for (const QVariant& v : values)
-        key << v;
-    return key;
+    switch (c.shows) {
+    case AdminColumn::Shows::Amount: return v.isNull() ? QString() : money::Format(v.toDouble());
+    case AdminColumn::Shows::YesNo: return v.toInt() != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
+    // A foreign file's cell, without the controls that would reorder its drawing.
+    case AdminColumn::Shows::Field: return WithoutReorderControls(BrowserShownValue(c.field, v));
+    case AdminColumn::Shows::AsStored: break;
+    }
+    return v.toString();
 }
 
-}  // namespace
+bool AdminRightAligned(const AdminColumn& c)
+{
+    return c.shows == AdminColumn::Shows::Amount || (c.shows == AdminColumn::Shows::Field && IsNumberKind(c.field));
+}
 
 void RegisterAdminLibrary()
 {
@@ -385,7 +376,7 @@ void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<
     columns_ = columnsOfEntry(columns);
     std::vector<bool> amounts(size_t(columns), false);
     for (int c = 0; c < columns; ++c)
-        amounts[size_t(c)] = rightAligned(columns_[size_t(c)]);
+        amounts[size_t(c)] = AdminRightAligned(columns_[size_t(c)]);
     std::vector<QStringList> texts;
     std::vector<QVariant> keys;
     texts.reserve(rows.size());
@@ -393,172 +384,12 @@ void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<
     for (const std::vector<QVariant>& row : rows) {
         QStringList t;
         for (int c = 0; c < columns; ++c)
-            t << shownText(columns_[size_t(c)], row[size_t(c)]);
+            t << AdminShownText(columns_[size_t(c)], row[size_t(c)]);
         texts.push_back(t);
         keys.push_back(row.empty() ? QVariant() : row[0]);  // the key as stored
     }
     model_->fill(captions, std::move(texts), amounts, keys);
     finishFill();
-}
-
-void AdminForm::fillBrowsed()
-{
-    ids_.clear();
-    const BrowserRows& shown = listing_->shown();
-    QStringList captions;
-    for (const BrowserColumn& c : shown.columns)
-        captions << WithoutReorderControls(c.name);
-    const int columns = int(captions.size());
-    columns_ = columnsOfEntry(columns);
-    std::vector<bool> amounts(size_t(columns), false);
-    for (int c = 0; c < columns; ++c)
-        amounts[size_t(c)] = rightAligned(columns_[size_t(c)]);
-    // The rows are read as the grid shows them, each key the row's rowid; the grid knows how
-    // many there are, so that Ctrl+End reads only the last page.
-    model_->fillPaged(
-        captions, amounts,
-        [listing = listing_, cols = columns_](qint64 first, int count) {
-            std::optional<std::vector<TextGridModel::PagedRow>> out;
-            const Result<std::vector<BrowserRow>> rows = listing->rows(first, count);
-            if (!rows) {
-                qCWarning(lcDb) << "browsed rows not read:" << rows.error();
-                return out;
-            }
-            out.emplace();
-            out->reserve(rows->size());
-            for (const BrowserRow& r : rows.value()) {
-                TextGridModel::PagedRow p;
-                for (size_t c = 0; c < cols.size() && c < r.values.size(); ++c)
-                    p.texts << shownText(cols[c], r.values[c]);
-                p.key = listing->shown().editable() ? browsedKey(r.rowid, r.values) : QVariant();
-                out->push_back(std::move(p));
-            }
-            return out;
-        },
-        kBrowsedPageRows, listing_->count());
-    finishFill();
-}
-
-BrowserAsShown AdminForm::browsedAsShown(int row) const
-{
-    BrowserAsShown shown;
-    shown.fields = browseFields_;
-    const QVariantList key = model_->key(row).toList();
-    for (int i = 1; i < int(key.size()); ++i)
-        shown.values.push_back(key[i]);
-    shown.generation = listing_ ? listing_->generation() : 0;
-    return shown;
-}
-
-void AdminForm::showBrowsedRow(int row, qint64 rowid)
-{
-    model_->setKey(row, browsedKey(rowid, {}));
-    if (!listing_)
-        return;
-    const Result<std::optional<BrowserRow>> stored = listing_->row(rowid);
-    if (!stored) {
-        qCWarning(lcDb) << "browsed row not read again:" << stored.error();
-        return;
-    }
-    if (stored.value()) {
-        showStored(row, stored.value()->values);
-        model_->setKey(row, browsedKey(rowid, stored.value()->values));  // as shown now
-    }
-}
-
-void AdminForm::showBrowsed()
-{
-    setGridCaption({});
-    mode_ = Mode::View;
-    modeLabel_->hide();
-    newRow_ = -1;
-    const BrowserRows& shown = listing_->shown();
-    setGridCaption(QStringLiteral("SQL Command: ") + WithoutReorderControls(sql_));
-    browseColumns_ = shown.columns;
-    browseTable_ = shown.table;
-    browseFields_.clear();
-    for (const BrowserColumn& c : shown.columns)
-        browseFields_ << c.field;
-    fillBrowsed();
-    assignAccess(model_->rowCount() == 0 ? 1 : (shown.editable() ? 3 : 1));
-    if (!shown.editable())
-        buttons_[0]->setVisible(false), keys_[0]->setVisible(false);
-    applyLocks();
-}
-
-Result<void> AdminForm::runBrowsed(const QString& sql)
-{
-    std::shared_ptr<BrowserListing> listing;
-    std::optional<Result<void>> outcome;
-    const bool stopped = runWhileAlive(
-        QStringLiteral("Running the statement ...  (Esc stops)"),
-        [&, path = browsePath_](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
-            const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0, &stop);
-            if (!shown) {
-                outcome = Fail(shown.error());
-                return;
-            }
-            listing = std::make_shared<BrowserListing>(path, shown.value());
-            outcome = listing->start(&stop, [&say](qint64 rows) {
-                if (rows > 0)
-                    say(QStringLiteral("Running the statement: %1 rows ...  (Esc stops)").arg(QLocale(QLocale::English).toString(rows)));
-            });
-        });
-    if (stopped)
-        return Fail(QString());
-    if (!*outcome)
-        return std::move(*outcome);
-    listing_ = std::move(listing);
-    // A statement read straight from its table shows its first rows at once; the rest are kept
-    // meanwhile, a short read at a time, and the grid grows with them.
-    listing_->keepRestMeanwhile();
-    if (listing_->complete())
-        keeping_->stop();
-    else
-        keeping_->start();
-    return Ok();
-}
-
-void AdminForm::browsedToTheEnd()
-{
-    // The last rows are the statement's, not the last kept so far: the rest are kept first,
-    // with the screen alive and Esc, and the grid then stands on the real last row.
-    const std::shared_ptr<BrowserListing> listing = listing_;
-    const int column = std::max(0, currentColumn());
-    const bool stopped = runWhileAlive(
-        QStringLiteral("Reading the rest of the rows ...  (Esc stops)"),
-        [listing](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
-            qint64 said = -1;
-            while (!listing->complete() && listing->restFailure().isEmpty() && !stop) {
-                if (const qint64 rows = listing->count(); rows != said) {
-                    say(QStringLiteral("Reading the rest of the rows: %1 ...  (Esc stops)")
-                            .arg(QLocale(QLocale::English).toString(rows)));
-                    said = rows;
-                }
-                QThread::msleep(20);
-            }
-        });
-    growBrowsed();
-    grid_->setFocus();
-    if (stopped || model_->rowCount() == 0)
-        return;
-    const QModelIndex last = model_->index(model_->rowCount() - 1, column);
-    grid_->setCurrentIndex(last);
-    grid_->scrollTo(last);
-}
-
-void AdminForm::growBrowsed()
-{
-    if (!listing_ || !model_->paged() || AdminEntryKind(entry_) != EntryKind::Browse) {
-        keeping_->stop();
-        return;
-    }
-    model_->growPaged(listing_->count());
-    const QString failure = listing_->restFailure();
-    if (listing_->complete() || !failure.isEmpty())
-        keeping_->stop();
-    if (!failure.isEmpty())
-        boxes::Warning(failure, this);
 }
 
 void AdminForm::finishFill()
@@ -631,7 +462,7 @@ void AdminForm::showStored(int row, const std::vector<QVariant>& values)
     if (row >= 0 && row < int(listed_.size()))
         listed_[size_t(row)] = values;
     for (int c = 0; c < model_->columnCount() && c < int(values.size()); ++c)
-        model_->setText(row, c, shownText(columns_[size_t(c)], values[size_t(c)]));
+        model_->setText(row, c, AdminShownText(columns_[size_t(c)], values[size_t(c)]));
 }
 
 QString AdminForm::gridCaption() const
@@ -737,163 +568,6 @@ void AdminForm::putDatas(const QString& sortField)
         break;
     }
     applyLocks();
-}
-
-bool AdminForm::askDocument()
-{
-    const bool charge = AdminEntryKind(entry_) == EntryKind::ChargeSale;
-    QString warning;
-    for (;;) {
-        const std::optional<QString> answer = boxes::AskAgain(SaleDocumentQuestion(charge), QString(), warning, this);
-        if (!answer || answer->trimmed().isEmpty())
-            return false;
-        const Result<QString> doc = SaleDocumentNumber(charge, *answer);
-        if (doc) {
-            document_ = doc.value();
-            break;
-        }
-        warning = doc.error();
-    }
-    databaseCaption_->setText(QStringLiteral("Search: ") + document_);
-    databaseChooser_->setCurrentIndex(0);
-    databaseChooser_->show();
-    databaseCaption_->show();
-    databaseChooser_->setFocus();
-    return true;
-}
-
-void AdminForm::loadSaleView()
-{
-    if (document_.isEmpty() || databaseChooser_->isHidden())
-        return;
-    mode_ = Mode::View;
-    modeLabel_->hide();
-    pending_.clear();
-    const int index = databaseChooser_->currentIndex();
-    saleIndex_ = index;
-    const SaleDbKind kind = SaleDatabaseKind(index);
-    const Result<SaleLines> lines = LoadSaleLines(SaleDatabasePath(index), kind, document_);
-    saleLines_ = lines ? lines->shown : db::AsShown();
-    QStringList captions;
-    for (const SaleColumn& c : SaleColumns(kind))
-        captions << c.caption;
-    fill(captions, lines ? lines->values : std::vector<std::vector<QVariant>>{}, lines ? lines->rowids : std::vector<qint64>{});
-    assignAccess(model_->rowCount() == 0 ? 5 : 4);
-    applyLocks();
-}
-
-bool AdminForm::runWhileAlive(const QString& saying,
-                              const std::function<void(const std::atomic<bool>&, const std::function<void(QString)>&)>& work)
-{
-    std::atomic<bool> stop{false};
-    QPointer<QLabel> said = checkLabel_;
-    checkLabel_->setText(saying);
-    // Said only when it takes more than a moment.
-    QTimer showLater;
-    showLater.setSingleShot(true);
-    connect(&showLater, &QTimer::timeout, checkLabel_, [this] {
-        checkLabel_->raise();
-        checkLabel_->show();
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        busyCursor_ = true;
-    });
-    showLater.start(300);
-    checkStop_ = &stop;
-    for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})
-        w->setEnabled(false);
-    const std::function<void(QString)> say = [said](QString text) {
-        QMetaObject::invokeMethod(
-            said,
-            [said, text = std::move(text)] {
-                if (said)
-                    said->setText(text);
-            },
-            Qt::QueuedConnection);
-    };
-    framework::RunWhileLoopGoesOn([&] { work(stop, say); });
-    showLater.stop();
-    checkStop_ = nullptr;
-    for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})
-        w->setEnabled(true);
-    checkLabel_->hide();
-    if (std::exchange(busyCursor_, false))
-        QApplication::restoreOverrideCursor();
-    return stop;
-}
-
-Result<BrowserTables> AdminForm::checkBrowsedFile()
-{
-    // The check reads the whole file (minutes for a ten-year book).
-    std::optional<Result<BrowserTables>> outcome;
-    const QString file = QFileInfo(browsePath_).fileName();
-    const bool stopped = runWhileAlive(QStringLiteral("Checking %1 ...  (Esc stops)").arg(file),
-                                       [&, path = browsePath_](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
-                                           outcome = OpenBrowserFile(path, &stop, [&say, file](int done, int tables) {
-                                               say(QStringLiteral("Checking %1: table %2 of %3 ...  (Esc stops)")
-                                                       .arg(file)
-                                                       .arg(done + 1)
-                                                       .arg(tables));
-                                           });
-                                       });
-    if (stopped)
-        return Fail(QString());  // the user stopped it: nothing to say
-    return std::move(*outcome);
-}
-
-Result<BrowserTables> AdminForm::readTableNames()
-{
-    // A moment's read, unless another workstation holds the file: then it waits with the
-    // screen alive.
-    std::optional<Result<BrowserTables>> outcome;
-    const bool stopped = runWhileAlive(QStringLiteral("Reading the tables ...  (Esc stops)"),
-                                       [&, path = browsePath_](const std::atomic<bool>& stop, const std::function<void(QString)>&) {
-                                           outcome = GetTableNames(path, &stop);
-                                       });
-    if (stopped)
-        return Fail(QString());
-    return std::move(*outcome);
-}
-
-bool AdminForm::openBrowser(bool first, const QString& sortField)
-{
-    const Result<BrowserTables> tables = first ? checkBrowsedFile() : readTableNames();
-    if (!tables && tables.error().isEmpty()) {
-        // Stopped: a file being opened is left, a shown statement stays.
-        if (first) {
-            browsePath_.clear();
-            showFirstEntry();
-        }
-        return false;
-    }
-    if (!tables) {
-        // A refused or damaged file: the list's first entry is shown instead of an empty grid.
-        boxes::Warning(tables.error(), this);
-        browsePath_.clear();
-        showFirstEntry();
-        return false;
-    }
-    QString preset = first ? QStringLiteral("select * from ") + tables->first
-                           : baseSql_ + QStringLiteral(" order by [") + sortField + QStringLiteral("]");
-    QString warning;
-    for (;;) {
-        const std::optional<QString> answer = boxes::AskAgain(
-            QStringLiteral("Table(s):\n") + WithoutReorderControls(tables->listing) + QStringLiteral("\n\nEnter SQL Query:"), preset, warning, this);
-        if (!answer || answer->trimmed().isEmpty())
-            return false;
-        // The old engine's [name] quoting reads as SQLite's. The statement is checked, then
-        // run once to its end with the screen alive; stopped, the grid keeps what it showed.
-        const Result<void> ran = runBrowsed(*answer);
-        if (ran) {
-            sql_ = *answer;
-            if (first)
-                baseSql_ = sql_;
-            showBrowsed();
-            return true;
-        }
-        if (ran.error().isEmpty())
-            return false;
-        warning = ran.error();
-    }
 }
 
 void AdminForm::showFirstEntry()
@@ -1011,7 +685,7 @@ void AdminForm::cellEdited(int row, int column)
             BrowserUpdate(browsePath_, browseTable_, rowId(row), browseFields_.value(column), typed, &shown);
         if (r) {
             // The row is found by the rowid it has now (a new one when the cell was its rowid).
-            model_->setText(row, column, shownText(columns_[size_t(column)], r->value));
+            model_->setText(row, column, AdminShownText(columns_[size_t(column)], r->value));
             showBrowsedRow(row, r->rowid);
         }
         error = r.error();
@@ -1240,42 +914,6 @@ void AdminForm::command(int i)
     default:
         return;
     }
-}
-
-bool AdminForm::storeCorrections()
-{
-    if (pending_.empty())
-        return true;
-    const QString path = SaleDatabasePath(saleIndex_);
-    const Result<void> r = SaveSaleEdits(path, SaleDatabaseKind(saleIndex_), document_, saleLines_, pending_);
-    if (!r) {
-        ui::ShowShortMessage(r.error(), 1, 1);
-        if (ShownStale(path, saleLines_)) {
-            // Made on lines that changed meanwhile: they go, and the lines show as they are now.
-            pending_.clear();
-            loadSaleView();
-        }
-        return false;
-    }
-    pending_.clear();
-    return true;
-}
-
-bool AdminForm::settleCorrections()
-{
-    ui::CommitOpenCell(grid_);
-    if (pending_.empty())
-        return true;
-    const int answer = ui::ShowShortMessage(
-        kCrLf + QStringLiteral("Do you want to SAVE the corrections of ") + document_ + QStringLiteral("?") + kCrLf + kCrLf +
-            QStringLiteral("Yes = Save the Corrections") + kCrLf + QStringLiteral("No = Drop the Corrections") + kCrLf +
-            QStringLiteral("Cancel = Go back to the Corrections"),
-        3, 1);
-    if (answer == 2) {
-        pending_.clear();
-        return true;
-    }
-    return answer == 1 && storeCorrections();
 }
 
 void AdminForm::closeEvent(QCloseEvent* event)

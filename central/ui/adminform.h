@@ -5,6 +5,7 @@
 // data module (adminlib, accounts, saleentries, dbbrowser); the screen shows their outcome.
 
 #include "central/core/accounts.h"
+#include "central/core/browserlisting.h"
 #include "central/core/dbbrowser.h"
 #include "central/core/saleentries.h"
 #include "framework/ui/popupform.h"
@@ -39,6 +40,10 @@ struct AdminColumn {
     ColumnWidth width;
     bool hidden = false;
 };
+
+// How a column shows a stored value, and whether it is right-aligned.
+QString AdminShownText(const AdminColumn& c, const QVariant& v);
+bool AdminRightAligned(const AdminColumn& c);
 
 // The rows of a page the browser's grid reads at a time.
 inline constexpr int kBrowsedPageRows = 200;

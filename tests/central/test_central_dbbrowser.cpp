@@ -1,6 +1,7 @@
 // The database browser: only one statement that reads runs, whatever its text; the system
 // database is refused by path and by content; rows are edited by identity, only when they
 // come from one table; the table list and the properties text.
+#include "central/core/browserlisting.h"
 #include "central/core/dbbrowser.h"
 #include "framework/files.h"
 #include "framework/globals.h"
