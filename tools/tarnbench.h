@@ -117,8 +117,10 @@ int LogBookFigures(const QString& dir, int repeat);
 // The result program's client list: its opening and each key of its type-ahead.
 // wholeOnly: only the front desk's waits while the copy is made whole.
 int ResultLists(const QString& dir, int repeat, const QString& workstation = {}, bool wholeOnly = false);
-// The control module's database browser: ordered statements over the books, their pages,
-// Ctrl+End, and Esc during the file's check (tarnbench_browser.cpp).
+// The control module's database browser: the file's check and its statements over the books,
+// what a second workstation waits for meanwhile, and Esc (tarnbench_browser.cpp). BrowserSales:
+// only the second workstation, posting cash sales for that long.
 int BrowserFigures(const QString& dir, int repeat);
+int BrowserSales(const QString& dir, int seconds);
 
 }  // namespace tarn::bench

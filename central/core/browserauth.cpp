@@ -97,27 +97,36 @@ void harden(sqlite3* h, QString* denied)
         sqlite3_set_authorizer(h, denyTokenizer, nullptr);
 }
 
+namespace {
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
 StopWatch::StopWatch(sqlite3* h, const std::atomic<bool>* stop) : h_(h), stop_(stop)
 {
-    if (!h_ || !stop_)
+    if (!h_)
         return;
-    auto* flag = const_cast<std::atomic<bool>*>(stop_);
     sqlite3_progress_handler(
-        h_, 1000, [](void* f) { return static_cast<const std::atomic<bool>*>(f)->load() ? 1 : 0; }, flag);
-    sqlite3_busy_handler(
-        h_,
-        [](void* f, int tries) {
-            constexpr int kStepMs = 10;
-            if (static_cast<const std::atomic<bool>*>(f)->load() || tries * kStepMs >= db::busyTimeoutMs())
-                return 0;
-            sqlite3_sleep(kStepMs);
-            return 1;
-        },
-        flag);
+        h_, 1000, [](void* w) { return static_cast<StopWatch*>(w)->ended() ? 1 : 0; }, this);
+    if (stop_)
+        sqlite3_busy_handler(
+            h_,
+            [](void* f, int tries) {
+                constexpr int kStepMs = 10;
+                if (static_cast<const std::atomic<bool>*>(f)->load() || tries * kStepMs >= db::busyTimeoutMs())
+                    return 0;
+                sqlite3_sleep(kStepMs);
+                return 1;
+            },
+            const_cast<std::atomic<bool>*>(stop_));
     watcher_ = std::thread([this] {
         std::unique_lock lock(mutex_);
         while (!cv_.wait_for(lock, std::chrono::milliseconds(20), [this] { return done_; }))
-            if (stop_->load())
+            if (ended())
                 sqlite3_interrupt(h_);  // again each time: a statement begun later stops too
     });
 }
@@ -134,6 +143,32 @@ StopWatch::~StopWatch()
     watcher_.join();
     sqlite3_progress_handler(h_, 0, nullptr, nullptr);
     sqlite3_busy_timeout(h_, db::busyTimeoutMs());
+}
+
+void StopWatch::endAfter(int ms)
+{
+    deadline_ = steadyMs() + ms;
+}
+
+void StopWatch::noLimit()
+{
+    // The watcher asks under the lock: once it is taken here, it interrupts nothing for the
+    // time limit any more.
+    const std::lock_guard lock(mutex_);
+    deadline_ = 0;
+    expired_ = false;
+}
+
+bool StopWatch::ended()
+{
+    if (stop_ && stop_->load())
+        return true;
+    const qint64 deadline = deadline_.load();
+    if (deadline != 0 && steadyMs() >= deadline) {
+        expired_ = true;
+        return true;
+    }
+    return false;
 }
 
 ReadOnlyDb::ReadOnlyDb(const QString& path, const std::atomic<bool>* stop)
@@ -220,3 +255,21 @@ Result<void> refuseGuarded(const QString& path, const QString& table, const std:
 }
 
 }  // namespace tarn::central::browsing
+
+namespace tarn::central {
+
+namespace {
+std::atomic<int> g_sliceMs{100};
+}
+
+int BrowserReadSliceMs()
+{
+    return g_sliceMs.load();
+}
+
+void SetBrowserReadSliceMs(int ms)
+{
+    g_sliceMs.store(ms);
+}
+
+}  // namespace tarn::central

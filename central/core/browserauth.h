@@ -33,7 +33,7 @@ void harden(sqlite3* h, QString* denied = nullptr);
 // is: SQLite's machine asks the flag every few thousand steps, a wait for another process's
 // lock asks it between short sleeps (it would otherwise wait out the whole busy timeout), and
 // what runs as one long step of the machine (the pages of a table checked, the runs of a sort
-// merged) is interrupted by a watcher. A null flag: nothing is watched.
+// merged) is interrupted by a watcher. A null flag: nothing stops it but a time limit.
 class StopWatch {
 public:
     StopWatch(sqlite3* h, const std::atomic<bool>* stop);
@@ -41,9 +41,20 @@ public:
     StopWatch(const StopWatch&) = delete;
     StopWatch& operator=(const StopWatch&) = delete;
 
+    // From now on what runs is also ended once ms have passed (a read that would hold the file
+    // longer than writers may wait); expired() then says so. A wait for a lock is not ended by it.
+    void endAfter(int ms);
+    bool expired() const { return expired_.load(); }
+    // No time limit from now on (nothing is ended by it after this returns).
+    void noLimit();
+
 private:
+    bool ended();
+
     sqlite3* h_;
     const std::atomic<bool>* stop_;
+    std::atomic<qint64> deadline_{0};  // steady-clock milliseconds; 0: none
+    std::atomic<bool> expired_{false};
     std::mutex mutex_;
     std::condition_variable cv_;
     bool done_ = false;

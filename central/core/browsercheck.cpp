@@ -1,6 +1,19 @@
 #include "central/core/browserauth.h"
+#include "central/core/browsercopy.h"
+#include "central/core/sqlfile.h"
+#include "platform/log.h"
+#include "platform/os.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QStorageInfo>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace tarn::central {
 
@@ -32,10 +45,182 @@ QString firstFault(sqlite3* h, const QByteArray& pragma)
     return problem;
 }
 
+QString damaged(const QString& path, const QString& problem)
+{
+    return QStringLiteral("%1 could not be read: the file is damaged (%2).").arg(QDir::toNativeSeparators(path), problem);
+}
+
+// The tables of the file the check goes through, with their indexes.
+Result<QStringList> checkedTables(sqlite3* h, const QString& path)
+{
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type = 'table' AND rootpage > 0 ORDER BY rowid", -1, &st,
+                           nullptr) != SQLITE_OK)
+        return Fail(damaged(path, QString::fromUtf8(sqlite3_errmsg(h))));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+// Checks the tables of the file h reads, a table at a time; the first fault found, or empty.
+Result<QString> checkTables(sqlite3* h, const QString& path, const std::atomic<bool>* stop,
+                            const std::function<void(int, int)>& progress)
+{
+    const Result<QStringList> tables = checkedTables(h, path);
+    if (!tables)
+        return Fail(tables.error());
+    const QStringList& checked = tables.value();
+    for (int i = 0; i < int(checked.size()); ++i) {
+        if (progress)
+            progress(i, int(checked.size()));
+        // The table's name as an SQL text (quotes doubled): a pragma takes no bound value.
+        QString literal = checked[i];
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        const QString problem = firstFault(h, QStringLiteral("PRAGMA integrity_check('%1')").arg(literal).toUtf8());
+        if (stop && stop->load())
+            return QString();
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return QString();
+}
+
+// The copies of files being checked lie in the workstation's scratch folder, each locked while
+// its check runs; one no check holds (a check that was killed) is removed before a new one.
+constexpr char kCopyPattern[] = "browsecheck-*.tmp";
+
+QString copyFolder()
+{
+    const QString dummy = os::DummyDir();
+    return QFileInfo(dummy).isDir() ? dummy : QDir::tempPath() + QLatin1Char('/');
+}
+
+void removeLeftCopies(const QString& folder)
+{
+    QDirIterator it(folder, {QString::fromLatin1(kCopyPattern)}, QDir::Files);
+    while (it.hasNext()) {
+        const QString name = it.next();
+        QFile f(name);
+        if (f.open(QIODevice::ReadWrite) && ::flock(f.handle(), LOCK_EX | LOCK_NB) == 0) {
+            QFile::remove(name);
+            qCInfo(lcDb) << "browser check: a copy no check holds removed:" << name;
+        }
+    }
+}
+
+// The file as it is at one moment, copied into out a slice at a time. Each slice is a read of
+// its own (no other process commits into the file meanwhile) that ends once it has held the
+// file sliceMs, so that a save waits one slice at most. A commit between two slices shows in the
+// header's change counter (or the size): the pass that saw one is followed by another that
+// writes only what differs, until a pass sees the file unchanged from its first slice to its
+// last; the copy is then the file as it was throughout that pass (true). A file written to all
+// the time never gives such a pass: after kCopyPasses the copy is left as the last pass made it,
+// each slice of its own moment (false). The file is read through the handle of the connection
+// that holds its lock (no second descriptor of ours is closed on it). Stopped: a refusal
+// without a text.
+constexpr int kCopyPasses = 4;
+
+Result<bool> copyAsOfOneMoment(const QString& path, QFile& out, int sliceMs, const std::atomic<bool>* stop,
+                               const std::function<void(int, int)>& copying)
+{
+    ReadOnlyDb file(path, stop);
+    if (!file.ok())
+        return Fail(file.error());
+    sqlite3_file* f = nullptr;
+    if (sqlite3_file_control(file.h(), "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+        return Fail(QStringLiteral("the file handle of %1 cannot be reached").arg(path));
+    constexpr qint64 kChunk = 1 << 20;
+    // What is written of the copy is sent to the disk every few megabytes (with the file's lock
+    // let go): a save's own flush at another workstation of the same disk then never waits for
+    // a gigabyte of it.
+    constexpr qint64 kFlushed = 16 << 20;
+    std::vector<char> theirs(kChunk), mine(kChunk);
+    QByteArray passHeader;
+    qint64 passSize = -1, at = 0, unflushed = 0;
+    bool changed = false;
+    int pass = 0, said = -1;
+    for (;;) {
+        if (stop && stop->load())
+            return Fail(QString());
+        if (sqlite3_exec(file.h(), "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(file.h()));
+            sqlite3_exec(file.h(), "ROLLBACK", nullptr, nullptr, nullptr);
+            return Fail(why);
+        }
+        QElapsedTimer held;
+        held.start();
+        QString e;
+        sqlite3_int64 size = 0;
+        QByteArray header(100, '\0');
+        if (const int rc = f->pMethods->xFileSize(f, &size); rc != SQLITE_OK)
+            e = QString::fromUtf8(sqlite3_errstr(rc));
+        if (e.isEmpty())
+            e = sqlfile::ReadAt(f, header.data(), int(header.size()), 0);
+        if (e.isEmpty() && at == 0) {
+            passHeader = header;
+            passSize = size;
+            changed = false;
+        } else if (e.isEmpty() && (header != passHeader || size != passSize)) {
+            changed = true;
+        }
+        if (e.isEmpty() && out.size() != size && (!out.resize(size) || ::posix_fallocate(out.handle(), 0, size) != 0))
+            e = out.errorString().isEmpty() ? QStringLiteral("no room for the copy %1").arg(out.fileName()) : out.errorString();
+        while (e.isEmpty() && at < size) {
+            const qint64 n = std::min<qint64>(kChunk, size - at);
+            e = sqlfile::ReadAt(f, theirs.data(), int(n), at);
+            if (e.isEmpty()) {
+                // The first pass writes everything; a later one only what changed.
+                const bool same = pass > 0 && ::pread(out.handle(), mine.data(), size_t(n), at) == n &&
+                                  std::memcmp(theirs.data(), mine.data(), size_t(n)) == 0;
+                if (!same && ::pwrite(out.handle(), theirs.data(), size_t(n), at) != n)
+                    e = QStringLiteral("cannot write the copy %1").arg(out.fileName());
+                else if (!same)
+                    unflushed += n;
+            }
+            at += n;
+            if (held.elapsed() >= sliceMs)
+                break;
+        }
+        sqlite3_exec(file.h(), "COMMIT", nullptr, nullptr, nullptr);
+        if (!e.isEmpty())
+            return Fail(e);
+        if (unflushed >= kFlushed || at >= size) {
+            ::sync_file_range(out.handle(), 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            unflushed = 0;
+        }
+        if (const int percent = size > 0 ? int(std::min<qint64>(at, size) * 100 / size) : 100; copying && percent != said) {
+            copying(percent, pass);
+            said = percent;
+        }
+        if (at < size)
+            continue;
+        if (!changed)
+            return true;
+        if (pass + 1 == kCopyPasses)
+            return false;
+        ++pass;
+        at = 0;
+        said = -1;
+    }
+}
+
+// Whether the file keeps a write-ahead log (its header's write version 2).
+bool keepsWriteAheadLog(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header.at(18) == 2;
+}
+
 }  // namespace
 
 Result<BrowserTables> OpenBrowserFile(const QString& path, const std::atomic<bool>* stop,
-                                      const std::function<void(int, int)>& progress)
+                                      const std::function<void(int, int)>& progress,
+                                      const std::function<void(int, int)>& copying)
 {
     const QString stopped = QStringLiteral("The check of %1 was stopped.").arg(QDir::toNativeSeparators(path));
     Result<BrowserTables> tables = tableNames(path, stop);
@@ -44,37 +229,64 @@ Result<BrowserTables> OpenBrowserFile(const QString& path, const std::atomic<boo
     if (!tables)
         return tables;
     // A damaged file can read as if whole (a table whose pages were lost reads empty), and its
-    // rows must not be shown or added to as if they were all there. Each table is checked with
-    // its indexes in a read of its own, so that the writers of a live file (the cashiers'
-    // postings into the book) go on between two tables.
-    ReadOnlyDb d(path, stop);
-    if (!d.ok())
-        return Fail(d.error());
-    QStringList checked;
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(d.h(), "SELECT name FROM sqlite_master WHERE type = 'table' AND rootpage > 0 ORDER BY rowid", -1,
-                               &st, nullptr) != SQLITE_OK)
-            return Fail(QStringLiteral("%1 could not be read: the file is damaged (%2).")
-                            .arg(QDir::toNativeSeparators(path), QString::fromUtf8(sqlite3_errmsg(d.h()))));
-        while (sqlite3_step(st) == SQLITE_ROW)
-            checked << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-    }
-    for (int i = 0; i < int(checked.size()); ++i) {
-        if (progress)
-            progress(i, int(checked.size()));
-        // The table's name as an SQL text (quotes doubled): a pragma takes no bound value.
-        QString literal = checked[i];
-        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-        const QString problem = firstFault(d.h(), QStringLiteral("PRAGMA integrity_check('%1')").arg(literal).toUtf8());
+    // rows must not be shown or added to as if they were all there.
+    const auto outcome = [&](const Result<QString>& problem) -> Result<BrowserTables> {
         if (stop && stop->load())
             return Fail(stopped);
-        if (!problem.isEmpty())
-            return Fail(
-                QStringLiteral("%1 could not be read: the file is damaged (%2).").arg(QDir::toNativeSeparators(path), problem));
+        if (!problem)
+            return Fail(problem.error());
+        if (!problem->isEmpty())
+            return Fail(damaged(path, problem.value()));
+        return tables;
+    };
+    // The readers of a file with a write-ahead log never keep its writers waiting: it is checked
+    // as it lies.
+    if (keepsWriteAheadLog(path)) {
+        ReadOnlyDb d(path, stop);
+        if (!d.ok())
+            return Fail(d.error());
+        return outcome(checkTables(d.h(), path, stop, progress));
     }
-    return tables;
+    const QString folder = copyFolder();
+    removeLeftCopies(folder);
+    const qint64 size = QFileInfo(path).size();
+    const qint64 room = QStorageInfo(folder).bytesAvailable();
+    if (room >= 0 && room < size + (qint64(64) << 20))
+        return Fail(QStringLiteral("%1 could not be checked: the workstation's disk has no room for its copy (%2 MB).")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg((size >> 20) + 1));
+    QTemporaryFile copy(folder + QString::fromLatin1(kCopyPattern).replace(QLatin1Char('*'), QStringLiteral("XXXXXX")));
+    if (!copy.open() || ::flock(copy.handle(), LOCK_EX | LOCK_NB) != 0)
+        return Fail(QStringLiteral("%1 could not be checked: %2").arg(QDir::toNativeSeparators(path), copy.errorString()));
+    const Result<bool> settled = copyAsOfOneMoment(path, copy, BrowserReadSliceMs(), stop, copying);
+    if (!settled)
+        return stop && stop->load()
+                   ? Fail(stopped)
+                   : Fail(QStringLiteral("%1 could not be read: %2").arg(QDir::toNativeSeparators(path), settled.error()));
+    // The copy is the workstation's own: nothing changes it while it is checked.
+    sqlite3* h = nullptr;
+    const QByteArray uri = QUrl::fromLocalFile(copy.fileName()).toEncoded() + "?immutable=1";
+    if (sqlite3_open_v2(uri.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        const QString why = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
+        sqlite3_close_v2(h);
+        return Fail(damaged(path, why));
+    }
+    harden(h);
+    Result<QString> problem = QString();
+    {
+        const StopWatch watch(h, stop);
+        problem = checkTables(h, path, stop, progress);
+    }
+    sqlite3_close_v2(h);
+    // A copy of no one moment that checks whole shows a file whose pages are sound; a fault in
+    // it may be no more than two moments met (a save between two slices): nothing can be told.
+    if (!settled.value() && problem && !problem->isEmpty() && !(stop && stop->load())) {
+        qCInfo(lcDb) << "browser check: a copy of no one moment found" << problem.value();
+        return Fail(QStringLiteral("%1 could not be checked: another workstation saved into it all the time while it was "
+                                   "copied.\nTry again when fewer sales are being posted.")
+                        .arg(QDir::toNativeSeparators(path)));
+    }
+    return outcome(problem);
 }
 
 }  // namespace tarn::central

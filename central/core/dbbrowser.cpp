@@ -28,12 +28,15 @@ std::map<QString, QString> declaredTypes(db::WriteTx& tx, const QString& alias, 
 }
 
 
-QString originTable(sqlite3_stmt* st)
+// The one table of the file every column of the statement comes from; empty when there is none
+// (a table-valued pragma or function gives rows of its own, which are no table's of the file).
+QString originTable(sqlite3* h, sqlite3_stmt* st)
 {
     QString table;
     for (int i = 0; i < sqlite3_column_count(st); ++i) {
         const char* t = sqlite3_column_table_name(st, i);
-        if (!t)
+        const char* schema = sqlite3_column_database_name(st, i);
+        if (!t || !schema || qstrcmp(schema, "main") != 0)
             return {};
         const QString name = QString::fromUtf8(t);
         if (table.isEmpty())
@@ -41,7 +44,18 @@ QString originTable(sqlite3_stmt* st)
         else if (table != name)
             return {};
     }
-    return table;
+    if (table.isEmpty())
+        return table;
+    sqlite3_stmt* listed = nullptr;
+    bool inFile = false;
+    if (sqlite3_prepare_v2(h, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?1", -1, &listed, nullptr) ==
+        SQLITE_OK) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(listed, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        inFile = sqlite3_step(listed) == SQLITE_ROW;
+    }
+    sqlite3_finalize(listed);
+    return inFile ? table : QString();
 }
 
 }  // namespace
@@ -127,7 +141,7 @@ Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql, int
         c.kind = BrowserFieldKind(origin ? QString::fromUtf8(origin) : QString(), c.field, c.declared);
         out.columns.push_back(c);
     }
-    const QString table = originTable(st);
+    const QString table = originTable(d.h(), st);
     sqlite3_finalize(st);
 
     // Edits need each row's identity: the same statement with the table's rowid in front.

@@ -18,6 +18,12 @@
 
 namespace tarn::central {
 
+// The longest one read of the browser holds a file (a slice of a copy, a statement run at once,
+// a piece of a table): another workstation's save waits at most this long for it, and its own
+// next try. 100 ms; a test makes it 0 (every read then ends as soon as it has read something).
+int BrowserReadSliceMs();
+void SetBrowserReadSliceMs(int ms);
+
 // True for the system database (by path, or by holding the user tables).
 bool IsSystemDatabase(const QString& path);
 // True for the log book (by path, or by holding its table).
@@ -36,10 +42,18 @@ struct BrowserTables {
 // Setting *stop ends it (a wait for another process's lock too).
 Result<BrowserTables> GetTableNames(const QString& path, const std::atomic<bool>* stop = nullptr);
 // The same when the user opens the file, which is also refused when it is damaged (SQLite's
-// integrity check finds a fault in a table or its indexes): the whole file is read once, a
-// table at a time (progress(done, tables) before each). Setting *stop ends it, refused.
+// integrity check finds a fault in a table or its indexes). The check holds no lock of the file
+// that another workstation's save would wait for longer than a short slice: the file is first
+// copied to the workstation as it is at one moment, a slice at a time (copying(percent, pass)
+// between two slices; a pass that saw the file change is followed by one that copies again what
+// changed), and the copy is then checked a table at a time (progress(done, tables) before each).
+// A file saved into all the time through several passes is checked as the last pass left it:
+// whole, it opens; a fault then may be no more than two moments met, and the file is refused as
+// not checked. A file in write-ahead-log mode, whose readers never hold its writers, is checked
+// as it lies. Setting *stop ends it, refused.
 Result<BrowserTables> OpenBrowserFile(const QString& path, const std::atomic<bool>* stop = nullptr,
-                                      const std::function<void(int, int)>& progress = {});
+                                      const std::function<void(int, int)>& progress = {},
+                                      const std::function<void(int percent, int pass)>& copying = {});
 
 // What a field holds, by the words the clinic's database files use for their types. A foreign
 // file is read by the type each column declares; the system's own files declare their Yes/No
@@ -78,6 +92,7 @@ Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql, int
 struct BrowserRow {
     qint64 rowid = 0;  // when editable
     std::vector<QVariant> values;
+    qint64 generation = 0;  // the file's row-id generation when it was read (editable)
 };
 QString InvalidSqlMessage(const QString& answer);
 
