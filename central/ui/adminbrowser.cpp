@@ -25,10 +25,11 @@ namespace tarn::central {
 
 namespace {
 
-// A browsed row's key: its rowid, then its values as shown (what an edit checks it against).
-QVariant browsedKey(qint64 rowid, const std::vector<QVariant>& values)
+// A browsed row's key: its rowid, the file's row-id generation when it was read, then its
+// values as shown (what an edit checks it against).
+QVariant browsedKey(qint64 rowid, qint64 generation, const std::vector<QVariant>& values)
 {
-    QVariantList key{rowid};
+    QVariantList key{rowid, generation};
     for (const QVariant& v : values)
         key << v;
     return key;
@@ -65,7 +66,7 @@ void AdminForm::fillBrowsed()
                 TextGridModel::PagedRow p;
                 for (size_t c = 0; c < cols.size() && c < r.values.size(); ++c)
                     p.texts << AdminShownText(cols[c], r.values[c]);
-                p.key = listing->shown().editable() ? browsedKey(r.rowid, r.values) : QVariant();
+                p.key = listing->shown().editable() ? browsedKey(r.rowid, r.generation, r.values) : QVariant();
                 out->push_back(std::move(p));
             }
             return out;
@@ -79,26 +80,33 @@ BrowserAsShown AdminForm::browsedAsShown(int row) const
     BrowserAsShown shown;
     shown.fields = browseFields_;
     const QVariantList key = model_->key(row).toList();
-    for (int i = 1; i < int(key.size()); ++i)
+    for (int i = 2; i < int(key.size()); ++i)
         shown.values.push_back(key[i]);
-    shown.generation = listing_ ? listing_->generation() : 0;
+    shown.generation = key.value(1).toLongLong();
     return shown;
 }
 
-void AdminForm::showBrowsedRow(int row, qint64 rowid)
+bool AdminForm::showBrowsedRow(int row, qint64 rowid)
 {
-    model_->setKey(row, browsedKey(rowid, {}));
     if (!listing_)
-        return;
+        return false;
     const Result<std::optional<BrowserRow>> stored = listing_->row(rowid);
     if (!stored) {
+        // Not read: the row keeps no values, so that an edit of it is checked against nothing
+        // shown and refused.
         qCWarning(lcDb) << "browsed row not read again:" << stored.error();
-        return;
+        model_->setKey(row, browsedKey(rowid, 0, {}));
+        return true;
     }
-    if (stored.value()) {
-        showStored(row, stored.value()->values);
-        model_->setKey(row, browsedKey(rowid, stored.value()->values));  // as shown now
+    if (!stored.value()) {
+        // Gone: shown empty in its place, as a page shows a row removed since.
+        showStored(row, std::vector<QVariant>(size_t(model_->columnCount())));
+        model_->setKey(row, browsedKey(rowid, 0, {}));
+        return false;
     }
+    showStored(row, stored.value()->values);
+    model_->setKey(row, browsedKey(rowid, stored.value()->generation, stored.value()->values));  // as shown now
+    return true;
 }
 
 void AdminForm::showBrowsed()
@@ -136,7 +144,8 @@ Result<void> AdminForm::runBrowsed(const QString& sql)
             listing = std::make_shared<BrowserListing>(path, shown.value());
             outcome = listing->start(&stop, [&say](qint64 rows) {
                 if (rows > 0)
-                    say(QStringLiteral("Running the statement: %1 rows ...  (Esc stops)").arg(QLocale(QLocale::English).toString(rows)));
+                    say(QStringLiteral("Running the statement: %1 rows read ...  (Esc stops)")
+                            .arg(QLocale(QLocale::English).toString(rows)));
             });
         });
     if (stopped)

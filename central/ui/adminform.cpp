@@ -13,6 +13,7 @@
 #include "framework/ui/boxes.h"
 #include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/dataview.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/widgets.h"
@@ -25,6 +26,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -37,6 +39,7 @@
 #include <QTimer>
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -288,6 +291,13 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     startFormAnimation(formColor(), Qt::black);
 }
 
+AdminForm::~AdminForm()
+{
+    // An editor still open commits as it loses the focus while the window goes: nothing is
+    // stored then.
+    disconnect(model_, &TextGridModel::edited, this, nullptr);
+}
+
 bool AdminForm::superUser() const
 {
     return CG().UserRights[16];
@@ -323,6 +333,7 @@ void AdminForm::setMode(Mode m)
 
 void AdminForm::chooseEntry(const QString& entry)
 {
+    dropKeptEditor();
     if (!settleCorrections()) {
         const QSignalBlocker quiet(list_);
         list_->setCurrentIndex(list_->findText(entry_));
@@ -631,16 +642,32 @@ void AdminForm::applyLocks()
 
 void AdminForm::cellEdited(int row, int column)
 {
-    if (mode_ == Mode::View || row == newRow_)
+    if (mode_ == Mode::View)
         return;
     const EntryKind k = AdminEntryKind(entry_);
     const QString typed = model_->text(row, column);
+    if (row == newRow_) {
+        // The new row is stored as the user leaves it; an account's typed cell is checked (and
+        // in a group view the row filled in) now.
+        if (k == EntryKind::Accounts) {
+            const Result<QStringList> filled = TypedNewAccountCell(CG().AcctDb, entry_, model_->rowTexts(row), column);
+            if (!filled) {
+                model_->setText(row, column, model_->replacedText());
+                keepRefusedCell(row, 0, column, typed, filled.error());
+                return;
+            }
+            for (int c = 0; c < model_->columnCount() && c < int(filled->size()); ++c)
+                model_->setText(row, c, filled->at(c));
+        }
+        return;
+    }
+    const qint64 id = storedId(row);
     QString error;
     switch (k) {
     case EntryKind::Simple: {
-        const std::optional<db::AsShown> shown = rowAsShown(row);
+        const std::optional<db::AsShown> shown = rowAsShown(row, &error);
         if (!shown)
-            return;
+            break;
         const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), &*shown, model_->rowTexts(row), column);
         if (r)
             showStored(row, r->values);
@@ -648,14 +675,11 @@ void AdminForm::cellEdited(int row, int column)
         break;
     }
     case EntryKind::Accounts: {
-        static const QRegularExpression wholeNumber(QStringLiteral("^\\s*\\d+\\s*$"));
-        if (column == 6 && !wholeNumber.match(typed).hasMatch()) {
-            error = QStringLiteral("Sorry, the Order must be a whole number.");
+        if (column == 6 && !(error = AccountOrderRefused(typed)).isEmpty())
             break;
-        }
-        const std::optional<db::AsShown> shown = rowAsShown(row);
+        const std::optional<db::AsShown> shown = rowAsShown(row, &error);
         if (!shown)
-            return;
+            break;
         const Result<Account> r = UpdateAccount(CG().AcctDb, entry_, *shown, accountOfRow(model_->rowTexts(row)), superUser());
         if (r) {
             showStored(row, accountValues(r.value()));
@@ -670,8 +694,8 @@ void AdminForm::cellEdited(int row, int column)
         const Result<double> v = ParseSaleAmount(model_->caption(column).trimmed(), typed);
         if (!v) {
             // Only this cell is refused: the corrections held for the others stay.
-            ui::ShowShortMessage(v.error(), 1, 1);
             model_->setText(row, column, model_->replacedText());
+            keepRefusedCell(row, 0, column, typed, v.error());
             return;
         }
         pending_.push_back({ids_[size_t(row)], column, v.value()});
@@ -679,12 +703,15 @@ void AdminForm::cellEdited(int row, int column)
     }
     case EntryKind::Browse: {
         // Stored only when the row is still as it was shown (another workstation may have
-        // changed or removed it since); refused, it is shown as it is now.
+        // changed or removed it since).
         const BrowserAsShown shown = browsedAsShown(row);
-        const Result<BrowserStored> r =
-            BrowserUpdate(browsePath_, browseTable_, rowId(row), browseFields_.value(column), typed, &shown);
+        const Result<BrowserStored> r = BrowserUpdate(browsePath_, browseTable_, id, browseFields_.value(column), typed, &shown);
         if (r) {
-            // The row is found by the rowid it has now (a new one when the cell was its rowid).
+            // The row is found by the rowid it has now (a new one when the cell was its rowid),
+            // in the grid as in the statement's rows.
+            if (r->rowid != id && listing_)
+                if (const Result<void> moved = listing_->renumber(row, r->rowid); !moved)
+                    qCWarning(lcDb) << "browsed row's new rowid not kept:" << moved.error();
             model_->setText(row, column, AdminShownText(columns_[size_t(column)], r->value));
             showBrowsedRow(row, r->rowid);
         }
@@ -692,10 +719,56 @@ void AdminForm::cellEdited(int row, int column)
         break;
     }
     }
-    if (!error.isEmpty()) {
-        ui::ShowShortMessage(error, 1, 1);
+    if (!error.isEmpty())
+        keepRefusedCell(row, id, column, typed, error);
+}
+
+qint64 AdminForm::storedId(int row) const
+{
+    if (AdminEntryKind(entry_) == EntryKind::Accounts)
+        return row >= 0 && row < int(accounts_.size()) ? accounts_[size_t(row)].rowid : 0;
+    return rowId(row);
+}
+
+void AdminForm::keepRefusedCell(int row, qint64 id, int column, const QString& typed, const QString& why)
+{
+    // The row as it is now: a browsed one read again in its place, a library row with its entry.
+    bool there = true;
+    if (AdminEntryKind(entry_) == EntryKind::Browse && id != 0) {
+        there = showBrowsedRow(row, id);
+    } else if (id != 0) {
         reloadKeepingMode();
+        row = -1;
+        for (int r = 0; r < model_->rowCount(); ++r)
+            if (storedId(r) == id)
+                row = r;
+        there = row >= 0;
     }
+    if (!there) {
+        ui::OfferKeptText(why, typed, this);
+        return;
+    }
+    const QString storedNow = model_->text(row, column);
+    if (typed == storedNow) {
+        ui::ShowShortMessage(why, 1, 1);
+        return;
+    }
+    ui::ShowShortMessage(why + QStringLiteral("\n\n") + ui::KeptInputSentence(), 1, 1);
+    // The cell's editor opened again over it once the refused edit is done with, holding what
+    // was typed: stored only when the user confirms it again.
+    QTimer::singleShot(0, this, [this, row, column, typed, storedNow, entry = entry_] {
+        if (entry != entry_ || mode_ == Mode::View || row >= model_->rowCount())
+            return;
+        const QModelIndex at = model_->index(row, column);
+        if (!(model_->flags(at) & Qt::ItemIsEditable))
+            return;
+        grid_->setCurrentIndex(at);
+        grid_->edit(at);
+        if (auto* editor = qobject_cast<QLineEdit*>(grid_->indexWidget(at))) {
+            editor->setText(typed);
+            ui::KeepTyped(editor, typed, storedNow);
+        }
+    });
 }
 
 void AdminForm::reloadKeepingMode()
@@ -709,7 +782,7 @@ void AdminForm::reloadKeepingMode()
     assignAccess(0);  // the mode goes on: F4 alone ends it
 }
 
-std::optional<db::AsShown> AdminForm::rowAsShown(int row)
+std::optional<db::AsShown> AdminForm::rowAsShown(int row, QString* why)
 {
     const EntryKind k = AdminEntryKind(entry_);
     Result<RowNow> now = Fail(QString());
@@ -729,14 +802,21 @@ std::optional<db::AsShown> AdminForm::rowAsShown(int row)
         return std::nullopt;
     }
     if (now->state != db::AsShown::State::Same) {
-        ui::ShowShortMessage(db::AsShown::Text(now->state, name), 1, 1);
-        if (mode_ == Mode::View)
-            putDatas();
-        else
-            reloadKeepingMode();
+        *why = db::AsShown::Text(now->state, name);
         return std::nullopt;
     }
     return std::move(now.value().shown);
+}
+
+void AdminForm::tellStale(const QString& why)
+{
+    if (why.isEmpty())
+        return;
+    ui::ShowShortMessage(why, 1, 1);
+    if (mode_ == Mode::View)
+        putDatas();
+    else
+        reloadKeepingMode();
 }
 
 bool AdminForm::storeNewRow()
@@ -745,6 +825,18 @@ bool AdminForm::storeNewRow()
         return true;
     const QStringList t = model_->rowTexts(newRow_);
     const EntryKind k = AdminEntryKind(entry_);
+    // A new row nothing was typed into is no record: it goes without a word.
+    if (std::all_of(t.begin(), t.end(), [](const QString& cell) { return cell.isEmpty(); })) {
+        model_->dropRow(newRow_);
+        if (!ids_.empty())
+            ids_.pop_back();
+        if (!listed_.empty())
+            listed_.pop_back();
+        if (!accounts_.empty())
+            accounts_.pop_back();
+        newRow_ = -1;
+        return true;
+    }
     QString error;
     if (k == EntryKind::Simple) {
         const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), nullptr, t);
@@ -797,9 +889,12 @@ void AdminForm::deleteRow()
     // The question and the checks before it are about the row as it is now.
     std::optional<db::AsShown> shown;
     if (k == EntryKind::Accounts || k == EntryKind::Simple) {
-        shown = rowAsShown(row);
-        if (!shown)
+        QString why;
+        shown = rowAsShown(row, &why);
+        if (!shown) {
+            tellStale(why);
             return;
+        }
     }
     if (k == EntryKind::Accounts) {
         const QString code = shown->text(QStringLiteral("code"));
@@ -824,10 +919,10 @@ void AdminForm::deleteRow()
         const BrowserAsShown browsed = browsedAsShown(row);
         r = BrowserDelete(browsePath_, browseTable_, rowId(row), &browsed);
         if (!r && listing_) {
-            // Changed or removed elsewhere since it was shown: nothing was deleted, and the rows
-            // are shown as they are now.
+            // Changed or removed elsewhere since it was shown: nothing was deleted, and the row
+            // is shown as it is now (so that a delete of it again is checked against that).
             ui::ShowShortMessage(r.error(), 1, 1);
-            showBrowsed();
+            showBrowsedRow(row, rowId(row));
             return;
         }
     }
@@ -848,9 +943,12 @@ void AdminForm::toggleFlag()
         return;
     const EntryKind k = AdminEntryKind(entry_);
     if (k == EntryKind::Accounts && (column == 2 || column == 7)) {
-        const std::optional<db::AsShown> shown = rowAsShown(row);
-        if (!shown)
+        QString why;
+        const std::optional<db::AsShown> shown = rowAsShown(row, &why);
+        if (!shown) {
+            tellStale(why);
             return;
+        }
         const Result<Account> r = ToggleAccountFlag(CG().AcctDb, *shown, kAccountFields[column], superUser());
         if (!r) {
             boxes::Warning(r.error(), this);
@@ -901,6 +999,7 @@ void AdminForm::command(int i)
         deleteRow();
         return;
     case 3:  // stop
+        dropKeptEditor();           // what a refusal kept is stored only when confirmed
         ui::CommitOpenCell(grid_);  // what is typed in the open cell counts
         if (mode_ == Mode::Add)
             storeNewRow();
@@ -916,8 +1015,17 @@ void AdminForm::command(int i)
     }
 }
 
+void AdminForm::dropKeptEditor()
+{
+    const QModelIndex at = grid_->currentIndex();
+    QWidget* editor = at.isValid() ? grid_->indexWidget(at) : nullptr;
+    if (editor && ui::IsKept(editor))
+        emit grid_->itemDelegateForIndex(at)->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
 void AdminForm::closeEvent(QCloseEvent* event)
 {
+    dropKeptEditor();
     if (checkStop_) {
         // The check ends first (the screen then stays on its first entry).
         *checkStop_ = true;
