@@ -417,7 +417,7 @@ int BrowserFigures(const QString& dir, int repeat)
     prepareSaves(book);
     prepareSaves(cashier);
     for (int run = 0; run < repeat; ++run) {
-        sayMeanwhile("the front desk with the browser idle", whileRunning(book, [] { QThread::sleep(5); }));
+        sayMeanwhile("the front desk with the browser idle", whileRunning(book, [] { QThread::sleep(15); }));
         checkFigures(book);
         statementFigures(book, QStringLiteral("select * from ledger"), false);
         statementFigures(book, QStringLiteral("select * from ledger order by [description]"), true);

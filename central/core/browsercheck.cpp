@@ -2,17 +2,13 @@
 #include "central/core/browsercopy.h"
 #include "central/core/sqlfile.h"
 #include "platform/log.h"
-#include "platform/os.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QStorageInfo>
-#include <QTemporaryFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace tarn::central {
@@ -87,29 +83,6 @@ Result<QString> checkTables(sqlite3* h, const QString& path, const std::atomic<b
     return QString();
 }
 
-// The copies of files being checked lie in the workstation's scratch folder, each locked while
-// its check runs; one no check holds (a check that was killed) is removed before a new one.
-constexpr char kCopyPattern[] = "browsecheck-*.tmp";
-
-QString copyFolder()
-{
-    const QString dummy = os::DummyDir();
-    return QFileInfo(dummy).isDir() ? dummy : QDir::tempPath() + QLatin1Char('/');
-}
-
-void removeLeftCopies(const QString& folder)
-{
-    QDirIterator it(folder, {QString::fromLatin1(kCopyPattern)}, QDir::Files);
-    while (it.hasNext()) {
-        const QString name = it.next();
-        QFile f(name);
-        if (f.open(QIODevice::ReadWrite) && ::flock(f.handle(), LOCK_EX | LOCK_NB) == 0) {
-            QFile::remove(name);
-            qCInfo(lcDb) << "browser check: a copy no check holds removed:" << name;
-        }
-    }
-}
-
 // The file as it is at one moment, copied into out a slice at a time. Each slice is a read of
 // its own (no other process commits into the file meanwhile) that ends once it has held the
 // file sliceMs, so that a save waits one slice at most. A commit between two slices shows in the
@@ -122,9 +95,10 @@ void removeLeftCopies(const QString& folder)
 // without a text.
 constexpr int kCopyPasses = 4;
 
-Result<bool> copyAsOfOneMoment(const QString& path, QFile& out, int sliceMs, const std::atomic<bool>* stop,
+Result<bool> copyAsOfOneMoment(const QString& path, ScratchFile& copy, int sliceMs, const std::atomic<bool>* stop,
                                const std::function<void(int, int)>& copying)
 {
+    QFile& out = copy.file();
     ReadOnlyDb file(path, stop);
     if (!file.ok())
         return Fail(file.error());
@@ -132,9 +106,8 @@ Result<bool> copyAsOfOneMoment(const QString& path, QFile& out, int sliceMs, con
     if (sqlite3_file_control(file.h(), "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
         return Fail(QStringLiteral("the file handle of %1 cannot be reached").arg(path));
     constexpr qint64 kChunk = 1 << 20;
-    // What is written of the copy is sent to the disk every few megabytes (with the file's lock
-    // let go): a save's own flush at another workstation of the same disk then never waits for
-    // a gigabyte of it.
+    // What is written of the copy is sent on to the disk every few megabytes (the file's lock let
+    // go meanwhile), without waiting for it.
     constexpr qint64 kFlushed = 16 << 20;
     std::vector<char> theirs(kChunk), mine(kChunk);
     QByteArray passHeader;
@@ -180,14 +153,14 @@ Result<bool> copyAsOfOneMoment(const QString& path, QFile& out, int sliceMs, con
                     unflushed += n;
             }
             at += n;
-            if (held.elapsed() >= sliceMs)
+            if (held.elapsed() >= sliceMs || (stop && stop->load()))
                 break;
         }
         sqlite3_exec(file.h(), "COMMIT", nullptr, nullptr, nullptr);
         if (!e.isEmpty())
             return Fail(e);
-        if (unflushed >= kFlushed || at >= size) {
-            ::sync_file_range(out.handle(), 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        if (unflushed >= kFlushed) {
+            copy.flush();
             unflushed = 0;
         }
         if (const int percent = size > 0 ? int(std::min<qint64>(at, size) * 100 / size) : 100; copying && percent != said) {
@@ -247,17 +220,14 @@ Result<BrowserTables> OpenBrowserFile(const QString& path, const std::atomic<boo
             return Fail(d.error());
         return outcome(checkTables(d.h(), path, stop, progress));
     }
-    const QString folder = copyFolder();
-    removeLeftCopies(folder);
+    ScratchFile copy;
+    if (!copy.ok())
+        return Fail(QStringLiteral("%1 could not be checked: %2").arg(QDir::toNativeSeparators(path), copy.error()));
     const qint64 size = QFileInfo(path).size();
-    const qint64 room = QStorageInfo(folder).bytesAvailable();
-    if (room >= 0 && room < size + (qint64(64) << 20))
+    if (const qint64 room = copy.room(); room >= 0 && room < size + (qint64(64) << 20))
         return Fail(QStringLiteral("%1 could not be checked: the workstation's disk has no room for its copy (%2 MB).")
                         .arg(QDir::toNativeSeparators(path))
                         .arg((size >> 20) + 1));
-    QTemporaryFile copy(folder + QString::fromLatin1(kCopyPattern).replace(QLatin1Char('*'), QStringLiteral("XXXXXX")));
-    if (!copy.open() || ::flock(copy.handle(), LOCK_EX | LOCK_NB) != 0)
-        return Fail(QStringLiteral("%1 could not be checked: %2").arg(QDir::toNativeSeparators(path), copy.errorString()));
     const Result<bool> settled = copyAsOfOneMoment(path, copy, BrowserReadSliceMs(), stop, copying);
     if (!settled)
         return stop && stop->load()
@@ -265,7 +235,7 @@ Result<BrowserTables> OpenBrowserFile(const QString& path, const std::atomic<boo
                    : Fail(QStringLiteral("%1 could not be read: %2").arg(QDir::toNativeSeparators(path), settled.error()));
     // The copy is the workstation's own: nothing changes it while it is checked.
     sqlite3* h = nullptr;
-    const QByteArray uri = QUrl::fromLocalFile(copy.fileName()).toEncoded() + "?immutable=1";
+    const QByteArray uri = QUrl::fromLocalFile(copy.path()).toEncoded() + "?immutable=1";
     if (sqlite3_open_v2(uri.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         const QString why = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
         sqlite3_close_v2(h);

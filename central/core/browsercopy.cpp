@@ -3,8 +3,16 @@
 #include "framework/searchkey.h"
 #include "platform/asshown.h"
 #include "platform/log.h"
+#include "platform/os.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
 #include <QRegularExpression>
 #include <limits>
 #include <optional>
@@ -58,6 +66,60 @@ private:
 
 }  // namespace
 
+namespace {
+
+constexpr char kScratchPattern[] = "tarnbrowse-*.tmp";
+
+QString scratchFolder()
+{
+    const QString dummy = os::DummyDir();
+    return QFileInfo(dummy).isDir() ? dummy : QDir::tempPath() + QLatin1Char('/');
+}
+
+void removeLeftScratch(const QString& folder)
+{
+    QDirIterator it(folder, {QString::fromLatin1(kScratchPattern)}, QDir::Files);
+    while (it.hasNext()) {
+        const QString name = it.next();
+        QFile f(name);
+        if (f.open(QIODevice::ReadWrite) && ::flock(f.handle(), LOCK_EX | LOCK_NB) == 0) {
+            QFile::remove(name);
+            qCInfo(lcDb) << "browser: a scratch file no browser holds removed:" << name;
+        }
+    }
+}
+
+}  // namespace
+
+ScratchFile::ScratchFile()
+{
+    const QString folder = scratchFolder();
+    removeLeftScratch(folder);
+    file_ = std::make_unique<QTemporaryFile>(folder + QString::fromLatin1(kScratchPattern).replace(QLatin1Char('*'), QStringLiteral("XXXXXX")));
+    if (!file_->open() || ::flock(file_->handle(), LOCK_EX | LOCK_NB) != 0)
+        error_ = file_->errorString().isEmpty() ? QStringLiteral("no scratch file in %1").arg(folder) : file_->errorString();
+}
+
+ScratchFile::~ScratchFile()
+{
+    std::thread([file = file_.release()] { delete file; }).detach();
+}
+
+QString ScratchFile::path() const
+{
+    return file_->fileName();
+}
+
+qint64 ScratchFile::room() const
+{
+    return QStorageInfo(QFileInfo(path()).absolutePath()).bytesAvailable();
+}
+
+void ScratchFile::flush()
+{
+    ::sync_file_range(file_->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 StatementCopy::StatementCopy(const QString& path, int sliceMs) : path_(path), sliceMs_(sliceMs) {}
 
 StatementCopy::~StatementCopy()
@@ -69,12 +131,14 @@ StatementCopy::~StatementCopy()
 
 Result<bool> StatementCopy::prepare(const QString& sql, const std::atomic<bool>* stop)
 {
-    // SQLite's own temporary file: private, on disk, and gone when it is closed.
-    if (sqlite3_open_v2("", &copy_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (!scratch_.ok())
+        return Fail(QStringLiteral("The rows could not be kept for the grid: %1").arg(scratch_.error()));
+    const QByteArray name = QFile::encodeName(scratch_.path());
+    if (sqlite3_open_v2(name.constData(), &copy_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return Fail(QStringLiteral("The rows could not be kept for the grid: %1").arg(copy_ ? lastError(copy_) : QString()));
     harden(copy_);
     for (const char* pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF", "PRAGMA temp_store = FILE",
-                               "PRAGMA cache_size = -32768"})
+                               "PRAGMA cache_size = -8192"})
         exec(copy_, QString::fromLatin1(pragma));
     if (Result<void> made = makeTables(stop); !made)
         return Fail(made.error());
@@ -289,6 +353,11 @@ Result<void> StatementCopy::copyTable(const Table& table, const std::set<int>& f
                 return Fail(lastError(file.h()));
             more = rc == SQLITE_ROW;
             copied_ += read;
+        }
+        // The file's lock let go, what the copy wrote goes to the disk every few megabytes.
+        if (const qint64 size = scratch_.file().size(); size - flushed_ >= (qint64(16) << 20)) {
+            scratch_.flush();
+            flushed_ = size;
         }
         if (progress)
             progress(copied_);

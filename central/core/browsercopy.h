@@ -2,8 +2,8 @@
 // A browsed statement worked out on a private copy of what it reads, so that a statement that
 // takes a while (an order or a grouping of millions of rows) never holds the file: the tables
 // it reads are copied from the file a short read at a time (only the fields it reads, by rowid),
-// and the statement then runs on the copy. The copy is a temporary file of SQLite's own, gone
-// when the copy goes. Inside the browser only.
+// and the statement then runs on the copy. The copy is a scratch file of the workstation's own,
+// gone when the copy goes. Inside the browser only.
 //
 // Read in slices, the copy is not one moment of the file: a row written between two reads is
 // copied as it was when its slice was read. No row is copied twice or left out by the walk (each
@@ -14,14 +14,41 @@
 #include "platform/result.h"
 
 #include <QString>
+#include <QTemporaryFile>
 #include <QVariant>
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
 namespace tarn::central::browsing {
+
+// A private file of the browser in the workstation's scratch folder (the system's temporary
+// folder when there is none), locked while it lives and given back to the disk on a thread of
+// its own when it goes (a gigabyte takes a moment): the user waits for none of it. One that no
+// browser holds (left by a program that was killed) is removed when the next one is made.
+class ScratchFile {
+public:
+    ScratchFile();
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    bool ok() const { return error_.isEmpty(); }
+    const QString& error() const { return error_; }
+    QFile& file() { return *file_; }
+    QString path() const;
+    // The room left on the disk it lies on (-1 when unknown).
+    qint64 room() const;
+    // What is written of it is sent on to the disk now, without waiting for it: a save's own
+    // flush at a workstation of the same disk then never meets a gigabyte of it at once.
+    void flush();
+
+private:
+    std::unique_ptr<QTemporaryFile> file_;
+    QString error_;
+};
 
 class StatementCopy {
 public:
@@ -62,6 +89,8 @@ private:
 
     QString path_;
     int sliceMs_;
+    ScratchFile scratch_;
+    qint64 flushed_ = 0;  // the copy's size when it last went to the disk
     sqlite3* copy_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
     std::map<QString, Table> tables_;  // by name

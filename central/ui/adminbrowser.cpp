@@ -247,18 +247,22 @@ bool AdminForm::runWhileAlive(const QString& saying,
 
 Result<BrowserTables> AdminForm::checkBrowsedFile()
 {
-    // The check reads the whole file (minutes for a ten-year book).
+    // The check copies the whole file and reads the copy through (minutes for a ten-year book).
     std::optional<Result<BrowserTables>> outcome;
     const QString file = QFileInfo(browsePath_).fileName();
-    const bool stopped = runWhileAlive(QStringLiteral("Checking %1 ...  (Esc stops)").arg(file),
-                                       [&, path = browsePath_](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
-                                           outcome = OpenBrowserFile(path, &stop, [&say, file](int done, int tables) {
-                                               say(QStringLiteral("Checking %1: table %2 of %3 ...  (Esc stops)")
-                                                       .arg(file)
-                                                       .arg(done + 1)
-                                                       .arg(tables));
-                                           });
-                                       });
+    const bool stopped = runWhileAlive(
+        QStringLiteral("Checking %1 ...  (Esc stops)").arg(file),
+        [&, path = browsePath_](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
+            outcome = OpenBrowserFile(
+                path, &stop,
+                [&say, file](int done, int tables) {
+                    say(QStringLiteral("Checking %1: table %2 of %3 ...  (Esc stops)").arg(file).arg(done + 1).arg(tables));
+                },
+                [&say, file](int percent, int pass) {
+                    say(pass == 0 ? QStringLiteral("Checking %1: copying it, %2% ...  (Esc stops)").arg(file).arg(percent)
+                                  : QStringLiteral("Checking %1: copying again, %2% ...  (Esc stops)").arg(file).arg(percent));
+                });
+        });
     if (stopped)
         return Fail(QString());  // the user stopped it: nothing to say
     return std::move(*outcome);

@@ -1004,8 +1004,9 @@ void AdminForm::command(int i)
         if (mode_ == Mode::Add)
             storeNewRow();
         if (k == EntryKind::CashSale || k == EntryKind::ChargeSale) {
-            storeCorrections();
-            loadSaleView();
+            // Refused, the corrections stay on the screen, the mode going on.
+            if (storeCorrections())
+                loadSaleView();
             return;
         }
         putDatas();

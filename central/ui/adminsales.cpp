@@ -5,11 +5,15 @@
 #include "framework/helpers.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/widgets.h"
+#include "platform/money.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QTableView>
+#include <algorithm>
+#include <utility>
 
 // The administrator's library's sale entries: the document asked for, its lines in the chosen
 // database, and the corrections held until F4 stores them together.
@@ -66,13 +70,39 @@ bool AdminForm::storeCorrections()
         return true;
     const QString path = SaleDatabasePath(saleIndex_);
     const Result<void> r = SaveSaleEdits(path, SaleDatabaseKind(saleIndex_), document_, saleLines_, pending_);
+    if (!r && ShownStale(path, saleLines_)) {
+        // Made on lines that changed meanwhile: the lines show as they are now, and each
+        // correction is held again over its line, marked, for F4 to store once the user has
+        // looked at them; those of lines that went are offered for copying.
+        const std::vector<SaleEdit> kept = std::exchange(pending_, {});
+        const Mode was = mode_;
+        loadSaleView();
+        if (was != Mode::View) {
+            setMode(was);
+            assignAccess(0);  // the mode goes on: F4 stores what is held
+        }
+        QStringList lost;
+        for (const SaleEdit& e : kept) {
+            const auto at = std::find(ids_.begin(), ids_.end(), e.rowid);
+            const QString typed = e.value.typeId() == QMetaType::Bool ? (e.value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No"))
+                                                                      : money::Format(e.value.toDouble());
+            if (at == ids_.end()) {
+                lost << model_->caption(e.column).simplified() + QStringLiteral(": ") + typed;
+                continue;
+            }
+            const int row = int(at - ids_.begin());
+            model_->setKept(row, e.column, model_->text(row, e.column));
+            model_->setText(row, e.column, typed);
+            pending_.push_back(e);
+        }
+        if (!pending_.empty())
+            ui::ShowShortMessage(r.error() + QStringLiteral("\n\n") + ui::KeptInputSentence(), 1, 1);
+        if (!lost.isEmpty())
+            ui::OfferKeptText(r.error(), lost.join(QLatin1Char('\n')), this);
+        return false;
+    }
     if (!r) {
         ui::ShowShortMessage(r.error(), 1, 1);
-        if (ShownStale(path, saleLines_)) {
-            // Made on lines that changed meanwhile: they go, and the lines show as they are now.
-            pending_.clear();
-            loadSaleView();
-        }
         return false;
     }
     pending_.clear();

@@ -1,5 +1,7 @@
 #include "central/ui/textgridmodel.h"
 
+#include "framework/ui/keptinput.h"
+
 #include <QColor>
 
 #include <algorithm>
@@ -252,6 +254,21 @@ void TextGridModel::setText(int row, int column, const QString& text)
     emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
 }
 
+void TextGridModel::setKept(int row, int column, const QString& storedNow)
+{
+    const QModelIndex at = index(row, column);
+    if (!cell(at))
+        return;
+    changeRow(row)->cells[size_t(column)].keptOver = storedNow;
+    emit dataChanged(at, at, {Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
+bool TextGridModel::kept(int row, int column) const
+{
+    const Cell* c = cell(index(row, column));
+    return c && c->keptOver.has_value();
+}
+
 void TextGridModel::setOpen(int row, int column, bool open)
 {
     if (read_) {
@@ -289,6 +306,10 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const
         return index.column() == 0 ? key(index.row()) : QVariant();
     case Qt::ForegroundRole:
         return unstored(index.row()) ? QVariant(QColor(Qt::red)) : QVariant();
+    case Qt::BackgroundRole:
+        return c->keptOver ? QVariant(ui::KeptColour()) : QVariant();
+    case Qt::ToolTipRole:
+        return c->keptOver ? QVariant(ui::KeptTip(*c->keptOver)) : QVariant();
     default: return {};
     }
 }
@@ -325,7 +346,8 @@ bool TextGridModel::setData(const QModelIndex& index, const QVariant& value, int
         return true;
     replaced_ = c.text;
     c.text = typed;
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    c.keptOver.reset();  // typed again: the user's own now
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole, Qt::ToolTipRole});
     emit edited(index.row(), index.column());
     return true;
 }

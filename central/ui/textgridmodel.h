@@ -57,6 +57,11 @@ public:
     QVariant key(int row) const;
     QString caption(int column) const;
     void setText(int row, int column, const QString& text);
+    // A cell holding what the user typed over a row shown as it is now (a refused change kept):
+    // marked (ui::KeptColour, its tip what is stored now) until the user types into it or the
+    // grid is filled again.
+    void setKept(int row, int column, const QString& storedNow);
+    bool kept(int row, int column) const;
     void setOpen(int row, int column, bool open);
     // The text that the last edit of the user replaced (to put back a refused one).
     QString replacedText() const { return replaced_; }
@@ -77,6 +82,7 @@ private:
     struct Cell {
         QString text;
         bool open = true;
+        std::optional<QString> keptOver;  // what is stored now, under a kept text
     };
     struct Row {
         std::vector<Cell> cells;

@@ -179,6 +179,12 @@ private slots:
         QTest::keyClick(&f, Qt::Key_F4);
         QVERIFY(sb.lastBoxText().contains(QStringLiteral("would not equal its credits")));
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT sum(debit) FROM ledger")).toDouble(), 150.0);
+        // Refused, the correction stays on the screen in Update mode, to be put right.
+        QCOMPARE(f.gridModel()->text(0, 2), QStringLiteral("99"));
+        QCOMPARE(f.modeText(), QStringLiteral("Update Mode..."));
+        type(f, 0, 2, QStringLiteral("150"));
+        QTest::keyClick(&f, Qt::Key_F4);
+        QCOMPARE(f.modeText(), QString());
 
         // Insert on the Posted cell of one side alone: refused on F4 as the amount was.
         sb.exec(test::kBook, QStringLiteral("UPDATE ledger SET posted = 1"));
@@ -194,7 +200,8 @@ private slots:
         QCOMPARE(sb.lastBoxText(), QStringLiteral("Sorry, the posted debits (150.00) of OR0000385 would not equal its posted credits (0.00).\n"
                                                   "Nothing was changed."));
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT count(*) FROM ledger WHERE posted = 1")).toInt(), 2);
-        QCOMPARE(f.gridModel()->text(1, 4), QStringLiteral("Yes"));
+        QCOMPARE(f.gridModel()->text(1, 4), QStringLiteral("No"));
+        QCOMPARE(f.modeText(), QStringLiteral("Update Mode..."));
     }
 
     // Enter in a cell being typed stores it and moves to the next column (from the last one
@@ -456,6 +463,58 @@ private slots:
         QTest::keyClick(&f, Qt::Key_F4);
         QCOMPARE(bookSum(sb, "debit"), 120.0);
         QCOMPARE(bookSum(sb, "credit"), 120.0);
+    }
+
+    // Corrections made on a sale's lines that another workstation changed meanwhile are refused
+    // by F4, and held again over the lines as they are now, marked, for F4 to store; those of
+    // a line that went are offered for copying.
+    void saleCorrectionsKeptOverChangedLines_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("lineGone");
+        QTest::newRow("a line changed") << "UPDATE ledger SET particulars = 'CHECKED' WHERE description = 'LAB'" << false;
+        QTest::newRow("a line removed") << "DELETE FROM ledger WHERE description = 'CASH'" << true;
+    }
+    void saleCorrectionsKeptOverChangedLines()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, lineGone);
+        test::Sandbox sb;
+        login(true);
+        AdminForm f;
+        open(f, sb, QStringLiteral("Edit Cash Sales Entry"));
+        QTest::keyClick(&f, Qt::Key_F2);
+        type(f, 0, 2, QStringLiteral("120"));
+        type(f, 1, 3, QStringLiteral("120"));
+        sb.exec(test::kBook, elsewhere);
+        const size_t seen = sb.boxesSeen.size();
+        QTest::keyClick(&f, Qt::Key_F4);
+        QCOMPARE(bookSum(sb, "credit"), 100.0);
+        QCOMPARE(f.modeText(), QStringLiteral("Update Mode..."));
+        if (lineGone) {
+            QCOMPARE(f.gridModel()->rowCount(), 1);
+            QCOMPARE(f.gridModel()->text(0, 3), QStringLiteral("120.00"));
+            QVERIFY(f.gridModel()->kept(0, 3));
+            bool offered = false;
+            for (size_t i = seen; i < sb.boxesSeen.size(); ++i)
+                offered = offered || (sb.boxesSeen[i].kind == boxes::Request::Information &&
+                                      sb.boxesSeen[i].input == QStringLiteral("Debit: 120.00"));
+            QVERIFY(offered);
+            return;
+        }
+        QCOMPARE(bookSum(sb, "debit"), 100.0);
+        QVERIFY(sb.lastBoxText().endsWith(ui::KeptInputSentence()));
+        QCOMPARE(f.gridModel()->text(0, 2), QStringLiteral("120.00"));
+        QCOMPARE(f.gridModel()->text(1, 3), QStringLiteral("120.00"));
+        QVERIFY(f.gridModel()->kept(0, 2) && f.gridModel()->kept(1, 3));
+        QCOMPARE(f.gridModel()->data(f.gridModel()->index(0, 2), Qt::BackgroundRole).value<QColor>(), ui::KeptColour());
+        QCOMPARE(f.gridModel()->data(f.gridModel()->index(0, 2), Qt::ToolTipRole).toString(), ui::KeptTip(QStringLiteral("100.00")));
+        // Looked at and stored by F4 again, over the lines as they are now.
+        QTest::keyClick(&f, Qt::Key_F4);
+        QCOMPARE(bookSum(sb, "debit"), 120.0);
+        QCOMPARE(bookSum(sb, "credit"), 120.0);
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT particulars FROM ledger WHERE description = 'LAB'")).toString(),
+                 QStringLiteral("CHECKED"));
     }
 
     // The chart's Yes/No cells carry their buttons: a click on the button toggles in Update
