@@ -119,8 +119,8 @@ int LogBookFigures(const QString& dir, int repeat);
 int ResultLists(const QString& dir, int repeat, const QString& workstation = {}, bool wholeOnly = false);
 // The control module's database browser: the file's check and its statements over the books,
 // what a second workstation waits for meanwhile, and Esc (tarnbench_browser.cpp). BrowserSales:
-// only the second workstation, posting cash sales for that long.
+// only the second workstation, posting a cash sale every `every` ms for that long.
 int BrowserFigures(const QString& dir, int repeat);
-int BrowserSales(const QString& dir, int seconds);
+int BrowserSales(const QString& dir, int seconds, int every);
 
 }  // namespace tarn::bench

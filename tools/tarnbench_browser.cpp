@@ -7,8 +7,9 @@
 // at a time on the file itself; an ordered or grouped statement run whole in one read). Then the
 // pages of 200 read while the rest of a plain statement is kept, and a listing let go.
 //
-// tarnbench browser DIR --sales S: a second workstation only, posting a cash sale every 200 ms
-// for S seconds, each sale's time printed (for trying the browser's screen meanwhile).
+// tarnbench browser DIR --sales S [--every MS]: a second workstation only, posting a cash sale
+// every MS ms (200) for S seconds, each sale's time printed (for trying the browser's screen
+// meanwhile).
 #include "tarnbench.h"
 
 #include "cashier/core/posting.h"
@@ -87,9 +88,9 @@ private:
 // its own (its own connections).
 class CashSales {
 public:
-    // At most that many sales (all the while it lives when negative).
-    explicit CashSales(int sales = -1)
-        : sales_(sales), thread_([this] {
+    // At most that many sales (all the while it lives when negative), one every `every` ms.
+    explicit CashSales(int sales = -1, int every = 200)
+        : sales_(sales), every_(every), thread_([this] {
               try {
                   run();
               } catch (const std::exception& e) {
@@ -150,6 +151,8 @@ private:
         ctx.Referrer = QStringLiteral("AGENT BENCH");
         ctx.PaymentAccount = QStringLiteral("1101");
         ctx.BasketDb = basket;
+        QElapsedTimer since;
+        since.start();
         while (!done_ && sales_ != 0) {
             if (sales_ > 0)
                 --sales_;
@@ -169,16 +172,18 @@ private:
                 figures_.longestMs = std::max(figures_.longestMs, took);
             }
             if (sayEach_)
-                std::printf("    sale %s in %.0f ms%s%s\n", r.SalePosted ? "posted" : "REFUSED", took,
-                            r.SalePosted ? "" : ": ", r.SalePosted ? "" : qPrintable(r.Error)),
+                std::printf("    %8.1f s: sale %s in %.0f ms%s%s\n", double(since.elapsed()) / 1000.0,
+                            r.SalePosted ? "posted" : "REFUSED", took, r.SalePosted ? "" : ": ",
+                            r.SalePosted ? "" : qPrintable(r.Error)),
                     std::fflush(stdout);
-            for (int i = 0; i < 10 && !done_; ++i)
+            for (int i = 0; i < every_ / 20 && !done_; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
 
     std::atomic<bool> done_{false};
     int sales_;
+    int every_;
     std::atomic<bool> sayEach_{false};
     std::mutex mutex_;
     Figures figures_;
@@ -429,11 +434,11 @@ int BrowserFigures(const QString& dir, int repeat)
     return 0;
 }
 
-int BrowserSales(const QString& dir, int seconds)
+int BrowserSales(const QString& dir, int seconds, int every)
 {
     if (!UseServer(dir))
         throw BenchError("no server folder at " + dir.toStdString());
-    CashSales sales;
+    CashSales sales(-1, every);
     sales.sayEach();
     QThread::sleep(unsigned(seconds));
     const CashSales::Figures f = sales.end();

@@ -159,8 +159,8 @@ Result<bool> copyAsOfOneMoment(const QString& path, ScratchFile& copy, int slice
         sqlite3_exec(file.h(), "COMMIT", nullptr, nullptr, nullptr);
         if (!e.isEmpty())
             return Fail(e);
-        if (unflushed >= kFlushed) {
-            copy.flush();
+        if (unflushed >= kFlushed && !(stop && stop->load())) {
+            copy.flush(at);
             unflushed = 0;
         }
         if (const int percent = size > 0 ? int(std::min<qint64>(at, size) * 100 / size) : 100; copying && percent != said) {

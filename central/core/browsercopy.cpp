@@ -115,9 +115,21 @@ qint64 ScratchFile::room() const
     return QStorageInfo(QFileInfo(path()).absolutePath()).bytesAvailable();
 }
 
-void ScratchFile::flush()
+void ScratchFile::flush(qint64 to)
 {
-    ::sync_file_range(file_->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    const int fd = file_->handle();
+    if (to < 0) {
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        return;
+    }
+    if (to < sent_)
+        waited_ = sent_ = 0;  // written from the start again
+    if (sent_ > waited_)
+        ::sync_file_range(fd, waited_, sent_ - waited_, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    waited_ = sent_;
+    if (to > sent_)
+        ::sync_file_range(fd, sent_, to - sent_, SYNC_FILE_RANGE_WRITE);
+    sent_ = to;
 }
 
 StatementCopy::StatementCopy(const QString& path, int sliceMs) : path_(path), sliceMs_(sliceMs) {}

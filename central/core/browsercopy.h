@@ -42,12 +42,15 @@ public:
     // The room left on the disk it lies on (-1 when unknown).
     qint64 room() const;
     // What is written of it is sent on to the disk now, without waiting for it: a save's own
-    // flush at a workstation of the same disk then never meets a gigabyte of it at once.
-    void flush();
+    // flush at a workstation of the same disk then never meets a gigabyte of it at once. Written
+    // in order (up to `to`), what was sent the time before is also waited for, so that no more
+    // than two sendings are ever on their way.
+    void flush(qint64 to = -1);
 
 private:
     std::unique_ptr<QTemporaryFile> file_;
     QString error_;
+    qint64 waited_ = 0, sent_ = 0;  // written in order: what went to the disk, what was sent
 };
 
 class StatementCopy {

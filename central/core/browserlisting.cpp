@@ -260,7 +260,8 @@ Result<bool> BrowserListing::runOnFile(const QString& sql, int kept, int slice, 
     watch.noLimit();
     if (!written || (rc != SQLITE_DONE && rc != SQLITE_ROW) || (stop && stop->load())) {
         execOwn(h, QStringLiteral("ROLLBACK"));
-        if (expired && written)
+        // Ended by the time limit, whichever of its statements it met: the run is given up.
+        if (expired)
             return false;
         return Fail(!written ? QStringLiteral("The rows could not be kept for the grid: %1").arg(failure)
                              : InvalidSqlMessage(shown_.sql));

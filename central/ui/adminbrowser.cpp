@@ -223,8 +223,16 @@ bool AdminForm::runWhileAlive(const QString& saying,
     });
     showLater.start(300);
     checkStop_ = &stop;
+    QPointer<QWidget> focused = QApplication::focusWidget();
     for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})
         w->setEnabled(false);
+    // The window itself takes the keys meanwhile: the file chooser or a question just closed may
+    // have left the keyboard with no window, or with a control now disabled, and Esc must reach
+    // the work wherever it was.
+    const Qt::FocusPolicy policy = focusPolicy();
+    setFocusPolicy(Qt::StrongFocus);
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
     const std::function<void(QString)> say = [said](QString text) {
         QMetaObject::invokeMethod(
             said,
@@ -239,6 +247,9 @@ bool AdminForm::runWhileAlive(const QString& saying,
     checkStop_ = nullptr;
     for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})
         w->setEnabled(true);
+    setFocusPolicy(policy);
+    if (focused && focused->isEnabled() && focused->isVisible())
+        focused->setFocus(Qt::OtherFocusReason);
     checkLabel_->hide();
     if (std::exchange(busyCursor_, false))
         QApplication::restoreOverrideCursor();

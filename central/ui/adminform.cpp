@@ -1064,6 +1064,19 @@ void AdminForm::showProperties()
     propertiesText_->setFocus();
 }
 
+void AdminForm::keyPressEvent(QKeyEvent* event)
+{
+    // A key the window itself takes (no control has the focus) while long work runs: Esc stops
+    // the work, whatever the window's slide is doing; nothing else acts.
+    if (checkStop_) {
+        if (event->key() == Qt::Key_Escape)
+            *checkStop_ = true;
+        event->accept();
+        return;
+    }
+    PopupForm::keyPressEvent(event);
+}
+
 bool AdminForm::previewKey(QKeyEvent* event)
 {
     const int key = event->key();

@@ -72,6 +72,7 @@ public:
 
 protected:
     bool previewKey(QKeyEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
