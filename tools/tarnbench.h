@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace tarn::cashier {
+struct SaleContext;
+}
+
 namespace tarn::bench {
 
 struct BenchError : std::runtime_error {
@@ -121,6 +125,9 @@ int ResultLists(const QString& dir, int repeat, const QString& workstation = {},
 // what a second workstation waits for meanwhile, and Esc (tarnbench_browser.cpp). BrowserSales:
 // only the second workstation, posting a cash sale every `every` ms for that long.
 int BrowserFigures(const QString& dir, int repeat);
+// A bench cash sale of the basket's lines: a client from the middle of the clients, paid in
+// cash, posted by "bench" (tarnbench_run.cpp).
+cashier::SaleContext BenchCashSale(const QString& basket);
 int BrowserSales(const QString& dir, int seconds, int every);
 
 }  // namespace tarn::bench

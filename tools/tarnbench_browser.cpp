@@ -124,15 +124,7 @@ private:
         QTemporaryDir tmp;
         const QString basket = tmp.path() + QLatin1Char('/') + files::Rel(files::Db::Temp3);
         schema::EnsureFile(basket, files::Of(files::Db::Temp3).schema);
-        SaleContext ctx;
         {
-            db::Connection main = db::Connection::open(G().MainDataDb, true);
-            const auto c = main.first("SELECT accno, lastname, firstname, middlename FROM patient ORDER BY rowid LIMIT 1 "
-                                      "OFFSET (SELECT count(*) / 3 FROM patient)");
-            if (!c)
-                throw BenchError("no clients: use a make-data folder");
-            ctx.CurrentClientNo = c->text("accno");
-            ctx.CurrentClientName = c->text("lastname") + ", " + c->text("firstname") + " (" + c->text("middlename") + ")";
             db::Connection lib = db::Connection::open(G().TarnFileDb, true);
             db::Connection b = db::Connection::open(basket);
             for (const db::Row& r : lib.rows("SELECT code, description, typedesc FROM xOtherCode WHERE active = 1 "
@@ -140,17 +132,8 @@ private:
                 b.exec("INSERT INTO items (code, description, genericdesc, qty, units, price, discount, overdisc) "
                        "VALUES (?,?,?,1,'PROC',150,0,0)",
                        {QStringLiteral("O") + r.text("code"), r.text("description"), r.text("typedesc")});
-            db::Connection acct = db::Connection::open(G().MainAcctDb, true);
-            ctx.ReceivableAccount = acct.value("SELECT code FROM fscodes WHERE group3 = 'RECEIVABLES' AND code <> '1157' "
-                                               "ORDER BY code LIMIT 1")
-                                        .toString();
         }
-        ctx.CurrentUser = QStringLiteral("bench");
-        ctx.CustomerName = ctx.CurrentClientName;
-        ctx.RequestingDoctor = QStringLiteral("DR. BENCH");
-        ctx.Referrer = QStringLiteral("AGENT BENCH");
-        ctx.PaymentAccount = QStringLiteral("1101");
-        ctx.BasketDb = basket;
+        const SaleContext ctx = BenchCashSale(basket);
         QElapsedTimer since;
         since.start();
         while (!done_ && sales_ != 0) {
@@ -254,16 +237,23 @@ void sayStops(const char* what, const std::vector<qint64>& moments, const std::f
     std::printf("\n");
 }
 
-// The check as the browser made it before: each table checked with its indexes in one read of
-// the file itself.
-void oldCheck(const QString& path, const std::atomic<bool>* stop)
+// A connection of the browser as it was before: the system's lock wait, and the stop flag asked
+// by SQLite's machine only.
+void watchedAsBefore(RawDb& db, const std::atomic<bool>* stop)
 {
-    RawDb db(path, true);
     sqlite3_busy_timeout(db.handle(), db::busyTimeoutMs());
     if (stop)
         sqlite3_progress_handler(
             db.handle(), 1000, [](void* f) { return static_cast<const std::atomic<bool>*>(f)->load() ? 1 : 0; },
             const_cast<std::atomic<bool>*>(stop));
+}
+
+// The check as the browser made it before: each table checked with its indexes in one read of
+// the file itself.
+void oldCheck(const QString& path, const std::atomic<bool>* stop)
+{
+    RawDb db(path, true);
+    watchedAsBefore(db, stop);
     QStringList tables;
     {
         sqlite3_stmt* st = nullptr;
@@ -311,11 +301,7 @@ void checkFigures(const QString& path)
 void oldRun(const QString& path, const QString& reading, const std::atomic<bool>* stop)
 {
     RawDb db(path, true);
-    sqlite3_busy_timeout(db.handle(), db::busyTimeoutMs());
-    if (stop)
-        sqlite3_progress_handler(
-            db.handle(), 1000, [](void* f) { return static_cast<const std::atomic<bool>*>(f)->load() ? 1 : 0; },
-            const_cast<std::atomic<bool>*>(stop));
+    watchedAsBefore(db, stop);
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = reading.toUtf8();
     if (sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)

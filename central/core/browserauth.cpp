@@ -206,6 +206,18 @@ QVariant columnValue(sqlite3_stmt* st, int i)
     }
 }
 
+bool execOwn(sqlite3* h, const QString& sql)
+{
+    return sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+OwnStatement::OwnStatement(sqlite3* h, const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        st = nullptr;
+}
+
 sqlite3_stmt* prepareReading(sqlite3* h, const QString& sql)
 {
     const QByteArray text = sql.toUtf8();

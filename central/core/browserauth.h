@@ -83,6 +83,18 @@ private:
 };
 
 QVariant columnValue(sqlite3_stmt* st, int i);
+
+// A statement of the browser's own (not the user's), run to its end; false when it fails.
+bool execOwn(sqlite3* h, const QString& sql);
+// One prepared on the handle itself (nullptr when it fails); finalized when it goes.
+struct OwnStatement {
+    OwnStatement(sqlite3* h, const QString& sql);
+    ~OwnStatement() { sqlite3_finalize(st); }
+    OwnStatement(const OwnStatement&) = delete;
+    OwnStatement& operator=(const OwnStatement&) = delete;
+    QString text(int i) const { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); }
+    sqlite3_stmt* st = nullptr;
+};
 // Prepares exactly one statement that reads and returns rows; nullptr otherwise.
 sqlite3_stmt* prepareReading(sqlite3* h, const QString& sql);
 

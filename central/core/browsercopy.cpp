@@ -26,34 +26,39 @@ QString lastError(sqlite3* h)
     return QString::fromUtf8(sqlite3_errmsg(h));
 }
 
-bool exec(sqlite3* h, const QString& sql)
+// Makes one table or view of the copy (type "table" or "view"): exactly one CREATE statement of
+// that kind, whatever text the file's schema holds (a file made elsewhere could hold more, which
+// must not run here).
+bool makeOne(sqlite3* h, const QString& type, const QString& sql)
 {
-    return sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-struct Statement {
-    Statement(sqlite3* h, const QString& sql)
-    {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
-            st = nullptr;
-    }
-    ~Statement() { sqlite3_finalize(st); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    QString text(int i) const { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); }
+    static const QRegularExpression create(QStringLiteral(R"(^\s*CREATE\s+(?:TEMP\s+|TEMPORARY\s+)?(\w+)\s)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = create.match(sql);
+    if (!m.hasMatch() || m.captured(1).compare(type, Qt::CaseInsensitive) != 0)
+        return false;
+    const QByteArray text = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
-};
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK || !st) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    static const QRegularExpression onlySemicolons(QStringLiteral("^[;\\s]*$"));
+    const bool one = !tail || onlySemicolons.match(QString::fromUtf8(tail)).hasMatch();
+    const bool made = one && sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    return made;
+}
 
 // The rows of a read of the file, the lock taken (a wait for another workstation's lock ends
 // with the stop flag) and let go when it goes.
 class ReadOfFile {
 public:
-    explicit ReadOfFile(sqlite3* h) : h_(h) { open_ = exec(h_, QStringLiteral("BEGIN")); }
+    explicit ReadOfFile(sqlite3* h) : h_(h) { open_ = execOwn(h_, QStringLiteral("BEGIN")); }
     ~ReadOfFile()
     {
-        if (open_ && !exec(h_, QStringLiteral("COMMIT")))
-            exec(h_, QStringLiteral("ROLLBACK"));
+        if (open_ && !execOwn(h_, QStringLiteral("COMMIT")))
+            execOwn(h_, QStringLiteral("ROLLBACK"));
     }
     ReadOfFile(const ReadOfFile&) = delete;
     ReadOfFile& operator=(const ReadOfFile&) = delete;
@@ -151,7 +156,7 @@ Result<bool> StatementCopy::prepare(const QString& sql, const std::atomic<bool>*
     harden(copy_);
     for (const char* pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF", "PRAGMA temp_store = FILE",
                                "PRAGMA cache_size = -8192"})
-        exec(copy_, QString::fromLatin1(pragma));
+        execOwn(copy_, QString::fromLatin1(pragma));
     if (Result<void> made = makeTables(stop); !made)
         return Fail(made.error());
     statement_ = prepareReading(copy_, sql);
@@ -173,7 +178,7 @@ Result<void> StatementCopy::makeTables(const std::atomic<bool>* stop)
         // One short read: the tables' fields as they are declared, with their collations (an
         // order by a text field of the clinic's files ignores case), and the views.
         const ReadOfFile read(file.h());
-        Statement list(file.h(), QStringLiteral("SELECT type, name, sql FROM main.sqlite_master WHERE type IN ('table', 'view') "
+        OwnStatement list(file.h(), QStringLiteral("SELECT type, name, sql FROM main.sqlite_master WHERE type IN ('table', 'view') "
                                                 "AND sql IS NOT NULL ORDER BY rowid"));
         if (!read.open() || !list.st)
             return Fail(lastError(file.h()));
@@ -196,7 +201,7 @@ Result<void> StatementCopy::makeTables(const std::atomic<bool>* stop)
             t.name = m.name;
             QStringList fields;
             int keys = 0, integerKey = -1;
-            Statement info(file.h(), QStringLiteral("SELECT name, type, pk FROM pragma_table_xinfo(?1, 'main') ORDER BY cid"));
+            OwnStatement info(file.h(), QStringLiteral("SELECT name, type, pk FROM pragma_table_xinfo(?1, 'main') ORDER BY cid"));
             const QByteArray name = m.name.toUtf8();
             sqlite3_bind_text(info.st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
             while (info.st && sqlite3_step(info.st) == SQLITE_ROW) {
@@ -228,7 +233,7 @@ Result<void> StatementCopy::makeTables(const std::atomic<bool>* stop)
     // A view is made as the file declares it; one that cannot be made leaves its statements to
     // run on the file.
     for (const Made& m : schema)
-        if (!m.sql.isEmpty() && !exec(copy_, m.sql)) {
+        if (!m.sql.isEmpty() && !makeOne(copy_, m.type, m.sql)) {
             qCInfo(lcDb) << "browser copy: not made:" << m.name << lastError(copy_);
             tables_.erase(m.name);
         }
@@ -240,14 +245,14 @@ bool StatementCopy::readsOnlyTables()
     // The tables by their root pages in the copy.
     std::map<int, QString> roots;
     {
-        Statement list(copy_, QStringLiteral("SELECT rootpage, name FROM sqlite_master WHERE type = 'table'"));
+        OwnStatement list(copy_, QStringLiteral("SELECT rootpage, name FROM sqlite_master WHERE type = 'table'"));
         while (list.st && sqlite3_step(list.st) == SQLITE_ROW)
             roots[sqlite3_column_int(list.st, 0)] = list.text(1);
     }
     // What the statement's program reads: each cursor opened on a table, and the fields read
     // through it. Anything but the copy's tables (the schema, a virtual table, a pragma) is
     // not in the copy.
-    Statement program(copy_, QStringLiteral("EXPLAIN ") + QString::fromUtf8(sqlite3_sql(statement_)));
+    OwnStatement program(copy_, QStringLiteral("EXPLAIN ") + QString::fromUtf8(sqlite3_sql(statement_)));
     if (!program.st)
         return false;
     std::map<int, QString> cursors;
@@ -284,21 +289,21 @@ bool StatementCopy::readsOnlyTables()
 Result<qint64> StatementCopy::copy(const std::atomic<bool>* stop, const std::function<void(qint64)>& progress)
 {
     std::optional<qint64> generation;
-    if (!exec(copy_, QStringLiteral("BEGIN")))
+    if (!execOwn(copy_, QStringLiteral("BEGIN")))
         return Fail(lastError(copy_));
     for (const auto& [name, fields] : read_)
         if (Result<void> r = copyTable(tables_.at(name), fields, stop, progress, generation); !r) {
-            exec(copy_, QStringLiteral("ROLLBACK"));
+            execOwn(copy_, QStringLiteral("ROLLBACK"));
             return Fail(r.error());
         }
-    if (!exec(copy_, QStringLiteral("COMMIT")))
+    if (!execOwn(copy_, QStringLiteral("COMMIT")))
         return Fail(QStringLiteral("The rows could not be kept for the grid: %1").arg(lastError(copy_)));
     if (!generation) {
         // A statement of no table (or of tables it reads no row of): the generation as it is.
         ReadOnlyDb file(path_, stop);
         if (!file.ok())
             return Fail(file.error());
-        Statement now(file.h(), db::RowIdGenerationSql());
+        OwnStatement now(file.h(), db::RowIdGenerationSql());
         if (!now.st || sqlite3_step(now.st) != SQLITE_ROW)
             return Fail(lastError(file.h()));
         generation = sqlite3_column_int64(now.st, 0);
@@ -316,7 +321,7 @@ Result<void> StatementCopy::copyTable(const Table& table, const std::set<int>& f
             marks << QStringLiteral("?");
         }
     const QString list = names.isEmpty() ? QString() : QStringLiteral(", ") + names.join(QStringLiteral(", "));
-    Statement insert(copy_, QStringLiteral("INSERT INTO main.%1 (rowid%2) VALUES (%3)")
+    OwnStatement insert(copy_, QStringLiteral("INSERT INTO main.%1 (rowid%2) VALUES (%3)")
                                 .arg(quoted(table.name), list, marks.join(QStringLiteral(", "))));
     if (!insert.st)
         return Fail(QStringLiteral("The rows could not be kept for the grid: %1").arg(lastError(copy_)));
@@ -331,7 +336,7 @@ Result<void> StatementCopy::copyTable(const Table& table, const std::set<int>& f
             return Fail(QStringLiteral("stopped"));
         {
             const ReadOfFile held(file.h());
-            Statement now(file.h(), db::RowIdGenerationSql());
+            OwnStatement now(file.h(), db::RowIdGenerationSql());
             if (!held.open() || !now.st || sqlite3_step(now.st) != SQLITE_ROW)
                 return Fail(lastError(file.h()));
             // The rowids copied name the rows they named in the first read.
@@ -340,7 +345,7 @@ Result<void> StatementCopy::copyTable(const Table& table, const std::set<int>& f
                 generation = seen;
             else if (*generation != seen)
                 return Fail(QStringLiteral("The file was compacted while its rows were read: run the statement again (F4)."));
-            Statement rows(file.h(), slice);
+            OwnStatement rows(file.h(), slice);
             if (!rows.st)
                 return Fail(lastError(file.h()));
             sqlite3_bind_int64(rows.st, 1, after);
@@ -385,7 +390,7 @@ Result<qint64> StatementCopy::keep(int kept, const std::atomic<bool>* stop)
     const QString sql = QString::fromUtf8(sqlite3_sql(statement_));
     sqlite3_finalize(statement_);
     statement_ = nullptr;
-    if (!exec(copy_, QStringLiteral("CREATE TABLE tarn_kept (%1)").arg(columns.join(QStringLiteral(", ")))))
+    if (!execOwn(copy_, QStringLiteral("CREATE TABLE tarn_kept (%1)").arg(columns.join(QStringLiteral(", ")))))
         return Fail(lastError(copy_));
     // The statement's rows in its order, the kept table's rowid their place: one statement of
     // the copy's own, ended within moments when asked.
@@ -393,7 +398,7 @@ Result<qint64> StatementCopy::keep(int kept, const std::atomic<bool>* stop)
     QString inner = sql;
     inner.remove(lastSemicolons);
     const StopWatch watch(copy_, stop);
-    Statement fill(copy_, QStringLiteral("INSERT INTO tarn_kept SELECT * FROM (\n%1\n)").arg(inner));
+    OwnStatement fill(copy_, QStringLiteral("INSERT INTO tarn_kept SELECT * FROM (\n%1\n)").arg(inner));
     if (!fill.st || sqlite3_step(fill.st) != SQLITE_DONE)
         return Fail(lastError(copy_));
     return qint64(sqlite3_changes64(copy_));
@@ -401,7 +406,7 @@ Result<qint64> StatementCopy::keep(int kept, const std::atomic<bool>* stop)
 
 Result<std::vector<std::vector<QVariant>>> StatementCopy::kept(qint64 first, int count) const
 {
-    Statement page(copy_, QStringLiteral("SELECT * FROM tarn_kept WHERE rowid > ?1 AND rowid <= ?2 ORDER BY rowid"));
+    OwnStatement page(copy_, QStringLiteral("SELECT * FROM tarn_kept WHERE rowid > ?1 AND rowid <= ?2 ORDER BY rowid"));
     if (!page.st)
         return Fail(lastError(copy_));
     sqlite3_bind_int64(page.st, 1, first);
@@ -423,7 +428,7 @@ Result<std::vector<std::vector<QVariant>>> StatementCopy::kept(qint64 first, int
 
 Result<void> StatementCopy::renumber(qint64 place, qint64 rowid)
 {
-    Statement update(copy_, QStringLiteral("UPDATE tarn_kept SET c0 = ?1 WHERE rowid = ?2"));
+    OwnStatement update(copy_, QStringLiteral("UPDATE tarn_kept SET c0 = ?1 WHERE rowid = ?2"));
     if (!update.st)
         return Fail(lastError(copy_));
     sqlite3_bind_int64(update.st, 1, rowid);

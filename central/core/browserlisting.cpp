@@ -49,26 +49,6 @@ QString notKept(sqlite3* h)
     return QStringLiteral("The rows could not be kept for the grid: %1").arg(QString::fromUtf8(sqlite3_errmsg(h)));
 }
 
-// A statement of the listing's own, run to its end; false when it fails.
-bool execOwn(sqlite3* h, const QString& sql)
-{
-    return sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// Prepared on the handle itself (nullptr when it fails); finalized when it goes.
-struct OwnStatement {
-    OwnStatement(sqlite3* h, const QString& sql)
-    {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
-            st = nullptr;
-    }
-    ~OwnStatement() { sqlite3_finalize(st); }
-    OwnStatement(const OwnStatement&) = delete;
-    OwnStatement& operator=(const OwnStatement&) = delete;
-    sqlite3_stmt* st = nullptr;
-};
-
 // Whether the statement names an order of its own: ORDER BY outside its texts, quoted names
 // and comments.
 bool ordersItself(const QString& sql)

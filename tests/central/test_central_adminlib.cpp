@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
@@ -1052,7 +1053,13 @@ private slots:
         db::Connection holder = db::Connection::open(sb.root() + QStringLiteral("browse.mdb"));
         if (held)
             holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        QTimer::singleShot(400, &f, [&f] { QTest::keyClick(&f, Qt::Key_Escape); });
+        // Esc goes where the keyboard is, as the display sends it: the window holds it while the
+        // work runs, whatever had it before (a question just closed leaves it nowhere).
+        QPointer<QWidget> keyboard;
+        QTimer::singleShot(400, &f, [&f, &keyboard] {
+            keyboard = QApplication::focusWidget();
+            QTest::keyClick(keyboard ? keyboard.data() : &f, Qt::Key_Escape);
+        });
         QElapsedTimer t;
         t.start();
         sb.answerInput(held ? QStringLiteral("select * from items order by [code] desc")
@@ -1060,6 +1067,7 @@ private slots:
                                              "select max(i) from k"));
         f.grid()->horizontalHeader()->sectionClicked(0);
         QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(keyboard.data(), static_cast<QWidget*>(&f));
         if (held)
             holder.exec(QStringLiteral("ROLLBACK"));
         QVERIFY(f.isVisible());

@@ -934,6 +934,33 @@ private slots:
         QCOMPARE(rows, straight(path, sql));
     }
 
+    // The copy's tables and views are made from the file's schema one CREATE statement each:
+    // whatever more a file made elsewhere holds there runs nowhere.
+    void schemaTextRunsNothingMore()
+    {
+        QTemporaryDir dir;
+        const QString path = makeMany(dir.path());
+        addPeopleAndAView(path);
+        {
+            db::Connection c = db::Connection::open(path);
+            QString file = path;
+            file.replace(QLatin1Char('\''), QStringLiteral("''"));
+            c.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+            c.exec(QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE VIEW evens AS SELECT n, label FROM many WHERE n % 2 = 0; "
+                                  "ATTACH ''%1'' AS live; INSERT INTO live.saves VALUES (42)' WHERE name = 'evens'")
+                       .arg(file));
+        }
+        const ShortestReads shortest;
+        const QString sql = QStringLiteral("select * from many order by [label]");
+        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
+        QVERIFY2(shown.ok(), qPrintable(shown.error()));
+        BrowserListing listing(path, shown.value());
+        QVERIFY(listing.prepare().ok());
+        QCOMPARE(listing.road(), BrowserListing::Road::Copy);
+        QCOMPARE(listing.count(), kManyRows);
+        QCOMPARE(db::Connection::open(path, true).value(QStringLiteral("SELECT count(*) FROM saves")).toInt(), 0);
+    }
+
     // The rows of a copy are read a slice at a time: a row changed between two slices shows as
     // it was when its slice read it, none shows twice and none is left out, rows added at the
     // table's end are there.
