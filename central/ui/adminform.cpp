@@ -50,81 +50,8 @@ namespace tarn::central {
 namespace {
 
 const char* kIcons[4] = {"list-add", "document-edit", "edit-delete", "process-stop"};
-const QStringList kAccountCaptions = {QStringLiteral("code"),     QStringLiteral(" Description"), QStringLiteral("Real Account"),
-                                      QStringLiteral(" Group 1"), QStringLiteral(" Group 2"),     QStringLiteral(" Group 3"),
-                                      QStringLiteral("Order "),   QStringLiteral("Nature")};
-const QStringList kAccountFields = {QStringLiteral("code"),   QStringLiteral("description"), QStringLiteral("realaccount"),
-                                    QStringLiteral("group1"), QStringLiteral("group2"),      QStringLiteral("group3"),
-                                    QStringLiteral("sortorder"), QStringLiteral("nature")};
-
-// The chart of accounts, its whole view and its group views (which hide the code, the real
-// account flag and the first group).
-AdminColumn accountColumn(int c, bool group)
-{
-    const ColumnWidth whole[8] = {{700, 0, true}, {4500}, {1000, 0, true}, {1200}, {1500}, {0, 1}, {1000}, {1000, 0, true}};
-    const ColumnWidth ofGroup[8] = {{}, {4500}, {}, {}, {4000}, {4000}, {1000}, {1000, 0, true}};
-    AdminColumn g;
-    g.shows = c == 2 || c == 7 ? AdminColumn::Shows::YesNo : AdminColumn::Shows::AsStored;
-    g.width = (group ? ofGroup : whole)[c];
-    g.hidden = group && (c == 0 || c == 2 || c == 3);
-    return g;
-}
-
-// A browsed field by its kind.
-AdminColumn browsedColumn(FieldKind kind)
-{
-    AdminColumn g;
-    g.shows = AdminColumn::Shows::Field;
-    g.field = kind;
-    if (kind == FieldKind::YesNo)
-        g.width = {1200, 0, true};
-    else if (IsNumberKind(kind) || kind == FieldKind::Binary)
-        g.width = {1500};
-    else if (kind == FieldKind::Date)
-        g.width = {2500, 0, true};
-    else if (kind == FieldKind::Ole)
-        g.width = {0, 0, true};
-    return g;
-}
-
-Account accountOfRow(const QStringList& t)
-{
-    Account a;
-    a.code = t.value(0);
-    a.description = t.value(1);
-    a.realaccount = t.value(2) == QLatin1String("Yes");
-    a.group1 = t.value(3);
-    a.group2 = t.value(4);
-    a.group3 = t.value(5);
-    a.sortorder = t.value(6).toLongLong();
-    a.nature = t.value(7) == QLatin1String("Yes");
-    return a;
-}
-
-// An account's values in the grid's column order.
-std::vector<QVariant> accountValues(const Account& a)
-{
-    return {a.code, a.description, a.realaccount ? 1 : 0, a.group1, a.group2, a.group3, a.sortorder, a.nature ? 1 : 0};
-}
 
 }  // namespace
-
-QString AdminShownText(const AdminColumn& c, const QVariant& v)
-{
-    switch (c.shows) {
-    case AdminColumn::Shows::Amount: return v.isNull() ? QString() : money::Format(v.toDouble());
-    case AdminColumn::Shows::YesNo: return v.toInt() != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
-    // A foreign file's cell, without the controls that would reorder its drawing.
-    case AdminColumn::Shows::Field: return WithoutReorderControls(BrowserShownValue(c.field, v));
-    case AdminColumn::Shows::AsStored: break;
-    }
-    return v.toString();
-}
-
-bool AdminRightAligned(const AdminColumn& c)
-{
-    return c.shows == AdminColumn::Shows::Amount || (c.shows == AdminColumn::Shows::Field && IsNumberKind(c.field));
-}
 
 void RegisterAdminLibrary()
 {
@@ -241,7 +168,7 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
             if (t && column < int(t->columns.size()))
                 putDatas(t->columns[size_t(column)].field);
         } else if (k == EntryKind::Accounts) {
-            putDatas(kAccountFields.value(column));
+            putDatas(AccountFields().value(column));
         } else if (k == EntryKind::Browse && column < browseFields_.size()) {
             openBrowser(false, browseColumns_[size_t(column)].name);
         }
@@ -360,7 +287,7 @@ std::vector<AdminColumn> AdminForm::columnsOfEntry(int count) const
     }
     case EntryKind::Accounts:
         for (size_t c = 0; c < out.size() && c < 8; ++c)
-            out[c] = accountColumn(int(c), GroupOfEntry(entry_) != nullptr);
+            out[c] = AccountColumn(int(c), GroupOfEntry(entry_) != nullptr);
         break;
     case EntryKind::CashSale:
     case EntryKind::ChargeSale: {
@@ -373,7 +300,7 @@ std::vector<AdminColumn> AdminForm::columnsOfEntry(int count) const
     }
     case EntryKind::Browse:
         for (size_t c = 0; c < out.size() && c < browseColumns_.size(); ++c)
-            out[c] = browsedColumn(browseColumns_[c].kind);
+            out[c] = BrowsedColumn(browseColumns_[c].kind);
         break;
     }
     return out;
@@ -534,10 +461,10 @@ void AdminForm::putDatas(const QString& sortField)
         std::vector<qint64> ids;
         if (rows)
             for (const Account& a : rows.value()) {
-                values.push_back(accountValues(a));
+                values.push_back(AccountValues(a));
                 ids.push_back(0);
             }
-        fill(kAccountCaptions, values, ids);
+        fill(AccountCaptions(), values, ids);
         accounts_ = rows ? rows.value() : std::vector<Account>{};
         assignAccess(model_->rowCount() == 0 ? 1 : 3);
         break;
@@ -640,334 +567,6 @@ void AdminForm::applyLocks()
     }
 }
 
-void AdminForm::cellEdited(int row, int column)
-{
-    if (mode_ == Mode::View)
-        return;
-    const EntryKind k = AdminEntryKind(entry_);
-    const QString typed = model_->text(row, column);
-    if (row == newRow_) {
-        // The new row is stored as the user leaves it; an account's typed cell is checked (and
-        // in a group view the row filled in) now.
-        if (k == EntryKind::Accounts) {
-            const Result<QStringList> filled = TypedNewAccountCell(CG().AcctDb, entry_, model_->rowTexts(row), column);
-            if (!filled) {
-                model_->setText(row, column, model_->replacedText());
-                keepRefusedCell(row, 0, column, typed, filled.error());
-                return;
-            }
-            for (int c = 0; c < model_->columnCount() && c < int(filled->size()); ++c)
-                model_->setText(row, c, filled->at(c));
-        }
-        return;
-    }
-    const qint64 id = storedId(row);
-    QString error;
-    switch (k) {
-    case EntryKind::Simple: {
-        const std::optional<db::AsShown> shown = rowAsShown(row, &error);
-        if (!shown)
-            break;
-        const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), &*shown, model_->rowTexts(row), column);
-        if (r)
-            showStored(row, r->values);
-        error = r.error();
-        break;
-    }
-    case EntryKind::Accounts: {
-        if (column == 6 && !(error = AccountOrderRefused(typed)).isEmpty())
-            break;
-        const std::optional<db::AsShown> shown = rowAsShown(row, &error);
-        if (!shown)
-            break;
-        const Result<Account> r = UpdateAccount(CG().AcctDb, entry_, *shown, accountOfRow(model_->rowTexts(row)), superUser());
-        if (r) {
-            showStored(row, accountValues(r.value()));
-            model_->setKey(row, r->code);
-            accounts_[size_t(row)] = r.value();
-        }
-        error = r.error();
-        break;
-    }
-    case EntryKind::CashSale:
-    case EntryKind::ChargeSale: {
-        const Result<double> v = ParseSaleAmount(model_->caption(column).trimmed(), typed);
-        if (!v) {
-            // Only this cell is refused: the corrections held for the others stay.
-            model_->setText(row, column, model_->replacedText());
-            keepRefusedCell(row, 0, column, typed, v.error());
-            return;
-        }
-        pending_.push_back({ids_[size_t(row)], column, v.value()});
-        return;  // stored together by F4
-    }
-    case EntryKind::Browse: {
-        // Stored only when the row is still as it was shown (another workstation may have
-        // changed or removed it since).
-        const BrowserAsShown shown = browsedAsShown(row);
-        const Result<BrowserStored> r = BrowserUpdate(browsePath_, browseTable_, id, browseFields_.value(column), typed, &shown);
-        if (r) {
-            // The row is found by the rowid it has now (a new one when the cell was its rowid),
-            // in the grid as in the statement's rows.
-            if (r->rowid != id && listing_)
-                if (const Result<void> moved = listing_->renumber(row, r->rowid); !moved)
-                    qCWarning(lcDb) << "browsed row's new rowid not kept:" << moved.error();
-            model_->setText(row, column, AdminShownText(columns_[size_t(column)], r->value));
-            showBrowsedRow(row, r->rowid);
-        }
-        error = r.error();
-        break;
-    }
-    }
-    if (!error.isEmpty())
-        keepRefusedCell(row, id, column, typed, error);
-}
-
-qint64 AdminForm::storedId(int row) const
-{
-    if (AdminEntryKind(entry_) == EntryKind::Accounts)
-        return row >= 0 && row < int(accounts_.size()) ? accounts_[size_t(row)].rowid : 0;
-    return rowId(row);
-}
-
-void AdminForm::keepRefusedCell(int row, qint64 id, int column, const QString& typed, const QString& why)
-{
-    // The row as it is now: a browsed one read again in its place, a library row with its entry.
-    bool there = true;
-    if (AdminEntryKind(entry_) == EntryKind::Browse && id != 0) {
-        there = showBrowsedRow(row, id);
-    } else if (id != 0) {
-        reloadKeepingMode();
-        row = -1;
-        for (int r = 0; r < model_->rowCount(); ++r)
-            if (storedId(r) == id)
-                row = r;
-        there = row >= 0;
-    }
-    if (!there) {
-        ui::OfferKeptText(why, typed, this);
-        return;
-    }
-    const QString storedNow = model_->text(row, column);
-    if (typed == storedNow) {
-        ui::ShowShortMessage(why, 1, 1);
-        return;
-    }
-    ui::ShowShortMessage(why + QStringLiteral("\n\n") + ui::KeptInputSentence(), 1, 1);
-    // The cell's editor opened again over it once the refused edit is done with, holding what
-    // was typed: stored only when the user confirms it again.
-    QTimer::singleShot(0, this, [this, row, column, typed, storedNow, entry = entry_] {
-        if (entry != entry_ || mode_ == Mode::View || row >= model_->rowCount())
-            return;
-        const QModelIndex at = model_->index(row, column);
-        if (!(model_->flags(at) & Qt::ItemIsEditable))
-            return;
-        grid_->setCurrentIndex(at);
-        grid_->edit(at);
-        if (auto* editor = qobject_cast<QLineEdit*>(grid_->indexWidget(at))) {
-            editor->setText(typed);
-            ui::KeepTyped(editor, typed, storedNow);
-        }
-    });
-}
-
-void AdminForm::reloadKeepingMode()
-{
-    const Mode keep = mode_;
-    if (AdminEntryKind(entry_) == EntryKind::Browse && listing_)
-        showBrowsed();  // nothing was changed: the statement need not run again
-    else
-        putDatas();
-    setMode(keep);
-    assignAccess(0);  // the mode goes on: F4 alone ends it
-}
-
-std::optional<db::AsShown> AdminForm::rowAsShown(int row, QString* why)
-{
-    const EntryKind k = AdminEntryKind(entry_);
-    Result<RowNow> now = Fail(QString());
-    QString name;
-    if (k == EntryKind::Simple && row >= 0 && row < int(listed_.size())) {
-        now = ReadSimpleRowAgain(entry_, rowId(row), listed_[size_t(row)]);
-        name = SimpleRowName(entry_, listed_[size_t(row)]);
-    } else if (k == EntryKind::Accounts && row >= 0 && row < int(accounts_.size())) {
-        const Account& a = accounts_[size_t(row)];
-        now = ReadAccountAgain(CG().AcctDb, a);
-        name = AccountName(a.code, a.description);
-    } else {
-        return std::nullopt;
-    }
-    if (!now) {
-        boxes::Warning(now.error(), this);
-        return std::nullopt;
-    }
-    if (now->state != db::AsShown::State::Same) {
-        *why = db::AsShown::Text(now->state, name);
-        return std::nullopt;
-    }
-    return std::move(now.value().shown);
-}
-
-void AdminForm::tellStale(const QString& why)
-{
-    if (why.isEmpty())
-        return;
-    ui::ShowShortMessage(why, 1, 1);
-    if (mode_ == Mode::View)
-        putDatas();
-    else
-        reloadKeepingMode();
-}
-
-bool AdminForm::storeNewRow()
-{
-    if (newRow_ < 0)
-        return true;
-    const QStringList t = model_->rowTexts(newRow_);
-    const EntryKind k = AdminEntryKind(entry_);
-    // A new row nothing was typed into is no record: it goes without a word.
-    if (std::all_of(t.begin(), t.end(), [](const QString& cell) { return cell.isEmpty(); })) {
-        model_->dropRow(newRow_);
-        if (!ids_.empty())
-            ids_.pop_back();
-        if (!listed_.empty())
-            listed_.pop_back();
-        if (!accounts_.empty())
-            accounts_.pop_back();
-        newRow_ = -1;
-        return true;
-    }
-    QString error;
-    if (k == EntryKind::Simple) {
-        const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), nullptr, t);
-        if (r) {
-            showStored(newRow_, r->values);
-            ids_[size_t(newRow_)] = r->rowid;  // later edits of the row change it, not add it again
-        }
-        error = r.error();
-    } else if (k == EntryKind::Accounts) {
-        const Result<Account> r = AddAccount(CG().AcctDb, entry_, accountOfRow(t));
-        if (r) {
-            showStored(newRow_, accountValues(r.value()));
-            model_->setKey(newRow_, r->code);
-            accounts_[size_t(newRow_)] = r.value();  // later edits change the row stored
-        }
-        error = r.error();
-    } else if (k == EntryKind::Browse) {
-        QStringList fields, typed;
-        for (int c = 0; c < int(t.size()); ++c)
-            if (!t[c].isEmpty() && !browseFields_.value(c).isEmpty()) {
-                fields << browseFields_[c];
-                typed << t[c];
-            }
-        const Result<qint64> r = BrowserInsert(browsePath_, browseTable_, fields, typed);
-        if (r) {
-            // As the file holds it: what was typed as stored, its rowid, the defaults of the
-            // fields left empty.
-            showBrowsedRow(newRow_, r.value());
-        }
-        error = r.error();
-    }
-    if (!error.isEmpty()) {
-        // The row stays the new one, shown as not stored: the user corrects it (leaving it
-        // stores it again) or drops it with F4.
-        model_->setUnstored(newRow_, true);
-        ui::ShowShortMessage(error, 1, 1);
-        return false;
-    }
-    model_->setUnstored(newRow_, false);
-    newRow_ = -1;
-    return true;
-}
-
-void AdminForm::deleteRow()
-{
-    const int row = currentRow();
-    if (row < 0)
-        return;
-    const EntryKind k = AdminEntryKind(entry_);
-    // The question and the checks before it are about the row as it is now.
-    std::optional<db::AsShown> shown;
-    if (k == EntryKind::Accounts || k == EntryKind::Simple) {
-        QString why;
-        shown = rowAsShown(row, &why);
-        if (!shown) {
-            tellStale(why);
-            return;
-        }
-    }
-    if (k == EntryKind::Accounts) {
-        const QString code = shown->text(QStringLiteral("code"));
-        const AccountFiles f{CG().AcctDb, G().BookDb, G().TarnFileDb, G().TarnPackDb};
-        if (const Result<void> r = CheckDeleteAccount(f, code, superUser()); !r) {
-            boxes::Warning(r.error(), this);
-            return;
-        }
-        if (ui::ShowShortMessage(QStringLiteral("\nDo you really want to\nDelete Selected Record?"), 2, 2) != 1)
-            return;
-        if (const Result<void> r = DeleteAccount(f, *shown, superUser()); !r)
-            boxes::Warning(r.error(), this);
-        putDatas();
-        return;
-    }
-    if (ui::ShowShortMessage(QStringLiteral("\nDo you really want to\nDelete Selected Record?"), 2, 2) != 1)
-        return;
-    Result<void> r = Ok();
-    if (k == EntryKind::Simple)
-        r = DeleteSimpleRow(entry_, superUser(), *shown);
-    else if (k == EntryKind::Browse) {
-        const BrowserAsShown browsed = browsedAsShown(row);
-        r = BrowserDelete(browsePath_, browseTable_, rowId(row), &browsed);
-        if (!r && listing_) {
-            // Changed or removed elsewhere since it was shown: nothing was deleted, and the row
-            // is shown as it is now (so that a delete of it again is checked against that).
-            ui::ShowShortMessage(r.error(), 1, 1);
-            showBrowsedRow(row, rowId(row));
-            return;
-        }
-    }
-    if (!r)
-        ui::ShowShortMessage(r.error(), 1, 1);
-    if (k == EntryKind::Browse) {
-        browsePath_.clear();  // a delete starts the browser over
-    }
-    putDatas();
-}
-
-void AdminForm::toggleFlag()
-{
-    if (mode_ == Mode::View)
-        return;
-    const int row = currentRow(), column = currentColumn();
-    if (row < 0 || row == newRow_)
-        return;
-    const EntryKind k = AdminEntryKind(entry_);
-    if (k == EntryKind::Accounts && (column == 2 || column == 7)) {
-        QString why;
-        const std::optional<db::AsShown> shown = rowAsShown(row, &why);
-        if (!shown) {
-            tellStale(why);
-            return;
-        }
-        const Result<Account> r = ToggleAccountFlag(CG().AcctDb, *shown, kAccountFields[column], superUser());
-        if (!r) {
-            boxes::Warning(r.error(), this);
-            if (ShownStale(CG().AcctDb, *shown))
-                reloadKeepingMode();
-            return;
-        }
-        model_->setText(row, column, (column == 2 ? r->realaccount : r->nature) ? QStringLiteral("Yes") : QStringLiteral("No"));
-        accounts_[size_t(row)] = r.value();
-    } else if (k == EntryKind::CashSale || k == EntryKind::ChargeSale) {
-        const std::vector<SaleColumn> cols = SaleColumns(SaleDatabaseKind(databaseChooser_->currentIndex()));
-        if (!cols[size_t(column)].flag)
-            return;
-        const bool on = model_->text(row, column).toUpper() != QLatin1String("YES");
-        pending_.push_back({ids_[size_t(row)], column, on});
-        model_->setText(row, column, on ? QStringLiteral("Yes") : QStringLiteral("No"));
-    }
-}
-
 void AdminForm::command(int i)
 {
     if (!buttonShown(i))
@@ -1014,14 +613,6 @@ void AdminForm::command(int i)
     default:
         return;
     }
-}
-
-void AdminForm::dropKeptEditor()
-{
-    const QModelIndex at = grid_->currentIndex();
-    QWidget* editor = at.isValid() ? grid_->indexWidget(at) : nullptr;
-    if (editor && ui::IsKept(editor))
-        emit grid_->itemDelegateForIndex(at)->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 void AdminForm::closeEvent(QCloseEvent* event)

@@ -8,6 +8,7 @@
 #include "central/core/browserlisting.h"
 #include "central/core/dbbrowser.h"
 #include "central/core/saleentries.h"
+#include "central/ui/admincolumns.h"
 #include "framework/ui/popupform.h"
 
 #include <array>
@@ -30,20 +31,6 @@ namespace tarn::central {
 
 class NumberCellDelegate;
 class TextGridModel;
-
-// A column of the library's grid: how it shows what its field stores, and its place in the
-// entry's layout table.
-struct AdminColumn {
-    enum class Shows { AsStored, Amount, YesNo, Field };
-    Shows shows = Shows::AsStored;
-    FieldKind field = FieldKind::Unknown;  // Shows::Field: the browsed file's field
-    ColumnWidth width;
-    bool hidden = false;
-};
-
-// How a column shows a stored value, and whether it is right-aligned.
-QString AdminShownText(const AdminColumn& c, const QVariant& v);
-bool AdminRightAligned(const AdminColumn& c);
 
 // The rows of a page the browser's grid reads at a time.
 inline constexpr int kBrowsedPageRows = 200;
