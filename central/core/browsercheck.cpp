@@ -60,15 +60,22 @@ Result<QStringList> checkedTables(sqlite3* h, const QString& path)
     return out;
 }
 
-// Checks the tables of the file h reads, a table at a time; the first fault found, or empty.
-Result<QString> checkTables(sqlite3* h, const QString& path, const std::atomic<bool>* stop,
-                            const std::function<void(int, int)>& progress)
+// A fault the check found: the table (its place among those checked) and the first fault.
+struct Fault {
+    int table = -1;  // none found
+    QString text;
+};
+
+// Checks the tables of the file h reads, a table at a time from the from'th on; the first fault
+// found (none when stopped).
+Result<Fault> checkTables(sqlite3* h, const QString& path, const std::atomic<bool>* stop,
+                          const std::function<void(int, int)>& progress, int from = 0)
 {
     const Result<QStringList> tables = checkedTables(h, path);
     if (!tables)
         return Fail(tables.error());
     const QStringList& checked = tables.value();
-    for (int i = 0; i < int(checked.size()); ++i) {
+    for (int i = from; i < int(checked.size()); ++i) {
         if (progress)
             progress(i, int(checked.size()));
         // The table's name as an SQL text (quotes doubled): a pragma takes no bound value.
@@ -76,11 +83,11 @@ Result<QString> checkTables(sqlite3* h, const QString& path, const std::atomic<b
         literal.replace(QLatin1Char('\''), QStringLiteral("''"));
         const QString problem = firstFault(h, QStringLiteral("PRAGMA integrity_check('%1')").arg(literal).toUtf8());
         if (stop && stop->load())
-            return QString();
+            return Fault{};
         if (!problem.isEmpty())
-            return problem;
+            return Fault{i, problem};
     }
-    return QString();
+    return Fault{};
 }
 
 // The file as it is at one moment, copied into out a slice at a time. Each slice is a read of
@@ -92,11 +99,12 @@ Result<QString> checkTables(sqlite3* h, const QString& path, const std::atomic<b
 // the time never gives such a pass: after kCopyPasses the copy is left as the last pass made it,
 // each slice of its own moment (false). The file is read through the handle of the connection
 // that holds its lock (no second descriptor of ours is closed on it). Stopped: a refusal
-// without a text.
+// without a text. Again: the copy holds what an earlier call made, every pass writes only what
+// differs.
 constexpr int kCopyPasses = 4;
 
 Result<bool> copyAsOfOneMoment(const QString& path, ScratchFile& copy, int sliceMs, const std::atomic<bool>* stop,
-                               const std::function<void(int, int)>& copying)
+                               const std::function<void(int, int)>& copying, bool again = false)
 {
     QFile& out = copy.file();
     ReadOnlyDb file(path, stop);
@@ -113,7 +121,8 @@ Result<bool> copyAsOfOneMoment(const QString& path, ScratchFile& copy, int slice
     QByteArray passHeader;
     qint64 passSize = -1, at = 0, unflushed = 0;
     bool changed = false;
-    int pass = 0, said = -1;
+    const int first = again ? 1 : 0;
+    int pass = first, said = -1;
     for (;;) {
         if (stop && stop->load())
             return Fail(QString());
@@ -171,7 +180,7 @@ Result<bool> copyAsOfOneMoment(const QString& path, ScratchFile& copy, int slice
             continue;
         if (!changed)
             return true;
-        if (pass + 1 == kCopyPasses)
+        if (pass + 1 == first + kCopyPasses)
             return false;
         ++pass;
         at = 0;
@@ -203,13 +212,13 @@ Result<BrowserTables> OpenBrowserFile(const QString& path, const std::atomic<boo
         return tables;
     // A damaged file can read as if whole (a table whose pages were lost reads empty), and its
     // rows must not be shown or added to as if they were all there.
-    const auto outcome = [&](const Result<QString>& problem) -> Result<BrowserTables> {
+    const auto outcome = [&](const Result<Fault>& problem) -> Result<BrowserTables> {
         if (stop && stop->load())
             return Fail(stopped);
         if (!problem)
             return Fail(problem.error());
-        if (!problem->isEmpty())
-            return Fail(damaged(path, problem.value()));
+        if (problem->table >= 0)
+            return Fail(damaged(path, problem->text));
         return tables;
     };
     // The readers of a file with a write-ahead log never keep its writers waiting: it is checked
@@ -228,35 +237,45 @@ Result<BrowserTables> OpenBrowserFile(const QString& path, const std::atomic<boo
         return Fail(QStringLiteral("%1 could not be checked: the workstation's disk has no room for its copy (%2 MB).")
                         .arg(QDir::toNativeSeparators(path))
                         .arg((size >> 20) + 1));
-    const Result<bool> settled = copyAsOfOneMoment(path, copy, BrowserReadSliceMs(), stop, copying);
-    if (!settled)
-        return stop && stop->load()
-                   ? Fail(stopped)
-                   : Fail(QStringLiteral("%1 could not be read: %2").arg(QDir::toNativeSeparators(path), settled.error()));
-    // The copy is the workstation's own: nothing changes it while it is checked.
-    sqlite3* h = nullptr;
-    const QByteArray uri = QUrl::fromLocalFile(copy.path()).toEncoded() + "?immutable=1";
-    if (sqlite3_open_v2(uri.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
-        const QString why = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
+    // A copy of no one moment (the file saved into all the time while it was copied) that checks
+    // whole shows a file whose pages are sound; a fault in it may be no more than two moments met
+    // (a save between two slices). The copy is then brought up to date, which writes only what
+    // changed, and checked again from the table that failed on, a few times: a busy front desk
+    // leaves a true fault alone, a meeting of moments seldom twice in one place.
+    constexpr int kCopies = 4;
+    int from = 0;
+    for (int copies = 0;; ++copies) {
+        const Result<bool> settled = copyAsOfOneMoment(path, copy, BrowserReadSliceMs(), stop, copying, copies > 0);
+        if (!settled)
+            return stop && stop->load()
+                       ? Fail(stopped)
+                       : Fail(QStringLiteral("%1 could not be read: %2").arg(QDir::toNativeSeparators(path), settled.error()));
+        // The copy is the workstation's own: nothing changes it while it is checked.
+        sqlite3* h = nullptr;
+        const QByteArray uri = QUrl::fromLocalFile(copy.path()).toEncoded() + "?immutable=1";
+        if (sqlite3_open_v2(uri.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+            const QString why = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
+            sqlite3_close_v2(h);
+            if (!settled.value() && copies + 1 < kCopies)
+                continue;
+            return Fail(damaged(path, why));
+        }
+        harden(h);
+        Result<Fault> problem = Fault{};
+        {
+            const StopWatch watch(h, stop);
+            problem = checkTables(h, path, stop, progress, from);
+        }
         sqlite3_close_v2(h);
-        return Fail(damaged(path, why));
+        if (settled.value() || !problem || problem->table < 0 || (stop && stop->load()))
+            return outcome(problem);
+        qCInfo(lcDb) << "browser check: a copy of no one moment found" << problem->text;
+        if (copies + 1 == kCopies)
+            return Fail(QStringLiteral("%1 could not be checked: another workstation saved into it all the time while it was "
+                                       "copied.\nTry again when fewer sales are being posted.")
+                            .arg(QDir::toNativeSeparators(path)));
+        from = problem->table;
     }
-    harden(h);
-    Result<QString> problem = QString();
-    {
-        const StopWatch watch(h, stop);
-        problem = checkTables(h, path, stop, progress);
-    }
-    sqlite3_close_v2(h);
-    // A copy of no one moment that checks whole shows a file whose pages are sound; a fault in
-    // it may be no more than two moments met (a save between two slices): nothing can be told.
-    if (!settled.value() && problem && !problem->isEmpty() && !(stop && stop->load())) {
-        qCInfo(lcDb) << "browser check: a copy of no one moment found" << problem.value();
-        return Fail(QStringLiteral("%1 could not be checked: another workstation saved into it all the time while it was "
-                                   "copied.\nTry again when fewer sales are being posted.")
-                        .arg(QDir::toNativeSeparators(path)));
-    }
-    return outcome(problem);
 }
 
 }  // namespace tarn::central

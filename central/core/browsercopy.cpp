@@ -371,9 +371,10 @@ Result<void> StatementCopy::copyTable(const Table& table, const std::set<int>& f
             more = rc == SQLITE_ROW;
             copied_ += read;
         }
-        // The file's lock let go, what the copy wrote goes to the disk every few megabytes.
-        if (const qint64 size = scratch_.file().size(); size - flushed_ >= (qint64(16) << 20)) {
-            scratch_.flush();
+        // The file's lock let go, what the copy wrote goes to the disk every few megabytes (rows
+        // copied in rowid order fill it from its end on).
+        if (const qint64 size = scratch_.file().size(); size - flushed_ >= (qint64(16) << 20) && !(stop && stop->load())) {
+            scratch_.flush(size);
             flushed_ = size;
         }
         if (progress)

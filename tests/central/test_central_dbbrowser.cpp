@@ -1041,6 +1041,44 @@ private slots:
         QCOMPARE(checked->first, QStringLiteral("many"));
     }
 
+    // A front desk that saves all the time leaves no pass of the copy unchanged, and a save
+    // between two slices can leave the copy's rows of one moment and their index of another: a
+    // fault of the copy alone. The file opens once the copy brought up to date checks whole; a
+    // true fault is still found (damagedFileRefusedOnOpening).
+    void checkOfACopyMadeWhileSavingLooksAgain()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path());
+        {
+            // A table's rows at the file's start, its index (made later) at its end.
+            db::Connection c = db::Connection::open(path);
+            c.exec(QStringLiteral("CREATE TABLE keyed (k INTEGER, pad TEXT)"));
+            c.exec(QStringLiteral("WITH RECURSIVE i(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM i WHERE n < 20000) "
+                                  "INSERT INTO keyed SELECT n, printf('%.100c', 'x') FROM i"));
+            c.exec(QStringLiteral("CREATE INDEX keyed_k ON keyed (k, pad)"));
+            c.exec(QStringLiteral("CREATE TABLE saves (n INTEGER)"));
+            c.exec(QStringLiteral("INSERT INTO saves VALUES (0)"));
+        }
+        const ShortestReads shortest;
+        db::Connection other = db::Connection::open(path);
+        bool moved = false;
+        int passes = 0;
+        const Result<BrowserTables> checked = OpenBrowserFile(path, nullptr, {}, [&](int percent, int pass) {
+            passes = std::max(passes, pass + 1);
+            // In the copy's last pass, once some rows were copied and before their index is: every
+            // key changes.
+            if (!moved && pass == 3 && percent >= 30) {
+                other.exec(QStringLiteral("UPDATE keyed SET k = k + 1000000"));
+                moved = true;
+                return;
+            }
+            other.exec(QStringLiteral("UPDATE saves SET n = n + 1"));
+        });
+        QVERIFY(moved);
+        QVERIFY2(checked.ok(), qPrintable(checked.error()));
+        QVERIFY2(passes > 4, qPrintable(QString::number(passes)));  // a first copy of no one moment was found wanting, and copied again
+    }
+
     // A table-valued pragma or function gives rows of its own, not of a table of the file: they
     // are shown as it gives them, and not offered for editing.
     void pragmaRowsShownAsGiven()
