@@ -205,7 +205,7 @@ int usage()
                "  tarnbench result-lists DIR [--repeat R] [--workstation WSDIR] [--only whole-copy]\n"
                "  tarnbench picklists DIR [--repeat R]\n"
                "  tarnbench logbook DIR [--repeat R]   (fills an empty log book with 2,000,000 entries first)\n"
-               "  tarnbench browser DIR [--repeat R]\n",
+               "  tarnbench browser DIR [--repeat R] [--sales SECONDS [--every MS]]\n",
                stderr);
     return 2;
 }
@@ -325,8 +325,11 @@ int main(int argc, char** argv)
             return tarn::bench::PickLists(dir, std::max(1, o.value("repeat", "10").toInt()));
         if (cmd == QLatin1String("logbook") && tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
             return tarn::bench::LogBookFigures(dir, std::max(1, o.value("repeat", "3").toInt()));
-        if (cmd == QLatin1String("browser") && tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
-            return tarn::bench::BrowserFigures(dir, std::max(1, o.value("repeat", "3").toInt()));
+        if (cmd == QLatin1String("browser") && tarn::cli::Options("tarnbench", args, 3, {"repeat", "sales", "every"}, {}, o)) {
+            if (o.contains("sales"))
+                return tarn::bench::BrowserSales(dir, std::max(1, o.value("sales").toInt()), std::max(0, o.value("every", "200").toInt()));
+            return tarn::bench::BrowserFigures(dir, std::max(1, o.value("repeat", "1").toInt()));
+        }
         if (cmd == QLatin1String("run")) {
             if (!tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
                 return usage();

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace tarn::cashier {
+struct SaleContext;
+}
+
 namespace tarn::bench {
 
 struct BenchError : std::runtime_error {
@@ -117,8 +121,13 @@ int LogBookFigures(const QString& dir, int repeat);
 // The result program's client list: its opening and each key of its type-ahead.
 // wholeOnly: only the front desk's waits while the copy is made whole.
 int ResultLists(const QString& dir, int repeat, const QString& workstation = {}, bool wholeOnly = false);
-// The control module's database browser: ordered statements over the books, their pages,
-// Ctrl+End, and Esc during the file's check (tarnbench_browser.cpp).
+// The control module's database browser: the file's check and its statements over the books,
+// what a second workstation waits for meanwhile, and Esc (tarnbench_browser.cpp). BrowserSales:
+// only the second workstation, posting a cash sale every `every` ms for that long.
 int BrowserFigures(const QString& dir, int repeat);
+// A bench cash sale of the basket's lines: a client from the middle of the clients, paid in
+// cash, posted by "bench" (tarnbench_run.cpp).
+cashier::SaleContext BenchCashSale(const QString& basket);
+int BrowserSales(const QString& dir, int seconds, int every);
 
 }  // namespace tarn::bench

@@ -1,220 +1,399 @@
-// tarnbench browser: the control module's database browser over the bench books. For each
-// statement: the time and processor time to its first rows and per page of 200, Ctrl+End (the
-// last page), the longest the screen's thread waits, and the memory the listing holds; against
-// the statements the browser ran before on the screen's thread (the first row stepped to check
-// the statement, then every page as the statement wrapped in LIMIT/OFFSET, which sorts again).
-// Then Esc during the file's check while a writer holds the book's lock (the check waiting for it): how long after
-// Esc the check ends, against the bare check that watched its flag only while SQLite's machine ran.
+// tarnbench browser: the control module's database browser over the bench books, and what it
+// does to the front desk meanwhile. For the file's check and for each form of statement (plain,
+// a column head's order, a grouping): how long it takes, a second workstation's longest wait
+// for the file while it runs (a writer taking the file's lock again and again, and cash sales
+// posted meanwhile: how many, how many refused, the longest), and how long after Esc the work
+// stops; beside each, the same figures for the way the browser worked before (the check a table
+// at a time on the file itself; an ordered or grouped statement run whole in one read). Then the
+// pages of 200 read while the rest of a plain statement is kept, and a listing let go.
+//
+// tarnbench browser DIR --sales S [--every MS]: a second workstation only, posting a cash sale
+// every MS ms (200) for S seconds, each sale's time printed (for trying the browser's screen
+// meanwhile).
 #include "tarnbench.h"
 
+#include "cashier/core/posting.h"
+#include "central/core/browserlisting.h"
 #include "central/core/dbbrowser.h"
 #include "framework/files.h"
 #include "framework/globals.h"
+#include "framework/schema.h"
 #include "platform/db.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 namespace tarn::bench {
 
 namespace {
 
-struct Figure {
-    std::vector<qint64> wall, cpu;
+std::string text(const QString& s)
+{
+    return s.toStdString();
+}
+
+// A second workstation that saves into the file every 20 ms while it lives (a row of a table
+// of the bench's own, made beforehand: prepareSaves): the longest its commit took. A commit
+// waits for every reader of the file to let it go; unsynced, it does not wait for the disk, so
+// its time is its wait for the file (the front desk's own sales, which take the file's write
+// lock first, are waited for before it, untimed).
+void prepareSaves(const QString& path)
+{
+    RawDb w(path);
+    w.exec("CREATE TABLE IF NOT EXISTS tarnbench_saves (n INTEGER)");
+    w.exec("INSERT INTO tarnbench_saves SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM tarnbench_saves)");
+}
+
+class LockTaker {
+public:
+    explicit LockTaker(const QString& path)
+        : thread_([this, path] {
+              RawDb w(path);
+              sqlite3_busy_timeout(w.handle(), 600000);
+              w.exec("PRAGMA synchronous = OFF");
+              while (!done_) {
+                  w.exec("BEGIN IMMEDIATE");
+                  w.exec("UPDATE tarnbench_saves SET n = n + 1");
+                  longest_ = std::max<qint64>(longest_, Timed([&] { w.exec("COMMIT"); }));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
+    {
+    }
+    ~LockTaker() { end(); }
+    LockTaker(const LockTaker&) = delete;
+    LockTaker& operator=(const LockTaker&) = delete;
+    // The longest commit, in ms, once it has ended.
+    double end()
+    {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return double(longest_) / 1e6;
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    qint64 longest_ = 0;
+    std::thread thread_;
 };
 
-void timed(Figure& into, const std::function<void()>& work)
+// A front desk posting a cash sale of a few lines every 200 ms while it lives, on a thread of
+// its own (its own connections).
+class CashSales {
+public:
+    // At most that many sales (all the while it lives when negative), one every `every` ms.
+    explicit CashSales(int sales = -1, int every = 200)
+        : sales_(sales), every_(every), thread_([this] {
+              try {
+                  run();
+              } catch (const std::exception& e) {
+                  std::fprintf(stderr, "    cash sales: %s\n", e.what());
+              }
+          })
+    {
+    }
+    ~CashSales() { end(); }
+    CashSales(const CashSales&) = delete;
+    CashSales& operator=(const CashSales&) = delete;
+    struct Figures {
+        int posted = 0, refused = 0;
+        double longestMs = 0;
+        QString firstRefusal;
+    };
+    Figures end()
+    {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return figures_;
+    }
+    // Each sale's time as it is posted.
+    void sayEach() { sayEach_ = true; }
+
+private:
+    void run()
+    {
+        using namespace tarn::cashier;
+        QTemporaryDir tmp;
+        const QString basket = tmp.path() + QLatin1Char('/') + files::Rel(files::Db::Temp3);
+        schema::EnsureFile(basket, files::Of(files::Db::Temp3).schema);
+        {
+            db::Connection lib = db::Connection::open(G().TarnFileDb, true);
+            db::Connection b = db::Connection::open(basket);
+            for (const db::Row& r : lib.rows("SELECT code, description, typedesc FROM xOtherCode WHERE active = 1 "
+                                             "ORDER BY code LIMIT 3"))
+                b.exec("INSERT INTO items (code, description, genericdesc, qty, units, price, discount, overdisc) "
+                       "VALUES (?,?,?,1,'PROC',150,0,0)",
+                       {QStringLiteral("O") + r.text("code"), r.text("description"), r.text("typedesc")});
+        }
+        const SaleContext ctx = BenchCashSale(basket);
+        QElapsedTimer since;
+        since.start();
+        while (!done_ && sales_ != 0) {
+            if (sales_ > 0)
+                --sales_;
+            QElapsedTimer t;
+            t.start();
+            const PostResult r = PostSales(PayCash, ctx);
+            const double took = double(t.nsecsElapsed()) / 1e6;
+            {
+                const std::lock_guard lock(mutex_);
+                if (r.SalePosted) {
+                    ++figures_.posted;
+                } else {
+                    ++figures_.refused;
+                    if (figures_.firstRefusal.isEmpty())
+                        figures_.firstRefusal = r.Error;
+                }
+                figures_.longestMs = std::max(figures_.longestMs, took);
+            }
+            if (sayEach_)
+                std::printf("    %8.1f s: sale %s in %.0f ms%s%s\n", double(since.elapsed()) / 1000.0,
+                            r.SalePosted ? "posted" : "REFUSED", took, r.SalePosted ? "" : ": ",
+                            r.SalePosted ? "" : qPrintable(r.Error)),
+                    std::fflush(stdout);
+            for (int i = 0; i < every_ / 20 && !done_; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    std::atomic<bool> done_{false};
+    int sales_;
+    int every_;
+    std::atomic<bool> sayEach_{false};
+    std::mutex mutex_;
+    Figures figures_;
+    std::thread thread_;
+};
+
+// What the front desk saw while work ran: the file's lock taken by one workstation, cash sales
+// posted by another.
+struct Meanwhile {
+    double seconds = 0;
+    double lockWaitMs = 0;
+    CashSales::Figures sales;
+};
+
+Meanwhile whileRunning(const QString& file, const std::function<void()>& work, int sales = -1)
 {
-    const double cpu = CpuSeconds();
-    into.wall.push_back(Timed(work));
-    into.cpu.push_back(qint64((CpuSeconds() - cpu) * 1e9));
+    Meanwhile m;
+    LockTaker lock(file);
+    CashSales selling(sales);
+    QElapsedTimer t;
+    t.start();
+    work();
+    m.seconds = double(t.elapsed()) / 1000.0;
+    m.lockWaitMs = lock.end();
+    m.sales = selling.end();
+    return m;
 }
 
-void line(const char* what, const Figure& f)
+void sayMeanwhile(const char* what, const Meanwhile& m)
 {
-    std::printf("    %-40s median %9.1f  max %9.1f ms;  CPU median %8.1f  max %8.1f ms\n", what, percentile(f.wall, 0.5),
-                percentile(f.wall, 1.0), percentile(f.cpu, 0.5), percentile(f.cpu, 1.0));
+    std::printf("    %-38s %8.1f s; a save waited for at most %8.1f ms; cash sales %d posted, %d refused, "
+                "longest %.0f ms\n",
+                what, m.seconds, m.lockWaitMs, m.sales.posted, m.sales.refused, m.sales.longestMs);
+    if (!m.sales.firstRefusal.isEmpty())
+        std::printf("      refused: %s\n", qPrintable(m.sales.firstRefusal));
 }
 
-// The page the browser read before: the statement wrapped, skipping to the page.
-size_t oldPage(RawDb& db, const QString& reading, qint64 first)
+// How long after its stop flag is set, at after ms, work ends.
+qint64 stopDelay(qint64 after, const std::function<void(const std::atomic<bool>& stop)>& work)
 {
-    static const QRegularExpression lastSemicolons(QStringLiteral("[;\\s]*$"));
-    QString inner = reading;
-    inner.remove(lastSemicolons);
-    return db.read(QStringLiteral("SELECT * FROM (\n%1\n) LIMIT 200 OFFSET %2").arg(inner).arg(first).toStdString());
+    std::atomic<bool> stop{false};
+    QElapsedTimer t;
+    t.start();
+    qint64 ended = -1;
+    std::thread working([&] {
+        work(stop);
+        ended = t.elapsed();
+    });
+    qint64 pressed = 0;
+    while (ended < 0 && t.elapsed() < after)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    pressed = t.elapsed();
+    stop = true;
+    working.join();
+    return ended < pressed ? -1 : ended - pressed;  // -1: done before the stop
 }
 
-// The first row of the statement, as the question's check read it before.
-void oldFirstRow(RawDb& db, const QString& sql)
+void sayStops(const char* what, const std::vector<qint64>& moments, const std::function<void(const std::atomic<bool>&)>& work)
 {
+    std::printf("    %-38s", what);
+    for (const qint64 at : moments) {
+        const qint64 d = stopDelay(at, work);
+        if (d < 0)
+            std::printf("  (done before %.1f s)", double(at) / 1000.0);
+        else
+            std::printf("  Esc at %.1f s: stopped %lld ms later", double(at) / 1000.0, d);
+    }
+    std::printf("\n");
+}
+
+// A connection of the browser as it was before: the system's lock wait, and the stop flag asked
+// by SQLite's machine only.
+void watchedAsBefore(RawDb& db, const std::atomic<bool>* stop)
+{
+    sqlite3_busy_timeout(db.handle(), db::busyTimeoutMs());
+    if (stop)
+        sqlite3_progress_handler(
+            db.handle(), 1000, [](void* f) { return static_cast<const std::atomic<bool>*>(f)->load() ? 1 : 0; },
+            const_cast<std::atomic<bool>*>(stop));
+}
+
+// The check as the browser made it before: each table checked with its indexes in one read of
+// the file itself.
+void oldCheck(const QString& path, const std::atomic<bool>* stop)
+{
+    RawDb db(path, true);
+    watchedAsBefore(db, stop);
+    QStringList tables;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db.handle(), "SELECT name FROM sqlite_master WHERE type = 'table' AND rootpage > 0", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    for (const QString& t : tables) {
+        if (stop && stop->load())
+            return;
+        try {
+            db.read(text(QStringLiteral("PRAGMA integrity_check('%1')").arg(t)));
+        } catch (const BenchError& e) {
+            std::fprintf(stderr, "    before: the check of %s ended: %s\n", qPrintable(t), e.what());
+        }
+    }
+}
+
+void checkFigures(const QString& path)
+{
+    std::printf("\n  the check of %s (%.0f MB) as it is opened\n", qPrintable(QFileInfo(path).fileName()),
+                double(QFileInfo(path).size()) / (1 << 20));
+    // The front desk's sales come a dozen at a time (the burst), the other workstation's
+    // saves all the while.
+    int passes = 0;
+    sayMeanwhile("the check (12 cash sales meanwhile)", whileRunning(
+                                                            path,
+                                                            [&] {
+                                                                const Result<central::BrowserTables> r = central::OpenBrowserFile(
+                                                                    path, nullptr, {}, [&passes](int, int pass) { passes = pass + 1; });
+                                                                if (!r)
+                                                                    std::printf("    the check: %s\n", qPrintable(r.error()));
+                                                            },
+                                                            12));
+    std::printf("    the file copied in %d pass(es)\n", passes);
+    sayStops("Esc during the copy, the tables' check", {1000, 12000}, [&](const std::atomic<bool>& stop) {
+        (void)central::OpenBrowserFile(path, &stop);
+    });
+    sayMeanwhile("before: the check on the file", whileRunning(path, [&] { oldCheck(path, nullptr); }, 12));
+    sayStops("before: Esc", {1000}, [&](const std::atomic<bool>& stop) { oldCheck(path, &stop); });
+}
+
+// The statement run whole in one read, as the browser ran an ordered or grouped one before.
+void oldRun(const QString& path, const QString& reading, const std::atomic<bool>* stop)
+{
+    RawDb db(path, true);
+    watchedAsBefore(db, stop);
     sqlite3_stmt* st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+    const QByteArray sql = reading.toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
         throw BenchError(sqlite3_errmsg(db.handle()));
-    sqlite3_step(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+    }
     sqlite3_finalize(st);
 }
 
-// The longest a writer waits for the file (BEGIN EXCLUSIVE, which a commit needs, again and
-// again) while a listing runs its statement to its end.
-double writerWait(const QString& path, const central::BrowserRows& shown)
+const char* roadName(central::BrowserListing::Road road)
 {
-    std::atomic<bool> done{false};
-    qint64 longest = 0;
-    std::thread writer([&] {
-        RawDb w(path);
-        sqlite3_busy_timeout(w.handle(), 120000);
-        while (!done) {
-            const qint64 waited = Timed([&] { w.exec("BEGIN EXCLUSIVE"); });
-            w.exec("COMMIT");
-            longest = std::max(longest, waited);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
-    central::BrowserListing listing(path, shown);
-    const Result<void> r = listing.prepare();
-    done = true;
-    writer.join();
-    if (!r)
-        throw BenchError(r.error().toStdString());
-    return double(longest) / 1e6;
+    using Road = central::BrowserListing::Road;
+    switch (road) {
+    case Road::Pieces: return "a piece of the table at a time";
+    case Road::AtOnce: return "at once";
+    case Road::Copy: return "on a copy made a slice at a time";
+    case Road::Whole: return "whole on the file";
+    case Road::None: break;
+    }
+    return "not run";
 }
 
-void statementFigures(const QString& path, const QString& sql, int repeat)
+void statementFigures(const QString& path, const QString& sql, bool ordered)
 {
     using namespace tarn::central;
     std::printf("\n  %s on %s\n", qPrintable(sql), qPrintable(QFileInfo(path).fileName()));
     const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
     if (!shown)
-        throw BenchError(shown.error().toStdString());
-    Figure firstRows, rest, pages, last, oldFirst, oldPages, screen;
+        throw BenchError(text(shown.error()));
     qint64 count = 0;
-    double held = 0;
-    for (int i = 0; i < repeat; ++i) {
-        const double before = ResidentMb();
+    double firstRows = 0;
+    BrowserListing::Road road = BrowserListing::Road::None;
+    const Meanwhile m = whileRunning(path, [&] {
         BrowserListing listing(path, shown.value());
-        // On its own thread in the screen (the rest on the listing's own, meanwhile); the
-        // screen's thread reads the pages.
-        timed(firstRows, [&] {
-            if (Result<void> r = listing.start(); !r)
-                throw BenchError(r.error().toStdString());
-        });
-        timed(rest, [&] {
-            if (Result<void> r = listing.keepRest(); !r)
-                throw BenchError(r.error().toStdString());
-        });
+        QElapsedTimer t;
+        t.start();
+        if (Result<void> r = listing.start(); !r)
+            throw BenchError(text(r.error()));
+        firstRows = double(t.elapsed()) / 1000.0;
+        if (Result<void> r = listing.keepRest(); !r)
+            throw BenchError(text(r.error()));
         count = listing.count();
-        const auto page = [&](qint64 first) {
-            timed(pages, [&] {
-                if (!listing.rows(first, 200))
-                    throw BenchError("page not read");
-            });
-            screen.wall.push_back(pages.wall.back());
-        };
-        page(0);
-        quint32 seed = 4242;
-        for (int k = 0; k < 20; ++k) {
-            seed = seed * 1103515245u + 12345u;
-            page(qint64((seed >> 8) % quint32(std::max<qint64>(1, count / 200))) * 200);
-        }
-        timed(last, [&] {
-            if (!listing.rows(std::max<qint64>(0, count - 200), 200))
-                throw BenchError("last page not read");
-        });
-        screen.wall.push_back(last.wall.back());
-        held = std::max(held, ResidentMb() - before);
-    }
-    // Before: on the screen's thread, the check's first row and the first page; then each page.
-    RawDb db(path, true);
-    for (int i = 0; i < std::min(repeat, 2); ++i) {
-        timed(oldFirst, [&] {
-            oldFirstRow(db, sql);
-            oldPage(db, shown->reading, 0);
-        });
-        for (qint64 first : {qint64(200), qint64(400), count / 2})
-            timed(oldPages, [&] { oldPage(db, shown->reading, first); });
-    }
-    std::printf("    %lld rows\n", count);
-    line("to the first rows (its own thread)", firstRows);
-    line("the rest kept (meanwhile)", rest);
-    std::printf("    a writer's commit waits at most %.1f ms while the rows are kept\n", writerWait(path, shown.value()));
-    line("a page of 200 anywhere", pages);
-    line("Ctrl+End: the last page", last);
-    std::printf("    the screen's thread waits at most %.1f ms; memory held by the listing at most %.1f MB (peak %ld MB)\n",
-                percentile(screen.wall, 1.0), held, PeakResidentMb());
-    line("before: to the first rows (screen frozen)", oldFirst);
-    line("before: a later page (screen frozen)", oldPages);
-    std::printf("    before: Ctrl+End read 200 rows more a press: %lld presses to the last row\n", count / 200);
-}
-
-// A writer that takes the book's lock for a while, again and again, until told to stop.
-std::thread lockTaker(const QString& path, std::atomic<bool>& done)
-{
-    return std::thread([path, &done] {
-        RawDb w(path);
-        while (!done) {
-            w.exec("BEGIN EXCLUSIVE");
-            std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-            w.exec("COMMIT");
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        road = listing.road();
     });
-}
-
-// How long after Esc, one second into it, a check ends while a writer holds the file's lock.
-qint64 escDelay(const QString& path, const std::function<void(const std::atomic<bool>& stop)>& check)
-{
-    std::atomic<bool> done{false}, stop{false};
-    std::thread writer = lockTaker(path, done);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    QElapsedTimer t;
-    t.start();
-    qint64 ended = 0;
-    std::thread checking([&] {
-        check(stop);
-        ended = t.elapsed();
+    std::printf("    %lld rows, run %s; the first rows after %.1f s\n", count, roadName(road), firstRows);
+    sayMeanwhile("every row kept", m);
+    sayStops("Esc", {1000, 6000}, [&](const std::atomic<bool>& stop) {
+        BrowserListing listing(path, shown.value());
+        (void)listing.prepare(&stop);
     });
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const qint64 pressed = t.elapsed();
-    stop = true;
-    checking.join();
-    done = true;
-    writer.join();
-    return std::max<qint64>(0, ended - pressed);
+    if (ordered) {
+        sayMeanwhile("before: run whole in one read", whileRunning(path, [&] { oldRun(path, shown->reading, nullptr); }));
+        sayStops("before: Esc", {1000}, [&](const std::atomic<bool>& stop) { oldRun(path, shown->reading, &stop); });
+    }
 }
 
-void escFigures(const QString& path)
+// The screen's side of a plain statement: pages of 200 read here while the rest of the rows are
+// kept on the listing's own thread and a writer takes the file's lock; then the listing let go.
+void screenFigures(const QString& path, const QString& sql)
 {
     using namespace tarn::central;
-    std::printf("\n  Esc one second into the check of %s while a writer holds its lock for 3 s at a time\n",
-                qPrintable(QFileInfo(path).fileName()));
-    for (int run = 0; run < 3; ++run)
-        std::printf("    the check ended %lld ms after Esc\n", escDelay(path, [&path](const std::atomic<bool>& stop) {
-                        (void)OpenBrowserFile(path, &stop);  // stopped: its refusal says only that
-                    }));
-    // Before: the flag asked by SQLite's machine only; a wait for the lock ran its whole timeout.
-    const qint64 before = escDelay(path, [&path](const std::atomic<bool>& stop) {
-        RawDb db(path, true);
-        sqlite3_busy_timeout(db.handle(), db::busyTimeoutMs());
-        sqlite3_progress_handler(
-            db.handle(), 10000, [](void* f) { return static_cast<const std::atomic<bool>*>(f)->load() ? 1 : 0; },
-            const_cast<std::atomic<bool>*>(&stop));
-        for (const char* table : {"ledger", "officialreceipt", "arvoucher", "cashinvoice"}) {
-            if (stop)
-                break;
-            try {
-                db.read(std::string("PRAGMA integrity_check('") + table + "')");
-            } catch (const BenchError& e) {
-                std::fprintf(stderr, "    before: the check of %s ended: %s\n", table, e.what());  // stopped or locked
-            }
+    std::printf("\n  the screen's thread while the rest of %s is kept\n", qPrintable(sql));
+    const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
+    if (!shown)
+        throw BenchError(text(shown.error()));
+    std::vector<qint64> pages;
+    qint64 letGo = 0;
+    double lockWait = 0;
+    {
+        LockTaker lock(path);
+        auto listing = std::make_unique<BrowserListing>(path, shown.value());
+        if (Result<void> r = listing->start(); !r)
+            throw BenchError(text(r.error()));
+        listing->keepRestMeanwhile();
+        quint32 seed = 4242;
+        while (!listing->complete() && listing->restFailure().isEmpty()) {
+            seed = seed * 1103515245u + 12345u;
+            const qint64 first = qint64((seed >> 8) % quint32(std::max<qint64>(1, listing->count() / 200))) * 200;
+            pages.push_back(Timed([&] {
+                if (!listing->rows(first, 200))
+                    throw BenchError("page not read");
+            }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
-    });
-    std::printf("    before: the check ended %lld ms after Esc\n", before);
+        lockWait = lock.end();
+        const qint64 kept = listing->count();
+        letGo = Timed([&] { listing.reset(); });
+        std::printf("    %lld rows kept; %zu pages read meanwhile: median %.1f ms, longest %.1f ms; a save waited for "
+                    "at most %.1f ms\n",
+                    kept, pages.size(), percentile(pages, 0.5), percentile(pages, 1.0), lockWait);
+    }
+    std::printf("    the listing let go (a new statement's rows replace it): %.1f ms\n", double(letGo) / 1e6);
 }
 
 }  // namespace
@@ -225,13 +404,32 @@ int BrowserFigures(const QString& dir, int repeat)
         throw BenchError("no server folder at " + dir.toStdString());
     const QString book = G().BookDb;
     const QString cashier = files::PathIn(WithSlash(dir), files::Db::CashierLedger);
-    std::printf("database browser, %d runs each; resident memory at start %.0f MB\n", repeat, ResidentMb());
-    statementFigures(book, QStringLiteral("select * from ledger order by [description]"), repeat);
-    statementFigures(cashier, QStringLiteral("select * from ledger order by [itemdesc]"), repeat);
-    statementFigures(book, QStringLiteral("select * from ledger"), repeat);
-    statementFigures(book, QStringLiteral("select refno, sum(debit) from ledger group by refno order by 2 desc"), repeat);
-    escFigures(book);
+    std::printf("database browser, %d run(s); resident memory at start %.0f MB\n", repeat, ResidentMb());
+    prepareSaves(book);
+    prepareSaves(cashier);
+    for (int run = 0; run < repeat; ++run) {
+        sayMeanwhile("the front desk with the browser idle", whileRunning(book, [] { QThread::sleep(15); }));
+        checkFigures(book);
+        statementFigures(book, QStringLiteral("select * from ledger"), false);
+        statementFigures(book, QStringLiteral("select * from ledger order by [description]"), true);
+        statementFigures(book, QStringLiteral("select refno, sum(debit) from ledger group by refno order by 2 desc"), true);
+        statementFigures(cashier, QStringLiteral("select * from ledger order by [itemdesc]"), true);
+        screenFigures(book, QStringLiteral("select * from ledger"));
+    }
+    std::printf("\n  peak memory %ld MB\n", PeakResidentMb());
     return 0;
+}
+
+int BrowserSales(const QString& dir, int seconds, int every)
+{
+    if (!UseServer(dir))
+        throw BenchError("no server folder at " + dir.toStdString());
+    CashSales sales(-1, every);
+    sales.sayEach();
+    QThread::sleep(unsigned(seconds));
+    const CashSales::Figures f = sales.end();
+    std::printf("cash sales: %d posted, %d refused, longest %.0f ms\n", f.posted, f.refused, f.longestMs);
+    return f.refused == 0 ? 0 : 1;
 }
 
 }  // namespace tarn::bench

@@ -205,6 +205,29 @@ struct Op {
 
 }  // namespace
 
+SaleContext BenchCashSale(const QString& basket)
+{
+    SaleContext ctx;
+    db::Connection main = db::Connection::open(G().MainDataDb, true);
+    auto c = main.first("SELECT accno, lastname, firstname, middlename FROM patient ORDER BY rowid LIMIT 1 OFFSET "
+                        "(SELECT count(*) / 2 FROM patient)");
+    if (!c)
+        throw BenchError("no clients: use a make-data folder");
+    ctx.CurrentClientNo = c->text("accno");
+    ctx.CurrentClientName = c->text("lastname") + ", " + c->text("firstname") + " (" + c->text("middlename") + ")";
+    db::Connection acct = db::Connection::open(G().MainAcctDb, true);
+    ctx.ReceivableAccount = acct.value("SELECT code FROM fscodes WHERE group3 = 'RECEIVABLES' AND code <> '1157' "
+                                       "ORDER BY code LIMIT 1")
+                                .toString();
+    ctx.CurrentUser = QStringLiteral("bench");
+    ctx.CustomerName = ctx.CurrentClientName;
+    ctx.RequestingDoctor = QStringLiteral("DR. BENCH");
+    ctx.Referrer = QStringLiteral("AGENT BENCH");
+    ctx.PaymentAccount = QStringLiteral("1101");
+    ctx.BasketDb = basket;
+    return ctx;
+}
+
 int Run(const QString& dir, int repeat)
 {
     if (!UseServer(dir))
@@ -214,27 +237,8 @@ int Run(const QString& dir, int repeat)
     schema::EnsureFile(basket, files::Of(files::Db::Temp3).schema);
     fillBasket(basket);
 
-    SaleContext ctx;
-    {
-        db::Connection main = db::Connection::open(G().MainDataDb, true);
-        auto c = main.first("SELECT accno, lastname, firstname, middlename FROM patient ORDER BY rowid LIMIT 1 OFFSET "
-                            "(SELECT count(*) / 2 FROM patient)");
-        if (!c)
-            throw BenchError("no clients: use a make-data folder");
-        ctx.CurrentClientNo = c->text("accno");
-        ctx.CurrentClientName = c->text("lastname") + ", " + c->text("firstname") + " (" + c->text("middlename") + ")";
-        db::Connection acct = db::Connection::open(G().MainAcctDb, true);
-        ctx.ReceivableAccount = acct.value("SELECT code FROM fscodes WHERE group3 = 'RECEIVABLES' AND code <> '1157' "
-                                           "ORDER BY code LIMIT 1")
-                                    .toString();
-    }
-    ctx.CurrentUser = QStringLiteral("bench");
-    ctx.CustomerName = ctx.CurrentClientName;
-    ctx.RequestingDoctor = QStringLiteral("DR. BENCH");
-    ctx.Referrer = QStringLiteral("AGENT BENCH");
-    ctx.PaymentAccount = QStringLiteral("1101");
+    SaleContext ctx = BenchCashSale(basket);
     ctx.SeniorDiscount = true;
-    ctx.BasketDb = basket;
     SaleContext charge = ctx;
     charge.ChargeMode = QStringLiteral("C000100");
     charge.ChargeToName = QStringLiteral("COMPANY 01");

@@ -280,6 +280,46 @@ QString AccountName(const QString& code, const QString& title)
     return QStringLiteral("the account ") + code + QLatin1Char(' ') + title;
 }
 
+QString AccountOrderRefused(const QString& typed)
+{
+    static const QRegularExpression wholeNumber(QStringLiteral("^\\s*\\d+\\s*$"));
+    return wholeNumber.match(typed).hasMatch() ? QString() : QStringLiteral("Sorry, the Order must be a whole number.");
+}
+
+Result<QStringList> TypedNewAccountCell(const QString& acctDb, const QString& entry, QStringList cells, int column)
+{
+    const AccountGroup* g = GroupOfEntry(entry);
+    if (!g && entry != kAccountsFullView)
+        return Fail(QStringLiteral("There is no account list named %1.").arg(entry));
+    while (cells.size() < kColumns.size())
+        cells << QString();
+    if (!g && column == 6)
+        if (const QString why = AccountOrderRefused(cells[6]); !why.isEmpty())
+            return Fail(why);
+    if (g) {
+        const QString yes = QStringLiteral("Yes"), no = QStringLiteral("No");
+        const QString code = GetMyCode(acctDb, g->kind);
+        cells[0] = code;
+        cells[2] = g->real ? yes : no;
+        cells[3] = g->group1;
+        if (!g->group2.isEmpty())
+            cells[4] = g->group2;
+        else if (cells[4].trimmed().isEmpty())
+            cells[4] = QStringLiteral(".");
+        if (cells[5].trimmed().isEmpty())
+            cells[5] = QStringLiteral(".");
+        cells[6] = code;
+        if (cells[7].isEmpty())
+            cells[7] = g->nature ? yes : no;
+    }
+    const QString code = cells[0].trimmed();
+    if (code == QLatin1String("0000"))
+        return Fail(kCodeFailed + QStringLiteral("Code limit might be already reached."));
+    if (!isNumber(code))
+        return Fail(kCodeFailed + QStringLiteral("Code should not be an empty string."));
+    return cells;
+}
+
 Result<Account> AddAccount(const QString& acctDb, const QString& entry, Account typed)
 {
     const AccountGroup* g = GroupOfEntry(entry);

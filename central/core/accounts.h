@@ -75,6 +75,17 @@ Result<RowNow> ReadAccountAgain(const QString& acctDb, const Account& listed);
 // The account as the user knows it, for the message that it changed or went meanwhile.
 QString AccountName(const QString& code, const QString& title);
 
+// Why an order typed into the chart is refused (it must be a whole number); empty when it is one.
+QString AccountOrderRefused(const QString& typed);
+// A cell of a new account's row typed, before the row is stored: the row as the grid then shows
+// it (its cells in the grid's order: code, description, real account "Yes"/"No", the three
+// groups, order, nature "Yes"/"No"). In a group view the row is filled in by its group: the next
+// free code, read now (it is drawn again when the row is stored), the real flag and first group,
+// the group's fixed second group, "." for an empty second (free) or third group, the code as its
+// order, and the group's nature while the row has none. In the full view an order that is no
+// whole number is refused. Then a code of "0000" or one that is no number refuses the cell.
+Result<QStringList> TypedNewAccountCell(const QString& acctDb, const QString& entry, QStringList cells, int column);
+
 // A new account. In a group view the code, real flag, groups and order are filled by the
 // group (the code drawn inside the write); in the full view the typed code must be a number
 // other than 0000. Gives the stored account.

@@ -13,6 +13,7 @@
 #include "framework/ui/boxes.h"
 #include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/dataview.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/widgets.h"
@@ -25,6 +26,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -37,6 +39,7 @@
 #include <QTimer>
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -47,88 +50,6 @@ namespace tarn::central {
 namespace {
 
 const char* kIcons[4] = {"list-add", "document-edit", "edit-delete", "process-stop"};
-const QStringList kAccountCaptions = {QStringLiteral("code"),     QStringLiteral(" Description"), QStringLiteral("Real Account"),
-                                      QStringLiteral(" Group 1"), QStringLiteral(" Group 2"),     QStringLiteral(" Group 3"),
-                                      QStringLiteral("Order "),   QStringLiteral("Nature")};
-const QStringList kAccountFields = {QStringLiteral("code"),   QStringLiteral("description"), QStringLiteral("realaccount"),
-                                    QStringLiteral("group1"), QStringLiteral("group2"),      QStringLiteral("group3"),
-                                    QStringLiteral("sortorder"), QStringLiteral("nature")};
-
-QString shownText(const AdminColumn& c, const QVariant& v)
-{
-    switch (c.shows) {
-    case AdminColumn::Shows::Amount: return v.isNull() ? QString() : money::Format(v.toDouble());
-    case AdminColumn::Shows::YesNo: return v.toInt() != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
-    // A foreign file's cell, without the controls that would reorder its drawing.
-    case AdminColumn::Shows::Field: return WithoutReorderControls(BrowserShownValue(c.field, v));
-    case AdminColumn::Shows::AsStored: break;
-    }
-    return v.toString();
-}
-
-bool rightAligned(const AdminColumn& c)
-{
-    return c.shows == AdminColumn::Shows::Amount || (c.shows == AdminColumn::Shows::Field && IsNumberKind(c.field));
-}
-
-// The chart of accounts, its whole view and its group views (which hide the code, the real
-// account flag and the first group).
-AdminColumn accountColumn(int c, bool group)
-{
-    const ColumnWidth whole[8] = {{700, 0, true}, {4500}, {1000, 0, true}, {1200}, {1500}, {0, 1}, {1000}, {1000, 0, true}};
-    const ColumnWidth ofGroup[8] = {{}, {4500}, {}, {}, {4000}, {4000}, {1000}, {1000, 0, true}};
-    AdminColumn g;
-    g.shows = c == 2 || c == 7 ? AdminColumn::Shows::YesNo : AdminColumn::Shows::AsStored;
-    g.width = (group ? ofGroup : whole)[c];
-    g.hidden = group && (c == 0 || c == 2 || c == 3);
-    return g;
-}
-
-// A browsed field by its kind.
-AdminColumn browsedColumn(FieldKind kind)
-{
-    AdminColumn g;
-    g.shows = AdminColumn::Shows::Field;
-    g.field = kind;
-    if (kind == FieldKind::YesNo)
-        g.width = {1200, 0, true};
-    else if (IsNumberKind(kind) || kind == FieldKind::Binary)
-        g.width = {1500};
-    else if (kind == FieldKind::Date)
-        g.width = {2500, 0, true};
-    else if (kind == FieldKind::Ole)
-        g.width = {0, 0, true};
-    return g;
-}
-
-Account accountOfRow(const QStringList& t)
-{
-    Account a;
-    a.code = t.value(0);
-    a.description = t.value(1);
-    a.realaccount = t.value(2) == QLatin1String("Yes");
-    a.group1 = t.value(3);
-    a.group2 = t.value(4);
-    a.group3 = t.value(5);
-    a.sortorder = t.value(6).toLongLong();
-    a.nature = t.value(7) == QLatin1String("Yes");
-    return a;
-}
-
-// An account's values in the grid's column order.
-std::vector<QVariant> accountValues(const Account& a)
-{
-    return {a.code, a.description, a.realaccount ? 1 : 0, a.group1, a.group2, a.group3, a.sortorder, a.nature ? 1 : 0};
-}
-
-// A browsed row's key: its rowid, then its values as shown (what an edit checks it against).
-QVariant browsedKey(qint64 rowid, const std::vector<QVariant>& values)
-{
-    QVariantList key{rowid};
-    for (const QVariant& v : values)
-        key << v;
-    return key;
-}
 
 }  // namespace
 
@@ -247,7 +168,7 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
             if (t && column < int(t->columns.size()))
                 putDatas(t->columns[size_t(column)].field);
         } else if (k == EntryKind::Accounts) {
-            putDatas(kAccountFields.value(column));
+            putDatas(AccountFields().value(column));
         } else if (k == EntryKind::Browse && column < browseFields_.size()) {
             openBrowser(false, browseColumns_[size_t(column)].name);
         }
@@ -297,6 +218,13 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     startFormAnimation(formColor(), Qt::black);
 }
 
+AdminForm::~AdminForm()
+{
+    // An editor still open commits as it loses the focus while the window goes: nothing is
+    // stored then.
+    disconnect(model_, &TextGridModel::edited, this, nullptr);
+}
+
 bool AdminForm::superUser() const
 {
     return CG().UserRights[16];
@@ -332,6 +260,7 @@ void AdminForm::setMode(Mode m)
 
 void AdminForm::chooseEntry(const QString& entry)
 {
+    dropKeptEditor();
     if (!settleCorrections()) {
         const QSignalBlocker quiet(list_);
         list_->setCurrentIndex(list_->findText(entry_));
@@ -358,7 +287,7 @@ std::vector<AdminColumn> AdminForm::columnsOfEntry(int count) const
     }
     case EntryKind::Accounts:
         for (size_t c = 0; c < out.size() && c < 8; ++c)
-            out[c] = accountColumn(int(c), GroupOfEntry(entry_) != nullptr);
+            out[c] = AccountColumn(int(c), GroupOfEntry(entry_) != nullptr);
         break;
     case EntryKind::CashSale:
     case EntryKind::ChargeSale: {
@@ -371,7 +300,7 @@ std::vector<AdminColumn> AdminForm::columnsOfEntry(int count) const
     }
     case EntryKind::Browse:
         for (size_t c = 0; c < out.size() && c < browseColumns_.size(); ++c)
-            out[c] = browsedColumn(browseColumns_[c].kind);
+            out[c] = BrowsedColumn(browseColumns_[c].kind);
         break;
     }
     return out;
@@ -385,7 +314,7 @@ void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<
     columns_ = columnsOfEntry(columns);
     std::vector<bool> amounts(size_t(columns), false);
     for (int c = 0; c < columns; ++c)
-        amounts[size_t(c)] = rightAligned(columns_[size_t(c)]);
+        amounts[size_t(c)] = AdminRightAligned(columns_[size_t(c)]);
     std::vector<QStringList> texts;
     std::vector<QVariant> keys;
     texts.reserve(rows.size());
@@ -393,172 +322,12 @@ void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<
     for (const std::vector<QVariant>& row : rows) {
         QStringList t;
         for (int c = 0; c < columns; ++c)
-            t << shownText(columns_[size_t(c)], row[size_t(c)]);
+            t << AdminShownText(columns_[size_t(c)], row[size_t(c)]);
         texts.push_back(t);
         keys.push_back(row.empty() ? QVariant() : row[0]);  // the key as stored
     }
     model_->fill(captions, std::move(texts), amounts, keys);
     finishFill();
-}
-
-void AdminForm::fillBrowsed()
-{
-    ids_.clear();
-    const BrowserRows& shown = listing_->shown();
-    QStringList captions;
-    for (const BrowserColumn& c : shown.columns)
-        captions << WithoutReorderControls(c.name);
-    const int columns = int(captions.size());
-    columns_ = columnsOfEntry(columns);
-    std::vector<bool> amounts(size_t(columns), false);
-    for (int c = 0; c < columns; ++c)
-        amounts[size_t(c)] = rightAligned(columns_[size_t(c)]);
-    // The rows are read as the grid shows them, each key the row's rowid; the grid knows how
-    // many there are, so that Ctrl+End reads only the last page.
-    model_->fillPaged(
-        captions, amounts,
-        [listing = listing_, cols = columns_](qint64 first, int count) {
-            std::optional<std::vector<TextGridModel::PagedRow>> out;
-            const Result<std::vector<BrowserRow>> rows = listing->rows(first, count);
-            if (!rows) {
-                qCWarning(lcDb) << "browsed rows not read:" << rows.error();
-                return out;
-            }
-            out.emplace();
-            out->reserve(rows->size());
-            for (const BrowserRow& r : rows.value()) {
-                TextGridModel::PagedRow p;
-                for (size_t c = 0; c < cols.size() && c < r.values.size(); ++c)
-                    p.texts << shownText(cols[c], r.values[c]);
-                p.key = listing->shown().editable() ? browsedKey(r.rowid, r.values) : QVariant();
-                out->push_back(std::move(p));
-            }
-            return out;
-        },
-        kBrowsedPageRows, listing_->count());
-    finishFill();
-}
-
-BrowserAsShown AdminForm::browsedAsShown(int row) const
-{
-    BrowserAsShown shown;
-    shown.fields = browseFields_;
-    const QVariantList key = model_->key(row).toList();
-    for (int i = 1; i < int(key.size()); ++i)
-        shown.values.push_back(key[i]);
-    shown.generation = listing_ ? listing_->generation() : 0;
-    return shown;
-}
-
-void AdminForm::showBrowsedRow(int row, qint64 rowid)
-{
-    model_->setKey(row, browsedKey(rowid, {}));
-    if (!listing_)
-        return;
-    const Result<std::optional<BrowserRow>> stored = listing_->row(rowid);
-    if (!stored) {
-        qCWarning(lcDb) << "browsed row not read again:" << stored.error();
-        return;
-    }
-    if (stored.value()) {
-        showStored(row, stored.value()->values);
-        model_->setKey(row, browsedKey(rowid, stored.value()->values));  // as shown now
-    }
-}
-
-void AdminForm::showBrowsed()
-{
-    setGridCaption({});
-    mode_ = Mode::View;
-    modeLabel_->hide();
-    newRow_ = -1;
-    const BrowserRows& shown = listing_->shown();
-    setGridCaption(QStringLiteral("SQL Command: ") + WithoutReorderControls(sql_));
-    browseColumns_ = shown.columns;
-    browseTable_ = shown.table;
-    browseFields_.clear();
-    for (const BrowserColumn& c : shown.columns)
-        browseFields_ << c.field;
-    fillBrowsed();
-    assignAccess(model_->rowCount() == 0 ? 1 : (shown.editable() ? 3 : 1));
-    if (!shown.editable())
-        buttons_[0]->setVisible(false), keys_[0]->setVisible(false);
-    applyLocks();
-}
-
-Result<void> AdminForm::runBrowsed(const QString& sql)
-{
-    std::shared_ptr<BrowserListing> listing;
-    std::optional<Result<void>> outcome;
-    const bool stopped = runWhileAlive(
-        QStringLiteral("Running the statement ...  (Esc stops)"),
-        [&, path = browsePath_](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
-            const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0, &stop);
-            if (!shown) {
-                outcome = Fail(shown.error());
-                return;
-            }
-            listing = std::make_shared<BrowserListing>(path, shown.value());
-            outcome = listing->start(&stop, [&say](qint64 rows) {
-                if (rows > 0)
-                    say(QStringLiteral("Running the statement: %1 rows ...  (Esc stops)").arg(QLocale(QLocale::English).toString(rows)));
-            });
-        });
-    if (stopped)
-        return Fail(QString());
-    if (!*outcome)
-        return std::move(*outcome);
-    listing_ = std::move(listing);
-    // A statement read straight from its table shows its first rows at once; the rest are kept
-    // meanwhile, a short read at a time, and the grid grows with them.
-    listing_->keepRestMeanwhile();
-    if (listing_->complete())
-        keeping_->stop();
-    else
-        keeping_->start();
-    return Ok();
-}
-
-void AdminForm::browsedToTheEnd()
-{
-    // The last rows are the statement's, not the last kept so far: the rest are kept first,
-    // with the screen alive and Esc, and the grid then stands on the real last row.
-    const std::shared_ptr<BrowserListing> listing = listing_;
-    const int column = std::max(0, currentColumn());
-    const bool stopped = runWhileAlive(
-        QStringLiteral("Reading the rest of the rows ...  (Esc stops)"),
-        [listing](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
-            qint64 said = -1;
-            while (!listing->complete() && listing->restFailure().isEmpty() && !stop) {
-                if (const qint64 rows = listing->count(); rows != said) {
-                    say(QStringLiteral("Reading the rest of the rows: %1 ...  (Esc stops)")
-                            .arg(QLocale(QLocale::English).toString(rows)));
-                    said = rows;
-                }
-                QThread::msleep(20);
-            }
-        });
-    growBrowsed();
-    grid_->setFocus();
-    if (stopped || model_->rowCount() == 0)
-        return;
-    const QModelIndex last = model_->index(model_->rowCount() - 1, column);
-    grid_->setCurrentIndex(last);
-    grid_->scrollTo(last);
-}
-
-void AdminForm::growBrowsed()
-{
-    if (!listing_ || !model_->paged() || AdminEntryKind(entry_) != EntryKind::Browse) {
-        keeping_->stop();
-        return;
-    }
-    model_->growPaged(listing_->count());
-    const QString failure = listing_->restFailure();
-    if (listing_->complete() || !failure.isEmpty())
-        keeping_->stop();
-    if (!failure.isEmpty())
-        boxes::Warning(failure, this);
 }
 
 void AdminForm::finishFill()
@@ -631,7 +400,7 @@ void AdminForm::showStored(int row, const std::vector<QVariant>& values)
     if (row >= 0 && row < int(listed_.size()))
         listed_[size_t(row)] = values;
     for (int c = 0; c < model_->columnCount() && c < int(values.size()); ++c)
-        model_->setText(row, c, shownText(columns_[size_t(c)], values[size_t(c)]));
+        model_->setText(row, c, AdminShownText(columns_[size_t(c)], values[size_t(c)]));
 }
 
 QString AdminForm::gridCaption() const
@@ -692,10 +461,10 @@ void AdminForm::putDatas(const QString& sortField)
         std::vector<qint64> ids;
         if (rows)
             for (const Account& a : rows.value()) {
-                values.push_back(accountValues(a));
+                values.push_back(AccountValues(a));
                 ids.push_back(0);
             }
-        fill(kAccountCaptions, values, ids);
+        fill(AccountCaptions(), values, ids);
         accounts_ = rows ? rows.value() : std::vector<Account>{};
         assignAccess(model_->rowCount() == 0 ? 1 : 3);
         break;
@@ -737,163 +506,6 @@ void AdminForm::putDatas(const QString& sortField)
         break;
     }
     applyLocks();
-}
-
-bool AdminForm::askDocument()
-{
-    const bool charge = AdminEntryKind(entry_) == EntryKind::ChargeSale;
-    QString warning;
-    for (;;) {
-        const std::optional<QString> answer = boxes::AskAgain(SaleDocumentQuestion(charge), QString(), warning, this);
-        if (!answer || answer->trimmed().isEmpty())
-            return false;
-        const Result<QString> doc = SaleDocumentNumber(charge, *answer);
-        if (doc) {
-            document_ = doc.value();
-            break;
-        }
-        warning = doc.error();
-    }
-    databaseCaption_->setText(QStringLiteral("Search: ") + document_);
-    databaseChooser_->setCurrentIndex(0);
-    databaseChooser_->show();
-    databaseCaption_->show();
-    databaseChooser_->setFocus();
-    return true;
-}
-
-void AdminForm::loadSaleView()
-{
-    if (document_.isEmpty() || databaseChooser_->isHidden())
-        return;
-    mode_ = Mode::View;
-    modeLabel_->hide();
-    pending_.clear();
-    const int index = databaseChooser_->currentIndex();
-    saleIndex_ = index;
-    const SaleDbKind kind = SaleDatabaseKind(index);
-    const Result<SaleLines> lines = LoadSaleLines(SaleDatabasePath(index), kind, document_);
-    saleLines_ = lines ? lines->shown : db::AsShown();
-    QStringList captions;
-    for (const SaleColumn& c : SaleColumns(kind))
-        captions << c.caption;
-    fill(captions, lines ? lines->values : std::vector<std::vector<QVariant>>{}, lines ? lines->rowids : std::vector<qint64>{});
-    assignAccess(model_->rowCount() == 0 ? 5 : 4);
-    applyLocks();
-}
-
-bool AdminForm::runWhileAlive(const QString& saying,
-                              const std::function<void(const std::atomic<bool>&, const std::function<void(QString)>&)>& work)
-{
-    std::atomic<bool> stop{false};
-    QPointer<QLabel> said = checkLabel_;
-    checkLabel_->setText(saying);
-    // Said only when it takes more than a moment.
-    QTimer showLater;
-    showLater.setSingleShot(true);
-    connect(&showLater, &QTimer::timeout, checkLabel_, [this] {
-        checkLabel_->raise();
-        checkLabel_->show();
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        busyCursor_ = true;
-    });
-    showLater.start(300);
-    checkStop_ = &stop;
-    for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})
-        w->setEnabled(false);
-    const std::function<void(QString)> say = [said](QString text) {
-        QMetaObject::invokeMethod(
-            said,
-            [said, text = std::move(text)] {
-                if (said)
-                    said->setText(text);
-            },
-            Qt::QueuedConnection);
-    };
-    framework::RunWhileLoopGoesOn([&] { work(stop, say); });
-    showLater.stop();
-    checkStop_ = nullptr;
-    for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})
-        w->setEnabled(true);
-    checkLabel_->hide();
-    if (std::exchange(busyCursor_, false))
-        QApplication::restoreOverrideCursor();
-    return stop;
-}
-
-Result<BrowserTables> AdminForm::checkBrowsedFile()
-{
-    // The check reads the whole file (minutes for a ten-year book).
-    std::optional<Result<BrowserTables>> outcome;
-    const QString file = QFileInfo(browsePath_).fileName();
-    const bool stopped = runWhileAlive(QStringLiteral("Checking %1 ...  (Esc stops)").arg(file),
-                                       [&, path = browsePath_](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
-                                           outcome = OpenBrowserFile(path, &stop, [&say, file](int done, int tables) {
-                                               say(QStringLiteral("Checking %1: table %2 of %3 ...  (Esc stops)")
-                                                       .arg(file)
-                                                       .arg(done + 1)
-                                                       .arg(tables));
-                                           });
-                                       });
-    if (stopped)
-        return Fail(QString());  // the user stopped it: nothing to say
-    return std::move(*outcome);
-}
-
-Result<BrowserTables> AdminForm::readTableNames()
-{
-    // A moment's read, unless another workstation holds the file: then it waits with the
-    // screen alive.
-    std::optional<Result<BrowserTables>> outcome;
-    const bool stopped = runWhileAlive(QStringLiteral("Reading the tables ...  (Esc stops)"),
-                                       [&, path = browsePath_](const std::atomic<bool>& stop, const std::function<void(QString)>&) {
-                                           outcome = GetTableNames(path, &stop);
-                                       });
-    if (stopped)
-        return Fail(QString());
-    return std::move(*outcome);
-}
-
-bool AdminForm::openBrowser(bool first, const QString& sortField)
-{
-    const Result<BrowserTables> tables = first ? checkBrowsedFile() : readTableNames();
-    if (!tables && tables.error().isEmpty()) {
-        // Stopped: a file being opened is left, a shown statement stays.
-        if (first) {
-            browsePath_.clear();
-            showFirstEntry();
-        }
-        return false;
-    }
-    if (!tables) {
-        // A refused or damaged file: the list's first entry is shown instead of an empty grid.
-        boxes::Warning(tables.error(), this);
-        browsePath_.clear();
-        showFirstEntry();
-        return false;
-    }
-    QString preset = first ? QStringLiteral("select * from ") + tables->first
-                           : baseSql_ + QStringLiteral(" order by [") + sortField + QStringLiteral("]");
-    QString warning;
-    for (;;) {
-        const std::optional<QString> answer = boxes::AskAgain(
-            QStringLiteral("Table(s):\n") + WithoutReorderControls(tables->listing) + QStringLiteral("\n\nEnter SQL Query:"), preset, warning, this);
-        if (!answer || answer->trimmed().isEmpty())
-            return false;
-        // The old engine's [name] quoting reads as SQLite's. The statement is checked, then
-        // run once to its end with the screen alive; stopped, the grid keeps what it showed.
-        const Result<void> ran = runBrowsed(*answer);
-        if (ran) {
-            sql_ = *answer;
-            if (first)
-                baseSql_ = sql_;
-            showBrowsed();
-            return true;
-        }
-        if (ran.error().isEmpty())
-            return false;
-        warning = ran.error();
-    }
 }
 
 void AdminForm::showFirstEntry()
@@ -955,247 +567,6 @@ void AdminForm::applyLocks()
     }
 }
 
-void AdminForm::cellEdited(int row, int column)
-{
-    if (mode_ == Mode::View || row == newRow_)
-        return;
-    const EntryKind k = AdminEntryKind(entry_);
-    const QString typed = model_->text(row, column);
-    QString error;
-    switch (k) {
-    case EntryKind::Simple: {
-        const std::optional<db::AsShown> shown = rowAsShown(row);
-        if (!shown)
-            return;
-        const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), &*shown, model_->rowTexts(row), column);
-        if (r)
-            showStored(row, r->values);
-        error = r.error();
-        break;
-    }
-    case EntryKind::Accounts: {
-        static const QRegularExpression wholeNumber(QStringLiteral("^\\s*\\d+\\s*$"));
-        if (column == 6 && !wholeNumber.match(typed).hasMatch()) {
-            error = QStringLiteral("Sorry, the Order must be a whole number.");
-            break;
-        }
-        const std::optional<db::AsShown> shown = rowAsShown(row);
-        if (!shown)
-            return;
-        const Result<Account> r = UpdateAccount(CG().AcctDb, entry_, *shown, accountOfRow(model_->rowTexts(row)), superUser());
-        if (r) {
-            showStored(row, accountValues(r.value()));
-            model_->setKey(row, r->code);
-            accounts_[size_t(row)] = r.value();
-        }
-        error = r.error();
-        break;
-    }
-    case EntryKind::CashSale:
-    case EntryKind::ChargeSale: {
-        const Result<double> v = ParseSaleAmount(model_->caption(column).trimmed(), typed);
-        if (!v) {
-            // Only this cell is refused: the corrections held for the others stay.
-            ui::ShowShortMessage(v.error(), 1, 1);
-            model_->setText(row, column, model_->replacedText());
-            return;
-        }
-        pending_.push_back({ids_[size_t(row)], column, v.value()});
-        return;  // stored together by F4
-    }
-    case EntryKind::Browse: {
-        // Stored only when the row is still as it was shown (another workstation may have
-        // changed or removed it since); refused, it is shown as it is now.
-        const BrowserAsShown shown = browsedAsShown(row);
-        const Result<BrowserStored> r =
-            BrowserUpdate(browsePath_, browseTable_, rowId(row), browseFields_.value(column), typed, &shown);
-        if (r) {
-            // The row is found by the rowid it has now (a new one when the cell was its rowid).
-            model_->setText(row, column, shownText(columns_[size_t(column)], r->value));
-            showBrowsedRow(row, r->rowid);
-        }
-        error = r.error();
-        break;
-    }
-    }
-    if (!error.isEmpty()) {
-        ui::ShowShortMessage(error, 1, 1);
-        reloadKeepingMode();
-    }
-}
-
-void AdminForm::reloadKeepingMode()
-{
-    const Mode keep = mode_;
-    if (AdminEntryKind(entry_) == EntryKind::Browse && listing_)
-        showBrowsed();  // nothing was changed: the statement need not run again
-    else
-        putDatas();
-    setMode(keep);
-    assignAccess(0);  // the mode goes on: F4 alone ends it
-}
-
-std::optional<db::AsShown> AdminForm::rowAsShown(int row)
-{
-    const EntryKind k = AdminEntryKind(entry_);
-    Result<RowNow> now = Fail(QString());
-    QString name;
-    if (k == EntryKind::Simple && row >= 0 && row < int(listed_.size())) {
-        now = ReadSimpleRowAgain(entry_, rowId(row), listed_[size_t(row)]);
-        name = SimpleRowName(entry_, listed_[size_t(row)]);
-    } else if (k == EntryKind::Accounts && row >= 0 && row < int(accounts_.size())) {
-        const Account& a = accounts_[size_t(row)];
-        now = ReadAccountAgain(CG().AcctDb, a);
-        name = AccountName(a.code, a.description);
-    } else {
-        return std::nullopt;
-    }
-    if (!now) {
-        boxes::Warning(now.error(), this);
-        return std::nullopt;
-    }
-    if (now->state != db::AsShown::State::Same) {
-        ui::ShowShortMessage(db::AsShown::Text(now->state, name), 1, 1);
-        if (mode_ == Mode::View)
-            putDatas();
-        else
-            reloadKeepingMode();
-        return std::nullopt;
-    }
-    return std::move(now.value().shown);
-}
-
-bool AdminForm::storeNewRow()
-{
-    if (newRow_ < 0)
-        return true;
-    const QStringList t = model_->rowTexts(newRow_);
-    const EntryKind k = AdminEntryKind(entry_);
-    QString error;
-    if (k == EntryKind::Simple) {
-        const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), nullptr, t);
-        if (r) {
-            showStored(newRow_, r->values);
-            ids_[size_t(newRow_)] = r->rowid;  // later edits of the row change it, not add it again
-        }
-        error = r.error();
-    } else if (k == EntryKind::Accounts) {
-        const Result<Account> r = AddAccount(CG().AcctDb, entry_, accountOfRow(t));
-        if (r) {
-            showStored(newRow_, accountValues(r.value()));
-            model_->setKey(newRow_, r->code);
-            accounts_[size_t(newRow_)] = r.value();  // later edits change the row stored
-        }
-        error = r.error();
-    } else if (k == EntryKind::Browse) {
-        QStringList fields, typed;
-        for (int c = 0; c < int(t.size()); ++c)
-            if (!t[c].isEmpty() && !browseFields_.value(c).isEmpty()) {
-                fields << browseFields_[c];
-                typed << t[c];
-            }
-        const Result<qint64> r = BrowserInsert(browsePath_, browseTable_, fields, typed);
-        if (r) {
-            // As the file holds it: what was typed as stored, its rowid, the defaults of the
-            // fields left empty.
-            showBrowsedRow(newRow_, r.value());
-        }
-        error = r.error();
-    }
-    if (!error.isEmpty()) {
-        // The row stays the new one, shown as not stored: the user corrects it (leaving it
-        // stores it again) or drops it with F4.
-        model_->setUnstored(newRow_, true);
-        ui::ShowShortMessage(error, 1, 1);
-        return false;
-    }
-    model_->setUnstored(newRow_, false);
-    newRow_ = -1;
-    return true;
-}
-
-void AdminForm::deleteRow()
-{
-    const int row = currentRow();
-    if (row < 0)
-        return;
-    const EntryKind k = AdminEntryKind(entry_);
-    // The question and the checks before it are about the row as it is now.
-    std::optional<db::AsShown> shown;
-    if (k == EntryKind::Accounts || k == EntryKind::Simple) {
-        shown = rowAsShown(row);
-        if (!shown)
-            return;
-    }
-    if (k == EntryKind::Accounts) {
-        const QString code = shown->text(QStringLiteral("code"));
-        const AccountFiles f{CG().AcctDb, G().BookDb, G().TarnFileDb, G().TarnPackDb};
-        if (const Result<void> r = CheckDeleteAccount(f, code, superUser()); !r) {
-            boxes::Warning(r.error(), this);
-            return;
-        }
-        if (ui::ShowShortMessage(QStringLiteral("\nDo you really want to\nDelete Selected Record?"), 2, 2) != 1)
-            return;
-        if (const Result<void> r = DeleteAccount(f, *shown, superUser()); !r)
-            boxes::Warning(r.error(), this);
-        putDatas();
-        return;
-    }
-    if (ui::ShowShortMessage(QStringLiteral("\nDo you really want to\nDelete Selected Record?"), 2, 2) != 1)
-        return;
-    Result<void> r = Ok();
-    if (k == EntryKind::Simple)
-        r = DeleteSimpleRow(entry_, superUser(), *shown);
-    else if (k == EntryKind::Browse) {
-        const BrowserAsShown browsed = browsedAsShown(row);
-        r = BrowserDelete(browsePath_, browseTable_, rowId(row), &browsed);
-        if (!r && listing_) {
-            // Changed or removed elsewhere since it was shown: nothing was deleted, and the rows
-            // are shown as they are now.
-            ui::ShowShortMessage(r.error(), 1, 1);
-            showBrowsed();
-            return;
-        }
-    }
-    if (!r)
-        ui::ShowShortMessage(r.error(), 1, 1);
-    if (k == EntryKind::Browse) {
-        browsePath_.clear();  // a delete starts the browser over
-    }
-    putDatas();
-}
-
-void AdminForm::toggleFlag()
-{
-    if (mode_ == Mode::View)
-        return;
-    const int row = currentRow(), column = currentColumn();
-    if (row < 0 || row == newRow_)
-        return;
-    const EntryKind k = AdminEntryKind(entry_);
-    if (k == EntryKind::Accounts && (column == 2 || column == 7)) {
-        const std::optional<db::AsShown> shown = rowAsShown(row);
-        if (!shown)
-            return;
-        const Result<Account> r = ToggleAccountFlag(CG().AcctDb, *shown, kAccountFields[column], superUser());
-        if (!r) {
-            boxes::Warning(r.error(), this);
-            if (ShownStale(CG().AcctDb, *shown))
-                reloadKeepingMode();
-            return;
-        }
-        model_->setText(row, column, (column == 2 ? r->realaccount : r->nature) ? QStringLiteral("Yes") : QStringLiteral("No"));
-        accounts_[size_t(row)] = r.value();
-    } else if (k == EntryKind::CashSale || k == EntryKind::ChargeSale) {
-        const std::vector<SaleColumn> cols = SaleColumns(SaleDatabaseKind(databaseChooser_->currentIndex()));
-        if (!cols[size_t(column)].flag)
-            return;
-        const bool on = model_->text(row, column).toUpper() != QLatin1String("YES");
-        pending_.push_back({ids_[size_t(row)], column, on});
-        model_->setText(row, column, on ? QStringLiteral("Yes") : QStringLiteral("No"));
-    }
-}
-
 void AdminForm::command(int i)
 {
     if (!buttonShown(i))
@@ -1227,12 +598,14 @@ void AdminForm::command(int i)
         deleteRow();
         return;
     case 3:  // stop
+        dropKeptEditor();           // what a refusal kept is stored only when confirmed
         ui::CommitOpenCell(grid_);  // what is typed in the open cell counts
         if (mode_ == Mode::Add)
             storeNewRow();
         if (k == EntryKind::CashSale || k == EntryKind::ChargeSale) {
-            storeCorrections();
-            loadSaleView();
+            // Refused, the corrections stay on the screen, the mode going on.
+            if (storeCorrections())
+                loadSaleView();
             return;
         }
         putDatas();
@@ -1242,44 +615,9 @@ void AdminForm::command(int i)
     }
 }
 
-bool AdminForm::storeCorrections()
-{
-    if (pending_.empty())
-        return true;
-    const QString path = SaleDatabasePath(saleIndex_);
-    const Result<void> r = SaveSaleEdits(path, SaleDatabaseKind(saleIndex_), document_, saleLines_, pending_);
-    if (!r) {
-        ui::ShowShortMessage(r.error(), 1, 1);
-        if (ShownStale(path, saleLines_)) {
-            // Made on lines that changed meanwhile: they go, and the lines show as they are now.
-            pending_.clear();
-            loadSaleView();
-        }
-        return false;
-    }
-    pending_.clear();
-    return true;
-}
-
-bool AdminForm::settleCorrections()
-{
-    ui::CommitOpenCell(grid_);
-    if (pending_.empty())
-        return true;
-    const int answer = ui::ShowShortMessage(
-        kCrLf + QStringLiteral("Do you want to SAVE the corrections of ") + document_ + QStringLiteral("?") + kCrLf + kCrLf +
-            QStringLiteral("Yes = Save the Corrections") + kCrLf + QStringLiteral("No = Drop the Corrections") + kCrLf +
-            QStringLiteral("Cancel = Go back to the Corrections"),
-        3, 1);
-    if (answer == 2) {
-        pending_.clear();
-        return true;
-    }
-    return answer == 1 && storeCorrections();
-}
-
 void AdminForm::closeEvent(QCloseEvent* event)
 {
+    dropKeptEditor();
     if (checkStop_) {
         // The check ends first (the screen then stays on its first entry).
         *checkStop_ = true;
@@ -1315,6 +653,19 @@ void AdminForm::showProperties()
     propertiesText_->show();
     propertiesText_->raise();
     propertiesText_->setFocus();
+}
+
+void AdminForm::keyPressEvent(QKeyEvent* event)
+{
+    // A key the window itself takes (no control has the focus) while long work runs: Esc stops
+    // the work, whatever the window's slide is doing; nothing else acts.
+    if (checkStop_) {
+        if (event->key() == Qt::Key_Escape)
+            *checkStop_ = true;
+        event->accept();
+        return;
+    }
+    PopupForm::keyPressEvent(event);
 }
 
 bool AdminForm::previewKey(QKeyEvent* event)

@@ -5,8 +5,10 @@
 // data module (adminlib, accounts, saleentries, dbbrowser); the screen shows their outcome.
 
 #include "central/core/accounts.h"
+#include "central/core/browserlisting.h"
 #include "central/core/dbbrowser.h"
 #include "central/core/saleentries.h"
+#include "central/ui/admincolumns.h"
 #include "framework/ui/popupform.h"
 
 #include <array>
@@ -30,16 +32,6 @@ namespace tarn::central {
 class NumberCellDelegate;
 class TextGridModel;
 
-// A column of the library's grid: how it shows what its field stores, and its place in the
-// entry's layout table.
-struct AdminColumn {
-    enum class Shows { AsStored, Amount, YesNo, Field };
-    Shows shows = Shows::AsStored;
-    FieldKind field = FieldKind::Unknown;  // Shows::Field: the browsed file's field
-    ColumnWidth width;
-    bool hidden = false;
-};
-
 // The rows of a page the browser's grid reads at a time.
 inline constexpr int kBrowsedPageRows = 200;
 
@@ -50,6 +42,7 @@ class AdminForm : public ui::PopupForm {
     Q_OBJECT
 public:
     explicit AdminForm(QWidget* parent = nullptr);
+    ~AdminForm() override;
 
     QComboBox* entries() const { return list_; }
     QTableView* grid() const { return grid_; }
@@ -66,6 +59,7 @@ public:
 
 protected:
     bool previewKey(QKeyEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -80,8 +74,8 @@ private:
     // listing; showBrowsed shows them again as they are stored now, without running it again.
     void fillBrowsed();
     void showBrowsed();
-    // A browsed row shown again as the file holds it now.
-    void showBrowsedRow(int row, qint64 rowid);
+    // A browsed row shown again as the file holds it now; false when it is no longer there.
+    bool showBrowsedRow(int row, qint64 rowid);
     // A browsed row as the grid shows it, for the check of its edit or delete.
     BrowserAsShown browsedAsShown(int row) const;
     // Checks the statement and runs it once to its end, the screen alive meanwhile (Esc stops
@@ -105,9 +99,22 @@ private:
     // A stored row shown as the file holds it.
     void showStored(int row, const std::vector<QVariant>& values);
     // The stored row (a simple table's or an account) read again just before an action on it;
-    // nothing, after telling the user and showing the entry as it is now, when it changed or
-    // went since the grid showed it.
-    std::optional<db::AsShown> rowAsShown(int row);
+    // nothing when it changed or went since the grid showed it (what to tell the user in *why)
+    // or cannot be read (said here).
+    std::optional<db::AsShown> rowAsShown(int row, QString* why);
+    // Tells why an action on a row was refused and shows the entry as it is now.
+    void tellStale(const QString& why);
+    // The identity of a stored row of the entry shown (0: none).
+    qint64 storedId(int row) const;
+    // A typed cell refused (why): the user is told, the row (id; 0: the row being added, or a
+    // sale's line) is shown as it is now, and what was typed is kept: the cell's editor opens
+    // again over it holding the text, marked where it differs from what is stored now, stored
+    // only when the user confirms it again. Over a row that went, the text is offered for
+    // copying instead.
+    void keepRefusedCell(int row, qint64 id, int column, const QString& typed, const QString& why);
+    // A kept cell's editor closed without storing what it holds (the user leaves the mode, the
+    // entry or the screen instead of confirming it).
+    void dropKeptEditor();
     // The entry read again after a refusal, the mode going on (F4 alone ends it).
     void reloadKeepingMode();
     int currentRow() const;

@@ -193,6 +193,25 @@ void TextGridModel::insertEmptyRow(int row)
     endInsertRows();
 }
 
+void TextGridModel::dropRow(int row)
+{
+    if (read_) {
+        // Only the row a paged grid took after the rows read.
+        if (row != known_ - 1 || !changed_.count(row))
+            return;
+        beginRemoveRows({}, row, row);
+        changed_.erase(row);
+        --known_;
+        endRemoveRows();
+        return;
+    }
+    if (row < 0 || row >= int(rows_.size()))
+        return;
+    beginRemoveRows({}, row, row);
+    rows_.erase(rows_.begin() + row);
+    endRemoveRows();
+}
+
 const TextGridModel::Cell* TextGridModel::cell(const QModelIndex& index) const
 {
     if (!index.isValid() || index.column() >= columnCount())
@@ -331,7 +350,7 @@ bool TextGridModel::setData(const QModelIndex& index, const QVariant& value, int
         return true;
     replaced_ = c.text;
     c.text = typed;
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole, Qt::ToolTipRole});
     emit edited(index.row(), index.column());
     return true;
 }

@@ -49,8 +49,9 @@ public:
     bool unstored(int row) const;
     // A column's alignment (until the next fill).
     void setColumnAlignment(int column, Qt::Alignment alignment);
-    // An empty row at `row` (a new record being typed).
+    // An empty row at `row` (a new record being typed), and taken away again (left untouched).
     void insertEmptyRow(int row);
+    void dropRow(int row);
     QString text(int row, int column) const;
     QStringList rowTexts(int row) const;
     QVariant key(int row) const;

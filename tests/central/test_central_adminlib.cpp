@@ -8,6 +8,7 @@
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/ui/cellbuttondelegate.h"
+#include "framework/ui/keptinput.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
 #include "support/testkit.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
@@ -108,6 +110,26 @@ private:
     std::function<QString(QWidget*)> saved_;
 };
 
+// A refusal's message when the screen kept what the user typed.
+QString keptSaying(const QString& message)
+{
+    return message + QStringLiteral("\n\n") + ui::KeptInputSentence();
+}
+
+// The cell's editor opened again after a refusal (nullptr when it does not open).
+QLineEdit* keptEditor(AdminForm& f, int row, int column)
+{
+    const QModelIndex at = f.gridModel()->index(row, column);
+    QTest::qWaitFor([&] { return f.grid()->indexWidget(at) != nullptr; }, 2000);
+    return qobject_cast<QLineEdit*>(f.grid()->indexWidget(at));
+}
+
+// Whether an editor holding typed text shows it as kept (what is stored now differs).
+bool markedKept(QLineEdit* editor)
+{
+    return editor && ui::IsKept(editor) && editor->palette().color(QPalette::Base) == ui::KeptColour();
+}
+
 double bookSum(const test::Sandbox& sb, const char* column)
 {
     return sb.value(test::kBook, QStringLiteral("SELECT sum(%1) FROM ledger").arg(QLatin1String(column))).toDouble();
@@ -158,6 +180,12 @@ private slots:
         QTest::keyClick(&f, Qt::Key_F4);
         QVERIFY(sb.lastBoxText().contains(QStringLiteral("would not equal its credits")));
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT sum(debit) FROM ledger")).toDouble(), 150.0);
+        // Refused, the correction stays on the screen in Update mode, to be put right.
+        QCOMPARE(f.gridModel()->text(0, 2), QStringLiteral("99"));
+        QCOMPARE(f.modeText(), QStringLiteral("Update Mode..."));
+        type(f, 0, 2, QStringLiteral("150"));
+        QTest::keyClick(&f, Qt::Key_F4);
+        QCOMPARE(f.modeText(), QString());
 
         // Insert on the Posted cell of one side alone: refused on F4 as the amount was.
         sb.exec(test::kBook, QStringLiteral("UPDATE ledger SET posted = 1"));
@@ -173,7 +201,8 @@ private slots:
         QCOMPARE(sb.lastBoxText(), QStringLiteral("Sorry, the posted debits (150.00) of OR0000385 would not equal its posted credits (0.00).\n"
                                                   "Nothing was changed."));
         QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT count(*) FROM ledger WHERE posted = 1")).toInt(), 2);
-        QCOMPARE(f.gridModel()->text(1, 4), QStringLiteral("Yes"));
+        QCOMPARE(f.gridModel()->text(1, 4), QStringLiteral("No"));
+        QCOMPARE(f.modeText(), QStringLiteral("Update Mode..."));
     }
 
     // Enter in a cell being typed stores it and moves to the next column (from the last one
@@ -301,7 +330,7 @@ private slots:
         QTest::newRow("discount that is no number") << "Discounts" << 2 << "1.2.3"
                                                     << "";
         QTest::newRow("order that is no whole number") << "Accounting Codes and Titles" << 6 << "1.5"
-                                                       << "Sorry, the Order must be a whole number.";
+                                                       << keptSaying(QStringLiteral("Sorry, the Order must be a whole number."));
     }
     void refusedCellKeepsOnlyF4()
     {
@@ -326,6 +355,11 @@ private slots:
             QVERIFY2(!f.buttonShown(i), qPrintable(QStringLiteral("F%1 shown").arg(i + 1)));
         QVERIFY(f.buttonShown(3));
         QVERIFY(f.gridModel()->flags(f.gridModel()->index(0, column)) & Qt::ItemIsEditable);
+        // What was typed is kept in the cell's editor, opened again over it.
+        QLineEdit* editor = keptEditor(f, 0, column);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), typed);
+        QVERIFY(markedKept(editor));
     }
 
     // The sale entry editor holds its corrections until F4, which checks the document's books
@@ -430,6 +464,58 @@ private slots:
         QTest::keyClick(&f, Qt::Key_F4);
         QCOMPARE(bookSum(sb, "debit"), 120.0);
         QCOMPARE(bookSum(sb, "credit"), 120.0);
+    }
+
+    // Corrections made on a sale's lines that another workstation changed meanwhile are refused
+    // by F4, and held again over the lines as they are now, marked, for F4 to store; those of
+    // a line that went are offered for copying.
+    void saleCorrectionsKeptOverChangedLines_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("lineGone");
+        QTest::newRow("a line changed") << "UPDATE ledger SET particulars = 'CHECKED' WHERE description = 'LAB'" << false;
+        QTest::newRow("a line removed") << "DELETE FROM ledger WHERE description = 'CASH'" << true;
+    }
+    void saleCorrectionsKeptOverChangedLines()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, lineGone);
+        test::Sandbox sb;
+        login(true);
+        AdminForm f;
+        open(f, sb, QStringLiteral("Edit Cash Sales Entry"));
+        QTest::keyClick(&f, Qt::Key_F2);
+        type(f, 0, 2, QStringLiteral("120"));
+        type(f, 1, 3, QStringLiteral("120"));
+        sb.exec(test::kBook, elsewhere);
+        const size_t seen = sb.boxesSeen.size();
+        QTest::keyClick(&f, Qt::Key_F4);
+        QCOMPARE(bookSum(sb, "credit"), 100.0);
+        QCOMPARE(f.modeText(), QStringLiteral("Update Mode..."));
+        if (lineGone) {
+            QCOMPARE(f.gridModel()->rowCount(), 1);
+            QCOMPARE(f.gridModel()->text(0, 3), QStringLiteral("120.00"));
+            QVERIFY(f.gridModel()->kept(0, 3));
+            bool offered = false;
+            for (size_t i = seen; i < sb.boxesSeen.size(); ++i)
+                offered = offered || (sb.boxesSeen[i].kind == boxes::Request::Information &&
+                                      sb.boxesSeen[i].input == QStringLiteral("Debit: 120.00"));
+            QVERIFY(offered);
+            return;
+        }
+        QCOMPARE(bookSum(sb, "debit"), 100.0);
+        QVERIFY(sb.lastBoxText().endsWith(ui::KeptInputSentence()));
+        QCOMPARE(f.gridModel()->text(0, 2), QStringLiteral("120.00"));
+        QCOMPARE(f.gridModel()->text(1, 3), QStringLiteral("120.00"));
+        QVERIFY(f.gridModel()->kept(0, 2) && f.gridModel()->kept(1, 3));
+        QCOMPARE(f.gridModel()->data(f.gridModel()->index(0, 2), Qt::BackgroundRole).value<QColor>(), ui::KeptColour());
+        QCOMPARE(f.gridModel()->data(f.gridModel()->index(0, 2), Qt::ToolTipRole).toString(), ui::KeptTip(QStringLiteral("100.00")));
+        // Looked at and stored by F4 again, over the lines as they are now.
+        QTest::keyClick(&f, Qt::Key_F4);
+        QCOMPARE(bookSum(sb, "debit"), 120.0);
+        QCOMPARE(bookSum(sb, "credit"), 120.0);
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT particulars FROM ledger WHERE description = 'LAB'")).toString(),
+                 QStringLiteral("CHECKED"));
     }
 
     // The chart's Yes/No cells carry their buttons: a click on the button toggles in Update
@@ -741,11 +827,15 @@ private slots:
         f.grid()->setCurrentIndex(f.gridModel()->index(0, 0));
         keys(QStringLiteral("1x50"));
         key(Qt::Key_Return);
-        QCOMPARE(sb.lastBoxText(), QStringLiteral("Sorry, rates holds numbers: \"1x50\" cannot be stored in it.\nNothing was changed."));
+        QCOMPARE(sb.lastBoxText(),
+                 keptSaying(QStringLiteral("Sorry, rates holds numbers: \"1x50\" cannot be stored in it.\nNothing was changed.")));
         QCOMPARE(sb.value(test::kTarnFile, QStringLiteral("SELECT typeof(rates) || ' ' || rates FROM xLabRate")).toString(),
                  QStringLiteral("real 80.0"));
         QCOMPARE(f.gridModel()->text(0, 0), QStringLiteral("80.00"));
         QCOMPARE(f.modeText(), QStringLiteral("Update Mode..."));
+        QLineEdit* editor = keptEditor(f, 0, 0);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("1x50"));
         // Another entry empties the caption.
         f.entries()->setCurrentIndex(f.entries()->findText(QStringLiteral("Credit Cards")));
         QCOMPARE(f.gridCaption(), QString());
@@ -963,7 +1053,13 @@ private slots:
         db::Connection holder = db::Connection::open(sb.root() + QStringLiteral("browse.mdb"));
         if (held)
             holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        QTimer::singleShot(400, &f, [&f] { QTest::keyClick(&f, Qt::Key_Escape); });
+        // Esc goes where the keyboard is, as the display sends it: the window holds it while the
+        // work runs, whatever had it before (a question just closed leaves it nowhere).
+        QPointer<QWidget> keyboard;
+        QTimer::singleShot(400, &f, [&f, &keyboard] {
+            keyboard = QApplication::focusWidget();
+            QTest::keyClick(keyboard ? keyboard.data() : &f, Qt::Key_Escape);
+        });
         QElapsedTimer t;
         t.start();
         sb.answerInput(held ? QStringLiteral("select * from items order by [code] desc")
@@ -971,6 +1067,7 @@ private slots:
                                              "select max(i) from k"));
         f.grid()->horizontalHeader()->sectionClicked(0);
         QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(keyboard.data(), static_cast<QWidget*>(&f));
         if (held)
             holder.exec(QStringLiteral("ROLLBACK"));
         QVERIFY(f.isVisible());
@@ -995,13 +1092,17 @@ private slots:
         db::Connection::open(file).exec(QStringLiteral("UPDATE items SET label = 'theirs' WHERE code = 'A'"));
         QTest::keyClick(&f, Qt::Key_F2);
         type(f, 0, 1, QStringLiteral("mine"));
-        QCOMPARE(sb.lastBoxText(), QStringLiteral("Sorry, this row of items was changed at another workstation while it was shown "
-                                                  "here.\nNothing was changed: it is shown again as it is now."));
+        QCOMPARE(sb.lastBoxText(), keptSaying(QStringLiteral("Sorry, this row of items was changed at another workstation "
+                                                             "while it was shown here.\nNothing was changed: it is shown "
+                                                             "again as it is now.")));
         QCOMPARE(f.gridModel()->text(0, 1), QStringLiteral("theirs"));
         QCOMPARE(db::Connection::open(file, true).value(QStringLiteral("SELECT label FROM items WHERE code = 'A'")).toString(),
                  QStringLiteral("theirs"));
-        // Shown as it is now, it is edited.
-        type(f, 0, 1, QStringLiteral("mine"));
+        // Shown as it is now, what was typed is stored once the user confirms it.
+        QLineEdit* editor = keptEditor(f, 0, 1);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("mine"));
+        QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(db::Connection::open(file, true).value(QStringLiteral("SELECT label FROM items WHERE code = 'A'")).toString(),
                  QStringLiteral("mine"));
     }
@@ -1037,6 +1138,270 @@ private slots:
         QCOMPARE(f.gridModel()->rowTexts(added), (QStringList{"71.00", "C3", "0.00"}));
     }
 
+    // A refused edit of a browsed row (changed, removed, its file compacted, a value its field
+    // cannot hold) shows the row as it is now, read again, and keeps what was typed in the
+    // cell's editor: confirmed again, it is stored. A row that went offers the typed text.
+    void browserRefusalKeepsTheTypedText_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("shownNow");
+        const QString gone = QStringLiteral("Sorry, this row of items is no longer there: it was removed at another "
+                                            "workstation while it was shown here.\nNothing was changed.");
+        QTest::newRow("changed elsewhere") << "UPDATE items SET qty = 3 WHERE code = 'A'" << "5"
+                                           << "Sorry, this row of items was changed at another workstation while it was "
+                                              "shown here.\nNothing was changed: it is shown again as it is now."
+                                           << "3.00";
+        QTest::newRow("its file compacted")
+            << "compacted" << "5"
+            << "Sorry, this row of items cannot be changed from what is shown here: its file was compacted at another "
+               "workstation while it was shown, and the compaction moved its rows.\nNothing was changed: look it up again."
+            << "1.00";
+        QTest::newRow("a value its field cannot hold")
+            << "" << "abc"
+            << "Sorry, qty holds whole numbers from -2,147,483,648 to 2,147,483,647: \"abc\" cannot be stored in it.\n"
+               "Nothing was changed."
+            << "1.00";
+        QTest::newRow("removed elsewhere") << "DELETE FROM items WHERE code = 'A'" << "5" << gone << "";
+    }
+    void browserRefusalKeepsTheTypedText()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        QFETCH(QString, shownNow);
+        test::Sandbox sb;
+        login(true);
+        const BrowsedFile browsed(sb, QStringLiteral("Browse Database"), QStringLiteral("items"), QStringLiteral("code TEXT, qty INTEGER"),
+                                  QStringLiteral("('A', 1), ('B', 2)"));
+        const QString file = sb.root() + QStringLiteral("browse.mdb");
+        AdminForm f;
+        open(f, sb, QStringLiteral("Browse Database"));
+        QTest::keyClick(&f, Qt::Key_F2);
+        {
+            db::Connection other = db::Connection::open(file);
+            if (elsewhere == QLatin1String("compacted"))
+                db::RowIdsMoved(other);
+            else if (!elsewhere.isEmpty())
+                other.exec(elsewhere);
+        }
+        const auto qtyOfA = [&] {
+            return db::Connection::open(file, true).value(QStringLiteral("SELECT group_concat(qty) FROM items WHERE code = 'A'")).toString();
+        };
+        const QString before = qtyOfA();
+        const size_t seen = sb.boxesSeen.size();
+        type(f, 0, 1, typed);
+        QCOMPARE(sb.boxesSeen.size(), seen + 1);
+        QCOMPARE(qtyOfA(), before);
+        QCOMPARE(f.gridModel()->text(0, 1), shownNow);
+        if (shownNow.isEmpty()) {
+            // Nothing to show it over: offered for copying.
+            QCOMPARE(sb.boxesSeen.back().kind, boxes::Request::Information);
+            QVERIFY(sb.lastBoxText().startsWith(said));
+            QCOMPARE(sb.boxesSeen.back().input, typed);
+            QCOMPARE(f.gridModel()->text(0, 0), QString());
+            return;
+        }
+        QCOMPARE(sb.lastBoxText(), keptSaying(said));
+        QLineEdit* editor = keptEditor(f, 0, 1);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), typed);
+        QVERIFY(markedKept(editor));
+        // Corrected where it must be and confirmed, it is stored over the row as it is now.
+        editor->setText(QStringLiteral("7"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(sb.boxesSeen.size(), seen + 1);
+        QCOMPARE(qtyOfA(), QStringLiteral("7"));
+    }
+
+    // After a row's rowid field is edited, a refused edit of the same row shows it as stored,
+    // under its new identity, and its next edit is stored.
+    void rowidEditedThenARefusedEdit()
+    {
+        test::Sandbox sb;
+        login(true);
+        const BrowsedFile browsed(sb, QStringLiteral("Browse Database"), QStringLiteral("visits"),
+                                  QStringLiteral("id INTEGER PRIMARY KEY, qty INTEGER"), QStringLiteral("(10, 1), (20, 2)"));
+        const QString file = sb.root() + QStringLiteral("browse.mdb");
+        AdminForm f;
+        open(f, sb, QStringLiteral("Browse Database"));
+        QTest::keyClick(&f, Qt::Key_F2);
+        const size_t seen = sb.boxesSeen.size();
+        type(f, 0, 0, QStringLiteral("11"));
+        QCOMPARE(sb.boxesSeen.size(), seen);
+        type(f, 0, 1, QStringLiteral("abc"));
+        QCOMPARE(sb.boxesSeen.size(), seen + 1);
+        QVERIFY(sb.lastBoxText().startsWith(QStringLiteral("Sorry, qty holds whole numbers")));
+        QCOMPARE(f.gridModel()->rowTexts(0), (QStringList{"11.00", "1.00"}));
+        QLineEdit* editor = keptEditor(f, 0, 1);
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("5"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(sb.boxesSeen.size(), seen + 1);
+        QCOMPARE(db::Connection::open(file, true).value(QStringLiteral("SELECT group_concat(id || ':' || qty) FROM visits")).toString(),
+                 QStringLiteral("11:5,20:2"));
+        QCOMPARE(f.gridModel()->rowTexts(0), (QStringList{"11.00", "5.00"}));
+    }
+
+    // A library row changed at another workstation while it was shown: the edit is refused,
+    // the entry shown as it is now, and what was typed kept over the row in its editor, stored
+    // once confirmed.
+    void libraryRowKeptAfterARefusal_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");  // SQL of what the row holds
+        QTest::addColumn<QString>("storedAfter");
+        QTest::newRow("a credit card") << "Credit Cards" << QString(test::kTarnFile)
+                                       << "UPDATE xCards SET cardname = 'METROBANK' WHERE cardtype = 'AMEX'"
+                                       << "security bank" << "SELECT cardname FROM xCards WHERE cardtype = 'AMEX'"
+                                       << "SECURITY BANK";
+        QTest::newRow("an account") << "Accounting Codes and Titles" << QString(test::kMainAcct)
+                                    << "UPDATE fscodes SET description = 'THEIRS' WHERE code = '1101'" << "Cash on hand"
+                                    << "SELECT description FROM fscodes WHERE code = '1101'" << "Cash on hand";
+    }
+    void libraryRowKeptAfterARefusal()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, file);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, storedAfter);
+        test::Sandbox sb;
+        login(true);
+        sb.exec(test::kTarnFile, QStringLiteral("DELETE FROM xCards"));
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xCards (cardtype, cardname) VALUES ('AMEX', 'BDO'), ('VISA', 'BPI')"));
+        AdminForm f;
+        open(f, sb, entry);
+        int row = -1;
+        for (int r = 0; r < f.gridModel()->rowCount(); ++r)
+            if (f.gridModel()->text(r, 0) == QLatin1String("AMEX") || f.gridModel()->text(r, 0) == QLatin1String("1101"))
+                row = r;
+        QVERIFY(row >= 0);
+        QTest::keyClick(&f, Qt::Key_F2);
+        sb.exec(file, elsewhere);
+        const QString theirs = sb.value(file, stored).toString();
+        type(f, row, 1, typed);
+        QVERIFY2(sb.lastBoxText().startsWith(QStringLiteral("Sorry, ")), qPrintable(sb.lastBoxText()));
+        QVERIFY(sb.lastBoxText().endsWith(ui::KeptInputSentence()));
+        QCOMPARE(sb.value(file, stored).toString(), theirs);
+        QCOMPARE(f.gridModel()->text(row, 1), theirs);
+        QCOMPARE(f.modeText(), QStringLiteral("Update Mode..."));
+        QLineEdit* editor = keptEditor(f, row, 1);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(sb.value(file, stored).toString(), storedAfter);
+    }
+
+    // The whole chart: an account added and stored, then F4 and F1 again: every way off the
+    // new row, left untouched, drops it without a word and reaches the account.
+    void untouchedNewAccountLeftWithoutAWord_data()
+    {
+        QTest::addColumn<QString>("wayOff");
+        QTest::newRow("a click on the account's code") << "click";
+        QTest::newRow("Ctrl+Home") << "home";
+        QTest::newRow("F4") << "f4";
+    }
+    void untouchedNewAccountLeftWithoutAWord()
+    {
+        QFETCH(QString, wayOff);
+        test::Sandbox sb;
+        login(true);
+        AdminForm f;
+        open(f, sb, QStringLiteral("Accounting Codes and Titles"));
+        QTest::keyClick(&f, Qt::Key_F1);
+        int row = f.gridModel()->rowCount() - 1;
+        type(f, row, 0, QStringLiteral("1160"));
+        type(f, row, 1, QStringLiteral("REVIEW TWO"));
+        f.grid()->setFocus();
+        key(Qt::Key_Up);
+        QCOMPARE(sb.value(test::kMainAcct, QStringLiteral("SELECT description FROM fscodes WHERE code = '1160'")).toString(),
+                 QStringLiteral("REVIEW TWO"));
+        QTest::keyClick(&f, Qt::Key_F4);
+        const int rows = f.gridModel()->rowCount();
+        int stored = -1;
+        for (int r = 0; r < rows; ++r)
+            if (f.gridModel()->text(r, 0) == QLatin1String("1160"))
+                stored = r;
+        QVERIFY(stored >= 0);
+        QTest::keyClick(&f, Qt::Key_F1);
+        QCOMPARE(f.gridModel()->rowCount(), rows + 1);
+        const size_t seen = sb.boxesSeen.size();
+        f.grid()->setFocus();
+        if (wayOff == QLatin1String("click")) {
+            const QModelIndex code = f.gridModel()->index(stored, 0);
+            f.grid()->scrollTo(code);
+            QTest::mouseClick(f.grid()->viewport(), Qt::LeftButton, {}, f.grid()->visualRect(code).center());
+            QCOMPARE(f.grid()->currentIndex(), code);
+        } else if (wayOff == QLatin1String("home")) {
+            QTest::keyClick(f.grid(), Qt::Key_Home, Qt::ControlModifier);
+            QCOMPARE(f.grid()->currentIndex().row(), 0);
+        } else {
+            QTest::keyClick(&f, Qt::Key_F4);
+            QCOMPARE(f.modeText(), QString());
+        }
+        QTest::qWait(20);
+        QCOMPARE(sb.boxesSeen.size(), seen);
+        QCOMPARE(f.gridModel()->rowCount(), rows);
+        if (wayOff != QLatin1String("f4"))
+            QVERIFY(f.grid()->currentIndex().row() < rows);
+        QCOMPARE(sb.value(test::kMainAcct, QStringLiteral("SELECT count(*) FROM fscodes WHERE code = '' OR code IS NULL")).toInt(), 0);
+    }
+
+    // A cell typed into a new account's row is checked as it is typed: in the whole chart a
+    // code must come first (and may not be 0000); in a group view the row is filled in by its
+    // group, with the group's next code, unless the group has none to give.
+    void newAccountCellChecked_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QStringList>("filled");
+        const QString failed = QStringLiteral("Warning! System cannot initialize FS Code.\n");
+        QTest::newRow("the whole chart, a title before the code")
+            << "Accounting Codes and Titles" << 1 << "Review" << failed + QStringLiteral("Code should not be an empty string.")
+            << QStringList();
+        QTest::newRow("the whole chart, code 0000") << "Accounting Codes and Titles" << 0 << "0000"
+                                                   << failed + QStringLiteral("Code limit might be already reached.") << QStringList();
+        QTest::newRow("a group's next code") << "Accounting Codes (INCOME-REVENUE)" << 1 << "Review fees" << QString()
+                                             << QStringList{"5116", "Review fees", "No", "INCOME", "REVENUE", ".", "5116", "No"};
+        QTest::newRow("a group without a code") << "Accounting Codes (EXPENSES)" << 1 << "Travel"
+                                                << failed + QStringLiteral("Code limit might be already reached.") << QStringList();
+    }
+    void newAccountCellChecked()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, filled);
+        test::Sandbox sb;
+        login(true);
+        AdminForm f;
+        open(f, sb, entry);
+        QTest::keyClick(&f, Qt::Key_F1);
+        const int row = f.gridModel()->rowCount() - 1;
+        const size_t seen = sb.boxesSeen.size();
+        type(f, row, column, typed);
+        if (refusal.isEmpty()) {
+            QCOMPARE(sb.boxesSeen.size(), seen);
+            QCOMPARE(f.gridModel()->rowTexts(row), filled);
+            return;
+        }
+        QCOMPARE(sb.boxesSeen.size(), seen + 1);
+        QCOMPARE(sb.lastBoxText(), keptSaying(refusal));
+        QCOMPARE(f.gridModel()->text(row, column), QString());
+        QLineEdit* editor = keptEditor(f, row, column);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), typed);
+    }
+
     void accountOrderMustBeANumber()
     {
         test::Sandbox sb;
@@ -1050,7 +1415,7 @@ private slots:
         QTest::keyClick(&f, Qt::Key_F2);
         sb.answer(0);
         type(f, 0, 6, QStringLiteral("12a"));
-        QCOMPARE(sb.lastBoxText(), QStringLiteral("Sorry, the Order must be a whole number."));
+        QCOMPARE(sb.lastBoxText(), keptSaying(QStringLiteral("Sorry, the Order must be a whole number.")));
         QCOMPARE(sb.value(test::kMainAcct, QStringLiteral("SELECT sortorder FROM fscodes WHERE code = ?"), {code}).toLongLong(), before);
         type(f, 0, 6, QStringLiteral("77"));
         QCOMPARE(sb.value(test::kMainAcct, QStringLiteral("SELECT sortorder FROM fscodes WHERE code = ?"), {code}).toLongLong(), 77);

@@ -1,6 +1,7 @@
 // The database browser: only one statement that reads runs, whatever its text; the system
 // database is refused by path and by content; rows are edited by identity, only when they
 // come from one table; the table list and the properties text.
+#include "central/core/browserlisting.h"
 #include "central/core/dbbrowser.h"
 #include "framework/files.h"
 #include "framework/globals.h"
@@ -8,9 +9,11 @@
 #include "platform/asshown.h"
 #include "support/testkit.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include <sqlite3.h>
 #include <chrono>
+#include <set>
 #include <thread>
 
 using namespace tarn;
@@ -68,6 +71,55 @@ QString makeMany(const QString& dir)
                .arg(kManyRows));
     return path;
 }
+
+// People of mixed-case names whose text field takes no case in its order, keyed by an INTEGER
+// PRIMARY KEY, and a view of the even rows of many (the file of makeMany); a table "saves" that
+// another workstation writes while the browser reads.
+void addPeopleAndAView(const QString& path)
+{
+    db::Connection c = db::Connection::open(path);
+    c.exec(QStringLiteral("CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT COLLATE NOCASE, amount REAL)"));
+    c.exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000) "
+                          "INSERT INTO people (id, name, amount) SELECT i * 3, "
+                          "CASE i % 3 WHEN 0 THEN 'alma ' WHEN 1 THEN 'BETO ' ELSE 'Cora ' END || (i % 50), i * 1.25 FROM k"));
+    c.exec(QStringLiteral("CREATE VIEW evens AS SELECT n, label FROM many WHERE n % 2 = 0"));
+    c.exec(QStringLiteral("CREATE TABLE saves (n INTEGER)"));
+}
+
+// Every row a listing keeps, in its order, as texts.
+std::vector<QStringList> allRows(const BrowserListing& listing)
+{
+    std::vector<QStringList> out;
+    const Result<std::vector<BrowserRow>> rows = listing.rows(0, int(listing.count()));
+    for (const BrowserRow& r : rows.value()) {
+        QStringList texts;
+        for (const QVariant& v : r.values)
+            texts << v.toString();
+        out.push_back(texts);
+    }
+    return out;
+}
+
+// The rows of the statement run straight on the file, as texts.
+std::vector<QStringList> straight(const QString& path, const QString& sql)
+{
+    std::vector<QStringList> out;
+    db::Connection c = db::Connection::open(path, true);
+    for (const db::Row& r : c.rows(sql)) {
+        QStringList texts;
+        for (int i = 0; i < r.count(); ++i)
+            texts << r.at(i).toString();
+        out.push_back(texts);
+    }
+    return out;
+}
+
+// The browser's reads end at once while a test runs.
+struct ShortestReads {
+    ShortestReads() : saved(BrowserReadSliceMs()) { SetBrowserReadSliceMs(0); }
+    ~ShortestReads() { SetBrowserReadSliceMs(saved); }
+    int saved;
+};
 
 int itemCount(const QString& path)
 {
@@ -834,6 +886,220 @@ private slots:
         QVERIFY2(took < 1200, qPrintable(QString::number(took)));
         QCOMPARE(said, check ? QStringLiteral("The check of %1 was stopped.").arg(QDir::toNativeSeparators(path))
                              : QStringLiteral("The statement was stopped."));
+    }
+
+    // An ordered or grouped statement that takes longer than a short read runs on a private
+    // copy of what it reads, made a slice at a time: another workstation saves between two
+    // slices without waiting, and the rows are those the statement gives on the file. One that
+    // reads what a copy does not hold (the schema, a pragma) runs on the file.
+    void longStatementsRunOnACopy_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("a column head's order") << "select * from many order by [label] desc" << true;
+        QTest::newRow("a grouping") << "select n % 7 as k, count(*), sum(n) from many group by k order by k" << true;
+        QTest::newRow("a text in no case, by its key") << "select id, name, amount from people order by name, id" << true;
+        QTest::newRow("a view") << "select * from evens order by label" << true;
+        QTest::newRow("a subquery") << "select * from many where n in (select n * 1000 from many) order by n desc" << true;
+        QTest::newRow("its own limit") << "select label from many order by n desc limit 30000" << true;
+        QTest::newRow("the schema") << "select name, type from sqlite_master order by name" << false;
+        QTest::newRow("a pragma") << "select name from pragma_table_info('people') order by name" << false;
+    }
+    void longStatementsRunOnACopy()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, copied);
+        QTemporaryDir dir;
+        const QString path = makeMany(dir.path());
+        addPeopleAndAView(path);
+        const ShortestReads shortest;
+        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
+        QVERIFY2(shown.ok(), qPrintable(shown.error()));
+        BrowserListing listing(path, shown.value());
+        sqlite3* writer = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+        sqlite3_busy_timeout(writer, 0);  // not waiting: the file is free, or the save fails
+        int saves = 0;
+        QString refused;
+        const Result<void> kept = listing.prepare(nullptr, [&](qint64) {
+            if (sqlite3_exec(writer, "INSERT INTO saves VALUES (1)", nullptr, nullptr, nullptr) == SQLITE_OK)
+                ++saves;
+            else
+                refused = QString::fromUtf8(sqlite3_errmsg(writer));
+        });
+        sqlite3_close(writer);
+        QVERIFY2(kept.ok(), qPrintable(kept.error()));
+        QCOMPARE(refused, QString());
+        QCOMPARE(listing.road() == BrowserListing::Road::Copy, copied);
+        if (copied)
+            QVERIFY2(saves > 2, qPrintable(QString::number(saves)));
+        const std::vector<QStringList> rows = allRows(listing);
+        QVERIFY(!rows.empty());
+        QCOMPARE(rows, straight(path, sql));
+    }
+
+    // The copy's tables and views are made from the file's schema one CREATE statement each:
+    // whatever more a file made elsewhere holds there runs nowhere.
+    void schemaTextRunsNothingMore()
+    {
+        QTemporaryDir dir;
+        const QString path = makeMany(dir.path());
+        addPeopleAndAView(path);
+        {
+            db::Connection c = db::Connection::open(path);
+            QString file = path;
+            file.replace(QLatin1Char('\''), QStringLiteral("''"));
+            c.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+            c.exec(QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE VIEW evens AS SELECT n, label FROM many WHERE n % 2 = 0; "
+                                  "ATTACH ''%1'' AS live; INSERT INTO live.saves VALUES (42)' WHERE name = 'evens'")
+                       .arg(file));
+        }
+        const ShortestReads shortest;
+        const QString sql = QStringLiteral("select * from many order by [label]");
+        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
+        QVERIFY2(shown.ok(), qPrintable(shown.error()));
+        BrowserListing listing(path, shown.value());
+        QVERIFY(listing.prepare().ok());
+        QCOMPARE(listing.road(), BrowserListing::Road::Copy);
+        QCOMPARE(listing.count(), kManyRows);
+        QCOMPARE(db::Connection::open(path, true).value(QStringLiteral("SELECT count(*) FROM saves")).toInt(), 0);
+    }
+
+    // The rows of a copy are read a slice at a time: a row changed between two slices shows as
+    // it was when its slice read it, none shows twice and none is left out, rows added at the
+    // table's end are there.
+    void copyReadBySlicesLosesNoRow()
+    {
+        QTemporaryDir dir;
+        const QString path = makeMany(dir.path());
+        const ShortestReads shortest;
+        const QString sql = QStringLiteral("select n, label from many order by label");
+        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
+        QVERIFY(shown.ok() && shown->editable());
+        BrowserListing listing(path, shown.value());
+        db::Connection other = db::Connection::open(path);
+        int slices = 0;
+        QVERIFY(listing.prepare(nullptr, [&](qint64 read) {
+                           if (read == 0 || ++slices != 3)
+                               return;
+                           // Between two slices: the first row (read already) and a row not read
+                           // yet are changed, and a row is added at the end.
+                           other.exec(QStringLiteral("UPDATE many SET n = -1 WHERE n = 1"));
+                           other.exec(QStringLiteral("UPDATE many SET n = -2 WHERE n = 49000"));
+                           other.exec(QStringLiteral("INSERT INTO many (n, label) VALUES (50001, 'row 50001')"));
+                       })
+                    .ok());
+        QCOMPARE(listing.road(), BrowserListing::Road::Copy);
+        QCOMPARE(listing.count(), kManyRows + 1);
+        std::set<qint64> rowids;
+        const Result<std::vector<BrowserRow>> rows = listing.rows(0, int(listing.count()));
+        for (const BrowserRow& r : rows.value())
+            rowids.insert(r.rowid);
+        QCOMPARE(int(rowids.size()), kManyRows + 1);
+    }
+
+    // The check of a file being opened holds none of its locks while it checks: the file is
+    // copied first a slice at a time (another workstation saves between two slices), and a
+    // workstation that then holds the file for as long as it likes keeps the check waiting for
+    // nothing.
+    void checkHoldsNoLockWhileItChecks()
+    {
+        QTemporaryDir dir;
+        const QString path = makeMany(dir.path());
+        addPeopleAndAView(path);
+        // Megabytes more, so that the copy takes several slices.
+        db::Connection::open(path).exec(QStringLiteral("CREATE TABLE padding AS SELECT zeroblob(1048576) AS b FROM many LIMIT 4"));
+        const int busy = db::busyTimeoutMs();
+        const auto restore = qScopeGuard([busy] { db::setBusyTimeoutMs(busy); });
+        db::setBusyTimeoutMs(300);
+        const ShortestReads shortest;
+        sqlite3* writer = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+        sqlite3_busy_timeout(writer, 0);
+        int saves = 0, passes = 0;
+        QString refused;
+        bool holding = false;
+        const Result<BrowserTables> checked = OpenBrowserFile(
+            path, nullptr,
+            [&](int done, int) {
+                if (done == 0 && sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK)
+                    holding = true;
+            },
+            [&](int, int pass) {
+                passes = std::max(passes, pass + 1);
+                // Saves during the first pass only: the second then copies what they changed.
+                if (pass > 0)
+                    return;
+                if (sqlite3_exec(writer, "INSERT INTO saves VALUES (1)", nullptr, nullptr, nullptr) == SQLITE_OK)
+                    ++saves;
+                else
+                    refused = QString::fromUtf8(sqlite3_errmsg(writer));
+            });
+        sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+        QVERIFY2(checked.ok(), qPrintable(checked.error()));
+        QVERIFY(holding);
+        QCOMPARE(refused, QString());
+        QVERIFY(saves > 0);
+        QCOMPARE(passes, 2);
+        QCOMPARE(checked->first, QStringLiteral("many"));
+    }
+
+    // A front desk that saves all the time leaves no pass of the copy unchanged, and a save
+    // between two slices can leave the copy's rows of one moment and their index of another: a
+    // fault of the copy alone. The file opens once the copy brought up to date checks whole; a
+    // true fault is still found (damagedFileRefusedOnOpening).
+    void checkOfACopyMadeWhileSavingLooksAgain()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path());
+        {
+            // A table's rows at the file's start, its index (made later) at its end.
+            db::Connection c = db::Connection::open(path);
+            c.exec(QStringLiteral("CREATE TABLE keyed (k INTEGER, pad TEXT)"));
+            c.exec(QStringLiteral("WITH RECURSIVE i(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM i WHERE n < 20000) "
+                                  "INSERT INTO keyed SELECT n, printf('%.100c', 'x') FROM i"));
+            c.exec(QStringLiteral("CREATE INDEX keyed_k ON keyed (k, pad)"));
+            c.exec(QStringLiteral("CREATE TABLE saves (n INTEGER)"));
+            c.exec(QStringLiteral("INSERT INTO saves VALUES (0)"));
+        }
+        const ShortestReads shortest;
+        db::Connection other = db::Connection::open(path);
+        bool moved = false;
+        int passes = 0;
+        const Result<BrowserTables> checked = OpenBrowserFile(path, nullptr, {}, [&](int percent, int pass) {
+            passes = std::max(passes, pass + 1);
+            // In the copy's last pass, once some rows were copied and before their index is: every
+            // key changes.
+            if (!moved && pass == 3 && percent >= 30) {
+                other.exec(QStringLiteral("UPDATE keyed SET k = k + 1000000"));
+                moved = true;
+                return;
+            }
+            other.exec(QStringLiteral("UPDATE saves SET n = n + 1"));
+        });
+        QVERIFY(moved);
+        QVERIFY2(checked.ok(), qPrintable(checked.error()));
+        QVERIFY2(passes > 4, qPrintable(QString::number(passes)));  // a first copy of no one moment was found wanting, and copied again
+    }
+
+    // A table-valued pragma or function gives rows of its own, not of a table of the file: they
+    // are shown as it gives them, and not offered for editing.
+    void pragmaRowsShownAsGiven()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path());
+        const QString sql = QStringLiteral("select * from pragma_table_info('items')");
+        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
+        QVERIFY2(shown.ok(), qPrintable(shown.error()));
+        QVERIFY(!shown->editable());
+        BrowserListing listing(path, shown.value());
+        QVERIFY(listing.prepare().ok());
+        const std::vector<QStringList> rows = allRows(listing);
+        QCOMPARE(rows.size(), size_t(3));
+        QCOMPARE(rows[1][1], QStringLiteral("price"));
+        QCOMPARE(rows[1][2], QStringLiteral("REAL"));
+        QCOMPARE(rows, straight(path, sql));
     }
 
     void tablesAndProperties()

@@ -1,0 +1,281 @@
+#include "central/core/browserauth.h"
+#include "central/core/browsercopy.h"
+#include "central/core/sqlfile.h"
+#include "platform/log.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QUrl>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tarn::central {
+
+using namespace browsing;
+
+namespace {
+
+// The first fault SQLite's integrity check gives, without the heading that names the schema
+// ("*** in database main ***"); empty when it finds none.
+QString firstFault(sqlite3* h, const QByteArray& pragma)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, pragma.constData(), -1, &st, nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(h));
+    QString problem;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const QString first = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (first != QLatin1String("ok"))
+            for (const QString& line : first.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (problem.isEmpty() && !line.startsWith(QLatin1String("***")))
+                    problem = line.trimmed();
+        if (first != QLatin1String("ok") && problem.isEmpty())
+            problem = first;
+    } else {
+        problem = QString::fromUtf8(sqlite3_errmsg(h));
+    }
+    sqlite3_finalize(st);
+    return problem;
+}
+
+QString damaged(const QString& path, const QString& problem)
+{
+    return QStringLiteral("%1 could not be read: the file is damaged (%2).").arg(QDir::toNativeSeparators(path), problem);
+}
+
+// The tables of the file the check goes through, with their indexes.
+Result<QStringList> checkedTables(sqlite3* h, const QString& path)
+{
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type = 'table' AND rootpage > 0 ORDER BY rowid", -1, &st,
+                           nullptr) != SQLITE_OK)
+        return Fail(damaged(path, QString::fromUtf8(sqlite3_errmsg(h))));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+// A fault the check found: the table (its place among those checked) and the first fault.
+struct Fault {
+    int table = -1;  // none found
+    QString text;
+};
+
+// Checks the tables of the file h reads, a table at a time from the from'th on; the first fault
+// found (none when stopped).
+Result<Fault> checkTables(sqlite3* h, const QString& path, const std::atomic<bool>* stop,
+                          const std::function<void(int, int)>& progress, int from = 0)
+{
+    const Result<QStringList> tables = checkedTables(h, path);
+    if (!tables)
+        return Fail(tables.error());
+    const QStringList& checked = tables.value();
+    for (int i = from; i < int(checked.size()); ++i) {
+        if (progress)
+            progress(i, int(checked.size()));
+        // The table's name as an SQL text (quotes doubled): a pragma takes no bound value.
+        QString literal = checked[i];
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        const QString problem = firstFault(h, QStringLiteral("PRAGMA integrity_check('%1')").arg(literal).toUtf8());
+        if (stop && stop->load())
+            return Fault{};
+        if (!problem.isEmpty())
+            return Fault{i, problem};
+    }
+    return Fault{};
+}
+
+// The file as it is at one moment, copied into out a slice at a time. Each slice is a read of
+// its own (no other process commits into the file meanwhile) that ends once it has held the
+// file sliceMs, so that a save waits one slice at most. A commit between two slices shows in the
+// header's change counter (or the size): the pass that saw one is followed by another that
+// writes only what differs, until a pass sees the file unchanged from its first slice to its
+// last; the copy is then the file as it was throughout that pass (true). A file written to all
+// the time never gives such a pass: after kCopyPasses the copy is left as the last pass made it,
+// each slice of its own moment (false). The file is read through the handle of the connection
+// that holds its lock (no second descriptor of ours is closed on it). Stopped: a refusal
+// without a text. Again: the copy holds what an earlier call made, every pass writes only what
+// differs.
+constexpr int kCopyPasses = 4;
+
+Result<bool> copyAsOfOneMoment(const QString& path, ScratchFile& copy, int sliceMs, const std::atomic<bool>* stop,
+                               const std::function<void(int, int)>& copying, bool again = false)
+{
+    QFile& out = copy.file();
+    ReadOnlyDb file(path, stop);
+    if (!file.ok())
+        return Fail(file.error());
+    sqlite3_file* f = nullptr;
+    if (sqlite3_file_control(file.h(), "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+        return Fail(QStringLiteral("the file handle of %1 cannot be reached").arg(path));
+    constexpr qint64 kChunk = 1 << 20;
+    // What is written of the copy is sent on to the disk every few megabytes (the file's lock let
+    // go meanwhile), without waiting for it.
+    constexpr qint64 kFlushed = 16 << 20;
+    std::vector<char> theirs(kChunk), mine(kChunk);
+    QByteArray passHeader;
+    qint64 passSize = -1, at = 0, unflushed = 0;
+    bool changed = false;
+    const int first = again ? 1 : 0;
+    int pass = first, said = -1;
+    for (;;) {
+        if (stop && stop->load())
+            return Fail(QString());
+        if (sqlite3_exec(file.h(), "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(file.h()));
+            sqlite3_exec(file.h(), "ROLLBACK", nullptr, nullptr, nullptr);
+            return Fail(why);
+        }
+        QElapsedTimer held;
+        held.start();
+        QString e;
+        sqlite3_int64 size = 0;
+        QByteArray header(100, '\0');
+        if (const int rc = f->pMethods->xFileSize(f, &size); rc != SQLITE_OK)
+            e = QString::fromUtf8(sqlite3_errstr(rc));
+        if (e.isEmpty())
+            e = sqlfile::ReadAt(f, header.data(), int(header.size()), 0);
+        if (e.isEmpty() && at == 0) {
+            passHeader = header;
+            passSize = size;
+            changed = false;
+        } else if (e.isEmpty() && (header != passHeader || size != passSize)) {
+            changed = true;
+        }
+        if (e.isEmpty() && out.size() != size && (!out.resize(size) || ::posix_fallocate(out.handle(), 0, size) != 0))
+            e = out.errorString().isEmpty() ? QStringLiteral("no room for the copy %1").arg(out.fileName()) : out.errorString();
+        while (e.isEmpty() && at < size) {
+            const qint64 n = std::min<qint64>(kChunk, size - at);
+            e = sqlfile::ReadAt(f, theirs.data(), int(n), at);
+            if (e.isEmpty()) {
+                // The first pass writes everything; a later one only what changed.
+                const bool same = pass > 0 && ::pread(out.handle(), mine.data(), size_t(n), at) == n &&
+                                  std::memcmp(theirs.data(), mine.data(), size_t(n)) == 0;
+                if (!same && ::pwrite(out.handle(), theirs.data(), size_t(n), at) != n)
+                    e = QStringLiteral("cannot write the copy %1").arg(out.fileName());
+                else if (!same)
+                    unflushed += n;
+            }
+            at += n;
+            if (held.elapsed() >= sliceMs || (stop && stop->load()))
+                break;
+        }
+        sqlite3_exec(file.h(), "COMMIT", nullptr, nullptr, nullptr);
+        if (!e.isEmpty())
+            return Fail(e);
+        if (unflushed >= kFlushed && !(stop && stop->load())) {
+            copy.flush(at);
+            unflushed = 0;
+        }
+        if (const int percent = size > 0 ? int(std::min<qint64>(at, size) * 100 / size) : 100; copying && percent != said) {
+            copying(percent, pass);
+            said = percent;
+        }
+        if (at < size)
+            continue;
+        if (!changed)
+            return true;
+        if (pass + 1 == first + kCopyPasses)
+            return false;
+        ++pass;
+        at = 0;
+        said = -1;
+    }
+}
+
+// Whether the file keeps a write-ahead log (its header's write version 2).
+bool keepsWriteAheadLog(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header.at(18) == 2;
+}
+
+}  // namespace
+
+Result<BrowserTables> OpenBrowserFile(const QString& path, const std::atomic<bool>* stop,
+                                      const std::function<void(int, int)>& progress,
+                                      const std::function<void(int, int)>& copying)
+{
+    const QString stopped = QStringLiteral("The check of %1 was stopped.").arg(QDir::toNativeSeparators(path));
+    Result<BrowserTables> tables = tableNames(path, stop);
+    if (stop && stop->load())
+        return Fail(stopped);
+    if (!tables)
+        return tables;
+    // A damaged file can read as if whole (a table whose pages were lost reads empty), and its
+    // rows must not be shown or added to as if they were all there.
+    const auto outcome = [&](const Result<Fault>& problem) -> Result<BrowserTables> {
+        if (stop && stop->load())
+            return Fail(stopped);
+        if (!problem)
+            return Fail(problem.error());
+        if (problem->table >= 0)
+            return Fail(damaged(path, problem->text));
+        return tables;
+    };
+    // The readers of a file with a write-ahead log never keep its writers waiting: it is checked
+    // as it lies.
+    if (keepsWriteAheadLog(path)) {
+        ReadOnlyDb d(path, stop);
+        if (!d.ok())
+            return Fail(d.error());
+        return outcome(checkTables(d.h(), path, stop, progress));
+    }
+    ScratchFile copy;
+    if (!copy.ok())
+        return Fail(QStringLiteral("%1 could not be checked: %2").arg(QDir::toNativeSeparators(path), copy.error()));
+    const qint64 size = QFileInfo(path).size();
+    if (const qint64 room = copy.room(); room >= 0 && room < size + (qint64(64) << 20))
+        return Fail(QStringLiteral("%1 could not be checked: the workstation's disk has no room for its copy (%2 MB).")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg((size >> 20) + 1));
+    // A copy of no one moment (the file saved into all the time while it was copied) that checks
+    // whole shows a file whose pages are sound; a fault in it may be no more than two moments met
+    // (a save between two slices). The copy is then brought up to date, which writes only what
+    // changed, and checked again from the table that failed on, a few times: a busy front desk
+    // leaves a true fault alone, a meeting of moments seldom twice in one place.
+    constexpr int kCopies = 4;
+    int from = 0;
+    for (int copies = 0;; ++copies) {
+        const Result<bool> settled = copyAsOfOneMoment(path, copy, BrowserReadSliceMs(), stop, copying, copies > 0);
+        if (!settled)
+            return stop && stop->load()
+                       ? Fail(stopped)
+                       : Fail(QStringLiteral("%1 could not be read: %2").arg(QDir::toNativeSeparators(path), settled.error()));
+        // The copy is the workstation's own: nothing changes it while it is checked.
+        sqlite3* h = nullptr;
+        const QByteArray uri = QUrl::fromLocalFile(copy.path()).toEncoded() + "?immutable=1";
+        if (sqlite3_open_v2(uri.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+            const QString why = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
+            sqlite3_close_v2(h);
+            if (!settled.value() && copies + 1 < kCopies)
+                continue;
+            return Fail(damaged(path, why));
+        }
+        harden(h);
+        Result<Fault> problem = Fault{};
+        {
+            const StopWatch watch(h, stop);
+            problem = checkTables(h, path, stop, progress, from);
+        }
+        sqlite3_close_v2(h);
+        if (settled.value() || !problem || problem->table < 0 || (stop && stop->load()))
+            return outcome(problem);
+        qCInfo(lcDb) << "browser check: a copy of no one moment found" << problem->text;
+        if (copies + 1 == kCopies)
+            return Fail(QStringLiteral("%1 could not be checked: another workstation saved into it all the time while it was "
+                                       "copied.\nTry again when fewer sales are being posted.")
+                            .arg(QDir::toNativeSeparators(path)));
+        from = problem->table;
+    }
+}
+
+}  // namespace tarn::central

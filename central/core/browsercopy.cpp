@@ -1,0 +1,442 @@
+#include "central/core/browsercopy.h"
+
+#include "framework/searchkey.h"
+#include "platform/asshown.h"
+#include "platform/log.h"
+#include "platform/os.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <QRegularExpression>
+#include <limits>
+#include <optional>
+
+namespace tarn::central::browsing {
+
+namespace {
+
+QString lastError(sqlite3* h)
+{
+    return QString::fromUtf8(sqlite3_errmsg(h));
+}
+
+// Makes one table or view of the copy (type "table" or "view"): exactly one CREATE statement of
+// that kind, whatever text the file's schema holds (a file made elsewhere could hold more, which
+// must not run here).
+bool makeOne(sqlite3* h, const QString& type, const QString& sql)
+{
+    static const QRegularExpression create(QStringLiteral(R"(^\s*CREATE\s+(?:TEMP\s+|TEMPORARY\s+)?(\w+)\s)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = create.match(sql);
+    if (!m.hasMatch() || m.captured(1).compare(type, Qt::CaseInsensitive) != 0)
+        return false;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK || !st) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    static const QRegularExpression onlySemicolons(QStringLiteral("^[;\\s]*$"));
+    const bool one = !tail || onlySemicolons.match(QString::fromUtf8(tail)).hasMatch();
+    const bool made = one && sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    return made;
+}
+
+// The rows of a read of the file, the lock taken (a wait for another workstation's lock ends
+// with the stop flag) and let go when it goes.
+class ReadOfFile {
+public:
+    explicit ReadOfFile(sqlite3* h) : h_(h) { open_ = execOwn(h_, QStringLiteral("BEGIN")); }
+    ~ReadOfFile()
+    {
+        if (open_ && !execOwn(h_, QStringLiteral("COMMIT")))
+            execOwn(h_, QStringLiteral("ROLLBACK"));
+    }
+    ReadOfFile(const ReadOfFile&) = delete;
+    ReadOfFile& operator=(const ReadOfFile&) = delete;
+    bool open() const { return open_; }
+
+private:
+    sqlite3* h_;
+    bool open_ = false;
+};
+
+}  // namespace
+
+namespace {
+
+constexpr char kScratchPattern[] = "tarnbrowse-*.tmp";
+
+QString scratchFolder()
+{
+    const QString dummy = os::DummyDir();
+    return QFileInfo(dummy).isDir() ? dummy : QDir::tempPath() + QLatin1Char('/');
+}
+
+void removeLeftScratch(const QString& folder)
+{
+    QDirIterator it(folder, {QString::fromLatin1(kScratchPattern)}, QDir::Files);
+    while (it.hasNext()) {
+        const QString name = it.next();
+        QFile f(name);
+        if (f.open(QIODevice::ReadWrite) && ::flock(f.handle(), LOCK_EX | LOCK_NB) == 0) {
+            QFile::remove(name);
+            qCInfo(lcDb) << "browser: a scratch file no browser holds removed:" << name;
+        }
+    }
+}
+
+}  // namespace
+
+ScratchFile::ScratchFile()
+{
+    const QString folder = scratchFolder();
+    removeLeftScratch(folder);
+    file_ = std::make_unique<QTemporaryFile>(folder + QString::fromLatin1(kScratchPattern).replace(QLatin1Char('*'), QStringLiteral("XXXXXX")));
+    if (!file_->open() || ::flock(file_->handle(), LOCK_EX | LOCK_NB) != 0)
+        error_ = file_->errorString().isEmpty() ? QStringLiteral("no scratch file in %1").arg(folder) : file_->errorString();
+}
+
+ScratchFile::~ScratchFile()
+{
+    std::thread([file = file_.release()] { delete file; }).detach();
+}
+
+QString ScratchFile::path() const
+{
+    return file_->fileName();
+}
+
+qint64 ScratchFile::room() const
+{
+    return QStorageInfo(QFileInfo(path()).absolutePath()).bytesAvailable();
+}
+
+void ScratchFile::flush(qint64 to)
+{
+    const int fd = file_->handle();
+    if (to < 0) {
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        return;
+    }
+    if (to < sent_)
+        waited_ = sent_ = 0;  // written from the start again
+    if (sent_ > waited_)
+        ::sync_file_range(fd, waited_, sent_ - waited_, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    waited_ = sent_;
+    if (to > sent_)
+        ::sync_file_range(fd, sent_, to - sent_, SYNC_FILE_RANGE_WRITE);
+    sent_ = to;
+}
+
+StatementCopy::StatementCopy(const QString& path, int sliceMs) : path_(path), sliceMs_(sliceMs) {}
+
+StatementCopy::~StatementCopy()
+{
+    sqlite3_finalize(statement_);
+    if (copy_)
+        sqlite3_close_v2(copy_);
+}
+
+Result<bool> StatementCopy::prepare(const QString& sql, const std::atomic<bool>* stop)
+{
+    if (!scratch_.ok())
+        return Fail(QStringLiteral("The rows could not be kept for the grid: %1").arg(scratch_.error()));
+    const QByteArray name = QFile::encodeName(scratch_.path());
+    if (sqlite3_open_v2(name.constData(), &copy_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return Fail(QStringLiteral("The rows could not be kept for the grid: %1").arg(copy_ ? lastError(copy_) : QString()));
+    harden(copy_);
+    for (const char* pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF", "PRAGMA temp_store = FILE",
+                               "PRAGMA cache_size = -8192"})
+        execOwn(copy_, QString::fromLatin1(pragma));
+    if (Result<void> made = makeTables(stop); !made)
+        return Fail(made.error());
+    statement_ = prepareReading(copy_, sql);
+    if (!statement_)
+        return false;
+    return readsOnlyTables();
+}
+
+Result<void> StatementCopy::makeTables(const std::atomic<bool>* stop)
+{
+    ReadOnlyDb file(path_, stop);
+    if (!file.ok())
+        return Fail(file.error());
+    struct Made {
+        QString type, name, sql;
+    };
+    std::vector<Made> schema;
+    {
+        // One short read: the tables' fields as they are declared, with their collations (an
+        // order by a text field of the clinic's files ignores case), and the views.
+        const ReadOfFile read(file.h());
+        OwnStatement list(file.h(), QStringLiteral("SELECT type, name, sql FROM main.sqlite_master WHERE type IN ('table', 'view') "
+                                                "AND sql IS NOT NULL ORDER BY rowid"));
+        if (!read.open() || !list.st)
+            return Fail(lastError(file.h()));
+        int rc;
+        while ((rc = sqlite3_step(list.st)) == SQLITE_ROW)
+            schema.push_back({list.text(0), list.text(1), list.text(2)});
+        if (rc != SQLITE_DONE)
+            return Fail(lastError(file.h()));
+        static const QRegularExpression notCopied(QStringLiteral(R"(^\s*CREATE\s+VIRTUAL\s|\bWITHOUT\s+ROWID\s*$)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        for (Made& m : schema) {
+            if (m.type != QLatin1String("table"))
+                continue;
+            // A table a copy does not hold: a statement that reads it runs on the file.
+            if (!isUserTable(m.name) || search::IsKeptBySchema(m.name) || notCopied.match(m.sql).hasMatch()) {
+                m.sql.clear();
+                continue;
+            }
+            Table t;
+            t.name = m.name;
+            QStringList fields;
+            int keys = 0, integerKey = -1;
+            OwnStatement info(file.h(), QStringLiteral("SELECT name, type, pk FROM pragma_table_xinfo(?1, 'main') ORDER BY cid"));
+            const QByteArray name = m.name.toUtf8();
+            sqlite3_bind_text(info.st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            while (info.st && sqlite3_step(info.st) == SQLITE_ROW) {
+                const QString field = info.text(0), type = info.text(1);
+                const char* collation = nullptr;
+                sqlite3_table_column_metadata(file.h(), "main", name.constData(), field.toUtf8().constData(), nullptr,
+                                              &collation, nullptr, nullptr, nullptr);
+                if (sqlite3_column_int(info.st, 2) > 0) {
+                    ++keys;
+                    if (type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                        integerKey = int(t.columns.size());
+                }
+                QString declared = quoted(field);
+                if (!type.isEmpty())
+                    declared += QLatin1Char(' ') + type;
+                if (collation && sqlite3_stricmp(collation, "BINARY") != 0)
+                    declared += QStringLiteral(" COLLATE ") + quoted(QString::fromUtf8(collation));
+                fields << declared;
+                t.columns << field;
+            }
+            if (keys == 1 && integerKey >= 0) {
+                t.rowidColumn = integerKey;
+                fields[integerKey] += QStringLiteral(" PRIMARY KEY");
+            }
+            m.sql = QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(m.name), fields.join(QStringLiteral(", ")));
+            tables_[m.name] = t;
+        }
+    }
+    // A view is made as the file declares it; one that cannot be made leaves its statements to
+    // run on the file.
+    for (const Made& m : schema)
+        if (!m.sql.isEmpty() && !makeOne(copy_, m.type, m.sql)) {
+            qCInfo(lcDb) << "browser copy: not made:" << m.name << lastError(copy_);
+            tables_.erase(m.name);
+        }
+    return Ok();
+}
+
+bool StatementCopy::readsOnlyTables()
+{
+    // The tables by their root pages in the copy.
+    std::map<int, QString> roots;
+    {
+        OwnStatement list(copy_, QStringLiteral("SELECT rootpage, name FROM sqlite_master WHERE type = 'table'"));
+        while (list.st && sqlite3_step(list.st) == SQLITE_ROW)
+            roots[sqlite3_column_int(list.st, 0)] = list.text(1);
+    }
+    // What the statement's program reads: each cursor opened on a table, and the fields read
+    // through it. Anything but the copy's tables (the schema, a virtual table, a pragma) is
+    // not in the copy.
+    OwnStatement program(copy_, QStringLiteral("EXPLAIN ") + QString::fromUtf8(sqlite3_sql(statement_)));
+    if (!program.st)
+        return false;
+    std::map<int, QString> cursors;
+    while (sqlite3_step(program.st) == SQLITE_ROW) {
+        const QString op = program.text(1);
+        const int p1 = sqlite3_column_int(program.st, 2), p2 = sqlite3_column_int(program.st, 3),
+                  p3 = sqlite3_column_int(program.st, 4);
+        if (op == QLatin1String("VOpen") || op == QLatin1String("VFilter"))
+            return false;
+        if (op == QLatin1String("OpenRead") || op == QLatin1String("ReopenIdx")) {
+            const auto table = roots.find(p2);
+            if (p3 != 0 || p2 == 1 || table == roots.end())
+                return false;
+            cursors[p1] = table->second;
+            read_[table->second];
+        } else if (op == QLatin1String("OpenDup")) {
+            if (const auto of = cursors.find(p2); of != cursors.end())
+                cursors[p1] = of->second;
+        } else if (op == QLatin1String("Column")) {
+            if (const auto of = cursors.find(p1); of != cursors.end())
+                read_[of->second].insert(p2);
+        } else if (op == QLatin1String("RowData") || op == QLatin1String("RowCell")) {
+            if (const auto of = cursors.find(p1); of != cursors.end())
+                for (int i = 0; i < int(tables_[of->second].columns.size()); ++i)
+                    read_[of->second].insert(i);
+        }
+    }
+    for (const auto& [name, fields] : read_)
+        if (!tables_.count(name))
+            return false;
+    return true;
+}
+
+Result<qint64> StatementCopy::copy(const std::atomic<bool>* stop, const std::function<void(qint64)>& progress)
+{
+    std::optional<qint64> generation;
+    if (!execOwn(copy_, QStringLiteral("BEGIN")))
+        return Fail(lastError(copy_));
+    for (const auto& [name, fields] : read_)
+        if (Result<void> r = copyTable(tables_.at(name), fields, stop, progress, generation); !r) {
+            execOwn(copy_, QStringLiteral("ROLLBACK"));
+            return Fail(r.error());
+        }
+    if (!execOwn(copy_, QStringLiteral("COMMIT")))
+        return Fail(QStringLiteral("The rows could not be kept for the grid: %1").arg(lastError(copy_)));
+    if (!generation) {
+        // A statement of no table (or of tables it reads no row of): the generation as it is.
+        ReadOnlyDb file(path_, stop);
+        if (!file.ok())
+            return Fail(file.error());
+        OwnStatement now(file.h(), db::RowIdGenerationSql());
+        if (!now.st || sqlite3_step(now.st) != SQLITE_ROW)
+            return Fail(lastError(file.h()));
+        generation = sqlite3_column_int64(now.st, 0);
+    }
+    return *generation;
+}
+
+Result<void> StatementCopy::copyTable(const Table& table, const std::set<int>& fields, const std::atomic<bool>* stop,
+                                      const std::function<void(qint64)>& progress, std::optional<qint64>& generation)
+{
+    QStringList names, marks{QStringLiteral("?")};
+    for (const int i : fields)
+        if (i != table.rowidColumn && i < int(table.columns.size())) {
+            names << quoted(table.columns[i]);
+            marks << QStringLiteral("?");
+        }
+    const QString list = names.isEmpty() ? QString() : QStringLiteral(", ") + names.join(QStringLiteral(", "));
+    OwnStatement insert(copy_, QStringLiteral("INSERT INTO main.%1 (rowid%2) VALUES (%3)")
+                                .arg(quoted(table.name), list, marks.join(QStringLiteral(", "))));
+    if (!insert.st)
+        return Fail(QStringLiteral("The rows could not be kept for the grid: %1").arg(lastError(copy_)));
+    // Opened with the stop flag: a wait for another workstation's lock ends with it too.
+    ReadOnlyDb file(path_, stop);
+    if (!file.ok())
+        return Fail(file.error());
+    const QString slice = QStringLiteral("SELECT rowid%1 FROM main.%2 WHERE rowid > ?1 ORDER BY rowid").arg(list, quoted(table.name));
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (bool more = true; more;) {
+        if (stop && stop->load())
+            return Fail(QStringLiteral("stopped"));
+        {
+            const ReadOfFile held(file.h());
+            OwnStatement now(file.h(), db::RowIdGenerationSql());
+            if (!held.open() || !now.st || sqlite3_step(now.st) != SQLITE_ROW)
+                return Fail(lastError(file.h()));
+            // The rowids copied name the rows they named in the first read.
+            const qint64 seen = sqlite3_column_int64(now.st, 0);
+            if (!generation)
+                generation = seen;
+            else if (*generation != seen)
+                return Fail(QStringLiteral("The file was compacted while its rows were read: run the statement again (F4)."));
+            OwnStatement rows(file.h(), slice);
+            if (!rows.st)
+                return Fail(lastError(file.h()));
+            sqlite3_bind_int64(rows.st, 1, after);
+            QElapsedTimer holding;
+            holding.start();
+            int rc = SQLITE_DONE;
+            qint64 read = 0;
+            while ((rc = sqlite3_step(rows.st)) == SQLITE_ROW) {
+                after = sqlite3_column_int64(rows.st, 0);
+                for (int i = 0; i < int(marks.size()); ++i)
+                    sqlite3_bind_value(insert.st, i + 1, sqlite3_column_value(rows.st, i));
+                const bool written = sqlite3_step(insert.st) == SQLITE_DONE;
+                sqlite3_reset(insert.st);
+                if (!written)
+                    return Fail(QStringLiteral("The rows could not be kept for the grid: %1").arg(lastError(copy_)));
+                // The read ends once it has held the file a slice (checked now and then: a
+                // clock costs more than a row).
+                if (++read % 256 == 0 && holding.elapsed() >= sliceMs_)
+                    break;
+            }
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                return Fail(lastError(file.h()));
+            more = rc == SQLITE_ROW;
+            copied_ += read;
+        }
+        // The file's lock let go, what the copy wrote goes to the disk every few megabytes (rows
+        // copied in rowid order fill it from its end on).
+        if (const qint64 size = scratch_.file().size(); size - flushed_ >= (qint64(16) << 20) && !(stop && stop->load())) {
+            scratch_.flush(size);
+            flushed_ = size;
+        }
+        if (progress)
+            progress(copied_);
+    }
+    return Ok();
+}
+
+Result<qint64> StatementCopy::keep(int kept, const std::atomic<bool>* stop)
+{
+    QStringList columns;
+    for (int i = 0; i < kept; ++i)
+        columns << QStringLiteral("c%1").arg(i);
+    const QString sql = QString::fromUtf8(sqlite3_sql(statement_));
+    sqlite3_finalize(statement_);
+    statement_ = nullptr;
+    if (!execOwn(copy_, QStringLiteral("CREATE TABLE tarn_kept (%1)").arg(columns.join(QStringLiteral(", ")))))
+        return Fail(lastError(copy_));
+    // The statement's rows in its order, the kept table's rowid their place: one statement of
+    // the copy's own, ended within moments when asked.
+    static const QRegularExpression lastSemicolons(QStringLiteral("[;\\s]*$"));
+    QString inner = sql;
+    inner.remove(lastSemicolons);
+    const StopWatch watch(copy_, stop);
+    OwnStatement fill(copy_, QStringLiteral("INSERT INTO tarn_kept SELECT * FROM (\n%1\n)").arg(inner));
+    if (!fill.st || sqlite3_step(fill.st) != SQLITE_DONE)
+        return Fail(lastError(copy_));
+    return qint64(sqlite3_changes64(copy_));
+}
+
+Result<std::vector<std::vector<QVariant>>> StatementCopy::kept(qint64 first, int count) const
+{
+    OwnStatement page(copy_, QStringLiteral("SELECT * FROM tarn_kept WHERE rowid > ?1 AND rowid <= ?2 ORDER BY rowid"));
+    if (!page.st)
+        return Fail(lastError(copy_));
+    sqlite3_bind_int64(page.st, 1, first);
+    sqlite3_bind_int64(page.st, 2, first + count);
+    std::vector<std::vector<QVariant>> out;
+    const int n = sqlite3_column_count(page.st);
+    int rc;
+    while ((rc = sqlite3_step(page.st)) == SQLITE_ROW) {
+        std::vector<QVariant> row;
+        row.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            row.push_back(columnValue(page.st, i));
+        out.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        return Fail(lastError(copy_));
+    return out;
+}
+
+Result<void> StatementCopy::renumber(qint64 place, qint64 rowid)
+{
+    OwnStatement update(copy_, QStringLiteral("UPDATE tarn_kept SET c0 = ?1 WHERE rowid = ?2"));
+    if (!update.st)
+        return Fail(lastError(copy_));
+    sqlite3_bind_int64(update.st, 1, rowid);
+    sqlite3_bind_int64(update.st, 2, place + 1);
+    if (sqlite3_step(update.st) != SQLITE_DONE)
+        return Fail(lastError(copy_));
+    return Ok();
+}
+
+}  // namespace tarn::central::browsing

@@ -1,0 +1,104 @@
+#pragma once
+// A browsed statement worked out on a private copy of what it reads, so that a statement that
+// takes a while (an order or a grouping of millions of rows) never holds the file: the tables
+// it reads are copied from the file a short read at a time (only the fields it reads, by rowid),
+// and the statement then runs on the copy. The copy is a scratch file of the workstation's own,
+// gone when the copy goes. Inside the browser only.
+//
+// Read in slices, the copy is not one moment of the file: a row written between two reads is
+// copied as it was when its slice was read. No row is copied twice or left out by the walk (each
+// slice goes on after the last rowid read), rows added later at the table's end are copied by
+// the later slices, and rows added below the walk after their place was read are not there.
+
+#include "central/core/browserauth.h"
+#include "platform/result.h"
+
+#include <QString>
+#include <QTemporaryFile>
+#include <QVariant>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace tarn::central::browsing {
+
+// A private file of the browser in the workstation's scratch folder (the system's temporary
+// folder when there is none), locked while it lives and given back to the disk on a thread of
+// its own when it goes (a gigabyte takes a moment): the user waits for none of it. One that no
+// browser holds (left by a program that was killed) is removed when the next one is made.
+class ScratchFile {
+public:
+    ScratchFile();
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    bool ok() const { return error_.isEmpty(); }
+    const QString& error() const { return error_; }
+    QFile& file() { return *file_; }
+    QString path() const;
+    // The room left on the disk it lies on (-1 when unknown).
+    qint64 room() const;
+    // What is written of it is sent on to the disk now, without waiting for it: a save's own
+    // flush at a workstation of the same disk then never meets a gigabyte of it at once. Written
+    // in order (up to `to`), what was sent the time before is also waited for, so that no more
+    // than two sendings are ever on their way.
+    void flush(qint64 to = -1);
+
+private:
+    std::unique_ptr<QTemporaryFile> file_;
+    QString error_;
+    qint64 waited_ = 0, sent_ = 0;  // written in order: what went to the disk, what was sent
+};
+
+class StatementCopy {
+public:
+    // sliceMs: the longest one read of the file lasts (rows are read in it at least 256 at a
+    // time, so that a copy always goes on).
+    StatementCopy(const QString& path, int sliceMs);
+    ~StatementCopy();
+    StatementCopy(const StatementCopy&) = delete;
+    StatementCopy& operator=(const StatementCopy&) = delete;
+
+    // Makes the copy's tables (empty) and prepares the statement on them. False when the
+    // statement cannot run on a copy: it reads what a copy does not hold (the file's schema, a
+    // virtual table, a table-valued function or pragma, a table without rowid).
+    Result<bool> prepare(const QString& sql, const std::atomic<bool>* stop);
+    // Copies what the statement reads; progress(rows read so far) between two reads of the
+    // file. Gives the file's row-id generation, the same for every read (a compaction in
+    // between refuses the copy). Setting *stop ends it.
+    Result<qint64> copy(const std::atomic<bool>* stop, const std::function<void(qint64)>& progress);
+    // Runs the prepared statement on the copy, keeping its rows (their first `kept` columns) in
+    // its order in a table of the copy; gives how many. Setting *stop ends it.
+    Result<qint64> keep(int kept, const std::atomic<bool>* stop);
+    // The rows kept from place first (0 the first) on, at most count of them.
+    Result<std::vector<std::vector<QVariant>>> kept(qint64 first, int count) const;
+    // The row kept at place has another first value (an edited rowid).
+    Result<void> renumber(qint64 place, qint64 rowid);
+
+private:
+    struct Table {
+        QString name;
+        QStringList columns;     // in the table's order
+        int rowidColumn = -1;    // an INTEGER PRIMARY KEY: the rowid itself
+    };
+    Result<void> makeTables(const std::atomic<bool>* stop);
+    // The tables and their fields the prepared statement reads; false when it reads more.
+    bool readsOnlyTables();
+    Result<void> copyTable(const Table& table, const std::set<int>& fields, const std::atomic<bool>* stop,
+                           const std::function<void(qint64)>& progress, std::optional<qint64>& generation);
+
+    QString path_;
+    int sliceMs_;
+    ScratchFile scratch_;
+    qint64 flushed_ = 0;  // the copy's size when it last went to the disk
+    sqlite3* copy_ = nullptr;
+    sqlite3_stmt* statement_ = nullptr;
+    std::map<QString, Table> tables_;  // by name
+    std::map<QString, std::set<int>> read_;  // the fields read, by table
+    qint64 copied_ = 0;
+};
+
+}  // namespace tarn::central::browsing

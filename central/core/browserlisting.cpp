@@ -1,0 +1,574 @@
+#include "central/core/browserlisting.h"
+
+#include "central/core/browserauth.h"
+#include "central/core/browsercopy.h"
+#include "platform/asshown.h"
+#include "platform/db.h"
+#include "platform/log.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+namespace tarn::central {
+
+using namespace browsing;
+
+struct BrowserListing::Db {
+    explicit Db(const QString& path) : conn(path), reader(path) {}
+    // The kept rows (in its temporary table) and the pages read from them.
+    ReadOnlyDb conn;
+    // The pieces of the file read meanwhile, by start and then by the pass: a piece read never
+    // keeps the screen's pages waiting.
+    ReadOnlyDb reader;
+    // A statement run on a copy keeps its rows there (the copy then lives as long as they do).
+    std::unique_ptr<StatementCopy> copy;
+    // One user of conn at a time: the pass keeping a piece it read, and the screen's pages.
+    std::mutex use;
+};
+
+BrowserListing::BrowserListing(const QString& path, const BrowserRows& shown) : path_(path), shown_(shown) {}
+
+BrowserListing::~BrowserListing()
+{
+    endRest();
+}
+
+namespace {
+
+// The grid's page: what start keeps at least.
+constexpr qint64 kFirstRows = 200;
+// The table's rows a piece reads at most (a short read of its own), and the first piece: the
+// first page comes at once, the later pieces cost little each.
+constexpr qint64 kPieceRows = 16384;
+constexpr qint64 kFirstPieceRows = 256;
+
+const QString kStopped = QStringLiteral("The statement was stopped.");
+
+QString notKept(sqlite3* h)
+{
+    return QStringLiteral("The rows could not be kept for the grid: %1").arg(QString::fromUtf8(sqlite3_errmsg(h)));
+}
+
+// Whether the statement names an order of its own: ORDER BY outside its texts, quoted names
+// and comments.
+bool ordersItself(const QString& sql)
+{
+    static const QRegularExpression quotedOrComment(
+        QStringLiteral(R"('(?:[^']|'')*'|"(?:[^"]|"")*"|\[[^\]]*\]|`(?:[^`]|``)*`|--[^\n]*|/\*.*?(?:\*/|$))"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
+    QString bare = sql;
+    bare.replace(quotedOrComment, QStringLiteral(" "));
+    return orderBy.match(bare).hasMatch();
+}
+
+// Whether SQLite reads a piece of the statement straight from its table by a range of rowids,
+// and does nothing more: no sort, no part of the statement run whole for every piece, no
+// other table or index read.
+bool readByRowids(sqlite3* h, const QString& piece)
+{
+    const OwnStatement plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + piece);
+    if (!plan.st)
+        return false;
+    int steps = 0;
+    bool byRowid = false;
+    while (sqlite3_step(plan.st) == SQLITE_ROW) {
+        const QString detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan.st, 3)));
+        ++steps;
+        byRowid = detail.startsWith(QLatin1String("SEARCH ")) && detail.contains(QLatin1String("rowid>?")) &&
+                  detail.contains(QLatin1String("rowid<?"));
+    }
+    return steps == 1 && byRowid;
+}
+
+}  // namespace
+
+void BrowserListing::endRest()
+{
+    stopRest_ = true;
+    if (rest_.joinable())
+        rest_.join();
+    stopRest_ = false;
+}
+
+Result<void> BrowserListing::start(const std::atomic<bool>* stop, const std::function<void(qint64)>& progress)
+{
+    endRest();
+    count_ = 0;
+    complete_ = false;
+    road_ = Road::None;
+    piece_.clear();
+    from_ = std::numeric_limits<qint64>::min();
+    restFailure_.clear();
+    db_.reset();
+    if (Result<void> r = refuseGuarded(path_, shown_.table, stop); !r)
+        return stop && stop->load() ? Fail(kStopped) : r;
+    db_ = std::make_unique<Db>(path_);
+    if (!db_->conn.ok() || !db_->reader.ok()) {
+        const QString why = db_->conn.ok() ? db_->reader.error() : db_->conn.error();
+        db_.reset();
+        return Fail(why);
+    }
+    const Result<void> r = begin(stop, progress);
+    // What fails once the user stopped it was stopped.
+    if (!r) {
+        db_.reset();
+        return Fail(stop && stop->load() ? kStopped : r.error());
+    }
+    return Ok();
+}
+
+Result<void> BrowserListing::begin(const std::atomic<bool>* stop, const std::function<void(qint64)>& progress)
+{
+    sqlite3* h = db_->conn.h();
+    StopWatch watch(h, stop);
+    const bool editable = shown_.editable();
+    const int n = int(shown_.columns.size());
+    // Editable rows are kept by their identity alone, and read as they are when shown; the
+    // others whole, their values as the statement gave them (columns without a type, so that
+    // none is converted). On disk, so that millions of them take no memory.
+    QStringList kept;
+    for (int i = 0; i < (editable ? 1 : n); ++i)
+        kept << QStringLiteral("c%1").arg(i);
+    if (!execOwn(h, QStringLiteral("PRAGMA temp_store = FILE")) ||
+        !execOwn(h, QStringLiteral("CREATE TEMP TABLE listed (%1)").arg(kept.join(QStringLiteral(", ")))) ||
+        !execOwn(h, QStringLiteral("CREATE TEMP TABLE pagekeys (c0)")))
+        return Fail(QString::fromUtf8(sqlite3_errmsg(h)));
+    // The statement as a part of one that gives only what is kept: a sort then carries the
+    // rows' identities, not whole rows. What cannot be a part of another statement runs as it
+    // stands. The statement's own end (a last semicolon, a comment) stays inside.
+    static const QRegularExpression lastSemicolons(QStringLiteral("[;\\s]*$"));
+    QString inner = shown_.reading;
+    inner.remove(lastSemicolons);
+    if (progress)
+        progress(0);
+    // Read in no order of its own, straight from its table: a piece of the table at a time.
+    if (editable && !ordersItself(shown_.sql)) {
+        const QString piece =
+            QStringLiteral("SELECT \"tarn rowid\" FROM (\n%1\n) WHERE \"tarn rowid\" >= ?1 AND \"tarn rowid\" <= ?2 "
+                           "ORDER BY \"tarn rowid\"")
+                .arg(inner);
+        if (readByRowids(h, piece)) {
+            road_ = Road::Pieces;
+            piece_ = piece;
+            const StopWatch reading(db_->reader.h(), stop);
+            for (qint64 size = kFirstPieceRows; !complete_ && count_ < kFirstRows; size = std::min(size * 2, kPieceRows)) {
+                const Result<bool> last = keepPiece(stop, size);
+                if (!last)
+                    return Fail(last.error());
+                complete_ = last.value();
+            }
+            return Ok();
+        }
+    }
+    QString sql = editable ? QStringLiteral("SELECT \"tarn rowid\" FROM (\n%1\n)").arg(inner)
+                           : QStringLiteral("SELECT * FROM (\n%1\n)").arg(inner);
+    if (sqlite3_stmt* part = prepareReading(h, sql); !part || sqlite3_column_count(part) != kept.size()) {
+        sqlite3_finalize(part);
+        sql = shown_.reading;
+    } else {
+        sqlite3_finalize(part);
+    }
+    // At once, when it takes no longer than a slice; else on a copy of what it reads, made a
+    // slice at a time; a statement a copy does not hold runs on the file, whole.
+    const Result<bool> atOnce = runOnFile(sql, int(kept.size()), BrowserReadSliceMs(), stop, watch);
+    if (!atOnce)
+        return Fail(atOnce.error());
+    if (atOnce.value()) {
+        road_ = Road::AtOnce;
+        return Ok();
+    }
+    bool copied = false;
+    if (Result<void> r = runOnCopy(sql, int(kept.size()), stop, progress, copied); !r)
+        return r;
+    if (copied) {
+        road_ = Road::Copy;
+        return Ok();
+    }
+    road_ = Road::Whole;
+    const Result<bool> whole = runOnFile(sql, int(kept.size()), -1, stop, watch);
+    if (!whole)
+        return Fail(whole.error());
+    return Ok();
+}
+
+Result<bool> BrowserListing::runOnFile(const QString& sql, int kept, int slice, const std::atomic<bool>* stop, StopWatch& watch)
+{
+    sqlite3* h = db_->conn.h();
+    QStringList marks;
+    for (int i = 0; i < kept; ++i)
+        marks << QStringLiteral("?");
+    const OwnStatement insert(h, QStringLiteral("INSERT INTO temp.listed VALUES (%1)").arg(marks.join(QStringLiteral(", "))));
+    sqlite3_stmt* source = prepareReading(h, sql);
+    if (!insert.st || !source) {
+        sqlite3_finalize(source);
+        return Fail(InvalidSqlMessage(shown_.sql));
+    }
+    // One read for the whole run; the lock is taken first (a wait for another workstation's
+    // save is no part of the slice), with the generation the rowids kept are of.
+    bool begun = execOwn(h, QStringLiteral("BEGIN"));
+    {
+        const OwnStatement generation(h, db::RowIdGenerationSql());
+        begun = begun && generation.st && sqlite3_step(generation.st) == SQLITE_ROW;
+        if (begun)
+            generation_ = sqlite3_column_int64(generation.st, 0);
+    }
+    if (!begun) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(source);
+        execOwn(h, QStringLiteral("ROLLBACK"));
+        return Fail(why);
+    }
+    if (slice >= 0)
+        watch.endAfter(slice);
+    int rc;
+    qint64 rows = 0;
+    bool written = true;
+    while ((rc = sqlite3_step(source)) == SQLITE_ROW) {
+        for (int i = 0; i < kept; ++i)
+            sqlite3_bind_value(insert.st, i + 1, sqlite3_column_value(source, i));
+        written = sqlite3_step(insert.st) == SQLITE_DONE;
+        sqlite3_reset(insert.st);
+        if (!written)
+            break;
+        ++rows;
+    }
+    const QString failure = QString::fromUtf8(sqlite3_errmsg(h));
+    sqlite3_finalize(source);
+    const bool expired = watch.expired() && !(stop && stop->load());
+    // The connection goes on (with the rows' copy): nothing more is ended by the time limit.
+    watch.noLimit();
+    if (!written || (rc != SQLITE_DONE && rc != SQLITE_ROW) || (stop && stop->load())) {
+        execOwn(h, QStringLiteral("ROLLBACK"));
+        // Ended by the time limit, whichever of its statements it met: the run is given up.
+        if (expired)
+            return false;
+        return Fail(!written ? QStringLiteral("The rows could not be kept for the grid: %1").arg(failure)
+                             : InvalidSqlMessage(shown_.sql));
+    }
+    if (!execOwn(h, QStringLiteral("COMMIT")))
+        return Fail(notKept(h));
+    count_ = rows;
+    complete_ = true;
+    return true;
+}
+
+Result<void> BrowserListing::runOnCopy(const QString& sql, int kept, const std::atomic<bool>* stop,
+                                       const std::function<void(qint64)>& progress, bool& copied)
+{
+    copied = false;
+    auto copy = std::make_unique<StatementCopy>(path_, BrowserReadSliceMs());
+    const Result<bool> held = copy->prepare(sql, stop);
+    if (!held)
+        return Fail(held.error());
+    if (!held.value())
+        return Ok();
+    const Result<qint64> generation = copy->copy(stop, progress);
+    if (!generation)
+        return Fail(generation.error());
+    const Result<qint64> rows = copy->keep(kept, stop);
+    if (!rows || (stop && stop->load()))
+        return Fail(InvalidSqlMessage(shown_.sql));
+    db_->copy = std::move(copy);
+    generation_ = generation.value();
+    count_ = rows.value();
+    complete_ = true;
+    copied = true;
+    return Ok();
+}
+
+Result<bool> BrowserListing::keepPiece(const std::atomic<bool>* stop, qint64 tableRows)
+{
+    // The piece is read on the reader's own connection; the screen's pages wait only for its
+    // rows to be written to the listing's table.
+    sqlite3* r = db_->reader.h();
+    std::vector<qint64> rowids;
+    qint64 to = std::numeric_limits<qint64>::max();
+    {
+        const auto failed = [r]() {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(r));
+            execOwn(r, QStringLiteral("ROLLBACK"));
+            return Result<bool>(Fail(why));
+        };
+        if (!execOwn(r, QStringLiteral("BEGIN")))
+            return Fail(QString::fromUtf8(sqlite3_errmsg(r)));
+        // The rowids kept name the rows they named when the first piece was read: a
+        // compaction meanwhile would mix rows of before and after it.
+        {
+            const OwnStatement generation(r, db::RowIdGenerationSql());
+            if (!generation.st || sqlite3_step(generation.st) != SQLITE_ROW)
+                return failed();
+            const qint64 now = sqlite3_column_int64(generation.st, 0);
+            if (count_ == 0 && from_ == std::numeric_limits<qint64>::min())
+                generation_ = now;
+            else if (now != generation_) {
+                execOwn(r, QStringLiteral("ROLLBACK"));
+                return Fail(QStringLiteral("The file was compacted while its rows were read: run the statement again (F4)."));
+            }
+        }
+        // This piece ends at the tableRows'th row of the table from where the last one ended;
+        // the last piece reads to the table's end.
+        {
+            const OwnStatement end(r, QStringLiteral("SELECT rowid FROM main.%1 WHERE rowid >= ?1 ORDER BY rowid LIMIT 1 OFFSET ?2")
+                                          .arg(quoted(shown_.table)));
+            if (!end.st)
+                return failed();
+            sqlite3_bind_int64(end.st, 1, from_);
+            sqlite3_bind_int64(end.st, 2, tableRows - 1);
+            const int rc = sqlite3_step(end.st);
+            if (rc == SQLITE_ROW)
+                to = sqlite3_column_int64(end.st, 0);
+            else if (rc != SQLITE_DONE)
+                return failed();
+        }
+        const OwnStatement piece(r, piece_);
+        if (!piece.st)
+            return failed();
+        sqlite3_bind_int64(piece.st, 1, from_);
+        sqlite3_bind_int64(piece.st, 2, to);
+        int rc;
+        while ((rc = sqlite3_step(piece.st)) == SQLITE_ROW)
+            rowids.push_back(sqlite3_column_int64(piece.st, 0));
+        if (rc != SQLITE_DONE || (stop && stop->load())) {
+            execOwn(r, QStringLiteral("ROLLBACK"));
+            return Fail(InvalidSqlMessage(shown_.sql));
+        }
+        execOwn(r, QStringLiteral("COMMIT"));
+    }
+    {
+        const std::lock_guard lock(db_->use);
+        sqlite3* h = db_->conn.h();
+        const OwnStatement insert(h, QStringLiteral("INSERT INTO temp.listed VALUES (?)"));
+        if (!insert.st || !execOwn(h, QStringLiteral("BEGIN")))
+            return Fail(notKept(h));
+        for (const qint64 id : rowids) {
+            sqlite3_bind_int64(insert.st, 1, id);
+            const bool written = sqlite3_step(insert.st) == SQLITE_DONE;
+            sqlite3_reset(insert.st);
+            if (!written) {
+                const QString why = notKept(h);
+                execOwn(h, QStringLiteral("ROLLBACK"));
+                return Fail(why);
+            }
+        }
+        if (!execOwn(h, QStringLiteral("COMMIT"))) {
+            const QString why = notKept(h);
+            execOwn(h, QStringLiteral("ROLLBACK"));
+            return Fail(why);
+        }
+    }
+    count_ += qint64(rowids.size());
+    const bool last = to == std::numeric_limits<qint64>::max();
+    if (!last)
+        from_ = to + 1;
+    return last;
+}
+
+Result<void> BrowserListing::keepRest(const std::atomic<bool>* stop, const std::function<void(qint64)>& progress)
+{
+    if (!db_)
+        return Fail(InvalidSqlMessage(shown_.sql));
+    Result<void> r = Ok();
+    {
+        const StopWatch watch(db_->reader.h(), stop);
+        while (r && !complete_) {
+            const Result<bool> last = keepPiece(stop, kPieceRows);
+            if (!last)
+                r = Fail(last.error());
+            else if (last.value())
+                complete_ = true;
+            if (r && progress)
+                progress(count_);
+        }
+    }
+    if (!r && stop && stop->load())
+        return Fail(kStopped);
+    return r;
+}
+
+Result<void> BrowserListing::prepare(const std::atomic<bool>* stop, const std::function<void(qint64)>& progress)
+{
+    if (Result<void> r = start(stop, progress); !r)
+        return r;
+    return keepRest(stop, progress);
+}
+
+void BrowserListing::keepRestMeanwhile()
+{
+    if (!db_ || complete_ || rest_.joinable())
+        return;
+    rest_ = std::thread([this] {
+        const Result<void> r = keepRest(&stopRest_);
+        if (!r && !stopRest_.load()) {
+            qCWarning(lcDb) << "browsed rows not all kept:" << r.error();
+            const std::lock_guard lock(db_->use);
+            restFailure_ = r.error();
+        }
+    });
+}
+
+QString BrowserListing::restFailure() const
+{
+    if (!db_)
+        return {};
+    const std::lock_guard lock(db_->use);
+    return restFailure_;
+}
+
+namespace {
+
+// What an editable row shows, each column read from the table's own field (t).
+QString fieldColumns(const BrowserRows& shown)
+{
+    QStringList out;
+    for (const BrowserColumn& c : shown.columns)
+        out << QStringLiteral("t.") + quoted(c.field);
+    return out.join(QStringLiteral(", "));
+}
+
+std::vector<BrowserRow> readRows(sqlite3_stmt* st, int n, bool keyed, int& rc)
+{
+    std::vector<BrowserRow> out;
+    const int offset = keyed ? 1 : 0;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        BrowserRow row;
+        if (keyed)
+            row.rowid = sqlite3_column_int64(st, 0);
+        row.values.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            row.values.push_back(columnValue(st, i + offset));
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+// The file's row-id generation, read in the read that is open (false when it cannot be).
+bool readGeneration(sqlite3* h, qint64& generation)
+{
+    const OwnStatement now(h, db::RowIdGenerationSql());
+    if (!now.st || sqlite3_step(now.st) != SQLITE_ROW)
+        return false;
+    generation = sqlite3_column_int64(now.st, 0);
+    return true;
+}
+
+// One read of the file, ended when it goes.
+struct PageRead {
+    explicit PageRead(sqlite3* h) : h(h) { begun = execOwn(h, QStringLiteral("BEGIN")); }
+    ~PageRead()
+    {
+        if (begun)
+            execOwn(h, QStringLiteral("COMMIT"));
+    }
+    PageRead(const PageRead&) = delete;
+    PageRead& operator=(const PageRead&) = delete;
+    sqlite3* h;
+    bool begun = false;
+};
+
+}  // namespace
+
+Result<std::vector<BrowserRow>> BrowserListing::rows(qint64 first, int count) const
+{
+    if (!db_)
+        return Fail(InvalidSqlMessage(shown_.sql));
+    const std::lock_guard lock(db_->use);
+    sqlite3* h = db_->conn.h();
+    const bool editable = shown_.editable();
+    // The rows read and the generation they are of, in one read.
+    const PageRead read(h);
+    qint64 generation = 0;
+    if (editable && !readGeneration(h, generation))
+        return Fail(QStringLiteral("The rows could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
+    // By their place in the statement's order: a page costs the same wherever it lies. The
+    // identity of a row deleted since stays, with empty values. Rows a copy keeps are read from
+    // it, an editable one's identities first.
+    QString keys = QStringLiteral("temp.listed");
+    if (db_->copy) {
+        const Result<std::vector<std::vector<QVariant>>> kept = db_->copy->kept(first, count);
+        if (!kept)
+            return Fail(QStringLiteral("The rows could not be read: %1").arg(kept.error()));
+        if (!editable) {
+            std::vector<BrowserRow> out;
+            for (const std::vector<QVariant>& values : kept.value())
+                out.push_back({0, values, 0});
+            return out;
+        }
+        const OwnStatement clear(h, QStringLiteral("DELETE FROM temp.pagekeys"));
+        const OwnStatement insert(h, QStringLiteral("INSERT INTO temp.pagekeys (rowid, c0) VALUES (?1, ?2)"));
+        if (!clear.st || !insert.st || sqlite3_step(clear.st) != SQLITE_DONE)
+            return Fail(QStringLiteral("The rows could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
+        qint64 place = first;
+        for (const std::vector<QVariant>& key : kept.value()) {
+            sqlite3_bind_int64(insert.st, 1, ++place);
+            sqlite3_bind_int64(insert.st, 2, key.at(0).toLongLong());
+            const bool done = sqlite3_step(insert.st) == SQLITE_DONE;
+            sqlite3_reset(insert.st);
+            if (!done)
+                return Fail(QStringLiteral("The rows could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
+        }
+        keys = QStringLiteral("temp.pagekeys");
+    }
+    const QString sql = editable ? QStringLiteral("SELECT l.c0, %1 FROM %3 AS l LEFT JOIN main.%2 AS t ON t.rowid = l.c0 "
+                                                  "WHERE l.rowid > ?1 AND l.rowid <= ?2 ORDER BY l.rowid")
+                                       .arg(fieldColumns(shown_), quoted(shown_.table), keys)
+                                 : QStringLiteral("SELECT * FROM temp.listed WHERE rowid > ?1 AND rowid <= ?2 ORDER BY rowid");
+    const OwnStatement page(h, sql);
+    if (!page.st)
+        return Fail(QString::fromUtf8(sqlite3_errmsg(h)));
+    sqlite3_bind_int64(page.st, 1, first);
+    sqlite3_bind_int64(page.st, 2, first + count);
+    int rc = SQLITE_DONE;
+    std::vector<BrowserRow> out = readRows(page.st, int(shown_.columns.size()), editable, rc);
+    if (rc != SQLITE_DONE)
+        return Fail(QStringLiteral("The rows could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
+    for (BrowserRow& r : out)
+        r.generation = generation;
+    return out;
+}
+
+Result<std::optional<BrowserRow>> BrowserListing::row(qint64 rowid) const
+{
+    if (!db_ || !shown_.editable())
+        return std::optional<BrowserRow>();
+    const std::lock_guard lock(db_->use);
+    sqlite3* h = db_->conn.h();
+    const PageRead read(h);
+    qint64 generation = 0;
+    if (!readGeneration(h, generation))
+        return Fail(QStringLiteral("The row could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
+    const OwnStatement one(h, QStringLiteral("SELECT t.rowid, %1 FROM main.%2 AS t WHERE t.rowid = ?1")
+                                  .arg(fieldColumns(shown_), quoted(shown_.table)));
+    if (!one.st)
+        return Fail(QString::fromUtf8(sqlite3_errmsg(h)));
+    sqlite3_bind_int64(one.st, 1, rowid);
+    int rc = SQLITE_DONE;
+    std::vector<BrowserRow> found = readRows(one.st, int(shown_.columns.size()), true, rc);
+    if (rc != SQLITE_DONE)
+        return Fail(QStringLiteral("The row could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
+    if (found.empty())
+        return std::optional<BrowserRow>();
+    found.front().generation = generation;
+    return std::optional<BrowserRow>(std::move(found.front()));
+}
+
+Result<void> BrowserListing::renumber(qint64 place, qint64 rowid)
+{
+    if (!db_ || !shown_.editable())
+        return Ok();
+    const std::lock_guard lock(db_->use);
+    if (db_->copy)
+        return db_->copy->renumber(place, rowid);
+    sqlite3* h = db_->conn.h();
+    // The kept rows are numbered by their place, from 1.
+    const OwnStatement update(h, QStringLiteral("UPDATE temp.listed SET c0 = ?1 WHERE rowid = ?2"));
+    if (!update.st)
+        return Fail(notKept(h));
+    sqlite3_bind_int64(update.st, 1, rowid);
+    sqlite3_bind_int64(update.st, 2, place + 1);
+    if (sqlite3_step(update.st) != SQLITE_DONE)
+        return Fail(notKept(h));
+    return Ok();
+}
+
+}  // namespace tarn::central

@@ -1,0 +1,102 @@
+#pragma once
+// The rows of a browsed statement, kept for the grid that reads them a page at a time.
+
+#include "central/core/dbbrowser.h"
+
+namespace tarn::central::browsing {
+class StopWatch;
+}
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace tarn::central {
+
+// The rows of a statement that RunBrowserQuery checked, in its order, for a grid that reads what
+// it shows. The statement runs once, to its end; its order is kept in a temporary table of the
+// listing's own connection, on disk: the rows' identities when they are editable (each page
+// then reads the table's rows as they are now), else the rows themselves. A page then reads as
+// fast wherever it lies, and memory stays the same whatever the statement gives.
+//
+// No read of the listing holds the file longer than a short slice, so that the file's writers
+// (the front desk's sales) are not kept waiting:
+// - a statement that reads its table as it stands, in no order of its own, is read a piece of
+//   the table at a time, each piece a short read of its own: start keeps the first page,
+//   keepRest (or the pass keepRestMeanwhile runs on a thread of its own) the rest, while the
+//   pages kept are read;
+// - any other runs whole in start: at once when it is done within a slice, else on a private
+//   copy of what it reads, made a slice at a time (browsercopy.h says what it then shows of the
+//   writes made meanwhile); only a statement a copy cannot hold (one that reads the file's
+//   schema, a virtual table or a pragma) runs on the file in one read.
+class BrowserListing {
+public:
+    BrowserListing(const QString& path, const BrowserRows& shown);
+    ~BrowserListing();  // ends the pass on its thread
+    BrowserListing(const BrowserListing&) = delete;
+    BrowserListing& operator=(const BrowserListing&) = delete;
+
+    // How the statement's rows were read.
+    enum class Road { None, Pieces, AtOnce, Copy, Whole };
+    // Runs the statement, at least to its first page; progress(rows read so far) now and then,
+    // between two reads of the file. Setting *stop ends it within moments (refused "stopped");
+    // a statement that fails as it runs is refused as invalid.
+    Result<void> start(const std::atomic<bool>* stop = nullptr, const std::function<void(qint64)>& progress = {});
+    // The rest after start, the same way.
+    Result<void> keepRest(const std::atomic<bool>* stop = nullptr, const std::function<void(qint64)>& progress = {});
+    // start and keepRest: every row kept when it returns.
+    Result<void> prepare(const std::atomic<bool>* stop = nullptr, const std::function<void(qint64)>& progress = {});
+    // keepRest on a thread of the listing's own, ended when the listing goes; restFailure then
+    // says why it failed.
+    void keepRestMeanwhile();
+    // Whether every row the statement gives is kept.
+    bool complete() const { return complete_.load(); }
+    QString restFailure() const;
+    Road road() const { return road_; }
+    // The rows kept so far (all the statement gave, once complete).
+    qint64 count() const { return count_.load(); }
+    // The file's row-id generation when the statement ran (db::RowIdGenerationSql).
+    qint64 generation() const { return generation_; }
+    // From the first'th (0 the first) on, at most count of them, each with the file's row-id
+    // generation of the read (an editable row is read as it is stored now). A row deleted since
+    // the statement ran keeps its place, empty.
+    Result<std::vector<BrowserRow>> rows(qint64 first, int count) const;
+    // An editable statement's row by its identity, as it is stored now (nothing when it is not
+    // there).
+    Result<std::optional<BrowserRow>> row(qint64 rowid) const;
+    // The row kept at place (0 the first) has a new identity: its rowid field was edited.
+    Result<void> renumber(qint64 place, qint64 rowid);
+    const BrowserRows& shown() const { return shown_; }
+
+private:
+    Result<void> begin(const std::atomic<bool>* stop, const std::function<void(qint64)>& progress);
+    // The statement (sql) run to its end in one read of the file, its rows kept; with a slice,
+    // given up (false) once the read has held the file that long.
+    Result<bool> runOnFile(const QString& sql, int kept, int slice, const std::atomic<bool>* stop, browsing::StopWatch& watch);
+    Result<void> runOnCopy(const QString& sql, int kept, const std::atomic<bool>* stop,
+                           const std::function<void(qint64)>& progress, bool& copied);
+    Result<bool> keepPiece(const std::atomic<bool>* stop, qint64 tableRows);
+    void endRest();
+
+    QString path_;
+    BrowserRows shown_;
+    Road road_ = Road::None;
+    struct Db;
+    std::unique_ptr<Db> db_;
+    std::atomic<qint64> count_{0};
+    std::atomic<bool> complete_{false};
+    qint64 generation_ = 0;
+    // A statement read a piece at a time: each piece's statement, the last rowid read.
+    QString piece_;
+    qint64 from_ = 0;
+    // The pass on its own thread.
+    std::thread rest_;
+    std::atomic<bool> stopRest_{false};
+    QString restFailure_;  // under Db's lock
+};
+
+}  // namespace tarn::central

@@ -1,0 +1,359 @@
+#include "central/ui/adminform.h"
+
+#include "central/core/adminlib.h"
+#include "central/core/centralglobals.h"
+#include "central/ui/textgridmodel.h"
+#include "framework/globals.h"
+#include "framework/ui/boxes.h"
+#include "framework/ui/keptinput.h"
+#include "framework/ui/msgbox.h"
+#include "platform/log.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+#include <algorithm>
+
+// The administrator's library's changes of rows: a typed cell stored or refused, a new row
+// stored or dropped, a delete, the Yes/No buttons; and what a refusal keeps of what was typed.
+
+namespace tarn::central {
+
+void AdminForm::cellEdited(int row, int column)
+{
+    if (mode_ == Mode::View)
+        return;
+    const EntryKind k = AdminEntryKind(entry_);
+    const QString typed = model_->text(row, column);
+    if (row == newRow_) {
+        // The new row is stored as the user leaves it; an account's typed cell is checked (and
+        // in a group view the row filled in) now.
+        if (k == EntryKind::Accounts) {
+            const Result<QStringList> filled = TypedNewAccountCell(CG().AcctDb, entry_, model_->rowTexts(row), column);
+            if (!filled) {
+                model_->setText(row, column, model_->replacedText());
+                keepRefusedCell(row, 0, column, typed, filled.error());
+                return;
+            }
+            for (int c = 0; c < model_->columnCount() && c < int(filled->size()); ++c)
+                model_->setText(row, c, filled->at(c));
+        }
+        return;
+    }
+    const qint64 id = storedId(row);
+    QString error;
+    switch (k) {
+    case EntryKind::Simple: {
+        const std::optional<db::AsShown> shown = rowAsShown(row, &error);
+        if (!shown)
+            break;
+        const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), &*shown, model_->rowTexts(row), column);
+        if (r)
+            showStored(row, r->values);
+        error = r.error();
+        break;
+    }
+    case EntryKind::Accounts: {
+        if (column == 6 && !(error = AccountOrderRefused(typed)).isEmpty())
+            break;
+        const std::optional<db::AsShown> shown = rowAsShown(row, &error);
+        if (!shown)
+            break;
+        const Result<Account> r = UpdateAccount(CG().AcctDb, entry_, *shown, AccountOfTexts(model_->rowTexts(row)), superUser());
+        if (r) {
+            showStored(row, AccountValues(r.value()));
+            model_->setKey(row, r->code);
+            accounts_[size_t(row)] = r.value();
+        }
+        error = r.error();
+        break;
+    }
+    case EntryKind::CashSale:
+    case EntryKind::ChargeSale: {
+        const Result<double> v = ParseSaleAmount(model_->caption(column).trimmed(), typed);
+        if (!v) {
+            // Only this cell is refused: the corrections held for the others stay.
+            model_->setText(row, column, model_->replacedText());
+            keepRefusedCell(row, 0, column, typed, v.error());
+            return;
+        }
+        pending_.push_back({ids_[size_t(row)], column, v.value()});
+        return;  // stored together by F4
+    }
+    case EntryKind::Browse: {
+        // Stored only when the row is still as it was shown (another workstation may have
+        // changed or removed it since).
+        const BrowserAsShown shown = browsedAsShown(row);
+        const Result<BrowserStored> r = BrowserUpdate(browsePath_, browseTable_, id, browseFields_.value(column), typed, &shown);
+        if (r) {
+            // The row is found by the rowid it has now (a new one when the cell was its rowid),
+            // in the grid as in the statement's rows.
+            if (r->rowid != id && listing_)
+                if (const Result<void> moved = listing_->renumber(row, r->rowid); !moved)
+                    qCWarning(lcDb) << "browsed row's new rowid not kept:" << moved.error();
+            model_->setText(row, column, AdminShownText(columns_[size_t(column)], r->value));
+            showBrowsedRow(row, r->rowid);
+        }
+        error = r.error();
+        break;
+    }
+    }
+    if (!error.isEmpty())
+        keepRefusedCell(row, id, column, typed, error);
+}
+
+qint64 AdminForm::storedId(int row) const
+{
+    if (AdminEntryKind(entry_) == EntryKind::Accounts)
+        return row >= 0 && row < int(accounts_.size()) ? accounts_[size_t(row)].rowid : 0;
+    return rowId(row);
+}
+
+void AdminForm::keepRefusedCell(int row, qint64 id, int column, const QString& typed, const QString& why)
+{
+    // The row as it is now: a browsed one read again in its place, a library row with its entry.
+    bool there = true;
+    if (AdminEntryKind(entry_) == EntryKind::Browse && id != 0) {
+        there = showBrowsedRow(row, id);
+    } else if (id != 0) {
+        reloadKeepingMode();
+        row = -1;
+        for (int r = 0; r < model_->rowCount(); ++r)
+            if (storedId(r) == id)
+                row = r;
+        there = row >= 0;
+    }
+    if (!there) {
+        ui::OfferKeptText(why, typed, this);
+        return;
+    }
+    const QString storedNow = model_->text(row, column);
+    if (typed == storedNow) {
+        ui::ShowShortMessage(why, 1, 1);
+        return;
+    }
+    ui::ShowShortMessage(why + QStringLiteral("\n\n") + ui::KeptInputSentence(), 1, 1);
+    // The cell's editor opened again over it once the refused edit is done with, holding what
+    // was typed: stored only when the user confirms it again.
+    QTimer::singleShot(0, this, [this, row, column, typed, storedNow, entry = entry_] {
+        if (entry != entry_ || mode_ == Mode::View || row >= model_->rowCount())
+            return;
+        const QModelIndex at = model_->index(row, column);
+        if (!(model_->flags(at) & Qt::ItemIsEditable))
+            return;
+        grid_->setCurrentIndex(at);
+        grid_->edit(at);
+        if (auto* editor = qobject_cast<QLineEdit*>(grid_->indexWidget(at))) {
+            editor->setText(typed);
+            ui::KeepTyped(editor, typed, storedNow);
+        }
+    });
+}
+
+void AdminForm::reloadKeepingMode()
+{
+    const Mode keep = mode_;
+    if (AdminEntryKind(entry_) == EntryKind::Browse && listing_)
+        showBrowsed();  // nothing was changed: the statement need not run again
+    else
+        putDatas();
+    setMode(keep);
+    assignAccess(0);  // the mode goes on: F4 alone ends it
+}
+
+std::optional<db::AsShown> AdminForm::rowAsShown(int row, QString* why)
+{
+    const EntryKind k = AdminEntryKind(entry_);
+    Result<RowNow> now = Fail(QString());
+    QString name;
+    if (k == EntryKind::Simple && row >= 0 && row < int(listed_.size())) {
+        now = ReadSimpleRowAgain(entry_, rowId(row), listed_[size_t(row)]);
+        name = SimpleRowName(entry_, listed_[size_t(row)]);
+    } else if (k == EntryKind::Accounts && row >= 0 && row < int(accounts_.size())) {
+        const Account& a = accounts_[size_t(row)];
+        now = ReadAccountAgain(CG().AcctDb, a);
+        name = AccountName(a.code, a.description);
+    } else {
+        return std::nullopt;
+    }
+    if (!now) {
+        boxes::Warning(now.error(), this);
+        return std::nullopt;
+    }
+    if (now->state != db::AsShown::State::Same) {
+        *why = db::AsShown::Text(now->state, name);
+        return std::nullopt;
+    }
+    return std::move(now.value().shown);
+}
+
+void AdminForm::tellStale(const QString& why)
+{
+    if (why.isEmpty())
+        return;
+    ui::ShowShortMessage(why, 1, 1);
+    if (mode_ == Mode::View)
+        putDatas();
+    else
+        reloadKeepingMode();
+}
+
+bool AdminForm::storeNewRow()
+{
+    if (newRow_ < 0)
+        return true;
+    const QStringList t = model_->rowTexts(newRow_);
+    const EntryKind k = AdminEntryKind(entry_);
+    // A new row nothing was typed into is no record: it goes without a word.
+    if (std::all_of(t.begin(), t.end(), [](const QString& cell) { return cell.isEmpty(); })) {
+        model_->dropRow(newRow_);
+        if (!ids_.empty())
+            ids_.pop_back();
+        if (!listed_.empty())
+            listed_.pop_back();
+        if (!accounts_.empty())
+            accounts_.pop_back();
+        newRow_ = -1;
+        return true;
+    }
+    QString error;
+    if (k == EntryKind::Simple) {
+        const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), nullptr, t);
+        if (r) {
+            showStored(newRow_, r->values);
+            ids_[size_t(newRow_)] = r->rowid;  // later edits of the row change it, not add it again
+        }
+        error = r.error();
+    } else if (k == EntryKind::Accounts) {
+        const Result<Account> r = AddAccount(CG().AcctDb, entry_, AccountOfTexts(t));
+        if (r) {
+            showStored(newRow_, AccountValues(r.value()));
+            model_->setKey(newRow_, r->code);
+            accounts_[size_t(newRow_)] = r.value();  // later edits change the row stored
+        }
+        error = r.error();
+    } else if (k == EntryKind::Browse) {
+        QStringList fields, typed;
+        for (int c = 0; c < int(t.size()); ++c)
+            if (!t[c].isEmpty() && !browseFields_.value(c).isEmpty()) {
+                fields << browseFields_[c];
+                typed << t[c];
+            }
+        const Result<qint64> r = BrowserInsert(browsePath_, browseTable_, fields, typed);
+        if (r) {
+            // As the file holds it: what was typed as stored, its rowid, the defaults of the
+            // fields left empty.
+            showBrowsedRow(newRow_, r.value());
+        }
+        error = r.error();
+    }
+    if (!error.isEmpty()) {
+        // The row stays the new one, shown as not stored: the user corrects it (leaving it
+        // stores it again) or drops it with F4.
+        model_->setUnstored(newRow_, true);
+        ui::ShowShortMessage(error, 1, 1);
+        return false;
+    }
+    model_->setUnstored(newRow_, false);
+    newRow_ = -1;
+    return true;
+}
+
+void AdminForm::deleteRow()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    const EntryKind k = AdminEntryKind(entry_);
+    // The question and the checks before it are about the row as it is now.
+    std::optional<db::AsShown> shown;
+    if (k == EntryKind::Accounts || k == EntryKind::Simple) {
+        QString why;
+        shown = rowAsShown(row, &why);
+        if (!shown) {
+            tellStale(why);
+            return;
+        }
+    }
+    if (k == EntryKind::Accounts) {
+        const QString code = shown->text(QStringLiteral("code"));
+        const AccountFiles f{CG().AcctDb, G().BookDb, G().TarnFileDb, G().TarnPackDb};
+        if (const Result<void> r = CheckDeleteAccount(f, code, superUser()); !r) {
+            boxes::Warning(r.error(), this);
+            return;
+        }
+        if (ui::ShowShortMessage(QStringLiteral("\nDo you really want to\nDelete Selected Record?"), 2, 2) != 1)
+            return;
+        if (const Result<void> r = DeleteAccount(f, *shown, superUser()); !r)
+            boxes::Warning(r.error(), this);
+        putDatas();
+        return;
+    }
+    if (ui::ShowShortMessage(QStringLiteral("\nDo you really want to\nDelete Selected Record?"), 2, 2) != 1)
+        return;
+    Result<void> r = Ok();
+    if (k == EntryKind::Simple)
+        r = DeleteSimpleRow(entry_, superUser(), *shown);
+    else if (k == EntryKind::Browse) {
+        const BrowserAsShown browsed = browsedAsShown(row);
+        r = BrowserDelete(browsePath_, browseTable_, rowId(row), &browsed);
+        if (!r && listing_) {
+            // Changed or removed elsewhere since it was shown: nothing was deleted, and the row
+            // is shown as it is now (so that a delete of it again is checked against that).
+            ui::ShowShortMessage(r.error(), 1, 1);
+            showBrowsedRow(row, rowId(row));
+            return;
+        }
+    }
+    if (!r)
+        ui::ShowShortMessage(r.error(), 1, 1);
+    if (k == EntryKind::Browse) {
+        browsePath_.clear();  // a delete starts the browser over
+    }
+    putDatas();
+}
+
+void AdminForm::toggleFlag()
+{
+    if (mode_ == Mode::View)
+        return;
+    const int row = currentRow(), column = currentColumn();
+    if (row < 0 || row == newRow_)
+        return;
+    const EntryKind k = AdminEntryKind(entry_);
+    if (k == EntryKind::Accounts && (column == 2 || column == 7)) {
+        QString why;
+        const std::optional<db::AsShown> shown = rowAsShown(row, &why);
+        if (!shown) {
+            tellStale(why);
+            return;
+        }
+        const Result<Account> r = ToggleAccountFlag(CG().AcctDb, *shown, AccountFields()[column], superUser());
+        if (!r) {
+            boxes::Warning(r.error(), this);
+            if (ShownStale(CG().AcctDb, *shown))
+                reloadKeepingMode();
+            return;
+        }
+        model_->setText(row, column, (column == 2 ? r->realaccount : r->nature) ? QStringLiteral("Yes") : QStringLiteral("No"));
+        accounts_[size_t(row)] = r.value();
+    } else if (k == EntryKind::CashSale || k == EntryKind::ChargeSale) {
+        const std::vector<SaleColumn> cols = SaleColumns(SaleDatabaseKind(databaseChooser_->currentIndex()));
+        if (!cols[size_t(column)].flag)
+            return;
+        const bool on = model_->text(row, column).toUpper() != QLatin1String("YES");
+        pending_.push_back({ids_[size_t(row)], column, on});
+        model_->setText(row, column, on ? QStringLiteral("Yes") : QStringLiteral("No"));
+    }
+}
+
+void AdminForm::dropKeptEditor()
+{
+    const QModelIndex at = grid_->currentIndex();
+    QWidget* editor = at.isValid() ? grid_->indexWidget(at) : nullptr;
+    if (editor && ui::IsKept(editor))
+        emit grid_->itemDelegateForIndex(at)->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+}  // namespace tarn::central
