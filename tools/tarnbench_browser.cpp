@@ -424,11 +424,18 @@ int BrowserSales(const QString& dir, int seconds, int every)
 {
     if (!UseServer(dir))
         throw BenchError("no server folder at " + dir.toStdString());
+    // A sale's own time holds its disk writes: the saves beside it tell the wait for the files.
+    const QString book = G().BookDb;
+    const QString cashier = files::PathIn(WithSlash(dir), files::Db::CashierLedger);
+    prepareSaves(book);
+    prepareSaves(cashier);
+    LockTaker bookSaves(book), cashierSaves(cashier);
     CashSales sales(-1, every);
     sales.sayEach();
     QThread::sleep(unsigned(seconds));
     const CashSales::Figures f = sales.end();
     std::printf("cash sales: %d posted, %d refused, longest %.0f ms\n", f.posted, f.refused, f.longestMs);
+    std::printf("a save waited for at most %.1f ms (book), %.1f ms (cashier's ledger)\n", bookSaves.end(), cashierSaves.end());
     return f.refused == 0 ? 0 : 1;
 }
 
