@@ -270,6 +270,9 @@ void AdminForm::chooseEntry(const QString& entry)
     document_.clear();
     browsePath_.clear();
     putDatas();
+    // Another entry's rows start at their first, not where the last entry's were scrolled to.
+    grid_->scrollToTop();
+    grid_->horizontalScrollBar()->setValue(0);
 }
 
 std::vector<AdminColumn> AdminForm::columnsOfEntry(int count) const
@@ -583,6 +586,11 @@ void AdminForm::command(int i)
         setMode(Mode::Add);
         setCurrentCell(newRow_, k == EntryKind::Accounts && GroupOfEntry(entry_) ? 1 : 0);
         grid_->setFocus();
+        // The grid's scroll range takes the new row in once it is laid out: shown whole then.
+        QTimer::singleShot(0, this, [this] {
+            if (mode_ == Mode::Add && grid_->currentIndex().isValid())
+                grid_->scrollTo(grid_->currentIndex());
+        });
         return;
     case 1:  // edit
         assignAccess(0);

@@ -1353,6 +1353,36 @@ private slots:
         QCOMPARE(sb.value(test::kMainAcct, QStringLiteral("SELECT count(*) FROM fscodes WHERE code = '' OR code IS NULL")).toInt(), 0);
     }
 
+    // A chart longer than the grid: another entry chosen after scrolling opens at its first row,
+    // and F1's new row at the end is shown whole, not under the grid's edge.
+    void longChartScrolledAsTheUserNeeds()
+    {
+        test::Sandbox sb;
+        login(true);
+        for (int i = 0; i < 80; ++i)
+            sb.exec(test::kMainAcct, QStringLiteral("INSERT INTO fscodes (code, description, group1, group2, group3, sortorder) "
+                                                    "VALUES (?, ?, 'INCOME', 'REVENUE', '.', ?)"),
+                    {QString::number(6000 + i), QStringLiteral("REVIEW FEE %1").arg(i), 6000 + i});
+        AdminForm f;
+        open(f, sb, QStringLiteral("Accounting Codes and Titles"));
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QTest::keyClick(f.grid(), Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(f.grid()->verticalScrollBar()->value() > 0);
+        f.entries()->setCurrentIndex(f.entries()->findText(QStringLiteral("Accounting Codes (INCOME-REVENUE)")));
+        QVERIFY(f.gridModel()->rowCount() > 80);
+        QCOMPARE(f.grid()->verticalScrollBar()->value(), 0);
+        f.entries()->setCurrentIndex(f.entries()->findText(QStringLiteral("Accounting Codes and Titles")));
+        QTest::keyClick(&f, Qt::Key_F1);
+        QTest::qWait(20);
+        const QModelIndex added = f.grid()->currentIndex();
+        QCOMPARE(added.row(), f.gridModel()->rowCount() - 1);
+        const QRect shown = f.grid()->visualRect(added);
+        QVERIFY2(f.grid()->viewport()->rect().contains(shown), qPrintable(QStringLiteral("row at %1..%2, view %3 high")
+                                                                               .arg(shown.top())
+                                                                               .arg(shown.bottom())
+                                                                               .arg(f.grid()->viewport()->height())));
+    }
+
     // A cell typed into a new account's row is checked as it is typed: in the whole chart a
     // code must come first (and may not be 0000); in a group view the row is filled in by its
     // group, with the group's next code, unless the group has none to give.
