@@ -277,7 +277,7 @@ void checkFigures(const QString& path)
 {
     std::printf("\n  the check of %s (%.0f MB) as it is opened\n", qPrintable(QFileInfo(path).fileName()),
                 double(QFileInfo(path).size()) / (1 << 20));
-    // The front desk's sales come a dozen at a time (the burst), the other workstation's
+    // The front desk's sales come a dozen at a time, the other workstation's
     // saves all the while.
     int passes = 0;
     sayMeanwhile("the check (12 cash sales meanwhile)", whileRunning(

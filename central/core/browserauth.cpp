@@ -1,4 +1,5 @@
 #include "central/core/browserauth.h"
+#include "platform/asshown.h"
 
 #include "framework/files.h"
 #include "framework/globals.h"
@@ -209,6 +210,31 @@ QVariant columnValue(sqlite3_stmt* st, int i)
 bool execOwn(sqlite3* h, const QString& sql)
 {
     return sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+ReadOfFile::ReadOfFile(sqlite3* h) : h_(h)
+{
+    open_ = execOwn(h_, QStringLiteral("BEGIN"));
+}
+
+ReadOfFile::~ReadOfFile()
+{
+    if (open_ && !execOwn(h_, QStringLiteral("COMMIT")))
+        execOwn(h_, QStringLiteral("ROLLBACK"));
+}
+
+bool readGeneration(sqlite3* h, qint64& generation)
+{
+    const OwnStatement now(h, db::RowIdGenerationSql());
+    if (!now.st || sqlite3_step(now.st) != SQLITE_ROW)
+        return false;
+    generation = sqlite3_column_int64(now.st, 0);
+    return true;
+}
+
+QString compactedWhileRead()
+{
+    return QStringLiteral("The file was compacted while its rows were read: run the statement again (F4).");
 }
 
 OwnStatement::OwnStatement(sqlite3* h, const QString& sql)

@@ -98,6 +98,25 @@ struct OwnStatement {
 // Prepares exactly one statement that reads and returns rows; nullptr otherwise.
 sqlite3_stmt* prepareReading(sqlite3* h, const QString& sql);
 
+// One read of the file on h: the lock taken when it is made (a wait for another workstation's
+// lock ends with the connection's stop flag), let go when it goes.
+class ReadOfFile {
+public:
+    explicit ReadOfFile(sqlite3* h);
+    ~ReadOfFile();
+    ReadOfFile(const ReadOfFile&) = delete;
+    ReadOfFile& operator=(const ReadOfFile&) = delete;
+    bool open() const { return open_; }
+
+private:
+    sqlite3* h_;
+    bool open_ = false;
+};
+// The file's row-id generation, read in the read that is open (false when it cannot be).
+bool readGeneration(sqlite3* h, qint64& generation);
+// The refusal of rows read over several reads when a compaction moved their rowids between two.
+QString compactedWhileRead();
+
 // Why the browser refuses the file (the system database, the log book); empty otherwise. Each
 // read ended when *stop is set (the opening of a file the user may leave).
 QString refusalOf(const QString& path, const std::atomic<bool>* stop);

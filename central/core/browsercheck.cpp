@@ -110,8 +110,8 @@ Result<bool> copyAsOfOneMoment(const QString& path, ScratchFile& copy, int slice
     ReadOnlyDb file(path, stop);
     if (!file.ok())
         return Fail(file.error());
-    sqlite3_file* f = nullptr;
-    if (sqlite3_file_control(file.h(), "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+    sqlite3_file* const f = sqlfile::FileOf(file.h());
+    if (!f)
         return Fail(QStringLiteral("the file handle of %1 cannot be reached").arg(path));
     constexpr qint64 kChunk = 1 << 20;
     // What is written of the copy is sent on to the disk every few megabytes (the file's lock let

@@ -1,7 +1,6 @@
 #include "central/core/browsercopy.h"
 
 #include "framework/searchkey.h"
-#include "platform/asshown.h"
 #include "platform/log.h"
 #include "platform/os.h"
 
@@ -49,29 +48,6 @@ bool makeOne(sqlite3* h, const QString& type, const QString& sql)
     sqlite3_finalize(st);
     return made;
 }
-
-// The rows of a read of the file, the lock taken (a wait for another workstation's lock ends
-// with the stop flag) and let go when it goes.
-class ReadOfFile {
-public:
-    explicit ReadOfFile(sqlite3* h) : h_(h) { open_ = execOwn(h_, QStringLiteral("BEGIN")); }
-    ~ReadOfFile()
-    {
-        if (open_ && !execOwn(h_, QStringLiteral("COMMIT")))
-            execOwn(h_, QStringLiteral("ROLLBACK"));
-    }
-    ReadOfFile(const ReadOfFile&) = delete;
-    ReadOfFile& operator=(const ReadOfFile&) = delete;
-    bool open() const { return open_; }
-
-private:
-    sqlite3* h_;
-    bool open_ = false;
-};
-
-}  // namespace
-
-namespace {
 
 constexpr char kScratchPattern[] = "tarnbrowse-*.tmp";
 
@@ -123,10 +99,6 @@ qint64 ScratchFile::room() const
 void ScratchFile::flush(qint64 to)
 {
     const int fd = file_->handle();
-    if (to < 0) {
-        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-        return;
-    }
     if (to < sent_)
         waited_ = sent_ = 0;  // written from the start again
     if (sent_ > waited_)
@@ -303,10 +275,10 @@ Result<qint64> StatementCopy::copy(const std::atomic<bool>* stop, const std::fun
         ReadOnlyDb file(path_, stop);
         if (!file.ok())
             return Fail(file.error());
-        OwnStatement now(file.h(), db::RowIdGenerationSql());
-        if (!now.st || sqlite3_step(now.st) != SQLITE_ROW)
+        qint64 now = 0;
+        if (!readGeneration(file.h(), now))
             return Fail(lastError(file.h()));
-        generation = sqlite3_column_int64(now.st, 0);
+        generation = now;
     }
     return *generation;
 }
@@ -336,15 +308,14 @@ Result<void> StatementCopy::copyTable(const Table& table, const std::set<int>& f
             return Fail(QStringLiteral("stopped"));
         {
             const ReadOfFile held(file.h());
-            OwnStatement now(file.h(), db::RowIdGenerationSql());
-            if (!held.open() || !now.st || sqlite3_step(now.st) != SQLITE_ROW)
+            qint64 seen = 0;
+            if (!held.open() || !readGeneration(file.h(), seen))
                 return Fail(lastError(file.h()));
             // The rowids copied name the rows they named in the first read.
-            const qint64 seen = sqlite3_column_int64(now.st, 0);
             if (!generation)
                 generation = seen;
             else if (*generation != seen)
-                return Fail(QStringLiteral("The file was compacted while its rows were read: run the statement again (F4)."));
+                return Fail(compactedWhileRead());
             OwnStatement rows(file.h(), slice);
             if (!rows.st)
                 return Fail(lastError(file.h()));

@@ -45,7 +45,7 @@ public:
     // flush at a workstation of the same disk then never meets a gigabyte of it at once. Written
     // in order (up to `to`), what was sent the time before is also waited for, so that no more
     // than two sendings are ever on their way.
-    void flush(qint64 to = -1);
+    void flush(qint64 to);
 
 private:
     std::unique_ptr<QTemporaryFile> file_;

@@ -2,7 +2,6 @@
 
 #include "central/core/browserauth.h"
 #include "central/core/browsercopy.h"
-#include "platform/asshown.h"
 #include "platform/db.h"
 #include "platform/log.h"
 
@@ -206,13 +205,7 @@ Result<bool> BrowserListing::runOnFile(const QString& sql, int kept, int slice, 
     }
     // One read for the whole run; the lock is taken first (a wait for another workstation's
     // save is no part of the slice), with the generation the rowids kept are of.
-    bool begun = execOwn(h, QStringLiteral("BEGIN"));
-    {
-        const OwnStatement generation(h, db::RowIdGenerationSql());
-        begun = begun && generation.st && sqlite3_step(generation.st) == SQLITE_ROW;
-        if (begun)
-            generation_ = sqlite3_column_int64(generation.st, 0);
-    }
+    const bool begun = execOwn(h, QStringLiteral("BEGIN")) && readGeneration(h, generation_);
     if (!begun) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(h));
         sqlite3_finalize(source);
@@ -295,15 +288,14 @@ Result<bool> BrowserListing::keepPiece(const std::atomic<bool>* stop, qint64 tab
         // The rowids kept name the rows they named when the first piece was read: a
         // compaction meanwhile would mix rows of before and after it.
         {
-            const OwnStatement generation(r, db::RowIdGenerationSql());
-            if (!generation.st || sqlite3_step(generation.st) != SQLITE_ROW)
+            qint64 now = 0;
+            if (!readGeneration(r, now))
                 return failed();
-            const qint64 now = sqlite3_column_int64(generation.st, 0);
             if (count_ == 0 && from_ == std::numeric_limits<qint64>::min())
                 generation_ = now;
             else if (now != generation_) {
                 execOwn(r, QStringLiteral("ROLLBACK"));
-                return Fail(QStringLiteral("The file was compacted while its rows were read: run the statement again (F4)."));
+                return Fail(compactedWhileRead());
             }
         }
         // This piece ends at the tableRows'th row of the table from where the last one ended;
@@ -442,30 +434,6 @@ std::vector<BrowserRow> readRows(sqlite3_stmt* st, int n, bool keyed, int& rc)
     return out;
 }
 
-// The file's row-id generation, read in the read that is open (false when it cannot be).
-bool readGeneration(sqlite3* h, qint64& generation)
-{
-    const OwnStatement now(h, db::RowIdGenerationSql());
-    if (!now.st || sqlite3_step(now.st) != SQLITE_ROW)
-        return false;
-    generation = sqlite3_column_int64(now.st, 0);
-    return true;
-}
-
-// One read of the file, ended when it goes.
-struct PageRead {
-    explicit PageRead(sqlite3* h) : h(h) { begun = execOwn(h, QStringLiteral("BEGIN")); }
-    ~PageRead()
-    {
-        if (begun)
-            execOwn(h, QStringLiteral("COMMIT"));
-    }
-    PageRead(const PageRead&) = delete;
-    PageRead& operator=(const PageRead&) = delete;
-    sqlite3* h;
-    bool begun = false;
-};
-
 }  // namespace
 
 Result<std::vector<BrowserRow>> BrowserListing::rows(qint64 first, int count) const
@@ -476,7 +444,7 @@ Result<std::vector<BrowserRow>> BrowserListing::rows(qint64 first, int count) co
     sqlite3* h = db_->conn.h();
     const bool editable = shown_.editable();
     // The rows read and the generation they are of, in one read.
-    const PageRead read(h);
+    const ReadOfFile read(h);
     qint64 generation = 0;
     if (editable && !readGeneration(h, generation))
         return Fail(QStringLiteral("The rows could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
@@ -533,7 +501,7 @@ Result<std::optional<BrowserRow>> BrowserListing::row(qint64 rowid) const
         return std::optional<BrowserRow>();
     const std::lock_guard lock(db_->use);
     sqlite3* h = db_->conn.h();
-    const PageRead read(h);
+    const ReadOfFile read(h);
     qint64 generation = 0;
     if (!readGeneration(h, generation))
         return Fail(QStringLiteral("The row could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));

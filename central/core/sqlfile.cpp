@@ -3,6 +3,7 @@
 #include "framework/searchkey.h"
 #include "platform/asshown.h"
 #include "platform/db.h"
+#include "platform/journalformat.h"
 #include "platform/log.h"
 
 #include <QDir>
@@ -49,12 +50,17 @@ QString RawDb::run(const char* sql, QStringList* rows)
     return e;
 }
 
-sqlite3_file* RawDb::file() const
+sqlite3_file* FileOf(sqlite3* h)
 {
     sqlite3_file* f = nullptr;
-    if (h_ && sqlite3_file_control(h_, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK)
+    if (h && sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK)
         return nullptr;
     return f && f->pMethods ? f : nullptr;
+}
+
+sqlite3_file* RawDb::file() const
+{
+    return FileOf(h_);
 }
 
 void RawDb::setBusyTimeout(int ms) const
@@ -300,10 +306,10 @@ QString changeCounter(const RawDb& d, quint32* counter)
     sqlite3_file* f = d.file();
     if (!f)
         return QStringLiteral("the file handle of %1 cannot be reached").arg(d.path());
-    unsigned char b[4] = {};
-    if (const QString e = ReadAt(f, reinterpret_cast<char*>(b), 4, 24); !e.isEmpty())
+    char b[4] = {};
+    if (const QString e = ReadAt(f, b, 4, 24); !e.isEmpty())
         return e;
-    *counter = (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+    *counter = db::journal::Get32(b);
     return {};
 }
 

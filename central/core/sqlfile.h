@@ -15,6 +15,10 @@
 
 namespace tarn::central::sqlfile {
 
+// The file handle SQLite reads and writes a connection's main database through (nullptr when
+// it has none).
+sqlite3_file* FileOf(sqlite3* h);
+
 // One raw SQLite connection with the system's lock wait, closed when it goes out of scope.
 class RawDb {
 public:
