@@ -219,14 +219,9 @@ void AddForm::recolour()
     for (QLineEdit* f : aText_)
         ui::SetColors(f, back, fore);
     ui::SetColors(age_, back, fore);
-    for (int i = 0; i < kFields; ++i)
-        markKeptAgain(i);
-}
-
-void AddForm::markKeptAgain(int i)
-{
-    if (ui::IsKept(aText_[size_t(i)]))
-        ui::MarkKept(aText_[size_t(i)], storedNow_[size_t(i)]);
+    // The colours just set cover a kept field's mark.
+    for (QLineEdit* f : aText_)
+        ui::ShowKeptLook(f);
 }
 
 void AddForm::showSilhouette()
@@ -368,7 +363,6 @@ void AddForm::leaveField(int i)
         t = EditedAccountNumber(storedNumber_, storedNumber_, aText_[15]->text());
     f->setText(t);
     f->setCursorPosition(0);
-    markKeptAgain(i);
 }
 
 void AddForm::cycleField(int i)
@@ -620,15 +614,16 @@ void AddForm::keepTypedOver(const db::AsShown& now)
     typedHere_ = typedHere;
     // What was typed or chosen here goes over the client as he is now; the other fields show
     // him as he is now.
+    std::array<QString, kFields> storedNow;
     for (int i = 0; i < kFields; ++i) {
-        storedNow_[size_t(i)] = aText_[size_t(i)]->text();
+        storedNow[size_t(i)] = aText_[size_t(i)]->text();
         if (typedHere_[size_t(i)] && i != 14)
-            ui::KeepTyped(aText_[size_t(i)], typed[size_t(i)], storedNow_[size_t(i)]);
+            ui::KeepTyped(aText_[size_t(i)], typed[size_t(i)], storedNow[size_t(i)]);
     }
     // The number is the one stored now under the account type kept.
     if (typedHere_[15])
         ui::KeepTyped(aText_[14], EditedAccountNumber(storedNumber_, storedNumber_, aText_[15]->text()),
-                      storedNow_[14]);
+                      storedNow[14]);
     if (typedHere_[3])
         age_->setText(GetAge(ConvertToDate(aText_[3]->text(), clock::Today()), clock::Today()));
     if (pictureChosen_) {

@@ -61,8 +61,6 @@ private:
     void keepTypedOver(const db::AsShown& now);
     // Every field with its caption, for copying when the client is gone.
     QString typedText() const;
-    // The amber of a kept field again after the editor's own colours were put on it.
-    void markKeptAgain(int i);
     ClientRecord record() const;
     int indexOf(QObject* w) const;
 
@@ -76,7 +74,6 @@ private:
     QString storedPicPath_;
     std::optional<QImage> picture_;
     bool pictureChosen_ = false;  // the picture was pasted or cleared here
-    std::array<QString, kFields> storedNow_;  // a kept field's value as stored now
     std::array<bool, kFields> typedHere_{};   // the field's value was typed or chosen here
     std::array<QLineEdit*, kFields> aText_{};
     QLabel* age_ = nullptr;

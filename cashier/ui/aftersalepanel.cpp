@@ -7,33 +7,8 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 
 namespace tarn::cashier {
-
-namespace {
-
-// The largest size, from `largest` down to `smallest` points, at which the label's text fits its
-// box on lines broken at its spaces, each word whole.
-void fitWrapped(QLabel* label, double largest, double smallest)
-{
-    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
-    QFont font = label->font();
-    const QRect room = label->contentsRect();
-    for (double size = largest;; size -= 0.5) {
-        font.setPointSizeF(size);
-        const QFontMetrics fm(font);
-        bool fits =
-            fm.boundingRect(QRect(0, 0, room.width(), 100000), int(Qt::TextWordWrap), label->text()).height() <= room.height();
-        for (const QString& word : label->text().split(kSpaces, Qt::SkipEmptyParts))
-            fits = fits && fm.horizontalAdvance(word) <= room.width();
-        if (fits || size - 0.5 < smallest)
-            break;
-    }
-    label->setFont(font);
-}
-
-}  // namespace
 
 using namespace panelparts;
 using ui::PopupForm;
@@ -49,7 +24,6 @@ AfterSalePanel::AfterSalePanel(QWidget* parent) : SalePanel("WaitPanel", parent)
     customer_ = label(this, QString(), 240, 840, 9120, 560, 13);
     ui::SetName(customer_, "WaitLab", 0);
     customer_->setAlignment(Qt::AlignCenter);
-    customer_->setWordWrap(true);
     label(this, QStringLiteral("Net Amount Due"), 240, 1440, 4200, 480, 12);
     net_ = label(this, QString(), 4560, 1400, 4800, 520, 18);
     ui::SetName(net_, "WaitLab", 1);
@@ -88,7 +62,7 @@ void AfterSalePanel::open(const AfterSaleView& view)
 {
     kind_->setText(view.kind);
     customer_->setText(view.customer);
-    fitWrapped(customer_, 13, 7);
+    ui::FitLabelLines(customer_, 13, 7);
     net_->setText(view.net);
     paidCaption_->setText(view.paidCaption);
     paid_->setText(view.paid);

@@ -130,8 +130,7 @@ void PatientForm::build()
     grid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     if (companyList_) {
         // A company's name longer than the list is wide goes on over the lines of its row.
-        grid_->setTextElideMode(Qt::ElideNone);
-        grid_->setWordWrap(true);
+        ui::WrapLongTexts(grid_);
         grid_->verticalHeader()->setMinimumSectionSize(grid_->verticalHeader()->defaultSectionSize());
     }
     placeTwips(grid_, 240, top + 540, kWidth - 480, kHeight - top - 540 - 240 - 700 - 120);

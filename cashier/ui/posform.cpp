@@ -140,8 +140,7 @@ void POSForm::build()
         grid_->setColumnWidth(i, ui::Px(cols[i]));
     // An item's description or type longer than its column goes on to a second line of its
     // row, which grows to hold it, rather than losing its end.
-    grid_->setTextElideMode(Qt::ElideNone);
-    grid_->setWordWrap(true);
+    ui::WrapLongTexts(grid_);
     grid_->verticalHeader()->setMinimumSectionSize(grid_->verticalHeader()->defaultSectionSize());
     connect(grid_, &QTableView::doubleClicked, this, [this] {
         if (bar_->usable(1))

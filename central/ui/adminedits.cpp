@@ -144,10 +144,8 @@ void AdminForm::keepRefusedCell(int row, qint64 id, int column, const QString& t
             return;
         grid_->setCurrentIndex(at);
         grid_->edit(at);
-        if (auto* editor = qobject_cast<QLineEdit*>(grid_->indexWidget(at))) {
-            editor->setText(typed);
+        if (auto* editor = qobject_cast<QLineEdit*>(grid_->indexWidget(at)))
             ui::KeepTyped(editor, typed, storedNow);
-        }
     });
 }
 

@@ -183,7 +183,7 @@ void LibraryForm::buildList()
     grid_->verticalHeader()->hide();
     grid_->setAlternatingRowColors(true);
     // A name longer than its column shows whole on more lines: the user reads it to choose.
-    WrapLongTexts(grid_);
+    ui::WrapLongTexts(grid_);
     grid_->verticalHeader()->setDefaultSectionSize(ui::Px(300));
     ui::SetFont(grid_, 9, false);
     placeTwips(grid_, 240, 1320, 13890, 7200);

@@ -60,7 +60,7 @@ PackageForm::PackageForm(const QString& packCode, const QString& packName, db::A
     lineRows_ = new TextGridModel(this);
     lineRows_->fill(kLineCaptions, {}, kLineAmounts, {});
     lines_ = grid(this, lineRows_);
-    WrapLongTexts(lines_);
+    ui::WrapLongTexts(lines_);
     placeTwips(lines_, 240, 720, 13890, 6600);
     const long widths[6] = {4600, 2400, 700, 900, 1600, 1600};
     for (int i = 0; i < 6; ++i)
@@ -123,7 +123,7 @@ PackageForm::PackageForm(const QString& packCode, const QString& packName, db::A
     foundRows_ = new TextGridModel(this);
     foundRows_->fill(kFoundCaptions, {}, {}, {});
     found_ = grid(searchPanel_, foundRows_);
-    WrapLongTexts(found_);
+    ui::WrapLongTexts(found_);
     found_->setColumnWidth(0, ui::Px(7400));
     placeTwips(found_, 120, 660, 11160, 5400);
     connect(found_, &QTableView::doubleClicked, this, [this] { addHighlighted(); });

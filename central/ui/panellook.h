@@ -34,14 +34,6 @@ inline void RaisePanel(QFrame* f)
     ui::SetColors(f, ui::Bgr(0x404000), Qt::white);
 }
 
-// A grid whose texts wrap where they are longer than their column: nothing is cut with
-// "...", and a word longer than its column goes on on the next line.
-inline void WrapLongTexts(QTableView* g)
-{
-    g->setWordWrap(true);
-    g->setTextElideMode(Qt::ElideNone);
-}
-
 // After a fill of a grid that wraps its long texts: a row with a text wider than its column
 // grows to show it on more lines, the others keep the one-line row height. Texts that fit
 // are told by their width alone, so a long list costs little.

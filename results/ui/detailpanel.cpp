@@ -126,8 +126,7 @@ void DetailPanel::build()
     grid_->horizontalHeader()->setStretchLastSection(false);
     // A long caption or value goes on to further lines of a taller row rather than losing its
     // end (a template has a few dozen rows at most).
-    grid_->setWordWrap(true);
-    grid_->setTextElideMode(Qt::ElideNone);
+    ui::WrapLongTexts(grid_);
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // The laboratory's value cell shows its button while it is the current cell.
     auto* buttons = new ui::CellButtonDelegate(grid_, [this](const QModelIndex& i) {

@@ -285,8 +285,7 @@ void ResultForm::build()
     // The headings start where their values do; the laboratory's mode toggle sits beside "Result".
     preview_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // A long caption or value goes on to further lines of a taller row rather than losing its end.
-    preview_->setWordWrap(true);
-    preview_->setTextElideMode(Qt::ElideNone);
+    ui::WrapLongTexts(preview_);
     preview_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     cover_ = new ui::PlainLabel(this);
     cover_->setObjectName(QStringLiteral("CovPanel"));

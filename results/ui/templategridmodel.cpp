@@ -110,9 +110,4 @@ void TemplateGridModel::clearKept()
         emit dataChanged(index(0, 1), index(int(rows.size()) - 1, 1));
 }
 
-bool TemplateGridModel::isKept(int row) const
-{
-    return row >= 0 && row < int(rows.size()) && kept_.count(rows[size_t(row)].nums) > 0;
-}
-
 }  // namespace tarn::results

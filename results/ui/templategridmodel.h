@@ -34,7 +34,6 @@ public:
     // The row's value is kept input: marked while it differs from storedNow.
     void keep(int row, const QString& storedNow);
     void clearKept();
-    bool isKept(int row) const;
     bool anyKept() const { return !kept_.empty(); }
 
 private:
