@@ -14,7 +14,5 @@ namespace tarn::cashier {
 // differs now, each as the words after "was": "cancelled", "renumbered to OR# 0000015"; they
 // are joined ("was renumbered to OR# 0000015 and cancelled"). No changes: "changed".
 QString ChangedElsewhereText(const QString& what, const QStringList& changes);
-// "a, b and c".
-QString JoinedChanges(const QStringList& changes);
 
 }  // namespace tarn::cashier

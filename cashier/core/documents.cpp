@@ -257,6 +257,15 @@ QString StandardLedgerAlias(LedgerSource s)
     return kCashAlias;
 }
 
+namespace {
+
+// The state its line flags give: any line posted, or none posted and any cancelled (a missing
+// flag counts as set).
+struct DocumentState {
+    bool posted = false;
+    bool cancelled = false;
+    bool operator==(const DocumentState&) const = default;
+};
 DocumentState StateOf(const DocumentAsShown& doc)
 {
     bool anyPosted = false, anyCancelled = false;
@@ -268,6 +277,8 @@ DocumentState StateOf(const DocumentAsShown& doc)
         }
     return {anyPosted, !anyPosted && anyCancelled};
 }
+
+}  // namespace
 
 QStringList DocumentChanges(const DocumentAsShown& shown, const DocumentAsShown& now, bool lines)
 {

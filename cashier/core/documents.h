@@ -68,15 +68,6 @@ struct DocumentAsShown {
     QString what;  // the document as the user read it: "OR# 0000005 of DELA CRUZ, JUAN"
 };
 
-// The state its line flags give: any line posted, or none posted and any cancelled (a missing
-// flag counts as set).
-struct DocumentState {
-    bool posted = false;
-    bool cancelled = false;
-    bool operator==(const DocumentState&) const = default;
-};
-DocumentState StateOf(const DocumentAsShown& doc);
-
 // What another workstation changed of a document since a screen showed it (both read by
 // DocumentStore::shown), in the words ChangedElsewhereText joins: its number, state, date,
 // party, payment and the rest of its header, and with lines its items, quantities and

@@ -171,11 +171,10 @@ Prepared prepare(const SaleContext& ctx, bool receiptOrder, const QStringList& e
 // books in the same change, so the number found here is still the client's when the sale is
 // recorded. A sale begun before such an edit (or before the client was deleted) is refused:
 // its payor, invoice and examination records would name a number no client has.
-QString clientNumberGone(db::Connection& main, const SaleContext& ctx, const QString& what, bool* stale)
+QString clientNumberGone(db::Connection& main, const SaleContext& ctx, const QString& what)
 {
     if (main.first(QStringLiteral("SELECT 1 FROM patient WHERE accno = ?"), {ctx.CurrentClientNo}))
         return {};
-    *stale = true;
     return what + QStringLiteral(" was NOT posted. Nothing of it was recorded.\n\nNo client has the number ") +
            ctx.CurrentClientNo + QStringLiteral(" any more: the client was given another number or deleted since the sale "
                                                 "began. Choose the client again.");
@@ -198,23 +197,24 @@ QString clientNotAsChosenText(const SaleContext& ctx, const QString& what, db::A
            QStringLiteral("\nChoose the client again.");
 }
 
+// The client chosen for the sale as the client file holds him now, read on its own connection:
+// the refusal's words, empty when he is as chosen.
+QString chosenClientRead(db::Connection& main, const SaleContext& ctx, const QString& what)
+{
+    return ctx.Client ? clientNotAsChosenText(ctx, what, ctx.Client->check(main)) : clientNumberGone(main, ctx, what);
+}
+
 // The client chosen for the sale, checked inside the sale's write: his row must still be there
 // with the number and names he was chosen by. Another workstation may have deleted him and
 // given his number to a new client, whose file would otherwise receive this sale. The client
 // file is part of the write when it fits; the largest charges check it beside the write.
-QString clientNotAsChosen(db::WriteTx& tx, const SaleContext& ctx, const QString& what, bool* stale)
+QString clientNotAsChosen(db::WriteTx& tx, const SaleContext& ctx, const QString& what)
 {
     if (!ctx.Client || !tx.has(kData)) {
         db::Connection main = openRead(G().MainDataDb);
-        if (!ctx.Client)
-            return clientNumberGone(main, ctx, what, stale);
-        const db::AsShown::State state = ctx.Client->check(main);
-        *stale = state != db::AsShown::State::Same;
-        return clientNotAsChosenText(ctx, what, state);
+        return chosenClientRead(main, ctx, what);
     }
-    const db::AsShown::State state = ctx.Client->check(tx, kData);
-    *stale = state != db::AsShown::State::Same;
-    return clientNotAsChosenText(ctx, what, state);
+    return clientNotAsChosenText(ctx, what, ctx.Client->check(tx, kData));
 }
 
 // The company the charge goes to, as it was chosen: another workstation may have removed it
@@ -786,8 +786,7 @@ ChosenClientNow ReadChosenClient(const SaleContext& ctx, const QString& what)
     ChosenClientNow now;
     try {
         db::Connection main = openRead(G().MainDataDb);
-        now.refusal = ctx.Client ? clientNotAsChosenText(ctx, what, ctx.Client->check(main))
-                                 : clientNumberGone(main, ctx, what, &now.stale);
+        now.refusal = chosenClientRead(main, ctx, what);
         now.stale = !now.refusal.isEmpty();
     } catch (const db::DbError& e) {
         now.problem = db::CannotReadText(e);
@@ -831,9 +830,9 @@ PostResult PostSales(int kind, const SaleContext& ctxIn)
             }
             db::WriteTx tx(files);
             observeWrite(tx, files);
-            if (const QString gone = clientNotAsChosen(tx, ctx, QStringLiteral("The sale"), &result.ClientStale);
-                !gone.isEmpty()) {
+            if (const QString gone = clientNotAsChosen(tx, ctx, QStringLiteral("The sale")); !gone.isEmpty()) {
                 tx.rollback();
+                result.ClientStale = true;
                 result.Error = gone;
                 return result;
             }
@@ -891,9 +890,9 @@ PostResult PostCharge(const SaleContext& ctxIn)
     try {
         db::WriteTx tx(files);
         observeWrite(tx, files);
-        if (const QString gone = clientNotAsChosen(tx, ctx, QStringLiteral("The charge"), &result.ClientStale);
-            !gone.isEmpty()) {
+        if (const QString gone = clientNotAsChosen(tx, ctx, QStringLiteral("The charge")); !gone.isEmpty()) {
             tx.rollback();
+            result.ClientStale = true;
             result.Error = gone;
             return result;
         }
