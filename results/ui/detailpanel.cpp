@@ -509,11 +509,8 @@ void DetailPanel::loadGrid(bool focus)
         qCWarning(lcDb) << "grid rows:" << rows.error();
     model_->reset(rows ? rows.value() : std::vector<TemplateRow>());
     // Loaded afresh: nothing is typed yet.
-    model_->clearKept();
-    ui::UnmarkKept(signatoryNames_);
     loaded_.clear();
-    for (const TemplateRow& r : model_->rows)
-        loaded_[r.nums] = r.valuez;
+    valuesShownAreStored();
     setButtonsFor(stored_);
     fillPreview();
     if (isVisible())
@@ -526,6 +523,14 @@ void DetailPanel::loadGrid(bool focus)
     updateEndLine();
     if (focus && isVisible())
         grid_->setFocus();
+}
+
+void DetailPanel::valuesShownAreStored()
+{
+    model_->clearKept();
+    ui::UnmarkKept(signatoryNames_);
+    for (const TemplateRow& r : model_->rows)
+        loaded_[r.nums] = r.valuez;
 }
 
 void DetailPanel::fillPreview()
@@ -769,10 +774,7 @@ void DetailPanel::save()
     }
     renewed(saved->shown);
     // What was typed is stored now.
-    model_->clearKept();
-    ui::UnmarkKept(signatoryNames_);
-    for (const TemplateRow& row : model_->rows)
-        loaded_[row.nums] = row.valuez;
+    valuesShownAreStored();
     redisplay_ = true;
     printTray_ = saved->stored > 0 ? 3 : 0;
     if (saved->stored > 0)

@@ -106,6 +106,8 @@ private:
     void placePreviewToggle();
     void chooseTemplate();
     void loadGrid(bool focus);
+    // The grid's values are what is stored: no mark, and what is typed from now on differs from them.
+    void valuesShownAreStored();
     void fillPreview();
     void setButtonsFor(bool stored);
     void closePanel(bool redisplay);
