@@ -325,8 +325,7 @@ QString DocumentViewer::referralCaption() const
 
 void DocumentViewer::openChooser(const QStringList& entries, int current)
 {
-    delete choiceWatch_;
-    ui::UnmarkKept(chooser_);
+    ui::UnmarkKeptUnder(chooser_);
     chooser_->clear();
     chooser_->addItems(entries);
     chooser_->setCurrentIndex(current);
@@ -341,8 +340,7 @@ void DocumentViewer::openChooser(const QStringList& entries, int current)
 
 void DocumentViewer::closeChooser()
 {
-    delete choiceWatch_;
-    ui::UnmarkKept(chooser_);
+    ui::UnmarkKeptUnder(chooser_);
     chooser_->hide();
     applyButton_->hide();
     referral_->show();
@@ -351,18 +349,9 @@ void DocumentViewer::closeChooser()
 void DocumentViewer::keepChoice(const QStringList& entries, int chosen, int stored)
 {
     openChooser(entries, chosen);
-    const QString storedNow = entries.value(stored);
     // A choice of another entry and back again marks and unmarks it as it goes, until the
     // chooser closes.
-    choiceWatch_ = new QObject(chooser_);
-    const auto judge = [this, stored, storedNow] {
-        if (chooser_->currentIndex() == stored)
-            ui::UnmarkKept(chooser_);
-        else
-            ui::MarkKept(chooser_, storedNow);
-    };
-    connect(chooser_, &QComboBox::currentIndexChanged, choiceWatch_, judge);
-    judge();
+    ui::KeepChosen(chooser_, chosen, stored, entries.value(stored));
 }
 
 int DocumentViewer::chosenEntry() const

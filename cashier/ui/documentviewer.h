@@ -9,7 +9,6 @@
 #include "cashier/core/documents.h"
 #include "cashier/core/totals.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -76,7 +75,6 @@ private:
     QLabel* referral_ = nullptr;
     QComboBox* chooser_ = nullptr;
     QToolButton* applyButton_ = nullptr;
-    QPointer<QObject> choiceWatch_;  // marks the chooser while a kept choice differs
     DocumentLinesModel* lines_ = nullptr;
     QTableView* grid_ = nullptr;
     QWidget* gridViewport_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -118,8 +119,9 @@ void UnmarkKeptUnder(QWidget* root)
 {
     if (!root)
         return;
-    UnmarkKept(root);
-    for (QWidget* w : root->findChildren<QWidget*>()) {
+    QList<QWidget*> fields = root->findChildren<QWidget*>();
+    fields.prepend(root);
+    for (QWidget* w : fields) {
         UnmarkKept(w);
         if (auto* old = w->property(kWatch).value<QObject*>()) {
             w->setProperty(kWatch, QVariant());
@@ -157,6 +159,12 @@ void KeepChecked(QAbstractButton* box, bool chosen, bool storedNow)
     box->setChecked(chosen);
     keep(box, storedNow, &QAbstractButton::toggled, [](QAbstractButton* b) { return b->isChecked(); },
          storedNow ? QStringLiteral("checked") : QStringLiteral("not checked"));
+}
+
+void KeepChosen(QComboBox* box, int chosen, int storedNow, const QString& storedText)
+{
+    box->setCurrentIndex(chosen);
+    keep(box, storedNow, &QComboBox::currentIndexChanged, [](QComboBox* b) { return b->currentIndex(); }, storedText);
 }
 
 void OfferKeptText(const QString& message, const QString& text, QWidget* parent)

@@ -13,6 +13,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QTextEdit;
@@ -31,8 +32,8 @@ QString KeptTip(const QString& storedNow);
 // which UnmarkKept puts back.
 void MarkKept(QWidget* field, const QString& storedNow);
 void UnmarkKept(QWidget* field);
-// Every marked field under root (root included): after a save, or when the record is shown
-// afresh.
+// Every marked field under root (root included), no longer watched: after a save, or when the
+// record is shown afresh.
 void UnmarkKeptUnder(QWidget* root);
 bool IsKept(const QWidget* field);
 // A kept field's amber back again after the screen painted the field in its own colours (a
@@ -47,6 +48,8 @@ void KeepTyped(QTextEdit* field, const QString& typed, const QString& storedNow)
 // The same for a check box or an option the user set: it shows his choice, marked while it
 // differs from what is stored now.
 void KeepChecked(QAbstractButton* box, bool chosen, bool storedNow);
+// The same for an entry chosen in a list: storedText names the entry stored now.
+void KeepChosen(QComboBox* box, int chosen, int storedNow, const QString& storedText);
 
 // A refusal whose record is gone: the message, then the user's text in a box it can be
 // selected and copied from ("&Copy" puts it on the clipboard), before the screen drops it.
