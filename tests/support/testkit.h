@@ -49,6 +49,17 @@ bool KillWriterMidWrite(const std::vector<std::pair<QString, QString>>& fileAndS
 // without output, or hung.
 bool WaitForOutput(QProcess& child);
 bool WaitForEnd(QProcess& child);
+
+// While it lives, a statement waits this long for a lock another connection holds, so that a
+// test that holds one sees the refusal soon; the wait it replaced is back at its end.
+struct ShortWait {
+    int old = db::busyTimeoutMs();
+    explicit ShortWait(int ms) { db::setBusyTimeoutMs(ms); }
+    ~ShortWait() { db::setBusyTimeoutMs(old); }
+    ShortWait(const ShortWait&) = delete;
+    ShortWait& operator=(const ShortWait&) = delete;
+};
+
 // The journal files (rollback journals and super-journals) under a folder.
 QStringList JournalsUnder(const QString& dir);
 // Damages a file as a lost page does: the table's root page is written over with an empty
