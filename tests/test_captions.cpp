@@ -524,21 +524,16 @@ private slots:
         s.key(Qt::Key_F9);
         QStringList chooserCut;
         bool chooserSeen = false;
-        auto* poll = new QTimer(s.form.get());
-        poll->setInterval(10);
-        connect(poll, &QTimer::timeout, [&] {
-            auto* chooser = qobject_cast<cashier::PatientForm*>(QApplication::activeModalWidget());
-            if (!chooser || !chooser->model().companies())
-                return;
-            poll->stop();
-            chooserCut = CutCaptions(chooser) + CutCells(chooser->grid(), true);
-            for (const cashier::CompanyRow& c : chooser->model().companyRows())
-                chooserSeen = chooserSeen || c.nems == kLongestCompany;
-            QTest::keyClick(chooser->searchBox(), Qt::Key_Escape);
-        });
-        poll->start();
+        const WhenModal<cashier::PatientForm> measureChooser(
+            [&](cashier::PatientForm* chooser) {
+                chooserCut = CutCaptions(chooser) + CutCells(chooser->grid(), true);
+                for (const cashier::CompanyRow& c : chooser->model().companyRows())
+                    chooserSeen = chooserSeen || c.nems == kLongestCompany;
+                QTest::keyClick(chooser->searchBox(), Qt::Key_Escape);
+            },
+            [](cashier::PatientForm* chooser) { return chooser->model().companies(); });
         s.key(Qt::Key_F5, Qt::ControlModifier);
-        QTRY_VERIFY(!poll->isActive());
+        QTRY_VERIFY(measureChooser.done());
         QVERIFY(chooserSeen);
         cut += chooserCut;
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));

@@ -413,7 +413,7 @@ void SaleScreenTest::clientReplacedBeforePosting()
     } else {
         s.box.exec(kMainData, "UPDATE patient SET lastname='WHISKY' WHERE accno='T000003'");
     }
-    chooseClientWhenAsked(chooseAgain);
+    const auto chooser = chooseClientWhenAsked(chooseAgain);
     if (charge) {
         QTimer::singleShot(50, [] { pressInModal(Qt::Key_F3); });  // the company chooser: charge the client
         s.key(Qt::Key_F5, Qt::ControlModifier);
