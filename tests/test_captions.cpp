@@ -48,7 +48,6 @@
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QScopeGuard>
-#include <QLineEdit>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -64,7 +63,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
-#include <QLineEdit>
 #include <QHelpEvent>
 #include <QtTest>
 
@@ -77,7 +75,6 @@ namespace {
 // The result editor at nine tenths of a screen on a laboratory record of the longest names
 // (see the result program's caption tests).
 struct LongNamesEditor : test::ResultsSandbox {
-    const QString shownName = kLongLast + QStringLiteral(", ") + kLongFirst + QStringLiteral(" (") + kLongMiddle + QLatin1Char(')');
     std::unique_ptr<results::ResultForm> form;
     explicit LongNamesEditor(const QSize& screen) : test::ResultsSandbox(2)
     {
@@ -425,12 +422,12 @@ private slots:
         QVERIFY(info->isVisible());
         NoneCut(CutCaptions(info));
         QWidget* clientLine = Indexed(info, "Label1", 16);
-        QVERIFY(clientLine && static_cast<QLabel*>(clientLine)->text().contains(e.shownName));
+        QVERIFY(clientLine && static_cast<QLabel*>(clientLine)->text().contains(kLongClient));
         NoneCovered(info, {clientLine, Indexed(info, "Label1", 8)});
         info->button(4)->click();  // the history of all the client's examinations
         QVERIFY(info->popup()->isVisible());
         QTableView* history = info->popup()->grid();
-        QVERIFY(history->model()->headerData(0, Qt::Horizontal).toString().contains(e.shownName));
+        QVERIFY(history->model()->headerData(0, Qt::Horizontal).toString().contains(kLongClient));
         NoneCut(CutCaptions(info->popup()));
         // The heading row as tall as its headings' lines.
         const QHeaderView* head = history->horizontalHeader();
@@ -459,7 +456,7 @@ private slots:
         QCOMPARE(detail->templateNo(), 38);
         NoneCut(CutCaptions(detail));
         QLabel* nameLine = detail->findChild<QLabel*>(QStringLiteral("SigLab"));
-        QVERIFY(nameLine->text().startsWith(QStringLiteral("Name: ") + e.shownName));
+        QVERIFY(nameLine->text().startsWith(QStringLiteral("Name: ") + kLongClient));
         QVERIFY(detail->signatoryLine().contains(kLongPhysician));
         NoneCovered(detail, {nameLine, detail->findChild<QLabel*>(QStringLiteral("SigLab2"))});
         NoneCut(CutCells(detail->grid(), true));
@@ -510,8 +507,7 @@ private slots:
         s.box.exec(kTarnFile, QStringLiteral("INSERT INTO xChargeTo (code, description, description2, hidden) VALUES "
                                              "('C000201', ?, 'COMPANY', 0), ('C000202', ?, 'INSURANCE', 0)"),
                    {kLongCompany, kLongestCompany});
-        const QString name = kLongLast + QStringLiteral(", ") + kLongFirst + QStringLiteral(" (") + kLongMiddle + QStringLiteral(")");
-        s.open(test::kCashClient, name, 0, false, true, kLongPhysician);
+        s.open(test::kCashClient, kLongClient, 0, false, true, kLongPhysician);
         // Everything cut, said at the end.
         QStringList cut = CutCaptions(s.form->searchPanel());
         s.addItem(QStringLiteral("complete"));
@@ -524,21 +520,16 @@ private slots:
         s.key(Qt::Key_F9);
         QStringList chooserCut;
         bool chooserSeen = false;
-        auto* poll = new QTimer(s.form.get());
-        poll->setInterval(10);
-        connect(poll, &QTimer::timeout, [&] {
-            auto* chooser = qobject_cast<cashier::PatientForm*>(QApplication::activeModalWidget());
-            if (!chooser || !chooser->model().companies())
-                return;
-            poll->stop();
-            chooserCut = CutCaptions(chooser) + CutCells(chooser->grid(), true);
-            for (const cashier::CompanyRow& c : chooser->model().companyRows())
-                chooserSeen = chooserSeen || c.nems == kLongestCompany;
-            QTest::keyClick(chooser->searchBox(), Qt::Key_Escape);
-        });
-        poll->start();
+        const WhenModal<cashier::PatientForm> measureChooser(
+            [&](cashier::PatientForm* chooser) {
+                chooserCut = CutCaptions(chooser) + CutCells(chooser->grid(), true);
+                for (const cashier::CompanyRow& c : chooser->model().companyRows())
+                    chooserSeen = chooserSeen || c.nems == kLongestCompany;
+                QTest::keyClick(chooser->searchBox(), Qt::Key_Escape);
+            },
+            [](cashier::PatientForm* chooser) { return chooser->model().companies(); });
         s.key(Qt::Key_F5, Qt::ControlModifier);
-        QTRY_VERIFY(!poll->isActive());
+        QTRY_VERIFY(measureChooser.done());
         QVERIFY(chooserSeen);
         cut += chooserCut;
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
@@ -549,8 +540,7 @@ private slots:
     void saleScreenHeadingOfTheLongestClient()
     {
         test::SaleScreen s;
-        const QString name = kLongLast + QStringLiteral(", ") + kLongFirst + QStringLiteral(" (") + kLongMiddle + QStringLiteral(")");
-        test::addInvoice(s.box, kLargestNumber, name, test::kCashClient, QStringLiteral("2026-03-01 10:15:30"),
+        test::addInvoice(s.box, kLargestNumber, kLongClient, test::kCashClient, QStringLiteral("2026-03-01 10:15:30"),
                          {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}},
                          QStringLiteral("1111"), QStringLiteral("C000001"));
         s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"), 0, false, true);
@@ -573,8 +563,7 @@ private slots:
     {
         {
             test::SaleScreen s;
-            const QString name = kLongLast + QStringLiteral(", ") + kLongFirst + QStringLiteral(" (") + kLongMiddle + QStringLiteral(")");
-            s.open(test::kCashClient, name, 0, false, false, kLongPhysician);
+            s.open(test::kCashClient, kLongClient, 0, false, false, kLongPhysician);
             s.addItem(QStringLiteral("cbc"));
             s.key(Qt::Key_F9);
             cashier::PaymentPanel* pay = s.form->paymentPanel();
@@ -587,7 +576,7 @@ private slots:
             QLineEdit* customer = payText(1);
             QLineEdit* doctor = payText(2);
             QVERIFY(customer && doctor);
-            QVERIFY(name.startsWith(customer->text()));  // as much of it as the field takes
+            QVERIFY(kLongClient.startsWith(customer->text()));  // as much of it as the field takes
             QCOMPARE(customer->cursorPosition(), 0);
             QTRY_VERIFY(doctor->hasFocus());
             QCoreApplication::processEvents();  // the highlight's second selection
@@ -872,9 +861,9 @@ private slots:
         test::ResultsSandbox sb;
         ui::ApplyAppLook(*qApp);
         sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
-        test::addReceipt(sb, QStringLiteral("5000001"), LongClient() + QStringLiteral(" - T000001"),
+        test::addReceipt(sb, QStringLiteral("5000001"), kLongClient + QStringLiteral(" - T000001"),
                          QStringLiteral("2026-12-14 21:22:10"), LongLines(), 0, QStringLiteral("SUPERVISOR"));
-        test::addInvoice(sb, QStringLiteral("0149996"), LongClient(), QStringLiteral("T000001"),
+        test::addInvoice(sb, QStringLiteral("0149996"), kLongClient, QStringLiteral("T000001"),
                          QStringLiteral("2026-12-14 21:22:10"), {LongLines().front()}, QStringLiteral("1111"),
                          QStringLiteral("C000001"));
         sb.exec(test::kResultDbs.front(),
@@ -929,7 +918,7 @@ private slots:
         screen.resize(kScreen);
         cashier::AfterSalePanel panel(&screen);
         panel.open({.kind = QStringLiteral("CREDIT CARD PAYMENT"),
-                    .customer = LongClient(),
+                    .customer = kLongClient,
                     .net = QStringLiteral("99,999,999.99"),
                     .paidCaption = QStringLiteral("Tendered Amount"),
                     .paid = QStringLiteral("99,999,999.99"),
@@ -959,7 +948,7 @@ private slots:
     void documentLinesUnderTheList()
     {
         test::SaleScreen s;
-        test::addReceipt(s.box, QStringLiteral("5000001"), LongClient() + QStringLiteral(" - ") + test::kCashClient,
+        test::addReceipt(s.box, QStringLiteral("5000001"), kLongClient + QStringLiteral(" - ") + test::kCashClient,
                          QStringLiteral("2026-03-01 10:15:30"), LongLines());
         s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
         s.key(Qt::Key_Escape);
@@ -974,10 +963,6 @@ private slots:
     }
 
 private:
-    static QString LongClient()
-    {
-        return kLongLast + QStringLiteral(", ") + kLongFirst + QStringLiteral(" (") + kLongMiddle + QStringLiteral(")");
-    }
     // Fourteen lines with the longest item, and the long types and units of a clinic's library.
     static std::vector<test::DocLine> LongLines()
     {

@@ -60,12 +60,6 @@ private:
     bool ok_ = false;
 };
 
-struct ShortWait {
-    int old = db::busyTimeoutMs();
-    ShortWait() { db::setBusyTimeoutMs(200); }
-    ~ShortWait() { db::setBusyTimeoutMs(old); }
-};
-
 }  // namespace
 
 class DbRecoveryTest : public QObject {
@@ -127,7 +121,7 @@ private slots:
         for (const QString& f : {a, b, c})
             makeFile(f);
         db::WriteTx other(QStringLiteral("x"), b);  // another workstation writing to b
-        ShortWait wait;
+        const ShortWait wait(200);
         try {
             db::WriteTx w({{QStringLiteral("a"), a}, {QStringLiteral("b"), b}, {QStringLiteral("c"), c}});
             QFAIL("the write went through a locked file");

@@ -122,19 +122,12 @@ int PicturePixels(QWidget* w)
 QString ReadOpenedBox(const std::function<void()>& open)
 {
     QString read = QStringLiteral("(no box)");
-    QTimer look;
-    look.setInterval(10);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        look.stop();
+    const test::WhenModal<QDialog> readBox([&read](QDialog* box) {
         for (QLabel* l : box->findChildren<QLabel*>())
             if (!l->text().isEmpty() && l->pixmap().isNull())
                 read = Read(l);
         box->reject();
     });
-    look.start();
     open();
     return read;
 }

@@ -38,13 +38,7 @@ struct Seen {
 Seen askAndPress(const std::function<int()>& ask, int key)
 {
     Seen seen;
-    QTimer look;
-    look.setInterval(10);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        look.stop();
+    const WhenModal<QMessageBox> press([&seen, key](QMessageBox* box) {
         seen.icon = box->icon();
         if (box->defaultButton())
             seen.defaultCaption = box->defaultButton()->text();
@@ -57,7 +51,6 @@ Seen askAndPress(const std::function<int()>& ask, int key)
                 box->reject();
         });
     });
-    look.start();
     ModalWatch watch([] {}, 4000);
     seen.answer = ask();
     return seen;
@@ -218,17 +211,10 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         bool seen = false;
-        QTimer look;
-        look.setInterval(10);
-        QObject::connect(&look, &QTimer::timeout, [&] {
-            auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!shown)
-                return;
-            look.stop();
+        const WhenModal<QDialog> reject([&seen](QDialog* shown) {
             seen = true;
             shown->reject();
         });
-        look.start();
         ModalWatch watch([] {}, 4000);
         const QString text = QStringLiteral("Sorry, the record was changed at another workstation.");
         if (box == QLatin1String("warning")) {
@@ -265,19 +251,12 @@ private slots:
             prompt << QStringLiteral("  clinic_table_%1").arg(i);
         prompt << QString() << QStringLiteral("Enter SQL Query:");
         bool seen = false, scrolled = false, fits = false;
-        QTimer look;
-        look.setInterval(10);
-        QObject::connect(&look, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            look.stop();
+        const WhenModal<QDialog> measure([&](QDialog* box) {
             seen = true;
             scrolled = box->findChild<QScrollArea*>() != nullptr;
             fits = box->frameGeometry().height() <= box->screen()->availableGeometry().height();
             box->reject();
         });
-        look.start();
         ModalWatch watch([] {}, 4000);
         QString answer = QStringLiteral("select * from clinic_table_0");
         QVERIFY(!boxes::InputBox(prompt.join(QLatin1Char('\n')), answer, nullptr));

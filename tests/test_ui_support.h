@@ -47,6 +47,36 @@ private:
     QObject ctx_;
 };
 
+// Runs fn once on the next modal window of type T that is up (and ready, when `ready` is
+// given), looked for every 10 ms while this lives: a test's answer to a screen its next step
+// opens. The look ends with it, so a screen that never came keeps nothing polling into the
+// tests after.
+template <class T>
+class WhenModal {
+public:
+    explicit WhenModal(std::function<void(T*)> fn, std::function<bool(T*)> ready = {})
+    {
+        look_.setInterval(10);
+        QObject::connect(&look_, &QTimer::timeout, [this, fn = std::move(fn), ready = std::move(ready)] {
+            T* w = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!w || (ready && !ready(w)))
+                return;
+            look_.stop();
+            done_ = true;
+            fn(w);
+        });
+        look_.start();
+    }
+    WhenModal(const WhenModal&) = delete;
+    WhenModal& operator=(const WhenModal&) = delete;
+    // Whether fn has run (it is running while the window it was given is open).
+    bool done() const { return done_; }
+
+private:
+    QTimer look_;
+    bool done_ = false;
+};
+
 // Wraps the sandbox's script so that a test also sees the chooser requests and can answer
 // them by kind.
 inline void answerChooser(boxes::Request::Kind kind, const QString& text, std::vector<boxes::Request>* seen = nullptr)

@@ -3,6 +3,7 @@
 // typed into it, answers for the boxes it asks.
 
 #include "sale_fixture.h"
+#include "test_ui_support.h"
 
 #include "cashier/core/cashierglobals.h"
 #include "cashier/ui/patientform.h"
@@ -103,25 +104,20 @@ inline void pressInModal(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 }
 
 // The client chooser the sale screen opens next, answered once its list is shown: `search`
-// typed and Enter (the first client found), or Esc when it is empty.
-inline void chooseClientWhenAsked(const QString& search)
+// typed and Enter (the first client found), or Esc when it is empty. Looked for while the
+// answer returned lives.
+[[nodiscard]] inline WhenModal<cashier::PatientForm> chooseClientWhenAsked(const QString& search)
 {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, search] {
-        auto* chooser = qobject_cast<cashier::PatientForm*>(QApplication::activeModalWidget());
-        if (!chooser || chooser->model().companies() || chooser->preparing())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (search.isEmpty()) {
-            QTest::keyClick(chooser->searchBox(), Qt::Key_Escape);
-            return;
-        }
-        QTest::keyClicks(chooser->searchBox(), search);
-        QTest::keyClick(chooser->searchBox(), Qt::Key_Return);
-    });
-    poll->start();
+    return WhenModal<cashier::PatientForm>(
+        [search](cashier::PatientForm* chooser) {
+            if (search.isEmpty()) {
+                QTest::keyClick(chooser->searchBox(), Qt::Key_Escape);
+                return;
+            }
+            QTest::keyClicks(chooser->searchBox(), search);
+            QTest::keyClick(chooser->searchBox(), Qt::Key_Return);
+        },
+        [](cashier::PatientForm* chooser) { return !chooser->model().companies() && !chooser->preparing(); });
 }
 
 // The basket charged (Ctrl+F5) through the company chooser, left by its key (F2 the company, F3

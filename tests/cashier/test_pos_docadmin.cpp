@@ -91,42 +91,6 @@ qint64 stepsOf(const std::function<void()>& work)
     return steps;
 }
 
-// Work run on the connection a statement belongs to, right after that statement of it ends
-// whose text holds `text`: once, as another workstation's write that gets in between two reads.
-std::function<void()> g_afterStatement;
-QString g_statementText;
-
-int statementEnded(unsigned, void*, void* statement, void*)
-{
-    if (!g_afterStatement || !QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).contains(g_statementText))
-        return 0;
-    const std::function<void()> work = std::exchange(g_afterStatement, nullptr);
-    work();
-    return 0;
-}
-
-int traceConnection(sqlite3* db, const char**, const void*)
-{
-    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, statementEnded, nullptr);
-    return SQLITE_OK;
-}
-
-// The connections opened from now on are watched.
-void watchStatements()
-{
-    static const bool registered = [] {
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceConnection));
-        return true;
-    }();
-    (void)registered;
-}
-
-void afterStatement(const QString& text, std::function<void()> work)
-{
-    g_statementText = text;
-    g_afterStatement = std::move(work);
-}
-
 }  // namespace
 
 class PosDocAdminTest : public QObject {
@@ -815,13 +779,13 @@ private slots:
         test::manyDocuments(sb, 5000, 0);
         sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno BETWEEN 'OR0004990' AND 'OR0004999'"));
         const QStringList whole = test::wholeList(sb, true, {});
-        watchStatements();
+        test::WatchStatements();
         Result<AdminList> opened = DocAdmin().list(DocKind::Receipt, true, {});
         QVERIFY(opened.ok());
         AdminList& list = opened.value();
         QVERIFY(list.count() < whole.indexOf(QStringLiteral("OR0000100")));
         bool renumbered = false;
-        afterStatement(QStringLiteral("ORDER BY orno DESC"), [&renumbered] {
+        const test::AfterStatement renumber(QStringLiteral("ORDER BY orno DESC"), [&renumbered] {
             renumbered = DocAdmin().Renumber(DocNo::Receipt(100), DocNo::Receipt(4995)).status == DocRenumberOutcome::Renumbered;
         });
         list.extend(100);

@@ -1,5 +1,6 @@
 // The client and company chooser driven by its keys: what it hands back in the globals.
 #include "sale_fixture.h"
+#include "support/captioncheck.h"
 #include "test_ui_support.h"
 
 #include "cashier/core/books.h"
@@ -390,15 +391,13 @@ private slots:
     void longNameWholeOnHover()
     {
         Chooser c;
-        const QString last = QStringLiteral("MAGSALAYSAY-VILLAFUERTE DE LOS REYES-MONTEVERDE-ON");
-        const QString first = QStringLiteral("MARIA CONCEPCION ESPERANZA GUADALUPE DEL ROSARIO");
-        saleClient(c.box, "T000010", last, first, "SC-1");
+        saleClient(c.box, "T000010", kLongLast, kLongFirst, "SC-1");
         c.open(QString());
         QTest::keyClicks(c.form->searchBox(), "magsal");
         QCOMPARE(c.form->model().rowCount(), 1);
         const QModelIndex name = c.form->model().index(0, 0);
         QVERIFY(c.form->grid()->visualRect(name).width() < c.form->grid()->fontMetrics().horizontalAdvance(name.data().toString()));
-        QCOMPARE(name.data(Qt::ToolTipRole).toString(), last + ", " + first + " M. - SC-1");
+        QCOMPARE(name.data(Qt::ToolTipRole).toString(), kLongLast + ", " + kLongFirst + " M. - SC-1");
     }
 };
 

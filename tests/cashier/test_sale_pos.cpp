@@ -413,7 +413,7 @@ void SaleScreenTest::clientReplacedBeforePosting()
     } else {
         s.box.exec(kMainData, "UPDATE patient SET lastname='WHISKY' WHERE accno='T000003'");
     }
-    chooseClientWhenAsked(chooseAgain);
+    const auto chooser = chooseClientWhenAsked(chooseAgain);
     if (charge) {
         QTimer::singleShot(50, [] { pressInModal(Qt::Key_F3); });  // the company chooser: charge the client
         s.key(Qt::Key_F5, Qt::ControlModifier);
@@ -580,7 +580,7 @@ void SaleScreenTest::afterSaleRedateNotStored()
     QVERIFY(date);
     const QString shown = date->text();
     std::optional<db::Connection> busy;
-    const auto restoreBusy = qScopeGuard([] { db::setBusyTimeoutMs(15000); });
+    std::optional<ShortWait> shortWait;
     if (cancelledWhileAsked) {
         WriteDuringBox(s.box, "Enter New Date:",
                        [&s, ref] {
@@ -589,7 +589,7 @@ void SaleScreenTest::afterSaleRedateNotStored()
                        },
                        {.answer = 0, .text = "03/01/2026", .accepted = true});
     } else {
-        db::setBusyTimeoutMs(100);
+        shortWait.emplace(100);
         busy.emplace(s.box.open(kBook));
         busy->exec("BEGIN IMMEDIATE");
         s.box.answerInput("03/01/2026");
@@ -615,7 +615,7 @@ void SaleScreenTest::afterSaleRedateNotStored()
     QVERIFY(ui::IsKept(date));
     QVERIFY2(date->toolTip().contains(shown), qPrintable(date->toolTip()));
     busy.reset();
-    db::setBusyTimeoutMs(15000);
+    shortWait.reset();
     boxes::SetScript([&s](const boxes::Request& r) {
         s.box.boxesSeen.push_back(r);
         return boxes::Reply{.answer = 0, .text = r.input, .accepted = true};

@@ -9,7 +9,6 @@
 #include "platform/asshown.h"
 #include "support/testkit.h"
 
-#include <QScopeGuard>
 #include <QtTest>
 #include <sqlite3.h>
 #include <chrono>
@@ -1009,9 +1008,7 @@ private slots:
         addPeopleAndAView(path);
         // Megabytes more, so that the copy takes several slices.
         db::Connection::open(path).exec(QStringLiteral("CREATE TABLE padding AS SELECT zeroblob(1048576) AS b FROM many LIMIT 4"));
-        const int busy = db::busyTimeoutMs();
-        const auto restore = qScopeGuard([busy] { db::setBusyTimeoutMs(busy); });
-        db::setBusyTimeoutMs(300);
+        const test::ShortWait wait(300);
         const ShortestReads shortest;
         sqlite3* writer = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);

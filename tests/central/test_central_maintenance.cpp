@@ -521,7 +521,7 @@ private slots:
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--compact-killed"), book, QString::number(commit)});
-            QVERIFY(child.waitForFinished(30000));
+            QVERIFY(test::WaitForEnd(child));
             if (child.exitStatus() == QProcess::NormalExit) {
                 QCOMPARE(child.exitCode(), 0);
                 break;

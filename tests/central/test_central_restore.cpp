@@ -128,12 +128,6 @@ int runKilledRestore(int argc, char** argv)
     return 3;  // not killed: the step was never reached
 }
 
-struct ShortWait {
-    int old = db::busyTimeoutMs();
-    explicit ShortWait(int ms) { db::setBusyTimeoutMs(ms); }
-    ~ShortWait() { db::setBusyTimeoutMs(old); }
-};
-
 }  // namespace
 
 class TestCentralRestore : public QObject {
@@ -456,7 +450,7 @@ private slots:
         QFETCH(QString, hold);
         QFETCH(QString, line);
         Fixture fx;
-        const ShortWait wait(400);
+        const test::ShortWait wait(400);
         db::Connection other = db::Connection::open(fx.sb.path(test::kMainData));
         other.exec(hold);
         other.exec(QStringLiteral("INSERT INTO restoremark VALUES ('elsewhere')"));

@@ -146,6 +146,8 @@ inline QStringList CutCaptions(QWidget* root)
 inline const QString kLongLast = QStringLiteral("MAGSALAYSAY-VILLAFUERTE DE LOS REYES-MONTEVERDE-ON");
 inline const QString kLongFirst = QStringLiteral("MARIA CONCEPCION ESPERANZA GUADALUPE DEL ROSARIO");
 inline const QString kLongMiddle = QStringLiteral("DELOS SANTOS-ONG Y BUENAVENTURA DE LA PAZ");
+// That client's name as the books write it: "LAST, FIRST (MIDDLE)".
+inline const QString kLongClient = kLongLast + QStringLiteral(", ") + kLongFirst + QStringLiteral(" (") + kLongMiddle + QLatin1Char(')');
 inline const QString kLongPhysician = QStringLiteral("DR. ROBERTO MAGSALAYSAY-VILLAFUERTE JR., MD, FPCP");
 inline const QString kLongCompany =
     QStringLiteral("PHILIPPINE ASSOCIATION OF MUTUAL HEALTH MAINTENANCE ORGANIZATIONS AND COOPERATIVE "

@@ -16,28 +16,41 @@
 #include <csignal>
 #include <sqlite3.h>
 #include <sys/types.h>
+#include <utility>
 
 namespace tarn::test {
 
 namespace {
 
+// SQLite keeps one trace callback per connection: this one serves every test that looks at
+// the statements, whichever of them runs first.
 std::vector<QString>* g_statements = nullptr;
+QString g_afterText;
+std::function<void()> g_afterStatement;
 
-int onStatement(unsigned type, void*, void* stmt, void* text)
+int onTrace(unsigned type, void*, void* p, void* x)
 {
-    const char* t = static_cast<const char*>(text);
-    if (type != SQLITE_TRACE_STMT || !g_statements || (t && t[0] == '-' && t[1] == '-'))
-        return 0;
-    if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt))) {
-        g_statements->push_back(QString::fromUtf8(sql));
-        sqlite3_free(sql);
+    auto* stmt = static_cast<sqlite3_stmt*>(p);
+    if (type == SQLITE_TRACE_STMT) {
+        const char* t = static_cast<const char*>(x);
+        if (!g_statements || (t && t[0] == '-' && t[1] == '-'))
+            return 0;
+        if (char* sql = sqlite3_expanded_sql(stmt)) {
+            g_statements->push_back(QString::fromUtf8(sql));
+            sqlite3_free(sql);
+        }
+    } else if (type == SQLITE_TRACE_PROFILE) {
+        if (!g_afterStatement || !QString::fromUtf8(sqlite3_sql(stmt)).contains(g_afterText))
+            return 0;
+        const std::function<void()> work = std::exchange(g_afterStatement, nullptr);
+        work();
     }
     return 0;
 }
 
 int traceConnection(sqlite3* db, const char**, const void*)
 {
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, onStatement, nullptr);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, onTrace, nullptr);
     return SQLITE_OK;
 }
 
@@ -267,18 +280,35 @@ void Sandbox::setNow(const QDateTime& at)
     clock::SetFixed(at);
 }
 
-std::vector<QString> StatementsOf(const std::function<void()>& work)
+void WatchStatements()
 {
     static const bool registered = [] {
         sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceConnection));
         return true;
     }();
     (void)registered;
+}
+
+std::vector<QString> StatementsOf(const std::function<void()>& work)
+{
+    WatchStatements();
     std::vector<QString> seen;
     g_statements = &seen;
     work();
     g_statements = nullptr;
     return seen;
+}
+
+AfterStatement::AfterStatement(const QString& text, std::function<void()> work)
+{
+    WatchStatements();
+    g_afterText = text;
+    g_afterStatement = std::move(work);
+}
+
+AfterStatement::~AfterStatement()
+{
+    g_afterStatement = nullptr;
 }
 
 QStringList PlansOf(const Sandbox& sb, const QString& rel, const std::vector<QString>& statements)

@@ -49,6 +49,17 @@ bool KillWriterMidWrite(const std::vector<std::pair<QString, QString>>& fileAndS
 // without output, or hung.
 bool WaitForOutput(QProcess& child);
 bool WaitForEnd(QProcess& child);
+
+// While it lives, a statement waits this long for a lock another connection holds, so that a
+// test that holds one sees the refusal soon; the wait it replaced is back at its end.
+struct ShortWait {
+    int old = db::busyTimeoutMs();
+    explicit ShortWait(int ms) { db::setBusyTimeoutMs(ms); }
+    ~ShortWait() { db::setBusyTimeoutMs(old); }
+    ShortWait(const ShortWait&) = delete;
+    ShortWait& operator=(const ShortWait&) = delete;
+};
+
 // The journal files (rollback journals and super-journals) under a folder.
 QStringList JournalsUnder(const QString& dir);
 // Damages a file as a lost page does: the table's root page is written over with an empty
@@ -119,9 +130,23 @@ private:
 // refused change must leave as it was.
 QStringList TableText(const QString& path, const QString& table);
 
+// The SQLite connections this process opens from now on are traced, for StatementsOf and
+// AfterStatement (which call it themselves): a test calls it first when the connection it
+// watches is opened before them.
+void WatchStatements();
 // The statements every SQLite connection of this process runs while `work` runs, with their
 // values (a connection opened by the code under test is traced from its opening on).
 std::vector<QString> StatementsOf(const std::function<void()>& work);
+// While it lives: `work` runs on the connection a statement belongs to, right after that
+// statement ends whose text holds `text`, once; as another workstation's write that gets in
+// between two reads. Work that has not run by its end never runs.
+class AfterStatement {
+public:
+    AfterStatement(const QString& text, std::function<void()> work);
+    ~AfterStatement();
+    AfterStatement(const AfterStatement&) = delete;
+    AfterStatement& operator=(const AfterStatement&) = delete;
+};
 // How SQLite reads each query (SELECT or WITH) of statements over the file: the query plans, one per line.
 QStringList PlansOf(const Sandbox& sb, const QString& rel, const std::vector<QString>& statements);
 
