@@ -226,15 +226,26 @@ QDate EncodingDate(const QString& text)
     return dates::ParseAny(t);
 }
 
+bool AgeChanged(const QString& box, const QString& stored)
+{
+    const QString shown = stored.left(kAgeBoxLength).trimmed();
+    const QString now = box.trimmed();
+    bool shownNumber = false;
+    bool nowNumber = false;
+    const int shownAge = shown.toInt(&shownNumber);
+    const int nowAge = now.toInt(&nowNumber);
+    if (shownNumber && nowNumber)
+        return shownAge != nowAge;
+    return QString::compare(shown, now, Qt::CaseInsensitive) != 0;
+}
+
 bool NarrativeFields::writesAge() const
 {
     bool ok = false;
-    const int typed = age.trimmed().toInt(&ok);
+    age.trimmed().toInt(&ok);
     if (!ok)
         return false;  // the box holds digits only; an empty box leaves the stored age alone
-    bool shownOk = false;
-    const int shown = ageShown.trimmed().toInt(&shownOk);
-    return !shownOk || shown != typed;
+    return ageShown.trimmed().isEmpty() || AgeChanged(age, ageShown);
 }
 
 Relies NarrativeRelies(const NarrativeFields& fields)

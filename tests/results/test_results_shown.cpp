@@ -249,29 +249,52 @@ private slots:
                           : QStringLiteral("35"));
     }
 
-    // The information save writes the client's age only when the user changed it.
+    // The information save writes the client's age only when the user changed what the age box
+    // showed of it. The box holds three characters, so a baby's age in months or days shows cut
+    // ("10 M" as "10 ", "10" once the box had the focus): left so, it stays as stored, never
+    // read back as years; a sale that re-copies the age meanwhile refuses nothing and stays.
     void narrativeWritesTheAgeTypedOnly_data()
     {
-        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("storedAge");  // as A's panel showed it
+        QTest::addColumn<QString>("typed");      // the box at the save
+        QTest::addColumn<QString>("recopied");   // B's sale re-copied this age since, if any
         QTest::addColumn<QString>("stored");
-        QTest::newRow("as shown") << "35" << "35";
-        QTest::newRow("as shown, typed with a leading zero") << "035" << "35";
-        QTest::newRow("changed") << "40" << "40";
-        QTest::newRow("emptied") << "" << "35";
+        QTest::newRow("as shown") << "35" << "35" << "" << "35";
+        QTest::newRow("as shown, typed with a leading zero") << "35" << "035" << "" << "35";
+        QTest::newRow("changed") << "35" << "40" << "" << "40";
+        QTest::newRow("emptied") << "35" << "" << "" << "35";
+        QTest::newRow("5 months") << "5 M" << "5 M" << "" << "5 M";
+        QTest::newRow("10 months, as the box shows it") << "10 M" << "10 " << "" << "10 M";
+        QTest::newRow("10 months, after the box had the focus") << "10 M" << "10" << "" << "10 M";
+        QTest::newRow("11 months") << "11 M" << "11" << "" << "11 M";
+        QTest::newRow("12 days") << "12 D" << "12" << "" << "12 D";
+        QTest::newRow("29 days") << "29 D" << "29" << "" << "29 D";
+        QTest::newRow("10 months, changed by the user") << "10 M" << "9" << "" << "9";
+        QTest::newRow("10 months, 11 months re-copied by a sale") << "10 M" << "10" << "11 M" << "11 M";
+        QTest::newRow("11 months re-copied unchanged by a sale") << "11 M" << "11" << "11 M" << "11 M";
     }
     void narrativeWritesTheAgeTypedOnly()
     {
+        QFETCH(QString, storedAge);
         QFETCH(QString, typed);
+        QFETCH(QString, recopied);
         QFETCH(QString, stored);
         TwoWorkstations sb;
+        sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET age = ? WHERE fileno = 1"), {storedAge});
         const RecordView a = sb.show(2);
-        QCOMPARE(a.ResultInfo[6], QStringLiteral("35"));
+        QCOMPARE(a.ResultInfo[6], storedAge);
+        if (!recopied.isEmpty())
+            sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET age = ? WHERE fileno = 1"), {recopied});
         NarrativeFields f;
         f.dateText = QStringLiteral("03/14/2026");
+        f.result = QStringLiteral("SEE ATTACHED");
         f.age = typed;
         f.ageShown = a.ResultInfo[6];
-        QVERIFY(SaveNarrative(sb.lab(), KindLab, true, 1, 2, kYear, f, a.Shown));
+        const Result<> saved = SaveNarrative(sb.lab(), KindLab, true, 1, 2, kYear, f, a.Shown);
+        QVERIFY2(saved, qPrintable(saved.error()));
         QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT age FROM xControls WHERE fileno = 1")).toString(), stored);
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT result FROM xRecords WHERE seqno = 2")).toString(),
+                 QStringLiteral("SEE ATTACHED"));
     }
 
     // The record as shown and untouched elsewhere: each change is written, and A's changes one
