@@ -297,6 +297,84 @@ private slots:
                  QStringLiteral("SEE ATTACHED"));
     }
 
+    // A stores sequence 2's values again (the detail print stores the grid before it prints, or
+    // a save) while B shows the same record. Rows whose values A did not change keep their rows,
+    // so B's save goes on when A changed nothing; a value A changed, added or removed refuses it.
+    void valuesStoredAgainKeepTheirRows_data()
+    {
+        QTest::addColumn<bool>("print");
+        QTest::addColumn<QString>("change");
+        for (const bool print : {true, false})
+            for (const char* change : {"nothing", "a value changed", "a value added", "a value removed"})
+                QTest::addRow("%s, %s", print ? "print" : "save", change) << print << QString::fromLatin1(change);
+    }
+    void valuesStoredAgainKeepTheirRows()
+    {
+        QFETCH(bool, print);
+        QFETCH(QString, change);
+        TwoWorkstations sb;
+        std::vector<TemplateRow> cbc = {{2, QStringLiteral("HEMOGLOBIN"), QStringLiteral("140"), 0, {}},
+                                        {4, QStringLiteral("HEMATOCRIT"), QStringLiteral("0.42"), 0, {}},
+                                        {6, QStringLiteral("WBC"), QStringLiteral("7.5"), 0, {}}};
+        SaveRequest first = hemoglobin(sb.show(2));
+        first.rows = cbc;
+        QVERIFY(SaveStructured(sb.lab(), first));
+        // A value of another record stored after them: a row stored again gets another row id.
+        sb.exec(test::kLabRes, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
+                                              "VALUES (2, 5, 2, '1HEMOGLOBIN ', '120', 2026)"));
+        auto rowsOf2 = [&sb] {
+            std::map<QString, qint64> out;  // valuez -> row id
+            for (const db::Row& r : sb.rows(test::kLabRes, QStringLiteral("SELECT rowid, valuez FROM xDetails WHERE seqno = 2")))
+                out[r.text("valuez")] = r.integer("rowid");
+            return out;
+        };
+        const auto before = rowsOf2();
+        const RecordView a = sb.show(2);
+        const RecordView b = sb.show(2);
+        const QStringList files = sb.files();
+
+        if (change == QLatin1String("a value changed"))
+            cbc[1].valuez = QStringLiteral("0.45");
+        else if (change == QLatin1String("a value added"))
+            cbc.insert(cbc.begin() + 1, {3, QStringLiteral("RBC"), QStringLiteral("4.8"), 0, {}});
+        else if (change == QLatin1String("a value removed"))
+            cbc.pop_back();
+        SaveRequest again = hemoglobin(a);
+        again.rows = cbc;
+        again.signRecord = !print;
+        const auto stored = SaveStructured(sb.lab(), again);
+        QVERIFY2(stored, qPrintable(stored.error()));
+        if (change == QLatin1String("nothing"))
+            QCOMPARE(sb.files(), files);
+        const auto after = rowsOf2();
+        for (const auto& [value, rowid] : before)
+            if (after.count(value))
+                QCOMPARE(after.at(value), rowid);
+        if (change == QLatin1String("a value changed"))
+            QCOMPARE(after.at(QStringLiteral("0.45")), before.at(QStringLiteral("0.42")));  // written in its row
+        QCOMPARE(int(after.size()), int(cbc.size()));
+        // The stored values read in the grid's order.
+        QStringList order;
+        for (const db::Row& r : sb.rows(test::kLabRes, QStringLiteral("SELECT valuez FROM xDetails WHERE seqno = 2 "
+                                                                      "ORDER BY nums, rowid")))
+            order << r.text("valuez");
+        QStringList grid;
+        for (const TemplateRow& r : cbc)
+            grid << r.valuez;
+        QCOMPARE(order, grid);
+
+        SaveRequest bs = hemoglobin(b);
+        bs.rows = cbc;
+        bs.rows[0].valuez = QStringLiteral("150");
+        const auto bSaved = SaveStructured(sb.lab(), bs);
+        if (change == QLatin1String("nothing")) {
+            QVERIFY2(bSaved, qPrintable(bSaved.error()));
+        } else {
+            QVERIFY(!bSaved);
+            QVERIFY2(bSaved.error().contains(QStringLiteral("was changed at another workstation")), qPrintable(bSaved.error()));
+        }
+    }
+
     // The record as shown and untouched elsewhere: each change is written, and A's changes one
     // after another (save, save again, the date, clear, save) go on without a refusal.
     void ownChangesInARow()
