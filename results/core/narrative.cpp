@@ -5,6 +5,7 @@
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "results/core/resultsave.h"
 #include "results/core/search.h"
 #include "results/core/session.h"
 #include "results/core/state.h"
@@ -226,15 +227,26 @@ QDate EncodingDate(const QString& text)
     return dates::ParseAny(t);
 }
 
+bool AgeChanged(const QString& box, const QString& stored)
+{
+    const QString shown = stored.left(kAgeBoxLength).trimmed();
+    const QString now = box.trimmed();
+    bool shownNumber = false;
+    bool nowNumber = false;
+    const int shownAge = shown.toInt(&shownNumber);
+    const int nowAge = now.toInt(&nowNumber);
+    if (shownNumber && nowNumber)
+        return shownAge != nowAge;
+    return QString::compare(shown, now, Qt::CaseInsensitive) != 0;
+}
+
 bool NarrativeFields::writesAge() const
 {
     bool ok = false;
-    const int typed = age.trimmed().toInt(&ok);
+    age.trimmed().toInt(&ok);
     if (!ok)
         return false;  // the box holds digits only; an empty box leaves the stored age alone
-    bool shownOk = false;
-    const int shown = ageShown.trimmed().toInt(&shownOk);
-    return !shownOk || shown != typed;
+    return ageShown.trimmed().isEmpty() || AgeChanged(age, ageShown);
 }
 
 Relies NarrativeRelies(const NarrativeFields& fields)
@@ -266,21 +278,21 @@ Result<> SaveNarrative(const QString& resultDb, int kind, bool laboratory, qint6
                                "years = ?"),
                 {CleanText(f.referrer), dates::Iso(encoded), CleanText(f.doctor), CleanText(f.designation),
                  backticks(f.result), CleanText(f.agent), kExcludedMark, fileNo, seqNo, year});
-        const QVariantList key{fileNo, seqNo, year};
-        const QString insertMarker = QStringLiteral("INSERT INTO {res}.xDetails (fileno, seqno, nums, fieldz, valuez, "
-                                                    "years) VALUES (?, ?, 1, ?, ?, ?)");
         if (!laboratory) {
             if (kind == KindXray || kind == KindCtEcg || kind == KindMammogram) {
-                tx.exec(QStringLiteral("DELETE FROM {res}.xDetails WHERE fileno = ? AND seqno = ? AND years = ?"), key);
+                std::vector<StoredRow> lock;
                 if (hasResult)
-                    tx.exec(insertMarker, {fileNo, seqNo, QStringLiteral("Lock Result?"), QStringLiteral("YES"), year});
+                    lock.push_back({1, QStringLiteral("Lock Result?"), QStringLiteral("YES")});
+                StoreDetails(tx, QStringLiteral("res"), fileNo, seqNo, year, lock);
             } else if (kind == KindUltrasound && hasResult) {
                 const bool details = tx.first(QStringLiteral("SELECT 1 FROM {res}.xDetails WHERE fileno = ? AND "
                                                              "seqno = ? AND years = ? LIMIT 1"),
-                                              key)
+                                              {fileNo, seqNo, year})
                                          .has_value();
                 if (!details)
-                    tx.exec(insertMarker, {fileNo, seqNo, QStringLiteral("Presentation: "), QStringLiteral("NONE"), year});
+                    tx.exec(QStringLiteral("INSERT INTO {res}.xDetails (fileno, seqno, nums, fieldz, valuez, years) "
+                                           "VALUES (?, ?, 1, ?, ?, ?)"),
+                            {fileNo, seqNo, QStringLiteral("Presentation: "), QStringLiteral("NONE"), year});
             }
         }
         tx.commit();

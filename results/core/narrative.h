@@ -67,13 +67,20 @@ struct NarrativeFields {
     QString result;
     QString agent;
     QString age;
-    // The age as the panel showed it: the client's age is written only when the user changed
-    // it, so that an age another workstation wrote since (a sale after a birthday) is kept.
-    // Empty: nothing shown (written whenever the box holds a number).
+    // The client's age the panel showed: it is written only when the user changed what the box
+    // showed of it (AgeChanged), so that an age another workstation wrote since (a sale after a
+    // birthday) is kept and an age in months or days is never read back as years. Empty:
+    // nothing shown (written whenever the box holds a number).
     QString ageShown;
     // Whether the save writes the client's age.
     bool writesAge() const;
 };
+// The age box holds three characters: an age stored in months or days shows cut ("10 M" as
+// "10 "), and a number in it is read as a whole number.
+inline constexpr int kAgeBoxLength = 3;
+// Whether the box's text is another age than the box showed for the stored age: numbers
+// compare as numbers ("035" is "35", "10" is the "10 " of "10 M"), other texts as text.
+bool AgeChanged(const QString& box, const QString& stored);
 // What the save relies on of the record shown: the record's narrative columns it writes, and
 // the client's age when it writes that.
 Relies NarrativeRelies(const NarrativeFields& fields);

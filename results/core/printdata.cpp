@@ -114,8 +114,10 @@ Result<void> PutPrintDatas(const QString& resultDb, const QString& temp7Path, qi
             db::Connection result = db::Connection::open(resultDb, true);
             db::Connection temp7 = db::Connection::open(temp7Path, true);
             columns = stagedRecordColumns(temp7, result);
+            // In template order: a save keeps the rows it does not change, so a row it adds
+            // stands after them in row-id order.
             details = result.rows(QStringLiteral("SELECT nums, fieldz, valuez FROM xDetails "
-                                                 "WHERE fileno = ? AND seqno = ? AND years = ? ORDER BY rowid"),
+                                                 "WHERE fileno = ? AND seqno = ? AND years = ? ORDER BY nums, rowid"),
                                   {fileNo, seqNo, year});
             // A row without a diagnosis is no excluded row.
             records = result.rows(QStringLiteral("SELECT %1 FROM xRecords WHERE IFNULL(diagnosis, '') <> ? "
@@ -320,7 +322,7 @@ int AdultEcho(const QString& echoDb, qint64 fileNo, qint64 seqNo, int year)
     try {
         db::Connection c = db::Connection::open(echoDb, true);
         const auto row = c.first(QStringLiteral("SELECT fieldz FROM xDetails WHERE fileno = ? AND seqno = ? "
-                                                "AND years = ? ORDER BY rowid LIMIT 1"),
+                                                "AND years = ? ORDER BY nums, rowid LIMIT 1"),
                                  {fileNo, seqNo, year});
         if (!row)
             return 3;

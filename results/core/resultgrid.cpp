@@ -197,7 +197,7 @@ Result<std::optional<QString>> FirstStoredCaption(const QString& resultDb, qint6
     try {
         db::Connection c = db::Connection::open(resultDb, true);
         const auto r = c.first(QStringLiteral("SELECT fieldz FROM xDetails WHERE fileno = ? AND seqno = ? AND years = ? "
-                                              "ORDER BY rowid LIMIT 1"),
+                                              "ORDER BY nums, rowid LIMIT 1"),
                                {fileNo, seqNo, year});
         if (!r)
             return std::optional<QString>();

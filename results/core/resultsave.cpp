@@ -9,6 +9,7 @@
 
 #include <QLocale>
 #include <array>
+#include <map>
 
 namespace tarn::results {
 
@@ -76,6 +77,49 @@ std::vector<TemplateRow> RowsToStore(int templateNo, int mode, const std::vector
     return out;
 }
 
+void StoreDetails(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year,
+                  const std::vector<StoredRow>& rows)
+{
+    // The rows have no key of their own: a row is known by its row number, and rows of one
+    // number pair up in row-id order.
+    struct Stored {
+        qint64 rowid = 0;
+        QVariant fieldz, valuez;
+        bool kept = false;
+    };
+    std::multimap<qint64, Stored> stored;
+    for (const db::Row& r : tx.rows(QStringLiteral("SELECT rowid, nums, fieldz, valuez FROM {%1}.xDetails WHERE fileno = ? "
+                                                   "AND seqno = ? AND years = ? ORDER BY rowid").arg(alias),
+                                    {fileNo, seqNo, year}))
+        stored.emplace(r.integer(QStringLiteral("nums")),
+                       Stored{r.integer(QStringLiteral("rowid")), r[QStringLiteral("fieldz")], r[QStringLiteral("valuez")]});
+    std::vector<const StoredRow*> added;
+    for (const StoredRow& row : rows) {
+        auto [at, end] = stored.equal_range(row.nums);
+        while (at != end && at->second.kept)
+            ++at;
+        if (at == end) {
+            added.push_back(&row);
+            continue;
+        }
+        Stored& s = at->second;
+        s.kept = true;
+        if (db::SameStored(s.fieldz, row.fieldz) && db::SameStored(s.valuez, row.valuez))
+            continue;
+        tx.exec(QStringLiteral("UPDATE {%1}.xDetails SET fieldz = ?, valuez = ? WHERE rowid = ?").arg(alias),
+                {row.fieldz, row.valuez, s.rowid});
+    }
+    // New rows first: none of them takes the row id of a row that goes.
+    for (const StoredRow* row : added) {
+        tx.exec(QStringLiteral("INSERT INTO {%1}.xDetails (fileno, seqno, nums, fieldz, valuez, years) VALUES (?, ?, ?, ?, ?, ?)")
+                    .arg(alias),
+                {fileNo, seqNo, row->nums, row->fieldz, row->valuez, year});
+    }
+    for (const auto& [nums, s] : stored)
+        if (!s.kept)
+            tx.exec(QStringLiteral("DELETE FROM {%1}.xDetails WHERE rowid = ?").arg(alias), {s.rowid});
+}
+
 Relies SaveRelies(const SaveRequest& r)
 {
     Relies relies;
@@ -139,13 +183,11 @@ Result<SaveOutcome> SaveStructured(const QString& resultDb, const SaveRequest& r
                                    "ELSE result END "
                                    "WHERE IFNULL(diagnosis, '') <> ? AND fileno = ? AND seqno = ? AND years = ?"),
                     {r.medtechName, r.pathologistName, kExcludedMark, r.fileNo, r.seqNo, r.year});
-        tx.exec(QStringLiteral("DELETE FROM {rd}.xDetails WHERE fileno = ? AND seqno = ? AND years = ?"),
-                {r.fileNo, r.seqNo, r.year});
-        for (const TemplateRow& row : rows) {
-            tx.exec(QStringLiteral("INSERT INTO {rd}.xDetails (fileno, seqno, nums, fieldz, valuez, years) VALUES (?, ?, ?, ?, ?, ?)"),
-                    {r.fileNo, r.seqNo, row.nums, StoredCaption(r, row), row.valuez, r.year});
-            ++out.stored;
-        }
+        std::vector<StoredRow> wanted;
+        for (const TemplateRow& row : rows)
+            wanted.push_back({row.nums, StoredCaption(r, row), row.valuez});
+        StoreDetails(tx, QStringLiteral("rd"), r.fileNo, r.seqNo, r.year, wanted);
+        out.stored = int(wanted.size());
         out.shown = r.shown;
         out.shown.renew(tx, QStringLiteral("rd"), r.fileNo, r.seqNo, r.year);
         tx.commit();

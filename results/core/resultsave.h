@@ -4,6 +4,7 @@
 // the delete, the LDL row of template 20, the next HIV certificate serial, the pick lists of
 // earlier values, physicians and signatories, and the date of result encoding.
 
+#include "platform/db.h"
 #include "platform/result.h"
 #include "results/core/resultgrid.h"
 #include "results/core/search.h"
@@ -34,7 +35,7 @@ struct SaveRequest {
 };
 
 struct SaveOutcome {
-    int stored = 0;        // rows written
+    int stored = 0;        // rows the record's values hold from this save
     bool emptyTemplate = false;  // the template had no rows: nothing was touched
     ShownRecord shown;  // the record as this save left it
 };
@@ -44,12 +45,26 @@ QString StoredCaption(const SaveRequest& r, const TemplateRow& row);
 // Which rows a save stores (template 24 and 28 keep empty values; 28 in dynamic mode by groups).
 std::vector<TemplateRow> RowsToStore(int templateNo, int mode, const std::vector<TemplateRow>& rows);
 
+// A row of a record's stored values as a save wants it.
+struct StoredRow {
+    int nums = 0;
+    QString fieldz;
+    QString valuez;
+};
+// Inside the caller's write: the record's stored values become these rows. A row stored
+// already with the row number, caption and value keeps its row; a changed caption or value is
+// written into the row of its number; only rows that are new are added and only rows that went
+// are removed, so a save of the same values writes nothing and another workstation that showed
+// the record finds it as it was.
+void StoreDetails(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year,
+                  const std::vector<StoredRow>& rows);
+
 // What the save relies on of the record shown: the stored values it replaces, the client's
 // sex (which rows of templates 20 and 25 the grid shows) and, when it signs the record, the
 // signatories it overwrites. Its "ENCODING OF RESULT COMPLETED." goes only into a result that
 // is empty as the write finds it, so the result text is not relied on.
 Relies SaveRelies(const SaveRequest& r);
-// One write: the record's earlier rows go, the selected rows are inserted, and in the
+// One write: the record's stored values become the selected rows (StoreDetails), and in the
 // laboratory the record gets its signatories (and "ENCODING OF RESULT COMPLETED." for an empty
 // result). A failure leaves the earlier result. A template without rows touches nothing. The
 // HIV certificate's serial is refused when another result holds it; its row 9 and 10 are kept

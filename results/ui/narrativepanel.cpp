@@ -111,7 +111,7 @@ void NarrativePanel::build()
     labels_[3]->installEventFilter(this);
     age_ = new QLineEdit(this);
     age_->setObjectName(QStringLiteral("AgeText"));
-    age_->setMaxLength(3);
+    age_->setMaxLength(kAgeBoxLength);
     age_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), age_));
     age_->installEventFilter(this);
     ui::SetColors(age_, Qt::white, Qt::black);
@@ -441,8 +441,6 @@ void NarrativePanel::refused(const QString& message, const NarrativeFields& type
     placeClientLine();
     setExpanded(expand_->isChecked());
     const QDate typedDate = EncodingDate(typed.dateText);
-    const bool sameAge = typed.age.trimmed().toInt() == opened_.age.trimmed().toInt() &&
-                         typed.age.trimmed().isEmpty() == opened_.age.trimmed().isEmpty();
     const struct {
         QLineEdit* field;
         QString typed;
@@ -454,7 +452,7 @@ void NarrativePanel::refused(const QString& message, const NarrativeFields& type
         {fields_[2], typed.doctor, typed.doctor != opened_.doctor, record_.ResultInfo[3]},
         {fields_[3], typed.designation, typed.designation != opened_.designation, record_.ResultInfo[4]},
         {fields_[5], typed.agent, typed.agent != opened_.agent, record_.ResultInfo[5]},
-        {age_, typed.age, !sameAge, record_.ResultInfo[6]},
+        {age_, typed.age, AgeChanged(typed.age, opened_.ageShown), record_.ResultInfo[6]},
     };
     bool kept = false;
     for (const auto& l : lines) {

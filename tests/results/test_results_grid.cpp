@@ -466,8 +466,11 @@ private slots:
         QVERIFY(SaveStructured(sb.path(test::kLabRes), r));
         QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT group_concat(valuez) FROM xDetails")).toString(), QStringLiteral("8"));
 
-        // A failing insert (a trigger stands in for a full disk) rolls the whole save back.
+        // A failing write (a trigger stands in for a full disk; row 3's value is written into
+        // its row) rolls the whole save back.
         sb.exec(test::kLabRes, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON xDetails WHEN NEW.valuez = 'boom' "
+                                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        sb.exec(test::kLabRes, QStringLiteral("CREATE TRIGGER refuseUpdate BEFORE UPDATE ON xDetails WHEN NEW.valuez = 'boom' "
                                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         r.rows = {{2, "A", "fine", 0, ""}, {3, "B", "boom", 0, ""}};
         r.medtechName = QStringLiteral("SOMEONE ELSE");

@@ -89,6 +89,19 @@ private slots:
         for (const Marker& m : markers(sb, rel))
             got << m.fieldz + QLatin1Char('=') + m.valuez;
         QCOMPARE(got.join(QLatin1Char(';')), expected);
+        // Saved again as it stands, after another record's value was stored: the marker keeps
+        // its row, so nothing another workstation holds of the record changes.
+        auto rowids = [&] {
+            QStringList ids;
+            for (const db::Row& r : sb.rows(rel, QStringLiteral("SELECT rowid FROM xDetails WHERE seqno = 41 ORDER BY rowid")))
+                ids << r.text("rowid");
+            return ids;
+        };
+        const QStringList firstRows = rowids();
+        sb.exec(rel, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
+                                    "VALUES (8, 42, 1, 'Other', '2', 2026)"));
+        QVERIFY(SaveNarrative(sb.path(rel), kind, laboratory, 7, 41, 2026, fields(result)).ok());
+        QCOMPARE(rowids(), firstRows);
 
         auto saved = sb.rows(rel, QStringLiteral("SELECT * FROM xRecords WHERE seqno = 41 ORDER BY rowid"));
         QCOMPARE(saved[0].text(QStringLiteral("referredby")), QStringLiteral("dr. o`brien"));

@@ -332,6 +332,23 @@ private slots:
         QCOMPARE(rows[0].text("designation").trimmed(), printedDesignation);
     }
 
+    // A value a later save added into a row above the rows it kept stands after them in the
+    // file; the staged values, renumbered for the form, are still in the template's order.
+    void stagesValuesInTemplateOrder()
+    {
+        test::ResultsSandbox sb;
+        sb.addClient(test::kLabRes, 7, QStringLiteral("GARCIA"), QStringLiteral("ANA"), QStringLiteral("FEMALE"));
+        sb.addExam(test::kLabRes, 7, 41, 2026, QStringLiteral("FBS"));
+        addDetail(sb, test::kLabRes, 7, 41, 5, QStringLiteral("2CHOLESTEROL "), QStringLiteral("4.10") + kMark);
+        addDetail(sb, test::kLabRes, 7, 41, 3, QStringLiteral("2GLUCOSE "), QStringLiteral("5.50") + kMark);
+        QVERIFY(PutPrintDatas(sb.path(test::kLabRes), temp7(), 7, 41, 2026, find(sb, test::kLabRes, 41),
+                              {KindLab, true, 22, QStringLiteral("BLOOD CHEMISTRY")}));
+        QStringList got;
+        for (const db::Row& r : staged(QStringLiteral("SELECT nums, fieldz FROM xDetails ORDER BY nums")))
+            got << r.text("nums") + QLatin1Char(' ') + r.text("fieldz");
+        QCOMPARE(got, QStringList({QStringLiteral("1 2GLUCOSE "), QStringLiteral("2 2CHOLESTEROL ")}));
+    }
+
     // A failed staging is reported and leaves the earlier staged record whole.
     void failedStagingKeepsEarlier()
     {

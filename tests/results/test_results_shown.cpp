@@ -249,29 +249,130 @@ private slots:
                           : QStringLiteral("35"));
     }
 
-    // The information save writes the client's age only when the user changed it.
+    // The information save writes the client's age only when the user changed what the age box
+    // showed of it. The box holds three characters, so a baby's age in months or days shows cut
+    // ("10 M" as "10 ", "10" once the box had the focus): left so, it stays as stored, never
+    // read back as years; a sale that re-copies the age meanwhile refuses nothing and stays.
     void narrativeWritesTheAgeTypedOnly_data()
     {
-        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("storedAge");  // as A's panel showed it
+        QTest::addColumn<QString>("typed");      // the box at the save
+        QTest::addColumn<QString>("recopied");   // B's sale re-copied this age since, if any
         QTest::addColumn<QString>("stored");
-        QTest::newRow("as shown") << "35" << "35";
-        QTest::newRow("as shown, typed with a leading zero") << "035" << "35";
-        QTest::newRow("changed") << "40" << "40";
-        QTest::newRow("emptied") << "" << "35";
+        QTest::newRow("as shown") << "35" << "35" << "" << "35";
+        QTest::newRow("as shown, typed with a leading zero") << "35" << "035" << "" << "35";
+        QTest::newRow("changed") << "35" << "40" << "" << "40";
+        QTest::newRow("emptied") << "35" << "" << "" << "35";
+        QTest::newRow("5 months") << "5 M" << "5 M" << "" << "5 M";
+        QTest::newRow("10 months, as the box shows it") << "10 M" << "10 " << "" << "10 M";
+        QTest::newRow("10 months, after the box had the focus") << "10 M" << "10" << "" << "10 M";
+        QTest::newRow("11 months") << "11 M" << "11" << "" << "11 M";
+        QTest::newRow("12 days") << "12 D" << "12" << "" << "12 D";
+        QTest::newRow("29 days") << "29 D" << "29" << "" << "29 D";
+        QTest::newRow("10 months, changed by the user") << "10 M" << "9" << "" << "9";
+        QTest::newRow("10 months, 11 months re-copied by a sale") << "10 M" << "10" << "11 M" << "11 M";
+        QTest::newRow("11 months re-copied unchanged by a sale") << "11 M" << "11" << "11 M" << "11 M";
     }
     void narrativeWritesTheAgeTypedOnly()
     {
+        QFETCH(QString, storedAge);
         QFETCH(QString, typed);
+        QFETCH(QString, recopied);
         QFETCH(QString, stored);
         TwoWorkstations sb;
+        sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET age = ? WHERE fileno = 1"), {storedAge});
         const RecordView a = sb.show(2);
-        QCOMPARE(a.ResultInfo[6], QStringLiteral("35"));
+        QCOMPARE(a.ResultInfo[6], storedAge);
+        if (!recopied.isEmpty())
+            sb.exec(test::kLabRes, QStringLiteral("UPDATE xControls SET age = ? WHERE fileno = 1"), {recopied});
         NarrativeFields f;
         f.dateText = QStringLiteral("03/14/2026");
+        f.result = QStringLiteral("SEE ATTACHED");
         f.age = typed;
         f.ageShown = a.ResultInfo[6];
-        QVERIFY(SaveNarrative(sb.lab(), KindLab, true, 1, 2, kYear, f, a.Shown));
+        const Result<> saved = SaveNarrative(sb.lab(), KindLab, true, 1, 2, kYear, f, a.Shown);
+        QVERIFY2(saved, qPrintable(saved.error()));
         QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT age FROM xControls WHERE fileno = 1")).toString(), stored);
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT result FROM xRecords WHERE seqno = 2")).toString(),
+                 QStringLiteral("SEE ATTACHED"));
+    }
+
+    // A stores sequence 2's values again (the detail print stores the grid before it prints, or
+    // a save) while B shows the same record. Rows whose values A did not change keep their rows,
+    // so B's save goes on when A changed nothing; a value A changed, added or removed refuses it.
+    void valuesStoredAgainKeepTheirRows_data()
+    {
+        QTest::addColumn<bool>("print");
+        QTest::addColumn<QString>("change");
+        for (const bool print : {true, false})
+            for (const char* change : {"nothing", "a value changed", "a value added", "a value removed"})
+                QTest::addRow("%s, %s", print ? "print" : "save", change) << print << QString::fromLatin1(change);
+    }
+    void valuesStoredAgainKeepTheirRows()
+    {
+        QFETCH(bool, print);
+        QFETCH(QString, change);
+        TwoWorkstations sb;
+        std::vector<TemplateRow> cbc = {{2, QStringLiteral("HEMOGLOBIN"), QStringLiteral("140"), 0, {}},
+                                        {4, QStringLiteral("HEMATOCRIT"), QStringLiteral("0.42"), 0, {}},
+                                        {6, QStringLiteral("WBC"), QStringLiteral("7.5"), 0, {}}};
+        SaveRequest first = hemoglobin(sb.show(2));
+        first.rows = cbc;
+        QVERIFY(SaveStructured(sb.lab(), first));
+        // A value of another record stored after them: a row stored again gets another row id.
+        sb.exec(test::kLabRes, QStringLiteral("INSERT INTO xDetails (fileno, seqno, nums, fieldz, valuez, years) "
+                                              "VALUES (2, 5, 2, '1HEMOGLOBIN ', '120', 2026)"));
+        auto rowsOf2 = [&sb] {
+            std::map<QString, qint64> out;  // valuez -> row id
+            for (const db::Row& r : sb.rows(test::kLabRes, QStringLiteral("SELECT rowid, valuez FROM xDetails WHERE seqno = 2")))
+                out[r.text("valuez")] = r.integer("rowid");
+            return out;
+        };
+        const auto before = rowsOf2();
+        const RecordView a = sb.show(2);
+        const RecordView b = sb.show(2);
+        const QStringList files = sb.files();
+
+        if (change == QLatin1String("a value changed"))
+            cbc[1].valuez = QStringLiteral("0.45");
+        else if (change == QLatin1String("a value added"))
+            cbc.insert(cbc.begin() + 1, {3, QStringLiteral("RBC"), QStringLiteral("4.8"), 0, {}});
+        else if (change == QLatin1String("a value removed"))
+            cbc.pop_back();
+        SaveRequest again = hemoglobin(a);
+        again.rows = cbc;
+        again.signRecord = !print;
+        const auto stored = SaveStructured(sb.lab(), again);
+        QVERIFY2(stored, qPrintable(stored.error()));
+        if (change == QLatin1String("nothing"))
+            QCOMPARE(sb.files(), files);
+        const auto after = rowsOf2();
+        for (const auto& [value, rowid] : before)
+            if (after.count(value))
+                QCOMPARE(after.at(value), rowid);
+        if (change == QLatin1String("a value changed"))
+            QCOMPARE(after.at(QStringLiteral("0.45")), before.at(QStringLiteral("0.42")));  // written in its row
+        QCOMPARE(int(after.size()), int(cbc.size()));
+        // The stored values read in the grid's order.
+        QStringList order;
+        for (const db::Row& r : sb.rows(test::kLabRes, QStringLiteral("SELECT valuez FROM xDetails WHERE seqno = 2 "
+                                                                      "ORDER BY nums, rowid")))
+            order << r.text("valuez");
+        QStringList grid;
+        for (const TemplateRow& r : cbc)
+            grid << r.valuez;
+        QCOMPARE(order, grid);
+
+        SaveRequest bs = hemoglobin(b);
+        bs.rows = cbc;
+        bs.rows[0].valuez = QStringLiteral("150");
+        const auto bSaved = SaveStructured(sb.lab(), bs);
+        if (change == QLatin1String("nothing")) {
+            QVERIFY2(bSaved, qPrintable(bSaved.error()));
+        } else {
+            QVERIFY(!bSaved);
+            QVERIFY2(bSaved.error().contains(QStringLiteral("was changed at another workstation")), qPrintable(bSaved.error()));
+        }
     }
 
     // The record as shown and untouched elsewhere: each change is written, and A's changes one

@@ -789,6 +789,56 @@ private slots:
         QCOMPARE(e.panel->resultText()->toPlainText(), QStringLiteral("LIVER: NORMAL IN SIZE."));
     }
 
+    // A baby's age in months or days shows cut in the three-character age box ("10 M" as "10").
+    // A save of the remarks or the report alone, whether the box had the focus or not, leaves
+    // the age as stored; one the user changed is written.
+    void babysAgeKeptBySave_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("storedAge");
+        QTest::addColumn<bool>("throughTheBox");  // the focus passed through the age box
+        QTest::addColumn<QString>("typedAge");    // typed into the box; empty: left alone
+        QTest::addColumn<QString>("savedAge");
+        QTest::newRow("laboratory, 10 months") << int(KindLab) << "10 M" << false << "" << "10 M";
+        QTest::newRow("laboratory, 11 months, through the box") << int(KindLab) << "11 M" << true << "" << "11 M";
+        QTest::newRow("laboratory, 29 days") << int(KindLab) << "29 D" << true << "" << "29 D";
+        QTest::newRow("laboratory, 5 months") << int(KindLab) << "5 M" << true << "" << "5 M";
+        QTest::newRow("ct scan, 12 days") << int(KindCtEcg) << "12 D" << false << "" << "12 D";
+        QTest::newRow("ct scan, 10 days, through the box") << int(KindCtEcg) << "10 D" << true << "" << "10 D";
+        QTest::newRow("laboratory, 10 months, changed to 1") << int(KindLab) << "10 M" << true << "1" << "1";
+    }
+    void babysAgeKeptBySave()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, storedAge);
+        QFETCH(bool, throughTheBox);
+        QFETCH(QString, typedAge);
+        QFETCH(QString, savedAge);
+        const bool lab = kind == KindLab;
+        const QString rel = lab ? test::kLabRes : test::kCtRes;
+        test::ResultsSandbox sb(lab ? 2 : 3);
+        garciaOn41(sb, kind, rel, lab ? QStringLiteral("CBC") : QStringLiteral("CT SCAN HEAD PLAIN"));
+        sb.exec(rel, QStringLiteral("UPDATE xControls SET age = ? WHERE fileno = 7"), {storedAge});
+        Editor e;
+        e.openOn41();
+        if (throughTheBox) {
+            e.panel->ageBox()->setFocus();
+            if (!typedAge.isEmpty()) {
+                e.panel->ageBox()->selectAll();
+                QTest::keyClicks(e.panel->ageBox(), typedAge);
+            }
+            key(e.panel->ageBox(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), e.panel->resultText());
+        }
+        e.panel->resultText()->setPlainText(QStringLiteral("NO ACUTE FINDINGS."));
+        sb.answer(3);  // radiology: no print
+        key(e.panel->resultText(), Qt::Key_F2);
+        QVERIFY2(sb.boxesSeen.size() == (lab ? 0u : 1u), qPrintable(sb.lastBoxText()));
+        QVERIFY(!e.panel->isVisible());
+        QCOMPARE(sb.value(rel, QStringLiteral("SELECT result FROM xRecords")).toString(), QStringLiteral("NO ACUTE FINDINGS."));
+        QCOMPARE(sb.value(rel, QStringLiteral("SELECT age FROM xControls")).toString(), savedAge);
+    }
+
     // B removed the examination while A typed the report: A's F2 writes nothing, offers A's
     // text for copying, closes the panel and shows that there is no record, with the focus in
     // the sequence box.
