@@ -2,8 +2,10 @@
 // gone when the field holds the stored value again, the field's own look and tooltip put back,
 // and a gone record's text offered through the boxes' seam.
 #include "framework/ui/keptinput.h"
+#include "framework/ui/popupform.h"
 #include "test_ui_support.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -54,6 +56,64 @@ private slots:
         QVERIFY(!ui::IsKept(name) && !ui::IsKept(notes));
         notes->setPlainText(QStringLiteral("OTHER"));
         QVERIFY(!ui::IsKept(notes));
+    }
+
+    // A mark's end puts back the look the screen gave the field last, however the mark went: a
+    // check box drawn on the window's own paint (no back of its own, a white caption) stays so,
+    // and takes the black caption of a white window chosen while it was marked; a field the
+    // screen painted afresh while marked takes those colours.
+    void markEndsInTheOwnLook_data()
+    {
+        QTest::addColumn<bool>("byHand");  // the user set it back, or the screen dropped the mark
+        QTest::addColumn<bool>("recoloured");
+        QTest::newRow("set back by hand") << true << false;
+        QTest::newRow("every mark dropped") << false << false;
+        QTest::newRow("set back by hand in new colours") << true << true;
+        QTest::newRow("every mark dropped in new colours") << false << true;
+    }
+    void markEndsInTheOwnLook()
+    {
+        QFETCH(bool, byHand);
+        QFETCH(bool, recoloured);
+        QWidget screen;
+        auto* box = new QCheckBox(QStringLiteral("Inventory System Access"), &screen);
+        ui::SetColors(box, {}, Qt::white);
+        auto* unmarked = new QCheckBox(QStringLiteral("Laboratory System Access"), &screen);
+        ui::SetColors(unmarked, {}, Qt::white);
+        auto* name = new QLineEdit(&screen);
+        ui::SetColors(name, Qt::darkGreen, Qt::white);
+
+        ui::KeepChecked(box, true, false);
+        QVERIFY(ui::IsKept(box) && box->autoFillBackground());
+        ui::KeepTyped(name, QStringLiteral("Juan P. Worker"), QStringLiteral("Juan Worker"));
+        QColor nameBack = Qt::darkGreen, nameText = Qt::white;
+        if (recoloured) {
+            // The screen paints its fields in their colours again, and the marks over them.
+            nameBack = Qt::darkBlue;
+            nameText = Qt::yellow;
+            ui::SetColors(name, nameBack, nameText);
+            for (QCheckBox* b : {box, unmarked})
+                ui::SetColors(b, {}, Qt::black);
+            for (QWidget* w : std::initializer_list<QWidget*>{box, unmarked, name})
+                ui::ShowKeptLook(w);
+            QVERIFY(!ui::IsKept(unmarked));
+            QCOMPARE(box->palette().color(box->backgroundRole()), ui::KeptColour());
+            QCOMPARE(name->palette().color(QPalette::Base), ui::KeptColour());
+        }
+
+        if (byHand) {
+            box->setChecked(false);
+            name->setText(QStringLiteral("Juan Worker"));
+        } else {
+            ui::UnmarkKeptUnder(&screen);
+        }
+        QVERIFY(!ui::IsKept(box) && !ui::IsKept(name));
+        QCOMPARE(box->autoFillBackground(), unmarked->autoFillBackground());
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::WindowText, QPalette::ButtonText})
+            QCOMPARE(box->palette().color(role), unmarked->palette().color(role));
+        QVERIFY(name->autoFillBackground());
+        QCOMPARE(name->palette().color(QPalette::Base), nameBack);
+        QCOMPARE(name->palette().color(QPalette::Text), nameText);
     }
 
     void goneRecordsTextOffered()

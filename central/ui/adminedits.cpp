@@ -7,6 +7,7 @@
 #include "framework/ui/boxes.h"
 #include "framework/ui/keptinput.h"
 #include "framework/ui/msgbox.h"
+#include "framework/ui/widgets.h"
 #include "platform/log.h"
 
 #include <QComboBox>
@@ -197,6 +198,22 @@ void AdminForm::tellStale(const QString& why)
         reloadKeepingMode();
 }
 
+bool AdminForm::newRowUntouched() const
+{
+    if (newRow_ < 0)
+        return false;
+    const QStringList t = model_->rowTexts(newRow_);
+    return std::all_of(t.begin(), t.end(), [](const QString& cell) { return cell.isEmpty(); });
+}
+
+bool AdminForm::settleNewRow()
+{
+    if (mode_ != Mode::Add || newRow_ < 0)
+        return true;
+    ui::CommitOpenCell(grid_);
+    return storeNewRow();
+}
+
 bool AdminForm::storeNewRow()
 {
     if (newRow_ < 0)
@@ -204,7 +221,7 @@ bool AdminForm::storeNewRow()
     const QStringList t = model_->rowTexts(newRow_);
     const EntryKind k = AdminEntryKind(entry_);
     // A new row nothing was typed into is no record: it goes without a word.
-    if (std::all_of(t.begin(), t.end(), [](const QString& cell) { return cell.isEmpty(); })) {
+    if (newRowUntouched()) {
         model_->dropRow(newRow_);
         if (!ids_.empty())
             ids_.pop_back();
@@ -213,6 +230,8 @@ bool AdminForm::storeNewRow()
         if (!accounts_.empty())
             accounts_.pop_back();
         newRow_ = -1;
+        if (mode_ == Mode::Add)
+            setMode(Mode::Update);
         return true;
     }
     QString error;
@@ -255,6 +274,8 @@ bool AdminForm::storeNewRow()
     }
     model_->setUnstored(newRow_, false);
     newRow_ = -1;
+    if (mode_ == Mode::Add)
+        setMode(Mode::Update);
     return true;
 }
 

@@ -152,12 +152,22 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 const int row = current.isValid() ? current.row() : -1, before = previous.isValid() ? previous.row() : -1;
-                if (mode_ == Mode::Add && before == newRow_ && row != before && !storeNewRow())
+                if (mode_ != Mode::Add || before != newRow_ || row == before)
+                    return;
+                if (newRowUntouched()) {
+                    // Dropped once the click or key that left it is done with: the grid moves to
+                    // fill its place, and a click under way must still choose the row it was on.
+                    QTimer::singleShot(0, this, [this] {
+                        if (mode_ == Mode::Add && newRow_ >= 0 && currentRow() != newRow_ && newRowUntouched())
+                            storeNewRow();
+                    });
+                } else if (!storeNewRow()) {
                     // A refused row keeps the cursor until it is corrected or dropped.
                     QTimer::singleShot(0, this, [this, column = previous.column()] {
                         if (newRow_ >= 0)
                             setCurrentCell(newRow_, column);
                     });
+                }
             });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (mode_ != Mode::View)
@@ -261,7 +271,7 @@ void AdminForm::setMode(Mode m)
 void AdminForm::chooseEntry(const QString& entry)
 {
     dropKeptEditor();
-    if (!settleCorrections()) {
+    if (!settleNewRow() || !settleCorrections()) {
         const QSignalBlocker quiet(list_);
         list_->setCurrentIndex(list_->findText(entry_));
         return;
@@ -633,7 +643,7 @@ void AdminForm::closeEvent(QCloseEvent* event)
         return;
     }
     const bool held = !pending_.empty();
-    if (!settleCorrections()) {
+    if (!settleNewRow() || !settleCorrections()) {
         event->ignore();
         return;
     }
@@ -712,8 +722,7 @@ bool AdminForm::previewKey(QKeyEvent* event)
     // the row is stored (there is no row below for the grid to move to).
     if (key == Qt::Key_Down && mode_ == Mode::Add && newRow_ >= 0 && currentRow() == newRow_ && focused &&
         (focused == grid_ || grid_->isAncestorOf(focused))) {
-        ui::CommitOpenCell(grid_);
-        storeNewRow();
+        settleNewRow();
         return true;
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focused && (focused == grid_ || grid_->isAncestorOf(focused))) {

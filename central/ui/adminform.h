@@ -123,7 +123,14 @@ private:
     void applyLocks();
     void cellEdited(int row, int column);
     // Stores the row being added; false when it was refused (it stays, shown as not stored).
+    // Once no new row is open the screen goes on editing the stored rows: Update mode.
     bool storeNewRow();
+    // A new row with nothing typed into it (it is no record: leaving it drops it).
+    bool newRowUntouched() const;
+    // The new row left with the entry or the screen: what is typed in its open cell counts, and
+    // it is stored as leaving it stores it. False when it was refused (the user was told; the
+    // entry and the screen stay).
+    bool settleNewRow();
     void deleteRow();
     void loadSaleView();
     bool askDocument();

@@ -214,8 +214,10 @@ void UserForm::firstActivated()
 void UserForm::formColorChanged(const QColor& c)
 {
     const QColor text = c == QColor(Qt::white) ? Qt::black : Qt::white;
-    for (QCheckBox* b : boxes_)
+    for (QCheckBox* b : boxes_) {
         ui::SetColors(b, {}, text);
+        ui::ShowKeptLook(b);  // a box still marked keeps its mark over the new colours
+    }
     ui::SetColors(legend_, {}, text);
 }
 

@@ -25,8 +25,13 @@ namespace {
 
 const char* const kKept = "tarnKept";
 const char* const kOwnPalette = "tarnKeptPalette";
+const char* const kOwnFill = "tarnKeptFill";
 const char* const kOwnTip = "tarnKeptTip";
 const char* const kWatch = "tarnKeptWatch";
+
+// The roles SetColors gives a back and a text colour, which the mark paints over too.
+constexpr QPalette::ColorRole kBackRoles[] = {QPalette::Base, QPalette::Window, QPalette::Button};
+constexpr QPalette::ColorRole kTextRoles[] = {QPalette::Text, QPalette::WindowText, QPalette::ButtonText};
 
 // The widget whose Base colour shows the text: a text edit's viewport paints with its own.
 QWidget* painted(QWidget* field)
@@ -59,9 +64,9 @@ void paintKept(QWidget* field)
     QWidget* p = painted(field);
     // Base behind typed text, Window behind a label, Button behind a check box's caption.
     QPalette pal = p->palette();
-    for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
+    for (auto role : kBackRoles)
         pal.setColor(role, KeptColour());
-    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+    for (auto role : kTextRoles)
         pal.setColor(role, Qt::black);
     p->setPalette(pal);
     p->setAutoFillBackground(true);
@@ -90,9 +95,13 @@ void MarkKept(QWidget* field, const QString& storedNow)
 {
     if (!field)
         return;
-    QWidget* p = painted(field);
     if (!field->property(kKept).toBool()) {
+        // The own look is the palette and whether the field fills its back at all: a check box
+        // or a label on a painted window leaves it to the window, and filled with its own Window
+        // colour after the mark it would stand out as a pale strip.
+        QWidget* p = painted(field);
         field->setProperty(kOwnPalette, QVariant::fromValue(p->palette()));
+        field->setProperty(kOwnFill, p->autoFillBackground());
         field->setProperty(kOwnTip, field->toolTip());
         field->setProperty(kKept, true);
     }
@@ -102,15 +111,32 @@ void MarkKept(QWidget* field, const QString& storedNow)
 
 void ShowKeptLook(QWidget* field)
 {
-    if (IsKept(field))
-        paintKept(field);
+    if (!IsKept(field))
+        return;
+    // The colours the screen just gave the field are its own now, and what the mark's end puts
+    // back. They were painted over the mark, so the roles they left alone still hold the mark's
+    // colours: those keep the look the mark holds.
+    QPalette own = field->property(kOwnPalette).value<QPalette>();
+    const QColor back = BackColor(field), fore = ForeColor(field);
+    if (back.isValid())
+        for (auto role : kBackRoles)
+            own.setColor(role, back);
+    if (fore.isValid())
+        for (auto role : kTextRoles)
+            own.setColor(role, fore);
+    field->setProperty(kOwnPalette, QVariant::fromValue(own));
+    if (painted(field) == field)  // a text edit's viewport fills its back whatever SetColors did
+        field->setProperty(kOwnFill, back.isValid());
+    paintKept(field);
 }
 
 void UnmarkKept(QWidget* field)
 {
     if (!field || !field->property(kKept).toBool())
         return;
-    painted(field)->setPalette(field->property(kOwnPalette).value<QPalette>());
+    QWidget* p = painted(field);
+    p->setPalette(field->property(kOwnPalette).value<QPalette>());
+    p->setAutoFillBackground(field->property(kOwnFill).toBool());
     field->setToolTip(field->property(kOwnTip).toString());
     field->setProperty(kKept, false);
 }

@@ -28,16 +28,17 @@ QString KeptInputSentence();
 QColor KeptColour();
 QString KeptTip(const QString& storedNow);
 
-// Marks a field as holding unsaved input; the mark holds the field's own look and tooltip,
-// which UnmarkKept puts back.
+// Marks a field as holding unsaved input; the mark holds the field's own look (its colours,
+// and whether it fills its back at all) and tooltip, which UnmarkKept puts back.
 void MarkKept(QWidget* field, const QString& storedNow);
 void UnmarkKept(QWidget* field);
 // Every marked field under root (root included), no longer watched: after a save, or when the
 // record is shown afresh.
 void UnmarkKeptUnder(QWidget* root);
 bool IsKept(const QWidget* field);
-// A kept field's amber back again after the screen painted the field in its own colours (a
-// field that lost the focus); nothing for a field that holds no kept input.
+// A kept field's amber back again after the screen painted the field in its own colours with
+// SetColors (a field that lost the focus, a new window colour); those colours are what the
+// mark's end puts back. Nothing for a field that holds no kept input.
 void ShowKeptLook(QWidget* field);
 
 // Puts the user's text back into a field that now shows the stored value: marked where the

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
@@ -1351,6 +1352,107 @@ private slots:
         if (wayOff != QLatin1String("f4"))
             QVERIFY(f.grid()->currentIndex().row() < rows);
         QCOMPARE(sb.value(test::kMainAcct, QStringLiteral("SELECT count(*) FROM fscodes WHERE code = '' OR code IS NULL")).toInt(), 0);
+    }
+
+    // The whole chart scrolled to its end for F1's new row: a click on a stored code near the
+    // end leaves the untouched new row, which goes without a word, and the clicked account is
+    // the current one, though the grid moves to fill the row's place; the screen then edits
+    // stored accounts, and says so.
+    void clickFromTheNewRowReachesTheClickedAccount_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("the first liability") << "2106";
+        QTest::newRow("a liability below it") << "2109";
+    }
+    void clickFromTheNewRowReachesTheClickedAccount()
+    {
+        QFETCH(QString, clicked);
+        test::Sandbox sb;
+        login(true);
+        AdminForm f;
+        open(f, sb, QStringLiteral("Accounting Codes and Titles"));
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const int rows = f.gridModel()->rowCount();
+        QTest::keyClick(&f, Qt::Key_F1);
+        QTest::qWait(20);
+        QVERIFY2(f.grid()->verticalScrollBar()->value() > 0, "the chart fits the grid: nothing moves under the click");
+        int row = -1;
+        for (int r = 0; r < rows; ++r)
+            if (f.gridModel()->text(r, 0) == clicked)
+                row = r;
+        QVERIFY(row >= 0);
+        const QModelIndex code = f.gridModel()->index(row, 0);
+        QVERIFY(f.grid()->viewport()->rect().contains(f.grid()->visualRect(code)));
+        const size_t seen = sb.boxesSeen.size();
+        QTest::mouseClick(f.grid()->viewport(), Qt::LeftButton, {}, f.grid()->visualRect(code).center());
+        QTest::qWait(20);
+        QCOMPARE(sb.boxesSeen.size(), seen);
+        QCOMPARE(f.gridModel()->rowCount(), rows);
+        QCOMPARE(f.gridModel()->text(f.grid()->currentIndex().row(), 0), clicked);
+        QCOMPARE(f.grid()->selectionModel()->selectedIndexes(), QModelIndexList{f.grid()->currentIndex()});
+        QCOMPARE(f.modeText(), QStringLiteral("Update Mode..."));
+    }
+
+    // A new account typed but not yet left is left with the window (Esc, its X) or the entry:
+    // it is stored as leaving the row stores it, or refused in words with the window and the
+    // row still there (a code already taken).
+    void newAccountLeftWithTheWindow_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("code");  // typed in the whole chart; a group view draws its own
+        QTest::addColumn<QString>("wayOff");
+        QTest::addColumn<QString>("stored");  // the code it is stored with; empty: refused
+        const QString chart = QStringLiteral("Accounting Codes and Titles");
+        const QString liabilities = QStringLiteral("Accounting Codes (LIABILITIES)");
+        QTest::newRow("the whole chart, Esc") << chart << "1160" << "esc" << "1160";
+        QTest::newRow("the whole chart, the window's X") << chart << "1160" << "x" << "1160";
+        QTest::newRow("the whole chart, another entry") << chart << "1160" << "entry" << "1160";
+        QTest::newRow("liabilities, Esc") << liabilities << "" << "esc" << "2111";
+        QTest::newRow("liabilities, the window's X") << liabilities << "" << "x" << "2111";
+        QTest::newRow("a code already taken, Esc") << chart << "1101" << "esc" << "";
+        QTest::newRow("a code already taken, another entry") << chart << "1101" << "entry" << "";
+    }
+    void newAccountLeftWithTheWindow()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, code);
+        QFETCH(QString, wayOff);
+        QFETCH(QString, stored);
+        test::Sandbox sb;
+        login(true);
+        AdminForm f;
+        open(f, sb, entry);
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QTest::keyClick(&f, Qt::Key_F1);
+        const int row = f.gridModel()->rowCount() - 1;
+        if (!code.isEmpty())
+            type(f, row, 0, code);
+        type(f, row, 1, QStringLiteral("REVIEW TWO"));
+        const size_t seen = sb.boxesSeen.size();
+        const auto titled = [&] {
+            return sb.value(test::kMainAcct, QStringLiteral("SELECT group_concat(code) FROM fscodes WHERE description = 'REVIEW TWO'"))
+                .toString();
+        };
+        f.grid()->setFocus();
+        if (wayOff == QLatin1String("esc"))
+            QTest::keyClick(f.grid(), Qt::Key_Escape);
+        else if (wayOff == QLatin1String("x"))
+            QTest::mouseClick(f.exitLabel(), Qt::LeftButton);
+        else
+            f.entries()->setCurrentIndex(f.entries()->findText(QStringLiteral("Credit Cards")));
+        QCOMPARE(titled(), stored);
+        if (!stored.isEmpty()) {
+            QCOMPARE(sb.boxesSeen.size(), seen);
+            QCOMPARE(f.isVisible(), wayOff == QLatin1String("entry"));
+            return;
+        }
+        QCOMPARE(sb.boxesSeen.size(), seen + 1);
+        QCOMPARE(sb.lastBoxText(), QStringLiteral("Sorry, that FS Code is already used by another account."));
+        QVERIFY(f.isVisible());
+        QCOMPARE(f.entries()->currentText(), entry);
+        QCOMPARE(f.modeText(), QStringLiteral("Add Mode..."));
+        QVERIFY(f.gridModel()->unstored(row));
+        QCOMPARE(f.gridModel()->text(row, 1), QStringLiteral("REVIEW TWO"));
     }
 
     // A chart longer than the grid: another entry chosen after scrolling opens at its first row,

@@ -251,7 +251,8 @@ private slots:
     // A's window shows Worker; workstation B renames him or changes his letters, or deletes
     // him. A's F2 stores nothing and says why. Worker is shown as B left him, with what A
     // changed (a box ticked, the full name) kept over him and marked, and the next F2 stores
-    // A's change over B's. Deleted, A's input is offered to copy.
+    // A's change over B's; a marked box and field then look as those never marked, for the next
+    // user chosen too. Deleted, A's input is offered to copy.
     void userAdministrationKeepsWhatWasChanged_data()
     {
         QTest::addColumn<QString>("atA");  // "box" ticks K, "name" types a full name
@@ -280,6 +281,14 @@ private slots:
         test::Sandbox& sb = shown.sb;
         UserForm& f = *shown.form;
         QCOMPARE(f.fullNameField()->text(), QStringLiteral("Juan Worker"));
+        // How a box or the field is drawn: a box's caption on the window's own paint.
+        const auto look = [](const QWidget* w) {
+            const QPalette p = w->palette();
+            return QStringList{w->autoFillBackground() ? "fills" : "window's paint", p.color(w->backgroundRole()).name(),
+                               p.color(w->foregroundRole()).name(), p.color(QPalette::Base).name(), p.color(QPalette::Text).name()};
+        };
+        const QStringList nameLook = look(f.fullNameField());
+        QCOMPARE(look(f.box(10)).first(), QStringLiteral("window's paint"));
         if (atA == "box")
             f.box(10)->setChecked(true);
         else
@@ -309,6 +318,14 @@ private slots:
             QCOMPARE(f.box(10)->palette().color(f.box(10)->backgroundRole()), ui::KeptColour());
         QCOMPARE(ui::IsKept(f.fullNameField()), atA == "name");
         QVERIFY(!ui::IsKept(f.box(0)) && !ui::IsKept(f.box(3)));
+        if (atA == "box") {
+            // A white window (black captions) chosen meanwhile leaves the mark where it is.
+            test::answerChooser(boxes::Request::Color, QStringLiteral("16777215"));
+            QTest::mouseClick(f.swatch(), Qt::LeftButton);
+            QCOMPARE(f.box(0)->palette().color(QPalette::WindowText), QColor(Qt::black));
+            QVERIFY(f.box(10)->autoFillBackground());
+            QCOMPARE(f.box(10)->palette().color(f.box(10)->backgroundRole()), ui::KeptColour());
+        }
         f.updateUser();
         QCOMPARE(
             sb.value(test::kSystem, "SELECT hospno FROM xPhilhealth WHERE caseno = ?", {HashCredentialText("Worker")}).toString(),
@@ -316,6 +333,16 @@ private slots:
         QCOMPARE(sb.value(test::kSystem, "SELECT description2 FROM xPersonnel WHERE description = 'Worker'").toString(),
                  storedName);
         QVERIFY(!ui::IsKept(f.box(10)) && !ui::IsKept(f.fullNameField()));
+        // Saved, the box and the field that were marked look as those never marked, and so
+        // for the next user chosen.
+        QCOMPARE(look(f.box(10)), look(f.box(0)));
+        QCOMPARE(look(f.fullNameField()), nameLook);
+        f.userCombo()->setCurrentIndex(f.userCombo()->findText(test::Sandbox::adminName()));
+        f.chooseUser();
+        QCOMPARE(f.fullNameField()->text(), sb.value(test::kSystem, "SELECT description2 FROM xPersonnel WHERE description = ?",
+                                                     {test::Sandbox::adminName()}).toString());
+        QCOMPARE(look(f.box(10)), look(f.box(0)));
+        QCOMPARE(look(f.fullNameField()), nameLook);
     }
 
     // A reset renews the password's string the window holds: a later command of the same
