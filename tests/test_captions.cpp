@@ -34,6 +34,7 @@
 #include "central/ui/titleband.h"
 #include "central/ui/userforms.h"
 #include "framework/ui/look.h"
+#include "framework/ui/titlestrip.h"
 #include "framework/files.h"
 #include "launcher/ui/menuwindow.h"
 #include "results/core/session.h"
@@ -841,6 +842,53 @@ private slots:
             }
             const QStringList cut = CutCaptions(caption->parentWidget());
             QVERIFY2(cut.filter(caption->text()).isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        }
+    }
+
+    // The result program's main screen: the caption of each window button and strip icon under
+    // the mouse shows whole, inside the window, at both screen widths (the strip it stands under
+    // is narrow at 1024).
+    void morvastMainScreenHoverCaptions_data()
+    {
+        BothScreens();
+    }
+    void morvastMainScreenHoverCaptions()
+    {
+        QFETCH(QSize, screen);
+        test::ResultsSandbox sb;
+        ui::ApplyAppLook(*qApp);
+        results::Hooks().openEditor = [] {};
+        const auto restore = qScopeGuard([] { results::Hooks() = results::MainHooks(); });
+        results::MainForm form;
+        form.resize(screen);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("IJ"));
+        form.userBox()->setText(QStringLiteral("medtech"));
+        form.passwordBox()->setText(QStringLiteral("pw"));
+        form.login();
+        QVERIFY(!form.locked());
+        QList<QWidget*> hovered;
+        for (const char* name : {"MinLab", "MLab", "QLab", "ExitLab"})
+            hovered << form.titleButtons()->findChild<QLabel*>(QString::fromLatin1(name));
+        for (ui::IconButton* icon : form.iconStrip()->findChildren<ui::IconButton*>(QStringLiteral("MenPics")))
+            if (icon->isVisible())
+                hovered << icon;
+        QCOMPARE(hovered.size(), 7);
+        for (QWidget* w : hovered) {
+            QVERIFY(w);
+            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
+            QApplication::sendEvent(w, &enter);
+            QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(w, &move);
+            const QString text = form.caption();
+            QVERIFY2(!text.isEmpty(), qPrintable(Name(w)));
+            auto* caption = form.findChild<QLabel*>(QStringLiteral("CapPanel"));
+            QVERIFY(caption && caption->isVisible() && caption->text() == text);
+            QVERIFY2(form.rect().contains(caption->geometry()), qPrintable(text));
+            const QStringList cut = CutCaptions(&form);
+            QVERIFY2(cut.filter(text.trimmed()).isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         }
     }
 
