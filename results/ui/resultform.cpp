@@ -271,11 +271,11 @@ void ResultForm::build()
     upLabs_[6]->setText(QStringLiteral("Chatter"));
 
     // The found-record text, the server picture, the preview grid and what covers it.
-    resText_ = new QPlainTextEdit(this);
+    auto* recordText = new RecordText(this);
+    resText_ = recordText;
     resText_->setObjectName(QStringLiteral("ResText"));
-    resText_->setReadOnly(true);
     resText_->setFont(QFont(QStringLiteral("Courier New"), 11));
-    lanPic_ = new ServerPicture(resText_);
+    lanPic_ = new ServerPicture(recordText);
     preview_ = new ui::DataView<QTableView>(this);
     preview_->setObjectName(QStringLiteral("ResultPreview"));
     auto* previewModel = new QStandardItemModel(0, 2, preview_);
