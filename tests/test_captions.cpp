@@ -4,6 +4,7 @@
 #include "tests/cashier/sale_screen.h"
 #include "tests/cashier/main_screen.h"
 #include "tests/cashier/test_main_fixture.h"
+#include "tests/central/filledscreens.h"
 #include "tests/results/editor_fixture.h"
 #include "tests/launcher/menu_fixture.h"
 #include "tests/results/results_fixture.h"
@@ -745,31 +746,14 @@ private slots:
         QLineEdit* field = nullptr;
         std::unique_ptr<ui::PopupForm> form;
         if (screen == "users") {
-            central::ResetCentralGlobals();
-            G().CurrentUser = test::Sandbox::adminName();
-            G().BranchCode = QStringLiteral("MAIN");
-            sb.addUser("Worker", "pw1234", "D", {}, kLongLast);
-            auto users = std::make_unique<central::UserForm>();
-            users->QWidget::show();
-            QVERIFY(QTest::qWaitForWindowExposed(users.get()));
-            users->LoadUsers(QStringLiteral("Worker"));
-            users->chooseUser();
+            auto users = test::UserAdministrationOn(sb, kLongLast);
             field = users->fullNameField();
             QCOMPARE(field->text(), kLongLast);
             QCOMPARE(field->cursorPosition(), 0);
             field->setFocus();
             form = std::move(users);
         } else {
-            sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xChargeTo (code, description, code2, description2, hidden) "
-                                                    "VALUES ('C000009', '%1', '01', 'HMO', 0)")
-                                         .arg(kLongestCompany));
-            auto lib = std::make_unique<central::library::LibraryForm>(std::make_unique<central::library::ChargeToEditor>(true));
-            lib->show();
-            QApplication::setActiveWindow(lib.get());
-            QVERIFY(QTest::qWaitForWindowActive(lib.get()));
-            lib->ShowRecords();
-            lib->moveToCode(QStringLiteral("C000009"));
-            lib->editEntry();
+            auto lib = test::CompanyEditorOn(sb, kLongestCompany);
             field = lib->field(0);
             form = std::move(lib);
         }

@@ -4,16 +4,13 @@
 // whose focus follows the pointer, a message that came and went).
 #include "tests/cashier/sale_screen.h"
 #include "tests/cashier/test_main_fixture.h"
+#include "tests/central/filledscreens.h"
 #include "tests/results/results_fixture.h"
 #include "tests/support/captioncheck.h"
 
 #include "cashier/ui/addform.h"
 #include "cashier/ui/paymentpanel.h"
 #include "cashier/ui/posform.h"
-#include "central/core/centralglobals.h"
-#include "central/core/partyeditors.h"
-#include "central/ui/libraryform.h"
-#include "central/ui/userforms.h"
 #include "framework/ui/keptinput.h"
 #include "framework/ui/look.h"
 #include "results/core/session.h"
@@ -116,15 +113,7 @@ private slots:
             QCOMPARE(field->text(), test::kLongLast);
         } else if (box == QLatin1String("user")) {
             QVERIFY(central::SetDataPaths());
-            central::ResetCentralGlobals();
-            G().CurrentUser = test::Sandbox::adminName();
-            G().BranchCode = QStringLiteral("MAIN");
-            sb.addUser("Worker", "pw1234", "D", {}, test::kLongLast);
-            auto f = std::make_unique<central::UserForm>();
-            f->QWidget::show();
-            QVERIFY(QTest::qWaitForWindowExposed(f.get()));
-            f->LoadUsers(QStringLiteral("Worker"));
-            f->chooseUser();
+            auto f = test::UserAdministrationOn(sb, test::kLongLast);
             field = f->fullNameField();
             window = std::move(f);
             field->setFocus();
@@ -135,16 +124,7 @@ private slots:
             // changed the entry; the refused save puts his name back in the field he is in.
             const bool kept = box == QLatin1String("hmo kept");
             QVERIFY(central::SetDataPaths());
-            sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xChargeTo (code, description, code2, description2, hidden) "
-                                                    "VALUES ('C000009', ?, '01', 'HMO', 0)"),
-                    {kept ? QStringLiteral("MAXICARE") : test::kLongestCompany});
-            auto f = std::make_unique<central::library::LibraryForm>(std::make_unique<central::library::ChargeToEditor>(true));
-            f->show();
-            QApplication::setActiveWindow(f.get());
-            QVERIFY(QTest::qWaitForWindowActive(f.get()));
-            f->ShowRecords();
-            f->moveToCode(QStringLiteral("C000009"));
-            f->editEntry();
+            auto f = test::CompanyEditorOn(sb, kept ? QStringLiteral("MAXICARE") : test::kLongestCompany);
             field = f->field(0);
             WaitFocused(field);
             if (kept) {
