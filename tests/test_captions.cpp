@@ -4,6 +4,7 @@
 #include "tests/cashier/sale_screen.h"
 #include "tests/cashier/main_screen.h"
 #include "tests/cashier/test_main_fixture.h"
+#include "tests/central/filledscreens.h"
 #include "tests/results/editor_fixture.h"
 #include "tests/launcher/menu_fixture.h"
 #include "tests/results/results_fixture.h"
@@ -34,6 +35,7 @@
 #include "central/ui/titleband.h"
 #include "central/ui/userforms.h"
 #include "framework/ui/look.h"
+#include "framework/ui/titlestrip.h"
 #include "framework/files.h"
 #include "launcher/ui/menuwindow.h"
 #include "results/core/session.h"
@@ -744,31 +746,14 @@ private slots:
         QLineEdit* field = nullptr;
         std::unique_ptr<ui::PopupForm> form;
         if (screen == "users") {
-            central::ResetCentralGlobals();
-            G().CurrentUser = test::Sandbox::adminName();
-            G().BranchCode = QStringLiteral("MAIN");
-            sb.addUser("Worker", "pw1234", "D", {}, kLongLast);
-            auto users = std::make_unique<central::UserForm>();
-            users->QWidget::show();
-            QVERIFY(QTest::qWaitForWindowExposed(users.get()));
-            users->LoadUsers(QStringLiteral("Worker"));
-            users->chooseUser();
+            auto users = test::UserAdministrationOn(sb, kLongLast);
             field = users->fullNameField();
             QCOMPARE(field->text(), kLongLast);
             QCOMPARE(field->cursorPosition(), 0);
             field->setFocus();
             form = std::move(users);
         } else {
-            sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xChargeTo (code, description, code2, description2, hidden) "
-                                                    "VALUES ('C000009', '%1', '01', 'HMO', 0)")
-                                         .arg(kLongestCompany));
-            auto lib = std::make_unique<central::library::LibraryForm>(std::make_unique<central::library::ChargeToEditor>(true));
-            lib->show();
-            QApplication::setActiveWindow(lib.get());
-            QVERIFY(QTest::qWaitForWindowActive(lib.get()));
-            lib->ShowRecords();
-            lib->moveToCode(QStringLiteral("C000009"));
-            lib->editEntry();
+            auto lib = test::CompanyEditorOn(sb, kLongestCompany);
             field = lib->field(0);
             form = std::move(lib);
         }
@@ -841,6 +826,53 @@ private slots:
             }
             const QStringList cut = CutCaptions(caption->parentWidget());
             QVERIFY2(cut.filter(caption->text()).isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        }
+    }
+
+    // The result program's main screen: the caption of each window button and strip icon under
+    // the mouse shows whole, inside the window, at both screen widths (the strip it stands under
+    // is narrow at 1024).
+    void morvastMainScreenHoverCaptions_data()
+    {
+        BothScreens();
+    }
+    void morvastMainScreenHoverCaptions()
+    {
+        QFETCH(QSize, screen);
+        test::ResultsSandbox sb;
+        ui::ApplyAppLook(*qApp);
+        results::Hooks().openEditor = [] {};
+        const auto restore = qScopeGuard([] { results::Hooks() = results::MainHooks(); });
+        results::MainForm form;
+        form.resize(screen);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        sb.addUser(QStringLiteral("medtech"), QStringLiteral("pw"), QStringLiteral("IJ"));
+        form.userBox()->setText(QStringLiteral("medtech"));
+        form.passwordBox()->setText(QStringLiteral("pw"));
+        form.login();
+        QVERIFY(!form.locked());
+        QList<QWidget*> hovered;
+        for (const char* name : {"MinLab", "MLab", "QLab", "ExitLab"})
+            hovered << form.titleButtons()->findChild<QLabel*>(QString::fromLatin1(name));
+        for (ui::IconButton* icon : form.iconStrip()->findChildren<ui::IconButton*>(QStringLiteral("MenPics")))
+            if (icon->isVisible())
+                hovered << icon;
+        QCOMPARE(hovered.size(), 7);
+        for (QWidget* w : hovered) {
+            QVERIFY(w);
+            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
+            QApplication::sendEvent(w, &enter);
+            QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(w, &move);
+            const QString text = form.caption();
+            QVERIFY2(!text.isEmpty(), qPrintable(Name(w)));
+            auto* caption = form.findChild<QLabel*>(QStringLiteral("CapPanel"));
+            QVERIFY(caption && caption->isVisible() && caption->text() == text);
+            QVERIFY2(form.rect().contains(caption->geometry()), qPrintable(text));
+            const QStringList cut = CutCaptions(&form);
+            QVERIFY2(cut.filter(text.trimmed()).isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         }
     }
 

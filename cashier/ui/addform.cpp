@@ -276,7 +276,7 @@ void AddForm::showLoaded()
     const auto atStart = qScopeGuard([this] {
         // A long value opens at its beginning, not scrolled to its end.
         for (QLineEdit* f : aText_)
-            f->setCursorPosition(0);
+            ui::ShowFromStart(f);
     });
     const db::AsShown& r = *loaded_;
     storedNumber_ = r.text(QStringLiteral("accno"));
@@ -361,8 +361,11 @@ void AddForm::leaveField(int i)
         t = t.rightJustified(7, QLatin1Char('0'));
     if (i == 14 && !adding_)
         t = EditedAccountNumber(storedNumber_, storedNumber_, aText_[15]->text());
-    f->setText(t);
-    f->setCursorPosition(0);
+    // The highlight has placed the caret of a text it left as it was.
+    if (t != f->text()) {
+        f->setText(t);
+        ui::ShowFromStart(f);
+    }
 }
 
 void AddForm::cycleField(int i)

@@ -118,7 +118,7 @@ namespace {
 void showFromStart(QLineEdit* e, const QString& text)
 {
     e->setText(text);
-    e->setCursorPosition(0);
+    ui::ShowFromStart(e);
 }
 }  // namespace
 

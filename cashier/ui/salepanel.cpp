@@ -75,9 +75,7 @@ void clean(QLineEdit* e)
     if (cleaned == e->text())
         return;
     e->setText(cleaned);
-    // A field the cashier is not typing in shows the beginning of a long value.
-    if (!e->hasFocus())
-        e->setCursorPosition(0);
+    ui::ShowFromStart(e);
 }
 
 }  // namespace panelparts

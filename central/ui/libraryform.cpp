@@ -435,7 +435,7 @@ void LibraryForm::fillEntryFields(const QStringList& texts)
         ui::SetFont(f, 10, true);
         placeTwips(f, 2280, top + i * rowH, d.kind == FieldKind::YesNo ? 1400 : 7000, 380);
         f->setText(texts.value(i));
-        f->setCursorPosition(0);  // a long value shows from its start
+        ui::ShowFromStart(f);
         const bool locked = d.kind == FieldKind::YesNo || d.kind == FieldKind::Cycle || d.kind == FieldKind::Locked ||
                             d.kind == FieldKind::PickList || editor_->fieldLocked(i, newEntry_ ? std::nullopt : editedRow_);
         f->setReadOnly(locked);
@@ -585,7 +585,7 @@ void LibraryForm::keepEntry(const QStringList& typed, const QString& refusal)
                 first = i;
         } else {
             f->setText(stored.value(i));
-            f->setCursorPosition(0);
+            ui::ShowFromStart(f);
         }
     }
     moveToCode(editedRow_->text(QStringLiteral("code")));

@@ -300,7 +300,7 @@ void UserForm::chooseUser()
     if (!name.isEmpty())
         o = admin_.loadUser(name, rec);
     fullName_->setText(rec.fullName);
-    fullName_->setCursorPosition(0);  // a long name shows from its start
+    ui::ShowFromStart(fullName_);
     branch_->setText(QStringLiteral("Vantoro Corp."));
     if (o.kind == UserOutcome::Failed)
         show(o, name, kUpdate);
@@ -469,7 +469,7 @@ void UserForm::createUser()
         loading_ = false;
         chooseUser();
         fullName_->setFocus();
-        fullName_->selectAll();
+        ui::ShowFromStart(fullName_);
         return;
     }
 }

@@ -164,7 +164,7 @@ bool IsKept(const QWidget* field)
 void KeepTyped(QLineEdit* field, const QString& typed, const QString& storedNow)
 {
     field->setText(typed);
-    field->setCursorPosition(0);
+    ShowFromStart(field);
     keep(field, storedNow, &QLineEdit::textChanged, [](QLineEdit* f) { return f->text(); }, storedNow);
 }
 

@@ -156,6 +156,12 @@ void selectAllFromStart(QLineEdit* e)
     e->setSelection(n, -n);
 }
 
+// The field the keys reach: the one with the focus, or the one that gets it back with its window.
+bool focusField(const QLineEdit* e)
+{
+    return e->window()->focusWidget() == e;
+}
+
 void selectAllLater(QLineEdit* e)
 {
     selectAllFromStart(e);
@@ -175,7 +181,32 @@ QLineEdit* editOf(QWidget* control)
         return c->lineEdit();
     return nullptr;
 }
+
+// The focus left the field, its text cleaned to `cleaned`. Left for another field, a long value
+// shows its beginning. Left for another window (a message, a list, another program), the caret
+// and the selection stay as they were, as a text box keeps them: the keys may reach the field
+// again before its window takes the focus back, and a value selected for typing over must still
+// be replaced by them.
+void leaveField(QLineEdit* e, const QString& cleaned)
+{
+    if (cleaned != e->text()) {
+        e->setText(cleaned);
+        ShowFromStart(e);
+    } else if (!focusField(e)) {
+        e->setCursorPosition(0);
+    }
+}
 }  // namespace
+
+void ShowFromStart(QLineEdit* e)
+{
+    if (!e)
+        return;
+    if (focusField(e))
+        selectAllFromStart(e);
+    else
+        e->setCursorPosition(0);
+}
 
 void HighlightField(QWidget* control, bool focused, const QColor& back, const QColor& fore)
 {
@@ -189,10 +220,7 @@ void HighlightField(QWidget* control, bool focused, const QColor& back, const QC
     }
     if (auto* e = qobject_cast<QLineEdit*>(control)) {
         QString t = e->text();
-        const QString cleaned = CleanText(t);
-        if (cleaned != e->text())
-            e->setText(cleaned);
-        e->setCursorPosition(0);  // at rest a long value shows its beginning
+        leaveField(e, CleanText(t));
     }
     SetColors(control, back, fore);
     // Input kept after a refused change stays marked once the focus has left it.
@@ -213,10 +241,7 @@ void HighlightFieldUpper(QWidget* control, bool focused)
     SetColors(control, Qt::white, Qt::black);
     if (e) {
         QString t = e->text();
-        const QString cleaned = CleanText(t).trimmed().toUpper();
-        if (cleaned != e->text())
-            e->setText(cleaned);
-        e->setCursorPosition(0);  // at rest a long value shows its beginning
+        leaveField(e, CleanText(t).trimmed().toUpper());
     }
 }
 

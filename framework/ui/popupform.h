@@ -131,6 +131,11 @@ int ShowModal(QDialog& form);
 void HighlightField(QWidget* control, bool focused, const QColor& back, const QColor& fore);
 // Focused as above; left: white with black text, the text cleaned, trimmed and upper-cased.
 void HighlightFieldUpper(QWidget* control, bool focused);
+// A value the program put in a field shows from its beginning, however long. The field the keys
+// reach (it has the focus, or gets it back with its window) has its whole text selected from its
+// beginning, so that what the user types first takes the value's place; any other field has its
+// caret at the beginning.
+void ShowFromStart(QLineEdit* e);
 
 // ---- colour and fonts of any window (pop-up or main screen) ------------------------------
 

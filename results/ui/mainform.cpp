@@ -368,6 +368,7 @@ void MainForm::chooseColour()
 void MainForm::showCaption(const QString& text)
 {
     capPanel_->setText(text);
+    placeCaption();
     capPanel_->show();
     capPanel_->raise();
 }
@@ -449,8 +450,7 @@ void MainForm::resizeEvent(QResizeEvent* event)
     swatch_->raise();
     separator_ = ui::Px(1770 + c);
     strip_->place(separator_, ui::Px(b - 750));
-    const QRect panel = strip_->geometry().adjusted(ui::Px(330), 0, 0, 0);
-    capPanel_->setGeometry(panel.x(), ui::Px(1170), strip_->panelWidth(), ui::Px(330));
+    placeCaption();
     placeWallpaper();
     eventPic_->setGeometry(w - 48, h - 48, 40, 40);
     countdown_->setGeometry(w - 460, h - 40, 404, 24);
@@ -469,6 +469,15 @@ void MainForm::paintEvent(QPaintEvent*)
     p.setPen(QPen(Qt::white, 1));
     p.drawLine(0, ui::Px(1140), width(), ui::Px(1140));
     p.drawLine(separator_, ui::Px(60), separator_, ui::Px(1080));
+}
+
+// Under the icon strip, as wide as the strip. A caption longer than that (the strip is narrow
+// on a small screen) widens the panel to the left, its right edge staying under the strip's.
+void MainForm::placeCaption()
+{
+    const int right = strip_->x() + ui::Px(330) + strip_->panelWidth();
+    const int width = std::min(right, std::max(strip_->panelWidth(), capPanel_->sizeHint().width() + ui::Px(240)));
+    capPanel_->setGeometry(right - width, ui::Px(1170), width, ui::Px(330));
 }
 
 void MainForm::placeWallpaper()

@@ -97,6 +97,7 @@ protected:
 private:
     void InitialScreen();
     void layoutInfo();
+    void placeCaption();
     void placeWallpaper();
     void lock();
     void unlockShown();

@@ -5,6 +5,7 @@
 #include "framework/ui/boxes.h"
 #include "framework/ui/dataview.h"
 #include "framework/ui/look.h"
+#include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
 #include "platform/db.h"
 #include "platform/log.h"
@@ -270,11 +271,11 @@ void ResultForm::build()
     upLabs_[6]->setText(QStringLiteral("Chatter"));
 
     // The found-record text, the server picture, the preview grid and what covers it.
-    resText_ = new QPlainTextEdit(this);
+    auto* recordText = new RecordText(this);
+    resText_ = recordText;
     resText_->setObjectName(QStringLiteral("ResText"));
-    resText_->setReadOnly(true);
     resText_->setFont(QFont(QStringLiteral("Courier New"), 11));
-    lanPic_ = new ServerPicture(resText_);
+    lanPic_ = new ServerPicture(recordText);
     preview_ = new ui::DataView<QTableView>(this);
     preview_->setObjectName(QStringLiteral("ResultPreview"));
     auto* previewModel = new QStandardItemModel(0, 2, preview_);
@@ -493,6 +494,13 @@ void ResultForm::setSearchCaption(const QString& caption)
         searchButton_->setText(WrapWords(caption.simplified(), [fm = searchButton_->fontMetrics(), room](const QString& line) {
                                    return fm.horizontalAdvance(line) <= room;
                                }).join(QLatin1Char('\n')));
+}
+
+// The box the user types into next: its number selected, to be typed over.
+void ResultForm::focusBox(QLineEdit* box)
+{
+    box->setFocus();
+    ui::ShowFromStart(box);
 }
 
 void ResultForm::searchBoxFocus(QLineEdit* box, bool in)
@@ -723,7 +731,7 @@ void ResultForm::boxChanged()
     if (box && box->text().isEmpty()) {
         const QSignalBlocker b(box);
         box->setText(QStringLiteral("0"));
-        box->selectAll();
+        ui::ShowFromStart(box);
     }
 }
 
@@ -767,15 +775,13 @@ bool ResultForm::searchOnce(bool display)
     if (!display) {
         if (!SearchNumber(fileBox_->text())) {
             boxes::Warning(QStringLiteral("Only numeric values are allowed here."), this);
-            fileBox_->selectAll();
-            fileBox_->setFocus();
+            focusBox(fileBox_);
             return true;
         }
         if (!SearchNumber(seqBox_->text())) {
             boxes::Warning(QStringLiteral("Only numeric values are allowed here."), this);
             seqBox_->setText(QStringLiteral("0"));
-            seqBox_->selectAll();
-            seqBox_->setFocus();
+            focusBox(seqBox_);
             return true;
         }
     }
@@ -796,8 +802,7 @@ bool ResultForm::searchOnce(bool display)
         return true;
     }
     showNoRecord();
-    seqBox_->selectAll();
-    seqBox_->setFocus();
+    focusBox(seqBox_);
     if (!found) {
         boxes::Warning(ReadFailedText(serverWord_, found.error()), this);
         return true;
@@ -891,8 +896,7 @@ void ResultForm::refresh()
     fileBox_->setText(QStringLiteral("0"));
     seqBox_->setText(QStringLiteral("0"));
     filling_ = false;
-    seqBox_->selectAll();
-    seqBox_->setFocus();
+    focusBox(seqBox_);
 }
 
 bool ResultForm::previewKey(QKeyEvent* event)
@@ -969,8 +973,7 @@ void ResultForm::firstActivated()
 {
     firstActivation_ = false;
     chat_->start();
-    seqBox_->setFocus();
-    seqBox_->selectAll();
+    focusBox(seqBox_);
 }
 
 void ResultForm::finalClose()

@@ -138,6 +138,7 @@ private:
     int placeOptionStrip(int left, int top, int width);
     void setSearchCaption(const QString& caption);
     void searchBoxFocus(QLineEdit* box, bool in);
+    void focusBox(QLineEdit* box);
     void watchHovers();
     bool searchOnce(bool display);
     // The panels over the record and what their signals do (resultform_panels.cpp).

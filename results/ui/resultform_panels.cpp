@@ -168,8 +168,7 @@ void ResultForm::showRecordAsNow()
     if (!now.value()) {
         showNoRecord();
         hideRecordPrints();
-        seqBox_->selectAll();
-        seqBox_->setFocus();
+        focusBox(seqBox_);
         return;
     }
     filling_ = true;

@@ -3,6 +3,7 @@
 // start), its icon strip and window-button hovers; the editor's swatch and option strip; the
 // server picture's places and its drag pulled back inside the record text.
 #include "results_fixture.h"
+#include "support/captioncheck.h"
 
 #include "framework/settingkeys.h"
 #include "framework/ui/popupform.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPushButton>
 #include <QTest>
 #include <QtTest>
@@ -366,13 +368,91 @@ private slots:
         QCOMPARE(ClampServerPicture(at, QSize(56, 56), QSize(600, 400)), expected);
     }
 
+    // The server picture covers none of the record text's letters in view, nor they it, at both
+    // screen sizes: without a record on either server (the OFFLINE one's update log long), with a
+    // record whose remark runs on past the bottom of the text, and dropped on the words.
+    void serverPictureClearOfTheWords_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QString>("state");
+        for (const QSize& screen : {test::kScreen, test::kWideScreen})
+            for (const char* state : {"no record, LOCAL", "no record, OFFLINE", "long remark", "dropped on the words"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(QLatin1String(state)).arg(screen.width())))
+                    << screen << QString::fromLatin1(state);
+    }
+    void serverPictureClearOfTheWords()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QString, state);
+        test::ResultsSandbox sb;
+        const bool offline = state == QLatin1String("no record, OFFLINE");
+        if (offline) {
+            sb.makeOfflineCopy();
+            QFile log(sb.workstation() + QStringLiteral("update.txt"));
+            QVERIFY(log.open(QIODevice::WriteOnly));
+            for (int i = 1; i <= 8; ++i)
+                log.write(QStringLiteral("%1. LIBRARY OF PROCEDURES AND RATES COPIED FROM THE MAIN BRANCH AT 06:%2 AM\n")
+                              .arg(i)
+                              .arg(i * 5, 2, 10, QLatin1Char('0'))
+                              .toUtf8());
+        }
+        labUserWithExam(sb);
+        QString remark;
+        for (int i = 0; i < 15; ++i)
+            remark += QStringLiteral("PATIENT ADVISED TO RETURN FOR REPEAT TESTING; THE PHYSICIAN IS REQUESTING A SMEAR. ");
+        sb.exec(test::kLabRes, QStringLiteral("UPDATE xRecords SET result = ?"), {remark.trimmed()});
+        ResultForm f;
+        f.setFixedSize(screen * 0.9);  // the editor takes nine tenths of the screen
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(f.serverCaption(), offline ? QStringLiteral("#Using OFFLINE Server#") : QStringLiteral("#Using LOCAL Server#"));
+        ServerPicture* pic = f.serverPicture();
+        if (state == QLatin1String("long remark")) {
+            f.seqBox()->setText(QStringLiteral("41"));
+            f.seqBox()->setFocus();
+            QTest::keyClick(f.seqBox(), Qt::Key_Return);
+            QVERIFY(f.recordShown());
+        } else if (state == QLatin1String("dropped on the words")) {
+            drag(pic, QPoint(30, 10));
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(pic->isVisible());
+
+        QPlainTextEdit* text = f.recordTextBox();
+        const QRect view = text->viewport()->geometry();
+        const QString all = text->toPlainText();
+        const QFontMetrics fm(text->font());
+        int shown = 0;
+        for (int i = 0; i < int(all.size()); ++i) {
+            if (all.at(i).isSpace())
+                continue;
+            QTextCursor at(text->document());
+            at.setPosition(i);
+            QTextCursor next(text->document());
+            next.setPosition(i + 1);
+            QRect letter = text->cursorRect(at);
+            letter.setWidth(fm.horizontalAdvance(all.at(i)));
+            if (text->cursorRect(next).top() == letter.top())
+                letter.setRight(text->cursorRect(next).left());
+            letter = letter.translated(view.topLeft()) & view;
+            if (letter.isEmpty())
+                continue;
+            ++shown;
+            QVERIFY2(!letter.intersects(pic->geometry()),
+                     qPrintable(QStringLiteral("\"%1\" at %2 under the picture").arg(all.mid(std::max(0, i - 8), 17)).arg(i)));
+        }
+        QVERIFY(shown > 40);
+    }
+
     // The picture top left without a record (lower on the OFFLINE server), bottom right with
-    // one; a drag moves it with a border and the release pulls it back inside the text.
+    // one; a drag moves it with a border and the release pulls it back inside the text, and off
+    // its words.
     void serverPictureDrag()
     {
         test::ResultsSandbox sb;
         labUserWithExam(sb);
         ResultForm f;
+        f.setFixedSize(QSize(1366, 768) * 0.9);  // the no-record text on two lines, above the picture
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         ServerPicture* pic = f.serverPicture();
@@ -386,7 +466,8 @@ private slots:
         drag(pic, QPoint(text->width() + 200, text->height() + 200));
         QCOMPARE(pic->pos(), QPoint(text->width() - (pic->width() + ui::Px(500)), text->height() - (pic->height() + ui::Px(60))));
         drag(pic, QPoint(-300, -300));
-        QCOMPARE(pic->pos(), QPoint(0, 0));
+        QCOMPARE(pic->x(), 0);  // the corner, below the words there
+        QVERIFY(pic->y() >= QFontMetrics(text->font()).lineSpacing() * 2);
 
         f.seqBox()->setText(QStringLiteral("41"));
         f.seqBox()->setFocus();
