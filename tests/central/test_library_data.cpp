@@ -163,7 +163,7 @@ private slots:
                                                  "P DELETE FROM packages WHERE packcode = '000007'",
                                                  "T INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) "
                                                  "VALUES ('000007', 'WELLNESS', 'PACKAGE', 0, 1, '')"}
-                                  << changed;
+                                  << "EXECUTIVE CHECK-UP is no longer there";
     }
     void packageSavedOverAPackageChangedElsewhere()
     {
