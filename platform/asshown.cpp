@@ -223,6 +223,11 @@ AsShown::State AsShown::check(Connection& c, const QString& schema) const
             return State::Changed;
         return removedSince(c, schema) == Since::Removed ? State::Changed : State::Same;
     }
+    return rowState(c, schema, same);
+}
+
+AsShown::State AsShown::rowState(Connection& c, const QString& schema, bool same) const
+{
     switch (removedSince(c, schema)) {
     case Since::Removed:
         return State::Gone;
@@ -234,6 +239,17 @@ AsShown::State AsShown::check(Connection& c, const QString& schema) const
         break;
     }
     return same ? State::Same : State::Changed;
+}
+
+AsShown::State AsShown::CheckListed(Connection& c, const QString& table, qint64 rowid, const ReadMark& read, bool same,
+                                    const QString& schema)
+{
+    const AsShown s = Held(table, rowid, {}, {}, read);
+    if (generation(c, schema) != read.generation)
+        return State::Compacted;
+    if (s.read(c, schema).empty())
+        return State::Gone;
+    return s.rowState(c, schema, same);
 }
 
 AsShown::State AsShown::check(WriteTx& tx, const QString& alias) const

@@ -84,6 +84,11 @@ public:
     // DbError, as any read of the write does.
     State check(Connection& c, const QString& schema = QStringLiteral("main")) const;
     State check(WriteTx& tx, const QString& alias) const;
+    // The check of a row a list read and compares itself: `same` says whether the row of the row
+    // id holds now what the list read (as the list compares it); `read` is the list's mark, which
+    // tells a row added since from the row listed.
+    static State CheckListed(Connection& c, const QString& table, qint64 rowid, const ReadMark& read, bool same,
+                             const QString& schema = QStringLiteral("main"));
 
     bool isNull() const { return table_.isEmpty(); }
     const QString& table() const { return table_; }
@@ -111,6 +116,7 @@ private:
     enum class Since { NotLogged, Kept, Removed, Lost };
     std::vector<QVariantList> read(Connection& c, const QString& schema) const;
     Since removedSince(Connection& c, const QString& schema) const;
+    State rowState(Connection& c, const QString& schema, bool same) const;
     static qint64 generation(Connection& c, const QString& schema);
 
     QString table_;
