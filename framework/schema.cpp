@@ -4,6 +4,7 @@
 #include "framework/files.h"
 #include "framework/immediate.h"
 #include "framework/searchkey.h"
+#include "platform/asshown.h"
 #include "platform/db.h"
 #include "platform/log.h"
 #include "platform/readfailure.h"
@@ -85,9 +86,36 @@ QStringList statements(const QString& sql)
     return out;
 }
 
-}  // namespace
+// Whether files of the kind hold the clinic's records (a server's or its online copy's), whose
+// rows screens hold by their row ids; a scratch file of a workstation is written by it alone.
+bool holdsRecords(const QString& schema)
+{
+    for (const files::File& f : files::All())
+        if (f.place != files::Place::Dummy && f.schema == schema)
+            return true;
+    return false;
+}
 
-void EnsureFile(const QString& path, const QString& schema, int pageSize)
+// Every table of the clinic's rows keeps a log of its removed rows, so that a screen tells the
+// row it showed from one added after it, which SQLite gives the same row id. The tables the
+// schema code keeps beside them and the full-text indexes have none.
+void logRemovedRows(db::Connection& c)
+{
+    static const QRegularExpression withoutRowId(QStringLiteral(R"(\)\s*WITHOUT\s+ROWID\s*$)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (const db::Row& t : c.rows(QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'table'"))) {
+        const QString name = t.text(QStringLiteral("name"));
+        const QString sql = t.text(QStringLiteral("sql"));
+        if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) || search::IsKeptBySchema(name) ||
+            sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive) || withoutRowId.match(sql).hasMatch())
+            continue;
+        tables << name;
+    }
+    framework::InImmediateWrite(c, [&] { db::LogRemovedRows(c, tables); });
+}
+
+void ensureFile(const QString& path, const QString& schema, int pageSize, bool scratch)
 {
     const QString sql = SchemaSql(schema);
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -156,6 +184,15 @@ void EnsureFile(const QString& path, const QString& schema, int pageSize)
     search::EnsureSearchKeys(c, schema);
     if (schema == QLatin1String("book"))
         cashdays::Ensure(c);
+    if (!scratch)
+        logRemovedRows(c);
+}
+
+}  // namespace
+
+void EnsureFile(const QString& path, const QString& schema, int pageSize)
+{
+    ensureFile(path, schema, pageSize, !holdsRecords(schema));
 }
 
 QString LiveFileFault(const QString& path, const QStringList& tables)
@@ -259,7 +296,7 @@ void EnsureDummy(const QString& dummyDir)
 {
     for (const SchemaFile& f : DummyFiles()) {
         const QString path = dummyDir + f.relPath;
-        EnsureFile(path, f.schema, kScratchPageSize);
+        ensureFile(path, f.schema, kScratchPageSize, true);
         scratchPages(path);
         // Report headers are only ever updated in place, so each file needs its one row.
         db::Connection c = db::Connection::open(path);

@@ -43,8 +43,9 @@ enum class LiveFiles { Server, ServerAndOnline };
 // otherwise it is left to the work that reads it, which says so (a file another workstation
 // holds locked is no fault).
 std::vector<FileFault> ServerFileFaults(const QString& serverDir, bool unreadable, LiveFiles which = LiveFiles::Server);
-// Creates the file when missing, then every missing table, column and index. pageSize: the
-// page size of a file made here (0: SQLite's own).
+// Creates the file when missing, then every missing table, column and index, and, in a file of
+// a kind the server holds, the log of removed rows of every table of the clinic's rows
+// (db::LogRemovedRows). pageSize: the page size of a file made here (0: SQLite's own).
 void EnsureFile(const QString& path, const QString& schema, int pageSize = 0);
 // serverDir ends with '/'. A damaged live file, or one that cannot be read (ServerFileFaults),
 // of the server or of its online copy is refused with a DbError naming each, before any file is

@@ -1,6 +1,7 @@
 #include "searchkey.h"
 
 #include "framework/immediate.h"
+#include "platform/asshown.h"
 #include "platform/db.h"
 #include "platform/log.h"
 
@@ -722,7 +723,7 @@ bool IsKeptBySchema(const QString& table)
 {
     const QString name = table.toLower();
     for (const char* own : {"searchfold", "searchfold_hit", "searchfold_map", "searchgram_n", "clientlog", "xcontrolslog",
-                            "changestamp", "cashday"})
+                            "changestamp", "cashday", db::kRemovedRowsLog})
         if (name == QLatin1String(own))
             return true;
     // An index and the tables the full-text engine keeps for it (its name and a suffix).

@@ -85,8 +85,8 @@ inline constexpr int kClientLogKept = 20000;
 QVariant ChangeStamp(db::Connection& c, const QString& table);
 
 // True for a table the schema code keeps beside the clinic's rows, whatever its case: the fold
-// tables, the full-text indexes and their own tables, the logs of written rows, the change
-// stamps and the book's cash days. Their rows follow the clinic's rows through triggers and are never edited by hand.
+// tables, the full-text indexes and their own tables, the logs of written and of removed rows
+// (db::LogRemovedRows), the change stamps and the book's cash days. Their rows follow the clinic's rows through triggers and are never edited by hand.
 bool IsKeptBySchema(const QString& table);
 
 // The last row of a log (seq, tag) in the schema of c; nothing when the file keeps no such log.

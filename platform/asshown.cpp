@@ -1,6 +1,7 @@
 #include "platform/asshown.h"
 
 #include <QMetaType>
+#include <sqlite3.h>
 
 namespace tarn::db {
 
@@ -18,6 +19,47 @@ QString selectList(const QStringList& columns)
     for (const QString& c : columns)
         out << quoted(c);
     return out.join(QStringLiteral(", "));
+}
+
+QString literal(QString text)
+{
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString removedTrigger(const QString& table)
+{
+    return table + QStringLiteral("_removed");
+}
+
+// Whether the table's removals are logged: its trigger names the log, which came with it.
+QString loggedSql(const QString& schema)
+{
+    return QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1.sqlite_master WHERE type = 'trigger' AND name = ?1 COLLATE NOCASE)")
+        .arg(quoted(schema));
+}
+
+// The log's last entry; AUTOINCREMENT keeps it in sqlite_sequence, which a pruned (or emptied)
+// log does not lower.
+QString lastRemovedSql(const QString& schema)
+{
+    return QStringLiteral("SELECT ifnull((SELECT seq FROM %1.sqlite_sequence WHERE name = '%2'), 0)")
+        .arg(quoted(schema), QLatin1String(kRemovedRowsLog));
+}
+
+// The rows of a record are compared value by value, row id first.
+bool sameRows(const std::vector<QVariantList>& a, const std::vector<QVariantList>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t r = 0; r < a.size(); ++r) {
+        if (a[r].size() != b[r].size())
+            return false;
+        for (int i = 0; i < a[r].size(); ++i)
+            if (!SameStored(a[r][i], b[r][i]))
+                return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -40,6 +82,53 @@ bool SameStored(const QVariant& a, const QVariant& b)
 qint64 AsShown::generation(Connection& c, const QString& schema)
 {
     return c.value(QStringLiteral("PRAGMA %1.user_version").arg(quoted(schema))).toLongLong();
+}
+
+ReadMark AsShown::MarkOf(Connection& c, const QString& table, const QString& schema)
+{
+    ReadMark m;
+    m.generation = generation(c, schema);
+    if (c.value(loggedSql(schema), {removedTrigger(table)}).toBool())
+        m.removed = c.value(lastRemovedSql(schema)).toLongLong();
+    return m;
+}
+
+AsShown::Since AsShown::removedSince(Connection& c, const QString& schema) const
+{
+    if (removed_ < 0)
+        return Since::NotLogged;
+    if (!c.value(loggedSql(schema), {removedTrigger(table_)}).toBool())
+        return Since::Lost;
+    const QString log = quoted(schema) + QLatin1Char('.') + QLatin1String(kRemovedRowsLog);
+    const qint64 last = c.value(lastRemovedSql(schema)).toLongLong();
+    if (last == removed_)
+        return Since::Kept;
+    const QVariant first = c.value(QStringLiteral("SELECT min(seq) FROM %1").arg(log));
+    // Gone back (the file put back from a copy) or pruned past the reading: it cannot tell.
+    if (last < removed_ || first.isNull() || first.toLongLong() > removed_ + 1)
+        return Since::Lost;
+    std::vector<qint64> ids;
+    if (where_.isEmpty())
+        ids.push_back(rowid_);
+    for (const QVariantList& r : rows_)
+        if (!where_.isEmpty())
+            ids.push_back(r.value(0).toLongLong());
+    constexpr size_t kPerRead = 500;
+    for (size_t from = 0; from < ids.size(); from += kPerRead) {
+        const size_t n = std::min(kPerRead, ids.size() - from);
+        QVariantList values{table_, removed_};
+        QStringList marks;
+        for (size_t i = 0; i < n; ++i) {
+            marks << QStringLiteral("?");
+            values << ids[from + i];
+        }
+        if (c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE tablename = ? AND seq > ? AND removed IN (%2))")
+                        .arg(log, marks.join(QLatin1Char(','))),
+                    values)
+                .toBool())
+            return Since::Removed;
+    }
+    return Since::Kept;
 }
 
 std::vector<QVariantList> AsShown::read(Connection& c, const QString& schema) const
@@ -69,7 +158,9 @@ std::optional<AsShown> AsShown::Row(Connection& c, const QString& table, qint64 
     s.table_ = table;
     s.columns_ = columns;
     s.rowid_ = rowid;
-    s.generation_ = generation(c, schema);
+    const ReadMark m = MarkOf(c, table, schema);
+    s.generation_ = m.generation;
+    s.removed_ = m.removed;
     s.rows_ = s.read(c, schema);
     if (s.rows_.empty())
         return std::nullopt;
@@ -90,7 +181,9 @@ AsShown AsShown::Rows(Connection& c, const QString& table, const QString& where,
     s.columns_ = columns;
     s.where_ = where;
     s.values_ = values;
-    s.generation_ = generation(c, schema);
+    const ReadMark m = MarkOf(c, table, schema);
+    s.generation_ = m.generation;
+    s.removed_ = m.removed;
     s.rows_ = s.read(c, schema);
     return s;
 }
@@ -102,13 +195,14 @@ AsShown AsShown::Rows(WriteTx& tx, const QString& alias, const QString& table, c
 }
 
 AsShown AsShown::Held(const QString& table, qint64 rowid, const QStringList& columns, const QVariantList& values,
-                      qint64 generation)
+                      const ReadMark& read)
 {
     AsShown s;
     s.table_ = table;
     s.columns_ = columns;
     s.rowid_ = rowid;
-    s.generation_ = generation;
+    s.generation_ = read.generation;
+    s.removed_ = read.removed;
     QVariantList row{rowid};
     row << values;
     s.rows_.push_back(std::move(row));
@@ -122,16 +216,40 @@ AsShown::State AsShown::check(Connection& c, const QString& schema) const
     const std::vector<QVariantList> now = read(c, schema);
     if (where_.isEmpty() && now.empty())
         return State::Gone;
-    if (now.size() != rows_.size())
-        return State::Changed;
-    for (size_t r = 0; r < now.size(); ++r) {
-        if (now[r].size() != rows_[r].size())
+    const bool same = sameRows(now, rows_);
+    if (!where_.isEmpty()) {
+        // A set's identity is its condition: a row of it removed since makes it another set.
+        if (!same)
             return State::Changed;
-        for (int i = 0; i < now[r].size(); ++i)
-            if (!SameStored(now[r][i], rows_[r][i]))
-                return State::Changed;
+        return removedSince(c, schema) == Since::Removed ? State::Changed : State::Same;
     }
-    return State::Same;
+    return rowState(c, schema, same);
+}
+
+AsShown::State AsShown::rowState(Connection& c, const QString& schema, bool same) const
+{
+    switch (removedSince(c, schema)) {
+    case Since::Removed:
+        return State::Gone;
+    case Since::Lost:
+        // Not known to be the row shown: only the values shown make it so.
+        return same ? State::Same : State::Gone;
+    case Since::NotLogged:
+    case Since::Kept:
+        break;
+    }
+    return same ? State::Same : State::Changed;
+}
+
+AsShown::State AsShown::CheckListed(Connection& c, const QString& table, qint64 rowid, const ReadMark& read, bool same,
+                                    const QString& schema)
+{
+    const AsShown s = Held(table, rowid, {}, {}, read);
+    if (generation(c, schema) != read.generation)
+        return State::Compacted;
+    if (s.read(c, schema).empty())
+        return State::Gone;
+    return s.rowState(c, schema, same);
 }
 
 AsShown::State AsShown::check(WriteTx& tx, const QString& alias) const
@@ -185,6 +303,66 @@ QString RowIdsMovedSql(qint64 generationReadBefore)
 void RowIdsMoved(Connection& c)
 {
     c.exec(RowIdsMovedSql(c.value(RowIdGenerationSql()).toLongLong()));
+}
+
+void LogRemovedRows(Connection& c, const QStringList& tables)
+{
+    const QString log = QLatin1String(kRemovedRowsLog);
+    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (seq INTEGER PRIMARY KEY AUTOINCREMENT, tablename TEXT NOT NULL "
+                          "COLLATE NOCASE, removed INTEGER NOT NULL)")
+               .arg(log));
+    // The check looks a row up by its table and row id, entries after the reading (seq, the
+    // index's own last column).
+    c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_row ON %1 (tablename, removed)").arg(log));
+    const auto ensure = [&](const QString& name, const QString& body) {
+        const QString sql = QStringLiteral("CREATE TRIGGER %1 ").arg(quoted(name)) + body;
+        if (c.value(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'trigger' AND name = ?"), {name}).toString() == sql)
+            return;
+        c.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(quoted(name)));
+        c.exec(sql);
+    };
+    ensure(log + QStringLiteral("_prune"),
+           QStringLiteral("AFTER INSERT ON %1 WHEN NEW.seq % 1000 = 0 BEGIN DELETE FROM %1 WHERE seq <= NEW.seq - %2; END")
+               .arg(log)
+               .arg(kRemovedRowsKept));
+    for (const QString& table : tables) {
+        const QString entry = QStringLiteral("INSERT INTO %1 (tablename, removed) VALUES (%2, OLD.rowid); ").arg(log, literal(table));
+        ensure(removedTrigger(table), QStringLiteral("AFTER DELETE ON %1 BEGIN ").arg(quoted(table)) + entry + QStringLiteral("END"));
+        // A row given another row id leaves its own to the next row added as well. Only an
+        // update that names the row id (under any of its names) runs the trigger.
+        QStringList names{QStringLiteral("rowid"), QStringLiteral("oid"), QStringLiteral("_rowid_")};
+        for (const Row& col : c.rows(QStringLiteral("SELECT name FROM pragma_table_info(?, 'main') WHERE pk > 0"), {table}))
+            names << quoted(col.text(QStringLiteral("name")));
+        ensure(table + QStringLiteral("_moved"),
+               QStringLiteral("AFTER UPDATE OF %1 ON %2 WHEN OLD.rowid IS NOT NEW.rowid BEGIN ")
+                       .arg(names.join(QStringLiteral(", ")), quoted(table)) +
+                   entry + QStringLiteral("END"));
+    }
+}
+
+bool RemovalMark(sqlite3* h, const QString& table, qint64& mark)
+{
+    const auto one = [h](const QString& sql, const QString& bound, qint64& out) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        const QByteArray b = bound.toUtf8();
+        if (!bound.isNull())
+            sqlite3_bind_text(st, 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        const bool ok = sqlite3_step(st) == SQLITE_ROW;
+        if (ok)
+            out = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return ok;
+    };
+    const QString main = QStringLiteral("main");
+    qint64 logged = 0;
+    if (!one(loggedSql(main), removedTrigger(table), logged))
+        return false;
+    mark = -1;
+    return !logged || one(lastRemovedSql(main), QString(), mark);
 }
 
 }  // namespace tarn::db

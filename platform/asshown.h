@@ -18,6 +18,15 @@
 // should a compaction ever move the row ids of a table, it moves the file's row-id generation
 // on (RowIdsMoved) in the same change, and a record shown before it reads as Compacted, never
 // as the row that took its row id.
+//
+// SQLite gives a new row the highest row id plus one: the row id of the highest row removed
+// goes to the next row added. A file whose tables keep a log of their removed rows
+// (LogRemovedRows) tells the row shown from a row added after it was read: the check reads a
+// row removed since as Gone (a set as Changed), whatever now holds its row id. A row whose log
+// no longer reaches back to its reading (pruned, or the file put back from a copy) is still the
+// row shown only while it holds the values shown; otherwise it reads as Gone, never as a
+// change of the record shown. A table whose removals were not logged when it was read is
+// compared by its values alone.
 
 #include "platform/db.h"
 
@@ -27,7 +36,17 @@
 #include <optional>
 #include <vector>
 
+struct sqlite3;
+
 namespace tarn::db {
+
+// When rows of a table were read: the file's row-id generation and the last entry of its log of
+// removed rows then (-1 when the table's removals were not logged), read in the same read as
+// the rows. A screen that reads rows itself keeps it with them (AsShown::Held).
+struct ReadMark {
+    qint64 generation = 0;
+    qint64 removed = -1;
+};
 
 class AsShown {
 public:
@@ -55,14 +74,21 @@ public:
     static AsShown Rows(WriteTx& tx, const QString& alias, const QString& table, const QString& where,
                         const QVariantList& values, const QStringList& columns);
     // A row whose values the screen read itself (its own statement, its own handle), with the
-    // file's row-id generation read then (RowIdGenerationSql).
+    // mark read in the same read (MarkOf, or RowIdGenerationSql and RemovalMark on a handle).
     static AsShown Held(const QString& table, qint64 rowid, const QStringList& columns, const QVariantList& values,
-                        qint64 generation);
+                        const ReadMark& read);
+    // The mark of a read of `table`, to be read in the same read (transaction) as its rows.
+    static ReadMark MarkOf(Connection& c, const QString& table, const QString& schema = QStringLiteral("main"));
 
     // Reads the record again and compares it with what was shown. A read failure throws
     // DbError, as any read of the write does.
     State check(Connection& c, const QString& schema = QStringLiteral("main")) const;
     State check(WriteTx& tx, const QString& alias) const;
+    // The check of a row a list read and compares itself: `same` says whether the row of the row
+    // id holds now what the list read (as the list compares it); `read` is the list's mark, which
+    // tells a row added since from the row listed.
+    static State CheckListed(Connection& c, const QString& table, qint64 rowid, const ReadMark& read, bool same,
+                             const QString& schema = QStringLiteral("main"));
 
     bool isNull() const { return table_.isEmpty(); }
     const QString& table() const { return table_; }
@@ -83,8 +109,14 @@ public:
     // moved row ids.
     static bool StillNamed(State state) { return state == State::Same || state == State::Changed; }
 
+    // The mark of the read the record was read in.
+    ReadMark mark() const { return {generation_, removed_}; }
+
 private:
+    enum class Since { NotLogged, Kept, Removed, Lost };
     std::vector<QVariantList> read(Connection& c, const QString& schema) const;
+    Since removedSince(Connection& c, const QString& schema) const;
+    State rowState(Connection& c, const QString& schema, bool same) const;
     static qint64 generation(Connection& c, const QString& schema);
 
     QString table_;
@@ -93,6 +125,7 @@ private:
     QString where_;      // a set's condition
     QVariantList values_;
     qint64 generation_ = 0;
+    qint64 removed_ = -1;  // the log of removed rows when read; -1: not logged
     std::vector<QVariantList> rows_;
 };
 
@@ -106,5 +139,18 @@ bool SameStored(const QVariant& a, const QVariant& b);
 QString RowIdGenerationSql();                        // reads it
 QString RowIdsMovedSql(qint64 generationReadBefore);  // moves it on
 void RowIdsMoved(Connection& c);
+
+// The log of removed rows: a row (seq, tablename, removed) for every row deleted from a table
+// that keeps it, or moved to another row id, by any writer (triggers of built-in functions
+// only, as the search keys'). seq only grows, whatever is pruned; the log keeps its last
+// kRemovedRowsKept entries (pruned a thousand at a time).
+inline constexpr const char* kRemovedRowsLog = "removedrows";
+inline constexpr int kRemovedRowsKept = 50000;
+// Makes the log in the connection's main schema and its triggers on each of the tables named
+// (a trigger an earlier version made otherwise is made again). Run inside a write.
+void LogRemovedRows(Connection& c, const QStringList& tables);
+// ReadMark::removed of the table on the handle of a screen that reads its rows itself, read in
+// the same read as the rows (main schema). False when it could not be read.
+bool RemovalMark(sqlite3* h, const QString& table, qint64& mark);
 
 }  // namespace tarn::db

@@ -713,7 +713,7 @@ private slots:
                     .arg(kLongLabItem));
         const db::Row row = sb.rows(test::kTarnFile, "SELECT rowid AS rowid, * FROM xOtherCode").front();
         central::library::PackageForm f("000007", "EXECUTIVE CHECK-UP",
-                                        central::library::ProcedureEditor(3).readAgain(row).value().shown);
+                                        central::library::ProcedureEditor(3).readAgain(row, {}).value().shown);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QVERIFY(f.maker().Open().ok());

@@ -50,6 +50,7 @@ private slots:
     void recordAsShown_data();
     void recordAsShown();
     void rowsAsShown();
+    void removedRowsLogKeepsItsLast();
 };
 
 void PlatformTest::moneyRoundsAndFormats_data()
@@ -505,7 +506,8 @@ void PlatformTest::statementFailsWithReasonAndSharesTheWrite()
 
 // What another workstation does between a screen's reading a record and its change; the
 // change sees its record as it was shown, or changed, or gone, never another record that took
-// its number.
+// its number or its row id. The record is held as one row, and as the set of rows of its number
+// (a set is never gone: it changes).
 void PlatformTest::recordAsShown_data()
 {
     QTest::addColumn<QString>("meanwhile");
@@ -527,6 +529,23 @@ void PlatformTest::recordAsShown_data()
     QTest::newRow("number taken over") << "UPDATE doc SET num = 9 WHERE num = 5; UPDATE doc SET num = 5 WHERE num = 6"
                                        << int(S::Changed) << "was changed at another workstation";
     QTest::newRow("deleted") << "DELETE FROM doc WHERE num = 5" << int(S::Gone) << "removed at another workstation";
+    // SQLite gives the next row the row id of the highest one removed: another record.
+    QTest::newRow("row id taken by another") << "DELETE FROM doc WHERE num = 5; INSERT INTO doc VALUES (7, 'CRUZ', 30, NULL)"
+                                             << int(S::Gone) << "removed at another workstation";
+    QTest::newRow("row id taken by the same values")
+        << "DELETE FROM doc WHERE num = 5; INSERT INTO doc VALUES (5, 'LOPEZ', 10, NULL)" << int(S::Gone)
+        << "removed at another workstation";
+    QTest::newRow("moved to another row id, its own taken")
+        << "UPDATE doc SET rowid = 100 WHERE num = 5; INSERT INTO doc (rowid, num, payor, amount) VALUES (2, 5, 'LOPEZ', 10)"
+        << int(S::Gone) << "removed at another workstation";
+    // The log no longer reaches back to the reading: only the values shown keep it the record.
+    QTest::newRow("log pruned, row id taken") << "DELETE FROM doc WHERE num = 5; INSERT INTO doc VALUES (7, 'CRUZ', 30, NULL); "
+                                                 "DELETE FROM removedrows"
+                                              << int(S::Gone) << "removed at another workstation";
+    QTest::newRow("log pruned, changed") << "UPDATE doc SET payor = 'X' WHERE num = 5; DELETE FROM doc WHERE num = 6; "
+                                            "DELETE FROM removedrows"
+                                         << int(S::Gone) << "removed at another workstation";
+    QTest::newRow("log pruned, as shown") << "DELETE FROM doc WHERE num = 6; DELETE FROM removedrows" << int(S::Same) << "";
     // A compaction that moved row ids: the refusal says so, and says nothing of a removal.
     QTest::newRow("compacted") << "VACUUM" << int(S::Compacted) << "its file was compacted at another workstation";
 }
@@ -540,16 +559,20 @@ void PlatformTest::recordAsShown()
     {
         db::Connection c = db::Connection::create(path);
         c.exec("CREATE TABLE doc (num INTEGER, payor TEXT COLLATE NOCASE, amount REAL, note TEXT)");
+        db::LogRemovedRows(c, {"doc"});
         c.exec("INSERT INTO doc VALUES (6, 'REYES', 20, NULL)");
         c.exec("INSERT INTO doc VALUES (5, 'LOPEZ', 10, NULL)");
     }
     std::optional<db::AsShown> shown;
+    db::AsShown set;
     {
         db::Connection c = db::Connection::open(path);
         const qint64 rowid = c.value("SELECT rowid FROM doc WHERE num = 5").toLongLong();
         shown = db::AsShown::Row(c, "doc", rowid, {"num", "payor", "amount"});
         QVERIFY(shown);
         QCOMPARE(shown->text("PAYOR"), QStringLiteral("LOPEZ"));
+        set = db::AsShown::Rows(c, "doc", "num = ?", {5}, {"num", "payor", "amount"});
+        QCOMPARE(int(set.rows().size()), 1);
     }
     {
         db::Connection c = db::Connection::open(path);
@@ -561,6 +584,7 @@ void PlatformTest::recordAsShown()
     db::WriteTx tx("b", path);
     QFETCH(QString, words);
     QCOMPARE(int(shown->check(tx, "b")), state);
+    QCOMPARE(int(set.check(tx, "b")), state == int(db::AsShown::State::Gone) ? int(db::AsShown::State::Changed) : state);
     const QString text = db::AsShown::Text(db::AsShown::State(state), "OR# 5");
     QCOMPARE(text.isEmpty(), state == int(db::AsShown::State::Same));
     QVERIFY2(text.contains(words), qPrintable(text));
@@ -592,6 +616,33 @@ void PlatformTest::rowsAsShown()
     QCOMPARE(none.check(c), db::AsShown::State::Same);
     c.exec("INSERT INTO line VALUES (2, 1, 'CBC', NULL)");
     QCOMPARE(none.check(c), db::AsShown::State::Changed);
+    // Its last line removed and written again as it was: under the same row id, another row.
+    db::LogRemovedRows(c, {"line"});
+    const db::AsShown cbc = db::AsShown::Rows(c, "line", "file = ? AND seq = ?", {2, 1}, {"name", "value"});
+    c.exec("DELETE FROM line WHERE file = 2");
+    c.exec("INSERT INTO line VALUES (2, 1, 'CBC', NULL)");
+    QCOMPARE(db::AsShown::Rows(c, "line", "file = ? AND seq = ?", {2, 1}, {"name", "value"}).rows(), cbc.rows());
+    QCOMPARE(cbc.check(c), db::AsShown::State::Changed);
+}
+
+// The log of removed rows keeps its last entries, whatever a bulk delete removes at once; its
+// numbering goes on from the highest ever written.
+void PlatformTest::removedRowsLogKeepsItsLast()
+{
+    QTemporaryDir dir;
+    db::Connection c = db::Connection::create(dir.filePath("res.mdb"));
+    c.exec("CREATE TABLE line (v INTEGER)");
+    db::LogRemovedRows(c, {"line"});
+    const int n = db::kRemovedRowsKept + 1500;
+    c.exec("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?) INSERT INTO line SELECT i FROM k", {n});
+    c.exec("DELETE FROM line");
+    const qint64 kept = c.value("SELECT count(*) FROM removedrows").toLongLong();
+    QVERIFY2(kept >= db::kRemovedRowsKept && kept < db::kRemovedRowsKept + 1000, qPrintable(QString::number(kept)));
+    QCOMPARE(c.value("SELECT max(seq) FROM removedrows").toLongLong(), qint64(n));
+    c.exec("DELETE FROM removedrows");
+    c.exec("INSERT INTO line VALUES (1)");
+    c.exec("DELETE FROM line");
+    QCOMPARE(c.value("SELECT max(seq) FROM removedrows").toLongLong(), qint64(n) + 1);
 }
 
 QTEST_GUILESS_MAIN(PlatformTest)

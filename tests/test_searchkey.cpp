@@ -6,6 +6,7 @@
 #include "framework/itemsearch.h"
 #include "framework/schema.h"
 #include "framework/searchkey.h"
+#include "platform/asshown.h"
 #include "platform/db.h"
 
 #include <QtTest>
@@ -416,6 +417,67 @@ private slots:
         QCOMPARE(textHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("noel")), 1);
         schema::EnsureFile(sb.path(test::kBook), QStringLiteral("book"));  // once: a second run adds nothing
         QCOMPARE(pairHits(sb, QStringLiteral("officialreceipt"), QStringLiteral("o")), 2);
+    }
+
+    // An old server file gets the log of removed rows on every table of the clinic's rows (not
+    // on the tables kept beside them), so that a client shown before another workstation
+    // removed him and added another, who took his row id, reads as gone; a workstation's
+    // scratch files keep none.
+    void upgradeLogsRemovedRows()
+    {
+        QTemporaryDir dir;
+        const QString main = dir.filePath(QStringLiteral("maindata.mdb"));
+        {
+            db::Connection c = db::Connection::create(main);
+            c.exec(QStringLiteral("CREATE TABLE Patient (accno TEXT COLLATE NOCASE, lastname TEXT COLLATE NOCASE, "
+                                  "firstname TEXT COLLATE NOCASE, middlename TEXT COLLATE NOCASE)"));
+            c.exec(QStringLiteral("INSERT INTO Patient (accno, lastname, firstname, middlename) VALUES "
+                                  "('T000001', 'SANTOS', 'JUAN', 'CRUZ'), ('T000003', 'ZULU', 'ZED', 'ZETA')"));
+        }
+        schema::EnsureFile(main, QStringLiteral("maindata"));
+        db::Connection c = db::Connection::open(main);
+        const auto triggers = [&c] {
+            return c.rows(QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger' AND "
+                                         "(name LIKE '%\\_removed' ESCAPE '\\' OR name LIKE '%\\_moved' ESCAPE '\\') ORDER BY name"));
+        };
+        const std::vector<db::Row> made = triggers();
+        QStringList logged;
+        for (const db::Row& t : made) {
+            QVERIFY2(!search::IsKeptBySchema(t.text(QStringLiteral("tbl_name"))), qPrintable(t.text(QStringLiteral("name"))));
+            logged << t.text(QStringLiteral("tbl_name"));
+        }
+        for (const db::Row& t : c.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND sql NOT LIKE "
+                                                      "'CREATE VIRTUAL%' AND name NOT LIKE 'sqlite%'"))) {
+            const QString name = t.text(QStringLiteral("name"));
+            QCOMPARE(logged.count(name), search::IsKeptBySchema(name) ? 0 : 2);
+        }
+        QVERIFY(search::IsKeptBySchema(QStringLiteral("RemovedRows")));
+
+        const qint64 zulu = c.value(QStringLiteral("SELECT rowid FROM Patient WHERE accno = 'T000003'")).toLongLong();
+        const std::optional<db::AsShown> shown =
+            db::AsShown::Row(c, QStringLiteral("patient"), zulu, {QStringLiteral("accno"), QStringLiteral("lastname")});
+        QVERIFY(shown);
+        c.exec(QStringLiteral("DELETE FROM Patient WHERE accno = 'T000003'"));
+        c.exec(QStringLiteral("INSERT INTO Patient (accno, lastname, firstname, middlename) VALUES ('T000003', 'YANKEE', 'YOLANDA', "
+                              "'YU')"));
+        QCOMPARE(c.value(QStringLiteral("SELECT rowid FROM Patient WHERE accno = 'T000003'")).toLongLong(), zulu);
+        QCOMPARE(shown->check(c), db::AsShown::State::Gone);
+
+        // A second run leaves the triggers as they are.
+        schema::EnsureFile(main, QStringLiteral("maindata"));
+        const std::vector<db::Row> again = triggers();
+        QCOMPARE(again.size(), made.size());
+        for (size_t i = 0; i < made.size(); ++i)
+            QCOMPARE(again[i].text(QStringLiteral("sql")), made[i].text(QStringLiteral("sql")));
+
+        const QString dummy = dir.filePath(QStringLiteral("Dummy/"));
+        schema::EnsureDummy(dummy);
+        for (const schema::SchemaFile& f : schema::DummyFiles()) {
+            db::Connection d = db::Connection::open(dummy + f.relPath, true);
+            QCOMPARE(d.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"), {QLatin1String(db::kRemovedRowsLog)})
+                         .toInt(),
+                     0);
+        }
     }
 };
 

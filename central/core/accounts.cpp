@@ -64,7 +64,9 @@ std::optional<Account> readAccount(db::WriteTx& tx, qint64 rowid)
         tx.first(QStringLiteral("SELECT rowid AS rowid, * FROM {acct}.fscodes WHERE rowid = ?"), {rowid});
     if (!r)
         return std::nullopt;
-    return accountOf(*r);
+    Account a = accountOf(*r);
+    a.read = db::AsShown::MarkOf(tx.connection(), QStringLiteral("fscodes"), tx.schemaOf(QStringLiteral("acct")));
+    return a;
 }
 
 QString storeFailure(const db::DbError& e)
@@ -241,9 +243,11 @@ Result<std::vector<Account>> ListAccounts(const QString& acctDb, const QString& 
     try {
         db::Connection c = db::Connection::open(acctDb, true);
         std::vector<Account> out;
+        const db::ReadMark read = db::AsShown::MarkOf(c, QStringLiteral("fscodes"));
         c.forEach(QStringLiteral("SELECT rowid AS rowid, * FROM fscodes%1 ORDER BY %2").arg(where, order), {},
                   [&](const db::Row& r) {
                       out.push_back(accountOf(r));
+                      out.back().read = read;
                       return true;
                   });
         return out;
@@ -267,8 +271,11 @@ Result<RowNow> ReadAccountAgain(const QString& acctDb, const Account& listed)
         }
         read.append(QSqlField(QStringLiteral("rowid")));
         read.setValue(QStringLiteral("rowid"), shown->rowid());
-        now.state = accountOf(db::Row(read)) == listed ? db::AsShown::State::Same : db::AsShown::State::Changed;
-        now.shown = std::move(*shown);
+        // A row added under its row id since the list read it is another account.
+        now.state = db::AsShown::CheckListed(c, QStringLiteral("fscodes"), listed.rowid, listed.read,
+                                             accountOf(db::Row(read)) == listed);
+        if (db::AsShown::StillNamed(now.state))
+            now.shown = std::move(*shown);
         return now;
     } catch (const db::DbError& e) {
         return Fail(QStringLiteral("The chart of accounts cannot be read: %1").arg(e.message));
@@ -356,6 +363,7 @@ Result<Account> AddAccount(const QString& acctDb, const QString& entry, Account 
                     {typed.code, typed.description, typed.realaccount ? 1 : 0, typed.group1, typed.group2, typed.group3,
                      typed.sortorder, typed.nature ? 1 : 0})
                 .lastInsertId.toLongLong();
+        typed.read = db::AsShown::MarkOf(tx.connection(), QStringLiteral("fscodes"), tx.schemaOf(QStringLiteral("acct")));
         tx.commit();
         return typed;
     } catch (const db::DbError& e) {

@@ -57,7 +57,13 @@ struct Account {
     qint64 sortorder = 0;
     bool nature = false;
     qint64 rowid = 0;  // the row's identity in fscodes (0: not stored)
-    bool operator==(const Account&) const = default;
+    db::ReadMark read;  // of the read (or the write) that gave the row: what the row id names
+    // The account's values and row id; the read it came from is no value of it.
+    bool operator==(const Account& o) const
+    {
+        return code == o.code && description == o.description && realaccount == o.realaccount && group1 == o.group1 &&
+               group2 == o.group2 && group3 == o.group3 && sortorder == o.sortorder && nature == o.nature && rowid == o.rowid;
+    }
 };
 
 struct AccountFiles {

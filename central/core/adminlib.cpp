@@ -125,20 +125,20 @@ Result<SimpleRows> LoadSimpleRows(const QString& entry, bool superUser, const QS
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order;
     try {
-        return ReadRowsById(t->path, sql, {}, int(fields.size()));
+        return ReadRowsById(t->path, sql, {}, int(fields.size()), t->table);
     } catch (const db::DbError& e) {
         return Fail(e.message);
     }
 }
 
-Result<RowNow> ReadSimpleRowAgain(const QString& entry, qint64 rowid, const std::vector<QVariant>& listed)
+Result<RowNow> ReadSimpleRowAgain(const QString& entry, qint64 rowid, const std::vector<QVariant>& listed, const db::ReadMark& read)
 {
     const std::optional<SimpleTable> t = SimpleTableOf(entry);
     if (!t)
         return Fail(QStringLiteral("There is no table named %1.").arg(entry));
     try {
         db::Connection c = db::Connection::open(t->path, true);
-        return ReadRowAgain(c, t->table, rowid, simpleFields(*t), QVariantList(listed.begin(), listed.end()));
+        return ReadRowAgain(c, t->table, rowid, simpleFields(*t), QVariantList(listed.begin(), listed.end()), read);
     } catch (const db::DbError& e) {
         return Fail(QStringLiteral("The row could not be read: %1").arg(e.message));
     }
@@ -218,7 +218,7 @@ Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, const db:
             if (r.rowsAffected != 1)
                 return Fail(QStringLiteral("The row is no longer there; nothing was changed."));
         }
-        StoredRow stored{id, {}};
+        StoredRow stored{id, {}, db::AsShown::MarkOf(tx.connection(), t->table, tx.schemaOf(QStringLiteral("t")))};
         const std::optional<db::Row> back =
             tx.first(QStringLiteral("SELECT %1 FROM {t}.%2 WHERE rowid = ?").arg(fields.join(QStringLiteral(", ")), t->table), {id});
         for (int i = 0; back && i < int(fields.size()); ++i)

@@ -46,10 +46,13 @@ Result<SimpleRows> LoadSimpleRows(const QString& entry, bool superUser, const QS
 struct StoredRow {
     qint64 rowid = 0;
     std::vector<QVariant> values;
+    db::ReadMark read;  // of the store's write: the row as stored is the row of that read
 };
 // A row of the entry's list read again by its row id, its columns compared with the values
-// the list showed (`listed`, in the table's columns); a failure when the file cannot be read.
-Result<RowNow> ReadSimpleRowAgain(const QString& entry, qint64 rowid, const std::vector<QVariant>& listed);
+// the list showed (`listed`, in the table's columns) in the read of mark `read` (the list's,
+// SimpleRows::read, or the store's that left the row); a failure when the file cannot be read.
+Result<RowNow> ReadSimpleRowAgain(const QString& entry, qint64 rowid, const std::vector<QVariant>& listed,
+                                  const db::ReadMark& read);
 // The row as the user knows it (its values in the table's columns), for the message that it
 // changed or went meanwhile.
 QString SimpleRowName(const QString& entry, const std::vector<QVariant>& values);

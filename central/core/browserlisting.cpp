@@ -2,6 +2,7 @@
 
 #include "central/core/browserauth.h"
 #include "central/core/browsercopy.h"
+#include "platform/asshown.h"
 #include "platform/db.h"
 #include "platform/log.h"
 
@@ -446,7 +447,8 @@ Result<std::vector<BrowserRow>> BrowserListing::rows(qint64 first, int count) co
     // The rows read and the generation they are of, in one read.
     const ReadOfFile read(h);
     qint64 generation = 0;
-    if (editable && !readGeneration(h, generation))
+    qint64 removed = -1;
+    if (editable && (!readGeneration(h, generation) || !db::RemovalMark(h, shown_.table, removed)))
         return Fail(QStringLiteral("The rows could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
     // By their place in the statement's order: a page costs the same wherever it lies. The
     // identity of a row deleted since stays, with empty values. Rows a copy keeps are read from
@@ -490,8 +492,10 @@ Result<std::vector<BrowserRow>> BrowserListing::rows(qint64 first, int count) co
     std::vector<BrowserRow> out = readRows(page.st, int(shown_.columns.size()), editable, rc);
     if (rc != SQLITE_DONE)
         return Fail(QStringLiteral("The rows could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
-    for (BrowserRow& r : out)
+    for (BrowserRow& r : out) {
         r.generation = generation;
+        r.removed = removed;
+    }
     return out;
 }
 
@@ -503,7 +507,8 @@ Result<std::optional<BrowserRow>> BrowserListing::row(qint64 rowid) const
     sqlite3* h = db_->conn.h();
     const ReadOfFile read(h);
     qint64 generation = 0;
-    if (!readGeneration(h, generation))
+    qint64 removed = -1;
+    if (!readGeneration(h, generation) || !db::RemovalMark(h, shown_.table, removed))
         return Fail(QStringLiteral("The row could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
     const OwnStatement one(h, QStringLiteral("SELECT t.rowid, %1 FROM main.%2 AS t WHERE t.rowid = ?1")
                                   .arg(fieldColumns(shown_), quoted(shown_.table)));
@@ -517,6 +522,7 @@ Result<std::optional<BrowserRow>> BrowserListing::row(qint64 rowid) const
     if (found.empty())
         return std::optional<BrowserRow>();
     found.front().generation = generation;
+    found.front().removed = removed;
     return std::optional<BrowserRow>(std::move(found.front()));
 }
 

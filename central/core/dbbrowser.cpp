@@ -189,7 +189,8 @@ db::AsShown::State browsedRowState(db::WriteTx& tx, const QString& table, qint64
 {
     // A row whose values are being read again holds none yet: then only its being there counts.
     const QVariantList values(shown.values.begin(), shown.values.end());
-    return db::AsShown::Held(table, rowid, shown.fields.mid(0, int(values.size())), values, shown.generation)
+    return db::AsShown::Held(table, rowid, shown.fields.mid(0, int(values.size())), values,
+                                 db::ReadMark{shown.generation, shown.removed})
         .check(tx, QStringLiteral("b"));
 }
 

@@ -93,6 +93,7 @@ struct BrowserRow {
     qint64 rowid = 0;  // when editable
     std::vector<QVariant> values;
     qint64 generation = 0;  // the file's row-id generation when it was read (editable)
+    qint64 removed = -1;    // and the mark of its log of removed rows (db::ReadMark)
 };
 QString InvalidSqlMessage(const QString& answer);
 
@@ -114,13 +115,14 @@ struct BrowserStored {
     qint64 rowid = 0;
 };
 // A row as the grid showed it: the values of the fields it shows, and the file's row-id
-// generation when its statement ran (db::AsShown). Given, the update and the delete check
+// generation and removed rows' mark when they were read (db::AsShown). Given, the update and the delete check
 // inside their write that the row is still there and still as shown, else change nothing and
 // say so (db::AsShown::Text); the screen then shows the row as it is now.
 struct BrowserAsShown {
     QStringList fields;
     std::vector<QVariant> values;
     qint64 generation = 0;
+    qint64 removed = -1;
 };
 Result<BrowserStored> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field, const QString& typed,
                                     const BrowserAsShown* shown = nullptr);

@@ -77,7 +77,7 @@ QStringList listedColumns(const db::Row& listed)
 
 }  // namespace
 
-Result<RowNow> LibraryEditor::readAgain(const db::Row& listed) const
+Result<RowNow> LibraryEditor::readAgain(const db::Row& listed, const db::ReadMark& read) const
 {
     try {
         db::Connection c = db::Connection::open(G().TarnFileDb, true);
@@ -85,17 +85,21 @@ Result<RowNow> LibraryEditor::readAgain(const db::Row& listed) const
         QVariantList values;
         for (const QString& column : columns)
             values << listed[column];
-        return ReadRowAgain(c, table(), listed.integer(QStringLiteral("rowid")), columns, values);
+        return ReadRowAgain(c, table(), listed.integer(QStringLiteral("rowid")), columns, values, read);
     } catch (const db::DbError& e) {
         return Fail(WriteFailure(QStringLiteral("The library could not be read."), e));
     }
 }
 
-Result<std::optional<db::Row>> LibraryEditor::rowNow(qint64 rowid) const
+Result<std::optional<db::Row>> LibraryEditor::rowNow(const db::AsShown& shown) const
 {
     try {
         db::Connection c = db::Connection::open(G().TarnFileDb, true);
-        const auto rows = c.rows(QStringLiteral("SELECT rowid AS rowid, * FROM %1 WHERE rowid = ?").arg(table()), {rowid});
+        c.exec(QStringLiteral("BEGIN"));
+        std::vector<db::Row> rows;
+        if (db::AsShown::StillNamed(ShownState(c, shown)))
+            rows = c.rows(QStringLiteral("SELECT rowid AS rowid, * FROM %1 WHERE rowid = ?").arg(table()), {shown.rowid()});
+        c.exec(QStringLiteral("COMMIT"));
         return rows.empty() ? std::optional<db::Row>() : std::optional<db::Row>(rows.front());
     } catch (const db::DbError& e) {
         return Fail(WriteFailure(QStringLiteral("The library could not be read."), e));
@@ -105,20 +109,25 @@ Result<std::optional<db::Row>> LibraryEditor::rowNow(qint64 rowid) const
 Result<void> LibraryEditor::askAsShown(SaveRequest& r, const QString& question) const
 {
     if (r.row) {
-        const Result<RowNow> now = readAgain(*r.row);
-        if (!now)
-            return Fail(now.error());
-        if (now->state != db::AsShown::State::Same)
-            return r.refuseStale(db::AsShown::Text(now->state, entryName(*r.row)));
+        // The row as the panel holds it: a row added under its row id since is not it.
+        db::AsShown::State state = db::AsShown::State::Gone;
+        try {
+            db::Connection c = db::Connection::open(G().TarnFileDb, true);
+            state = ShownState(c, r.shown);
+        } catch (const db::DbError& e) {
+            return Fail(WriteFailure(QStringLiteral("The library could not be read."), e));
+        }
+        if (state != db::AsShown::State::Same)
+            return r.refuseStale(db::AsShown::Text(state, entryName(*r.row)));
     }
     if (r.confirm && !r.confirm(question))
         return Fail(QString());
     return Ok();
 }
 
-bool ItemStale(const LibraryEditor& editor, const db::Row& listed)
+bool ItemStale(const LibraryEditor& editor, const db::Row& listed, const db::ReadMark& read)
 {
-    const Result<RowNow> now = editor.readAgain(listed);
+    const Result<RowNow> now = editor.readAgain(listed, read);
     return now && now->state != db::AsShown::State::Same;
 }
 

@@ -162,11 +162,14 @@ public:
 
     // The entry as the user knows it, for the message that it changed or went meanwhile.
     virtual QString entryName(const db::Row& row) const;
-    // The list's row read again (see RowNow); a failure when the library cannot be read.
-    Result<RowNow> readAgain(const db::Row& listed) const;
-    // The library's row with the row id as it is now, read as the list reads its rows (with
-    // its row id); nothing when it is gone. A failure when the library cannot be read.
-    Result<std::optional<db::Row>> rowNow(qint64 rowid) const;
+    // The list's row read again (see RowNow), `read` the mark of the read that listed it (ReadList's,
+    // or the mark of a row as shown since, db::AsShown::mark()); a failure when the library
+    // cannot be read.
+    Result<RowNow> readAgain(const db::Row& listed, const db::ReadMark& read) const;
+    // The library's row held as shown, as it is now, read as the list reads its rows (with its
+    // row id); nothing when it is gone, whatever row took its row id since. A failure when the
+    // library cannot be read.
+    Result<std::optional<db::Row>> rowNow(const db::AsShown& shown) const;
     // A question the save asks about the row being edited, asked only after the row is read
     // again: a row changed or gone since shown is said so instead, and the request is stale.
     // Ok: the user answered Yes; a failure with an empty text: he answered No.
@@ -182,7 +185,7 @@ public:
 // Whether the list's row changed or went since the list read it (a refused action asks, to
 // know whether the list must be read again); a library that cannot be read is logged and
 // answers no.
-bool ItemStale(const LibraryEditor& editor, const db::Row& listed);
+bool ItemStale(const LibraryEditor& editor, const db::Row& listed, const db::ReadMark& read);
 
 // "Saving Failed! " / "Updating Failed! ", the name, " is already recorded as ", the kind.
 QString DuplicateMessage(bool isNew, const QString& name, const QString& recordedAs);

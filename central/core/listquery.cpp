@@ -35,11 +35,14 @@ Sql WhereOrder(const ListQuery& query, Filter filter, bool withOrder)
     return s;
 }
 
-Result<std::vector<db::Row>> ReadList(const QString& tarnFileDb, const ListQuery& query, Filter filter)
+Result<std::vector<db::Row>> ReadList(const QString& tarnFileDb, const ListQuery& query, Filter filter, db::ReadMark* read)
 {
     const Sql s = WhereOrder(query, filter);
     try {
         db::Connection c = db::Connection::open(tarnFileDb, true);
+        // Before the rows: a row added after it under a listed row's id is told from that row.
+        if (read)
+            *read = db::AsShown::MarkOf(c, query.table);
         // The row id names the row an action on it checks (codes are drawn again after a removal).
         return c.rows(QStringLiteral("SELECT rowid AS rowid, * FROM ") + query.table + s.text, s.values);
     } catch (const db::DbError& e) {

@@ -3,6 +3,7 @@
 // filter and the order. One builder gives the WHERE and ORDER of the list, its count and its
 // print export, so the three can never disagree. Every value is bound.
 
+#include "platform/asshown.h"
 #include "platform/db.h"
 #include "platform/result.h"
 
@@ -36,7 +37,8 @@ Sql WhereOrder(const ListQuery& query, Filter filter, bool withOrder = true);
 
 // The listed rows in the list's order; a library that cannot be read is a failure saying so
 // (never an empty list).
-Result<std::vector<db::Row>> ReadList(const QString& tarnFileDb, const ListQuery& query, Filter filter);
+Result<std::vector<db::Row>> ReadList(const QString& tarnFileDb, const ListQuery& query, Filter filter,
+                                      db::ReadMark* read = nullptr);
 // The number of listed rows; a failure (logged) when the library cannot be read.
 Result<qint64> CountList(const QString& tarnFileDb, const ListQuery& query, Filter filter);
 

@@ -415,9 +415,9 @@ Result<void> ProcedureEditor::SaveRates(const db::Row& item, const db::AsShown& 
     }
 }
 
-bool ProcedureEditor::RatesStale(const db::Row& item, const db::AsShown& stored) const
+bool ProcedureEditor::RatesStale(const db::Row& item, const db::ReadMark& read, const db::AsShown& stored) const
 {
-    return ItemStale(*this, item) || ShownStale(G().TarnFileDb, stored);
+    return ItemStale(*this, item, read) || ShownStale(G().TarnFileDb, stored);
 }
 
 Result<std::vector<AccountChoice>> ProcedureEditor::Accounts(const QString& typed) const

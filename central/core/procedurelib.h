@@ -90,8 +90,9 @@ public:
     // them), are no longer as shown.
     Result<void> SaveRates(const db::Row& item, const db::AsShown& shown, const db::AsShown& stored,
                            const std::vector<RateLine>& lines);
-    // Whether the item or its rate rows changed or went since shown (a refused save asks).
-    bool RatesStale(const db::Row& item, const db::AsShown& stored) const;
+    // Whether the item (listed in the read of mark `read`) or its rate rows changed or went
+    // since shown (a refused save asks).
+    bool RatesStale(const db::Row& item, const db::ReadMark& read, const db::AsShown& stored) const;
 
     // The chart's accounts whose title starts with the typed text, by title.
     Result<std::vector<AccountChoice>> Accounts(const QString& typed) const;

@@ -5,17 +5,18 @@
 namespace tarn::central {
 
 RowNow ReadRowAgain(db::Connection& c, const QString& table, qint64 rowid, const QStringList& columns, const QVariantList& listed,
-                    const QString& schema)
+                    const db::ReadMark& read, const QString& schema)
 {
     RowNow now;
-    std::optional<db::AsShown> shown = db::AsShown::Row(c, table, rowid, columns, schema);
-    if (!shown)
+    now.state = db::AsShown::Held(table, rowid, columns, listed.mid(0, columns.size()), read).check(c, schema);
+    if (!db::AsShown::StillNamed(now.state))
         return now;
+    std::optional<db::AsShown> shown = db::AsShown::Row(c, table, rowid, columns, schema);
+    if (!shown) {
+        now.state = db::AsShown::State::Gone;
+        return now;
+    }
     now.shown = std::move(*shown);
-    now.state = db::AsShown::State::Same;
-    for (int i = 0; i < columns.size(); ++i)
-        if (!db::SameStored(now.shown.value(columns[i]), listed.value(i)))
-            now.state = db::AsShown::State::Changed;
     return now;
 }
 
@@ -23,6 +24,11 @@ QString StaleText(db::WriteTx& tx, const QString& alias, const db::AsShown& show
 {
     const db::AsShown::State state = shown.isNull() ? db::AsShown::State::Gone : shown.check(tx, alias);
     return db::AsShown::Text(state, what);
+}
+
+db::AsShown::State ShownState(db::Connection& c, const db::AsShown& shown)
+{
+    return shown.isNull() ? db::AsShown::State::Gone : shown.check(c);
 }
 
 bool ShownStale(const QString& path, const db::AsShown& shown)

@@ -20,9 +20,10 @@ struct RowNow {
 };
 
 // The row of `table` with the row id, its `columns` compared with the values the list read
-// (`listed`, in the same order). Throws db::DbError as any read.
+// (`listed`, in the same order) in the read of mark `read` (db::AsShown::MarkOf, read before its
+// rows): a row added after it under the same row id is Gone. Throws db::DbError as any read.
 RowNow ReadRowAgain(db::Connection& c, const QString& table, qint64 rowid, const QStringList& columns, const QVariantList& listed,
-                    const QString& schema = QStringLiteral("main"));
+                    const db::ReadMark& read, const QString& schema = QStringLiteral("main"));
 
 // Inside the write of an action on a record (its file attached as alias): the text the user
 // reads when the record is no longer as shown, naming it by `what`; empty when the action may
@@ -32,5 +33,7 @@ QString StaleText(db::WriteTx& tx, const QString& alias, const db::AsShown& show
 // Whether the record changed or went since it was shown (a refused action asks, to know
 // whether the screen must read it again); a file that cannot be read is logged and answers no.
 bool ShownStale(const QString& path, const db::AsShown& shown);
+// The record's state now (Gone for a record not held); throws db::DbError as any read.
+db::AsShown::State ShownState(db::Connection& c, const db::AsShown& shown);
 
 }  // namespace tarn::central

@@ -119,10 +119,12 @@ int SaleFirstEditColumn(SaleDbKind kind)
     return kind == SaleDbKind::Book ? 2 : 1;
 }
 
-RowsById ReadRowsById(const QString& path, const QString& sql, const QVariantList& params, int columns)
+RowsById ReadRowsById(const QString& path, const QString& sql, const QVariantList& params, int columns, const QString& table)
 {
     db::Connection c = db::Connection::open(path, true);
     RowsById out;
+    if (!table.isEmpty())
+        out.read = db::AsShown::MarkOf(c, table);
     c.forEach(sql, params, [&](const db::Row& r) {
         out.rowids.push_back(r.at(0).toLongLong());
         std::vector<QVariant> v;

@@ -46,9 +46,12 @@ int SaleFirstEditColumn(SaleDbKind kind);
 struct RowsById {
     std::vector<qint64> rowids;
     std::vector<std::vector<QVariant>> values;
+    db::ReadMark read;  // read before the rows, when their table was named
 };
-// Runs "SELECT rowid, <columns> …" on the file, read-only; throws db::DbError.
-RowsById ReadRowsById(const QString& path, const QString& sql, const QVariantList& params, int columns);
+// Runs "SELECT rowid, <columns> …" on the file, read-only; throws db::DbError. Given the table
+// the rows are of, the mark of the read as well (db::AsShown::MarkOf).
+RowsById ReadRowsById(const QString& path, const QString& sql, const QVariantList& params, int columns,
+                      const QString& table = {});
 
 // The lines of the document in one database, values by SaleColumns order, and the same lines
 // held as shown: the corrections are stored only on the lines as they were read.

@@ -25,11 +25,11 @@ namespace tarn::central {
 
 namespace {
 
-// A browsed row's key: its rowid, the file's row-id generation when it was read, then its
-// values as shown (what an edit checks it against).
-QVariant browsedKey(qint64 rowid, qint64 generation, const std::vector<QVariant>& values)
+// A browsed row's key: its rowid, the file's row-id generation and removed rows' mark when it
+// was read, then its values as shown (what an edit checks it against).
+QVariant browsedKey(qint64 rowid, qint64 generation, qint64 removed, const std::vector<QVariant>& values)
 {
-    QVariantList key{rowid, generation};
+    QVariantList key{rowid, generation, removed};
     for (const QVariant& v : values)
         key << v;
     return key;
@@ -66,7 +66,7 @@ void AdminForm::fillBrowsed()
                 TextGridModel::PagedRow p;
                 for (size_t c = 0; c < cols.size() && c < r.values.size(); ++c)
                     p.texts << AdminShownText(cols[c], r.values[c]);
-                p.key = listing->shown().editable() ? browsedKey(r.rowid, r.generation, r.values) : QVariant();
+                p.key = listing->shown().editable() ? browsedKey(r.rowid, r.generation, r.removed, r.values) : QVariant();
                 out->push_back(std::move(p));
             }
             return out;
@@ -80,9 +80,10 @@ BrowserAsShown AdminForm::browsedAsShown(int row) const
     BrowserAsShown shown;
     shown.fields = browseFields_;
     const QVariantList key = model_->key(row).toList();
-    for (int i = 2; i < int(key.size()); ++i)
+    for (int i = 3; i < int(key.size()); ++i)
         shown.values.push_back(key[i]);
     shown.generation = key.value(1).toLongLong();
+    shown.removed = key.value(2, -1).toLongLong();
     return shown;
 }
 
@@ -95,17 +96,17 @@ bool AdminForm::showBrowsedRow(int row, qint64 rowid)
         // Not read: the row keeps no values, so that an edit of it is checked against nothing
         // shown and refused.
         qCWarning(lcDb) << "browsed row not read again:" << stored.error();
-        model_->setKey(row, browsedKey(rowid, 0, {}));
+        model_->setKey(row, browsedKey(rowid, 0, -1, {}));
         return true;
     }
     if (!stored.value()) {
         // Gone: shown empty in its place, as a page shows a row removed since.
         showStored(row, std::vector<QVariant>(size_t(model_->columnCount())));
-        model_->setKey(row, browsedKey(rowid, 0, {}));
+        model_->setKey(row, browsedKey(rowid, 0, -1, {}));
         return false;
     }
     showStored(row, stored.value()->values);
-    model_->setKey(row, browsedKey(rowid, stored.value()->generation, stored.value()->values));  // as shown now
+    model_->setKey(row, browsedKey(rowid, stored.value()->generation, stored.value()->removed, stored.value()->values));  // as shown now
     return true;
 }
 

@@ -50,8 +50,10 @@ void AdminForm::cellEdited(int row, int column)
         if (!shown)
             break;
         const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), &*shown, model_->rowTexts(row), column);
-        if (r)
+        if (r) {
             showStored(row, r->values);
+            listedAt_[size_t(row)] = r->read;
+        }
         error = r.error();
         break;
     }
@@ -167,7 +169,7 @@ std::optional<db::AsShown> AdminForm::rowAsShown(int row, QString* why)
     Result<RowNow> now = Fail(QString());
     QString name;
     if (k == EntryKind::Simple && row >= 0 && row < int(listed_.size())) {
-        now = ReadSimpleRowAgain(entry_, rowId(row), listed_[size_t(row)]);
+        now = ReadSimpleRowAgain(entry_, rowId(row), listed_[size_t(row)], listedAt_.at(size_t(row)));
         name = SimpleRowName(entry_, listed_[size_t(row)]);
     } else if (k == EntryKind::Accounts && row >= 0 && row < int(accounts_.size())) {
         const Account& a = accounts_[size_t(row)];
@@ -227,6 +229,8 @@ bool AdminForm::storeNewRow()
             ids_.pop_back();
         if (!listed_.empty())
             listed_.pop_back();
+        if (!listedAt_.empty())
+            listedAt_.pop_back();
         if (!accounts_.empty())
             accounts_.pop_back();
         newRow_ = -1;
@@ -239,6 +243,7 @@ bool AdminForm::storeNewRow()
         const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), nullptr, t);
         if (r) {
             showStored(newRow_, r->values);
+            listedAt_[size_t(newRow_)] = r->read;
             ids_[size_t(newRow_)] = r->rowid;  // later edits of the row change it, not add it again
         }
         error = r.error();

@@ -323,6 +323,7 @@ void AdminForm::fill(const QStringList& captions, const std::vector<std::vector<
 {
     ids_ = ids;
     listed_ = rows;
+    listedAt_.assign(rows.size(), db::ReadMark{});
     const int columns = int(captions.size());
     columns_ = columnsOfEntry(columns);
     std::vector<bool> amounts(size_t(columns), false);
@@ -463,6 +464,8 @@ void AdminForm::putDatas(const QString& sortField)
         for (const SimpleColumn& c : t->columns)
             captions << c.caption;
         fill(captions, rows ? rows->values : std::vector<std::vector<QVariant>>{}, rows ? rows->rowids : std::vector<qint64>{});
+        if (rows)
+            listedAt_.assign(listed_.size(), rows->read);
         if (!rows)
             boxes::Warning(rows.error(), this);
         assignAccess(model_->rowCount() == 0 ? 1 : 3);
@@ -592,6 +595,7 @@ void AdminForm::command(int i)
         model_->insertEmptyRow(newRow_);
         ids_.push_back(0);
         listed_.emplace_back();
+        listedAt_.emplace_back();
         accounts_.emplace_back();
         setMode(Mode::Add);
         setCurrentCell(newRow_, k == EntryKind::Accounts && GroupOfEntry(entry_) ? 1 : 0);

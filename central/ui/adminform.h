@@ -173,6 +173,7 @@ private:
     std::array<QLabel*, 4> keys_{};
     std::vector<qint64> ids_;
     std::vector<std::vector<QVariant>> listed_;  // simple tables: each row's values as shown
+    std::vector<db::ReadMark> listedAt_;         // and the mark of the read that gave them
     std::vector<Account> accounts_;  // the chart: each row as shown
     std::vector<AdminColumn> columns_;
     QString entry_;

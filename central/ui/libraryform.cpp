@@ -330,7 +330,7 @@ void LibraryForm::putColumns()
 void LibraryForm::ShowRecords()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Result<std::vector<db::Row>> rows = ReadList(G().TarnFileDb, editor_->listQuery(orderColumn_), filter_);
+    Result<std::vector<db::Row>> rows = ReadList(G().TarnFileDb, editor_->listQuery(orderColumn_), filter_, &listedAt_);
     if (!rows) {
         QApplication::restoreOverrideCursor();
         say(rows.error());
@@ -550,7 +550,7 @@ void LibraryForm::keepEntry(const QStringList& typed, const QString& refusal)
     pickList_->hide();
     const QStringList asShown = editedRow_ ? editor_->entryOf(*editedRow_) : QStringList();
     const Result<std::optional<db::Row>> now =
-        editedRow_ ? editor_->rowNow(editedRow_->integer(QStringLiteral("rowid"))) : Result<std::optional<db::Row>>(std::nullopt);
+        editedRow_ ? editor_->rowNow(editedShown_) : Result<std::optional<db::Row>>(std::nullopt);
     ShowRecords();  // the list behind the panel as it is now
     if (!now) {
         say(refusal + QStringLiteral("\n") + now.error());
@@ -572,7 +572,7 @@ void LibraryForm::keepEntry(const QStringList& typed, const QString& refusal)
         return;
     }
     // The row as it is now, with what the user changed on it kept over it.
-    const Result<RowNow> again = editor_->readAgain(*now.value());
+    const Result<RowNow> again = editor_->readAgain(*now.value(), editedShown_.mark());
     editedRow_ = *now.value();
     editedShown_ = again ? again->shown : db::AsShown();
     const QStringList stored = editor_->entryOf(*now.value());
@@ -767,7 +767,7 @@ void LibraryForm::removeCurrent()
         return;
     if (auto done = editor_->remove(row, *shown); !done) {
         refuse({done.error(), false});
-        if (ItemStale(*editor_, row))
+        if (ItemStale(*editor_, row, listedAt_))
             showStale(row.text(QStringLiteral("code")));
         return;
     }
@@ -836,7 +836,7 @@ std::optional<db::AsShown> LibraryForm::currentAsShown()
     if (r < 0)
         return std::nullopt;
     const db::Row row = model_.rowAt(r);
-    Result<RowNow> now = editor_->readAgain(row);
+    Result<RowNow> now = editor_->readAgain(row, listedAt_);
     if (!now) {
         say(now.error());
         return std::nullopt;

@@ -139,6 +139,7 @@ private:
     bool newEntry_ = true;
     std::optional<db::Row> editedRow_;
     db::AsShown editedShown_;
+    db::ReadMark listedAt_;  // the mark of the read that listed the rows shown
 
     QFrame* filterPanel_ = nullptr;
     QRadioButton* filterOptions_[3] = {};

@@ -104,7 +104,7 @@ void RatePanel::save()
         return;
     }
     if (auto done = editor_->SaveRates(item_, shown_, storedRates_, rates.value()); !done) {
-        if (editor_->RatesStale(item_, storedRates_))
+        if (editor_->RatesStale(item_, shown_.mark(), storedRates_))
             keepRates(typed, done.error());
         else
             ui::ShowShortMessage(done.error(), 1, 1);
@@ -138,7 +138,7 @@ void RatePanel::keepRates(const QStringList& typed, const QString& refusal)
         if (typed.value(r) != opened[lines_[size_t(r)].roomCode])
             keep[lines_[size_t(r)].roomCode] = typed.value(r);
     }
-    const Result<std::optional<db::Row>> now = editor_->rowNow(item_.integer(QStringLiteral("rowid")));
+    const Result<std::optional<db::Row>> now = editor_->rowNow(shown_);
     if (now && !now.value()) {
         // The item is gone: its rates have nothing to stand on.
         QStringList text;
@@ -155,7 +155,7 @@ void RatePanel::keepRates(const QStringList& typed, const QString& refusal)
         return;
     }
     item_ = *now.value();
-    const Result<RowNow> again = editor_->readAgain(item_);
+    const Result<RowNow> again = editor_->readAgain(item_, shown_.mark());
     shown_ = again ? again->shown : db::AsShown();
     caption_->setText(item_.text(QStringLiteral("description")));
     lines_ = lines.value();

@@ -434,8 +434,8 @@ private slots:
         QVERIFY2(told.contains(QStringLiteral("the record of ZULU, ZOE (SANTOS)")) &&
                      told.contains(QStringLiteral("at another workstation")),
                  qPrintable(told));
-        // The row as it is now: gone, or (renamed, or taken over by the new client) shown again.
-        const bool rowThere = change != QLatin1String("new");
+        // The row as it is now: renamed, shown again; gone, though a new client took its row id.
+        const bool rowThere = change == QLatin1String("renamed");
         QCOMPARE(f.recordPanel()->isOpen(), rowThere);
         if (rowThere) {
             QCOMPARE(f.recordPanel()->shownField(0), QStringLiteral("T000003"));

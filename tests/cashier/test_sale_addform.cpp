@@ -227,17 +227,21 @@ private slots:
     void refusedEditKeepsWhatWasTyped_data()
     {
         QTest::addColumn<bool>("removed");
-        QTest::newRow("changed at another workstation") << false;
-        QTest::newRow("removed at another workstation") << true;
+        QTest::addColumn<bool>("another");  // a client added after him, who takes his row id and number
+        QTest::newRow("changed at another workstation") << false << false;
+        QTest::newRow("removed at another workstation") << true << false;
+        QTest::newRow("removed, another under his row id") << true << true;
     }
     // The editor shows ZULU; another workstation changes his street and barangay (or removes
-    // him) before the cashier saves the street and contact number typed here. Nothing is saved.
-    // Changed, he is shown as he is now with what was typed kept over him, marked where it
-    // differs from what is stored now, and saved only at the next F2; removed, what was typed
-    // is offered for copying before the editor closes.
+    // him, and may add YANKEE, who gets his row id and number) before the cashier saves the
+    // street and contact number typed here. Nothing is saved. Changed, he is shown as he is now
+    // with what was typed kept over him, marked where it differs from what is stored now, and
+    // saved only at the next F2; removed, what was typed is offered for copying before the
+    // editor closes, and never stored on YANKEE.
     void refusedEditKeepsWhatWasTyped()
     {
         QFETCH(bool, removed);
+        QFETCH(bool, another);
         Editor e;
         test::addClient(e.box, QStringLiteral("T000009"), QStringLiteral("ZULU"), QStringLiteral("JUAN"),
                         QStringLiteral("SANTOS"), QStringLiteral("1980-05-12"), QStringLiteral("MALE"),
@@ -246,20 +250,30 @@ private slots:
         e.fill(6, QStringLiteral("12 rizal st."));
         e.fill(11, QStringLiteral("09171234567"));
         e.key(Qt::Key_Return);
+        const qint64 rowid = e.box.value(test::kMainData, QStringLiteral("SELECT rowid FROM patient WHERE accno = 'T000009'")).toLongLong();
         if (removed)
             e.box.exec(test::kMainData, QStringLiteral("DELETE FROM patient WHERE accno = 'T000009'"));
-        else
+        if (another) {
+            test::addClient(e.box, QStringLiteral("T000009"), QStringLiteral("YANKEE"), QStringLiteral("YOLANDA"));
+            QCOMPARE(e.box.value(test::kMainData, QStringLiteral("SELECT rowid FROM patient WHERE accno = 'T000009'")).toLongLong(),
+                     rowid);
+        }
+        if (!removed)
             e.box.exec(test::kMainData,
                        QStringLiteral("UPDATE patient SET streetno = '3', barangay = 'SAN ISIDRO' WHERE accno = 'T000009'"));
         e.key(Qt::Key_F2);
         if (removed) {
             QVERIFY(!e.form->isVisible());
             const boxes::Request& offered = e.box.boxesSeen.back();
-            QVERIFY2(offered.text.contains(QStringLiteral("no longer there")), qPrintable(offered.text));
+            QVERIFY2(offered.text.contains(QStringLiteral("ZULU, JUAN (SANTOS) is no longer there")), qPrintable(offered.text));
             QVERIFY2(offered.input.contains(QStringLiteral("Street No./Purok: 12 RIZAL ST.")) &&
                          offered.input.contains(QStringLiteral("Contact Nos.: (917) 123-4567")),
                      qPrintable(offered.input));
             QVERIFY(CG().SavedClientName.isEmpty());
+            QCOMPARE(e.box.value(test::kMainData, QStringLiteral("SELECT count(*) FROM patient WHERE streetno = '12 RIZAL ST.' OR "
+                                                                 "cellno <> ''"))
+                         .toInt(),
+                     0);
             return;
         }
         QVERIFY(e.form->isVisible());

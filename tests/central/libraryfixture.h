@@ -37,11 +37,23 @@ inline db::Row rowOf(const test::Sandbox& sb, const QString& table, const QStrin
     return rows.empty() ? db::Row() : rows.front();
 }
 
+// The mark of a list read now, before its rows.
+inline db::ReadMark listedNow(const LibraryEditor& e)
+{
+    db::Connection c = db::Connection::open(G().TarnFileDb, true);
+    return db::AsShown::MarkOf(c, e.table());
+}
+
 // The row as a screen that listed it holds it just before an action.
+inline db::AsShown shownOf(const LibraryEditor& e, const db::Row& row, const db::ReadMark& listed)
+{
+    const Result<central::RowNow> now = e.readAgain(row, listed);
+    return now ? now->shown : db::AsShown();
+}
+// The same, listed just now (nothing written since the row was read).
 inline db::AsShown shownOf(const LibraryEditor& e, const db::Row& row)
 {
-    const Result<central::RowNow> now = e.readAgain(row);
-    return now ? now->shown : db::AsShown();
+    return shownOf(e, row, listedNow(e));
 }
 
 // An item's stored rates as the rate panel read them.

@@ -35,7 +35,7 @@ db::AsShown shownOf(const QString& entry, qint64 rowid)
     const Result<SimpleRows> rows = LoadSimpleRows(entry, true);
     for (size_t i = 0; rows && i < rows->rowids.size(); ++i)
         if (rows->rowids[i] == rowid) {
-            const Result<RowNow> now = ReadSimpleRowAgain(entry, rowid, rows->values[i]);
+            const Result<RowNow> now = ReadSimpleRowAgain(entry, rowid, rows->values[i], rows->read);
             return now ? now->shown : db::AsShown();
         }
     return {};
@@ -210,7 +210,7 @@ private slots:
         std::vector<QVariant> listed;
         for (const SimpleColumn& c : t->columns)
             listed.push_back(asShown.value(c.field));
-        QVERIFY(ReadSimpleRowAgain(entry, rowid, listed)->state != db::AsShown::State::Same);
+        QVERIFY(ReadSimpleRowAgain(entry, rowid, listed, asShown.mark())->state != db::AsShown::State::Same);
     }
 };
 

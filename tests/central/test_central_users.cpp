@@ -282,9 +282,9 @@ private slots:
 
     // Workstation A's window shows Worker; workstation B changes his full name or letters, or
     // deletes him and makes a new Worker (whose rows take the row ids his left; made as he was,
-    // a new user like him, the new rows hold his very values but for the password's salt).
-    // A's update, reset or delete, and the check before its question, change nothing and say
-    // why.
+    // a new user like him, the new rows hold his very values but for the password's salt: the
+    // account shown is no longer there all the same). A's update, reset or delete, and the
+    // check before its question, change nothing and say why.
     void actionOnAUserChangedElsewhere_data()
     {
         QTest::addColumn<int>("command");
@@ -338,7 +338,10 @@ private slots:
         QCOMPARE(int(done.kind), int(UserOutcome::Stale));
         QVERIFY(done.temporaryPassword.isEmpty());
         const QString message = UserOutcomeMessage(done, "Worker", command);
-        QVERIFY2(message.contains("the account of Worker was changed at another workstation"), qPrintable(message));
+        const bool madeAgain = change.startsWith("made again");
+        QVERIFY2(message.contains(madeAgain ? "the account of Worker is no longer there"
+                                            : "the account of Worker was changed at another workstation"),
+                 qPrintable(message));
         QCOMPARE(test::TableText(sb.path(test::kSystem), "xPersonnel"), people);
         QCOMPARE(test::TableText(sb.path(test::kSystem), "xPhilhealth"), credentials);
     }

@@ -136,7 +136,7 @@ private slots:
         QVERIFY(!r.ok());
         QVERIFY2(r.error().contains("the rates table of CBC was changed at another workstation"), qPrintable(r.error()));
         QCOMPARE(test::TableText(f.sb.path(test::kTarnFile), "xLabRate"), before);
-        QVERIFY(lab.RatesStale(row, stored));
+        QVERIFY(lab.RatesStale(row, item.mark(), stored));
     }
 
     // Workstation A's package maker shows EXECUTIVE CHECK-UP with its one component; meanwhile
@@ -163,7 +163,7 @@ private slots:
                                                  "P DELETE FROM packages WHERE packcode = '000007'",
                                                  "T INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) "
                                                  "VALUES ('000007', 'WELLNESS', 'PACKAGE', 0, 1, '')"}
-                                  << changed;
+                                  << "EXECUTIVE CHECK-UP is no longer there";
     }
     void packageSavedOverAPackageChangedElsewhere()
     {

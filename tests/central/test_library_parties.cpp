@@ -165,8 +165,9 @@ private slots:
     }
 
     // Workstation A lists an entry and acts on it after workstation B renamed it, or removed
-    // it and added another entry, which took the freed code: A's action changes nothing, says
-    // why, and B's entry stays whole in the library and the chart of accounts.
+    // it and added another entry, which took the freed code and the row id: A's action changes
+    // nothing, says why (the entry A listed is no longer there: B's is another), and B's entry
+    // stays whole in the library and the chart of accounts.
     void actionOnAnEntryChangedElsewhere_data()
     {
         QTest::addColumn<QString>("editor");
@@ -215,8 +216,9 @@ private slots:
         const QString table = a->table();
         const QString code = saveNew(*a, shown).value();
         QVERIFY(!code.isEmpty());
+        const db::ReadMark listedAt = listedNow(*a);
         const db::Row listed = rowOf(f.sb, table, code);  // A's list
-        const db::AsShown asShown = shownOf(*a, listed);  // A presses a button of the row
+        const db::AsShown asShown = shownOf(*a, listed, listedAt);  // A presses a button of the row
         QVERIFY(!asShown.isNull());
 
         // Workstation B.
@@ -228,6 +230,11 @@ private slots:
             QVERIFY(saveEdit(*b, atB, other).ok());
         }
         const db::Row before = rowOf(f.sb, table, code);
+        QCOMPARE(before.integer("rowid"), listed.integer("rowid"));
+        // A's list read again before an action: the row is B's.
+        const Result<RowNow> again = a->readAgain(listed, listedAt);
+        QVERIFY(again.ok());
+        QCOMPARE(int(again->state), int(replaced ? db::AsShown::State::Gone : db::AsShown::State::Changed));
         const QVariant idBefore = f.sb.value(test::kMainAcct, "SELECT description FROM idcodes WHERE code = ?", {code});
 
         Result<void> done;
@@ -252,8 +259,7 @@ private slots:
             done = a->toggle(listed, asShown, flag);
         }
         QVERIFY(!done.ok());
-        // A replaced entry may have taken the row id its row left: it reads as changed.
-        QVERIFY2(done.error().contains("at another workstation"),
+        QVERIFY2(done.error().contains(replaced ? "is no longer there" : "was changed at another workstation"),
                  qPrintable(done.error()));
         QVERIFY2(done.error().contains(listed.text(nameColumn)), qPrintable(done.error()));
 
