@@ -6,6 +6,7 @@
 #include "framework/ui/dataview.h"
 #include "framework/ui/look.h"
 #include "framework/ui/widgets.h"
+#include "framework/ui/wrappedtext.h"
 #include "platform/db.h"
 #include "platform/log.h"
 #include "platform/textwrap.h"
