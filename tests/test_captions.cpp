@@ -391,6 +391,35 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
+    // Ticking "Display All" under a client's cash receipts lists another client's receipt paid
+    // by a check: its check number and bank show whole, the columns fitted to the rows in view
+    // as at opening.
+    void documentListAllRowsWhole()
+    {
+        test::SaleScreen s;
+        test::addReceipt(s.box, QStringLiteral("0000005"), QStringLiteral("CRUZ, JUAN (SANTOS) - ") + test::kCashClient,
+                         QStringLiteral("2026-03-01 10:15:30"),
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
+        test::addReceipt(s.box, QStringLiteral("0000006"), QStringLiteral("GARCIA, MIGUEL (LOPEZ) - T000003"),
+                         QStringLiteral("2026-03-01 11:15:30"),
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
+        s.box.exec(test::kBook,
+                   QStringLiteral("UPDATE officialreceipt SET checkno = 'CHK1234567890', checkbank = 'METROPOLITAN BANK AND TRUST', "
+                                  "checkdate = '03/01/2026', explanation = 'CHECK PAYMENT' WHERE orno = 'OR0000006'"));
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        s.key(Qt::Key_Escape);
+        s.box.answer(1);
+        s.key(Qt::Key_F8);
+        cashier::AdminPanel* p = s.form->adminPanel();
+        QVERIFY(p->isVisible());
+        QVERIFY(!p->allCheck->isChecked());
+        QCOMPARE(p->model.rowCount(), 1);
+        QTest::mouseClick(p->allCheck, Qt::LeftButton);
+        QCOMPARE(p->model.rowCount(), 2);
+        const QStringList cut = CutCells(p->list, false);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
     // ---- The result program with the longest names -------------------------------------
     // A laboratory record of a client named as long as the client editor takes, signed and
     // referred by a physician and an H.M.O. as long as theirs take, its examination and a
