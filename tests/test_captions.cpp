@@ -123,6 +123,18 @@ QWidget* Indexed(QWidget* root, const char* name, int index)
     return nullptr;
 }
 
+// The Cashier's main screen at a front-desk screen's size, shown, "anna" (a cashier whom the test
+// added, password "pw") logged in.
+bool ShowLoggedIn(cashier::MainForm& form, const QSize& screen)
+{
+    form.resize(screen);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return false;
+    test::mainscreen::login(form, QStringLiteral("anna"), QStringLiteral("pw"));
+    return true;
+}
+
 // No caption that grew for a long name covers another caption, field or button of its panel.
 void NoneCovered(QWidget* root, const QList<QWidget*>& grown)
 {
@@ -309,10 +321,7 @@ private slots:
              {QStringLiteral("R000001"), QStringLiteral("CHEST X-RAY PA/LATERAL"), QStringLiteral("X-RAY"), 1, 450}},
             0, QStringLiteral("SUPERVISOR"));
         cashier::MainForm form(test::mainscreen::testHooks());
-        form.resize(screen);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        test::mainscreen::login(form, QStringLiteral("anna"), QStringLiteral("pw"));
+        QVERIFY(ShowLoggedIn(form, screen));
         cashier::SearchBar* bar = form.searchBar();
         bar->showVault(kLargestVault);
         QStringList cut = CutCaptions(bar);
@@ -647,10 +656,7 @@ private slots:
                         QStringLiteral("SAN ISIDRO LABRADOR NORTH POBLACION DISTRICT"),
                         QStringLiteral("GENERAL MARIANO ALVAREZ"), QStringLiteral("DAVAO DE ORO"), kLongPhysician);
         cashier::MainForm form(test::mainscreen::testHooks());
-        form.resize(screen);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        test::mainscreen::login(form, QStringLiteral("anna"), QStringLiteral("pw"));
+        QVERIFY(ShowLoggedIn(form, screen));
         form.searchBar()->type(QStringLiteral("MAGSALAY"));
         form.searchBar()->pick(1);
         QVERIFY(form.recordPanel()->isOpen());
@@ -901,10 +907,7 @@ private slots:
                                "'2026-12-14', ?)"),
                 {kLongPhysician});
         cashier::MainForm form(test::mainscreen::testHooks());
-        form.resize(screen);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        test::mainscreen::login(form, QStringLiteral("anna"), QStringLiteral("pw"));
+        QVERIFY(ShowLoggedIn(form, screen));
         cashier::SearchBar* bar = form.searchBar();
         auto* list = form.findChild<QListView*>(QStringLiteral("SCombos"));
         auto* open = form.findChild<QWidget*>(QStringLiteral("SCombosButt"));
@@ -1048,10 +1051,7 @@ private slots:
         test::addReceipt(sb, QStringLiteral("5000001"), kLongClient + QStringLiteral(" - T000001"),
                          QStringLiteral("2026-12-14 21:22:10"), LongLines(), 0, QStringLiteral("SUPERVISOR"));
         cashier::MainForm form(test::mainscreen::testHooks());
-        form.resize(screen);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        test::mainscreen::login(form, QStringLiteral("anna"), QStringLiteral("pw"));
+        QVERIFY(ShowLoggedIn(form, screen));
         cashier::SearchBar* bar = form.searchBar();
         auto* grid = form.viewer()->findChild<QTableView*>(QStringLiteral("CGrid"));
         QVERIFY(grid);
