@@ -27,4 +27,21 @@ QStringList WrapWords(const QString& paragraph, Fits fits)
     return out;
 }
 
+// A word too wide for its line, in pieces that each fit (at least a character a piece, however
+// narrow the line), broken where the line ends.
+template <class Fits>
+QStringList BreakWord(QString word, Fits fits)
+{
+    QStringList out;
+    while (word.size() > 1 && !fits(word)) {
+        qsizetype n = 1;
+        while (n < word.size() && fits(word.left(n + 1)))
+            ++n;
+        out << word.left(n);
+        word = word.mid(n);
+    }
+    out << word;
+    return out;
+}
+
 }  // namespace tarn

@@ -125,6 +125,18 @@ QWidget* Indexed(QWidget* root, const char* name, int index)
     return nullptr;
 }
 
+// The Cashier's main screen at a front-desk screen's size, shown, "anna" (a cashier whom the test
+// added, password "pw") logged in.
+bool ShowLoggedIn(cashier::MainForm& form, const QSize& screen)
+{
+    form.resize(screen);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return false;
+    test::mainscreen::login(form, QStringLiteral("anna"), QStringLiteral("pw"));
+    return true;
+}
+
 // No caption that grew for a long name covers another caption, field or button of its panel.
 void NoneCovered(QWidget* root, const QList<QWidget*>& grown)
 {
@@ -311,10 +323,7 @@ private slots:
              {QStringLiteral("R000001"), QStringLiteral("CHEST X-RAY PA/LATERAL"), QStringLiteral("X-RAY"), 1, 450}},
             0, QStringLiteral("SUPERVISOR"));
         cashier::MainForm form(test::mainscreen::testHooks());
-        form.resize(screen);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        test::mainscreen::login(form, QStringLiteral("anna"), QStringLiteral("pw"));
+        QVERIFY(ShowLoggedIn(form, screen));
         cashier::SearchBar* bar = form.searchBar();
         bar->showVault(kLargestVault);
         QStringList cut = CutCaptions(bar);
@@ -389,6 +398,35 @@ private slots:
         cashier::AdminPanel* p = s.form->adminPanel();
         QVERIFY(p->isVisible());
         QVERIFY(p->model.rowCount() > 0);
+        const QStringList cut = CutCells(p->list, false);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // Ticking "Display All" under a client's cash receipts lists another client's receipt paid
+    // by a check: its check number and bank show whole, the columns fitted to the rows in view
+    // as at opening.
+    void documentListAllRowsWhole()
+    {
+        test::SaleScreen s;
+        test::addReceipt(s.box, QStringLiteral("0000005"), QStringLiteral("CRUZ, JUAN (SANTOS) - ") + test::kCashClient,
+                         QStringLiteral("2026-03-01 10:15:30"),
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
+        test::addReceipt(s.box, QStringLiteral("0000006"), QStringLiteral("GARCIA, MIGUEL (LOPEZ) - T000003"),
+                         QStringLiteral("2026-03-01 11:15:30"),
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
+        s.box.exec(test::kBook,
+                   QStringLiteral("UPDATE officialreceipt SET checkno = 'CHK1234567890', checkbank = 'METROPOLITAN BANK AND TRUST', "
+                                  "checkdate = '03/01/2026', explanation = 'CHECK PAYMENT' WHERE orno = 'OR0000006'"));
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        s.key(Qt::Key_Escape);
+        s.box.answer(1);
+        s.key(Qt::Key_F8);
+        cashier::AdminPanel* p = s.form->adminPanel();
+        QVERIFY(p->isVisible());
+        QVERIFY(!p->allCheck->isChecked());
+        QCOMPARE(p->model.rowCount(), 1);
+        QTest::mouseClick(p->allCheck, Qt::LeftButton);
+        QCOMPARE(p->model.rowCount(), 2);
         const QStringList cut = CutCells(p->list, false);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
@@ -620,10 +658,7 @@ private slots:
                         QStringLiteral("SAN ISIDRO LABRADOR NORTH POBLACION DISTRICT"),
                         QStringLiteral("GENERAL MARIANO ALVAREZ"), QStringLiteral("DAVAO DE ORO"), kLongPhysician);
         cashier::MainForm form(test::mainscreen::testHooks());
-        form.resize(screen);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        test::mainscreen::login(form, QStringLiteral("anna"), QStringLiteral("pw"));
+        QVERIFY(ShowLoggedIn(form, screen));
         form.searchBar()->type(QStringLiteral("MAGSALAY"));
         form.searchBar()->pick(1);
         QVERIFY(form.recordPanel()->isOpen());
@@ -904,10 +939,7 @@ private slots:
                                "'2026-12-14', ?)"),
                 {kLongPhysician});
         cashier::MainForm form(test::mainscreen::testHooks());
-        form.resize(screen);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        test::mainscreen::login(form, QStringLiteral("anna"), QStringLiteral("pw"));
+        QVERIFY(ShowLoggedIn(form, screen));
         cashier::SearchBar* bar = form.searchBar();
         auto* list = form.findChild<QListView*>(QStringLiteral("SCombos"));
         auto* open = form.findChild<QWidget*>(QStringLiteral("SCombosButt"));
@@ -994,7 +1026,103 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
+    // The lines of a document under the receipts list, as a clinic's sales name them and with
+    // the longest names: each unit and type whole, its column as wide as its longest word, the
+    // texts broken between their words, every row as tall as its lines.
+    void documentLinesUnderTheListWrapBetweenWords_data()
+    {
+        QTest::addColumn<bool>("longest");
+        QTest::newRow("a check-up package") << false;
+        QTest::newRow("the longest names") << true;
+    }
+    void documentLinesUnderTheListWrapBetweenWords()
+    {
+        QFETCH(bool, longest);
+        test::SaleScreen s;
+        const std::vector<test::DocLine> lines = longest ? LongLines() : PackageLines();
+        test::addReceipt(s.box, QStringLiteral("5000001"), QStringLiteral("CRUZ, JUAN (SANTOS) - ") + test::kCashClient,
+                         QStringLiteral("2026-03-01 10:15:30"), lines);
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        s.key(Qt::Key_Escape);
+        s.box.answer(1);
+        s.key(Qt::Key_F8);
+        QVERIFY(s.form->adminPanel()->isVisible());
+        auto* grid = s.form->findChild<QTableView*>(QStringLiteral("CGrid"));
+        QVERIFY(grid);
+        QCOMPARE(grid->model()->rowCount(), int(lines.size()));
+        for (int r = 0; r < grid->model()->rowCount(); r += 2) {
+            grid->scrollTo(grid->model()->index(r, 0), QAbstractItemView::PositionAtTop);
+            const QStringList faults = WrapFaults(grid);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        }
+    }
+
+    // The viewer's lines as a clinic's sales name them (a check-up package's lines beside two
+    // more), and a receipt of the longest names: each cell's text breaks between its words (a
+    // word wider than its column only where the grid has not the room, whole on hover), every
+    // row as tall as its lines, and at 1366 the ten lines of the receipt in view together.
+    void viewerLinesWrapBetweenWords_data()
+    {
+        BothScreens();
+    }
+    void viewerLinesWrapBetweenWords()
+    {
+        QFETCH(QSize, screen);
+        test::ResultsSandbox sb;
+        ui::ApplyAppLook(*qApp);
+        sb.addUser(QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("D"));
+        std::vector<test::DocLine> receipt = PackageLines();
+        receipt.push_back({QStringLiteral("L000002"), QStringLiteral("PLATELET COUNT"), QStringLiteral("HEMATOLOGY"), 1, 150});
+        receipt.push_back({QStringLiteral("R000004"), QStringLiteral("WHOLE ABDOMEN ULTRASOUND"), QStringLiteral("ULTRASOUND"), 1, 1800});
+        test::addReceipt(sb, QStringLiteral("0000005"), QStringLiteral("DELA CRUZ, JUAN (SANTOS) - T000000"),
+                         QStringLiteral("2026-12-15 08:43:46"), receipt, 0, QStringLiteral("CASHIER"));
+        std::vector<test::DocLine> invoice = PackageLines();
+        invoice.push_back({QStringLiteral("R000005"), QStringLiteral("PELVIC ULTRASOUND"), QStringLiteral("ULTRASOUND"), 1, 900});
+        test::addInvoice(sb, QStringLiteral("0000001"), QStringLiteral("DELA CRUZ, JUAN (SANTOS)"), QStringLiteral("T000000"),
+                         QStringLiteral("2026-12-15 08:44:41"), invoice, QStringLiteral("1111"), QStringLiteral("C000001"));
+        test::addReceipt(sb, QStringLiteral("5000001"), kLongClient + QStringLiteral(" - T000001"),
+                         QStringLiteral("2026-12-14 21:22:10"), LongLines(), 0, QStringLiteral("SUPERVISOR"));
+        cashier::MainForm form(test::mainscreen::testHooks());
+        QVERIFY(ShowLoggedIn(form, screen));
+        cashier::SearchBar* bar = form.searchBar();
+        auto* grid = form.viewer()->findChild<QTableView*>(QStringLiteral("CGrid"));
+        QVERIFY(grid);
+        const struct {
+            int mode;
+            QString number;
+            int lines;
+        } shown[] = {{cashier::SearchReceipts, QStringLiteral("0000005"), 10},
+                     {cashier::SearchInvoices, QStringLiteral("0000001"), 9},
+                     {cashier::SearchReceipts, QStringLiteral("5000001"), 14}};
+        for (const auto& d : shown) {
+            form.setSearchMode(d.mode);
+            bar->type(d.number);
+            bar->pick(1);
+            QVERIFY(form.recordPanel()->documentShown());
+            QCOMPARE(grid->model()->rowCount(), d.lines);
+            QStringList faults;
+            QTRY_VERIFY2((faults = WrapFaults(grid)).isEmpty(), qPrintable(d.number + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
+            if (screen == kWideScreen && d.number == QStringLiteral("0000005"))
+                QVERIFY2(grid->rowViewportPosition(d.lines - 1) + grid->rowHeight(d.lines - 1) <= grid->viewport()->height(),
+                         "the receipt's ten lines are not all in view");
+        }
+    }
+
 private:
+    // The lines a sale of the demo's check-up package gives a document, named as the library
+    // names its items and the package.
+    static std::vector<test::DocLine> PackageLines()
+    {
+        return {{QStringLiteral("L000008"), QStringLiteral("CREATININE -EXECUTIVE CHECK-UP PACKAGE"), QStringLiteral("BLOOD CHEMISTRY"), 1, 170},
+                {QStringLiteral("L000006"), QStringLiteral("FASTING BLOOD SUGAR (FBS) -PACKAGE"), QStringLiteral("BLOOD CHEMISTRY"), 1, 127.5},
+                {QStringLiteral("L000007"), QStringLiteral("LIPID PROFILE -EXECUTIVE CHECK-UP PACKAGE"), QStringLiteral("BLOOD CHEMISTRY"), 1, 722.5},
+                {QStringLiteral("O000001"), QStringLiteral("CONSULTATION FEE -EXECUTIVE CHECK-UP PACKAGE"), QStringLiteral("CONSULTATION"), 1, 255},
+                {QStringLiteral("R000007"), QStringLiteral("ELECTROCARDIOGRAM (ECG) 12 LEADS -PACKAGE"), QStringLiteral("ECG"), 1, 255},
+                {QStringLiteral("L000001"), QStringLiteral("COMPLETE BLOOD COUNT (CBC) -PACKAGE"), QStringLiteral("HEMATOLOGY"), 1, 212.5},
+                {QStringLiteral("L000004"), QStringLiteral("URINALYSIS -EXECUTIVE CHECK-UP PACKAGE"), QStringLiteral("URINALYSIS"), 1, 85},
+                {QStringLiteral("R000001"), QStringLiteral("CHEST X-RAY PA -EXECUTIVE CHECK-UP PACKAGE"), QStringLiteral("X-RAY"), 1, 297.5}};
+    }
+
     // Fourteen lines with the longest item, and the long types and units of a clinic's library.
     static std::vector<test::DocLine> LongLines()
     {

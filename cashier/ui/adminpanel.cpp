@@ -595,6 +595,8 @@ void AdminPanel::allClicked()
     if (r && r.value().count() > 0) {
         model.setList(std::move(r.value()));
         list->setCurrentIndex(model.index(0, 0));
+        // Another list: its columns fit its rows in view, as on opening.
+        fitColumns(true);
         search->clear();
         search->setFocus();
         return;

@@ -7,18 +7,18 @@
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
+#include "framework/ui/wrappedtext.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
-#include <QRegularExpression>
-#include <QTimer>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <algorithm>
+#include <climits>
+#include <vector>
 
 namespace tarn::cashier {
 
@@ -68,12 +68,9 @@ DocumentViewer::DocumentViewer(QWidget* parent) : QWidget(parent)
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setAlternatingRowColors(true);
-    // A word longer than its column goes on to the next line rather than losing its end.
-    grid_->setTextElideMode(Qt::ElideNone);
     grid_->horizontalHeader()->setMinimumHeight(36);
     // The description takes what the other columns leave (fitColumns); captions wrap.
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->horizontalHeader()->setSectionResizeMode(DocumentLinesModel::Description, QHeaderView::Stretch);
     grid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     gridViewport_ = grid_->viewport();
     gridViewport_->installEventFilter(this);
@@ -84,20 +81,8 @@ DocumentViewer::DocumentViewer(QWidget* parent) : QWidget(parent)
         return i.column() == DocumentLinesModel::Price ? ui::CellButtonDelegate::Button::Push : ui::CellButtonDelegate::Button::None;
     });
     connect(buttons, &ui::CellButtonDelegate::pressed, this, [this](const QModelIndex& i) { emit priceClicked(i.row()); });
-    // A word longer than its column goes on within itself rather than past the column's edge.
-    for (const int column : {DocumentLinesModel::Description, DocumentLinesModel::Type})
-        grid_->setItemDelegateForColumn(column, new WholeTextDelegate(grid_));
-    // The description takes the room left when the scroll bar comes or goes, which measuring
-    // the rows may bring: they are measured again at its new width once the grid settles.
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
-        if (section != DocumentLinesModel::Description || rowsPending_)
-            return;
-        rowsPending_ = true;
-        QTimer::singleShot(0, this, [this] {
-            rowsPending_ = false;
-            grid_->resizeRowsToContents();
-        });
-    });
+    // A description or type longer than its column goes on to further lines of its row.
+    ui::WrapLongTexts(grid_);
 
     bannerLabel_ = new ui::PlainLabel(this);
     bannerLabel_->setObjectName(QStringLiteral("CansPanel"));
@@ -168,43 +153,29 @@ void DocumentViewer::relayout()
     fitColumns();
 }
 
-namespace {
-// The widest word of a column's caption and, with rows, of its rows' texts, each in its own
-// font, with the cell's margins: what the column needs to show each of them whole on lines
-// broken at its spaces.
-int WidestWord(const QTableView* view, int column, bool rows)
-{
-    static const QRegularExpression kSpaces(QStringLiteral("\\s+"));
-    static const QRegularExpression kFirstWord(QStringLiteral("^\\s*\\S+"));
-    const auto widest = [](const QFontMetrics& fm, const QString& text) {
-        // The first word with the blanks before it: a line never starts by breaking after them.
-        int w = fm.horizontalAdvance(kFirstWord.match(text).captured());
-        for (const QString& word : text.split(kSpaces, Qt::SkipEmptyParts))
-            w = std::max(w, fm.horizontalAdvance(word));
-        return w;
-    };
-    const QAbstractItemModel* m = view->model();
-    // The heading's own margins: what its size on one line takes beyond its letters.
-    const QHeaderView* header = view->horizontalHeader();
-    const QString heading = m->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    const int margins = std::max(12, header->sectionSizeHint(column) - header->fontMetrics().horizontalAdvance(heading));
-    int w = widest(header->fontMetrics(), heading) + margins;
-    // A cell's text keeps the style's margin on each side, and the grid line.
-    const int cellMargin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 1;
-    for (int r = 0; rows && r < m->rowCount(); ++r)
-        w = std::max(w, widest(view->fontMetrics(), m->index(r, column).data().toString()) + cellMargin);
-    return w;
-}
-}  // namespace
-
 // Every column inside the grid, whatever room the panel gives it (a small screen, the chat
-// beside it, a scroll bar that comes with more lines): at full width the columns take their
-// set widths and the description the rest; in a narrower grid the figures keep the room their
-// longest text needs, and the type and the description share what is left, each at least as
-// wide as its longest word; where that is more than the grid holds, the grid's letters are
-// drawn smaller, down to 7 points. A description or type longer than its column goes on
-// further lines of its row, which grows to hold them.
+// beside it, a scroll bar that comes with more lines), laid out for the grid without a vertical
+// scroll bar, and again beside one where the lines laid out so are taller than the grid: laid
+// out for the room the scroll bar leaves, the lines never make it come and go.
 void DocumentViewer::fitColumns()
+{
+    const int wide = grid_->maximumViewportSize().width();
+    layOutColumns(wide);
+    grid_->resizeRowsToContents();
+    if (grid_->verticalHeader()->length() > grid_->maximumViewportSize().height()) {
+        layOutColumns(wide - grid_->verticalScrollBar()->sizeHint().width());
+        grid_->resizeRowsToContents();
+    }
+}
+
+// At full width the columns take their set widths and the description the rest; in a narrower
+// grid the figures keep the room their longest text needs, and the type and the description
+// share what is left, each at least as wide as its longest word; where that is more than the
+// grid holds, the grid's letters are drawn smaller, down to 7 points, and where it is more still,
+// the type and the description share the room so that the lines take the fewest rows of text (a
+// word wider than its column shows whole on hover). A description or type longer than its
+// column goes on further lines of its row, which grows to hold them.
+void DocumentViewer::layOutColumns(int room)
 {
     using M = DocumentLinesModel;
     struct Set {
@@ -220,50 +191,73 @@ void DocumentViewer::fitColumns()
     QFont font = grid_->font();
     if (font.pointSizeF() != fittedPointSize_)
         ownPointSize_ = font.pointSizeF();
-    // A figure's column: its longest text, at most its set width.
-    const auto figureWidth = [this](const Set& f) {
-        return std::min(f.width, std::max(static_cast<QAbstractItemView*>(grid_)->sizeHintForColumn(f.column),
-                                          WidestWord(grid_, f.column, false)));
-    };
-    const int room = grid_->viewport()->width();
     int full = kType.width + kDescription;
     for (const Set& f : kFigures)
         full += f.width;
+    const bool wide = room >= full;
+    // A figure's column: its set width at full width, else its longest text, at most that.
+    const auto figureWidth = [this, wide](const Set& f) {
+        return wide ? f.width
+                    : std::min(f.width, std::max(static_cast<QAbstractItemView*>(grid_)->sizeHintForColumn(f.column),
+                                                 ui::WordRoom(grid_, f.column, false)));
+    };
     int figures = 0, type = 0, description = 0;
     for (double size = ownPointSize_;; size -= 0.5) {
         font.setPointSizeF(size);
         if (grid_->font() != font)
             grid_->setFont(font);
         fittedPointSize_ = size;
-        if (room >= full)
-            break;
         figures = 0;
         for (const Set& f : kFigures)
             figures += figureWidth(f);
-        type = WidestWord(grid_, kType.column, true);
-        description = WidestWord(grid_, M::Description, true);
-        if (figures + type + description <= room || size - 0.5 < kSmallest)
+        type = ui::WordRoom(grid_, kType.column, true);
+        description = ui::WordRoom(grid_, M::Description, true);
+        if (wide || figures + type + description <= room || size - 0.5 < kSmallest)
             break;
     }
-    if (room >= full) {
-        grid_->setColumnWidth(kType.column, kType.width);
-        for (const Set& f : kFigures)
-            grid_->setColumnWidth(f.column, f.width);
-    } else {
-        for (const Set& f : kFigures)
-            grid_->setColumnWidth(f.column, figureWidth(f));
-        // The type takes a third of what is left, within its longest word and its set width,
-        // and leaves the description its own longest word; where there is not room for both,
-        // the description keeps its caption's longest word and the type takes the rest.
-        const int left = room - figures;
+    for (const Set& f : kFigures)
+        grid_->setColumnWidth(f.column, figureWidth(f));
+    // The type takes a third of what is left, within its longest word and its set width, and
+    // leaves the description its own longest word.
+    const int left = room - figures;
+    int typeWidth = 0;
+    if (left >= type + description) {
         const int third = std::clamp(left / 3, type, std::max(type, kType.width));
-        const int typeWidth = left >= type + description
-                                  ? std::max(type, std::min(third, left - description))
-                                  : std::max(WidestWord(grid_, kType.column, false),
-                                             std::min(type, left - WidestWord(grid_, M::Description, false)));
-        grid_->setColumnWidth(kType.column, typeWidth);
+        typeWidth = std::max(type, std::min(third, left - description));
+    } else {
+        // Where the words do not all fit: the split that gives the lines the fewest rows of text
+        // (the most lines in view), and of those the one that breaks the fewest words, each
+        // column keeping its caption's longest word.
+        const int typeLeast = ui::WordRoom(grid_, kType.column, false);
+        const int descriptionLeast = ui::WordRoom(grid_, M::Description, false);
+        typeWidth = std::max(typeLeast, left - descriptionLeast);
+        struct Line {
+            QModelIndex type, description;
+            int typeWord, descriptionWord;  // the room of each one's longest word
+        };
+        std::vector<Line> shown;
+        for (int r = 0; r < lines_->rowCount(); ++r) {
+            const QModelIndex t = lines_->index(r, kType.column), d = lines_->index(r, M::Description);
+            shown.push_back({t, d, ui::WordRoom(grid_, t), ui::WordRoom(grid_, d)});
+        }
+        // Some forty splits across the range, however long the document.
+        const int step = std::max(1, (left - descriptionLeast - typeLeast) / 40);
+        int fewestLines = INT_MAX, fewestBroken = INT_MAX;
+        for (int t = typeLeast; t <= left - descriptionLeast; t += step) {
+            int lines = 0, broken = 0;
+            for (const Line& l : shown) {
+                lines += std::max(ui::CellLines(grid_, l.type, t), ui::CellLines(grid_, l.description, left - t));
+                broken += (l.typeWord > t) + (l.descriptionWord > left - t);
+            }
+            if (lines < fewestLines || (lines == fewestLines && broken < fewestBroken)) {
+                fewestLines = lines;
+                fewestBroken = broken;
+                typeWidth = t;
+            }
+        }
     }
-    grid_->resizeRowsToContents();
+    grid_->setColumnWidth(kType.column, typeWidth);
+    grid_->setColumnWidth(M::Description, std::max(1, left - typeWidth));
 }
 
 void DocumentViewer::setHeading(const QString& title, const QString& gridCaption, const QString& kindTag, const QString& referral)

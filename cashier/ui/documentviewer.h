@@ -69,6 +69,7 @@ protected:
 
 private:
     void fitColumns();
+    void layOutColumns(int room);
     QLabel* title_ = nullptr;
     QLabel* gridCaption_ = nullptr;
     QLabel* kindTag_ = nullptr;
@@ -87,7 +88,6 @@ private:
     // The grid's own point size, and the one fitColumns gave it last.
     double ownPointSize_ = 0;
     double fittedPointSize_ = -1;
-    bool rowsPending_ = false;  // the rows are measured again once the grid settles
 };
 
 }  // namespace tarn::cashier

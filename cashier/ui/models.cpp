@@ -4,14 +4,8 @@
 #include "framework/ui/widgets.h"
 #include "platform/money.h"
 
-#include <QApplication>
 #include <QColor>
-#include <QHeaderView>
-#include <QPainter>
-#include <QStyle>
-#include <QTextLayout>
 #include <algorithm>
-#include <cmath>
 
 namespace tarn::cashier {
 
@@ -180,104 +174,6 @@ QVariant DocumentLinesModel::headerData(int section, Qt::Orientation orientation
     case Amount: return QStringLiteral("Amount ");
     default: return {};
     }
-}
-
-namespace {
-
-// The text's room in a cell, as the style lays out its text.
-QRect textRoom(const QStyleOptionViewItem& o)
-{
-    const QWidget* w = o.widget;
-    QStyle* style = w ? w->style() : QApplication::style();
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
-    return style->subElementRect(QStyle::SE_ItemViewItemText, &o, w).adjusted(margin, 0, -margin, 0);
-}
-
-QTextOption wholeTextOption(Qt::Alignment alignment)
-{
-    QTextOption t(alignment);
-    t.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    return t;
-}
-
-// The height of the text laid out on lines of `width`.
-int wholeTextHeight(const QString& text, const QFont& font, int width)
-{
-    QTextLayout layout(text, font);
-    layout.setTextOption(wholeTextOption(Qt::AlignLeft));
-    layout.beginLayout();
-    qreal height = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1, width));
-        height += line.height();
-    }
-    layout.endLayout();
-    return int(std::ceil(height));
-}
-
-}  // namespace
-
-void WholeTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    QStyleOptionViewItem o = option;
-    initStyleOption(&o, index);
-    const QString text = o.text;
-    o.text.clear();
-    const QWidget* w = o.widget;
-    QStyle* style = w ? w->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
-    o.text = text;
-    const QRect room = textRoom(o);
-    painter->save();
-    painter->setFont(o.font);
-    const QPalette::ColorGroup group = o.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-    painter->setPen(o.palette.color(group, o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-    // Where the text is taller than the row, it starts at the row's top, so that what shows is
-    // its beginning; otherwise as the cell aligns it.
-    const int height = wholeTextHeight(text, o.font, room.width());
-    QRect at = room;
-    if (height < room.height() && (o.displayAlignment & Qt::AlignVCenter))
-        at.setTop(room.top() + (room.height() - height) / 2);
-    painter->drawText(QRectF(at), text, wholeTextOption(o.displayAlignment & Qt::AlignHorizontal_Mask));
-    painter->restore();
-}
-
-QSize WholeTextDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    if (option.rect.width() <= 0)
-        return size;
-    QStyleOptionViewItem o = option;
-    initStyleOption(&o, index);
-    const QRect room = textRoom(o);
-    // What the single line took beyond its text, kept around the lines.
-    const int around = size.height() - QFontMetrics(o.font).height();
-    size.setHeight(std::max(size.height(), wholeTextHeight(o.text, o.font, room.width()) + around));
-    return size;
-}
-
-void WholeTextDelegate::ShowWhole(QTableView* grid, bool whole)
-{
-    static const char* const kOwn = "tarnOwnDelegate";
-    auto* shown = qobject_cast<WholeTextDelegate*>(grid->itemDelegate());
-    if (whole) {
-        if (!shown) {
-            grid->setProperty(kOwn, QVariant::fromValue<QObject*>(grid->itemDelegate()));
-            shown = new WholeTextDelegate(grid);
-            grid->setItemDelegate(shown);
-            // A column given another width wraps its cells anew.
-            QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, shown,
-                             [grid] { grid->resizeRowsToContents(); });
-        }
-        grid->resizeRowsToContents();
-        return;
-    }
-    if (!shown)
-        return;
-    grid->setItemDelegate(qobject_cast<QAbstractItemDelegate*>(grid->property(kOwn).value<QObject*>()));
-    shown->deleteLater();
-    for (int r = 0; r < grid->model()->rowCount(); ++r)
-        grid->setRowHeight(r, grid->verticalHeader()->defaultSectionSize());
 }
 
 SuggestionView::SuggestionView(SuggestionModel* model, QWidget* parent) : QListView(parent)

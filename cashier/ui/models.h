@@ -8,9 +8,7 @@
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
 #include <QFont>
-#include <QTableView>
 #include <QListView>
-#include <QStyledItemDelegate>
 #include <optional>
 #include <vector>
 
@@ -75,22 +73,6 @@ private:
         money::Cents typed;
     };
     std::optional<KeptPrice> keptPrice_;
-};
-
-// Draws a cell's text on as many lines as its column needs: broken at its spaces, and within a
-// word where one is longer than the column is wide (a type such as "CERTIFICATE(S)" in a
-// narrow column), so that no letter is lost or elided; its size hint is the height those lines
-// take at the column's width, which resizeRowsToContents() gives the row.
-class WholeTextDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-    // The grid's cells whole while it shows a posted document's lines: each column's cells drawn
-    // so, and the rows as tall as their text. Off: the grid's own drawing again.
-    static void ShowWhole(QTableView* grid, bool whole);
 };
 
 // The suggestion list under the search bar, with the row helpers the search bar's keys use. Its

@@ -10,6 +10,7 @@
 #include "framework/ui/boxes.h"
 #include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/widgets.h"
+#include "framework/ui/wrappedtext.h"
 #include "framework/settingkeys.h"
 
 #include <QApplication>

@@ -3,13 +3,13 @@
 #include "cashier/core/cashierglobals.h"
 #include "cashier/core/clients.h"
 #include "cashier/core/payment.h"
-#include "cashier/ui/models.h"
 #include "framework/globals.h"
 #include "framework/settingkeys.h"
 #include "framework/ui/dataview.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/boxes.h"
 #include "framework/ui/widgets.h"
+#include "framework/ui/wrappedtext.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/log.h"
@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 
 namespace tarn::cashier {
 
@@ -135,12 +136,10 @@ void POSForm::build()
     grid_->horizontalHeader()->setMinimumHeight(ui::Px(540));
     ui::SetFont(grid_, 10);
     placeGrid(false);
-    const long cols[] = {5200, 2400, 1000, 1000, 1700, 1600, 1700};
-    for (int i = 0; i < 7; ++i)
-        grid_->setColumnWidth(i, ui::Px(cols[i]));
     // An item's description or type longer than its column goes on to a second line of its
     // row, which grows to hold it, rather than losing its end.
     ui::WrapLongTexts(grid_);
+    fitColumns();
     grid_->verticalHeader()->setMinimumSectionSize(grid_->verticalHeader()->defaultSectionSize());
     connect(grid_, &QTableView::doubleClicked, this, [this] {
         if (bar_->usable(1))
@@ -367,6 +366,24 @@ void POSForm::applyForces()
         counterButt(8);
 }
 
+// The columns at their set widths; a column whose longest word (a document's unit such as
+// "ULTRASOUND", a long type) is wider takes the room that word needs from the description, as
+// far as the description keeps its own longest word.
+void POSForm::fitColumns()
+{
+    static const long kWidths[] = {5200, 2400, 1000, 1000, 1700, 1600, 1700};
+    const int description = ui::Px(kWidths[0]);
+    const int spare = std::max(0, description - ui::WordRoom(grid_, 0, true));
+    int taken = 0;
+    for (int c = 1; c < 7; ++c) {
+        const int set = ui::Px(kWidths[c]);
+        const int width = std::clamp(ui::WordRoom(grid_, c, true), set, set + spare - taken);
+        taken += width - set;
+        grid_->setColumnWidth(c, width);
+    }
+    grid_->setColumnWidth(0, description - taken);
+}
+
 void POSForm::setGridEnabled(bool on)
 {
     gridEnabled_ = on;
@@ -385,6 +402,7 @@ void POSForm::refresh(qint64 keepRowid)
     const Totals t = totals.valueOr(Totals{});
     const int oldRow = currentRow();
     model_.setRows(std::move(rows));
+    fitColumns();
     grid_->resizeRowsToContents();
     if (panel_ == Panel::None)
         bar_->setState(model_.rowCount() == 0 ? 3 : 2);
@@ -507,8 +525,6 @@ void POSForm::showDocument(const DocumentLines& lines, const QString& heading, c
     ordersLoaded_ = false;
     loadedOrderIds_.clear();
     refresh();
-    // A document's long types and units read whole, on more lines.
-    WholeTextDelegate::ShowWhole(grid_, true);
     showClientTitle(heading);
     if (search_)
         search_->setTitle(heading);
@@ -542,7 +558,6 @@ void POSForm::closeAdmin()
         return;
     }
     // The lines shown were a document's, not a sale: the basket starts afresh.
-    WholeTextDelegate::ShowWhole(grid_, false);
     cleanBasket();
     admin_->hide();
     stateBanner_->hide();

@@ -86,6 +86,7 @@ private:
     void buildPanels();
     void setGridEnabled(bool on);
     void refresh(qint64 keepRowid = 0);
+    void fitColumns();
     void showClientTitle(const QString& text);
     void setTitles();
     void applyForces();

@@ -2,6 +2,7 @@
 
 #include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/widgets.h"
+#include "framework/ui/wrappedtext.h"
 #include "accountpanel.h"
 #include "panellook.h"
 #include "packageform.h"

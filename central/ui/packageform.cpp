@@ -11,6 +11,7 @@
 #include "framework/ui/look.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/widgets.h"
+#include "framework/ui/wrappedtext.h"
 
 #include <QFrame>
 #include <QKeyEvent>

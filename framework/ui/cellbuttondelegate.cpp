@@ -16,14 +16,14 @@
 namespace tarn::ui {
 
 CellButtonDelegate::CellButtonDelegate(QAbstractItemView* view, ButtonOf buttonOf)
-    : QStyledItemDelegate(view), view_(view), buttonOf_(std::move(buttonOf))
+    : WrappedTextDelegate(view), view_(view), buttonOf_(std::move(buttonOf))
 {
     view_->setItemDelegate(this);
     view_->viewport()->installEventFilter(this);
 }
 
 CellButtonDelegate::CellButtonDelegate(QAbstractItemView* view, int column, ButtonOf buttonOf)
-    : QStyledItemDelegate(view), view_(view), buttonOf_(std::move(buttonOf))
+    : WrappedTextDelegate(view), view_(view), buttonOf_(std::move(buttonOf))
 {
     view_->setItemDelegateForColumn(column, this);
     view_->viewport()->installEventFilter(this);
@@ -64,7 +64,7 @@ void CellButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 {
     const Button kind = buttonOf_(index);
     if (kind == Button::None) {
-        QStyledItemDelegate::paint(painter, option, index);
+        WrappedTextDelegate::paint(painter, option, index);
         return;
     }
     const QWidget* widget = option.widget;
@@ -77,9 +77,9 @@ void CellButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     cell.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
     cell.text = text;
-    cell.rect.setRight(button.left() - 2);
+    cell.rect = textCell(option, index);
     cell.state &= ~QStyle::State_HasFocus;
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    drawText(painter, cell);
 
     QStyleOptionButton b;
     b.palette = option.palette;
@@ -107,20 +107,24 @@ void CellButtonDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
 QSize CellButtonDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // The text is measured in its room beside the button (textCell): wrapped text wraps there.
+    QSize size = WrappedTextDelegate::sizeHint(option, index);
     if (buttonOf_(index) == Button::None)
-        return QStyledItemDelegate::sizeHint(option, index);
-    // The button is as tall as a one-line row, with a gap before it (as WidthBeside counts);
-    // text wrapped in the cell wraps in the room beside it.
+        return size;
+    // The button is as tall as a one-line row, with a gap before it (as WidthBeside counts).
     const auto* table = qobject_cast<const QTableView*>(view_);
-    const int button = (table ? std::min(table->rowHeight(index.row()), table->verticalHeader()->defaultSectionSize())
-                              : QStyledItemDelegate::sizeHint(option, index).height()) +
-                       2;
-    QStyleOptionViewItem beside = option;
-    if (beside.rect.isValid())
-        beside.rect.setWidth(std::max(1, beside.rect.width() - button));
-    QSize size = QStyledItemDelegate::sizeHint(beside, index);
-    size.rwidth() += button;
+    size.rwidth() += (table ? std::min(table->rowHeight(index.row()), table->verticalHeader()->defaultSectionSize())
+                            : QStyledItemDelegate::sizeHint(option, index).height()) +
+                     2;
     return size;
+}
+
+QRect CellButtonDelegate::textCell(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QRect cell = option.rect;
+    if (buttonOf_(index) != Button::None)
+        cell.setRight(buttonIn(option.rect).left() - 2);
+    return cell;
 }
 
 QModelIndex CellButtonDelegate::buttonAt(const QPoint& pos) const

@@ -5,10 +5,12 @@
 // current, so picking a row never presses anything (the screen's keys press the current
 // cell's), and a double click on the button is one press, never the view's double click as
 // well. Which cells carry which button is the screen's to say: a grid whose button shows only
-// in the current cell asks for the current index in buttonOf.
+// in the current cell asks for the current index in buttonOf. In a grid that wraps its long
+// texts, the text wraps beside the button as in every other cell.
+
+#include "framework/ui/wrappedtext.h"
 
 #include <QPersistentModelIndex>
-#include <QStyledItemDelegate>
 #include <functional>
 
 class QAbstractItemView;
@@ -16,7 +18,7 @@ class QTableView;
 
 namespace tarn::ui {
 
-class CellButtonDelegate : public QStyledItemDelegate {
+class CellButtonDelegate : public WrappedTextDelegate {
     Q_OBJECT
 public:
     enum class Button { None, Push, Toggle };
@@ -46,6 +48,8 @@ signals:
     void pressed(const QModelIndex& index);
 
 protected:
+    // A cell's text stands left of its button.
+    QRect textCell(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A click on a button opens no cell editor.
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -235,12 +235,6 @@ void FitLabelLines(QLabel* label, double oneLine, double smallest)
     label->setProperty("fittedPointSize", font.pointSizeF());
 }
 
-void WrapLongTexts(QTableView* view)
-{
-    view->setWordWrap(true);
-    view->setTextElideMode(Qt::ElideNone);
-}
-
 void MakeRowPicker(QTableView* view)
 {
     view->setSelectionBehavior(QAbstractItemView::SelectRows);

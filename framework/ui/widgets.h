@@ -108,10 +108,6 @@ void FitLabelLine(QLabel* label, double smallest);
 // size again; a font given to the label meanwhile (the user's) becomes its own size.
 void FitLabelLines(QLabel* label, double oneLine, double smallest);
 
-// A grid whose texts wrap where they are longer than their column: nothing is cut with
-// "...", and a word longer than its column goes on on the next line.
-void WrapLongTexts(QTableView* view);
-
 // A list the person picks one row from: whole rows selected, one at a time, no cell editing
 // and no row numbers.
 void MakeRowPicker(QTableView* view);

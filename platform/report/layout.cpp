@@ -126,19 +126,14 @@ QStringList wrapText(const QString& text, double widthMm, PaperFont& font, Width
             out << para;
             continue;
         }
-        for (QString line : WrapWords(para, fits)) {
+        for (const QString& line : WrapWords(para, fits)) {
             // A word longer than the line breaks a gap short of the box's end, as a narrowed
             // text does: its pieces would otherwise fill the box to the edge and meet the
             // next column's text.
             if (!fits(line))
-                while (!fitsInside(line)) {
-                    qsizetype n = 1;  // at least a character a line, however narrow the box
-                    while (n < line.size() && fitsInside(line.left(n + 1)))
-                        ++n;
-                    out << line.left(n);
-                    line = line.mid(n);
-                }
-            out << line;
+                out << BreakWord(line, fitsInside);
+            else
+                out << line;
         }
     }
     return out;

@@ -8,6 +8,7 @@
 #include "framework/ui/keptinput.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
+#include "framework/ui/wrappedtext.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/log.h"

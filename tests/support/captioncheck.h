@@ -2,19 +2,25 @@
 // What the caption tests measure: the captions, headings and cells a widget cuts, the two
 // front-desk screen sizes and the largest figures and longest names the files hold.
 
+#include "framework/ui/cellbuttondelegate.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableView>
+#include <QToolTip>
 #include <QWidget>
 #include <QtTest>
+#include <map>
 
 namespace tarn::test {
 
@@ -77,6 +83,160 @@ inline QStringList CutCells(QAbstractItemView* view, bool wrap)
                 cut << QStringLiteral("row %1 column %2 \"%3\": %4 > %5").arg(r).arg(c).arg(text).arg(need).arg(have);
         }
     return cut;
+}
+
+namespace detail {
+
+// A paint device that keeps the texts drawn on it, each where it was drawn, and draws nothing
+// else: what a widget paints as text, read as the text it is.
+class TextRecorder final : public QPaintDevice {
+public:
+    struct Run {
+        QPointF at;  // the start of its base line
+        QString text;
+    };
+    explicit TextRecorder(const QWidget* like) : size_(like->size()), dpi_(like->logicalDpiY()) {}
+    const std::vector<Run>& runs() const { return engine_.runs; }
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmWidthMM: return size_.width() * 254 / (10 * dpi_);
+        case PdmHeightMM: return size_.height() * 254 / (10 * dpi_);
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return dpi_;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        std::vector<Run> runs;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & QPaintEngine::DirtyTransform)
+                transform_ = state.transform();
+        }
+        void drawTextItem(const QPointF& p, const QTextItem& item) override { runs.push_back({transform_.map(p), item.text()}); }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawRects(const QRect*, int) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawLines(const QLine*, int) override {}
+        void drawEllipse(const QRectF&) override {}
+        void drawEllipse(const QRect&) override {}
+        void drawPoints(const QPointF*, int) override {}
+        void drawPoints(const QPoint*, int) override {}
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        QTransform transform_;
+    };
+    QSize size_;
+    int dpi_;
+    mutable Engine engine_;
+};
+
+inline QString Spaced(QString text)
+{
+    return text.replace(QChar::Nbsp, QLatin1Char(' ')).simplified();
+}
+
+}  // namespace detail
+
+// The lines of text each cell in view shows, top to bottom, as the view's delegates draw them
+// (a cell button's caption left out).
+inline std::map<std::pair<int, int>, QStringList> DrawnLines(QAbstractItemView* view)
+{
+    detail::TextRecorder drawn(view->viewport());
+    view->viewport()->render(&drawn);
+    // Each cell's runs by their base line, and along a line from left to right.
+    std::map<std::pair<int, int>, std::map<int, std::map<qreal, QString>>> cells;
+    for (const auto& run : drawn.runs()) {
+        const QPoint p(int(run.at.x()) + 1, int(run.at.y()) - 2);
+        const QModelIndex at = view->indexAt(p);
+        if (!at.isValid())
+            continue;
+        const auto* buttons = qobject_cast<ui::CellButtonDelegate*>(view->itemDelegateForIndex(at));
+        if (buttons && buttons->buttonOf(at) != ui::CellButtonDelegate::Button::None &&
+            p.x() >= ui::CellButtonDelegate::ButtonRect(view->visualRect(at)).left())
+            continue;
+        cells[{at.row(), at.column()}][qRound(run.at.y())][run.at.x()] += run.text;
+    }
+    std::map<std::pair<int, int>, QStringList> out;
+    for (const auto& [cell, lines] : cells)
+        for (const auto& [y, runs] : lines) {
+            QString line;
+            for (const auto& [x, text] : runs)
+                line += text;
+            out[cell] << detail::Spaced(line);
+        }
+    return out;
+}
+
+// What keeps the cells in view of a grid that wraps its long texts from reading whole, each
+// named: a line broken inside a word, unless the word is wider than its column and hovering the
+// cell shows its whole text; a row not as tall as its cells' lines (shorter, or taller by a line
+// or more).
+inline QStringList WrapFaults(QTableView* view)
+{
+    QStringList faults;
+    const QAbstractItemModel* m = view->model();
+    const auto drawn = DrawnLines(view);
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    std::map<int, int> rowLines;  // the most lines a cell of the row shows
+    for (const auto& [cell, lines] : drawn) {
+        const auto [r, c] = cell;
+        const QModelIndex i = m->index(r, c);
+        const QFontMetrics fm(i.data(Qt::FontRole).isValid() ? i.data(Qt::FontRole).value<QFont>() : view->font());
+        rowLines[r] = std::max(rowLines[r], int(lines.size()));
+
+        const QString text = detail::Spaced(i.data().toString());
+        if (lines.join(QLatin1Char(' ')) == text)
+            continue;
+        // The word broken: only one wider than its column may be, and then hover shows it whole.
+        const QStringList words = text.split(QLatin1Char(' '));
+        const int room = view->visualRect(i).width() - margin;
+        const bool tooWide = std::any_of(words.begin(), words.end(), [&](const QString& w) { return fm.horizontalAdvance(w) > room; });
+        bool whole = false;
+        if (tooWide) {
+            const QPoint at = view->visualRect(i).center();
+            QHelpEvent hover(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(view->viewport(), &hover);
+            whole = QToolTip::isVisible() && detail::Spaced(QToolTip::text()) == text;
+            QToolTip::hideText();
+        }
+        if (!whole)
+            faults << QStringLiteral("row %1 column %2 \"%3\" broken as \"%4\"").arg(r).arg(c).arg(text, lines.join(QLatin1Char('|')));
+    }
+    // A row holds its lines, as far apart as a label's (the last one without the gap under it),
+    // and not a line more.
+    const QFontMetricsF fm(view->font());
+    for (const auto& [r, lines] : rowLines) {
+        const int have = view->rowHeight(r) - (view->showGrid() ? 1 : 0);
+        if (have < (lines - 1) * fm.lineSpacing() + fm.height() || have >= (lines + 1) * fm.lineSpacing())
+            faults << QStringLiteral("row %1: %2 px for %3 lines of %4 px").arg(r).arg(have).arg(lines).arg(fm.lineSpacing());
+    }
+    return faults;
 }
 
 inline QStringList CutCaptions(QWidget* root)
