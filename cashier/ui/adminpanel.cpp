@@ -553,7 +553,12 @@ std::optional<AdminPanel::Current> AdminPanel::currentNow(bool beforeQuestion)
 
 void AdminPanel::standOn(const QModelIndex& at)
 {
+    // The row it stands on already is read again all the same: a search finds a document by the
+    // number it has now, which another workstation may have given it since the row was read.
+    const bool already = at.isValid() && list->currentIndex().row() == at.row();
     list->setCurrentIndex(at);
+    if (already)
+        showCurrent();
     // Rows the grid heard of just now are laid out first, so that it scrolls to the row among
     // them rather than to the end of the rows it knew.
     list->doItemsLayout();

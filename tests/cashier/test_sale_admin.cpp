@@ -866,10 +866,18 @@ private slots:
     }
 
     // A row read before another workstation renumbered its document is read again when it
-    // becomes current: the grid, the banner and the lines are those of the document as it is
-    // now, and the number search finds it by its new number.
+    // becomes current, and when the number search finds it by its new number while the list
+    // stands on it already: the grid, the banner and the lines are those of the document as it
+    // is now.
+    void rowReadAgainWhenCurrent_data()
+    {
+        QTest::addColumn<int>("standingOn");
+        QTest::newRow("another row current") << 0;
+        QTest::newRow("the row itself current") << 1;
+    }
     void rowReadAgainWhenCurrent()
     {
+        QFETCH(int, standingOn);
         test::SaleScreen s;
         documents(s.box);
         s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
@@ -877,6 +885,9 @@ private slots:
         AdminPanel* p = s.form->adminPanel();
         QCOMPARE(p->model.rowAt(0)->nums, QStringLiteral("0000006"));
         QCOMPARE(p->model.rowAt(1)->nums, QStringLiteral("0000005"));
+        if (standingOn == 1)
+            selectNumber(s, QStringLiteral("0000005"));
+        QCOMPARE(p->list->currentIndex().row(), standingOn);
         QCOMPARE(DocAdmin().Renumber(DocNo::Receipt(5), DocNo::Receipt(3)).status, DocRenumberOutcome::Renumbered);
         p->search->setFocus();
         QTest::keyClicks(p->search, QStringLiteral("3"));
