@@ -201,7 +201,7 @@ Result<> cancelIn(const DocumentFiles& files, const DocNo& receipt, bool unpostF
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(e.message);
+        return Fail(db::SaveFailureReason(e));
     }
 }
 
@@ -223,7 +223,7 @@ Result<> activateIn(const DocumentFiles& files, const DocNo& receipt, const Docu
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(e.message);
+        return Fail(db::SaveFailureReason(e));
     }
 }
 
@@ -241,7 +241,7 @@ Result<> invoiceStateIn(const DocNo& invoice, const QString& storedDate, bool po
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(e.message);
+        return Fail(db::SaveFailureReason(e));
     }
 }
 
@@ -618,7 +618,7 @@ Result<> DocumentStore::editPrice(const DocNo& doc, const DocumentLine& line, mo
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The books could not be written: ") + e.message);
+        return Fail(QStringLiteral("The books could not be written: ") + db::SaveFailureReason(e));
     }
 }
 
@@ -628,7 +628,7 @@ Result<QString> DocumentStore::changeReferral(const DocNo& receipt, const QStrin
     try {
         PutCaseNote(v, receipt.stored(), false);
     } catch (const db::DbError& e) {
-        return Fail(e.message);
+        return Fail(db::SaveFailureReason(e));
     }
     return v;
 }
@@ -656,7 +656,7 @@ Result<QString> PutCaseNoteAsShown(const QString& book, const QStringList& resul
         tx.commit();
         return text;
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The examination records were not changed: ") + e.message);
+        return Fail(QStringLiteral("The examination records were not changed: ") + db::SaveFailureReason(e));
     }
 }
 
@@ -702,7 +702,7 @@ CompanyChange DocumentStore::changeCompany(const DocNo& invoice, const CompanyCh
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "company of" << invoice.stored() << "not changed:" << e.what();
         r.status = CompanyChange::Failed;
-        r.error = db::FailureText(e);
+        r.error = e.busy() ? db::SaveFailureReason(e) : db::FailureText(e);
         return r;
     }
     r.status = CompanyChange::Changed;

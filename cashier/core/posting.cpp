@@ -96,6 +96,9 @@ QString withoutSql(const QString& message)
 
 QString notPosted(const QString& what, const db::DbError& e)
 {
+    // Waiting for another workstation, the words name the file and say that nothing was stored.
+    if (e.busy())
+        return what + QStringLiteral(" was NOT posted.\n\n") + db::SaveFailureReason(e);
     QString reason = withoutSql(e.message);
     if (!e.path.isEmpty())
         reason += QStringLiteral("\n(") + e.path + QLatin1Char(')');
@@ -1090,7 +1093,7 @@ PostedNow RedatePosted(const db::AsShown& posted, const QDate& date, const QTime
         now.number = n;
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "posted document not re-dated:" << e.message;
-        now.error = e.message;
+        now.error = db::SaveFailureReason(e);
     }
     return now;
 }
@@ -1107,7 +1110,7 @@ Result<> RedatePosted(bool charge, const QDate& date, const QTime& time, const Q
             RedateReceipt(date, time, posted.value());
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(e.message);
+        return Fail(db::SaveFailureReason(e));
     }
 }
 

@@ -609,7 +609,9 @@ void SaleScreenTest::afterSaleRedateNotStored()
         return;
     }
     QVERIFY2(s.box.lastBoxText().contains("The date could not be changed.") &&
-                 s.box.lastBoxText().contains(ui::KeptInputSentence()),
+                 s.box.lastBoxText().contains("Another workstation was saving into book.mdb, and this save waited 0.1 seconds "
+                                              "for it. Nothing was stored: try again.") &&
+                 !s.box.lastBoxText().contains("locked") && s.box.lastBoxText().contains(ui::KeptInputSentence()),
              qPrintable(s.box.lastBoxText()));
     QCOMPARE(date->text(), QString("March 1, 2026"));
     QVERIFY(ui::IsKept(date));
