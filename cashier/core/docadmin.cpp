@@ -186,7 +186,7 @@ DocRenumberOutcome DocAdmin::renumber(const DocNo& from, const DocNo& to, const 
     try {
         db::WriteTx tx(files);
         if (shown)
-            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown)) {
+            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown, DocumentRelies::Renumber())) {
                 o.message = *changed;
                 return o;
             }
@@ -260,7 +260,7 @@ Result<> DocAdmin::Redate(const DocumentAsShown& doc, const QDate& date, const Q
     const bool receipt = doc.no.isReceipt();
     try {
         db::WriteTx tx(RedateFiles(doc.no.kind()));
-        if (const std::optional<QString> changed = ChangedSinceShown(tx, doc))
+        if (const std::optional<QString> changed = ChangedSinceShown(tx, doc, DocumentRelies::Redate(doc.no.kind())))
             return Fail(*changed);
         if (receipt)
             cashier::RedateReceipt(tx, date, time, doc.no);
@@ -361,7 +361,7 @@ Result<> DocAdmin::correctPayment(const DocNo& receipt, const PaymentCorrection&
             title = kUnknownAccountTitle;
         db::WriteTx tx(kBookA, files_.book);
         if (shown)
-            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown))
+            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown, DocumentRelies::Payment()))
                 return Fail(*changed);
         // A bill payment's explanation carries its case number, which the billing lock reads;
         // a cancelled receipt keeps its mark, which cancel and activate go by.
