@@ -321,11 +321,6 @@ const QString kClientRenamed = QStringLiteral("given its client's name as now re
 
 }  // namespace
 
-DocumentRelies DocumentRelies::Everything(const DocumentAsShown& doc, bool lines)
-{
-    return {doc.header.columns(), true, lines};
-}
-
 DocumentRelies DocumentRelies::Cancel(DocKind kind)
 {
     return {{kind == DocKind::Receipt ? QStringLiteral("explanation") : dateColumn(kind)}, true, false};
@@ -373,11 +368,6 @@ DocumentRelies DocumentRelies::operator|(const DocumentRelies& other) const
     both.state = state || other.state;
     both.lines = lines || other.lines;
     return both;
-}
-
-QStringList DocumentChanges(const DocumentAsShown& shown, const DocumentAsShown& now, bool lines)
-{
-    return DocumentChanges(shown, now, DocumentRelies::Everything(shown, lines));
 }
 
 QStringList DocumentChanges(const DocumentAsShown& shown, const DocumentAsShown& now, const DocumentRelies& relies)

@@ -79,9 +79,6 @@ struct DocumentRelies {
     bool state = false;
     bool lines = false;
 
-    // Everything a screen shows of it: every header column held, the state and, when asked,
-    // the lines.
-    static DocumentRelies Everything(const DocumentAsShown& doc, bool lines);
     // Cancel and activate: a receipt's explanation (its cancelled mark; the billing lock and
     // the bill payments go by it), an invoice's date (written again as it stands), the state.
     static DocumentRelies Cancel(DocKind kind);
@@ -103,11 +100,9 @@ struct DocumentRelies {
 };
 
 // What another workstation changed of a document since a screen showed it (both read by
-// DocumentStore::shown), in the words ChangedElsewhereText joins: its number, state, date,
-// party, payment and the rest of its header, and with lines its items, quantities and
-// prices as well. Empty when none of that changed.
-QStringList DocumentChanges(const DocumentAsShown& shown, const DocumentAsShown& now, bool lines);
-// The same in what a change relies on only.
+// DocumentStore::shown), in what a change relies on, in the words ChangedElsewhereText joins:
+// its number, state, date, party, payment and the rest of its header named, and its items,
+// quantities and prices. Empty when none of that changed.
 QStringList DocumentChanges(const DocumentAsShown& shown, const DocumentAsShown& now, const DocumentRelies& relies);
 
 // The alias an item ledger has in a write; empty when the write does not hold it.

@@ -818,8 +818,9 @@ private slots:
         QCOMPARE(test::DocumentFilesText(sb, true), before);
     }
 
-    // What another workstation changed is said naming the client once: his own name rewritten by
-    // his save (the same account) is no other person; another account is named.
+    // What another workstation changed of the party, to a change that went by it, is said naming
+    // the client once: his own name rewritten by his save (the same account) is no other person;
+    // another account is named.
     void changedPartyNamesTheClientOnce_data()
     {
         QTest::addColumn<bool>("isReceipt");
@@ -851,7 +852,8 @@ private slots:
                 {now});
         const auto again = store.shown(DocNo(kind, 1));
         QVERIFY(again.ok() && again.value());
-        QCOMPARE(DocumentChanges(*shown.value(), *again.value(), false), QStringList{told});
+        const DocumentRelies party{{isReceipt ? QStringLiteral("payor") : QStringLiteral("explanation")}, false, false};
+        QCOMPARE(DocumentChanges(*shown.value(), *again.value(), party), QStringList{told});
     }
 
     // The document as shown is gone when its header was removed, or when the book was
