@@ -393,9 +393,7 @@ QStringList DocumentChanges(const DocumentAsShown& shown, const DocumentAsShown&
         const DocumentState was = StateOf(shown), is = StateOf(now);
         // A receipt's cancel writes its mark with its lines: a change of the header alone,
         // which holds no ledger, sees the state by the mark.
-        const auto marked = [](const db::AsShown& h) {
-            return h.text(QStringLiteral("explanation")).startsWith(kCancelledMark);
-        };
+        const auto marked = [](const db::AsShown& h) { return h.text(QStringLiteral("explanation")).startsWith(kCancelledMark); };
         if (was != is)
             changes << (is.cancelled    ? QStringLiteral("cancelled")
                         : was.cancelled ? QStringLiteral("activated")

@@ -675,12 +675,21 @@ void AdminPanel::runColumn(int column)
     // is now.
     std::optional<DocumentRelies> relies;
     switch (column) {
-    case 0: relies = DocumentRelies::Cancel(kind_); break;
-    case 2: relies = DocumentRelies::Renumber() | DocumentRelies::Redate(kind_); break;
-    case 3: relies = DocumentRelies::Note(); break;
+    case 0:
+        relies = DocumentRelies::Cancel(kind_);
+        break;
+    case 2:
+        relies = DocumentRelies::Renumber() | DocumentRelies::Redate(kind_);
+        break;
+    case 3:
+        relies = DocumentRelies::Note();
+        break;
     case 4:
-    case 7: relies = DocumentRelies::Payment(); break;
-    default: break;
+    case 7:
+        relies = DocumentRelies::Payment();
+        break;
+    default:
+        break;
     }
     const std::optional<Current> c = currentNow(relies);
     if (!c)

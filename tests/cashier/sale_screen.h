@@ -6,7 +6,6 @@
 #include "test_ui_support.h"
 
 #include "cashier/core/cashierglobals.h"
-#include "cashier/core/clientsave.h"
 #include "cashier/ui/patientform.h"
 #include "cashier/ui/posform.h"
 #include "framework/globals.h"
@@ -129,38 +128,6 @@ inline void chargeBasket(SaleScreen& s, int chooserKey, bool slip)
     s.box.answer(slip ? 1 : 2);
     QTimer::singleShot(50, [chooserKey] { pressInModal(chooserKey); });
     s.key(Qt::Key_F5, Qt::ControlModifier);
-}
-
-// Workstation B saves the client with only his phone changed, through the client editor's save:
-// it rewrites the payor of every receipt and the particulars of every invoice of his from his
-// names as recorded ("(M.)" becoming "M.").
-inline void saveClientPhoneElsewhere(const Sandbox& box, const QString& accno, const QString& phone)
-{
-    const Result<std::optional<db::Row>> row = cashier::ReadClientRow(accno);
-    QVERIFY(row.ok() && row.value());
-    const db::Row& c = *row.value();
-    cashier::ClientRecord r;
-    r.lastname = c.text(QStringLiteral("lastname"));
-    r.firstname = c.text(QStringLiteral("firstname"));
-    r.middlename = c.text(QStringLiteral("middlename"));
-    r.birthdate = QDate::fromString(c.text(QStringLiteral("birthdate")).left(10), Qt::ISODate);
-    r.civilstatus = c.text(QStringLiteral("civilstatus"));
-    r.sex = c.text(QStringLiteral("sex"));
-    r.streetno = c.text(QStringLiteral("streetno"));
-    r.barangay = c.text(QStringLiteral("barangay"));
-    r.muncity = c.text(QStringLiteral("muncity"));
-    r.province = c.text(QStringLiteral("province"));
-    r.zipno = c.text(QStringLiteral("zipno"));
-    r.cellno = phone;
-    r.landline = c.text(QStringLiteral("landline"));
-    r.opdindex = c.text(QStringLiteral("opdindex")).isEmpty() ? QStringLiteral("0000000") : c.text(QStringLiteral("opdindex"));
-    r.accno = accno;
-    r.accountType = accno.startsWith(QLatin1Char('H')) ? QStringLiteral("CLINIC CLIENT") : QStringLiteral("TEMPORARY ACCOUNT");
-    const cashier::ClientSaveOutcome o = cashier::ClientSaver().UpdateOldPatient(
-        accno, r.displayName(), r, QStringLiteral("BEN"), false, std::nullopt);
-    QCOMPARE(o.status, cashier::ClientSaveOutcome::Saved);
-    QCOMPARE(box.value(kMainData, QStringLiteral("SELECT cellno FROM patient WHERE accno = ?"), {accno}).toString(),
-             phone);
 }
 
 }  // namespace tarn::test

@@ -1,8 +1,8 @@
 // The administration's changes to issued receipts and invoices: cancel and activate, new
 // numbers, new dates, corrected payments, the billing lock. Each all or nothing.
+#include "client_fixture.h"
 #include "test_main_fixture.h"
 
-#include "cashier/core/clientsave.h"
 #include "cashier/core/docadmin.h"
 #include "cashier/core/documents.h"
 #include "cashier/core/posting.h"
@@ -91,6 +91,28 @@ qint64 stepsOf(const std::function<void()>& work)
     work();
     g_steps = nullptr;
     return steps;
+}
+
+// The change of the list named by `action` on the document as shown: cancel, cancel-unpost,
+// activate, renumber (to 7), redate, note, payment (by check).
+Result<> changeShown(const DocumentAsShown& doc, const QString& action)
+{
+    const DocumentStore store;
+    const DocAdmin admin;
+    const bool isReceipt = doc.no.isReceipt();
+    if (action.startsWith(QLatin1String("cancel")))
+        return isReceipt ? store.cancelReceipt(doc, action.endsWith(QLatin1String("unpost"))) : store.setInvoiceState(doc, false);
+    if (action == QLatin1String("activate"))
+        return isReceipt ? store.activateReceipt(doc) : store.setInvoiceState(doc, true);
+    if (action == QLatin1String("renumber")) {
+        const DocRenumberOutcome o = admin.Renumber(doc, DocNo(doc.no.kind(), 7));
+        return o.status == DocRenumberOutcome::Renumbered ? Result<>(Ok()) : Result<>(Fail(o.message));
+    }
+    if (action == QLatin1String("redate"))
+        return admin.Redate(doc, QDate(2026, 1, 5), QTime(9, 0, 0));
+    if (action == QLatin1String("note"))
+        return admin.PutNote(doc, QStringLiteral("DR. A"), false);
+    return admin.CorrectPayment(doc, {PaymentCorrection::Check, QStringLiteral("123"), QDate(2026, 3, 1), QStringLiteral("BPI")});
 }
 
 }  // namespace
@@ -668,22 +690,7 @@ private slots:
                               : store.setInvoiceState(DocNo(kind, 1), kStamp, false).ok());
         }
         const QString before = test::DocumentFilesText(sb, true);
-        Result<> done;
-        if (action.startsWith(QLatin1String("cancel")))
-            done = isReceipt ? store.cancelReceipt(doc, action.endsWith(QLatin1String("unpost")))
-                             : store.setInvoiceState(doc, false);
-        else if (action == QLatin1String("activate"))
-            done = isReceipt ? store.activateReceipt(doc) : store.setInvoiceState(doc, true);
-        else if (action == QLatin1String("renumber")) {
-            const DocRenumberOutcome o = admin.Renumber(doc, DocNo(kind, 7));
-            done = o.status == DocRenumberOutcome::Renumbered ? Result<>(Ok()) : Result<>(Fail(o.message));
-        } else if (action == QLatin1String("redate"))
-            done = admin.Redate(doc, QDate(2026, 1, 5), QTime(9, 0, 0));
-        else if (action == QLatin1String("note"))
-            done = admin.PutNote(doc, QStringLiteral("DR. A"), false);
-        else
-            done = admin.CorrectPayment(
-                doc, {PaymentCorrection::Check, QStringLiteral("123"), QDate(2026, 3, 1), QStringLiteral("BPI")});
+        const Result<> done = changeShown(doc, action);
         if (meanwhile == QLatin1String("nothing")) {
             QVERIFY2(done.ok(), qPrintable(done.error()));
             // Activating a posted receipt has nothing to change.
@@ -698,7 +705,7 @@ private slots:
         QVERIFY(!done.ok());
         // Said as B left it.
         const QString now = meanwhile == QLatin1String("cancelled") ? QStringLiteral("cancelled")
-                                                                     : QStringLiteral("renumbered to ") + DocNo(kind, 9).shown();
+                                                                    : QStringLiteral("renumbered to ") + DocNo(kind, 9).shown();
         QVERIFY2(done.error().startsWith(QStringLiteral("Sorry, ") + doc.what + QStringLiteral(" was ") + now +
                                          QStringLiteral(" at another workstation")),
                  qPrintable(done.error()));
@@ -724,17 +731,27 @@ private slots:
             QTest::addRow("receipt %s, paid by check", action) << true << "paid by check" << action << "";
         // Cancel and activate go by the explanation (its mark, the billing lock), which the
         // check's correction rewrites.
-        QTest::newRow("receipt cancel, paid by check") << true << "paid by check" << "cancel" << "was changed to CHECK PAYMENT at another";
-        QTest::newRow("receipt payment, paid by check") << true << "paid by check" << "payment" << "was changed to CHECK PAYMENT and given other check or card data at another";
+        QTest::newRow("receipt cancel, paid by check") << true << "paid by check"
+                                                       << "cancel"
+                                                       << "was changed to CHECK PAYMENT at another";
+        QTest::newRow("receipt payment, paid by check")
+            << true << "paid by check"
+            << "payment"
+            << "was changed to CHECK PAYMENT and given other check or card data at another";
         for (const char* action : {"cancel", "renumber", "note"})
             QTest::addRow("receipt %s, re-dated", action) << true << "re-dated" << action << "";
-        QTest::newRow("receipt redate, re-dated") << true << "re-dated" << "redate" << "was re-dated to January 7, 2026 07:00:00 AM at another";
-        QTest::newRow("receipt payment, re-dated") << true << "re-dated" << "payment" << "was re-dated to January 7, 2026 07:00:00 AM at another";
+        QTest::newRow("receipt redate, re-dated") << true << "re-dated"
+                                                  << "redate"
+                                                  << "was re-dated to January 7, 2026 07:00:00 AM at another";
+        QTest::newRow("receipt payment, re-dated") << true << "re-dated"
+                                                   << "payment"
+                                                   << "was re-dated to January 7, 2026 07:00:00 AM at another";
         for (const char* action : {"renumber", "note"})
             QTest::addRow("invoice %s, re-dated", action) << false << "re-dated" << action << "";
         // An invoice's cancel and activate write its dates again as they stand.
         for (const char* action : {"cancel", "redate"})
-            QTest::addRow("invoice %s, re-dated", action) << false << "re-dated" << action << "was re-dated to January 7, 2026 07:00:00 AM at another";
+            QTest::addRow("invoice %s, re-dated", action)
+                << false << "re-dated" << action << "was re-dated to January 7, 2026 07:00:00 AM at another";
     }
     void changeOfWhatAnActionDoesNotRelyOnRefusesNothing()
     {
@@ -763,50 +780,24 @@ private slots:
         QVERIFY(shown.ok() && shown.value());
         const DocumentAsShown& doc = *shown.value();
         // Workstation B.
-        const QString party = isReceipt ? QStringLiteral("SELECT payor FROM officialreceipt")
-                                        : QStringLiteral("SELECT explanation FROM arvoucher");
+        const QString party =
+            isReceipt ? QStringLiteral("SELECT payor FROM officialreceipt") : QStringLiteral("SELECT explanation FROM arvoucher");
         if (meanwhile == QLatin1String("client saved")) {
-            ClientRecord r;
-            r.lastname = QStringLiteral("CRUZ");
-            r.firstname = QStringLiteral("JUAN");
-            r.middlename = QStringLiteral("SANTOS");
-            r.birthdate = QDate(1980, 5, 12);
-            r.civilstatus = QStringLiteral("SINGLE");
-            r.sex = QStringLiteral("MALE");
-            r.cellno = QStringLiteral("(917) 123-4567");
-            r.opdindex = QStringLiteral("0000000");
-            r.accno = QStringLiteral("T000001");
-            r.accountType = QStringLiteral("TEMPORARY ACCOUNT");
             const QString before = sb.value(test::kBook, party).toString();
-            const ClientSaveOutcome o = ClientSaver().UpdateOldPatient(QStringLiteral("T000001"), QStringLiteral("CRUZ, JUAN (SANTOS)"),
-                                                                       r, QStringLiteral("BEN"), false, std::nullopt);
-            QCOMPARE(o.status, ClientSaveOutcome::Saved);
+            QCOMPARE(test::SaveClientPhone(QStringLiteral("T000001"), QStringLiteral("(917) 123-4567")).status,
+                     ClientSaveOutcome::Saved);
             QVERIFY2(sb.value(test::kBook, party).toString() != before, qPrintable(before));
         } else if (meanwhile == QLatin1String("paid by check")) {
-            QVERIFY(admin.CorrectPayment(DocNo(kind, 1), {PaymentCorrection::Check, QStringLiteral("55"), QDate(2026, 3, 1),
-                                                          QStringLiteral("BDO")})
+            QVERIFY(admin
+                        .CorrectPayment(DocNo(kind, 1), {PaymentCorrection::Check, QStringLiteral("55"), QDate(2026, 3, 1),
+                                                         QStringLiteral("BDO")})
                         .ok());
         } else {
             QVERIFY(isReceipt ? admin.RedateReceipt(DocNo(kind, 1).digits(), QDate(2026, 1, 7), QTime(7, 0)).ok()
                               : admin.RedateInvoice(DocNo(kind, 1).digits(), QDate(2026, 1, 7), QTime(7, 0)).ok());
         }
         const QString before = test::DocumentFilesText(sb, true);
-        Result<> done;
-        if (action.startsWith(QLatin1String("cancel")))
-            done = isReceipt ? store.cancelReceipt(doc, action.endsWith(QLatin1String("unpost")))
-                             : store.setInvoiceState(doc, false);
-        else if (action == QLatin1String("activate"))
-            done = isReceipt ? store.activateReceipt(doc) : store.setInvoiceState(doc, true);
-        else if (action == QLatin1String("renumber")) {
-            const DocRenumberOutcome o = admin.Renumber(doc, DocNo(kind, 7));
-            done = o.status == DocRenumberOutcome::Renumbered ? Result<>(Ok()) : Result<>(Fail(o.message));
-        } else if (action == QLatin1String("redate"))
-            done = admin.Redate(doc, QDate(2026, 1, 5), QTime(9, 0, 0));
-        else if (action == QLatin1String("note"))
-            done = admin.PutNote(doc, QStringLiteral("DR. A"), false);
-        else
-            done = admin.CorrectPayment(
-                doc, {PaymentCorrection::Check, QStringLiteral("123"), QDate(2026, 3, 1), QStringLiteral("BPI")});
+        const Result<> done = changeShown(doc, action);
         if (told.isEmpty()) {
             QVERIFY2(done.ok(), qPrintable(done.error()));
             QVERIFY(test::DocumentFilesText(sb, true) != before);
@@ -826,8 +817,10 @@ private slots:
         QTest::addColumn<bool>("isReceipt");
         QTest::addColumn<QString>("now");
         QTest::addColumn<QString>("told");
-        QTest::newRow("receipt, name rewritten") << true << "CRUZ, JUAN SANTOS - T000001" << "given its client's name as now recorded";
-        QTest::newRow("receipt, another account") << true << "CRUZ, JUAN SANTOS - T000009" << "made out to CRUZ, JUAN SANTOS - T000009";
+        QTest::newRow("receipt, name rewritten") << true << "CRUZ, JUAN SANTOS - T000001"
+                                                 << "given its client's name as now recorded";
+        QTest::newRow("receipt, another account") << true << "CRUZ, JUAN SANTOS - T000009"
+                                                  << "made out to CRUZ, JUAN SANTOS - T000009";
         QTest::newRow("invoice, name rewritten") << false << "CLINICAL CHARGES of CRUZ, JUANITO SANTOS - T000001"
                                                  << "given its client's name as now recorded";
         QTest::newRow("invoice, another kind") << false << "LABORATORY CHARGES of CRUZ, JUAN S. - T000001"
@@ -847,8 +840,9 @@ private slots:
         const DocumentStore store;
         const auto shown = store.shown(DocNo(kind, 1));
         QVERIFY(shown.ok() && shown.value());
-        sb.exec(test::kBook, isReceipt ? QStringLiteral("UPDATE officialreceipt SET payor = ?")
-                                       : QStringLiteral("UPDATE arvoucher SET explanation = ?"),
+        sb.exec(test::kBook,
+                isReceipt ? QStringLiteral("UPDATE officialreceipt SET payor = ?")
+                          : QStringLiteral("UPDATE arvoucher SET explanation = ?"),
                 {now});
         const auto again = store.shown(DocNo(kind, 1));
         QVERIFY(again.ok() && again.value());

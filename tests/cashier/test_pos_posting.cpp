@@ -1,11 +1,11 @@
 // Cash and charge posting, numbering, unposting and re-dating, checked row by row in every
 // file a document writes; and a posting that fails half-way leaves nothing behind.
+#include "client_fixture.h"
 #include "support/testkit.h"
 
 #include "cashier/core/basket.h"
 #include "cashier/core/clientlist.h"
 #include "cashier/core/clients.h"
-#include "cashier/core/clientsave.h"
 #include "cashier/core/docadmin.h"
 #include "cashier/core/documents.h"
 #include "cashier/core/posting.h"
@@ -1217,27 +1217,17 @@ void PostingTest::saveThatGaveUpWaitingSaysSo()
         QVERIFY(!r.ok());
         said = r.error();
     } else {
-        ClientRecord c;
-        c.lastname = "DELA CRUZ";
-        c.firstname = "JUAN";
-        c.middlename = ".";
-        c.birthdate = QDate(1950, 6, 1);
-        c.civilstatus = "MARRIED";
-        c.sex = "MALE";
-        c.cellno = "(917) 123-4567";
-        c.opdindex = "0000000";
-        c.accno = "H000001";
-        c.accountType = "CLINIC CLIENT";
-        const ClientSaveOutcome o = ClientSaver().UpdateOldPatient("H000001", "DELA CRUZ, JUAN (.)", c, "BEN", false, std::nullopt);
+        const ClientSaveOutcome o = SaveClientPhone("H000001", "(917) 123-4567");
         QCOMPARE(o.status, ClientSaveOutcome::Failed);
         said = o.message;
     }
     other.exec("ROLLBACK");
     // A reader is not told apart from the write's own locks: the write names no file then.
-    const QString words = reader ? QStringLiteral("Another workstation was reading one of the files, and this save waited 0.3 "
-                                                  "seconds for it to finish. Nothing was stored: try again.")
-                                 : QStringLiteral("Another workstation was saving into book.mdb, and this save waited 0.3 seconds "
-                                                  "for it. Nothing was stored: try again.");
+    const QString words = reader
+                              ? QStringLiteral("Another workstation was reading one of the files, and this save waited 0.3 "
+                                               "seconds for it to finish. Nothing was stored: try again.")
+                              : QStringLiteral("Another workstation was saving into book.mdb, and this save waited 0.3 seconds "
+                                               "for it. Nothing was stored: try again.");
     QVERIFY2(said.contains(words), qPrintable(said));
     QVERIFY2(!said.contains("database is locked") && !said.contains('['), qPrintable(said));
     QCOMPARE(rowCounts(box), before);

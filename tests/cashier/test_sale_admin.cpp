@@ -1,5 +1,6 @@
 // The administration list of the sale screen, driven by keys and answered boxes: cancel and
 // activate under the right G, renumbering through the input box, printing, closing.
+#include "client_fixture.h"
 #include "sale_screen.h"
 #include "test_main_fixture.h"
 #include "test_ui_support.h"
@@ -1114,7 +1115,8 @@ private slots:
         AdminPanel* p = s.form->adminPanel();
         const auto workstationB = [&s, meanwhile] {
             if (meanwhile == QLatin1String("client saved")) {
-                test::saveClientPhoneElsewhere(s.box, test::kCashClient, QStringLiteral("(917) 123-4567"));
+                QCOMPARE(test::SaveClientPhone(test::kCashClient, QStringLiteral("(917) 123-4567")).status,
+                         ClientSaveOutcome::Saved);
                 QCOMPARE(s.box.value(test::kBook, QStringLiteral("SELECT payor FROM officialreceipt")).toString(),
                          QStringLiteral("SANTOS, ANA M. - T000001"));
             } else {

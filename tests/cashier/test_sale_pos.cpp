@@ -1,6 +1,7 @@
 // The sale screen driven by its keys as a cashier drives it: whole sales by cash, card, check
 // and charge, clinic orders, packages, discounts and surcharges, the after-sale panel; every
 // sale checked against what the books received.
+#include "client_fixture.h"
 #include "sale_screen.h"
 #include "test_main_fixture.h"
 #include "test_ui_support.h"
@@ -496,7 +497,7 @@ void SaleScreenTest::afterSaleActsOnThePostedDocument()
         QCOMPARE(DocAdmin().Renumber(DocNo::Receipt(2), DocNo::Receipt(9)).status, DocRenumberOutcome::Renumbered);
         QCOMPARE(DocAdmin().Renumber(DocNo::Receipt(1), DocNo::Receipt(2)).status, DocRenumberOutcome::Renumbered);
     } else {
-        saveClientPhoneElsewhere(s.box, kCashClient, "(917) 123-4567");
+        QCOMPARE(SaveClientPhone(kCashClient, "(917) 123-4567").status, ClientSaveOutcome::Saved);
         QCOMPARE(s.box.value(kBook, "SELECT payor FROM officialreceipt WHERE orno='OR0000002'").toString(),
                  QString("SANTOS, ANA M. - T000001"));
     }
