@@ -404,14 +404,20 @@ WriteTx::WriteTx(const Files& files)
     }
     std::sort(sorted.begin(), sorted.end(), [](const F& a, const F& b) { return a.key < b.key; });
 
-    conn_.emplace(Connection::open(sorted.front().path));
-    schemas_.push_back({sorted.front().alias, QStringLiteral("main")});
-    paths_.push_back(sorted.front().path);
-    for (size_t i = 1; i < sorted.size(); ++i) {
-        const QString schema = QStringLiteral("f_") + sorted[i].alias;
-        conn_->attach(sorted[i].path, schema);
-        schemas_.push_back({sorted[i].alias, schema});
-        paths_.push_back(sorted[i].path);
+    try {
+        // Opening and attaching read each file: one that another workstation is writing out
+        // holds the write back as its lock would.
+        conn_.emplace(Connection::open(sorted.front().path));
+        schemas_.push_back({sorted.front().alias, QStringLiteral("main")});
+        paths_.push_back(sorted.front().path);
+        for (size_t i = 1; i < sorted.size(); ++i) {
+            const QString schema = QStringLiteral("f_") + sorted[i].alias;
+            conn_->attach(sorted[i].path, schema);
+            schemas_.push_back({sorted[i].alias, schema});
+            paths_.push_back(sorted[i].path);
+        }
+    } catch (const DbError& e) {
+        throw e.busy() ? gaveUp(e, e.path) : e;
     }
     try {
         conn_->exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -419,6 +425,32 @@ WriteTx::WriteTx(const Files& files)
         throw located(e);
     }
     open_ = true;
+}
+
+DbError WriteTx::gaveUp(const DbError& e, const QString& file) const
+{
+    // Before its locks are held a write waits for another write; once it holds them, only for
+    // readers to let go of the file (its commit, or pages spilled while it writes).
+    DbError told(WaitedText(file, open_), file, e.code);
+    told.waited = true;
+    return told;
+}
+
+QString SaveFailureReason(const DbError& e)
+{
+    if (!e.busy() || e.waited)
+        return e.message;
+    return WaitedText(e.path);
+}
+
+QString WaitedText(const QString& file, bool readers)
+{
+    const QString name = file.isEmpty() ? QStringLiteral("one of the files") : QFileInfo(file).fileName();
+    const QString waited = QString::number(busyTimeoutMs() / 1000.0, 'g', 3);
+    return (readers ? QStringLiteral("Another workstation was reading %1, and this save waited %2 seconds for it to finish")
+                    : QStringLiteral("Another workstation was saving into %1, and this save waited %2 seconds for it"))
+               .arg(name, waited) +
+           QStringLiteral(". Nothing was stored: try again.");
 }
 
 WriteTx::~WriteTx()
@@ -431,6 +463,9 @@ DbError WriteTx::located(const DbError& e) const
     QString file = e.path;
     sqlite3* h = conn_ ? NativeHandle(conn_->handle()) : nullptr;
     if (e.busy()) {
+        // Its locks held, readers hold it back, which no probe tells apart from its own locks.
+        if (open_)
+            return gaveUp(e, paths_.size() == 1 ? paths_.front() : QString());
         // Which file another process holds: each alone, without waiting.
         for (const QString& p : paths_) {
             try {
@@ -444,7 +479,9 @@ DbError WriteTx::located(const DbError& e) const
                 }
             }
         }
-    } else if (e.readOnly()) {
+        return gaveUp(e, file);
+    }
+    if (e.readOnly()) {
         for (size_t i = 0; i < paths_.size(); ++i) {
             const QFileInfo fi(paths_[i]);
             const bool engineReadOnly = h && sqlite3_db_readonly(h, schemas_[i].second.toUtf8().constData()) == 1;

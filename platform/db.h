@@ -23,6 +23,7 @@ public:
     QString message;
     QString path;  // the file the error is about (in a write: the one that was locked, read-only…)
     int code = 0;  // SQLite's extended result code, 0 when the error is our own
+    bool waited = false;  // a write that gave up waiting for another workstation: message is WaitedText
 
     // The classes of failure a screen tells apart.
     bool busy() const;      // another process holds a lock on the file
@@ -113,7 +114,9 @@ private:
 // A write that spans one or more files, all or nothing. The files are locked in one fixed
 // global order (by absolute path) with BEGIN IMMEDIATE, so two workstations can never wait
 // on each other in a cycle, and no number is drawn before every lock is held. SQL names a
-// file's tables as {alias}.table; the alias is replaced by the file's schema name.
+// file's tables as {alias}.table; the alias is replaced by the file's schema name. A write that
+// gives up waiting for another workstation (busy()) says so in words a screen shows as they
+// stand: which file was held, that nothing was stored, to try again; never SQLite's own.
 class WriteTx {
 public:
     using Files = std::vector<std::pair<QString, QString>>;  // alias, path
@@ -136,8 +139,12 @@ public:
     Connection& connection() { return *conn_; }
 
 private:
-    // The error as it concerns this write: the file it is about and SQLite's own reason.
+    // The error as it concerns this write: the file it is about and SQLite's own reason; when
+    // the write gave up waiting for another workstation, that in the system's words (gaveUp).
     DbError located(const DbError& e) const;
+    // A busy failure (its code kept, so that busy() still tells it) saying which file another
+    // workstation held, how long the write waited, that nothing was stored and to try again.
+    DbError gaveUp(const DbError& e, const QString& file) const;
     void rollbackQuietly();
     std::optional<Connection> conn_;
     std::vector<std::pair<QString, QString>> schemas_;  // alias -> schema name
@@ -148,6 +155,14 @@ private:
 // The busy timeout every connection gets: workstations wait for each other instead of failing.
 int busyTimeoutMs();
 void setBusyTimeoutMs(int ms);
+// What a save says when it gave up waiting for another workstation (DbError::busy): that one
+// was saving into the file (or, once the save held its locks, reading it), how long this
+// waited, that nothing was stored and to try again. A WriteTx's busy failures carry it as their
+// message; a save's reads before its write are told in the same words.
+QString WaitedText(const QString& file, bool readers = false);
+// The reason a save failed, for its screen: one that gave up waiting for another workstation
+// (its write, or a read before it) in the words of WaitedText, any other as the error says it.
+QString SaveFailureReason(const DbError& e);
 
 // Removes the super-journals left beside mainPath by multi-file writes that failed (a full
 // disk) when no journal of any of their files still names them. Runs while holding the write

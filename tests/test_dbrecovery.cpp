@@ -128,7 +128,9 @@ private slots:
         } catch (const db::DbError& e) {
             QVERIFY(e.busy());
             QCOMPARE(e.path, b);
-            QVERIFY2(e.message.contains(QStringLiteral("locked")), qPrintable(e.message));
+            // In the system's words, which a screen shows as they stand.
+            QCOMPARE(e.message, QStringLiteral("Another workstation was saving into b.mdb, and this save waited 0.2 seconds for "
+                                               "it. Nothing was stored: try again."));
         }
     }
 

@@ -323,7 +323,7 @@ ClientSaveOutcome ClientSaver::SaveNewPatient(const ClientRecord& rec, const QSt
         o.accno = accno;
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "new client not saved:" << e.message;
-        return outcome(ClientSaveOutcome::Failed, QStringLiteral("The client was not saved: ") + e.message);
+        return outcome(ClientSaveOutcome::Failed, QStringLiteral("The client was not saved: ") + db::SaveFailureReason(e));
     }
     o.status = ClientSaveOutcome::Saved;
     o.displayName = rec.displayName();
@@ -503,7 +503,7 @@ ClientSaveOutcome ClientSaver::writeUpdate(const QString& oldNo, const QString& 
         qCWarning(lcPos) << "client" << oldNo << "not saved as" << newNo << ":" << e.message;
         if (renumber && isUniqueViolation(e))
             return outcome(ClientSaveOutcome::NumberTaken, {});
-        return outcome(ClientSaveOutcome::Failed, QStringLiteral("The client was not saved: ") + e.message);
+        return outcome(ClientSaveOutcome::Failed, QStringLiteral("The client was not saved: ") + db::SaveFailureReason(e));
     }
     ClientSaveOutcome o;
     o.status = ClientSaveOutcome::Saved;

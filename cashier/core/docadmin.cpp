@@ -186,7 +186,7 @@ DocRenumberOutcome DocAdmin::renumber(const DocNo& from, const DocNo& to, const 
     try {
         db::WriteTx tx(files);
         if (shown)
-            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown)) {
+            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown, DocumentRelies::Renumber())) {
                 o.message = *changed;
                 return o;
             }
@@ -221,7 +221,7 @@ DocRenumberOutcome DocAdmin::renumber(const DocNo& from, const DocNo& to, const 
             o.status = DocRenumberOutcome::Taken;
             o.message = taken;
         } else {
-            o.message = QStringLiteral("The document was not renumbered: ") + e.message;
+            o.message = QStringLiteral("The document was not renumbered: ") + db::SaveFailureReason(e);
         }
         return o;
     }
@@ -238,7 +238,7 @@ Result<> DocAdmin::RedateInvoice(const QString& digits, const QDate& date, const
         RedateCharge(date, time, invoice.value(), std::nullopt);
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The invoice was not re-dated: ") + e.message);
+        return Fail(QStringLiteral("The invoice was not re-dated: ") + db::SaveFailureReason(e));
     }
 }
 
@@ -251,7 +251,7 @@ Result<> DocAdmin::RedateReceipt(const QString& digits, const QDate& date, const
         cashier::RedateReceipt(date, time, receipt.value());
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The receipt was not re-dated: ") + e.message);
+        return Fail(QStringLiteral("The receipt was not re-dated: ") + db::SaveFailureReason(e));
     }
 }
 
@@ -260,7 +260,7 @@ Result<> DocAdmin::Redate(const DocumentAsShown& doc, const QDate& date, const Q
     const bool receipt = doc.no.isReceipt();
     try {
         db::WriteTx tx(RedateFiles(doc.no.kind()));
-        if (const std::optional<QString> changed = ChangedSinceShown(tx, doc))
+        if (const std::optional<QString> changed = ChangedSinceShown(tx, doc, DocumentRelies::Redate(doc.no.kind())))
             return Fail(*changed);
         if (receipt)
             cashier::RedateReceipt(tx, date, time, doc.no);
@@ -271,7 +271,7 @@ Result<> DocAdmin::Redate(const DocumentAsShown& doc, const QDate& date, const Q
     } catch (const db::DbError& e) {
         return Fail(
             (receipt ? QStringLiteral("The receipt was not re-dated: ") : QStringLiteral("The invoice was not re-dated: ")) +
-            e.message);
+            db::SaveFailureReason(e));
     }
 }
 
@@ -300,7 +300,7 @@ Result<> DocAdmin::PutNote(const QString& number, QString text, bool referrer) c
         PutCaseNote(text, number, referrer);
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The examination records were not changed: ") + e.message);
+        return Fail(QStringLiteral("The examination records were not changed: ") + db::SaveFailureReason(e));
     }
 }
 
@@ -361,7 +361,7 @@ Result<> DocAdmin::correctPayment(const DocNo& receipt, const PaymentCorrection&
             title = kUnknownAccountTitle;
         db::WriteTx tx(kBookA, files_.book);
         if (shown)
-            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown))
+            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown, DocumentRelies::Payment()))
                 return Fail(*changed);
         // A bill payment's explanation carries its case number, which the billing lock reads;
         // a cancelled receipt keeps its mark, which cancel and activate go by.
@@ -379,7 +379,7 @@ Result<> DocAdmin::correctPayment(const DocNo& receipt, const PaymentCorrection&
                 {account, title, pay.front()[QStringLiteral("rid")]});
         tx.commit();
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The payment was not corrected: ") + e.message);
+        return Fail(QStringLiteral("The payment was not corrected: ") + db::SaveFailureReason(e));
     }
     return Ok();
 }

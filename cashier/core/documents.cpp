@@ -1,6 +1,7 @@
 #include "documents.h"
 
 #include "cashier/core/booklookups.h"
+#include "cashier/core/changedelsewhere.h"
 #include "cashier/core/posting.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -172,12 +173,13 @@ QString headerTable(DocKind kind)
     return kind == DocKind::Receipt ? QStringLiteral("officialreceipt") : QStringLiteral("arvoucher");
 }
 
-// Refused, with nothing written, when the shown document is not as shown any more.
-Result<> unlessChanged(db::WriteTx& tx, const DocumentAsShown* shown)
+// Refused, with nothing written, when the shown document is not as shown any more in what the
+// change relies on.
+Result<> unlessChanged(db::WriteTx& tx, const DocumentAsShown* shown, const DocumentRelies& relies)
 {
     if (!shown)
         return Ok();
-    if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown))
+    if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown, relies))
         return Fail(*changed);
     return Ok();
 }
@@ -186,7 +188,7 @@ Result<> cancelIn(const DocumentFiles& files, const DocNo& receipt, bool unpostF
 {
     try {
         db::WriteTx tx({{kCashAlias, files.cashierLedger}, {kBookAlias, files.book}});
-        if (Result<> same = unlessChanged(tx, shown); !same)
+        if (Result<> same = unlessChanged(tx, shown, DocumentRelies::Cancel(DocKind::Receipt)); !same)
             return same;
         if (unpostFirst)
             UnpostReceipt(tx, receipt);
@@ -201,7 +203,7 @@ Result<> cancelIn(const DocumentFiles& files, const DocNo& receipt, bool unpostF
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(e.message);
+        return Fail(db::SaveFailureReason(e));
     }
 }
 
@@ -209,7 +211,7 @@ Result<> activateIn(const DocumentFiles& files, const DocNo& receipt, const Docu
 {
     try {
         db::WriteTx tx({{kCashAlias, files.cashierLedger}, {kBookAlias, files.book}});
-        if (Result<> same = unlessChanged(tx, shown); !same)
+        if (Result<> same = unlessChanged(tx, shown, DocumentRelies::Cancel(DocKind::Receipt)); !same)
             return same;
         const auto res = tx.exec(QStringLiteral("UPDATE {cash}.ledger SET posted = 1, cancelled = 0 WHERE ref = ? AND refno = ?"),
                                  {receipt.ref(), receipt.digits()});
@@ -223,7 +225,7 @@ Result<> activateIn(const DocumentFiles& files, const DocNo& receipt, const Docu
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(e.message);
+        return Fail(db::SaveFailureReason(e));
     }
 }
 
@@ -235,13 +237,13 @@ Result<> invoiceStateIn(const DocNo& invoice, const QString& storedDate, bool po
     }
     try {
         db::WriteTx tx(RedateFiles(DocKind::Invoice));
-        if (Result<> same = unlessChanged(tx, shown); !same)
+        if (Result<> same = unlessChanged(tx, shown, DocumentRelies::Cancel(DocKind::Invoice)); !same)
             return same;
         RedateCharge(tx, when.date(), QTime(when.time().hour(), when.time().minute(), when.time().second()), invoice, post);
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(e.message);
+        return Fail(db::SaveFailureReason(e));
     }
 }
 
@@ -278,42 +280,151 @@ DocumentState StateOf(const DocumentAsShown& doc)
     return {anyPosted, !anyPosted && anyCancelled};
 }
 
+QString numberColumn(DocKind kind)
+{
+    return headerColumns(kind).front();
+}
+
+QString dateColumn(DocKind kind)
+{
+    return kind == DocKind::Receipt ? QStringLiteral("ordate") : QStringLiteral("ardate");
+}
+
+// The document's lines in one item ledger (the connection's schema), as a screen holds them: the
+// state its questions name, and the prices the viewer shows and edits.
+db::AsShown ledgerLines(db::Connection& c, const DocNo& no, const QString& schema = QStringLiteral("main"))
+{
+    return db::AsShown::Rows(c, QStringLiteral("ledger"), QStringLiteral("ref = ? AND refno = ?"), {no.ref(), no.digits()},
+                             {QStringLiteral("posted"), QStringLiteral("cancelled"), QStringLiteral("itemcode"),
+                              QStringLiteral("qty"), QStringLiteral("price"), QStringLiteral("discount")},
+                             schema);
+}
+
+// A party text ends with " - " and the client's account number: rewritten with the same number,
+// it is the same client's name as his record now writes it (the client's save rewrites it at
+// every save, "(MIDDLE)" becoming "MIDDLE"), not another person.
+bool sameClient(const QString& was, const QString& is)
+{
+    static const QString dash = QStringLiteral(" - ");
+    return was.size() > 10 && is.size() > 10 && was.right(7) == is.right(7) && was.mid(was.size() - 10, 3) == dash &&
+           is.mid(is.size() - 10, 3) == dash;
+}
+
+// An invoice's explanation names its kind of charge, then the client: "LABORATORY CHARGES of ...".
+QString chargeKind(const QString& explanation)
+{
+    const qsizetype of = explanation.indexOf(QStringLiteral(" of "));
+    return of < 0 ? QString() : explanation.left(of);
+}
+
+const QString kClientRenamed = QStringLiteral("given its client's name as now recorded");
+
 }  // namespace
 
-QStringList DocumentChanges(const DocumentAsShown& shown, const DocumentAsShown& now, bool lines)
+DocumentRelies DocumentRelies::Cancel(DocKind kind)
+{
+    return {{kind == DocKind::Receipt ? QStringLiteral("explanation") : dateColumn(kind)}, true, false};
+}
+
+DocumentRelies DocumentRelies::Renumber()
+{
+    return {{}, true, false};
+}
+
+DocumentRelies DocumentRelies::Redate(DocKind kind)
+{
+    return {{dateColumn(kind)}, true, false};
+}
+
+DocumentRelies DocumentRelies::Note()
+{
+    return {};
+}
+
+DocumentRelies DocumentRelies::Referral(DocKind kind)
+{
+    return {{dateColumn(kind)}, false, false};
+}
+
+DocumentRelies DocumentRelies::Payment()
+{
+    return {{QStringLiteral("ordate"), QStringLiteral("explanation"), QStringLiteral("checkno"), QStringLiteral("checkdate"),
+             QStringLiteral("checkbank"), QStringLiteral("creditno"), QStringLiteral("creditcard")},
+            true,
+            false};
+}
+
+DocumentRelies DocumentRelies::Price()
+{
+    return {{}, true, true};
+}
+
+DocumentRelies DocumentRelies::operator|(const DocumentRelies& other) const
+{
+    DocumentRelies both = *this;
+    for (const QString& c : other.header)
+        if (!both.header.contains(c, Qt::CaseInsensitive))
+            both.header << c;
+    both.state = state || other.state;
+    both.lines = lines || other.lines;
+    return both;
+}
+
+QStringList DocumentChanges(const DocumentAsShown& shown, const DocumentAsShown& now, const DocumentRelies& relies)
 {
     QStringList changes;
     const db::AsShown& a = shown.header;
     const db::AsShown& b = now.header;
-    const bool receipt = shown.no.isReceipt();
-    QStringList rest = a.columns();
+    const DocKind kind = shown.no.kind();
+    const bool receipt = kind == DocKind::Receipt;
+    // The number is the document's identity: every change relies on it.
+    QStringList rest = relies.header;
+    rest.removeAll(numberColumn(kind));
+    rest.prepend(numberColumn(kind));
     const auto differs = [&](const QString& column) {
-        rest.removeAll(column);
-        return !db::SameStored(a.value(column), b.value(column));
+        const bool relied = rest.removeAll(column) > 0;
+        return relied && !db::SameStored(a.value(column), b.value(column));
     };
-    if (differs(receipt ? QStringLiteral("orno") : QStringLiteral("arno")))
-        changes << QStringLiteral("renumbered to ") + now.no.shown();
-    const DocumentState was = StateOf(shown), is = StateOf(now);
-    if (was != is)
-        changes << (is.cancelled    ? QStringLiteral("cancelled")
-                    : was.cancelled ? QStringLiteral("activated")
-                    : is.posted     ? QStringLiteral("posted")
-                                    : QStringLiteral("un-posted"));
-    const QString date = receipt ? QStringLiteral("ordate") : QStringLiteral("ardate");
+    if (differs(numberColumn(kind))) {
+        const Result<DocNo> no = DocNo::FromStored(b.text(numberColumn(kind)));
+        changes << QStringLiteral("renumbered to ") + (no ? no->shown() : b.text(numberColumn(kind)));
+    }
+    if (relies.state) {
+        const DocumentState was = StateOf(shown), is = StateOf(now);
+        // A receipt's cancel writes its mark with its lines: a change of the header alone,
+        // which holds no ledger, sees the state by the mark.
+        const auto marked = [](const db::AsShown& h) { return h.text(QStringLiteral("explanation")).startsWith(kCancelledMark); };
+        if (was != is)
+            changes << (is.cancelled    ? QStringLiteral("cancelled")
+                        : was.cancelled ? QStringLiteral("activated")
+                        : is.posted     ? QStringLiteral("posted")
+                                        : QStringLiteral("un-posted"));
+        else if (receipt && marked(a) != marked(b))
+            changes << (marked(b) ? QStringLiteral("cancelled") : QStringLiteral("activated"));
+    }
+    const QString date = dateColumn(kind);
     if (differs(date)) {
         const QDateTime t = dates::ParseAnyDateTime(b.text(date));
         changes << QStringLiteral("re-dated to ") +
                        (t.isValid() ? dates::LongDate(t.date()) + QLatin1Char(' ') + dates::Time12(t.time()) : b.text(date));
     }
-    if (receipt && differs(QStringLiteral("payor")))
-        changes << QStringLiteral("made out to ") + b.text(QStringLiteral("payor"));
+    // The payor and an invoice's explanation name the client the screen named already: the
+    // same client's name rewritten is said without naming him a second time.
+    if (receipt && differs(QStringLiteral("payor"))) {
+        const QString was = a.text(QStringLiteral("payor")), is = b.text(QStringLiteral("payor"));
+        changes << (sameClient(was, is) ? kClientRenamed : QStringLiteral("made out to ") + is);
+    }
     // A receipt's cancelled mark is its state, told above.
     const auto unmarked = [receipt](QString e) {
         return receipt && e.startsWith(kCancelledMark) ? e.mid(kCancelledMark.size()) : e;
     };
-    if (differs(QStringLiteral("explanation")) &&
-        unmarked(a.text(QStringLiteral("explanation"))) != unmarked(b.text(QStringLiteral("explanation"))))
-        changes << QStringLiteral("changed to ") + unmarked(b.text(QStringLiteral("explanation")));
+    if (differs(QStringLiteral("explanation"))) {
+        const QString was = unmarked(a.text(QStringLiteral("explanation"))), is = unmarked(b.text(QStringLiteral("explanation")));
+        if (was != is)
+            changes << (!receipt && sameClient(was, is) && chargeKind(was) == chargeKind(is)
+                            ? kClientRenamed
+                            : QStringLiteral("changed to ") + is);
+    }
     bool payment = false;
     for (const char* c : {"checkno", "checkdate", "checkbank", "creditno", "creditcard"})
         if (rest.contains(QLatin1String(c)))
@@ -323,7 +434,7 @@ QStringList DocumentChanges(const DocumentAsShown& shown, const DocumentAsShown&
     bool other = false;
     for (const QString& c : QStringList(rest))
         other = differs(c) || other;
-    if (lines) {
+    if (relies.lines) {
         bool linesDiffer = shown.lines.size() != now.lines.size();
         for (size_t i = 0; !linesDiffer && i < shown.lines.size(); ++i) {
             const std::vector<QVariantList>& x = shown.lines[i].second.rows();
@@ -342,17 +453,40 @@ QStringList DocumentChanges(const DocumentAsShown& shown, const DocumentAsShown&
     return changes;
 }
 
-std::optional<QString> ChangedSinceShown(db::WriteTx& tx, const DocumentAsShown& shown, const LedgerAliases& aliases)
+std::optional<QString> ChangedSinceShown(db::WriteTx& tx, const DocumentAsShown& shown, const DocumentRelies& relies,
+                                         const LedgerAliases& aliases)
 {
-    db::AsShown::State state = shown.header.check(tx, kBookAlias);
-    for (const auto& [source, lines] : shown.lines) {
-        const QString alias = aliases(source);
-        if (state == db::AsShown::State::Same && !alias.isEmpty() && tx.has(alias))
-            state = lines.check(tx, alias);
+    const db::AsShown::State header = shown.header.check(tx, kBookAlias);
+    if (header == db::AsShown::State::Gone || header == db::AsShown::State::Compacted)
+        return db::AsShown::Text(header, shown.what);
+    // The document as it is now, read inside the write, where it may differ from what was shown.
+    DocumentAsShown now = shown;
+    if (header == db::AsShown::State::Changed) {
+        std::optional<db::AsShown> h =
+            db::AsShown::Row(tx, kBookAlias, shown.header.table(), shown.header.rowid(), shown.header.columns());
+        if (!h)
+            return db::AsShown::Text(db::AsShown::State::Gone, shown.what);
+        now.header = std::move(*h);
     }
-    if (state == db::AsShown::State::Same)
+    // Its lines are under the number it has now.
+    if (const Result<DocNo> no = DocNo::FromStored(now.header.text(numberColumn(shown.no.kind())));
+        no && no->kind() == shown.no.kind())
+        now.no = no.value();
+    if (relies.state || relies.lines)
+        for (auto& [source, lines] : now.lines) {
+            const QString alias = aliases(source);
+            if (alias.isEmpty() || !tx.has(alias))
+                continue;
+            const db::AsShown::State state = lines.check(tx, alias);
+            if (state == db::AsShown::State::Compacted)
+                return db::AsShown::Text(state, shown.what);
+            if (state != db::AsShown::State::Same)
+                lines = ledgerLines(tx.connection(), now.no, tx.schemaOf(alias));
+        }
+    const QStringList changes = DocumentChanges(shown, now, relies);
+    if (changes.isEmpty())
         return std::nullopt;
-    return db::AsShown::Text(state, shown.what);
+    return ChangedElsewhereText(shown.what, changes);
 }
 
 Result<std::optional<DocumentAsShown>> DocumentStore::shown(DocKind kind, qint64 headerRowId) const
@@ -378,12 +512,7 @@ Result<std::optional<DocumentAsShown>> DocumentStore::shown(DocKind kind, qint64
             ledgers.insert(ledgers.end(), {LedgerSource::LabInv, LedgerSource::RadInv});
         for (const LedgerSource source : ledgers) {
             db::Connection c = db::Connection::open(files_.ledgerOf(source), true);
-            // The state the questions name, and the prices the viewer shows and edits.
-            d.lines.emplace_back(source, db::AsShown::Rows(c, QStringLiteral("ledger"), QStringLiteral("ref = ? AND refno = ?"),
-                                                           {d.no.ref(), d.no.digits()},
-                                                           {QStringLiteral("posted"), QStringLiteral("cancelled"),
-                                                            QStringLiteral("itemcode"), QStringLiteral("qty"),
-                                                            QStringLiteral("price"), QStringLiteral("discount")}));
+            d.lines.emplace_back(source, ledgerLines(c, d.no));
         }
         return std::optional<DocumentAsShown>(std::move(d));
     } catch (const db::DbError& e) {
@@ -472,7 +601,7 @@ Result<> DocumentStore::editPrice(const DocNo& doc, const DocumentLine& line, mo
         if (shown) {
             // The line's own ledger is "led" here.
             const auto led = [&line](LedgerSource s) { return s == line.source ? QStringLiteral("led") : QString(); };
-            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown, led))
+            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown, DocumentRelies::Price(), led))
                 return Fail(*changed);
         }
         const std::vector<ItemRow> rows = itemRows(tx, ref, number, line.ledgerCode);
@@ -618,7 +747,7 @@ Result<> DocumentStore::editPrice(const DocNo& doc, const DocumentLine& line, mo
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The books could not be written: ") + e.message);
+        return Fail(QStringLiteral("The books could not be written: ") + db::SaveFailureReason(e));
     }
 }
 
@@ -628,18 +757,19 @@ Result<QString> DocumentStore::changeReferral(const DocNo& receipt, const QStrin
     try {
         PutCaseNote(v, receipt.stored(), false);
     } catch (const db::DbError& e) {
-        return Fail(e.message);
+        return Fail(db::SaveFailureReason(e));
     }
     return v;
 }
 
 Result<QString> DocumentStore::changeReferral(const DocumentAsShown& receipt, const QString& value) const
 {
-    return PutCaseNoteAsShown(files_.book, ResultDbsInSearchOrder(), receipt, value, false);
+    return PutCaseNoteAsShown(files_.book, ResultDbsInSearchOrder(), receipt, value, false,
+                              DocumentRelies::Referral(DocKind::Receipt));
 }
 
 Result<QString> PutCaseNoteAsShown(const QString& book, const QStringList& resultFiles, const DocumentAsShown& doc, QString text,
-                                   bool diagnosis)
+                                   bool diagnosis, const DocumentRelies& relies)
 {
     CleanText(text);
     db::WriteTx::Files files{{kBookAlias, book}};
@@ -647,7 +777,7 @@ Result<QString> PutCaseNoteAsShown(const QString& book, const QStringList& resul
         files.push_back({QStringLiteral("res%1").arg(i + 1), resultFiles.at(i)});
     try {
         db::WriteTx tx(files);
-        if (const std::optional<QString> changed = ChangedSinceShown(tx, doc))
+        if (const std::optional<QString> changed = ChangedSinceShown(tx, doc, relies))
             return Fail(*changed);
         const QString column = diagnosis ? QStringLiteral("diagnosis") : QStringLiteral("referredby");
         for (int i = 0; i < resultFiles.size(); ++i)
@@ -656,7 +786,7 @@ Result<QString> PutCaseNoteAsShown(const QString& book, const QStringList& resul
         tx.commit();
         return text;
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The examination records were not changed: ") + e.message);
+        return Fail(QStringLiteral("The examination records were not changed: ") + db::SaveFailureReason(e));
     }
 }
 
@@ -685,7 +815,8 @@ CompanyChange DocumentStore::changeCompany(const DocNo& invoice, const CompanyCh
         const QString title = accountText(request.receivableAccount, r.code);
         db::WriteTx tx(QStringLiteral("book"), files_.book);
         if (shown)
-            if (const std::optional<QString> changed = ChangedSinceShown(tx, *shown)) {
+            if (const std::optional<QString> changed =
+                    ChangedSinceShown(tx, *shown, DocumentRelies::Referral(DocKind::Invoice))) {
                 r.status = CompanyChange::Failed;
                 r.error = *changed;
                 return r;
@@ -702,7 +833,7 @@ CompanyChange DocumentStore::changeCompany(const DocNo& invoice, const CompanyCh
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "company of" << invoice.stored() << "not changed:" << e.what();
         r.status = CompanyChange::Failed;
-        r.error = db::FailureText(e);
+        r.error = e.busy() ? db::SaveFailureReason(e) : db::FailureText(e);
         return r;
     }
     r.status = CompanyChange::Changed;

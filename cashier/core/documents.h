@@ -68,28 +68,60 @@ struct DocumentAsShown {
     QString what;  // the document as the user read it: "OR# 0000005 of DELA CRUZ, JUAN"
 };
 
+// What a change of a shown document relies on besides the document itself (its header row and
+// its number, which every change relies on): the header columns it writes or whose values decide
+// what it writes, its state (the posted and cancelled flags of its lines) and its lines as a
+// whole (items, quantities, prices). Another workstation's change of anything else refuses
+// nothing: a client's save rewrites the payor of every receipt of the client, a check's data
+// has nothing to do with a re-date.
+struct DocumentRelies {
+    QStringList header;
+    bool state = false;
+    bool lines = false;
+
+    // Cancel and activate: a receipt's explanation (its cancelled mark; the billing lock and
+    // the bill payments go by it), an invoice's date (written again as it stands), the state.
+    static DocumentRelies Cancel(DocKind kind);
+    // A new number: the state (a cancelled document keeps its number).
+    static DocumentRelies Renumber();
+    // A new date and time: the date and the state.
+    static DocumentRelies Redate(DocKind kind);
+    // The notes of its examinations: the document alone.
+    static DocumentRelies Note();
+    // The referral or company the viewer changes: the date (the 90-day lock goes by it).
+    static DocumentRelies Referral(DocKind kind);
+    // A corrected payment: the date (it decides the account), the explanation and the check
+    // and card data it replaces, the state.
+    static DocumentRelies Payment();
+    // A price: the lines and the state.
+    static DocumentRelies Price();
+    // What either of two changes relies on (an action that asks which it is).
+    DocumentRelies operator|(const DocumentRelies& other) const;
+};
+
 // What another workstation changed of a document since a screen showed it (both read by
-// DocumentStore::shown), in the words ChangedElsewhereText joins: its number, state, date,
-// party, payment and the rest of its header, and with lines its items, quantities and
-// prices as well. Empty when none of that changed.
-QStringList DocumentChanges(const DocumentAsShown& shown, const DocumentAsShown& now, bool lines);
+// DocumentStore::shown), in what a change relies on, in the words ChangedElsewhereText joins:
+// its number, state, date, party, payment and the rest of its header named, and its items,
+// quantities and prices. Empty when none of that changed.
+QStringList DocumentChanges(const DocumentAsShown& shown, const DocumentAsShown& now, const DocumentRelies& relies);
 
 // The alias an item ledger has in a write; empty when the write does not hold it.
 using LedgerAliases = std::function<QString(LedgerSource)>;
 // "cash", "labinv", "radinv": the aliases of the document changes and RedateFiles.
 QString StandardLedgerAlias(LedgerSource s);
 
-// Inside a write that holds book.mdb as "book": nothing when the document is still as shown,
-// else what the user reads. The lines are compared in those of their ledgers the write holds
-// (a change of the header alone holds none).
-std::optional<QString> ChangedSinceShown(db::WriteTx& tx, const DocumentAsShown& shown,
+// Inside a write that holds book.mdb as "book": nothing when the document is still there and,
+// in what the change relies on, as shown; else what the user reads (what differs now, in the
+// words of ChangedElsewhereText). The lines are compared in those of their ledgers the write
+// holds (a change of the header alone holds none).
+std::optional<QString> ChangedSinceShown(db::WriteTx& tx, const DocumentAsShown& shown, const DocumentRelies& relies,
                                          const LedgerAliases& aliases = StandardLedgerAlias);
 
 // Writes the note (cleaned; the requesting doctor, or the referrer when diagnosis) into the
 // document's examination records in every result file, refused when the document is not as
-// shown. Returns the value written.
+// shown in what the change relies on. Returns the value written.
 Result<QString> PutCaseNoteAsShown(const QString& book, const QStringList& resultFiles, const DocumentAsShown& doc, QString text,
-                                   bool diagnosis);
+                                   bool diagnosis, const DocumentRelies& relies = DocumentRelies::Note());
 
 // The files a document change touches, taken when the store is made.
 struct DocumentFiles {
@@ -139,11 +171,12 @@ public:
     // The invoice keeps its own date and time; post false cancels, true activates.
     Result<> setInvoiceState(const DocNo& invoice, const QString& storedDate, bool post) const;
     // The same on the document as it was shown: refused, with nothing changed, when another
-    // workstation changed it (its number, party, date, explanation or state) or removed it.
+    // workstation removed it or changed what the change relies on (DocumentRelies::Cancel).
     Result<> cancelReceipt(const DocumentAsShown& receipt, bool unpostFirst) const;
     Result<> activateReceipt(const DocumentAsShown& receipt) const;
     Result<> setInvoiceState(const DocumentAsShown& invoice, bool post) const;
-    // The viewer's edits on the document as it was shown, refused likewise.
+    // The viewer's edits on the document as it was shown, refused likewise (DocumentRelies::Price,
+    // Referral).
     Result<> editPrice(const DocumentAsShown& doc, const DocumentLine& line, money::Cents newPrice,
                        const QString& receivableAccount) const;
     Result<QString> changeReferral(const DocumentAsShown& receipt, const QString& value) const;

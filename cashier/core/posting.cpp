@@ -1,6 +1,7 @@
 #include "posting.h"
 
 #include "cashier/core/basket.h"
+#include "cashier/core/documents.h"
 #include "framework/examkinds.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -96,6 +97,9 @@ QString withoutSql(const QString& message)
 
 QString notPosted(const QString& what, const db::DbError& e)
 {
+    // Waiting for another workstation, the words name the file and say that nothing was stored.
+    if (e.busy())
+        return what + QStringLiteral(" was NOT posted.\n\n") + db::SaveFailureReason(e);
     QString reason = withoutSql(e.message);
     if (!e.path.isEmpty())
         reason += QStringLiteral("\n(") + e.path + QLatin1Char(')');
@@ -977,6 +981,23 @@ bool postedCharge(const db::AsShown& posted)
     return posted.table().compare(QStringLiteral("arvoucher"), Qt::CaseInsensitive) == 0;
 }
 
+// The posted document read again (the connection's schema): still there, and a receipt not
+// cancelled since (its mark; an invoice's state is on its lines, read by chargeCancelled). Whom
+// it is made out to refuses nothing: only a client's save rewrites it, with the same client's
+// name as now recorded, and the document is the one posted still.
+db::AsShown::State postedState(db::Connection& c, const QString& schema, const db::AsShown& posted)
+{
+    const db::AsShown::State state = posted.check(c, schema);
+    if (state != db::AsShown::State::Changed || postedCharge(posted))
+        return state == db::AsShown::State::Changed ? db::AsShown::State::Same : state;
+    const QVariant now =
+        c.value(QStringLiteral("SELECT explanation FROM \"%1\".officialreceipt WHERE rowid = ?").arg(schema), {posted.rowid()});
+    if (!now.isValid())
+        return db::AsShown::State::Gone;
+    const bool wasCancelled = posted.text(QStringLiteral("explanation")).startsWith(kCancelledMark);
+    return now.toString().startsWith(kCancelledMark) == wasCancelled ? db::AsShown::State::Same : db::AsShown::State::Changed;
+}
+
 // The number the posted document's header row holds now.
 std::optional<DocNo> numberOfRow(db::Connection& c, const QString& schema, const db::AsShown& posted)
 {
@@ -1047,7 +1068,7 @@ PostedNow PostedDocumentNow(const db::AsShown& posted)
     const bool charge = postedCharge(posted);
     try {
         db::Connection c = openRead(G().BookDb);
-        now.stale = posted.check(c);
+        now.stale = postedState(c, QStringLiteral("main"), posted);
         if (now.stale == db::AsShown::State::Same)
             now.number = numberOfRow(c, QStringLiteral("main"), posted);
         if (now.number && charge) {
@@ -1072,7 +1093,7 @@ PostedNow RedatePosted(const db::AsShown& posted, const QDate& date, const QTime
     const bool charge = postedCharge(posted);
     try {
         db::WriteTx tx(redateFiles(charge));
-        now.stale = posted.check(tx, kBook);
+        now.stale = postedState(tx.connection(), tx.schemaOf(kBook), posted);
         if (now.stale != db::AsShown::State::Same)
             return now;
         const std::optional<DocNo> n = numberOfRow(tx.connection(), tx.schemaOf(kBook), posted);
@@ -1090,7 +1111,7 @@ PostedNow RedatePosted(const db::AsShown& posted, const QDate& date, const QTime
         now.number = n;
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "posted document not re-dated:" << e.message;
-        now.error = e.message;
+        now.error = db::SaveFailureReason(e);
     }
     return now;
 }
@@ -1107,7 +1128,7 @@ Result<> RedatePosted(bool charge, const QDate& date, const QTime& time, const Q
             RedateReceipt(date, time, posted.value());
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(e.message);
+        return Fail(db::SaveFailureReason(e));
     }
 }
 

@@ -131,14 +131,14 @@ Result<> RedatePosted(bool charge, const QDate& date, const QTime& time, const Q
 
 // The document the after-sale panel shows, by its header row as posted. Another workstation
 // may renumber it meanwhile (it is still the same document, under its new number) or give its
-// old number to another document; a change of whom it is for or of its state (cancelled)
-// refuses the reprint and the re-date.
+// old number to another document; a change of its state (cancelled) refuses the reprint and the
+// re-date. A client's save rewriting whom it is made out to (the same client) refuses nothing.
 struct PostedNow {
     std::optional<DocNo> number;  // the number it has now; none when refused
     db::AsShown::State stale = db::AsShown::State::Same;
     QString error;  // a file could not be read or written (its reason)
 };
-// The header columns compared: whom the document is for and its state.
+// The header columns held: whom the document is for and its state.
 QStringList PostedColumns(bool charge);
 // The document's number now, when it is still as posted (an invoice not cancelled since: its
 // state is on its ledger lines, not on its header).

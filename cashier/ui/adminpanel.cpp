@@ -511,7 +511,7 @@ void AdminPanel::showCurrent()
         list->setFocus();
 }
 
-std::optional<AdminPanel::Current> AdminPanel::currentNow(bool beforeQuestion)
+std::optional<AdminPanel::Current> AdminPanel::currentNow(const std::optional<DocumentRelies>& beforeQuestion)
 {
     const QModelIndex i = list->currentIndex();
     if (!i.isValid())
@@ -541,7 +541,7 @@ std::optional<AdminPanel::Current> AdminPanel::currentNow(bool beforeQuestion)
         // The banner and lines below are those of the document as it is now.
         showCurrent();
         if (beforeQuestion && seen && seen->header.rowid() == doc.header.rowid())
-            if (const QStringList changes = DocumentChanges(*seen, doc, false); !changes.isEmpty()) {
+            if (const QStringList changes = DocumentChanges(*seen, doc, *beforeQuestion); !changes.isEmpty()) {
                 tell(ChangedElsewhereText(seen->what, changes));
                 return std::nullopt;
             }
@@ -553,7 +553,12 @@ std::optional<AdminPanel::Current> AdminPanel::currentNow(bool beforeQuestion)
 
 void AdminPanel::standOn(const QModelIndex& at)
 {
+    // The row it stands on already is read again all the same: a search finds a document by the
+    // number it has now, which another workstation may have given it since the row was read.
+    const bool already = at.isValid() && list->currentIndex().row() == at.row();
     list->setCurrentIndex(at);
+    if (already)
+        showCurrent();
     // Rows the grid heard of just now are laid out first, so that it scrolls to the row among
     // them rather than to the end of the rows it knew.
     list->doItemsLayout();
@@ -667,9 +672,28 @@ void AdminPanel::runColumn(int column)
 {
     if (!model.hasAction(column))
         return;
-    // Before every action and its questions: the row as it is now, and its document as shown.
-    // A print asks nothing: it prints the document as it is now.
-    const std::optional<Current> c = currentNow(column != 1);
+    // Before every action and its questions: the row as it is now, and its document as shown,
+    // compared in what the action relies on. A print asks nothing: it prints the document as it
+    // is now.
+    std::optional<DocumentRelies> relies;
+    switch (column) {
+    case 0:
+        relies = DocumentRelies::Cancel(kind_);
+        break;
+    case 2:
+        relies = DocumentRelies::Renumber() | DocumentRelies::Redate(kind_);
+        break;
+    case 3:
+        relies = DocumentRelies::Note();
+        break;
+    case 4:
+    case 7:
+        relies = DocumentRelies::Payment();
+        break;
+    default:
+        break;
+    }
+    const std::optional<Current> c = currentNow(relies);
     if (!c)
         return;
     switch (column) {
@@ -1009,11 +1033,9 @@ void AdminPanel::refused(const Current& c, KeptInput input, const QString& error
         const Result<CaseNotes> notes = admin_.Notes(now && now.value() ? now.value()->no.stored() : c.row.number);
         input.storedNote = !notes ? QString() : input.action == Action::Doctor ? notes->doctor : notes->referrer;
     }
-    // Changed meanwhile: what differs now is said.
-    const QStringList changes = now && now.value() ? DocumentChanges(c.doc, *now.value(), false) : QStringList();
+    // The refusal says what differs now in what the change relies on, or why else it failed.
     kept_ = std::move(input);
-    boxes::Warning(
-        (changes.isEmpty() ? error : ChangedElsewhereText(c.doc.what, changes)) + kCrLf + kCrLf + ui::KeptInputSentence(), this);
+    boxes::Warning(error + kCrLf + kCrLf + ui::KeptInputSentence(), this);
     returnTo(c.row.rowid, column);
 }
 

@@ -154,14 +154,15 @@ private:
     void allClicked();
     // The current row read again, with its document as shown now; nothing, the user told and the
     // list read again, when its document is no longer in the book or cannot be read, and before
-    // a question, when another workstation changed it since the list showed it (what differs is
-    // told and it is shown as it is now: a question about it as it is now could undo the other
-    // workstation's change by a reflex answer).
+    // a question (what the action relies on given), when another workstation changed what the
+    // action relies on since the list showed it (what differs is told and it is shown as it is
+    // now: a question about it as it is now could undo the other workstation's change by a reflex
+    // answer).
     struct Current {
         AdminRow row;
         DocumentAsShown doc;
     };
-    std::optional<Current> currentNow(bool beforeQuestion);
+    std::optional<Current> currentNow(const std::optional<DocumentRelies>& beforeQuestion);
     static State StateOf(const DocumentLines& lines);
     // The row's document state read now; nothing, with the reason shown, when it cannot be read.
     std::optional<State> stateOf(const AdminRow& r);

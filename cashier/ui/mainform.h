@@ -171,12 +171,12 @@ private:
     void fillViewer();
     // Before an action or question on the shown document: it is read again and shown as it is
     // now. False, the user told, when it is gone or cannot be read, or when another workstation
-    // changed what the action goes by (its number, state, date, party or payment, and with
-    // `lines` its lines): what differs is said before anything is asked (mainform_viewer.cpp).
-    bool documentAsItIsNow(bool lines = false);
+    // changed what the action goes by (its number always, and what `relies` names): what
+    // differs is said before anything is asked (mainform_viewer.cpp).
+    bool documentAsItIsNow(const DocumentRelies& relies);
     enum class DocumentNow { Same, Changed, Gone, Unread };
     // The same without a word: Changed and Gone give in `told` what to say.
-    DocumentNow documentNow(QString& told, bool lines);
+    DocumentNow documentNow(QString& told, const DocumentRelies& relies);
     // Record button 1: the shown receipt or invoice cancelled or made active again; the shown
     // client deleted.
     void toggleShownDocument();

@@ -284,7 +284,7 @@ void MainForm::optButtClick(int index)
         // receipt always shows its rates, a charge slip as the rate toggle says.
         if (mode == SearchClients)
             saleForShownClient();
-        else if (!documentAsItIsNow())
+        else if (!documentAsItIsNow(DocumentRelies::Note()))
             break;  // printed as it is now, never a document gone meanwhile
         else if (mode == SearchReceipts)
             PrintReceiptSlip(CG().ShownDocNo, 0, false);
@@ -372,7 +372,7 @@ void MainForm::saleForShownClient()
 void MainForm::openDocumentList(int posMode)
 {
     // Opened on the document as it is now (its number may have moved).
-    if (!documentAsItIsNow())
+    if (!documentAsItIsNow(DocumentRelies::Note()))
         return;
     CashierGlobals& cg = CG();
     cg.PosNextAction = 0;
@@ -429,7 +429,8 @@ void MainForm::deleteShownClient()
 
 void MainForm::toggleShownDocument()
 {
-    if (!documentAsItIsNow())
+    const DocumentRelies relies = DocumentRelies::Cancel(searchMode() == SearchReceipts ? DocKind::Receipt : DocKind::Invoice);
+    if (!documentAsItIsNow(relies))
         return;
     const CashierGlobals& cg = CG();
     const QString no = cg.ShownDocNo;
@@ -485,7 +486,7 @@ void MainForm::toggleShownDocument()
                             QStringLiteral(" was not changed.") + kCrLf + done.error(),
                         1, 1);
         QString told;  // the refusal said it
-        documentNow(told, false);
+        documentNow(told, relies);
         return;
     }
     execSearch(no);

@@ -39,7 +39,7 @@ using ui::Bgr;
 
 // ---- the shown document read again -------------------------------------------------------------
 
-MainForm::DocumentNow MainForm::documentNow(QString& told, bool lines)
+MainForm::DocumentNow MainForm::documentNow(QString& told, const DocumentRelies& relies)
 {
     told.clear();
     if (!shownDoc_)
@@ -62,7 +62,7 @@ MainForm::DocumentNow MainForm::documentNow(QString& told, bool lines)
     if (unchanged)
         return DocumentNow::Same;
     const DocumentAsShown seen = *shownDoc_;
-    const QStringList changes = DocumentChanges(seen, *now.value(), lines);
+    const QStringList changes = DocumentChanges(seen, *now.value(), relies);
     // Shown as it is now, under the number it has now.
     execSearch(now.value()->no.digits());
     if (!shownDoc_ || !recordPanel_->isOpen())
@@ -73,10 +73,10 @@ MainForm::DocumentNow MainForm::documentNow(QString& told, bool lines)
     return DocumentNow::Changed;
 }
 
-bool MainForm::documentAsItIsNow(bool lines)
+bool MainForm::documentAsItIsNow(const DocumentRelies& relies)
 {
     QString told;
-    const DocumentNow now = documentNow(told, lines);
+    const DocumentNow now = documentNow(told, relies);
     if (!told.isEmpty())
         ui::ShowMessage(kCrLf + told, 1, 1);
     return now == DocumentNow::Same;
@@ -90,7 +90,7 @@ void MainForm::editPrice(int row)
         return;
     const DocumentLine line = viewer_->lines()[size_t(row)];
     // The line is asked about as the document is now; one that changed meanwhile is shown anew.
-    if (!documentAsItIsNow(true))
+    if (!documentAsItIsNow(DocumentRelies::Price()))
         return;
     const std::vector<DocumentLine>& shown = viewer_->lines();
     if (row >= int(shown.size()) || shown[size_t(row)].ledgerCode != line.ledgerCode ||
@@ -111,7 +111,7 @@ void MainForm::editPrice(int row)
     const Result<> r = DocumentStore().editPrice(*shownDoc_, line, v, CG().ReceivableAccount);
     if (!r) {
         QString told;
-        const DocumentNow now = documentNow(told, true);
+        const DocumentNow now = documentNow(told, DocumentRelies::Price());
         if (now == DocumentNow::Unread)
             return;
         const QString why =
@@ -135,7 +135,7 @@ void MainForm::editPrice(int row)
 void MainForm::openReferralChooser()
 {
     // Chosen for the document as it is now.
-    if (!documentAsItIsNow())
+    if (!documentAsItIsNow(DocumentRelies::Referral(searchMode() == SearchReceipts ? DocKind::Receipt : DocKind::Invoice)))
         return;
     const bool receipt = searchMode() == SearchReceipts;
     int sel = 0;
@@ -182,7 +182,7 @@ void MainForm::applyReferral(int entry)
     const auto refused = [this, receipt, &v, &done](const QString& why) {
         done();
         QString told;
-        const DocumentNow now = documentNow(told, false);
+        const DocumentNow now = documentNow(told, DocumentRelies::Referral(receipt ? DocKind::Receipt : DocKind::Invoice));
         if (now == DocumentNow::Unread)
             return;
         const QString text = now == DocumentNow::Same ? why : told;

@@ -91,31 +91,40 @@ private slots:
         QVERIFY2(sb.lastBoxText().contains(QStringLiteral("Do you want to Activate it?")), qPrintable(sb.lastBoxText()));
     }
 
-    // B re-dates the receipt while A types a new price: refused, and the typed price stays in
+    // B cancels the receipt while A types a new price: refused, and the typed price stays in
     // the line's price cell over the receipt as it is now, marked; the price edit offers it
     // again and stores it when confirmed. Removed meanwhile instead: the typed price is offered
-    // for copying.
+    // for copying. Re-dated meanwhile: the price does not go by the date, and is stored.
     void refusedPriceIsKept_data()
     {
-        QTest::addColumn<bool>("removed");
-        QTest::newRow("re-dated") << false;
-        QTest::newRow("removed") << true;
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("cancelled") << "cancelled";
+        QTest::newRow("removed") << "removed";
+        QTest::newRow("re-dated") << "re-dated";
     }
     void refusedPriceIsKept()
     {
-        QFETCH(bool, removed);
+        QFETCH(QString, meanwhile);
+        const bool removed = meanwhile == QLatin1String("removed");
         test::Sandbox sb;
         MainForm f(testHooks());
         showReceipt(sb, f);
         test::WriteDuringBox(sb, QStringLiteral("Please enter Amount for:"),
-                             [&sb, removed] {
-                                 if (removed)
+                             [&sb, meanwhile] {
+                                 if (meanwhile == QLatin1String("removed"))
                                      sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno = 'OR0000005'"));
+                                 else if (meanwhile == QLatin1String("cancelled"))
+                                     QVERIFY(DocumentStore().cancelReceipt(DocNo::Receipt(5), true).ok());
                                  else
                                      redateElsewhere();
                              },
                              {.answer = 0, .text = QStringLiteral("300"), .accepted = true});
         f.editPrice(0);
+        if (meanwhile == QLatin1String("re-dated")) {
+            QCOMPARE(price(sb), 300.0);
+            QVERIFY2(!sb.lastBoxText().contains(QStringLiteral("another workstation")), qPrintable(sb.lastBoxText()));
+            return;
+        }
         QCOMPARE(price(sb), 250.0);
         if (removed) {
             QCOMPARE(sb.boxesSeen.back().kind, boxes::Request::Information);
@@ -124,7 +133,7 @@ private slots:
             QVERIFY(!f.recordPanel()->documentShown());
             return;
         }
-        QVERIFY2(sb.lastBoxText().contains(QStringLiteral("was re-dated to February 2, 2026")) &&
+        QVERIFY2(sb.lastBoxText().contains(QStringLiteral("was cancelled at another workstation")) &&
                      sb.lastBoxText().contains(ui::KeptInputSentence()),
                  qPrintable(sb.lastBoxText()));
         auto* grid = f.viewer()->findChild<QTableView*>(QStringLiteral("CGrid"));

@@ -1,5 +1,6 @@
 // The administration's changes to issued receipts and invoices: cancel and activate, new
 // numbers, new dates, corrected payments, the billing lock. Each all or nothing.
+#include "client_fixture.h"
 #include "test_main_fixture.h"
 
 #include "cashier/core/docadmin.h"
@@ -30,9 +31,10 @@ void receipt(const test::Sandbox& sb, const QString& no7 = QStringLiteral("00000
                       {QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
 }
 
-void invoice(const test::Sandbox& sb, const QString& no7 = QStringLiteral("0000009"))
+void invoice(const test::Sandbox& sb, const QString& no7 = QStringLiteral("0000009"),
+             const QString& client = QStringLiteral("CRUZ, JUAN SANTOS"))
 {
-    test::addInvoice(sb, no7, QStringLiteral("CRUZ, JUAN SANTOS"), QStringLiteral("T000001"), kStamp,
+    test::addInvoice(sb, no7, client, QStringLiteral("T000001"), kStamp,
                      {{QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("LAB"), 1, 150},
                       {QStringLiteral("R000002"), QStringLiteral("CHEST"), QStringLiteral("XRAY"), 1, 400},
                       {QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}},
@@ -89,6 +91,28 @@ qint64 stepsOf(const std::function<void()>& work)
     work();
     g_steps = nullptr;
     return steps;
+}
+
+// The change of the list named by `action` on the document as shown: cancel, cancel-unpost,
+// activate, renumber (to 7), redate, note, payment (by check).
+Result<> changeShown(const DocumentAsShown& doc, const QString& action)
+{
+    const DocumentStore store;
+    const DocAdmin admin;
+    const bool isReceipt = doc.no.isReceipt();
+    if (action.startsWith(QLatin1String("cancel")))
+        return isReceipt ? store.cancelReceipt(doc, action.endsWith(QLatin1String("unpost"))) : store.setInvoiceState(doc, false);
+    if (action == QLatin1String("activate"))
+        return isReceipt ? store.activateReceipt(doc) : store.setInvoiceState(doc, true);
+    if (action == QLatin1String("renumber")) {
+        const DocRenumberOutcome o = admin.Renumber(doc, DocNo(doc.no.kind(), 7));
+        return o.status == DocRenumberOutcome::Renumbered ? Result<>(Ok()) : Result<>(Fail(o.message));
+    }
+    if (action == QLatin1String("redate"))
+        return admin.Redate(doc, QDate(2026, 1, 5), QTime(9, 0, 0));
+    if (action == QLatin1String("note"))
+        return admin.PutNote(doc, QStringLiteral("DR. A"), false);
+    return admin.CorrectPayment(doc, {PaymentCorrection::Check, QStringLiteral("123"), QDate(2026, 3, 1), QStringLiteral("BPI")});
 }
 
 }  // namespace
@@ -666,38 +690,164 @@ private slots:
                               : store.setInvoiceState(DocNo(kind, 1), kStamp, false).ok());
         }
         const QString before = test::DocumentFilesText(sb, true);
-        Result<> done;
-        if (action.startsWith(QLatin1String("cancel")))
-            done = isReceipt ? store.cancelReceipt(doc, action.endsWith(QLatin1String("unpost")))
-                             : store.setInvoiceState(doc, false);
-        else if (action == QLatin1String("activate"))
-            done = isReceipt ? store.activateReceipt(doc) : store.setInvoiceState(doc, true);
-        else if (action == QLatin1String("renumber")) {
-            const DocRenumberOutcome o = admin.Renumber(doc, DocNo(kind, 7));
-            done = o.status == DocRenumberOutcome::Renumbered ? Result<>(Ok()) : Result<>(Fail(o.message));
-        } else if (action == QLatin1String("redate"))
-            done = admin.Redate(doc, QDate(2026, 1, 5), QTime(9, 0, 0));
-        else if (action == QLatin1String("note"))
-            done = admin.PutNote(doc, QStringLiteral("DR. A"), false);
-        else
-            done = admin.CorrectPayment(
-                doc, {PaymentCorrection::Check, QStringLiteral("123"), QDate(2026, 3, 1), QStringLiteral("BPI")});
+        const Result<> done = changeShown(doc, action);
         if (meanwhile == QLatin1String("nothing")) {
             QVERIFY2(done.ok(), qPrintable(done.error()));
             // Activating a posted receipt has nothing to change.
             QCOMPARE(test::DocumentFilesText(sb, true) != before, action != QLatin1String("activate") || !isReceipt);
             return;
         }
-        // An invoice's state lives in its lines alone, which its notes do not go by.
-        if (meanwhile == QLatin1String("cancelled") && !isReceipt && action == QLatin1String("note")) {
+        // The notes go by the document alone, whatever its state.
+        if (meanwhile == QLatin1String("cancelled") && action == QLatin1String("note")) {
             QVERIFY2(done.ok(), qPrintable(done.error()));
             return;
         }
         QVERIFY(!done.ok());
-        QVERIFY2(
-            done.error().startsWith(QStringLiteral("Sorry, ") + doc.what + QStringLiteral(" was changed at another workstation")),
-            qPrintable(done.error()));
+        // Said as B left it.
+        const QString now = meanwhile == QLatin1String("cancelled") ? QStringLiteral("cancelled")
+                                                                    : QStringLiteral("renumbered to ") + DocNo(kind, 9).shown();
+        QVERIFY2(done.error().startsWith(QStringLiteral("Sorry, ") + doc.what + QStringLiteral(" was ") + now +
+                                         QStringLiteral(" at another workstation")),
+                 qPrintable(done.error()));
         QCOMPARE(test::DocumentFilesText(sb, true), before);
+    }
+
+    // Each change of a shown document is refused only for what it writes or relies on. B saves
+    // the client with only his phone changed (the save rewrites the payor of every receipt of
+    // his, "(SANTOS)" becoming "SANTOS", and the particulars of his invoices), pays a receipt by
+    // check, or re-dates the document; A's change then goes through unless it relies on what B
+    // changed, and a refusal says what B changed that it relies on, naming the client once.
+    void changeOfWhatAnActionDoesNotRelyOnRefusesNothing_data()
+    {
+        QTest::addColumn<bool>("isReceipt");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("told");  // empty: done
+        for (const char* action : {"cancel", "cancel-unpost", "activate", "renumber", "redate", "note", "payment"})
+            QTest::addRow("receipt %s, client saved", action) << true << "client saved" << action << "";
+        for (const char* action : {"cancel", "activate", "renumber", "redate", "note"})
+            QTest::addRow("invoice %s, client saved", action) << false << "client saved" << action << "";
+        for (const char* action : {"renumber", "redate", "note"})
+            QTest::addRow("receipt %s, paid by check", action) << true << "paid by check" << action << "";
+        // Cancel and activate go by the explanation (its mark, the billing lock), which the
+        // check's correction rewrites.
+        QTest::newRow("receipt cancel, paid by check") << true << "paid by check"
+                                                       << "cancel"
+                                                       << "was changed to CHECK PAYMENT at another";
+        QTest::newRow("receipt payment, paid by check")
+            << true << "paid by check"
+            << "payment"
+            << "was changed to CHECK PAYMENT and given other check or card data at another";
+        for (const char* action : {"cancel", "renumber", "note"})
+            QTest::addRow("receipt %s, re-dated", action) << true << "re-dated" << action << "";
+        QTest::newRow("receipt redate, re-dated") << true << "re-dated"
+                                                  << "redate"
+                                                  << "was re-dated to January 7, 2026 07:00:00 AM at another";
+        QTest::newRow("receipt payment, re-dated") << true << "re-dated"
+                                                   << "payment"
+                                                   << "was re-dated to January 7, 2026 07:00:00 AM at another";
+        for (const char* action : {"renumber", "note"})
+            QTest::addRow("invoice %s, re-dated", action) << false << "re-dated" << action << "";
+        // An invoice's cancel and activate write its dates again as they stand.
+        for (const char* action : {"cancel", "redate"})
+            QTest::addRow("invoice %s, re-dated", action)
+                << false << "re-dated" << action << "was re-dated to January 7, 2026 07:00:00 AM at another";
+    }
+    void changeOfWhatAnActionDoesNotRelyOnRefusesNothing()
+    {
+        QFETCH(bool, isReceipt);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, action);
+        QFETCH(QString, told);
+        test::Sandbox sb;
+        const DocKind kind = isReceipt ? DocKind::Receipt : DocKind::Invoice;
+        test::addClient(sb, QStringLiteral("T000001"), QStringLiteral("CRUZ"), QStringLiteral("JUAN"), QStringLiteral("SANTOS"));
+        // As the sale wrote them.
+        if (isReceipt)
+            receipt(sb, QStringLiteral("0000001"), QStringLiteral("CRUZ, JUAN (SANTOS) - T000001"));
+        else
+            invoice(sb, QStringLiteral("0000001"), QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        const QString no = DocNo(kind, 1).stored();
+        records(sb, no, isReceipt);
+        if (action == QLatin1String("activate")) {
+            const DocumentStore store;
+            QVERIFY(isReceipt ? store.cancelReceipt(DocNo(kind, 1), false).ok()
+                              : store.setInvoiceState(DocNo(kind, 1), kStamp, false).ok());
+        }
+        const DocumentStore store;
+        const DocAdmin admin;
+        const auto shown = store.shown(DocNo(kind, 1));
+        QVERIFY(shown.ok() && shown.value());
+        const DocumentAsShown& doc = *shown.value();
+        // Workstation B.
+        const QString party =
+            isReceipt ? QStringLiteral("SELECT payor FROM officialreceipt") : QStringLiteral("SELECT explanation FROM arvoucher");
+        if (meanwhile == QLatin1String("client saved")) {
+            const QString before = sb.value(test::kBook, party).toString();
+            QCOMPARE(test::SaveClientPhone(QStringLiteral("T000001"), QStringLiteral("(917) 123-4567")).status,
+                     ClientSaveOutcome::Saved);
+            QVERIFY2(sb.value(test::kBook, party).toString() != before, qPrintable(before));
+        } else if (meanwhile == QLatin1String("paid by check")) {
+            QVERIFY(admin
+                        .CorrectPayment(DocNo(kind, 1), {PaymentCorrection::Check, QStringLiteral("55"), QDate(2026, 3, 1),
+                                                         QStringLiteral("BDO")})
+                        .ok());
+        } else {
+            QVERIFY(isReceipt ? admin.RedateReceipt(DocNo(kind, 1).digits(), QDate(2026, 1, 7), QTime(7, 0)).ok()
+                              : admin.RedateInvoice(DocNo(kind, 1).digits(), QDate(2026, 1, 7), QTime(7, 0)).ok());
+        }
+        const QString before = test::DocumentFilesText(sb, true);
+        const Result<> done = changeShown(doc, action);
+        if (told.isEmpty()) {
+            QVERIFY2(done.ok(), qPrintable(done.error()));
+            QVERIFY(test::DocumentFilesText(sb, true) != before);
+            return;
+        }
+        QVERIFY(!done.ok());
+        QVERIFY2(done.error().startsWith(QStringLiteral("Sorry, ") + doc.what + QLatin1Char(' ')) && done.error().contains(told),
+                 qPrintable(done.error()));
+        QCOMPARE(test::DocumentFilesText(sb, true), before);
+    }
+
+    // What another workstation changed of the party, to a change that went by it, is said naming
+    // the client once: his own name rewritten by his save (the same account) is no other person;
+    // another account is named.
+    void changedPartyNamesTheClientOnce_data()
+    {
+        QTest::addColumn<bool>("isReceipt");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("receipt, name rewritten") << true << "CRUZ, JUAN SANTOS - T000001"
+                                                 << "given its client's name as now recorded";
+        QTest::newRow("receipt, another account") << true << "CRUZ, JUAN SANTOS - T000009"
+                                                  << "made out to CRUZ, JUAN SANTOS - T000009";
+        QTest::newRow("invoice, name rewritten") << false << "CLINICAL CHARGES of CRUZ, JUANITO SANTOS - T000001"
+                                                 << "given its client's name as now recorded";
+        QTest::newRow("invoice, another kind") << false << "LABORATORY CHARGES of CRUZ, JUAN S. - T000001"
+                                               << "changed to LABORATORY CHARGES of CRUZ, JUAN S. - T000001";
+    }
+    void changedPartyNamesTheClientOnce()
+    {
+        QFETCH(bool, isReceipt);
+        QFETCH(QString, now);
+        QFETCH(QString, told);
+        test::Sandbox sb;
+        const DocKind kind = isReceipt ? DocKind::Receipt : DocKind::Invoice;
+        if (isReceipt)
+            receipt(sb, QStringLiteral("0000001"), QStringLiteral("CRUZ, JUAN (SANTOS) - T000001"));
+        else
+            invoice(sb, QStringLiteral("0000001"));
+        const DocumentStore store;
+        const auto shown = store.shown(DocNo(kind, 1));
+        QVERIFY(shown.ok() && shown.value());
+        sb.exec(test::kBook,
+                isReceipt ? QStringLiteral("UPDATE officialreceipt SET payor = ?")
+                          : QStringLiteral("UPDATE arvoucher SET explanation = ?"),
+                {now});
+        const auto again = store.shown(DocNo(kind, 1));
+        QVERIFY(again.ok() && again.value());
+        const DocumentRelies party{{isReceipt ? QStringLiteral("payor") : QStringLiteral("explanation")}, false, false};
+        QCOMPARE(DocumentChanges(*shown.value(), *again.value(), party), QStringList{told});
     }
 
     // The document as shown is gone when its header was removed, or when the book was

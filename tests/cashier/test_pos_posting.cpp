@@ -1,10 +1,13 @@
 // Cash and charge posting, numbering, unposting and re-dating, checked row by row in every
 // file a document writes; and a posting that fails half-way leaves nothing behind.
+#include "client_fixture.h"
 #include "support/testkit.h"
 
 #include "cashier/core/basket.h"
 #include "cashier/core/clientlist.h"
 #include "cashier/core/clients.h"
+#include "cashier/core/docadmin.h"
+#include "cashier/core/documents.h"
 #include "cashier/core/posting.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
@@ -200,6 +203,8 @@ private slots:
     void chosenCompanyChanged_data();
     void chosenCompanyChanged();
     void clientDeleteWaitingWhileASaleIsPosted();
+    void saveThatGaveUpWaitingSaysSo_data();
+    void saveThatGaveUpWaitingSaysSo();
 };
 
 void PostingTest::cashSaleRowByRow()
@@ -1151,6 +1156,83 @@ void PostingTest::clientDeleteWaitingWhileASaleIsPosted()
         QCOMPARE(receipts, 0);
         QCOMPARE(box.value(kLabRes, "SELECT count(*) FROM xControls").toInt(), 0);
     }
+}
+
+void PostingTest::saveThatGaveUpWaitingSaysSo_data()
+{
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<bool>("reader");  // another workstation reads the books at length (else it saves into them)
+    for (const char* save : {"cash sale", "charge", "after-sale re-date", "list re-date", "cancel", "client save"})
+        QTest::addRow("%s, another save", save) << save << false;
+    QTest::newRow("cash sale, a long read") << "cash sale" << true;
+}
+
+// Another workstation holds the books past the lock wait, saving into them or reading them: each
+// save of the Cashier gives up and says so in the system's words (which file, that nothing was
+// stored, to try again), never SQLite's ("database is locked [BEGIN IMMEDIATE]"); nothing of it
+// is stored.
+void PostingTest::saveThatGaveUpWaitingSaysSo()
+{
+    QFETCH(QString, save);
+    QFETCH(bool, reader);
+    test::Sandbox box;
+    library(box);
+    patient(box, "H000001");
+    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300}});
+    const PostResult first = PostSales(PayCash, sale());
+    QVERIFY2(first.SalePosted && first.Posted, qPrintable(first.Error));
+    const auto shown = DocumentStore().shown(DocNo::Receipt(1));
+    QVERIFY(shown.ok() && shown.value());
+    const auto before = rowCounts(box);
+    const QString books = box.value(kBook, "SELECT group_concat(ordate || payor || explanation) FROM officialreceipt").toString();
+    const QString client = box.value(kMainData, "SELECT group_concat(cellno) FROM patient").toString();
+
+    db::Connection other = box.open(kBook);
+    if (reader) {
+        other.exec("BEGIN");
+        QVERIFY(other.value("SELECT count(*) FROM ledger").toInt() > 0);
+    } else {
+        other.exec("BEGIN IMMEDIATE");
+    }
+    const test::ShortWait wait(300);
+    QString said;
+    if (save == QLatin1String("cash sale")) {
+        const PostResult r = PostSales(PayCash, sale());
+        QVERIFY(!r.SalePosted);
+        said = r.Error;
+    } else if (save == QLatin1String("charge")) {
+        const PostResult r = PostCharge(sale());
+        QVERIFY(!r.SalePosted);
+        said = r.Error;
+    } else if (save == QLatin1String("after-sale re-date")) {
+        const PostedNow r = RedatePosted(*first.Posted, QDate(2026, 3, 1), QTime(9, 0));
+        QVERIFY(!r.number);
+        said = r.error;
+    } else if (save == QLatin1String("list re-date")) {
+        const Result<> r = DocAdmin().Redate(*shown.value(), QDate(2026, 3, 1), QTime(9, 0));
+        QVERIFY(!r.ok());
+        said = r.error();
+    } else if (save == QLatin1String("cancel")) {
+        const Result<> r = DocumentStore().cancelReceipt(*shown.value(), false);
+        QVERIFY(!r.ok());
+        said = r.error();
+    } else {
+        const ClientSaveOutcome o = SaveClientPhone("H000001", "(917) 123-4567");
+        QCOMPARE(o.status, ClientSaveOutcome::Failed);
+        said = o.message;
+    }
+    other.exec("ROLLBACK");
+    // A reader is not told apart from the write's own locks: the write names no file then.
+    const QString words = reader
+                              ? QStringLiteral("Another workstation was reading one of the files, and this save waited 0.3 "
+                                               "seconds for it to finish. Nothing was stored: try again.")
+                              : QStringLiteral("Another workstation was saving into book.mdb, and this save waited 0.3 seconds "
+                                               "for it. Nothing was stored: try again.");
+    QVERIFY2(said.contains(words), qPrintable(said));
+    QVERIFY2(!said.contains("database is locked") && !said.contains('['), qPrintable(said));
+    QCOMPARE(rowCounts(box), before);
+    QCOMPARE(box.value(kBook, "SELECT group_concat(ordate || payor || explanation) FROM officialreceipt").toString(), books);
+    QCOMPARE(box.value(kMainData, "SELECT group_concat(cellno) FROM patient").toString(), client);
 }
 
 QTEST_GUILESS_MAIN(PostingTest)

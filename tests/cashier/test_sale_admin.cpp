@@ -1,5 +1,6 @@
 // The administration list of the sale screen, driven by keys and answered boxes: cancel and
 // activate under the right G, renumbering through the input box, printing, closing.
+#include "client_fixture.h"
 #include "sale_screen.h"
 #include "test_main_fixture.h"
 #include "test_ui_support.h"
@@ -850,7 +851,8 @@ private slots:
         QCOMPARE(dateOf(QStringLiteral("0000005")), otherStamp);
         QCOMPARE(dateOf(QStringLiteral("0000015")), kStamp);
         if (duringQuestion) {
-            QVERIFY2(s.box.lastBoxText().contains(QStringLiteral("was changed at another workstation")),
+            QVERIFY2(s.box.lastBoxText().contains(QStringLiteral("was renumbered to ") + DocNo(kind, 15).shown() +
+                                                  QStringLiteral(" at another workstation")),
                      qPrintable(s.box.lastBoxText()));
             QVERIFY(!cancelled(QStringLiteral("0000015")));
             QCOMPARE(test::DocumentFilesText(s.box), before);
@@ -866,10 +868,18 @@ private slots:
     }
 
     // A row read before another workstation renumbered its document is read again when it
-    // becomes current: the grid, the banner and the lines are those of the document as it is
-    // now, and the number search finds it by its new number.
+    // becomes current, and when the number search finds it by its new number while the list
+    // stands on it already: the grid, the banner and the lines are those of the document as it
+    // is now.
+    void rowReadAgainWhenCurrent_data()
+    {
+        QTest::addColumn<int>("standingOn");
+        QTest::newRow("another row current") << 0;
+        QTest::newRow("the row itself current") << 1;
+    }
     void rowReadAgainWhenCurrent()
     {
+        QFETCH(int, standingOn);
         test::SaleScreen s;
         documents(s.box);
         s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
@@ -877,6 +887,9 @@ private slots:
         AdminPanel* p = s.form->adminPanel();
         QCOMPARE(p->model.rowAt(0)->nums, QStringLiteral("0000006"));
         QCOMPARE(p->model.rowAt(1)->nums, QStringLiteral("0000005"));
+        if (standingOn == 1)
+            selectNumber(s, QStringLiteral("0000005"));
+        QCOMPARE(p->list->currentIndex().row(), standingOn);
         QCOMPARE(DocAdmin().Renumber(DocNo::Receipt(5), DocNo::Receipt(3)).status, DocRenumberOutcome::Renumbered);
         p->search->setFocus();
         QTest::keyClicks(p->search, QStringLiteral("3"));
@@ -965,8 +978,8 @@ private slots:
         QVERIFY2(s.box.boxesSeen.at(seen + 1).text.contains(askedNext), qPrintable(s.box.boxesSeen.at(seen + 1).text));
     }
 
-    // A change refused because another workstation changed the document while its boxes were
-    // up keeps what was typed: the list shows the document as it is now with the typed values
+    // A change refused because another workstation changed what it relies on while its boxes
+    // were up keeps what was typed: the list shows the document as it is now with the typed values
     // over it, marked where they differ, and the action's boxes offer them again; answered
     // again, they are stored. A document removed meanwhile offers the typed text for copying.
     void refusedInputIsKept_data()
@@ -978,24 +991,25 @@ private slots:
         QTest::addColumn<KeptTexts>("kept");  // column: what it shows
         QTest::addColumn<QString>("stored");  // SQL that reads what answering again stored
         QTest::addColumn<QString>("storedValue");
+        QTest::addColumn<bool>("renumbered");  // B renumbers it to 16 (else B re-dates it): what the change relies on
         QTest::newRow("new date and time") << 2 << 2 << QStringList{"03/07/2026", "09:30"}
                                            << "Enter New Time:" << KeptTexts{{1, "03/07/2026 09:30"}}
                                            << "SELECT ordate FROM officialreceipt WHERE rowid = 1"
-                                           << "2026-03-07 09:30:00";
+                                           << "2026-03-07 09:30:00" << false;
         QTest::newRow("new number") << 2 << 1 << QStringList{"15"} << "Enter New O.R. Number" << KeptTexts{{0, "0000015"}}
                                     << "SELECT orno FROM officialreceipt WHERE rowid = 1"
-                                    << "OR0000015";
+                                    << "OR0000015" << true;
         QTest::newRow("check") << 4 << 0 << QStringList{"CHK-88", "03/02/2026", "METROBANK"}
                                << "Enter Bank:" << KeptTexts{{4, "CHK-88"}, {5, "03/02/2026"}, {6, "METROBANK"}}
                                << "SELECT checkno || ' ' || checkbank FROM officialreceipt WHERE rowid = 1"
-                               << "CHK-88 METROBANK";
+                               << "CHK-88 METROBANK" << false;
         QTest::newRow("card") << 7 << 0 << QStringList{"4111", "03/02/2026", "VISA"}
                               << "Enter Credit Card:" << KeptTexts{{7, "4111"}, {5, "03/02/2026"}, {8, "VISA"}}
                               << "SELECT creditno || ' ' || creditcard FROM officialreceipt WHERE rowid = 1"
-                              << "4111 VISA";
+                              << "4111 VISA" << false;
         QTest::newRow("requesting doctor") << 3 << 1 << QStringList{"DR. REYES"} << "Enter Requesting Doctor"
-                                           << KeptTexts{{3, ""}} << "SELECT referredby FROM xRecords WHERE caseno = 'OR0000005'"
-                                           << "DR. REYES";
+                                           << KeptTexts{{3, ""}} << "SELECT referredby FROM xRecords WHERE rowid = 1"
+                                           << "DR. REYES" << true;
     }
     void refusedInputIsKept()
     {
@@ -1006,6 +1020,7 @@ private slots:
         QFETCH(KeptTexts, kept);
         QFETCH(QString, stored);
         QFETCH(QString, storedValue);
+        QFETCH(bool, renumbered);
         test::SaleScreen s;
         test::addReceipt(s.box, QStringLiteral("0000005"), QStringLiteral("CRUZ, JUAN SANTOS - T000001"), kStamp,
                          {{QStringLiteral("L000001"), QStringLiteral("CBC"), QStringLiteral("LAB"), 1, 300}});
@@ -1021,18 +1036,26 @@ private slots:
             replies.push_back(pressed(option));
         for (const QString& a : answers)
             replies.push_back(typed(a));
-        // B re-dates it while the last box is up.
+        // B re-dates or renumbers it while the last box is up.
         QString afterB;  // the files as B left them
-        answerWithWriteDuring(s.box, replies, lastBox, [&s, &afterB] {
-            QVERIFY(DocAdmin().RedateReceipt(QStringLiteral("0000005"), QDate(2026, 2, 2), QTime(8, 30)).ok());
+        answerWithWriteDuring(s.box, replies, lastBox, [&s, &afterB, renumbered] {
+            if (renumbered)
+                QCOMPARE(DocAdmin().Renumber(DocNo::Receipt(5), DocNo::Receipt(16)).status, DocRenumberOutcome::Renumbered);
+            else
+                QVERIFY(DocAdmin().RedateReceipt(QStringLiteral("0000005"), QDate(2026, 2, 2), QTime(8, 30)).ok());
             afterB = test::DocumentFilesText(s.box);
         });
         p->runColumn(column);
-        QVERIFY2(s.box.lastBoxText().contains(QStringLiteral("was re-dated to February 2, 2026 08:30:00 AM at another")) &&
-                     s.box.lastBoxText().contains(ui::KeptInputSentence()),
+        const QString told = renumbered ? QStringLiteral("was renumbered to OR# 0000016 at another")
+                                        : QStringLiteral("was re-dated to February 2, 2026 08:30:00 AM at another");
+        QVERIFY2(s.box.lastBoxText().contains(told) && s.box.lastBoxText().contains(ui::KeptInputSentence()),
                  qPrintable(s.box.lastBoxText()));
         const int row = p->list->currentIndex().row();
-        QCOMPARE(p->model.rowAt(row)->date.date(), QDate(2026, 2, 2));  // shown as it is now
+        // Shown as it is now.
+        if (renumbered)
+            QCOMPARE(p->model.rowAt(row)->nums, QStringLiteral("0000016"));
+        else
+            QCOMPARE(p->model.rowAt(row)->date.date(), QDate(2026, 2, 2));
         for (int c = 0; c < p->model.columnCount(); ++c) {
             const QModelIndex i = p->model.index(row, c);
             QCOMPARE(i.data(Qt::BackgroundRole).isValid(), kept.contains(c));
@@ -1062,6 +1085,65 @@ private slots:
         const int now = p->list->currentIndex().row();
         for (int c = 0; c < p->model.columnCount(); ++c)
             QVERIFY(!p->model.index(now, c).data(Qt::BackgroundRole).isValid());
+    }
+
+    // B saves the client of the receipt the list stands on with only his phone changed (the save
+    // rewrites the payor of every receipt of his, "(M.)" becoming "M."), or pays the receipt by
+    // check, before A presses the button or while A's boxes are up. A's re-date relies on
+    // neither: it is stored, nothing is said of B's change, and the row shows the receipt as it
+    // is now.
+    void aChangeTheRedateDoesNotRelyOnRefusesNothing_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("whileAsked");
+        for (const char* meanwhile : {"client saved", "paid by check"}) {
+            QTest::addRow("%s before the press", meanwhile) << meanwhile << false;
+            QTest::addRow("%s while asked", meanwhile) << meanwhile << true;
+        }
+    }
+    void aChangeTheRedateDoesNotRelyOnRefusesNothing()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, whileAsked);
+        test::SaleScreen s;
+        // As the sale wrote it.
+        test::addReceipt(s.box, QStringLiteral("0000044"), QStringLiteral("SANTOS, ANA (M.) - T000001"), kStamp,
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 300}});
+        s.open(test::kCashClient, QStringLiteral("SANTOS, ANA (M.)"));
+        openList(s, true);
+        selectNumber(s, QStringLiteral("0000044"));
+        AdminPanel* p = s.form->adminPanel();
+        const auto workstationB = [&s, meanwhile] {
+            if (meanwhile == QLatin1String("client saved")) {
+                QCOMPARE(test::SaveClientPhone(test::kCashClient, QStringLiteral("(917) 123-4567")).status,
+                         ClientSaveOutcome::Saved);
+                QCOMPARE(s.box.value(test::kBook, QStringLiteral("SELECT payor FROM officialreceipt")).toString(),
+                         QStringLiteral("SANTOS, ANA M. - T000001"));
+            } else {
+                QVERIFY(DocAdmin()
+                            .CorrectPayment(DocNo::Receipt(44), {PaymentCorrection::Check, QStringLiteral("77"),
+                                                                 QDate(2026, 3, 1), QStringLiteral("BPI")})
+                            .ok());
+            }
+        };
+        const std::deque<boxes::Reply> replies{pressed(2), typed(QStringLiteral("03/07/2026")), typed(QStringLiteral("09:30"))};
+        if (whileAsked) {
+            answerWithWriteDuring(s.box, replies, QStringLiteral("Enter New Time:"), workstationB);
+        } else {
+            workstationB();
+            answerWithWriteDuring(s.box, replies, {}, {});
+        }
+        s.box.boxesSeen.clear();
+        p->runColumn(2);
+        QCOMPARE(s.box.value(test::kBook, QStringLiteral("SELECT ordate FROM officialreceipt")).toString(),
+                 QStringLiteral("2026-03-07 09:30:00"));
+        for (const boxes::Request& r : s.box.boxesSeen)
+            QVERIFY2(!r.text.contains(QStringLiteral("another workstation")), qPrintable(r.text));
+        const std::optional<AdminRow> row = p->model.rowAt(p->list->currentIndex().row());
+        QVERIFY(row);
+        QCOMPARE(row->nums, QStringLiteral("0000044"));
+        QCOMPARE(row->date.date(), QDate(2026, 3, 7));
+        QCOMPARE(row->payor, s.box.value(test::kBook, QStringLiteral("SELECT payor FROM officialreceipt")).toString());
     }
 
     // The document is removed at B while A's last box is up: what A typed is offered for

@@ -1,6 +1,7 @@
 // The sale screen driven by its keys as a cashier drives it: whole sales by cash, card, check
 // and charge, clinic orders, packages, discounts and surcharges, the after-sale panel; every
 // sale checked against what the books received.
+#include "client_fixture.h"
 #include "sale_screen.h"
 #include "test_main_fixture.h"
 #include "test_ui_support.h"
@@ -463,20 +464,23 @@ void SaleScreenTest::clientReplacedBeforePosting()
 void SaleScreenTest::afterSaleActsOnThePostedDocument_data()
 {
     QTest::addColumn<int>("key");
-    QTest::addColumn<bool>("cancelled");
-    QTest::newRow("reprint, renumbered") << int(Qt::Key_F5) << false;
-    QTest::newRow("re-date, renumbered") << int(Qt::Key_F4) << false;
-    QTest::newRow("reprint, cancelled") << int(Qt::Key_F5) << true;
-    QTest::newRow("re-date, cancelled") << int(Qt::Key_F4) << true;
+    QTest::addColumn<QString>("meanwhile");
+    for (const char* meanwhile : {"renumbered", "cancelled", "client saved"}) {
+        QTest::addRow("reprint, %s", meanwhile) << int(Qt::Key_F5) << meanwhile;
+        QTest::addRow("re-date, %s", meanwhile) << int(Qt::Key_F4) << meanwhile;
+    }
 }
 
 // The after-sale panel shows OR0000002. Another workstation renumbers it to 9 and gives 2 to
 // DELA CRUZ's receipt: the reprint and the re-date still act on the receipt just posted, under
 // its new number, never on DELA CRUZ's. Cancelled there, it is neither reprinted nor re-dated.
+// The client saved there (his payor rewritten), it is the receipt posted still.
 void SaleScreenTest::afterSaleActsOnThePostedDocument()
 {
     QFETCH(int, key);
-    QFETCH(bool, cancelled);
+    QFETCH(QString, meanwhile);
+    const bool cancelled = meanwhile == QLatin1String("cancelled");
+    const bool renumbered = meanwhile == QLatin1String("renumbered");
     SaleScreen s;
     s.box.exec(kBook, "INSERT INTO officialreceipt (orno, ordate, payor, explanation, encoder) VALUES "
                       "('OR0000001', '2026-01-05 08:00:00', 'DELA CRUZ, JUAN M. - H000001', 'CASH PAYMENT', 'admin')");
@@ -489,11 +493,15 @@ void SaleScreenTest::afterSaleActsOnThePostedDocument()
     const QString postedAt = s.box.value(kBook, "SELECT ordate FROM officialreceipt WHERE orno='OR0000002'").toString();
     if (cancelled) {
         s.box.exec(kBook, "UPDATE officialreceipt SET explanation='CANCELLED - ' || explanation WHERE orno='OR0000002'");
-    } else {
+    } else if (renumbered) {
         QCOMPARE(DocAdmin().Renumber(DocNo::Receipt(2), DocNo::Receipt(9)).status, DocRenumberOutcome::Renumbered);
         QCOMPARE(DocAdmin().Renumber(DocNo::Receipt(1), DocNo::Receipt(2)).status, DocRenumberOutcome::Renumbered);
+    } else {
+        QCOMPARE(SaveClientPhone(kCashClient, "(917) 123-4567").status, ClientSaveOutcome::Saved);
+        QCOMPARE(s.box.value(kBook, "SELECT payor FROM officialreceipt WHERE orno='OR0000002'").toString(),
+                 QString("SANTOS, ANA M. - T000001"));
     }
-    const QString ours = cancelled ? "OR0000002" : "OR0000009";
+    const QString ours = renumbered ? "OR0000009" : "OR0000002";
     if (key == Qt::Key_F4)
         s.box.answerInput("03/01/2026");
     s.key(key);
@@ -507,10 +515,10 @@ void SaleScreenTest::afterSaleActsOnThePostedDocument()
                  qPrintable(s.box.lastBoxText()));
         return;
     }
-    QCOMPARE(s.form->afterSalePanel()->hintText(), QString("PRESS F5 to Re-Print OR# 0000009"));
+    QCOMPARE(s.form->afterSalePanel()->hintText(), "PRESS F5 to Re-Print OR# " + ours.mid(2));
     if (key == Qt::Key_F5) {
         QCOMPARE(s.printed.size(), size_t(1));
-        QCOMPARE(s.printed[0].second, QString("0000009"));
+        QCOMPARE(s.printed[0].second, ours.mid(2));
         QCOMPARE(oursNow, postedAt);
     } else {
         QVERIFY(oursNow.startsWith("2026-03-01"));
@@ -609,7 +617,9 @@ void SaleScreenTest::afterSaleRedateNotStored()
         return;
     }
     QVERIFY2(s.box.lastBoxText().contains("The date could not be changed.") &&
-                 s.box.lastBoxText().contains(ui::KeptInputSentence()),
+                 s.box.lastBoxText().contains("Another workstation was saving into book.mdb, and this save waited 0.1 seconds "
+                                              "for it. Nothing was stored: try again.") &&
+                 !s.box.lastBoxText().contains("locked") && s.box.lastBoxText().contains(ui::KeptInputSentence()),
              qPrintable(s.box.lastBoxText()));
     QCOMPARE(date->text(), QString("March 1, 2026"));
     QVERIFY(ui::IsKept(date));
