@@ -1,6 +1,7 @@
 // The database browser: only one statement that reads runs, whatever its text; the system
 // database is refused by path and by content; rows are edited by identity, only when they
 // come from one table; the table list and the properties text.
+#include "central/core/browsercopy.h"
 #include "central/core/browserlisting.h"
 #include "central/core/dbbrowser.h"
 #include "framework/files.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 #include <sqlite3.h>
 #include <chrono>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -1097,6 +1099,67 @@ private slots:
         QCOMPARE(rows[1][1], QStringLiteral("price"));
         QCOMPARE(rows[1][2], QStringLiteral("REAL"));
         QCOMPARE(rows, straight(path, sql));
+    }
+
+    // The browser's private copies keep no journal, and a journal another program left beside
+    // one no browser holds (killed, or refused for a full disk) goes with the copies left; one
+    // beside a copy a browser holds stays.
+    void scratchJournalsRemoved()
+    {
+        QTemporaryDir dir;
+        const QString path = makeMany(dir.path());
+        const ShortestReads shortest;
+        auto held = std::make_unique<browsing::ScratchFile>();
+        QVERIFY(held->ok());
+        const QString folder = QFileInfo(held->path()).absolutePath() + QLatin1Char('/');
+        const auto journals = [&folder] {
+            return QDir(folder).entryList({QStringLiteral("tarnbrowse-*.tmp-journal")}, QDir::Files);
+        };
+        // A copy made for a statement: no journal while it is written.
+        const Result<BrowserRows> shown = RunBrowserQuery(path, QStringLiteral("select * from many order by label"), 0);
+        QVERIFY(shown.ok());
+        BrowserListing listing(path, shown.value());
+        QStringList seen;
+        QVERIFY(listing.prepare(nullptr, [&](qint64) { seen << journals(); }).ok());
+        QCOMPARE(listing.road(), BrowserListing::Road::Copy);
+        QCOMPARE(seen, QStringList());
+        // Left: a copy and its journal, a journal alone; beside the copy held, one more.
+        const auto make = [&folder](const QString& name) {
+            QFile f(folder + name);
+            return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+        };
+        QVERIFY(make(QStringLiteral("tarnbrowse-LEFT01.tmp")));
+        QVERIFY(make(QStringLiteral("tarnbrowse-LEFT01.tmp-journal")));
+        QVERIFY(make(QStringLiteral("tarnbrowse-LEFT02.tmp-journal")));
+        const QString heldJournal = QFileInfo(held->path()).fileName() + QStringLiteral("-journal");
+        QVERIFY(make(heldJournal));
+        {
+            const browsing::ScratchFile next;
+            QVERIFY(next.ok());
+        }
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("tarnbrowse-LEFT01.tmp")));
+        QCOMPARE(journals(), QStringList{heldJournal});
+        held.reset();
+        QTRY_COMPARE(journals(), QStringList());
+    }
+
+    // A file the workstation's disk has no room to copy for its check is refused with what the
+    // copy needs: the file and room to spare beside it.
+    void checkSaysTheRoomItNeeds()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path());
+        const browsing::ScratchFile probe;
+        QVERIFY(probe.ok());
+        const qint64 size = probe.room() + (qint64(1) << 30);
+        if (!QFile(path).resize(size))
+            QSKIP("this disk takes no file as large as its free room");
+        const qint64 needed = (size + (qint64(64) << 20) + (1 << 20) - 1) >> 20;
+        const QString said = OpenBrowserFile(path).error();
+        QVERIFY2(said.startsWith(QStringLiteral("%1 could not be checked: the workstation's disk has no room for its copy: it "
+                                                "needs %2 MB free, and has ")
+                                     .arg(QDir::toNativeSeparators(path), QLocale(QLocale::English).toString(needed))),
+                 qPrintable(said));
     }
 
     void tablesAndProperties()
