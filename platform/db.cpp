@@ -383,7 +383,9 @@ void Connection::attach(const QString& path, const QString& alias)
 
 // ---------------------------------------------------------------------------
 
-WriteTx::WriteTx(const Files& files)
+WriteTx::WriteTx(const Files& files) : WriteTx(files, nullptr) {}
+
+WriteTx::WriteTx(const Files& files, const std::atomic<bool>* stop)
 {
     if (files.empty())
         throw DbError(QStringLiteral("a write needs at least one file"));
@@ -404,7 +406,7 @@ WriteTx::WriteTx(const Files& files)
     }
     std::sort(sorted.begin(), sorted.end(), [](const F& a, const F& b) { return a.key < b.key; });
 
-    conn_.emplace(Connection::open(sorted.front().path));
+    conn_.emplace(Connection::open(sorted.front().path, false, stop));
     schemas_.push_back({sorted.front().alias, QStringLiteral("main")});
     paths_.push_back(sorted.front().path);
     for (size_t i = 1; i < sorted.size(); ++i) {

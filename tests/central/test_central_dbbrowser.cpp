@@ -13,6 +13,8 @@
 #include <QtTest>
 #include <sqlite3.h>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <thread>
@@ -666,6 +668,49 @@ private slots:
         QVERIFY(!listing.row(999)->has_value());
     }
 
+    // A row removed at another workstation stays removed for the listing that showed it, also
+    // once a row added since took its rowid (SQLite gives the highest rowid again): that row is
+    // another, which the statement never gave, and no change of the removed one lands on it.
+    void removedRowStaysRemoved_data()
+    {
+        QTest::addColumn<bool>("byItsEdit");
+        QTest::newRow("read removed by a page") << false;
+        QTest::newRow("an edit refused as removed") << true;
+    }
+    void removedRowStaysRemoved()
+    {
+        QFETCH(bool, byItsEdit);
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path());
+        const Result<BrowserRows> r = RunBrowserQuery(path, QStringLiteral("select code, qty from items"), 0);
+        QVERIFY(r.ok() && r->editable());
+        BrowserListing listing(path, r.value());
+        QVERIFY(listing.prepare().ok());
+        const BrowserRow b = listing.rows(1, 1)->front();
+        QCOMPARE(b.rowid, 2);
+        const BrowserAsShown shown{{QStringLiteral("code"), QStringLiteral("qty")}, b.values, listing.generation()};
+        db::Connection other = db::Connection::open(path);
+        other.exec(QStringLiteral("DELETE FROM items WHERE rowid = 2"));
+        if (byItsEdit) {
+            bool gone = false;
+            const Result<BrowserStored> refused =
+                BrowserUpdate(path, QStringLiteral("items"), 2, QStringLiteral("qty"), QStringLiteral("5"), &shown, nullptr, &gone);
+            QCOMPARE(refused.error(), BrowserRowGone(QStringLiteral("items")));
+            QVERIFY(gone);
+            listing.removed(2);
+        } else {
+            QVERIFY(listing.rows(1, 1)->front().removed);
+        }
+        other.exec(QStringLiteral("INSERT INTO items (code, qty) VALUES ('NEW', 9)"));
+        QCOMPARE(other.value(QStringLiteral("SELECT rowid FROM items WHERE code = 'NEW'")).toLongLong(), 2);
+        const BrowserRow now = listing.rows(1, 1)->front();
+        QCOMPARE(now.rowid, 2);
+        QVERIFY(now.removed);
+        QVERIFY(now.values[0].isNull() && now.values[1].isNull());
+        QVERIFY(!listing.row(2)->has_value());
+        QCOMPARE(listing.rows(0, 1)->front().values[0].toString(), QStringLiteral("A"));
+    }
+
     // A statement in no order of its own shows its first page at once: only a piece of the
     // table is read before it, the rest afterwards. One with an order of its own, or that a
     // piece of the table would not give cheaply, runs whole first. Either way the rows kept
@@ -785,6 +830,29 @@ private slots:
         QCOMPARE(sb.value(test::kTarnCharge, QStringLiteral("SELECT id || ' ' || accno FROM items")).toString(), QStringLiteral("70 B2"));
     }
 
+    // The rowid of a table without an INTEGER PRIMARY KEY is the row's own number, which the file
+    // keeps itself: it shows, no edit changes it, and an edit of it says so. One that names an
+    // INTEGER PRIMARY KEY is that field.
+    void rowNumberIsNoField()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path());
+        const Result<BrowserRows> plain = RunBrowserQuery(path, QStringLiteral("select rowid, * from items"));
+        QVERIFY(plain.ok() && plain->editable());
+        QCOMPARE(plain->columns[0].field, QStringLiteral("rowid"));
+        QVERIFY(!plain->columns[0].stored);
+        QVERIFY(plain->columns[1].stored);
+        QCOMPARE(BrowserUpdate(path, plain->table, 2, QStringLiteral("rowid"), QStringLiteral("20")).error(),
+                 QStringLiteral("rowid is the number the file itself gives each row of items, not one of its fields: it "
+                                "cannot be changed here.\nNothing was changed."));
+        QCOMPARE(db::Connection::open(path, true).value(QStringLiteral("SELECT group_concat(rowid) FROM items")).toString(),
+                 QStringLiteral("1,2"));
+        const Result<BrowserRows> keyed = RunBrowserQuery(path, QStringLiteral("select rowid, * from notes"));
+        QVERIFY(keyed.ok() && keyed->editable());
+        QCOMPARE(keyed->columns[0].field, QStringLiteral("id"));
+        QVERIFY(keyed->columns[0].stored);
+    }
+
     // A row is changed or deleted only while it is still there and as the grid showed it:
     // changed or removed at another workstation meanwhile (or its rowid moved by a compaction),
     // nothing is changed and the user is told.
@@ -855,22 +923,35 @@ private slots:
         QCOMPARE(stopped.error(), QStringLiteral("The check of %1 was stopped.").arg(QDir::toNativeSeparators(path)));
     }
 
-    // Esc ends the file's check and a statement's run within moments, also while another
-    // workstation holds the file (they would otherwise wait out the whole busy timeout).
+    // Esc ends every wait of the browser for a file another workstation holds within moments:
+    // the file's check, a statement's run, a page of its rows, a row read again, a change of a
+    // row and the properties (they would otherwise wait out the whole busy timeout). A change
+    // stopped changes nothing.
     void stoppedWithinMomentsWhileTheFileIsHeld_data()
     {
-        QTest::addColumn<bool>("check");
-        QTest::newRow("the file's check") << true;
-        QTest::newRow("a statement") << false;
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("said");  // empty: only refused
+        QTest::newRow("the file's check") << "check" << "The check of %1 was stopped.";
+        QTest::newRow("a statement") << "statement" << "The statement was stopped.";
+        QTest::newRow("a page of its rows") << "page" << "";
+        QTest::newRow("a row read again") << "row" << "";
+        QTest::newRow("a cell stored") << "update" << "Stopped: nothing was changed.";
+        QTest::newRow("a new row stored") << "insert" << "Stopped: nothing was changed.";
+        QTest::newRow("a row deleted") << "delete" << "Stopped: nothing was changed.";
+        QTest::newRow("the properties") << "properties" << "";
     }
     void stoppedWithinMomentsWhileTheFileIsHeld()
     {
-        QFETCH(bool, check);
+        QFETCH(QString, what);
+        QFETCH(QString, said);
         QTemporaryDir dir;
         const QString path = makeCounted(dir.path());
         const Result<BrowserRows> shown = RunBrowserQuery(path, QStringLiteral("select * from counted order by label"), 0);
         QVERIFY(shown.ok());
         BrowserListing listing(path, shown.value());
+        if (what != QLatin1String("statement"))
+            QVERIFY(listing.prepare().ok());
+        const int before = db::Connection::open(path, true).value(QStringLiteral("SELECT count(*) FROM counted")).toInt();
         db::Connection holder = db::Connection::open(path);
         holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
         std::atomic<bool> stop{false};
@@ -880,13 +961,91 @@ private slots:
         });
         QElapsedTimer t;
         t.start();
-        const QString said = check ? OpenBrowserFile(path, &stop).error() : listing.prepare(&stop).error();
+        const QString counted = QStringLiteral("counted");
+        const std::map<QString, std::function<QString()>> waits{
+            {QStringLiteral("check"), [&] { return OpenBrowserFile(path, &stop).error(); }},
+            {QStringLiteral("statement"), [&] { return listing.prepare(&stop).error(); }},
+            {QStringLiteral("page"), [&] { return listing.rows(0, 200, &stop).error(); }},
+            {QStringLiteral("row"), [&] { return listing.row(1, &stop).error(); }},
+            {QStringLiteral("update"),
+             [&] { return BrowserUpdate(path, counted, 1, QStringLiteral("label"), QStringLiteral("x"), nullptr, &stop).error(); }},
+            {QStringLiteral("insert"),
+             [&] { return BrowserInsert(path, counted, {QStringLiteral("label")}, {QStringLiteral("x")}, &stop).error(); }},
+            {QStringLiteral("delete"), [&] { return BrowserDelete(path, counted, 1, nullptr, &stop).error(); }},
+            {QStringLiteral("properties"), [&] { return DatabaseProperties(path, &stop).error(); }},
+        };
+        const QString error = waits.at(what)();
         const qint64 took = t.elapsed();
         esc.join();
         holder.exec(QStringLiteral("ROLLBACK"));
         QVERIFY2(took < 1200, qPrintable(QString::number(took)));
-        QCOMPARE(said, check ? QStringLiteral("The check of %1 was stopped.").arg(QDir::toNativeSeparators(path))
-                             : QStringLiteral("The statement was stopped."));
+        QVERIFY(!error.isEmpty());
+        if (!said.isEmpty())
+            QCOMPARE(error, said.contains(QLatin1String("%1")) ? said.arg(QDir::toNativeSeparators(path)) : said);
+        QCOMPARE(db::Connection::open(path, true).value(QStringLiteral("SELECT count(*) FROM counted")).toInt(), before);
+        QCOMPARE(db::Connection::open(path, true).value(QStringLiteral("SELECT label FROM counted WHERE rowid = 1")).toString(),
+                 QStringLiteral("row 1"));
+    }
+
+    // A read or a change that waited for another workstation all the while the system waits
+    // for a file says so, in words; the screen's own reads do not wait for it at all.
+    void heldAllTheWhileSaysSo_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("said");  // %1 the file; empty: nothing read, at once
+        const QString held = QStringLiteral("another workstation was using %1 for longer than the system waits for it");
+        QTest::newRow("a statement") << "statement" << "The statement could not be run: " + held + ".";
+        QTest::newRow("a page of its rows") << "page" << "The rows could not be read: " + held;
+        QTest::newRow("a row read again") << "row" << "The row could not be read: " + held;
+        QTest::newRow("a cell stored") << "update"
+                                      << "The row was NOT stored: " + held + ".\nNothing was changed: try again in a moment.";
+        QTest::newRow("a row deleted") << "delete"
+                                      << "The row was NOT deleted: " + held + ".\nNothing was changed: try again in a moment.";
+        QTest::newRow("the properties") << "properties" << "The tables could not be read: " + held;
+        QTest::newRow("a page at once") << "page at once" << "";
+        QTest::newRow("a row at once") << "row at once" << "";
+    }
+    void heldAllTheWhileSaysSo()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString path = makeCounted(dir.path());
+        const Result<BrowserRows> shown = RunBrowserQuery(path, QStringLiteral("select * from counted"), 0);
+        QVERIFY(shown.ok());
+        BrowserListing listing(path, shown.value());
+        QVERIFY(listing.prepare().ok());
+        const test::ShortWait wait(300);
+        db::Connection holder = db::Connection::open(path);
+        holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        const QString counted = QStringLiteral("counted");
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        if (what == QLatin1String("statement"))
+            error = RunBrowserQuery(path, QStringLiteral("select * from counted"), 0).error();
+        else if (what == QLatin1String("page"))
+            error = listing.rows(0, 200).error();
+        else if (what == QLatin1String("row"))
+            error = listing.row(1).error();
+        else if (what == QLatin1String("update"))
+            error = BrowserUpdate(path, counted, 1, QStringLiteral("label"), QStringLiteral("x")).error();
+        else if (what == QLatin1String("delete"))
+            error = BrowserDelete(path, counted, 1).error();
+        else if (what == QLatin1String("properties"))
+            error = DatabaseProperties(path).error();
+        else if (what == QLatin1String("page at once")) {
+            const Result<std::optional<std::vector<BrowserRow>>> page = listing.rowsAtOnce(0, 200);
+            QVERIFY(page.ok() && !page->has_value());
+        } else {
+            const Result<std::optional<std::optional<BrowserRow>>> row = listing.rowAtOnce(1);
+            QVERIFY(row.ok() && !row->has_value());
+        }
+        const qint64 took = t.elapsed();
+        holder.exec(QStringLiteral("ROLLBACK"));
+        QCOMPARE(error, said.arg(QDir::toNativeSeparators(path)));
+        if (said.isEmpty())
+            QVERIFY2(took < 290, qPrintable(QString::number(took)));  // not the system's wait
     }
 
     // An ordered or grouped statement that takes longer than a short read runs on a private
