@@ -56,41 +56,6 @@ std::vector<TextGridModel::PagedRow> pagedRows(const BrowserListing& listing, co
     return out;
 }
 
-// While it lives, the editors open in a grid's viewport are not deleted (the grid closing one
-// asks for it); when it goes, those the grid let go are deleted once the events are served.
-class EditorsKept : public QObject {
-public:
-    explicit EditorsKept(QWidget* viewport)
-    {
-        for (QWidget* w : viewport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            w->installEventFilter(this);
-            editors_.emplace_back(w);
-        }
-    }
-    ~EditorsKept() override
-    {
-        for (const QPointer<QWidget>& w : editors_)
-            if (w) {
-                w->removeEventFilter(this);
-                if (asked_.count(w.data()))
-                    w->deleteLater();
-            }
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::DeferredDelete)
-            return false;
-        asked_.insert(watched);
-        return true;
-    }
-
-private:
-    std::vector<QPointer<QWidget>> editors_;
-    std::set<QObject*> asked_;
-};
-
 }  // namespace
 
 void AdminForm::fillBrowsed()
@@ -133,15 +98,32 @@ QString AdminForm::waitingNotice(const QString& what, const QString& path) const
 
 void AdminForm::readWaitingPages()
 {
-    const std::vector<int> pages = model_->waitingPages();
-    if (pages.empty() || !listing_ || !model_->paged())
+    if (model_->waitingPages().empty() || !listing_ || !model_->paged())
         return;
     if (checkStop_) {
         pagesPending_ = true;  // read once the work that runs is done
         return;
     }
-    const std::shared_ptr<BrowserListing> listing = listing_;
+    if (QApplication::mouseButtons() != Qt::NoButton) {
+        pageWait_->start();  // the scroll bar still dragged
+        return;
+    }
+    // Only the pages shown are waited for; the others (a grid's head sizes itself by rows it does
+    // not show) are read when they are.
     const int per = model_->pageRows();
+    const int top = std::max(0, grid_->rowAt(0));
+    const int bottom = grid_->rowAt(grid_->viewport()->height() - 1) < 0 ? model_->rowCount() - 1
+                                                                          : grid_->rowAt(grid_->viewport()->height() - 1);
+    std::vector<int> pages;
+    for (const int page : model_->waitingPages()) {
+        if (page >= top / per && page <= bottom / per)
+            pages.push_back(page);
+        else
+            model_->givePageUp(page);
+    }
+    if (pages.empty())
+        return;
+    const std::shared_ptr<BrowserListing> listing = listing_;
     const QLocale english(QLocale::English);
     const QString rows = QStringLiteral("rows %1 to %2 are read")
                              .arg(english.toString(qint64(pages.front()) * per + 1),
@@ -436,6 +418,32 @@ void AdminForm::growBrowsed()
 }
 
 
+EditorsKept::EditorsKept(QWidget* viewport)
+{
+    for (QWidget* w : viewport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        w->installEventFilter(this);
+        editors_.emplace_back(w);
+    }
+}
+
+EditorsKept::~EditorsKept()
+{
+    for (const QPointer<QWidget>& w : editors_)
+        if (w) {
+            w->removeEventFilter(this);
+            if (asked_.count(w.data()))
+                w->deleteLater();
+        }
+}
+
+bool EditorsKept::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::DeferredDelete)
+        return false;
+    asked_.insert(watched);
+    return true;
+}
+
 bool AdminForm::runWhileAlive(const QString& saying,
                               const std::function<void(const std::atomic<bool>&, const std::function<void(QString)>&)>& work)
 {
@@ -455,10 +463,7 @@ bool AdminForm::runWhileAlive(const QString& saying,
     checkStop_ = &stop;
     QPointer<QWidget> focused = QApplication::focusWidget();
     const bool inGrid = focused && grid_->isAncestorOf(focused);
-    // A typed cell is stored from within the grid's commit of its editor, which the grid may
-    // close meanwhile (Enter closes it once the events are served): the editor is deleted only
-    // after the commit is done with it.
-    EditorsKept kept(grid_->viewport());
+    const EditorsKept kept(grid_->viewport());
     for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})
         w->setEnabled(false);
     // The window itself takes the keys meanwhile: the file chooser or a question just closed may
@@ -482,7 +487,7 @@ bool AdminForm::runWhileAlive(const QString& saying,
     checkStop_ = nullptr;
     // Pages that waited for the file meanwhile are read now.
     if (std::exchange(pagesPending_, false))
-        QTimer::singleShot(0, this, &AdminForm::readWaitingPages);
+        pageWait_->start();
     for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})
         w->setEnabled(true);
     setFocusPolicy(policy);

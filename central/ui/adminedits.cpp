@@ -24,6 +24,7 @@ void AdminForm::cellEdited(int row, int column)
 {
     if (mode_ == Mode::View)
         return;
+    const EditorsKept kept(grid_->viewport());
     const EntryKind k = AdminEntryKind(entry_);
     const QString typed = model_->text(row, column);
     if (row == newRow_) {

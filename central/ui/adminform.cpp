@@ -142,7 +142,13 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     placeTwips(gridCaption_, 240, 1800, 13470, 300);
     gridCaption_->hide();
     connect(model_, &TextGridModel::edited, this, &AdminForm::cellEdited);
-    connect(model_, &TextGridModel::pagesWaiting, this, &AdminForm::readWaitingPages);
+    // Pages the grid could not read at once are waited for once the user stays on them a
+    // moment (not for each page a dragged scroll bar passes).
+    pageWait_ = new QTimer(this);
+    pageWait_->setSingleShot(true);
+    pageWait_->setInterval(250);
+    connect(pageWait_, &QTimer::timeout, this, &AdminForm::readWaitingPages);
+    connect(model_, &TextGridModel::pagesWaiting, pageWait_, qOverload<>(&QTimer::start));
     // Rows another workstation kept from being read are read again as the user goes to them.
     connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, model_, &TextGridModel::readUnreadAgain);
     numberCells_ = new NumberCellDelegate(grid_);
@@ -195,7 +201,9 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     checkLabel_->setAutoFillBackground(true);
     checkLabel_->setAlignment(Qt::AlignCenter);
     checkLabel_->setFrameShape(QFrame::Box);
-    placeTwips(checkLabel_, 2400, 4200, 9000, 600);
+    checkLabel_->setWordWrap(true);  // a wait for another workstation names the file and what waits
+    checkLabel_->setMargin(ui::Px(60));
+    placeTwips(checkLabel_, 2400, 4050, 9000, 900);
     checkLabel_->hide();
     keeping_ = new QTimer(this);
     keeping_->setInterval(250);
@@ -607,9 +615,17 @@ void AdminForm::command(int i)
     case 1:  // edit
         assignAccess(0);
         setMode(Mode::Update);
-        if (k == EntryKind::CashSale || k == EntryKind::ChargeSale)
+        if (k == EntryKind::CashSale || k == EntryKind::ChargeSale) {
             setCurrentCell(std::max(0, currentRow()), SaleFirstEditColumn(SaleDatabaseKind(databaseChooser_->currentIndex())));
-        else
+        } else if (k == EntryKind::Browse) {
+            // The first column the user may type: a statement may begin with one that takes no
+            // typing (the row's own number, a computed value).
+            int column = 0;
+            for (int c = model_->columnCount() - 1; c >= 0; --c)
+                if (model_->flags(model_->index(std::max(0, currentRow()), c)) & Qt::ItemIsEditable)
+                    column = c;
+            setCurrentCell(std::max(0, currentRow()), column);
+        } else
             setCurrentCell(std::max(0, currentRow()), k == EntryKind::Simple && SimpleTableOf(entry_)->codeLocked ? 1
                                                                     : k == EntryKind::Accounts ? 1 : 0);
         grid_->setFocus();

@@ -15,6 +15,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
+#include <vector>
+
+#include <QPointer>
 
 class QComboBox;
 class QLabel;
@@ -34,6 +38,23 @@ class TextGridModel;
 
 // The rows of a page the browser's grid reads at a time.
 inline constexpr int kBrowsedPageRows = 200;
+
+// A typed cell is stored from within the grid's commit of its editor, which the grid may close
+// while a box or a wait runs (Enter closes it once the events are served): while this lives,
+// the editors open in the grid's viewport are not deleted, and those the grid let go are
+// deleted once the commit is done with them.
+class EditorsKept : public QObject {
+public:
+    explicit EditorsKept(QWidget* viewport);
+    ~EditorsKept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<QPointer<QWidget>> editors_;
+    std::set<QObject*> asked_;
+};
 
 // Registers the library (icon 17) in the dispatcher's table.
 void RegisterAdminLibrary();
@@ -86,8 +107,8 @@ private:
     void browsedCellEdited(int row, int column, const QString& typed);
     QString storeBrowsedRow(int row, bool& stopped);
     void deleteBrowsedRow(int row);
-    // The grid's pages another workstation kept from being read at once, read with the screen
-    // alive; Esc leaves them not read.
+    // The grid's pages another workstation kept from being read at once, those shown read with
+    // the screen alive (Esc leaves them not read), the others left to be read when shown.
     void readWaitingPages();
     // What the screen says while it waits for another workstation holding the file (the
     // browsed one when none is named).
@@ -178,6 +199,7 @@ private:
     QLabel* checkLabel_ = nullptr;  // how far the check of a browsed file or a statement is
     std::atomic<bool>* checkStop_ = nullptr;  // set while one runs
     bool pagesPending_ = false;  // pages waited meanwhile: read once it is done
+    QTimer* pageWait_ = nullptr;  // pages not read at once are waited for when it runs out
     bool busyCursor_ = false;
     NumberCellDelegate* numberCells_ = nullptr;
     int delegatedColumns_ = 0;

@@ -1233,7 +1233,8 @@ private slots:
     }
 
     // The rowid of a table without an INTEGER PRIMARY KEY is the row's own number, not a field:
-    // it shows, but its cells do not open for typing; the fields beside it do.
+    // it shows, but its cells do not open for typing; the fields beside it do, and F2 stands on
+    // the first of them.
     void browserRowNumberNotTyped()
     {
         test::Sandbox sb;
@@ -1247,6 +1248,7 @@ private slots:
         QCOMPARE(f.gridModel()->rowTexts(1), (QStringList{"2.00", "BOLT"}));
         QVERIFY(!(f.gridModel()->flags(f.gridModel()->index(1, 0)) & Qt::ItemIsEditable));
         QVERIFY(f.gridModel()->flags(f.gridModel()->index(1, 1)) & Qt::ItemIsEditable);
+        QCOMPARE(f.grid()->currentIndex().column(), 1);
     }
 
     // A row another workstation changed after the grid showed it is not edited over: the user
