@@ -177,18 +177,23 @@ void TextGridModel::readAgain(int row)
 
 void TextGridModel::setRemoved(int row, bool removed)
 {
-    Row* r = changeRow(row);
-    if (!r || r->removed == removed)
-        return;
-    r->removed = removed;
-    emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)), {Qt::BackgroundRole});
-    emit headerDataChanged(Qt::Vertical, row, row);
+    setMark(row, &Row::removed, removed, Qt::BackgroundRole);
 }
 
 bool TextGridModel::removed(int row) const
 {
     const Row* r = rowAt(row);
     return r && r->removed;
+}
+
+void TextGridModel::setMark(int row, bool Row::*mark, bool on, int role)
+{
+    Row* r = changeRow(row);
+    if (!r || r->*mark == on)
+        return;
+    r->*mark = on;
+    emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)), {role});
+    emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 bool TextGridModel::canFetchMore(const QModelIndex& parent) const
@@ -262,12 +267,7 @@ void TextGridModel::setKey(int row, const QVariant& key)
 
 void TextGridModel::setUnstored(int row, bool unstored)
 {
-    Row* r = changeRow(row);
-    if (!r || r->unstored == unstored)
-        return;
-    r->unstored = unstored;
-    emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)), {Qt::ForegroundRole});
-    emit headerDataChanged(Qt::Vertical, row, row);
+    setMark(row, &Row::unstored, unstored, Qt::ForegroundRole);
 }
 
 bool TextGridModel::unstored(int row) const

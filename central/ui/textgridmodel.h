@@ -118,6 +118,8 @@ private:
     Row rowOf(const PagedRow& p) const;
     // The rows of the page shown anew.
     void pageChanged(int number);
+    // A mark of a row (drawn in role) set or cleared.
+    void setMark(int row, bool Row::*mark, bool on, int role);
     // The row to change: in a paged grid it is held from here on.
     Row* changeRow(int row);
 

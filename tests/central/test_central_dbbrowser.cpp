@@ -923,129 +923,101 @@ private slots:
         QCOMPARE(stopped.error(), QStringLiteral("The check of %1 was stopped.").arg(QDir::toNativeSeparators(path)));
     }
 
-    // Esc ends every wait of the browser for a file another workstation holds within moments:
-    // the file's check, a statement's run, a page of its rows, a row read again, a change of a
-    // row and the properties (they would otherwise wait out the whole busy timeout). A change
-    // stopped changes nothing.
-    void stoppedWithinMomentsWhileTheFileIsHeld_data()
+    // Every wait of the browser for a file another workstation holds (the file's check, a
+    // statement's run, a page of its rows, a row read again, a change of a row, the properties)
+    // ends within moments when the user stops it (it would otherwise wait out the whole busy
+    // timeout), and one that waited all the while the system waits for a file says so in words.
+    // The screen's own reads do not wait for it at all. Nothing is changed.
+    void heldFileWaitedFor_data()
     {
         QTest::addColumn<QString>("what");
-        QTest::addColumn<QString>("said");  // empty: only refused
-        QTest::newRow("the file's check") << "check" << "The check of %1 was stopped.";
-        QTest::newRow("a statement") << "statement" << "The statement was stopped.";
-        QTest::newRow("a page of its rows") << "page" << "";
-        QTest::newRow("a row read again") << "row" << "";
-        QTest::newRow("a cell stored") << "update" << "Stopped: nothing was changed.";
-        QTest::newRow("a new row stored") << "insert" << "Stopped: nothing was changed.";
-        QTest::newRow("a row deleted") << "delete" << "Stopped: nothing was changed.";
-        QTest::newRow("the properties") << "properties" << "";
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<QString>("said");  // %1 the file; empty: only refused (stopped), nothing read (at once)
+        const QString stopped = QStringLiteral("Stopped: nothing was changed.");
+        QTest::newRow("the file's check, stopped") << "check" << true << "The check of %1 was stopped.";
+        QTest::newRow("a statement, stopped") << "statement" << true << "The statement was stopped.";
+        QTest::newRow("a page of its rows, stopped") << "page" << true << "";
+        QTest::newRow("a row read again, stopped") << "row" << true << "";
+        QTest::newRow("a cell stored, stopped") << "update" << true << stopped;
+        QTest::newRow("a new row stored, stopped") << "insert" << true << stopped;
+        QTest::newRow("a row deleted, stopped") << "delete" << true << stopped;
+        QTest::newRow("the properties, stopped") << "properties" << true << "";
+        const QString held = QStringLiteral("another workstation was using %1 for longer than the system waits for it");
+        const QString tryAgain = QStringLiteral(".\nNothing was changed: try again in a moment.");
+        QTest::newRow("a statement, held") << "statement" << false << "The statement could not be run: " + held + ".";
+        QTest::newRow("a page of its rows, held") << "page" << false << "The rows could not be read: " + held;
+        QTest::newRow("a row read again, held") << "row" << false << "The row could not be read: " + held;
+        QTest::newRow("a cell stored, held") << "update" << false << "The row was NOT stored: " + held + tryAgain;
+        QTest::newRow("a row deleted, held") << "delete" << false << "The row was NOT deleted: " + held + tryAgain;
+        QTest::newRow("the properties, held") << "properties" << false << "The tables could not be read: " + held;
+        QTest::newRow("a page at once") << "page at once" << false << "";
+        QTest::newRow("a row at once") << "row at once" << false << "";
     }
-    void stoppedWithinMomentsWhileTheFileIsHeld()
+    void heldFileWaitedFor()
     {
         QFETCH(QString, what);
+        QFETCH(bool, stopped);
         QFETCH(QString, said);
         QTemporaryDir dir;
         const QString path = makeCounted(dir.path());
-        const Result<BrowserRows> shown = RunBrowserQuery(path, QStringLiteral("select * from counted order by label"), 0);
+        const QString sql = QStringLiteral("select * from counted order by label");
+        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
         QVERIFY(shown.ok());
         BrowserListing listing(path, shown.value());
-        if (what != QLatin1String("statement"))
-            QVERIFY(listing.prepare().ok());
-        const int before = db::Connection::open(path, true).value(QStringLiteral("SELECT count(*) FROM counted")).toInt();
+        QVERIFY(listing.prepare().ok());
+        const auto stored = [&path] {
+            return db::Connection::open(path, true).value(QStringLiteral("SELECT count(*) || ' ' || sum(label = 'row ' || n) FROM counted")).toString();
+        };
+        const QString before = stored();
+        const test::ShortWait wait(stopped ? db::busyTimeoutMs() : 300);
         db::Connection holder = db::Connection::open(path);
         holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
         std::atomic<bool> stop{false};
-        std::thread esc([&stop] {
+        std::thread esc([&stop, stopped] {
+            if (!stopped)
+                return;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             stop = true;
         });
-        QElapsedTimer t;
-        t.start();
+        const std::atomic<bool>* const stopping = stopped ? &stop : nullptr;
         const QString counted = QStringLiteral("counted");
         const std::map<QString, std::function<QString()>> waits{
-            {QStringLiteral("check"), [&] { return OpenBrowserFile(path, &stop).error(); }},
-            {QStringLiteral("statement"), [&] { return listing.prepare(&stop).error(); }},
-            {QStringLiteral("page"), [&] { return listing.rows(0, 200, &stop).error(); }},
-            {QStringLiteral("row"), [&] { return listing.row(1, &stop).error(); }},
+            {QStringLiteral("check"), [&] { return OpenBrowserFile(path, stopping).error(); }},
+            {QStringLiteral("statement"),
+             [&] { return stopped ? listing.prepare(stopping).error() : RunBrowserQuery(path, sql, 0).error(); }},
+            {QStringLiteral("page"), [&] { return listing.rows(0, 200, stopping).error(); }},
+            {QStringLiteral("row"), [&] { return listing.row(1, stopping).error(); }},
             {QStringLiteral("update"),
-             [&] { return BrowserUpdate(path, counted, 1, QStringLiteral("label"), QStringLiteral("x"), nullptr, &stop).error(); }},
+             [&] { return BrowserUpdate(path, counted, 1, QStringLiteral("label"), QStringLiteral("x"), nullptr, stopping).error(); }},
             {QStringLiteral("insert"),
-             [&] { return BrowserInsert(path, counted, {QStringLiteral("label")}, {QStringLiteral("x")}, &stop).error(); }},
-            {QStringLiteral("delete"), [&] { return BrowserDelete(path, counted, 1, nullptr, &stop).error(); }},
-            {QStringLiteral("properties"), [&] { return DatabaseProperties(path, &stop).error(); }},
+             [&] { return BrowserInsert(path, counted, {QStringLiteral("label")}, {QStringLiteral("x")}, stopping).error(); }},
+            {QStringLiteral("delete"), [&] { return BrowserDelete(path, counted, 1, nullptr, stopping).error(); }},
+            {QStringLiteral("properties"), [&] { return DatabaseProperties(path, stopping).error(); }},
+            {QStringLiteral("page at once"),
+             [&] {
+                 const Result<std::optional<std::vector<BrowserRow>>> page = listing.rowsAtOnce(0, 200);
+                 return page.ok() && !page->has_value() ? QString() : QStringLiteral("read");
+             }},
+            {QStringLiteral("row at once"),
+             [&] {
+                 const Result<std::optional<std::optional<BrowserRow>>> row = listing.rowAtOnce(1);
+                 return row.ok() && !row->has_value() ? QString() : QStringLiteral("read");
+             }},
         };
+        QElapsedTimer t;
+        t.start();
         const QString error = waits.at(what)();
         const qint64 took = t.elapsed();
         esc.join();
         holder.exec(QStringLiteral("ROLLBACK"));
-        QVERIFY2(took < 1200, qPrintable(QString::number(took)));
-        QVERIFY(!error.isEmpty());
-        if (!said.isEmpty())
-            QCOMPARE(error, said.contains(QLatin1String("%1")) ? said.arg(QDir::toNativeSeparators(path)) : said);
-        QCOMPARE(db::Connection::open(path, true).value(QStringLiteral("SELECT count(*) FROM counted")).toInt(), before);
-        QCOMPARE(db::Connection::open(path, true).value(QStringLiteral("SELECT label FROM counted WHERE rowid = 1")).toString(),
-                 QStringLiteral("row 1"));
-    }
-
-    // A read or a change that waited for another workstation all the while the system waits
-    // for a file says so, in words; the screen's own reads do not wait for it at all.
-    void heldAllTheWhileSaysSo_data()
-    {
-        QTest::addColumn<QString>("what");
-        QTest::addColumn<QString>("said");  // %1 the file; empty: nothing read, at once
-        const QString held = QStringLiteral("another workstation was using %1 for longer than the system waits for it");
-        QTest::newRow("a statement") << "statement" << "The statement could not be run: " + held + ".";
-        QTest::newRow("a page of its rows") << "page" << "The rows could not be read: " + held;
-        QTest::newRow("a row read again") << "row" << "The row could not be read: " + held;
-        QTest::newRow("a cell stored") << "update"
-                                      << "The row was NOT stored: " + held + ".\nNothing was changed: try again in a moment.";
-        QTest::newRow("a row deleted") << "delete"
-                                      << "The row was NOT deleted: " + held + ".\nNothing was changed: try again in a moment.";
-        QTest::newRow("the properties") << "properties" << "The tables could not be read: " + held;
-        QTest::newRow("a page at once") << "page at once" << "";
-        QTest::newRow("a row at once") << "row at once" << "";
-    }
-    void heldAllTheWhileSaysSo()
-    {
-        QFETCH(QString, what);
-        QFETCH(QString, said);
-        QTemporaryDir dir;
-        const QString path = makeCounted(dir.path());
-        const Result<BrowserRows> shown = RunBrowserQuery(path, QStringLiteral("select * from counted"), 0);
-        QVERIFY(shown.ok());
-        BrowserListing listing(path, shown.value());
-        QVERIFY(listing.prepare().ok());
-        const test::ShortWait wait(300);
-        db::Connection holder = db::Connection::open(path);
-        holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        const QString counted = QStringLiteral("counted");
-        QElapsedTimer t;
-        t.start();
-        QString error;
-        if (what == QLatin1String("statement"))
-            error = RunBrowserQuery(path, QStringLiteral("select * from counted"), 0).error();
-        else if (what == QLatin1String("page"))
-            error = listing.rows(0, 200).error();
-        else if (what == QLatin1String("row"))
-            error = listing.row(1).error();
-        else if (what == QLatin1String("update"))
-            error = BrowserUpdate(path, counted, 1, QStringLiteral("label"), QStringLiteral("x")).error();
-        else if (what == QLatin1String("delete"))
-            error = BrowserDelete(path, counted, 1).error();
-        else if (what == QLatin1String("properties"))
-            error = DatabaseProperties(path).error();
-        else if (what == QLatin1String("page at once")) {
-            const Result<std::optional<std::vector<BrowserRow>>> page = listing.rowsAtOnce(0, 200);
-            QVERIFY(page.ok() && !page->has_value());
-        } else {
-            const Result<std::optional<std::optional<BrowserRow>>> row = listing.rowAtOnce(1);
-            QVERIFY(row.ok() && !row->has_value());
-        }
-        const qint64 took = t.elapsed();
-        holder.exec(QStringLiteral("ROLLBACK"));
-        QCOMPARE(error, said.arg(QDir::toNativeSeparators(path)));
-        if (said.isEmpty())
+        if (stopped)
+            QVERIFY2(took < 1200, qPrintable(QString::number(took)));
+        if (said.isEmpty() && !stopped)
             QVERIFY2(took < 290, qPrintable(QString::number(took)));  // not the system's wait
+        QCOMPARE(error.isEmpty(), said.isEmpty() && !stopped);
+        if (!said.isEmpty())
+            QCOMPARE(error, said.arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(stored(), before);
     }
 
     // An ordered or grouped statement that takes longer than a short read runs on a private
