@@ -36,6 +36,11 @@ public:
         return &pages_.front().second;
     }
     void clear() { pages_.clear(); }
+    // The page is read again when next asked for.
+    void drop(int number)
+    {
+        pages_.remove_if([number](const std::pair<int, Page>& p) { return p.first == number; });
+    }
     int held() const { return int(pages_.size()); }
 
 private:

@@ -383,7 +383,9 @@ void Connection::attach(const QString& path, const QString& alias)
 
 // ---------------------------------------------------------------------------
 
-WriteTx::WriteTx(const Files& files)
+WriteTx::WriteTx(const Files& files) : WriteTx(files, nullptr) {}
+
+WriteTx::WriteTx(const Files& files, const std::atomic<bool>* stop)
 {
     if (files.empty())
         throw DbError(QStringLiteral("a write needs at least one file"));
@@ -407,7 +409,7 @@ WriteTx::WriteTx(const Files& files)
     try {
         // Opening and attaching read each file: one that another workstation is writing out
         // holds the write back as its lock would.
-        conn_.emplace(Connection::open(sorted.front().path));
+        conn_.emplace(Connection::open(sorted.front().path, false, stop));
         schemas_.push_back({sorted.front().alias, QStringLiteral("main")});
         paths_.push_back(sorted.front().path);
         for (size_t i = 1; i < sorted.size(); ++i) {

@@ -122,6 +122,10 @@ public:
     using Files = std::vector<std::pair<QString, QString>>;  // alias, path
     explicit WriteTx(const Files& files);
     WriteTx(const QString& alias, const QString& path) : WriteTx(Files{{alias, path}}) {}
+    // The same for a write its owner may end early (Connection::stopWhen): its wait for another
+    // process's lock, and what it runs, end once *stop is set (a DbError; nothing is written).
+    WriteTx(const Files& files, const std::atomic<bool>* stop);
+    WriteTx(const QString& alias, const QString& path, const std::atomic<bool>* stop) : WriteTx(Files{{alias, path}}, stop) {}
     WriteTx(const WriteTx&) = delete;
     WriteTx& operator=(const WriteTx&) = delete;
     ~WriteTx();  // rolls back unless committed

@@ -5,7 +5,8 @@
 // posted meanwhile: how many, how many refused, the longest), and how long after Esc the work
 // stops; beside each, the same figures for the way the browser worked before (the check a table
 // at a time on the file itself; an ordered or grouped statement run whole in one read). Then the
-// pages of 200 read while the rest of a plain statement is kept, and a listing let go.
+// pages of 200 read while the rest of a plain statement is kept, and a listing let go; and the
+// screen's thread while another workstation holds the file.
 //
 // tarnbench browser DIR --sales S [--every MS]: a second workstation only, posting a cash sale
 // every MS ms (200) for S seconds, each sale's time printed (for trying the browser's screen
@@ -396,6 +397,80 @@ void screenFigures(const QString& path, const QString& sql)
     std::printf("    the listing let go (a new statement's rows replace it): %.1f ms\n", double(letGo) / 1e6);
 }
 
+// Another workstation holding the file (BEGIN EXCLUSIVE) for holdMs from when this is made.
+class FileHeld {
+public:
+    FileHeld(const QString& path, int holdMs)
+        : thread_([this, path, holdMs] {
+              RawDb w(path);
+              sqlite3_busy_timeout(w.handle(), 600000);
+              w.exec("BEGIN EXCLUSIVE");
+              held_ = true;
+              std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+              w.exec("ROLLBACK");
+          })
+    {
+        while (!held_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~FileHeld() { thread_.join(); }
+    FileHeld(const FileHeld&) = delete;
+    FileHeld& operator=(const FileHeld&) = delete;
+
+private:
+    std::atomic<bool> held_{false};
+    std::thread thread_;
+};
+
+// The screen's thread while another workstation holds the file (a compaction, a long write):
+// how long a page of rows not yet read keeps it (the screen reads a page itself only when it is
+// free at once, else on a thread of its own), and how long after Esc that read, a cell's store
+// and the properties end; beside them, the screen as it was before, each read or write on its
+// own thread, waiting out the system's lock wait (or the hold, when shorter).
+void heldFileFigures(const QString& path, const QString& sql)
+{
+    using namespace tarn::central;
+    constexpr int kHoldMs = 20000;
+    std::printf("\n  the screen's thread while another workstation holds %s for %.0f s (the system waits %.0f s for a file)\n",
+                qPrintable(QFileInfo(path).fileName()), kHoldMs / 1000.0, db::busyTimeoutMs() / 1000.0);
+    const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
+    if (!shown)
+        throw BenchError(text(shown.error()));
+    BrowserListing listing(path, shown.value());
+    if (Result<void> r = listing.prepare(); !r)
+        throw BenchError(text(r.error()));
+    const qint64 first = listing.count() / 2 / 200 * 200;
+    const QString table = QStringLiteral("tarnbench_saves");
+    {
+        const FileHeld held(path, kHoldMs);
+        bool waited = false;
+        const qint64 atOnce = Timed([&] {
+            const Result<std::optional<std::vector<BrowserRow>>> page = listing.rowsAtOnce(first, 200);
+            waited = page && !page->has_value();
+        });
+        std::printf("    a page not yet read: the screen's thread kept %.0f ms%s\n", double(atOnce) / 1e6,
+                    waited ? " (then read on a thread of its own)" : "");
+        sayStops("Esc during the page's wait", {300}, [&](const std::atomic<bool>& stop) { (void)listing.rows(first, 200, &stop); });
+        sayStops("Esc during a cell's store", {300}, [&](const std::atomic<bool>& stop) {
+            (void)BrowserUpdate(path, table, 1, QStringLiteral("n"), QStringLiteral("0"), nullptr, &stop);
+        });
+        sayStops("Esc during the properties", {300}, [&](const std::atomic<bool>& stop) { (void)DatabaseProperties(path, &stop); });
+    }
+    {
+        const FileHeld held(path, kHoldMs);
+        const qint64 page = Timed([&] { (void)listing.rows(first, 200); });
+        std::printf("    before: a page not yet read kept the screen's thread %.1f s\n", double(page) / 1e9);
+    }
+    {
+        const FileHeld held(path, kHoldMs);
+        const qint64 store = Timed([&] {
+            (void)BrowserRefusal(path);
+            (void)BrowserUpdate(path, table, 1, QStringLiteral("n"), QStringLiteral("0"));
+        });
+        std::printf("    before: a cell's store (its file's refusal read first) kept the screen's thread %.1f s\n", double(store) / 1e9);
+    }
+}
+
 }  // namespace
 
 int BrowserFigures(const QString& dir, int repeat)
@@ -415,6 +490,7 @@ int BrowserFigures(const QString& dir, int repeat)
         statementFigures(book, QStringLiteral("select refno, sum(debit) from ledger group by refno order by 2 desc"), true);
         statementFigures(cashier, QStringLiteral("select * from ledger order by [itemdesc]"), true);
         screenFigures(book, QStringLiteral("select * from ledger"));
+        heldFileFigures(book, QStringLiteral("select * from ledger"));
     }
     std::printf("\n  peak memory %ld MB\n", PeakResidentMb());
     return 0;

@@ -6,6 +6,7 @@
 #include "framework/searchkey.h"
 #include "platform/db.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -235,6 +236,24 @@ bool readGeneration(sqlite3* h, qint64& generation)
 QString compactedWhileRead()
 {
     return QStringLiteral("The file was compacted while its rows were read: run the statement again (F4).");
+}
+
+QString heldElsewhere(const QString& path)
+{
+    return QStringLiteral("another workstation was using %1 for longer than the system waits for it")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+bool heldWhenFailed(sqlite3* h)
+{
+    return (sqlite3_extended_errcode(h) & 0xff) == SQLITE_BUSY;
+}
+
+QString whyNotRead(sqlite3* h, const QString& path, const std::atomic<bool>* stop)
+{
+    if (heldWhenFailed(h) && !(stop && stop->load()))
+        return heldElsewhere(path);
+    return QString::fromUtf8(sqlite3_errmsg(h));
 }
 
 OwnStatement::OwnStatement(sqlite3* h, const QString& sql)

@@ -116,6 +116,14 @@ private:
 bool readGeneration(sqlite3* h, qint64& generation);
 // The refusal of rows read over several reads when a compaction moved their rowids between two.
 QString compactedWhileRead();
+// Why a read or a write of the file gave up: another workstation held it all the while the
+// system waits for a file ("another workstation was using …").
+QString heldElsewhere(const QString& path);
+// Whether what failed on h waited for another workstation's lock (and gave up, or was stopped).
+bool heldWhenFailed(sqlite3* h);
+// Why a read of the file on h failed: heldElsewhere when it waited for the file all the while
+// (not when *stop ended the wait), else SQLite's reason.
+QString whyNotRead(sqlite3* h, const QString& path, const std::atomic<bool>* stop);
 
 // Why the browser refuses the file (the system database, the log book); empty otherwise. Each
 // read ended when *stop is set (the opening of a file the user may leave).

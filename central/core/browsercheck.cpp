@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QUrl>
 #include <cstring>
 #include <fcntl.h>
@@ -232,11 +233,13 @@ Result<BrowserTables> OpenBrowserFile(const QString& path, const std::atomic<boo
     ScratchFile copy;
     if (!copy.ok())
         return Fail(QStringLiteral("%1 could not be checked: %2").arg(QDir::toNativeSeparators(path), copy.error()));
-    const qint64 size = QFileInfo(path).size();
-    if (const qint64 room = copy.room(); room >= 0 && room < size + (qint64(64) << 20))
-        return Fail(QStringLiteral("%1 could not be checked: the workstation's disk has no room for its copy (%2 MB).")
-                        .arg(QDir::toNativeSeparators(path))
-                        .arg((size >> 20) + 1));
+    // The copy, and room to spare beside it for the disk's other writers.
+    const qint64 needed = QFileInfo(path).size() + (qint64(64) << 20);
+    const auto megabytes = [](qint64 bytes) { return QLocale(QLocale::English).toString((bytes + (1 << 20) - 1) >> 20); };
+    if (const qint64 room = copy.room(); room >= 0 && room < needed)
+        return Fail(QStringLiteral("%1 could not be checked: the workstation's disk has no room for its copy: it needs %2 MB "
+                                   "free, and has %3 MB.")
+                        .arg(QDir::toNativeSeparators(path), megabytes(needed), QLocale(QLocale::English).toString(room >> 20)));
     // A copy of no one moment (the file saved into all the time while it was copied) that checks
     // whole shows a file whose pages are sound; a fault in it may be no more than two moments met
     // (a save between two slices). The copy is then brought up to date, which writes only what

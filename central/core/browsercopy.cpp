@@ -57,6 +57,12 @@ QString scratchFolder()
     return QFileInfo(dummy).isDir() ? dummy : QDir::tempPath() + QLatin1Char('/');
 }
 
+// The journal SQLite keeps beside a scratch file while it writes it.
+QString journalOf(const QString& scratch)
+{
+    return scratch + QStringLiteral("-journal");
+}
+
 void removeLeftScratch(const QString& folder)
 {
     QDirIterator it(folder, {QString::fromLatin1(kScratchPattern)}, QDir::Files);
@@ -64,9 +70,18 @@ void removeLeftScratch(const QString& folder)
         const QString name = it.next();
         QFile f(name);
         if (f.open(QIODevice::ReadWrite) && ::flock(f.handle(), LOCK_EX | LOCK_NB) == 0) {
+            QFile::remove(journalOf(name));
             QFile::remove(name);
             qCInfo(lcDb) << "browser: a scratch file no browser holds removed:" << name;
         }
+    }
+    // A journal whose scratch file went (a program killed as the file was removed): nothing
+    // holds it.
+    QDirIterator journals(folder, {journalOf(QString::fromLatin1(kScratchPattern))}, QDir::Files);
+    while (journals.hasNext()) {
+        const QString name = journals.next();
+        if (!QFileInfo::exists(name.chopped(int(qstrlen("-journal")))) && QFile::remove(name))
+            qCInfo(lcDb) << "browser: a journal of a scratch file no browser holds removed:" << name;
     }
 }
 
@@ -83,7 +98,11 @@ ScratchFile::ScratchFile()
 
 ScratchFile::~ScratchFile()
 {
-    std::thread([file = file_.release()] { delete file; }).detach();
+    // A write of the copy that failed (a full disk) may leave its journal.
+    std::thread([file = file_.release()] {
+        QFile::remove(journalOf(file->fileName()));
+        delete file;
+    }).detach();
 }
 
 QString ScratchFile::path() const
@@ -125,10 +144,12 @@ Result<bool> StatementCopy::prepare(const QString& sql, const std::atomic<bool>*
     const QByteArray name = QFile::encodeName(scratch_.path());
     if (sqlite3_open_v2(name.constData(), &copy_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return Fail(QStringLiteral("The rows could not be kept for the grid: %1").arg(copy_ ? lastError(copy_) : QString()));
-    harden(copy_);
+    // A copy needs no journal (one that fails is dropped whole); set before the connection is
+    // hardened, which would keep it.
     for (const char* pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF", "PRAGMA temp_store = FILE",
                                "PRAGMA cache_size = -8192"})
         execOwn(copy_, QString::fromLatin1(pragma));
+    harden(copy_);
     if (Result<void> made = makeTables(stop); !made)
         return Fail(made.error());
     statement_ = prepareReading(copy_, sql);

@@ -22,8 +22,9 @@ struct BrowserListing::Db {
     ReadOnlyDb reader;
     // A statement run on a copy keeps its rows there (the copy then lives as long as they do).
     std::unique_ptr<StatementCopy> copy;
-    // One user of conn at a time: the pass keeping a piece it read, and the screen's pages.
-    std::mutex use;
+    // One user of conn at a time: the pass keeping a piece it read, and the screen's pages (which
+    // wait for it only a moment).
+    std::timed_mutex use;
 };
 
 BrowserListing::BrowserListing(const QString& path, const BrowserRows& shown) : path_(path), shown_(shown) {}
@@ -99,7 +100,11 @@ Result<void> BrowserListing::start(const std::atomic<bool>* stop, const std::fun
     road_ = Road::None;
     piece_.clear();
     from_ = std::numeric_limits<qint64>::min();
-    restFailure_.clear();
+    {
+        const std::lock_guard lock(failureLock_);
+        restFailure_.clear();
+    }
+    removed_.clear();
     db_.reset();
     if (Result<void> r = refuseGuarded(path_, shown_.table, stop); !r)
         return stop && stop->load() ? Fail(kStopped) : r;
@@ -279,8 +284,8 @@ Result<bool> BrowserListing::keepPiece(const std::atomic<bool>* stop, qint64 tab
     std::vector<qint64> rowids;
     qint64 to = std::numeric_limits<qint64>::max();
     {
-        const auto failed = [r]() {
-            const QString why = QString::fromUtf8(sqlite3_errmsg(r));
+        const auto failed = [&]() {
+            const QString why = QStringLiteral("The rest of the rows could not be read: %1").arg(whyNotRead(r, path_, stop));
             execOwn(r, QStringLiteral("ROLLBACK"));
             return Result<bool>(Fail(why));
         };
@@ -394,7 +399,7 @@ void BrowserListing::keepRestMeanwhile()
         const Result<void> r = keepRest(&stopRest_);
         if (!r && !stopRest_.load()) {
             qCWarning(lcDb) << "browsed rows not all kept:" << r.error();
-            const std::lock_guard lock(db_->use);
+            const std::lock_guard lock(failureLock_);
             restFailure_ = r.error();
         }
     });
@@ -402,13 +407,17 @@ void BrowserListing::keepRestMeanwhile()
 
 QString BrowserListing::restFailure() const
 {
-    if (!db_)
-        return {};
-    const std::lock_guard lock(db_->use);
+    // Not under the connection's lock, which a read waiting for another workstation may hold:
+    // the screen asks this all the while.
+    const std::lock_guard lock(failureLock_);
     return restFailure_;
 }
 
 namespace {
+
+// The longest the screen's own thread waits for a page or a row: for the listing's connection,
+// and then for the file (another workstation's save holds it a few milliseconds).
+constexpr int kMomentMs = 150;
 
 // What an editable row shows, each column read from the table's own field (t).
 QString fieldColumns(const BrowserRows& shown)
@@ -419,7 +428,7 @@ QString fieldColumns(const BrowserRows& shown)
     return out.join(QStringLiteral(", "));
 }
 
-std::vector<BrowserRow> readRows(sqlite3_stmt* st, int n, bool keyed, int& rc)
+std::vector<BrowserRow> stepRows(sqlite3_stmt* st, int n, bool keyed, int& rc)
 {
     std::vector<BrowserRow> out;
     const int offset = keyed ? 1 : 0;
@@ -435,21 +444,96 @@ std::vector<BrowserRow> readRows(sqlite3_stmt* st, int n, bool keyed, int& rc)
     return out;
 }
 
+// The wait of the listing's connection for the file while one read of it runs: a moment (the
+// screen's own thread), or the system's lock wait ended once *stop is set.
+class FileWait {
+public:
+    FileWait(sqlite3* h, const std::atomic<bool>* stop, bool atOnce) : h_(h)
+    {
+        sqlite3_busy_timeout(h_, atOnce ? kMomentMs : db::busyTimeoutMs());
+        if (!atOnce && stop)
+            watch_.emplace(h_, stop);
+    }
+    ~FileWait()
+    {
+        watch_.reset();
+        sqlite3_busy_timeout(h_, db::busyTimeoutMs());
+    }
+    FileWait(const FileWait&) = delete;
+    FileWait& operator=(const FileWait&) = delete;
+
+private:
+    sqlite3* h_;
+    std::optional<StopWatch> watch_;
+};
+
+// The use of the listing's connection: waited for a moment only by the screen's own thread.
+std::unique_lock<std::timed_mutex> useOf(std::timed_mutex& use, bool atOnce)
+{
+    if (atOnce)
+        return std::unique_lock<std::timed_mutex>(use, std::chrono::milliseconds(kMomentMs));
+    return std::unique_lock<std::timed_mutex>(use);
+}
+
 }  // namespace
 
-Result<std::vector<BrowserRow>> BrowserListing::rows(qint64 first, int count) const
+Result<std::vector<BrowserRow>> BrowserListing::rows(qint64 first, int count, const std::atomic<bool>* stop) const
+{
+    Result<std::optional<std::vector<BrowserRow>>> r = readRows(first, count, stop, false);
+    if (!r)
+        return Fail(r.error());
+    return std::move(*r.value());
+}
+
+Result<std::optional<std::vector<BrowserRow>>> BrowserListing::rowsAtOnce(qint64 first, int count) const
+{
+    return readRows(first, count, nullptr, true);
+}
+
+Result<std::optional<BrowserRow>> BrowserListing::row(qint64 rowid, const std::atomic<bool>* stop) const
+{
+    Result<std::optional<std::optional<BrowserRow>>> r = readRow(rowid, stop, false);
+    if (!r)
+        return Fail(r.error());
+    return std::move(*r.value());
+}
+
+Result<std::optional<std::optional<BrowserRow>>> BrowserListing::rowAtOnce(qint64 rowid) const
+{
+    return readRow(rowid, nullptr, true);
+}
+
+void BrowserListing::removed(qint64 rowid)
 {
     if (!db_)
-        return Fail(InvalidSqlMessage(shown_.sql));
+        return;
     const std::lock_guard lock(db_->use);
+    removed_.insert(rowid);
+}
+
+Result<std::optional<std::vector<BrowserRow>>> BrowserListing::readRows(qint64 first, int count, const std::atomic<bool>* stop,
+                                                                       bool atOnce) const
+{
+    using Page = std::optional<std::vector<BrowserRow>>;
+    if (!db_)
+        return Fail(InvalidSqlMessage(shown_.sql));
+    const std::unique_lock lock = useOf(db_->use, atOnce);
+    if (!lock.owns_lock())
+        return Page();
     sqlite3* h = db_->conn.h();
     const bool editable = shown_.editable();
+    const FileWait wait(h, stop, atOnce);
+    const auto failed = [&](const QString& why) -> Result<Page> {
+        if (atOnce && heldWhenFailed(h))
+            return Page();
+        return Fail(QStringLiteral("The rows could not be read: %1").arg(heldWhenFailed(h) ? whyNotRead(h, path_, stop) : why));
+    };
     // The rows read and the generation they are of, in one read.
     const ReadOfFile read(h);
     qint64 generation = 0;
-    qint64 removed = -1;
-    if (editable && (!readGeneration(h, generation) || !db::RemovalMark(h, shown_.table, removed)))
-        return Fail(QStringLiteral("The rows could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
+    qint64 mark = -1;
+    if (editable && (!readGeneration(h, generation) || !db::RemovalMark(h, shown_.table, mark)))
+        return failed(QString::fromUtf8(sqlite3_errmsg(h)));
     // By their place in the statement's order: a page costs the same wherever it lies. The
     // identity of a row deleted since stays, with empty values. Rows a copy keeps are read from
     // it, an editable one's identities first.
@@ -462,12 +546,12 @@ Result<std::vector<BrowserRow>> BrowserListing::rows(qint64 first, int count) co
             std::vector<BrowserRow> out;
             for (const std::vector<QVariant>& values : kept.value())
                 out.push_back({0, values, 0});
-            return out;
+            return Page(std::move(out));
         }
         const OwnStatement clear(h, QStringLiteral("DELETE FROM temp.pagekeys"));
         const OwnStatement insert(h, QStringLiteral("INSERT INTO temp.pagekeys (rowid, c0) VALUES (?1, ?2)"));
         if (!clear.st || !insert.st || sqlite3_step(clear.st) != SQLITE_DONE)
-            return Fail(QStringLiteral("The rows could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
+            return failed(QString::fromUtf8(sqlite3_errmsg(h)));
         qint64 place = first;
         for (const std::vector<QVariant>& key : kept.value()) {
             sqlite3_bind_int64(insert.st, 1, ++place);
@@ -475,55 +559,84 @@ Result<std::vector<BrowserRow>> BrowserListing::rows(qint64 first, int count) co
             const bool done = sqlite3_step(insert.st) == SQLITE_DONE;
             sqlite3_reset(insert.st);
             if (!done)
-                return Fail(QStringLiteral("The rows could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
+                return failed(QString::fromUtf8(sqlite3_errmsg(h)));
         }
         keys = QStringLiteral("temp.pagekeys");
     }
-    const QString sql = editable ? QStringLiteral("SELECT l.c0, %1 FROM %3 AS l LEFT JOIN main.%2 AS t ON t.rowid = l.c0 "
-                                                  "WHERE l.rowid > ?1 AND l.rowid <= ?2 ORDER BY l.rowid")
+    // An editable row says whether it is still there (its values are then all empty).
+    const QString sql = editable ? QStringLiteral("SELECT l.c0, t.rowid IS NULL, %1 FROM %3 AS l LEFT JOIN main.%2 AS t "
+                                                  "ON t.rowid = l.c0 WHERE l.rowid > ?1 AND l.rowid <= ?2 ORDER BY l.rowid")
                                        .arg(fieldColumns(shown_), quoted(shown_.table), keys)
                                  : QStringLiteral("SELECT * FROM temp.listed WHERE rowid > ?1 AND rowid <= ?2 ORDER BY rowid");
     const OwnStatement page(h, sql);
     if (!page.st)
-        return Fail(QString::fromUtf8(sqlite3_errmsg(h)));
+        return failed(QString::fromUtf8(sqlite3_errmsg(h)));
     sqlite3_bind_int64(page.st, 1, first);
     sqlite3_bind_int64(page.st, 2, first + count);
-    int rc = SQLITE_DONE;
-    std::vector<BrowserRow> out = readRows(page.st, int(shown_.columns.size()), editable, rc);
-    if (rc != SQLITE_DONE)
-        return Fail(QStringLiteral("The rows could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
-    for (BrowserRow& r : out) {
-        r.generation = generation;
-        r.removed = removed;
+    const int n = int(shown_.columns.size());
+    std::vector<BrowserRow> out;
+    int rc;
+    while ((rc = sqlite3_step(page.st)) == SQLITE_ROW) {
+        BrowserRow row;
+        row.generation = generation;
+        row.removedMark = mark;
+        if (editable) {
+            row.rowid = sqlite3_column_int64(page.st, 0);
+            row.removed = sqlite3_column_int(page.st, 1) != 0 || removed_.count(row.rowid) > 0;
+            if (row.removed)
+                removed_.insert(row.rowid);
+        }
+        const int offset = editable ? 2 : 0;
+        row.values.resize(size_t(n));
+        if (!row.removed)
+            for (int i = 0; i < n; ++i)
+                row.values[size_t(i)] = columnValue(page.st, i + offset);
+        out.push_back(std::move(row));
     }
-    return out;
+    if (rc != SQLITE_DONE)
+        return failed(QString::fromUtf8(sqlite3_errmsg(h)));
+    return Page(std::move(out));
 }
 
-Result<std::optional<BrowserRow>> BrowserListing::row(qint64 rowid) const
+Result<std::optional<std::optional<BrowserRow>>> BrowserListing::readRow(qint64 rowid, const std::atomic<bool>* stop,
+                                                                         bool atOnce) const
 {
+    using Found = std::optional<std::optional<BrowserRow>>;
     if (!db_ || !shown_.editable())
-        return std::optional<BrowserRow>();
-    const std::lock_guard lock(db_->use);
+        return Found(std::optional<BrowserRow>());
+    const std::unique_lock lock = useOf(db_->use, atOnce);
+    if (!lock.owns_lock())
+        return Found();
+    if (removed_.count(rowid))
+        return Found(std::optional<BrowserRow>());
     sqlite3* h = db_->conn.h();
+    const FileWait wait(h, stop, atOnce);
+    const auto failed = [&]() -> Result<Found> {
+        if (atOnce && heldWhenFailed(h))
+            return Found();
+        return Fail(QStringLiteral("The row could not be read: %1").arg(whyNotRead(h, path_, stop)));
+    };
     const ReadOfFile read(h);
     qint64 generation = 0;
-    qint64 removed = -1;
-    if (!readGeneration(h, generation) || !db::RemovalMark(h, shown_.table, removed))
-        return Fail(QStringLiteral("The row could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
+    qint64 mark = -1;
+    if (!readGeneration(h, generation) || !db::RemovalMark(h, shown_.table, mark))
+        return failed();
     const OwnStatement one(h, QStringLiteral("SELECT t.rowid, %1 FROM main.%2 AS t WHERE t.rowid = ?1")
                                   .arg(fieldColumns(shown_), quoted(shown_.table)));
     if (!one.st)
-        return Fail(QString::fromUtf8(sqlite3_errmsg(h)));
+        return failed();
     sqlite3_bind_int64(one.st, 1, rowid);
     int rc = SQLITE_DONE;
-    std::vector<BrowserRow> found = readRows(one.st, int(shown_.columns.size()), true, rc);
+    std::vector<BrowserRow> found = stepRows(one.st, int(shown_.columns.size()), true, rc);
     if (rc != SQLITE_DONE)
-        return Fail(QStringLiteral("The row could not be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(h))));
-    if (found.empty())
-        return std::optional<BrowserRow>();
+        return failed();
+    if (found.empty()) {
+        removed_.insert(rowid);
+        return Found(std::optional<BrowserRow>());
+    }
     found.front().generation = generation;
-    found.front().removed = removed;
-    return std::optional<BrowserRow>(std::move(found.front()));
+    found.front().removedMark = mark;
+    return Found(std::move(found.front()));
 }
 
 Result<void> BrowserListing::renumber(qint64 place, qint64 rowid)
@@ -531,6 +644,7 @@ Result<void> BrowserListing::renumber(qint64 place, qint64 rowid)
     if (!db_ || !shown_.editable())
         return Ok();
     const std::lock_guard lock(db_->use);
+    removed_.erase(rowid);  // the row the user renumbered holds it now
     if (db_->copy)
         return db_->copy->renumber(place, rowid);
     sqlite3* h = db_->conn.h();

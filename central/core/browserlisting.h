@@ -11,7 +11,9 @@ class StopWatch;
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -63,11 +65,23 @@ public:
     qint64 generation() const { return generation_; }
     // From the first'th (0 the first) on, at most count of them, each with the file's row-id
     // generation of the read (an editable row is read as it is stored now). A row deleted since
-    // the statement ran keeps its place, empty.
-    Result<std::vector<BrowserRow>> rows(qint64 first, int count) const;
+    // the statement ran keeps its place, marked removed and without values; once read so it stays
+    // removed for the listing, also when a row added later took its rowid (that row is none the
+    // statement gave). A wait for another workstation that holds the file is the system's lock
+    // wait, ended once *stop is set.
+    Result<std::vector<BrowserRow>> rows(qint64 first, int count, const std::atomic<bool>* stop = nullptr) const;
+    // The same for the screen's own thread, which must not wait: nothing when another
+    // workstation holds the file longer than a moment (or a read of this listing on another
+    // thread holds it); the rows are then read by rows() on a thread of the screen's own.
+    Result<std::optional<std::vector<BrowserRow>>> rowsAtOnce(qint64 first, int count) const;
     // An editable statement's row by its identity, as it is stored now (nothing when it is not
-    // there).
-    Result<std::optional<BrowserRow>> row(qint64 rowid) const;
+    // there, or was read as removed), waiting as rows() does.
+    Result<std::optional<BrowserRow>> row(qint64 rowid, const std::atomic<bool>* stop = nullptr) const;
+    // The same at once: an outer nothing when the file is held longer than a moment.
+    Result<std::optional<std::optional<BrowserRow>>> rowAtOnce(qint64 rowid) const;
+    // The row of that identity is no longer there (an edit of it was refused so): it stays
+    // removed for the listing.
+    void removed(qint64 rowid);
     // The row kept at place (0 the first) has a new identity: its rowid field was edited.
     Result<void> renumber(qint64 place, qint64 rowid);
     const BrowserRows& shown() const { return shown_; }
@@ -81,6 +95,9 @@ private:
                            const std::function<void(qint64)>& progress, bool& copied);
     Result<bool> keepPiece(const std::atomic<bool>* stop, qint64 tableRows);
     void endRest();
+    // rows and row, waiting for the file as told (atOnce: a moment; nothing when it is held).
+    Result<std::optional<std::vector<BrowserRow>>> readRows(qint64 first, int count, const std::atomic<bool>* stop, bool atOnce) const;
+    Result<std::optional<std::optional<BrowserRow>>> readRow(qint64 rowid, const std::atomic<bool>* stop, bool atOnce) const;
 
     QString path_;
     BrowserRows shown_;
@@ -96,7 +113,9 @@ private:
     // The pass on its own thread.
     std::thread rest_;
     std::atomic<bool> stopRest_{false};
-    QString restFailure_;  // under Db's lock
+    QString restFailure_;  // under its lock
+    mutable std::mutex failureLock_;
+    mutable std::set<qint64> removed_;  // the rows read as removed, by rowid (under Db's lock)
 };
 
 }  // namespace tarn::central

@@ -58,6 +58,41 @@ QString originTable(sqlite3* h, sqlite3_stmt* st)
     return inFile ? table : QString();
 }
 
+// Whether the field is one the table stores (not its row's own number, which a column of a
+// table without an INTEGER PRIMARY KEY names as "rowid").
+bool isStoredField(sqlite3* h, const QString& table, const QString& field)
+{
+    const OwnStatement info(h, QStringLiteral("SELECT 1 FROM pragma_table_xinfo(?1, 'main') WHERE name = ?2 COLLATE NOCASE"));
+    if (!info.st)
+        return true;  // the write that changes it says what it finds
+    const QByteArray t = table.toUtf8(), f = field.toUtf8();
+    sqlite3_bind_text(info.st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(info.st, 2, f.constData(), int(f.size()), SQLITE_TRANSIENT);
+    return sqlite3_step(info.st) == SQLITE_ROW;
+}
+
+// Why a field the write does not find among the table's fields is not changed.
+QString notAField(const QString& table, const QString& field)
+{
+    static const QStringList rowNumber{QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")};
+    if (rowNumber.contains(field, Qt::CaseInsensitive))
+        return QStringLiteral("%1 is the number the file itself gives each row of %2, not one of its fields: it cannot "
+                              "be changed here.\nNothing was changed.")
+            .arg(field, table);
+    return QStringLiteral("%1 has no field %2 (any more): it cannot be changed here.\nNothing was changed.").arg(table, field);
+}
+
+// A write of the browser that failed, in words: given up after the system's wait for another
+// workstation, stopped by the user, or SQLite's reason.
+QString notWritten(const QString& what, const QString& path, const db::DbError& e, const std::atomic<bool>* stop)
+{
+    if (stop && stop->load())
+        return QStringLiteral("Stopped: nothing was changed.");
+    if (e.busy())
+        return QStringLiteral("%1: %2.\nNothing was changed: try again in a moment.").arg(what, heldElsewhere(path));
+    return QStringLiteral("%1: %2").arg(what, db::FailureReason(e));
+}
+
 }  // namespace
 
 namespace browsing {
@@ -71,7 +106,7 @@ Result<BrowserTables> tableNames(const QString& path, const std::atomic<bool>* s
         return Fail(d.error());
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(d.h(), "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid", -1, &st, nullptr) != SQLITE_OK)
-        return Fail(QString::fromUtf8(sqlite3_errmsg(d.h())));
+        return Fail(QStringLiteral("The tables could not be read: %1").arg(whyNotRead(d.h(), path, stop)));
     BrowserTables out;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -84,7 +119,7 @@ Result<BrowserTables> tableNames(const QString& path, const std::atomic<bool>* s
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
-        return Fail(QString::fromUtf8(sqlite3_errmsg(d.h())));
+        return Fail(QStringLiteral("The tables could not be read: %1").arg(whyNotRead(d.h(), path, stop)));
     return out;
 }
 
@@ -125,6 +160,9 @@ Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql, int
     sqlite3_stmt* st = prepareReading(d.h(), sql);
     if (!st && !d.deniedTable().isEmpty())
         return Fail(ownTableRefused(d.deniedTable()));
+    // The file's schema not read for another workstation's lock: no word about the statement.
+    if (!st && heldWhenFailed(d.h()))
+        return Fail(QStringLiteral("The statement could not be run: %1.").arg(whyNotRead(d.h(), path, stop)));
     if (!st)
         return Fail(InvalidSqlMessage(sql));
     BrowserRows out;
@@ -143,6 +181,9 @@ Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql, int
     }
     const QString table = originTable(d.h(), st);
     sqlite3_finalize(st);
+    if (!table.isEmpty())
+        for (BrowserColumn& c : out.columns)
+            c.stored = isStoredField(d.h(), table, c.field);
 
     // Edits need each row's identity: the same statement with the table's rowid in front.
     // When that does not make one reading statement over the same table, the rows are shown
@@ -176,7 +217,10 @@ Result<BrowserRows> RunBrowserQuery(const QString& path, const QString& sql, int
             row.push_back(columnValue(st, i + offset));
         out.rows.push_back(std::move(row));
     }
+    const QString held = heldWhenFailed(d.h()) ? whyNotRead(d.h(), path, stop) : QString();
     sqlite3_finalize(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW && !held.isEmpty())
+        return Fail(QStringLiteral("The statement could not be run: %1.").arg(held));
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
         return Fail(InvalidSqlMessage(sql));
     return out;
@@ -190,7 +234,7 @@ db::AsShown::State browsedRowState(db::WriteTx& tx, const QString& table, qint64
     // A row whose values are being read again holds none yet: then only its being there counts.
     const QVariantList values(shown.values.begin(), shown.values.end());
     return db::AsShown::Held(table, rowid, shown.fields.mid(0, int(values.size())), values,
-                                 db::ReadMark{shown.generation, shown.removed})
+                                 db::ReadMark{shown.generation, shown.removedMark})
         .check(tx, QStringLiteral("b"));
 }
 
@@ -201,22 +245,37 @@ QString browsedRowName(const QString& table)
 
 }  // namespace
 
-Result<BrowserStored> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field,
-                                    const QString& typed, const BrowserAsShown* shown)
+QString BrowserRowGone(const QString& table)
 {
-    if (Result<void> r = refuseGuarded(path, table); !r)
-        return Fail(r.error());
+    return db::AsShown::Text(db::AsShown::State::Gone, browsedRowName(table));
+}
+
+Result<BrowserStored> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field,
+                                    const QString& typed, const BrowserAsShown* shown, const std::atomic<bool>* stop, bool* gone)
+{
+    if (search::IsKeptBySchema(table))
+        return Fail(ownTableRefused(table));
+    const QString notStored = QStringLiteral("The row was NOT stored");
     try {
-        db::WriteTx tx(QStringLiteral("b"), path);
+        // The file's refusal is read inside the write, which holds the file: one wait for
+        // another workstation, and the file cannot become another meanwhile.
+        db::WriteTx tx(QStringLiteral("b"), path, stop);
+        if (const QString why = refusalOf(path, stop); !why.isEmpty())
+            return Fail(why);
         harden(db::NativeHandle(tx.connection().handle()));
         if (shown)
-            if (const db::AsShown::State state = browsedRowState(tx, table, rowid, *shown); state != db::AsShown::State::Same)
+            if (const db::AsShown::State state = browsedRowState(tx, table, rowid, *shown); state != db::AsShown::State::Same) {
+                if (gone)
+                    *gone = state == db::AsShown::State::Gone;
                 return Fail(db::AsShown::Text(state, browsedRowName(table)));
+            }
         const std::map<QString, QString> types = declaredTypes(tx, QStringLiteral("b"), table);
         const auto declared = types.find(field.toLower());
+        if (declared == types.end())
+            return Fail(notAField(table, field));
         const std::optional<db::Row> old =
             tx.first(QStringLiteral("SELECT %1 FROM {b}.%2 WHERE rowid = ?").arg(quoted(field), quoted(table)), {rowid});
-        if (declared == types.end() || !old)
+        if (!old)
             return Fail(QStringLiteral("The row is no longer there; nothing was changed."));
         const Result<QVariant> value = BrowserStoredValue(BrowserFieldKind(table, field, declared->second), field, typed, old->at(0));
         if (!value)
@@ -235,16 +294,19 @@ Result<BrowserStored> BrowserUpdate(const QString& path, const QString& table, q
         tx.commit();
         return BrowserStored{now->at(0), now->at(1).toLongLong()};
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The row was NOT stored: %1").arg(db::FailureReason(e)));
+        return Fail(notWritten(notStored, path, e, stop));
     }
 }
 
-Result<qint64> BrowserInsert(const QString& path, const QString& table, const QStringList& fields, const QStringList& typed)
+Result<qint64> BrowserInsert(const QString& path, const QString& table, const QStringList& fields, const QStringList& typed,
+                             const std::atomic<bool>* stop)
 {
-    if (Result<void> r = refuseGuarded(path, table); !r)
-        return Fail(r.error());
+    if (search::IsKeptBySchema(table))
+        return Fail(ownTableRefused(table));
     try {
-        db::WriteTx tx(QStringLiteral("b"), path);
+        db::WriteTx tx(QStringLiteral("b"), path, stop);
+        if (const QString why = refusalOf(path, stop); !why.isEmpty())
+            return Fail(why);
         harden(db::NativeHandle(tx.connection().handle()));
         const std::map<QString, QString> types = declaredTypes(tx, QStringLiteral("b"), table);
         QStringList names, marks;
@@ -266,50 +328,64 @@ Result<qint64> BrowserInsert(const QString& path, const QString& table, const QS
         tx.commit();
         return r.lastInsertId.toLongLong();
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The row was NOT stored: %1").arg(db::FailureReason(e)));
+        return Fail(notWritten(QStringLiteral("The row was NOT stored"), path, e, stop));
     }
 }
 
-Result<void> BrowserDelete(const QString& path, const QString& table, qint64 rowid, const BrowserAsShown* shown)
+Result<void> BrowserDelete(const QString& path, const QString& table, qint64 rowid, const BrowserAsShown* shown,
+                           const std::atomic<bool>* stop, bool* gone)
 {
-    if (Result<void> r = refuseGuarded(path, table); !r)
-        return r;
+    if (search::IsKeptBySchema(table))
+        return Fail(ownTableRefused(table));
     try {
-        db::WriteTx tx(QStringLiteral("b"), path);
+        db::WriteTx tx(QStringLiteral("b"), path, stop);
+        if (const QString why = refusalOf(path, stop); !why.isEmpty())
+            return Fail(why);
         harden(db::NativeHandle(tx.connection().handle()));
         if (shown)
-            if (const db::AsShown::State state = browsedRowState(tx, table, rowid, *shown); state != db::AsShown::State::Same)
+            if (const db::AsShown::State state = browsedRowState(tx, table, rowid, *shown); state != db::AsShown::State::Same) {
+                if (gone)
+                    *gone = state == db::AsShown::State::Gone;
                 return Fail(db::AsShown::Text(state, browsedRowName(table)));
+            }
         tx.exec(QStringLiteral("DELETE FROM {b}.%1 WHERE rowid = ?").arg(quoted(table)), {rowid});
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The row was NOT deleted: %1").arg(db::FailureReason(e)));
+        return Fail(notWritten(QStringLiteral("The row was NOT deleted"), path, e, stop));
     }
 }
 
-Result<QString> DatabaseProperties(const QString& path)
+Result<QString> DatabaseProperties(const QString& path, const std::atomic<bool>* stop)
 {
-    const Result<BrowserTables> tables = GetTableNames(path);
+    const Result<BrowserTables> tables = GetTableNames(path, stop);
     if (!tables)
         return Fail(tables.error());
-    ReadOnlyDb d(path);
+    ReadOnlyDb d(path, stop);
     if (!d.ok())
         return Fail(d.error());
+    // Every table's fields in one read of the file: none is left out for a save that came
+    // between two of them.
+    const ReadOfFile read(d.h());
+    const auto failed = [&]() -> Result<QString> {
+        return Fail(QStringLiteral("The properties could not be read: %1").arg(whyNotRead(d.h(), path, stop)));
+    };
+    if (!read.open())
+        return failed();
     QString out = QStringLiteral("Database Properties of ") + path + QStringLiteral(".\n\n");
     const QString gap(10, QLatin1Char(' '));
     for (QString name : tables->listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         name = name.trimmed();
         out += name.toUpper() + QLatin1Char('\n');
-        sqlite3_stmt* st = nullptr;
-        const QByteArray sql = QStringLiteral("SELECT name, type FROM pragma_table_info(?)").toUtf8();
-        if (sqlite3_prepare_v2(d.h(), sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-            continue;
+        const OwnStatement info(d.h(), QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+        if (!info.st)
+            return failed();
         const QByteArray n = name.toUtf8();
-        sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const QString field = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        sqlite3_bind_text(info.st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        int rc;
+        while ((rc = sqlite3_step(info.st)) == SQLITE_ROW) {
+            const QString field = info.text(0);
+            const QString type = info.text(1);
             const FieldKind kind = BrowserFieldKind(name, field, type);
             int size = 0;
             switch (kind) {
@@ -329,7 +405,8 @@ Result<QString> DatabaseProperties(const QString& path)
                 size = m.captured(1).toInt();
             out += QString(6, QLatin1Char(' ')) + field + gap + FieldKindWord(kind) + gap + QString::number(size) + QLatin1Char('\n');
         }
-        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            return failed();
     }
     return out;
 }

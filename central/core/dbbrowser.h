@@ -71,6 +71,9 @@ struct BrowserColumn {
     QString declared;  // the declared type of its origin, or ""
     QString field;     // the origin column ("" when computed)
     FieldKind kind = FieldKind::Unknown;
+    // Whether the origin is a field the table stores: not the row's own number (the rowid of a
+    // table without an INTEGER PRIMARY KEY), which the file keeps itself and no edit changes.
+    bool stored = true;
 };
 struct BrowserRows {
     std::vector<BrowserColumn> columns;
@@ -93,7 +96,8 @@ struct BrowserRow {
     qint64 rowid = 0;  // when editable
     std::vector<QVariant> values;
     qint64 generation = 0;  // the file's row-id generation when it was read (editable)
-    qint64 removed = -1;    // and the mark of its log of removed rows (db::ReadMark)
+    qint64 removedMark = -1;  // and the mark of its log of removed rows (db::ReadMark)
+    bool removed = false;     // no longer there (no values): it takes no change
 };
 QString InvalidSqlMessage(const QString& answer);
 
@@ -117,19 +121,29 @@ struct BrowserStored {
 // A row as the grid showed it: the values of the fields it shows, and the file's row-id
 // generation and removed rows' mark when they were read (db::AsShown). Given, the update and the delete check
 // inside their write that the row is still there and still as shown, else change nothing and
-// say so (db::AsShown::Text); the screen then shows the row as it is now.
+// say so (db::AsShown::Text; *gone, when given, then says whether the row is no longer there);
+// the screen then shows the row as it is now.
 struct BrowserAsShown {
     QStringList fields;
     std::vector<QVariant> values;
     qint64 generation = 0;
-    qint64 removed = -1;
+    qint64 removedMark = -1;
 };
+// What an edit or a delete of a row that is no longer there is refused with.
+QString BrowserRowGone(const QString& table);
+// Each waits for another workstation that holds the file as long as the system waits for a
+// file, and says so when it gives up; setting *stop ends the wait (and the write): nothing is
+// changed.
 Result<BrowserStored> BrowserUpdate(const QString& path, const QString& table, qint64 rowid, const QString& field, const QString& typed,
-                                    const BrowserAsShown* shown = nullptr);
-Result<qint64> BrowserInsert(const QString& path, const QString& table, const QStringList& fields, const QStringList& typed);
-Result<void> BrowserDelete(const QString& path, const QString& table, qint64 rowid, const BrowserAsShown* shown = nullptr);
+                                    const BrowserAsShown* shown = nullptr, const std::atomic<bool>* stop = nullptr,
+                                    bool* gone = nullptr);
+Result<qint64> BrowserInsert(const QString& path, const QString& table, const QStringList& fields, const QStringList& typed,
+                             const std::atomic<bool>* stop = nullptr);
+Result<void> BrowserDelete(const QString& path, const QString& table, qint64 rowid, const BrowserAsShown* shown = nullptr,
+                           const std::atomic<bool>* stop = nullptr, bool* gone = nullptr);
 
-// The properties panel's text: every table, its fields, their types and sizes.
-Result<QString> DatabaseProperties(const QString& path);
+// The properties panel's text: every table, its fields, their types and sizes. Setting *stop
+// ends it (a wait for another workstation's lock too).
+Result<QString> DatabaseProperties(const QString& path, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace tarn::central

@@ -5,6 +5,8 @@
 #include "framework/background.h"
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/keptinput.h"
+#include "framework/ui/msgbox.h"
 #include "framework/ui/widgets.h"
 #include "platform/log.h"
 
@@ -17,6 +19,8 @@
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
+#include <map>
+#include <set>
 
 // The administrator's library's database browser: a file checked as it is opened, the statement
 // asked for and run with the screen alive, and its rows read a page at a time.
@@ -35,6 +39,23 @@ QVariant browsedKey(qint64 rowid, qint64 generation, qint64 removed, const std::
     return key;
 }
 
+// Browsed rows as the grid shows them; a removed row shows nothing.
+std::vector<TextGridModel::PagedRow> pagedRows(const BrowserListing& listing, const std::vector<AdminColumn>& cols,
+                                               const std::vector<BrowserRow>& rows)
+{
+    std::vector<TextGridModel::PagedRow> out;
+    out.reserve(rows.size());
+    for (const BrowserRow& r : rows) {
+        TextGridModel::PagedRow p;
+        for (size_t c = 0; c < cols.size() && c < r.values.size(); ++c)
+            p.texts << (r.removed ? QString() : AdminShownText(cols[c], r.values[c]));
+        p.key = listing.shown().editable() ? browsedKey(r.rowid, r.generation, r.removedMark, r.values) : QVariant();
+        p.removed = r.removed;
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
 }  // namespace
 
 void AdminForm::fillBrowsed()
@@ -50,29 +71,90 @@ void AdminForm::fillBrowsed()
     for (int c = 0; c < columns; ++c)
         amounts[size_t(c)] = AdminRightAligned(columns_[size_t(c)]);
     // The rows are read as the grid shows them, each key the row's rowid; the grid knows how
-    // many there are, so that Ctrl+End reads only the last page.
+    // many there are, so that Ctrl+End reads only the last page. A page is read here only when
+    // no other workstation holds the file: else it is waited for as other long work is
+    // (readWaitingPages), with the screen alive.
     model_->fillPaged(
         captions, amounts,
-        [listing = listing_, cols = columns_](qint64 first, int count) {
-            std::optional<std::vector<TextGridModel::PagedRow>> out;
-            const Result<std::vector<BrowserRow>> rows = listing->rows(first, count);
+        [listing = listing_, cols = columns_](qint64 first, int count) -> std::optional<std::vector<TextGridModel::PagedRow>> {
+            const Result<std::optional<std::vector<BrowserRow>>> rows = listing->rowsAtOnce(first, count);
             if (!rows) {
-                qCWarning(lcDb) << "browsed rows not read:" << rows.error();
-                return out;
+                qCWarning(lcDb) << "browsed rows not read at once:" << rows.error();
+                return std::nullopt;
             }
-            out.emplace();
-            out->reserve(rows->size());
-            for (const BrowserRow& r : rows.value()) {
-                TextGridModel::PagedRow p;
-                for (size_t c = 0; c < cols.size() && c < r.values.size(); ++c)
-                    p.texts << AdminShownText(cols[c], r.values[c]);
-                p.key = listing->shown().editable() ? browsedKey(r.rowid, r.generation, r.removed, r.values) : QVariant();
-                out->push_back(std::move(p));
-            }
-            return out;
+            if (!rows.value())
+                return std::nullopt;
+            return pagedRows(*listing, cols, *rows.value());
         },
         kBrowsedPageRows, listing_->count());
     finishFill();
+}
+
+QString AdminForm::waitingNotice(const QString& what, const QString& path) const
+{
+    return QStringLiteral("Waiting for another workstation, which is using %1: %2 as soon as it lets the file go ...  (Esc stops)")
+        .arg(QFileInfo(path.isEmpty() ? browsePath_ : path).fileName(), what);
+}
+
+void AdminForm::readWaitingPages()
+{
+    if (model_->waitingPages().empty() || !listing_ || !model_->paged())
+        return;
+    if (checkStop_) {
+        pagesPending_ = true;  // read once the work that runs is done
+        return;
+    }
+    if (QApplication::mouseButtons() != Qt::NoButton) {
+        pageWait_->start();  // the scroll bar still dragged
+        return;
+    }
+    // Only the pages shown are waited for; the others (a grid's head sizes itself by rows it does
+    // not show) are read when they are.
+    const int per = model_->pageRows();
+    const int top = std::max(0, grid_->rowAt(0));
+    const int bottom = grid_->rowAt(grid_->viewport()->height() - 1) < 0 ? model_->rowCount() - 1
+                                                                          : grid_->rowAt(grid_->viewport()->height() - 1);
+    std::vector<int> pages;
+    for (const int page : model_->waitingPages()) {
+        if (page >= top / per && page <= bottom / per)
+            pages.push_back(page);
+        else
+            model_->givePageUp(page);
+    }
+    if (pages.empty())
+        return;
+    const std::shared_ptr<BrowserListing> listing = listing_;
+    const QLocale english(QLocale::English);
+    const QString rows = QStringLiteral("rows %1 to %2 are read")
+                             .arg(english.toString(qint64(pages.front()) * per + 1),
+                                  english.toString(std::min<qint64>(qint64(pages.back() + 1) * per, model_->rowCount())));
+    std::map<int, Result<std::vector<BrowserRow>>> read;
+    const bool stopped = runWhileAlive(waitingNotice(rows), [&](const std::atomic<bool>& stop, const std::function<void(QString)>&) {
+        for (const int page : pages)
+            if (!stop)
+                read.emplace(page, listing->rows(qint64(page) * per, per, &stop));
+    });
+    if (listing != listing_)
+        return;
+    QString failure;
+    for (const int page : pages) {
+        const auto it = read.find(page);
+        if (it != read.end() && it->second) {
+            model_->setPage(page, pagedRows(*listing, columns_, it->second.value()));
+            continue;
+        }
+        model_->givePageUp(page);
+        if (it != read.end() && failure.isEmpty())
+            failure = it->second.error();
+    }
+    if (stopped) {
+        // Esc leaves every page not read as it is, those asked for meanwhile too.
+        for (const int page : model_->waitingPages())
+            model_->givePageUp(page);
+        return;
+    }
+    if (!failure.isEmpty())
+        boxes::Warning(failure + QStringLiteral("\nScroll to them or click them to read them again."), this);
 }
 
 BrowserAsShown AdminForm::browsedAsShown(int row) const
@@ -83,31 +165,161 @@ BrowserAsShown AdminForm::browsedAsShown(int row) const
     for (int i = 3; i < int(key.size()); ++i)
         shown.values.push_back(key[i]);
     shown.generation = key.value(1).toLongLong();
-    shown.removed = key.value(2, -1).toLongLong();
+    shown.removedMark = key.value(2, -1).toLongLong();
     return shown;
 }
 
-bool AdminForm::showBrowsedRow(int row, qint64 rowid)
+bool AdminForm::showBrowsedRow(int row, qint64 rowid, const std::optional<BrowserRow>& now)
 {
-    if (!listing_)
-        return false;
-    const Result<std::optional<BrowserRow>> stored = listing_->row(rowid);
-    if (!stored) {
-        // Not read: the row keeps no values, so that an edit of it is checked against nothing
-        // shown and refused.
-        qCWarning(lcDb) << "browsed row not read again:" << stored.error();
-        model_->setKey(row, browsedKey(rowid, 0, -1, {}));
-        return true;
-    }
-    if (!stored.value()) {
-        // Gone: shown empty in its place, as a page shows a row removed since.
+    if (!now) {
+        // Gone: shown empty in its place, marked removed; it takes no change any more.
         showStored(row, std::vector<QVariant>(size_t(model_->columnCount())));
         model_->setKey(row, browsedKey(rowid, 0, -1, {}));
+        model_->setRemoved(row, true);
         return false;
     }
-    showStored(row, stored.value()->values);
-    model_->setKey(row, browsedKey(rowid, stored.value()->generation, stored.value()->removed, stored.value()->values));  // as shown now
+    showStored(row, now->values);
+    model_->setKey(row, browsedKey(rowid, now->generation, now->removedMark, now->values));  // as shown now
     return true;
+}
+
+void AdminForm::browsedCellEdited(int row, int column, const QString& typed)
+{
+    const qint64 id = rowId(row);
+    const QString was = model_->replacedText();
+    if (model_->removed(row)) {
+        // Whatever took its rowid since is another row, which the user never saw.
+        model_->setText(row, column, was);
+        ui::OfferKeptText(BrowserRowGone(browseTable_), typed, this);
+        return;
+    }
+    // Stored only when the row is still as it was shown (another workstation may have changed
+    // or removed it since); the row is then read again, all of it while the screen stays alive.
+    const BrowserAsShown shown = browsedAsShown(row);
+    const std::shared_ptr<BrowserListing> listing = listing_;
+    Result<BrowserStored> stored = Fail(QString());
+    bool gone = false;
+    std::optional<Result<std::optional<BrowserRow>>> now;
+    const bool stopped = runWhileAlive(
+        waitingNotice(QStringLiteral("the change is stored")),
+        [&, path = browsePath_, table = browseTable_, field = browseFields_.value(column)](const std::atomic<bool>& stop,
+                                                                                             const std::function<void(QString)>&) {
+            stored = BrowserUpdate(path, table, id, field, typed, &shown, &stop, &gone);
+            if (stored)
+                now = listing->row(stored->rowid, &stop);
+            else if (!stop && !gone) {
+                // Read again only when the file is not held: a refusal for its being held says so.
+                const Result<std::optional<std::optional<BrowserRow>>> atOnce = listing->rowAtOnce(id);
+                if (!atOnce)
+                    now = Fail(atOnce.error());
+                else if (atOnce.value())
+                    now = *atOnce.value();
+            }
+        });
+    if (listing != listing_)
+        return;
+    if (stored) {
+        // The row is found by the rowid it has now (a new one when the cell was its rowid), in
+        // the grid as in the statement's rows.
+        if (stored->rowid != id)
+            if (const Result<void> moved = listing_->renumber(row, stored->rowid); !moved)
+                qCWarning(lcDb) << "browsed row's new rowid not kept:" << moved.error();
+        model_->setText(row, column, AdminShownText(columns_[size_t(column)], stored->value));
+        if (now && now->ok())
+            showBrowsedRow(row, stored->rowid, now->value());
+        else
+            model_->readAgain(row);  // read with its page
+        return;
+    }
+    model_->setText(row, column, was);
+    if (stopped) {
+        // The user ended the wait: nothing was changed, what was typed stays in the cell's
+        // editor, to be stored when confirmed again.
+        keepTypedCell(row, column, typed);
+        return;
+    }
+    if (gone) {
+        listing_->removed(id);
+        showBrowsedRow(row, id, std::nullopt);
+    } else if (now && now->ok()) {
+        if (!now->value())
+            listing_->removed(id);
+        showBrowsedRow(row, id, now->value());
+    }
+    keepRefusedCell(row, id, column, typed, stored.error());
+}
+
+QString AdminForm::storeBrowsedRow(int row, bool& stopped)
+{
+    const QStringList t = model_->rowTexts(row);
+    QStringList fields, typed;
+    for (int c = 0; c < int(t.size()); ++c)
+        if (!t[c].isEmpty() && !browseFields_.value(c).isEmpty() && browseColumns_[size_t(c)].stored) {
+            fields << browseFields_[c];
+            typed << t[c];
+        }
+    const std::shared_ptr<BrowserListing> listing = listing_;
+    Result<qint64> added = Fail(QString());
+    std::optional<Result<std::optional<BrowserRow>>> now;
+    stopped = runWhileAlive(waitingNotice(QStringLiteral("the new row is stored")),
+                            [&, path = browsePath_, table = browseTable_](const std::atomic<bool>& stop,
+                                                                          const std::function<void(QString)>&) {
+                                added = BrowserInsert(path, table, fields, typed, &stop);
+                                if (added && listing)
+                                    now = listing->row(added.value(), &stop);
+                            });
+    if (!added)
+        return stopped ? QString() : added.error();
+    stopped = false;  // stored: the user's Esc came too late to stop it
+    // As the file holds it: what was typed as stored, its rowid, the defaults of the fields left
+    // empty. Not read again, it keeps what was typed, and only its being there is checked.
+    if (now && now->ok())
+        showBrowsedRow(row, added.value(), now->value());
+    else
+        model_->setKey(row, browsedKey(added.value(), 0, -1, {}));
+    return {};
+}
+
+void AdminForm::deleteBrowsedRow(int row)
+{
+    const qint64 id = rowId(row);
+    if (model_->removed(row)) {
+        ui::ShowShortMessage(BrowserRowGone(browseTable_), 1, 1);
+        return;
+    }
+    if (ui::ShowShortMessage(QStringLiteral("\nDo you really want to\nDelete Selected Record?"), 2, 2) != 1)
+        return;
+    const BrowserAsShown shown = browsedAsShown(row);
+    const std::shared_ptr<BrowserListing> listing = listing_;
+    Result<void> deleted = Fail(QString());
+    bool gone = false;
+    std::optional<std::optional<BrowserRow>> now;
+    const bool stopped = runWhileAlive(waitingNotice(QStringLiteral("the row is deleted")),
+                                       [&, path = browsePath_, table = browseTable_](const std::atomic<bool>& stop,
+                                                                                     const std::function<void(QString)>&) {
+                                           deleted = BrowserDelete(path, table, id, &shown, &stop, &gone);
+                                           if (!deleted && !stop && !gone && listing)
+                                               if (const auto atOnce = listing->rowAtOnce(id); atOnce && atOnce.value())
+                                                   now = *atOnce.value();
+                                       });
+    if (listing != listing_)
+        return;
+    if (!deleted) {
+        if (stopped)
+            return;  // nothing was deleted
+        // Changed or removed elsewhere since it was shown: nothing was deleted, and the row is
+        // shown as it is now (so that a delete of it again is checked against that).
+        ui::ShowShortMessage(deleted.error(), 1, 1);
+        if (gone || (now && !*now)) {
+            listing_->removed(id);
+            showBrowsedRow(row, id, std::nullopt);
+        } else if (now) {
+            showBrowsedRow(row, id, *now);
+        }
+        return;
+    }
+    browsePath_.clear();  // a delete starts the browser over
+    putDatas();
 }
 
 void AdminForm::showBrowsed()
@@ -207,6 +419,32 @@ void AdminForm::growBrowsed()
 }
 
 
+EditorsKept::EditorsKept(QWidget* viewport)
+{
+    for (QWidget* w : viewport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        w->installEventFilter(this);
+        editors_.emplace_back(w);
+    }
+}
+
+EditorsKept::~EditorsKept()
+{
+    for (const QPointer<QWidget>& w : editors_)
+        if (w) {
+            w->removeEventFilter(this);
+            if (asked_.count(w.data()))
+                w->deleteLater();
+        }
+}
+
+bool EditorsKept::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::DeferredDelete)
+        return false;
+    asked_.insert(watched);
+    return true;
+}
+
 bool AdminForm::runWhileAlive(const QString& saying,
                               const std::function<void(const std::atomic<bool>&, const std::function<void(QString)>&)>& work)
 {
@@ -225,6 +463,8 @@ bool AdminForm::runWhileAlive(const QString& saying,
     showLater.start(300);
     checkStop_ = &stop;
     QPointer<QWidget> focused = QApplication::focusWidget();
+    const bool inGrid = focused && grid_->isAncestorOf(focused);
+    const EditorsKept kept(grid_->viewport());
     for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})
         w->setEnabled(false);
     // The window itself takes the keys meanwhile: the file chooser or a question just closed may
@@ -246,11 +486,16 @@ bool AdminForm::runWhileAlive(const QString& saying,
     framework::RunWhileLoopGoesOn([&] { work(stop, say); });
     showLater.stop();
     checkStop_ = nullptr;
+    // Pages that waited for the file meanwhile are read now.
+    if (std::exchange(pagesPending_, false))
+        pageWait_->start();
     for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})
         w->setEnabled(true);
     setFocusPolicy(policy);
     if (focused && focused->isEnabled() && focused->isVisible())
         focused->setFocus(Qt::OtherFocusReason);
+    else if (inGrid)
+        grid_->setFocus(Qt::OtherFocusReason);  // its cell's editor closed meanwhile
     checkLabel_->hide();
     if (std::exchange(busyCursor_, false))
         QApplication::restoreOverrideCursor();

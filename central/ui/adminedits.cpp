@@ -25,6 +25,7 @@ void AdminForm::cellEdited(int row, int column)
 {
     if (mode_ == Mode::View)
         return;
+    const EditorsKept kept(grid_->viewport());
     const EntryKind k = AdminEntryKind(entry_);
     const QString typed = model_->text(row, column);
     if (row == newRow_) {
@@ -84,23 +85,9 @@ void AdminForm::cellEdited(int row, int column)
         pending_.push_back({ids_[size_t(row)], column, v.value()});
         return;  // stored together by F4
     }
-    case EntryKind::Browse: {
-        // Stored only when the row is still as it was shown (another workstation may have
-        // changed or removed it since).
-        const BrowserAsShown shown = browsedAsShown(row);
-        const Result<BrowserStored> r = BrowserUpdate(browsePath_, browseTable_, id, browseFields_.value(column), typed, &shown);
-        if (r) {
-            // The row is found by the rowid it has now (a new one when the cell was its rowid),
-            // in the grid as in the statement's rows.
-            if (r->rowid != id && listing_)
-                if (const Result<void> moved = listing_->renumber(row, r->rowid); !moved)
-                    qCWarning(lcDb) << "browsed row's new rowid not kept:" << moved.error();
-            model_->setText(row, column, AdminShownText(columns_[size_t(column)], r->value));
-            showBrowsedRow(row, r->rowid);
-        }
-        error = r.error();
-        break;
-    }
+    case EntryKind::Browse:
+        browsedCellEdited(row, column, typed);
+        return;
     }
     if (!error.isEmpty())
         keepRefusedCell(row, id, column, typed, error);
@@ -115,10 +102,11 @@ qint64 AdminForm::storedId(int row) const
 
 void AdminForm::keepRefusedCell(int row, qint64 id, int column, const QString& typed, const QString& why)
 {
-    // The row as it is now: a browsed one read again in its place, a library row with its entry.
+    // The row as it is now: a browsed one was read again in its place by its edit, a library
+    // row is shown with its entry.
     bool there = true;
-    if (AdminEntryKind(entry_) == EntryKind::Browse && id != 0) {
-        there = showBrowsedRow(row, id);
+    if (AdminEntryKind(entry_) == EntryKind::Browse) {
+        there = !model_->removed(row);
     } else if (id != 0) {
         reloadKeepingMode();
         row = -1;
@@ -131,15 +119,19 @@ void AdminForm::keepRefusedCell(int row, qint64 id, int column, const QString& t
         ui::OfferKeptText(why, typed, this);
         return;
     }
-    const QString storedNow = model_->text(row, column);
-    if (typed == storedNow) {
+    if (typed == model_->text(row, column)) {
         ui::ShowShortMessage(why, 1, 1);
         return;
     }
     ui::ShowShortMessage(why + QStringLiteral("\n\n") + ui::KeptInputSentence(), 1, 1);
+    keepTypedCell(row, column, typed);
+}
+
+void AdminForm::keepTypedCell(int row, int column, const QString& typed)
+{
     // The cell's editor opened again over it once the refused edit is done with, holding what
     // was typed: stored only when the user confirms it again.
-    QTimer::singleShot(0, this, [this, row, column, typed, storedNow, entry = entry_] {
+    QTimer::singleShot(0, this, [this, row, column, typed, storedNow = model_->text(row, column), entry = entry_] {
         if (entry != entry_ || mode_ == Mode::View || row >= model_->rowCount())
             return;
         const QModelIndex at = model_->index(row, column);
@@ -256,19 +248,13 @@ bool AdminForm::storeNewRow()
         }
         error = r.error();
     } else if (k == EntryKind::Browse) {
-        QStringList fields, typed;
-        for (int c = 0; c < int(t.size()); ++c)
-            if (!t[c].isEmpty() && !browseFields_.value(c).isEmpty()) {
-                fields << browseFields_[c];
-                typed << t[c];
-            }
-        const Result<qint64> r = BrowserInsert(browsePath_, browseTable_, fields, typed);
-        if (r) {
-            // As the file holds it: what was typed as stored, its rowid, the defaults of the
-            // fields left empty.
-            showBrowsedRow(newRow_, r.value());
+        bool stopped = false;
+        error = storeBrowsedRow(newRow_, stopped);
+        if (stopped) {
+            // The user ended the wait for the file: the row stays, not stored, without a word.
+            model_->setUnstored(newRow_, true);
+            return false;
         }
-        error = r.error();
     }
     if (!error.isEmpty()) {
         // The row stays the new one, shown as not stored: the user corrects it (leaving it
@@ -314,27 +300,17 @@ void AdminForm::deleteRow()
         putDatas();
         return;
     }
+    if (k == EntryKind::Browse) {
+        deleteBrowsedRow(row);
+        return;
+    }
     if (ui::ShowShortMessage(QStringLiteral("\nDo you really want to\nDelete Selected Record?"), 2, 2) != 1)
         return;
     Result<void> r = Ok();
     if (k == EntryKind::Simple)
         r = DeleteSimpleRow(entry_, superUser(), *shown);
-    else if (k == EntryKind::Browse) {
-        const BrowserAsShown browsed = browsedAsShown(row);
-        r = BrowserDelete(browsePath_, browseTable_, rowId(row), &browsed);
-        if (!r && listing_) {
-            // Changed or removed elsewhere since it was shown: nothing was deleted, and the row
-            // is shown as it is now (so that a delete of it again is checked against that).
-            ui::ShowShortMessage(r.error(), 1, 1);
-            showBrowsedRow(row, rowId(row));
-            return;
-        }
-    }
     if (!r)
         ui::ShowShortMessage(r.error(), 1, 1);
-    if (k == EntryKind::Browse) {
-        browsePath_.clear();  // a delete starts the browser over
-    }
     putDatas();
 }
 

@@ -142,6 +142,15 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     placeTwips(gridCaption_, 240, 1800, 13470, 300);
     gridCaption_->hide();
     connect(model_, &TextGridModel::edited, this, &AdminForm::cellEdited);
+    // Pages the grid could not read at once are waited for once the user stays on them a
+    // moment (not for each page a dragged scroll bar passes).
+    pageWait_ = new QTimer(this);
+    pageWait_->setSingleShot(true);
+    pageWait_->setInterval(250);
+    connect(pageWait_, &QTimer::timeout, this, &AdminForm::readWaitingPages);
+    connect(model_, &TextGridModel::pagesWaiting, pageWait_, qOverload<>(&QTimer::start));
+    // Rows another workstation kept from being read are read again as the user goes to them.
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, model_, &TextGridModel::readUnreadAgain);
     numberCells_ = new NumberCellDelegate(grid_);
     // The chart's Yes/No cells carry their buttons (Insert presses the current one too).
     auto* buttons = new ui::CellButtonDelegate(grid_, [this](const QModelIndex& i) {
@@ -151,6 +160,7 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     connect(buttons, &ui::CellButtonDelegate::pressed, this, [this] { toggleFlag(); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
+                model_->readUnreadAgain();
                 const int row = current.isValid() ? current.row() : -1, before = previous.isValid() ? previous.row() : -1;
                 if (mode_ != Mode::Add || before != newRow_ || row == before)
                     return;
@@ -201,7 +211,9 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     checkLabel_->setAutoFillBackground(true);
     checkLabel_->setAlignment(Qt::AlignCenter);
     checkLabel_->setFrameShape(QFrame::Box);
-    placeTwips(checkLabel_, 2400, 4200, 9000, 600);
+    checkLabel_->setWordWrap(true);  // a wait for another workstation names the file and what waits
+    checkLabel_->setMargin(ui::Px(60));
+    placeTwips(checkLabel_, 2400, 4050, 9000, 900);
     checkLabel_->hide();
     keeping_ = new QTimer(this);
     keeping_->setInterval(250);
@@ -417,6 +429,11 @@ void AdminForm::showStored(int row, const std::vector<QVariant>& values)
         model_->setText(row, c, AdminShownText(columns_[size_t(c)], values[size_t(c)]));
 }
 
+QString AdminForm::notice() const
+{
+    return checkLabel_->isVisible() ? checkLabel_->text() : QString();
+}
+
 QString AdminForm::gridCaption() const
 {
     return gridCaption_->isVisible() ? gridCaption_->text() : QString();
@@ -543,9 +560,12 @@ void AdminForm::applyLocks()
         saleCols = SaleColumns(SaleDatabaseKind(databaseChooser_->currentIndex()));
     const std::optional<SimpleTable> simple = SimpleTableOf(entry_);
     if (k == EntryKind::Browse) {
-        // Browsed rows are read as they are shown: the columns open for every row at once.
+        // Browsed rows are read as they are shown: the columns open for every row at once, each
+        // that is a field the table stores (not a computed one, nor the row's own number).
         for (int c = 0; c < model_->columnCount(); ++c)
-            model_->setOpen(0, c, typing && !browseFields_.value(c).isEmpty() && !browseTable_.isEmpty());
+            model_->setOpen(0, c,
+                            typing && !browseFields_.value(c).isEmpty() && !browseTable_.isEmpty() &&
+                                c < int(browseColumns_.size()) && browseColumns_[size_t(c)].stored);
         return;
     }
     for (int r = 0; r < model_->rowCount(); ++r) {
@@ -575,7 +595,6 @@ void AdminForm::applyLocks()
                 open = open && saleCols[size_t(c)].editable;
                 break;
             case EntryKind::Browse:
-                open = open && !browseFields_.value(c).isEmpty() && !browseTable_.isEmpty();
                 break;
             }
             model_->setOpen(r, c, open);
@@ -585,7 +604,8 @@ void AdminForm::applyLocks()
 
 void AdminForm::command(int i)
 {
-    if (!buttonShown(i))
+    // A button clicked while long work runs does nothing: Esc ends the work first.
+    if (!buttonShown(i) || checkStop_)
         return;
     const EntryKind k = AdminEntryKind(entry_);
     switch (i) {
@@ -609,9 +629,17 @@ void AdminForm::command(int i)
     case 1:  // edit
         assignAccess(0);
         setMode(Mode::Update);
-        if (k == EntryKind::CashSale || k == EntryKind::ChargeSale)
+        if (k == EntryKind::CashSale || k == EntryKind::ChargeSale) {
             setCurrentCell(std::max(0, currentRow()), SaleFirstEditColumn(SaleDatabaseKind(databaseChooser_->currentIndex())));
-        else
+        } else if (k == EntryKind::Browse) {
+            // The first column the user may type: a statement may begin with one that takes no
+            // typing (the row's own number, a computed value).
+            int column = 0;
+            for (int c = model_->columnCount() - 1; c >= 0; --c)
+                if (model_->flags(model_->index(std::max(0, currentRow()), c)) & Qt::ItemIsEditable)
+                    column = c;
+            setCurrentCell(std::max(0, currentRow()), column);
+        } else
             setCurrentCell(std::max(0, currentRow()), k == EntryKind::Simple && SimpleTableOf(entry_)->codeLocked ? 1
                                                                     : k == EntryKind::Accounts ? 1 : 0);
         grid_->setFocus();
@@ -668,10 +696,20 @@ void AdminForm::showProperties()
     case EntryKind::ChargeSale: path = SaleDatabasePath(databaseChooser_->currentIndex()); break;
     case EntryKind::Browse: path = browsePath_; break;
     }
-    const Result<QString> text = DatabaseProperties(path);
-    if (!text)
+    if (checkStop_)
         return;
-    propertiesText_->setPlainText(text.value());
+    // A moment's read, unless another workstation holds the file: then it waits with the
+    // screen alive, and Esc leaves it.
+    std::optional<Result<QString>> text;
+    runWhileAlive(waitingNotice(QStringLiteral("its properties are read"), path),
+                  [&](const std::atomic<bool>& stop, const std::function<void(QString)>&) { text = DatabaseProperties(path, &stop); });
+    // The properties of a file that cannot be read are not shown; nothing else happens.
+    if (!text || !*text) {
+        if (text)
+            qCInfo(lcDb) << "properties not shown:" << text->error();
+        return;
+    }
+    propertiesText_->setPlainText(text->value());
     propertiesText_->show();
     propertiesText_->raise();
     propertiesText_->setFocus();

@@ -15,6 +15,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
+#include <vector>
+
+#include <QPointer>
 
 class QComboBox;
 class QLabel;
@@ -35,6 +39,23 @@ class TextGridModel;
 // The rows of a page the browser's grid reads at a time.
 inline constexpr int kBrowsedPageRows = 200;
 
+// A typed cell is stored from within the grid's commit of its editor, which the grid may close
+// while a box or a wait runs (Enter closes it once the events are served): while this lives,
+// the editors open in the grid's viewport are not deleted, and those the grid let go are
+// deleted once the commit is done with them.
+class EditorsKept : public QObject {
+public:
+    explicit EditorsKept(QWidget* viewport);
+    ~EditorsKept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<QPointer<QWidget>> editors_;
+    std::set<QObject*> asked_;
+};
+
 // Registers the library (icon 17) in the dispatcher's table.
 void RegisterAdminLibrary();
 
@@ -54,6 +75,9 @@ public:
     void chooseEntry(const QString& entry);
     void command(int i);  // F1..F4
     void showProperties();
+    // What the screen says while long work runs (a check, a statement, a wait for another
+    // workstation); empty when none runs or it has not yet taken a moment.
+    QString notice() const;
     // Tests replace the file chooser of the database browser.
     static std::function<QString(QWidget*)>& FilePicker();
 
@@ -74,8 +98,21 @@ private:
     // listing; showBrowsed shows them again as they are stored now, without running it again.
     void fillBrowsed();
     void showBrowsed();
-    // A browsed row shown again as the file holds it now; false when it is no longer there.
-    bool showBrowsedRow(int row, qint64 rowid);
+    // A browsed row shown as the file holds it now (read again by its identity); nothing: it is
+    // no longer there, and is shown removed (false).
+    bool showBrowsedRow(int row, qint64 rowid, const std::optional<BrowserRow>& now);
+    // The browser's changes of a row, each with the screen alive while it waits for another
+    // workstation that holds the file (Esc ends the wait, and nothing is changed): a typed cell,
+    // the new row (the refusal's text; stopped: the user ended the wait), a delete.
+    void browsedCellEdited(int row, int column, const QString& typed);
+    QString storeBrowsedRow(int row, bool& stopped);
+    void deleteBrowsedRow(int row);
+    // The grid's pages another workstation kept from being read at once, those shown read with
+    // the screen alive (Esc leaves them not read), the others left to be read when shown.
+    void readWaitingPages();
+    // What the screen says while it waits for another workstation holding the file (the
+    // browsed one when none is named).
+    QString waitingNotice(const QString& what, const QString& path = {}) const;
     // A browsed row as the grid shows it, for the check of its edit or delete.
     BrowserAsShown browsedAsShown(int row) const;
     // Checks the statement and runs it once to its end, the screen alive meanwhile (Esc stops
@@ -112,6 +149,8 @@ private:
     // only when the user confirms it again. Over a row that went, the text is offered for
     // copying instead.
     void keepRefusedCell(int row, qint64 id, int column, const QString& typed, const QString& why);
+    // The cell's editor opened again over what the cell shows, holding what was typed, marked.
+    void keepTypedCell(int row, int column, const QString& typed);
     // A kept cell's editor closed without storing what it holds (the user leaves the mode, the
     // entry or the screen instead of confirming it).
     void dropKeptEditor();
@@ -166,6 +205,8 @@ private:
     QLabel* hoverCaption_ = nullptr;
     QLabel* checkLabel_ = nullptr;  // how far the check of a browsed file or a statement is
     std::atomic<bool>* checkStop_ = nullptr;  // set while one runs
+    bool pagesPending_ = false;  // pages waited meanwhile: read once it is done
+    QTimer* pageWait_ = nullptr;  // pages not read at once are waited for when it runs out
     bool busyCursor_ = false;
     NumberCellDelegate* numberCells_ = nullptr;
     int delegatedColumns_ = 0;

@@ -52,6 +52,10 @@ void TextGridModel::fillPaged(const QStringList& captions, const std::vector<boo
     read_ = std::move(read);
     pageRows_ = std::max(1, pageRows);
     pages_.emplace(8);
+    unread_.clear();
+    unreadRow_ = Row();
+    unreadRow_.cells.resize(size_t(captions.size()));
+    unreadRow_.unread = true;
     if (total >= 0) {
         known_ = int(std::min<qint64>(total, std::numeric_limits<int>::max()));
         more_ = false;
@@ -73,6 +77,8 @@ void TextGridModel::growPaged(qint64 total)
     if (!read_ || rows <= known_)
         return;
     pages_->clear();
+    // The file was read meanwhile: the pages given up are tried again (those waiting are on their way).
+    std::erase_if(unread_, [](const auto& page) { return !page.second; });
     beginInsertRows({}, known_, rows - 1);
     known_ = rows;
     more_ = false;
@@ -86,15 +92,108 @@ std::optional<std::vector<TextGridModel::Row>> TextGridModel::readPage(int numbe
         return std::nullopt;
     std::vector<Row> out;
     out.reserve(read->size());
-    for (const PagedRow& p : *read) {
-        Row row;
-        row.key = p.key;
-        row.cells.resize(size_t(captions_.size()));
-        for (size_t c = 0; c < row.cells.size(); ++c)
-            row.cells[c].text = p.texts.value(int(c));
-        out.push_back(std::move(row));
-    }
+    for (const PagedRow& p : *read)
+        out.push_back(rowOf(p));
     return out;
+}
+
+TextGridModel::Row TextGridModel::rowOf(const PagedRow& p) const
+{
+    Row row;
+    row.key = p.key;
+    row.removed = p.removed;
+    row.cells.resize(size_t(captions_.size()));
+    for (size_t c = 0; c < row.cells.size(); ++c)
+        row.cells[c].text = p.texts.value(int(c));
+    return row;
+}
+
+std::vector<int> TextGridModel::waitingPages() const
+{
+    std::vector<int> out;
+    for (const auto& [number, waiting] : unread_)
+        if (waiting)
+            out.push_back(number);
+    return out;
+}
+
+void TextGridModel::setPage(int number, const std::vector<PagedRow>& rows)
+{
+    if (!read_ || !unread_.erase(number))
+        return;
+    std::vector<Row> page;
+    page.reserve(rows.size());
+    for (const PagedRow& p : rows)
+        page.push_back(rowOf(p));
+    pages_->drop(number);
+    pages_->page(number, [&page](int) { return std::optional<std::vector<Row>>(std::move(page)); });
+    pageChanged(number);
+}
+
+void TextGridModel::givePageUp(int number)
+{
+    if (const auto page = unread_.find(number); page != unread_.end() && page->second) {
+        page->second = false;
+        pageChanged(number);
+    }
+}
+
+void TextGridModel::readUnreadAgain()
+{
+    std::vector<int> again;
+    for (const auto& [number, waiting] : unread_)
+        if (!waiting)
+            again.push_back(number);
+    for (const int number : again) {
+        unread_.erase(number);
+        pageChanged(number);
+    }
+}
+
+void TextGridModel::pageChanged(int number)
+{
+    const int first = number * pageRows_, last = std::min(known_, first + pageRows_) - 1;
+    if (last < first)
+        return;
+    emit dataChanged(index(first, 0), index(last, std::max(0, columnCount() - 1)));
+    emit headerDataChanged(Qt::Vertical, first, last);
+}
+
+bool TextGridModel::unread(int row) const
+{
+    const Row* r = rowAt(row);
+    return r && r->unread;
+}
+
+void TextGridModel::readAgain(int row)
+{
+    if (!read_ || row < 0 || row >= known_)
+        return;
+    changed_.erase(row);
+    pages_->drop(row / pageRows_);
+    emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
+    emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+void TextGridModel::setRemoved(int row, bool removed)
+{
+    setMark(row, &Row::removed, removed, Qt::BackgroundRole);
+}
+
+bool TextGridModel::removed(int row) const
+{
+    const Row* r = rowAt(row);
+    return r && r->removed;
+}
+
+void TextGridModel::setMark(int row, bool Row::*mark, bool on, int role)
+{
+    Row* r = changeRow(row);
+    if (!r || r->*mark == on)
+        return;
+    r->*mark = on;
+    emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)), {role});
+    emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 bool TextGridModel::canFetchMore(const QModelIndex& parent) const
@@ -125,9 +224,27 @@ const TextGridModel::Row* TextGridModel::rowAt(int row) const
         return nullptr;
     if (const auto held = changed_.find(row); held != changed_.end())
         return &held->second;
-    const std::vector<Row>* page = pages_->page(row / pageRows_, [this](int n) { return readPage(n); });
+    const int number = row / pageRows_;
+    if (unread_.count(number))
+        return &unreadRow_;
+    const std::vector<Row>* page = pages_->page(number, [this](int n) { return readPage(n); });
+    if (!page) {
+        // Not read at once: the screen is told once the events are served (not from within a
+        // paint of the grid).
+        unread_[number] = true;
+        if (!std::exchange(waitSaid_, true))
+            QMetaObject::invokeMethod(
+                const_cast<TextGridModel*>(this),
+                [this] {
+                    waitSaid_ = false;
+                    if (!waitingPages().empty())
+                        emit const_cast<TextGridModel*>(this)->pagesWaiting();
+                },
+                Qt::QueuedConnection);
+        return &unreadRow_;
+    }
     const int at = row % pageRows_;
-    return page && at < int(page->size()) ? &(*page)[size_t(at)] : nullptr;
+    return at < int(page->size()) ? &(*page)[size_t(at)] : nullptr;
 }
 
 TextGridModel::Row* TextGridModel::changeRow(int row)
@@ -137,8 +254,8 @@ TextGridModel::Row* TextGridModel::changeRow(int row)
     if (const auto held = changed_.find(row); held != changed_.end())
         return &held->second;
     const Row* shown = rowAt(row);
-    if (!shown)
-        return nullptr;
+    if (!shown || shown->unread)
+        return nullptr;  // nothing stored is shown to change
     return &(changed_[row] = *shown);
 }
 
@@ -150,12 +267,7 @@ void TextGridModel::setKey(int row, const QVariant& key)
 
 void TextGridModel::setUnstored(int row, bool unstored)
 {
-    Row* r = changeRow(row);
-    if (!r || r->unstored == unstored)
-        return;
-    r->unstored = unstored;
-    emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)), {Qt::ForegroundRole});
-    emit headerDataChanged(Qt::Vertical, row, row);
+    setMark(row, &Row::unstored, unstored, Qt::ForegroundRole);
 }
 
 bool TextGridModel::unstored(int row) const
@@ -248,9 +360,10 @@ QString TextGridModel::caption(int column) const
 void TextGridModel::setText(int row, int column, const QString& text)
 {
     const QModelIndex at = index(row, column);
-    if (!cell(at))
+    Row* r = cell(at) ? changeRow(row) : nullptr;
+    if (!r)
         return;
-    changeRow(row)->cells[size_t(column)].text = text;
+    r->cells[size_t(column)].text = text;
     emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
 }
 
@@ -268,9 +381,10 @@ void TextGridModel::setOpen(int row, int column, bool open)
 void TextGridModel::keep(int row, int column, const QString& typed, const QString& storedNow)
 {
     const QModelIndex at = index(row, column);
-    if (!cell(at))
+    Row* r = cell(at) ? changeRow(row) : nullptr;
+    if (!r)
         return;
-    Cell& c = changeRow(row)->cells[size_t(column)];
+    Cell& c = r->cells[size_t(column)];
     c.text = typed;
     c.storedNow = storedNow;
     emit dataChanged(at, at);
@@ -311,7 +425,9 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const
             return QColor(Qt::black);
         return unstored(index.row()) ? QVariant(QColor(Qt::red)) : QVariant();
     case Qt::BackgroundRole:
-        return kept(index.row(), index.column()) ? QVariant(ui::KeptColour()) : QVariant();
+        if (kept(index.row(), index.column()))
+            return QVariant(ui::KeptColour());
+        return removed(index.row()) ? QVariant(QColor(Qt::lightGray)) : QVariant();
     case Qt::ToolTipRole:
         return kept(index.row(), index.column()) ? QVariant(ui::KeptTip(*c->storedNow)) : QVariant();
     default: return {};
@@ -328,6 +444,18 @@ QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int
         if (role == Qt::ToolTipRole)
             return QStringLiteral("Not stored: correct the row, or F4 to drop it.");
     }
+    if (orientation == Qt::Vertical && removed(section)) {
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("x");
+        if (role == Qt::ToolTipRole)
+            return QStringLiteral("Removed at another workstation: this row takes no change.");
+    }
+    if (orientation == Qt::Vertical && unread(section)) {
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("...");
+        if (role == Qt::ToolTipRole)
+            return QStringLiteral("Not read: another workstation was using the file. Scroll or click to read it again.");
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -336,16 +464,17 @@ Qt::ItemFlags TextGridModel::flags(const QModelIndex& index) const
     const Cell* c = cell(index);
     if (!c)
         return Qt::NoItemFlags;
-    const bool open = read_ ? openColumns_[size_t(index.column())] : c->open;
+    const bool open = read_ ? openColumns_[size_t(index.column())] && !unread(index.row()) : c->open;
     return open ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable) : (Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 }
 
 bool TextGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !cell(index))
+    Row* r = role == Qt::EditRole && cell(index) ? changeRow(index.row()) : nullptr;
+    if (!r)
         return false;
     const QString typed = value.toString();
-    Cell& c = changeRow(index.row())->cells[size_t(index.column())];
+    Cell& c = r->cells[size_t(index.column())];
     if (c.text == typed)
         return true;
     replaced_ = c.text;

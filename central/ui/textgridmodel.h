@@ -28,21 +28,40 @@ public:
               const std::vector<QVariant>& keys);
     // Rows read a page at a time as the grid shows them, so that a grid of millions of rows
     // holds a few pages: read(first, count) gives the texts and key of rows first.. (fewer at the
-    // end; nothing when they cannot be read). The rows grow as the grid is scrolled to the last
-    // one read, or all are there at once when their number is known (total), so that a jump
-    // to the last reads only the last page. Cells open for typing by column (setOpen of any
-    // row); a row changed here is held.
+    // end). The rows grow as the grid is scrolled to the last one read, or all are there at once
+    // when their number is known (total), so that a jump to the last reads only the last page.
+    // Cells open for typing by column (setOpen of any row); a row changed here is held.
+    //
+    // The reader reads at once or not at all (nothing: the file is held elsewhere, or the read
+    // failed): such a page's rows show empty, marked not read, and take no typing, and
+    // pagesWaiting is sent once the events are served. The screen then reads them its own way
+    // (waitingPages) and gives each (setPage), or gives it up (givePageUp): its rows stay not
+    // read, without asking the reader again, until readUnreadAgain.
     struct PagedRow {
         QStringList texts;
         QVariant key;
+        bool removed = false;  // setRemoved
     };
     using PageReader = std::function<std::optional<std::vector<PagedRow>>(qint64 first, int count)>;
     void fillPaged(const QStringList& captions, const std::vector<bool>& amounts, PageReader read, int pageRows = 200,
                    qint64 total = -1);
     bool paged() const { return bool(read_); }
+    int pageRows() const { return pageRows_; }
     // A paged grid whose rows are still being counted now has total of them (more only): the
     // last page read, which may have been short, is read again when next shown.
     void growPaged(qint64 total);
+    std::vector<int> waitingPages() const;
+    void setPage(int number, const std::vector<PagedRow>& rows);
+    void givePageUp(int number);
+    void readUnreadAgain();
+    // Whether the row is on a page not read (it shows nothing stored).
+    bool unread(int row) const;
+    // A row of a paged grid read again when next shown (what was held of it here is dropped).
+    void readAgain(int row);
+    // A row shown as removed at another workstation (its head reads "x", its cells grey); it
+    // stays so until the next fill.
+    void setRemoved(int row, bool removed);
+    bool removed(int row) const;
     void setKey(int row, const QVariant& key);
     // A row shown as not stored (its head reads "*", its texts red) until cleared.
     void setUnstored(int row, bool unstored);
@@ -77,6 +96,7 @@ public:
 
 signals:
     void edited(int row, int column);
+    void pagesWaiting();
 
 private:
     struct Cell {
@@ -88,11 +108,18 @@ private:
         std::vector<Cell> cells;
         QVariant key;
         bool unstored = false;
+        bool removed = false;
+        bool unread = false;  // the placeholder of a page not read
     };
     void setColumns(const QStringList& captions, const std::vector<bool>& amounts);
     const Cell* cell(const QModelIndex& index) const;
     const Row* rowAt(int row) const;
     std::optional<std::vector<Row>> readPage(int number) const;
+    Row rowOf(const PagedRow& p) const;
+    // The rows of the page shown anew.
+    void pageChanged(int number);
+    // A mark of a row (drawn in role) set or cleared.
+    void setMark(int row, bool Row::*mark, bool on, int role);
     // The row to change: in a paged grid it is held from here on.
     Row* changeRow(int row);
 
@@ -109,6 +136,11 @@ private:
     std::optional<framework::PageCache<Row>> pages_;
     std::map<int, Row> changed_;
     std::vector<bool> openColumns_;
+    // Pages not read, by number: waiting for the screen's read (true), or given up (false); what
+    // their rows show; whether pagesWaiting is on its way.
+    mutable std::map<int, bool> unread_;
+    Row unreadRow_;
+    mutable bool waitSaid_ = false;
 };
 
 }  // namespace tarn::central

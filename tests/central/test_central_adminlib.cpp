@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -1076,6 +1077,179 @@ private slots:
         QCOMPARE(f.gridCaption(), QStringLiteral("SQL Command: select * from items"));
         QCOMPARE(f.gridModel()->rowCount(), 2);
         QCOMPARE(f.gridModel()->text(1, 0), QStringLiteral("B"));
+    }
+
+    // Every wait of the browser for a file another workstation holds (a page of rows not yet
+    // read, a typed cell, a new row, a delete, the properties) runs with the screen alive: it
+    // says that it waits for the other workstation, Esc ends it within moments, and nothing is
+    // changed; what was typed stays, and rows not read are read once the user goes to them.
+    void browserWaitsWithTheScreenAlive_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("waiting");  // what the notice says is done once the file is let go
+        QTest::newRow("rows scrolled to") << "page" << "rows 1,401 to 1,600 are read";
+        QTest::newRow("a typed cell") << "cell" << "the change is stored";
+        QTest::newRow("a new row") << "new row" << "the new row is stored";
+        QTest::newRow("a delete") << "delete" << "the row is deleted";
+        QTest::newRow("the properties") << "properties" << "its properties are read";
+    }
+    void browserWaitsWithTheScreenAlive()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, waiting);
+        test::Sandbox sb;
+        login(true);
+        const BrowsedFile browsed(sb, 3000);
+        const QString file = sb.root() + QStringLiteral("browse.mdb");
+        const auto stored = [&file] {
+            return db::Connection::open(file, true).value(QStringLiteral("SELECT count(*) || ' ' || group_concat(label) FROM counted "
+                                                                        "WHERE n <= 2 OR label NOT LIKE 'row %'")).toString();
+        };
+        AdminForm f;
+        open(f, sb, QStringLiteral("Browse Database"));
+        QTRY_COMPARE(f.gridModel()->rowCount(), 3000);
+        if (what == QLatin1String("cell") || what == QLatin1String("new row"))
+            QTest::keyClick(&f, what == QLatin1String("cell") ? Qt::Key_F2 : Qt::Key_F1);
+        const int added = f.gridModel()->rowCount() - 1;
+        if (what == QLatin1String("new row"))
+            type(f, added, 1, QStringLiteral("added"));
+        const QString before = stored();
+        db::Connection holder = db::Connection::open(file);
+        holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        // The user reads the notice and presses Esc; the screen answers meanwhile.
+        QString said;
+        QTimer esc;
+        esc.setInterval(50);
+        connect(&esc, &QTimer::timeout, &f, [&] {
+            if (!said.isEmpty() || f.notice().isEmpty())
+                return;
+            said = f.notice();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(&f), Qt::Key_Escape);
+        });
+        esc.start();
+        QElapsedTimer t;
+        t.start();
+        if (what == QLatin1String("page")) {
+            f.grid()->scrollTo(f.gridModel()->index(1500, 1), QAbstractItemView::PositionAtTop);
+            QTRY_VERIFY_WITH_TIMEOUT(!said.isEmpty() && f.notice().isEmpty(), 20000);
+        } else if (what == QLatin1String("cell")) {
+            type(f, 1, 1, QStringLiteral("mine"));
+        } else if (what == QLatin1String("new row")) {
+            f.grid()->setCurrentIndex(f.gridModel()->index(0, 1));  // leaving the row stores it
+        } else if (what == QLatin1String("delete")) {
+            f.grid()->setCurrentIndex(f.gridModel()->index(1, 1));
+            sb.answer(1);  // Yes
+            QTest::keyClick(&f, Qt::Key_F3);
+        } else {
+            f.showProperties();
+        }
+        const qint64 took = t.elapsed();
+        esc.stop();
+        holder.exec(QStringLiteral("ROLLBACK"));
+        // Well inside the system's wait for a file (15 s), which the screen waited out before.
+        QVERIFY2(took < 10000, qPrintable(QString::number(took)));
+        QCOMPARE(said, QStringLiteral("Waiting for another workstation, which is using browse.mdb: %1 as soon as it lets the "
+                                      "file go ...  (Esc stops)")
+                           .arg(waiting));
+        QVERIFY(f.isVisible());
+        QCOMPARE(stored(), before);
+        if (what == QLatin1String("page")) {
+            QVERIFY(f.gridModel()->unread(1500));
+            QCOMPARE(f.gridModel()->text(1500, 1), QString());
+            f.grid()->scrollTo(f.gridModel()->index(1490, 1), QAbstractItemView::PositionAtTop);
+            QTRY_COMPARE(f.gridModel()->text(1500, 1), QStringLiteral("row 1501"));
+        } else if (what == QLatin1String("cell")) {
+            QCOMPARE(f.gridModel()->text(1, 1), QStringLiteral("row 2"));
+            QLineEdit* editor = keptEditor(f, 1, 1);
+            QVERIFY(editor);
+            QCOMPARE(editor->text(), QStringLiteral("mine"));
+            QTest::keyClick(editor, Qt::Key_Return);  // confirmed once the file is free
+            QCOMPARE(db::Connection::open(file, true).value(QStringLiteral("SELECT label FROM counted WHERE n = 2")).toString(),
+                     QStringLiteral("mine"));
+        } else if (what == QLatin1String("new row")) {
+            QVERIFY(f.gridModel()->unstored(added));
+        } else if (what == QLatin1String("delete")) {
+            QCOMPARE(f.gridModel()->text(1, 1), QStringLiteral("row 2"));
+        } else {
+            QVERIFY(!f.findChild<QPlainTextEdit*>()->isVisible());
+        }
+    }
+
+    // A row shown as removed takes no change: not when a row another workstation added since
+    // took its rowid (SQLite gives the highest rowid again), which the user never saw. An edit
+    // and a delete of it are refused in words, and nothing is written.
+    void browserRemovedRowTakesNoChange()
+    {
+        test::Sandbox sb;
+        login(true);
+        const BrowsedFile browsed(sb, QStringLiteral("Browse Database"), QStringLiteral("ledger"),
+                                  QStringLiteral("refno TEXT, description TEXT"),
+                                  QStringLiteral("('OR1', 'CASH'), ('OR2', 'LAB'), ('OR3', 'X-RAY')"));
+        const QString file = sb.root() + QStringLiteral("browse.mdb");
+        db::Connection other = db::Connection::open(file);
+        const auto otherSale = [&other] {
+            other.exec(QStringLiteral("INSERT INTO ledger (refno, description) VALUES ('OR9', 'B NEW SALE')"));
+            QCOMPARE(other.value(QStringLiteral("SELECT rowid FROM ledger WHERE refno = 'OR9'")).toLongLong(), 3);
+        };
+        const auto ledger = [&other] {
+            return other.value(QStringLiteral("SELECT group_concat(rowid || ' ' || refno || ' ' || description, ', ') FROM ledger"))
+                .toString();
+        };
+        const QString gone = QStringLiteral("Sorry, this row of ledger is no longer there: it was removed at another workstation "
+                                            "while it was shown here.\nNothing was changed.");
+        AdminForm f;
+        open(f, sb, QStringLiteral("Browse Database"));
+        QTest::keyClick(&f, Qt::Key_F2);
+        other.exec(QStringLiteral("DELETE FROM ledger WHERE rowid = 3"));
+        type(f, 2, 1, QStringLiteral("MINE"));
+        QVERIFY(sb.lastBoxText().startsWith(gone));
+        QVERIFY(f.gridModel()->removed(2));
+        otherSale();
+        const size_t seen = sb.boxesSeen.size();
+        type(f, 2, 1, QStringLiteral("AGAIN"));
+        QCOMPARE(sb.boxesSeen.size(), seen + 1);
+        QVERIFY(sb.lastBoxText().startsWith(gone));
+        QCOMPARE(sb.boxesSeen.back().input, QStringLiteral("AGAIN"));  // offered for copying
+        QVERIFY(f.gridModel()->removed(2));
+        QCOMPARE(f.gridModel()->rowTexts(2), (QStringList{QString(), QString()}));
+        QCOMPARE(ledger(), QStringLiteral("1 OR1 CASH, 2 OR2 LAB, 3 OR9 B NEW SALE"));
+
+        // F4 runs the statement again: the new sale is one of its rows now. Removed again, its
+        // delete is refused, and then no delete of the row shown removed reaches the next one.
+        QTest::keyClick(&f, Qt::Key_F4);
+        QCOMPARE(f.gridModel()->text(2, 1), QStringLiteral("B NEW SALE"));
+        other.exec(QStringLiteral("DELETE FROM ledger WHERE rowid = 3"));
+        f.grid()->setCurrentIndex(f.gridModel()->index(2, 1));
+        sb.answer(1);  // Yes
+        QTest::keyClick(&f, Qt::Key_F3);
+        QCOMPARE(sb.lastBoxText(), gone);
+        QVERIFY(f.gridModel()->removed(2));
+        otherSale();
+        const size_t asked = sb.boxesSeen.size();
+        sb.answer(1);  // would be Yes, were it asked
+        QTest::keyClick(&f, Qt::Key_F3);
+        QCOMPARE(sb.boxesSeen.size(), asked + 1);
+        QCOMPARE(sb.lastBoxText(), gone);
+        QCOMPARE(ledger(), QStringLiteral("1 OR1 CASH, 2 OR2 LAB, 3 OR9 B NEW SALE"));
+    }
+
+    // The rowid of a table without an INTEGER PRIMARY KEY is the row's own number, not a field:
+    // it shows, but its cells do not open for typing; the fields beside it do, and F2 stands on
+    // the first of them.
+    void browserRowNumberNotTyped()
+    {
+        test::Sandbox sb;
+        login(true);
+        const BrowsedFile browsed(sb, QStringLiteral("by its rowid"), QStringLiteral("xSuppliers"), QStringLiteral("name TEXT"),
+                                  QStringLiteral("('ACME'), ('BOLT')"));
+        sb.answerInput(QStringLiteral("select rowid, * from xSuppliers"));
+        AdminForm f;
+        open(f, sb, QStringLiteral("Browse Database"));
+        QTest::keyClick(&f, Qt::Key_F2);
+        QCOMPARE(f.gridModel()->rowTexts(1), (QStringList{"2.00", "BOLT"}));
+        QVERIFY(!(f.gridModel()->flags(f.gridModel()->index(1, 0)) & Qt::ItemIsEditable));
+        QVERIFY(f.gridModel()->flags(f.gridModel()->index(1, 1)) & Qt::ItemIsEditable);
+        QCOMPARE(f.grid()->currentIndex().column(), 1);
     }
 
     // A row another workstation changed after the grid showed it is not edited over: the user

@@ -1,6 +1,7 @@
 // The database browser: only one statement that reads runs, whatever its text; the system
 // database is refused by path and by content; rows are edited by identity, only when they
 // come from one table; the table list and the properties text.
+#include "central/core/browsercopy.h"
 #include "central/core/browserlisting.h"
 #include "central/core/dbbrowser.h"
 #include "framework/files.h"
@@ -12,6 +13,9 @@
 #include <QtTest>
 #include <sqlite3.h>
 #include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -664,6 +668,49 @@ private slots:
         QVERIFY(!listing.row(999)->has_value());
     }
 
+    // A row removed at another workstation stays removed for the listing that showed it, also
+    // once a row added since took its rowid (SQLite gives the highest rowid again): that row is
+    // another, which the statement never gave, and no change of the removed one lands on it.
+    void removedRowStaysRemoved_data()
+    {
+        QTest::addColumn<bool>("byItsEdit");
+        QTest::newRow("read removed by a page") << false;
+        QTest::newRow("an edit refused as removed") << true;
+    }
+    void removedRowStaysRemoved()
+    {
+        QFETCH(bool, byItsEdit);
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path());
+        const Result<BrowserRows> r = RunBrowserQuery(path, QStringLiteral("select code, qty from items"), 0);
+        QVERIFY(r.ok() && r->editable());
+        BrowserListing listing(path, r.value());
+        QVERIFY(listing.prepare().ok());
+        const BrowserRow b = listing.rows(1, 1)->front();
+        QCOMPARE(b.rowid, 2);
+        const BrowserAsShown shown{{QStringLiteral("code"), QStringLiteral("qty")}, b.values, listing.generation()};
+        db::Connection other = db::Connection::open(path);
+        other.exec(QStringLiteral("DELETE FROM items WHERE rowid = 2"));
+        if (byItsEdit) {
+            bool gone = false;
+            const Result<BrowserStored> refused =
+                BrowserUpdate(path, QStringLiteral("items"), 2, QStringLiteral("qty"), QStringLiteral("5"), &shown, nullptr, &gone);
+            QCOMPARE(refused.error(), BrowserRowGone(QStringLiteral("items")));
+            QVERIFY(gone);
+            listing.removed(2);
+        } else {
+            QVERIFY(listing.rows(1, 1)->front().removed);
+        }
+        other.exec(QStringLiteral("INSERT INTO items (code, qty) VALUES ('NEW', 9)"));
+        QCOMPARE(other.value(QStringLiteral("SELECT rowid FROM items WHERE code = 'NEW'")).toLongLong(), 2);
+        const BrowserRow now = listing.rows(1, 1)->front();
+        QCOMPARE(now.rowid, 2);
+        QVERIFY(now.removed);
+        QVERIFY(now.values[0].isNull() && now.values[1].isNull());
+        QVERIFY(!listing.row(2)->has_value());
+        QCOMPARE(listing.rows(0, 1)->front().values[0].toString(), QStringLiteral("A"));
+    }
+
     // A statement in no order of its own shows its first page at once: only a piece of the
     // table is read before it, the rest afterwards. One with an order of its own, or that a
     // piece of the table would not give cheaply, runs whole first. Either way the rows kept
@@ -783,6 +830,29 @@ private slots:
         QCOMPARE(sb.value(test::kTarnCharge, QStringLiteral("SELECT id || ' ' || accno FROM items")).toString(), QStringLiteral("70 B2"));
     }
 
+    // The rowid of a table without an INTEGER PRIMARY KEY is the row's own number, which the file
+    // keeps itself: it shows, no edit changes it, and an edit of it says so. One that names an
+    // INTEGER PRIMARY KEY is that field.
+    void rowNumberIsNoField()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path());
+        const Result<BrowserRows> plain = RunBrowserQuery(path, QStringLiteral("select rowid, * from items"));
+        QVERIFY(plain.ok() && plain->editable());
+        QCOMPARE(plain->columns[0].field, QStringLiteral("rowid"));
+        QVERIFY(!plain->columns[0].stored);
+        QVERIFY(plain->columns[1].stored);
+        QCOMPARE(BrowserUpdate(path, plain->table, 2, QStringLiteral("rowid"), QStringLiteral("20")).error(),
+                 QStringLiteral("rowid is the number the file itself gives each row of items, not one of its fields: it "
+                                "cannot be changed here.\nNothing was changed."));
+        QCOMPARE(db::Connection::open(path, true).value(QStringLiteral("SELECT group_concat(rowid) FROM items")).toString(),
+                 QStringLiteral("1,2"));
+        const Result<BrowserRows> keyed = RunBrowserQuery(path, QStringLiteral("select rowid, * from notes"));
+        QVERIFY(keyed.ok() && keyed->editable());
+        QCOMPARE(keyed->columns[0].field, QStringLiteral("id"));
+        QVERIFY(keyed->columns[0].stored);
+    }
+
     // A row is changed or deleted only while it is still there and as the grid showed it:
     // changed or removed at another workstation meanwhile (or its rowid moved by a compaction),
     // nothing is changed and the user is told.
@@ -853,38 +923,101 @@ private slots:
         QCOMPARE(stopped.error(), QStringLiteral("The check of %1 was stopped.").arg(QDir::toNativeSeparators(path)));
     }
 
-    // Esc ends the file's check and a statement's run within moments, also while another
-    // workstation holds the file (they would otherwise wait out the whole busy timeout).
-    void stoppedWithinMomentsWhileTheFileIsHeld_data()
+    // Every wait of the browser for a file another workstation holds (the file's check, a
+    // statement's run, a page of its rows, a row read again, a change of a row, the properties)
+    // ends within moments when the user stops it (it would otherwise wait out the whole busy
+    // timeout), and one that waited all the while the system waits for a file says so in words.
+    // The screen's own reads do not wait for it at all. Nothing is changed.
+    void heldFileWaitedFor_data()
     {
-        QTest::addColumn<bool>("check");
-        QTest::newRow("the file's check") << true;
-        QTest::newRow("a statement") << false;
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<QString>("said");  // %1 the file; empty: only refused (stopped), nothing read (at once)
+        const QString stopped = QStringLiteral("Stopped: nothing was changed.");
+        QTest::newRow("the file's check, stopped") << "check" << true << "The check of %1 was stopped.";
+        QTest::newRow("a statement, stopped") << "statement" << true << "The statement was stopped.";
+        QTest::newRow("a page of its rows, stopped") << "page" << true << "";
+        QTest::newRow("a row read again, stopped") << "row" << true << "";
+        QTest::newRow("a cell stored, stopped") << "update" << true << stopped;
+        QTest::newRow("a new row stored, stopped") << "insert" << true << stopped;
+        QTest::newRow("a row deleted, stopped") << "delete" << true << stopped;
+        QTest::newRow("the properties, stopped") << "properties" << true << "";
+        const QString held = QStringLiteral("another workstation was using %1 for longer than the system waits for it");
+        const QString tryAgain = QStringLiteral(".\nNothing was changed: try again in a moment.");
+        QTest::newRow("a statement, held") << "statement" << false << "The statement could not be run: " + held + ".";
+        QTest::newRow("a page of its rows, held") << "page" << false << "The rows could not be read: " + held;
+        QTest::newRow("a row read again, held") << "row" << false << "The row could not be read: " + held;
+        QTest::newRow("a cell stored, held") << "update" << false << "The row was NOT stored: " + held + tryAgain;
+        QTest::newRow("a row deleted, held") << "delete" << false << "The row was NOT deleted: " + held + tryAgain;
+        QTest::newRow("the properties, held") << "properties" << false << "The tables could not be read: " + held;
+        QTest::newRow("a page at once") << "page at once" << false << "";
+        QTest::newRow("a row at once") << "row at once" << false << "";
     }
-    void stoppedWithinMomentsWhileTheFileIsHeld()
+    void heldFileWaitedFor()
     {
-        QFETCH(bool, check);
+        QFETCH(QString, what);
+        QFETCH(bool, stopped);
+        QFETCH(QString, said);
         QTemporaryDir dir;
         const QString path = makeCounted(dir.path());
-        const Result<BrowserRows> shown = RunBrowserQuery(path, QStringLiteral("select * from counted order by label"), 0);
+        const QString sql = QStringLiteral("select * from counted order by label");
+        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
         QVERIFY(shown.ok());
         BrowserListing listing(path, shown.value());
+        QVERIFY(listing.prepare().ok());
+        const auto stored = [&path] {
+            return db::Connection::open(path, true).value(QStringLiteral("SELECT count(*) || ' ' || sum(label = 'row ' || n) FROM counted")).toString();
+        };
+        const QString before = stored();
+        const test::ShortWait wait(stopped ? db::busyTimeoutMs() : 300);
         db::Connection holder = db::Connection::open(path);
         holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
         std::atomic<bool> stop{false};
-        std::thread esc([&stop] {
+        std::thread esc([&stop, stopped] {
+            if (!stopped)
+                return;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             stop = true;
         });
+        const std::atomic<bool>* const stopping = stopped ? &stop : nullptr;
+        const QString counted = QStringLiteral("counted");
+        const std::map<QString, std::function<QString()>> waits{
+            {QStringLiteral("check"), [&] { return OpenBrowserFile(path, stopping).error(); }},
+            {QStringLiteral("statement"),
+             [&] { return stopped ? listing.prepare(stopping).error() : RunBrowserQuery(path, sql, 0).error(); }},
+            {QStringLiteral("page"), [&] { return listing.rows(0, 200, stopping).error(); }},
+            {QStringLiteral("row"), [&] { return listing.row(1, stopping).error(); }},
+            {QStringLiteral("update"),
+             [&] { return BrowserUpdate(path, counted, 1, QStringLiteral("label"), QStringLiteral("x"), nullptr, stopping).error(); }},
+            {QStringLiteral("insert"),
+             [&] { return BrowserInsert(path, counted, {QStringLiteral("label")}, {QStringLiteral("x")}, stopping).error(); }},
+            {QStringLiteral("delete"), [&] { return BrowserDelete(path, counted, 1, nullptr, stopping).error(); }},
+            {QStringLiteral("properties"), [&] { return DatabaseProperties(path, stopping).error(); }},
+            {QStringLiteral("page at once"),
+             [&] {
+                 const Result<std::optional<std::vector<BrowserRow>>> page = listing.rowsAtOnce(0, 200);
+                 return page.ok() && !page->has_value() ? QString() : QStringLiteral("read");
+             }},
+            {QStringLiteral("row at once"),
+             [&] {
+                 const Result<std::optional<std::optional<BrowserRow>>> row = listing.rowAtOnce(1);
+                 return row.ok() && !row->has_value() ? QString() : QStringLiteral("read");
+             }},
+        };
         QElapsedTimer t;
         t.start();
-        const QString said = check ? OpenBrowserFile(path, &stop).error() : listing.prepare(&stop).error();
+        const QString error = waits.at(what)();
         const qint64 took = t.elapsed();
         esc.join();
         holder.exec(QStringLiteral("ROLLBACK"));
-        QVERIFY2(took < 1200, qPrintable(QString::number(took)));
-        QCOMPARE(said, check ? QStringLiteral("The check of %1 was stopped.").arg(QDir::toNativeSeparators(path))
-                             : QStringLiteral("The statement was stopped."));
+        if (stopped)
+            QVERIFY2(took < 1200, qPrintable(QString::number(took)));
+        if (said.isEmpty() && !stopped)
+            QVERIFY2(took < 290, qPrintable(QString::number(took)));  // not the system's wait
+        QCOMPARE(error.isEmpty(), said.isEmpty() && !stopped);
+        if (!said.isEmpty())
+            QCOMPARE(error, said.arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(stored(), before);
     }
 
     // An ordered or grouped statement that takes longer than a short read runs on a private
@@ -1097,6 +1230,67 @@ private slots:
         QCOMPARE(rows[1][1], QStringLiteral("price"));
         QCOMPARE(rows[1][2], QStringLiteral("REAL"));
         QCOMPARE(rows, straight(path, sql));
+    }
+
+    // The browser's private copies keep no journal, and a journal another program left beside
+    // one no browser holds (killed, or refused for a full disk) goes with the copies left; one
+    // beside a copy a browser holds stays.
+    void scratchJournalsRemoved()
+    {
+        QTemporaryDir dir;
+        const QString path = makeMany(dir.path());
+        const ShortestReads shortest;
+        auto held = std::make_unique<browsing::ScratchFile>();
+        QVERIFY(held->ok());
+        const QString folder = QFileInfo(held->path()).absolutePath() + QLatin1Char('/');
+        const auto journals = [&folder] {
+            return QDir(folder).entryList({QStringLiteral("tarnbrowse-*.tmp-journal")}, QDir::Files);
+        };
+        // A copy made for a statement: no journal while it is written.
+        const Result<BrowserRows> shown = RunBrowserQuery(path, QStringLiteral("select * from many order by label"), 0);
+        QVERIFY(shown.ok());
+        BrowserListing listing(path, shown.value());
+        QStringList seen;
+        QVERIFY(listing.prepare(nullptr, [&](qint64) { seen << journals(); }).ok());
+        QCOMPARE(listing.road(), BrowserListing::Road::Copy);
+        QCOMPARE(seen, QStringList());
+        // Left: a copy and its journal, a journal alone; beside the copy held, one more.
+        const auto make = [&folder](const QString& name) {
+            QFile f(folder + name);
+            return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+        };
+        QVERIFY(make(QStringLiteral("tarnbrowse-LEFT01.tmp")));
+        QVERIFY(make(QStringLiteral("tarnbrowse-LEFT01.tmp-journal")));
+        QVERIFY(make(QStringLiteral("tarnbrowse-LEFT02.tmp-journal")));
+        const QString heldJournal = QFileInfo(held->path()).fileName() + QStringLiteral("-journal");
+        QVERIFY(make(heldJournal));
+        {
+            const browsing::ScratchFile next;
+            QVERIFY(next.ok());
+        }
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("tarnbrowse-LEFT01.tmp")));
+        QCOMPARE(journals(), QStringList{heldJournal});
+        held.reset();
+        QTRY_COMPARE(journals(), QStringList());
+    }
+
+    // A file the workstation's disk has no room to copy for its check is refused with what the
+    // copy needs: the file and room to spare beside it.
+    void checkSaysTheRoomItNeeds()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir.path());
+        const browsing::ScratchFile probe;
+        QVERIFY(probe.ok());
+        const qint64 size = probe.room() + (qint64(1) << 30);
+        if (!QFile(path).resize(size))
+            QSKIP("this disk takes no file as large as its free room");
+        const qint64 needed = (size + (qint64(64) << 20) + (1 << 20) - 1) >> 20;
+        const QString said = OpenBrowserFile(path).error();
+        QVERIFY2(said.startsWith(QStringLiteral("%1 could not be checked: the workstation's disk has no room for its copy: it "
+                                                "needs %2 MB free, and has ")
+                                     .arg(QDir::toNativeSeparators(path), QLocale(QLocale::English).toString(needed))),
+                 qPrintable(said));
     }
 
     void tablesAndProperties()
