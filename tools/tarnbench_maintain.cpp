@@ -93,7 +93,7 @@ int Maintain(const QString& dir, int repeat)
             QString e = central::sqlfile::Backup(f, out.filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".bak")), &stats).error();
             if (!e.isEmpty())
                 throw BenchError("backup failed: " + f.toStdString() + ": " + e.toStdString());
-            plainCopies += stats.plainCopy ? 1 : 0;
+            plainCopies += stats.oneMoment && stats.passes == 1 ? 1 : 0;
             backup += t.nsecsElapsed() / 1e9;
             t.restart();
             e = central::sqlfile::BackupByPages(f, out.filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".pages"))).error();
@@ -122,7 +122,7 @@ int Maintain(const QString& dir, int repeat)
     const double c = median(copyS), b = median(backupS), p = median(pagesS), k = median(checkS), q = median(quickS);
     std::printf("  plain file copy, synced           %8.2f s  %8.1f MB/s\n", c, mb / c);
     std::printf(
-        "  backup (copy under the read lock) %8.2f s  %8.1f MB/s  %.2fx the copy's speed (%d of %lld files as plain copies)\n", b,
+        "  backup (copy under the read lock) %8.2f s  %8.1f MB/s  %.2fx the copy's speed (%d of %lld files in one pass)\n", b,
         mb / b, c / b, plainCopies, qlonglong(files.size()) * repeat);
     std::printf("  backup page by page (old way)     %8.2f s  %8.1f MB/s  %.2fx the copy's speed\n", p, mb / p, c / p);
     std::printf("  integrity check                   %8.2f s  %8.1f MB/s\n", k, mb / k);
