@@ -206,7 +206,7 @@ int usage()
                "  tarnbench picklists DIR [--repeat R]\n"
                "  tarnbench logbook DIR [--repeat R]   (fills an empty log book with 2,000,000 entries first)\n"
                "  tarnbench browser DIR [--repeat R] [--sales SECONDS [--every MS]]\n"
-               "  tarnbench console DIR [--every MS] [--free-percent P] [--only compact|backup]\n"
+               "  tarnbench console DIR [--every MS] [--free-percent P] [--only compact|backup|check]\n"
                "                  (the larger files first get P% of their size as free pages: changes the folder)\n",
                stderr);
     return 2;
@@ -335,7 +335,8 @@ int main(int argc, char** argv)
         if (cmd == QLatin1String("console") &&
             tarn::cli::Options("tarnbench", args, 3, {"every", "free-percent", "only"}, {}, o)) {
             const QString only = o.value("only");
-            if (!only.isEmpty() && only != QLatin1String("compact") && only != QLatin1String("backup"))
+            if (!only.isEmpty() && only != QLatin1String("compact") && only != QLatin1String("backup") &&
+                only != QLatin1String("check"))
                 return usage();
             return tarn::bench::ConsoleFigures(dir, std::max(100, o.value("every", "1000").toInt()),
                                                std::clamp(o.value("free-percent", "10").toInt(), 0, 50), only);

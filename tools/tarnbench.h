@@ -171,8 +171,8 @@ private:
     std::thread thread_;
 };
 
-// tarnbench console: the maintenance console's compaction (F4) and backup (F1) of a server
-// folder beside a front desk posting a cash sale and searching its receipts, each every `every`
+// tarnbench console: the maintenance console's compaction (F4), backup (F1) and scan (F2) of a
+// server folder beside a front desk posting a cash sale and searching its receipts, each every `every`
 // ms (tarnbench_maintain.cpp); freePercent: the larger files first get that share of their size
 // as free pages in their middle.
 int ConsoleFigures(const QString& dir, int every, int freePercent, const QString& only);

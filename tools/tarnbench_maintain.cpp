@@ -3,8 +3,8 @@
 // replaced, all synced to disk, and the integrity check beside the quick check, in MB/s, over
 // a server folder's branch and accounting databases.
 //
-// tarnbench console: the console's compaction (F4) and backup (F1) of the whole server folder as
-// the console runs them, while a front desk posts a cash sale and types a receipt search into
+// tarnbench console: the console's compaction (F4), backup (F1) and scan (F2) of the whole server
+// folder as the console runs them, while a front desk posts a cash sale and types a receipt search into
 // its search bar, each every second: how long each sale and each search took, file by file, and
 // the sales refused and the searches that answered "busy". First the same compaction on a quiet
 // server: what each file gave back. The larger files get free pages in their middle first (a
@@ -187,7 +187,8 @@ struct ConsoleTimes {
     QStringList lines;
     void add(const QString& piece)
     {
-        static const QRegularExpression fileEnd(QStringLiteral(R"(^(\S+)(?: copied\.| successfully shrinked| failed! ))"));
+        static const QRegularExpression fileEnd(
+            QStringLiteral(R"(^(\S+)(?: copied\.| successfully shrinked| scanned/repaired\.| failed! ))"));
         static const QRegularExpression passBegins(QStringLiteral(R"(^Checking .* Files\.\.\.$)"));
         QElapsedTimer clock;
         clock.start();
@@ -381,6 +382,13 @@ int ConsoleFigures(const QString& dir, int every, int freePercent, const QString
         const ConsoleTimes console = run("F1 beside the front desk", true, [](central::Maintainer& m) { m.Backup(QStringLiteral("D")); });
         for (qsizetype i = 0; i < console.lines.size(); ++i)
             if (console.lines[i].contains(QStringLiteral(" failed! ")) || console.lines[i].startsWith(QStringLiteral("Copied ")))
+                std::printf("      %s %s\n", qPrintable(console.lines[i]),
+                            console.lines[i].contains(QStringLiteral(" failed! ")) ? qPrintable(console.lines.value(i + 1)) : "");
+    }
+    if (only.isEmpty() || only == QLatin1String("check")) {
+        const ConsoleTimes console = run("F2 beside the front desk", true, [](central::Maintainer& m) { m.ScanAndRepair(); });
+        for (qsizetype i = 0; i < console.lines.size(); ++i)
+            if (console.lines[i].contains(QStringLiteral(" failed! ")) || console.lines[i].startsWith(QStringLiteral("Found ")))
                 std::printf("      %s %s\n", qPrintable(console.lines[i]),
                             console.lines[i].contains(QStringLiteral(" failed! ")) ? qPrintable(console.lines.value(i + 1)) : "");
     }

@@ -137,12 +137,29 @@ Result<bool> browsing::CopyAsOfOneMoment(sqlite3* h, QFile& out, const MomentCop
             e = QString::fromUtf8(sqlite3_errstr(rc));
         if (e.isEmpty())
             e = sqlfile::ReadAt(f, header.data(), int(header.size()), 0);
+        bool givenUp = false;
         if (e.isEmpty() && at == 0) {
             passHeader = header;
             passSize = size;
             changed = false;
         } else if (e.isEmpty() && (header != passHeader || size != passSize)) {
             changed = true;
+            // A pass that only compares can no longer be of one moment: the next one begins at
+            // once, just after the commit that changed the file, when the file is least likely
+            // to change again before it ends.
+            if (pass > 0) {
+                givenUp = pass + 1 == first + how.passes || (how.withinMs > 0 && since.elapsed() >= how.withinMs);
+                ++pass;
+                at = 0;
+                passHeader = header;
+                passSize = size;
+                changed = false;
+                said = -1;
+            }
+        }
+        if (givenUp) {
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+            return false;
         }
         if (e.isEmpty() && out.size() != size && (!out.resize(size) || ::posix_fallocate(out.handle(), 0, size) != 0))
             e = out.errorString().isEmpty() ? QStringLiteral("no room for the copy %1").arg(out.fileName()) : out.errorString();

@@ -184,16 +184,48 @@ QString copyRefusal(sqlite3* h, const Result<bool>& copied, const std::atomic<bo
 
 }  // namespace
 
+namespace {
+
+// Copies a file of the workstation's own into target as it lies, synced to disk. Empty text on
+// success.
+QString plainCopy(QFile& from, QFile& to)
+{
+    std::vector<char> buffer(4 << 20);
+    qint64 waited = 0, sent = 0, at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from.handle(), buffer.data(), buffer.size(), at);
+        if (n < 0)
+            return QStringLiteral("cannot read %1").arg(from.fileName());
+        if (n == 0)
+            break;
+        if (::pwrite(to.handle(), buffer.data(), size_t(n), at) != n)
+            return QStringLiteral("cannot write %1").arg(to.fileName());
+        at += n;
+        browsing::SendOnToDisk(to.handle(), waited, sent, at);
+    }
+    if (::fsync(to.handle()) != 0)
+        return QStringLiteral("cannot sync %1").arg(to.fileName());
+    return {};
+}
+
+}  // namespace
+
 Result<void> Backup(const QString& source, const QString& target, CopyStats* stats, const std::atomic<bool>* stop)
 {
     if (!QFileInfo::exists(source))
         return Fail(QStringLiteral("File not found"));
-    // A file saved into all the while is passed over a few times, for a minute at most, after
-    // its first pass.
-    constexpr int kPasses = 12;
+    // A file saved into all the while is passed over again and again, for a minute at most after
+    // its first pass (a pass that sees a save ends there, and the next begins at once).
+    constexpr int kPasses = 50;
     constexpr qint64 kWithinMs = 60000;
     QString e;
     {
+        // The copy of one moment is made on this workstation's own disk when it has room, and
+        // then written to the backup drive: a slow drive (a remote-desktop client's) then holds
+        // no slice of the file longer, and the passes that compare never read it back.
+        browsing::ScratchFile scratch;
+        const qint64 size = QFileInfo(source).size();
+        const bool staged = scratch.ok() && scratch.room() >= size + (qint64(64) << 20);
         // Opened for writing (never created): the first read rolls back a journal a crashed
         // writer left, so the copy never holds a half-written state.
         RawDb from(source, SQLITE_OPEN_READWRITE);
@@ -201,8 +233,9 @@ Result<void> Backup(const QString& source, const QString& target, CopyStats* sta
             return Fail(from.error());
         const browsing::StopWatch watch(from.handle(), stop);
         QFile out(target);
-        if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        if (!out.open((staged ? QIODevice::WriteOnly : QIODevice::ReadWrite) | QIODevice::Truncate))
             return Fail(out.errorString());
+        QFile& copy = staged ? scratch.file() : out;
         qint64 waited = 0, sent = 0;
         browsing::MomentCopy how;
         how.sliceMs = kSliceMs;
@@ -211,8 +244,13 @@ Result<void> Backup(const QString& source, const QString& target, CopyStats* sta
         how.stop = stop;
         int passes = 0;
         how.copying = [&passes](int, int pass) { passes = pass + 1; };
-        how.written = [&](qint64 to) { browsing::SendOnToDisk(out.handle(), waited, sent, to); };
-        const Result<bool> copied = browsing::CopyAsOfOneMoment(from.handle(), out, how);
+        how.written = [&](qint64 to) {
+            if (staged)
+                scratch.flush(to);
+            else
+                browsing::SendOnToDisk(out.handle(), waited, sent, to);
+        };
+        const Result<bool> copied = browsing::CopyAsOfOneMoment(from.handle(), copy, how);
         if (!copied)
             e = copyRefusal(from.handle(), copied, stop, QStringLiteral("Stopped by Esc before it was copied whole"));
         else if (!copied.value())
@@ -220,6 +258,8 @@ Result<void> Backup(const QString& source, const QString& target, CopyStats* sta
                                "so no copy of it as it was at one moment could be made. Try again when fewer sales are "
                                "being posted")
                     .arg(passes);
+        else if (staged)
+            e = plainCopy(copy, out);
         else if (!out.flush() || ::fsync(out.handle()) != 0)
             e = out.errorString().isEmpty() ? QStringLiteral("cannot sync %1").arg(out.fileName()) : out.errorString();
         if (stats)
