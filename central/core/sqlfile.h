@@ -58,10 +58,11 @@ struct CopyStats {
 // into it meanwhile; a journal a crashed writer left is rolled back first), so that another
 // workstation's save or read waits one slice at most; a file that changed between slices is
 // passed over again, and only what differs is written, until one pass sees it unchanged from
-// its first slice to its last. A file that changes under every pass is given up on after a
-// bounded number of passes and time, in words. A lock held elsewhere is waited for at most the
-// system's lock wait. Setting *stop ends the copy between two slices. A failed copy leaves no
-// target behind.
+// its first slice to its last. The copy is made in the workstation's scratch folder when its
+// disk has room, and then written to target, which a slice then never waits for. A file that
+// changes under every pass is given up on after a bounded number of passes and time, in words.
+// A lock held elsewhere is waited for at most the system's lock wait. Setting *stop ends the
+// copy between two slices. A failed copy leaves no target behind.
 Result<void> Backup(const QString& source, const QString& target, CopyStats* stats = nullptr,
                     const std::atomic<bool>* stop = nullptr);
 // The copy page by page through SQLite's online backup interface, which starts again whenever
