@@ -122,11 +122,11 @@ struct FrontDesk {
     }
 };
 
-// The book made large, with free pages in its middle: a table written, another after it, the
+// A file made large, with free pages in its middle: a table written, another after it, the
 // first dropped (as deletions leave them).
-void makeLarge(const test::Sandbox& sb, int freeMb, int keptMb)
+void makeLarge(const QString& path, int freeMb, int keptMb)
 {
-    db::Connection c = db::Connection::open(sb.path(test::kBook));
+    db::Connection c = db::Connection::open(path);
     auto fill = [&](const char* table, int mb) {
         c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (x BLOB)").arg(QLatin1String(table)));
         c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
@@ -683,15 +683,8 @@ private slots:
         };
         for (int commit = 1; commit < 100; ++commit) {
             book = searched.copy(QStringLiteral("killed"));
-            if (!how.isEmpty()) {
-                // Free pages before the pages in use, which the steps move down.
-                db::Connection c = db::Connection::open(book);
-                c.exec(QStringLiteral("CREATE TABLE freed (x BLOB)"));
-                c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                                      "INSERT INTO freed SELECT randomblob(4000) FROM n"));
-                c.exec(QStringLiteral("CREATE TABLE kept AS SELECT * FROM freed"));
-                c.exec(QStringLiteral("DROP TABLE freed"));
-            }
+            if (!how.isEmpty())
+                makeLarge(book, 8, 8);  // free pages before the pages in use, which the steps move down
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--compact-killed"), book, QString::number(commit), how});
@@ -748,7 +741,7 @@ private slots:
             QCOMPARE(book.value(QStringLiteral("PRAGMA auto_vacuum")).toInt(), 0);
         }
         if (freePages)
-            makeLarge(sb, 2, 2);
+            makeLarge(sb.path(test::kBook), 2, 2);
         sb.exec(test::kBook, QStringLiteral("INSERT INTO probe (batch, note) VALUES (1, 'first'), (2, 'taken out'), (3, 'kept')"));
         sb.exec(test::kBook, QStringLiteral("DELETE FROM probe WHERE batch = 2"));
         const QString rows = sb.value(test::kBook, QStringLiteral("SELECT group_concat(rowid || note) FROM probe")).toString();
@@ -863,7 +856,7 @@ private slots:
         QTemporaryDir drives;
         QVERIFY(QDir(drives.path()).mkdir(QStringLiteral("D")));
         sb.exec(test::kBook, kProbe);
-        makeLarge(sb, freeMb, keptMb);
+        makeLarge(sb.path(test::kBook), freeMb, keptMb);
         const qint64 before = QFileInfo(sb.path(test::kBook)).size();
         Console c(sb, drives.path());
         FrontDesk desk(sb.path(test::kBook), drives);
