@@ -144,10 +144,10 @@ Result<bool> browsing::CopyAsOfOneMoment(sqlite3* h, QFile& out, const MomentCop
             changed = false;
         } else if (e.isEmpty() && (header != passHeader || size != passSize)) {
             changed = true;
-            // A pass that only compares can no longer be of one moment: the next one begins at
+            // A pass that only compares can no longer be of one moment: the next one may begin at
             // once, just after the commit that changed the file, when the file is least likely
             // to change again before it ends.
-            if (pass > 0) {
+            if (pass > 0 && how.restartOnChange) {
                 givenUp = pass + 1 == first + how.passes || (how.withinMs > 0 && since.elapsed() >= how.withinMs);
                 ++pass;
                 at = 0;

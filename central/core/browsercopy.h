@@ -68,6 +68,9 @@ struct MomentCopy {
     std::function<void(int percent, int pass)> copying;  // between two slices
     std::function<void(qint64 to)> written;  // the copy is written up to there (to send it to the disk)
     bool again = false;  // the copy holds what an earlier call made: only what differs is written
+    // A pass that compares and sees the file changed ends there, and the next begins at once
+    // (else every pass runs to the file's end).
+    bool restartOnChange = false;
 };
 // The file whose main database h reads, copied into out (opened for reading and writing) as it
 // is at one moment, a slice at a time under the file's shared lock (browsercheck.cpp): true when

@@ -242,6 +242,7 @@ Result<void> Backup(const QString& source, const QString& target, CopyStats* sta
         how.passes = kPasses;
         how.withinMs = kWithinMs;
         how.stop = stop;
+        how.restartOnChange = true;
         int passes = 0;
         how.copying = [&passes](int, int pass) { passes = pass + 1; };
         how.written = [&](qint64 to) {
