@@ -825,6 +825,37 @@ private slots:
             QVERIFY(!QFileInfo::exists(drives.path() + QStringLiteral("/D/Backup-030426-170509/Books/bookcom.bak")));
     }
 
+    // A file saved into every moment while the backup passes over it (a slow disk, a front desk
+    // saving every 30 ms, slices of 100 ms) gives no copy of one moment: the backup says so
+    // within a bounded time, holding no save meanwhile, and leaves no copy of it; the next
+    // files are copied.
+    void backupOfAFileSavedIntoAllTheWhileEndsInWords()
+    {
+        test::Sandbox sb;
+        QTemporaryDir drives;
+        QVERIFY(QDir(drives.path()).mkdir(QStringLiteral("D")));
+        sb.exec(test::kBook, kProbe);
+        makeLarge(sb.path(test::kBook), 1, 12);
+        sb.setNow(QDateTime(QDate(2026, 3, 4), QTime(17, 5, 9)));
+        Console c(sb, drives.path());
+        // Slices as short whatever the system's lock wait is.
+        const test::ShortWait wait(800);
+        FrontDesk desk(sb.path(test::kBook), drives);
+        {
+            const SlowBookDisk slow;
+            c.m.Backup(QStringLiteral("D"));
+        }
+        const FrontDesk::Figures f = desk.end();
+        const QString t = c.m.text();
+        QVERIFY2(t.contains(QStringLiteral("\n\nbook failed! \nNot copied: another workstation saved into it all the while it "
+                                           "was copied")),
+                 qPrintable(t));
+        QVERIFY(t.contains(QStringLiteral("\nCashier copied.")));
+        QVERIFY(!QFileInfo::exists(drives.path() + QStringLiteral("/D/Backup-030426-170509/Books/book.bak")));
+        QVERIFY2(f.failures == 0 && f.longestSave < 3000,
+                 qPrintable(QStringLiteral("%1 saves, the longest %2 ms, %3 failed").arg(f.saves).arg(f.longestSave).arg(f.failures)));
+    }
+
     // Another workstation saves into the file and reads it all the while the console compacts,
     // backs up or checks a file of many megabytes: no save or read waits for more than a short
     // while, and none fails. (A generous bound: tarnbench console measures the waits.)
