@@ -353,6 +353,8 @@ int ConsoleFigures(const QString& dir, int every, int freePercent, const QString
         return console;
     };
 
+    // What the front desk waits for with no command running, beside which the others read.
+    run("no command (the front desk alone for 15 s)", true, [](central::Maintainer&) { QThread::sleep(15); });
     if (only.isEmpty() || only == QLatin1String("compact")) {
         std::printf("\n  free pages made:\n");
         makeFreePages(files, freePercent);
