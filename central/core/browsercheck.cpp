@@ -111,7 +111,7 @@ Result<bool> browsing::CopyAsOfOneMoment(sqlite3* h, QFile& out, const MomentCop
     constexpr qint64 kChunk = 1 << 20;
     // What is written of the copy is sent on to the disk every few megabytes (the file's lock let
     // go meanwhile), without waiting for it.
-    constexpr qint64 kFlushed = 16 << 20;
+    const qint64 kFlushed = how.sendEvery;
     std::vector<char> theirs(kChunk), mine(kChunk);
     QElapsedTimer since;
     since.start();

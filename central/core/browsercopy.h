@@ -67,6 +67,7 @@ struct MomentCopy {
     const std::atomic<bool>* stop = nullptr;  // set: the copy ends between two slices, refused
     std::function<void(int percent, int pass)> copying;  // between two slices
     std::function<void(qint64 to)> written;  // the copy is written up to there (to send it to the disk)
+    qint64 sendEvery = qint64(16) << 20;      // written is called after at least that much was written
     bool again = false;  // the copy holds what an earlier call made: only what differs is written
     // A pass that compares and sees the file changed ends there, and the next begins at once
     // (else every pass runs to the file's end).

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QThread>
 #include <QUrl>
 #include <cstring>
 #include <fcntl.h>
@@ -170,6 +171,23 @@ namespace {
 // The longest one read of a copy holds a file other workstations use.
 constexpr int kSliceMs = 100;
 
+// A file saved into all the while is passed over again and again, for a minute at most after
+// its first pass (a pass that sees a save ends there, and the next begins at once).
+constexpr int kPasses = 50;
+constexpr qint64 kWithinMs = 60000;
+
+// A copy of a file other workstations use, as of one moment (CopyAsOfOneMoment).
+browsing::MomentCopy momentCopy(const std::atomic<bool>* stop)
+{
+    browsing::MomentCopy how;
+    how.sliceMs = kSliceMs;
+    how.passes = kPasses;
+    how.withinMs = kWithinMs;
+    how.stop = stop;
+    how.restartOnChange = true;
+    return how;
+}
+
 // The refusal of a copy as the console says it: a lock another workstation kept past the
 // system's lock wait, or Esc (stopped: the words for it).
 QString copyRefusal(sqlite3* h, const Result<bool>& copied, const std::atomic<bool>* stop, const QString& stopped)
@@ -186,11 +204,40 @@ QString copyRefusal(sqlite3* h, const Result<bool>& copied, const std::atomic<bo
 
 namespace {
 
+// A copy sends what it wrote on to the disk every kSentBytes, each time after what it sent the
+// time before is written (SendOnToDisk), and then pauses as long as that took: no more than
+// twice that much of it is ever waiting for the disk, and a disk the copy keeps busy is left idle
+// as long again. Another workstation's save, whose sync of its journal writes out what the file
+// system holds unwritten of every file, then never waits for more than a few megabytes of copy.
+constexpr qint64 kSentBytes = qint64(2) << 20;
+
+void sendGently(const std::function<void()>& send)
+{
+    QElapsedTimer t;
+    t.start();
+    send();
+    if (const qint64 took = t.elapsed(); took > 0)
+        QThread::msleep(quint64(std::min<qint64>(took, 1000)));
+}
+
+// Empties a copy of the workstation's own a few megabytes at a time before it is removed: the file
+// system frees a gigabyte at once in one long write of its own, which another workstation's save
+// would wait for.
+void emptyGently(QFile& copy)
+{
+    for (qint64 size = copy.size(); size > 0;) {
+        size = std::max<qint64>(0, size - (qint64(32) << 20));
+        if (::ftruncate(copy.handle(), size) != 0)
+            return;
+        QThread::msleep(5);
+    }
+}
+
 // Copies a file of the workstation's own into target as it lies, synced to disk. Empty text on
 // success.
 QString plainCopy(QFile& from, QFile& to)
 {
-    std::vector<char> buffer(4 << 20);
+    std::vector<char> buffer(kSentBytes);
     qint64 waited = 0, sent = 0, at = 0;
     for (;;) {
         const ssize_t n = ::pread(from.handle(), buffer.data(), buffer.size(), at);
@@ -201,7 +248,7 @@ QString plainCopy(QFile& from, QFile& to)
         if (::pwrite(to.handle(), buffer.data(), size_t(n), at) != n)
             return QStringLiteral("cannot write %1").arg(to.fileName());
         at += n;
-        browsing::SendOnToDisk(to.handle(), waited, sent, at);
+        sendGently([&] { browsing::SendOnToDisk(to.handle(), waited, sent, at); });
     }
     if (::fsync(to.handle()) != 0)
         return QStringLiteral("cannot sync %1").arg(to.fileName());
@@ -214,10 +261,6 @@ Result<void> Backup(const QString& source, const QString& target, CopyStats* sta
 {
     if (!QFileInfo::exists(source))
         return Fail(QStringLiteral("File not found"));
-    // A file saved into all the while is passed over again and again, for a minute at most after
-    // its first pass (a pass that sees a save ends there, and the next begins at once).
-    constexpr int kPasses = 50;
-    constexpr qint64 kWithinMs = 60000;
     QString e;
     {
         // The copy of one moment is made on this workstation's own disk when it has room, and
@@ -237,19 +280,17 @@ Result<void> Backup(const QString& source, const QString& target, CopyStats* sta
             return Fail(out.errorString());
         QFile& copy = staged ? scratch.file() : out;
         qint64 waited = 0, sent = 0;
-        browsing::MomentCopy how;
-        how.sliceMs = kSliceMs;
-        how.passes = kPasses;
-        how.withinMs = kWithinMs;
-        how.stop = stop;
-        how.restartOnChange = true;
+        browsing::MomentCopy how = momentCopy(stop);
+        how.sendEvery = kSentBytes;
         int passes = 0;
         how.copying = [&passes](int, int pass) { passes = pass + 1; };
         how.written = [&](qint64 to) {
-            if (staged)
-                scratch.flush(to);
-            else
-                browsing::SendOnToDisk(out.handle(), waited, sent, to);
+            sendGently([&] {
+                if (staged)
+                    scratch.flush(to);
+                else
+                    browsing::SendOnToDisk(out.handle(), waited, sent, to);
+            });
         };
         const Result<bool> copied = browsing::CopyAsOfOneMoment(from.handle(), copy, how);
         if (!copied)
@@ -261,6 +302,8 @@ Result<void> Backup(const QString& source, const QString& target, CopyStats* sta
                     .arg(passes);
         else if (staged)
             e = plainCopy(copy, out);
+        if (staged)
+            emptyGently(copy);
         else if (!out.flush() || ::fsync(out.handle()) != 0)
             e = out.errorString().isEmpty() ? QStringLiteral("cannot sync %1").arg(out.fileName()) : out.errorString();
         if (stats)
@@ -318,10 +361,9 @@ QString checkCopy(const QString& path, const std::atomic<bool>* stop)
     // again; a busy front desk leaves a true fault where it is.
     constexpr int kCopies = 4;
     for (int copies = 0;; ++copies) {
-        browsing::MomentCopy how;
-        how.sliceMs = kSliceMs;
-        how.stop = stop;
-        how.written = [&copy](qint64 to) { copy.flush(to); };
+        browsing::MomentCopy how = momentCopy(stop);
+        how.written = [&copy](qint64 to) { sendGently([&] { copy.flush(to); }); };
+        how.sendEvery = kSentBytes;
         how.again = copies > 0;
         const Result<bool> settled = browsing::CopyAsOfOneMoment(from.handle(), copy.file(), how);
         if (!settled)
@@ -336,8 +378,10 @@ QString checkCopy(const QString& path, const std::atomic<bool>* stop)
         }
         if (stop && stop->load())
             return QStringLiteral("Stopped by Esc before it was checked");
-        if (fault.isEmpty() || settled.value())
+        if (fault.isEmpty() || settled.value()) {
+            emptyGently(copy.file());
             return fault;
+        }
         qCInfo(lcDb) << "check of a copy of no one moment of" << path << "found" << fault;
         if (copies + 1 == kCopies)
             return QStringLiteral("Not checked: another workstation saved into it all the while it was copied for the "
