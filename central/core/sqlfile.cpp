@@ -780,7 +780,7 @@ QString giveBack(const QString& path, const std::atomic<bool>* stop, bool* stopp
         lockedOut.restart();
         const qint64 took = step.elapsed();
         if (took < kStepMs / 2)
-            pages = std::min<qint64>(pages * 2, 1 << 16);
+            pages = std::min<qint64>(pages * 2, 1 << 14);
         else if (took > kStepMs * 3 / 2)
             pages = std::max<qint64>(16, pages / 2);
         sqlite3_sleep(kPauseMs);
