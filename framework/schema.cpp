@@ -123,8 +123,12 @@ void ensureFile(const QString& path, const QString& schema, int pageSize, bool s
     db::Connection c = db::Connection::create(path);
     if (isNew && pageSize > 0)
         c.exec(QStringLiteral("PRAGMA page_size = %1").arg(pageSize));  // before anything is written
-    if (isNew)
+    if (isNew) {
+        // Before the first table: the file can then give its free pages back a few at a time
+        // while other workstations use it (the maintenance console's compaction).
+        c.exec(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL"));
         c.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
 
     // The wanted shape, built in memory, is compared with the file: tables and indexes are
     // created with IF NOT EXISTS; columns a later version added are appended to old files.

@@ -2,6 +2,7 @@
 #include "tests/support/testkit.h"
 
 #include "framework/credentials.h"
+#include "framework/files.h"
 #include "tools/tarnsetup_templates.h"
 #include "framework/schema.h"
 #include "platform/db.h"
@@ -81,6 +82,7 @@ private slots:
     void refusals();
     void schemaAddsMissingColumns();
     void upgradeGivesTheOnlineCopyTheLogs();
+    void filesGiveFreePagesBackWhileInUse();
     void toolsRefuseAnotherPath();
     void serverpathAfterKilledWriters_data();
     void serverpathAfterKilledWriters();
@@ -381,6 +383,58 @@ void SetupTest::upgradeGivesTheOnlineCopyTheLogs()
         QCOMPARE(c.value("SELECT group_concat(fileno) FROM xcontrolslog WHERE seq > ?", {seq}).toString(), QStringLiteral("1"));
         QVERIFY2(c.value("SELECT stamp FROM changestamp WHERE tablename = 'xControls'") != stamp, qPrintable(f));
     }
+}
+
+// The maintenance console compacts a file other workstations use by giving its free pages back
+// a few at a time, which needs the file set up for it before its first table: a new server's
+// files are, and an upgrade sets up those of an older server once, keeping every row id.
+void SetupTest::filesGiveFreePagesBackWhileInUse()
+{
+    QTemporaryDir dir;
+    const QString cfg = dir.filePath("config");
+    const QString server = dir.filePath("srv") + "/";
+    Run r = initNorth(server, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QStringList databases;
+    for (const char* folder : {files::kBranchDir, files::kBooksDir})
+        for (const QString& name : QDir(server + folder).entryList({"*.mdb"}, QDir::Files))
+            databases << server + folder + name;
+    QVERIFY(databases.size() > 10);
+    auto mode = [](const QString& f) { return db::Connection::open(f, true).value("PRAGMA auto_vacuum").toInt(); };
+    for (const QString& f : databases)
+        QVERIFY2(mode(f) == 2, qPrintable(f));
+    // Files of a server that predates it, one with rows taken out of a table without an integer
+    // key (whose row ids a plain VACUUM would renumber) and free pages.
+    for (const QString& f : databases) {
+        db::Connection c = db::Connection::open(f);
+        c.exec("PRAGMA auto_vacuum = NONE");
+        c.exec("VACUUM");
+    }
+    const QString book = server + files::kBooksDir + "book.mdb";
+    QString rows;
+    {
+        db::Connection c = db::Connection::open(book);
+        c.exec("CREATE TABLE noted (note TEXT)");
+        c.exec("INSERT INTO noted VALUES ('first'), ('taken out'), ('kept')");
+        c.exec("DELETE FROM noted WHERE note = 'taken out'");
+        c.exec("CREATE TABLE filler (x BLOB)");
+        c.exec("INSERT INTO filler VALUES (randomblob(100000)), (randomblob(100000))");
+        c.exec("DROP TABLE filler");
+        QVERIFY(c.value("PRAGMA freelist_count").toInt() > 0);
+        rows = c.value("SELECT group_concat(rowid || note) FROM noted").toString();
+    }
+    for (const QString& f : databases)
+        QCOMPARE(mode(f), 0);
+    r = tarnsetup({"upgrade", server}, cfg);
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QVERIFY2(r.out.contains(QDir::toNativeSeparators(book) + " set up to be compacted while in use"), qPrintable(r.out));
+    for (const QString& f : databases)
+        QVERIFY2(mode(f) == 2, qPrintable(f));
+    QCOMPARE(db::Connection::open(book, true).value("SELECT group_concat(rowid || note) FROM noted").toString(), rows);
+    QCOMPARE(db::Connection::open(book, true).value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    // Once set up, a file is left as it is.
+    r = tarnsetup({"upgrade", server}, cfg);
+    QVERIFY2(r.code == 0 && !r.out.contains("set up to be compacted"), qPrintable(r.out));
 }
 
 void SetupTest::serverFolderIsTheGroups()

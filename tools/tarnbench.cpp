@@ -205,7 +205,9 @@ int usage()
                "  tarnbench result-lists DIR [--repeat R] [--workstation WSDIR] [--only whole-copy]\n"
                "  tarnbench picklists DIR [--repeat R]\n"
                "  tarnbench logbook DIR [--repeat R]   (fills an empty log book with 2,000,000 entries first)\n"
-               "  tarnbench browser DIR [--repeat R] [--sales SECONDS [--every MS]]\n",
+               "  tarnbench browser DIR [--repeat R] [--sales SECONDS [--every MS]]\n"
+               "  tarnbench console DIR [--every MS] [--free-percent P] [--only compact|backup|check]\n"
+               "                  (the larger files first get P% of their size as free pages: changes the folder)\n",
                stderr);
     return 2;
 }
@@ -329,6 +331,15 @@ int main(int argc, char** argv)
             if (o.contains("sales"))
                 return tarn::bench::BrowserSales(dir, std::max(1, o.value("sales").toInt()), std::max(0, o.value("every", "200").toInt()));
             return tarn::bench::BrowserFigures(dir, std::max(1, o.value("repeat", "1").toInt()));
+        }
+        if (cmd == QLatin1String("console") &&
+            tarn::cli::Options("tarnbench", args, 3, {"every", "free-percent", "only"}, {}, o)) {
+            const QString only = o.value("only");
+            if (!only.isEmpty() && only != QLatin1String("compact") && only != QLatin1String("backup") &&
+                only != QLatin1String("check"))
+                return usage();
+            return tarn::bench::ConsoleFigures(dir, std::max(100, o.value("every", "1000").toInt()),
+                                               std::clamp(o.value("free-percent", "10").toInt(), 0, 50), only);
         }
         if (cmd == QLatin1String("run")) {
             if (!tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))

@@ -5,7 +5,10 @@
 #include "tools/serversetup.h"
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -129,5 +132,49 @@ int BrowserFigures(const QString& dir, int repeat);
 // cash, posted by "bench" (tarnbench_run.cpp).
 cashier::SaleContext BenchCashSale(const QString& basket);
 int BrowserSales(const QString& dir, int seconds, int every);
+
+// A front desk posting a bench cash sale of a few lines every `every` ms on a thread of its own
+// (its own connections) while it lives, at most `sales` of them (all the while when negative).
+class CashSales {
+public:
+    explicit CashSales(int sales = -1, int every = 200);
+    ~CashSales();
+    CashSales(const CashSales&) = delete;
+    CashSales& operator=(const CashSales&) = delete;
+    struct Figures {
+        int posted = 0, refused = 0;
+        double longestMs = 0;
+        QString firstRefusal;
+    };
+    Figures end();
+    // Each sale's time as it is posted.
+    void sayEach() { sayEach_ = true; }
+    // Each sale handed on as it is posted: when it began (QElapsedTimer::msecsSinceReference),
+    // how long it took, and its refusal.
+    using Each = std::function<void(qint64 beganMs, double tookMs, bool posted, const QString& refusal)>;
+    void onEach(Each each)
+    {
+        const std::lock_guard lock(mutex_);
+        each_ = std::move(each);
+    }
+
+private:
+    void run();
+
+    std::atomic<bool> done_{false};
+    int sales_;
+    int every_;
+    std::atomic<bool> sayEach_{false};
+    std::mutex mutex_;
+    Each each_;
+    Figures figures_;
+    std::thread thread_;
+};
+
+// tarnbench console: the maintenance console's compaction (F4), backup (F1) and scan (F2) of a
+// server folder beside a front desk posting a cash sale and searching its receipts, each every `every`
+// ms (tarnbench_maintain.cpp); freePercent: the larger files first get that share of their size
+// as free pages in their middle.
+int ConsoleFigures(const QString& dir, int every, int freePercent, const QString& only);
 
 }  // namespace tarn::bench

@@ -85,94 +85,82 @@ private:
     std::thread thread_;
 };
 
-// A front desk posting a cash sale of a few lines every 200 ms while it lives, on a thread of
-// its own (its own connections).
-class CashSales {
-public:
-    // At most that many sales (all the while it lives when negative), one every `every` ms.
-    explicit CashSales(int sales = -1, int every = 200)
-        : sales_(sales), every_(every), thread_([this] {
-              try {
-                  run();
-              } catch (const std::exception& e) {
-                  std::fprintf(stderr, "    cash sales: %s\n", e.what());
-              }
-          })
-    {
-    }
-    ~CashSales() { end(); }
-    CashSales(const CashSales&) = delete;
-    CashSales& operator=(const CashSales&) = delete;
-    struct Figures {
-        int posted = 0, refused = 0;
-        double longestMs = 0;
-        QString firstRefusal;
-    };
-    Figures end()
-    {
-        done_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        return figures_;
-    }
-    // Each sale's time as it is posted.
-    void sayEach() { sayEach_ = true; }
+}  // namespace
 
-private:
-    void run()
+CashSales::CashSales(int sales, int every)
+    : sales_(sales), every_(every), thread_([this] {
+          try {
+              run();
+          } catch (const std::exception& e) {
+              std::fprintf(stderr, "    cash sales: %s\n", e.what());
+          }
+      })
+{
+}
+
+CashSales::~CashSales()
+{
+    end();
+}
+
+CashSales::Figures CashSales::end()
+{
+    done_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    return figures_;
+}
+
+void CashSales::run()
+{
+    using namespace tarn::cashier;
+    QTemporaryDir tmp;
+    const QString basket = tmp.path() + QLatin1Char('/') + files::Rel(files::Db::Temp3);
+    schema::EnsureFile(basket, files::Of(files::Db::Temp3).schema);
     {
-        using namespace tarn::cashier;
-        QTemporaryDir tmp;
-        const QString basket = tmp.path() + QLatin1Char('/') + files::Rel(files::Db::Temp3);
-        schema::EnsureFile(basket, files::Of(files::Db::Temp3).schema);
+        db::Connection lib = db::Connection::open(G().TarnFileDb, true);
+        db::Connection b = db::Connection::open(basket);
+        for (const db::Row& r : lib.rows("SELECT code, description, typedesc FROM xOtherCode WHERE active = 1 "
+                                         "ORDER BY code LIMIT 3"))
+            b.exec("INSERT INTO items (code, description, genericdesc, qty, units, price, discount, overdisc) "
+                   "VALUES (?,?,?,1,'PROC',150,0,0)",
+                   {QStringLiteral("O") + r.text("code"), r.text("description"), r.text("typedesc")});
+    }
+    const SaleContext ctx = BenchCashSale(basket);
+    QElapsedTimer since;
+    since.start();
+    while (!done_ && sales_ != 0) {
+        if (sales_ > 0)
+            --sales_;
+        QElapsedTimer t;
+        t.start();
+        const qint64 began = t.msecsSinceReference();
+        const PostResult r = PostSales(PayCash, ctx);
+        const double took = double(t.nsecsElapsed()) / 1e6;
         {
-            db::Connection lib = db::Connection::open(G().TarnFileDb, true);
-            db::Connection b = db::Connection::open(basket);
-            for (const db::Row& r : lib.rows("SELECT code, description, typedesc FROM xOtherCode WHERE active = 1 "
-                                             "ORDER BY code LIMIT 3"))
-                b.exec("INSERT INTO items (code, description, genericdesc, qty, units, price, discount, overdisc) "
-                       "VALUES (?,?,?,1,'PROC',150,0,0)",
-                       {QStringLiteral("O") + r.text("code"), r.text("description"), r.text("typedesc")});
-        }
-        const SaleContext ctx = BenchCashSale(basket);
-        QElapsedTimer since;
-        since.start();
-        while (!done_ && sales_ != 0) {
-            if (sales_ > 0)
-                --sales_;
-            QElapsedTimer t;
-            t.start();
-            const PostResult r = PostSales(PayCash, ctx);
-            const double took = double(t.nsecsElapsed()) / 1e6;
-            {
-                const std::lock_guard lock(mutex_);
-                if (r.SalePosted) {
-                    ++figures_.posted;
-                } else {
-                    ++figures_.refused;
-                    if (figures_.firstRefusal.isEmpty())
-                        figures_.firstRefusal = r.Error;
-                }
-                figures_.longestMs = std::max(figures_.longestMs, took);
+            const std::lock_guard lock(mutex_);
+            if (r.SalePosted) {
+                ++figures_.posted;
+            } else {
+                ++figures_.refused;
+                if (figures_.firstRefusal.isEmpty())
+                    figures_.firstRefusal = r.Error;
             }
-            if (sayEach_)
-                std::printf("    %8.1f s: sale %s in %.0f ms%s%s\n", double(since.elapsed()) / 1000.0,
-                            r.SalePosted ? "posted" : "REFUSED", took, r.SalePosted ? "" : ": ",
-                            r.SalePosted ? "" : qPrintable(r.Error)),
-                    std::fflush(stdout);
-            for (int i = 0; i < every_ / 20 && !done_; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            figures_.longestMs = std::max(figures_.longestMs, took);
+            if (each_)
+                each_(began, took, r.SalePosted, r.Error);
         }
+        if (sayEach_)
+            std::printf("    %8.1f s: sale %s in %.0f ms%s%s\n", double(since.elapsed()) / 1000.0,
+                        r.SalePosted ? "posted" : "REFUSED", took, r.SalePosted ? "" : ": ",
+                        r.SalePosted ? "" : qPrintable(r.Error)),
+                std::fflush(stdout);
+        for (int i = 0; i < every_ / 20 && !done_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
 
-    std::atomic<bool> done_{false};
-    int sales_;
-    int every_;
-    std::atomic<bool> sayEach_{false};
-    std::mutex mutex_;
-    Figures figures_;
-    std::thread thread_;
-};
+namespace {
 
 // What the front desk saw while work ran: the file's lock taken by one workstation, cash sales
 // posted by another.

@@ -5,6 +5,8 @@
 
 #include "cli.h"
 
+#include "central/core/maintenance.h"
+#include "central/core/sqlfile.h"
 #include "framework/startup.h"
 #include "framework/credentials.h"
 #include "framework/files.h"
@@ -13,6 +15,8 @@
 #include "framework/settingkeys.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
@@ -57,6 +61,34 @@ int masterPassword()
     tarn::keys::MasterPassword.set(stored.value());
     std::printf("master password stored in %s\n", qPrintable(tarn::settings::ConfigFilePath()));
     return 0;
+}
+
+// The branch's files the maintenance console compacts, set up once to be compacted while the
+// front desk works (their free pages given back a few at a time): each file not yet so is
+// rewritten whole, which every other program waits for, so the upgrade runs with the front desk
+// closed. False when a file could not be (it is named; the upgrade can be run again).
+bool setUpForCompactionInUse(const QString& server)
+{
+    bool all = true;
+    for (const char* folder : {tarn::files::kBranchDir, tarn::files::kBooksDir}) {
+        const QString dir = server + QString::fromLatin1(folder);
+        for (const QString& name : tarn::central::DatabaseFiles(dir)) {
+            QElapsedTimer t;
+            t.start();
+            const tarn::Result<bool> done = tarn::central::sqlfile::SetUpForCompactionInUse(dir + name);
+            if (!done) {
+                std::fprintf(stderr, "tarnsetup: %s not set up to be compacted while in use: %s\n",
+                             qPrintable(QDir::toNativeSeparators(dir + name)), qPrintable(done.error()));
+                all = false;
+            } else if (done.value()) {
+                std::printf("%s set up to be compacted while in use (rewritten once, %.1f s)\n",
+                            qPrintable(QDir::toNativeSeparators(dir + name)), double(t.elapsed()) / 1000.0);
+            }
+        }
+    }
+    if (!all)
+        std::fprintf(stderr, "tarnsetup: run the upgrade again when no program uses those files\n");
+    return all;
 }
 
 }  // namespace
@@ -117,6 +149,8 @@ int main(int argc, char** argv)
             tarn::startup::ClearLeftWrites(tarn::setup::WithSlash(dir));
             tarn::schema::EnsureServer(tarn::setup::WithSlash(dir));
             tarn::setup::AddResultDefinitions(dir);
+            if (!setUpForCompactionInUse(tarn::setup::WithSlash(dir)))
+                return 1;
             std::printf("server folder up to date: %s\n", qPrintable(dir));
             if (o.contains(QStringLiteral("workstation"))) {
                 const QString missing =

@@ -91,45 +91,42 @@ Result<Fault> checkTables(sqlite3* h, const QString& path, const std::atomic<boo
     return Fault{};
 }
 
+}  // namespace
+
 // The file as it is at one moment, copied into out a slice at a time. Each slice is a read of
 // its own (no other process commits into the file meanwhile) that ends once it has held the
 // file sliceMs, so that a save waits one slice at most. A commit between two slices shows in the
 // header's change counter (or the size): the pass that saw one is followed by another that
 // writes only what differs, until a pass sees the file unchanged from its first slice to its
 // last; the copy is then the file as it was throughout that pass (true). A file written to all
-// the time never gives such a pass: after kCopyPasses the copy is left as the last pass made it,
-// each slice of its own moment (false). The file is read through the handle of the connection
-// that holds its lock (no second descriptor of ours is closed on it). Stopped: a refusal
-// without a text. Again: the copy holds what an earlier call made, every pass writes only what
-// differs.
-constexpr int kCopyPasses = 4;
-
-Result<bool> copyAsOfOneMoment(const QString& path, ScratchFile& copy, int sliceMs, const std::atomic<bool>* stop,
-                               const std::function<void(int, int)>& copying, bool again = false)
+// the time never gives such a pass: after its passes (or its time) the copy is left as the last
+// pass made it, each slice of its own moment (false). The file is read through the handle of
+// the connection that holds its lock (no second descriptor of ours is closed on it). Stopped: a
+// refusal without a text.
+Result<bool> browsing::CopyAsOfOneMoment(sqlite3* h, QFile& out, const MomentCopy& how)
 {
-    QFile& out = copy.file();
-    ReadOnlyDb file(path, stop);
-    if (!file.ok())
-        return Fail(file.error());
-    sqlite3_file* const f = sqlfile::FileOf(file.h());
+    sqlite3_file* const f = sqlfile::FileOf(h);
     if (!f)
-        return Fail(QStringLiteral("the file handle of %1 cannot be reached").arg(path));
+        return Fail(QStringLiteral("the file handle of %1 cannot be reached")
+                        .arg(QString::fromUtf8(sqlite3_db_filename(h, "main"))));
     constexpr qint64 kChunk = 1 << 20;
     // What is written of the copy is sent on to the disk every few megabytes (the file's lock let
     // go meanwhile), without waiting for it.
-    constexpr qint64 kFlushed = 16 << 20;
+    const qint64 kFlushed = how.sendEvery;
     std::vector<char> theirs(kChunk), mine(kChunk);
+    QElapsedTimer since;
+    since.start();
     QByteArray passHeader;
     qint64 passSize = -1, at = 0, unflushed = 0;
     bool changed = false;
-    const int first = again ? 1 : 0;
+    const int first = how.again ? 1 : 0;
     int pass = first, said = -1;
     for (;;) {
-        if (stop && stop->load())
+        if (how.stop && how.stop->load())
             return Fail(QString());
-        if (sqlite3_exec(file.h(), "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            const QString why = QString::fromUtf8(sqlite3_errmsg(file.h()));
-            sqlite3_exec(file.h(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (sqlite3_exec(h, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(h));
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
             return Fail(why);
         }
         QElapsedTimer held;
@@ -141,12 +138,29 @@ Result<bool> copyAsOfOneMoment(const QString& path, ScratchFile& copy, int slice
             e = QString::fromUtf8(sqlite3_errstr(rc));
         if (e.isEmpty())
             e = sqlfile::ReadAt(f, header.data(), int(header.size()), 0);
+        bool givenUp = false;
         if (e.isEmpty() && at == 0) {
             passHeader = header;
             passSize = size;
             changed = false;
         } else if (e.isEmpty() && (header != passHeader || size != passSize)) {
             changed = true;
+            // A pass that only compares can no longer be of one moment: the next one may begin at
+            // once, just after the commit that changed the file, when the file is least likely
+            // to change again before it ends.
+            if (pass > 0 && how.restartOnChange) {
+                givenUp = pass + 1 == first + how.passes || (how.withinMs > 0 && since.elapsed() >= how.withinMs);
+                ++pass;
+                at = 0;
+                passHeader = header;
+                passSize = size;
+                changed = false;
+                said = -1;
+            }
+        }
+        if (givenUp) {
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+            return false;
         }
         if (e.isEmpty() && out.size() != size && (!out.resize(size) || ::posix_fallocate(out.handle(), 0, size) != 0))
             e = out.errorString().isEmpty() ? QStringLiteral("no room for the copy %1").arg(out.fileName()) : out.errorString();
@@ -163,30 +177,55 @@ Result<bool> copyAsOfOneMoment(const QString& path, ScratchFile& copy, int slice
                     unflushed += n;
             }
             at += n;
-            if (held.elapsed() >= sliceMs || (stop && stop->load()))
+            if (held.elapsed() >= how.sliceMs || (how.stop && how.stop->load()))
                 break;
         }
-        sqlite3_exec(file.h(), "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         if (!e.isEmpty())
             return Fail(e);
-        if (unflushed >= kFlushed && !(stop && stop->load())) {
-            copy.flush(at);
+        if (unflushed >= kFlushed && !(how.stop && how.stop->load())) {
+            if (how.written)
+                how.written(at);
             unflushed = 0;
         }
-        if (const int percent = size > 0 ? int(std::min<qint64>(at, size) * 100 / size) : 100; copying && percent != said) {
-            copying(percent, pass);
+        if (const int percent = size > 0 ? int(std::min<qint64>(at, size) * 100 / size) : 100; how.copying && percent != said) {
+            how.copying(percent, pass);
             said = percent;
         }
         if (at < size)
             continue;
         if (!changed)
             return true;
-        if (pass + 1 == first + kCopyPasses)
+        if (pass == first)
+            since.restart();
+        if (pass + 1 == first + how.passes || (how.withinMs > 0 && since.elapsed() >= how.withinMs))
             return false;
         ++pass;
         at = 0;
         said = -1;
     }
+}
+
+namespace {
+
+// The browser's copy of the file into its scratch file, as of one moment (CopyAsOfOneMoment,
+// above), in kCopyPasses passes at most. Again: the copy holds what an earlier call made.
+constexpr int kCopyPasses = 4;
+
+Result<bool> copyAsOfOneMoment(const QString& path, ScratchFile& copy, int sliceMs, const std::atomic<bool>* stop,
+                               const std::function<void(int, int)>& copying, bool again = false)
+{
+    ReadOnlyDb file(path, stop);
+    if (!file.ok())
+        return Fail(file.error());
+    MomentCopy how;
+    how.sliceMs = sliceMs;
+    how.passes = kCopyPasses;
+    how.stop = stop;
+    how.copying = copying;
+    how.written = [&copy](qint64 to) { copy.flush(to); };
+    how.again = again;
+    return CopyAsOfOneMoment(file.h(), copy.file(), how);
 }
 
 // Whether the file keeps a write-ahead log (its header's write version 2).

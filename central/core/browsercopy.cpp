@@ -117,15 +117,19 @@ qint64 ScratchFile::room() const
 
 void ScratchFile::flush(qint64 to)
 {
-    const int fd = file_->handle();
-    if (to < sent_)
-        waited_ = sent_ = 0;  // written from the start again
-    if (sent_ > waited_)
-        ::sync_file_range(fd, waited_, sent_ - waited_, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-    waited_ = sent_;
-    if (to > sent_)
-        ::sync_file_range(fd, sent_, to - sent_, SYNC_FILE_RANGE_WRITE);
-    sent_ = to;
+    SendOnToDisk(file_->handle(), waited_, sent_, to);
+}
+
+void SendOnToDisk(int fd, qint64& waited, qint64& sent, qint64 to)
+{
+    if (to < sent)
+        waited = sent = 0;  // written from the start again
+    if (sent > waited)
+        ::sync_file_range(fd, waited, sent - waited, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    waited = sent;
+    if (to > sent)
+        ::sync_file_range(fd, sent, to - sent, SYNC_FILE_RANGE_WRITE);
+    sent = to;
 }
 
 StatementCopy::StatementCopy(const QString& path, int sliceMs) : path_(path), sliceMs_(sliceMs) {}

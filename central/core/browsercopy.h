@@ -53,6 +53,33 @@ private:
     qint64 waited_ = 0, sent_ = 0;  // written in order: what went to the disk, what was sent
 };
 
+// ScratchFile::flush for any file written in order: fd's bytes up to `to` sent on to the disk
+// without waiting for them, what was sent the time before (from waited to sent) waited for.
+void SendOnToDisk(int fd, qint64& waited, qint64& sent, qint64 to);
+
+// How a file is copied as it is at one moment (CopyAsOfOneMoment).
+struct MomentCopy {
+    int sliceMs = 100;  // the longest one read of the file holds it
+    int passes = 4;     // at most, the first one included
+    // When above 0: no pass begins once this long has gone by since the first one ended (a file
+    // written all the while is then given up on at a bounded time).
+    qint64 withinMs = 0;
+    const std::atomic<bool>* stop = nullptr;  // set: the copy ends between two slices, refused
+    std::function<void(int percent, int pass)> copying;  // between two slices
+    std::function<void(qint64 to)> written;  // the copy is written up to there (to send it to the disk)
+    qint64 sendEvery = qint64(16) << 20;      // written is called after at least that much was written
+    bool again = false;  // the copy holds what an earlier call made: only what differs is written
+    // A pass that compares and sees the file changed ends there, and the next begins at once
+    // (else every pass runs to the file's end).
+    bool restartOnChange = false;
+};
+// The file whose main database h reads, copied into out (opened for reading and writing) as it
+// is at one moment, a slice at a time under the file's shared lock (browsercheck.cpp): true when
+// the last pass saw the file unchanged from its first slice to its last, false when every pass
+// saw it change (each slice is then of its own moment). Stopped: a refusal without a text; a
+// lock that cannot be had: SQLite's refusal on h.
+Result<bool> CopyAsOfOneMoment(sqlite3* h, QFile& out, const MomentCopy& how);
+
 class StatementCopy {
 public:
     // sliceMs: the longest one read of the file lasts (rows are read in it at least 256 at a

@@ -57,17 +57,27 @@ bool writeNotWhole(const QString& folder)
            f.flush() && sqlfile::SyncPath(f.fileName()) && sqlfile::SyncPath(folder);
 }
 
-// The names, without their extension, of the files directly in dir that end in ext
-// (compared upper-case).
-QStringList namesEndingIn(const QString& dir, const QString& ext)
+// The file names less the copies a killed compaction left beside their namesakes (the
+// namesake's name, "com" and the extension ext, upper-case): such a copy is no database of the
+// folder, and it goes when its namesake is next compacted.
+QStringList withoutCompactionCopies(const QStringList& files, const QString& ext)
 {
+    const QString copyEnd = QStringLiteral("COM") + ext;
     QStringList out;
-    if (dir.isEmpty())
-        return out;
-    for (const QFileInfo& e : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        if (e.fileName().toUpper().endsWith(ext))
-            out << e.fileName().left(e.fileName().size() - ext.size());
+    for (const QString& f : files) {
+        if (f.toUpper().endsWith(copyEnd) &&
+            files.contains(f.left(f.size() - copyEnd.size()) + f.right(ext.size()), Qt::CaseInsensitive))
+            continue;
+        out << f;
+    }
     return out;
+}
+
+// How much a compaction gave back to the disk, in whole KB, after the file's name.
+QString byHowMuch(const sqlfile::Shrunk& s)
+{
+    const qint64 kb = qRound64(double(s.before - s.after) / 1024.0);
+    return kb >= 0 ? QStringLiteral(" gave back %1 KB").arg(KbText(kb)) : QStringLiteral(" grew by %1 KB").arg(KbText(-kb));
 }
 
 }  // namespace
@@ -88,6 +98,18 @@ MaintainPaths CurrentMaintainPaths()
     if (p.backupRoot.startsWith(QLatin1Char('~')))
         p.backupRoot = QDir::homePath() + p.backupRoot.mid(1);
     return p;
+}
+
+QStringList DatabaseFiles(const QString& dir)
+{
+    QStringList names;
+    if (!dir.isEmpty())
+        for (const QFileInfo& e : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            if (e.fileName().toUpper().endsWith(QStringLiteral(".MDB")))
+                names << e.fileName();
+    names = withoutCompactionCopies(names, QStringLiteral(".MDB"));
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
 }
 
 QString KbText(qint64 kb)
@@ -174,20 +196,9 @@ void Maintainer::runPass(const Pass& pass)
     failedNames_.clear();
     PutKTul(pass.checking + kNl);
     QDir dir(pass.folder);
-    QStringList names;
-    if (!pass.folder.isEmpty() && dir.exists()) {
-        const QFileInfoList entries =
-            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                              QDir::Name | QDir::IgnoreCase);
-        for (const QFileInfo& e : entries) {
-            if (yield_)
-                yield_();
-            if (e.isFile() && e.fileName().toUpper().endsWith(QStringLiteral(".MDB")))
-                names << e.fileName();
-        }
-    }
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    if (yield_)
+        yield_();
+    const QStringList names = DatabaseFiles(pass.folder);
     const int found = int(names.size());
     if (pass.action == Action::Sizes)
         PutKTul(QStringLiteral(" Name") + QString(30, QLatin1Char(' ')) + QStringLiteral("Size"));
@@ -240,20 +251,36 @@ bool Maintainer::stopped()
 
 void Maintainer::fileAction(const Pass& pass, const QString& path, const QString& name)
 {
+    // The server's files are used by other workstations meanwhile: nothing holds them longer
+    // than a short slice. The scratch files are this workstation's own.
     switch (pass.action) {
     case Action::Repair: {
-        if (const Result<void> done = sqlfile::Check(path); !done)
+        if (const Result<void> done = pass.shared ? sqlfile::CheckCopy(path, &stop_) : sqlfile::Check(path); !done)
             return failed(name, done.error());
         ++counts_.passed;
         PutKTul(name + QStringLiteral(" scanned/repaired."));
         return;
     }
     case Action::Compact: {
-        if (const Result<void> done = sqlfile::Compact(path); !done)
-            return failed(name, done.error());
+        sqlfile::Shrunk s;
+        if (pass.shared) {
+            const Result<sqlfile::Shrunk> done = sqlfile::CompactInUse(path, &stop_);
+            if (!done)
+                return failed(name, done.error());
+            s = done.value();
+        } else {
+            s.before = QFileInfo(path).size();
+            if (const Result<void> done = sqlfile::Compact(path); !done)
+                return failed(name, done.error());
+            s.after = QFileInfo(path).size();
+        }
+        if (s.stopped)
+            return failed(name, QStringLiteral("Stopped by Esc part way: the file is whole; it") + byHowMuch(s) +
+                                    QStringLiteral(" so far"));
         ++counts_.passed;
-        PutKTul(name + QStringLiteral(" successfully shrinked/compacted to ") +
-                KbText(qRound64(double(QFileInfo(path).size()) / 1024.0)) + QStringLiteral(" KB."));
+        PutKTul(name + QStringLiteral(" successfully shrinked/compacted to ") + KbText(qRound64(double(s.after) / 1024.0)) +
+                QStringLiteral(" KB."));
+        PutKTul(name + byHowMuch(s) + QLatin1Char('.'));
         return;
     }
     case Action::Sizes: {
@@ -269,7 +296,7 @@ void Maintainer::fileAction(const Pass& pass, const QString& path, const QString
         return;
     }
     case Action::Backup: {
-        if (const Result<void> done = sqlfile::Backup(path, pass.target + name + QStringLiteral(".bak")); !done)
+        if (const Result<void> done = sqlfile::Backup(path, pass.target + name + QStringLiteral(".bak"), nullptr, &stop_); !done)
             return failed(name, done.error());
         ++counts_.passed;
         PutKTul(name + QStringLiteral(" copied."));
@@ -280,7 +307,7 @@ void Maintainer::fileAction(const Pass& pass, const QString& path, const QString
 
 void Maintainer::scratchPass(Action action, const QString& folder, const QString& checking)
 {
-    runPass({folder, action, checking, QStringLiteral("Dummy Scan Report:")});
+    runPass({folder, action, checking, QStringLiteral("Dummy Scan Report:"), QString(), false});
 }
 
 void Maintainer::branchPasses(Action action)
@@ -456,6 +483,7 @@ void Maintainer::Restore(const PickFolder& pick)
             for (const QFileInfo& e : QDir(folders[s]).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
                 if (e.fileName().toUpper().endsWith(QStringLiteral(".BAK")))
                     names << e.fileName();
+        names = withoutCompactionCopies(names, QStringLiteral(".BAK"));
         std::sort(names.begin(), names.end(),
                   [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive) < 0; });
         // Every live file needs its backup: a folder without one would leave that file as it
@@ -464,10 +492,8 @@ void Maintainer::Restore(const PickFolder& pick)
             QStringList have;
             for (const QString& file : names)
                 have << file.left(file.size() - 4);
-            QStringList live = namesEndingIn(liveDirs[s], QStringLiteral(".MDB"));
-            std::sort(live.begin(), live.end(),
-                      [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive) < 0; });
-            for (const QString& name : live) {
+            for (QString name : DatabaseFiles(liveDirs[s])) {
+                name.chop(4);
                 if (have.contains(name))
                     continue;
                 refused = true;
@@ -552,7 +578,8 @@ void Maintainer::CompactOtherDummy(const PickFolder& pick)
     if (!picked.isEmpty()) {
         picked = QDir::cleanPath(picked);
         runPass({picked + QStringLiteral("/Dummy/"), Action::Compact,
-                 QStringLiteral("Checking ") + picked + QStringLiteral("/Dummy Files..."), QStringLiteral("Dummy Scan Report:")});
+                 QStringLiteral("Checking ") + picked + QStringLiteral("/Dummy Files..."), QStringLiteral("Dummy Scan Report:"),
+                 QString(), false});
     }
     prompt();
 }

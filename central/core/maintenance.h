@@ -4,19 +4,25 @@
 // It writes what it does, file by file, to a console sink and asks nothing: the screen asks
 // its questions first and hands in a folder picker where a command needs one.
 //
-// The commands work on SQLite files with SQLite's own tools (sqlfile.h): a backup copies each
-// file under its shared lock (a consistent copy even while other processes write, never a
-// torn one); repair is an integrity check that never rewrites a damaged file; compaction
-// keeps every row id and changes the file in one atomic write; a restore replaces every file as one change
-// (restoreset.h). No command waits for another process's lock longer than the system's lock
-// wait. The system folder is never touched.
+// The commands work on SQLite files with SQLite's own tools (sqlfile.h). Other workstations go
+// on saving into the server's files meanwhile, and none of these commands but the restore holds
+// them past a short slice: a backup copies each file a slice at a time under its shared lock,
+// as it was at one moment (never a torn copy), or says why it could not; repair is an
+// integrity check, of a private copy taken the same way, that never rewrites a damaged file;
+// compaction keeps every row id and gives a file's free pages back in short journalled steps
+// (a small file, or one of the workstation's own scratch files, is rewritten whole in one
+// atomic write); a restore replaces every file as one change (restoreset.h). No command waits
+// for another process's lock longer than the system's lock wait. The system folder is never
+// touched.
 //
 // The commands may run on a worker thread: the sink then receives the text on that thread,
-// and RequestStop (any thread) stops the command between two files.
+// and RequestStop (any thread) stops the command before its next file, and a backup, a check or
+// a compaction in steps within the file under way (between two slices or steps).
 
 #include "central/core/restoreset.h"
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 
@@ -59,7 +65,8 @@ public:
     void Echo(const QString& text);
 
     bool CommandRunning() const { return running_; }
-    // Esc: the running command stops before its next file; a file under way is finished.
+    // Esc: the running command stops before its next file; a file under way is finished, but
+    // for a backup's copy, a check or a compaction in steps, which stop between two slices.
     void RequestStop() { stop_ = true; }
     // Tests: the restore's steps (restoreset.h).
     void setRestoreHooks(RestoreHooks hooks) { restoreHooks_ = std::move(hooks); }
@@ -93,6 +100,7 @@ private:
         QString checking;
         QString heading;
         QString target = QString();  // backup: target folder
+        bool shared = true;  // the server's files, which other workstations use meanwhile
     };
     void runPass(const Pass& pass);
     void fileAction(const Pass& pass, const QString& path, const QString& name);
@@ -122,5 +130,10 @@ private:
 
 // The size column of the size pass: "#,###,##0" of whole KB.
 QString KbText(qint64 kb);
+
+// The databases of a folder as every pass takes them: the files directly in it whose name ends
+// in ".mdb" (compared upper-case), sorted by name ignoring case, less a compaction's copy left
+// beside its namesake (name + "com.mdb").
+QStringList DatabaseFiles(const QString& dir);
 
 }  // namespace tarn::central

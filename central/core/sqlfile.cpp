@@ -1,5 +1,7 @@
 #include "central/core/sqlfile.h"
 
+#include "central/core/browsercopy.h"
+
 #include "framework/searchkey.h"
 #include "platform/asshown.h"
 #include "platform/db.h"
@@ -11,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QThread>
+#include <QUrl>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -129,71 +133,6 @@ QString copyPages(RawDb& from, RawDb& to)
     return {};
 }
 
-// Copies the source file as it lies into out, in slices: each slice is read under the shared
-// lock of one read transaction, so no writer commits into the file meanwhile, and the lock is
-// let go between slices, so a writer waits one slice at most (a writer about to commit holds
-// the lock that keeps the next slice waiting until it is done). A file whose header (with the
-// change counter every commit raises) or size changed between slices is copied again from the
-// start; after a few such starts the copy gives way ("busy file").
-QString copyBySlices(RawDb& from, QFile& out, qint64 sliceMs)
-{
-    sqlite3_file* f = from.file();
-    if (!f)
-        return QStringLiteral("the file handle of %1 cannot be reached").arg(from.path());
-    constexpr int kChunk = 4 << 20;
-    std::vector<char> buffer(kChunk);
-    QByteArray firstHeader;
-    qint64 firstSize = -1, at = 0;
-    int starts = 0;
-    for (;;) {
-        QString e = from.run("BEGIN");
-        if (e.isEmpty())
-            e = from.run("SELECT count(*) FROM sqlite_master");
-        if (!e.isEmpty()) {
-            if ((sqlite3_errcode(from.handle()) & 0xff) == SQLITE_BUSY)
-                e = LockedText(db::busyTimeoutMs());
-            from.run("ROLLBACK");
-            return e;
-        }
-        sqlite3_int64 size = 0;
-        QByteArray header(100, '\0');
-        int rc = f->pMethods->xFileSize(f, &size);
-        if (rc == SQLITE_OK)
-            e = ReadAt(f, header.data(), 100, 0);
-        else
-            e = QString::fromUtf8(sqlite3_errstr(rc));
-        if (e.isEmpty() && (header != firstHeader || size != firstSize)) {
-            // First slice, or the file changed since the last one: from the start.
-            if (++starts > 3)
-                e = QStringLiteral("busy file");
-            else if (!out.resize(0) || !out.seek(0))
-                e = out.errorString();
-            firstHeader = header;
-            firstSize = size;
-            at = 0;
-        }
-        QElapsedTimer held;
-        held.start();
-        while (e.isEmpty() && at < size && held.elapsed() < sliceMs) {
-            const int n = int(std::min<qint64>(kChunk, size - at));
-            e = ReadAt(f, buffer.data(), n, at);
-            if (e.isEmpty() && out.write(buffer.data(), n) != n)
-                e = out.errorString();
-            at += n;
-        }
-        const QString end = from.run("COMMIT");
-        if (!end.isEmpty())
-            qCWarning(lcDb) << "backup: read lock of" << from.path() << "not ended:" << end;
-        if (!e.isEmpty())
-            return e;
-        if (at >= size)
-            break;
-    }
-    if (!out.flush() || ::fsync(out.handle()) != 0)
-        return out.errorString().isEmpty() ? QStringLiteral("cannot sync %1").arg(out.fileName()) : out.errorString();
-    return {};
-}
-
 }  // namespace
 
 namespace {
@@ -227,29 +166,148 @@ Result<void> BackupByPages(const QString& source, const QString& target)
     return done(byPages(source, target));
 }
 
-Result<void> Backup(const QString& source, const QString& target, CopyStats* stats)
+namespace {
+
+// The longest one read of a copy holds a file other workstations use.
+constexpr int kSliceMs = 100;
+
+// A file saved into all the while is passed over again and again, for a minute at most after
+// its first pass (a pass that sees a save ends there, and the next begins at once).
+constexpr int kPasses = 50;
+constexpr qint64 kWithinMs = 60000;
+
+// A copy of a file other workstations use, as of one moment (CopyAsOfOneMoment).
+browsing::MomentCopy momentCopy(const std::atomic<bool>* stop)
+{
+    browsing::MomentCopy how;
+    how.sliceMs = kSliceMs;
+    how.passes = kPasses;
+    how.withinMs = kWithinMs;
+    how.stop = stop;
+    how.restartOnChange = true;
+    return how;
+}
+
+// The refusal of a copy as the console says it: a lock another workstation kept past the
+// system's lock wait, or Esc (stopped: the words for it).
+QString copyRefusal(sqlite3* h, const Result<bool>& copied, const std::atomic<bool>* stop, const QString& stopped)
+{
+    if (copied.error().isEmpty() || (stop && stop->load()))
+        return stopped;
+    // The copy's read ended before its refusal was asked for: SQLite's own words tell it.
+    if ((sqlite3_errcode(h) & 0xff) == SQLITE_BUSY || copied.error() == QLatin1String(sqlite3_errstr(SQLITE_BUSY)))
+        return LockedText(db::busyTimeoutMs());
+    return copied.error();
+}
+
+}  // namespace
+
+namespace {
+
+// A copy sends what it wrote on to the disk every kSentBytes, each time after what it sent the
+// time before is written (SendOnToDisk), and then pauses as long as that took: no more than
+// twice that much of it is ever waiting for the disk, and a disk the copy keeps busy is left idle
+// as long again. Another workstation's save, whose sync of its journal writes out what the file
+// system holds unwritten of every file, then never waits for more than a few megabytes of copy.
+constexpr qint64 kSentBytes = qint64(2) << 20;
+
+void sendGently(const std::function<void()>& send)
+{
+    QElapsedTimer t;
+    t.start();
+    send();
+    if (const qint64 took = t.elapsed(); took > 0)
+        QThread::msleep(quint64(std::min<qint64>(took, 1000)));
+}
+
+// Empties a copy of the workstation's own a few megabytes at a time before it is removed: the file
+// system frees a gigabyte at once in one long write of its own, which another workstation's save
+// would wait for.
+void emptyGently(QFile& copy)
+{
+    for (qint64 size = copy.size(); size > 0;) {
+        size = std::max<qint64>(0, size - (qint64(32) << 20));
+        if (::ftruncate(copy.handle(), size) != 0)
+            return;
+        QThread::msleep(5);
+    }
+}
+
+// Copies a file of the workstation's own into target as it lies, synced to disk. Empty text on
+// success.
+QString plainCopy(QFile& from, QFile& to)
+{
+    std::vector<char> buffer(kSentBytes);
+    qint64 waited = 0, sent = 0, at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from.handle(), buffer.data(), buffer.size(), at);
+        if (n < 0)
+            return QStringLiteral("cannot read %1").arg(from.fileName());
+        if (n == 0)
+            break;
+        if (::pwrite(to.handle(), buffer.data(), size_t(n), at) != n)
+            return QStringLiteral("cannot write %1").arg(to.fileName());
+        at += n;
+        sendGently([&] { browsing::SendOnToDisk(to.handle(), waited, sent, at); });
+    }
+    if (::fsync(to.handle()) != 0)
+        return QStringLiteral("cannot sync %1").arg(to.fileName());
+    return {};
+}
+
+}  // namespace
+
+Result<void> Backup(const QString& source, const QString& target, CopyStats* stats, const std::atomic<bool>* stop)
 {
     if (!QFileInfo::exists(source))
         return Fail(QStringLiteral("File not found"));
     QString e;
     {
+        // The copy of one moment is made on this workstation's own disk when it has room, and
+        // then written to the backup drive: a slow drive (a remote-desktop client's) then holds
+        // no slice of the file longer, and the passes that compare never read it back.
+        browsing::ScratchFile scratch;
+        const qint64 size = QFileInfo(source).size();
+        const bool staged = scratch.ok() && scratch.room() >= size + (qint64(64) << 20);
         // Opened for writing (never created): the first read rolls back a journal a crashed
         // writer left, so the copy never holds a half-written state.
         RawDb from(source, SQLITE_OPEN_READWRITE);
         if (!from.ok())
             return Fail(from.error());
+        const browsing::StopWatch watch(from.handle(), stop);
         QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!out.open((staged ? QIODevice::WriteOnly : QIODevice::ReadWrite) | QIODevice::Truncate))
             return Fail(out.errorString());
-        // A slice keeps writers waiting a fraction of the system's lock wait.
-        e = copyBySlices(from, out, std::max(100, db::busyTimeoutMs() / 8));
+        QFile& copy = staged ? scratch.file() : out;
+        qint64 waited = 0, sent = 0;
+        browsing::MomentCopy how = momentCopy(stop);
+        how.sendEvery = kSentBytes;
+        int passes = 0;
+        how.copying = [&passes](int, int pass) { passes = pass + 1; };
+        how.written = [&](qint64 to) {
+            sendGently([&] {
+                if (staged)
+                    scratch.flush(to);
+                else
+                    browsing::SendOnToDisk(out.handle(), waited, sent, to);
+            });
+        };
+        const Result<bool> copied = browsing::CopyAsOfOneMoment(from.handle(), copy, how);
+        if (!copied)
+            e = copyRefusal(from.handle(), copied, stop, QStringLiteral("Stopped by Esc before it was copied whole"));
+        else if (!copied.value())
+            e = QStringLiteral("Not copied: another workstation saved into it all the while it was copied (%1 times over), "
+                               "so no copy of it as it was at one moment could be made. Try again when fewer sales are "
+                               "being posted")
+                    .arg(passes);
+        else if (staged)
+            e = plainCopy(copy, out);
+        if (staged)
+            emptyGently(copy);
+        else if (!out.flush() || ::fsync(out.handle()) != 0)
+            e = out.errorString().isEmpty() ? QStringLiteral("cannot sync %1").arg(out.fileName()) : out.errorString();
         if (stats)
-            stats->plainCopy = e.isEmpty();
-    }
-    if (e == QLatin1String("busy file")) {
-        QFile::remove(target);
-        qCInfo(lcDb) << "backup:" << source << "copied page by page (it changed under every plain copy)";
-        e = byPages(source, target);
+            *stats = {e.isEmpty(), passes};
     }
     if (!e.isEmpty())
         QFile::remove(target);
@@ -258,12 +316,9 @@ Result<void> Backup(const QString& source, const QString& target, CopyStats* sta
 
 namespace {
 
-// One of SQLite's checks over the file: a single row "ok" passes.
-QString runCheck(const QString& path, int flags, const char* pragma, const QString& failed)
+// One of SQLite's checks over the file d reads: a single row "ok" passes.
+QString checkOf(RawDb& d, const char* pragma, const QString& failed)
 {
-    if (!QFileInfo::exists(path))
-        return QStringLiteral("File not found");
-    RawDb d(path, flags);
     if (!d.ok())
         return d.error();
     QStringList rows;
@@ -273,6 +328,65 @@ QString runCheck(const QString& path, int flags, const char* pragma, const QStri
     if (rows.size() == 1 && rows.first() == QLatin1String("ok"))
         return {};
     return failed + QStringLiteral(": ") + rows.mid(0, 3).join(QStringLiteral("; "));
+}
+
+QString runCheck(const QString& path, int flags, const char* pragma, const QString& failed)
+{
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("File not found");
+    RawDb d(path, flags);
+    return checkOf(d, pragma, failed);
+}
+
+// The integrity check of a private copy of a file in use (CheckCopy).
+QString checkCopy(const QString& path, const std::atomic<bool>* stop)
+{
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("File not found");
+    browsing::ScratchFile copy;
+    if (!copy.ok())
+        return QStringLiteral("Not checked: no room for its copy on this workstation (%1)").arg(copy.error());
+    const qint64 size = QFileInfo(path).size();
+    if (const qint64 room = copy.room(); room >= 0 && room < size + (qint64(64) << 20))
+        return QStringLiteral("Not checked: this workstation's disk has no room for its copy (%1 MB needed)")
+            .arg(((size + (qint64(64) << 20)) >> 20) + 1);
+    // Opened for writing (never created, never written): the first read rolls back a journal a
+    // crashed writer left, as every program's first read does.
+    RawDb from(path, SQLITE_OPEN_READWRITE);
+    if (!from.ok())
+        return from.error();
+    const browsing::StopWatch watch(from.handle(), stop);
+    // A fault in a copy of no one moment may be no more than two moments met (a save between
+    // two slices): the copy is brought up to date, which writes only what changed, and checked
+    // again; a busy front desk leaves a true fault where it is.
+    constexpr int kCopies = 4;
+    for (int copies = 0;; ++copies) {
+        browsing::MomentCopy how = momentCopy(stop);
+        how.written = [&copy](qint64 to) { sendGently([&] { copy.flush(to); }); };
+        how.sendEvery = kSentBytes;
+        how.again = copies > 0;
+        const Result<bool> settled = browsing::CopyAsOfOneMoment(from.handle(), copy.file(), how);
+        if (!settled)
+            return copyRefusal(from.handle(), settled, stop, QStringLiteral("Stopped by Esc before it was checked"));
+        // The copy is the workstation's own: nothing changes it while it is checked.
+        RawDb mine(QString::fromUtf8(QUrl::fromLocalFile(copy.path()).toEncoded() + "?immutable=1"),
+                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        QString fault;
+        {
+            const browsing::StopWatch checking(mine.handle(), stop);
+            fault = checkOf(mine, "PRAGMA integrity_check", QStringLiteral("Integrity check failed"));
+        }
+        if (stop && stop->load())
+            return QStringLiteral("Stopped by Esc before it was checked");
+        if (fault.isEmpty() || settled.value()) {
+            emptyGently(copy.file());
+            return fault;
+        }
+        qCInfo(lcDb) << "check of a copy of no one moment of" << path << "found" << fault;
+        if (copies + 1 == kCopies)
+            return QStringLiteral("Not checked: another workstation saved into it all the while it was copied for the "
+                                  "check. Try again when fewer sales are being posted");
+    }
 }
 
 // One statement of a raw connection, finalized when it goes out of scope.
@@ -463,6 +577,15 @@ QString compactOnce(const QString& path, const QString& copyPath, bool* changedM
         RawDb live(path, SQLITE_OPEN_READWRITE);
         if (!live.ok())
             return live.error();
+        // The copy gives its free pages back while in use (CompactInUse). A file without the
+        // setting only takes it for its next VACUUM, here the copy's; one that has a mode of
+        // it keeps it (it would be written into the file at once, past the writers held off).
+        QStringList mode;
+        if (const QString e = live.run("PRAGMA auto_vacuum", &mode); !e.isEmpty())
+            return e;
+        if (mode.value(0) == QLatin1String("0"))
+            if (const QString e = live.run("PRAGMA auto_vacuum = INCREMENTAL"); !e.isEmpty())
+                return e;
         {
             // VACUUM INTO keeps every row id; the in-place VACUUM renumbers a table that has no
             // index and no INTEGER PRIMARY KEY.
@@ -562,6 +685,177 @@ Result<void> QuickCheck(const QString& path)
 Result<void> Compact(const QString& path)
 {
     return done(compact(path));
+}
+
+Result<void> CheckCopy(const QString& path, const std::atomic<bool>* stop)
+{
+    return done(checkCopy(path, stop));
+}
+
+namespace {
+
+// A file this small is rewritten whole within about one step of the compaction in use.
+std::atomic<qint64> g_wholeRewriteLimit{qint64(8) << 20};
+
+// What one step of the compaction in use aims at holding the file's write lock, the pause
+// after it (a save that waits for the file asks again at least every 100 ms), and its wait for
+// the lock (a longer one is waited for between tries, holding nothing).
+constexpr int kStepMs = 100;
+constexpr int kPauseMs = 120;
+constexpr int kStepWaitMs = 200;
+
+// The figures of one read of the file: its free pages and its auto_vacuum mode (2: incremental).
+struct Pages {
+    qint64 free = 0;
+    int autoVacuum = 0;
+};
+
+QString pagesOf(RawDb& d, Pages* p)
+{
+    RawStatement st(d, QStringLiteral("SELECT (SELECT freelist_count FROM pragma_freelist_count), "
+                                      "(SELECT auto_vacuum FROM pragma_auto_vacuum)"));
+    if (!st.ok() || sqlite3_step(st.get()) != SQLITE_ROW)
+        return d.error();
+    *p = {sqlite3_column_int64(st.get(), 0), sqlite3_column_int(st.get(), 1)};
+    return {};
+}
+
+bool busy(const RawDb& d)
+{
+    return (sqlite3_errcode(d.handle()) & 0xff) == SQLITE_BUSY;
+}
+
+// The free pages of a file set up for it given back a few at a time (CompactInUse): each step a
+// write of its own that moves the last pages in use into free ones and cuts the file's end off,
+// its size following the time the last one took.
+QString giveBack(const QString& path, const std::atomic<bool>* stop, bool* stopped)
+{
+    RawDb d(path, SQLITE_OPEN_READWRITE);
+    if (!d.ok())
+        return d.error();
+    // A step's pages stay in memory until it commits: a spill in the middle of it would hold the
+    // file's readers out sooner and longer.
+    d.run("PRAGMA cache_size = -262144");
+    d.setBusyTimeout(kStepWaitMs);
+    // Few pages at first: a slow disk (a server's share) holds the others no longer for it.
+    qint64 pages = 32;
+    QElapsedTimer lockedOut;  // since the file's write lock was last had
+    lockedOut.start();
+    for (;;) {
+        if (stop && stop->load()) {
+            *stopped = true;
+            return {};
+        }
+        if (QString e = d.run("BEGIN IMMEDIATE"); !e.isEmpty()) {
+            if (!busy(d))
+                return e;
+            if (lockedOut.elapsed() >= db::busyTimeoutMs())
+                return LockedText(int(lockedOut.elapsed()));
+            sqlite3_sleep(kPauseMs);
+            continue;
+        }
+        QElapsedTimer step;
+        step.start();
+        EndHold end{d};
+        Pages p;
+        if (QString e = pagesOf(d, &p); !e.isEmpty())
+            return e;
+        if (p.free == 0)
+            return {};
+        if (QString e = d.run(QStringLiteral("PRAGMA incremental_vacuum(%1)").arg(std::min(pages, p.free)).toUtf8().constData());
+            !e.isEmpty())
+            return e;
+        if (QString e = d.run("COMMIT"); !e.isEmpty()) {
+            // Readers kept the file past the step's wait: the step is undone, and the next one
+            // is smaller.
+            if (!busy(d))
+                return e;
+            d.run("ROLLBACK");
+            pages = std::max<qint64>(16, pages / 2);
+            if (lockedOut.elapsed() >= db::busyTimeoutMs())
+                return LockedText(int(lockedOut.elapsed()));
+            sqlite3_sleep(kPauseMs);
+            continue;
+        }
+        lockedOut.restart();
+        const qint64 took = step.elapsed();
+        if (took < kStepMs / 2)
+            pages = std::min<qint64>(pages * 2, 1 << 14);
+        else if (took > kStepMs * 3 / 2)
+            pages = std::max<qint64>(16, pages / 2);
+        sqlite3_sleep(kPauseMs);
+    }
+}
+
+QString notSetUp()
+{
+    return QStringLiteral("Not shrunk: another workstation may be using it, and this file can only be shrunk by "
+                          "rewriting it whole, which would hold every workstation's saves until it is done. It was left "
+                          "as it was. Run the server's upgrade (tarnsetup upgrade) once when the front desk is closed: "
+                          "from then on it is shrunk while in use");
+}
+
+}  // namespace
+
+qint64 WholeRewriteLimit()
+{
+    return g_wholeRewriteLimit.load();
+}
+
+void SetWholeRewriteLimit(qint64 bytes)
+{
+    g_wholeRewriteLimit.store(bytes);
+}
+
+Result<Shrunk> CompactInUse(const QString& path, const std::atomic<bool>* stop)
+{
+    if (!QFileInfo::exists(path))
+        return Fail(QStringLiteral("File not found"));
+    Shrunk s;
+    s.before = QFileInfo(path).size();
+    if (s.before <= WholeRewriteLimit()) {
+        if (const QString e = compact(path); !e.isEmpty())
+            return Fail(e);
+        s.after = QFileInfo(path).size();
+        return s;
+    }
+    // A copy a killed compaction left goes, as it does before a compaction whole.
+    const QString copyPath = path.left(path.size() - 4) + QStringLiteral("com.mdb");
+    if (!removeWithJournal(copyPath))
+        return Fail(QStringLiteral("the copy %1 a compaction left cannot be removed").arg(QFileInfo(copyPath).fileName()));
+    Pages p;
+    {
+        RawDb d(path, SQLITE_OPEN_READWRITE);
+        if (!d.ok())
+            return Fail(d.error());
+        if (const QString e = pagesOf(d, &p); !e.isEmpty())
+            return Fail(busy(d) ? LockedText(db::busyTimeoutMs()) : e);
+    }
+    if (p.free > 0) {
+        if (p.autoVacuum != 2)
+            return Fail(notSetUp());
+        if (const QString e = giveBack(path, stop, &s.stopped); !e.isEmpty())
+            return Fail(e);
+    }
+    s.after = QFileInfo(path).size();
+    return s;
+}
+
+Result<bool> SetUpForCompactionInUse(const QString& path)
+{
+    Pages p;
+    {
+        RawDb d(path, SQLITE_OPEN_READWRITE);
+        if (!d.ok())
+            return Fail(d.error());
+        if (const QString e = pagesOf(d, &p); !e.isEmpty())
+            return Fail(e);
+    }
+    if (p.autoVacuum == 2)
+        return false;
+    if (const QString e = compact(path); !e.isEmpty())
+        return Fail(e);
+    return true;
 }
 
 }  // namespace tarn::central::sqlfile

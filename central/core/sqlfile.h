@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace tarn::central::sqlfile {
@@ -46,25 +47,36 @@ private:
 // come back as zeros. Empty text on success.
 QString ReadAt(sqlite3_file* f, char* buffer, int size, qint64 offset);
 
-// The figures of one copy (tarnbench shows them).
+// The figures of one backup copy (tarnbench shows them).
 struct CopyStats {
-    bool plainCopy = false;  // copied as it lies, under the shared lock (else page by page)
+    bool oneMoment = false;  // the copy is the file as it was at one moment
+    int passes = 0;          // over the file, the first one included
 };
 
 // A consistent copy of a live file into target (made or replaced), synced to disk. The file is
-// copied as it lies on disk, in slices, each under the file's shared lock (no other process
-// commits into it meanwhile; a journal a crashed writer left is rolled back first); between
-// slices writers get in, and a file that changed meanwhile is copied again. A file that keeps
-// changing under the copy is copied page by page through the online backup interface. A lock
-// held elsewhere is waited for at most the system's lock wait. A failed copy leaves no target
-// behind.
-Result<void> Backup(const QString& source, const QString& target, CopyStats* stats = nullptr);
-// The copy page by page through the online backup interface (the fallback above; tarnbench
-// compares with it).
+// copied as it lies, a short slice at a time under its shared lock (no other process commits
+// into it meanwhile; a journal a crashed writer left is rolled back first), so that another
+// workstation's save or read waits one slice at most; a file that changed between slices is
+// passed over again, and only what differs is written, until one pass sees it unchanged from
+// its first slice to its last. The copy is made in the workstation's scratch folder when its
+// disk has room, and then written to target, which a slice then never waits for. A file that
+// changes under every pass is given up on after a bounded number of passes and time, in words.
+// A lock held elsewhere is waited for at most the system's lock wait. Setting *stop ends the
+// copy between two slices. A failed copy leaves no target behind.
+Result<void> Backup(const QString& source, const QString& target, CopyStats* stats = nullptr,
+                    const std::atomic<bool>* stop = nullptr);
+// The copy page by page through SQLite's online backup interface, which starts again whenever
+// another process writes (tarnbench compares with it).
 Result<void> BackupByPages(const QString& source, const QString& target);
 // PRAGMA integrity_check on the file: "ok" passes; anything else, a file that is not a
-// database included, is the failure. readOnly opens it without write access.
+// database included, is the failure. readOnly opens it without write access. It holds the
+// file's shared lock all the while: for files no other workstation uses.
 Result<void> Check(const QString& path, bool readOnly = false);
+// The same check of a file other workstations use, made on a private copy of it in the
+// workstation's scratch folder, taken a slice at a time as Backup takes its copy: no save waits
+// for the check. A copy of no one moment (the file saved into all the while) that shows a fault
+// is brought up to date and checked again, a few times. Setting *stop ends it.
+Result<void> CheckCopy(const QString& path, const std::atomic<bool>* stop = nullptr);
 // PRAGMA quick_check: the same walk of every page and record, without comparing each index
 // with its table (tarnbench measures it beside the full check).
 Result<void> QuickCheck(const QString& path);
@@ -74,8 +86,35 @@ Result<void> QuickCheck(const QString& path);
 // a process killed at any point leaves the file whole, as it was or compacted. Full-text
 // indexes that do not answer as their tables say are made whole in the copy. Should a table's
 // row ids have moved after all, the copy gets a new row-id generation and its indexes are made
-// whole from the moved rows, in the same write.
+// whole from the moved rows, in the same write. The compacted file gives its free pages back
+// while in use from then on (SQLite's incremental vacuum, CompactInUse). Every other process
+// waits for the file meanwhile: for the workstation's own files, and for a server whose front
+// desk is closed.
 Result<void> Compact(const QString& path);
+
+// What the compaction of a file in use did: the file's length before and after.
+struct Shrunk {
+    qint64 before = 0;
+    qint64 after = 0;
+    bool stopped = false;  // by *stop, between two steps: the file is whole, partly shrunk
+};
+// Compacts a file that other workstations use without holding them: a file no larger than
+// WholeRewriteLimit() is compacted whole (Compact); a larger one gives its free pages back in
+// many short writes (SQLite's incremental vacuum, which moves pages, never rows), each taking
+// the file's write lock for a short time, with a pause between them for the others' saves. A
+// larger file that cannot give its pages back so (one made before the server's upgrade) and
+// holds free pages fails, in words, and is left as it is; one without free pages passes at
+// once. Row ids stay as they are, and a process killed at any point leaves the file whole
+// (every step is journalled). A copy a killed compaction left beside the file goes first.
+// Setting *stop ends it between two steps.
+Result<Shrunk> CompactInUse(const QString& path, const std::atomic<bool>* stop = nullptr);
+// The largest file CompactInUse rewrites whole: one whose rewrite holds the others no longer
+// than one of its steps. Tests make it 0.
+qint64 WholeRewriteLimit();
+void SetWholeRewriteLimit(qint64 bytes);
+// Sets a file up to give its free pages back while in use, by compacting it whole (Compact)
+// when it is not. True when it had to be. For a server whose front desk is closed.
+Result<bool> SetUpForCompactionInUse(const QString& path);
 
 // The failure text of a file another process kept locked for the whole wait.
 QString LockedText(int waitedMs);

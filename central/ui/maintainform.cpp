@@ -447,7 +447,8 @@ bool MaintainForm::previewKey(QKeyEvent* event)
         runCommand(k - Qt::Key_F1);
         return true;
     }
-    // Esc while a command runs stops it before its next file.
+    // Esc while a command runs stops it before its next file, or within the file under way
+    // between two slices of its backup, its check or its compaction in steps.
     if (k == Qt::Key_Escape && (working_ || engine_.CommandRunning())) {
         engine_.RequestStop();
         stopListing_ = true;

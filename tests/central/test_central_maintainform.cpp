@@ -102,13 +102,14 @@ private slots:
         c.key(Qt::Key_F1);
         db::setBusyTimeoutMs(oldWait);
         other.exec(QStringLiteral("ROLLBACK"));
-        // While the copy waited for the held file, the screen showed the lines so far and took Esc.
+        // While the copy waited for the held file, the screen showed the lines so far and took Esc,
+        // which stopped the wait.
         QVERIFY(runningThen);
         QVERIFY2(seenWhileRunning.contains(QStringLiteral("Saving Backup to folder D:\\Backup-050626-070809...")),
                  qPrintable(seenWhileRunning));
         QVERIFY(!seenWhileRunning.contains(QStringLiteral("Branch Backup Report")));
         const QString t = c.form->consoleText();
-        QVERIFY2(t.contains(QStringLiteral("\n\nmaindata failed! \ndatabase is locked")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("\n\nmaindata failed! \nStopped by Esc before it was copied whole.")), qPrintable(t));
         QVERIFY(t.contains(QStringLiteral("Stopped by Esc: the remaining files were not touched.")));
         QVERIFY(!t.contains(QStringLiteral("Accounting Backup Report")));
         QVERIFY(t.endsWith(QStringLiteral("kTul> ")));

@@ -21,8 +21,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QtTest>
 #include <csignal>
+#include <cstring>
+#include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -56,6 +59,84 @@ int runWriter(int argc, char** argv)
     }
     std::printf("%d\n", batch);
     return 0;
+}
+
+// Worker: program --front-desk FILE STOPFILE; another workstation that saves a row into the file
+// and reads it back every 30 ms until STOPFILE exists, each with the system's lock wait; prints
+// "ready" after its first save, then at its end the saves made, the longest save and read (ms)
+// and the failures.
+int runFrontDesk(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    qint64 longestSave = 0, longestRead = 0;
+    int saves = 0, failures = 0;
+    while (!QFileInfo::exists(a[3])) {
+        QElapsedTimer t;
+        t.start();
+        try {
+            db::WriteTx tx(QStringLiteral("f"), a[2]);
+            tx.exec(QStringLiteral("INSERT INTO {f}.probe (batch, note) VALUES (-2, 'front desk')"));
+            tx.commit();
+            longestSave = std::max(longestSave, t.elapsed());
+            t.restart();
+            db::Connection c = db::Connection::open(a[2], true);
+            c.value(QStringLiteral("SELECT count(*) FROM probe WHERE batch = -2"));
+            longestRead = std::max(longestRead, t.elapsed());
+            if (++saves == 1)
+                std::printf("ready\n"), std::fflush(stdout);
+        } catch (const db::DbError& e) {
+            ++failures;
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+        QThread::msleep(30);
+    }
+    std::printf("%d %lld %lld %d\n", saves, longestSave, longestRead, failures);
+    return 0;
+}
+
+// That workstation beside a test: started at once, ended by end().
+struct FrontDesk {
+    struct Figures {
+        int saves = 0;
+        qint64 longestSave = 0, longestRead = 0;
+        int failures = 0;
+    };
+    QProcess child;
+    QString stopFile;
+    FrontDesk(const QString& file, const QTemporaryDir& dir) : stopFile(dir.filePath(QStringLiteral("stop")))
+    {
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--front-desk"), file, stopFile});
+        child.waitForStarted();
+        while (child.state() == QProcess::Running && !child.canReadLine())
+            child.waitForReadyRead(100);
+        child.readLine();
+    }
+    Figures end()
+    {
+        QFile(stopFile).open(QIODevice::WriteOnly);
+        if (!test::WaitForEnd(child))
+            return {};
+        const QStringList f = QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' '));
+        return f.size() == 4 ? Figures{f[0].toInt(), f[1].toLongLong(), f[2].toLongLong(), f[3].toInt()} : Figures{};
+    }
+};
+
+// A file made large, with free pages in its middle: a table written, another after it, the
+// first dropped (as deletions leave them).
+void makeLarge(const QString& path, int freeMb, int keptMb)
+{
+    db::Connection c = db::Connection::open(path);
+    auto fill = [&](const char* table, int mb) {
+        c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (x BLOB)").arg(QLatin1String(table)));
+        c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                              "INSERT INTO %2 (x) SELECT randomblob(4000) FROM n")
+                   .arg(mb * 256)
+                   .arg(QLatin1String(table)));
+    };
+    fill("freed", freeMb);
+    fill("kept", keptMb);
+    c.exec(QStringLiteral("DROP TABLE freed"));
 }
 
 struct Console {
@@ -105,10 +186,79 @@ int runKilledCompaction(int argc, char** argv)
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     realUnlink = vfs->xGetSystemCall(vfs, "unlink");
     vfs->xSetSystemCall(vfs, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&unlinkOrDie));
-    const Result<void> done = sqlfile::Compact(QString::fromLocal8Bit(argv[2]));
-    std::fprintf(stderr, "%s\n", qPrintable(done.ok() ? QStringLiteral("compacted") : done.error()));
-    return done.ok() ? 0 : 1;
+    // "in steps": as the console compacts a server file too large to be rewritten whole.
+    const bool inSteps = argc > 4 && qstrcmp(argv[4], "in steps") == 0;
+    if (inSteps)
+        sqlfile::SetWholeRewriteLimit(0);
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    const QString error = inSteps ? sqlfile::CompactInUse(path).error() : sqlfile::Compact(path).error();
+    std::fprintf(stderr, "%s\n", qPrintable(error.isEmpty() ? QStringLiteral("compacted") : error));
+    return error.isEmpty() ? 0 : 1;
 }
+
+// A disk of about 10 MB/s under the book's files (the book, a compaction's copy of it, their
+// journals) for SQLite's reads and writes in this process while it lives: what a test machine's
+// disk does in a moment then takes as long as on a slow server share.
+class SlowBookDisk {
+public:
+    SlowBookDisk()
+    {
+        vfs_ = sqlite3_vfs_find(nullptr);
+        hook("pread64", &read64, 0);
+        hook("pread", &read, 1);
+        hook("pwrite64", &write64, 2);
+        hook("pwrite", &write, 3);
+    }
+    ~SlowBookDisk()
+    {
+        for (int i = 0; i < 4; ++i)
+            if (real_[i])
+                vfs_->xSetSystemCall(vfs_, kNames[i], real_[i]);
+    }
+    SlowBookDisk(const SlowBookDisk&) = delete;
+    SlowBookDisk& operator=(const SlowBookDisk&) = delete;
+
+private:
+    static constexpr const char* kNames[4] = {"pread64", "pread", "pwrite64", "pwrite"};
+    static inline sqlite3_syscall_ptr real_[4] = {};
+
+    static void slow(int fd, size_t bytes)
+    {
+        char link[4096] = {};
+        const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+        if (::readlink(proc.constData(), link, sizeof link - 1) > 0 && std::strstr(link, "/Books/book"))
+            ::usleep(useconds_t(bytes / 10));
+    }
+    static ssize_t read64(int fd, void* b, size_t n, off64_t at)
+    {
+        slow(fd, n);
+        return reinterpret_cast<ssize_t (*)(int, void*, size_t, off64_t)>(real_[0])(fd, b, n, at);
+    }
+    static ssize_t read(int fd, void* b, size_t n, off_t at)
+    {
+        slow(fd, n);
+        return reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(real_[1])(fd, b, n, at);
+    }
+    static ssize_t write64(int fd, const void* b, size_t n, off64_t at)
+    {
+        slow(fd, n);
+        return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off64_t)>(real_[2])(fd, b, n, at);
+    }
+    static ssize_t write(int fd, const void* b, size_t n, off_t at)
+    {
+        slow(fd, n);
+        return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(real_[3])(fd, b, n, at);
+    }
+    template <typename F>
+    void hook(const char* name, F f, int i)
+    {
+        real_[i] = vfs_->xGetSystemCall(vfs_, name);
+        if (real_[i])
+            vfs_->xSetSystemCall(vfs_, name, reinterpret_cast<sqlite3_syscall_ptr>(f));
+    }
+
+    sqlite3_vfs* vfs_ = nullptr;
+};
 
 // A book whose receipts are searched by every road: names in and out of their order, a name
 // that found no label between its neighbours (each inserted just before the next, till the
@@ -508,19 +658,36 @@ private slots:
     // A compaction killed at any of its commits leaves the file whole and its searches
     // working: the full-text indexes as their tables say, the pairs' and the names' indexes
     // finding what the keys hold, the triggers in place, every receipt under its row id.
+    void killedCompactionLeavesWorkingSearches_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("rewritten whole") << QString();
+        QTest::newRow("in steps") << QStringLiteral("in steps");
+    }
     void killedCompactionLeavesWorkingSearches()
     {
+        QFETCH(QString, how);
         const SearchedBook& searched = TheSearchedBook();
         const QString triggers = searched.triggers;
         const QString rows = receiptRows(searched.pristine);
         QCOMPARE(searchFault(searched.pristine, triggers), QString());
         QString book;
         int kills = 0;
+        const auto compact = [&how](const QString& path) {
+            if (how.isEmpty())
+                return sqlfile::Compact(path).error();
+            sqlfile::SetWholeRewriteLimit(0);
+            const QString error = sqlfile::CompactInUse(path).error();
+            sqlfile::SetWholeRewriteLimit(8 << 20);
+            return error;
+        };
         for (int commit = 1; commit < 100; ++commit) {
             book = searched.copy(QStringLiteral("killed"));
+            if (!how.isEmpty())
+                makeLarge(book, 8, 8);  // free pages before the pages in use, which the steps move down
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--compact-killed"), book, QString::number(commit)});
+                        {QStringLiteral("--compact-killed"), book, QString::number(commit), how});
             QVERIFY(test::WaitForEnd(child));
             if (child.exitStatus() == QProcess::NormalExit) {
                 QCOMPARE(child.exitCode(), 0);
@@ -533,13 +700,226 @@ private slots:
             QVERIFY2(fault.isEmpty(), qPrintable(at + fault));
             QCOMPARE(receiptRows(book), rows);
             // A compaction after the killed one finishes, and leaves no copy behind.
-            QCOMPARE(sqlfile::Compact(book).error(), QString());
+            QCOMPARE(compact(book), QString());
             QCOMPARE(searchFault(book, triggers), QString());
             QVERIFY(!QFileInfo::exists(QFileInfo(book).path() + QStringLiteral("/bookcom.mdb")));
         }
         QVERIFY(kills > 0);
         QCOMPARE(searchFault(book, triggers), QString());
         QCOMPARE(receiptRows(book), rows);
+        if (!how.isEmpty())
+            QCOMPARE(db::Connection::open(book, true).value(QStringLiteral("PRAGMA freelist_count")).toInt(), 0);
+    }
+
+    // A file too large to be rewritten whole while others use it gives its free pages back in
+    // steps when it is set up for it (as every new file is), every row under its row id; one
+    // that is not set up fails in words and is left as it is, and the pass goes on; one without
+    // free pages passes at once.
+    void compactionOfAFileInUse_data()
+    {
+        QTest::addColumn<bool>("setUp");
+        QTest::addColumn<bool>("freePages");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("set up, free pages") << true << true << "\nbook gave back ";
+        QTest::newRow("not set up, free pages") << false << true
+                                                << "\n\nbook failed! \nNot shrunk: another workstation may be using it, and "
+                                                   "this file can only be shrunk by rewriting it whole";
+        QTest::newRow("not set up, no free pages") << false << false << "\nbook gave back 0 KB.";
+    }
+    void compactionOfAFileInUse()
+    {
+        QFETCH(bool, setUp);
+        QFETCH(bool, freePages);
+        QFETCH(QString, says);
+        test::Sandbox sb;
+        sb.exec(test::kBook, kProbe);
+        if (!setUp) {
+            // As a file made before the server's upgrade is.
+            db::Connection book = db::Connection::open(sb.path(test::kBook));
+            book.exec(QStringLiteral("PRAGMA auto_vacuum = NONE"));
+            book.exec(QStringLiteral("VACUUM"));
+            QCOMPARE(book.value(QStringLiteral("PRAGMA auto_vacuum")).toInt(), 0);
+        }
+        if (freePages)
+            makeLarge(sb.path(test::kBook), 2, 2);
+        sb.exec(test::kBook, QStringLiteral("INSERT INTO probe (batch, note) VALUES (1, 'first'), (2, 'taken out'), (3, 'kept')"));
+        sb.exec(test::kBook, QStringLiteral("DELETE FROM probe WHERE batch = 2"));
+        const QString rows = sb.value(test::kBook, QStringLiteral("SELECT group_concat(rowid || note) FROM probe")).toString();
+        const QByteArray before = [&] {
+            QFile f(sb.path(test::kBook));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        sqlfile::SetWholeRewriteLimit(0);
+        Console c(sb, {});
+        c.m.Compact();
+        sqlfile::SetWholeRewriteLimit(8 << 20);
+        const QString t = c.m.text();
+        QVERIFY2(t.contains(says), qPrintable(t));
+        const int books = int(mdbNames(c.m.paths().booksDir).size());
+        QVERIFY(t.contains(QStringLiteral("\nMAIN Accounting Scan Report:\nFound %1 files (%2 passed, %3 failed)...")
+                               .arg(books)
+                               .arg(setUp || !freePages ? books : books - 1)
+                               .arg(setUp || !freePages ? 0 : 1)));
+        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT group_concat(rowid || note) FROM probe")).toString(), rows);
+        QCOMPARE(sqlfile::Check(sb.path(test::kBook)).error(), QString());
+        QFile after(sb.path(test::kBook));
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        if (setUp)
+            QVERIFY(after.size() < before.size() - (1 << 20));
+        else
+            QVERIFY(after.readAll() == before);
+    }
+
+    // The copy a killed compaction left beside its file is no database of the folder: no pass
+    // lists, checks, copies or asks a backup of it, and the next compaction of its file removes
+    // it. A file whose name merely ends so, without its namesake, is one.
+    void compactionCopyIsNotListed_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("counts");
+        // %1: the files of the folder, %2: those passed.
+        const QString found = QStringLiteral("\nMAIN Accounting Scan Report:\nFound %1 files (%2");
+        QTest::newRow("compact") << "compact" << found;
+        QTest::newRow("repair") << "repair" << found;
+        QTest::newRow("sizes") << "sizes" << QStringLiteral("\nMAIN Accounting Scan Report:\nFound %1 files (0 need(s)");
+        QTest::newRow("backup") << "backup" << QStringLiteral("\nMAIN Accounting Backup Report:\nCopied %1 files (0 not copied)...");
+        QTest::newRow("restore") << "restore" << QStringLiteral("\nMAIN Accounting Restore Report:\nCopied %1 files (0 not copied)...");
+    }
+    void compactionCopyIsNotListed()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, counts);
+        test::Sandbox sb;
+        QTemporaryDir drives;
+        QVERIFY(QDir(drives.path()).mkdir(QStringLiteral("D")));
+        const QString books = sb.server() + QStringLiteral("DataServOff/BRANCH/Books/");
+        QVERIFY(QFile::copy(books + QStringLiteral("logger.mdb"), books + QStringLiteral("telecom.mdb")));
+        const int n = int(mdbNames(books).size());
+        sb.setNow(QDateTime(QDate(2026, 3, 4), QTime(17, 5, 9)));
+        Console c(sb, drives.path());
+        if (command == QLatin1String("restore"))
+            c.m.Backup(QStringLiteral("D"));
+        // What a compaction killed part way leaves.
+        QVERIFY(QFile::copy(books + QStringLiteral("book.mdb"), books + QStringLiteral("bookcom.mdb")));
+        c.m.clear();
+        if (command == QLatin1String("compact"))
+            c.m.Compact();
+        else if (command == QLatin1String("repair"))
+            c.m.ScanAndRepair();
+        else if (command == QLatin1String("sizes"))
+            c.m.FileSizes();
+        else if (command == QLatin1String("backup"))
+            c.m.Backup(QStringLiteral("D"));
+        else
+            c.m.Restore([&] { return drives.path() + QStringLiteral("/D/Backup-030426-170509"); });
+        const QString t = c.m.text();
+        QVERIFY2(!t.contains(QStringLiteral("bookcom")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("\ntelecom ")) || t.contains(QStringLiteral("\ntelecom.bak ")), qPrintable(t));
+        const QString said = counts.contains(QStringLiteral("%2")) ? counts.arg(n).arg(n) : counts.arg(n);
+        QVERIFY2(t.contains(said), qPrintable(said + QStringLiteral(" in:\n") + t));
+        QVERIFY(!t.contains(QStringLiteral("failed!")));
+        QCOMPARE(QFileInfo::exists(books + QStringLiteral("bookcom.mdb")), command != QLatin1String("compact"));
+        QVERIFY(QDir(drives.path()).entryList({QStringLiteral("bookcom*")}, QDir::Files).isEmpty());
+        if (command == QLatin1String("backup"))
+            QVERIFY(!QFileInfo::exists(drives.path() + QStringLiteral("/D/Backup-030426-170509/Books/bookcom.bak")));
+    }
+
+    // A file saved into every moment while the backup passes over it (a slow disk, a front desk
+    // saving every 30 ms, slices of 100 ms) gives no copy of one moment: the backup says so
+    // within a bounded time, holding no save meanwhile, and leaves no copy of it; the next
+    // files are copied.
+    void backupOfAFileSavedIntoAllTheWhileEndsInWords()
+    {
+        test::Sandbox sb;
+        QTemporaryDir drives;
+        QVERIFY(QDir(drives.path()).mkdir(QStringLiteral("D")));
+        sb.exec(test::kBook, kProbe);
+        makeLarge(sb.path(test::kBook), 1, 12);
+        sb.setNow(QDateTime(QDate(2026, 3, 4), QTime(17, 5, 9)));
+        Console c(sb, drives.path());
+        // Slices as short whatever the system's lock wait is.
+        const test::ShortWait wait(800);
+        FrontDesk desk(sb.path(test::kBook), drives);
+        {
+            const SlowBookDisk slow;
+            c.m.Backup(QStringLiteral("D"));
+        }
+        const FrontDesk::Figures f = desk.end();
+        const QString t = c.m.text();
+        QVERIFY2(t.contains(QStringLiteral("\n\nbook failed! \nNot copied: another workstation saved into it all the while it "
+                                           "was copied")),
+                 qPrintable(t));
+        QVERIFY(t.contains(QStringLiteral("\nCashier copied.")));
+        QVERIFY(!QFileInfo::exists(drives.path() + QStringLiteral("/D/Backup-030426-170509/Books/book.bak")));
+        QVERIFY2(f.failures == 0 && f.longestSave < 3000,
+                 qPrintable(QStringLiteral("%1 saves, the longest %2 ms, %3 failed").arg(f.saves).arg(f.longestSave).arg(f.failures)));
+    }
+
+    // Another workstation saves into the file and reads it all the while the console compacts,
+    // backs up or checks a file of many megabytes: no save or read waits for more than a short
+    // while, and none fails. (A generous bound: tarnbench console measures the waits.)
+    void workstationNotHeldByTheConsole_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("done");
+        QTest::addColumn<int>("freeMb");
+        QTest::addColumn<int>("keptMb");
+        QTest::addColumn<bool>("slowDisk");
+        QTest::newRow("compaction") << "compact"
+                                    << "\nbook gave back " << 40 << 120 << false;
+        // Rewritten whole, the book would hold the saves for seconds on such a disk.
+        QTest::newRow("compaction, slow disk") << "compact"
+                                               << "\nbook gave back " << 3 << 9 << true;
+        QTest::newRow("backup") << "backup"
+                                << "\nbook copied." << 40 << 120 << false;
+        QTest::newRow("check") << "repair"
+                               << "\nbook scanned/repaired." << 40 << 120 << false;
+    }
+    void workstationNotHeldByTheConsole()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, done);
+        QFETCH(int, freeMb);
+        QFETCH(int, keptMb);
+        QFETCH(bool, slowDisk);
+        test::Sandbox sb;
+        QTemporaryDir drives;
+        QVERIFY(QDir(drives.path()).mkdir(QStringLiteral("D")));
+        sb.exec(test::kBook, kProbe);
+        makeLarge(sb.path(test::kBook), freeMb, keptMb);
+        const qint64 before = QFileInfo(sb.path(test::kBook)).size();
+        Console c(sb, drives.path());
+        FrontDesk desk(sb.path(test::kBook), drives);
+        std::optional<SlowBookDisk> slow;
+        if (slowDisk)
+            slow.emplace();
+        QVERIFY(desk.child.state() == QProcess::Running);
+        QElapsedTimer t;
+        t.start();
+        if (command == QLatin1String("compact"))
+            c.m.Compact();
+        else if (command == QLatin1String("backup"))
+            c.m.Backup(QStringLiteral("D"));
+        else
+            c.m.ScanAndRepair();
+        const qint64 took = t.elapsed();
+        slow.reset();
+        QTest::qWait(200);
+        const FrontDesk::Figures f = desk.end();
+        const QString figures = QStringLiteral("%1 saves in %2 ms, the longest %3 ms, the longest read %4 ms, %5 failed")
+                                    .arg(f.saves)
+                                    .arg(took)
+                                    .arg(f.longestSave)
+                                    .arg(f.longestRead)
+                                    .arg(f.failures);
+        QVERIFY2(f.saves > 2 && f.failures == 0, qPrintable(figures));
+        QVERIFY2(f.longestSave < 3000 && f.longestRead < 3000, qPrintable(figures));
+        const QString said = c.m.text();
+        QVERIFY2(said.contains(done), qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("failed!")), qPrintable(said));
+        if (command == QLatin1String("compact"))
+            QVERIFY(QFileInfo(sb.path(test::kBook)).size() < before - qint64(freeMb - 1) * (1 << 20));
     }
 
     // What an interrupted compaction of an older version left (an index emptied, its names or
@@ -695,6 +1075,8 @@ int main(int argc, char** argv)
         return runWriter(argc, argv);
     if (argc >= 4 && qstrcmp(argv[1], "--compact-killed") == 0)
         return runKilledCompaction(argc, argv);
+    if (argc >= 4 && qstrcmp(argv[1], "--front-desk") == 0)
+        return runFrontDesk(argc, argv);
     QCoreApplication app(argc, argv);
     TestCentralMaintenance t;
     return QTest::qExec(&t, argc, argv);
