@@ -95,40 +95,54 @@ ReadMark AsShown::MarkOf(Connection& c, const QString& table, const QString& sch
 
 AsShown::Since AsShown::removedSince(Connection& c, const QString& schema) const
 {
-    if (removed_ < 0)
-        return Since::NotLogged;
-    if (!c.value(loggedSql(schema), {removedTrigger(table_)}).toBool())
-        return Since::Lost;
-    const QString log = quoted(schema) + QLatin1Char('.') + QLatin1String(kRemovedRowsLog);
-    const qint64 last = c.value(lastRemovedSql(schema)).toLongLong();
-    if (last == removed_)
-        return Since::Kept;
-    const QVariant first = c.value(QStringLiteral("SELECT min(seq) FROM %1").arg(log));
-    // Gone back (the file put back from a copy) or pruned past the reading: it cannot tell.
-    if (last < removed_ || first.isNull() || first.toLongLong() > removed_ + 1)
-        return Since::Lost;
     std::vector<qint64> ids;
     if (where_.isEmpty())
         ids.push_back(rowid_);
     for (const QVariantList& r : rows_)
         if (!where_.isEmpty())
             ids.push_back(r.value(0).toLongLong());
+    return RemovedSince(c, schema, table_, removed_, ids, nullptr);
+}
+
+AsShown::Since AsShown::RemovedSince(Connection& c, const QString& schema, const QString& table, qint64 removed,
+                                     const std::vector<qint64>& ids, std::vector<qint64>* which)
+{
+    if (removed < 0)
+        return Since::NotLogged;
+    if (!c.value(loggedSql(schema), {removedTrigger(table)}).toBool())
+        return Since::Lost;
+    const QString log = quoted(schema) + QLatin1Char('.') + QLatin1String(kRemovedRowsLog);
+    const qint64 last = c.value(lastRemovedSql(schema)).toLongLong();
+    if (last == removed)
+        return Since::Kept;
+    const QVariant first = c.value(QStringLiteral("SELECT min(seq) FROM %1").arg(log));
+    // Gone back (the file put back from a copy) or pruned past the reading: it cannot tell.
+    if (last < removed || first.isNull() || first.toLongLong() > removed + 1)
+        return Since::Lost;
+    Since since = Since::Kept;
     constexpr size_t kPerRead = 500;
     for (size_t from = 0; from < ids.size(); from += kPerRead) {
         const size_t n = std::min(kPerRead, ids.size() - from);
-        QVariantList values{table_, removed_};
+        QVariantList values{table, removed};
         QStringList marks;
         for (size_t i = 0; i < n; ++i) {
             marks << QStringLiteral("?");
             values << ids[from + i];
         }
-        if (c.value(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE tablename = ? AND seq > ? AND removed IN (%2))")
-                        .arg(log, marks.join(QLatin1Char(','))),
-                    values)
-                .toBool())
-            return Since::Removed;
+        // Which of them only when asked: otherwise the first tells.
+        const QString sql =
+            which ? QStringLiteral("SELECT DISTINCT removed FROM %1 WHERE tablename = ? AND seq > ? AND removed IN (%2)")
+                  : QStringLiteral("SELECT 1 FROM %1 WHERE tablename = ? AND seq > ? AND removed IN (%2) LIMIT 1");
+        c.forEach(sql.arg(log, marks.join(QLatin1Char(','))), values, [&](const db::Row& r) {
+            since = Since::Removed;
+            if (which)
+                which->push_back(r.at(0).toLongLong());
+            return which != nullptr;
+        });
+        if (since == Since::Removed && !which)
+            break;
     }
-    return Since::Kept;
+    return since;
 }
 
 std::vector<QVariantList> AsShown::read(Connection& c, const QString& schema) const
@@ -250,6 +264,26 @@ AsShown::State AsShown::CheckListed(Connection& c, const QString& table, qint64 
     if (s.read(c, schema).empty())
         return State::Gone;
     return s.rowState(c, schema, same);
+}
+
+std::vector<qint64> AsShown::GoneSince(Connection& c, const QString& table, const std::vector<qint64>& rowids,
+                                       const ReadMark& read, const QString& schema)
+{
+    if (rowids.empty())
+        return {};
+    std::vector<qint64> gone;
+    if (generation(c, schema) == read.generation) {
+        switch (RemovedSince(c, schema, table, read.removed, rowids, &gone)) {
+        case Since::NotLogged:
+        case Since::Kept:
+        case Since::Removed:
+            return gone;
+        case Since::Lost:
+            break;
+        }
+    }
+    // It cannot tell which: none of them is known to be the row read.
+    return rowids;
 }
 
 AsShown::State AsShown::check(WriteTx& tx, const QString& alias) const

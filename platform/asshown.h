@@ -89,6 +89,13 @@ public:
     // tells a row added since from the row listed.
     static State CheckListed(Connection& c, const QString& table, qint64 rowid, const ReadMark& read, bool same,
                              const QString& schema = QStringLiteral("main"));
+    // Of the row ids of `table` a list read under the mark `read`, those that no longer name the
+    // rows it read: removed since, whatever row holds the id now; every one of them when the mark
+    // cannot tell (the file's row ids moved since, or its log no longer reaches back to the read),
+    // none when the table's removals were not logged then. For a list that reads the rows of the
+    // ids it holds again later (a page at a time) with nothing of theirs to compare.
+    static std::vector<qint64> GoneSince(Connection& c, const QString& table, const std::vector<qint64>& rowids,
+                                         const ReadMark& read, const QString& schema = QStringLiteral("main"));
 
     bool isNull() const { return table_.isEmpty(); }
     const QString& table() const { return table_; }
@@ -116,6 +123,10 @@ private:
     enum class Since { NotLogged, Kept, Removed, Lost };
     std::vector<QVariantList> read(Connection& c, const QString& schema) const;
     Since removedSince(Connection& c, const QString& schema) const;
+    // Whether any of the row ids was removed from the table since the log's entry `removed`;
+    // which of them, when asked.
+    static Since RemovedSince(Connection& c, const QString& schema, const QString& table, qint64 removed,
+                              const std::vector<qint64>& ids, std::vector<qint64>* which);
     State rowState(Connection& c, const QString& schema, bool same) const;
     static qint64 generation(Connection& c, const QString& schema);
 

@@ -51,6 +51,8 @@ private slots:
     void recordAsShown();
     void rowsAsShown();
     void removedRowsLogKeepsItsLast();
+    void listedRowsGone_data();
+    void listedRowsGone();
 };
 
 void PlatformTest::moneyRoundsAndFormats_data()
@@ -643,6 +645,70 @@ void PlatformTest::removedRowsLogKeepsItsLast()
     c.exec("INSERT INTO line VALUES (1)");
     c.exec("DELETE FROM line");
     QCOMPARE(c.value("SELECT max(seq) FROM removedrows").toLongLong(), qint64(n) + 1);
+}
+
+void PlatformTest::listedRowsGone_data()
+{
+    QTest::addColumn<bool>("logged");  // when the list was read
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("gone");  // the listed rows no longer the rows read, by num
+    QTest::newRow("nothing") << true << ""
+                             << "";
+    QTest::newRow("changed") << true << "UPDATE doc SET payor = 'X' WHERE num = 5"
+                             << "";
+    QTest::newRow("removed") << true << "DELETE FROM doc WHERE num = 5"
+                             << "5";
+    // SQLite gives the highest row's id to the next row added.
+    QTest::newRow("removed, its row id taken") << true << "DELETE FROM doc WHERE num = 7; INSERT INTO doc VALUES (7, 'REYES')"
+                                               << "7";
+    QTest::newRow("another table's row removed") << true << "DELETE FROM other"
+                                                 << "";
+    // The mark cannot tell which: none is known to be the row read.
+    QTest::newRow("log pruned") << true << "DELETE FROM other; DELETE FROM removedrows"
+                                << "5,6,7";
+    QTest::newRow("compacted") << true << "VACUUM"
+                               << "5,6,7";
+    // Compared by their values alone, as the rows of a file of an older version.
+    QTest::newRow("not logged when read") << false << "DELETE FROM doc WHERE num = 7; INSERT INTO doc VALUES (7, 'REYES')"
+                                          << "";
+}
+
+// Of the rows a list read, those that no longer name what it read, with the mark of its read.
+void PlatformTest::listedRowsGone()
+{
+    QFETCH(bool, logged);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, gone);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("book.mdb");
+    db::Connection c = db::Connection::create(path);
+    c.exec("CREATE TABLE doc (num INTEGER, payor TEXT)");
+    c.exec("CREATE TABLE other (v INTEGER)");
+    c.exec("INSERT INTO doc VALUES (5, 'LOPEZ'), (6, 'CRUZ'), (7, 'SANTOS')");
+    c.exec("INSERT INTO other VALUES (1)");
+    if (logged)
+        db::LogRemovedRows(c, {"doc", "other"});
+    c.exec("BEGIN");
+    const db::ReadMark read = db::AsShown::MarkOf(c, "doc");
+    std::map<qint64, QString> listed;
+    for (const db::Row& r : c.rows("SELECT rowid, num FROM doc"))
+        listed[r.at(0).toLongLong()] = r.text("num");
+    c.exec("COMMIT");
+    if (!logged)
+        db::LogRemovedRows(c, {"doc", "other"});
+    if (meanwhile == QLatin1String("VACUUM"))
+        db::RowIdsMoved(c);
+    else
+        for (const QString& sql : meanwhile.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            c.exec(sql);
+    std::vector<qint64> ids;
+    for (const auto& [id, num] : listed)
+        ids.push_back(id);
+    QStringList nums;
+    for (const qint64 id : db::AsShown::GoneSince(c, "doc", ids, read))
+        nums << listed.at(id);
+    nums.sort();
+    QCOMPARE(nums.join(QLatin1Char(',')), gone);
 }
 
 QTEST_GUILESS_MAIN(PlatformTest)

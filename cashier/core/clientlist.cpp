@@ -53,9 +53,10 @@ const QString kFromServer = QStringLiteral(
     "accno, lastname, firstname, middlename, birthdate, civilstatus, sex, '', barangay, muncity, province, zipno, cellno, "
     "landline");
 
-// Where a copy stands against the server: the last log row it applied and the orders' stamp.
+// Where a copy stands against the server: the last log row it applied, the orders' stamp and
+// the mark of the server's read its rows are as of.
 struct Sync {
-    QVariant seq, tag, orders;
+    QVariant seq, tag, orders, generation, removed;
 };
 
 bool known(const QVariant& v)
@@ -106,9 +107,10 @@ std::pair<QVariant, QVariant> lastLogged(db::Connection& c, const QString& schem
 Sync kept(const CopyFiles& f, const std::atomic<bool>* stop)
 {
     Sync s;
-    if (auto row = db::Connection::open(f.local, true, stop)
-                       .first(QStringLiteral("SELECT logseq, logtag, orders FROM clientsync WHERE id = 1")))
-        s = {row->at(0), row->at(1), row->at(2)};
+    if (auto row =
+            db::Connection::open(f.local, true, stop)
+                .first(QStringLiteral("SELECT logseq, logtag, orders, generation, removedmark FROM clientsync WHERE id = 1")))
+        s = {row->at(0), row->at(1), row->at(2), row->at(3), row->at(4)};
     return s;
 }
 
@@ -126,8 +128,10 @@ const QString kServerKey2 = QStringLiteral(
 constexpr int kStagePart = 20000;
 
 // The server's clients staged for a whole copy; the log's last row as of the staging's start
-// (nothing without a log: then the rows are read in one part, as of one moment).
-std::pair<QVariant, QVariant> stageClients(const CopyFiles& f, const std::atomic<bool>* stop)
+// (nothing without a log: then the rows are read in one part, as of one moment), and the mark
+// of the removed rows then (each row is read after it, so a row removed after its reading is
+// told whatever took its row id).
+std::pair<QVariant, QVariant> stageClients(const CopyFiles& f, const std::atomic<bool>* stop, db::ReadMark& mark)
 {
     const QString columns = QStringLiteral(
         "accno, lastname, firstname, middlename, birthdate, civilstatus, sex, barangay, muncity, province, zipno, cellno, "
@@ -140,14 +144,15 @@ std::pair<QVariant, QVariant> stageClients(const CopyFiles& f, const std::atomic
         c, QStringLiteral("server.patient"), kStagePart,
         [&] {
             c.exec(QStringLiteral("DELETE FROM main.clientstage"));
+            mark = db::AsShown::MarkOf(c, QStringLiteral("patient"), QStringLiteral("server"));
             logged = lastLogged(c, QStringLiteral("server"));
             return logged.first.isValid();
         },
         [&](const QVariant& from, const QVariant& to) {
-            c.exec(
-                QStringLiteral("INSERT INTO main.clientstage (%1) SELECT %1 FROM server.patient WHERE rowid > ? AND rowid <= ?")
-                    .arg(columns),
-                {from, to});
+            c.exec(QStringLiteral("INSERT INTO main.clientstage (%1, serverrow) SELECT %1, rowid FROM server.patient WHERE "
+                                  "rowid > ? AND rowid <= ?")
+                       .arg(columns),
+                   {from, to});
         });
     return logged;
 }
@@ -165,7 +170,8 @@ void copyWhole(db::WriteTx& tx)
     tx.exec(QStringLiteral("DELETE FROM {pos}.patient"));
     tx.exec(QStringLiteral("DELETE FROM {pos}.clientkeys"));
     const QString order = QStringLiteral("row_number() OVER (ORDER BY %1, accno) * ?").arg(kNems);
-    tx.exec(QStringLiteral("INSERT INTO {pos}.patient (rowid, %1) SELECT %2, %3 FROM {pos}.clientstage").arg(kColumns, order, kFromServer),
+    tx.exec(QStringLiteral("INSERT INTO {pos}.patient (rowid, %1, serverrow) SELECT %2, %3, serverrow FROM {pos}.clientstage")
+                .arg(kColumns, order, kFromServer),
             {kGap});
     tx.exec(QStringLiteral("INSERT INTO {pos}.clientkeys (id, namekey, namekey2) SELECT %1, %2, %3 FROM {pos}.clientstage")
                 .arg(order, kServerKey, kServerKey2),
@@ -201,25 +207,32 @@ qint64 rowBefore(db::WriteTx& tx, const QVariant& nems, const QVariant& accno)
 // the clients logged since the copy's last row as the server holds them now.
 struct ServerClients {
     QVariant seq, tag;
+    db::ReadMark mark;  // of the read
     bool follows = false;  // the copy is brought up to the server by accnos and rows
     QStringList accnos;  // logged since the copy's last row (upper case)
-    // Each row: the copy's columns (kFromServer), then nems, accno, and the two search keys.
+    // Each row: the copy's columns (kFromServer), then nems, accno, the two search keys and the
+    // server's row id.
     std::vector<QVariantList> rows;
 };
 constexpr int kCopyColumns = 14;
 
-// Read in one short read of the server's file: the log's last row and the rows it stands for are
-// of one moment, and no writer waits for more than these few look-ups. The copy follows the log
-// when it still holds the copy's last row as the copy knew it (not pruned, the same server, not
-// put back to an older state), names few enough, and only clients it names by their key (a row
-// with no key stands for every row).
+// Read in one short read of the server's file: the log's last row, the mark of its removed rows
+// and the rows they stand for are of one moment, and no writer waits for more than these few
+// look-ups. The copy follows the log when it still holds the copy's last row as the copy knew it
+// (not pruned, the same server, not put back to an older state), names few enough, and only
+// clients it names by their key (a row with no key stands for every row), and when the copy's
+// rows name the server's by the row ids they have now (a copy with no mark, or one whose
+// server's row ids moved since, is made whole).
 ServerClients readServer(const CopyFiles& f, const Sync& was, const std::atomic<bool>* stop)
 {
     ServerClients s;
     db::Connection c = db::Connection::open(f.main, true, stop);
     c.exec(QStringLiteral("BEGIN"));
+    s.mark = db::AsShown::MarkOf(c, QStringLiteral("Patient"));
     std::tie(s.seq, s.tag) = lastLogged(c, QStringLiteral("main"));
-    if (same(was.seq, s.seq) && same(was.tag, s.tag)) {
+    if (!known(was.removed) || !same(was.generation, s.mark.generation)) {
+        s.follows = false;
+    } else if (same(was.seq, s.seq) && same(was.tag, s.tag)) {
         s.follows = true;
     } else if (known(was.seq) && known(s.seq) && s.seq.toLongLong() - was.seq.toLongLong() <= kMostChanges &&
                same(c.value(QStringLiteral("SELECT tag FROM clientlog WHERE seq = ?"), {was.seq}), was.tag)) {
@@ -232,14 +245,14 @@ ServerClients readServer(const CopyFiles& f, const Sync& was, const std::atomic<
             s.accnos << r.at(0).toString();
         }
         if (s.follows) {
-            db::Statement st(c, QStringLiteral("SELECT %1, %2, accno, %3, %4 FROM patient WHERE accno = ?")
+            db::Statement st(c, QStringLiteral("SELECT %1, %2, accno, %3, %4, rowid FROM patient WHERE accno = ?")
                                     .arg(kFromServer, kNems, kServerKey, kServerKey2));
             for (const QString& accno : s.accnos) {
                 st.reset();
                 st.bind(0, accno);
                 while (st.next()) {
                     QVariantList row;
-                    for (int i = 0; i < kCopyColumns + 4; ++i)
+                    for (int i = 0; i < kCopyColumns + 5; ++i)
                         row.append(st.value(i));
                     s.rows.push_back(std::move(row));
                 }
@@ -261,9 +274,10 @@ bool copyChanged(db::WriteTx& tx, const ServerClients& s, const std::set<QString
         tx.exec(QStringLiteral("DELETE FROM {pos}.patient WHERE accno = ?"), {accno});
     }
     QStringList marks;
-    for (int i = 0; i <= kCopyColumns; ++i)
+    for (int i = 0; i <= kCopyColumns + 1; ++i)
         marks << QStringLiteral("?");
-    const QString insert = QStringLiteral("INSERT INTO {pos}.patient (rowid, %1) VALUES (%2)").arg(kColumns, marks.join(u','));
+    const QString insert =
+        QStringLiteral("INSERT INTO {pos}.patient (rowid, %1, serverrow) VALUES (%2)").arg(kColumns, marks.join(u','));
     for (const QVariantList& row : s.rows) {
         const QVariant nems = row.at(kCopyColumns), accno = row.at(kCopyColumns + 1);
         const qint64 before = rowBefore(tx, nems, accno);
@@ -278,6 +292,7 @@ bool copyChanged(db::WriteTx& tx, const ServerClients& s, const std::set<QString
         QVariantList values{at};
         for (int i = 0; i < kCopyColumns; ++i)
             values << row.at(i);
+        values << row.at(kCopyColumns + 4);
         tx.exec(insert, values);
         tx.exec(QStringLiteral("INSERT INTO {pos}.clientkeys (id, namekey, namekey2) VALUES (?, ?, ?)"),
                 {at, row.at(kCopyColumns + 2), row.at(kCopyColumns + 3)});
@@ -302,11 +317,11 @@ void copyClients(const CopyFiles& f, const std::atomic<bool>* stop = nullptr)
         if (stop && *stop)
             return;
     auto orNull = [](const QVariant& v) { return v.isValid() ? v : QVariant(QMetaType(QMetaType::LongLong)); };
-    auto record = [&](db::WriteTx& t, const QVariant& seq, const QVariant& tag, const QVariant& orders) {
-        t.exec(
-            QStringLiteral("INSERT OR REPLACE INTO {pos}.clientsync (id, logseq, logtag, orders, rowsheld) VALUES (1, ?, ?, ?, "
-                           "(SELECT count(*) FROM {pos}.clientkeys))"),
-            {orNull(seq), orNull(tag), orNull(orders)});
+    auto record = [&](db::WriteTx& t, const QVariant& seq, const QVariant& tag, const QVariant& orders,
+                      const db::ReadMark& mark) {
+        t.exec(QStringLiteral("INSERT OR REPLACE INTO {pos}.clientsync (id, logseq, logtag, orders, rowsheld, generation, "
+                              "removedmark) VALUES (1, ?, ?, ?, (SELECT count(*) FROM {pos}.clientkeys), ?, ?)"),
+               {orNull(seq), orNull(tag), orNull(orders), mark.generation, mark.removed});
     };
     // A copy made whole is then brought up to the rows written while it was staged.
     for (int pass = 0; pass < 2; ++pass) {
@@ -319,9 +334,17 @@ void copyClients(const CopyFiles& f, const std::atomic<bool>* stop = nullptr)
         // The server is only read here and in the staging of a whole copy; the copy is written
         // alone, so that no save of a client waits for it.
         const ServerClients now = readServer(f, was, stop);
-        const bool clientsSame = same(was.seq, now.seq) && same(was.tag, now.tag);
-        if (clientsSame && same(was.orders, orders))
+        const bool clientsSame = now.follows && same(was.seq, now.seq) && same(was.tag, now.tag);
+        if (clientsSame && same(was.orders, orders)) {
+            // The rows are the server's as of this read: the mark moves on, so that the removals
+            // of the other tables of the file never prune the log past it.
+            if (!same(was.removed, now.mark.removed)) {
+                db::WriteTx tx(QStringLiteral("pos"), f.local);
+                tx.exec(QStringLiteral("UPDATE {pos}.clientsync SET removedmark = ? WHERE id = 1"), {now.mark.removed});
+                tx.commit();
+            }
             return;
+        }
         const std::set<QString> withOrders = clientsWithOrders(f, &orders, stop);
         const bool markAll = !same(was.orders, orders);
         if (now.follows) {
@@ -333,17 +356,18 @@ void copyClients(const CopyFiles& f, const std::atomic<bool>* stop = nullptr)
             if (copyChanged(tx, now, withOrders)) {
                 if (markAll)
                     markOrders(tx, withOrders);
-                record(tx, now.seq, now.tag, orders);
+                record(tx, now.seq, now.tag, orders, now.mark);
                 tx.commit();
                 return;
             }
         }
-        const auto [seq, tag] = stageClients(f, stop);
+        db::ReadMark staged;
+        const auto [seq, tag] = stageClients(f, stop, staged);
         db::WriteTx local(QStringLiteral("pos"), f.local);
         local.connection().stopWhen(stop);
         copyWhole(local);
         markOrders(local, withOrders);
-        record(local, seq, tag, orders);
+        record(local, seq, tag, orders, staged);
         local.commit();
         if (!seq.isValid())
             return;
@@ -377,10 +401,14 @@ std::vector<CompanyRow> companyRows(const QString& text)
     std::vector<CompanyRow> out;
     db::Connection c = db::Connection::open(G().TarnFileDb, true);
     search::UseNameRule(c);
+    // The mark in the same read as the rows.
+    c.exec(QStringLiteral("BEGIN"));
+    const db::ReadMark read = db::AsShown::MarkOf(c, QStringLiteral("xChargeTo"));
     c.forEach(sql, params, [&](const db::Row& r) {
-        out.push_back({r.text(QStringLiteral("code")), r.text(QStringLiteral("description")), r.at(0).toLongLong()});
+        out.push_back({r.text(QStringLiteral("code")), r.text(QStringLiteral("description")), r.at(0).toLongLong(), read});
         return true;
     });
+    c.exec(QStringLiteral("COMMIT"));
     return out;
 }
 
@@ -461,36 +489,51 @@ Result<std::vector<ClientRow>> ClientMatches::read(int from, int n) const
         const int to = std::min(size(), from + n);
         if (!copy_ || from < 0 || from >= to)
             return out;
-        const QString select = QStringLiteral("SELECT rowid, accno, %1, landline, %2, streetno, lastname, firstname, middlename FROM patient WHERE ")
-                .arg(kNems, kNems2);
+        const QString select = QStringLiteral("SELECT rowid, accno, %1, landline, %2, streetno, lastname, firstname, middlename, "
+                                              "serverrow FROM patient WHERE ")
+                                   .arg(kNems, kNems2);
+        // The rows with the mark of the server's read the copy is as of, in one read of the copy.
+        db::Connection& c = *copy_;
         std::vector<std::pair<qint64, ClientRow>> rows;
-        auto take = [&](db::Statement& st) {
-            while (st.next())
-                rows.push_back({st.integer(0),
-                                {st.text(1), st.text(2), st.text(3), st.text(4), st.text(5), st.text(6), st.text(7), st.text(8)}});
-        };
-        if (all_) {
-            // From the nearest row before whose rowid is known, counting the rows between.
-            auto known = anchors_->upper_bound(from);
-            const int base = known == anchors_->begin() ? 0 : std::prev(known)->first;
-            const qint64 baseId = known == anchors_->begin() ? 0 : std::prev(known)->second;
-            db::Statement st(*copy_, select + QStringLiteral("rowid >= ? ORDER BY rowid LIMIT ? OFFSET ?"));
-            st.bind(0, baseId).bind(1, qint64(to - from)).bind(2, qint64(from - base));
-            take(st);
-            if (!rows.empty()) {
-                (*anchors_)[from] = rows.front().first;
-                (*anchors_)[from + int(rows.size()) - 1] = rows.back().first;
-            }
-        } else {
-            QStringList marks;
-            for (int i = from; i < to; ++i)
-                marks << QStringLiteral("?");
-            db::Statement st(*copy_, select + QStringLiteral("rowid IN (") + marks.join(QLatin1Char(',')) +
-                                         QStringLiteral(") ORDER BY rowid"));
-            for (int i = from; i < to; ++i)
-                st.bind(i - from, qint64(ids_[size_t(i)]));
-            take(st);
-        }
+        framework::InImmediateWrite(
+            c,
+            [&] {
+                const auto sync = c.first(QStringLiteral("SELECT generation, removedmark FROM clientsync WHERE id = 1"));
+                const bool marked = sync && !sync->at(0).isNull() && !sync->at(1).isNull();
+                const db::ReadMark read =
+                    marked ? db::ReadMark{sync->at(0).toLongLong(), sync->at(1).toLongLong()} : db::ReadMark{};
+                auto take = [&](db::Statement& st) {
+                    while (st.next()) {
+                        const bool held = marked && !st.value(9).isNull();
+                        rows.push_back({st.integer(0),
+                                        {st.text(1), st.text(2), st.text(3), st.text(4), st.text(5), st.text(6), st.text(7),
+                                         st.text(8), held ? st.integer(9) : 0, held ? read : db::ReadMark{}}});
+                    }
+                };
+                if (all_) {
+                    // From the nearest row before whose rowid is known, counting the rows between.
+                    auto known = anchors_->upper_bound(from);
+                    const int base = known == anchors_->begin() ? 0 : std::prev(known)->first;
+                    const qint64 baseId = known == anchors_->begin() ? 0 : std::prev(known)->second;
+                    db::Statement st(*copy_, select + QStringLiteral("rowid >= ? ORDER BY rowid LIMIT ? OFFSET ?"));
+                    st.bind(0, baseId).bind(1, qint64(to - from)).bind(2, qint64(from - base));
+                    take(st);
+                    if (!rows.empty()) {
+                        (*anchors_)[from] = rows.front().first;
+                        (*anchors_)[from + int(rows.size()) - 1] = rows.back().first;
+                    }
+                } else {
+                    QStringList marks;
+                    for (int i = from; i < to; ++i)
+                        marks << QStringLiteral("?");
+                    db::Statement st(*copy_, select + QStringLiteral("rowid IN (") + marks.join(QLatin1Char(',')) +
+                                                 QStringLiteral(") ORDER BY rowid"));
+                    for (int i = from; i < to; ++i)
+                        st.bind(i - from, qint64(ids_[size_t(i)]));
+                    take(st);
+                }
+            },
+            true);
         for (auto& r : rows)
             out.push_back(std::move(r.second));
         return out;
@@ -537,22 +580,25 @@ CompanyNow ReadCompanyAsShown(const CompanyRow& shown)
     CompanyNow now;
     try {
         db::Connection c = db::Connection::open(G().TarnFileDb, true);
+        // The row and the check that it is the one listed in one read.
+        c.exec(QStringLiteral("BEGIN"));
+        const QString table = QStringLiteral("xChargeTo");
         std::optional<db::AsShown> row = db::AsShown::Row(
-            c, QStringLiteral("xChargeTo"), shown.rowid,
+            c, table, shown.rowid,
             {QStringLiteral("code"), QStringLiteral("description"), QStringLiteral("description2"), QStringLiteral("hidden")});
-        if (!row) {
+        if (row) {
+            const QString kind = row->text(QStringLiteral("description2")).toUpper();
+            const bool offered = (kind == QLatin1String("COMPANY") || kind == QLatin1String("INSURANCE")) &&
+                                 row->value(QStringLiteral("hidden")).toLongLong() == 0;
+            const bool same = offered && row->text(QStringLiteral("code")) == shown.code &&
+                              row->text(QStringLiteral("description")) == shown.nems;
+            now.state = db::AsShown::CheckListed(c, table, shown.rowid, shown.read, same);
+        } else {
             now.state = db::AsShown::State::Gone;
-            return now;
         }
-        const QString kind = row->text(QStringLiteral("description2")).toUpper();
-        const bool offered = (kind == QLatin1String("COMPANY") || kind == QLatin1String("INSURANCE")) &&
-                             row->value(QStringLiteral("hidden")).toLongLong() == 0;
-        if (!offered || row->text(QStringLiteral("code")) != shown.code ||
-            row->text(QStringLiteral("description")) != shown.nems) {
-            now.state = db::AsShown::State::Changed;
-            return now;
-        }
-        now.row = std::move(row);
+        c.exec(QStringLiteral("COMMIT"));
+        if (now.state == db::AsShown::State::Same)
+            now.row = std::move(row);
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "company" << shown.code << "not read again:" << e.message;
         now.problem = db::CannotReadText(e);

@@ -27,12 +27,17 @@ struct ClientRow {
     QString lastname;
     QString firstname;
     QString middlename;
+    // The client's Patient row on the server, and the mark of the server's read the copy is as
+    // of: a row added since under that row id is another client (0: the copy does not know it).
+    qint64 serverRow = 0;
+    db::ReadMark read;
 };
 
 struct CompanyRow {
     QString code;
     QString nems;  // description
     qint64 rowid = 0;  // its xChargeTo row
+    db::ReadMark read;  // of the list's read: a row added since under its row id is another party
 };
 
 // The local copy (PutClients): every client of the branch, orders marked, as the server holds
@@ -93,7 +98,8 @@ Result<std::vector<ClientRow>> ClientRows(const QString& text);
 Result<std::vector<CompanyRow>> CompanyRows(const QString& text);
 // The company of a row the list showed, read again before it is chosen: its xChargeTo row with
 // its code, name, kind and hidden mark, still as the row showed it and still offered. Another
-// workstation may have removed it and given its code to another party, renamed or hidden it.
+// workstation may have removed it and given its code to another party (Gone, whatever row took
+// its row id since the list was read), renamed or hidden it (Changed).
 struct CompanyNow {
     std::optional<db::AsShown> row;  // as shown; none when not
     db::AsShown::State state = db::AsShown::State::Same;

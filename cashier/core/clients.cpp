@@ -47,24 +47,30 @@ std::optional<db::AsShown> ReadClientAsShown(db::Connection& c, const QString& a
     return db::AsShown::Row(c, QStringLiteral("Patient"), rowid.toLongLong(), ClientShownColumns());
 }
 
-ClientNow ReadClientAsShown(const QString& accno, const QString& lastname, const QString& firstname,
-                            const QString& middlename)
+ClientNow ReadClientAsShown(qint64 rowid, const db::ReadMark& read, const QStringList& shown)
 {
     ClientNow now;
+    const QString accno = shown.value(0);
     try {
         db::Connection c = db::Connection::open(G().MainDataDb, true);
-        std::optional<db::AsShown> row = ReadClientAsShown(c, accno);
-        if (!row) {
+        // The row and the check that it is the one listed in one read.
+        c.exec(QStringLiteral("BEGIN"));
+        std::optional<db::AsShown> row =
+            rowid > 0 ? db::AsShown::Row(c, QStringLiteral("Patient"), rowid, ClientShownColumns()) : ReadClientAsShown(c, accno);
+        if (row) {
+            bool same = true;
+            for (int i = 0; i < ClientShownColumns().size(); ++i)
+                same = same && row->text(ClientShownColumns().at(i)) == shown.value(i);
+            // Without the row the list read, the values alone tell.
+            now.state = rowid > 0 ? db::AsShown::CheckListed(c, QStringLiteral("Patient"), rowid, read, same)
+                        : same    ? db::AsShown::State::Same
+                                  : db::AsShown::State::Changed;
+        } else {
             now.state = db::AsShown::State::Gone;
-            return now;
         }
-        const QStringList shown{accno, lastname, firstname, middlename};
-        for (int i = 0; i < shown.size(); ++i)
-            if (row->text(ClientShownColumns().at(i)) != shown.at(i)) {
-                now.state = db::AsShown::State::Changed;
-                return now;
-            }
-        now.row = std::move(row);
+        c.exec(QStringLiteral("COMMIT"));
+        if (now.state == db::AsShown::State::Same)
+            now.row = std::move(row);
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "client" << accno << "not read again:" << e.message;
         now.problem = db::CannotReadText(e);

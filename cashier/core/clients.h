@@ -24,12 +24,14 @@ const QStringList& ClientShownColumns();
 // from the server.
 struct ClientNow {
     std::optional<db::AsShown> row;  // his Patient row, still as the list showed him
-    // Changed: the number names a client of other names now; Gone: no client has it.
+    // Changed: his row holds other names or another number now; Gone: his row is no longer
+    // there, whatever client took its row id or his number since.
     db::AsShown::State state = db::AsShown::State::Same;
     QString problem;  // the server could not be read (the file and why)
 };
-ClientNow ReadClientAsShown(const QString& accno, const QString& lastname, const QString& firstname,
-                            const QString& middlename);
+// His Patient row as the list read it (`rowid`, with the mark of the read `read`; no row id: the
+// row the number names now) compared with the number and names it showed.
+ClientNow ReadClientAsShown(qint64 rowid, const db::ReadMark& read, const QStringList& shown);
 // The client the number names now, as he is now; nothing when none does.
 Result<std::optional<db::AsShown>> ReadClientAsShown(const QString& accno);
 // The same on a connection the caller holds on the client file (a read throws DbError).

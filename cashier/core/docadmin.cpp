@@ -417,10 +417,14 @@ Result<AdminList> AdminList::Open(const QString& book, DocKind kind, bool all, c
     l.filter_ = terms.join(QStringLiteral(" AND "));
     try {
         db::Connection c = db::Connection::open(book, true);
+        // The mark, the highest row id and the first rows in one read.
+        c.exec(QStringLiteral("BEGIN"));
+        l.mark_ = db::AsShown::MarkOf(c, tableOf(kind));
         l.lastId_ = c.value(QStringLiteral("SELECT max(rowid) FROM ") + tableOf(kind)).toLongLong();
         l.conn_.emplace(std::move(c));
         l.complete_ = false;
         l.readOn(kFirstRows);
+        l.conn_->exec(QStringLiteral("COMMIT"));
     } catch (const db::DbError& e) {
         return Fail(QStringLiteral("The documents could not be read: ") + e.message);
     }
@@ -512,6 +516,12 @@ void AdminList::placeMissed()
             if (!listed_.contains(st.integer(0)))
                 missed.emplace_back(st.integer(0), st.text(1));
     }
+    // Not one issued since under the row id of a document removed meanwhile.
+    std::vector<qint64> ids;
+    for (const auto& m : missed)
+        ids.push_back(m.first);
+    const std::vector<qint64> added = addedSince(ids);
+    std::erase_if(missed, [&added](const auto& m) { return std::find(added.begin(), added.end(), m.first) != added.end(); });
     if (missed.empty())
         return;
     // Each at its place by its number now (the list is in number order, highest first), found
@@ -570,6 +580,11 @@ int AdminList::extend(int rows)
     }
 }
 
+std::vector<qint64> AdminList::addedSince(const std::vector<qint64>& ids)
+{
+    return db::AsShown::GoneSince(connection(), tableOf(kind_), ids, mark_);
+}
+
 db::Connection& AdminList::connection()
 {
     if (!conn_) {
@@ -604,10 +619,15 @@ const AdminList::Page* AdminList::page(int index)
     fresh.rows.resize(n);
     try {
         std::unordered_map<qint64, AdminRow> byId;
-        db::Statement st(connection(), sql);
-        st.bindAll(ids);
-        while (st.next())
-            byId.emplace(st.integer(11), adminRow(st));
+        {
+            db::Statement st(connection(), sql);
+            st.bindAll(ids);
+            while (st.next())
+                byId.emplace(st.integer(11), adminRow(st));
+        }
+        // Checked after the rows are read: a document removed before or after the read is gone.
+        for (const qint64 id : addedSince({keys_.begin() + qsizetype(first), keys_.begin() + qsizetype(first + n)}))
+            byId.erase(id);
         for (size_t i = 0; i < n; ++i)
             if (auto r = byId.find(keys_[first + i]); r != byId.end())
                 fresh.rows[i] = std::move(r->second);
@@ -643,10 +663,14 @@ std::optional<AdminRow> AdminList::reread(int index)
         held = &p->second;
     std::optional<AdminRow> now;
     try {
-        db::Statement st(connection(), listColumns(kind_ == DocKind::Receipt) + QStringLiteral(" WHERE rowid = ?"));
-        st.bind(0, keys_[size_t(index)]);
-        if (st.next())
-            now = adminRow(st);
+        {
+            db::Statement st(connection(), listColumns(kind_ == DocKind::Receipt) + QStringLiteral(" WHERE rowid = ?"));
+            st.bind(0, keys_[size_t(index)]);
+            if (st.next())
+                now = adminRow(st);
+        }
+        if (now && !addedSince({now->rowid}).empty())
+            now.reset();
     } catch (const db::DbError& e) {
         conn_.reset();
         qCWarning(lcPos) << "document" << index << "of the list not read again:" << e.message;
@@ -681,6 +705,8 @@ int AdminList::find(qint64 number)
             if (st.integer(2) != 0 && no && no->kind() == kind_ && no->digits().toLongLong() == number)
                 candidates.push_back(st.integer(0));
         }
+        const std::vector<qint64> added = addedSince(candidates);
+        std::erase_if(candidates, [&added](qint64 id) { return std::find(added.begin(), added.end(), id) != added.end(); });
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "document" << number << "not looked up in the list:" << e.message;
         conn_.reset();

@@ -93,7 +93,9 @@ private:
 // The list of one kind, all documents or only those of the client, highest number first, as
 // it stood when it was opened: it holds the row ids of its documents in its order, so that
 // documents issued since stay out of it and a document issued or renumbered inside it moves no
-// row (a renumbered one shows its new number in its old place). A clinic's books hold millions
+// row (a renumbered one shows its new number in its old place). A document removed since is no
+// longer in the book for it, whatever document took its row id (the mark of the opening's read
+// tells them apart). A clinic's books hold millions
 // of receipts: the opening reads the ids of the first rows only and the screen reads the rest
 // in short steps (extend) while it stays live; the rows themselves are read a page at a time
 // when they are looked at, and only a few pages are held.
@@ -117,7 +119,8 @@ public:
     // failed (logged).
     int extend(int rows);
     // The row; nothing outside the list, when its page cannot be read (it is logged), or when
-    // its document is no longer in the book.
+    // its document is no longer in the book (removed since the list was opened, whatever holds
+    // its row id now).
     std::optional<AdminRow> row(int index);
     // The row read again from the book now (the held page takes it too); nothing as row().
     std::optional<AdminRow> reread(int index);
@@ -134,6 +137,9 @@ public:
     int find(qint64 number);
     // How many rows are read and held now.
     size_t heldRows() const;
+    // The mark of the opening's read, which tells a listed document from one added since under
+    // its row id (DocumentStore::shown).
+    const db::ReadMark& mark() const { return mark_; }
 
 private:
     struct Page {
@@ -148,12 +154,15 @@ private:
     void placeMissed();
     // The list's own read connection, opened again after a read failed.
     db::Connection& connection();
+    // The row ids of the ids that name documents added since the list was opened.
+    std::vector<qint64> addedSince(const std::vector<qint64>& ids);
 
     QString book_;
     DocKind kind_ = DocKind::Receipt;
     QString filter_;  // the list's condition, with its value
     QVariantList filterValues_;
     qint64 lastId_ = 0;  // the highest row id when opened: later ones were issued since
+    db::ReadMark mark_;  // of the opening's read: a row id removed since names a document issued since
     QString frontier_;  // the number of the last document read
     bool started_ = false;  // a document with a number was read
     bool inNulls_ = false;  // documents without a number are read, after the others

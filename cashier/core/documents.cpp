@@ -489,11 +489,16 @@ std::optional<QString> ChangedSinceShown(db::WriteTx& tx, const DocumentAsShown&
     return ChangedElsewhereText(shown.what, changes);
 }
 
-Result<std::optional<DocumentAsShown>> DocumentStore::shown(DocKind kind, qint64 headerRowId) const
+Result<std::optional<DocumentAsShown>> DocumentStore::shown(DocKind kind, qint64 headerRowId, const db::ReadMark& read) const
 {
     try {
         db::Connection book = db::Connection::open(files_.book, true);
-        std::optional<db::AsShown> header = db::AsShown::Row(book, headerTable(kind), headerRowId, headerColumns(kind));
+        // The header is read in the read that tells it from a document added since.
+        book.exec(QStringLiteral("BEGIN"));
+        std::optional<db::AsShown> header;
+        if (db::AsShown::GoneSince(book, headerTable(kind), {headerRowId}, read).empty())
+            header = db::AsShown::Row(book, headerTable(kind), headerRowId, headerColumns(kind));
+        book.exec(QStringLiteral("COMMIT"));
         if (!header)
             return std::optional<DocumentAsShown>();
         const Result<DocNo> no = DocNo::FromStored(header->text(headerColumns(kind).front()));
@@ -524,18 +529,22 @@ Result<std::optional<DocumentAsShown>> DocumentStore::shown(DocKind kind, qint64
 Result<std::optional<DocumentAsShown>> DocumentStore::shown(const DocNo& doc) const
 {
     QVariant id;
+    db::ReadMark read;
     try {
-        id = db::Connection::open(files_.book, true)
-                 .value(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?")
-                            .arg(headerTable(doc.kind()), headerColumns(doc.kind()).front()),
-                        {doc.stored()});
+        db::Connection book = db::Connection::open(files_.book, true);
+        book.exec(QStringLiteral("BEGIN"));
+        read = db::AsShown::MarkOf(book, headerTable(doc.kind()));
+        id = book.value(
+            QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?").arg(headerTable(doc.kind()), headerColumns(doc.kind()).front()),
+            {doc.stored()});
+        book.exec(QStringLiteral("COMMIT"));
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "document" << doc.stored() << "not read:" << e.what();
         return Fail(db::CannotReadText(e));
     }
-    if (id.isNull())
+    if (!id.isValid() || id.isNull())
         return std::optional<DocumentAsShown>();
-    return shown(doc.kind(), id.toLongLong());
+    return shown(doc.kind(), id.toLongLong(), read);
 }
 
 Result<> DocumentStore::cancelReceipt(const DocNo& receipt, bool unpostFirst) const

@@ -155,10 +155,12 @@ class DocumentStore {
 public:
     explicit DocumentStore(DocumentFiles files = DocumentFiles::FromGlobals());
 
-    // The document whose header has the row id, read now; nothing when it is no longer in the
-    // book (or its number is no document number). A failure when it cannot be read.
-    Result<std::optional<DocumentAsShown>> shown(DocKind kind, qint64 headerRowId) const;
-    // The same, found by its number.
+    // The document whose header a read of mark `read` found under the row id (a list's, or
+    // that of a document as shown, DocumentAsShown::header.mark()), read now; nothing when it is
+    // no longer in the book, whatever document took its row id since that read (or its number is
+    // no document number). A failure when it cannot be read.
+    Result<std::optional<DocumentAsShown>> shown(DocKind kind, qint64 headerRowId, const db::ReadMark& read) const;
+    // The document with the number now.
     Result<std::optional<DocumentAsShown>> shown(const DocNo& doc) const;
 
     // State of the receipt's first cashier-ledger line; problem says why when unreadable.

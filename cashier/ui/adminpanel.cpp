@@ -486,24 +486,30 @@ void AdminPanel::showCurrent()
 {
     const QModelIndex i = list->currentIndex();
     // Read again as it becomes current: another workstation may have changed it since its page
-    // was read.
+    // was read. A row whose document is gone is named as the grid showed it.
+    const std::optional<AdminRow> listed = i.isValid() ? model.rowAt(i.row()) : std::nullopt;
     const std::optional<AdminRow> r = i.isValid() ? model.rereadRow(i.row()) : std::nullopt;
+    const bool receipt = kind_ == DocKind::Receipt;
+    const auto what = [this, receipt](const AdminRow& row) {
+        const Result<DocNo> no = DocNo::FromDigits(kind_, row.nums);
+        return (no ? no->shown() : row.number) + QStringLiteral(" of ") + (receipt ? row.payor : row.explanation);
+    };
     if (!r) {
         shownState_ = State::Unposted;
         shownDoc_.reset();
+        shownWhat_ = listed ? what(*listed) : QStringLiteral("the document");
         emit documentShown({}, QString(), QString());
         return;
     }
-    const bool receipt = kind_ == DocKind::Receipt;
     // The document as the screen shows it, which the questions compare with the document as it
     // is when they come. Read before the lines: a change landing in between then shows in the
     // banner and is told once more, rather than shown nowhere and asked about.
-    const Result<std::optional<DocumentAsShown>> asShown = store_.shown(kind_, r->rowid);
+    const Result<std::optional<DocumentAsShown>> asShown = store_.shown(kind_, r->rowid, model.mark());
     shownDoc_ = asShown ? asShown.value() : std::nullopt;
     const Result<DocNo> shown = DocNo::FromDigits(kind_, r->nums);
     const DocumentLines d = shown ? store_.lines(shown.value()) : DocumentLines{};
     shownState_ = StateOf(d);
-    shownWhat_ = (shown ? shown->shown() : r->number) + QStringLiteral(" of ") + (receipt ? r->payor : r->explanation);
+    shownWhat_ = what(*r);
     const Result<QString> referred = admin_.ReferredBy(r->number);
     emit documentShown(d, receipt ? r->payor : r->explanation, referred.valueOr(QStringLiteral("(cannot be read)")));
     showKept();
@@ -521,7 +527,8 @@ std::optional<AdminPanel::Current> AdminPanel::currentNow(const std::optional<Do
     // workstation wrote between the two.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::optional<AdminRow> r = model.rereadRow(i.row());
-        const Result<std::optional<DocumentAsShown>> d = r ? store_.shown(kind_, r->rowid) : std::optional<DocumentAsShown>();
+        const Result<std::optional<DocumentAsShown>> d =
+            r ? store_.shown(kind_, r->rowid, model.mark()) : std::optional<DocumentAsShown>();
         if (!d) {
             boxes::Warning(d.error(), this);
             return std::nullopt;
@@ -1019,7 +1026,7 @@ void AdminPanel::dropKept(const AdminRow& r, Action action)
 
 void AdminPanel::refused(const Current& c, KeptInput input, const QString& error, int column)
 {
-    const Result<std::optional<DocumentAsShown>> now = store_.shown(kind_, c.row.rowid);
+    const Result<std::optional<DocumentAsShown>> now = store_.shown(kind_, c.row.rowid, c.doc.header.mark());
     if (now && !now.value()) {
         // Nothing left to show it over: offered before it goes.
         kept_.reset();

@@ -59,6 +59,8 @@ public:
     int rowOfNumber(const QString& digits);
     int rowOfValue(qint64 number);
     size_t heldRows() const { return list_.heldRows(); }
+    // The mark of the list's read (AdminList::mark).
+    const db::ReadMark& mark() const { return list_.mark(); }
     bool receipts() const { return receipts_; }
     // The columns whose cell button runs an action.
     bool hasAction(int column) const;

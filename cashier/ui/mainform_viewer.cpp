@@ -44,7 +44,9 @@ MainForm::DocumentNow MainForm::documentNow(QString& told, const DocumentRelies&
     told.clear();
     if (!shownDoc_)
         return DocumentNow::Unread;
-    const Result<std::optional<DocumentAsShown>> now = DocumentStore().shown(shownDoc_->no.kind(), shownDoc_->header.rowid());
+    // Its own row, as it was read: another document that took its row id since is not it.
+    const Result<std::optional<DocumentAsShown>> now =
+        DocumentStore().shown(shownDoc_->no.kind(), shownDoc_->header.rowid(), shownDoc_->header.mark());
     if (!now) {
         boxes::Warning(now.error(), this);
         return DocumentNow::Unread;

@@ -411,7 +411,7 @@ bool PatientForm::rowAction(int column)
 
 std::optional<db::AsShown> PatientForm::stillShown(const ClientRow& c)
 {
-    ClientNow now = ReadClientAsShown(c.accno, c.lastname, c.firstname, c.middlename);
+    ClientNow now = ReadClientAsShown(c.serverRow, c.read, {c.accno, c.lastname, c.firstname, c.middlename});
     if (!now.problem.isEmpty()) {
         boxes::Warning(now.problem, this);
         return std::nullopt;

@@ -18,7 +18,9 @@ CREATE TABLE IF NOT EXISTS patient (
     province TEXT COLLATE NOCASE,
     zipno TEXT COLLATE NOCASE,
     cellno TEXT COLLATE NOCASE,
-    landline TEXT COLLATE NOCASE
+    landline TEXT COLLATE NOCASE,
+    -- the client's row on the server (its row id), which an action on the listed client checks
+    serverrow INTEGER
 );
 -- The copy's rowids give the list's order (the name as the list shows it, then the account
 -- number), with room between them for the clients copied in later; the copy is never read in
@@ -34,13 +36,17 @@ CREATE INDEX IF NOT EXISTS clientkeys_namekey ON clientkeys (namekey);
 CREATE INDEX IF NOT EXISTS clientkeys_namekey2 ON clientkeys (namekey2);
 -- Where the copy stands: the last row of the server's client log it applied (its seq and
 -- tag; NULL: unknown, the copy is made whole again), the change stamp of the clinic orders
--- it marked, and its number of rows.
+-- it marked, its number of rows, and the mark of the server's read its rows are as of (the
+-- row-id generation and the last removed row logged, db::ReadMark; NULL: unknown, the copy is
+-- made whole again).
 CREATE TABLE IF NOT EXISTS clientsync (
     id INTEGER PRIMARY KEY,
     logseq INTEGER,
     logtag INTEGER,
     orders INTEGER,
-    rowsheld INTEGER
+    rowsheld INTEGER,
+    generation INTEGER,
+    removedmark INTEGER
 );
 CREATE INDEX IF NOT EXISTS patient_accno ON patient (accno);
 -- The server's clients as they were read for a copy made whole, until it is made (the folded
@@ -61,7 +67,8 @@ CREATE TABLE IF NOT EXISTS clientstage (
     landline TEXT COLLATE NOCASE,
     lastkey,
     firstkey,
-    midkey
+    midkey,
+    serverrow INTEGER
 );
 
 -- Radiology result templates, one table per template, installation data.

@@ -501,10 +501,14 @@ Result<std::vector<SeqLine>> ReadSeqLines(const QString& resultDb, int year, qin
     sql += QStringLiteral(" ORDER BY seqno DESC, medlabdesc LIMIT %1").arg(kSeqLinesMax);
     try {
         db::Connection c = db::Connection::open(resultDb, true);
+        // The mark in the same read as the lines.
+        c.exec(QStringLiteral("BEGIN"));
+        const db::ReadMark read = db::AsShown::MarkOf(c, QStringLiteral("xRecords"));
         c.forEach(sql, params, [&](const db::Row& r) {
-            lines.push_back({r.integer(QStringLiteral("seqno")), seqLineText(r), r.integer(QStringLiteral("rowid"))});
+            lines.push_back({r.integer(QStringLiteral("seqno")), seqLineText(r), r.integer(QStringLiteral("rowid")), read});
             return true;
         });
+        c.exec(QStringLiteral("COMMIT"));
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "sequence lists not read:" << e.message;
         return Fail(e.message);
@@ -533,13 +537,14 @@ Result<SeqLineNow> ReadSeqLineNow(const QString& resultDb, int year, const SeqLi
                                                 "WHERE rowid = ?"),
                                  {line.rowid});
         if (row) {
-            out.state = db::AsShown::State::Changed;
-            if (row->integer(QStringLiteral("seqno")) == line.seqNo && row->integer(QStringLiteral("years")) == year &&
-                seqLineText(*row) == line.text) {
-                if (auto shown = db::AsShown::Row(c, QStringLiteral("xRecords"), line.rowid, kSeqLineColumns)) {
-                    out.state = db::AsShown::State::Same;
+            const bool same = row->integer(QStringLiteral("seqno")) == line.seqNo &&
+                              row->integer(QStringLiteral("years")) == year && seqLineText(*row) == line.text;
+            out.state = db::AsShown::CheckListed(c, QStringLiteral("xRecords"), line.rowid, line.read, same);
+            if (out.state == db::AsShown::State::Same) {
+                if (auto shown = db::AsShown::Row(c, QStringLiteral("xRecords"), line.rowid, kSeqLineColumns))
                     out.shown = *shown;
-                }
+                else
+                    out.state = db::AsShown::State::Gone;
             }
         }
         c.exec(QStringLiteral("COMMIT"));
@@ -585,6 +590,7 @@ SeqRenumberOutcome RenumberSequence(const QString& resultDb, int year, qint64 ol
                 state = db::AsShown::State::Changed;
             if (state != db::AsShown::State::Same) {
                 out.status = SeqRenumberOutcome::Stale;
+                out.stale = state;
                 out.message = db::AsShown::Text(state, QStringLiteral("Sequence No. %1").arg(oldSeq));
                 return out;
             }

@@ -28,6 +28,7 @@ struct SeqLine {
     qint64 seqNo = 0;
     QString text;  // "CBC (3/10/26 - 9:15 AM)", "UNKNOWN" when the row's date is not a date
     qint64 rowid = 0;  // the examination row the line shows
+    db::ReadMark read;  // of the lines' read: a row added since under the row id is another examination
 };
 
 // The lines of the year (fileNo 0: every file), newest sequence first, at most 1,001; the
@@ -43,11 +44,13 @@ struct SeqRenumberOutcome {
     Status status = Failed;
     qint64 newSeq = 0;
     QString message;  // the warning (ask again) or the notice
+    db::AsShown::State stale = db::AsShown::State::Same;  // Stale: how the line's examination is no longer as shown
     bool askAgain() const { return status == NotNumeric || status == OutOfRange || status == Taken; }
 };
 // The line's examination read again before an action on it: held as shown when it still reads
 // as the line does (its sequence in the year, its text), nothing when it does not (changed or
-// removed at another workstation); the database's error when it cannot be read.
+// removed at another workstation, gone whatever examination took its row since the lines were
+// read); the database's error when it cannot be read.
 struct SeqLineNow {
     db::AsShown::State state = db::AsShown::State::Gone;
     db::AsShown shown;  // the examination as shown, when it still is (Same)

@@ -200,12 +200,16 @@ void SeqPanel::renumber()
         const qint64 oldSeq = line.seqNo;
         // The line is read again before the question, so the question names the sequence as it
         // is now; the lists show what is now when it is no longer as they show it.
-        auto showAsNow = [this, line] {
-            if (!open(fileText_, QString::number(line.seqNo))) {
+        // A line whose row id no longer names its examination (removed, whatever took its row
+        // since) is not there to show: the lists show what is now, and what was typed is offered
+        // for copying, never asked again over another examination.
+        auto showAsNow = [this, line](db::AsShown::State state) {
+            const bool named = db::AsShown::StillNamed(state);
+            if (!open(fileText_, named ? QString::number(line.seqNo) : QString())) {
                 close();
                 return false;
             }
-            for (int i = 0; i < int(lines_.size()); ++i)
+            for (int i = 0; named && i < int(lines_.size()); ++i)
                 if (lines_[size_t(i)].rowid == line.rowid) {
                     selectLine(i, true);
                     return true;
@@ -218,9 +222,14 @@ void SeqPanel::renumber()
             return;
         }
         if (now->state != db::AsShown::State::Same) {
-            boxes::Warning(now->refusal(line), parentWidget());
-            if (showAsNow() && !answer.isEmpty())
+            if (showAsNow(now->state) && !answer.isEmpty()) {
+                boxes::Warning(now->refusal(line), parentWidget());
                 continue;
+            }
+            if (answer.isEmpty())
+                boxes::Warning(now->refusal(line), parentWidget());
+            else
+                ui::OfferKeptText(now->refusal(line), answer, parentWidget());
             return;
         }
         for (;;) {
@@ -237,7 +246,7 @@ void SeqPanel::renumber()
                 return;
             }
             if (o.status == SeqRenumberOutcome::Stale) {
-                if (showAsNow()) {
+                if (showAsNow(o.stale)) {
                     boxes::Warning(o.message, parentWidget());
                     break;  // the question again, for the line as it is now
                 }

@@ -91,21 +91,51 @@ private slots:
         QVERIFY2(sb.lastBoxText().contains(QStringLiteral("Do you want to Activate it?")), qPrintable(sb.lastBoxText()));
     }
 
+    // B removes the receipt A shows and adds another, of another client, which SQLite gives its
+    // row id (under its number or another). A's press reads it again: told that the receipt is no
+    // longer there, nothing asked, and the other receipt is not shown in its place.
+    void replacedElsewhereIsGoneBeforeTheQuestion_data()
+    {
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("its row id taken under its number") << "0000005";
+        QTest::newRow("its row id taken under another number") << "0000007";
+    }
+    void replacedElsewhereIsGoneBeforeTheQuestion()
+    {
+        QFETCH(QString, taken);
+        test::Sandbox sb;
+        MainForm f(testHooks());
+        showReceipt(sb, f);
+        QCOMPARE(test::ReplaceDocument(sb, true, QStringLiteral("0000005"), taken), 1);
+        const QString afterB = test::DocumentFilesText(sb);
+        const size_t seen = sb.boxesSeen.size();
+        sb.answer(1);  // a reflex YES, were anything asked
+        f.recordPanel()->press(1);
+        QCOMPARE(sb.boxesSeen.size(), seen + 1);
+        QVERIFY2(sb.lastBoxText().contains(QStringLiteral("OR# 0000005 of LOPEZ, JOSE - T000001 is no longer there")),
+                 qPrintable(sb.lastBoxText()));
+        QVERIFY(!f.recordPanel()->documentShown());
+        QCOMPARE(test::DocumentFilesText(sb), afterB);
+    }
+
     // B cancels the receipt while A types a new price: refused, and the typed price stays in
     // the line's price cell over the receipt as it is now, marked; the price edit offers it
-    // again and stores it when confirmed. Removed meanwhile instead: the typed price is offered
-    // for copying. Re-dated meanwhile: the price does not go by the date, and is stored.
+    // again and stores it when confirmed. Removed meanwhile instead (whatever receipt took its
+    // row id): the typed price is offered for copying. Re-dated meanwhile: the price does not go
+    // by the date, and is stored.
     void refusedPriceIsKept_data()
     {
         QTest::addColumn<QString>("meanwhile");
         QTest::newRow("cancelled") << "cancelled";
         QTest::newRow("removed") << "removed";
+        QTest::newRow("removed, its row id taken under its number") << "replaced 0000005";
+        QTest::newRow("removed, its row id taken under another number") << "replaced 0000007";
         QTest::newRow("re-dated") << "re-dated";
     }
     void refusedPriceIsKept()
     {
         QFETCH(QString, meanwhile);
-        const bool removed = meanwhile == QLatin1String("removed");
+        const bool removed = meanwhile.startsWith(QLatin1String("removed")) || meanwhile.startsWith(QLatin1String("replaced"));
         test::Sandbox sb;
         MainForm f(testHooks());
         showReceipt(sb, f);
@@ -113,6 +143,10 @@ private slots:
                              [&sb, meanwhile] {
                                  if (meanwhile == QLatin1String("removed"))
                                      sb.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno = 'OR0000005'"));
+                                 else if (meanwhile.startsWith(QLatin1String("replaced")))
+                                     QCOMPARE(
+                                         test::ReplaceDocument(sb, true, QStringLiteral("0000005"), meanwhile.section(u' ', 1)),
+                                         1);
                                  else if (meanwhile == QLatin1String("cancelled"))
                                      QVERIFY(DocumentStore().cancelReceipt(DocNo::Receipt(5), true).ok());
                                  else

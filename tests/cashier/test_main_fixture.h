@@ -202,6 +202,29 @@ inline void addInvoice(const Sandbox& sb, const QString& no7, const QString& cli
     bookLine(sb, arno, date, receivable, company, accountTitle(sb, receivable), total, 0);
 }
 
+// Workstation B removes the header of the document (the highest row of its table) and adds
+// another document's, numbered no7 (the same number or another) and of another client: SQLite
+// gives it the removed row's id. The new header's row id.
+inline qint64 ReplaceDocument(const Sandbox& sb, bool receipt, const QString& was7, const QString& no7)
+{
+    const QString table = receipt ? QStringLiteral("officialreceipt") : QStringLiteral("arvoucher");
+    const QString key = receipt ? QStringLiteral("orno") : QStringLiteral("arno");
+    const QString prefix = receipt ? QStringLiteral("OR") : QStringLiteral("AR");
+    sb.exec(kBook, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, key), {prefix + was7});
+    if (receipt)
+        sb.exec(kBook,
+                QStringLiteral("INSERT INTO officialreceipt (orno, ordate, payor, explanation, encoder) VALUES (?, "
+                               "'2026-03-03 09:00:00', 'MENDOZA, ANA REYES - T000002', 'CASH PAYMENT', 'BEN')"),
+                {prefix + no7});
+    else
+        sb.exec(kBook,
+                QStringLiteral("INSERT INTO arvoucher (arno, ardate, caseno, source, explanation, encoder) VALUES (?, "
+                               "'2026-03-03 09:00:00', 'WALK-IN', '0000001', 'CLINICAL CHARGES of MENDOZA, ANA REYES - "
+                               "T000002', 'BEN')"),
+                {prefix + no7});
+    return sb.value(kBook, QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?").arg(table, key), {prefix + no7}).toLongLong();
+}
+
 // Debits less credits of a document in the books, in cents.
 inline qint64 bookImbalance(const Sandbox& sb, const QString& refno)
 {

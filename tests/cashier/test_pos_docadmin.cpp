@@ -872,6 +872,50 @@ private slots:
         QVERIFY(!store.cancelReceipt(*second.value(), false).ok());
         QVERIFY(!store.receiptState(DocNo::Receipt(2)).cancelled);
     }
+    // B removes the list's first document and adds another, of another client, under the same
+    // number or another: SQLite gives it the removed row's id. The list holds that row id, but
+    // the document is gone for it, read a page at a time or again on its own, and the number
+    // search does not find the new one; nor is the new one read as the document the list
+    // showed. A list opened afterwards holds it.
+    void listedDocumentReplacedUnderItsRowId_data()
+    {
+        QTest::addColumn<bool>("receipts");
+        QTest::addColumn<int>("number");  // the new document's
+        QTest::newRow("receipt, its number given again") << true << 2;
+        QTest::newRow("receipt, another number") << true << 7;
+        QTest::newRow("invoice, its number given again") << false << 2;
+        QTest::newRow("invoice, another number") << false << 7;
+    }
+    void listedDocumentReplacedUnderItsRowId()
+    {
+        QFETCH(bool, receipts);
+        QFETCH(int, number);
+        test::Sandbox sb;
+        const DocKind kind = receipts ? DocKind::Receipt : DocKind::Invoice;
+        for (const QString& no : {QStringLiteral("0000001"), QStringLiteral("0000002")})
+            receipts ? receipt(sb, no) : invoice(sb, no);
+        Result<AdminList> opened = DocAdmin().list(kind, true, {});
+        QVERIFY(opened.ok());
+        AdminList& list = opened.value();
+        QCOMPARE(list.count(), 2);
+        const qint64 listed =
+            sb.value(test::kBook, QStringLiteral("SELECT max(rowid) FROM %1")
+                                      .arg(receipts ? QStringLiteral("officialreceipt") : QStringLiteral("arvoucher")))
+                .toLongLong();
+        QCOMPARE(test::ReplaceDocument(sb, receipts, QStringLiteral("0000002"), DocNo(kind, number).digits()), listed);
+        QVERIFY(!list.row(0));
+        QVERIFY(!list.reread(0));
+        QCOMPARE(list.row(1)->number, DocNo(kind, 1).stored());
+        QCOMPARE(list.find(number), -1);
+        QCOMPARE(list.find(1), 1);
+        QVERIFY(!DocumentStore().shown(kind, listed, list.mark()).value());
+        const auto now = DocumentStore().shown(DocNo(kind, number));
+        QVERIFY(now.ok() && now.value());
+        QCOMPARE(now.value()->header.rowid(), listed);
+        Result<AdminList> again = DocAdmin().list(kind, true, {});
+        QCOMPARE(again.value().row(0)->rowid, listed);
+    }
+
     // Another workstation renumbers a document across where the list's reading in steps
     // stands: down (it would come again further on) or up (it would be passed over). Each
     // document is in the list exactly once, the renumbered one under its new number.

@@ -1146,18 +1146,34 @@ private slots:
         QCOMPARE(row->payor, s.box.value(test::kBook, QStringLiteral("SELECT payor FROM officialreceipt")).toString());
     }
 
-    // The document is removed at B while A's last box is up: what A typed is offered for
-    // copying, and nothing is kept on the list.
+    // The document is removed at B while A's last box is up, or removed and another document
+    // added that SQLite gives its row id (under its number or another): what A typed is offered
+    // for copying, nothing is kept on the list, and the other document is left as B wrote it.
+    void refusedInputOfARemovedDocumentIsOffered_data()
+    {
+        QTest::addColumn<QString>("taken");  // the number of the document that took its row id; empty: none
+        QTest::newRow("removed") << "";
+        QTest::newRow("removed, its row id taken under its number") << "0000006";
+        QTest::newRow("removed, its row id taken under another number") << "0000008";
+    }
     void refusedInputOfARemovedDocumentIsOffered()
     {
+        QFETCH(QString, taken);
         test::SaleScreen s;
         documents(s.box);
         s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
         openList(s, true);
-        selectNumber(s, QStringLiteral("0000005"));
+        selectNumber(s, QStringLiteral("0000006"));
+        const qint64 listed = s.form->adminPanel()->model.rowAt(s.form->adminPanel()->list->currentIndex().row())->rowid;
+        QString afterB;
         answerWithWriteDuring(s.box, {pressed(2), typed(QStringLiteral("03/07/2026")), typed(QStringLiteral("09:30"))},
-                              QStringLiteral("Enter New Time:"), [&s] {
-                                  s.box.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno = 'OR0000005'"));
+                              QStringLiteral("Enter New Time:"), [&s, &afterB, taken, listed] {
+                                  if (taken.isEmpty())
+                                      s.box.exec(test::kBook,
+                                                 QStringLiteral("DELETE FROM officialreceipt WHERE orno = 'OR0000006'"));
+                                  else
+                                      QCOMPARE(test::ReplaceDocument(s.box, true, QStringLiteral("0000006"), taken), listed);
+                                  afterB = test::DocumentFilesText(s.box);
                               });
         AdminPanel* p = s.form->adminPanel();
         p->runColumn(2);
@@ -1167,9 +1183,56 @@ private slots:
                 offered = &r;
         QVERIFY(offered);
         QCOMPARE(offered->input, QStringLiteral("03/07/2026\n09:30"));
+        QCOMPARE(test::DocumentFilesText(s.box), afterB);
         for (int r = 0; r < p->model.rowCount(); ++r)
             for (int c = 0; c < p->model.columnCount(); ++c)
                 QVERIFY(!p->model.index(r, c).data(Qt::BackgroundRole).isValid());
+    }
+
+    // B removes the receipt of the list's first row, or removes it and adds another receipt, of
+    // another client, which SQLite gives its row id. When the row becomes current again it shows
+    // nothing of the other receipt (no payor, no banner, no lines), and an action on it says that
+    // the receipt it showed is no longer there, asks nothing and changes nothing.
+    void rowOfADocumentReplacedElsewhereIsGone_data()
+    {
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("removed") << "";
+        QTest::newRow("its row id taken under its number") << "0000006";
+        QTest::newRow("its row id taken under another number") << "0000008";
+    }
+    void rowOfADocumentReplacedElsewhereIsGone()
+    {
+        QFETCH(QString, taken);
+        test::SaleScreen s;
+        documents(s.box);
+        G().UserRights.AccessG = true;
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, true);
+        AdminPanel* p = s.form->adminPanel();
+        QCOMPARE(p->model.rowAt(0)->nums, QStringLiteral("0000006"));
+        QCOMPARE(p->list->currentIndex().row(), 0);
+        const qint64 listed = p->model.rowAt(0)->rowid;
+        if (taken.isEmpty())
+            s.box.exec(test::kBook, QStringLiteral("DELETE FROM officialreceipt WHERE orno = 'OR0000006'"));
+        else
+            QCOMPARE(test::ReplaceDocument(s.box, true, QStringLiteral("0000006"), taken), listed);
+        const QString afterB = test::DocumentFilesText(s.box);
+        p->list->setFocus();
+        QTest::keyClick(p->list, Qt::Key_Down);
+        QTest::keyClick(p->list, Qt::Key_Up);
+        QCOMPARE(p->list->currentIndex().row(), 0);
+        QVERIFY(!p->model.rowAt(0));
+        for (int c = 0; c < p->model.columnCount(); ++c)
+            QVERIFY(p->model.index(0, c).data().toString().isEmpty());
+        QVERIFY(s.form->basketModel().rows().empty());
+        QVERIFY(!s.form->clientTitle()->text().contains(QStringLiteral("MENDOZA")));
+        const size_t seen = s.box.boxesSeen.size();
+        s.box.answer(1);  // a reflex YES, were anything asked
+        p->runColumn(0);
+        QCOMPARE(s.box.boxesSeen.size(), seen + 1);
+        QVERIFY2(s.box.lastBoxText().contains(QStringLiteral("OR# 0000006 of CRUZ, JUAN SANTOS - T000001 is no longer there")),
+                 qPrintable(s.box.lastBoxText()));
+        QCOMPARE(test::DocumentFilesText(s.box), afterB);
     }
 
     // Opened from the main screen's search on a document far down a long list: the grid stands

@@ -224,26 +224,37 @@ private slots:
     void companyChangedElsewhere_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("removed, its code given to another party") << "replaced";
-        QTest::newRow("renamed") << "renamed";
-        QTest::newRow("hidden") << "hidden";
+        QTest::addColumn<QString>("told");
+        const QString gone = "is no longer there";
+        const QString changed = "was changed at another workstation";
+        QTest::newRow("removed, its code given to another party") << "replaced" << gone;
+        QTest::newRow("removed, added again as it was") << "added again" << gone;
+        QTest::newRow("renamed") << "renamed" << changed;
+        QTest::newRow("hidden") << "hidden" << changed;
     }
 
     // The company list shows ACME MINING (C000123); another workstation removes it and gives its
-    // code to another party, renames or hides it. F2 on its row chooses nothing: the user is told
-    // and the list is read again as it is now.
+    // code to another party, or adds one as it was (SQLite gives the new row the removed one's
+    // row id: another party all the same), renames or hides it. F2 on its row chooses nothing:
+    // the user is told and the list is read again as it is now.
     void companyChangedElsewhere()
     {
         QFETCH(QString, change);
+        QFETCH(QString, told);
         Chooser c;
+        // The highest row, whose row id SQLite gives the next row added once it is removed.
+        c.box.exec(kTarnFile, "UPDATE xChargeTo SET rowid = (SELECT max(rowid) + 1 FROM xChargeTo) WHERE code='C000123'");
         c.open(kChargeToClient);
         QTest::keyClicks(c.form->searchBox(), "acme");
         QCOMPARE(c.form->model().rowCount(), 1);
-        if (change == "replaced") {
+        const qint64 listed = c.form->model().companyRows()[0].rowid;
+        if (change == "replaced" || change == "added again") {
+            QCOMPARE(c.box.value(kTarnFile, "SELECT max(rowid) FROM xChargeTo").toLongLong(), listed);
             c.box.exec(kTarnFile, "DELETE FROM xChargeTo WHERE code='C000123'");
-            c.box.exec(
-                kTarnFile,
-                "INSERT INTO xChargeTo (code, description, description2, hidden) VALUES ('C000123','ACME TRADING','COMPANY',0)");
+            c.box.exec(kTarnFile,
+                       "INSERT INTO xChargeTo (code, description, description2, hidden) VALUES ('C000123', ?, 'COMPANY', 0)",
+                       {change == "replaced" ? "ACME TRADING" : "ACME MINING"});
+            QCOMPARE(c.box.value(kTarnFile, "SELECT rowid FROM xChargeTo WHERE code='C000123'").toLongLong(), listed);
         } else if (change == "renamed") {
             c.box.exec(kTarnFile, "UPDATE xChargeTo SET description='ACME MINERALS' WHERE code='C000123'");
         } else {
@@ -253,10 +264,10 @@ private slots:
         QCOMPARE(CG().ChargeMode, kChargeToClient);
         QVERIFY(!CG().ChargeToShown);
         QVERIFY(c.form->isVisible());
-        const QString told = c.box.lastBoxText();
-        QVERIFY2(told.contains("the record of ACME MINING") && told.contains("at another workstation"), qPrintable(told));
+        const QString text = c.box.lastBoxText();
+        QVERIFY2(text.contains("the record of ACME MINING " + told), qPrintable(text));
         for (const CompanyRow& r : c.form->model().companyRows())
-            QVERIFY(r.nems != "ACME MINING");
+            QVERIFY(change == "added again" || r.nems != "ACME MINING");
         QCOMPARE(c.form->model().rowCount(), change == "hidden" ? 0 : 1);
     }
 
@@ -303,21 +314,28 @@ private slots:
     void actionsOnAClientChangedElsewhere_data()
     {
         QTest::addColumn<int>("key");
-        QTest::addColumn<bool>("numberReused");
-        QTest::newRow("delete, number given to a new client") << int(Qt::Key_F5) << true;
-        QTest::newRow("select, number given to a new client") << int(Qt::Key_Return) << true;
-        QTest::newRow("edit, number given to a new client") << int(Qt::Key_F6) << true;
-        QTest::newRow("delete, renamed") << int(Qt::Key_F5) << false;
-        QTest::newRow("select, renamed") << int(Qt::Key_Return) << false;
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("told");
+        const QString gone = "is no longer there";
+        const QString changed = "was changed at another workstation";
+        QTest::newRow("delete, number given to a new client") << int(Qt::Key_F5) << "reused" << gone;
+        QTest::newRow("select, number given to a new client") << int(Qt::Key_Return) << "reused" << gone;
+        QTest::newRow("edit, number given to a new client") << int(Qt::Key_F6) << "reused" << gone;
+        QTest::newRow("select, added again as he was") << int(Qt::Key_Return) << "added again" << gone;
+        QTest::newRow("edit, added again as he was") << int(Qt::Key_F6) << "added again" << gone;
+        QTest::newRow("delete, renamed") << int(Qt::Key_F5) << "renamed" << changed;
+        QTest::newRow("select, renamed") << int(Qt::Key_Return) << "renamed" << changed;
     }
 
     // The list shows ZULU (T000009); another workstation deletes him and gives his number to
-    // YANKEE, or renames him. Delete, select and edit on ZULU's row act on nobody: the user is
-    // told, and the list is read again as it is now.
+    // YANKEE, or adds a ZULU again as he was (SQLite gives the new row his row id, and the number
+    // is drawn again: another client all the same), or renames him. Delete, select and edit on
+    // ZULU's row act on nobody: the user is told, and the list is read again as it is now.
     void actionsOnAClientChangedElsewhere()
     {
         QFETCH(int, key);
-        QFETCH(bool, numberReused);
+        QFETCH(QString, change);
+        QFETCH(QString, told);
         Chooser c;
         const std::function<void()> editor = PatientForm::ClientEditor();
         const auto restore = qScopeGuard([&editor] { PatientForm::ClientEditor() = editor; });
@@ -328,12 +346,15 @@ private slots:
         QTest::keyClicks(c.form->searchBox(), "zulu");
         QCOMPARE(c.form->model().rowCount(), 1);
         QCOMPARE(c.form->model().client(0).accno, QString("T000009"));
-        const QString now = numberReused ? "YANKEE" : "ZULUETA";
-        if (numberReused) {
-            c.box.exec(kMainData, "DELETE FROM patient WHERE accno='T000009'");
-            saleClient(c.box, "T000009", "YANKEE", "YVES");
-        } else {
+        const QString rowid = "SELECT group_concat(rowid) FROM patient WHERE accno='T000009'";
+        const QString listed = c.box.value(kMainData, rowid).toString();
+        const QString now = change == "reused" ? "YANKEE" : change == "renamed" ? "ZULUETA" : "ZULU";
+        if (change == "renamed") {
             c.box.exec(kMainData, "UPDATE patient SET lastname='ZULUETA' WHERE accno='T000009'");
+        } else {
+            c.box.exec(kMainData, "DELETE FROM patient WHERE accno='T000009'");
+            saleClient(c.box, "T000009", now, change == "reused" ? "YVES" : "ZOE");
+            QCOMPARE(c.box.value(kMainData, rowid).toString(), listed);
         }
         c.box.answer(1);  // YES, should the delete be asked
         c.key(key);
@@ -341,12 +362,15 @@ private slots:
         QCOMPARE(edits, 0);
         QVERIFY(c.form->isVisible());
         QVERIFY(CG().CurrentClientNo.isEmpty());
-        const QString told = c.box.lastBoxText();
-        QVERIFY2(told.contains("the record of ZULU, ZOE (M.)") && told.contains("at another workstation"), qPrintable(told));
+        const QString text = c.box.lastBoxText();
+        QVERIFY2(text.contains("the record of ZULU, ZOE (M.) " + told), qPrintable(text));
         QTRY_VERIFY(!c.form->preparing());
-        for (int r = 0; r < c.form->model().rowCount(); ++r)
-            QVERIFY(!c.form->model().client(r).nems2.startsWith("ZULU, "));
-        QCOMPARE(c.form->model().rowCount(), numberReused ? 0 : 1);
+        // The list as it is now: the client added again is listed as the one he is.
+        QCOMPARE(c.form->model().rowCount(), change == "reused" ? 0 : 1);
+        if (change == "added again") {
+            c.key(key);
+            QCOMPARE(key == Qt::Key_F6 ? edits : int(!CG().CurrentClientNo.isEmpty()), 1);
+        }
     }
 
     // While the local copy waits (here for a write that holds the server's client file) the

@@ -172,6 +172,13 @@ private slots:
             "DROP TABLE clientlog; UPDATE patient SET lastname = 'ABAD' WHERE accno = 'T000012'", true);
         // Written by another program: the log's row has no key, which stands for every row.
         row("added without an account number", "INSERT INTO patient (accno, lastname) VALUES (NULL, 'BAUTISTA')", true);
+        // The copy's rows no longer name the server's by their row ids.
+        row("server's row ids moved", "UPDATE patient SET lastname = 'ABAD' WHERE accno = 'T000012'; PRAGMA user_version = 7",
+            true);
+        row("copy made before it kept the server's rows",
+            "copy: UPDATE clientsync SET generation = NULL, removedmark = NULL; "
+            "copy: UPDATE patient SET serverrow = NULL",
+            true);
     }
 
     void copyCatchesUpByTheLog()
@@ -197,7 +204,10 @@ private slots:
         };
         setDoctor(QStringLiteral("MARKED"));
         for (const QString& sql : write.split(QStringLiteral("; ")))
-            box.exec(kMainData, sql);
+            if (sql.startsWith(QLatin1String("copy: ")))
+                db::Connection::open(LocalClientsDb()).exec(sql.mid(6));
+            else
+                box.exec(kMainData, sql);
         QVERIFY(PutClients());
         QCOMPARE(doctor(), whole ? QStringLiteral("DR. REYES") : QStringLiteral("MARKED"));
         setDoctor(QStringLiteral("DR. REYES"));
@@ -208,11 +218,26 @@ private slots:
                 const std::vector<ClientRow> rows = ClientRows(typed).value();
                 for (const ClientRow& r : rows)
                     out << typed + QLatin1Char('|') + r.accno + QLatin1Char('|') + r.nems + QLatin1Char('|') + r.landline +
-                               QLatin1Char('|') + r.nems2 + QLatin1Char('|') + r.caseno;
+                               QLatin1Char('|') + r.nems2 + QLatin1Char('|') + r.caseno + QLatin1Char('|') +
+                               QString::number(r.serverRow);
             }
             return out;
         };
         const QStringList caughtUp = lists();
+        // Each row names the client's row on the server, with the mark of the server's read the
+        // copy is as of.
+        const db::ReadMark server = [&box] {
+            db::Connection c = box.open(kMainData);
+            return db::AsShown::MarkOf(c, QStringLiteral("Patient"));
+        }();
+        const std::vector<ClientRow> listed = ClientRows(QString()).value();
+        for (const ClientRow& r : listed) {
+            QCOMPARE(r.serverRow, box.value(kMainData, "SELECT rowid FROM patient WHERE lastname IS ? AND accno IS ?",
+                                            {r.lastname, r.accno.isEmpty() ? QVariant() : QVariant(r.accno)})
+                                      .toLongLong());
+            QCOMPARE(r.read.generation, server.generation);
+            QCOMPARE(r.read.removed, server.removed);
+        }
         QCOMPARE(accnos(ClientRows(QString()).value()), wholeList(box));
         db::Connection::open(LocalClientsDb()).exec(QStringLiteral("DELETE FROM clientsync"));
         QVERIFY(PutClients());

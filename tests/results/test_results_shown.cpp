@@ -451,6 +451,46 @@ private slots:
                  QStringLiteral("CBC"));
     }
 
+    // B removes the examination of the lists' line (file 2's CBC, sequence 5, the highest row)
+    // and adds another, which SQLite gives its row id: as it was (same sequence, examination and
+    // date) or another. The line read again is gone, not changed nor the same, and the
+    // renumbering of the examination held from it is refused as gone; nothing moves.
+    void lineOfAnExaminationReplaced_data()
+    {
+        QTest::addColumn<qint64>("seq");
+        QTest::addColumn<QString>("exam");
+        QTest::newRow("added again as it was") << qint64(5) << "CBC";
+        QTest::newRow("another examination") << qint64(6) << "URINALYSIS";
+    }
+    void lineOfAnExaminationReplaced()
+    {
+        QFETCH(qint64, seq);
+        QFETCH(QString, exam);
+        TwoWorkstations sb;
+        const SeqLine line = ReadSeqLines(sb.lab(), kYear, 2).value().at(0);
+        QCOMPARE(line.seqNo, qint64(5));
+        const auto held = ReadSeqLineNow(sb.lab(), kYear, line);
+        QCOMPARE(held->state, db::AsShown::State::Same);
+        sb.exec(test::kLabRes, QStringLiteral("DELETE FROM xRecords WHERE seqno = 5"));
+        sb.addExam(test::kLabRes, 2, seq, kYear, exam);
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT rowid FROM xRecords WHERE seqno = ?"), {seq}).toLongLong(),
+                 line.rowid);
+        const QStringList before = sb.files();
+        const auto now = ReadSeqLineNow(sb.lab(), kYear, line);
+        QCOMPARE(now->state, db::AsShown::State::Gone);
+        QVERIFY2(
+            now->refusal(line).startsWith(QStringLiteral("Sorry, Sequence No. 5 (CBC (3/10/26 - 9:15 AM)) is no longer there")),
+            qPrintable(now->refusal(line)));
+        const SeqRenumberOutcome o = RenumberSequence(sb.lab(), kYear, 5, QStringLiteral("30"), held->shown);
+        QCOMPARE(int(o.status), int(SeqRenumberOutcome::Stale));
+        QCOMPARE(o.stale, db::AsShown::State::Gone);
+        QVERIFY2(o.message.contains(QStringLiteral("is no longer there")), qPrintable(o.message));
+        QCOMPARE(sb.files(), before);
+        // Lines read afterwards hold the new examination as theirs.
+        const SeqLine fresh = ReadSeqLines(sb.lab(), kYear, 2).value().at(0);
+        QCOMPARE(ReadSeqLineNow(sb.lab(), kYear, fresh)->state, db::AsShown::State::Same);
+    }
+
     // The client list's row: B removed DELA CRUZ and another client took file number 1, or B
     // corrected the first name; A's correction of the row it showed is refused where it relies
     // on what B changed (the client's account; a name's edit also on the three names) and the

@@ -651,6 +651,76 @@ private slots:
         QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT seqno FROM xRecords WHERE fileno = 8")).toInt(), 45);
     }
 
+    // B removes the examination of A's line "45 FBS" and adds another, which SQLite gives its row
+    // id (the same sequence and examination, or another), before A's F5 or while A types the new
+    // number. A is told that the line's examination is no longer there, what A typed is offered
+    // for copying, the question never comes for the other examination and nothing is renumbered;
+    // the lists show what is now.
+    void renumberOfALineWhoseRowAnotherTook_data()
+    {
+        QTest::addColumn<bool>("duringTheQuestion");
+        QTest::addColumn<qint64>("seq");  // the new examination's
+        QTest::addColumn<QString>("exam");
+        for (const bool during : {false, true}) {
+            const char* when = during ? "while the number is typed" : "before F5";
+            QTest::addRow("%s, added again as it was", when) << during << qint64(45) << "FBS";
+            QTest::addRow("%s, another examination", when) << during << qint64(46) << "LIPID PROFILE";
+        }
+    }
+    void renumberOfALineWhoseRowAnotherTook()
+    {
+        QFETCH(bool, duringTheQuestion);
+        QFETCH(qint64, seq);
+        QFETCH(QString, exam);
+        test::ResultsSandbox sb(2);
+        twoSequences(sb);
+        Editor e;
+        auto* lists = e.form.seqPanel();
+        openSequenceLists(e.form, QStringLiteral("45"));
+        QCOMPARE(lists->seqList()->currentItem()->text(), QStringLiteral("45"));
+        const auto replace = [&sb, seq, exam] {
+            const QVariant row = sb.value(test::kLabRes, QStringLiteral("SELECT rowid FROM xRecords WHERE seqno = 45"));
+            sb.exec(test::kLabRes, QStringLiteral("DELETE FROM xRecords WHERE seqno = 45"));
+            sb.addExam(test::kLabRes, 9, seq, 2026, exam);
+            QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT rowid FROM xRecords WHERE fileno = 9")), row);
+        };
+        if (!duringTheQuestion)
+            replace();
+        std::vector<boxes::Request> seen;
+        boxes::SetScript([&](const boxes::Request& r) {
+            seen.push_back(r);
+            boxes::Reply reply;
+            if (r.kind == boxes::Request::Input) {
+                if (duringTheQuestion && seen.size() == 1)
+                    replace();
+                reply.text = QStringLiteral("70");
+            }
+            return reply;
+        });
+        const QStringList before = test::TableText(sb.path(test::kLabRes), QStringLiteral("xRecords"));
+        key(lists->seqList(), Qt::Key_F5);
+        const auto asked =
+            std::count_if(seen.begin(), seen.end(), [](const boxes::Request& r) { return r.kind == boxes::Request::Input; });
+        QCOMPARE(int(asked), duringTheQuestion ? 1 : 0);
+        QVERIFY(!seen.empty());
+        QVERIFY2(seen.back().text.startsWith(QStringLiteral("Sorry, Sequence No. 45")) &&
+                     seen.back().text.contains(QStringLiteral("is no longer there")),
+                 qPrintable(seen.back().text));
+        QCOMPARE(seen.back().input, duringTheQuestion ? QStringLiteral("70") : QString());
+        if (!duringTheQuestion)
+            QCOMPARE(test::TableText(sb.path(test::kLabRes), QStringLiteral("xRecords")), before);
+        QCOMPARE(count(sb, test::kLabRes, QStringLiteral("SELECT count(*) FROM xRecords WHERE seqno = 70")), 0);
+        QCOMPARE(
+            count(sb, test::kLabRes, QStringLiteral("SELECT count(*) FROM xRecords WHERE fileno = 9 AND seqno = %1").arg(seq)),
+            1);
+        QVERIFY(lists->isVisible());
+        QStringList lines;
+        for (int i = 0; i < lists->seqList()->count(); ++i)
+            lines << lists->seqList()->item(i)->text() + QLatin1Char(' ') + lists->procedureList()->item(i)->text();
+        QCOMPARE(lines, (QStringList{QStringLiteral("%1 %2 (3/10/26 - 9:15 AM)").arg(seq).arg(exam),
+                                     QStringLiteral("41 CBC (3/10/26 - 9:15 AM)")}));
+    }
+
     // The client list's field edit while B corrects the client's first name: a last name's
     // edit, which relies on the three names, is refused and said; the list shows the client as
     // it is now and the value question comes again with A's answer preset; confirmed, it is
