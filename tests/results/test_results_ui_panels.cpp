@@ -83,6 +83,15 @@ void twoSequences(test::ResultsSandbox& sb)
     sb.addExam(test::kLabRes, 8, 45, 2026, QStringLiteral("FBS"));
 }
 
+// The lines the sequence lists show: the number, a space and the examination.
+QStringList shownLines(const SeqPanel* lists)
+{
+    QStringList lines;
+    for (int i = 0; i < lists->seqList()->count(); ++i)
+        lines << lists->seqList()->item(i)->text() + QLatin1Char(' ') + lists->procedureList()->item(i)->text();
+    return lines;
+}
+
 // The client list opened from the file box for every client (file number 0).
 void openClientList(ResultForm& f)
 {
@@ -592,10 +601,7 @@ private slots:
         QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT seqno FROM xRecords WHERE fileno = 8")).toInt(), 41);
         QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT seqno FROM xRecords WHERE fileno = 7")).toInt(), 60);
         QVERIFY(seq->isVisible());
-        QStringList lines;
-        for (int i = 0; i < seq->seqList()->count(); ++i)
-            lines << seq->seqList()->item(i)->text() + QLatin1Char(' ') + seq->procedureList()->item(i)->text();
-        QCOMPARE(lines,
+        QCOMPARE(shownLines(seq),
                  (QStringList{QStringLiteral("60 CBC (3/10/26 - 9:15 AM)"), QStringLiteral("41 FBS (3/10/26 - 9:15 AM)")}));
     }
 
@@ -714,11 +720,8 @@ private slots:
             count(sb, test::kLabRes, QStringLiteral("SELECT count(*) FROM xRecords WHERE fileno = 9 AND seqno = %1").arg(seq)),
             1);
         QVERIFY(lists->isVisible());
-        QStringList lines;
-        for (int i = 0; i < lists->seqList()->count(); ++i)
-            lines << lists->seqList()->item(i)->text() + QLatin1Char(' ') + lists->procedureList()->item(i)->text();
-        QCOMPARE(lines, (QStringList{QStringLiteral("%1 %2 (3/10/26 - 9:15 AM)").arg(seq).arg(exam),
-                                     QStringLiteral("41 CBC (3/10/26 - 9:15 AM)")}));
+        QCOMPARE(shownLines(lists), (QStringList{QStringLiteral("%1 %2 (3/10/26 - 9:15 AM)").arg(seq).arg(exam),
+                                                 QStringLiteral("41 CBC (3/10/26 - 9:15 AM)")}));
     }
 
     // The client list's field edit while B corrects the client's first name: a last name's
