@@ -164,10 +164,10 @@ private slots:
         QCOMPARE(f.sb.value(test::kMainAcct, "SELECT count(*) FROM idcodes WHERE code = ?", {code}).toInt(), removed ? 0 : 1);
     }
 
-    // Workstation A lists an entry and acts on it after workstation B renamed it, or removed
-    // it and added another entry, which took the freed code and the row id: A's action changes
-    // nothing, says why (the entry A listed is no longer there: B's is another), and B's entry
-    // stays whole in the library and the chart of accounts.
+    // Workstation A lists an entry and acts on it after workstation B renamed it (and flipped
+    // the flag A toggles), or removed it and added another entry, which took the freed code and
+    // the row id: A's action changes nothing, says why (the entry A listed is no longer there:
+    // B's is another), and B's entry stays whole in the library and the chart of accounts.
     void actionOnAnEntryChangedElsewhere_data()
     {
         QTest::addColumn<QString>("editor");
@@ -218,13 +218,15 @@ private slots:
         QVERIFY(!code.isEmpty());
         const db::ReadMark listedAt = listedNow(*a);
         const db::Row listed = rowOf(f.sb, table, code);  // A's list
-        const db::AsShown asShown = shownOf(*a, listed, listedAt);  // A presses a button of the row
-        QVERIFY(!asShown.isNull());
-
         QString flag;
         for (const Column& c : a->columns())
             if (c.role == ColumnRole::Toggle && flag.isEmpty())
                 flag = c.field;
+        // A presses a button of the row.
+        const QStringList relies =
+            a->relies(action == "save" ? RowAction::Edit : action == "remove" ? RowAction::Remove : RowAction::Toggle, flag);
+        const db::AsShown asShown = shownOf(*a, listed, listedAt, relies);
+        QVERIFY(!asShown.isNull());
 
         // Workstation B.
         const db::Row atB = rowOf(f.sb, table, code);
@@ -240,8 +242,8 @@ private slots:
         }
         const db::Row before = rowOf(f.sb, table, code);
         QCOMPARE(before.integer("rowid"), listed.integer("rowid"));
-        // A's list read again before an action: the row is B's.
-        const Result<RowNow> again = a->readAgain(listed, listedAt);
+        // A's list read again before the action: the row is B's.
+        const Result<RowNow> again = a->readAgain(listed, listedAt, relies);
         QVERIFY(again.ok());
         QCOMPARE(int(again->state), int(replaced ? db::AsShown::State::Gone : db::AsShown::State::Changed));
         const QVariant idBefore = f.sb.value(test::kMainAcct, "SELECT description FROM idcodes WHERE code = ?", {code});

@@ -492,7 +492,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString creatinine = "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
                                    "('000001', 'CREATININE', 'CHEMISTRY', 0, 1, '4101')";
-        const QString acme = "INSERT INTO xSuppliers (code, suppliername, address, tinno, active) VALUES ('S000001', 'ACME', 'CEBU', '123', 1)";
+        const QString acme = "INSERT INTO xSuppliers (code, suppliername, address, tinno, active) VALUES "
+                             "('S000001', 'ACME', 'CEBU', '123', 1)";
         for (const bool bFirst : {false, true}) {
             const char* when = bFirst ? "before the button" : "in the panel";
             QTest::addRow("procedure edit, account code changed %s", when)
