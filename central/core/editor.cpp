@@ -77,11 +77,18 @@ QStringList listedColumns(const db::Row& listed)
 
 }  // namespace
 
-Result<RowNow> LibraryEditor::readAgain(const db::Row& listed, const db::ReadMark& read) const
+QStringList LibraryEditor::relies(RowAction action, const QString& flag) const
+{
+    if (action == RowAction::Toggle)
+        return {QStringLiteral("code"), flag};
+    return {};
+}
+
+Result<RowNow> LibraryEditor::readAgain(const db::Row& listed, const db::ReadMark& read, const QStringList& compared) const
 {
     try {
         db::Connection c = db::Connection::open(G().TarnFileDb, true);
-        const QStringList columns = listedColumns(listed);
+        const QStringList columns = compared.isEmpty() ? listedColumns(listed) : compared;
         QVariantList values;
         for (const QString& column : columns)
             values << listed[column];
@@ -125,9 +132,9 @@ Result<void> LibraryEditor::askAsShown(SaveRequest& r, const QString& question) 
     return Ok();
 }
 
-bool ItemStale(const LibraryEditor& editor, const db::Row& listed, const db::ReadMark& read)
+bool ItemStale(const LibraryEditor& editor, const db::Row& listed, const db::ReadMark& read, const QStringList& columns)
 {
-    const Result<RowNow> now = editor.readAgain(listed, read);
+    const Result<RowNow> now = editor.readAgain(listed, read, columns);
     return now && now->state != db::AsShown::State::Same;
 }
 

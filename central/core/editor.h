@@ -73,6 +73,19 @@ struct Refusal {
     explicit operator bool() const { return !text.isEmpty(); }
 };
 
+// The actions on a row of a list. Each compares the row, when its button is pressed and again
+// inside its write, only in the columns it writes or relies on (LibraryEditor::relies): a change
+// another workstation made to any other column refuses nothing and stays as it was made. A row
+// removed since it was listed is no longer there, whatever row took its row id.
+enum class RowAction {
+    Edit,     // the entry panel's save
+    Toggle,   // a Yes/No column's button
+    Remove,
+    Rates,    // the rate panel's save
+    Account,  // the account code chosen
+    Package,  // the package maker on a service package
+};
+
 struct SaveRequest {
     bool isNew = true;
     std::optional<db::Row> row;                     // the row being edited
@@ -160,12 +173,19 @@ public:
     // Flips a Yes/No column of the row (and whatever follows it), when the row is as shown.
     virtual Result<void> toggle(const db::Row& row, const db::AsShown& shown, const QString& field);
 
+    // The columns of the row the action writes or relies on (`flag`: the column a toggle flips);
+    // empty: every column listed. By default a toggle relies on the flag it flips from what was
+    // shown, and a removal, which takes the whole row with it, on every column; each library
+    // declares its edit.
+    virtual QStringList relies(RowAction action, const QString& flag = {}) const;
+
     // The entry as the user knows it, for the message that it changed or went meanwhile.
     virtual QString entryName(const db::Row& row) const;
     // The list's row read again (see RowNow), `read` the mark of the read that listed it (ReadList's,
-    // or the mark of a row as shown since, db::AsShown::mark()); a failure when the library
+    // or the mark of a row as shown since, db::AsShown::mark()), compared in `columns` (relies;
+    // empty: every column listed), which the row as shown then holds; a failure when the library
     // cannot be read.
-    Result<RowNow> readAgain(const db::Row& listed, const db::ReadMark& read) const;
+    Result<RowNow> readAgain(const db::Row& listed, const db::ReadMark& read, const QStringList& columns = {}) const;
     // The library's row held as shown, as it is now, read as the list reads its rows (with its
     // row id); nothing when it is gone, whatever row took its row id since. A failure when the
     // library cannot be read.
@@ -182,10 +202,10 @@ public:
     QString table() const { return listQuery(0).table; }
 };
 
-// Whether the list's row changed or went since the list read it (a refused action asks, to
-// know whether the list must be read again); a library that cannot be read is logged and
-// answers no.
-bool ItemStale(const LibraryEditor& editor, const db::Row& listed, const db::ReadMark& read);
+// Whether the list's row changed (in `columns`, as readAgain) or went since the list read it (a
+// refused action asks, to know whether the list must be read again); a library that cannot be
+// read is logged and answers no.
+bool ItemStale(const LibraryEditor& editor, const db::Row& listed, const db::ReadMark& read, const QStringList& columns = {});
 
 // "Saving Failed! " / "Updating Failed! ", the name, " is already recorded as ", the kind.
 QString DuplicateMessage(bool isNew, const QString& name, const QString& recordedAs);

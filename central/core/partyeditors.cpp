@@ -222,6 +222,16 @@ QString DoctorEditor::removeQuestion(const db::Row& row) const
            row.text(QStringLiteral("middlename")) + kCrLf;
 }
 
+QStringList DoctorEditor::relies(RowAction action, const QString& flag) const
+{
+    if (action != RowAction::Edit)
+        return LibraryEditor::relies(action, flag);
+    QStringList columns{QStringLiteral("code")};
+    for (const char* c : kDoctorColumns)
+        columns << QString::fromLatin1(c);
+    return columns << QStringLiteral("doctor") << QStringLiteral("typecode") << QStringLiteral("typedesc");
+}
+
 // ---- HMOs and companies -------------------------------------------------------------------------
 
 ChargeToEditor::ChargeToEditor(bool master)
@@ -352,6 +362,14 @@ QString ChargeToEditor::removeQuestion(const db::Row& row) const
 {
     return QStringLiteral("Do you really want to REMOVE this Record?") + kCrLf + kCrLf + QStringLiteral("   Description: ") +
            row.text(QStringLiteral("description")) + kCrLf;
+}
+
+QStringList ChargeToEditor::relies(RowAction action, const QString& flag) const
+{
+    if (action == RowAction::Edit)  // the code decides whether it is reserved
+        return {QStringLiteral("code"), QStringLiteral("description"), QStringLiteral("code2"), QStringLiteral("description2"),
+                QStringLiteral("hidden")};
+    return LibraryEditor::relies(action, flag);
 }
 
 }  // namespace tarn::central::library

@@ -36,6 +36,7 @@ public:
     Refusal removeRefusal(const db::Row& row) const override;
     QString removeQuestion(const db::Row& row) const override;
     bool keepsSubsidiaryId() const override { return true; }
+    QStringList relies(RowAction action, const QString& flag = {}) const override;
 
 private:
     QStringList types_;
@@ -63,6 +64,7 @@ public:
     Refusal removeRefusal(const db::Row& row) const override;
     QString removeQuestion(const db::Row& row) const override;
     bool keepsSubsidiaryId() const override { return true; }
+    QStringList relies(RowAction action, const QString& flag = {}) const override;
 
 private:
     bool master_;

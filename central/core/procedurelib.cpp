@@ -274,6 +274,23 @@ Result<QString> ProcedureEditor::save(SaveRequest& r)
     }
 }
 
+QStringList ProcedureEditor::relies(RowAction action, const QString& flag) const
+{
+    const QString code = QStringLiteral("code");
+    // Whether an other charge is a service package decides who writes its price (the package
+    // maker) and who may set its account.
+    const QStringList kind = mode_ == 3 ? QStringList{QStringLiteral("typedesc")} : QStringList();
+    switch (action) {
+    case RowAction::Edit:  // active and fscode stay as they are
+        return {code, QStringLiteral("description"), QStringLiteral("typedesc"), QStringLiteral("phic")};
+    case RowAction::Rates: return QStringList{code} + kind;  // the rates are the code's
+    case RowAction::Account: return QStringList{code, QStringLiteral("fscode")} + kind;
+    case RowAction::Package:  // its account code, its price and its lines, under its name
+        return {code, QStringLiteral("description"), QStringLiteral("typedesc"), QStringLiteral("fscode")};
+    default: return LibraryEditor::relies(action, flag);
+    }
+}
+
 Refusal ProcedureEditor::removeRefusal(const db::Row& row) const
 {
     if (ProcedureNotUsed(row.text(QStringLiteral("code")), mode_))
@@ -417,7 +434,7 @@ Result<void> ProcedureEditor::SaveRates(const db::Row& item, const db::AsShown& 
 
 bool ProcedureEditor::RatesStale(const db::Row& item, const db::ReadMark& read, const db::AsShown& stored) const
 {
-    return ItemStale(*this, item, read) || ShownStale(G().TarnFileDb, stored);
+    return ItemStale(*this, item, read, relies(RowAction::Rates)) || ShownStale(G().TarnFileDb, stored);
 }
 
 Result<std::vector<AccountChoice>> ProcedureEditor::Accounts(const QString& typed) const

@@ -80,6 +80,7 @@ public:
     QString removeQuestion(const db::Row& row) const override;
     Result<void> remove(const db::Row& row, const db::AsShown& shown) override;
     Result<void> toggle(const db::Row& row, const db::AsShown& shown, const QString& field) override;
+    QStringList relies(RowAction action, const QString& flag = {}) const override;
 
     // The rates of an item for every room type that takes rates (0 where none is stored);
     // empty when no room type qualifies. stored, when given, holds the item's rate rows as read.

@@ -211,6 +211,17 @@ Refusal SupplierEditor::toggleRefusal(const db::Row& row, const QString&) const
     return {};
 }
 
+QStringList SupplierEditor::relies(RowAction action, const QString& flag) const
+{
+    if (action != RowAction::Edit)
+        return LibraryEditor::relies(action, flag);
+    // The code decides whether a department's name is reserved; the Active flag stays as it is.
+    if (departments())
+        return {QStringLiteral("code"), QStringLiteral("departments"), QStringLiteral("address")};
+    return {QStringLiteral("code"), QStringLiteral("suppliername"), QStringLiteral("address"), QStringLiteral("tinno"),
+            QStringLiteral("contactno")};
+}
+
 // ---- office supplies ---------------------------------------------------------------------------
 
 std::vector<Column> OfficeSupplyEditor::columns() const
@@ -301,6 +312,13 @@ QString OfficeSupplyEditor::removeQuestion(const db::Row& row) const
     return QStringLiteral("Do you really want to REMOVE this Item?") + kCrLf + kCrLf + QStringLiteral("   Description: ") +
            row.text(QStringLiteral("description")) + kCrLf + QStringLiteral("   Generic: ") + row.text(QStringLiteral("genericdesc")) +
            kCrLf;
+}
+
+QStringList OfficeSupplyEditor::relies(RowAction action, const QString& flag) const
+{
+    if (action == RowAction::Edit)  // the Active flag stays as it is
+        return {QStringLiteral("code"), QStringLiteral("description"), QStringLiteral("genericdesc"), QStringLiteral("units")};
+    return LibraryEditor::relies(action, flag);
 }
 
 }  // namespace tarn::central::library

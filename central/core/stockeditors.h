@@ -39,6 +39,7 @@ public:
     QString removeQuestion(const db::Row& row) const override;
     bool keepsSubsidiaryId() const override { return true; }
     Refusal toggleRefusal(const db::Row& row, const QString& field) const override;
+    QStringList relies(RowAction action, const QString& flag = {}) const override;
 
 private:
     int kind_ = 0;
@@ -63,6 +64,7 @@ public:
     Result<QString> save(SaveRequest& request) override;
     Refusal removeRefusal(const db::Row& row) const override;
     QString removeQuestion(const db::Row& row) const override;
+    QStringList relies(RowAction action, const QString& flag = {}) const override;
 };
 
 }  // namespace tarn::central::library

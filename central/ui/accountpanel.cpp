@@ -87,7 +87,7 @@ void AccountPanel::choose()
         return;
     const QString account = model_->text(r, 1);
     if (auto done = editor_->SetAccount(item_, shown_, account); !done) {
-        if (ItemStale(*editor_, item_, shown_.mark()))
+        if (ItemStale(*editor_, item_, shown_.mark(), shown_.columns()))
             keepChoice(r, done.error());
         else
             ui::ShowShortMessage(done.error(), 1, 1);
@@ -114,7 +114,7 @@ void AccountPanel::keepChoice(int row, const QString& refusal)
     // The item as it is now; the account chosen stays highlighted, marked where the item's
     // account is now another, for Enter to store.
     item_ = *now.value();
-    const Result<RowNow> again = editor_->readAgain(item_, shown_.mark());
+    const Result<RowNow> again = editor_->readAgain(item_, shown_.mark(), shown_.columns());
     shown_ = again ? again->shown : db::AsShown();
     model_->keep(row, 1, model_->text(row, 1), item_.text(QStringLiteral("fscode")));
     grid_->selectRow(row);

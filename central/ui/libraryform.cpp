@@ -145,14 +145,18 @@ LibraryForm::LibraryForm(std::unique_ptr<LibraryEditor> editor, QWidget* parent)
         accountPanel_ = new AccountPanel(this);
         ui::CenterControl(this, ratePanel_);
         ui::CenterControl(this, accountPanel_);
-        connect(ratePanel_, &RatePanel::closed, this, &LibraryForm::panelClosed);
-        connect(ratePanel_, &RatePanel::itemStale, this, &LibraryForm::showStale);
-        connect(accountPanel_, &AccountPanel::itemStale, this, &LibraryForm::showStale);
-        connect(accountPanel_, &AccountPanel::chosen, this, [this](const QString& code) {
+        // A save may have gone over another workstation's change of what it does not rely on:
+        // the list shows the item as it is now.
+        const auto savedOn = [this](const QString& code) {
             panelClosed();
             ShowRecords();
             moveToCode(code);
-        });
+        };
+        connect(ratePanel_, &RatePanel::closed, this, &LibraryForm::panelClosed);
+        connect(ratePanel_, &RatePanel::saved, this, savedOn);
+        connect(ratePanel_, &RatePanel::itemStale, this, &LibraryForm::showStale);
+        connect(accountPanel_, &AccountPanel::itemStale, this, &LibraryForm::showStale);
+        connect(accountPanel_, &AccountPanel::chosen, this, savedOn);
     }
     loadFormLook();
     startFormAnimation(Qt::black, formColor());
@@ -483,7 +487,7 @@ void LibraryForm::editEntry()
     editedRow_.reset();
     editedShown_ = {};
     if (r >= 0) {
-        std::optional<db::AsShown> shown = currentAsShown();
+        std::optional<db::AsShown> shown = currentAsShown(RowAction::Edit);
         if (!shown)
             return;
         editedRow_ = model_.rowAt(r);
@@ -573,7 +577,7 @@ void LibraryForm::keepEntry(const QStringList& typed, const QString& refusal)
         return;
     }
     // The row as it is now, with what the user changed on it kept over it.
-    const Result<RowNow> again = editor_->readAgain(*now.value(), editedShown_.mark());
+    const Result<RowNow> again = editor_->readAgain(*now.value(), editedShown_.mark(), editedShown_.columns());
     editedRow_ = *now.value();
     editedShown_ = again ? again->shown : db::AsShown();
     const QStringList stored = editor_->entryOf(*now.value());
@@ -729,7 +733,7 @@ void LibraryForm::pressButton(int column)
             say(refused.text);
             return;
         }
-        const std::optional<db::AsShown> shown = currentAsShown();
+        const std::optional<db::AsShown> shown = currentAsShown(RowAction::Toggle, c.field);
         if (!shown)
             return;
         if (auto done = editor_->toggle(row, *shown, c.field); !done)
@@ -757,7 +761,7 @@ void LibraryForm::removeCurrent()
             say(refused.text);
     };
     // The question names the entry as it is now.
-    const std::optional<db::AsShown> shown = currentAsShown();
+    const std::optional<db::AsShown> shown = currentAsShown(RowAction::Remove);
     if (!shown)
         return;
     if (Refusal refused = editor_->removeRefusal(row)) {
@@ -768,7 +772,7 @@ void LibraryForm::removeCurrent()
         return;
     if (auto done = editor_->remove(row, *shown); !done) {
         refuse({done.error(), false});
-        if (ItemStale(*editor_, row, listedAt_))
+        if (ItemStale(*editor_, row, listedAt_, shown->columns()))
             showStale(row.text(QStringLiteral("code")));
         return;
     }
@@ -785,7 +789,7 @@ void LibraryForm::openRates()
     if (r < 0 || !ratePanel_)
         return;
     auto* proc = static_cast<ProcedureEditor*>(editor_.get());
-    const std::optional<db::AsShown> shown = currentAsShown();
+    const std::optional<db::AsShown> shown = currentAsShown(RowAction::Rates);
     if (!shown)
         return;
     if (ratePanel_->open(*proc, model_.rowAt(r), *shown, proc->packagesView())) {
@@ -804,7 +808,7 @@ void LibraryForm::openAccount()
         boxes::Warning(QStringLiteral("You cannot EDIT Service Packages Code."));
         return;
     }
-    const std::optional<db::AsShown> shown = currentAsShown();
+    const std::optional<db::AsShown> shown = currentAsShown(RowAction::Account);
     if (!shown)
         return;
     if (accountPanel_->open(*proc, model_.rowAt(r), *shown)) {
@@ -818,7 +822,7 @@ void LibraryForm::openPackage()
     const int r = currentRow();
     if (r < 0)
         return;
-    std::optional<db::AsShown> shown = currentAsShown();
+    std::optional<db::AsShown> shown = currentAsShown(RowAction::Package);
     if (!shown)
         return;
     const db::Row row = model_.rowAt(r);
@@ -831,13 +835,13 @@ void LibraryForm::openPackage()
     moveToCode(code);
 }
 
-std::optional<db::AsShown> LibraryForm::currentAsShown()
+std::optional<db::AsShown> LibraryForm::currentAsShown(RowAction action, const QString& flag)
 {
     const int r = currentRow();
     if (r < 0)
         return std::nullopt;
     const db::Row row = model_.rowAt(r);
-    Result<RowNow> now = editor_->readAgain(row, listedAt_);
+    Result<RowNow> now = editor_->readAgain(row, listedAt_, editor_->relies(action, flag));
     if (!now) {
         say(now.error());
         return std::nullopt;

@@ -107,9 +107,10 @@ private:
     void openAccount();
     void openPackage();
     void putViewSwitch();
-    // The current row read again before an action on it: its row as shown, or nothing after
-    // telling the user that it changed or went and showing the list as it is now.
-    std::optional<db::AsShown> currentAsShown();
+    // The current row read again before an action on it, in what the action writes or relies
+    // on: its row as shown, or nothing after telling the user that it changed or went and
+    // showing the list as it is now.
+    std::optional<db::AsShown> currentAsShown(RowAction action, const QString& flag = {});
     void showStale(const QString& code);
     void setCurrentCell(int row, int column);
     // A panel ends: the list is the list again.

@@ -112,7 +112,7 @@ void RatePanel::save()
     }
     lines_ = rates.value();
     hide();
-    emit closed();
+    emit saved(code_);
 }
 
 void RatePanel::showLines(const QStringList& texts)
@@ -155,7 +155,7 @@ void RatePanel::keepRates(const QStringList& typed, const QString& refusal)
         return;
     }
     item_ = *now.value();
-    const Result<RowNow> again = editor_->readAgain(item_, shown_.mark());
+    const Result<RowNow> again = editor_->readAgain(item_, shown_.mark(), shown_.columns());
     shown_ = again ? again->shown : db::AsShown();
     caption_->setText(item_.text(QStringLiteral("description")));
     lines_ = lines.value();

@@ -27,7 +27,8 @@ public:
     QTableView* grid() const { return grid_; }
 
 signals:
-    void closed();  // after a save or a look: the list is the list again
+    void closed();  // after a look: the list is the list again
+    void saved(const QString& itemCode);  // the rates are stored: the list is read again, the item as it is now
     void itemStale(const QString& itemCode);  // the item went at another workstation: the panel has closed
 
 protected:

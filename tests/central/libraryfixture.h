@@ -44,10 +44,12 @@ inline db::ReadMark listedNow(const LibraryEditor& e)
     return db::AsShown::MarkOf(c, e.table());
 }
 
-// The row as a screen that listed it holds it just before an action.
-inline db::AsShown shownOf(const LibraryEditor& e, const db::Row& row, const db::ReadMark& listed)
+// The row as a screen that listed it holds it just before an action (in the columns named;
+// none: every column listed).
+inline db::AsShown shownOf(const LibraryEditor& e, const db::Row& row, const db::ReadMark& listed,
+                           const QStringList& columns = {})
 {
-    const Result<central::RowNow> now = e.readAgain(row, listed);
+    const Result<central::RowNow> now = e.readAgain(row, listed, columns);
     return now ? now->shown : db::AsShown();
 }
 // The same, listed just now (nothing written since the row was read).

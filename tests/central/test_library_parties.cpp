@@ -164,10 +164,10 @@ private slots:
         QCOMPARE(f.sb.value(test::kMainAcct, "SELECT count(*) FROM idcodes WHERE code = ?", {code}).toInt(), removed ? 0 : 1);
     }
 
-    // Workstation A lists an entry and acts on it after workstation B renamed it, or removed
-    // it and added another entry, which took the freed code and the row id: A's action changes
-    // nothing, says why (the entry A listed is no longer there: B's is another), and B's entry
-    // stays whole in the library and the chart of accounts.
+    // Workstation A lists an entry and acts on it after workstation B renamed it (and flipped
+    // the flag A toggles), or removed it and added another entry, which took the freed code and
+    // the row id: A's action changes nothing, says why (the entry A listed is no longer there:
+    // B's is another), and B's entry stays whole in the library and the chart of accounts.
     void actionOnAnEntryChangedElsewhere_data()
     {
         QTest::addColumn<QString>("editor");
@@ -218,7 +218,14 @@ private slots:
         QVERIFY(!code.isEmpty());
         const db::ReadMark listedAt = listedNow(*a);
         const db::Row listed = rowOf(f.sb, table, code);  // A's list
-        const db::AsShown asShown = shownOf(*a, listed, listedAt);  // A presses a button of the row
+        QString flag;
+        for (const Column& c : a->columns())
+            if (c.role == ColumnRole::Toggle && flag.isEmpty())
+                flag = c.field;
+        // A presses a button of the row.
+        const QStringList relies =
+            a->relies(action == "save" ? RowAction::Edit : action == "remove" ? RowAction::Remove : RowAction::Toggle, flag);
+        const db::AsShown asShown = shownOf(*a, listed, listedAt, relies);
         QVERIFY(!asShown.isNull());
 
         // Workstation B.
@@ -228,11 +235,15 @@ private slots:
             QCOMPARE(saveNew(*b, other).value(), code);
         } else {
             QVERIFY(saveEdit(*b, atB, other).ok());
+            if (action == "toggle") {  // a toggle relies on its flag, which B flips as well
+                const db::Row renamed = rowOf(f.sb, table, code);
+                QVERIFY(b->toggle(renamed, shownOf(*b, renamed), flag).ok());
+            }
         }
         const db::Row before = rowOf(f.sb, table, code);
         QCOMPARE(before.integer("rowid"), listed.integer("rowid"));
-        // A's list read again before an action: the row is B's.
-        const Result<RowNow> again = a->readAgain(listed, listedAt);
+        // A's list read again before the action: the row is B's.
+        const Result<RowNow> again = a->readAgain(listed, listedAt, relies);
         QVERIFY(again.ok());
         QCOMPARE(int(again->state), int(replaced ? db::AsShown::State::Gone : db::AsShown::State::Changed));
         const QVariant idBefore = f.sb.value(test::kMainAcct, "SELECT description FROM idcodes WHERE code = ?", {code});
@@ -252,10 +263,6 @@ private slots:
         } else if (action == "remove") {
             done = a->remove(listed, asShown);
         } else {
-            QString flag;
-            for (const Column& c : a->columns())
-                if (c.role == ColumnRole::Toggle && flag.isEmpty())
-                    flag = c.field;
             done = a->toggle(listed, asShown, flag);
         }
         QVERIFY(!done.ok());
@@ -270,6 +277,165 @@ private slots:
             QVERIFY2(db::SameStored(after.at(i), before.at(i)), qPrintable(before.name(i)));
         QCOMPARE(f.sb.value(test::kTarnFile, "SELECT count(*) FROM " + table + " WHERE code = ?", {code}).toInt(), 1);
         QCOMPARE(f.sb.value(test::kMainAcct, "SELECT description FROM idcodes WHERE code = ?", {code}), idBefore);
+    }
+
+    // Workstation A acts on an entry after workstation B changed one column of it, as B's
+    // screens write it: A's action is refused only when B changed what the action writes or
+    // relies on, when A pressed the button as when A's panel was already open; otherwise it
+    // stores what A did and B's change stays.
+    void actionRefusedOnlyForWhatItWritesOrReliesOn_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QStringList>("entry");  // the entry as saved
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("flag");       // the toggled column
+        QTest::addColumn<QString>("column");     // the column B changes
+        QTest::addColumn<QVariant>("value");     // to this
+        QTest::addColumn<bool>("refused");
+        const QStringList cbc{"CBC", "HEMATOLOGY", "NO"}, chest{"CHEST PA", "X-RAY", "NO"}, ecg{"ECG READING", "OTHERS", "NO"},
+            acme{"ACME", "CEBU", "123", "0917"}, annex{"ANNEX", "2ND"}, paper{"BOND PAPER", "PAPER", "REAM"},
+            maxicare{"MAXICARE", "COMPANY - 01", "NO"},
+            navarro{"NAVARRO", "JOSE", "", "DR.", "", "", "", "", "", "", "", "", "", "", "GENERAL - 01"};
+        struct Case {
+            const char* editor;
+            QStringList entry;
+            const char* action;
+            const char* flag;
+            const char* column;
+            QVariant value;
+            bool refused;
+        };
+        const Case cases[] = {
+            // A procedure's edit writes its description, type and PHIC flag; its Active flag and
+            // account code stay as they are.
+            {"lab", cbc, "edit", "", "fscode", "4199", false},
+            {"lab", cbc, "edit", "", "active", 0, false},
+            {"lab", cbc, "edit", "", "typedesc", "CHEMISTRY", true},
+            {"lab", cbc, "edit", "", "phic", 1, true},
+            {"rad", chest, "edit", "", "fscode", "4199", false},
+            {"oth", ecg, "edit", "", "active", 0, false},
+            {"lab", cbc, "toggle", "phic", "fscode", "4199", false},
+            {"lab", cbc, "toggle", "phic", "description", "CBC, WHOLE BLOOD", false},
+            {"lab", cbc, "toggle", "active", "phic", 1, false},
+            {"lab", cbc, "toggle", "active", "active", 0, true},
+            // The rates are the code's; whether an other charge is a package decides who
+            // writes its price.
+            {"lab", cbc, "rates", "", "fscode", "4199", false},
+            {"lab", cbc, "rates", "", "description", "CBC, WHOLE BLOOD", false},
+            {"rad", chest, "rates", "", "active", 0, false},
+            {"oth", ecg, "rates", "", "typedesc", "PACKAGE", true},
+            {"lab", cbc, "account", "", "phic", 1, false},
+            {"lab", cbc, "account", "", "fscode", "4199", true},
+            {"oth", ecg, "account", "", "typedesc", "PACKAGE", true},
+            {"oth", ecg, "package", "", "active", 0, false},
+            {"oth", ecg, "package", "", "fscode", "4199", true},
+            // A removal takes every column with it.
+            {"lab", cbc, "remove", "", "fscode", "4199", true},
+            {"sup", acme, "edit", "", "active", 0, false},
+            {"sup", acme, "edit", "", "tinno", "456", true},
+            {"sup", acme, "toggle", "active", "address", "MANDAUE CITY", false},
+            {"sup", acme, "toggle", "active", "active", 0, true},
+            {"sup", acme, "remove", "", "address", "MANDAUE CITY", true},
+            {"dep", annex, "edit", "", "active", 0, false},
+            {"dep", annex, "toggle", "active", "address", "3RD", false},
+            {"office", paper, "edit", "", "active", 0, false},
+            {"office", paper, "edit", "", "units", "BOX", true},
+            {"office", paper, "toggle", "active", "genericdesc", "PAPER, A4", false},
+            {"doc", navarro, "edit", "", "firstname", "JOSEPH", true},
+            {"hmo", maxicare, "edit", "", "hidden", 1, true},
+            {"hmo", maxicare, "toggle", "hidden", "description", "MAXICARE HEALTHCARE", false},
+            {"hmo", maxicare, "toggle", "hidden", "hidden", 1, true},
+        };
+        for (const Case& c : cases)
+            QTest::addRow("%s %s %s after %s", c.editor, c.action, c.flag, c.column)
+                << c.editor << c.entry << c.action << c.flag << c.column << c.value << c.refused;
+    }
+    void actionRefusedOnlyForWhatItWritesOrReliesOn()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QStringList, entry);
+        QFETCH(QString, action);
+        QFETCH(QString, flag);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(bool, refused);
+        auto a = makeEditor(editor);
+        Fixture& f = shared_.fresh(a->table());
+        const QString table = a->table();
+        const QString code = saveNew(*a, entry).value();
+        QVERIFY(!code.isEmpty());
+        auto* procedures = dynamic_cast<ProcedureEditor*>(a.get());
+        const db::ReadMark listedAt = listedNow(*a);
+        const db::Row listed = rowOf(f.sb, table, code);  // A's list
+        const RowAction act = action == "edit"      ? RowAction::Edit
+                              : action == "toggle"  ? RowAction::Toggle
+                              : action == "rates"   ? RowAction::Rates
+                              : action == "account" ? RowAction::Account
+                              : action == "package" ? RowAction::Package
+                                                    : RowAction::Remove;
+        const QStringList relies = a->relies(act, flag);
+        // A presses the button; the rate panel reads the stored rates.
+        const db::AsShown asShown = shownOf(*a, listed, listedAt, relies);
+        QVERIFY(!asShown.isNull());
+        const db::AsShown stored = procedures ? ratesOf(*procedures, code) : db::AsShown();
+
+        // Workstation B.
+        f.sb.exec(test::kTarnFile, "UPDATE " + table + " SET " + column + " = ? WHERE code = ?", {value, code});
+        const QStringList before = test::TableText(f.sb.path(test::kTarnFile), table);
+
+        // A button pressed now on the row as listed.
+        const Result<RowNow> again = a->readAgain(listed, listedAt, relies);
+        QVERIFY(again.ok());
+        QCOMPARE(int(again->state), int(refused ? db::AsShown::State::Changed : db::AsShown::State::Same));
+        if (action == "package")
+            return;  // the package maker's save checks the row it was given
+
+        // The action of a panel opened before B's change.
+        Result<void> done;
+        QString name = listed.text(a->columns().front().field);
+        if (action == "edit") {
+            SaveRequest r;
+            r.isNew = false;
+            r.row = listed;
+            r.shown = asShown;
+            r.fields = a->entryOf(listed);
+            r.fields[0] = name += " II";
+            r.confirm = [](const QString&) { return true; };
+            const Result<QString> saved = a->save(r);
+            QCOMPARE(r.stale, refused);
+            done = saved ? Ok() : Fail(saved.error());
+        } else if (action == "toggle") {
+            done = a->toggle(listed, asShown, flag);
+        } else if (action == "remove") {
+            done = a->remove(listed, asShown);
+        } else if (action == "rates") {
+            std::vector<RateLine> lines = procedures->PutRateDatas(code).value();
+            QVERIFY(!lines.empty());
+            for (RateLine& l : lines)
+                l.rate = 150;
+            done = procedures->SaveRates(listed, asShown, stored, lines);
+        } else {
+            done = procedures->SetAccount(listed, asShown, "4192");
+        }
+        QCOMPARE(done.ok(), !refused);
+        if (refused) {
+            QVERIFY2(done.error().contains(a->entryName(listed) + " was changed at another workstation"),
+                     qPrintable(done.error()));
+            QCOMPARE(test::TableText(f.sb.path(test::kTarnFile), table), before);
+            return;
+        }
+        // What A did is stored, and B's change stays.
+        const db::Row after = rowOf(f.sb, table, code);
+        QVERIFY2(db::SameStored(after[column], value), qPrintable(after.text(column)));
+        if (action == "edit")
+            QCOMPARE(after.text(a->columns().front().field), name);
+        else if (action == "toggle")
+            QCOMPARE(after.flag(flag), !listed.flag(flag));
+        else if (action == "rates")
+            QVERIFY(f.sb.value(test::kTarnFile, "SELECT count(*) FROM " + RateTable(procedures->mode()) +
+                                                    " WHERE code = ? AND rates = 150", {code}).toInt() > 0);
+        else
+            QCOMPARE(after.text("fscode"), QString("4192"));
     }
 
     void reservedDepartmentsAndCompanies()

@@ -477,6 +477,98 @@ private slots:
         QCOMPARE(stored.value(otherField), other);
     }
 
+    // Workstation B changes a column of an entry that A's action neither writes nor relies on,
+    // before A presses the button or while A's panel is open: A's action goes through without a
+    // word of a change, and the entry holds both A's and B's changes.
+    void actionGoesOverAChangeItDoesNotRelyOn_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("action");  // edit, rates, or the column of a toggle
+        QTest::addColumn<bool>("bFirst");     // B's change comes before A's button
+        QTest::addColumn<QString>("atB");
+        QTest::addColumn<QString>("typed");   // into field 1 (edit), into the first rate (rates)
+        QTest::addColumn<QString>("stored");  // what the entry holds afterwards
+        QTest::addColumn<QString>("expected");
+        const QString creatinine = "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                                   "('000001', 'CREATININE', 'CHEMISTRY', 0, 1, '4101')";
+        const QString acme = "INSERT INTO xSuppliers (code, suppliername, address, tinno, active) VALUES "
+                             "('S000001', 'ACME', 'CEBU', '123', 1)";
+        for (const bool bFirst : {false, true}) {
+            const char* when = bFirst ? "before the button" : "in the panel";
+            QTest::addRow("procedure edit, account code changed %s", when)
+                << "lab" << creatinine << "edit" << bFirst << "UPDATE xLabCode SET fscode = '4199'"
+                << "CLINICAL CHEMISTRY" << "SELECT typedesc || '|' || fscode FROM xLabCode" << "CLINICAL CHEMISTRY|4199";
+            QTest::addRow("supplier edit, Active changed %s", when)
+                << "sup" << acme << "edit" << bFirst << "UPDATE xSuppliers SET active = 0"
+                << "MANDAUE CITY" << "SELECT address || '|' || active FROM xSuppliers" << "MANDAUE CITY|0";
+            QTest::addRow("rates, account code changed %s", when)
+                << "lab" << creatinine << "rates" << bFirst << "UPDATE xLabCode SET fscode = '4199'"
+                << "320.00" << "SELECT (SELECT rates FROM xLabRate WHERE roomcode = '05') || '|' || fscode FROM xLabCode"
+                << "320.0|4199";
+        }
+        QTest::addRow("supplier Active, address changed")
+            << "sup" << acme << "4" << true << "UPDATE xSuppliers SET address = 'MANDAUE CITY'"
+            << "" << "SELECT address || '|' || active FROM xSuppliers" << "MANDAUE CITY|0";
+    }
+    void actionGoesOverAChangeItDoesNotRelyOn()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, row);
+        QFETCH(QString, action);
+        QFETCH(bool, bFirst);
+        QFETCH(QString, atB);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        auto e = makeEditor(editor);
+        const QString table = e->table();
+        Fixture& fx = shared_.fresh(table);
+        auto& sb = fx.sb;
+        sb.exec(test::kTarnFile, "DELETE FROM xLabRate");
+        sb.exec(test::kTarnFile, "DELETE FROM xRoomType");
+        sb.exec(test::kTarnFile, "INSERT INTO xRoomType (code, description) VALUES ('05', 'WARD'), ('200', 'CASH')");
+        sb.exec(test::kTarnFile, row);
+        LibraryForm f(std::move(e));
+        f.ShowRecords();
+        f.moveToCode(f.model().rowAt(0).text("code"));
+        const size_t seen = sb.boxesSeen.size();
+        if (bFirst)
+            sb.exec(test::kTarnFile, atB);
+        if (action == "edit") {
+            f.editEntry();
+            QVERIFY(f.entryOpen());
+            f.field(1)->setText(typed);
+            if (!bFirst)
+                sb.exec(test::kTarnFile, atB);
+            f.saveEntry();
+            QVERIFY2(!f.entryOpen(), qPrintable(sb.lastBoxText()));
+        } else if (action == "rates") {
+            f.pressButton(4);
+            RatePanel* panel = f.ratePanel();
+            QVERIFY(!panel->isHidden());
+            auto* grid = static_cast<TextGridModel*>(panel->grid()->model());
+            QCOMPARE(grid->text(0, 0), QString("WARD"));
+            grid->setData(grid->index(0, 1), typed);
+            if (!bFirst)
+                sb.exec(test::kTarnFile, atB);
+            panel->save();
+            QVERIFY2(panel->isHidden(), qPrintable(sb.lastBoxText()));
+        } else {
+            f.pressButton(action.toInt());
+        }
+        for (size_t i = seen; i < sb.boxesSeen.size(); ++i)
+            QVERIFY2(!sb.boxesSeen[i].text.contains("at another workstation"), qPrintable(sb.boxesSeen[i].text));
+        QCOMPARE(sb.value(test::kTarnFile, stored).toString(), expected);
+        // The list shows the entry as it is now.
+        QCOMPARE(f.model().rowCount(), 1);
+        QCOMPARE(sb.value(test::kTarnFile, "SELECT count(*) FROM " + table).toInt(), 1);
+        const db::Row listed = f.model().rowAt(0);
+        const db::Row now = sb.rows(test::kTarnFile, "SELECT rowid AS rowid, * FROM " + table).front();
+        for (int i = 0; i < now.count(); ++i)
+            QVERIFY2(db::SameStored(listed[now.name(i)], now.at(i)), qPrintable(now.name(i)));
+    }
+
     // The question about editing a reserved company is asked of the company as it is now: one
     // changed at another workstation since the panel showed it is said so instead, and the
     // panel keeps what was typed.
@@ -512,7 +604,6 @@ private slots:
     {
         QTest::addColumn<QString>("atB");
         QTest::newRow("another rate changed") << "UPDATE xLabRate SET rates = 260 WHERE roomcode = '98'";
-        QTest::newRow("the item renamed") << "UPDATE xLabCode SET description = 'ZINC, SERUM'";
         QTest::newRow("the item removed") << "DELETE FROM xLabCode";
     }
     void refusedRatesKeepWhatWasTyped()
@@ -561,13 +652,14 @@ private slots:
         QCOMPARE(GetRoomRates("000001", 1, "200").value(), 200.0);
     }
 
-    // An account chosen for an item that another workstation changed, or removed, meanwhile:
+    // An account chosen for an item whose account another workstation changed, or that it
+    // removed, meanwhile:
     // nothing is stored; the panel stays on the item as it is now with the account chosen
     // kept, which the next Enter stores; a removed item's choice is offered to copy.
     void refusedAccountChoiceKept_data()
     {
         QTest::addColumn<QString>("atB");
-        QTest::newRow("the item changed") << "UPDATE xLabCode SET phic = 1";
+        QTest::newRow("another account chosen") << "UPDATE xLabCode SET fscode = '4190'";
         QTest::newRow("the item removed") << "DELETE FROM xLabCode";
     }
     void refusedAccountChoiceKept()
@@ -600,7 +692,7 @@ private slots:
             QVERIFY2(sb.boxesSeen.back().input.contains("ZZ OTHER TESTS - 4192"), qPrintable(sb.boxesSeen.back().input));
             return;
         }
-        QCOMPARE(sb.value(test::kTarnFile, "SELECT fscode FROM xLabCode").toString(), QString("4191"));
+        QCOMPARE(sb.value(test::kTarnFile, "SELECT fscode FROM xLabCode").toString(), QString("4190"));
         QVERIFY(!panel->isHidden());
         QVERIFY2(sb.lastBoxText().contains("ZINC was changed at another workstation"), qPrintable(sb.lastBoxText()));
         QCOMPARE(panel->grid()->currentIndex().row(), other);
@@ -608,7 +700,6 @@ private slots:
         panel->choose();
         QVERIFY(panel->isHidden());
         QCOMPARE(sb.value(test::kTarnFile, "SELECT fscode FROM xLabCode").toString(), QString("4192"));
-        QCOMPARE(sb.value(test::kTarnFile, "SELECT phic FROM xLabCode").toInt(), 1);
     }
 
     void packageMakerScreen()
