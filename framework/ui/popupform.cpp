@@ -160,7 +160,10 @@ void selectAllFromStart(QLineEdit* e)
 // The field the keys reach: the one with the focus, or the one that gets it back with its window.
 bool focusField(const QLineEdit* e)
 {
-    return e->window()->focusWidget() == e;
+    const QWidget* w = e;
+    while (w->focusProxy())  // an editable drop-down's text box: the drop-down takes the focus
+        w = w->focusProxy();
+    return e->window()->focusWidget() == w;
 }
 
 void selectAllLater(QLineEdit* e)
@@ -234,7 +237,7 @@ void ShowFromStart(QLineEdit* e)
 namespace {
 class InactiveFocus : public QObject {
 public:
-    explicit InactiveFocus(QWidget* window) : QObject(window), window_(window), seen_(window->focusWidget())
+    explicit InactiveFocus(QWidget* window) : QObject(window), window_(window)
     {
         window->installEventFilter(this);
         follow();
@@ -257,6 +260,7 @@ private:
         if (handle_)
             disconnect(handle_, nullptr, this, nullptr);
         handle_ = handle;
+        seen_ = window_->focusWidget();
         connect(handle, &QWindow::focusObjectChanged, this, &InactiveFocus::moved);
     }
 
