@@ -78,6 +78,7 @@ MainForm::MainForm(MainHooks hooks, QWidget* parent) : QWidget(parent), hooks_(s
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    ui::TellFocusWhileInactive(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
 

@@ -58,6 +58,7 @@ MainForm::MainForm(CentralHooks hooks, QWidget* parent) : QWidget(parent), hooks
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    ui::TellFocusWhileInactive(this);
     setMouseTracking(true);
     if (!hooks_.startProgram)
         hooks_.startProgram = [](const QString& program) { return QProcess::startDetached(program, {}); };

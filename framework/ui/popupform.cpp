@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QWindow>
 
 namespace tarn::ui {
 
@@ -159,16 +160,21 @@ void selectAllFromStart(QLineEdit* e)
 // The field the keys reach: the one with the focus, or the one that gets it back with its window.
 bool focusField(const QLineEdit* e)
 {
-    return e->window()->focusWidget() == e;
+    const QWidget* w = e;
+    while (w->focusProxy())  // an editable drop-down's text box: the drop-down takes the focus
+        w = w->focusProxy();
+    return e->window()->focusWidget() == w;
 }
 
 void selectAllLater(QLineEdit* e)
 {
     selectAllFromStart(e);
-    // A click that gave the focus would otherwise place the caret over the selection.
+    // A click that gave the focus would otherwise place the caret over the selection, and a
+    // screen's own handling of the focus may put its value in again. (The box is still the one
+    // the keys reach, whether or not its window is active yet.)
     QPointer<QLineEdit> p(e);
     QTimer::singleShot(0, e, [p] {
-        if (p && p->hasFocus())
+        if (p && focusField(p))
             selectAllFromStart(p);
     });
 }
@@ -180,6 +186,26 @@ QLineEdit* editOf(QWidget* control)
     if (auto* c = qobject_cast<QComboBox*>(control))
         return c->lineEdit();
     return nullptr;
+}
+
+// A text box left for another window keeps its caret and selection: Qt's line edit keeps them
+// when it is told that its window lost the activation. A window that takes the focus before it
+// is active (a chooser putting the focus into its own field as it opens) makes Qt tell the box
+// it lost the focus for another reason, and the line edit drops the selection: the keys that
+// reach the box again before its window is active would go in front of its value. Such a
+// leaving is told again as what it is. (A box left for another control of its own window is no
+// longer its window's focus.)
+bool retellLeavingForAnotherWindow(QObject* watched, const QFocusEvent* event)
+{
+    const Qt::FocusReason r = event->reason();
+    if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason || !watched->isWidgetType())
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!editOf(w) || w->window()->focusWidget() != w)
+        return false;
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(w, &out);
+    return true;
 }
 
 // The focus left the field, its text cleaned to `cleaned`. Left for another field, a long value
@@ -206,6 +232,69 @@ void ShowFromStart(QLineEdit* e)
         selectAllFromStart(e);
     else
         e->setCursorPosition(0);
+}
+
+namespace {
+class InactiveFocus : public QObject {
+public:
+    explicit InactiveFocus(QWidget* window) : QObject(window), window_(window)
+    {
+        window->installEventFilter(this);
+        follow();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The window's handle is made as it is first shown, and made again when its flags change.
+        if (watched == window_ && event->type() == QEvent::Show)
+            follow();
+        return false;
+    }
+
+private:
+    void follow()
+    {
+        QWindow* handle = window_->windowHandle();
+        if (!handle || handle == handle_)
+            return;
+        if (handle_)
+            disconnect(handle_, nullptr, this, nullptr);
+        handle_ = handle;
+        seen_ = window_->focusWidget();
+        connect(handle, &QWindow::focusObjectChanged, this, &InactiveFocus::moved);
+    }
+
+    void moved(QObject* now)
+    {
+        const QPointer<QWidget> before = seen_;
+        const QPointer<QWidget> after = qobject_cast<QWidget*>(now);
+        seen_ = after;
+        // An active window tells its controls itself.
+        if (before == after || window_->isActiveWindow() || !window_->isVisible())
+            return;
+        if (before && before->window() == window_) {
+            QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(before, &out);
+        }
+        // What the leaving did may have moved the focus on again; that move is told by itself.
+        if (after && window_->focusWidget() == after) {
+            QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(after, &in);
+        }
+    }
+
+    QWidget* window_;
+    QPointer<QWindow> handle_;
+    QPointer<QWidget> seen_;
+};
+}  // namespace
+
+void TellFocusWhileInactive(QWidget* window)
+{
+    if (!window || window->property("focusTold").toBool())
+        return;
+    window->setProperty("focusTold", true);
+    new InactiveFocus(window);
 }
 
 void HighlightField(QWidget* control, bool focused, const QColor& back, const QColor& fore)
@@ -460,6 +549,7 @@ public:
             return false;
         case QEvent::KeyPress:
         case QEvent::KeyRelease: return form_->filterKey(watched, event);
+        case QEvent::FocusOut: return retellLeavingForAnotherWindow(watched, static_cast<QFocusEvent*>(event));
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(event)->button() == form_->dragButton_)
                 form_->endDrag();
@@ -486,6 +576,7 @@ PopupForm::PopupForm(const QString& formName, QWidget* parent)
     connect(&slideTimer_, &QTimer::timeout, this, &PopupForm::tick);
     widgetWatch_ = new WidgetWatch(this);
     widgetWatch_->watch(this);
+    TellFocusWhileInactive(this);
 }
 
 PopupForm::~PopupForm()

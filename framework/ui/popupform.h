@@ -136,6 +136,15 @@ void HighlightFieldUpper(QWidget* control, bool focused);
 // beginning, so that what the user types first takes the value's place; any other field has its
 // caret at the beginning.
 void ShowFromStart(QLineEdit* e);
+// The keys reach a window's focused control also while the window manager has not given that
+// window the input focus (one whose focus follows the pointer gives it to no window by name, and
+// Qt then takes no window for active). A focus the program moves in such a window is told to no
+// control: the box it reaches is neither highlighted nor selected, and what the user types goes
+// in front of its value. From this call on, a focus moved while the window is not active is told
+// to the control it leaves and to the one it reaches as an active window tells them (FocusOut,
+// FocusIn), so a filled box the program focuses is selected however the focus came. Every
+// PopupForm does it; a main screen calls it once.
+void TellFocusWhileInactive(QWidget* window);
 
 // ---- colour and fonts of any window (pop-up or main screen) ------------------------------
 

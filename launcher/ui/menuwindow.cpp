@@ -7,6 +7,7 @@
 
 #include "framework/ui/boxes.h"
 #include "framework/ui/look.h"
+#include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
 #include "launcher/core/config.h"
 #include "platform/os.h"
@@ -61,6 +62,7 @@ MenuWindow::MenuWindow(StartState state, MenuDeps deps, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Vantoro Menu..."));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    ui::TellFocusWhileInactive(this);
     setMouseTracking(true);
     setFixedSize(kWidth + kShadow, kHeight + kShadow);
     swatch_ = config::MenuBackColor();

@@ -123,6 +123,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    ui::TellFocusWhileInactive(this);
     MainHooks& h = Hooks();
     if (!h.startProgram)
         h.startProgram = [](const QString& program) {
