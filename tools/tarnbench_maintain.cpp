@@ -415,6 +415,13 @@ int ConsoleFigures(const QString& dir, int every, int freePercent, const QString
                         qPrintable(central::KbText(b / 1024)), qPrintable(central::KbText(a / 1024)),
                         qPrintable(central::KbText((b - a) / 1024)));
         }
+        LongestHold quietHolds;
+        for (const auto& [name, h] : quiet.holds) {
+            quietHolds.add(h);
+            if (h.ms > 500)
+                std::printf("    %-22s held %s\n", qPrintable(name), qPrintable(holdText(h)));
+        }
+        std::printf("    the console's longest hold of a file: %s\n", qPrintable(holdText(quietHolds)));
         std::printf("    the console said:\n");
         for (qsizetype i = 0; i < quiet.lines.size(); ++i) {
             const QString& line = quiet.lines[i];

@@ -755,8 +755,11 @@ constexpr int kStepWaitMs = 200;
 // A step that moved fewer pages than this tells little of what a page costs: its time is the
 // commit's own.
 constexpr qint64 kTellingMoves = 16;
-// The most pages one step takes off the file's end.
+// The most pages one step takes off the file's end, and moves: however cheap the moves of the
+// steps before were, a disk that gets busy must write these again in the journal, the file and
+// their syncs.
 constexpr qint64 kMostStepPages = qint64(1) << 14;
+constexpr qint64 kMostMoves = 1024;
 
 // The figures of one read of the file: its free pages and its auto_vacuum mode (2: incremental).
 struct Pages {
@@ -873,7 +876,7 @@ QString giveBack(const QString& path, const std::atomic<bool>* stop, bool* stopp
             return e;
         if (p.free == 0)
             return {};
-        const qint64 moves = std::max<qint64>(1, qint64(kStepMs / msPerMove));
+        const qint64 moves = std::clamp<qint64>(qint64(kStepMs / msPerMove), 1, kMostMoves);
         qint64 pages = 0, moved = 0;
         if (QString e = pagesForMoves(d, moves, std::min(kMostStepPages, p.free), &pages, &moved); !e.isEmpty())
             return e;
@@ -894,8 +897,12 @@ QString giveBack(const QString& path, const std::atomic<bool>* stop, bool* stopp
         }
         held.reset();
         lockedOut.restart();
-        if (const qint64 took = step.elapsed(); moved >= kTellingMoves || took > kStepMs)
-            msPerMove = std::max(0.01, double(took) / double(std::max<qint64>(moved, 1)));
+        // A dearer move counts at once, a cheaper one by half: a quick step between slow ones
+        // makes the next one not much larger.
+        if (const qint64 took = step.elapsed(); moved >= kTellingMoves || took > kStepMs) {
+            const double cost = std::max(0.01, double(took) / double(std::max<qint64>(moved, 1)));
+            msPerMove = cost >= msPerMove ? cost : (msPerMove + cost) / 2;
+        }
         sqlite3_sleep(kPauseMs);
     }
 }
