@@ -6,7 +6,8 @@
 // tarnbench console: the console's compaction (F4), backup (F1) and scan (F2) of the whole server
 // folder as the console runs them, while a front desk posts a cash sale and types a receipt search into
 // its search bar, each every second: how long each sale and each search took, file by file, and
-// the sales refused and the searches that answered "busy". First the same compaction on a quiet
+// the sales refused and the searches that answered "busy", beside the console's longest hold of
+// each file (a step of its compaction, a slice of its copy). First the same compaction on a quiet
 // server: what each file gave back. The larger files get free pages in their middle first (a
 // table written, another after it, the first dropped), as a clinic's deletions leave them.
 #include "tarnbench.h"

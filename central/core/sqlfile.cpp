@@ -745,9 +745,9 @@ namespace {
 std::atomic<qint64> g_wholeRewriteLimit{qint64(8) << 20};
 
 // What one step of the compaction in use may cost, were every one of its pages to be moved, at
-// what a moved page cost the steps before (a save waits that long for it), the pause after it (a save that waits for the file asks
-// again at least every 100 ms), and its wait for the lock (a longer one is waited for between
-// tries, holding nothing).
+// what a moved page cost the steps before (a save waits that long for it), the pause after it
+// (a save that waits for the file asks again at least every 100 ms), and its wait for the lock
+// (a longer one is waited for between tries, holding nothing).
 constexpr int kStepMs = 120;
 constexpr int kPauseMs = 120;
 constexpr int kStepWaitMs = 200;
@@ -761,19 +761,22 @@ constexpr qint64 kTellingMoves = 16;
 constexpr qint64 kMostStepPages = qint64(1) << 14;
 constexpr qint64 kMostMoves = 1024;
 
-// The figures of one read of the file: its free pages and its auto_vacuum mode (2: incremental).
+// The figures of one read of the file: its free pages, its auto_vacuum mode (2: incremental)
+// and its pages.
 struct Pages {
     qint64 free = 0;
     int autoVacuum = 0;
+    qint64 count = 0;
 };
 
 QString pagesOf(RawDb& d, Pages* p)
 {
     RawStatement st(d, QStringLiteral("SELECT (SELECT freelist_count FROM pragma_freelist_count), "
-                                      "(SELECT auto_vacuum FROM pragma_auto_vacuum)"));
+                                      "(SELECT auto_vacuum FROM pragma_auto_vacuum), "
+                                      "(SELECT page_count FROM pragma_page_count)"));
     if (!st.ok() || sqlite3_step(st.get()) != SQLITE_ROW)
         return d.error();
-    *p = {sqlite3_column_int64(st.get(), 0), sqlite3_column_int(st.get(), 1)};
+    *p = {sqlite3_column_int64(st.get(), 0), sqlite3_column_int(st.get(), 1), sqlite3_column_int64(st.get(), 2)};
     return {};
 }
 
@@ -782,11 +785,11 @@ bool busy(const RawDb& d)
     return (sqlite3_errcode(d.handle()) & 0xff) == SQLITE_BUSY;
 }
 
-// How many of the file's last pages a step may take off its end when it may move no more than
-// `moves` of them (*moved: how many it will): a free page is cut off for nothing, one in use must be moved into a free one
-// below. The free pages are read from the file's free list (under the write lock the step holds,
-// so that no one changes it meanwhile).
-QString pagesForMoves(RawDb& d, qint64 moves, qint64 most, qint64* pages, qint64* moved)
+// How many of the file's `count` pages a step may take off its end when it may move no more
+// than `moves` of them (*moved: how many it will): a free page is cut off for nothing, one in
+// use must be moved into a free one below. The free pages are read from the file's free list
+// (under the write lock the step holds, so that no one changes it meanwhile).
+QString pagesForMoves(RawDb& d, qint64 count, qint64 moves, qint64 most, qint64* pages, qint64* moved)
 {
     sqlite3_file* const f = d.file();
     if (!f)
@@ -800,7 +803,6 @@ QString pagesForMoves(RawDb& d, qint64 moves, qint64 most, qint64* pages, qint64
     };
     const int raw = (quint8(header[16]) << 8) | quint8(header[17]);
     const qint64 pageSize = raw == 1 ? 65536 : raw;
-    const qint64 count = number(header.constData() + 28);
     if (pageSize < 512 || count <= 0)
         return QStringLiteral("the header of %1 is not a database's").arg(d.path());
     // Which of the last `most` pages are free (the trunk pages of the list are free too).
@@ -878,7 +880,7 @@ QString giveBack(const QString& path, const std::atomic<bool>* stop, bool* stopp
             return {};
         const qint64 moves = std::clamp<qint64>(qint64(kStepMs / msPerMove), 1, kMostMoves);
         qint64 pages = 0, moved = 0;
-        if (QString e = pagesForMoves(d, moves, std::min(kMostStepPages, p.free), &pages, &moved); !e.isEmpty())
+        if (QString e = pagesForMoves(d, p.count, moves, std::min(kMostStepPages, p.free), &pages, &moved); !e.isEmpty())
             return e;
         if (QString e = d.run(QStringLiteral("PRAGMA incremental_vacuum(%1)").arg(pages).toUtf8().constData()); !e.isEmpty())
             return e;

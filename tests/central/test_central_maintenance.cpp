@@ -154,6 +154,16 @@ struct Console {
         p.backupRoot = root;
         return p;
     }
+    // compact, backup (to drive D) or the scan (any other name).
+    void run(const QString& command)
+    {
+        if (command == QLatin1String("compact"))
+            m.Compact();
+        else if (command == QLatin1String("backup"))
+            m.Backup(QStringLiteral("D"));
+        else
+            m.ScanAndRepair();
+    }
     Maintainer m;
 };
 
@@ -932,12 +942,7 @@ private slots:
         QVERIFY(desk.child.state() == QProcess::Running);
         QElapsedTimer t;
         t.start();
-        if (command == QLatin1String("compact"))
-            c.m.Compact();
-        else if (command == QLatin1String("backup"))
-            c.m.Backup(QStringLiteral("D"));
-        else
-            c.m.ScanAndRepair();
+        c.run(command);
         const qint64 took = t.elapsed();
         slow.reset();
         QTest::qWait(200);
@@ -992,12 +997,7 @@ private slots:
         Holds holds;
         {
             const SlowBookDisk slow(mbPerSecond);
-            if (command == QLatin1String("compact"))
-                c.m.Compact();
-            else if (command == QLatin1String("backup"))
-                c.m.Backup(QStringLiteral("D"));
-            else
-                c.m.ScanAndRepair();
+            c.run(command);
         }
         sqlfile::SetWholeRewriteLimit(8 << 20);
         const QString said = c.m.text();
