@@ -6,7 +6,8 @@
 // tarnbench console: the console's compaction (F4), backup (F1) and scan (F2) of the whole server
 // folder as the console runs them, while a front desk posts a cash sale and types a receipt search into
 // its search bar, each every second: how long each sale and each search took, file by file, and
-// the sales refused and the searches that answered "busy". First the same compaction on a quiet
+// the sales refused and the searches that answered "busy", beside the console's longest hold of
+// each file (a step of its compaction, a slice of its copy). First the same compaction on a quiet
 // server: what each file gave back. The larger files get free pages in their middle first (a
 // table written, another after it, the first dropped), as a clinic's deletions leave them.
 #include "tarnbench.h"
@@ -180,11 +181,47 @@ private:
     std::thread thread_;
 };
 
+// The longest hold of a file by the console (a step of its compaction, a slice of a copy, a
+// small file's rewrite whole), and how many there were.
+struct LongestHold {
+    int count = 0;
+    qint64 ms = 0;
+    central::sqlfile::Hold what = central::sqlfile::Hold::Step;
+    void add(central::sqlfile::Hold w, qint64 took)
+    {
+        ++count;
+        if (took >= ms)
+            ms = took, what = w;
+    }
+    void add(const LongestHold& h)
+    {
+        count += h.count;
+        if (h.count > 0 && h.ms >= ms)
+            ms = h.ms, what = h.what;
+    }
+};
+
+QString holdText(const LongestHold& h)
+{
+    if (h.count == 0)
+        return QStringLiteral("none");
+    static const char* const kinds[] = {"step", "rewrite", "slice"};
+    return QStringLiteral("%1 ms (%2 of %3)").arg(h.ms, 5).arg(QLatin1String(kinds[int(h.what)])).arg(h.count);
+}
+
 // When the console ended each file (its line: copied, compacted, failed), and where a pass
-// began (an empty name): a file's time runs from the entry before its own.
+// began (an empty name): a file's time runs from the entry before its own. And how long the
+// console held each file at a time, by the file's name.
 struct ConsoleTimes {
     std::vector<std::pair<qint64, QString>> marks;
     QStringList lines;
+    std::unique_ptr<std::mutex> holdsMutex = std::make_unique<std::mutex>();
+    std::map<QString, LongestHold> holds;
+    void held(const QString& path, central::sqlfile::Hold what, qint64 ms)
+    {
+        const std::lock_guard lock(*holdsMutex);
+        holds[QFileInfo(path).completeBaseName()].add(what, ms);
+    }
     void add(const QString& piece)
     {
         static const QRegularExpression fileEnd(
@@ -230,7 +267,8 @@ void sayWaits(const char* what, double seconds, const ConsoleTimes& console, con
               const std::vector<Wait>& searches)
 {
     std::printf("\n  %s: %.1f s\n", what, seconds);
-    std::printf("    %-22s %8s   %-26s %-26s\n", "file", "time", "sales: n, longest, refused", "searches: n, longest, busy");
+    std::printf("    %-22s %8s   %-26s %-26s %s\n", "file", "time", "sales: n, longest, refused", "searches: n, longest, busy",
+                "the console's longest hold of the file");
     auto during = [](const std::vector<Wait>& waits, qint64 from, qint64 to) {
         Worst w;
         for (const Wait& x : waits)
@@ -239,12 +277,20 @@ void sayWaits(const char* what, double seconds, const ConsoleTimes& console, con
         return w;
     };
     qint64 from = console.marks.empty() ? 0 : console.marks.front().first;
+    LongestHold all;
+    int over = 0;
+    for (const auto& [name, h] : console.holds) {
+        all.add(h);
+        over += h.ms > 500 ? 1 : 0;
+    }
     for (const auto& [at, name] : console.marks) {
         if (!name.isEmpty()) {
             const Worst s = during(sales, from, at), r = during(searches, from, at);
-            if (at - from >= 500 || s.refused > 0 || r.refused > 0 || s.longest > 500 || r.longest > 500)
-                std::printf("    %-22s %7.1fs   %-26s %-26s\n", qPrintable(name), double(at - from) / 1000.0,
-                            qPrintable(figures(s, "refused")), qPrintable(figures(r, "busy")));
+            const auto held = console.holds.find(name);
+            const LongestHold h = held == console.holds.end() ? LongestHold{} : held->second;
+            if (at - from >= 500 || s.refused > 0 || r.refused > 0 || s.longest > 500 || r.longest > 500 || h.ms > 500)
+                std::printf("    %-22s %7.1fs   %-26s %-26s %s\n", qPrintable(name), double(at - from) / 1000.0,
+                            qPrintable(figures(s, "refused")), qPrintable(figures(r, "busy")), qPrintable(holdText(h)));
         }
         from = at;
     }
@@ -253,9 +299,9 @@ void sayWaits(const char* what, double seconds, const ConsoleTimes& console, con
         s.add(x);
     for (const Wait& x : searches)
         r.add(x);
-    std::printf("    %-22s %7.1fs   %-26s %-26s\n", "the whole command", seconds, qPrintable(figures(s, "refused")),
-                qPrintable(figures(r, "busy")));
-    std::printf("    (files of under 0.5 s with no wait over 500 ms not listed)\n");
+    std::printf("    %-22s %7.1fs   %-26s %-26s %s\n", "the whole command", seconds, qPrintable(figures(s, "refused")),
+                qPrintable(figures(r, "busy")), qPrintable(holdText(all)));
+    std::printf("    (files of under 0.5 s with no wait or hold over 500 ms not listed; files held over 500 ms: %d)\n", over);
     std::fflush(stdout);
 }
 
@@ -320,6 +366,8 @@ int ConsoleFigures(const QString& dir, int every, int freePercent, const QString
     auto run = [&](const char* what, bool frontDesk, const std::function<void(central::Maintainer&)>& command) {
         ConsoleTimes console;
         central::Maintainer m(paths, [&console](const QString& piece) { console.add(piece); });
+        central::sqlfile::WatchHolds(
+            [&console](const QString& path, central::sqlfile::Hold what, qint64 ms) { console.held(path, what, ms); });
         std::vector<Wait> sales;
         std::mutex salesMutex;
         std::unique_ptr<CashSales> selling;
@@ -338,6 +386,7 @@ int ConsoleFigures(const QString& dir, int every, int freePercent, const QString
         t.start();
         command(m);
         const double seconds = double(t.elapsed()) / 1000.0;
+        central::sqlfile::WatchHolds({});
         std::vector<Wait> searches;
         if (frontDesk) {
             QThread::msleep(1500);
@@ -367,6 +416,13 @@ int ConsoleFigures(const QString& dir, int every, int freePercent, const QString
                         qPrintable(central::KbText(b / 1024)), qPrintable(central::KbText(a / 1024)),
                         qPrintable(central::KbText((b - a) / 1024)));
         }
+        LongestHold quietHolds;
+        for (const auto& [name, h] : quiet.holds) {
+            quietHolds.add(h);
+            if (h.ms > 500)
+                std::printf("    %-22s held %s\n", qPrintable(name), qPrintable(holdText(h)));
+        }
+        std::printf("    the console's longest hold of a file: %s\n", qPrintable(holdText(quietHolds)));
         std::printf("    the console said:\n");
         for (qsizetype i = 0; i < quiet.lines.size(); ++i) {
             const QString& line = quiet.lines[i];

@@ -94,8 +94,9 @@ Result<Fault> checkTables(sqlite3* h, const QString& path, const std::atomic<boo
 }  // namespace
 
 // The file as it is at one moment, copied into out a slice at a time. Each slice is a read of
-// its own (no other process commits into the file meanwhile) that ends once it has held the
-// file sliceMs, so that a save waits one slice at most. A commit between two slices shows in the
+// its own (no other process commits into the file meanwhile) that ends before its next read
+// could hold the file past sliceMs, so that a save waits one slice at most (and a read, which
+// waits behind that save, no longer than its own wait). A commit between two slices shows in the
 // header's change counter (or the size): the pass that saw one is followed by another that
 // writes only what differs, until a pass sees the file unchanged from its first slice to its
 // last; the copy is then the file as it was throughout that pass (true). A file written to all
@@ -110,14 +111,23 @@ Result<bool> browsing::CopyAsOfOneMoment(sqlite3* h, QFile& out, const MomentCop
         return Fail(QStringLiteral("the file handle of %1 cannot be reached")
                         .arg(QString::fromUtf8(sqlite3_db_filename(h, "main"))));
     constexpr qint64 kChunk = 1 << 20;
+    // A slice reads the file and compares it with the copy, and keeps at most this much of what
+    // differs in memory: the copy is written once the file's lock is let go, so that a disk slow
+    // to take the copy's writes (or to make room for them) never lengthens a slice.
+    constexpr qint64 kSliceBytes = qint64(16) << 20;
     // What is written of the copy is sent on to the disk every few megabytes (the file's lock let
     // go meanwhile), without waiting for it.
     const qint64 kFlushed = how.sendEvery;
-    std::vector<char> theirs(kChunk), mine(kChunk);
+    std::vector<char> theirs(kSliceBytes), mine(kChunk);
+    const QString path = QString::fromUtf8(sqlite3_db_filename(h, "main"));
     QElapsedTimer since;
     since.start();
     QByteArray passHeader;
     qint64 passSize = -1, at = 0, unflushed = 0;
+    // A slice reads no further once its next read could take it past sliceMs: a read may take as
+    // long as the longest of the slice before. Reads begin short (a slow disk's first one then
+    // holds no save for long) and grow while they are quick.
+    qint64 chunk = kChunk / 4, readMs = 0;
     bool changed = false;
     const int first = how.again ? 1 : 0;
     int pass = first, said = -1;
@@ -160,27 +170,52 @@ Result<bool> browsing::CopyAsOfOneMoment(sqlite3* h, QFile& out, const MomentCop
         }
         if (givenUp) {
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+            sqlfile::TellHold(path, sqlfile::Hold::Slice, held.elapsed());
             return false;
         }
-        if (e.isEmpty() && out.size() != size && (!out.resize(size) || ::posix_fallocate(out.handle(), 0, size) != 0))
-            e = out.errorString().isEmpty() ? QStringLiteral("no room for the copy %1").arg(out.fileName()) : out.errorString();
-        while (e.isEmpty() && at < size) {
-            const qint64 n = std::min<qint64>(kChunk, size - at);
-            e = sqlfile::ReadAt(f, theirs.data(), int(n), at);
-            if (e.isEmpty()) {
-                // The first pass writes everything; a later one only what changed.
-                const bool same = pass > 0 && ::pread(out.handle(), mine.data(), size_t(n), at) == n &&
-                                  std::memcmp(theirs.data(), mine.data(), size_t(n)) == 0;
-                if (!same && ::pwrite(out.handle(), theirs.data(), size_t(n), at) != n)
-                    e = QStringLiteral("cannot write the copy %1").arg(out.fileName());
-                else if (!same)
-                    unflushed += n;
+        // What differs from the copy (all of it on the first pass), kept to be written after the
+        // slice: where in the file, how much.
+        std::vector<std::pair<qint64, qint64>> differs;
+        qint64 kept = 0, longest = 0;
+        for (bool first = true; e.isEmpty() && at < size && kept < kSliceBytes; first = false) {
+            if (!first && held.elapsed() + std::max(readMs, longest) >= how.sliceMs)
+                break;
+            const qint64 n = std::min({chunk, size - at, kSliceBytes - kept});
+            char* const got = theirs.data() + kept;
+            QElapsedTimer reading;
+            reading.start();
+            e = sqlfile::ReadAt(f, got, int(n), at);
+            // The first pass writes everything; a later one only what changed.
+            const bool same = e.isEmpty() && pass > 0 && ::pread(out.handle(), mine.data(), size_t(n), at) == n &&
+                              std::memcmp(got, mine.data(), size_t(n)) == 0;
+            longest = std::max(longest, reading.elapsed());
+            if (!same) {
+                if (!differs.empty() && differs.back().first + differs.back().second == at)
+                    differs.back().second += n;
+                else
+                    differs.emplace_back(at, n);
+                kept += n;
             }
             at += n;
-            if (held.elapsed() >= how.sliceMs || (how.stop && how.stop->load()))
+            if (how.stop && how.stop->load())
                 break;
         }
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlfile::TellHold(path, sqlfile::Hold::Slice, held.elapsed());
+        readMs = longest;
+        // A disk that takes a slice's time over one read gets smaller ones.
+        chunk = longest * 4 > how.sliceMs ? std::max<qint64>(chunk / 2, 64 << 10) : std::min(chunk * 2, kChunk);
+        if (e.isEmpty() && out.size() != size && (!out.resize(size) || ::posix_fallocate(out.handle(), 0, size) != 0))
+            e = out.errorString().isEmpty() ? QStringLiteral("no room for the copy %1").arg(out.fileName()) : out.errorString();
+        const char* from = theirs.data();
+        for (const auto& [where, n] : differs) {
+            if (!e.isEmpty())
+                break;
+            if (::pwrite(out.handle(), from, size_t(n), where) != n)
+                e = QStringLiteral("cannot write the copy %1").arg(out.fileName());
+            from += n;
+            unflushed += n;
+        }
         if (!e.isEmpty())
             return Fail(e);
         if (unflushed >= kFlushed && !(how.stop && how.stop->load())) {

@@ -15,12 +15,40 @@
 #include <QLocale>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
 namespace tarn::central::sqlfile {
+
+namespace {
+
+std::mutex g_holdsMutex;
+std::shared_ptr<const HoldSeen> g_holdSeen;
+
+}  // namespace
+
+void WatchHolds(HoldSeen seen)
+{
+    const std::lock_guard lock(g_holdsMutex);
+    g_holdSeen = seen ? std::make_shared<const HoldSeen>(std::move(seen)) : nullptr;
+}
+
+void TellHold(const QString& path, Hold what, qint64 ms)
+{
+    std::shared_ptr<const HoldSeen> seen;
+    {
+        const std::lock_guard lock(g_holdsMutex);
+        seen = g_holdSeen;
+    }
+    if (seen)
+        (*seen)(path, what, ms);
+}
 
 RawDb::RawDb(const QString& path, int flags) : path_(path)
 {
@@ -558,6 +586,20 @@ struct EndHold {
     }
 };
 
+// A hold of a file, told to the watcher (WatchHolds) when it ends.
+class Holding {
+public:
+    Holding(const QString& path, Hold what) : path_(path), what_(what) { t_.start(); }
+    ~Holding() { TellHold(path_, what_, t_.elapsed()); }
+    Holding(const Holding&) = delete;
+    Holding& operator=(const Holding&) = delete;
+
+private:
+    QString path_;
+    Hold what_;
+    QElapsedTimer t_;
+};
+
 // One try of the compaction: the copy is made and checked while other writers wait, then put
 // in place of the file's pages unless the file changed in between (changedMeanwhile: try again).
 QString compactOnce(const QString& path, const QString& copyPath, bool* changedMeanwhile)
@@ -572,6 +614,7 @@ QString compactOnce(const QString& path, const QString& copyPath, bool* changedM
         EndHold end{hold};
         if (const QString e = hold.run("BEGIN IMMEDIATE"); !e.isEmpty())
             return (sqlite3_errcode(hold.handle()) & 0xff) == SQLITE_BUSY ? LockedText(db::busyTimeoutMs()) : e;
+        const Holding held(path, Hold::Rewrite);
         if (const QString e = changeCounter(hold, &counter); !e.isEmpty())
             return e;
         RawDb live(path, SQLITE_OPEN_READWRITE);
@@ -626,6 +669,9 @@ QString compactOnce(const QString& path, const QString& copyPath, bool* changedM
     // No page is copied by the first step: it takes the file's lock.
     int rc = sqlite3_backup_step(b, 0);
     QString e;
+    std::optional<Holding> held;
+    if (rc == SQLITE_OK)
+        held.emplace(path, Hold::Rewrite);
     if (rc == SQLITE_OK) {
         quint32 now = 0;
         e = changeCounter(dest, &now);
@@ -635,6 +681,7 @@ QString compactOnce(const QString& path, const QString& copyPath, bool* changedM
             rc = sqlite3_backup_step(b, -1);
     }
     const int finished = sqlite3_backup_finish(b);
+    held.reset();
     if (!e.isEmpty() || *changedMeanwhile)
         return e;
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
@@ -697,26 +744,39 @@ namespace {
 // A file this small is rewritten whole within about one step of the compaction in use.
 std::atomic<qint64> g_wholeRewriteLimit{qint64(8) << 20};
 
-// What one step of the compaction in use aims at holding the file's write lock, the pause
-// after it (a save that waits for the file asks again at least every 100 ms), and its wait for
-// the lock (a longer one is waited for between tries, holding nothing).
-constexpr int kStepMs = 100;
+// What one step of the compaction in use may cost, were every one of its pages to be moved, at
+// what a moved page cost the steps before (a save waits that long for it), the pause after it
+// (a save that waits for the file asks again at least every 100 ms), and its wait for the lock
+// (a longer one is waited for between tries, holding nothing).
+constexpr int kStepMs = 120;
 constexpr int kPauseMs = 120;
 constexpr int kStepWaitMs = 200;
 
-// The figures of one read of the file: its free pages and its auto_vacuum mode (2: incremental).
+// A step that moved fewer pages than this tells little of what a page costs: its time is the
+// commit's own.
+constexpr qint64 kTellingMoves = 16;
+// The most pages one step takes off the file's end, and moves: however cheap the moves of the
+// steps before were, a disk that gets busy must write these again in the journal, the file and
+// their syncs.
+constexpr qint64 kMostStepPages = qint64(1) << 14;
+constexpr qint64 kMostMoves = 1024;
+
+// The figures of one read of the file: its free pages, its auto_vacuum mode (2: incremental)
+// and its pages.
 struct Pages {
     qint64 free = 0;
     int autoVacuum = 0;
+    qint64 count = 0;
 };
 
 QString pagesOf(RawDb& d, Pages* p)
 {
     RawStatement st(d, QStringLiteral("SELECT (SELECT freelist_count FROM pragma_freelist_count), "
-                                      "(SELECT auto_vacuum FROM pragma_auto_vacuum)"));
+                                      "(SELECT auto_vacuum FROM pragma_auto_vacuum), "
+                                      "(SELECT page_count FROM pragma_page_count)"));
     if (!st.ok() || sqlite3_step(st.get()) != SQLITE_ROW)
         return d.error();
-    *p = {sqlite3_column_int64(st.get(), 0), sqlite3_column_int(st.get(), 1)};
+    *p = {sqlite3_column_int64(st.get(), 0), sqlite3_column_int(st.get(), 1), sqlite3_column_int64(st.get(), 2)};
     return {};
 }
 
@@ -725,9 +785,64 @@ bool busy(const RawDb& d)
     return (sqlite3_errcode(d.handle()) & 0xff) == SQLITE_BUSY;
 }
 
+// How many of the file's `count` pages a step may take off its end when it may move no more
+// than `moves` of them (*moved: how many it will): a free page is cut off for nothing, one in
+// use must be moved into a free one below. The free pages are read from the file's free list
+// (under the write lock the step holds, so that no one changes it meanwhile).
+QString pagesForMoves(RawDb& d, qint64 count, qint64 moves, qint64 most, qint64* pages, qint64* moved)
+{
+    sqlite3_file* const f = d.file();
+    if (!f)
+        return QStringLiteral("the file handle of %1 cannot be reached").arg(d.path());
+    QByteArray header(100, '\0');
+    if (QString e = ReadAt(f, header.data(), int(header.size()), 0); !e.isEmpty())
+        return e;
+    auto number = [](const char* at) {
+        return qint64(quint32(quint8(at[0])) << 24 | quint32(quint8(at[1])) << 16 | quint32(quint8(at[2])) << 8 |
+                      quint32(quint8(at[3])));
+    };
+    const int raw = (quint8(header[16]) << 8) | quint8(header[17]);
+    const qint64 pageSize = raw == 1 ? 65536 : raw;
+    if (pageSize < 512 || count <= 0)
+        return QStringLiteral("the header of %1 is not a database's").arg(d.path());
+    // Which of the last `most` pages are free (the trunk pages of the list are free too).
+    const qint64 lowest = std::max<qint64>(1, count - most + 1);
+    std::vector<char> free(size_t(count - lowest + 1), 0);
+    auto mark = [&](qint64 page) {
+        if (page >= lowest && page <= count)
+            free[size_t(page - lowest)] = 1;
+    };
+    QByteArray trunk(int(pageSize), '\0');
+    qint64 walked = 0;
+    for (qint64 page = number(header.constData() + 32); page > 0; page = number(trunk.constData())) {
+        // A list that loops is a damaged file's: what was read so far is enough for a bound.
+        if (page > count || ++walked > count)
+            break;
+        if (QString e = ReadAt(f, trunk.data(), int(pageSize), (page - 1) * pageSize); !e.isEmpty())
+            return e;
+        mark(page);
+        const qint64 leaves = std::min(number(trunk.constData() + 4), pageSize / 4 - 2);
+        for (qint64 i = 0; i < leaves; ++i)
+            mark(number(trunk.constData() + 8 + 4 * i));
+    }
+    qint64 n = 0;
+    *moved = 0;
+    for (; n < qint64(free.size()); ++n) {
+        if (free[free.size() - 1 - size_t(n)])
+            continue;
+        if (*moved == moves)
+            break;
+        ++*moved;
+    }
+    *pages = std::max<qint64>(n, 1);
+    return {};
+}
+
 // The free pages of a file set up for it given back a few at a time (CompactInUse): each step a
-// write of its own that moves the last pages in use into free ones and cuts the file's end off,
-// its size following the time the last one took.
+// write of its own that moves the last pages in use into free ones and cuts the file's end off.
+// A step takes no more pages than it could move within kStepMs, at what a moved page cost the
+// steps before; the free pages among them cost nothing. (A step that only cut free pages off
+// tells nothing of what the next one, which may have to move every page, will cost.)
 QString giveBack(const QString& path, const std::atomic<bool>* stop, bool* stopped)
 {
     RawDb d(path, SQLITE_OPEN_READWRITE);
@@ -737,8 +852,8 @@ QString giveBack(const QString& path, const std::atomic<bool>* stop, bool* stopp
     // file's readers out sooner and longer.
     d.run("PRAGMA cache_size = -262144");
     d.setBusyTimeout(kStepWaitMs);
-    // Few pages at first: a slow disk (a server's share) holds the others no longer for it.
-    qint64 pages = 32;
+    // Dear at first: a slow disk (a server's share) holds the others no longer for it.
+    double msPerMove = 4.0;
     QElapsedTimer lockedOut;  // since the file's write lock was last had
     lockedOut.start();
     for (;;) {
@@ -756,14 +871,18 @@ QString giveBack(const QString& path, const std::atomic<bool>* stop, bool* stopp
         }
         QElapsedTimer step;
         step.start();
+        std::optional<Holding> held(std::in_place, path, Hold::Step);
         EndHold end{d};
         Pages p;
         if (QString e = pagesOf(d, &p); !e.isEmpty())
             return e;
         if (p.free == 0)
             return {};
-        if (QString e = d.run(QStringLiteral("PRAGMA incremental_vacuum(%1)").arg(std::min(pages, p.free)).toUtf8().constData());
-            !e.isEmpty())
+        const qint64 moves = std::clamp<qint64>(qint64(kStepMs / msPerMove), 1, kMostMoves);
+        qint64 pages = 0, moved = 0;
+        if (QString e = pagesForMoves(d, p.count, moves, std::min(kMostStepPages, p.free), &pages, &moved); !e.isEmpty())
+            return e;
+        if (QString e = d.run(QStringLiteral("PRAGMA incremental_vacuum(%1)").arg(pages).toUtf8().constData()); !e.isEmpty())
             return e;
         if (QString e = d.run("COMMIT"); !e.isEmpty()) {
             // Readers kept the file past the step's wait: the step is undone, and the next one
@@ -771,18 +890,21 @@ QString giveBack(const QString& path, const std::atomic<bool>* stop, bool* stopp
             if (!busy(d))
                 return e;
             d.run("ROLLBACK");
-            pages = std::max<qint64>(16, pages / 2);
+            held.reset();
+            msPerMove *= 2;
             if (lockedOut.elapsed() >= db::busyTimeoutMs())
                 return LockedText(int(lockedOut.elapsed()));
             sqlite3_sleep(kPauseMs);
             continue;
         }
+        held.reset();
         lockedOut.restart();
-        const qint64 took = step.elapsed();
-        if (took < kStepMs / 2)
-            pages = std::min<qint64>(pages * 2, 1 << 14);
-        else if (took > kStepMs * 3 / 2)
-            pages = std::max<qint64>(16, pages / 2);
+        // A dearer move counts at once, a cheaper one by half: a quick step between slow ones
+        // makes the next one not much larger.
+        if (const qint64 took = step.elapsed(); moved >= kTellingMoves || took > kStepMs) {
+            const double cost = std::max(0.01, double(took) / double(std::max<qint64>(moved, 1)));
+            msPerMove = cost >= msPerMove ? cost : (msPerMove + cost) / 2;
+        }
         sqlite3_sleep(kPauseMs);
     }
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <sqlite3.h>
 
 namespace tarn::central::sqlfile {
@@ -115,6 +116,17 @@ void SetWholeRewriteLimit(qint64 bytes);
 // Sets a file up to give its free pages back while in use, by compacting it whole (Compact)
 // when it is not. True when it had to be. For a server whose front desk is closed.
 Result<bool> SetUpForCompactionInUse(const QString& path);
+
+// What kept other workstations out of a file they use, and for how long: a step of a
+// compaction in use and a small file's rewrite whole hold their saves, a slice of a copy holds
+// their saves and, through a save that waits for it, their reads.
+enum class Hold { Step, Rewrite, Slice };
+using HoldSeen = std::function<void(const QString& path, Hold what, qint64 ms)>;
+// Every hold of this process is told to seen from now on (tarnbench and the tests watch them);
+// an empty one tells none.
+void WatchHolds(HoldSeen seen);
+// Tells the watcher a hold ended (a copy of the browser's slices tells its own).
+void TellHold(const QString& path, Hold what, qint64 ms);
 
 // The failure text of a file another process kept locked for the whole wait.
 QString LockedText(int waitedMs);

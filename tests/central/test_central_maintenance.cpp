@@ -25,6 +25,7 @@
 #include <QtTest>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -153,6 +154,16 @@ struct Console {
         p.backupRoot = root;
         return p;
     }
+    // compact, backup (to drive D) or the scan (any other name).
+    void run(const QString& command)
+    {
+        if (command == QLatin1String("compact"))
+            m.Compact();
+        else if (command == QLatin1String("backup"))
+            m.Backup(QStringLiteral("D"));
+        else
+            m.ScanAndRepair();
+    }
     Maintainer m;
 };
 
@@ -196,13 +207,14 @@ int runKilledCompaction(int argc, char** argv)
     return error.isEmpty() ? 0 : 1;
 }
 
-// A disk of about 10 MB/s under the book's files (the book, a compaction's copy of it, their
-// journals) for SQLite's reads and writes in this process while it lives: what a test machine's
-// disk does in a moment then takes as long as on a slow server share.
+// A disk of about 10 MB/s (or as many as given) under the book's files (the book, a
+// compaction's copy of it, their journals) for SQLite's reads and writes in this process while it
+// lives: what a test machine's disk does in a moment then takes as long as on a slow server share.
 class SlowBookDisk {
 public:
-    SlowBookDisk()
+    explicit SlowBookDisk(int mbPerSecond = 10)
     {
+        mbPerSecond_ = mbPerSecond;
         vfs_ = sqlite3_vfs_find(nullptr);
         hook("pread64", &read64, 0);
         hook("pread", &read, 1);
@@ -221,13 +233,14 @@ public:
 private:
     static constexpr const char* kNames[4] = {"pread64", "pread", "pwrite64", "pwrite"};
     static inline sqlite3_syscall_ptr real_[4] = {};
+    static inline int mbPerSecond_ = 10;
 
     static void slow(int fd, size_t bytes)
     {
         char link[4096] = {};
         const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
         if (::readlink(proc.constData(), link, sizeof link - 1) > 0 && std::strstr(link, "/Books/book"))
-            ::usleep(useconds_t(bytes / 10));
+            ::usleep(useconds_t(bytes / size_t(mbPerSecond_)));
     }
     static ssize_t read64(int fd, void* b, size_t n, off64_t at)
     {
@@ -258,6 +271,38 @@ private:
     }
 
     sqlite3_vfs* vfs_ = nullptr;
+};
+
+// The longest hold of a file of each kind (a compaction's step, a copy's slice…) while it lives.
+class Holds {
+public:
+    Holds()
+    {
+        sqlfile::WatchHolds([this](const QString&, sqlfile::Hold what, qint64 ms) {
+            const std::lock_guard lock(mutex_);
+            qint64& longest = longest_[int(what)];
+            longest = std::max(longest, ms);
+            ++count_[int(what)];
+        });
+    }
+    ~Holds() { sqlfile::WatchHolds({}); }
+    Holds(const Holds&) = delete;
+    Holds& operator=(const Holds&) = delete;
+    qint64 longest(sqlfile::Hold what)
+    {
+        const std::lock_guard lock(mutex_);
+        return longest_[int(what)];
+    }
+    int count(sqlfile::Hold what)
+    {
+        const std::lock_guard lock(mutex_);
+        return count_[int(what)];
+    }
+
+private:
+    std::mutex mutex_;
+    qint64 longest_[3] = {};
+    int count_[3] = {};
 };
 
 // A book whose receipts are searched by every road: names in and out of their order, a name
@@ -897,12 +942,7 @@ private slots:
         QVERIFY(desk.child.state() == QProcess::Running);
         QElapsedTimer t;
         t.start();
-        if (command == QLatin1String("compact"))
-            c.m.Compact();
-        else if (command == QLatin1String("backup"))
-            c.m.Backup(QStringLiteral("D"));
-        else
-            c.m.ScanAndRepair();
+        c.run(command);
         const qint64 took = t.elapsed();
         slow.reset();
         QTest::qWait(200);
@@ -920,6 +960,55 @@ private slots:
         QVERIFY2(!said.contains(QStringLiteral("failed!")), qPrintable(said));
         if (command == QLatin1String("compact"))
             QVERIFY(QFileInfo(sb.path(test::kBook)).size() < before - qint64(freeMb - 1) * (1 << 20));
+    }
+
+    // On a slow disk no step of a compaction in use holds the file past half a second, even the
+    // one after steps that only cut free pages off the file's end, which must move every page;
+    // and no slice of a copy outlasts a search's wait (300 ms), even a disk's first read.
+    void noHoldOutlastsItsBound_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("mbPerSecond");
+        QTest::addColumn<int>("hold");
+        QTest::addColumn<qint64>("bound");
+        QTest::newRow("compaction") << "compact" << 10 << int(sqlfile::Hold::Step) << qint64(500);
+        QTest::newRow("backup") << "backup" << 2 << int(sqlfile::Hold::Slice) << qint64(300);
+        QTest::newRow("check") << "repair" << 2 << int(sqlfile::Hold::Slice) << qint64(300);
+    }
+    void noHoldOutlastsItsBound()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, mbPerSecond);
+        QFETCH(int, hold);
+        QFETCH(qint64, bound);
+        test::Sandbox sb;
+        QTemporaryDir drives;
+        QVERIFY(QDir(drives.path()).mkdir(QStringLiteral("D")));
+        const QString book = sb.path(test::kBook);
+        // 3 MB of free pages in the middle, 6 MB of rows after them, and 6 MB of free pages at the
+        // end (the second table freed fills the middle first): the steps that cut the end off
+        // cost nothing, the next ones must move the rows.
+        makeLarge(book, command == QLatin1String("compact") ? 3 : 0, 6);
+        if (command == QLatin1String("compact"))
+            makeLarge(book, 9, 0);
+        const qint64 before = QFileInfo(book).size();
+        sqlfile::SetWholeRewriteLimit(0);
+        Console c(sb, drives.path());
+        Holds holds;
+        {
+            const SlowBookDisk slow(mbPerSecond);
+            c.run(command);
+        }
+        sqlfile::SetWholeRewriteLimit(8 << 20);
+        const QString said = c.m.text();
+        QVERIFY2(!said.contains(QStringLiteral("failed!")), qPrintable(said));
+        const auto what = sqlfile::Hold(hold);
+        QVERIFY(holds.count(what) > 3);
+        QVERIFY2(holds.longest(what) < bound, qPrintable(QStringLiteral("held %1 ms in %2 holds")
+                                                              .arg(holds.longest(what))
+                                                              .arg(holds.count(what))));
+        if (command == QLatin1String("compact"))
+            QVERIFY(QFileInfo(book).size() < before - (qint64(8) << 20));
     }
 
     // What an interrupted compaction of an older version left (an index emptied, its names or
