@@ -19,6 +19,28 @@ using namespace tarn::central::library;
 using namespace libtest;
 
 
+namespace {
+
+// The package EXECUTIVE CHECK-UP (000007) with one component, FBS at 100.
+void addExecutiveCheckUp(const test::Sandbox& sb)
+{
+    sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                             "('000001', 'FBS', 'CHEMISTRY', 0, 1, '4101')");
+    sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) VALUES "
+                             "('000007', 'EXECUTIVE CHECK-UP', 'PACKAGE', 0, 1, '5100')");
+    sb.exec(test::kTarnPack, "INSERT INTO packages (packcode, code, description, typedesc, active, fscode, rates) "
+                             "VALUES ('000007', 'L000001', 'FBS', 'CHEMISTRY', 1, '4101', 100)");
+}
+
+// What a package's save writes: the library's packages and prices, and the components.
+QStringList packageFiles(const test::Sandbox& sb)
+{
+    const QString lib = sb.path(test::kTarnFile), pack = sb.path(test::kTarnPack);
+    return test::TableText(lib, "xOtherCode") + test::TableText(lib, "xOtherRate") + test::TableText(pack, "packages");
+}
+
+}  // namespace
+
 class TestLibraryData : public QObject {
     Q_OBJECT
     SharedServer shared_;
@@ -171,12 +193,7 @@ private slots:
         QFETCH(QString, refusal);
         Fixture f;
         auto& sb = f.sb;
-        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
-                                 "('000001', 'FBS', 'CHEMISTRY', 0, 1, '4101')");
-        sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) VALUES "
-                                 "('000007', 'EXECUTIVE CHECK-UP', 'PACKAGE', 0, 1, '5100')");
-        sb.exec(test::kTarnPack, "INSERT INTO packages (packcode, code, description, typedesc, active, fscode, rates) "
-                                 "VALUES ('000007', 'L000001', 'FBS', 'CHEMISTRY', 1, '4101', 100)");
+        addExecutiveCheckUp(sb);
         PackageMaker maker(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP", packageShown(sb, "000007"));
         QVERIFY(maker.Open().ok());
         QCOMPARE(maker.Lines().value().size(), size_t(1));
@@ -185,15 +202,12 @@ private slots:
         // Workstation B.
         for (const QString& c : changes)
             sb.exec(c.startsWith('T') ? test::kTarnFile : test::kTarnPack, c.mid(2));
-        const QString lib = sb.path(test::kTarnFile), pack = sb.path(test::kTarnPack);
-        const QStringList before =
-            test::TableText(lib, "xOtherCode") + test::TableText(lib, "xOtherRate") + test::TableText(pack, "packages");
+        const QStringList before = packageFiles(sb);
 
         const Result<void> r = maker.Save();
         QVERIFY(!r.ok());
         QVERIFY2(r.error().contains(refusal), qPrintable(r.error()));
-        QCOMPARE(test::TableText(lib, "xOtherCode") + test::TableText(lib, "xOtherRate") + test::TableText(pack, "packages"),
-                 before);
+        QCOMPARE(packageFiles(sb), before);
         QVERIFY(maker.Stale());
     }
 
@@ -314,12 +328,7 @@ private slots:
         QFETCH(QString, madeSince);
         Fixture f;
         auto& sb = f.sb;
-        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
-                                 "('000001', 'FBS', 'CHEMISTRY', 0, 1, '4101')");
-        sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) VALUES "
-                                 "('000007', 'EXECUTIVE CHECK-UP', 'PACKAGE', 0, 1, '5100')");
-        sb.exec(test::kTarnPack, "INSERT INTO packages (packcode, code, description, typedesc, active, fscode, rates) "
-                                 "VALUES ('000007', 'L000001', 'FBS', 'CHEMISTRY', 1, '4101', 100)");
+        addExecutiveCheckUp(sb);
         const qint64 row = rowOf(sb, "xOtherCode", "000007").integer("rowid");
         PackageMaker maker(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP", packageShown(sb, "000007"));
         QVERIFY(maker.Open().ok());
@@ -331,9 +340,7 @@ private slots:
             sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) VALUES " + madeSince);
             QCOMPARE(sb.value(test::kTarnFile, "SELECT rowid FROM xOtherCode").toLongLong(), row);
         }
-        const QString lib = sb.path(test::kTarnFile), pack = sb.path(test::kTarnPack);
-        const QStringList before =
-            test::TableText(lib, "xOtherCode") + test::TableText(lib, "xOtherRate") + test::TableText(pack, "packages");
+        const QStringList before = packageFiles(sb);
         QCOMPARE(int(maker.StaleState()), int(db::AsShown::State::Gone));
 
         const Result<PackageMaker::Kept> k = maker.KeepOverStored();
@@ -345,8 +352,7 @@ private slots:
         const Result<void> saved = maker.Save();
         QVERIFY(!saved.ok());
         QVERIFY2(saved.error().contains("EXECUTIVE CHECK-UP is no longer there"), qPrintable(saved.error()));
-        QCOMPARE(test::TableText(lib, "xOtherCode") + test::TableText(lib, "xOtherRate") + test::TableText(pack, "packages"),
-                 before);
+        QCOMPARE(packageFiles(sb), before);
     }
 
     void saveRefusals_data()
