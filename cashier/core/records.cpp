@@ -3,6 +3,7 @@
 #include "cashier/core/posting.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "framework/immediate.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/db.h"
@@ -125,13 +126,20 @@ ClientView ShowRecords(const db::AsShown& shown)
     ClientView v;
     try {
         db::Connection c = db::Connection::open(G().MainDataDb, true);
-        v.stale = shown.check(c);
-        std::optional<db::AsShown> now = v.stale == db::AsShown::State::Same ? shown
-                                         : v.stale == db::AsShown::State::Changed
-                                             ? db::AsShown::Row(c, shown.table(), shown.rowid(), ClientShownColumns())
-                                             : std::nullopt;
-        if (now)
-            fillClient(v, c, std::move(*now));
+        // The check and the read again in one read: a client removed and another put in his
+        // row between the two would otherwise be shown as him, changed.
+        framework::InImmediateWrite(
+            c,
+            [&] {
+                v.stale = shown.check(c);
+                std::optional<db::AsShown> now = v.stale == db::AsShown::State::Same ? shown
+                                                 : v.stale == db::AsShown::State::Changed
+                                                     ? db::AsShown::Row(c, shown.table(), shown.rowid(), ClientShownColumns())
+                                                     : std::nullopt;
+                if (now)
+                    fillClient(v, c, std::move(*now));
+            },
+            true);
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << Q_FUNC_INFO << e.what();
         v.problem = db::CannotReadText(e);

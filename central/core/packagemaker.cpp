@@ -9,6 +9,7 @@
 #include "framework/namefilter.h"
 #include "framework/immediate.h"
 #include "framework/roomrates.h"
+#include "platform/log.h"
 
 #include <algorithm>
 #include <set>
@@ -295,8 +296,9 @@ Result<PackageMaker::Kept> PackageMaker::KeepOverStored()
         c.attach(G().TarnFileDb, QStringLiteral("lib"));
         c.attach(G().TarnPackDb, QStringLiteral("pack"));
         framework::InImmediateWrite(c, [&] {
-            std::optional<db::AsShown> package =
-                db::AsShown::Row(c, package_.table(), package_.rowid(), package_.columns(), QStringLiteral("lib"));
+            // Read again only while its row id still names the package opened: removed, it
+            // stays gone whatever package took the row since.
+            std::optional<db::AsShown> package = ShownNow(c, package_, QStringLiteral("lib"));
             if (!package) {
                 kept.gone = true;
                 return;
@@ -364,9 +366,24 @@ Result<PackageMaker::Kept> PackageMaker::KeepOverStored()
     }
 }
 
+db::AsShown::State PackageMaker::StaleState() const
+{
+    try {
+        db::Connection lib = db::Connection::open(G().TarnFileDb, true);
+        const db::AsShown::State package = ShownState(lib, package_);
+        if (package != db::AsShown::State::Same)
+            return package;
+        db::Connection pack = db::Connection::open(G().TarnPackDb, true);
+        return ShownState(pack, components_);
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "the package shown could not be read again:" << e.what();
+        return db::AsShown::State::Same;
+    }
+}
+
 bool PackageMaker::Stale() const
 {
-    return ShownStale(G().TarnFileDb, package_) || ShownStale(G().TarnPackDb, components_);
+    return StaleState() != db::AsShown::State::Same;
 }
 
 }  // namespace tarn::central::library

@@ -80,7 +80,9 @@ public:
     // Nothing is saved when the package or its stored components are no longer as opened.
     Result<void> Save();
     // Whether the package or its stored components changed or went since they were opened
-    // (a refused save asks, and the save's question asks first).
+    // (a refused save asks, and the save's question asks first): the package's state when it
+    // is not Same, else its components'. A file that cannot be read is logged and answers Same.
+    db::AsShown::State StaleState() const;
     bool Stale() const;
 
     // What a save refused because the package or its components changed at another

@@ -1,23 +1,54 @@
 #include "central/core/rowagain.h"
 
+#include "framework/immediate.h"
 #include "platform/log.h"
 
 namespace tarn::central {
+
+namespace {
+
+// The check under the mark and the read again, in one read: a row removed and replaced between
+// the two would otherwise be read as the record.
+std::optional<db::AsShown> readIfStillNamed(db::Connection& c, const db::AsShown& held, const QString& schema,
+                                            db::AsShown::State& state)
+{
+    std::optional<db::AsShown> now;
+    const auto read = [&] {
+        state = held.check(c, schema);
+        if (db::AsShown::StillNamed(state))
+            now = db::AsShown::Row(c, held.table(), held.rowid(), held.columns(), schema);
+    };
+    if (c.inTransaction())
+        read();
+    else
+        framework::InImmediateWrite(c, read, true);  // deferred: a read, it holds no write
+    return now;
+}
+
+}  // namespace
 
 RowNow ReadRowAgain(db::Connection& c, const QString& table, qint64 rowid, const QStringList& columns, const QVariantList& listed,
                     const db::ReadMark& read, const QString& schema)
 {
     RowNow now;
-    now.state = db::AsShown::Held(table, rowid, columns, listed.mid(0, columns.size()), read).check(c, schema);
+    std::optional<db::AsShown> shown =
+        readIfStillNamed(c, db::AsShown::Held(table, rowid, columns, listed.mid(0, columns.size()), read), schema, now.state);
     if (!db::AsShown::StillNamed(now.state))
         return now;
-    std::optional<db::AsShown> shown = db::AsShown::Row(c, table, rowid, columns, schema);
     if (!shown) {
         now.state = db::AsShown::State::Gone;
         return now;
     }
     now.shown = std::move(*shown);
     return now;
+}
+
+std::optional<db::AsShown> ShownNow(db::Connection& c, const db::AsShown& shown, const QString& schema)
+{
+    if (shown.isNull())
+        return std::nullopt;
+    db::AsShown::State state = db::AsShown::State::Gone;
+    return readIfStillNamed(c, shown, schema, state);
 }
 
 QString StaleText(db::WriteTx& tx, const QString& alias, const db::AsShown& shown, const QString& what)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 
 namespace tarn::central {
 
@@ -24,6 +25,13 @@ struct RowNow {
 // rows): a row added after it under the same row id is Gone. Throws db::DbError as any read.
 RowNow ReadRowAgain(db::Connection& c, const QString& table, qint64 rowid, const QStringList& columns, const QVariantList& listed,
                     const db::ReadMark& read, const QString& schema = QStringLiteral("main"));
+
+// The record a screen showed (a single row) as it is now, for the screen to show again after a
+// refused change: checked under the mark of its own read and read again in the same read, so
+// that the row id is read only while it still names the record. Nothing when it does not (the
+// record was removed since, whatever row took its row id, or its file's row ids moved): the
+// screen keeps the record gone. Throws db::DbError as any read.
+std::optional<db::AsShown> ShownNow(db::Connection& c, const db::AsShown& shown, const QString& schema = QStringLiteral("main"));
 
 // Inside the write of an action on a record (its file attached as alias): the text the user
 // reads when the record is no longer as shown, naming it by `what`; empty when the action may

@@ -160,6 +160,21 @@ Result<SaleLines> LoadSaleLines(const QString& path, SaleDbKind kind, const QStr
     }
 }
 
+Result<std::vector<qint64>> SaleLinesGoneSince(const QString& path, const db::AsShown& lines)
+{
+    std::vector<qint64> ids;
+    for (const QVariantList& r : lines.rows())
+        ids.push_back(r.value(0).toLongLong());
+    if (ids.empty())
+        return ids;
+    try {
+        db::Connection c = db::Connection::open(path, true);
+        return db::AsShown::GoneSince(c, lines.table(), ids, lines.mark());
+    } catch (const db::DbError& e) {
+        return Fail(e.message);
+    }
+}
+
 Result<double> ParseSaleAmount(const QString& column, const QString& typed)
 {
     const money::Typed t = money::Read(typed);

@@ -62,6 +62,12 @@ struct SaleLines : RowsById {
 // (the screen shows none of its rows).
 Result<SaleLines> LoadSaleLines(const QString& path, SaleDbKind kind, const QString& document);
 
+// Of the lines held as shown, the row ids of those removed since they were read, whatever line
+// took the row id since (every one of them when that cannot be told). Asked after the lines
+// were read again: a line removed after that read is among them as well, so that a correction
+// is never held over another line.
+Result<std::vector<qint64>> SaleLinesGoneSince(const QString& path, const db::AsShown& lines);
+
 struct SaleEdit {
     qint64 rowid = 0;
     int column = 0;  // in SaleColumns order

@@ -31,25 +31,52 @@ const QStringList kPersonShown{QStringLiteral("description"), QStringLiteral("de
 const QStringList kCredentialsShown{QStringLiteral("caseno"), QStringLiteral("hospno"), QStringLiteral("accno"),
                                     QStringLiteral("roomcode")};
 
+// A user from his two rows as read (credentials null when he has none).
+UserRecord recordOf(db::AsShown person, db::AsShown credentials)
+{
+    UserRecord out;
+    out.person = std::move(person);
+    out.credentials = std::move(credentials);
+    out.name = out.person.text(QStringLiteral("description"));
+    out.fullName = out.person.text(QStringLiteral("description2"));
+    out.hasCredentials = !out.credentials.isNull();
+    out.letters = out.credentials.text(QStringLiteral("hospno"));
+    out.branch = out.credentials.text(QStringLiteral("accno"));
+    return out;
+}
+
 // Reads one user inside a write, his rows held as read; false when he has no personnel row.
 bool readUser(db::WriteTx& tx, const QString& name, UserRecord& out)
 {
     auto person = tx.first(QStringLiteral("SELECT rowid FROM {sys}.xPersonnel WHERE description = ?"), {name});
     if (!person)
         return false;
-    out.person = db::AsShown::Row(tx, kSys, QStringLiteral("xPersonnel"), person->integer(QStringLiteral("rowid")), kPersonShown)
-                     .value_or(db::AsShown());
-    out.name = out.person.text(QStringLiteral("description"));
-    out.fullName = out.person.text(QStringLiteral("description2"));
-    auto cred = tx.first(QStringLiteral("SELECT rowid FROM {sys}.xPhilhealth WHERE caseno = ?"), {HashCredentialText(out.name)});
+    db::AsShown personShown =
+        db::AsShown::Row(tx, kSys, QStringLiteral("xPersonnel"), person->integer(QStringLiteral("rowid")), kPersonShown)
+            .value_or(db::AsShown());
+    db::AsShown credentials;
+    auto cred = tx.first(QStringLiteral("SELECT rowid FROM {sys}.xPhilhealth WHERE caseno = ?"),
+                         {HashCredentialText(personShown.text(QStringLiteral("description")))});
     if (cred)
-        out.credentials =
+        credentials =
             db::AsShown::Row(tx, kSys, QStringLiteral("xPhilhealth"), cred->integer(QStringLiteral("rowid")), kCredentialsShown)
                 .value_or(db::AsShown());
-    out.hasCredentials = !out.credentials.isNull();
-    out.letters = out.credentials.text(QStringLiteral("hospno"));
-    out.branch = out.credentials.text(QStringLiteral("accno"));
+    out = recordOf(std::move(personShown), std::move(credentials));
     return true;
+}
+
+// The account shown as it is now, for the window to show again after a refusal: both its rows
+// read again in the refusing write, by their row ids only while those still name the rows shown.
+// Nothing when either went since, whatever rows took the ids (an account deleted and made again
+// under the same name is another account).
+std::optional<UserRecord> accountNow(db::WriteTx& tx, const UserRecord& shown)
+{
+    const QString schema = tx.schemaOf(kSys);
+    std::optional<db::AsShown> person = ShownNow(tx.connection(), shown.person, schema);
+    std::optional<db::AsShown> credentials = ShownNow(tx.connection(), shown.credentials, schema);
+    if (!person || !credentials)
+        return std::nullopt;
+    return recordOf(std::move(*person), std::move(*credentials));
 }
 
 QString storedLetters(db::WriteTx& tx, const Operator& op, bool& found)
@@ -365,13 +392,20 @@ UserOutcome::Kind refusal(int command, const Operator& op, const QString& opLett
 // rules; on Done the caller writes within tx and commits.
 UserOutcome checkIn(db::WriteTx& tx, int command, const Operator& op, const UserRecord& shown, UserRecord& t, QString& opLetters)
 {
-    QString stale = StaleText(tx, kSys, shown.person, QStringLiteral("the account of ") + shown.name);
-    if (stale.isEmpty())
-        stale = StaleText(tx, kSys, shown.credentials, QStringLiteral("the account of ") + shown.name);
-    if (!stale.isEmpty()) {
+    const auto stateOf = [&tx](const db::AsShown& row) {
+        return row.isNull() ? db::AsShown::State::Gone : row.check(tx, kSys);
+    };
+    const db::AsShown::State person = stateOf(shown.person), credentials = stateOf(shown.credentials);
+    if (person != db::AsShown::State::Same || credentials != db::AsShown::State::Same) {
         UserOutcome o;
         o.kind = UserOutcome::Stale;
-        o.error = stale;
+        // Either row removed, the account shown is gone, though the other only changed.
+        const db::AsShown::State state = !db::AsShown::StillNamed(person) || credentials == db::AsShown::State::Same
+                                             ? person
+                                             : credentials;
+        o.error = db::AsShown::Text(state, QStringLiteral("the account of ") + shown.name);
+        if (db::AsShown::StillNamed(state))
+            o.stored = accountNow(tx, shown);
         return o;
     }
     bool found = false;

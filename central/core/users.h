@@ -72,7 +72,9 @@ struct UserOutcome {
     QString temporaryPassword;  // create and reset: shown once, never stored in the clear
     QString name;               // create: the stored (cleaned) user name
     QString branch;             // the user's branch, for the messages
-    std::optional<UserRecord> stored;  // update and reset: the user as it stored him (what the window shows now)
+    // Update and reset: the user as it stored him (what the window shows now). Stale: the user
+    // shown as he is now, read in the refusing write; nothing when his account went since.
+    std::optional<UserRecord> stored;
 };
 
 // The message the window shows for a refusal or failure (empty for Done).

@@ -7,12 +7,14 @@
 #include "framework/ui/boxes.h"
 #include "framework/ui/keptinput.h"
 #include "framework/ui/widgets.h"
+#include "platform/log.h"
 #include "platform/money.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QTableView>
 #include <algorithm>
+#include <map>
 #include <utility>
 
 // The administrator's library's sale entries: the document asked for, its lines in the chosen
@@ -73,21 +75,31 @@ bool AdminForm::storeCorrections()
     if (!r && ShownStale(path, saleLines_)) {
         // Made on lines that changed meanwhile: the lines show as they are now, and each
         // correction is held again over its line, marked, for F4 to store once the user has
-        // looked at them; those of lines that went are offered for copying.
+        // looked at them; those of lines that went are offered for copying, whatever line took
+        // their row ids since.
         const std::vector<SaleEdit> kept = std::exchange(pending_, {});
+        const db::AsShown before = saleLines_;
+        std::map<qint64, QString> names;  // the lines as shown, by row id
+        for (size_t i = 0; i < ids_.size(); ++i)
+            names[ids_[i]] = model_->text(int(i), 0).trimmed();
         const Mode was = mode_;
         loadSaleView();
         if (was != Mode::View) {
             setMode(was);
             assignAccess(0);  // the mode goes on: F4 stores what is held
         }
-        QStringList lost;
+        // Asked after the lines were read again, so that a line removed before that read is
+        // among them, and none is taken for the line that took its row id.
+        const Result<std::vector<qint64>> gone = SaleLinesGoneSince(path, before);
+        if (!gone)
+            qCWarning(lcDb) << "the lines that went could not be told; every correction is offered for copying:" << gone.error();
+        std::map<qint64, QStringList> lost;  // the corrections of each line that went
         for (const SaleEdit& e : kept) {
             const auto at = std::find(ids_.begin(), ids_.end(), e.rowid);
             const QString typed = e.value.typeId() == QMetaType::Bool ? (e.value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No"))
                                                                       : money::Format(e.value.toDouble());
-            if (at == ids_.end()) {
-                lost << model_->caption(e.column).simplified() + QStringLiteral(": ") + typed;
+            if (at == ids_.end() || !gone || std::find(gone->begin(), gone->end(), e.rowid) != gone->end()) {
+                lost[e.rowid] << model_->caption(e.column).simplified() + QStringLiteral(": ") + typed;
                 continue;
             }
             const int row = int(at - ids_.begin());
@@ -96,8 +108,10 @@ bool AdminForm::storeCorrections()
         }
         if (!pending_.empty())
             ui::ShowShortMessage(r.error() + QStringLiteral("\n\n") + ui::KeptInputSentence(), 1, 1);
-        if (!lost.isEmpty())
-            ui::OfferKeptText(r.error(), lost.join(QLatin1Char('\n')), this);
+        for (const auto& [rowid, typed] : lost)
+            ui::OfferKeptText(db::AsShown::Text(db::AsShown::State::Gone,
+                                                QStringLiteral("the line %1 of %2").arg(names[rowid], document_)),
+                              typed.join(QLatin1Char('\n')), this);
         return false;
     }
     if (!r) {

@@ -330,8 +330,8 @@ void PackageForm::saveDetails()
         return;
     // Saved or changed at another workstation since it was opened: said before the question,
     // which names the package as it is now.
-    if (maker_.Stale()) {
-        keepLines(db::AsShown::Text(db::AsShown::State::Changed, maker_.packName()));
+    if (const db::AsShown::State stale = maker_.StaleState(); stale != db::AsShown::State::Same) {
+        keepLines(db::AsShown::Text(stale, maker_.packName()));
         return;
     }
     if (!boxes::Question(QStringLiteral("Do you really want to Save these") + kCrLf +

@@ -286,25 +286,30 @@ void UserForm::chooseUser()
 {
     if (loading_ && !property("byHand").toBool())
         return;
+    const QString name = selectedName();
+    UserRecord rec;
+    UserOutcome o;
+    o.kind = UserOutcome::NotFound;
+    if (!name.isEmpty())
+        o = admin_.loadUser(name, rec);
+    showUser(rec, o.kind == UserOutcome::Done);
+    if (o.kind == UserOutcome::Failed)
+        show(o, name, kUpdate);
+}
+
+void UserForm::showUser(const UserRecord& rec, bool loaded)
+{
     ui::UnmarkKeptUnder(this);  // what was kept belongs to the user shown before
     quiet_ = true;
     for (QCheckBox* b : boxes_)
         b->setChecked(false);
     quiet_ = false;
     superUser_->hide();
-    const QString name = selectedName();
-    UserRecord& rec = shown_;
-    rec = UserRecord();
-    UserOutcome o;
-    o.kind = UserOutcome::NotFound;
-    if (!name.isEmpty())
-        o = admin_.loadUser(name, rec);
+    shown_ = rec;
     fullName_->setText(rec.fullName);
     ui::ShowFromStart(fullName_);
     branch_->setText(QStringLiteral("Vantoro Corp."));
-    if (o.kind == UserOutcome::Failed)
-        show(o, name, kUpdate);
-    if (o.kind != UserOutcome::Done) {
+    if (!loaded) {
         assignAccess(0);
         return;
     }
@@ -402,10 +407,13 @@ void UserForm::refuse(const UserOutcome& o, const QString& name, int command)
         ticked[size_t(i)] = boxes_[size_t(i)]->isChecked();
         changed = changed || ticked[size_t(i)] != was.letters.contains(letterOf(i), Qt::CaseSensitive);
     }
+    // The account as the refusing write read it again: gone, the window shows no user (B's
+    // account under the same name is another one, chosen by hand if wanted).
     loading_ = true;
-    LoadUsers(name);
+    LoadUsers(o.stored ? o.stored->name : QString());
     loading_ = false;
-    chooseUser();
+    if (o.stored)
+        showUser(*o.stored, o.stored->hasCredentials);
     const QString message = UserOutcomeMessage(o, name, command);
     if (shown_.name.isEmpty() || !shown_.hasCredentials) {
         if (!changed) {

@@ -58,6 +58,8 @@ protected:
 private:
     void assignAccess(int opts);
     void setBox(int i, bool on);
+    // Shows a user read (loaded: with his credentials; else no user, the commands but F1 hidden).
+    void showUser(const UserRecord& rec, bool loaded);
     void command(int i);
     void show(const UserOutcome& o, const QString& name, int command);
     // Says why a command was refused. A user changed at another workstation is shown as he

@@ -470,39 +470,66 @@ private slots:
 
     // Corrections made on a sale's lines that another workstation changed meanwhile are refused
     // by F4, and held again over the lines as they are now, marked, for F4 to store; those of
-    // a line that went are offered for copying.
+    // a line that went are offered for copying, also when another line took its row since.
     void saleCorrectionsKeptOverChangedLines_data()
     {
-        QTest::addColumn<QString>("elsewhere");
-        QTest::addColumn<bool>("lineGone");
-        QTest::newRow("a line changed") << "UPDATE ledger SET particulars = 'CHECKED' WHERE description = 'LAB'" << false;
-        QTest::newRow("a line removed") << "DELETE FROM ledger WHERE description = 'CASH'" << true;
+        QTest::addColumn<QStringList>("elsewhere");
+        QTest::addColumn<QString>("gone");  // the line that went, or none
+        QTest::newRow("a line changed") << QStringList{"UPDATE ledger SET particulars = 'CHECKED' WHERE description = 'LAB'"} << "";
+        QTest::newRow("a line removed") << QStringList{"DELETE FROM ledger WHERE description = 'CASH'"} << "CASH";
+        QTest::newRow("a line removed, another in its row")
+            << QStringList{"DELETE FROM ledger WHERE description = 'LAB'",
+                           "INSERT INTO ledger (refno, fscode, description, debit, credit, posted) "
+                           "VALUES ('OR0000385', '5102', 'XRAY', 0, 100, 1)"}
+            << "LAB";
     }
     void saleCorrectionsKeptOverChangedLines()
     {
-        QFETCH(QString, elsewhere);
-        QFETCH(bool, lineGone);
+        QFETCH(QStringList, elsewhere);
+        QFETCH(QString, gone);
         test::Sandbox sb;
         login(true);
         AdminForm f;
         open(f, sb, QStringLiteral("Edit Cash Sales Entry"));
+        const qint64 lab = sb.value(test::kBook, "SELECT rowid FROM ledger WHERE description = 'LAB'").toLongLong();
         QTest::keyClick(&f, Qt::Key_F2);
         type(f, 0, 2, QStringLiteral("120"));
         type(f, 1, 3, QStringLiteral("120"));
-        sb.exec(test::kBook, elsewhere);
+        for (const QString& sql : elsewhere)
+            sb.exec(test::kBook, sql);
+        if (gone == "LAB")
+            QCOMPARE(sb.value(test::kBook, "SELECT rowid FROM ledger WHERE description = 'XRAY'").toLongLong(), lab);
         const size_t seen = sb.boxesSeen.size();
         QTest::keyClick(&f, Qt::Key_F4);
         QCOMPARE(bookSum(sb, "credit"), 100.0);
         QCOMPARE(f.modeText(), QStringLiteral("Update Mode..."));
-        if (lineGone) {
-            QCOMPARE(f.gridModel()->rowCount(), 1);
-            QCOMPARE(f.gridModel()->text(0, 3), QStringLiteral("120.00"));
-            QVERIFY(f.gridModel()->kept(0, 3));
-            bool offered = false;
+        if (!gone.isEmpty()) {
+            // The correction of the line that went is offered, in words that say so; the other
+            // is kept over its line, and none over the line that took the row.
+            const QString offered = gone == "CASH" ? QStringLiteral("Debit: 120.00") : QStringLiteral("Credit: 120.00");
+            bool told = false;
             for (size_t i = seen; i < sb.boxesSeen.size(); ++i)
-                offered = offered || (sb.boxesSeen[i].kind == boxes::Request::Information &&
-                                      sb.boxesSeen[i].input == QStringLiteral("Debit: 120.00"));
-            QVERIFY(offered);
+                if (sb.boxesSeen[i].kind == boxes::Request::Information && sb.boxesSeen[i].input == offered) {
+                    told = true;
+                    QVERIFY2(sb.boxesSeen[i].text.contains("the line " + gone + " of OR0000385 is no longer there"),
+                             qPrintable(sb.boxesSeen[i].text));
+                }
+            QVERIFY(told);
+            for (int r = 0; r < f.gridModel()->rowCount(); ++r) {
+                const QString line = f.gridModel()->text(r, 0).trimmed();
+                QCOMPARE(f.gridModel()->kept(r, 2), line == "CASH");
+                QCOMPARE(f.gridModel()->kept(r, 3), line == "LAB");
+                QCOMPARE(f.gridModel()->text(r, line == "CASH" ? 2 : 3), line == "XRAY" ? QString("100.00") : QString("120.00"));
+            }
+            if (gone == "CASH") {
+                QCOMPARE(f.gridModel()->rowCount(), 1);
+                return;
+            }
+            // The debit kept, F4 stores it alone: the books would not balance, and the line
+            // that took the row keeps its credit.
+            QTest::keyClick(&f, Qt::Key_F4);
+            QVERIFY2(sb.lastBoxText().contains("would not equal its credits"), qPrintable(sb.lastBoxText()));
+            QCOMPARE(sb.value(test::kBook, "SELECT credit FROM ledger WHERE description = 'XRAY'").toDouble(), 100.0);
             return;
         }
         QCOMPARE(bookSum(sb, "debit"), 100.0);

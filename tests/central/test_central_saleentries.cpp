@@ -260,6 +260,44 @@ private slots:
         QVERIFY2(r.error().contains(QStringLiteral("OR0000385 was changed at another workstation")), qPrintable(r.error()));
         QCOMPARE(test::TableText(path, table), before);
     }
+
+    // After such a refusal, which of the lines read went since: a line removed is gone, also
+    // once another line took its row id; a line changed, or a line added, leaves the lines
+    // read there.
+    void linesGoneSinceTheirRead_data()
+    {
+        QTest::addColumn<QStringList>("changes");  // B's statements on the book
+        QTest::addColumn<QStringList>("gone");     // the descriptions of the lines read that went
+        QTest::newRow("a debit changed") << QStringList{"UPDATE ledger SET debit = 90 WHERE description = 'CASH'"} << QStringList{};
+        QTest::newRow("a line added") << QStringList{"INSERT INTO ledger (refno, description) VALUES ('OR0000385', 'XRAY')"}
+                                      << QStringList{};
+        QTest::newRow("a line removed") << QStringList{"DELETE FROM ledger WHERE description = 'CASH'"} << QStringList{"CASH"};
+        QTest::newRow("a line removed, another in its row")
+            << QStringList{"DELETE FROM ledger WHERE description = 'LAB'",
+                           "INSERT INTO ledger (refno, description, debit, credit) VALUES ('OR0000385', 'XRAY', 0, 100)"}
+            << QStringList{"LAB"};
+    }
+    void linesGoneSinceTheirRead()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(QStringList, gone);
+        test::Sandbox sb;
+        const char* book = "INSERT INTO ledger (refno, fscode, description, debit, credit, posted) VALUES (?, ?, ?, ?, ?, 1)";
+        sb.exec(test::kBook, QString::fromLatin1(book), {"OR0000385", "1101", "CASH", 100.0, 0.0});
+        sb.exec(test::kBook, QString::fromLatin1(book), {"OR0000385", "5101", "LAB", 0.0, 100.0});
+        const QString path = SaleDatabasePath(0);
+        const Result<SaleLines> lines = LoadSaleLines(path, SaleDbKind::Book, QStringLiteral("OR0000385"));
+        QVERIFY(lines.ok());
+        for (const QString& sql : changes)
+            sb.exec(test::kBook, sql);
+        const Result<std::vector<qint64>> went = SaleLinesGoneSince(path, lines->shown);
+        QVERIFY2(went.ok(), qPrintable(went.error()));
+        QStringList named;
+        for (size_t i = 0; i < lines->rowids.size(); ++i)
+            if (std::find(went->begin(), went->end(), lines->rowids[i]) != went->end())
+                named << lines->values[i][0].toString();
+        QCOMPARE(named, gone);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCentralSaleEntries)

@@ -267,6 +267,8 @@ private slots:
         QTest::newRow("A renames him, B changes his letters")
             << "name" << "UPDATE xPhilhealth SET hospno = 'AD' WHERE hospno = 'D'" << "Juan P. Worker" << "AD" << "Juan P. Worker" << "AD";
         QTest::newRow("B deletes him") << "box" << "DELETE FROM xPersonnel WHERE description = 'Worker'" << "" << "" << "" << "";
+        // Made again, his new rows take the row ids his left: another account all the same.
+        QTest::newRow("B deletes him and makes him again") << "name" << "made again" << "" << "" << "" << "";
     }
     void userAdministrationKeepsWhatWasChanged()
     {
@@ -293,7 +295,15 @@ private slots:
             f.box(10)->setChecked(true);
         else
             f.fullNameField()->setText("Juan P. Worker");
-        sb.exec(test::kSystem, atB);
+        if (atB == "made again") {
+            const qint64 person = sb.value(test::kSystem, "SELECT rowid FROM xPersonnel WHERE description = 'Worker'").toLongLong();
+            sb.exec(test::kSystem, "DELETE FROM xPersonnel WHERE description = 'Worker'");
+            sb.exec(test::kSystem, "DELETE FROM xPhilhealth WHERE caseno = ?", {HashCredentialText("Worker")});
+            sb.addUser("Worker", "pw5678", "D", {}, "Juan Worker");
+            QCOMPARE(sb.value(test::kSystem, "SELECT rowid FROM xPersonnel WHERE description = 'Worker'").toLongLong(), person);
+        } else {
+            sb.exec(test::kSystem, atB);
+        }
         const QStringList before = test::TableText(sb.path(test::kSystem), "xPersonnel") +
                                    test::TableText(sb.path(test::kSystem), "xPhilhealth");
         f.updateUser();
@@ -302,9 +312,16 @@ private slots:
         if (storedName.isEmpty()) {
             QVERIFY2(sb.lastBoxText().contains("the account of Worker is no longer there"), qPrintable(sb.lastBoxText()));
             QCOMPARE(int(sb.boxesSeen.back().kind), int(boxes::Request::Information));
-            QVERIFY2(sb.boxesSeen.back().input.contains("Full Name: Juan Worker"), qPrintable(sb.boxesSeen.back().input));
-            QVERIFY(sb.boxesSeen.back().input.contains("Inventory System Access"));
+            QVERIFY2(sb.boxesSeen.back().input.contains(atA == "box" ? "Full Name: Juan Worker" : "Full Name: Juan P. Worker"),
+                     qPrintable(sb.boxesSeen.back().input));
+            QCOMPARE(sb.boxesSeen.back().input.contains("Inventory System Access"), atA == "box");
+            // No account is shown, and none takes A's input by a next F2.
+            QCOMPARE(f.userCombo()->currentIndex(), 0);
+            QVERIFY(f.fullNameField()->text().isEmpty() && f.checkedLetters().isEmpty());
             QVERIFY(!f.commandVisible(1));
+            f.updateUser();
+            QCOMPARE(test::TableText(sb.path(test::kSystem), "xPersonnel") + test::TableText(sb.path(test::kSystem), "xPhilhealth"),
+                     before);
             return;
         }
         QVERIFY2(sb.lastBoxText().contains("the account of Worker was changed at another workstation"),

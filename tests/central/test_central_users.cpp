@@ -344,6 +344,18 @@ private slots:
                  qPrintable(message));
         QCOMPARE(test::TableText(sb.path(test::kSystem), "xPersonnel"), people);
         QCOMPARE(test::TableText(sb.path(test::kSystem), "xPhilhealth"), credentials);
+        // The account as the refusal read it again, for the window to show: only while his rows
+        // are still his, never the account made again in them.
+        for (const UserOutcome& o : {may, done}) {
+            QCOMPARE(o.stored.has_value(), !madeAgain);
+            if (!o.stored)
+                continue;
+            const UserRecord now = shown(admin, "Worker");
+            QCOMPARE(o.stored->fullName, now.fullName);
+            QCOMPARE(o.stored->letters, now.letters);
+            QCOMPARE(o.stored->person.rowid(), atA.person.rowid());
+            QVERIFY(admin.mayUpdate(kAdmin, *o.stored).kind == UserOutcome::Done);
+        }
     }
 
     void passwordEditor_data()

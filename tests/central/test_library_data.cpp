@@ -19,6 +19,28 @@ using namespace tarn::central::library;
 using namespace libtest;
 
 
+namespace {
+
+// The package EXECUTIVE CHECK-UP (000007) with one component, FBS at 100.
+void addExecutiveCheckUp(const test::Sandbox& sb)
+{
+    sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                             "('000001', 'FBS', 'CHEMISTRY', 0, 1, '4101')");
+    sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) VALUES "
+                             "('000007', 'EXECUTIVE CHECK-UP', 'PACKAGE', 0, 1, '5100')");
+    sb.exec(test::kTarnPack, "INSERT INTO packages (packcode, code, description, typedesc, active, fscode, rates) "
+                             "VALUES ('000007', 'L000001', 'FBS', 'CHEMISTRY', 1, '4101', 100)");
+}
+
+// What a package's save writes: the library's packages and prices, and the components.
+QStringList packageFiles(const test::Sandbox& sb)
+{
+    const QString lib = sb.path(test::kTarnFile), pack = sb.path(test::kTarnPack);
+    return test::TableText(lib, "xOtherCode") + test::TableText(lib, "xOtherRate") + test::TableText(pack, "packages");
+}
+
+}  // namespace
+
 class TestLibraryData : public QObject {
     Q_OBJECT
     SharedServer shared_;
@@ -171,12 +193,7 @@ private slots:
         QFETCH(QString, refusal);
         Fixture f;
         auto& sb = f.sb;
-        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
-                                 "('000001', 'FBS', 'CHEMISTRY', 0, 1, '4101')");
-        sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) VALUES "
-                                 "('000007', 'EXECUTIVE CHECK-UP', 'PACKAGE', 0, 1, '5100')");
-        sb.exec(test::kTarnPack, "INSERT INTO packages (packcode, code, description, typedesc, active, fscode, rates) "
-                                 "VALUES ('000007', 'L000001', 'FBS', 'CHEMISTRY', 1, '4101', 100)");
+        addExecutiveCheckUp(sb);
         PackageMaker maker(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP", packageShown(sb, "000007"));
         QVERIFY(maker.Open().ok());
         QCOMPARE(maker.Lines().value().size(), size_t(1));
@@ -185,15 +202,12 @@ private slots:
         // Workstation B.
         for (const QString& c : changes)
             sb.exec(c.startsWith('T') ? test::kTarnFile : test::kTarnPack, c.mid(2));
-        const QString lib = sb.path(test::kTarnFile), pack = sb.path(test::kTarnPack);
-        const QStringList before =
-            test::TableText(lib, "xOtherCode") + test::TableText(lib, "xOtherRate") + test::TableText(pack, "packages");
+        const QStringList before = packageFiles(sb);
 
         const Result<void> r = maker.Save();
         QVERIFY(!r.ok());
         QVERIFY2(r.error().contains(refusal), qPrintable(r.error()));
-        QCOMPARE(test::TableText(lib, "xOtherCode") + test::TableText(lib, "xOtherRate") + test::TableText(pack, "packages"),
-                 before);
+        QCOMPARE(packageFiles(sb), before);
         QVERIFY(maker.Stale());
     }
 
@@ -299,19 +313,46 @@ private slots:
         QCOMPARE(stored, lines);
     }
 
-    // A package removed at another workstation leaves nothing to keep the lines over.
+    // A package removed at another workstation leaves nothing to keep the lines over, also once
+    // another package took its row (and its code): the keeper's lines are never put over that
+    // one, nor saved on it.
+    void packageKeptOverARemovedOne_data()
+    {
+        QTest::addColumn<QString>("madeSince");  // B's package made after the removal, or none
+        QTest::newRow("removed") << "";
+        QTest::newRow("another package in its row") << "('000009', 'WELLNESS PACKAGE', 'PACKAGE', 0, 1, '')";
+        QTest::newRow("another package in its row and code") << "('000007', 'FAMILY PACKAGE', 'PACKAGE', 0, 1, '')";
+    }
     void packageKeptOverARemovedOne()
     {
+        QFETCH(QString, madeSince);
         Fixture f;
-        f.sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) VALUES "
-                                   "('000007', 'EXECUTIVE CHECK-UP', 'PACKAGE', 0, 1, '5100')");
-        PackageMaker maker(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP", packageShown(f.sb, "000007"));
+        auto& sb = f.sb;
+        addExecutiveCheckUp(sb);
+        const qint64 row = rowOf(sb, "xOtherCode", "000007").integer("rowid");
+        PackageMaker maker(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP", packageShown(sb, "000007"));
         QVERIFY(maker.Open().ok());
-        f.sb.exec(test::kTarnFile, "DELETE FROM xOtherCode");
+        QVERIFY(maker.SetPrice(maker.Lines().value().front().id, 150).ok());
+        // Workstation B.
+        sb.exec(test::kTarnFile, "DELETE FROM xOtherCode");
+        sb.exec(test::kTarnPack, "DELETE FROM packages");
+        if (!madeSince.isEmpty()) {
+            sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) VALUES " + madeSince);
+            QCOMPARE(sb.value(test::kTarnFile, "SELECT rowid FROM xOtherCode").toLongLong(), row);
+        }
+        const QStringList before = packageFiles(sb);
+        QCOMPARE(int(maker.StaleState()), int(db::AsShown::State::Gone));
+
         const Result<PackageMaker::Kept> k = maker.KeepOverStored();
         QVERIFY(k.ok());
         QVERIFY(k->gone);
-        QVERIFY(maker.Stale());
+        QCOMPARE(maker.packName(), QString("EXECUTIVE CHECK-UP"));
+        QCOMPARE(maker.Lines().value().size(), size_t(1));  // the list is left as it is, to be offered
+        QCOMPARE(maker.Lines().value().front().price, 150.0);
+        const Result<void> saved = maker.Save();
+        QVERIFY(!saved.ok());
+        QVERIFY2(saved.error().contains("EXECUTIVE CHECK-UP is no longer there"), qPrintable(saved.error()));
+        QCOMPARE(packageFiles(sb), before);
     }
 
     void saveRefusals_data()

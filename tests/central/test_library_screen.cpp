@@ -749,18 +749,23 @@ private slots:
     // it opened: said before the save's question, which is not asked; the lines become the
     // package as it is now with the keeper's line kept over it, marked, and the next save
     // (asked now) stores them. A removed package's lines are offered to copy as the window
-    // closes.
+    // closes, also when another package took its row: the words say it was removed, and
+    // nothing is put over the other package nor saved on it.
     void packageMakerKeepsLinesAfterARefusal_data()
     {
         QTest::addColumn<QString>("atB");
+        QTest::addColumn<QString>("madeSince");  // removed: B's package made after, or none
         QTest::newRow("saved with another line")
             << "INSERT INTO packages (packcode, code, description, typedesc, active, fscode, rates) VALUES "
-               "('000005', 'L000002', 'CBC', 'HEMATOLOGY', 1, '4101', 120)";
-        QTest::newRow("removed") << "";
+               "('000005', 'L000002', 'CBC', 'HEMATOLOGY', 1, '4101', 120)"
+            << "";
+        QTest::newRow("removed") << "" << "";
+        QTest::newRow("removed, another package in its row") << "" << "('000006', 'FAMILY PACKAGE', 'PACKAGE', 1, '')";
     }
     void packageMakerKeepsLinesAfterARefusal()
     {
         QFETCH(QString, atB);
+        QFETCH(QString, madeSince);
         Fixture fx;
         auto& sb = fx.sb;
         sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
@@ -783,18 +788,28 @@ private slots:
         if (atB.isEmpty()) {
             sb.exec(test::kTarnFile, "DELETE FROM xOtherCode");
             sb.exec(test::kTarnPack, "DELETE FROM packages");
+            if (!madeSince.isEmpty())
+                sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, active, fscode) VALUES " + madeSince);
         } else {
             sb.exec(test::kTarnPack, atB);
         }
+        const QString lib = sb.path(test::kTarnFile), pack = sb.path(test::kTarnPack);
+        const QStringList tables =
+            test::TableText(lib, "xOtherCode") + test::TableText(lib, "xOtherRate") + test::TableText(pack, "packages");
         const size_t seen = sb.boxesSeen.size();
         f.saveDetails();
-        for (size_t i = seen; i < sb.boxesSeen.size(); ++i)
+        for (size_t i = seen; i < sb.boxesSeen.size(); ++i) {
             QVERIFY2(!sb.boxesSeen[i].text.contains("Do you really want to Save"), qPrintable(sb.boxesSeen[i].text));
+            if (atB.isEmpty())
+                QVERIFY2(!sb.boxesSeen[i].text.contains("was changed at"), qPrintable(sb.boxesSeen[i].text));
+        }
         if (atB.isEmpty()) {
             QCOMPARE(int(sb.boxesSeen.back().kind), int(boxes::Request::Information));
             QVERIFY2(sb.lastBoxText().contains("WELLNESS is no longer there"), qPrintable(sb.lastBoxText()));
             QVERIFY2(sb.boxesSeen.back().input.contains("FBS -WELLNESS  CHEMISTRY  75.00"), qPrintable(sb.boxesSeen.back().input));
             QTRY_VERIFY(!f.isVisible());
+            QCOMPARE(test::TableText(lib, "xOtherCode") + test::TableText(lib, "xOtherRate") + test::TableText(pack, "packages"),
+                     tables);
             return;
         }
         QVERIFY2(sb.lastBoxText().contains("WELLNESS was changed at another workstation"), qPrintable(sb.lastBoxText()));
