@@ -5,8 +5,17 @@
 // text never moves the cursor:
 //
 //     grid_ = new ui::DataView<QTableView>(this);
+//
+// A cell's editor closed (Enter, Tab, Esc, a move to another cell) gives the keyboard back to
+// the view. Qt does so only when the application has its focus in the editor; a window the
+// window manager has not made active yet takes its keys all the same, through its own focus,
+// which then went with the editor: every key after it reached nothing until the view was
+// clicked. The view takes the window's focus back wherever it was in the closed editor.
 
+#include <QAbstractItemDelegate>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 namespace tarn::ui {
 
@@ -14,6 +23,20 @@ template <class View> class DataView : public View {
 public:
     using View::View;
     void keyboardSearch(const QString&) override {}
+
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        const QPointer<QWidget> closed = editor;
+        const QWidget* had = this->window()->focusWidget();
+        const bool inEditor = editor && had && (had == editor || editor->isAncestorOf(had));
+        View::closeEditor(editor, hint);
+        // The hint may have opened the next cell's editor, which has the focus then.
+        const QWidget* now = this->window()->focusWidget();
+        const bool lost = !now || !now->isVisible() || (closed && (now == closed || closed->isAncestorOf(now)));
+        if (inEditor && lost && this->isVisible() && this->focusPolicy() != Qt::NoFocus)
+            this->setFocus(Qt::OtherFocusReason);
+    }
 };
 
 }  // namespace tarn::ui

@@ -208,8 +208,11 @@ private slots:
     }
 
     // Enter in a cell being typed stores it and moves to the next column (from the last one
-    // back to the first, over hidden columns), in every view of the grid; before, the cell
-    // stayed current and the next text typed overwrote it.
+    // back to the first, over hidden columns), in every view of the grid, and the keys after it
+    // go on reaching the grid; before, the cell stayed current and the next text typed
+    // overwrote it. The same in a window the window manager has not made active: its keys come
+    // through the window's own focus (the application's is nowhere), where Enter was left to the
+    // cell's editor, which took the keyboard with it as it closed.
     void enterStoresTheCellAndMovesOn_data()
     {
         QTest::addColumn<QString>("entry");
@@ -217,13 +220,22 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("typedColumn");
         QTest::addColumn<int>("nextColumn");
-        QTest::newRow("new credit card") << "Credit Cards" << int(Qt::Key_F1) << "visa" << 0 << 1;
-        QTest::newRow("HMO type, last column") << "H.M.O. Type" << int(Qt::Key_F2) << "insurance" << 1 << 0;
-        QTest::newRow("discount") << "Discounts" << int(Qt::Key_F2) << "senior" << 1 << 2;
-        QTest::newRow("whole chart") << "Accounting Codes and Titles" << int(Qt::Key_F2) << "cash" << 1 << 2;
+        QTest::addColumn<bool>("active");
+        QTest::newRow("new credit card") << "Credit Cards" << int(Qt::Key_F1) << "visa" << 0 << 1 << true;
+        QTest::newRow("HMO type, last column") << "H.M.O. Type" << int(Qt::Key_F2) << "insurance" << 1 << 0 << true;
+        QTest::newRow("discount") << "Discounts" << int(Qt::Key_F2) << "senior" << 1 << 2 << true;
+        QTest::newRow("whole chart") << "Accounting Codes and Titles" << int(Qt::Key_F2) << "cash" << 1 << 2 << true;
         QTest::newRow("group view, over hidden columns")
-            << "Accounting Codes (ASSETS-CURRENT)" << int(Qt::Key_F2) << "cash" << 1 << 4;
-        QTest::newRow("sale entry") << "Edit Cash Sales Entry" << int(Qt::Key_F2) << "160" << 2 << 3;
+            << "Accounting Codes (ASSETS-CURRENT)" << int(Qt::Key_F2) << "cash" << 1 << 4 << true;
+        QTest::newRow("sale entry") << "Edit Cash Sales Entry" << int(Qt::Key_F2) << "160" << 2 << 3 << true;
+        QTest::newRow("new credit card, window not active") << "Credit Cards" << int(Qt::Key_F1) << "diners" << 0 << 1 << false;
+        QTest::newRow("credit card, window not active") << "Credit Cards" << int(Qt::Key_F2) << "yy" << 0 << 1 << false;
+        QTest::newRow("HMO type, window not active") << "H.M.O. Type" << int(Qt::Key_F2) << "abc" << 1 << 0 << false;
+        QTest::newRow("new account of a group, window not active")
+            << "Accounting Codes (ASSETS-CURRENT)" << int(Qt::Key_F1) << "review four" << 1 << 4 << false;
+        QTest::newRow("account of the whole chart, window not active")
+            << "Accounting Codes and Titles" << int(Qt::Key_F2) << "cash" << 1 << 2 << false;
+        QTest::newRow("sale entry, window not active") << "Edit Cash Sales Entry" << int(Qt::Key_F2) << "160" << 2 << 3 << false;
     }
     void enterStoresTheCellAndMovesOn()
     {
@@ -232,24 +244,38 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, typedColumn);
         QFETCH(int, nextColumn);
+        QFETCH(bool, active);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view")));
         test::Sandbox sb;
         login(true);
         sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xChargeToType (code, description) VALUES ('01', 'HMO')"));
         sb.exec(test::kTarnFile,
                 QStringLiteral("INSERT INTO xDiscount (code, description, discount) VALUES ('01', 'REGULAR', 10)"));
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xCards (cardtype, cardname) VALUES ('VISA', 'BPI')"));
         AdminForm f;
         open(f, sb, entry);
-        QTest::keyClick(&f, Qt::Key(modeKey));
+        if (!active) {
+            QApplication::setActiveWindow(nullptr);
+            QVERIFY(!QApplication::focusWidget());
+        }
+        // Keys as the window takes them: where its own focus is.
+        const auto press = [&f](Qt::Key k) { QTest::keyClick(f.focusWidget() ? f.focusWidget() : &f, k); };
+        press(Qt::Key(modeKey));
         QCOMPARE(f.grid()->currentIndex().column(), typedColumn);
         const int row = f.grid()->currentIndex().row();
-        keys(typed);
+        for (const QChar c : typed)
+            QTest::keyClick(f.focusWidget(), c.toLatin1());
         QVERIFY(f.grid()->indexWidget(f.grid()->currentIndex()));  // the cell is being typed
-        key(Qt::Key_Return);
+        press(Qt::Key_Return);
         QCOMPARE(f.grid()->currentIndex().column(), nextColumn);
         QCOMPARE(f.grid()->currentIndex().row(), row);
         QVERIFY(!f.grid()->indexWidget(f.gridModel()->index(row, typedColumn)));
         QVERIFY2(f.gridModel()->text(row, typedColumn).contains(typed, Qt::CaseInsensitive),
                  qPrintable(f.gridModel()->text(row, typedColumn)));
+        // The keyboard stays with the grid: the next Enter moves on again.
+        QCOMPARE(f.focusWidget(), f.grid());
+        press(Qt::Key_Return);
+        QVERIFY(f.grid()->currentIndex().column() != nextColumn);
     }
 
     // The reproduction as the user keys it: a new card typed cell by cell with Enter between.
