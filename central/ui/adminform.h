@@ -139,6 +139,10 @@ private:
     // nothing when it changed or went since the grid showed it (what to tell the user in *why)
     // or cannot be read (said here).
     std::optional<db::AsShown> rowAsShown(int row, QString* why);
+    // A stored row as the user knows it (for the words of a refusal), and the mark of the read
+    // the grid showed it from (a simple table's row or an account; none for another entry).
+    QString shownName(int row) const;
+    db::ReadMark readMarkOf(int row) const;
     // Tells why an action on a row was refused and shows the entry as it is now.
     void tellStale(const QString& why);
     // The identity of a stored row of the entry shown (0: none).
@@ -146,8 +150,9 @@ private:
     // A typed cell refused (why): the user is told, the row (id; 0: the row being added, or a
     // sale's line) is shown as it is now, and what was typed is kept: the cell's editor opens
     // again over it holding the text, marked where it differs from what is stored now, stored
-    // only when the user confirms it again. Over a row that went, the text is offered for
-    // copying instead.
+    // only when the user confirms it again. Over a row that went (removed since the grid read
+    // it, whatever row took its row id), the text is offered for copying instead, with words
+    // that say it was removed.
     void keepRefusedCell(int row, qint64 id, int column, const QString& typed, const QString& why);
     // The cell's editor opened again over what the cell shows, holding what was typed, marked.
     void keepTypedCell(int row, int column, const QString& typed);

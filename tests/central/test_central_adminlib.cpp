@@ -1499,6 +1499,99 @@ private slots:
         QCOMPARE(sb.value(file, stored).toString(), storedAfter);
     }
 
+    // A library row removed at another workstation while it was shown, and another added that
+    // took its row id: the typed cell is refused as removed (never "changed"), what was typed is
+    // offered for copying, and neither that refusal nor the next Enter puts it on the other row.
+    void libraryRowRemovedAndItsRowIdTaken_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("code");  // the row typed over, in the grid's first column
+        QTest::addColumn<QString>("removed");  // the other workstation's delete, then its insert
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("theirs");  // SQL of what the row that took the row id holds
+        QTest::addColumn<QString>("name");    // the row as the words name it
+        const QString chart = QStringLiteral("Accounting Codes and Titles");
+        const QString expenses = QStringLiteral("Accounting Codes (EXPENSES)");
+        const QString removeAccount = QStringLiteral("DELETE FROM fscodes WHERE code = '7101'");
+        const QString addAccount = QStringLiteral(
+            "INSERT INTO fscodes (code, description, realaccount, group1, group2, group3, sortorder, nature) "
+            "VALUES ('7102', 'RENT EXPENSE', 0, 'EXPENSES', 'OPERATING', '.', 7102, 1)");
+        const QString theirAccount = QStringLiteral("SELECT description FROM fscodes WHERE code = '7102'");
+        QTest::newRow("H.M.O. type") << "H.M.O. Type" << QString(test::kTarnFile) << "xChargeToType" << "02"
+                                     << "DELETE FROM xChargeToType WHERE code = '02'"
+                                     << "INSERT INTO xChargeToType (code, description) VALUES ('03', 'GOVERNMENT')"
+                                     << "SELECT description FROM xChargeToType WHERE code = '03'"
+                                     << "the record 02 INSURANCE";
+        QTest::newRow("credit card") << "Credit Cards" << QString(test::kTarnFile) << "xCards" << "VISA"
+                                     << "DELETE FROM xCards WHERE cardtype = 'VISA'"
+                                     << "INSERT INTO xCards (cardtype, cardname) VALUES ('JCB', 'RCBC')"
+                                     << "SELECT cardname FROM xCards WHERE cardtype = 'JCB'"
+                                     << "the record VISA BPI";
+        QTest::newRow("account of the whole chart") << chart << QString(test::kMainAcct) << "fscodes" << "7101" << removeAccount
+                                                    << addAccount << theirAccount << "the account 7101 SALARIES";
+        QTest::newRow("account of its group") << expenses << QString(test::kMainAcct) << "fscodes" << "" << removeAccount
+                                              << addAccount << theirAccount << "the account 7101 SALARIES";
+    }
+    void libraryRowRemovedAndItsRowIdTaken()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view")));
+        QFETCH(QString, entry);
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        QFETCH(QString, code);
+        QFETCH(QString, removed);
+        QFETCH(QString, added);
+        QFETCH(QString, theirs);
+        QFETCH(QString, name);
+        test::Sandbox sb;
+        login(true);
+        sb.exec(test::kTarnFile, QStringLiteral("DELETE FROM xChargeToType"));
+        sb.exec(test::kTarnFile, QStringLiteral("DELETE FROM xCards"));
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xChargeToType (code, description) VALUES ('01', 'COMPANY'), ('02', 'INSURANCE')"));
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xCards (cardtype, cardname) VALUES ('AMEX', 'BDO'), ('VISA', 'BPI')"));
+        sb.exec(test::kMainAcct, QStringLiteral("INSERT INTO fscodes (code, description, realaccount, group1, group2, group3, "
+                                                "sortorder, nature) VALUES ('7101', 'SALARIES', 0, 'EXPENSES', 'OPERATING', '.', 7101, 1)"));
+        AdminForm f;
+        open(f, sb, entry);
+        int row = -1;
+        for (int r = 0; r < f.gridModel()->rowCount(); ++r)
+            if (f.gridModel()->text(r, 0) == code || f.gridModel()->text(r, 1) == QLatin1String("SALARIES"))
+                row = r;
+        QVERIFY(row >= 0);
+        QTest::keyClick(&f, Qt::Key_F2);
+        f.grid()->setCurrentIndex(f.gridModel()->index(row, 1));
+        const QString lastRowId = QStringLiteral("SELECT max(rowid) FROM ") + table;
+        const qint64 rowid = sb.value(file, lastRowId).toLongLong();
+        sb.exec(file, removed);
+        sb.exec(file, added);
+        QCOMPARE(sb.value(file, lastRowId).toLongLong(), rowid);  // the added row took the row id
+        const QString before = sb.value(file, theirs).toString();
+        const size_t seen = sb.boxesSeen.size();
+        keys(QStringLiteral("review four"));
+        key(Qt::Key_Return);
+        QCOMPARE(sb.boxesSeen.size(), seen + 1);
+        QVERIFY2(sb.lastBoxText().startsWith(db::AsShown::Text(db::AsShown::State::Gone, name)), qPrintable(sb.lastBoxText()));
+        QCOMPARE(sb.boxesSeen.back().input.toUpper(), QStringLiteral("REVIEW FOUR"));  // offered for copying
+        QCOMPARE(f.modeText(), QStringLiteral("Update Mode..."));
+        QTest::qWait(50);
+        // Nothing typed waits over the row that took the row id, and Enter on it stores nothing.
+        int theirRow = -1;
+        for (int r = 0; r < f.gridModel()->rowCount(); ++r) {
+            QVERIFY(!f.grid()->indexWidget(f.gridModel()->index(r, 1)));
+            QVERIFY(!f.gridModel()->text(r, 1).contains(QStringLiteral("REVIEW"), Qt::CaseInsensitive));
+            if (f.gridModel()->text(r, 1) == before)
+                theirRow = r;
+        }
+        QVERIFY(theirRow >= 0);
+        f.grid()->setCurrentIndex(f.gridModel()->index(theirRow, 1));
+        f.grid()->setFocus();
+        key(Qt::Key_Return);
+        QCOMPARE(sb.value(file, theirs).toString(), before);
+        QCOMPARE(sb.boxesSeen.size(), seen + 1);
+    }
+
     // The whole chart: an account added and stored, then F4 and F1 again: every way off the
     // new row, left untouched, drops it without a word and reaches the account.
     void untouchedNewAccountLeftWithoutAWord_data()
