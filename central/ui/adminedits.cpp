@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
@@ -100,8 +101,21 @@ qint64 AdminForm::storedId(int row) const
     return rowId(row);
 }
 
+void AdminGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint == QAbstractItemDelegate::RevertModelCache && editor && !ui::IsKept(editor)) {
+        const QPointer<QWidget> open = editor;
+        commitData(editor);
+        if (!open)
+            return;
+        hint = QAbstractItemDelegate::NoHint;
+    }
+    DataView::closeEditor(editor, hint);
+}
+
 void AdminForm::keepRefusedCell(int row, qint64 id, int column, const QString& typed, const QString& why)
 {
+    ++refusedCells_;
     // The row as it is now: a browsed one was read again in its place by its edit, a library
     // row is shown with its entry. There it is the row under the same row id only while no row
     // was removed under that id since the grid read it (the mark its check had): a row another
@@ -230,9 +244,12 @@ bool AdminForm::newRowUntouched() const
 
 bool AdminForm::settleNewRow()
 {
+    const int refused = refusedCells_;
+    ui::CommitOpenCell(grid_);
+    if (refusedCells_ != refused)
+        return false;
     if (mode_ != Mode::Add || newRow_ < 0)
         return true;
-    ui::CommitOpenCell(grid_);
     return storeNewRow();
 }
 

@@ -126,7 +126,7 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     placeTwips(propertiesButton_, 6100, 1380, 1500, 360);
     connect(propertiesButton_, &QPushButton::clicked, this, &AdminForm::showProperties);
 
-    grid_ = new ui::DataView<QTableView>(this);
+    grid_ = new AdminGrid(this);
     model_ = new TextGridModel(this);
     grid_->setModel(model_);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);

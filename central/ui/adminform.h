@@ -9,6 +9,7 @@
 #include "central/core/dbbrowser.h"
 #include "central/core/saleentries.h"
 #include "central/ui/admincolumns.h"
+#include "framework/ui/dataview.h"
 #include "framework/ui/popupform.h"
 
 #include <array>
@@ -19,13 +20,13 @@
 #include <vector>
 
 #include <QPointer>
+#include <QTableView>
 
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
-class QTableView;
 
 namespace tarn::ui {
 class IconButton;
@@ -54,6 +55,18 @@ protected:
 private:
     std::vector<QPointer<QWidget>> editors_;
     std::set<QObject*> asked_;
+};
+
+// The library's grid. Its cells are stored as the user leaves them, and Esc in a cell being
+// typed leaves it so as well: what was typed is committed (stored, or refused in words) instead
+// of dropped without a word as a cancelled edit. Only input a refusal kept, which waits to be
+// confirmed, goes unstored with Esc.
+class AdminGrid : public ui::DataView<QTableView> {
+public:
+    using DataView::DataView;
+
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 };
 
 // Registers the library (icon 17) in the dispatcher's table.
@@ -171,9 +184,9 @@ private:
     bool storeNewRow();
     // A new row with nothing typed into it (it is no record: leaving it drops it).
     bool newRowUntouched() const;
-    // The new row left with the entry or the screen: what is typed in its open cell counts, and
-    // it is stored as leaving it stores it. False when it was refused (the user was told; the
-    // entry and the screen stay).
+    // The row left with the entry or the screen: what is typed in its open cell counts, stored
+    // as leaving the cell stores it, and a new row is stored as leaving it stores it. False when
+    // either was refused (the user was told; the entry and the screen stay).
     bool settleNewRow();
     void deleteRow();
     void loadSaleView();
@@ -225,6 +238,7 @@ private:
     QString entry_;
     Mode mode_ = Mode::View;
     int newRow_ = -1;
+    int refusedCells_ = 0;  // typed cells refused so far (a leave waits for none)
     // The list's current entry changed on the way to the user's choice (which then needs no
     // second load); a choice without a change is the same entry chosen again.
     bool entryChanged_ = false;

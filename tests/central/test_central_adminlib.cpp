@@ -344,7 +344,7 @@ private slots:
         auto* editor = qobject_cast<QLineEdit*>(f.grid()->indexWidget(f.grid()->currentIndex()));
         QVERIFY(editor);
         QCOMPARE(editor->text(), kept);
-        QTest::keyClick(editor, Qt::Key_Escape);  // the cell edit dropped
+        QTest::keyClick(editor, Qt::Key_Escape);  // the cell left
         QVERIFY(!f.grid()->indexWidget(f.grid()->currentIndex()));
     }
 
@@ -1746,6 +1746,82 @@ private slots:
         QCOMPARE(f.modeText(), QStringLiteral("Add Mode..."));
         QVERIFY(f.gridModel()->unstored(row));
         QCOMPARE(f.gridModel()->text(row, 1), QStringLiteral("REVIEW TWO"));
+    }
+
+    // A cell left with its editor still open keeps what was typed in it: Esc in the editor ends
+    // its typing as leaving the cell does (a stored row's cell is stored, a new row's kept for the
+    // row), and the row left by the next Esc, the window's X or another entry is stored with it.
+    // Before, Esc dropped the cell's text without a word, and the window or the entry left
+    // afterwards stored the row without it, or not at all.
+    void typedCellLeftWithItsEditorOpen_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("modeKey");
+        QTest::addColumn<QString>("code");  // typed first in a new row of the whole chart, then Enter
+        QTest::addColumn<QString>("wayOff");
+        QTest::addColumn<QString>("stored");  // SQL: how many rows hold the typed text
+        const QString chart = QStringLiteral("Accounting Codes and Titles");
+        const QString liabilities = QStringLiteral("Accounting Codes (LIABILITIES)");
+        const QString account = QStringLiteral("SELECT count(*) FROM fscodes WHERE description = 'Review Two'");
+        const QString hmo = QStringLiteral("SELECT count(*) FROM xChargeToType WHERE description = 'REVIEW TWO'");
+        const QString card = QStringLiteral("SELECT count(*) FROM xCards WHERE cardname = 'REVIEW TWO'");
+        QTest::newRow("new account of a group, Esc") << liabilities << int(Qt::Key_F1) << "" << "esc" << account;
+        QTest::newRow("new account of the chart, Esc") << chart << int(Qt::Key_F1) << "1160" << "esc" << account;
+        QTest::newRow("account, Esc") << chart << int(Qt::Key_F2) << "" << "esc" << account;
+        QTest::newRow("account, the window's X") << chart << int(Qt::Key_F2) << "" << "x" << account;
+        QTest::newRow("account, another entry") << chart << int(Qt::Key_F2) << "" << "entry" << account;
+        QTest::newRow("H.M.O. type, Esc") << "H.M.O. Type" << int(Qt::Key_F2) << "" << "esc" << hmo;
+        QTest::newRow("H.M.O. type, the window's X") << "H.M.O. Type" << int(Qt::Key_F2) << "" << "x" << hmo;
+        QTest::newRow("new credit card, Esc") << "Credit Cards" << int(Qt::Key_F1) << "" << "esc" << card;
+        QTest::newRow("credit card, another entry") << "Credit Cards" << int(Qt::Key_F2) << "" << "entry" << card;
+    }
+    void typedCellLeftWithItsEditorOpen()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, modeKey);
+        QFETCH(QString, code);
+        QFETCH(QString, wayOff);
+        QFETCH(QString, stored);
+        test::Sandbox sb;
+        login(true);
+        const QString file = stored.contains(QLatin1String("fscodes")) ? QString(test::kMainAcct) : QString(test::kTarnFile);
+        sb.exec(test::kTarnFile, QStringLiteral("DELETE FROM xCards"));
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xCards (cardtype, cardname) VALUES ('VISA', 'BPI')"));
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xChargeToType (code, description) VALUES ('07', 'HMO')"));
+        AdminForm f;
+        open(f, sb, entry);
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        if (modeKey == Qt::Key_F2)
+            f.grid()->setCurrentIndex(f.gridModel()->index(f.gridModel()->rowCount() - 1, 0));
+        QTest::keyClick(&f, Qt::Key(modeKey));
+        if (!code.isEmpty()) {
+            keys(code);
+            key(Qt::Key_Return);
+        }
+        if (f.grid()->currentIndex().column() == 0)  // a card's name is its second column
+            f.grid()->setCurrentIndex(f.gridModel()->index(f.grid()->currentIndex().row(), 1));
+        const int row = f.grid()->currentIndex().row();
+        keys(QStringLiteral("Review Two"));
+        QVERIFY(f.grid()->indexWidget(f.grid()->currentIndex()));  // the cell's editor is open
+        const size_t seen = sb.boxesSeen.size();
+        if (wayOff == QLatin1String("esc")) {
+            key(Qt::Key_Escape);
+            QVERIFY(f.isVisible());
+            QVERIFY(!f.grid()->indexWidget(f.gridModel()->index(row, 1)));
+            QVERIFY2(f.gridModel()->text(row, 1).compare(QStringLiteral("Review Two"), Qt::CaseInsensitive) == 0,
+                     qPrintable(f.gridModel()->text(row, 1)));
+            QCOMPARE(sb.value(file, stored).toInt(), modeKey == Qt::Key_F1 ? 0 : 1);  // a new row is stored as it is left
+            key(Qt::Key_Escape);  // the window
+            QVERIFY(!f.isVisible());
+        } else if (wayOff == QLatin1String("x")) {
+            QTest::mouseClick(f.exitLabel(), Qt::LeftButton);
+            QVERIFY(!f.isVisible());
+        } else {
+            f.entries()->setCurrentIndex(f.entries()->findText(QStringLiteral("Discounts")));
+            QCOMPARE(f.entries()->currentText(), QStringLiteral("Discounts"));
+        }
+        QCOMPARE(sb.value(file, stored).toInt(), 1);
+        QCOMPARE(sb.boxesSeen.size(), seen);
     }
 
     // A chart longer than the grid: another entry chosen after scrolling opens at its first row,
