@@ -221,21 +221,28 @@ private slots:
         QTest::addColumn<int>("typedColumn");
         QTest::addColumn<int>("nextColumn");
         QTest::addColumn<bool>("active");
-        QTest::newRow("new credit card") << "Credit Cards" << int(Qt::Key_F1) << "visa" << 0 << 1 << true;
-        QTest::newRow("HMO type, last column") << "H.M.O. Type" << int(Qt::Key_F2) << "insurance" << 1 << 0 << true;
-        QTest::newRow("discount") << "Discounts" << int(Qt::Key_F2) << "senior" << 1 << 2 << true;
-        QTest::newRow("whole chart") << "Accounting Codes and Titles" << int(Qt::Key_F2) << "cash" << 1 << 2 << true;
-        QTest::newRow("group view, over hidden columns")
-            << "Accounting Codes (ASSETS-CURRENT)" << int(Qt::Key_F2) << "cash" << 1 << 4 << true;
-        QTest::newRow("sale entry") << "Edit Cash Sales Entry" << int(Qt::Key_F2) << "160" << 2 << 3 << true;
-        QTest::newRow("new credit card, window not active") << "Credit Cards" << int(Qt::Key_F1) << "diners" << 0 << 1 << false;
-        QTest::newRow("credit card, window not active") << "Credit Cards" << int(Qt::Key_F2) << "yy" << 0 << 1 << false;
-        QTest::newRow("HMO type, window not active") << "H.M.O. Type" << int(Qt::Key_F2) << "abc" << 1 << 0 << false;
-        QTest::newRow("new account of a group, window not active")
-            << "Accounting Codes (ASSETS-CURRENT)" << int(Qt::Key_F1) << "review four" << 1 << 4 << false;
-        QTest::newRow("account of the whole chart, window not active")
-            << "Accounting Codes and Titles" << int(Qt::Key_F2) << "cash" << 1 << 2 << false;
-        QTest::newRow("sale entry, window not active") << "Edit Cash Sales Entry" << int(Qt::Key_F2) << "160" << 2 << 3 << false;
+        struct Case {
+            const char* name;
+            const char* entry;
+            Qt::Key modeKey;
+            const char* typed;
+            int typedColumn, nextColumn;
+        };
+        const Case cases[] = {
+            {"new credit card", "Credit Cards", Qt::Key_F1, "diners", 0, 1},
+            {"credit card", "Credit Cards", Qt::Key_F2, "yy", 0, 1},
+            {"HMO type, last column", "H.M.O. Type", Qt::Key_F2, "insurance", 1, 0},
+            {"discount", "Discounts", Qt::Key_F2, "senior", 1, 2},
+            {"whole chart", "Accounting Codes and Titles", Qt::Key_F2, "cash", 1, 2},
+            {"group view, over hidden columns", "Accounting Codes (ASSETS-CURRENT)", Qt::Key_F2, "cash", 1, 4},
+            {"new account of a group", "Accounting Codes (ASSETS-CURRENT)", Qt::Key_F1, "review four", 1, 4},
+            {"sale entry", "Edit Cash Sales Entry", Qt::Key_F2, "160", 2, 3},
+        };
+        for (const bool active : {true, false})
+            for (const Case& c : cases)
+                QTest::addRow("%s%s", c.name, active ? "" : ", window not active")
+                    << QString::fromLatin1(c.entry) << int(c.modeKey) << QString::fromLatin1(c.typed) << c.typedColumn
+                    << c.nextColumn << active;
     }
     void enterStoresTheCellAndMovesOn()
     {
