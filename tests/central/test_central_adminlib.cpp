@@ -1781,6 +1781,8 @@ private slots:
         QTest::newRow("H.M.O. type, the window's X") << "H.M.O. Type" << int(Qt::Key_F2) << "" << "x" << hmo;
         QTest::newRow("new credit card, Esc") << "Credit Cards" << int(Qt::Key_F1) << "" << "esc" << card;
         QTest::newRow("credit card, another entry") << "Credit Cards" << int(Qt::Key_F2) << "" << "entry" << card;
+        QTest::newRow("browsed row, Esc") << "Browse Database" << int(Qt::Key_F2) << "" << "esc"
+                                          << "SELECT count(*) FROM cards WHERE name = 'Review Two'";
     }
     void typedCellLeftWithItsEditorOpen()
     {
@@ -1791,7 +1793,11 @@ private slots:
         QFETCH(QString, stored);
         test::Sandbox sb;
         login(true);
-        const QString file = stored.contains(QLatin1String("fscodes")) ? QString(test::kMainAcct) : QString(test::kTarnFile);
+        const BrowsedFile browsed(sb, entry, QStringLiteral("cards"), QStringLiteral("kind TEXT, name TEXT"), QStringLiteral("('VISA', 'BPI')"));
+        const QString file = stored.contains(QLatin1String("fscodes")) ? sb.path(test::kMainAcct)
+                             : stored.contains(QLatin1String("cards "))  ? sb.root() + QStringLiteral("browse.mdb")
+                                                                         : sb.path(test::kTarnFile);
+        const auto holding = [&] { return db::Connection::open(file, true).value(stored).toInt(); };
         sb.exec(test::kTarnFile, QStringLiteral("DELETE FROM xCards"));
         sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xCards (cardtype, cardname) VALUES ('VISA', 'BPI')"));
         sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xChargeToType (code, description) VALUES ('07', 'HMO')"));
@@ -1817,7 +1823,7 @@ private slots:
             QVERIFY(!f.grid()->indexWidget(f.gridModel()->index(row, 1)));
             QVERIFY2(f.gridModel()->text(row, 1).compare(QStringLiteral("Review Two"), Qt::CaseInsensitive) == 0,
                      qPrintable(f.gridModel()->text(row, 1)));
-            QCOMPARE(sb.value(file, stored).toInt(), modeKey == Qt::Key_F1 ? 0 : 1);  // a new row is stored as it is left
+            QCOMPARE(holding(), modeKey == Qt::Key_F1 ? 0 : 1);  // a new row is stored as it is left
             key(Qt::Key_Escape);  // the window
             QVERIFY(!f.isVisible());
         } else if (wayOff == QLatin1String("x")) {
@@ -1827,7 +1833,7 @@ private slots:
             f.entries()->setCurrentIndex(f.entries()->findText(QStringLiteral("Discounts")));
             QCOMPARE(f.entries()->currentText(), QStringLiteral("Discounts"));
         }
-        QCOMPARE(sb.value(file, stored).toInt(), 1);
+        QCOMPARE(holding(), 1);
         QCOMPARE(sb.boxesSeen.size(), seen);
     }
 
