@@ -1,9 +1,10 @@
 // Esc in the open cell editor of every grid a user types in, the result editor's structured
 // grid aside (test_results_ui_grid): the edit is cancelled and nothing else; the panel that
 // holds the grid and the window behind it stay, the cell and what is stored keep their value.
-// The next Esc does what the screen's keys say. The normal-value editor is the one exception:
+// The next Esc does what the screen's keys say. The normal-value editor is one exception:
 // its Esc is the key of its "SAVE VALUES AND CLOSE" button, so the typed value is written and
-// the editor closes at once.
+// the editor closes at once. The administrator's library is the other: its cells are stored as
+// the user leaves them, and Esc leaves the cell so, keeping what was typed (the window stays).
 #include "tests/results/editor_fixture.h"
 #include "tests/results/results_fixture.h"
 
@@ -143,14 +144,16 @@ private slots:
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<bool>("escSaves");
-        QTest::newRow("normal-value editor") << "normal values" << true;
-        QTest::newRow("room rates of a procedure") << "room rates" << false;
-        QTest::newRow("administrator's library") << "administrator" << false;
+        QTest::addColumn<bool>("escKeeps");  // the cell left with what was typed, stored
+        QTest::newRow("normal-value editor") << "normal values" << true << false;
+        QTest::newRow("room rates of a procedure") << "room rates" << false << false;
+        QTest::newRow("administrator's library") << "administrator" << false << true;
     }
     void escCancelsTheEditOnly()
     {
         QFETCH(QString, screen);
         QFETCH(bool, escSaves);
+        QFETCH(bool, escKeeps);
         Screen s = screen == "normal values" ? NormalValues() : screen == "room rates" ? RoomRates() : AdministratorsLibrary();
         s.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
@@ -177,8 +180,8 @@ private slots:
         }
         QVERIFY(!s.panel || s.panel->isVisible());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s.grid));
-        QCOMPARE(s.cell.data().toString(), shown);
-        QCOMPARE(s.stored(), stored);
+        QCOMPARE(s.cell.data().toString(), escKeeps ? QStringLiteral("77") : shown);
+        QCOMPARE(s.stored(), escKeeps ? QStringLiteral("77") : stored);
 
         // The panel closes, or the window when the grid lies on it.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -188,7 +191,7 @@ private slots:
         } else {
             QVERIFY(!s.window->isVisible());
         }
-        QCOMPARE(s.stored(), stored);
+        QCOMPARE(s.stored(), escKeeps ? QStringLiteral("77") : stored);
     }
 };
 

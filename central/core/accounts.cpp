@@ -282,6 +282,16 @@ Result<RowNow> ReadAccountAgain(const QString& acctDb, const Account& listed)
     }
 }
 
+Result<bool> AccountStillNamed(const QString& acctDb, qint64 rowid, const db::ReadMark& read)
+{
+    try {
+        db::Connection c = db::Connection::open(acctDb, true);
+        return db::AsShown::GoneSince(c, QStringLiteral("fscodes"), {rowid}, read).empty();
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The chart of accounts cannot be read: %1").arg(e.message));
+    }
+}
+
 QString AccountName(const QString& code, const QString& title)
 {
     return QStringLiteral("the account ") + code + QLatin1Char(' ') + title;

@@ -78,6 +78,11 @@ Result<std::vector<Account>> ListAccounts(const QString& acctDb, const QString& 
 // An account of the list read again by its row id and compared with what the list showed; a
 // failure when the chart cannot be read.
 Result<RowNow> ReadAccountAgain(const QString& acctDb, const Account& listed);
+// Whether the row id of an account the list read under the mark `read` still names that account
+// now: no row was removed under it since, so the row a list read again shows under it is that
+// account, changed or not, and not one another workstation added in its place. A failure when
+// the chart cannot be read.
+Result<bool> AccountStillNamed(const QString& acctDb, qint64 rowid, const db::ReadMark& read);
 // The account as the user knows it, for the message that it changed or went meanwhile.
 QString AccountName(const QString& code, const QString& title);
 

@@ -144,6 +144,19 @@ Result<RowNow> ReadSimpleRowAgain(const QString& entry, qint64 rowid, const std:
     }
 }
 
+Result<bool> SimpleRowStillNamed(const QString& entry, qint64 rowid, const db::ReadMark& read)
+{
+    const std::optional<SimpleTable> t = SimpleTableOf(entry);
+    if (!t)
+        return Fail(QStringLiteral("There is no table named %1.").arg(entry));
+    try {
+        db::Connection c = db::Connection::open(t->path, true);
+        return db::AsShown::GoneSince(c, t->table, {rowid}, read).empty();
+    } catch (const db::DbError& e) {
+        return Fail(QStringLiteral("The row could not be read: %1").arg(e.message));
+    }
+}
+
 QString SimpleRowName(const QString& entry, const std::vector<QVariant>& values)
 {
     const std::optional<SimpleTable> t = SimpleTableOf(entry);

@@ -53,6 +53,11 @@ struct StoredRow {
 // SimpleRows::read, or the store's that left the row); a failure when the file cannot be read.
 Result<RowNow> ReadSimpleRowAgain(const QString& entry, qint64 rowid, const std::vector<QVariant>& listed,
                                   const db::ReadMark& read);
+// Whether the row id of a row the entry's list read under the mark `read` still names that row
+// now: no row was removed under it since, so the row a list read again shows under it is that
+// row, changed or not, and not one another workstation added in its place (AccountStillNamed
+// for the chart). A failure when the file cannot be read.
+Result<bool> SimpleRowStillNamed(const QString& entry, qint64 rowid, const db::ReadMark& read);
 // The row as the user knows it (its values in the table's columns), for the message that it
 // changed or went meanwhile.
 QString SimpleRowName(const QString& entry, const std::vector<QVariant>& values);

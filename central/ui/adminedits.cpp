@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
@@ -100,23 +101,48 @@ qint64 AdminForm::storedId(int row) const
     return rowId(row);
 }
 
+void AdminGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint == QAbstractItemDelegate::RevertModelCache && editor && !ui::IsKept(editor)) {
+        const QPointer<QWidget> open = editor;
+        commitData(editor);
+        if (!open)
+            return;
+        hint = QAbstractItemDelegate::NoHint;
+    }
+    DataView::closeEditor(editor, hint);
+}
+
 void AdminForm::keepRefusedCell(int row, qint64 id, int column, const QString& typed, const QString& why)
 {
+    ++refusedCells_;
     // The row as it is now: a browsed one was read again in its place by its edit, a library
-    // row is shown with its entry.
+    // row is shown with its entry. There it is the row under the same row id only while no row
+    // was removed under that id since the grid read it (the mark its check had): a row another
+    // workstation added in its place is another record, and what was typed never goes over it.
     bool there = true;
+    QString said = why;
     if (AdminEntryKind(entry_) == EntryKind::Browse) {
         there = !model_->removed(row);
     } else if (id != 0) {
+        const db::ReadMark read = readMarkOf(row);
+        const QString name = shownName(row);
         reloadKeepingMode();
         row = -1;
         for (int r = 0; r < model_->rowCount(); ++r)
             if (storedId(r) == id)
                 row = r;
-        there = row >= 0;
+        const Result<bool> named = AdminEntryKind(entry_) == EntryKind::Accounts ? AccountStillNamed(CG().AcctDb, id, read)
+                                                                                 : SimpleRowStillNamed(entry_, id, read);
+        if (!named)
+            qCWarning(lcDb) << "whether the refused row is still there could not be read:" << named.error();
+        there = row >= 0 && named && named.value();
+        // Removed since, it is told so, whatever the refusal was about.
+        if (named && !named.value())
+            said = db::AsShown::Text(db::AsShown::State::Gone, name);
     }
     if (!there) {
-        ui::OfferKeptText(why, typed, this);
+        ui::OfferKeptText(said, typed, this);
         return;
     }
     if (typed == model_->text(row, column)) {
@@ -155,21 +181,37 @@ void AdminForm::reloadKeepingMode()
     assignAccess(0);  // the mode goes on: F4 alone ends it
 }
 
+QString AdminForm::shownName(int row) const
+{
+    const EntryKind k = AdminEntryKind(entry_);
+    if (k == EntryKind::Simple && row >= 0 && row < int(listed_.size()))
+        return SimpleRowName(entry_, listed_[size_t(row)]);
+    if (k == EntryKind::Accounts && row >= 0 && row < int(accounts_.size()))
+        return AccountName(accounts_[size_t(row)].code, accounts_[size_t(row)].description);
+    return {};
+}
+
+db::ReadMark AdminForm::readMarkOf(int row) const
+{
+    const EntryKind k = AdminEntryKind(entry_);
+    if (k == EntryKind::Simple && row >= 0 && row < int(listedAt_.size()))
+        return listedAt_[size_t(row)];
+    if (k == EntryKind::Accounts && row >= 0 && row < int(accounts_.size()))
+        return accounts_[size_t(row)].read;
+    return {};
+}
+
 std::optional<db::AsShown> AdminForm::rowAsShown(int row, QString* why)
 {
     const EntryKind k = AdminEntryKind(entry_);
     Result<RowNow> now = Fail(QString());
-    QString name;
-    if (k == EntryKind::Simple && row >= 0 && row < int(listed_.size())) {
-        now = ReadSimpleRowAgain(entry_, rowId(row), listed_[size_t(row)], listedAt_.at(size_t(row)));
-        name = SimpleRowName(entry_, listed_[size_t(row)]);
-    } else if (k == EntryKind::Accounts && row >= 0 && row < int(accounts_.size())) {
-        const Account& a = accounts_[size_t(row)];
-        now = ReadAccountAgain(CG().AcctDb, a);
-        name = AccountName(a.code, a.description);
-    } else {
+    if (k == EntryKind::Simple && row >= 0 && row < int(listed_.size()))
+        now = ReadSimpleRowAgain(entry_, rowId(row), listed_[size_t(row)], readMarkOf(row));
+    else if (k == EntryKind::Accounts && row >= 0 && row < int(accounts_.size()))
+        now = ReadAccountAgain(CG().AcctDb, accounts_[size_t(row)]);
+    else
         return std::nullopt;
-    }
+    const QString name = shownName(row);
     if (!now) {
         boxes::Warning(now.error(), this);
         return std::nullopt;
@@ -202,9 +244,12 @@ bool AdminForm::newRowUntouched() const
 
 bool AdminForm::settleNewRow()
 {
+    const int refused = refusedCells_;
+    ui::CommitOpenCell(grid_);
+    if (refusedCells_ != refused)
+        return false;
     if (mode_ != Mode::Add || newRow_ < 0)
         return true;
-    ui::CommitOpenCell(grid_);
     return storeNewRow();
 }
 

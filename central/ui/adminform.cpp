@@ -126,7 +126,7 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     placeTwips(propertiesButton_, 6100, 1380, 1500, 360);
     connect(propertiesButton_, &QPushButton::clicked, this, &AdminForm::showProperties);
 
-    grid_ = new ui::DataView<QTableView>(this);
+    grid_ = new AdminGrid(this);
     model_ = new TextGridModel(this);
     grid_->setModel(model_);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -745,29 +745,31 @@ bool AdminForm::previewKey(QKeyEvent* event)
         command(key - Qt::Key_F1);
         return true;
     }
-    if (key == Qt::Key_End && event->modifiers() == Qt::ControlModifier && grid_->hasFocus() && listing_ &&
+    // Where the window's keys go: its own focus, which takes them whether or not the window
+    // manager has made the window active yet (the application's focus is then nowhere).
+    const QWidget* focused = focusWidget();
+    const bool inGrid = focused && (focused == grid_ || grid_->isAncestorOf(focused));
+    if (key == Qt::Key_End && event->modifiers() == Qt::ControlModifier && focused == grid_ && listing_ &&
         (!listing_->complete() || model_->rowCount() < listing_->count()) && AdminEntryKind(entry_) == EntryKind::Browse) {
         browsedToTheEnd();
         return true;
     }
-    if (key == Qt::Key_Insert && grid_->hasFocus()) {
+    if (key == Qt::Key_Insert && focused == grid_) {
         toggleFlag();
         return true;
     }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && list_->hasFocus()) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focused == list_) {
         grid_->setFocus();
         return true;
     }
-    // Enter in the grid, in its open cell too: the cell is stored and the next column current.
-    const QWidget* focused = QApplication::focusWidget();
     // Down from the new row, which is the grid's last, leaves it as a move to another row does:
     // the row is stored (there is no row below for the grid to move to).
-    if (key == Qt::Key_Down && mode_ == Mode::Add && newRow_ >= 0 && currentRow() == newRow_ && focused &&
-        (focused == grid_ || grid_->isAncestorOf(focused))) {
+    if (key == Qt::Key_Down && mode_ == Mode::Add && newRow_ >= 0 && currentRow() == newRow_ && inGrid) {
         settleNewRow();
         return true;
     }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focused && (focused == grid_ || grid_->isAncestorOf(focused))) {
+    // Enter in the grid, in its open cell too: the cell is stored and the next column current.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && inGrid) {
         const int row = std::max(0, currentRow());
         int column = currentColumn() + 1;
         while (column < model_->columnCount() && grid_->isColumnHidden(column))

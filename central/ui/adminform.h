@@ -9,6 +9,7 @@
 #include "central/core/dbbrowser.h"
 #include "central/core/saleentries.h"
 #include "central/ui/admincolumns.h"
+#include "framework/ui/dataview.h"
 #include "framework/ui/popupform.h"
 
 #include <array>
@@ -19,13 +20,13 @@
 #include <vector>
 
 #include <QPointer>
+#include <QTableView>
 
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
-class QTableView;
 
 namespace tarn::ui {
 class IconButton;
@@ -54,6 +55,18 @@ protected:
 private:
     std::vector<QPointer<QWidget>> editors_;
     std::set<QObject*> asked_;
+};
+
+// The library's grid. Its cells are stored as the user leaves them, and Esc in a cell being
+// typed leaves it so as well: what was typed is committed (stored, or refused in words) instead
+// of dropped without a word as a cancelled edit. Only input a refusal kept, which waits to be
+// confirmed, goes unstored with Esc.
+class AdminGrid : public ui::DataView<QTableView> {
+public:
+    using DataView::DataView;
+
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 };
 
 // Registers the library (icon 17) in the dispatcher's table.
@@ -139,6 +152,10 @@ private:
     // nothing when it changed or went since the grid showed it (what to tell the user in *why)
     // or cannot be read (said here).
     std::optional<db::AsShown> rowAsShown(int row, QString* why);
+    // A stored row as the user knows it (for the words of a refusal), and the mark of the read
+    // the grid showed it from (a simple table's row or an account; none for another entry).
+    QString shownName(int row) const;
+    db::ReadMark readMarkOf(int row) const;
     // Tells why an action on a row was refused and shows the entry as it is now.
     void tellStale(const QString& why);
     // The identity of a stored row of the entry shown (0: none).
@@ -146,8 +163,9 @@ private:
     // A typed cell refused (why): the user is told, the row (id; 0: the row being added, or a
     // sale's line) is shown as it is now, and what was typed is kept: the cell's editor opens
     // again over it holding the text, marked where it differs from what is stored now, stored
-    // only when the user confirms it again. Over a row that went, the text is offered for
-    // copying instead.
+    // only when the user confirms it again. Over a row that went (removed since the grid read
+    // it, whatever row took its row id), the text is offered for copying instead, with words
+    // that say it was removed.
     void keepRefusedCell(int row, qint64 id, int column, const QString& typed, const QString& why);
     // The cell's editor opened again over what the cell shows, holding what was typed, marked.
     void keepTypedCell(int row, int column, const QString& typed);
@@ -166,9 +184,9 @@ private:
     bool storeNewRow();
     // A new row with nothing typed into it (it is no record: leaving it drops it).
     bool newRowUntouched() const;
-    // The new row left with the entry or the screen: what is typed in its open cell counts, and
-    // it is stored as leaving it stores it. False when it was refused (the user was told; the
-    // entry and the screen stay).
+    // The row left with the entry or the screen: what is typed in its open cell counts, stored
+    // as leaving the cell stores it, and a new row is stored as leaving it stores it. False when
+    // either was refused (the user was told; the entry and the screen stay).
     bool settleNewRow();
     void deleteRow();
     void loadSaleView();
@@ -220,6 +238,7 @@ private:
     QString entry_;
     Mode mode_ = Mode::View;
     int newRow_ = -1;
+    int refusedCells_ = 0;  // typed cells refused so far (a leave waits for none)
     // The list's current entry changed on the way to the user's choice (which then needs no
     // second load); a choice without a change is the same entry chosen again.
     bool entryChanged_ = false;

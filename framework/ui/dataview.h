@@ -5,8 +5,23 @@
 // text never moves the cursor:
 //
 //     grid_ = new ui::DataView<QTableView>(this);
+//
+// A cell's editor closed (Enter, Tab, Esc, a move to another cell) gives the keyboard back to
+// the view. Qt does so only when the application has its focus in the editor; a window the
+// window manager has not made active yet takes its keys all the same, through its own focus,
+// which then went with the editor: every key after it reached nothing until the view was
+// clicked. The view takes the window's focus back wherever it was in the closed editor.
+//
+// A commit may show the rows anew (a refused change reads them again): the editors open then
+// are let go with the rows they edited, and what their commit still asks of the view (commit,
+// close) is no longer the view's to do.
 
+#include <QAbstractItemDelegate>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
 
 namespace tarn::ui {
 
@@ -14,6 +29,40 @@ template <class View> class DataView : public View {
 public:
     using View::View;
     void keyboardSearch(const QString&) override {}
+    void reset() override
+    {
+        std::erase_if(letGo_, [](const QPointer<QWidget>& w) { return !w; });
+        for (QWidget* w : this->viewport()->template findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            letGo_.emplace_back(w);
+        View::reset();
+    }
+
+protected:
+    void commitData(QWidget* editor) override
+    {
+        if (!letGo(editor))
+            View::commitData(editor);
+    }
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        const QPointer<QWidget> closed = editor;
+        const QWidget* had = this->window()->focusWidget();
+        const bool inEditor = editor && had && (had == editor || editor->isAncestorOf(had));
+        if (!letGo(editor))
+            View::closeEditor(editor, hint);
+        // The hint may have opened the next cell's editor, which has the focus then.
+        const QWidget* now = this->window()->focusWidget();
+        const bool lost = !now || !now->isVisible() || (closed && (now == closed || closed->isAncestorOf(now)));
+        if (inEditor && lost && this->isVisible() && this->focusPolicy() != Qt::NoFocus)
+            this->setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    bool letGo(const QWidget* editor) const
+    {
+        return std::any_of(letGo_.begin(), letGo_.end(), [editor](const QPointer<QWidget>& w) { return w == editor; });
+    }
+    std::vector<QPointer<QWidget>> letGo_;  // editors a reset let go, until they are deleted
 };
 
 }  // namespace tarn::ui

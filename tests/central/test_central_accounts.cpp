@@ -329,6 +329,8 @@ private slots:
         QCOMPARE(test::TableText(acct, QStringLiteral("fscodes")), before);
         // The list's row read again (before any action or question) is no longer as shown.
         QVERIFY(ReadAccountAgain(acct, onList)->state != db::AsShown::State::Same);
+        // The list read again shows A's account under the row id only while it was not removed.
+        QCOMPARE(AccountStillNamed(acct, onList.rowid, onList.read).value(), !replaced);
     }
 };
 

@@ -211,6 +211,9 @@ private slots:
         for (const SimpleColumn& c : t->columns)
             listed.push_back(asShown.value(c.field));
         QVERIFY(ReadSimpleRowAgain(entry, rowid, listed, asShown.mark())->state != db::AsShown::State::Same);
+        // The list read again shows A's row under the row id only while it was not removed (a
+        // header line's scratch file, which its workstation alone writes, keeps no log of it).
+        QCOMPARE(SimpleRowStillNamed(entry, rowid, asShown.mark()).value(), !replaced || t->headers);
     }
 };
 

@@ -208,8 +208,11 @@ private slots:
     }
 
     // Enter in a cell being typed stores it and moves to the next column (from the last one
-    // back to the first, over hidden columns), in every view of the grid; before, the cell
-    // stayed current and the next text typed overwrote it.
+    // back to the first, over hidden columns), in every view of the grid, and the keys after it
+    // go on reaching the grid; before, the cell stayed current and the next text typed
+    // overwrote it. The same in a window the window manager has not made active: its keys come
+    // through the window's own focus (the application's is nowhere), where Enter was left to the
+    // cell's editor, which took the keyboard with it as it closed.
     void enterStoresTheCellAndMovesOn_data()
     {
         QTest::addColumn<QString>("entry");
@@ -217,13 +220,29 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("typedColumn");
         QTest::addColumn<int>("nextColumn");
-        QTest::newRow("new credit card") << "Credit Cards" << int(Qt::Key_F1) << "visa" << 0 << 1;
-        QTest::newRow("HMO type, last column") << "H.M.O. Type" << int(Qt::Key_F2) << "insurance" << 1 << 0;
-        QTest::newRow("discount") << "Discounts" << int(Qt::Key_F2) << "senior" << 1 << 2;
-        QTest::newRow("whole chart") << "Accounting Codes and Titles" << int(Qt::Key_F2) << "cash" << 1 << 2;
-        QTest::newRow("group view, over hidden columns")
-            << "Accounting Codes (ASSETS-CURRENT)" << int(Qt::Key_F2) << "cash" << 1 << 4;
-        QTest::newRow("sale entry") << "Edit Cash Sales Entry" << int(Qt::Key_F2) << "160" << 2 << 3;
+        QTest::addColumn<bool>("active");
+        struct Case {
+            const char* name;
+            const char* entry;
+            Qt::Key modeKey;
+            const char* typed;
+            int typedColumn, nextColumn;
+        };
+        const Case cases[] = {
+            {"new credit card", "Credit Cards", Qt::Key_F1, "diners", 0, 1},
+            {"credit card", "Credit Cards", Qt::Key_F2, "yy", 0, 1},
+            {"HMO type, last column", "H.M.O. Type", Qt::Key_F2, "insurance", 1, 0},
+            {"discount", "Discounts", Qt::Key_F2, "senior", 1, 2},
+            {"whole chart", "Accounting Codes and Titles", Qt::Key_F2, "cash", 1, 2},
+            {"group view, over hidden columns", "Accounting Codes (ASSETS-CURRENT)", Qt::Key_F2, "cash", 1, 4},
+            {"new account of a group", "Accounting Codes (ASSETS-CURRENT)", Qt::Key_F1, "review four", 1, 4},
+            {"sale entry", "Edit Cash Sales Entry", Qt::Key_F2, "160", 2, 3},
+        };
+        for (const bool active : {true, false})
+            for (const Case& c : cases)
+                QTest::addRow("%s%s", c.name, active ? "" : ", window not active")
+                    << QString::fromLatin1(c.entry) << int(c.modeKey) << QString::fromLatin1(c.typed) << c.typedColumn
+                    << c.nextColumn << active;
     }
     void enterStoresTheCellAndMovesOn()
     {
@@ -232,24 +251,38 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, typedColumn);
         QFETCH(int, nextColumn);
+        QFETCH(bool, active);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view")));
         test::Sandbox sb;
         login(true);
         sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xChargeToType (code, description) VALUES ('01', 'HMO')"));
         sb.exec(test::kTarnFile,
                 QStringLiteral("INSERT INTO xDiscount (code, description, discount) VALUES ('01', 'REGULAR', 10)"));
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xCards (cardtype, cardname) VALUES ('VISA', 'BPI')"));
         AdminForm f;
         open(f, sb, entry);
-        QTest::keyClick(&f, Qt::Key(modeKey));
+        if (!active) {
+            QApplication::setActiveWindow(nullptr);
+            QVERIFY(!QApplication::focusWidget());
+        }
+        // Keys as the window takes them: where its own focus is.
+        const auto press = [&f](Qt::Key k) { QTest::keyClick(f.focusWidget() ? f.focusWidget() : &f, k); };
+        press(Qt::Key(modeKey));
         QCOMPARE(f.grid()->currentIndex().column(), typedColumn);
         const int row = f.grid()->currentIndex().row();
-        keys(typed);
+        for (const QChar c : typed)
+            QTest::keyClick(f.focusWidget(), c.toLatin1());
         QVERIFY(f.grid()->indexWidget(f.grid()->currentIndex()));  // the cell is being typed
-        key(Qt::Key_Return);
+        press(Qt::Key_Return);
         QCOMPARE(f.grid()->currentIndex().column(), nextColumn);
         QCOMPARE(f.grid()->currentIndex().row(), row);
         QVERIFY(!f.grid()->indexWidget(f.gridModel()->index(row, typedColumn)));
         QVERIFY2(f.gridModel()->text(row, typedColumn).contains(typed, Qt::CaseInsensitive),
                  qPrintable(f.gridModel()->text(row, typedColumn)));
+        // The keyboard stays with the grid: the next Enter moves on again.
+        QCOMPARE(f.focusWidget(), f.grid());
+        press(Qt::Key_Return);
+        QVERIFY(f.grid()->currentIndex().column() != nextColumn);
     }
 
     // The reproduction as the user keys it: a new card typed cell by cell with Enter between.
@@ -318,7 +351,7 @@ private slots:
         auto* editor = qobject_cast<QLineEdit*>(f.grid()->indexWidget(f.grid()->currentIndex()));
         QVERIFY(editor);
         QCOMPARE(editor->text(), kept);
-        QTest::keyClick(editor, Qt::Key_Escape);  // the cell edit dropped
+        QTest::keyClick(editor, Qt::Key_Escape);  // the cell left
         QVERIFY(!f.grid()->indexWidget(f.grid()->currentIndex()));
     }
 
@@ -1500,6 +1533,99 @@ private slots:
         QCOMPARE(sb.value(file, stored).toString(), storedAfter);
     }
 
+    // A library row removed at another workstation while it was shown, and another added that
+    // took its row id: the typed cell is refused as removed (never "changed"), what was typed is
+    // offered for copying, and neither that refusal nor the next Enter puts it on the other row.
+    void libraryRowRemovedAndItsRowIdTaken_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("code");  // the row typed over, in the grid's first column
+        QTest::addColumn<QString>("removed");  // the other workstation's delete, then its insert
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("theirs");  // SQL of what the row that took the row id holds
+        QTest::addColumn<QString>("name");    // the row as the words name it
+        const QString chart = QStringLiteral("Accounting Codes and Titles");
+        const QString expenses = QStringLiteral("Accounting Codes (EXPENSES)");
+        const QString removeAccount = QStringLiteral("DELETE FROM fscodes WHERE code = '7101'");
+        const QString addAccount = QStringLiteral(
+            "INSERT INTO fscodes (code, description, realaccount, group1, group2, group3, sortorder, nature) "
+            "VALUES ('7102', 'RENT EXPENSE', 0, 'EXPENSES', 'OPERATING', '.', 7102, 1)");
+        const QString theirAccount = QStringLiteral("SELECT description FROM fscodes WHERE code = '7102'");
+        QTest::newRow("H.M.O. type") << "H.M.O. Type" << QString(test::kTarnFile) << "xChargeToType" << "02"
+                                     << "DELETE FROM xChargeToType WHERE code = '02'"
+                                     << "INSERT INTO xChargeToType (code, description) VALUES ('03', 'GOVERNMENT')"
+                                     << "SELECT description FROM xChargeToType WHERE code = '03'"
+                                     << "the record 02 INSURANCE";
+        QTest::newRow("credit card") << "Credit Cards" << QString(test::kTarnFile) << "xCards" << "VISA"
+                                     << "DELETE FROM xCards WHERE cardtype = 'VISA'"
+                                     << "INSERT INTO xCards (cardtype, cardname) VALUES ('JCB', 'RCBC')"
+                                     << "SELECT cardname FROM xCards WHERE cardtype = 'JCB'"
+                                     << "the record VISA BPI";
+        QTest::newRow("account of the whole chart") << chart << QString(test::kMainAcct) << "fscodes" << "7101" << removeAccount
+                                                    << addAccount << theirAccount << "the account 7101 SALARIES";
+        QTest::newRow("account of its group") << expenses << QString(test::kMainAcct) << "fscodes" << "" << removeAccount
+                                              << addAccount << theirAccount << "the account 7101 SALARIES";
+    }
+    void libraryRowRemovedAndItsRowIdTaken()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("does not belong to this view")));
+        QFETCH(QString, entry);
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        QFETCH(QString, code);
+        QFETCH(QString, removed);
+        QFETCH(QString, added);
+        QFETCH(QString, theirs);
+        QFETCH(QString, name);
+        test::Sandbox sb;
+        login(true);
+        sb.exec(test::kTarnFile, QStringLiteral("DELETE FROM xChargeToType"));
+        sb.exec(test::kTarnFile, QStringLiteral("DELETE FROM xCards"));
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xChargeToType (code, description) VALUES ('01', 'COMPANY'), ('02', 'INSURANCE')"));
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xCards (cardtype, cardname) VALUES ('AMEX', 'BDO'), ('VISA', 'BPI')"));
+        sb.exec(test::kMainAcct, QStringLiteral("INSERT INTO fscodes (code, description, realaccount, group1, group2, group3, "
+                                                "sortorder, nature) VALUES ('7101', 'SALARIES', 0, 'EXPENSES', 'OPERATING', '.', 7101, 1)"));
+        AdminForm f;
+        open(f, sb, entry);
+        int row = -1;
+        for (int r = 0; r < f.gridModel()->rowCount(); ++r)
+            if (f.gridModel()->text(r, 0) == code || f.gridModel()->text(r, 1) == QLatin1String("SALARIES"))
+                row = r;
+        QVERIFY(row >= 0);
+        QTest::keyClick(&f, Qt::Key_F2);
+        f.grid()->setCurrentIndex(f.gridModel()->index(row, 1));
+        const QString lastRowId = QStringLiteral("SELECT max(rowid) FROM ") + table;
+        const qint64 rowid = sb.value(file, lastRowId).toLongLong();
+        sb.exec(file, removed);
+        sb.exec(file, added);
+        QCOMPARE(sb.value(file, lastRowId).toLongLong(), rowid);  // the added row took the row id
+        const QString before = sb.value(file, theirs).toString();
+        const size_t seen = sb.boxesSeen.size();
+        keys(QStringLiteral("review four"));
+        key(Qt::Key_Return);
+        QCOMPARE(sb.boxesSeen.size(), seen + 1);
+        QVERIFY2(sb.lastBoxText().startsWith(db::AsShown::Text(db::AsShown::State::Gone, name)), qPrintable(sb.lastBoxText()));
+        QCOMPARE(sb.boxesSeen.back().input.toUpper(), QStringLiteral("REVIEW FOUR"));  // offered for copying
+        QCOMPARE(f.modeText(), QStringLiteral("Update Mode..."));
+        QTest::qWait(50);
+        // Nothing typed waits over the row that took the row id, and Enter on it stores nothing.
+        int theirRow = -1;
+        for (int r = 0; r < f.gridModel()->rowCount(); ++r) {
+            QVERIFY(!f.grid()->indexWidget(f.gridModel()->index(r, 1)));
+            QVERIFY(!f.gridModel()->text(r, 1).contains(QStringLiteral("REVIEW"), Qt::CaseInsensitive));
+            if (f.gridModel()->text(r, 1) == before)
+                theirRow = r;
+        }
+        QVERIFY(theirRow >= 0);
+        f.grid()->setCurrentIndex(f.gridModel()->index(theirRow, 1));
+        f.grid()->setFocus();
+        key(Qt::Key_Return);
+        QCOMPARE(sb.value(file, theirs).toString(), before);
+        QCOMPARE(sb.boxesSeen.size(), seen + 1);
+    }
+
     // The whole chart: an account added and stored, then F4 and F1 again: every way off the
     // new row, left untouched, drops it without a word and reaches the account.
     void untouchedNewAccountLeftWithoutAWord_data()
@@ -1654,6 +1780,88 @@ private slots:
         QCOMPARE(f.modeText(), QStringLiteral("Add Mode..."));
         QVERIFY(f.gridModel()->unstored(row));
         QCOMPARE(f.gridModel()->text(row, 1), QStringLiteral("REVIEW TWO"));
+    }
+
+    // A cell left with its editor still open keeps what was typed in it: Esc in the editor ends
+    // its typing as leaving the cell does (a stored row's cell is stored, a new row's kept for the
+    // row), and the row left by the next Esc, the window's X or another entry is stored with it.
+    // Before, Esc dropped the cell's text without a word, and the window or the entry left
+    // afterwards stored the row without it, or not at all.
+    void typedCellLeftWithItsEditorOpen_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("modeKey");
+        QTest::addColumn<QString>("code");  // typed first in a new row of the whole chart, then Enter
+        QTest::addColumn<QString>("wayOff");
+        QTest::addColumn<QString>("stored");  // SQL: how many rows hold the typed text
+        const QString chart = QStringLiteral("Accounting Codes and Titles");
+        const QString liabilities = QStringLiteral("Accounting Codes (LIABILITIES)");
+        const QString account = QStringLiteral("SELECT count(*) FROM fscodes WHERE description = 'Review Two'");
+        const QString hmo = QStringLiteral("SELECT count(*) FROM xChargeToType WHERE description = 'REVIEW TWO'");
+        const QString card = QStringLiteral("SELECT count(*) FROM xCards WHERE cardname = 'REVIEW TWO'");
+        QTest::newRow("new account of a group, Esc") << liabilities << int(Qt::Key_F1) << "" << "esc" << account;
+        QTest::newRow("new account of the chart, Esc") << chart << int(Qt::Key_F1) << "1160" << "esc" << account;
+        QTest::newRow("account, Esc") << chart << int(Qt::Key_F2) << "" << "esc" << account;
+        QTest::newRow("account, the window's X") << chart << int(Qt::Key_F2) << "" << "x" << account;
+        QTest::newRow("account, another entry") << chart << int(Qt::Key_F2) << "" << "entry" << account;
+        QTest::newRow("H.M.O. type, Esc") << "H.M.O. Type" << int(Qt::Key_F2) << "" << "esc" << hmo;
+        QTest::newRow("H.M.O. type, the window's X") << "H.M.O. Type" << int(Qt::Key_F2) << "" << "x" << hmo;
+        QTest::newRow("new credit card, Esc") << "Credit Cards" << int(Qt::Key_F1) << "" << "esc" << card;
+        QTest::newRow("credit card, another entry") << "Credit Cards" << int(Qt::Key_F2) << "" << "entry" << card;
+        QTest::newRow("browsed row, Esc") << "Browse Database" << int(Qt::Key_F2) << "" << "esc"
+                                          << "SELECT count(*) FROM cards WHERE name = 'Review Two'";
+    }
+    void typedCellLeftWithItsEditorOpen()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, modeKey);
+        QFETCH(QString, code);
+        QFETCH(QString, wayOff);
+        QFETCH(QString, stored);
+        test::Sandbox sb;
+        login(true);
+        const BrowsedFile browsed(sb, entry, QStringLiteral("cards"), QStringLiteral("kind TEXT, name TEXT"), QStringLiteral("('VISA', 'BPI')"));
+        const QString file = stored.contains(QLatin1String("fscodes")) ? sb.path(test::kMainAcct)
+                             : stored.contains(QLatin1String("cards "))  ? sb.root() + QStringLiteral("browse.mdb")
+                                                                         : sb.path(test::kTarnFile);
+        const auto holding = [&] { return db::Connection::open(file, true).value(stored).toInt(); };
+        sb.exec(test::kTarnFile, QStringLiteral("DELETE FROM xCards"));
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xCards (cardtype, cardname) VALUES ('VISA', 'BPI')"));
+        sb.exec(test::kTarnFile, QStringLiteral("INSERT INTO xChargeToType (code, description) VALUES ('07', 'HMO')"));
+        AdminForm f;
+        open(f, sb, entry);
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        if (modeKey == Qt::Key_F2)
+            f.grid()->setCurrentIndex(f.gridModel()->index(f.gridModel()->rowCount() - 1, 0));
+        QTest::keyClick(&f, Qt::Key(modeKey));
+        if (!code.isEmpty()) {
+            keys(code);
+            key(Qt::Key_Return);
+        }
+        if (f.grid()->currentIndex().column() == 0)  // a card's name is its second column
+            f.grid()->setCurrentIndex(f.gridModel()->index(f.grid()->currentIndex().row(), 1));
+        const int row = f.grid()->currentIndex().row();
+        keys(QStringLiteral("Review Two"));
+        QVERIFY(f.grid()->indexWidget(f.grid()->currentIndex()));  // the cell's editor is open
+        const size_t seen = sb.boxesSeen.size();
+        if (wayOff == QLatin1String("esc")) {
+            key(Qt::Key_Escape);
+            QVERIFY(f.isVisible());
+            QVERIFY(!f.grid()->indexWidget(f.gridModel()->index(row, 1)));
+            QVERIFY2(f.gridModel()->text(row, 1).compare(QStringLiteral("Review Two"), Qt::CaseInsensitive) == 0,
+                     qPrintable(f.gridModel()->text(row, 1)));
+            QCOMPARE(holding(), modeKey == Qt::Key_F1 ? 0 : 1);  // a new row is stored as it is left
+            key(Qt::Key_Escape);  // the window
+            QVERIFY(!f.isVisible());
+        } else if (wayOff == QLatin1String("x")) {
+            QTest::mouseClick(f.exitLabel(), Qt::LeftButton);
+            QVERIFY(!f.isVisible());
+        } else {
+            f.entries()->setCurrentIndex(f.entries()->findText(QStringLiteral("Discounts")));
+            QCOMPARE(f.entries()->currentText(), QStringLiteral("Discounts"));
+        }
+        QCOMPARE(holding(), 1);
+        QCOMPARE(sb.boxesSeen.size(), seen);
     }
 
     // A chart longer than the grid: another entry chosen after scrolling opens at its first row,
