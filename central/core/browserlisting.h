@@ -2,6 +2,7 @@
 // The rows of a browsed statement, kept for the grid that reads them a page at a time.
 
 #include "central/core/dbbrowser.h"
+#include "platform/asshown.h"
 
 namespace tarn::central::browsing {
 class StopWatch;
@@ -63,12 +64,15 @@ public:
     qint64 count() const { return count_.load(); }
     // The file's row-id generation when the statement ran (db::RowIdGenerationSql).
     qint64 generation() const { return generation_; }
-    // From the first'th (0 the first) on, at most count of them, each with the file's row-id
-    // generation of the read (an editable row is read as it is stored now). A row deleted since
-    // the statement ran keeps its place, marked removed and without values; once read so it stays
-    // removed for the listing, also when a row added later took its rowid (that row is none the
-    // statement gave). A wait for another workstation that holds the file is the system's lock
-    // wait, ended once *stop is set.
+    // The mark of the statement's run (read before its first row): a row it gave is read, and
+    // checked when changed, by this mark however often it is read again.
+    const db::ReadMark& runMark() const { return mark_; }
+    // From the first'th (0 the first) on, at most count of them, each with the mark it is checked
+    // by (an editable row is read as it is stored now). A row deleted since the statement ran
+    // keeps its place, marked removed and without values, also when a row added later took its
+    // rowid (that row is none the statement gave): a page read again, however late, is read by
+    // the mark of the statement's run. A wait for another workstation that holds the file is
+    // the system's lock wait, ended once *stop is set.
     Result<std::vector<BrowserRow>> rows(qint64 first, int count, const std::atomic<bool>* stop = nullptr) const;
     // The same for the screen's own thread, which must not wait: nothing when another
     // workstation holds the file longer than a moment (or a read of this listing on another
@@ -82,6 +86,9 @@ public:
     // The row of that identity is no longer there (an edit of it was refused so): it stays
     // removed for the listing.
     void removed(qint64 rowid);
+    // The row of that identity was stored by the user after the statement ran (a new row, or one
+    // whose rowid field was edited): it is the user's own, read by the mark of each read.
+    void added(qint64 rowid);
     // The row kept at place (0 the first) has a new identity: its rowid field was edited.
     Result<void> renumber(qint64 place, qint64 rowid);
     const BrowserRows& shown() const { return shown_; }
@@ -95,6 +102,10 @@ private:
                            const std::function<void(qint64)>& progress, bool& copied);
     Result<bool> keepPiece(const std::atomic<bool>* stop, qint64 tableRows);
     void endRest();
+    // The rows read (under Db's lock, in the read open on h) given the mark they are checked by:
+    // the user's own rows that of this read (now), the others the statement's run's, those of
+    // them removed since it shown removed. False when the log could not be read.
+    bool byRunMark(sqlite3* h, std::vector<BrowserRow>& rows, const db::ReadMark& now) const;
     // rows and row, waiting for the file as told (atOnce: a moment; nothing when it is held).
     Result<std::optional<std::vector<BrowserRow>>> readRows(qint64 first, int count, const std::atomic<bool>* stop, bool atOnce) const;
     Result<std::optional<std::optional<BrowserRow>>> readRow(qint64 rowid, const std::atomic<bool>* stop, bool atOnce) const;
@@ -116,6 +127,8 @@ private:
     QString restFailure_;  // under its lock
     mutable std::mutex failureLock_;
     mutable std::set<qint64> removed_;  // the rows read as removed, by rowid (under Db's lock)
+    std::set<qint64> added_;            // the user's own rows (added), by rowid (under Db's lock)
+    db::ReadMark mark_;                 // of the statement's run
 };
 
 }  // namespace tarn::central

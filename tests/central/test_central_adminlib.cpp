@@ -1328,11 +1328,12 @@ private slots:
                                            << "Sorry, this row of items was changed at another workstation while it was "
                                               "shown here.\nNothing was changed: it is shown again as it is now."
                                            << "3.00";
+        // Its rowid no longer names it: not read again by it, the row shows as removed.
         QTest::newRow("its file compacted")
             << "compacted" << "5"
             << "Sorry, this row of items cannot be changed from what is shown here: its file was compacted at another "
                "workstation while it was shown, and the compaction moved its rows.\nNothing was changed: look it up again."
-            << "1.00";
+            << "";
         QTest::newRow("a value its field cannot hold")
             << "" << "abc"
             << "Sorry, qty holds whole numbers from -2,147,483,648 to 2,147,483,647: \"abc\" cannot be stored in it.\n"
