@@ -7,6 +7,7 @@
 #include "platform/log.h"
 
 #include <QRegularExpression>
+#include <chrono>
 #include <limits>
 
 namespace tarn::central {
@@ -429,6 +430,13 @@ namespace {
 // The longest the screen's own thread waits for a page or a row: for the listing's connection,
 // and then for the file (another workstation's save holds it a few milliseconds).
 constexpr int kMomentMs = 150;
+// How long after a read for the screen's thread found the file held the next ones do not wait.
+constexpr qint64 kHeldLatelyMs = 1000;
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // What an editable row shows, each column read from the table's own field (t).
 QString fieldColumns(const BrowserRows& shown)
@@ -514,6 +522,12 @@ Result<std::optional<std::optional<BrowserRow>>> BrowserListing::rowAtOnce(qint6
     return readRow(rowid, nullptr, true);
 }
 
+bool BrowserListing::heldLately() const
+{
+    const qint64 seen = heldSeen_.load();
+    return seen != 0 && steadyMs() - seen < kHeldLatelyMs;
+}
+
 void BrowserListing::removed(qint64 rowid)
 {
     if (!db_)
@@ -528,6 +542,8 @@ Result<std::optional<std::vector<BrowserRow>>> BrowserListing::readRows(qint64 f
     using Page = std::optional<std::vector<BrowserRow>>;
     if (!db_)
         return Fail(InvalidSqlMessage(shown_.sql));
+    if (atOnce && heldLately())
+        return Page();
     const std::unique_lock lock = useOf(db_->use, atOnce);
     if (!lock.owns_lock())
         return Page();
@@ -535,8 +551,10 @@ Result<std::optional<std::vector<BrowserRow>>> BrowserListing::readRows(qint64 f
     const bool editable = shown_.editable();
     const FileWait wait(h, stop, atOnce);
     const auto failed = [&](const QString& why) -> Result<Page> {
-        if (atOnce && heldWhenFailed(h))
+        if (atOnce && heldWhenFailed(h)) {
+            heldSeen_ = steadyMs();
             return Page();
+        }
         return Fail(QStringLiteral("The rows could not be read: %1").arg(heldWhenFailed(h) ? whyNotRead(h, path_, stop) : why));
     };
     // The rows read, and the mark of the read for the user's own rows, in one read.
@@ -603,6 +621,7 @@ Result<std::optional<std::vector<BrowserRow>>> BrowserListing::readRows(qint64 f
         return failed(QString::fromUtf8(sqlite3_errmsg(h)));
     if (editable && !byRunMark(h, out, now))
         return failed(QString::fromUtf8(sqlite3_errmsg(h)));
+    heldSeen_ = 0;
     return Page(std::move(out));
 }
 
@@ -612,6 +631,8 @@ Result<std::optional<std::optional<BrowserRow>>> BrowserListing::readRow(qint64 
     using Found = std::optional<std::optional<BrowserRow>>;
     if (!db_ || !shown_.editable())
         return Found(std::optional<BrowserRow>());
+    if (atOnce && heldLately())
+        return Found();
     const std::unique_lock lock = useOf(db_->use, atOnce);
     if (!lock.owns_lock())
         return Found();
@@ -620,8 +641,10 @@ Result<std::optional<std::optional<BrowserRow>>> BrowserListing::readRow(qint64 
     sqlite3* h = db_->conn.h();
     const FileWait wait(h, stop, atOnce);
     const auto failed = [&]() -> Result<Found> {
-        if (atOnce && heldWhenFailed(h))
+        if (atOnce && heldWhenFailed(h)) {
+            heldSeen_ = steadyMs();
             return Found();
+        }
         return Fail(QStringLiteral("The row could not be read: %1").arg(whyNotRead(h, path_, stop)));
     };
     const ReadOfFile read(h);
@@ -639,6 +662,7 @@ Result<std::optional<std::optional<BrowserRow>>> BrowserListing::readRow(qint64 
         return failed();
     if (!found.empty() && !byRunMark(h, found, now))
         return failed();
+    heldSeen_ = 0;
     if (found.empty() || found.front().removed) {
         removed_.insert(rowid);
         return Found(std::optional<BrowserRow>());

@@ -76,7 +76,9 @@ public:
     Result<std::vector<BrowserRow>> rows(qint64 first, int count, const std::atomic<bool>* stop = nullptr) const;
     // The same for the screen's own thread, which must not wait: nothing when another
     // workstation holds the file longer than a moment (or a read of this listing on another
-    // thread holds it); the rows are then read by rows() on a thread of the screen's own.
+    // thread holds it); the rows are then read by rows() on a thread of the screen's own. Once
+    // one such read found the file held, those that follow within a second answer nothing at
+    // once, without a moment's wait each (a grid asks for several pages as it is filled).
     Result<std::optional<std::vector<BrowserRow>>> rowsAtOnce(qint64 first, int count) const;
     // An editable statement's row by its identity, as it is stored now (nothing when it is not
     // there, or was read as removed), waiting as rows() does.
@@ -102,6 +104,8 @@ private:
                            const std::function<void(qint64)>& progress, bool& copied);
     Result<bool> keepPiece(const std::atomic<bool>* stop, qint64 tableRows);
     void endRest();
+    // Whether a read for the screen's thread found the file held within the last second.
+    bool heldLately() const;
     // The rows read (under Db's lock, in the read open on h) given the mark they are checked by:
     // the user's own rows that of this read (now), the others the statement's run's, those of
     // them removed since it shown removed. False when the log could not be read.
@@ -126,6 +130,9 @@ private:
     std::atomic<bool> stopRest_{false};
     QString restFailure_;  // under its lock
     mutable std::mutex failureLock_;
+    // When a read for the screen's thread last found the file held (steady ms; 0: the last read
+    // found it free).
+    mutable std::atomic<qint64> heldSeen_{0};
     mutable std::set<qint64> removed_;  // the rows read as removed, by rowid (under Db's lock)
     std::set<qint64> added_;            // the user's own rows (added), by rowid (under Db's lock)
     db::ReadMark mark_;                 // of the statement's run
