@@ -64,11 +64,13 @@ void RemoveLeftScratch();
 void SetScratchRoom(qint64 bytes);
 
 // What a copy of the workstation's own writes goes to the disk a little at a time, so that
-// another workstation's save, whose sync writes out what the file system holds unwritten of every
-// file, never waits for more than a few megabytes of it: SendGently sends (send: SendOnToDisk,
-// ScratchFile::flush) every kSentBytes written, and then pauses as long as that took; a copy is
-// emptied a few megabytes at a time before it is removed (the file system frees a gigabyte at
-// once in one long write of its own).
+// another workstation's save, whose sync of its journal writes out what the file system holds
+// unwritten of every file, never waits for more than a few megabytes of it: SendGently sends
+// (send: SendOnToDisk, ScratchFile::flush) every kSentBytes written, after what it sent the time
+// before is written, and then pauses as long as that took (no more than twice that much is ever
+// waiting for the disk, and a disk the copy keeps busy is left idle as long again). A copy is
+// emptied a few megabytes at a time before it is removed: the file system frees a gigabyte at
+// once in one long write of its own, which that save would wait for.
 inline constexpr qint64 kSentBytes = qint64(2) << 20;
 void SendGently(const std::function<void()>& send);
 void EmptyGently(QFile& copy);
