@@ -473,7 +473,9 @@ bool StatementCopy::roomFor(double done, qint64 before)
     // writers.
     constexpr qint64 kSpare = qint64(16) << 20;
     const qint64 size = taken();
-    const qint64 whole = before + qint64(double(size - before) / done);
+    // A table's rowids far apart (a row given a rowid far beyond the others) make the part read
+    // seem small: the copy holds no more than what it reads of the file.
+    const qint64 whole = std::min(before + qint64(double(size - before) / done), std::max(size, QFileInfo(path_).size()));
     needed_ = std::max(needed_, 2 * whole + kSpare);
     const qint64 room = scratch_.room();
     if (room < 0 || room + size >= needed_)
