@@ -117,6 +117,14 @@ std::vector<QStringList> straight(const QString& path, const QString& sql)
     return out;
 }
 
+// The rows of counted (makeCounted) in the order of their labels, checked, not yet run.
+struct CountedByLabel {
+    QTemporaryDir dir;
+    QString path = makeCounted(dir.path());
+    QString sql = QStringLiteral("select * from counted order by label");
+    BrowserListing listing{path, RunBrowserQuery(path, sql, 0).value()};
+};
+
 // The browser's reads end at once while a test runs.
 struct ShortestReads {
     ShortestReads() : saved(BrowserReadSliceMs()) { SetBrowserReadSliceMs(0); }
@@ -1024,12 +1032,10 @@ private slots:
         QFETCH(QString, what);
         QFETCH(bool, stopped);
         QFETCH(QString, said);
-        QTemporaryDir dir;
-        const QString path = makeCounted(dir.path());
-        const QString sql = QStringLiteral("select * from counted order by label");
-        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
-        QVERIFY(shown.ok());
-        BrowserListing listing(path, shown.value());
+        CountedByLabel byLabel;
+        const QString& path = byLabel.path;
+        const QString& sql = byLabel.sql;
+        BrowserListing& listing = byLabel.listing;
         QVERIFY(listing.prepare().ok());
         const auto stored = [&path] {
             return db::Connection::open(path, true).value(QStringLiteral("SELECT count(*) || ' ' || sum(label = 'row ' || n) FROM counted")).toString();
@@ -1101,12 +1107,10 @@ private slots:
     {
         QFETCH(QString, what);
         QFETCH(bool, held);
-        QTemporaryDir dir;
-        const QString path = makeCounted(dir.path());
-        const QString sql = QStringLiteral("select * from counted order by label");
-        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
-        QVERIFY(shown.ok());
-        BrowserListing listing(path, shown.value());
+        CountedByLabel byLabel;
+        const QString& path = byLabel.path;
+        const QString& sql = byLabel.sql;
+        BrowserListing& listing = byLabel.listing;
         sqlite3* holder = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &holder), SQLITE_OK);
         if (held)
