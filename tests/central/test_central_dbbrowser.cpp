@@ -1429,6 +1429,33 @@ private slots:
         QCOMPARE(listing.count(), kManyRows);
     }
 
+    // A copy the browser lets go is emptied a little at a time before it is removed (the file
+    // system would free it all at once, in one long write a save at another workstation waits
+    // for): it is seen shrinking, not only gone.
+    void copyEmptiedBeforeItGoes()
+    {
+        auto copy = std::make_unique<browsing::ScratchFile>();
+        QVERIFY(copy->ok());
+        QVERIFY(copy->file().resize(qint64(256) << 20));
+        const QString path = copy->path();
+        std::set<qint64> sizes;
+        std::thread watch([&path, &sizes] {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 10000) {
+                const QFileInfo now(path);
+                if (!now.exists())
+                    return;
+                sizes.insert(now.size());
+            }
+        });
+        copy.reset();
+        watch.join();
+        QVERIFY(!QFileInfo::exists(path));
+        const auto between = std::count_if(sizes.begin(), sizes.end(), [](qint64 n) { return n > 0 && n < (qint64(256) << 20); });
+        QVERIFY2(between >= 3, qPrintable(QString::number(between)));
+    }
+
     // A copy a killed program left (no browser holds it) goes as the program starts, emptied
     // first; one a browser holds stays.
     void leftCopiesRemovedAtStart()
