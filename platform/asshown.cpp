@@ -374,29 +374,90 @@ void LogRemovedRows(Connection& c, const QStringList& tables)
     }
 }
 
+namespace {
+
+// One value of a statement of the handle's own (bound texts then whole numbers): false when it
+// could not be read.
+bool handleValue(sqlite3* h, const QString& sql, const QStringList& texts, const std::vector<qint64>& numbers, qint64& out)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    int at = 0;
+    for (const QString& t : texts) {
+        const QByteArray b = t.toUtf8();
+        sqlite3_bind_text(st, ++at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    for (const qint64 n : numbers)
+        sqlite3_bind_int64(st, ++at, n);
+    const bool ok = sqlite3_step(st) == SQLITE_ROW;
+    if (ok)
+        out = sqlite3_column_type(st, 0) == SQLITE_NULL ? -1 : sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return ok;
+}
+
+}  // namespace
+
 bool RemovalMark(sqlite3* h, const QString& table, qint64& mark)
 {
-    const auto one = [h](const QString& sql, const QString& bound, qint64& out) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            return false;
-        }
-        const QByteArray b = bound.toUtf8();
-        if (!bound.isNull())
-            sqlite3_bind_text(st, 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        const bool ok = sqlite3_step(st) == SQLITE_ROW;
-        if (ok)
-            out = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        return ok;
-    };
     const QString main = QStringLiteral("main");
     qint64 logged = 0;
-    if (!one(loggedSql(main), removedTrigger(table), logged))
+    if (!handleValue(h, loggedSql(main), {removedTrigger(table)}, {}, logged))
         return false;
     mark = -1;
-    return !logged || one(lastRemovedSql(main), QString(), mark);
+    return !logged || handleValue(h, lastRemovedSql(main), {}, {}, mark);
+}
+
+bool GoneSince(sqlite3* h, const QString& table, const std::vector<qint64>& rowids, const ReadMark& read,
+               std::vector<qint64>& gone)
+{
+    gone.clear();
+    if (rowids.empty())
+        return true;
+    const QString main = QStringLiteral("main");
+    qint64 generation = 0, last = -1, first = -1;
+    if (!handleValue(h, RowIdGenerationSql(), {}, {}, generation) || !RemovalMark(h, table, last))
+        return false;
+    // As AsShown::GoneSince: none when the read's removals were not logged or none came since,
+    // every one when the mark cannot tell (row ids moved, the log gone, gone back or pruned).
+    if (generation == read.generation && (read.removed < 0 || last == read.removed))
+        return true;
+    const QString log = quoted(main) + QLatin1Char('.') + QLatin1String(kRemovedRowsLog);
+    bool tells = generation == read.generation && last > read.removed;
+    if (tells) {
+        if (!handleValue(h, QStringLiteral("SELECT min(seq) FROM %1").arg(log), {}, {}, first))
+            return false;
+        tells = first >= 0 && first <= read.removed + 1;
+    }
+    if (!tells) {
+        gone = rowids;
+        return true;
+    }
+    sqlite3_stmt* st = nullptr;
+    const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE tablename = ?1 AND seq > ?2 AND removed = ?3 LIMIT 1").arg(log);
+    if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, read.removed);
+    bool ok = true;
+    for (const qint64 id : rowids) {
+        sqlite3_bind_int64(st, 3, id);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            gone.push_back(id);
+        ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+        sqlite3_reset(st);
+        if (!ok)
+            break;
+    }
+    sqlite3_finalize(st);
+    return ok;
 }
 
 }  // namespace tarn::db

@@ -163,5 +163,9 @@ void LogRemovedRows(Connection& c, const QStringList& tables);
 // ReadMark::removed of the table on the handle of a screen that reads its rows itself, read in
 // the same read as the rows (main schema). False when it could not be read.
 bool RemovalMark(sqlite3* h, const QString& table, qint64& mark);
+// AsShown::GoneSince on the handle of a screen that reads its rows itself, read in the read that
+// is open on it (main schema): into gone. False when it could not be read.
+bool GoneSince(sqlite3* h, const QString& table, const std::vector<qint64>& rowids, const ReadMark& read,
+               std::vector<qint64>& gone);
 
 }  // namespace tarn::db

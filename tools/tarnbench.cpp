@@ -205,7 +205,7 @@ int usage()
                "  tarnbench result-lists DIR [--repeat R] [--workstation WSDIR] [--only whole-copy]\n"
                "  tarnbench picklists DIR [--repeat R]\n"
                "  tarnbench logbook DIR [--repeat R]   (fills an empty log book with 2,000,000 entries first)\n"
-               "  tarnbench browser DIR [--repeat R] [--sales SECONDS [--every MS]]\n"
+               "  tarnbench browser DIR [--repeat R] [--sales SECONDS [--every MS]] [--only grouped [--every MS]]\n"
                "  tarnbench console DIR [--every MS] [--free-percent P] [--only compact|backup|check]\n"
                "                  (the larger files first get P% of their size as free pages: changes the folder)\n",
                stderr);
@@ -327,10 +327,13 @@ int main(int argc, char** argv)
             return tarn::bench::PickLists(dir, std::max(1, o.value("repeat", "10").toInt()));
         if (cmd == QLatin1String("logbook") && tarn::cli::Options("tarnbench", args, 3, {"repeat"}, {}, o))
             return tarn::bench::LogBookFigures(dir, std::max(1, o.value("repeat", "3").toInt()));
-        if (cmd == QLatin1String("browser") && tarn::cli::Options("tarnbench", args, 3, {"repeat", "sales", "every"}, {}, o)) {
+        if (cmd == QLatin1String("browser") && tarn::cli::Options("tarnbench", args, 3, {"repeat", "sales", "every", "only"}, {}, o)) {
             if (o.contains("sales"))
                 return tarn::bench::BrowserSales(dir, std::max(1, o.value("sales").toInt()), std::max(0, o.value("every", "200").toInt()));
-            return tarn::bench::BrowserFigures(dir, std::max(1, o.value("repeat", "1").toInt()));
+            if (o.contains("only") && o.value("only") != QLatin1String("grouped"))
+                return usage();
+            return tarn::bench::BrowserFigures(dir, std::max(1, o.value("repeat", "1").toInt()), o.contains("only"),
+                                               std::max(50, o.value("every", "200").toInt()));
         }
         if (cmd == QLatin1String("console") &&
             tarn::cli::Options("tarnbench", args, 3, {"every", "free-percent", "only"}, {}, o)) {

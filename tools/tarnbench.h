@@ -126,8 +126,10 @@ int LogBookFigures(const QString& dir, int repeat);
 int ResultLists(const QString& dir, int repeat, const QString& workstation = {}, bool wholeOnly = false);
 // The control module's database browser: the file's check and its statements over the books,
 // what a second workstation waits for meanwhile, and Esc (tarnbench_browser.cpp). BrowserSales:
-// only the second workstation, posting a cash sale every `every` ms for that long.
-int BrowserFigures(const QString& dir, int repeat);
+// only the second workstation, posting a cash sale every `every` ms for that long. groupedOnly:
+// only a grouped statement run on its copy, the copy let go and a few seconds after, while cash
+// sales are posted every `every` ms.
+int BrowserFigures(const QString& dir, int repeat, bool groupedOnly = false, int every = 200);
 // A bench cash sale of the basket's lines: a client from the middle of the clients, paid in
 // cash, posted by "bench" (tarnbench_run.cpp).
 cashier::SaleContext BenchCashSale(const QString& basket);

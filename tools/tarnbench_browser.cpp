@@ -459,9 +459,44 @@ void heldFileFigures(const QString& path, const QString& sql)
     }
 }
 
+// A grouped statement run on its copy while the front desk sells every `every` ms: each sale's
+// longest time and the other workstation's longest wait for the file's lock, from the copy's first
+// slice until a few seconds after the copy was let go (its removal runs on a thread of its own).
+void groupedFigures(const QString& path, int every)
+{
+    using namespace tarn::central;
+    const QString sql = QStringLiteral("select refno, count(*), sum(debit), sum(credit) from ledger group by refno order by 3 desc");
+    std::printf("\n  %s on %s, a cash sale every %d ms\n", qPrintable(sql), qPrintable(QFileInfo(path).fileName()), every);
+    const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
+    if (!shown)
+        throw BenchError(text(shown.error()));
+    Meanwhile m;
+    BrowserListing::Road road = BrowserListing::Road::None;
+    double ran = 0;
+    {
+        LockTaker lock(path);
+        CashSales selling(-1, every);
+        QElapsedTimer t;
+        t.start();
+        {
+            BrowserListing listing(path, shown.value());
+            if (Result<void> r = listing.prepare(); !r)
+                throw BenchError(text(r.error()));
+            road = listing.road();
+            ran = double(t.elapsed()) / 1000.0;
+        }
+        QThread::sleep(3);
+        m.seconds = double(t.elapsed()) / 1000.0;
+        m.lockWaitMs = lock.end();
+        m.sales = selling.end();
+    }
+    std::printf("    run %s in %.1f s\n", roadName(road), ran);
+    sayMeanwhile("the run, its copy let go, 3 s more", m);
+}
+
 }  // namespace
 
-int BrowserFigures(const QString& dir, int repeat)
+int BrowserFigures(const QString& dir, int repeat, bool groupedOnly, int every)
 {
     if (!UseServer(dir))
         throw BenchError("no server folder at " + dir.toStdString());
@@ -470,6 +505,11 @@ int BrowserFigures(const QString& dir, int repeat)
     std::printf("database browser, %d run(s); resident memory at start %.0f MB\n", repeat, ResidentMb());
     prepareSaves(book);
     prepareSaves(cashier);
+    if (groupedOnly) {
+        for (int run = 0; run < repeat; ++run)
+            groupedFigures(book, every);
+        return 0;
+    }
     for (int run = 0; run < repeat; ++run) {
         sayMeanwhile("the front desk with the browser idle", whileRunning(book, [] { QThread::sleep(15); }));
         checkFigures(book);

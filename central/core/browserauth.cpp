@@ -108,6 +108,9 @@ qint64 steadyMs()
 
 }  // namespace
 
+// A wait of the lock is said once it lasts longer than a save of another workstation's takes.
+constexpr int kWaitSaidMs = 200;
+
 StopWatch::StopWatch(sqlite3* h, const std::atomic<bool>* stop) : h_(h), stop_(stop)
 {
     if (!h_)
@@ -121,6 +124,8 @@ StopWatch::StopWatch(sqlite3* h, const std::atomic<bool>* stop) : h_(h), stop_(s
                 constexpr int kStepMs = 10;
                 if (static_cast<const std::atomic<bool>*>(f)->load() || tries * kStepMs >= db::busyTimeoutMs())
                     return 0;
+                if (tries == kWaitSaidMs / kStepMs)
+                    BrowserWaitSaid::Waiting();
                 sqlite3_sleep(kStepMs);
                 return 1;
             },
@@ -187,6 +192,16 @@ ReadOnlyDb::ReadOnlyDb(const QString& path, const std::atomic<bool>* stop)
         if (stop)
             watch_ = std::make_unique<StopWatch>(h_, stop);
     }
+}
+
+void ReadOnlyDb::ownReads(bool own)
+{
+    if (!h_)
+        return;
+    if (own)
+        sqlite3_set_authorizer(h_, denyTokenizer, nullptr);
+    else
+        harden(h_, &denied_);
 }
 
 ReadOnlyDb::~ReadOnlyDb()
@@ -314,6 +329,29 @@ Result<void> refuseGuarded(const QString& path, const QString& table, const std:
 }  // namespace tarn::central::browsing
 
 namespace tarn::central {
+
+namespace {
+
+thread_local BrowserWaitSaid* waitSaid = nullptr;
+
+}  // namespace
+
+BrowserWaitSaid::BrowserWaitSaid(std::function<void()> said) : said_(std::move(said)), outer_(waitSaid)
+{
+    waitSaid = this;
+}
+
+BrowserWaitSaid::~BrowserWaitSaid()
+{
+    waitSaid = outer_;
+}
+
+void BrowserWaitSaid::Waiting()
+{
+    if (waitSaid && waitSaid->said_)
+        waitSaid->said_();
+}
+
 
 namespace {
 std::atomic<int> g_sliceMs{100};

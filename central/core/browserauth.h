@@ -74,6 +74,10 @@ public:
     sqlite3* h() const { return h_; }
     // The system table a statement named, refused (empty when none was).
     const QString& deniedTable() const { return denied_; }
+    // Whether the browser's own statements prepared from now on may read the tables the system
+    // keeps for itself (its log of removed rows); never while a statement the user typed is
+    // prepared.
+    void ownReads(bool own);
 
 private:
     sqlite3* h_ = nullptr;

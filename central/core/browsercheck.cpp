@@ -258,7 +258,8 @@ Result<bool> copyAsOfOneMoment(const QString& path, ScratchFile& copy, int slice
     how.passes = kCopyPasses;
     how.stop = stop;
     how.copying = copying;
-    how.written = [&copy](qint64 to) { copy.flush(to); };
+    how.written = [&copy](qint64 to) { SendGently([&] { copy.flush(to); }); };
+    how.sendEvery = kSentBytes;
     how.again = again;
     return CopyAsOfOneMoment(file.h(), copy.file(), how);
 }

@@ -8,13 +8,19 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStorageInfo>
+#include <QThread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <thread>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <unistd.h>
 
 namespace tarn::central::browsing {
 
@@ -63,6 +69,8 @@ QString journalOf(const QString& scratch)
     return scratch + QStringLiteral("-journal");
 }
 
+std::atomic<qint64> roomForTests{-1};
+
 void removeLeftScratch(const QString& folder)
 {
     QDirIterator it(folder, {QString::fromLatin1(kScratchPattern)}, QDir::Files);
@@ -71,6 +79,7 @@ void removeLeftScratch(const QString& folder)
         QFile f(name);
         if (f.open(QIODevice::ReadWrite) && ::flock(f.handle(), LOCK_EX | LOCK_NB) == 0) {
             QFile::remove(journalOf(name));
+            EmptyGently(f);
             QFile::remove(name);
             qCInfo(lcDb) << "browser: a scratch file no browser holds removed:" << name;
         }
@@ -87,6 +96,37 @@ void removeLeftScratch(const QString& folder)
 
 }  // namespace
 
+void RemoveLeftScratch()
+{
+    removeLeftScratch(scratchFolder());
+}
+
+void SetScratchRoom(qint64 bytes)
+{
+    roomForTests = bytes;
+}
+
+void SendGently(const std::function<void()>& send)
+{
+    QElapsedTimer t;
+    t.start();
+    send();
+    if (const qint64 took = t.elapsed(); took > 0)
+        QThread::msleep(quint64(std::min<qint64>(took, 1000)));
+}
+
+void EmptyGently(QFile& copy)
+{
+    for (qint64 size = copy.size(); size > 0;) {
+        size = std::max<qint64>(0, size - (qint64(32) << 20));
+        if (::ftruncate(copy.handle(), size) != 0) {
+            qCWarning(lcDb) << "a copy not emptied before its removal:" << copy.fileName() << ::strerror(errno);
+            return;
+        }
+        QThread::msleep(5);
+    }
+}
+
 ScratchFile::ScratchFile()
 {
     const QString folder = scratchFolder();
@@ -101,6 +141,8 @@ ScratchFile::~ScratchFile()
     // A write of the copy that failed (a full disk) may leave its journal.
     std::thread([file = file_.release()] {
         QFile::remove(journalOf(file->fileName()));
+        if (file->isOpen())
+            EmptyGently(*file);
         delete file;
     }).detach();
 }
@@ -112,6 +154,8 @@ QString ScratchFile::path() const
 
 qint64 ScratchFile::room() const
 {
+    if (const qint64 set = roomForTests.load(); set >= 0)
+        return set;
     return QStorageInfo(QFileInfo(path()).absolutePath()).bytesAvailable();
 }
 
@@ -328,6 +372,9 @@ Result<void> StatementCopy::copyTable(const Table& table, const std::set<int>& f
         return Fail(file.error());
     const QString slice = QStringLiteral("SELECT rowid%1 FROM main.%2 WHERE rowid > ?1 ORDER BY rowid").arg(list, quoted(table.name));
     qint64 after = std::numeric_limits<qint64>::min();
+    // The table's first and last rowid, read with its first slice: how much of it is copied.
+    std::optional<std::pair<qint64, qint64>> span;
+    const qint64 before = taken();
     for (bool more = true; more;) {
         if (stop && stop->load())
             return Fail(QStringLiteral("stopped"));
@@ -341,6 +388,12 @@ Result<void> StatementCopy::copyTable(const Table& table, const std::set<int>& f
                 generation = seen;
             else if (*generation != seen)
                 return Fail(compactedWhileRead());
+            if (!span) {
+                OwnStatement ends(file.h(), QStringLiteral("SELECT min(rowid), max(rowid) FROM main.%1").arg(quoted(table.name)));
+                if (!ends.st || sqlite3_step(ends.st) != SQLITE_ROW)
+                    return Fail(lastError(file.h()));
+                span.emplace(sqlite3_column_int64(ends.st, 0), sqlite3_column_int64(ends.st, 1));
+            }
             OwnStatement rows(file.h(), slice);
             if (!rows.st)
                 return Fail(lastError(file.h()));
@@ -355,6 +408,10 @@ Result<void> StatementCopy::copyTable(const Table& table, const std::set<int>& f
                     sqlite3_bind_value(insert.st, i + 1, sqlite3_column_value(rows.st, i));
                 const bool written = sqlite3_step(insert.st) == SQLITE_DONE;
                 sqlite3_reset(insert.st);
+                if (!written && sqlite3_errcode(copy_) == SQLITE_FULL) {
+                    sayNoRoom();
+                    return Fail(noRoom_);
+                }
                 if (!written)
                     return Fail(QStringLiteral("The rows could not be kept for the grid: %1").arg(lastError(copy_)));
                 // The read ends once it has held the file a slice (checked now and then: a
@@ -367,12 +424,17 @@ Result<void> StatementCopy::copyTable(const Table& table, const std::set<int>& f
             more = rc == SQLITE_ROW;
             copied_ += read;
         }
-        // The file's lock let go, what the copy wrote goes to the disk every few megabytes (rows
+        // The file's lock let go, what the copy wrote goes to the disk a little at a time (rows
         // copied in rowid order fill it from its end on).
-        if (const qint64 size = scratch_.file().size(); size - flushed_ >= (qint64(16) << 20) && !(stop && stop->load())) {
-            scratch_.flush(size);
-            flushed_ = size;
+        for (qint64 size = scratch_.file().size(); size - flushed_ >= kSentBytes && !(stop && stop->load());) {
+            flushed_ += kSentBytes;
+            SendGently([&] { scratch_.flush(flushed_); });
         }
+        const double done = !more || span->second <= span->first
+                                ? 1.0
+                                : std::clamp(double(after - span->first + 1) / double(span->second - span->first + 1), 1e-6, 1.0);
+        if (!roomFor(done, before))
+            return Fail(noRoom_);
         if (progress)
             progress(copied_);
     }
@@ -396,9 +458,50 @@ Result<qint64> StatementCopy::keep(int kept, const std::atomic<bool>* stop)
     inner.remove(lastSemicolons);
     const StopWatch watch(copy_, stop);
     OwnStatement fill(copy_, QStringLiteral("INSERT INTO tarn_kept SELECT * FROM (\n%1\n)").arg(inner));
-    if (!fill.st || sqlite3_step(fill.st) != SQLITE_DONE)
+    if (!fill.st || sqlite3_step(fill.st) != SQLITE_DONE) {
+        if (sqlite3_errcode(copy_) == SQLITE_FULL)
+            sayNoRoom();
         return Fail(lastError(copy_));
+    }
     return qint64(sqlite3_changes64(copy_));
+}
+
+bool StatementCopy::roomFor(double done, qint64 before)
+{
+    // The copy when whole, by what its rows so far take; and as much again for its rows in the
+    // statement's order (and the sort's runs), with room to spare beside it for the disk's other
+    // writers.
+    constexpr qint64 kSpare = qint64(16) << 20;
+    const qint64 size = taken();
+    // A table's rowids far apart (a row given a rowid far beyond the others) make the part read
+    // seem small: the copy holds no more than what it reads of the file.
+    const qint64 whole = std::min(before + qint64(double(size - before) / done), std::max(size, QFileInfo(path_).size()));
+    needed_ = std::max(needed_, 2 * whole + kSpare);
+    const qint64 room = scratch_.room();
+    if (room < 0 || room + size >= needed_)
+        return true;
+    sayNoRoom();
+    return false;
+}
+
+qint64 StatementCopy::taken() const
+{
+    // The copy's pages, those its cache holds not yet written included.
+    OwnStatement pages(copy_, QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()"));
+    return pages.st && sqlite3_step(pages.st) == SQLITE_ROW ? sqlite3_column_int64(pages.st, 0) : QFileInfo(scratch_.path()).size();
+}
+
+void StatementCopy::sayNoRoom()
+{
+    const qint64 size = taken();
+    const qint64 room = std::max<qint64>(0, scratch_.room());
+    // What it takes now and a slice more, at least.
+    needed_ = std::max(needed_, size + room + (qint64(1) << 20));
+    const QLocale english(QLocale::English);
+    noRoom_ = QStringLiteral("The statement could not be run: the workstation's disk has no room for its copy: it needs %1 MB "
+                             "free, and has %2 MB.")
+                  .arg(english.toString((needed_ + (1 << 20) - 1) >> 20), english.toString((room + size) >> 20));
+    qCInfo(lcDb) << "browser copy: no room:" << noRoom_;
 }
 
 Result<std::vector<std::vector<QVariant>>> StatementCopy::kept(qint64 first, int count) const

@@ -27,8 +27,10 @@ namespace tarn::central::browsing {
 
 // A private file of the browser in the workstation's scratch folder (the system's temporary
 // folder when there is none), locked while it lives and given back to the disk on a thread of
-// its own when it goes (a gigabyte takes a moment): the user waits for none of it. One that no
-// browser holds (left by a program that was killed) is removed when the next one is made.
+// its own when it goes, emptied a little at a time first (EmptyGently): the user waits for none
+// of it, nor does another workstation's save. One that no browser holds (left by a program that
+// was killed) is removed at the program's next start (RemoveLeftScratch), and when the next one
+// is made.
 class ScratchFile {
 public:
     ScratchFile();
@@ -39,7 +41,7 @@ public:
     const QString& error() const { return error_; }
     QFile& file() { return *file_; }
     QString path() const;
-    // The room left on the disk it lies on (-1 when unknown).
+    // The room left on the disk it lies on (-1 when unknown; SetScratchRoom's figure when set).
     qint64 room() const;
     // What is written of it is sent on to the disk now, without waiting for it: a save's own
     // flush at a workstation of the same disk then never meets a gigabyte of it at once. Written
@@ -52,6 +54,26 @@ private:
     QString error_;
     qint64 waited_ = 0, sent_ = 0;  // written in order: what went to the disk, what was sent
 };
+
+// Removes the scratch files no browser holds (left by a program that was killed) and their
+// journals, each emptied a little at a time first. Run as the program starts, on a thread of its
+// own.
+void RemoveLeftScratch();
+// The room the scratch files' disk has, as ScratchFile::room gives it: a test's figure (-1: the
+// disk's own).
+void SetScratchRoom(qint64 bytes);
+
+// What a copy of the workstation's own writes goes to the disk a little at a time, so that
+// another workstation's save, whose sync of its journal writes out what the file system holds
+// unwritten of every file, never waits for more than a few megabytes of it: SendGently sends
+// (send: SendOnToDisk, ScratchFile::flush) every kSentBytes written, after what it sent the time
+// before is written, and then pauses as long as that took (no more than twice that much is ever
+// waiting for the disk, and a disk the copy keeps busy is left idle as long again). A copy is
+// emptied a few megabytes at a time before it is removed: the file system frees a gigabyte at
+// once in one long write of its own, which that save would wait for.
+inline constexpr qint64 kSentBytes = qint64(2) << 20;
+void SendGently(const std::function<void()>& send);
+void EmptyGently(QFile& copy);
 
 // ScratchFile::flush for any file written in order: fd's bytes up to `to` sent on to the disk
 // without waiting for them, what was sent the time before (from waited to sent) waited for.
@@ -95,7 +117,9 @@ public:
     Result<bool> prepare(const QString& sql, const std::atomic<bool>* stop);
     // Copies what the statement reads; progress(rows read so far) between two reads of the
     // file. Gives the file's row-id generation, the same for every read (a compaction in
-    // between refuses the copy). Setting *stop ends it.
+    // between refuses the copy). Setting *stop ends it. A copy the workstation's disk has no
+    // room for (its copy and its rows in the statement's order, by what the rows read so far
+    // take) is refused as soon as that is seen, with what it needs (noRoom).
     Result<qint64> copy(const std::atomic<bool>* stop, const std::function<void(qint64)>& progress);
     // Runs the prepared statement on the copy, keeping its rows (their first `kept` columns) in
     // its order in a table of the copy; gives how many. Setting *stop ends it.
@@ -104,6 +128,9 @@ public:
     Result<std::vector<std::vector<QVariant>>> kept(qint64 first, int count) const;
     // The row kept at place has another first value (an edited rowid).
     Result<void> renumber(qint64 place, qint64 rowid);
+    // After copy or keep failed: the words when the workstation's disk had no room for the copy
+    // ("…it needs N MB free, and has M MB."), else empty.
+    QString noRoom() const { return noRoom_; }
 
 private:
     struct Table {
@@ -126,6 +153,17 @@ private:
     std::map<QString, Table> tables_;  // by name
     std::map<QString, std::set<int>> read_;  // the fields read, by table
     qint64 copied_ = 0;
+    // What the copy needs, by the rows read so far (0 until a row was read), and the words
+    // when it had no room.
+    qint64 needed_ = 0;
+    QString noRoom_;
+    // Whether the disk has room for the rest of the copy (done: the part of the table being
+    // copied read so far, from 0 to 1); noRoom_ says why not.
+    bool roomFor(double done, qint64 before);
+    // noRoom_ from the figures as they are now.
+    void sayNoRoom();
+    // What the copy takes of the disk, or will once written.
+    qint64 taken() const;
 };
 
 }  // namespace tarn::central::browsing

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 
 #include <QRegularExpression>
+#include <chrono>
 #include <limits>
 
 namespace tarn::central {
@@ -105,6 +106,8 @@ Result<void> BrowserListing::start(const std::atomic<bool>* stop, const std::fun
         restFailure_.clear();
     }
     removed_.clear();
+    added_.clear();
+    mark_ = {};
     db_.reset();
     if (Result<void> r = refuseGuarded(path_, shown_.table, stop); !r)
         return stop && stop->load() ? Fail(kStopped) : r;
@@ -145,6 +148,13 @@ Result<void> BrowserListing::begin(const std::atomic<bool>* stop, const std::fun
     static const QRegularExpression lastSemicolons(QStringLiteral("[;\\s]*$"));
     QString inner = shown_.reading;
     inner.remove(lastSemicolons);
+    // The mark the rows it gives are read by from now on, read before the first of them: a row
+    // removed and another added in its rowid meanwhile is then shown removed, never the other.
+    if (editable) {
+        const ReadOfFile read(h);
+        if (!read.open() || !readGeneration(h, mark_.generation) || !db::RemovalMark(h, shown_.table, mark_.removed))
+            return Fail(QStringLiteral("The statement could not be run: %1").arg(whyNotRead(h, path_, stop)));
+    }
     if (progress)
         progress(0);
     // Read in no order of its own, straight from its table: a piece of the table at a time.
@@ -266,6 +276,8 @@ Result<void> BrowserListing::runOnCopy(const QString& sql, int kept, const std::
     if (!generation)
         return Fail(generation.error());
     const Result<qint64> rows = copy->keep(kept, stop);
+    if (!rows && !copy->noRoom().isEmpty())
+        return Fail(copy->noRoom());
     if (!rows || (stop && stop->load()))
         return Fail(InvalidSqlMessage(shown_.sql));
     db_->copy = std::move(copy);
@@ -418,6 +430,13 @@ namespace {
 // The longest the screen's own thread waits for a page or a row: for the listing's connection,
 // and then for the file (another workstation's save holds it a few milliseconds).
 constexpr int kMomentMs = 150;
+// How long after a read for the screen's thread found the file held the next ones do not wait.
+constexpr qint64 kHeldLatelyMs = 1000;
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // What an editable row shows, each column read from the table's own field (t).
 QString fieldColumns(const BrowserRows& shown)
@@ -503,6 +522,12 @@ Result<std::optional<std::optional<BrowserRow>>> BrowserListing::rowAtOnce(qint6
     return readRow(rowid, nullptr, true);
 }
 
+bool BrowserListing::heldLately() const
+{
+    const qint64 seen = heldSeen_.load();
+    return seen != 0 && steadyMs() - seen < kHeldLatelyMs;
+}
+
 void BrowserListing::removed(qint64 rowid)
 {
     if (!db_)
@@ -517,6 +542,8 @@ Result<std::optional<std::vector<BrowserRow>>> BrowserListing::readRows(qint64 f
     using Page = std::optional<std::vector<BrowserRow>>;
     if (!db_)
         return Fail(InvalidSqlMessage(shown_.sql));
+    if (atOnce && heldLately())
+        return Page();
     const std::unique_lock lock = useOf(db_->use, atOnce);
     if (!lock.owns_lock())
         return Page();
@@ -524,15 +551,16 @@ Result<std::optional<std::vector<BrowserRow>>> BrowserListing::readRows(qint64 f
     const bool editable = shown_.editable();
     const FileWait wait(h, stop, atOnce);
     const auto failed = [&](const QString& why) -> Result<Page> {
-        if (atOnce && heldWhenFailed(h))
+        if (atOnce && heldWhenFailed(h)) {
+            heldSeen_ = steadyMs();
             return Page();
+        }
         return Fail(QStringLiteral("The rows could not be read: %1").arg(heldWhenFailed(h) ? whyNotRead(h, path_, stop) : why));
     };
-    // The rows read and the generation they are of, in one read.
+    // The rows read, and the mark of the read for the user's own rows, in one read.
     const ReadOfFile read(h);
-    qint64 generation = 0;
-    qint64 mark = -1;
-    if (editable && (!readGeneration(h, generation) || !db::RemovalMark(h, shown_.table, mark)))
+    db::ReadMark now;
+    if (editable && !added_.empty() && (!readGeneration(h, now.generation) || !db::RemovalMark(h, shown_.table, now.removed)))
         return failed(QString::fromUtf8(sqlite3_errmsg(h)));
     // By their place in the statement's order: a page costs the same wherever it lies. The
     // identity of a row deleted since stays, with empty values. Rows a copy keeps are read from
@@ -578,13 +606,9 @@ Result<std::optional<std::vector<BrowserRow>>> BrowserListing::readRows(qint64 f
     int rc;
     while ((rc = sqlite3_step(page.st)) == SQLITE_ROW) {
         BrowserRow row;
-        row.generation = generation;
-        row.removedMark = mark;
         if (editable) {
             row.rowid = sqlite3_column_int64(page.st, 0);
             row.removed = sqlite3_column_int(page.st, 1) != 0 || removed_.count(row.rowid) > 0;
-            if (row.removed)
-                removed_.insert(row.rowid);
         }
         const int offset = editable ? 2 : 0;
         row.values.resize(size_t(n));
@@ -595,6 +619,9 @@ Result<std::optional<std::vector<BrowserRow>>> BrowserListing::readRows(qint64 f
     }
     if (rc != SQLITE_DONE)
         return failed(QString::fromUtf8(sqlite3_errmsg(h)));
+    if (editable && !byRunMark(h, out, now))
+        return failed(QString::fromUtf8(sqlite3_errmsg(h)));
+    heldSeen_ = 0;
     return Page(std::move(out));
 }
 
@@ -604,6 +631,8 @@ Result<std::optional<std::optional<BrowserRow>>> BrowserListing::readRow(qint64 
     using Found = std::optional<std::optional<BrowserRow>>;
     if (!db_ || !shown_.editable())
         return Found(std::optional<BrowserRow>());
+    if (atOnce && heldLately())
+        return Found();
     const std::unique_lock lock = useOf(db_->use, atOnce);
     if (!lock.owns_lock())
         return Found();
@@ -612,14 +641,15 @@ Result<std::optional<std::optional<BrowserRow>>> BrowserListing::readRow(qint64 
     sqlite3* h = db_->conn.h();
     const FileWait wait(h, stop, atOnce);
     const auto failed = [&]() -> Result<Found> {
-        if (atOnce && heldWhenFailed(h))
+        if (atOnce && heldWhenFailed(h)) {
+            heldSeen_ = steadyMs();
             return Found();
+        }
         return Fail(QStringLiteral("The row could not be read: %1").arg(whyNotRead(h, path_, stop)));
     };
     const ReadOfFile read(h);
-    qint64 generation = 0;
-    qint64 mark = -1;
-    if (!readGeneration(h, generation) || !db::RemovalMark(h, shown_.table, mark))
+    db::ReadMark now;
+    if (added_.count(rowid) && (!readGeneration(h, now.generation) || !db::RemovalMark(h, shown_.table, now.removed)))
         return failed();
     const OwnStatement one(h, QStringLiteral("SELECT t.rowid, %1 FROM main.%2 AS t WHERE t.rowid = ?1")
                                   .arg(fieldColumns(shown_), quoted(shown_.table)));
@@ -630,13 +660,49 @@ Result<std::optional<std::optional<BrowserRow>>> BrowserListing::readRow(qint64 
     std::vector<BrowserRow> found = stepRows(one.st, int(shown_.columns.size()), true, rc);
     if (rc != SQLITE_DONE)
         return failed();
-    if (found.empty()) {
+    if (!found.empty() && !byRunMark(h, found, now))
+        return failed();
+    heldSeen_ = 0;
+    if (found.empty() || found.front().removed) {
         removed_.insert(rowid);
         return Found(std::optional<BrowserRow>());
     }
-    found.front().generation = generation;
-    found.front().removedMark = mark;
     return Found(std::move(found.front()));
+}
+
+bool BrowserListing::byRunMark(sqlite3* h, std::vector<BrowserRow>& rows, const db::ReadMark& now) const
+{
+    std::vector<qint64> given;
+    for (BrowserRow& r : rows) {
+        const db::ReadMark& mark = added_.count(r.rowid) ? now : mark_;
+        r.generation = mark.generation;
+        r.removedMark = mark.removed;
+        if (!r.removed && !added_.count(r.rowid))
+            given.push_back(r.rowid);
+    }
+    std::vector<qint64> gone;
+    db_->conn.ownReads(true);
+    const bool told = db::GoneSince(h, shown_.table, given, mark_, gone);
+    db_->conn.ownReads(false);
+    if (!told)
+        return false;
+    const std::set<qint64> since(gone.begin(), gone.end());
+    for (BrowserRow& r : rows)
+        if (r.removed || since.count(r.rowid)) {
+            r.removed = true;
+            r.values.assign(r.values.size(), QVariant());
+            removed_.insert(r.rowid);
+        }
+    return true;
+}
+
+void BrowserListing::added(qint64 rowid)
+{
+    if (!db_)
+        return;
+    const std::lock_guard lock(db_->use);
+    removed_.erase(rowid);
+    added_.insert(rowid);
 }
 
 Result<void> BrowserListing::renumber(qint64 place, qint64 rowid)
@@ -644,7 +710,9 @@ Result<void> BrowserListing::renumber(qint64 place, qint64 rowid)
     if (!db_ || !shown_.editable())
         return Ok();
     const std::lock_guard lock(db_->use);
-    removed_.erase(rowid);  // the row the user renumbered holds it now
+    // The row the user renumbered holds it now.
+    removed_.erase(rowid);
+    added_.insert(rowid);
     if (db_->copy)
         return db_->copy->renumber(place, rowid);
     sqlite3* h = db_->conn.h();

@@ -2,6 +2,7 @@
 // The rows of a browsed statement, kept for the grid that reads them a page at a time.
 
 #include "central/core/dbbrowser.h"
+#include "platform/asshown.h"
 
 namespace tarn::central::browsing {
 class StopWatch;
@@ -63,16 +64,21 @@ public:
     qint64 count() const { return count_.load(); }
     // The file's row-id generation when the statement ran (db::RowIdGenerationSql).
     qint64 generation() const { return generation_; }
-    // From the first'th (0 the first) on, at most count of them, each with the file's row-id
-    // generation of the read (an editable row is read as it is stored now). A row deleted since
-    // the statement ran keeps its place, marked removed and without values; once read so it stays
-    // removed for the listing, also when a row added later took its rowid (that row is none the
-    // statement gave). A wait for another workstation that holds the file is the system's lock
-    // wait, ended once *stop is set.
+    // The mark of the statement's run (read before its first row): a row it gave is read, and
+    // checked when changed, by this mark however often it is read again.
+    const db::ReadMark& runMark() const { return mark_; }
+    // From the first'th (0 the first) on, at most count of them, each with the mark it is checked
+    // by (an editable row is read as it is stored now). A row deleted since the statement ran
+    // keeps its place, marked removed and without values, also when a row added later took its
+    // rowid (that row is none the statement gave): a page read again, however late, is read by
+    // the mark of the statement's run. A wait for another workstation that holds the file is
+    // the system's lock wait, ended once *stop is set.
     Result<std::vector<BrowserRow>> rows(qint64 first, int count, const std::atomic<bool>* stop = nullptr) const;
     // The same for the screen's own thread, which must not wait: nothing when another
     // workstation holds the file longer than a moment (or a read of this listing on another
-    // thread holds it); the rows are then read by rows() on a thread of the screen's own.
+    // thread holds it); the rows are then read by rows() on a thread of the screen's own. Once
+    // one such read found the file held, those that follow within a second answer nothing at
+    // once, without a moment's wait each (a grid asks for several pages as it is filled).
     Result<std::optional<std::vector<BrowserRow>>> rowsAtOnce(qint64 first, int count) const;
     // An editable statement's row by its identity, as it is stored now (nothing when it is not
     // there, or was read as removed), waiting as rows() does.
@@ -82,6 +88,9 @@ public:
     // The row of that identity is no longer there (an edit of it was refused so): it stays
     // removed for the listing.
     void removed(qint64 rowid);
+    // The row of that identity was stored by the user after the statement ran (a new row, or one
+    // whose rowid field was edited): it is the user's own, read by the mark of each read.
+    void added(qint64 rowid);
     // The row kept at place (0 the first) has a new identity: its rowid field was edited.
     Result<void> renumber(qint64 place, qint64 rowid);
     const BrowserRows& shown() const { return shown_; }
@@ -95,6 +104,12 @@ private:
                            const std::function<void(qint64)>& progress, bool& copied);
     Result<bool> keepPiece(const std::atomic<bool>* stop, qint64 tableRows);
     void endRest();
+    // Whether a read for the screen's thread found the file held within the last second.
+    bool heldLately() const;
+    // The rows read (under Db's lock, in the read open on h) given the mark they are checked by:
+    // the user's own rows that of this read (now), the others the statement's run's, those of
+    // them removed since it shown removed. False when the log could not be read.
+    bool byRunMark(sqlite3* h, std::vector<BrowserRow>& rows, const db::ReadMark& now) const;
     // rows and row, waiting for the file as told (atOnce: a moment; nothing when it is held).
     Result<std::optional<std::vector<BrowserRow>>> readRows(qint64 first, int count, const std::atomic<bool>* stop, bool atOnce) const;
     Result<std::optional<std::optional<BrowserRow>>> readRow(qint64 rowid, const std::atomic<bool>* stop, bool atOnce) const;
@@ -115,7 +130,12 @@ private:
     std::atomic<bool> stopRest_{false};
     QString restFailure_;  // under its lock
     mutable std::mutex failureLock_;
+    // When a read for the screen's thread last found the file held (steady ms; 0: the last read
+    // found it free).
+    mutable std::atomic<qint64> heldSeen_{0};
     mutable std::set<qint64> removed_;  // the rows read as removed, by rowid (under Db's lock)
+    std::set<qint64> added_;            // the user's own rows (added), by rowid (under Db's lock)
+    db::ReadMark mark_;                 // of the statement's run
 };
 
 }  // namespace tarn::central

@@ -24,6 +24,23 @@ namespace tarn::central {
 int BrowserReadSliceMs();
 void SetBrowserReadSliceMs(int ms);
 
+// While it lives, a wait of the browser's on this thread for another workstation's lock (one
+// that can be stopped: the functions below given a stop flag) calls said once it has lasted a
+// moment, and again for each later wait: the screen then says that it waits, and for what.
+class BrowserWaitSaid {
+public:
+    explicit BrowserWaitSaid(std::function<void()> said);
+    ~BrowserWaitSaid();
+    BrowserWaitSaid(const BrowserWaitSaid&) = delete;
+    BrowserWaitSaid& operator=(const BrowserWaitSaid&) = delete;
+    // Called by a wait that has lasted a moment.
+    static void Waiting();
+
+private:
+    std::function<void()> said_;
+    BrowserWaitSaid* outer_;
+};
+
 // True for the system database (by path, or by holding the user tables).
 bool IsSystemDatabase(const QString& path);
 // True for the log book (by path, or by holding its table).

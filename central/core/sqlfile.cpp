@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
@@ -232,34 +231,9 @@ QString copyRefusal(sqlite3* h, const Result<bool>& copied, const std::atomic<bo
 
 namespace {
 
-// A copy sends what it wrote on to the disk every kSentBytes, each time after what it sent the
-// time before is written (SendOnToDisk), and then pauses as long as that took: no more than
-// twice that much of it is ever waiting for the disk, and a disk the copy keeps busy is left idle
-// as long again. Another workstation's save, whose sync of its journal writes out what the file
-// system holds unwritten of every file, then never waits for more than a few megabytes of copy.
-constexpr qint64 kSentBytes = qint64(2) << 20;
-
-void sendGently(const std::function<void()>& send)
-{
-    QElapsedTimer t;
-    t.start();
-    send();
-    if (const qint64 took = t.elapsed(); took > 0)
-        QThread::msleep(quint64(std::min<qint64>(took, 1000)));
-}
-
-// Empties a copy of the workstation's own a few megabytes at a time before it is removed: the file
-// system frees a gigabyte at once in one long write of its own, which another workstation's save
-// would wait for.
-void emptyGently(QFile& copy)
-{
-    for (qint64 size = copy.size(); size > 0;) {
-        size = std::max<qint64>(0, size - (qint64(32) << 20));
-        if (::ftruncate(copy.handle(), size) != 0)
-            return;
-        QThread::msleep(5);
-    }
-}
+// What a copy writes goes to the disk a little at a time, and a copy of the workstation's own is
+// emptied a little at a time before it goes, as the browser's copies are (browsercopy.h).
+using browsing::kSentBytes;
 
 // Copies a file of the workstation's own into target as it lies, synced to disk. Empty text on
 // success.
@@ -276,7 +250,7 @@ QString plainCopy(QFile& from, QFile& to)
         if (::pwrite(to.handle(), buffer.data(), size_t(n), at) != n)
             return QStringLiteral("cannot write %1").arg(to.fileName());
         at += n;
-        sendGently([&] { browsing::SendOnToDisk(to.handle(), waited, sent, at); });
+        browsing::SendGently([&] { browsing::SendOnToDisk(to.handle(), waited, sent, at); });
     }
     if (::fsync(to.handle()) != 0)
         return QStringLiteral("cannot sync %1").arg(to.fileName());
@@ -313,7 +287,7 @@ Result<void> Backup(const QString& source, const QString& target, CopyStats* sta
         int passes = 0;
         how.copying = [&passes](int, int pass) { passes = pass + 1; };
         how.written = [&](qint64 to) {
-            sendGently([&] {
+            browsing::SendGently([&] {
                 if (staged)
                     scratch.flush(to);
                 else
@@ -331,7 +305,7 @@ Result<void> Backup(const QString& source, const QString& target, CopyStats* sta
         else if (staged)
             e = plainCopy(copy, out);
         if (staged)
-            emptyGently(copy);
+            browsing::EmptyGently(copy);
         else if (!out.flush() || ::fsync(out.handle()) != 0)
             e = out.errorString().isEmpty() ? QStringLiteral("cannot sync %1").arg(out.fileName()) : out.errorString();
         if (stats)
@@ -390,7 +364,7 @@ QString checkCopy(const QString& path, const std::atomic<bool>* stop)
     constexpr int kCopies = 4;
     for (int copies = 0;; ++copies) {
         browsing::MomentCopy how = momentCopy(stop);
-        how.written = [&copy](qint64 to) { sendGently([&] { copy.flush(to); }); };
+        how.written = [&copy](qint64 to) { browsing::SendGently([&] { copy.flush(to); }); };
         how.sendEvery = kSentBytes;
         how.again = copies > 0;
         const Result<bool> settled = browsing::CopyAsOfOneMoment(from.handle(), copy.file(), how);
@@ -407,7 +381,7 @@ QString checkCopy(const QString& path, const std::atomic<bool>* stop)
         if (stop && stop->load())
             return QStringLiteral("Stopped by Esc before it was checked");
         if (fault.isEmpty() || settled.value()) {
-            emptyGently(copy.file());
+            browsing::EmptyGently(copy.file());
             return fault;
         }
         qCInfo(lcDb) << "check of a copy of no one moment of" << path << "found" << fault;

@@ -205,6 +205,8 @@ void AdminForm::browsedCellEdited(int row, int column, const QString& typed)
         [&, path = browsePath_, table = browseTable_, field = browseFields_.value(column)](const std::atomic<bool>& stop,
                                                                                              const std::function<void(QString)>&) {
             stored = BrowserUpdate(path, table, id, field, typed, &shown, &stop, &gone);
+            if (stored && stored->rowid != id)
+                listing->added(stored->rowid);  // the row under its new rowid is the user's own
             if (stored)
                 now = listing->row(stored->rowid, &stop);
             else if (!stop && !gone) {
@@ -265,8 +267,10 @@ QString AdminForm::storeBrowsedRow(int row, bool& stopped)
                             [&, path = browsePath_, table = browseTable_](const std::atomic<bool>& stop,
                                                                           const std::function<void(QString)>&) {
                                 added = BrowserInsert(path, table, fields, typed, &stop);
-                                if (added && listing)
+                                if (added && listing) {
+                                    listing->added(added.value());
                                     now = listing->row(added.value(), &stop);
+                                }
                             });
     if (!added)
         return stopped ? QString() : added.error();
@@ -346,19 +350,22 @@ Result<void> AdminForm::runBrowsed(const QString& sql)
 {
     std::shared_ptr<BrowserListing> listing;
     std::optional<Result<void>> outcome;
+    const QString running = QStringLiteral("Running the statement ...  (Esc stops)");
     const bool stopped = runWhileAlive(
-        QStringLiteral("Running the statement ...  (Esc stops)"),
-        [&, path = browsePath_](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
+        running,
+        [&, path = browsePath_, waiting = waitingNotice(QStringLiteral("the statement runs"))](
+            const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
+            const BrowserWaitSaid held([&say, &waiting] { say(waiting); });
             const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0, &stop);
             if (!shown) {
                 outcome = Fail(shown.error());
                 return;
             }
             listing = std::make_shared<BrowserListing>(path, shown.value());
-            outcome = listing->start(&stop, [&say](qint64 rows) {
-                if (rows > 0)
-                    say(QStringLiteral("Running the statement: %1 rows read ...  (Esc stops)")
-                            .arg(QLocale(QLocale::English).toString(rows)));
+            outcome = listing->start(&stop, [&say, &running](qint64 rows) {
+                say(rows > 0 ? QStringLiteral("Running the statement: %1 rows read ...  (Esc stops)")
+                                   .arg(QLocale(QLocale::English).toString(rows))
+                             : running);
             });
         });
     if (stopped)
@@ -509,7 +516,9 @@ Result<BrowserTables> AdminForm::checkBrowsedFile()
     const QString file = QFileInfo(browsePath_).fileName();
     const bool stopped = runWhileAlive(
         QStringLiteral("Checking %1 ...  (Esc stops)").arg(file),
-        [&, path = browsePath_](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
+        [&, path = browsePath_, waiting = waitingNotice(QStringLiteral("%1 is checked").arg(file))](
+            const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
+            const BrowserWaitSaid held([&say, &waiting] { say(waiting); });
             outcome = OpenBrowserFile(
                 path, &stop,
                 [&say, file](int done, int tables) {

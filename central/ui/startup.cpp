@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "central/core/browsercopy.h"
 #include "central/core/centralglobals.h"
 #include "central/ui/adminform.h"
 #include "central/ui/maintainform.h"
@@ -13,6 +14,7 @@
 #include "platform/report/ui/preview.h"
 
 #include <QApplication>
+#include <thread>
 
 namespace tarn::central {
 
@@ -30,6 +32,9 @@ int RunCentral(int argc, char** argv)
         ui::ShowStartRefusal(start);
         return 1;
     }
+    // The database browser's copies a killed run left go, a little at a time, while the user
+    // begins.
+    std::thread(browsing::RemoveLeftScratch).detach();
     // A damaged server file is said first; the console that restores it stays reachable.
     if (!start.message.isEmpty())
         ui::ShowStartRefusal(start);

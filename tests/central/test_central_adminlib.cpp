@@ -1139,6 +1139,55 @@ private slots:
         QCOMPARE(f.gridModel()->text(1, 0), QStringLiteral("B"));
     }
 
+    // F4 leaves Update Mode and runs the statement again; while another workstation holds the
+    // file the notice says that the run waits for it, Esc ends the wait within a second, the
+    // screen's thread never stands still for half a second, and the grid keeps its rows.
+    void browserRunAgainWaitsWithTheScreenAlive()
+    {
+        test::Sandbox sb;
+        login(true);
+        const BrowsedFile browsed(sb, 3000);
+        const QString file = sb.root() + QStringLiteral("browse.mdb");
+        AdminForm f;
+        open(f, sb, QStringLiteral("Browse Database"));
+        QTRY_COMPARE(f.gridModel()->rowCount(), 3000);
+        QTest::keyClick(&f, Qt::Key_F2);
+        const test::ShortWait wait(2000);  // the pages' wait after it gives up soon
+        db::Connection holder = db::Connection::open(file);
+        holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        QElapsedTimer beat;
+        qint64 longest = 0;
+        QTimer heart;
+        heart.setInterval(10);
+        connect(&heart, &QTimer::timeout, &f, [&] { longest = std::max(longest, beat.restart()); });
+        QString said;
+        QElapsedTimer sinceEsc;
+        QTimer esc;
+        esc.setInterval(20);
+        connect(&esc, &QTimer::timeout, &f, [&] {
+            if (!said.isEmpty() || !f.notice().startsWith(QStringLiteral("Waiting")))
+                return;
+            said = f.notice();
+            sinceEsc.start();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(&f), Qt::Key_Escape);
+        });
+        beat.start();
+        heart.start();
+        esc.start();
+        QTest::keyClick(&f, Qt::Key_F4);
+        const qint64 stopped = sinceEsc.isValid() ? sinceEsc.elapsed() : -1;
+        QTRY_VERIFY_WITH_TIMEOUT(f.notice().isEmpty() || !f.notice().startsWith(QStringLiteral("Running")), 2000);
+        QTest::qWait(300);
+        heart.stop();
+        esc.stop();
+        holder.exec(QStringLiteral("ROLLBACK"));
+        QCOMPARE(said, QStringLiteral("Waiting for another workstation, which is using browse.mdb: the statement runs as soon as it "
+                                      "lets the file go ...  (Esc stops)"));
+        QVERIFY2(stopped >= 0 && stopped < 1000, qPrintable(QString::number(stopped)));
+        QVERIFY2(longest < 500, qPrintable(QString::number(longest)));
+        QCOMPARE(f.gridModel()->rowCount(), 3000);
+    }
+
     // Every wait of the browser for a file another workstation holds (a page of rows not yet
     // read, a typed cell, a new row, a delete, the properties) runs with the screen alive: it
     // says that it waits for the other workstation, Esc ends it within moments, and nothing is
@@ -1388,11 +1437,12 @@ private slots:
                                            << "Sorry, this row of items was changed at another workstation while it was "
                                               "shown here.\nNothing was changed: it is shown again as it is now."
                                            << "3.00";
+        // Its rowid no longer names it: not read again by it, the row shows as removed.
         QTest::newRow("its file compacted")
             << "compacted" << "5"
             << "Sorry, this row of items cannot be changed from what is shown here: its file was compacted at another "
                "workstation while it was shown, and the compaction moved its rows.\nNothing was changed: look it up again."
-            << "1.00";
+            << "";
         QTest::newRow("a value its field cannot hold")
             << "" << "abc"
             << "Sorry, qty holds whole numbers from -2,147,483,648 to 2,147,483,647: \"abc\" cannot be stored in it.\n"

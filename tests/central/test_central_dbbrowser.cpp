@@ -117,6 +117,14 @@ std::vector<QStringList> straight(const QString& path, const QString& sql)
     return out;
 }
 
+// The rows of counted (makeCounted) in the order of their labels, checked, not yet run.
+struct CountedByLabel {
+    QTemporaryDir dir;
+    QString path = makeCounted(dir.path());
+    QString sql = QStringLiteral("select * from counted order by label");
+    BrowserListing listing{path, RunBrowserQuery(path, sql, 0).value()};
+};
+
 // The browser's reads end at once while a test runs.
 struct ShortestReads {
     ShortestReads() : saved(BrowserReadSliceMs()) { SetBrowserReadSliceMs(0); }
@@ -711,6 +719,72 @@ private slots:
         QCOMPARE(listing.rows(0, 1)->front().values[0].toString(), QStringLiteral("A"));
     }
 
+    // A page read again (it left the grid's cache) belongs to the statement's run: a row removed
+    // since the statement ran stays removed, also when another workstation added a row under its
+    // rowid before the page was read again, and an edit of what the page shows is refused as
+    // removed, the other row left as it is. A row the user added himself since is his own.
+    void pageReadAgainBelongsToTheRun_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("road");
+        QTest::newRow("in no order, by pieces") << "select rowid, * from counted" << int(BrowserListing::Road::Pieces);
+        QTest::newRow("in an order, at once") << "select n, label from counted order by n" << int(BrowserListing::Road::AtOnce);
+        QTest::newRow("in an order, on a copy") << "select n, label from counted order by label" << int(BrowserListing::Road::Copy);
+    }
+    void pageReadAgainBelongsToTheRun()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, road);
+        QTemporaryDir dir;
+        const QString path = makeCounted(dir.path());
+        {
+            db::Connection c = db::Connection::open(path);
+            db::LogRemovedRows(c, {QStringLiteral("counted")});
+        }
+        std::optional<ShortestReads> shortest;
+        if (road == int(BrowserListing::Road::Copy))
+            shortest.emplace();
+        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
+        QVERIFY(shown.ok() && shown->editable());
+        BrowserListing listing(path, shown.value());
+        QVERIFY(listing.prepare().ok());
+        QCOMPARE(int(listing.road()), road);
+        const auto seventh = [&] {
+            const Result<std::vector<BrowserRow>> all = listing.rows(0, int(listing.count()));
+            for (const BrowserRow& r : all.value())
+                if (r.rowid == 7)
+                    return r;
+            return BrowserRow{};
+        };
+        QCOMPARE(seventh().values.back().toString(), QStringLiteral("row 7"));
+        db::Connection other = db::Connection::open(path);
+        other.exec(QStringLiteral("DELETE FROM counted WHERE rowid = 7"));
+        other.exec(QStringLiteral("INSERT INTO counted (rowid, n, label) VALUES (7, 7, 'BNEW0007')"));
+        const BrowserRow again = seventh();
+        QVERIFY(again.removed);
+        QVERIFY(again.values.back().isNull());
+        QVERIFY(!listing.row(7)->has_value());
+        const BrowserAsShown asShown{{QStringLiteral("n"), QStringLiteral("label")}, {7, QStringLiteral("BNEW0007")},
+                                     again.generation, again.removedMark};
+        bool gone = false;
+        const Result<BrowserStored> refused =
+            BrowserUpdate(path, QStringLiteral("counted"), 7, QStringLiteral("label"), QStringLiteral("A's"), &asShown, nullptr, &gone);
+        QCOMPARE(refused.error(), BrowserRowGone(QStringLiteral("counted")));
+        QVERIFY(gone);
+        QCOMPARE(other.value(QStringLiteral("SELECT label FROM counted WHERE rowid = 7")).toString(), QStringLiteral("BNEW0007"));
+        // The highest row removed, the user's new row takes its rowid: his own, read as it is.
+        other.exec(QStringLiteral("DELETE FROM counted WHERE rowid = 1000"));
+        const Result<qint64> mine = BrowserInsert(path, QStringLiteral("counted"), {QStringLiteral("label")}, {QStringLiteral("MINE")});
+        QCOMPARE(mine.value(), 1000);
+        listing.added(mine.value());
+        const Result<std::optional<BrowserRow>> read = listing.row(mine.value());
+        QVERIFY(read.ok() && read->has_value());
+        const BrowserRow& own = *read.value();
+        QCOMPARE(own.values.back().toString(), QStringLiteral("MINE"));
+        const BrowserAsShown ownShown{{QStringLiteral("label")}, {QStringLiteral("MINE")}, own.generation, own.removedMark};
+        QVERIFY(BrowserUpdate(path, QStringLiteral("counted"), 1000, QStringLiteral("label"), QStringLiteral("MINE 2"), &ownShown).ok());
+    }
+
     // A statement in no order of its own shows its first page at once: only a piece of the
     // table is read before it, the rest afterwards. One with an order of its own, or that a
     // piece of the table would not give cheaply, runs whole first. Either way the rows kept
@@ -958,12 +1032,10 @@ private slots:
         QFETCH(QString, what);
         QFETCH(bool, stopped);
         QFETCH(QString, said);
-        QTemporaryDir dir;
-        const QString path = makeCounted(dir.path());
-        const QString sql = QStringLiteral("select * from counted order by label");
-        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
-        QVERIFY(shown.ok());
-        BrowserListing listing(path, shown.value());
+        CountedByLabel byLabel;
+        const QString& path = byLabel.path;
+        const QString& sql = byLabel.sql;
+        BrowserListing& listing = byLabel.listing;
         QVERIFY(listing.prepare().ok());
         const auto stored = [&path] {
             return db::Connection::open(path, true).value(QStringLiteral("SELECT count(*) || ' ' || sum(label = 'row ' || n) FROM counted")).toString();
@@ -1018,6 +1090,56 @@ private slots:
         if (!said.isEmpty())
             QCOMPARE(error, said.arg(QDir::toNativeSeparators(path)));
         QCOMPARE(stored(), before);
+    }
+
+    // The file's check and a statement's run say when they wait for another workstation that
+    // holds the file (the screen then shows what it waits for), and only then.
+    void waitsForTheFileAreSaid_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("held");
+        for (const char* what : {"check", "statement", "rows"}) {
+            QTest::addRow("%s, the file held", what) << what << true;
+            QTest::addRow("%s, the file free", what) << what << false;
+        }
+    }
+    void waitsForTheFileAreSaid()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, held);
+        CountedByLabel byLabel;
+        const QString& path = byLabel.path;
+        const QString& sql = byLabel.sql;
+        BrowserListing& listing = byLabel.listing;
+        sqlite3* holder = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &holder), SQLITE_OK);
+        if (held)
+            QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::thread letGo([holder, held] {
+            if (held) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            sqlite3_close(holder);
+        });
+        std::atomic<bool> stop{false};
+        int said = 0;
+        Result<void> done = Ok();
+        {
+            const BrowserWaitSaid waiting([&said] { ++said; });
+            if (what == QLatin1String("check")) {
+                if (const Result<BrowserTables> r = OpenBrowserFile(path, &stop); !r)
+                    done = Fail(r.error());
+            } else if (what == QLatin1String("statement")) {
+                if (const Result<BrowserRows> r = RunBrowserQuery(path, sql, 0, &stop); !r)
+                    done = Fail(r.error());
+            } else {
+                done = listing.prepare(&stop);
+            }
+        }
+        letGo.join();
+        QVERIFY2(done.ok(), qPrintable(done.error()));
+        QCOMPARE(said > 0, held);
     }
 
     // An ordered or grouped statement that takes longer than a short read runs on a private
@@ -1272,6 +1394,83 @@ private slots:
         QCOMPARE(journals(), QStringList{heldJournal});
         held.reset();
         QTRY_COMPARE(journals(), QStringList());
+    }
+
+    // A statement whose copy the workstation's disk has no room for is refused with what the
+    // copy needs, as soon as the rows read show it, never as an invalid statement; with room, the
+    // same statement runs.
+    void statementSaysTheRoomItsCopyNeeds()
+    {
+        QTemporaryDir dir;
+        const QString path = makeMany(dir.path());
+        const ShortestReads shortest;
+        const QString sql = QStringLiteral("select * from many order by [label]");
+        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
+        QVERIFY(shown.ok());
+        struct Room {
+            Room() { browsing::SetScratchRoom(qint64(3) << 20); }
+            ~Room() { browsing::SetScratchRoom(-1); }
+        };
+        {
+            const Room little;
+            BrowserListing listing(path, shown.value());
+            const QString said = listing.prepare().error();
+            static const QRegularExpression words(QStringLiteral(
+                "^The statement could not be run: the workstation's disk has no room for its copy: it needs ([0-9,]+) MB free, "
+                "and has ([0-9,]+) MB\\.$"));
+            const QRegularExpressionMatch m = words.match(said);
+            QVERIFY2(m.hasMatch(), qPrintable(said));
+            QVERIFY2(m.captured(1).remove(QLatin1Char(',')).toLongLong() > 3, qPrintable(said));
+            QVERIFY2(m.captured(2).toLongLong() >= 3, qPrintable(said));
+        }
+        BrowserListing listing(path, shown.value());
+        QVERIFY(listing.prepare().ok());
+        QCOMPARE(listing.road(), BrowserListing::Road::Copy);
+        QCOMPARE(listing.count(), kManyRows);
+    }
+
+    // A copy the browser lets go is emptied a little at a time before it is removed (the file
+    // system would free it all at once, in one long write a save at another workstation waits
+    // for): it is seen shrinking, not only gone.
+    void copyEmptiedBeforeItGoes()
+    {
+        auto copy = std::make_unique<browsing::ScratchFile>();
+        QVERIFY(copy->ok());
+        QVERIFY(copy->file().resize(qint64(256) << 20));
+        const QString path = copy->path();
+        std::set<qint64> sizes;
+        std::thread watch([&path, &sizes] {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 10000) {
+                const QFileInfo now(path);
+                if (!now.exists())
+                    return;
+                sizes.insert(now.size());
+            }
+        });
+        copy.reset();
+        watch.join();
+        QVERIFY(!QFileInfo::exists(path));
+        const auto between = std::count_if(sizes.begin(), sizes.end(), [](qint64 n) { return n > 0 && n < (qint64(256) << 20); });
+        QVERIFY2(between >= 3, qPrintable(QString::number(between)));
+    }
+
+    // A copy a killed program left (no browser holds it) goes as the program starts, emptied
+    // first; one a browser holds stays.
+    void leftCopiesRemovedAtStart()
+    {
+        auto held = std::make_unique<browsing::ScratchFile>();
+        QVERIFY(held->ok());
+        const QString folder = QFileInfo(held->path()).absolutePath() + QLatin1Char('/');
+        const QString left = folder + QStringLiteral("tarnbrowse-KILLED.tmp");
+        {
+            QFile f(left);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(qint64(40) << 20));
+        }
+        browsing::RemoveLeftScratch();
+        QVERIFY(!QFileInfo::exists(left));
+        QVERIFY(QFileInfo::exists(held->path()));
     }
 
     // A file the workstation's disk has no room to copy for its check is refused with what the
