@@ -13,6 +13,7 @@
 #include "framework/ui/keptinput.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/savewait.h"
 #include "framework/ui/widgets.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
@@ -34,6 +35,9 @@ namespace {
 
 const QString kCancelledBanner = QStringLiteral("C A N C E L L E D");
 const QString kBillPayment = QStringLiteral("BILL PAYMENT");
+// What a change that waits for another workstation is doing, in the words of its notice.
+const QString kCancelled = QStringLiteral("the document is cancelled");
+const QString kActivated = QStringLiteral("the document is activated");
 
 QString mmddyyyy(const QDateTime& t)
 {
@@ -759,7 +763,7 @@ void AdminPanel::cancelOrActivate(const Current& c)
             }
             asked = true;
             if (ask(kCrLf + of + kCrLf + QStringLiteral("...was already Posted. Do you really want to Cancel it?"), 2, 2) == 1)
-                done = store_.cancelReceipt(c.doc, true);
+                done = ui::WhileSaving<Result<>>(this, kCancelled, [&] { return store_.cancelReceipt(c.doc, true); });
         } else if (st.cancelled) {
             if (E.right(12) == kBillPayment) {
                 tell(QStringLiteral("Notice!!! Action Failed.") + kCrLf + kCrLf +
@@ -768,11 +772,11 @@ void AdminPanel::cancelOrActivate(const Current& c)
             }
             asked = true;
             if (ask(kCrLf + of + kCrLf + QStringLiteral("...was Cancelled. Do you want to Activate it?"), 2, 2) == 1)
-                done = store_.activateReceipt(c.doc);
+                done = ui::WhileSaving<Result<>>(this, kActivated, [&] { return store_.activateReceipt(c.doc); });
         } else {
             asked = true;
             if (ask(kCrLf + QStringLiteral("Do you really want to Cancel ") + of + QStringLiteral("?"), 2, 2) == 1)
-                done = store_.cancelReceipt(c.doc, false);
+                done = ui::WhileSaving<Result<>>(this, kCancelled, [&] { return store_.cancelReceipt(c.doc, false); });
         }
     } else {
         const QString& P = r.explanation;
@@ -789,13 +793,13 @@ void AdminPanel::cancelOrActivate(const Current& c)
             if (ask(kCrLf + QStringLiteral("Do you really want to Cancel ") + doc->shown() + QStringLiteral(" dated ") + D +
                         QStringLiteral(" of ") + P + QStringLiteral("?"),
                     2, 2) == 1)
-                done = store_.setInvoiceState(c.doc, false);
+                done = ui::WhileSaving<Result<>>(this, kCancelled, [&] { return store_.setInvoiceState(c.doc, false); });
         } else {
             asked = true;
             if (ask(kCrLf + doc->shown() + QStringLiteral(" of ") + P + kCrLf +
                         QStringLiteral("...was Cancelled. Do you want to Activate it?"),
                     2, 2) == 1)
-                done = store_.setInvoiceState(c.doc, true);
+                done = ui::WhileSaving<Result<>>(this, kActivated, [&] { return store_.setInvoiceState(c.doc, true); });
         }
     }
     if (!done)
@@ -876,7 +880,8 @@ void AdminPanel::renumber(const Current& c)
         if (n < 0 || n > DocNo::kLargest)
             continue;
         const QString M = DocNo(kind_, qint64(n)).digits();
-        const DocRenumberOutcome o = admin_.Renumber(c.doc, DocNo(kind_, qint64(n)));
+        const DocRenumberOutcome o = ui::WhileSaving<DocRenumberOutcome>(
+            this, QStringLiteral("the document is renumbered"), [&] { return admin_.Renumber(c.doc, DocNo(kind_, qint64(n))); });
         if (o.status == DocRenumberOutcome::Taken) {
             tell(o.message);
             continue;
@@ -915,7 +920,9 @@ void AdminPanel::redate(const Current& c)
     if (!time.isValid())
         time = clock::Now().time();
     time = QTime(time.hour(), time.minute(), time.second());
-    if (const Result<> done = admin_.Redate(c.doc, *d, time); !done) {
+    if (const Result<> done = ui::WhileSaving<Result<>>(this, QStringLiteral("the date is changed"),
+                                                        [&] { return admin_.Redate(c.doc, *d, time); });
+        !done) {
         refused(c, {r.rowid, Action::Redate, {dates::ShortDate(*d), *t}, {}}, done.error(), 1);
         return;
     }
@@ -943,7 +950,9 @@ void AdminPanel::editNote(const Current& c)
         dropKept(r, action);
         return;
     }
-    if (const Result<> put = admin_.PutNote(c.doc, isClear(*a) ? QString() : *a, !yes); !put) {
+    if (const Result<> put = ui::WhileSaving<Result<>>(this, QStringLiteral("the examination records are changed"),
+                                                       [&] { return admin_.PutNote(c.doc, isClear(*a) ? QString() : *a, !yes); });
+        !put) {
         refused(c, {r.rowid, action, {*a}, {}}, put.error(), 3);
         return;
     }
@@ -997,7 +1006,9 @@ void AdminPanel::correctPayment(const Current& cur, bool card)
         c.bankOrCard = CleanText(*name);
         typed << dates::ShortDate(*d) << *name;
     }
-    if (const Result<> done = admin_.CorrectPayment(cur.doc, c); !done) {
+    if (const Result<> done = ui::WhileSaving<Result<>>(this, QStringLiteral("the payment is corrected"),
+                                                        [&] { return admin_.CorrectPayment(cur.doc, c); });
+        !done) {
         refused(cur, {r.rowid, action, typed, {}}, done.error(), column);
         return;
     }

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -303,6 +304,57 @@ private slots:
         QCOMPARE(rows[0].text(QStringLiteral("streetno")), QStringLiteral("12 RIZAL ST."));
         QCOMPARE(rows[0].text(QStringLiteral("barangay")), QStringLiteral("SAN ISIDRO"));
         QCOMPARE(rows[0].text(QStringLiteral("cellno")), QStringLiteral("(917) 123-4567"));
+    }
+
+    // Another workstation holds the client file past the wait as the cashier saves an edit: the
+    // editor says meanwhile which file it waits for, then that nothing was saved and the seconds
+    // it waited, and stays open with what was typed; once the file is free, F2 saves it.
+    void saveThatWaitedKeepsTheEditorOpen()
+    {
+        Editor e;
+        test::addClient(e.box, QStringLiteral("T000009"), QStringLiteral("ZULU"), QStringLiteral("JUAN"),
+                        QStringLiteral("SANTOS"), QStringLiteral("1980-05-12"), QStringLiteral("MALE"),
+                        QStringLiteral("SINGLE"), QStringLiteral("1"), QStringLiteral("POBLACION"));
+        e.open(0, QStringLiteral("T000009"), QStringLiteral("ZULU, JUAN (SANTOS)"));
+        e.fill(6, QStringLiteral("45 mabini street"));
+        e.fill(10, QStringLiteral("7777"));
+        e.fill(11, QStringLiteral("9175551234"));
+        e.key(Qt::Key_Return);
+        std::optional<db::Connection> other(e.box.open(test::kMainData));
+        other->exec(QStringLiteral("BEGIN IMMEDIATE"));
+        std::optional<test::ShortWait> wait(std::in_place, 800);
+        QString notice;
+        QTimer during;
+        during.setInterval(100);
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            if (const auto* shown = e.form->findChild<QLabel*>(QStringLiteral("SaveWaitNotice")); shown && shown->isVisible())
+                notice = shown->text();
+        });
+        during.start();
+        e.key(Qt::Key_F2);
+        during.stop();
+        QVERIFY2(notice.startsWith(QStringLiteral("Waiting for another workstation, which is using maindata.mdb: the client is "
+                                                  "saved as soon as it lets the file go")),
+                 qPrintable(notice));
+        QVERIFY2(e.box.lastBoxText().contains(QStringLiteral("The client was not saved: Another workstation was saving into "
+                                                             "maindata.mdb, and this save waited 0.8 seconds for it. Nothing "
+                                                             "was stored: try again.")),
+                 qPrintable(e.box.lastBoxText()));
+        QVERIFY(e.form->isVisible());
+        QCOMPARE(e.form->field(6)->text(), QStringLiteral("45 MABINI STREET"));
+        QCOMPARE(e.form->field(10)->text(), QStringLiteral("7777"));
+        QCOMPARE(e.form->field(11)->text(), QStringLiteral("(917) 555-1234"));
+        QCOMPARE(e.box.value(test::kMainData, QStringLiteral("SELECT streetno FROM patient")).toString(), QStringLiteral("1"));
+
+        other.reset();
+        wait.reset();
+        e.key(Qt::Key_F2);
+        QVERIFY(!e.form->isVisible());
+        const auto rows = e.box.rows(test::kMainData, QStringLiteral("SELECT * FROM patient WHERE accno = 'T000009'"));
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0].text(QStringLiteral("streetno")), QStringLiteral("45 MABINI STREET"));
+        QCOMPARE(rows[0].text(QStringLiteral("zipno")), QStringLiteral("7777"));
+        QCOMPARE(rows[0].text(QStringLiteral("cellno")), QStringLiteral("(917) 555-1234"));
     }
 
     void completionAndPicture()
