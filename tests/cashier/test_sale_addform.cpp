@@ -306,11 +306,19 @@ private slots:
         QCOMPARE(rows[0].text(QStringLiteral("cellno")), QStringLiteral("(917) 123-4567"));
     }
 
-    // Another workstation holds the client file past the wait as the cashier saves an edit: the
-    // editor says meanwhile which file it waits for, then that nothing was saved and the seconds
-    // it waited, and stays open with what was typed; once the file is free, F2 saves it.
+    void saveThatWaitedKeepsTheEditorOpen_data()
+    {
+        QTest::addColumn<QString>("hold");
+        QTest::newRow("saving into it") << QStringLiteral("BEGIN IMMEDIATE");
+        QTest::newRow("writing it out (no read)") << QStringLiteral("BEGIN EXCLUSIVE");
+    }
+    // Another workstation holds the client file past the wait as the cashier saves an edit (the
+    // save's read of the client waits too, while the file is written out): the editor says
+    // meanwhile which file it waits for, then that nothing was saved and the seconds it waited,
+    // and stays open with what was typed; once the file is free, F2 saves it.
     void saveThatWaitedKeepsTheEditorOpen()
     {
+        QFETCH(QString, hold);
         Editor e;
         test::addClient(e.box, QStringLiteral("T000009"), QStringLiteral("ZULU"), QStringLiteral("JUAN"),
                         QStringLiteral("SANTOS"), QStringLiteral("1980-05-12"), QStringLiteral("MALE"),
@@ -321,7 +329,7 @@ private slots:
         e.fill(11, QStringLiteral("9175551234"));
         e.key(Qt::Key_Return);
         std::optional<db::Connection> other(e.box.open(test::kMainData));
-        other->exec(QStringLiteral("BEGIN IMMEDIATE"));
+        other->exec(hold);
         std::optional<test::ShortWait> wait(std::in_place, 800);
         QString notice;
         QTimer during;
@@ -344,10 +352,9 @@ private slots:
         QCOMPARE(e.form->field(6)->text(), QStringLiteral("45 MABINI STREET"));
         QCOMPARE(e.form->field(10)->text(), QStringLiteral("7777"));
         QCOMPARE(e.form->field(11)->text(), QStringLiteral("(917) 555-1234"));
-        QCOMPARE(e.box.value(test::kMainData, QStringLiteral("SELECT streetno FROM patient")).toString(), QStringLiteral("1"));
-
         other.reset();
         wait.reset();
+        QCOMPARE(e.box.value(test::kMainData, QStringLiteral("SELECT streetno FROM patient")).toString(), QStringLiteral("1"));
         e.key(Qt::Key_F2);
         QVERIFY(!e.form->isVisible());
         const auto rows = e.box.rows(test::kMainData, QStringLiteral("SELECT * FROM patient WHERE accno = 'T000009'"));
