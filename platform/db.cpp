@@ -218,8 +218,8 @@ struct WaitAccess {
     }
 };
 
-SaveWaits::SaveWaits(std::function<void(const QString& file)> waiting)
-    : waiting_(std::move(waiting)), budgetUs_(1000 * qint64(g_busyMs.load())), outer_(t_saveWaits)
+SaveWaits::SaveWaits(std::function<void(const QString& file)> waiting, int atMostMs)
+    : waiting_(std::move(waiting)), budgetUs_(1000 * qint64(atMostMs < 0 ? g_busyMs.load() : atMostMs)), outer_(t_saveWaits)
 {
     t_saveWaits = this;
 }

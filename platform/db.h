@@ -172,13 +172,14 @@ int busyTimeoutMs();
 void setBusyTimeoutMs(int ms);
 
 // The waits of one save for other workstations, on the thread that runs it, while this lives:
-// its reads and its write wait together at most the lock wait as it was when this began, however
-// many times they wait, and a busy failure tells what they waited together. `waiting` hears the
-// file each wait is for as it begins, on this thread (from inside SQLite: it must only pass the
-// name on). Scopes nest; the innermost counts.
+// its reads and its write wait together at most the lock wait as it was when this began (or
+// atMostMs, for a figure a screen shows as it comes back), however many times they wait, and a
+// busy failure tells what they waited together. `waiting` hears the file each wait is for as it
+// begins, on this thread (from inside SQLite: it must only pass the name on). Scopes nest; the
+// innermost counts.
 class SaveWaits {
 public:
-    explicit SaveWaits(std::function<void(const QString& file)> waiting = {});
+    explicit SaveWaits(std::function<void(const QString& file)> waiting = {}, int atMostMs = -1);
     ~SaveWaits();
     SaveWaits(const SaveWaits&) = delete;
     SaveWaits& operator=(const SaveWaits&) = delete;
