@@ -484,7 +484,8 @@ bool POSForm::postedStillShown()
 {
     if (!postedRow_)
         return true;
-    const PostedNow now = PostedDocumentNow(*postedRow_);
+    const PostedNow now = ui::WhileSaving<PostedNow>(this, QStringLiteral("the document is read again"),
+                                                     [this] { return PostedDocumentNow(*postedRow_); });
     if (!now.error.isEmpty()) {
         boxes::Warning(now.error, this);
         return false;

@@ -1,6 +1,6 @@
 #pragma once
-// A save run with the screen alive while it waits for another workstation. The save runs on a
-// thread of its own; the screen's thread goes on (it repaints, its timers run) but takes no
+// A save (or the read of a record a question rests on) run with the screen alive while it waits
+// for another workstation. The save runs on a thread of its own, with connections of its own; the screen's thread goes on (it repaints, its timers run) but takes no
 // input of the user's meanwhile: a key or a click is dropped, so that a second F2 posts nothing
 // twice and nothing typed changes what is being saved. Once the save has waited a moment for a
 // file another workstation holds, the screen says so over itself (which file, what waits, the

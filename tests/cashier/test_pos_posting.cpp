@@ -108,6 +108,15 @@ SaleContext chosenClientSale(const test::Sandbox& box, const QString& accno, con
 }
 
 // Every table a posting writes, row counts per file: nothing else may appear.
+// A cash sale of one CBC to H000001: the receipt a change then acts on.
+PostResult postedCbc(const test::Sandbox& box)
+{
+    library(box);
+    patient(box, "H000001");
+    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300}});
+    return PostSales(PayCash, sale());
+}
+
 QMap<QString, int> rowCounts(const test::Sandbox& box)
 {
     QMap<QString, int> n;
@@ -1191,10 +1200,7 @@ void PostingTest::saveThatGaveUpWaitingSaysSo()
     QFETCH(bool, reader);
     QFETCH(QString, notDone);
     test::Sandbox box;
-    library(box);
-    patient(box, "H000001");
-    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300}});
-    const PostResult first = PostSales(PayCash, sale());
+    const PostResult first = postedCbc(box);
     QVERIFY2(first.SalePosted && first.Posted, qPrintable(first.Error));
     const auto shown = DocumentStore().shown(DocNo::Receipt(1));
     QVERIFY(shown.ok() && shown.value());
@@ -1265,10 +1271,7 @@ void PostingTest::waitsOfOneSaveAreTheLockWaitTogether()
 {
     QFETCH(bool, saveScope);
     test::Sandbox box;
-    library(box);
-    patient(box, "H000001");
-    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300}});
-    const PostResult first = PostSales(PayCash, sale());
+    const PostResult first = postedCbc(box);
     QVERIFY2(first.SalePosted && first.Posted, qPrintable(first.Error));
     const QString book = G().BookDb;
     const QString results = files::Path(files::Db::LabRes);

@@ -49,6 +49,14 @@ struct Editor {
         QWidget* w = QApplication::focusWidget();
         return w ? w : form.get();
     }
+    // The editor over ZULU, JUAN (SANTOS), T000009, of 1 POBLACION.
+    void editZulu()
+    {
+        test::addClient(box, QStringLiteral("T000009"), QStringLiteral("ZULU"), QStringLiteral("JUAN"), QStringLiteral("SANTOS"),
+                        QStringLiteral("1980-05-12"), QStringLiteral("MALE"), QStringLiteral("SINGLE"), QStringLiteral("1"),
+                        QStringLiteral("POBLACION"));
+        open(0, QStringLiteral("T000009"), QStringLiteral("ZULU, JUAN (SANTOS)"));
+    }
     void key(int k) { QTest::keyClick(target(), Qt::Key(k)); }
     void type(const QString& t) { QTest::keyClicks(target(), t); }
     // Types into field i (the focus moved there with Down).
@@ -244,10 +252,7 @@ private slots:
         QFETCH(bool, removed);
         QFETCH(bool, another);
         Editor e;
-        test::addClient(e.box, QStringLiteral("T000009"), QStringLiteral("ZULU"), QStringLiteral("JUAN"),
-                        QStringLiteral("SANTOS"), QStringLiteral("1980-05-12"), QStringLiteral("MALE"),
-                        QStringLiteral("SINGLE"), QStringLiteral("1"), QStringLiteral("POBLACION"));
-        e.open(0, QStringLiteral("T000009"), QStringLiteral("ZULU, JUAN (SANTOS)"));
+        e.editZulu();
         e.fill(6, QStringLiteral("12 rizal st."));
         e.fill(11, QStringLiteral("09171234567"));
         e.key(Qt::Key_Return);
@@ -320,10 +325,7 @@ private slots:
     {
         QFETCH(QString, hold);
         Editor e;
-        test::addClient(e.box, QStringLiteral("T000009"), QStringLiteral("ZULU"), QStringLiteral("JUAN"),
-                        QStringLiteral("SANTOS"), QStringLiteral("1980-05-12"), QStringLiteral("MALE"),
-                        QStringLiteral("SINGLE"), QStringLiteral("1"), QStringLiteral("POBLACION"));
-        e.open(0, QStringLiteral("T000009"), QStringLiteral("ZULU, JUAN (SANTOS)"));
+        e.editZulu();
         e.fill(6, QStringLiteral("45 mabini street"));
         e.fill(10, QStringLiteral("7777"));
         e.fill(11, QStringLiteral("9175551234"));
