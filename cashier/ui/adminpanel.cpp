@@ -161,9 +161,9 @@ void AdminListModel::readAll()
         more_->stop();
 }
 
-std::optional<AdminRow> AdminListModel::rereadRow(int row)
+Result<std::optional<AdminRow>> AdminListModel::rereadRow(int row)
 {
-    std::optional<AdminRow> r = list_.reread(row);
+    Result<std::optional<AdminRow>> r = list_.reread(row);
     if (row >= 0 && row < shown_)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole});
     return r;
@@ -492,7 +492,8 @@ void AdminPanel::showCurrent()
     // Read again as it becomes current: another workstation may have changed it since its page
     // was read. A row whose document is gone is named as the grid showed it.
     const std::optional<AdminRow> listed = i.isValid() ? model.rowAt(i.row()) : std::nullopt;
-    const std::optional<AdminRow> r = i.isValid() ? model.rereadRow(i.row()) : std::nullopt;
+    const Result<std::optional<AdminRow>> read = i.isValid() ? model.rereadRow(i.row()) : std::optional<AdminRow>();
+    const std::optional<AdminRow> r = read ? read.value() : std::nullopt;
     const bool receipt = kind_ == DocKind::Receipt;
     const auto what = [this, receipt](const AdminRow& row) {
         const Result<DocNo> no = DocNo::FromDigits(kind_, row.nums);
@@ -502,7 +503,9 @@ void AdminPanel::showCurrent()
         shownState_ = State::Unposted;
         shownDoc_.reset();
         shownWhat_ = listed ? what(*listed) : QStringLiteral("the document");
-        emit documentShown({}, QString(), QString());
+        // Not read again (another workstation holds the book): nothing of it is shown as if it
+        // had no lines; the next action reads it again and says why it cannot.
+        emit documentShown({}, QString(), read ? QString() : QStringLiteral("(cannot be read)"));
         return;
     }
     // The document as the screen shows it, which the questions compare with the document as it
@@ -530,7 +533,12 @@ std::optional<AdminPanel::Current> AdminPanel::currentNow(const std::optional<Do
     // The row and its document are read one after the other: read again when another
     // workstation wrote between the two.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::optional<AdminRow> r = model.rereadRow(i.row());
+        const Result<std::optional<AdminRow>> read = model.rereadRow(i.row());
+        if (!read) {
+            boxes::Warning(read.error(), this);
+            return std::nullopt;
+        }
+        const std::optional<AdminRow>& r = read.value();
         const Result<std::optional<DocumentAsShown>> d =
             r ? store_.shown(kind_, r->rowid, model.mark()) : std::optional<DocumentAsShown>();
         if (!d) {
