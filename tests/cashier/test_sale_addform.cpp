@@ -333,19 +333,13 @@ private slots:
         std::optional<db::Connection> other(e.box.open(test::kMainData));
         other->exec(hold);
         std::optional<test::ShortWait> wait(std::in_place, 800);
-        QString notice;
-        QTimer during;
-        during.setInterval(100);
-        QObject::connect(&during, &QTimer::timeout, [&] {
-            if (const auto* shown = e.form->findChild<QLabel*>(QStringLiteral("SaveWaitNotice")); shown && shown->isVisible())
-                notice = shown->text();
-        });
-        during.start();
+        test::SaveWatch during(e.form.get());
         e.key(Qt::Key_F2);
-        during.stop();
-        QVERIFY2(notice.startsWith(QStringLiteral("Waiting for another workstation, which is using maindata.mdb: the client is "
-                                                  "saved as soon as it lets the file go")),
-                 qPrintable(notice));
+        during.timer.stop();
+        QVERIFY2(during.notice.startsWith(QStringLiteral("Waiting for another workstation, which is using maindata.mdb: the "
+                                                         "client is saved as soon as it lets the file go")),
+                 qPrintable(during.notice));
+        QVERIFY(during.busyPointer);
         QVERIFY2(e.box.lastBoxText().contains(QStringLiteral("The client was not saved: Another workstation was saving into "
                                                              "maindata.mdb, and this save waited 0.8 seconds for it. Nothing "
                                                              "was stored: try again.")),

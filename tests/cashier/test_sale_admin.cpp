@@ -214,17 +214,13 @@ private slots:
         std::optional<db::Connection> other(s.box.open(test::kBook));
         other->exec(hold);
         const test::ShortWait wait(3000);
-        int ticks = 0;
-        QTimer during;
-        during.setInterval(100);
-        QObject::connect(&during, &QTimer::timeout, [&] { ++ticks; });
-        during.start();
         s.box.answer(1);  // YES
+        test::SaveWatch during(s.form.get());
         QElapsedTimer took;
         took.start();
         s.key(Qt::Key_F5);
         const qint64 elapsed = took.elapsed();
-        during.stop();
+        during.timer.stop();
         const QString said = s.box.lastBoxText();
         other.reset();
         if (readsWait) {
@@ -232,7 +228,8 @@ private slots:
             QVERIFY2(said.contains(QStringLiteral("book.mdb could not be read")) && !said.contains(QStringLiteral("no longer there")),
                      qPrintable(said));
         } else {
-            QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));  // the screen's thread went on
+            QVERIFY2(during.looks >= 20, qPrintable(QString::number(during.looks)));  // the screen's thread went on
+            QVERIFY2(during.notice.contains(QStringLiteral("book.mdb: the document is cancelled")), qPrintable(during.notice));
             QVERIFY2(said.startsWith(QStringLiteral("The receipt was not cancelled: Another workstation was saving into book.mdb, "
                                                     "and this save waited 3 seconds for it.")),
                      qPrintable(said));

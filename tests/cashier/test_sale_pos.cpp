@@ -670,33 +670,22 @@ void SaleScreenTest::saleWaitsForTheBookWithTheScreenAlive()
     std::optional<db::Connection> other(s.box.open(kBook));
     other->exec("BEGIN IMMEDIATE");
     const ShortWait wait(letGo ? 5000 : 1500);
-    int ticks = 0;
-    QString notice;
-    bool busyPointer = false;
-    QTimer during;
-    during.setInterval(100);
-    QObject::connect(&during, &QTimer::timeout, [&] {
-        ++ticks;
-        const auto* shown = s.form->findChild<QLabel*>("SaveWaitNotice");
-        if (shown && shown->isVisible())
-            notice = shown->text();
-        busyPointer |= QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-        if (ticks == 7)
+    SaveWatch during(s.form.get(), [&](int look) {
+        if (look == 7)
             QTest::keyClick(s.form.get(), Qt::Key_F2);
-        if (ticks == 9 && letGo && other)
+        if (look == 9 && letGo && other)
             other.reset();
     });
-    during.start();
     QElapsedTimer took;
     took.start();
     s.key(Qt::Key_F2);
     const qint64 elapsed = took.elapsed();
-    during.stop();
-    QVERIFY2(ticks >= 8, qPrintable(QString::number(ticks)));
-    QVERIFY2(notice.startsWith("Waiting for another workstation, which is using book.mdb: the sale is posted as soon as it "
-                               "lets the file go"),
-             qPrintable(notice));
-    QVERIFY(busyPointer);
+    during.timer.stop();
+    QVERIFY2(during.looks >= 8, qPrintable(QString::number(during.looks)));
+    QVERIFY2(during.notice.startsWith("Waiting for another workstation, which is using book.mdb: the sale is posted as soon as it "
+                                      "lets the file go"),
+             qPrintable(during.notice));
+    QVERIFY(during.busyPointer);
     QVERIFY(!s.form->findChild<QLabel*>("SaveWaitNotice"));
     QVERIFY(!QApplication::overrideCursor());
     if (letGo) {
