@@ -120,16 +120,16 @@ bool Row::flag(const QString& column) const
 // but says nothing of how long it waited, nor for which of the files.
 struct WaitState {
     sqlite3* h = nullptr;
-    int timeoutMs = 0;                      // one wait at most
-    qint64 budgetUs = -1;                   // all the connection's waits together; -1: unbounded
+    int timeoutMs = 0;  // one wait at most
+    qint64 budgetUs = -1;  // all the connection's waits together; -1: unbounded
     const std::atomic<bool>* stop = nullptr;
-    qint64 waitedUs = 0;                    // all its waits together
-    qint64 episodeUs = 0;                   // the wait under way
+    qint64 waitedUs = 0;  // all its waits together
+    qint64 episodeUs = 0;  // the wait under way
     std::vector<std::pair<QByteArray, QString>> files;  // schema, path: the main file and the attached
-    QString opening;                        // the file being opened or attached
-    bool locking = false;                   // taking a write's locks (BEGIN IMMEDIATE)
-    QString waitedFile;                     // the file of the last wait
-    bool waitedReaders = false;             // that wait was for readers to let go of it
+    QString opening;  // the file being opened or attached
+    bool locking = false;  // taking a write's locks (BEGIN IMMEDIATE)
+    QString waitedFile;  // the file of the last wait
+    bool waitedReaders = false;  // that wait was for readers to let go of it
 };
 
 namespace {
@@ -622,9 +622,10 @@ QString WaitedText(const QString& file, bool readers, qint64 waitedMs)
     const QString name = file.isEmpty() ? QStringLiteral("one of the files") : QFileInfo(file).fileName();
     // Tenths of a second under ten seconds, whole seconds above.
     const double ms = double(waitedMs < 0 ? busyTimeoutMs() : waitedMs);
-    const QString waited = ms >= 9950 ? QString::number(std::llround(ms / 1000)) : QString::number(std::round(ms / 100) / 10);
-    return (readers ? QStringLiteral("Another workstation was reading %1, and this save waited %2 seconds for it to finish")
-                    : QStringLiteral("Another workstation was saving into %1, and this save waited %2 seconds for it"))
+    QString waited = ms >= 9950 ? QString::number(std::llround(ms / 1000)) : QString::number(std::round(ms / 100) / 10);
+    waited += waited == QLatin1String("1") ? QStringLiteral(" second") : QStringLiteral(" seconds");
+    return (readers ? QStringLiteral("Another workstation was reading %1, and this save waited %2 for it to finish")
+                    : QStringLiteral("Another workstation was saving into %1, and this save waited %2 for it"))
                .arg(name, waited) +
            QStringLiteral(". Nothing was stored: try again.");
 }

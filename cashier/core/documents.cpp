@@ -243,8 +243,9 @@ Result<> invoiceStateIn(const DocNo& invoice, const QString& storedDate, bool po
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail((post ? QStringLiteral("The invoice was not activated: ") : QStringLiteral("The invoice was not cancelled: ")) +
-                    db::SaveFailureReason(e));
+        return Fail(
+            (post ? QStringLiteral("The invoice was not activated: ") : QStringLiteral("The invoice was not cancelled: ")) +
+            db::SaveFailureReason(e));
     }
 }
 

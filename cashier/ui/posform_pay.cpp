@@ -537,7 +537,8 @@ void POSForm::redate()
     };
     if (postedRow_) {
         // The document's own row, whatever number it has by now.
-        const PostedNow done = ui::WhileSaving<PostedNow>(this, kDateChanged, [&] { return RedatePosted(*postedRow_, date, time); });
+        const PostedNow done =
+            ui::WhileSaving<PostedNow>(this, kDateChanged, [&] { return RedatePosted(*postedRow_, date, time); });
         if (!done.error.isEmpty()) {
             keptDateRefused(QStringLiteral("The date could not be changed.") + kCrLf + done.error);
             return;

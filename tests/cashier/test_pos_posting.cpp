@@ -1308,7 +1308,7 @@ void PostingTest::waitsOfOneSaveAreTheLockWaitTogether()
     QVERIFY(!r.number);
     QVERIFY2(elapsed < kWaitMs * 13 / 10, qPrintable(QString::number(elapsed)));
     const QRegularExpression told(QStringLiteral("Another workstation was saving into tarnlabres.mdb, and this save waited "
-                                                 "([0-9.]+) seconds for it. Nothing was stored: try again."));
+                                                 "([0-9.]+) seconds? for it. Nothing was stored: try again."));
     const QRegularExpressionMatch m = told.match(r.error);
     QVERIFY2(m.hasMatch(), qPrintable(r.error));
     QVERIFY2(std::abs(m.captured(1).toDouble() * 1000 - double(elapsed)) <= 100, qPrintable(r.error));

@@ -225,16 +225,19 @@ private slots:
         other.reset();
         if (readsWait) {
             QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
-            QVERIFY2(said.contains(QStringLiteral("book.mdb could not be read")) && !said.contains(QStringLiteral("no longer there")),
+            QVERIFY2(said.contains(QStringLiteral("book.mdb could not be read")) &&
+                         !said.contains(QStringLiteral("no longer there")),
                      qPrintable(said));
         } else {
             QVERIFY2(during.looks >= 20, qPrintable(QString::number(during.looks)));  // the screen's thread went on
             QVERIFY2(during.notice.contains(QStringLiteral("book.mdb: the document is cancelled")), qPrintable(during.notice));
-            QVERIFY2(said.startsWith(QStringLiteral("The receipt was not cancelled: Another workstation was saving into book.mdb, "
-                                                    "and this save waited 3 seconds for it.")),
-                     qPrintable(said));
+            QVERIFY2(
+                said.startsWith(QStringLiteral("The receipt was not cancelled: Another workstation was saving into book.mdb, "
+                                               "and this save waited 3 seconds for it.")),
+                qPrintable(said));
         }
-        QCOMPARE(s.box.value(test::kBook, QStringLiteral("SELECT explanation FROM officialreceipt WHERE orno = 'OR0000005'")).toString(),
+        QCOMPARE(s.box.value(test::kBook, QStringLiteral("SELECT explanation FROM officialreceipt WHERE orno = 'OR0000005'"))
+                     .toString(),
                  QStringLiteral("CASH PAYMENT"));
     }
 

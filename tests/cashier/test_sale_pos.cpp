@@ -682,9 +682,10 @@ void SaleScreenTest::saleWaitsForTheBookWithTheScreenAlive()
     const qint64 elapsed = took.elapsed();
     during.timer.stop();
     QVERIFY2(during.looks >= 8, qPrintable(QString::number(during.looks)));
-    QVERIFY2(during.notice.startsWith("Waiting for another workstation, which is using book.mdb: the sale is posted as soon as it "
-                                      "lets the file go"),
-             qPrintable(during.notice));
+    QVERIFY2(
+        during.notice.startsWith("Waiting for another workstation, which is using book.mdb: the sale is posted as soon as it "
+                                 "lets the file go"),
+        qPrintable(during.notice));
     QVERIFY(during.busyPointer);
     QVERIFY(!s.form->findChild<QLabel*>("SaveWaitNotice"));
     QVERIFY(!QApplication::overrideCursor());
