@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <sys/stat.h>
 #include <sqlite3.h>
@@ -114,6 +116,119 @@ bool Row::flag(const QString& column) const
     return v.toLongLong() != 0;
 }
 
+// What a connection's busy handler counts and tells. SQLite's own handler sleeps as this does
+// but says nothing of how long it waited, nor for which of the files.
+struct WaitState {
+    sqlite3* h = nullptr;
+    int timeoutMs = 0;  // one wait at most
+    qint64 budgetUs = -1;  // all the connection's waits together; -1: unbounded
+    const std::atomic<bool>* stop = nullptr;
+    qint64 waitedUs = 0;  // all its waits together
+    qint64 episodeUs = 0;  // the wait under way
+    std::vector<std::pair<QByteArray, QString>> files;  // schema, path: the main file and the attached
+    QString opening;  // the file being opened or attached
+    bool locking = false;  // taking a write's locks (BEGIN IMMEDIATE)
+    QString waitedFile;  // the file of the last wait
+    bool waitedReaders = false;  // that wait was for readers to let go of it
+};
+
+namespace {
+
+thread_local SaveWaits* t_saveWaits = nullptr;
+
+// The lock this connection holds on one of its files (SQLite's NONE 0 ... EXCLUSIVE 4); -1 when
+// it cannot tell.
+int lockOf(sqlite3* h, const QByteArray& schema)
+{
+    int lock = -1;
+    if (sqlite3_file_control(h, schema.constData(), SQLITE_FCNTL_LOCKSTATE, &lock) != SQLITE_OK)
+        return -1;
+    return lock;
+}
+
+// Which file a wait that begins is for, by the locks the connection holds: the one it holds
+// PENDING on waits for readers (a commit, or pages spilled); taking a write's locks, the first
+// in the order they are taken that it has no RESERVED lock on yet; reading, the first it holds
+// no lock on.
+void whichFile(WaitState& w)
+{
+    w.waitedReaders = false;
+    if (!w.opening.isEmpty() || !w.h || w.files.empty()) {
+        w.waitedFile = w.opening;
+        return;
+    }
+    const QString* firstUnlocked = nullptr;
+    const QString* firstUnreserved = nullptr;
+    for (const auto& [schema, path] : w.files) {
+        const int lock = lockOf(w.h, schema);
+        if (lock == SQLITE_LOCK_PENDING) {
+            w.waitedFile = path;
+            w.waitedReaders = true;
+            return;
+        }
+        if (lock >= 0 && lock < SQLITE_LOCK_RESERVED && !firstUnreserved)
+            firstUnreserved = &path;
+        if (lock == SQLITE_LOCK_NONE && !firstUnlocked)
+            firstUnlocked = &path;
+    }
+    const QString* file = w.locking ? firstUnreserved : firstUnlocked;
+    w.waitedFile = file ? *file : w.files.size() == 1 ? w.files.front().second : QString();
+}
+
+}  // namespace
+
+struct WaitAccess {
+    // What a failure tells as waited: the save's waits, or outside one the connection's.
+    static qint64 waitedUs(const WaitState& w) { return t_saveWaits ? t_saveWaits->waitedUs_ : w.waitedUs; }
+    // SQLite's busy handler: sleeps a little and tries again until the wait's time, the
+    // connection's or the save's is up, or the owner stops the work.
+    static int onBusy(void* state, int tries)
+    {
+        auto* w = static_cast<WaitState*>(state);
+        SaveWaits* save = t_saveWaits;
+        if (tries == 0) {
+            w->episodeUs = 0;
+            whichFile(*w);
+            if (save && save->waiting_)
+                save->waiting_(w->waitedFile);
+        }
+        if (w->stop && w->stop->load())
+            return 0;
+        // SQLite's own steps; a stop is seen within 10 ms.
+        static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+        qint64 stepUs = 1000 * qint64(tries < int(std::size(kDelays)) ? kDelays[tries] : 100);
+        if (w->stop)
+            stepUs = std::min<qint64>(stepUs, 10000);
+        qint64 leftUs = 1000 * qint64(w->timeoutMs) - w->episodeUs;
+        if (w->budgetUs >= 0)
+            leftUs = std::min(leftUs, w->budgetUs - w->waitedUs);
+        if (save)
+            leftUs = std::min(leftUs, save->budgetUs_ - save->waitedUs_);
+        if (leftUs <= 0)
+            return 0;
+        QElapsedTimer slept;
+        slept.start();
+        sqlite3_sleep(int(std::max<qint64>(1, std::min(stepUs, leftUs) / 1000)));
+        const qint64 us = slept.nsecsElapsed() / 1000;
+        w->episodeUs += us;
+        w->waitedUs += us;
+        if (save)
+            save->waitedUs_ += us;
+        return 1;
+    }
+};
+
+SaveWaits::SaveWaits(std::function<void(const QString& file)> waiting, int atMostMs)
+    : waiting_(std::move(waiting)), budgetUs_(1000 * qint64(atMostMs < 0 ? g_busyMs.load() : atMostMs)), outer_(t_saveWaits)
+{
+    t_saveWaits = this;
+}
+
+SaveWaits::~SaveWaits()
+{
+    t_saveWaits = outer_;
+}
+
 int busyTimeoutMs()
 {
     return g_busyMs.load();
@@ -148,36 +263,34 @@ Connection Connection::create(const QString& path)
 
 void Connection::setBusyTimeout(int ms)
 {
-    if (sqlite3* h = NativeHandle(handle()))
-        sqlite3_busy_timeout(h, ms);
+    if (waits_)
+        waits_->timeoutMs = ms;
 }
 
 void Connection::stopWhen(const std::atomic<bool>* stop)
 {
     sqlite3* h = NativeHandle(handle());
-    if (!h)
+    if (!h || !waits_)
         return;
+    waits_->stop = stop;
+    waits_->timeoutMs = g_busyMs.load();
     if (!stop) {
         sqlite3_progress_handler(h, 0, nullptr, nullptr);
-        sqlite3_busy_timeout(h, g_busyMs.load());
         return;
     }
     // Asked every few thousand steps of SQLite's machine: a stop comes within a millisecond or so.
+    // The machine does not run while it waits for another process's lock: the busy handler looks
+    // at the flag between short sleeps.
     sqlite3_progress_handler(
         h, 4000, [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
         const_cast<std::atomic<bool>*>(stop));
-    // The machine does not run while it waits for another process's lock: the wait (as long as
-    // the busy timeout) looks at the flag between short sleeps.
-    sqlite3_busy_handler(
-        h,
-        [](void* flag, int tries) {
-            constexpr int kStepMs = 10;
-            if (static_cast<const std::atomic<bool>*>(flag)->load() || tries * kStepMs >= g_busyMs.load())
-                return 0;
-            sqlite3_sleep(kStepMs);
-            return 1;
-        },
-        const_cast<std::atomic<bool>*>(stop));
+}
+
+DbError Connection::waitedFor(DbError e) const
+{
+    if (e.busy() && waits_)
+        e.waitedMs = WaitAccess::waitedUs(*waits_) / 1000;
+    return e;
 }
 
 bool Connection::inTransaction() const
@@ -187,8 +300,28 @@ bool Connection::inTransaction() const
 }
 
 // Friend-free construction: build through a lambda that can reach the private members.
+Connection::Connection() = default;
+
 struct ConnectionAccess {
     static Connection make() { return Connection(); }
+    // Waits through WaitAccess::onBusy from here on (SQLite's own handler is replaced).
+    static void countWaits(Connection& c, int busyMs)
+    {
+        c.waits_ = std::make_unique<WaitState>();
+        c.waits_->h = NativeHandle(c.handle());
+        c.waits_->timeoutMs = busyMs;
+        c.waits_->opening = c.path_;
+        if (c.waits_->h)
+            sqlite3_busy_handler(c.waits_->h, &WaitAccess::onBusy, c.waits_.get());
+    }
+    static void opened(Connection& c)
+    {
+        if (!c.waits_)
+            return;
+        c.waits_->opening.clear();
+        c.waits_->files.push_back({QByteArrayLiteral("main"), c.path_});
+    }
+    static DbError waitedFor(const Connection& c, const DbError& e) { return c.waitedFor(e); }
     static void set(Connection& c, const QString& name, const QString& path)
     {
         c.name_ = name;
@@ -263,6 +396,7 @@ static Connection makeConnection(const QString& path, bool mustExist, bool readO
         qCWarning(lcDb) << "cannot set the mode of" << path << ::strerror(errno);
     Connection c = ConnectionAccess::make();
     ConnectionAccess::set(c, name, path);
+    ConnectionAccess::countWaits(c, busyMs);
     if (readOnly)
         setUp(c, "PRAGMA query_only = 1");
     if (stop)
@@ -273,14 +407,17 @@ static Connection makeConnection(const QString& path, bool mustExist, bool readO
         try {
             readSchema(c);
         } catch (const DbError& e) {
-            throw DbError(QStringLiteral("the file cannot be read: ") + e.message.left(e.message.indexOf(QStringLiteral(" ["))),
-                          path, e.code);
+            throw ConnectionAccess::waitedFor(
+                c, DbError(QStringLiteral("the file cannot be read: ") + e.message.left(e.message.indexOf(QStringLiteral(" ["))),
+                           path, e.code));
         }
     }
+    ConnectionAccess::opened(c);
     return c;
 }
 
-Connection::Connection(Connection&& o) noexcept : name_(std::move(o.name_)), path_(std::move(o.path_))
+Connection::Connection(Connection&& o) noexcept
+    : name_(std::move(o.name_)), path_(std::move(o.path_)), waits_(std::move(o.waits_))
 {
     o.name_.clear();
 }
@@ -291,6 +428,7 @@ Connection& Connection::operator=(Connection&& o) noexcept
         close();
         name_ = std::move(o.name_);
         path_ = std::move(o.path_);
+        waits_ = std::move(o.waits_);
         o.name_.clear();
     }
     return *this;
@@ -312,6 +450,7 @@ void Connection::close()
     }
     QSqlDatabase::removeDatabase(name_);
     name_.clear();
+    waits_.reset();
 }
 
 QSqlDatabase Connection::handle() const
@@ -321,11 +460,15 @@ QSqlDatabase Connection::handle() const
 
 ExecResult Connection::exec(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q = run(handle(), path_, sql, params);
-    ExecResult r;
-    r.rowsAffected = q.numRowsAffected();
-    r.lastInsertId = q.lastInsertId();
-    return r;
+    try {
+        QSqlQuery q = run(handle(), path_, sql, params);
+        ExecResult r;
+        r.rowsAffected = q.numRowsAffected();
+        r.lastInsertId = q.lastInsertId();
+        return r;
+    } catch (const DbError& e) {
+        throw waitedFor(e);
+    }
 }
 
 std::vector<Row> Connection::rows(const QString& sql, const QVariantList& params)
@@ -356,13 +499,18 @@ QVariant Connection::value(const QString& sql, const QVariantList& params)
 
 void Connection::forEach(const QString& sql, const QVariantList& params, const std::function<bool(const Row&)>& fn)
 {
-    QSqlQuery q = run(handle(), path_, sql, params);
-    while (q.next()) {
-        if (!fn(Row(q.record())))
+    std::optional<QSqlQuery> q;
+    try {
+        q.emplace(run(handle(), path_, sql, params));
+    } catch (const DbError& e) {
+        throw waitedFor(e);
+    }
+    while (q->next()) {
+        if (!fn(Row(q->record())))
             break;
     }
-    if (q.lastError().isValid())
-        throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QStringLiteral("]"), path_);
+    if (q->lastError().isValid())
+        throw waitedFor(failure(handle(), q->lastError(), path_, sql));
 }
 
 void Connection::attach(const QString& path, const QString& alias)
@@ -372,12 +520,22 @@ void Connection::attach(const QString& path, const QString& alias)
         throw DbError(QStringLiteral("bad database alias ") + alias, path);
     if (!QFileInfo(path).isFile())
         throw DbError(QStringLiteral("database file not found"), path);
+    if (waits_)
+        waits_->opening = path;
     try {
         exec(QStringLiteral("ATTACH DATABASE ? AS ") + alias, {path});
     } catch (const DbError& e) {
+        if (waits_)
+            waits_->opening.clear();
         // The attach reads the attached file: a garbage or locked file is that file's failure,
         // not the main file's.
-        throw DbError(e.message, path, e.code);
+        DbError told(e.message, path, e.code);
+        told.waitedMs = e.waitedMs;
+        throw told;
+    }
+    if (waits_) {
+        waits_->opening.clear();
+        waits_->files.push_back({alias.toUtf8(), path});
     }
 }
 
@@ -410,6 +568,9 @@ WriteTx::WriteTx(const Files& files, const std::atomic<bool>* stop)
         // Opening and attaching read each file: one that another workstation is writing out
         // holds the write back as its lock would.
         conn_.emplace(Connection::open(sorted.front().path, false, stop));
+        // The opening's wait counts: every wait of the write together is the lock wait at most.
+        if (conn_->waits_)
+            conn_->waits_->budgetUs = 1000 * qint64(g_busyMs.load());
         schemas_.push_back({sorted.front().alias, QStringLiteral("main")});
         paths_.push_back(sorted.front().path);
         for (size_t i = 1; i < sorted.size(); ++i) {
@@ -421,11 +582,17 @@ WriteTx::WriteTx(const Files& files, const std::atomic<bool>* stop)
     } catch (const DbError& e) {
         throw e.busy() ? gaveUp(e, e.path) : e;
     }
+    if (conn_->waits_)
+        conn_->waits_->locking = true;
     try {
         conn_->exec(QStringLiteral("BEGIN IMMEDIATE"));
     } catch (const DbError& e) {
+        if (conn_->waits_)
+            conn_->waits_->locking = false;
         throw located(e);
     }
+    if (conn_->waits_)
+        conn_->waits_->locking = false;
     open_ = true;
 }
 
@@ -433,8 +600,13 @@ DbError WriteTx::gaveUp(const DbError& e, const QString& file) const
 {
     // Before its locks are held a write waits for another write; once it holds them, only for
     // readers to let go of the file (its commit, or pages spilled while it writes).
-    DbError told(WaitedText(file, open_), file, e.code);
+    // The file the wait was for, as the busy handler saw it by the locks held, is the surest.
+    const WaitState* w = conn_ ? conn_->waits_.get() : nullptr;
+    const bool known = w && !w->waitedFile.isEmpty();
+    const QString held = known ? w->waitedFile : file;
+    DbError told(WaitedText(held, known ? w->waitedReaders : open_, e.waitedMs), held, e.code);
     told.waited = true;
+    told.waitedMs = e.waitedMs;
     return told;
 }
 
@@ -442,15 +614,18 @@ QString SaveFailureReason(const DbError& e)
 {
     if (!e.busy() || e.waited)
         return e.message;
-    return WaitedText(e.path);
+    return WaitedText(e.path, false, e.waitedMs);
 }
 
-QString WaitedText(const QString& file, bool readers)
+QString WaitedText(const QString& file, bool readers, qint64 waitedMs)
 {
     const QString name = file.isEmpty() ? QStringLiteral("one of the files") : QFileInfo(file).fileName();
-    const QString waited = QString::number(busyTimeoutMs() / 1000.0, 'g', 3);
-    return (readers ? QStringLiteral("Another workstation was reading %1, and this save waited %2 seconds for it to finish")
-                    : QStringLiteral("Another workstation was saving into %1, and this save waited %2 seconds for it"))
+    // Tenths of a second under ten seconds, whole seconds above.
+    const double ms = double(waitedMs < 0 ? busyTimeoutMs() : waitedMs);
+    QString waited = ms >= 9950 ? QString::number(std::llround(ms / 1000)) : QString::number(std::round(ms / 100) / 10);
+    waited += waited == QLatin1String("1") ? QStringLiteral(" second") : QStringLiteral(" seconds");
+    return (readers ? QStringLiteral("Another workstation was reading %1, and this save waited %2 for it to finish")
+                    : QStringLiteral("Another workstation was saving into %1, and this save waited %2 for it"))
                .arg(name, waited) +
            QStringLiteral(". Nothing was stored: try again.");
 }
@@ -465,6 +640,9 @@ DbError WriteTx::located(const DbError& e) const
     QString file = e.path;
     sqlite3* h = conn_ ? NativeHandle(conn_->handle()) : nullptr;
     if (e.busy()) {
+        // The busy handler saw which file the wait was for.
+        if (conn_ && conn_->waits_ && !conn_->waits_->waitedFile.isEmpty())
+            return gaveUp(e, conn_->waits_->waitedFile);
         // Its locks held, readers hold it back, which no probe tells apart from its own locks.
         if (open_)
             return gaveUp(e, paths_.size() == 1 ? paths_.front() : QString());

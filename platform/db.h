@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -24,6 +25,9 @@ public:
     QString path;  // the file the error is about (in a write: the one that was locked, read-only…)
     int code = 0;  // SQLite's extended result code, 0 when the error is our own
     bool waited = false;  // a write that gave up waiting for another workstation: message is WaitedText
+    // A busy failure: how long the save (or, outside one, the connection) waited for the other
+    // workstation in all, in milliseconds; -1 when not known.
+    qint64 waitedMs = -1;
 
     // The classes of failure a screen tells apart.
     bool busy() const;      // another process holds a lock on the file
@@ -57,6 +61,8 @@ struct ExecResult {
 };
 
 // A connection to one file (plus whatever it ATTACHes). Move-only; closed by its destructor.
+struct WaitState;
+
 class Connection {
 public:
     // Opens an existing file. A missing file is an error: SQLite would silently create an
@@ -105,10 +111,14 @@ public:
 
 private:
     friend struct ConnectionAccess;
-    Connection() = default;
+    friend class WriteTx;
+    Connection();
     void close();
+    // A busy failure carries how long it waited.
+    DbError waitedFor(DbError e) const;
     QString name_;
     QString path_;
+    std::unique_ptr<WaitState> waits_;  // what the busy handler counts and tells; its place never moves
 };
 
 // A write that spans one or more files, all or nothing. The files are locked in one fixed
@@ -157,13 +167,39 @@ private:
 };
 
 // The busy timeout every connection gets: workstations wait for each other instead of failing.
+// A write's waits (opening, attaching, taking its locks, its commit) are that long together.
 int busyTimeoutMs();
 void setBusyTimeoutMs(int ms);
+
+// The waits of one save for other workstations, on the thread that runs it, while this lives:
+// its reads and its write wait together at most the lock wait as it was when this began (or
+// atMostMs, for a figure a screen shows as it comes back), however many times they wait, and a
+// busy failure tells what they waited together. `waiting` hears the file each wait is for as it
+// begins, on this thread (from inside SQLite: it must only pass the name on). Scopes nest; the
+// innermost counts.
+class SaveWaits {
+public:
+    explicit SaveWaits(std::function<void(const QString& file)> waiting = {}, int atMostMs = -1);
+    ~SaveWaits();
+    SaveWaits(const SaveWaits&) = delete;
+    SaveWaits& operator=(const SaveWaits&) = delete;
+    // Waited so far, in milliseconds.
+    qint64 waitedMs() const { return waitedUs_ / 1000; }
+
+private:
+    friend struct WaitAccess;
+    std::function<void(const QString&)> waiting_;
+    qint64 budgetUs_;
+    qint64 waitedUs_ = 0;
+    SaveWaits* outer_;
+};
+
 // What a save says when it gave up waiting for another workstation (DbError::busy): that one
 // was saving into the file (or, once the save held its locks, reading it), how long this
-// waited, that nothing was stored and to try again. A WriteTx's busy failures carry it as their
-// message; a save's reads before its write are told in the same words.
-QString WaitedText(const QString& file, bool readers = false);
+// waited (waitedMs; -1: the lock wait), that nothing was stored and to try again. A WriteTx's
+// busy failures carry it as their message; a save's reads before its write are told in the
+// same words.
+QString WaitedText(const QString& file, bool readers = false, qint64 waitedMs = -1);
 // The reason a save failed, for its screen: one that gave up waiting for another workstation
 // (its write, or a read before it) in the words of WaitedText, any other as the error says it.
 QString SaveFailureReason(const DbError& e);

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
@@ -21,6 +22,31 @@
 #include <functional>
 
 namespace tarn::test {
+
+// Looks at a screen every 100 ms while a save it started runs: how many times (its thread went
+// on meanwhile), the wait's notice as last shown over it and whether the pointer was busy; `then`
+// runs at each look with its number, to act during the wait.
+struct SaveWatch {
+    QTimer timer;
+    int looks = 0;
+    QString notice;
+    bool busyPointer = false;
+
+    explicit SaveWatch(QWidget* screen, std::function<void(int look)> then = {})
+    {
+        timer.setInterval(100);
+        QObject::connect(&timer, &QTimer::timeout, [this, screen = QPointer<QWidget>(screen), then = std::move(then)] {
+            ++looks;
+            const auto* shown = screen ? screen->findChild<QLabel*>(QStringLiteral("SaveWaitNotice")) : nullptr;
+            if (shown && shown->isVisible())
+                notice = shown->text();
+            busyPointer |= QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            if (then)
+                then(looks);
+        });
+        timer.start();
+    }
+};
 
 inline void uiInit()
 {

@@ -176,6 +176,11 @@ money::Cents GetVaultCash(const QDate& upTo)
 
 Result<QString> ReadVaultCashText()
 {
+    // Read again each time the main screen comes back: a book another workstation holds (writing
+    // it out, compacting it) is said as a figure that cannot be read now, not waited for with the
+    // screen still.
+    constexpr int kVaultWaitMs = 1000;
+    const db::SaveWaits brief({}, kVaultWaitMs);
     try {
         return QStringLiteral("P") + money::Format(GetVaultCash(clock::Today()));
     } catch (const db::DbError& e) {

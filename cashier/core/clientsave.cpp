@@ -360,6 +360,9 @@ ClientSaveOutcome ClientSaver::update(const QString& storedNumber, const db::AsS
             stored = c.first(QStringLiteral("SELECT * FROM patient WHERE accno = ?"), {storedNumber});
         }
     } catch (const db::DbError& e) {
+        // A wait for another workstation given up is told as the save's own.
+        if (e.busy())
+            return outcome(ClientSaveOutcome::Failed, QStringLiteral("The client was not saved: ") + db::SaveFailureReason(e));
         return outcome(ClientSaveOutcome::Failed, QStringLiteral("The client could not be read: ") + e.message);
     }
     if (!stored)

@@ -654,14 +654,16 @@ std::optional<AdminRow> AdminList::row(int index)
     return p->rows[size_t(index % kPageRows)];
 }
 
-std::optional<AdminRow> AdminList::reread(int index)
+Result<std::optional<AdminRow>> AdminList::reread(int index)
 {
     if (index < 0 || index >= count())
-        return std::nullopt;
+        return std::optional<AdminRow>();
     Page* held = nullptr;
     if (auto p = pages_.find(index / kPageRows); p != pages_.end())
         held = &p->second;
     std::optional<AdminRow> now;
+    constexpr int kRereadWaitMs = 1000;
+    const db::SaveWaits brief({}, kRereadWaitMs);
     try {
         {
             db::Statement st(connection(), listColumns(kind_ == DocKind::Receipt) + QStringLiteral(" WHERE rowid = ?"));
@@ -674,7 +676,7 @@ std::optional<AdminRow> AdminList::reread(int index)
     } catch (const db::DbError& e) {
         conn_.reset();
         qCWarning(lcPos) << "document" << index << "of the list not read again:" << e.message;
-        return std::nullopt;
+        return Fail(db::CannotReadText(e));
     }
     if (held)
         held->rows[size_t(index % kPageRows)] = now;

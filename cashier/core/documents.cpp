@@ -203,7 +203,7 @@ Result<> cancelIn(const DocumentFiles& files, const DocNo& receipt, bool unpostF
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(db::SaveFailureReason(e));
+        return Fail(QStringLiteral("The receipt was not cancelled: ") + db::SaveFailureReason(e));
     }
 }
 
@@ -225,7 +225,7 @@ Result<> activateIn(const DocumentFiles& files, const DocNo& receipt, const Docu
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(db::SaveFailureReason(e));
+        return Fail(QStringLiteral("The receipt was not activated: ") + db::SaveFailureReason(e));
     }
 }
 
@@ -243,7 +243,9 @@ Result<> invoiceStateIn(const DocNo& invoice, const QString& storedDate, bool po
         tx.commit();
         return Ok();
     } catch (const db::DbError& e) {
-        return Fail(db::SaveFailureReason(e));
+        return Fail(
+            (post ? QStringLiteral("The invoice was not activated: ") : QStringLiteral("The invoice was not cancelled: ")) +
+            db::SaveFailureReason(e));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "framework/settingkeys.h"
 #include "framework/ui/boxes.h"
 #include "framework/ui/keptinput.h"
+#include "framework/ui/savewait.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/widgets.h"
 #include "platform/clock.h"
@@ -558,10 +559,13 @@ void AddForm::saveAction()
     const ClientRecord rec = record();
     const QString user = G().CurrentUser;
     ClientSaveOutcome o;
+    const QString currentName = cg.SavedClientName;
     for (bool confirmed = false;;) {
-        o = adding_   ? saver_.SaveNewPatient(rec, user, confirmed, picture_)
-            : loaded_ ? saver_.UpdateOldPatient(*loaded_, rec, user, confirmed, picture_)
-                      : saver_.UpdateOldPatient(storedNumber_, cg.SavedClientName, rec, user, confirmed, picture_);
+        o = ui::WhileSaving<ClientSaveOutcome>(this, QStringLiteral("the client is saved"), [&] {
+            return adding_   ? saver_.SaveNewPatient(rec, user, confirmed, picture_)
+                   : loaded_ ? saver_.UpdateOldPatient(*loaded_, rec, user, confirmed, picture_)
+                             : saver_.UpdateOldPatient(storedNumber_, currentName, rec, user, confirmed, picture_);
+        });
         if (o.status != ClientSaveOutcome::NeedsConfirmation)
             break;
         const int a = ui::ShowMessage(ui::MessageRequest{.text = o.message, .layout = 2, .defaultButton = 2});
@@ -595,6 +599,10 @@ void AddForm::saveAction()
     } else {
         ui::ShowMessage(o.message);
         aText_[o.status == ClientSaveOutcome::NumberTaken ? 14 : 0]->setFocus();
+        // Nothing was stored (another workstation held a file past the wait, or a file could not
+        // be written): the editor stays open with what was typed, for the save to be tried again.
+        if (o.status == ClientSaveOutcome::Failed)
+            return;
     }
     if (!cg.SavedClientName.isEmpty())
         close();

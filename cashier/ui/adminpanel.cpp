@@ -13,6 +13,7 @@
 #include "framework/ui/keptinput.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
+#include "framework/ui/savewait.h"
 #include "framework/ui/widgets.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
@@ -34,6 +35,9 @@ namespace {
 
 const QString kCancelledBanner = QStringLiteral("C A N C E L L E D");
 const QString kBillPayment = QStringLiteral("BILL PAYMENT");
+// What a change that waits for another workstation is doing, in the words of its notice.
+const QString kCancelled = QStringLiteral("the document is cancelled");
+const QString kActivated = QStringLiteral("the document is activated");
 
 QString mmddyyyy(const QDateTime& t)
 {
@@ -157,9 +161,9 @@ void AdminListModel::readAll()
         more_->stop();
 }
 
-std::optional<AdminRow> AdminListModel::rereadRow(int row)
+Result<std::optional<AdminRow>> AdminListModel::rereadRow(int row)
 {
-    std::optional<AdminRow> r = list_.reread(row);
+    Result<std::optional<AdminRow>> r = list_.reread(row);
     if (row >= 0 && row < shown_)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole});
     return r;
@@ -488,7 +492,8 @@ void AdminPanel::showCurrent()
     // Read again as it becomes current: another workstation may have changed it since its page
     // was read. A row whose document is gone is named as the grid showed it.
     const std::optional<AdminRow> listed = i.isValid() ? model.rowAt(i.row()) : std::nullopt;
-    const std::optional<AdminRow> r = i.isValid() ? model.rereadRow(i.row()) : std::nullopt;
+    const Result<std::optional<AdminRow>> read = i.isValid() ? model.rereadRow(i.row()) : std::optional<AdminRow>();
+    const std::optional<AdminRow> r = read ? read.value() : std::nullopt;
     const bool receipt = kind_ == DocKind::Receipt;
     const auto what = [this, receipt](const AdminRow& row) {
         const Result<DocNo> no = DocNo::FromDigits(kind_, row.nums);
@@ -498,7 +503,9 @@ void AdminPanel::showCurrent()
         shownState_ = State::Unposted;
         shownDoc_.reset();
         shownWhat_ = listed ? what(*listed) : QStringLiteral("the document");
-        emit documentShown({}, QString(), QString());
+        // Not read again (another workstation holds the book): nothing of it is shown as if it
+        // had no lines; the next action reads it again and says why it cannot.
+        emit documentShown({}, QString(), read ? QString() : QStringLiteral("(cannot be read)"));
         return;
     }
     // The document as the screen shows it, which the questions compare with the document as it
@@ -526,7 +533,12 @@ std::optional<AdminPanel::Current> AdminPanel::currentNow(const std::optional<Do
     // The row and its document are read one after the other: read again when another
     // workstation wrote between the two.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::optional<AdminRow> r = model.rereadRow(i.row());
+        const Result<std::optional<AdminRow>> read = model.rereadRow(i.row());
+        if (!read) {
+            boxes::Warning(read.error(), this);
+            return std::nullopt;
+        }
+        const std::optional<AdminRow>& r = read.value();
         const Result<std::optional<DocumentAsShown>> d =
             r ? store_.shown(kind_, r->rowid, model.mark()) : std::optional<DocumentAsShown>();
         if (!d) {
@@ -759,7 +771,7 @@ void AdminPanel::cancelOrActivate(const Current& c)
             }
             asked = true;
             if (ask(kCrLf + of + kCrLf + QStringLiteral("...was already Posted. Do you really want to Cancel it?"), 2, 2) == 1)
-                done = store_.cancelReceipt(c.doc, true);
+                done = ui::WhileSaving<Result<>>(this, kCancelled, [&] { return store_.cancelReceipt(c.doc, true); });
         } else if (st.cancelled) {
             if (E.right(12) == kBillPayment) {
                 tell(QStringLiteral("Notice!!! Action Failed.") + kCrLf + kCrLf +
@@ -768,11 +780,11 @@ void AdminPanel::cancelOrActivate(const Current& c)
             }
             asked = true;
             if (ask(kCrLf + of + kCrLf + QStringLiteral("...was Cancelled. Do you want to Activate it?"), 2, 2) == 1)
-                done = store_.activateReceipt(c.doc);
+                done = ui::WhileSaving<Result<>>(this, kActivated, [&] { return store_.activateReceipt(c.doc); });
         } else {
             asked = true;
             if (ask(kCrLf + QStringLiteral("Do you really want to Cancel ") + of + QStringLiteral("?"), 2, 2) == 1)
-                done = store_.cancelReceipt(c.doc, false);
+                done = ui::WhileSaving<Result<>>(this, kCancelled, [&] { return store_.cancelReceipt(c.doc, false); });
         }
     } else {
         const QString& P = r.explanation;
@@ -789,13 +801,13 @@ void AdminPanel::cancelOrActivate(const Current& c)
             if (ask(kCrLf + QStringLiteral("Do you really want to Cancel ") + doc->shown() + QStringLiteral(" dated ") + D +
                         QStringLiteral(" of ") + P + QStringLiteral("?"),
                     2, 2) == 1)
-                done = store_.setInvoiceState(c.doc, false);
+                done = ui::WhileSaving<Result<>>(this, kCancelled, [&] { return store_.setInvoiceState(c.doc, false); });
         } else {
             asked = true;
             if (ask(kCrLf + doc->shown() + QStringLiteral(" of ") + P + kCrLf +
                         QStringLiteral("...was Cancelled. Do you want to Activate it?"),
                     2, 2) == 1)
-                done = store_.setInvoiceState(c.doc, true);
+                done = ui::WhileSaving<Result<>>(this, kActivated, [&] { return store_.setInvoiceState(c.doc, true); });
         }
     }
     if (!done)
@@ -876,7 +888,8 @@ void AdminPanel::renumber(const Current& c)
         if (n < 0 || n > DocNo::kLargest)
             continue;
         const QString M = DocNo(kind_, qint64(n)).digits();
-        const DocRenumberOutcome o = admin_.Renumber(c.doc, DocNo(kind_, qint64(n)));
+        const DocRenumberOutcome o = ui::WhileSaving<DocRenumberOutcome>(
+            this, QStringLiteral("the document is renumbered"), [&] { return admin_.Renumber(c.doc, DocNo(kind_, qint64(n))); });
         if (o.status == DocRenumberOutcome::Taken) {
             tell(o.message);
             continue;
@@ -915,7 +928,9 @@ void AdminPanel::redate(const Current& c)
     if (!time.isValid())
         time = clock::Now().time();
     time = QTime(time.hour(), time.minute(), time.second());
-    if (const Result<> done = admin_.Redate(c.doc, *d, time); !done) {
+    if (const Result<> done = ui::WhileSaving<Result<>>(this, QStringLiteral("the date is changed"),
+                                                        [&] { return admin_.Redate(c.doc, *d, time); });
+        !done) {
         refused(c, {r.rowid, Action::Redate, {dates::ShortDate(*d), *t}, {}}, done.error(), 1);
         return;
     }
@@ -943,7 +958,9 @@ void AdminPanel::editNote(const Current& c)
         dropKept(r, action);
         return;
     }
-    if (const Result<> put = admin_.PutNote(c.doc, isClear(*a) ? QString() : *a, !yes); !put) {
+    if (const Result<> put = ui::WhileSaving<Result<>>(this, QStringLiteral("the examination records are changed"),
+                                                       [&] { return admin_.PutNote(c.doc, isClear(*a) ? QString() : *a, !yes); });
+        !put) {
         refused(c, {r.rowid, action, {*a}, {}}, put.error(), 3);
         return;
     }
@@ -997,7 +1014,9 @@ void AdminPanel::correctPayment(const Current& cur, bool card)
         c.bankOrCard = CleanText(*name);
         typed << dates::ShortDate(*d) << *name;
     }
-    if (const Result<> done = admin_.CorrectPayment(cur.doc, c); !done) {
+    if (const Result<> done = ui::WhileSaving<Result<>>(this, QStringLiteral("the payment is corrected"),
+                                                        [&] { return admin_.CorrectPayment(cur.doc, c); });
+        !done) {
         refused(cur, {r.rowid, action, typed, {}}, done.error(), column);
         return;
     }

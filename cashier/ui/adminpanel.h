@@ -49,7 +49,7 @@ public:
     void clear();
     std::optional<AdminRow> rowAt(int row) const;
     // The row read again from the book now; the grid shows it so.
-    std::optional<AdminRow> rereadRow(int row);
+    Result<std::optional<AdminRow>> rereadRow(int row);
     // The row of the document with the header's row id; -1 when the list does not hold it.
     int rowOfDocument(qint64 rowid);
     // Reads the rest of the list now, so that its last row is its real last.

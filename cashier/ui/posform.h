@@ -136,6 +136,8 @@ private:
     void backToBasket();
     void cleanPaymentFields();
     SaleContext saleContext() const;
+    // The posting runs with the screen alive while it waits for another workstation.
+    PostResult postSale(const std::function<PostResult()>& post);
     bool posted(const PostResult& r);
     // The sale's client read again before a posting or a question about it; when he is no
     // longer as chosen the cashier is told and chooses him again (false: nothing goes on).

@@ -14,6 +14,7 @@
 #include "framework/ui/msgbox.h"
 #include "framework/ui/boxes.h"
 #include "framework/ui/keptinput.h"
+#include "framework/ui/savewait.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 
@@ -28,6 +29,10 @@
 #include <QTimer>
 
 namespace tarn::cashier {
+
+namespace {
+const QString kDateChanged = QStringLiteral("the date is changed");
+}
 
 void POSForm::openPayment()
 {
@@ -110,8 +115,10 @@ SaleContext POSForm::saleContext() const
     s.CheckNo = check.number;
     s.CheckDate = dates::LongDate(CheckDateOf(check.date, saleDate_));
     s.ManualSeries = pay_->manualSeries();
+    // Asked while the posting runs on its own thread (postSale): the box comes on the screen's.
     s.AskManualNumber = [this](const ManualNumberPrompt& p) {
-        return boxes::AskAgain(kManualNumberPrompt, p.offered, p.warning, const_cast<POSForm*>(this));
+        return ui::OnScreenThread<std::optional<QString>>(
+            [&] { return boxes::AskAgain(kManualNumberPrompt, p.offered, p.warning, const_cast<POSForm*>(this)); });
     };
     s.ChargeMode = cg.ChargeMode;
     s.ChargeToName = cg.ChargeToName;
@@ -121,6 +128,11 @@ SaleContext POSForm::saleContext() const
     s.LoadedOrderIds = loadedOrderIds_;
     s.BasketDb = basket_.path();
     return s;
+}
+
+PostResult POSForm::postSale(const std::function<PostResult()>& post)
+{
+    return ui::WhileSaving<PostResult>(this, QStringLiteral("the sale is posted"), post);
 }
 
 bool POSForm::posted(const PostResult& r)
@@ -232,7 +244,7 @@ void POSForm::cash()
         return;
     SaleContext s = saleContext();
     s.PaymentAccount = acct::Cash;
-    if (posted(PostSales(PayCash, s)))
+    if (posted(postSale([&] { return PostSales(PayCash, s); })))
         openAfterSale(QStringLiteral("CASH PAYMENT"), false);
 }
 
@@ -274,7 +286,7 @@ void POSForm::confirmCard()
         return;
     SaleContext s = saleContext();
     s.PaymentAccount = acct::CardOrDatedCheck;
-    if (posted(PostSales(PayCard, s)))
+    if (posted(postSale([&] { return PostSales(PayCard, s); })))
         openAfterSale(QStringLiteral("CREDIT CARD PAYMENT"), false);
 }
 
@@ -306,7 +318,7 @@ void POSForm::confirmCheck()
         return;
     SaleContext s = saleContext();
     s.PaymentAccount = CheckPaymentAccount(saleDate_, date);
-    if (posted(PostSales(PayCheck, s)))
+    if (posted(postSale([&] { return PostSales(PayCheck, s); })))
         openAfterSale(QStringLiteral("CHECK PAYMENT"), false);
 }
 
@@ -352,7 +364,8 @@ void POSForm::charge()
     pay_->setCustomer(cg.CurrentClientName);
     bar_->setState(1);
     setGridEnabled(false);
-    if (posted(PostCharge(saleContext())))
+    const SaleContext s = saleContext();
+    if (posted(postSale([&] { return PostCharge(s); })))
         openAfterSale(QStringLiteral("CHARGE ITEMS"), true);
 }
 
@@ -471,7 +484,8 @@ bool POSForm::postedStillShown()
 {
     if (!postedRow_)
         return true;
-    const PostedNow now = PostedDocumentNow(*postedRow_);
+    const PostedNow now = ui::WhileSaving<PostedNow>(this, QStringLiteral("the document is read again"),
+                                                     [this] { return PostedDocumentNow(*postedRow_); });
     if (!now.error.isEmpty()) {
         boxes::Warning(now.error, this);
         return false;
@@ -523,7 +537,8 @@ void POSForm::redate()
     };
     if (postedRow_) {
         // The document's own row, whatever number it has by now.
-        const PostedNow done = RedatePosted(*postedRow_, date, time);
+        const PostedNow done =
+            ui::WhileSaving<PostedNow>(this, kDateChanged, [&] { return RedatePosted(*postedRow_, date, time); });
         if (!done.error.isEmpty()) {
             keptDateRefused(QStringLiteral("The date could not be changed.") + kCrLf + done.error);
             return;
@@ -534,7 +549,9 @@ void POSForm::redate()
             return;
         }
         showPostedNumber(*done.number);
-    } else if (const Result<> done = RedatePosted(postedCharge_, date, time, postedDocNo_); !done) {
+    } else if (const Result<> done = ui::WhileSaving<Result<>>(
+                   this, kDateChanged, [&] { return RedatePosted(postedCharge_, date, time, postedDocNo_); });
+               !done) {
         keptDateRefused(QStringLiteral("The date could not be changed.") + kCrLf + done.error());
         return;
     }

@@ -904,7 +904,7 @@ private slots:
                 .toLongLong();
         QCOMPARE(test::ReplaceDocument(sb, receipts, QStringLiteral("0000002"), DocNo(kind, number).digits()), listed);
         QVERIFY(!list.row(0));
-        QVERIFY(!list.reread(0));
+        QVERIFY(list.reread(0).ok() && !list.reread(0).value());
         QCOMPARE(list.row(1)->number, DocNo(kind, 1).stored());
         QCOMPARE(list.find(number), -1);
         QCOMPARE(list.find(1), 1);

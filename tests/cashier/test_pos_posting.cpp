@@ -18,9 +18,12 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <QScopeGuard>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QtTest>
 #include <atomic>
 #include <deque>
+#include <future>
 #include <thread>
 
 using namespace tarn;
@@ -105,6 +108,15 @@ SaleContext chosenClientSale(const test::Sandbox& box, const QString& accno, con
 }
 
 // Every table a posting writes, row counts per file: nothing else may appear.
+// A cash sale of one CBC to H000001: the receipt a change then acts on.
+PostResult postedCbc(const test::Sandbox& box)
+{
+    library(box);
+    patient(box, "H000001");
+    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300}});
+    return PostSales(PayCash, sale());
+}
+
 QMap<QString, int> rowCounts(const test::Sandbox& box)
 {
     QMap<QString, int> n;
@@ -205,6 +217,8 @@ private slots:
     void clientDeleteWaitingWhileASaleIsPosted();
     void saveThatGaveUpWaitingSaysSo_data();
     void saveThatGaveUpWaitingSaysSo();
+    void waitsOfOneSaveAreTheLockWaitTogether_data();
+    void waitsOfOneSaveAreTheLockWaitTogether();
 };
 
 void PostingTest::cashSaleRowByRow()
@@ -1162,9 +1176,18 @@ void PostingTest::saveThatGaveUpWaitingSaysSo_data()
 {
     QTest::addColumn<QString>("save");
     QTest::addColumn<bool>("reader");  // another workstation reads the books at length (else it saves into them)
-    for (const char* save : {"cash sale", "charge", "after-sale re-date", "list re-date", "cancel", "client save"})
-        QTest::addRow("%s, another save", save) << save << false;
-    QTest::newRow("cash sale, a long read") << "cash sale" << true;
+    QTest::addColumn<QString>("notDone");  // what the words say was not done, before why
+    const std::pair<const char*, const char*> saves[] = {
+        {"cash sale", "The sale was NOT posted.\n\n"},
+        {"charge", "The charge was NOT posted.\n\n"},
+        {"after-sale re-date", ""},
+        {"list re-date", "The receipt was not re-dated: "},
+        {"cancel", "The receipt was not cancelled: "},
+        {"client save", "The client was not saved: "},
+    };
+    for (const auto& [save, notDone] : saves)
+        QTest::addRow("%s, another save", save) << save << false << notDone;
+    QTest::newRow("cash sale, a long read") << "cash sale" << true << "The sale was NOT posted.\n\n";
 }
 
 // Another workstation holds the books past the lock wait, saving into them or reading them: each
@@ -1175,11 +1198,9 @@ void PostingTest::saveThatGaveUpWaitingSaysSo()
 {
     QFETCH(QString, save);
     QFETCH(bool, reader);
+    QFETCH(QString, notDone);
     test::Sandbox box;
-    library(box);
-    patient(box, "H000001");
-    basket({{"L100001", "CBC", "HEMATOLOGY", 1, 300}});
-    const PostResult first = PostSales(PayCash, sale());
+    const PostResult first = postedCbc(box);
     QVERIFY2(first.SalePosted && first.Posted, qPrintable(first.Error));
     const auto shown = DocumentStore().shown(DocNo::Receipt(1));
     QVERIFY(shown.ok() && shown.value());
@@ -1222,17 +1243,75 @@ void PostingTest::saveThatGaveUpWaitingSaysSo()
         said = o.message;
     }
     other.exec("ROLLBACK");
-    // A reader is not told apart from the write's own locks: the write names no file then.
+    // A reader is told apart from the write's own locks by the lock the write holds on the file.
     const QString words = reader
-                              ? QStringLiteral("Another workstation was reading one of the files, and this save waited 0.3 "
+                              ? QStringLiteral("Another workstation was reading book.mdb, and this save waited 0.3 "
                                                "seconds for it to finish. Nothing was stored: try again.")
                               : QStringLiteral("Another workstation was saving into book.mdb, and this save waited 0.3 seconds "
                                                "for it. Nothing was stored: try again.");
-    QVERIFY2(said.contains(words), qPrintable(said));
+    QVERIFY2(said.contains(notDone + words), qPrintable(said));
     QVERIFY2(!said.contains("database is locked") && !said.contains('['), qPrintable(said));
     QCOMPARE(rowCounts(box), before);
     QCOMPARE(box.value(kBook, "SELECT group_concat(ordate || payor || explanation) FROM officialreceipt").toString(), books);
     QCOMPARE(box.value(kMainData, "SELECT group_concat(cellno) FROM patient").toString(), client);
+}
+
+void PostingTest::waitsOfOneSaveAreTheLockWaitTogether_data()
+{
+    QTest::addColumn<bool>("saveScope");  // the save runs as a screen runs it (its reads and write waiting together)
+    QTest::newRow("a write alone") << false;
+    QTest::newRow("a save of a screen") << true;
+}
+
+// Another workstation writes book.mdb out for most of the lock wait, and holds the laboratory
+// results for longer: the re-date waits for the book as it opens, then for the results as it
+// takes its locks. The two waits together are the lock wait, and the words tell the seconds
+// it waited in all, not those of one wait.
+void PostingTest::waitsOfOneSaveAreTheLockWaitTogether()
+{
+    QFETCH(bool, saveScope);
+    test::Sandbox box;
+    const PostResult first = postedCbc(box);
+    QVERIFY2(first.SalePosted && first.Posted, qPrintable(first.Error));
+    const QString book = G().BookDb;
+    const QString results = files::Path(files::Db::LabRes);
+    constexpr int kWaitMs = 1000;
+    const test::ShortWait wait(kWaitMs);
+
+    std::promise<void> holding;
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        db::Connection writingOut = db::Connection::open(book);
+        db::Connection saving = db::Connection::open(results);
+        writingOut.exec("BEGIN EXCLUSIVE");
+        saving.exec("BEGIN IMMEDIATE");
+        holding.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs * 7 / 10));
+        writingOut.exec("ROLLBACK");
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        saving.exec("ROLLBACK");
+    });
+    const auto joined = qScopeGuard([&] {
+        done = true;
+        other.join();
+    });
+    holding.get_future().wait();
+    QElapsedTimer waited;
+    waited.start();
+    std::optional<db::SaveWaits> scope;
+    if (saveScope)
+        scope.emplace();
+    const PostedNow r = RedatePosted(*first.Posted, QDate(2026, 3, 1), QTime(9, 0));
+    const qint64 elapsed = waited.elapsed();
+    scope.reset();
+    QVERIFY(!r.number);
+    QVERIFY2(elapsed < kWaitMs * 13 / 10, qPrintable(QString::number(elapsed)));
+    const QRegularExpression told(QStringLiteral("Another workstation was saving into tarnlabres.mdb, and this save waited "
+                                                 "([0-9.]+) seconds? for it. Nothing was stored: try again."));
+    const QRegularExpressionMatch m = told.match(r.error);
+    QVERIFY2(m.hasMatch(), qPrintable(r.error));
+    QVERIFY2(std::abs(m.captured(1).toDouble() * 1000 - double(elapsed)) <= 100, qPrintable(r.error));
 }
 
 QTEST_GUILESS_MAIN(PostingTest)

@@ -10,7 +10,9 @@
 #include "platform/settings.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QtTest>
+#include <optional>
 
 using namespace tarn;
 using namespace tarn::test;
@@ -299,6 +301,28 @@ private slots:
         const Result<BuildOutcome> again = PutDCPR(range(kDay, kDay));
         QVERIFY2(again.ok(), qPrintable(again.error()));
         QCOMPARE(dcprRows(sb)[0].amount, 2090.0);
+    }
+
+    // The main screen reads the vault cash each time it comes back: while another workstation
+    // writes the book out, the figure is said to be unreadable after a moment, not after the
+    // whole lock wait with the screen still; free again, it reads.
+    void vaultCashWaitsAMomentForTheBook()
+    {
+        Sandbox sb;
+        addLedger(sb, QStringLiteral("OR0000002"), QStringLiteral("2026-02-01"), QStringLiteral("1101"), 1000, 0);
+        const ShortWait lockWait(4000);
+        std::optional<db::Connection> other(sb.open(kBook));
+        other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        QElapsedTimer took;
+        took.start();
+        const Result<QString> held = cashier::ReadVaultCashText();
+        QVERIFY(!held.ok());
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(held.error().contains(QStringLiteral("book.mdb could not be read")), qPrintable(held.error()));
+        other.reset();
+        const Result<QString> free = cashier::ReadVaultCashText();
+        QVERIFY2(free.ok(), qPrintable(free.error()));
+        QCOMPARE(free.value(), QStringLiteral("P1,000.00"));
     }
 
     // The forwarded cash on hand and petty cash fund equal the vault cash of the day before;

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -47,6 +48,14 @@ struct Editor {
     {
         QWidget* w = QApplication::focusWidget();
         return w ? w : form.get();
+    }
+    // The editor over ZULU, JUAN (SANTOS), T000009, of 1 POBLACION.
+    void editZulu()
+    {
+        test::addClient(box, QStringLiteral("T000009"), QStringLiteral("ZULU"), QStringLiteral("JUAN"), QStringLiteral("SANTOS"),
+                        QStringLiteral("1980-05-12"), QStringLiteral("MALE"), QStringLiteral("SINGLE"), QStringLiteral("1"),
+                        QStringLiteral("POBLACION"));
+        open(0, QStringLiteral("T000009"), QStringLiteral("ZULU, JUAN (SANTOS)"));
     }
     void key(int k) { QTest::keyClick(target(), Qt::Key(k)); }
     void type(const QString& t) { QTest::keyClicks(target(), t); }
@@ -243,10 +252,7 @@ private slots:
         QFETCH(bool, removed);
         QFETCH(bool, another);
         Editor e;
-        test::addClient(e.box, QStringLiteral("T000009"), QStringLiteral("ZULU"), QStringLiteral("JUAN"),
-                        QStringLiteral("SANTOS"), QStringLiteral("1980-05-12"), QStringLiteral("MALE"),
-                        QStringLiteral("SINGLE"), QStringLiteral("1"), QStringLiteral("POBLACION"));
-        e.open(0, QStringLiteral("T000009"), QStringLiteral("ZULU, JUAN (SANTOS)"));
+        e.editZulu();
         e.fill(6, QStringLiteral("12 rizal st."));
         e.fill(11, QStringLiteral("09171234567"));
         e.key(Qt::Key_Return);
@@ -303,6 +309,55 @@ private slots:
         QCOMPARE(rows[0].text(QStringLiteral("streetno")), QStringLiteral("12 RIZAL ST."));
         QCOMPARE(rows[0].text(QStringLiteral("barangay")), QStringLiteral("SAN ISIDRO"));
         QCOMPARE(rows[0].text(QStringLiteral("cellno")), QStringLiteral("(917) 123-4567"));
+    }
+
+    void saveThatWaitedKeepsTheEditorOpen_data()
+    {
+        QTest::addColumn<QString>("hold");
+        QTest::newRow("saving into it") << QStringLiteral("BEGIN IMMEDIATE");
+        QTest::newRow("writing it out (no read)") << QStringLiteral("BEGIN EXCLUSIVE");
+    }
+    // Another workstation holds the client file past the wait as the cashier saves an edit (the
+    // save's read of the client waits too, while the file is written out): the editor says
+    // meanwhile which file it waits for, then that nothing was saved and the seconds it waited,
+    // and stays open with what was typed; once the file is free, F2 saves it.
+    void saveThatWaitedKeepsTheEditorOpen()
+    {
+        QFETCH(QString, hold);
+        Editor e;
+        e.editZulu();
+        e.fill(6, QStringLiteral("45 mabini street"));
+        e.fill(10, QStringLiteral("7777"));
+        e.fill(11, QStringLiteral("9175551234"));
+        e.key(Qt::Key_Return);
+        std::optional<db::Connection> other(e.box.open(test::kMainData));
+        other->exec(hold);
+        std::optional<test::ShortWait> wait(std::in_place, 800);
+        test::SaveWatch during(e.form.get());
+        e.key(Qt::Key_F2);
+        during.timer.stop();
+        QVERIFY2(during.notice.startsWith(QStringLiteral("Waiting for another workstation, which is using maindata.mdb: the "
+                                                         "client is saved as soon as it lets the file go")),
+                 qPrintable(during.notice));
+        QVERIFY(during.busyPointer);
+        QVERIFY2(e.box.lastBoxText().contains(QStringLiteral("The client was not saved: Another workstation was saving into "
+                                                             "maindata.mdb, and this save waited 0.8 seconds for it. Nothing "
+                                                             "was stored: try again.")),
+                 qPrintable(e.box.lastBoxText()));
+        QVERIFY(e.form->isVisible());
+        QCOMPARE(e.form->field(6)->text(), QStringLiteral("45 MABINI STREET"));
+        QCOMPARE(e.form->field(10)->text(), QStringLiteral("7777"));
+        QCOMPARE(e.form->field(11)->text(), QStringLiteral("(917) 555-1234"));
+        other.reset();
+        wait.reset();
+        QCOMPARE(e.box.value(test::kMainData, QStringLiteral("SELECT streetno FROM patient")).toString(), QStringLiteral("1"));
+        e.key(Qt::Key_F2);
+        QVERIFY(!e.form->isVisible());
+        const auto rows = e.box.rows(test::kMainData, QStringLiteral("SELECT * FROM patient WHERE accno = 'T000009'"));
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0].text(QStringLiteral("streetno")), QStringLiteral("45 MABINI STREET"));
+        QCOMPARE(rows[0].text(QStringLiteral("zipno")), QStringLiteral("7777"));
+        QCOMPARE(rows[0].text(QStringLiteral("cellno")), QStringLiteral("(917) 555-1234"));
     }
 
     void completionAndPicture()

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <new>
@@ -186,6 +188,57 @@ private slots:
             QVERIFY(s.box.lastBoxText().contains(QStringLiteral("Do you want to Activate it?")));
             QCOMPARE(s.form->stateBanner()->text(), banner);
         }
+    }
+
+    void cancelWhileAnotherWorkstationHoldsTheBook_data()
+    {
+        QTest::addColumn<QString>("hold");
+        QTest::newRow("saving into it") << QStringLiteral("BEGIN IMMEDIATE");
+        QTest::newRow("writing it out (no read)") << QStringLiteral("BEGIN EXCLUSIVE");
+    }
+    // Another workstation holds the book past the lock wait as the cashier cancels a receipt.
+    // Saving into it: the cancel waits with the screen alive and then says that the receipt was
+    // not cancelled, and why. Writing it out: the receipt is not read again before the question,
+    // which a moment's wait says in words; it is never taken for a receipt removed. Either way
+    // nothing changes.
+    void cancelWhileAnotherWorkstationHoldsTheBook()
+    {
+        QFETCH(QString, hold);
+        const bool readsWait = hold == QLatin1String("BEGIN EXCLUSIVE");
+        test::SaleScreen s;
+        documents(s.box);
+        G().UserRights.AccessG = true;
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, true);
+        selectNumber(s, QStringLiteral("0000005"));
+        std::optional<db::Connection> other(s.box.open(test::kBook));
+        other->exec(hold);
+        const test::ShortWait wait(3000);
+        s.box.answer(1);  // YES
+        test::SaveWatch during(s.form.get());
+        QElapsedTimer took;
+        took.start();
+        s.key(Qt::Key_F5);
+        const qint64 elapsed = took.elapsed();
+        during.timer.stop();
+        const QString said = s.box.lastBoxText();
+        other.reset();
+        if (readsWait) {
+            QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
+            QVERIFY2(said.contains(QStringLiteral("book.mdb could not be read")) &&
+                         !said.contains(QStringLiteral("no longer there")),
+                     qPrintable(said));
+        } else {
+            QVERIFY2(during.looks >= 20, qPrintable(QString::number(during.looks)));  // the screen's thread went on
+            QVERIFY2(during.notice.contains(QStringLiteral("book.mdb: the document is cancelled")), qPrintable(during.notice));
+            QVERIFY2(
+                said.startsWith(QStringLiteral("The receipt was not cancelled: Another workstation was saving into book.mdb, "
+                                               "and this save waited 3 seconds for it.")),
+                qPrintable(said));
+        }
+        QCOMPARE(s.box.value(test::kBook, QStringLiteral("SELECT explanation FROM officialreceipt WHERE orno = 'OR0000005'"))
+                     .toString(),
+                 QStringLiteral("CASH PAYMENT"));
     }
 
     // A click on a row shows that row's document (banner, lines, totals, title), and every

@@ -24,6 +24,8 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <algorithm>
 #include <deque>
 
@@ -53,6 +55,8 @@ private slots:
     void afterSaleChargeCancelledElsewhere();
     void afterSaleRedateNotStored_data();
     void afterSaleRedateNotStored();
+    void saleWaitsForTheBookWithTheScreenAlive_data();
+    void saleWaitsForTheBookWithTheScreenAlive();
     void slipAfterPosting_data();
     void slipAfterPosting();
     void typedPrice_data();
@@ -643,6 +647,63 @@ void SaleScreenTest::afterSaleRedateNotStored()
 // After posting, receipt and charge alike: the notice when printing is turned off, otherwise the
 // question; No prints nothing, Yes prints the slip, twice with "Print 2x". The reprint key gives
 // one copy. The slips go the whole way to the printer.
+void SaleScreenTest::saleWaitsForTheBookWithTheScreenAlive_data()
+{
+    QTest::addColumn<bool>("letGo");  // the other workstation lets the book go during the wait
+    QTest::newRow("let go during the wait") << true;
+    QTest::newRow("held past the wait") << false;
+}
+
+// Another workstation holds book.mdb as the cashier confirms a cash sale with F2. While the sale
+// waits, the screen's thread goes on: it says which file is waited for and what waits, with the
+// pointer busy, and a second F2 meanwhile posts nothing twice. Let go, the sale is posted once;
+// held past the wait, the words tell the seconds the sale waited, and nothing is posted.
+void SaleScreenTest::saleWaitsForTheBookWithTheScreenAlive()
+{
+    QFETCH(bool, letGo);
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("cbc");
+    s.key(Qt::Key_F9);
+    s.box.answer(2);  // no slip now
+    const int receipts = s.box.value(kBook, "SELECT count(*) FROM officialreceipt").toInt();
+    std::optional<db::Connection> other(s.box.open(kBook));
+    other->exec("BEGIN IMMEDIATE");
+    const ShortWait wait(letGo ? 5000 : 1500);
+    SaveWatch during(s.form.get(), [&](int look) {
+        if (look == 7)
+            QTest::keyClick(s.form.get(), Qt::Key_F2);
+        if (look == 9 && letGo && other)
+            other.reset();
+    });
+    QElapsedTimer took;
+    took.start();
+    s.key(Qt::Key_F2);
+    const qint64 elapsed = took.elapsed();
+    during.timer.stop();
+    QVERIFY2(during.looks >= 8, qPrintable(QString::number(during.looks)));
+    QVERIFY2(
+        during.notice.startsWith("Waiting for another workstation, which is using book.mdb: the sale is posted as soon as it "
+                                 "lets the file go"),
+        qPrintable(during.notice));
+    QVERIFY(during.busyPointer);
+    QVERIFY(!s.form->findChild<QLabel*>("SaveWaitNotice"));
+    QVERIFY(!QApplication::overrideCursor());
+    if (letGo) {
+        QCOMPARE(s.form->openPanel(), Panel::AfterSale);
+        QCOMPARE(s.box.value(kBook, "SELECT count(*) FROM officialreceipt").toInt(), receipts + 1);
+        return;
+    }
+    other.reset();
+    QCOMPARE(s.form->openPanel(), Panel::Payment);
+    QCOMPARE(s.box.value(kBook, "SELECT count(*) FROM officialreceipt").toInt(), receipts);
+    const QRegularExpression told("this save waited ([0-9.]+) seconds for it\\. Nothing was stored: try again\\.");
+    const QRegularExpressionMatch m = told.match(s.box.lastBoxText());
+    QVERIFY2(m.hasMatch(), qPrintable(s.box.lastBoxText()));
+    QCOMPARE(m.captured(1), QString("1.5"));
+    QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
+}
+
 void SaleScreenTest::slipAfterPosting_data()
 {
     QTest::addColumn<bool>("charge");

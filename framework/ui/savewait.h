@@ -1,0 +1,50 @@
+#pragma once
+// A save (or the read of a record a question rests on) run with the screen alive while it waits
+// for another workstation. The save runs on a thread of its own, with connections of its own;
+// the screen's thread goes on (it repaints, its timers run) but takes no input of the user's
+// meanwhile: a key or a click is dropped, so that a second F2 posts nothing twice and nothing
+// typed changes what is being saved. Once the save has waited a moment for a file another
+// workstation holds, the screen says so over itself (which file, what waits, the seconds waited
+// so far of the lock wait) with the pointer busy. The save's reads and its write wait together
+// no longer than the lock wait (db::SaveWaits), and a save that gives up tells the seconds it
+// waited.
+
+#include <QString>
+#include <QThread>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace tarn::ui {
+
+// Runs save as above; `what` says what waits ("the sale is posted"). Called off the screen's
+// thread, or within another such save, it runs save there and then.
+void WhileSaving(QWidget* screen, const QString& what, const std::function<void()>& save);
+
+template <class T> T WhileSaving(QWidget* screen, const QString& what, const std::function<T()>& save)
+{
+    std::optional<T> out;
+    WhileSaving(screen, what, std::function<void()>([&] { out.emplace(save()); }));
+    return std::move(*out);
+}
+
+// Runs fn on the screen's thread and gives what it returns: a question that a save running as
+// above asks the user through a callback of the screen's.
+template <class T> T OnScreenThread(const std::function<T()>& fn)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return fn();
+    std::optional<T> out;
+    QMetaObject::invokeMethod(
+        app, [&] { out.emplace(fn()); }, Qt::BlockingQueuedConnection);
+    return std::move(*out);
+}
+
+// The words over the screen while a save waits (shown for tests and the look of it).
+QString SaveWaitNotice(const QString& file, const QString& what, int seconds, int atMost);
+
+}  // namespace tarn::ui
