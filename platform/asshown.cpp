@@ -1,5 +1,7 @@
 #include "platform/asshown.h"
 
+#include "platform/log.h"
+
 #include <QMetaType>
 #include <sqlite3.h>
 
@@ -289,6 +291,39 @@ std::vector<qint64> AsShown::GoneSince(Connection& c, const QString& table, cons
 AsShown::State AsShown::check(WriteTx& tx, const QString& alias) const
 {
     return check(tx.connection(), tx.schemaOf(alias));
+}
+
+std::optional<AsShown> AsShown::now(Connection& c, State& state, const QString& schema) const
+{
+    state = State::Gone;
+    if (isNull() || rowid_ == 0)
+        return std::nullopt;
+    std::optional<AsShown> out;
+    const auto read = [&] {
+        state = check(c, schema);
+        if (StillNamed(state))
+            out = Row(c, table_, rowid_, columns_, schema);
+    };
+    if (c.inTransaction()) {
+        read();
+        return out;
+    }
+    // A read of its own (deferred: it takes no write lock), so the check and the read see one
+    // moment of the file.
+    c.exec(QStringLiteral("BEGIN"));
+    try {
+        read();
+        c.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            if (c.inTransaction())
+                c.exec(QStringLiteral("ROLLBACK"));
+        } catch (const DbError& e) {
+            qCWarning(lcDb) << "rollback of a read failed:" << e.message;
+        }
+        throw;
+    }
+    return out;
 }
 
 QVariant AsShown::value(const QString& column) const

@@ -84,6 +84,10 @@ public:
     // DbError, as any read of the write does.
     State check(Connection& c, const QString& schema = QStringLiteral("main")) const;
     State check(WriteTx& tx, const QString& alias) const;
+    // The single row as it is now, read in one read with the check under its own mark (`state`
+    // tells the check's answer): nothing when the row id no longer names the record, so that a
+    // record removed and replaced between a check and a read is never taken for the record.
+    std::optional<AsShown> now(Connection& c, State& state, const QString& schema = QStringLiteral("main")) const;
     // The check of a row a list read and compares itself: `same` says whether the row of the row
     // id holds now what the list read (as the list compares it); `read` is the list's mark, which
     // tells a row added since from the row listed.

@@ -3,6 +3,7 @@
 #include "cashier/core/clients.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
+#include "framework/immediate.h"
 #include "platform/dates.h"
 #include "platform/log.h"
 #include "platform/readfailure.h"
@@ -538,9 +539,15 @@ Result<EditorClient> ReadClientForEditor(const QString& accno, const std::option
         db::Connection c = db::Connection::open(G().MainDataDb, true);
         EditorClient out;
         if (chosen) {
-            out.stale = chosen->check(c);
-            if (out.stale == db::AsShown::State::Same)
-                out.row = db::AsShown::Row(c, QStringLiteral("Patient"), chosen->rowid(), kEditorColumns);
+            // The check and the editor's read in one read: a client removed and replaced in his
+            // row between the two is never loaded as the one chosen.
+            framework::InImmediateWrite(
+                c,
+                [&] {
+                    if (chosen->now(c, out.stale) && out.stale == db::AsShown::State::Same)
+                        out.row = db::AsShown::Row(c, QStringLiteral("Patient"), chosen->rowid(), kEditorColumns);
+                },
+                true);
             return out;
         }
         const QVariant rowid = c.value(QStringLiteral("SELECT rowid FROM Patient WHERE accno = ?"), {accno});
@@ -553,13 +560,14 @@ Result<EditorClient> ReadClientForEditor(const QString& accno, const std::option
     }
 }
 
-Result<std::optional<db::AsShown>> ReadClientForEditor(qint64 rowid)
+Result<std::optional<db::AsShown>> ReadClientAsNow(const db::AsShown& loaded)
 {
     try {
         db::Connection c = db::Connection::open(G().MainDataDb, true);
-        return db::AsShown::Row(c, QStringLiteral("Patient"), rowid, kEditorColumns);
+        db::AsShown::State state = db::AsShown::State::Gone;
+        return loaded.now(c, state);
     } catch (const db::DbError& e) {
-        qCWarning(lcPos) << "client row" << rowid << "not read:" << e.what();
+        qCWarning(lcPos) << "client row" << loaded.rowid() << "not read:" << e.what();
         return Fail(db::CannotReadText(e));
     }
 }

@@ -132,8 +132,9 @@ struct EditorClient {
     db::AsShown::State stale = db::AsShown::State::Same;
 };
 Result<EditorClient> ReadClientForEditor(const QString& accno, const std::optional<db::AsShown>& chosen);
-// The same row again as it is now (after a save was refused); none when it is gone.
-Result<std::optional<db::AsShown>> ReadClientForEditor(qint64 rowid);
+// The client the editor loaded, as he is now (after a save was refused): none when he is gone
+// since the editor's read, whatever client took his row.
+Result<std::optional<db::AsShown>> ReadClientAsNow(const db::AsShown& loaded);
 // "last, first (middle)" of the client as the editor loaded him.
 QString LoadedClientName(const db::AsShown& loaded);
 // The first recorded value of a client column (lastname, barangay...) that begins with the

@@ -578,7 +578,7 @@ void AddForm::saveAction()
     if (o.status == ClientSaveOutcome::Stale) {
         // Nothing was saved. The client is shown as he is now with what was typed kept over
         // him; gone, what was typed is offered for copying before the editor closes.
-        const Result<std::optional<db::AsShown>> now = ReadClientForEditor(loaded_->rowid());
+        const Result<std::optional<db::AsShown>> now = ReadClientAsNow(*loaded_);
         if (o.stale == db::AsShown::State::Changed && now && now->has_value()) {
             ui::ShowMessage(kCrLf + o.message + kCrLf + kCrLf + ui::KeptInputSentence());
             keepTypedOver(*now.value());

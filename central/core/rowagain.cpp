@@ -1,38 +1,15 @@
 #include "central/core/rowagain.h"
 
-#include "framework/immediate.h"
 #include "platform/log.h"
 
 namespace tarn::central {
-
-namespace {
-
-// The check under the mark and the read again, in one read: a row removed and replaced between
-// the two would otherwise be read as the record.
-std::optional<db::AsShown> readIfStillNamed(db::Connection& c, const db::AsShown& held, const QString& schema,
-                                            db::AsShown::State& state)
-{
-    std::optional<db::AsShown> now;
-    const auto read = [&] {
-        state = held.check(c, schema);
-        if (db::AsShown::StillNamed(state))
-            now = db::AsShown::Row(c, held.table(), held.rowid(), held.columns(), schema);
-    };
-    if (c.inTransaction())
-        read();
-    else
-        framework::InImmediateWrite(c, read, true);  // deferred: a read, it holds no write
-    return now;
-}
-
-}  // namespace
 
 RowNow ReadRowAgain(db::Connection& c, const QString& table, qint64 rowid, const QStringList& columns, const QVariantList& listed,
                     const db::ReadMark& read, const QString& schema)
 {
     RowNow now;
     std::optional<db::AsShown> shown =
-        readIfStillNamed(c, db::AsShown::Held(table, rowid, columns, listed.mid(0, columns.size()), read), schema, now.state);
+        db::AsShown::Held(table, rowid, columns, listed.mid(0, columns.size()), read).now(c, now.state, schema);
     if (!db::AsShown::StillNamed(now.state))
         return now;
     if (!shown) {
@@ -48,7 +25,7 @@ std::optional<db::AsShown> ShownNow(db::Connection& c, const db::AsShown& shown,
     if (shown.isNull())
         return std::nullopt;
     db::AsShown::State state = db::AsShown::State::Gone;
-    return readIfStillNamed(c, shown, schema, state);
+    return shown.now(c, state, schema);
 }
 
 QString StaleText(db::WriteTx& tx, const QString& alias, const db::AsShown& shown, const QString& what)
