@@ -936,6 +936,61 @@ private slots:
         QVERIFY(e.prints.empty());
     }
 
+    // B writes remarks into sequence 41 while A types the report, so A's F2 is refused; then,
+    // as the editor reads the record again to show it as it is now, B removes 41's examination
+    // and puts another client's in, taking its row id, its number or both. A is told it is no
+    // longer there and offered the report for copying; B's examination keeps its report, then
+    // and after A's next F2.
+    void narrativeRecordReplacedAsItIsShownAgain_data()
+    {
+        QTest::addColumn<QString>("takes");
+        QTest::newRow("its row id and its number") << "row id and number";
+        QTest::newRow("its row id") << "row id";
+        QTest::newRow("its number") << "number";
+    }
+    void narrativeRecordReplacedAsItIsShownAgain()
+    {
+        QFETCH(QString, takes);
+        test::ResultsSandbox sb(3);
+        garciaOn41(sb, KindXray, test::kXrayRes, QStringLiteral("CHEST PA"));
+        sb.addClient(test::kXrayRes, 8, QStringLiteral("REYES"), QStringLiteral("JOSE"), QStringLiteral("MALE"));
+        Editor e;
+        e.openOn41();
+        const qint64 shownRow = sb.value(test::kXrayRes, QStringLiteral("SELECT rowid FROM xRecords")).toLongLong();
+        e.panel->resultText()->setPlainText(QStringLiteral("A'S READING."));
+        sb.exec(test::kXrayRes, QStringLiteral("UPDATE xRecords SET result = 'B''S READING.'"));
+        bool replaced = false;
+        e.form.setBeforeRecordAsNow([&] {
+            if (replaced)
+                return;
+            replaced = true;
+            const qint64 seq = takes == QLatin1String("row id") ? 42 : 41;
+            const QString remove = QStringLiteral("DELETE FROM xRecords WHERE rowid = ?");
+            if (takes != QLatin1String("number"))
+                sb.exec(test::kXrayRes, remove, {shownRow});
+            sb.addExam(test::kXrayRes, 8, seq, 2026, QStringLiteral("CHEST PA"), {}, QStringLiteral("B'S OWN."));
+            if (takes == QLatin1String("number"))
+                sb.exec(test::kXrayRes, remove, {shownRow});
+        });
+        sb.boxesSeen.clear();
+        key(e.panel->resultText(), Qt::Key_F2);
+        QVERIFY(replaced);
+        QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT rowid FROM xRecords")).toLongLong() == shownRow,
+                 takes != QLatin1String("number"));
+        QCOMPARE(int(sb.boxesSeen.size()), 1);
+        QCOMPARE(int(sb.boxesSeen[0].kind), int(boxes::Request::Information));
+        QVERIFY2(sb.boxesSeen[0].text.contains(QStringLiteral("is no longer there")), qPrintable(sb.boxesSeen[0].text));
+        QVERIFY2(!sb.boxesSeen[0].text.contains(QStringLiteral("was changed at another workstation")),
+                 qPrintable(sb.boxesSeen[0].text));
+        QCOMPARE(sb.boxesSeen[0].input, QStringLiteral("A'S READING."));
+        QVERIFY(!e.panel->isVisible());
+        QVERIFY(!e.form.recordShown());
+        QCOMPARE(QApplication::focusWidget(), e.form.seqBox());
+        key(QApplication::focusWidget(), Qt::Key_F2);
+        QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT result FROM xRecords")).toString(), QStringLiteral("B'S OWN."));
+        QVERIFY(e.prints.empty());
+    }
+
     // The record text and the option strip taking the focus close the sequence lists and
     // end the edit-panel mode; Enter leads from the record text to the sequence box and from
     // the year to the file box.
