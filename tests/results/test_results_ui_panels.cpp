@@ -724,6 +724,63 @@ private slots:
                                                  QStringLiteral("41 CBC (3/10/26 - 9:15 AM)")}));
     }
 
+    // B renumbers A's line "45 FBS" while A types the new number, so the renumbering is refused;
+    // then, as the lists are read again to show the line as it is now, B removes its
+    // examination and adds another that SQLite gives its row id (under the line's new number or
+    // another). A is told the line's examination is no longer there and offered the number for
+    // copying; the question never comes for the other examination and nothing is renumbered.
+    void renumberOfALineReplacedAsItIsShownAgain_data()
+    {
+        QTest::addColumn<qint64>("seq");  // the new examination's
+        QTest::newRow("under the line's new number") << qint64(60);
+        QTest::newRow("under another number") << qint64(61);
+    }
+    void renumberOfALineReplacedAsItIsShownAgain()
+    {
+        QFETCH(qint64, seq);
+        test::ResultsSandbox sb(2);
+        twoSequences(sb);
+        Editor e;
+        auto* lists = e.form.seqPanel();
+        openSequenceLists(e.form, QStringLiteral("45"));
+        const QString lab = sb.path(test::kLabRes);
+        const QVariant row = sb.value(test::kLabRes, QStringLiteral("SELECT rowid FROM xRecords WHERE seqno = 45"));
+        bool replaced = false;
+        lists->setBeforeLinesAsNow([&] {
+            if (replaced)
+                return;
+            replaced = true;
+            sb.exec(test::kLabRes, QStringLiteral("DELETE FROM xRecords WHERE rowid = ?"), {row});
+            sb.addExam(test::kLabRes, 9, seq, 2026, QStringLiteral("FBS"));
+        });
+        std::vector<boxes::Request> seen;
+        boxes::SetScript([&](const boxes::Request& r) {
+            seen.push_back(r);
+            boxes::Reply reply;
+            if (r.kind == boxes::Request::Input) {
+                if (seen.size() == 1)
+                    RenumberSequence(lab, 2026, 45, QStringLiteral("60"));
+                reply.text = QStringLiteral("70");
+            }
+            return reply;
+        });
+        key(lists->seqList(), Qt::Key_F5);
+        QVERIFY(replaced);
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT rowid FROM xRecords WHERE fileno = 9")), row);
+        const auto asked =
+            std::count_if(seen.begin(), seen.end(), [](const boxes::Request& r) { return r.kind == boxes::Request::Input; });
+        QCOMPARE(int(asked), 1);
+        QCOMPARE(int(seen.back().kind), int(boxes::Request::Information));
+        QVERIFY2(seen.back().text.startsWith(QStringLiteral("Sorry, Sequence No. 45 (FBS (3/10/26 - 9:15 AM)) is no longer there")),
+                 qPrintable(seen.back().text));
+        QCOMPARE(seen.back().input, QStringLiteral("70"));
+        QCOMPARE(count(sb, test::kLabRes, QStringLiteral("SELECT count(*) FROM xRecords WHERE seqno = 70")), 0);
+        QCOMPARE(
+            count(sb, test::kLabRes, QStringLiteral("SELECT count(*) FROM xRecords WHERE fileno = 9 AND seqno = %1").arg(seq)),
+            1);
+        QVERIFY(lists->isVisible());
+    }
+
     // The client list's field edit while B corrects the client's first name: a last name's
     // edit, which relies on the three names, is refused and said; the list shows the client as
     // it is now and the value question comes again with A's answer preset; confirmed, it is
