@@ -612,13 +612,7 @@ private slots:
     // 41's examination and puts another client's in, taking its row id, its number or both.
     // The editor shows no record: A is told it is no longer there and offered A's values for
     // copying; nothing is written into B's examination, then or at A's next F2.
-    void recordReplacedAsItIsShownAgain_data()
-    {
-        QTest::addColumn<QString>("takes");
-        QTest::newRow("its row id and its number") << "row id and number";
-        QTest::newRow("its row id") << "row id";
-        QTest::newRow("its number") << "number";
-    }
+    void recordReplacedAsItIsShownAgain_data() { test::ResultsSandbox::replacementCases(); }
     void recordReplacedAsItIsShownAgain()
     {
         QFETCH(QString, takes);
@@ -635,14 +629,7 @@ private slots:
             if (replaced)
                 return;
             replaced = true;
-            const qint64 seq = takes == QLatin1String("row id") ? 42 : 41;
-            if (takes == QLatin1String("number")) {
-                e.addExam(test::kLabRes, 8, seq, 2026, QStringLiteral("FASTING BLOOD SUGAR"));
-                e.exec(test::kLabRes, QStringLiteral("DELETE FROM xRecords WHERE rowid = ?"), {shownRow});
-            } else {
-                e.exec(test::kLabRes, QStringLiteral("DELETE FROM xRecords WHERE rowid = ?"), {shownRow});
-                e.addExam(test::kLabRes, 8, seq, 2026, QStringLiteral("FASTING BLOOD SUGAR"));
-            }
+            e.replaceExamination(test::kLabRes, shownRow, takes, QStringLiteral("FASTING BLOOD SUGAR"));
         });
         e.boxesSeen.clear();
         QTest::keyClick(p->grid(), Qt::Key_F2);

@@ -998,13 +998,7 @@ private slots:
     // and puts another client's in, taking its row id, its number or both. A is told it is no
     // longer there and offered the report for copying; B's examination keeps its report, then
     // and after A's next F2.
-    void narrativeRecordReplacedAsItIsShownAgain_data()
-    {
-        QTest::addColumn<QString>("takes");
-        QTest::newRow("its row id and its number") << "row id and number";
-        QTest::newRow("its row id") << "row id";
-        QTest::newRow("its number") << "number";
-    }
+    void narrativeRecordReplacedAsItIsShownAgain_data() { test::ResultsSandbox::replacementCases(); }
     void narrativeRecordReplacedAsItIsShownAgain()
     {
         QFETCH(QString, takes);
@@ -1021,13 +1015,7 @@ private slots:
             if (replaced)
                 return;
             replaced = true;
-            const qint64 seq = takes == QLatin1String("row id") ? 42 : 41;
-            const QString remove = QStringLiteral("DELETE FROM xRecords WHERE rowid = ?");
-            if (takes != QLatin1String("number"))
-                sb.exec(test::kXrayRes, remove, {shownRow});
-            sb.addExam(test::kXrayRes, 8, seq, 2026, QStringLiteral("CHEST PA"), {}, QStringLiteral("B'S OWN."));
-            if (takes == QLatin1String("number"))
-                sb.exec(test::kXrayRes, remove, {shownRow});
+            sb.replaceExamination(test::kXrayRes, shownRow, takes, QStringLiteral("CHEST PA"), QStringLiteral("B'S OWN."));
         });
         sb.boxesSeen.clear();
         key(e.panel->resultText(), Qt::Key_F2);
