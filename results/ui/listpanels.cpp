@@ -209,11 +209,10 @@ void SeqPanel::renumber()
         // is now; the lists show what is now when it is no longer as they show it.
         // A line whose row id no longer names its examination (removed, whatever took its row
         // since) is not there to show: the lists show what is now, and what was typed is offered
-        // for copying, never asked again over another examination.
-        // The lines are read again with the check, under the mark the line was read with, that
-        // its row id still names its examination: what took the row id meanwhile is never
-        // selected as the line. The state the read found the line in (Gone when it was removed
-        // meanwhile); selected: the line is shown, selected, as it is now.
+        // for copying, never asked again over another examination. The lines are read again
+        // with that check, under the mark the line was read with, in their own read. AsNow: the
+        // state that read found the line in (Gone when it was removed meanwhile); selected: the
+        // line is shown, selected, as it is now.
         struct AsNow {
             db::AsShown::State state;
             bool selected = false;
