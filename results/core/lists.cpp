@@ -489,9 +489,9 @@ const char* const kFieldColumns[6] = {"lastname", "firstname", "middlename", "bi
 
 }  // namespace
 
-Result<std::vector<SeqLine>> ReadSeqLines(const QString& resultDb, int year, qint64 fileNo)
+Result<SeqLinesNow> ReadSeqLinesAfter(const QString& resultDb, int year, qint64 fileNo, const SeqLine* shown)
 {
-    std::vector<SeqLine> lines;
+    SeqLinesNow out;
     QString sql = QStringLiteral("SELECT seqno, medlabdesc, datetaken, timetaken, rowid FROM xRecords WHERE years = ?");
     QVariantList params{year};
     if (fileNo != 0) {
@@ -505,15 +505,25 @@ Result<std::vector<SeqLine>> ReadSeqLines(const QString& resultDb, int year, qin
         c.exec(QStringLiteral("BEGIN"));
         const db::ReadMark read = db::AsShown::MarkOf(c, QStringLiteral("xRecords"));
         c.forEach(sql, params, [&](const db::Row& r) {
-            lines.push_back({r.integer(QStringLiteral("seqno")), seqLineText(r), r.integer(QStringLiteral("rowid")), read});
+            out.lines.push_back({r.integer(QStringLiteral("seqno")), seqLineText(r), r.integer(QStringLiteral("rowid")), read});
             return true;
         });
+        if (shown)
+            out.shownGone = !db::AsShown::GoneSince(c, QStringLiteral("xRecords"), {shown->rowid}, shown->read).empty();
         c.exec(QStringLiteral("COMMIT"));
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "sequence lists not read:" << e.message;
         return Fail(e.message);
     }
-    return lines;
+    return out;
+}
+
+Result<std::vector<SeqLine>> ReadSeqLines(const QString& resultDb, int year, qint64 fileNo)
+{
+    Result<SeqLinesNow> read = ReadSeqLinesAfter(resultDb, year, fileNo, nullptr);
+    if (!read)
+        return Fail(read.error());
+    return std::move(read.value().lines);
 }
 
 QString NoSequenceText(int year, const QString& fileBoxText)

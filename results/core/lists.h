@@ -35,6 +35,15 @@ struct SeqLine {
 // database's error when it cannot be read.
 Result<std::vector<SeqLine>> ReadSeqLines(const QString& resultDb, int year, qint64 fileNo);
 inline constexpr int kSeqLinesMax = 1001;
+// The lines, read again to show a line read before (`shown`, null: none) as it is now.
+// shownGone: its row id no longer names the examination it showed (removed since its lines
+// were read, whatever took the row id), told in the same read as the lines, so the line of
+// that row id now is never taken for it.
+struct SeqLinesNow {
+    std::vector<SeqLine> lines;
+    bool shownGone = false;
+};
+Result<SeqLinesNow> ReadSeqLinesAfter(const QString& resultDb, int year, qint64 fileNo, const SeqLine* shown);
 QString NoSequenceText(int year, const QString& fileBoxText);
 
 // Renumbering a sequence of the year.

@@ -165,34 +165,11 @@ void ShownRecord::renew(db::WriteTx& tx, const QString& alias, qint64 fileNo, qi
         details = ShownDetails(tx.connection(), fileNo, seqNo, year, tx.schemaOf(alias));
 }
 
-Result<std::optional<qint64>> SeqOfShown(const QString& resultDb, const ShownRecord& shown, int year)
-{
-    if (shown.isNull())
-        return std::optional<qint64>();
-    try {
-        db::Connection c = db::Connection::open(resultDb, true);
-        c.exec(QStringLiteral("BEGIN"));
-        std::optional<qint64> seq;
-        if (db::AsShown::StillNamed(shown.record.check(c))) {
-            const auto now = c.first(QStringLiteral("SELECT seqno, years FROM xRecords WHERE rowid = ?"), {shown.record.rowid()});
-            if (now && now->integer(QStringLiteral("years")) == year)
-                seq = now->integer(QStringLiteral("seqno"));
-        }
-        c.exec(QStringLiteral("COMMIT"));
-        return seq;
-    } catch (const db::DbError& e) {
-        qCWarning(lcDb) << "record shown not read again:" << e.message;
-        return Fail(db::CannotReadText(e));
-    }
-}
+namespace {
 
-Result<std::optional<RecordView>> FindRecord(const QString& resultDb, int year, qint64 seqNo, const SearchContext& ctx)
-{
-    RecordView v;
-    v.ResultInfo = {QString(), QString(), dates::LongDate(ctx.workDate), ctx.medtechName, ctx.pathologistName,
-                    QString(), QStringLiteral("0")};
-    v.ClientDisplayName = QStringLiteral("Unknown Patient");
-    // The record's and the client's columns this view shows, read by position on the file's
+// The rows of a record search as read, in one read.
+struct FoundRows {
+    // The record's and the client's columns the view shows, read by position on the file's
     // own handle: the search runs at every keystroke of the sequence box.
     struct Record {
         QString medlabdesc, diagnosis, caseno, medlabcode, doctor, designation, result, dates, datetaken, timetaken,
@@ -210,53 +187,116 @@ Result<std::optional<RecordView>> FindRecord(const QString& resultDb, int year, 
     std::optional<Record> rec;
     std::optional<Client> client;
     QStringList exams;
-    try {
-        db::Connection c = db::Connection::open(resultDb, true);
-        // One read: the rows kept as shown are the rows shown.
-        c.exec(QStringLiteral("BEGIN"));
-        {
-            // One read serves both the examination list (every row) and the record (the first
-            // row without the exclusion mark), in the same order.
-            db::Statement recs(c, QStringLiteral("SELECT medlabdesc, diagnosis, caseno, medlabcode, doctor, designation, "
-                                                 "result, dates, datetaken, timetaken, referredby, fileno, paid, orcsdate, "
-                                                 "rowid FROM xRecords WHERE years = ? AND seqno = ? ORDER BY medlabdesc"));
-            recs.bind(0, qint64(year)).bind(1, seqNo);
-            while (recs.next()) {
-                exams << recs.text(0);
-                if (!rec && recs.text(1) != kExcludedMark) {
-                    rec = Record{recs.text(0),  recs.text(1),     recs.text(2),  recs.text(3),  recs.text(4),
-                                 recs.text(5),  recs.text(6),     recs.text(7),  recs.text(8),  recs.text(9),
-                                 recs.text(10), recs.integer(11), recs.flag(12), recs.text(13), recs.integer(14)};
-                }
+    ShownRecord shown;
+};
+
+// The sequence's rows inside the caller's read: the rows kept as shown are the rows shown.
+FoundRows readSequence(db::Connection& c, int year, qint64 seqNo)
+{
+    FoundRows f;
+    {
+        // One read serves both the examination list (every row) and the record (the first
+        // row without the exclusion mark), in the same order.
+        db::Statement recs(c, QStringLiteral("SELECT medlabdesc, diagnosis, caseno, medlabcode, doctor, designation, "
+                                             "result, dates, datetaken, timetaken, referredby, fileno, paid, orcsdate, "
+                                             "rowid FROM xRecords WHERE years = ? AND seqno = ? ORDER BY medlabdesc"));
+        recs.bind(0, qint64(year)).bind(1, seqNo);
+        while (recs.next()) {
+            f.exams << recs.text(0);
+            if (!f.rec && recs.text(1) != kExcludedMark) {
+                f.rec = FoundRows::Record{recs.text(0),  recs.text(1),     recs.text(2),  recs.text(3),  recs.text(4),
+                                          recs.text(5),  recs.text(6),     recs.text(7),  recs.text(8),  recs.text(9),
+                                          recs.text(10), recs.integer(11), recs.flag(12), recs.text(13), recs.integer(14)};
             }
         }
-        if (rec) {
-            db::Statement k(c,
-                            QStringLiteral("SELECT accno, lastname, firstname, middlename, streetno, barangay, muncity, "
-                                           "province, age, birthdate, sex, civilstatus, rowid FROM xControls WHERE fileno = ?"));
-            k.bind(0, rec->fileno);
-            if (k.next())
-                client = Client{k.text(0), k.text(1), k.text(2), k.text(3),  k.text(4),  k.text(5),    k.text(6),
-                                k.text(7), k.text(8), k.text(9), k.text(10), k.text(11), k.integer(12)};
-            k.reset();
-        }
-        if (rec) {
-            if (auto shown = db::AsShown::Row(c, QStringLiteral("xRecords"), rec->rowid, kShownRecordColumns))
-                v.Shown.record = *shown;
-            if (client)
-                if (auto shown = db::AsShown::Row(c, QStringLiteral("xControls"), client->rowid, kShownClientColumns))
-                    v.Shown.client = *shown;
-        }
+    }
+    if (!f.rec)
+        return f;
+    {
+        db::Statement k(c, QStringLiteral("SELECT accno, lastname, firstname, middlename, streetno, barangay, muncity, "
+                                          "province, age, birthdate, sex, civilstatus, rowid FROM xControls WHERE fileno = ?"));
+        k.bind(0, f.rec->fileno);
+        if (k.next())
+            f.client = FoundRows::Client{k.text(0), k.text(1), k.text(2), k.text(3),  k.text(4),  k.text(5),    k.text(6),
+                                         k.text(7), k.text(8), k.text(9), k.text(10), k.text(11), k.integer(12)};
+        k.reset();
+    }
+    if (auto shown = db::AsShown::Row(c, QStringLiteral("xRecords"), f.rec->rowid, kShownRecordColumns))
+        f.shown.record = *shown;
+    if (f.client)
+        if (auto shown = db::AsShown::Row(c, QStringLiteral("xControls"), f.client->rowid, kShownClientColumns))
+            f.shown.client = *shown;
+    return f;
+}
+
+std::optional<RecordView> viewOf(FoundRows&& found, qint64 seqNo, const SearchContext& ctx);
+
+}  // namespace
+
+Result<std::optional<RecordView>> FindRecord(const QString& resultDb, int year, qint64 seqNo, const SearchContext& ctx)
+{
+    FoundRows found;
+    try {
+        db::Connection c = db::Connection::open(resultDb, true);
+        c.exec(QStringLiteral("BEGIN"));
+        found = readSequence(c, year, seqNo);
         c.exec(QStringLiteral("COMMIT"));
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "result database not read:" << e.what();
         return Fail(db::CannotReadText(e));
     }
+    return viewOf(std::move(found), seqNo, ctx);
+}
+
+Result<RecordNow> FindShownRecord(const QString& resultDb, const ShownRecord& shown, int year, const SearchContext& ctx)
+{
+    if (shown.isNull())
+        return RecordNow{db::AsShown::State::Gone, std::nullopt};
+    RecordNow now;
+    FoundRows found;
+    qint64 seqNo = 0;
+    try {
+        db::Connection c = db::Connection::open(resultDb, true);
+        // The check and the rows shown in one read: a record removed once it was checked, and
+        // another that took its row id or its number, is never shown as the record.
+        c.exec(QStringLiteral("BEGIN"));
+        now.state = shown.record.check(c);
+        if (db::AsShown::StillNamed(now.state)) {
+            const auto at = c.first(QStringLiteral("SELECT seqno, years FROM xRecords WHERE rowid = ?"), {shown.record.rowid()});
+            if (at && at->integer(QStringLiteral("years")) == year) {
+                seqNo = at->integer(QStringLiteral("seqno"));
+                found = readSequence(c, year, seqNo);
+            }
+        }
+        c.exec(QStringLiteral("COMMIT"));
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb) << "record shown not read again:" << e.what();
+        return Fail(db::CannotReadText(e));
+    }
+    if (found.rec) {
+        auto view = viewOf(std::move(found), seqNo, ctx);
+        now.record = std::move(view);
+    }
+    return now;
+}
+
+namespace {
+
+std::optional<RecordView> viewOf(FoundRows&& found, qint64 seqNo, const SearchContext& ctx)
+{
+    RecordView v;
+    v.ResultInfo = {QString(), QString(), dates::LongDate(ctx.workDate), ctx.medtechName, ctx.pathologistName,
+                    QString(), QStringLiteral("0")};
+    v.ClientDisplayName = QStringLiteral("Unknown Patient");
+    const std::optional<FoundRows::Record>& rec = found.rec;
+    const std::optional<FoundRows::Client>& client = found.client;
+    const QStringList& exams = found.exams;
+    v.Shown = std::move(found.shown);
     v.ExamList = exams.join(QStringLiteral(", "));
     v.ExamCount = int(std::min<qsizetype>(exams.size(), 255));
     if (!rec)
         return std::optional<RecordView>();
-    const Record& r = *rec;
+    const FoundRows::Record& r = *rec;
     v.CurrentFileNo = r.fileno;
     v.SeqNo = seqNo;
     v.CaseNo = r.caseno;
@@ -265,7 +305,7 @@ Result<std::optional<RecordView>> FindRecord(const QString& resultDb, int year, 
     if (!client) {
         v.OrphanCaseNo = v.CaseNo;
     } else {
-        const Client& k = *client;
+        const FoundRows::Client& k = *client;
         v.ClientInfo[1] = k.accno;
         v.ClientInfo[2] = k.lastname;
         v.ClientInfo[3] = k.firstname;
@@ -343,6 +383,8 @@ Result<std::optional<RecordView>> FindRecord(const QString& resultDb, int year, 
     v.Text = lines.join(kCrLf) + kCrLf;
     return std::optional<RecordView>(std::move(v));
 }
+
+}  // namespace
 
 void ApplyRecordSignatories(const RecordView& record, bool laboratory)
 {

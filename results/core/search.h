@@ -57,6 +57,12 @@ struct ShownRecord {
     db::AsShown::State check(const QString& resultDb, const Relies& relies) const;
     // What the user reads when a change was refused.
     QString refusal(db::AsShown::State state) const { return db::AsShown::Text(state, name); }
+    // What the user reads when the record, read again after a refusal (`refused`), is found
+    // removed since (or its row ids moved): that, whatever the refusal said before.
+    QString goneText(const QString& refused, db::AsShown::State found) const
+    {
+        return db::AsShown::StillNamed(found) ? refused : refusal(found);
+    }
     // Inside the write: nothing when the change may go on (or no record was shown: a caller
     // without a screen), else why it is refused.
     std::optional<QString> refused(db::WriteTx& tx, const QString& alias, qint64 fileNo, qint64 seqNo, int year,
@@ -99,10 +105,17 @@ struct RecordView {
 // not be read when it cannot.
 Result<std::optional<RecordView>> FindRecord(const QString& resultDb, int year, qint64 seqNo, const SearchContext& ctx);
 
-// Where the record shown is now: its sequence number, when it is still a record of the year
-// (renumbered, it is shown again by its new number); nothing when it is gone or moved to
-// another year.
-Result<std::optional<qint64>> SeqOfShown(const QString& resultDb, const ShownRecord& shown, int year);
+// The record shown, read again after a refused change to show it as it is now.
+struct RecordNow {
+    db::AsShown::State state = db::AsShown::State::Same;  // of the record shown, as this read found it
+    // The record of its sequence now (renumbered, by its new number); nothing when it is gone,
+    // its file was compacted since, or it moved to another year.
+    std::optional<RecordView> record;
+};
+// One read checks the record shown under its read mark and reads the record of its sequence
+// now, with the marks of that read: nothing another workstation writes between the check and
+// the rows shown. The file and why it could not be read when it cannot.
+Result<RecordNow> FindShownRecord(const QString& resultDb, const ShownRecord& shown, int year, const SearchContext& ctx);
 
 // The signatories a found record names become the current ones (with their licences).
 void ApplyRecordSignatories(const RecordView& record, bool laboratory);

@@ -981,7 +981,8 @@ DetailPanel::Refusal DetailPanel::refused(const QString& message, const Relies& 
     const Typed typed = open ? typedNow() : Typed();
     const qint64 shownRow = record_.Shown.record.rowid();
     // The editor shows the record as it is now; recordDisplayed loads it into the grid.
-    const std::optional<RecordView> now = showAsNow_ ? showAsNow_() : std::nullopt;
+    const RecordNow asNow = showAsNow_ ? showAsNow_() : RecordNow{db::AsShown::State::Same, std::nullopt};
+    const std::optional<RecordView>& now = asNow.record;
     auto lines = [](const std::vector<TemplateRow>& rows) {
         QStringList out;
         for (const TemplateRow& r : rows)
@@ -989,10 +990,11 @@ DetailPanel::Refusal DetailPanel::refused(const QString& message, const Relies& 
         return out.join(QLatin1Char('\n'));
     };
     if (!now || now->Shown.record.rowid() != shownRow) {
+        const QString why = record_.Shown.goneText(message, asNow.state);
         if (!typed.rows.empty())
-            ui::OfferKeptText(message, lines(typed.rows), this);
+            ui::OfferKeptText(why, lines(typed.rows), this);
         else
-            boxes::Warning(message, this);
+            boxes::Warning(why, this);
         if (RS().ResultKind == KindLab)
             warnIfFailed(CleanStatDyna(TemplateDbPath(true), -10));
         if (isVisible())

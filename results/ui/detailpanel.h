@@ -61,7 +61,7 @@ public:
     // The editor shows the record as it is now (after a change refused because it changed at
     // another workstation): the record when it is still there, by its new number when it was
     // renumbered (the panel is given it by recordDisplayed first); nothing when it is gone.
-    using ShowAsNow = std::function<std::optional<RecordView>()>;
+    using ShowAsNow = std::function<RecordNow()>;
     void setShowAsNow(ShowAsNow showAsNow) { showAsNow_ = std::move(showAsNow); }
 
     int templateNo() const;

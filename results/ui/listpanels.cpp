@@ -104,15 +104,22 @@ void SeqPanel::resizeEvent(QResizeEvent* event)
 
 bool SeqPanel::open(const QString& fileText, const QString& seqText)
 {
+    return fill(fileText, seqText, nullptr, nullptr);
+}
+
+bool SeqPanel::fill(const QString& fileText, const QString& seqText, const SeqLine* shown, bool* shownGone)
+{
     const qint64 fileNo = SearchNumber(fileText).value_or(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Result<std::vector<SeqLine>> read = ReadSeqLines(resultDb(), workYear(), fileNo);
+    const Result<SeqLinesNow> read = ReadSeqLinesAfter(resultDb(), workYear(), fileNo, shown);
     QApplication::restoreOverrideCursor();
     if (!read) {
         boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), read.error()), parentWidget());
         return false;
     }
-    const std::vector<SeqLine>& lines = read.value();
+    if (shownGone)
+        *shownGone = read.value().shownGone;
+    const std::vector<SeqLine>& lines = read.value().lines;
     lines_ = lines;
     fileText_ = fileText;
     seqList_->clear();
@@ -202,34 +209,48 @@ void SeqPanel::renumber()
         // is now; the lists show what is now when it is no longer as they show it.
         // A line whose row id no longer names its examination (removed, whatever took its row
         // since) is not there to show: the lists show what is now, and what was typed is offered
-        // for copying, never asked again over another examination.
-        auto showAsNow = [this, line](db::AsShown::State state) {
+        // for copying, never asked again over another examination. The lines are read again
+        // with that check, under the mark the line was read with, in their own read. AsNow: the
+        // state that read found the line in (Gone when it was removed meanwhile); selected: the
+        // line is shown, selected, as it is now.
+        struct AsNow {
+            db::AsShown::State state;
+            bool selected = false;
+        };
+        auto showAsNow = [this, line](db::AsShown::State state) -> AsNow {
+            if (beforeLinesAsNow_)
+                beforeLinesAsNow_();
             const bool named = db::AsShown::StillNamed(state);
-            if (!open(fileText_, named ? QString::number(line.seqNo) : QString())) {
+            bool gone = false;
+            if (!fill(fileText_, named ? QString::number(line.seqNo) : QString(), named ? &line : nullptr, &gone)) {
                 close();
-                return false;
+                return {gone ? db::AsShown::State::Gone : state};
             }
+            if (gone)
+                return {db::AsShown::State::Gone};
             for (int i = 0; named && i < int(lines_.size()); ++i)
                 if (lines_[size_t(i)].rowid == line.rowid) {
                     selectLine(i, true);
-                    return true;
+                    return {state, true};
                 }
-            return false;
+            return {state};
         };
+        auto why = [line](db::AsShown::State state) { return SeqLineNow{state, {}}.refusal(line); };
         const Result<SeqLineNow> now = ReadSeqLineNow(resultDb(), workYear(), line);
         if (!now) {
             boxes::Warning(ReadFailedText(ServerWord(RS().ServerInUse), now.error()), parentWidget());
             return;
         }
         if (now->state != db::AsShown::State::Same) {
-            if (showAsNow(now->state) && !answer.isEmpty()) {
-                boxes::Warning(now->refusal(line), parentWidget());
+            const AsNow shown = showAsNow(now->state);
+            if (shown.selected && !answer.isEmpty()) {
+                boxes::Warning(why(shown.state), parentWidget());
                 continue;
             }
             if (answer.isEmpty())
-                boxes::Warning(now->refusal(line), parentWidget());
+                boxes::Warning(why(shown.state), parentWidget());
             else
-                ui::OfferKeptText(now->refusal(line), answer, parentWidget());
+                ui::OfferKeptText(why(shown.state), answer, parentWidget());
             return;
         }
         for (;;) {
@@ -246,11 +267,12 @@ void SeqPanel::renumber()
                 return;
             }
             if (o.status == SeqRenumberOutcome::Stale) {
-                if (showAsNow(o.stale)) {
+                const AsNow shown = showAsNow(o.stale);
+                if (shown.selected) {
                     boxes::Warning(o.message, parentWidget());
                     break;  // the question again, for the line as it is now
                 }
-                ui::OfferKeptText(o.message, answer, parentWidget());
+                ui::OfferKeptText(shown.state == o.stale ? o.message : why(shown.state), answer, parentWidget());
                 return;
             }
             boxes::Information(o.message, parentWidget());

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QFrame>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,6 +36,9 @@ public:
     // F5 in SeqList, a click on either heading: the PowerUser gives the selected sequence a
     // new number.
     void renumber();
+    // For the tests: runs as the lists are about to be read again to show a line as it is now
+    // after a refusal, where another workstation's write may land.
+    void setBeforeLinesAsNow(std::function<void()> hook) { beforeLinesAsNow_ = std::move(hook); }
     QListWidget* seqList() const { return seqList_; }
     QListWidget* procedureList() const { return procedureList_; }
     QLabel* heading() const { return seqHeading_; }
@@ -56,6 +60,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // open(); shown: a line read before, shown again as it is now (shownGone: its row id no
+    // longer names its examination).
+    bool fill(const QString& fileText, const QString& seqText, const SeqLine* shown, bool* shownGone);
     void selectLine(int row, bool fillBox);
     void pick();
     void followScroll(QListWidget* scrolled, QListWidget* other);
@@ -69,6 +76,7 @@ private:
     // The lines as read when the lists were opened, and the search keys they were opened with.
     std::vector<SeqLine> lines_;
     QString fileText_;
+    std::function<void()> beforeLinesAsNow_;
 };
 
 class ClientListPanel : public QFrame {

@@ -422,12 +422,14 @@ void NarrativePanel::refused(const QString& message, const NarrativeFields& type
         return;
     }
     const qint64 shownRow = record_.Shown.record.rowid();
-    const std::optional<RecordView> now = showAsNow_ ? showAsNow_() : std::nullopt;
+    const RecordNow asNow = showAsNow_ ? showAsNow_() : RecordNow{db::AsShown::State::Same, std::nullopt};
+    const std::optional<RecordView>& now = asNow.record;
     if (!now || now->Shown.record.rowid() != shownRow) {
+        const QString why = record_.Shown.goneText(message, asNow.state);
         if (!typed.result.trimmed().isEmpty())
-            ui::OfferKeptText(message, typed.result, parentWidget());
+            ui::OfferKeptText(why, typed.result, parentWidget());
         else
-            boxes::Warning(message, parentWidget());
+            boxes::Warning(why, parentWidget());
         closePanel(true);
         return;
     }

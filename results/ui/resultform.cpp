@@ -770,6 +770,22 @@ void ResultForm::showRecord(const RecordView& record)
     emit recordDisplayed(record_);
 }
 
+SearchContext ResultForm::searchContext(bool display) const
+{
+    const ResultState& s = RS();
+    SearchContext ctx;
+    ctx.laboratory = s.laboratory();
+    ctx.resultKind = s.ResultKind;
+    ctx.manualAge = dateChecks_->isChecked();
+    // The search shows the visit type; the re-display after the detail panel the server's word.
+    ctx.typeText = display ? (s.ServerInUse == ServerOffline ? QStringLiteral("Offline") : QStringLiteral("Local"))
+                           : QStringLiteral("Walk-In");
+    ctx.workDate = s.WorkDate;
+    ctx.medtechName = s.MedtechName;
+    ctx.pathologistName = s.PathologistName;
+    return ctx;
+}
+
 bool ResultForm::searchOnce(bool display)
 {
     ResultState& s = RS();
@@ -786,18 +802,9 @@ bool ResultForm::searchOnce(bool display)
             return true;
         }
     }
-    SearchContext ctx;
-    ctx.laboratory = s.laboratory();
-    ctx.resultKind = s.ResultKind;
-    ctx.manualAge = dateChecks_->isChecked();
-    // The search shows the visit type; the re-display after the detail panel the server's word.
-    ctx.typeText = display ? (s.ServerInUse == ServerOffline ? QStringLiteral("Offline") : QStringLiteral("Local"))
-                           : QStringLiteral("Walk-In");
-    ctx.workDate = s.WorkDate;
-    ctx.medtechName = s.MedtechName;
-    ctx.pathologistName = s.PathologistName;
     const qint64 seq = SearchNumber(seqBox_->text()).value_or(0);
-    const Result<std::optional<RecordView>> found = FindRecord(tarn::ResultDbPath(s.ResultKind), s.WorkDate.year(), seq, ctx);
+    const Result<std::optional<RecordView>> found =
+        FindRecord(tarn::ResultDbPath(s.ResultKind), s.WorkDate.year(), seq, searchContext(display));
     if (found && found.value()) {
         showRecord(*found.value());
         return true;

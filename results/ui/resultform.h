@@ -12,6 +12,7 @@
 #include "results/core/search.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -48,11 +49,12 @@ public:
     void refresh();
     // After a change refused because the record shown changed at another workstation: the
     // record as it is now (renumbered, by its new sequence number), or the no-record state when
-    // it is gone.
-    void showRecordAsNow();
-    // The same for a panel whose change was refused: the record shown now, nothing when it is
-    // gone; a panel still open over it keeps the search at rest.
-    std::optional<RecordView> recordAsNow();
+    // it is gone; a panel still open over it keeps the search at rest. The record shown and the
+    // state in which the read found the record that was shown.
+    RecordNow recordAsNow();
+    // For the tests: runs as the record shown is about to be read again after a refusal, where
+    // another workstation's write may land.
+    void setBeforeRecordAsNow(std::function<void()> hook) { beforeRecordAsNow_ = std::move(hook); }
     // The copy in use after a change of the server box (by the user or by the search).
     void switchServer(bool wantLocal);
     void chooseYear(int year);
@@ -141,6 +143,8 @@ private:
     void focusBox(QLineEdit* box);
     void watchHovers();
     bool searchOnce(bool display);
+    // What a search shows the record with; display: the re-display after stored data changed.
+    SearchContext searchContext(bool display) const;
     // The panels over the record and what their signals do (resultform_panels.cpp).
     void buildPanels();
     void buildDetailPanel();
@@ -172,6 +176,7 @@ private:
     RecordView record_;
     bool editPanelOpen_ = false;
     QString titleBeforeNote_;
+    std::function<void()> beforeRecordAsNow_;
 
     QFrame* strip_ = nullptr;
     QLabel* fileLab_ = nullptr;

@@ -145,36 +145,33 @@ void ResultForm::buildDetailPanel()
     connect(detail_, &DetailPanel::storedValuesKnown, this, &ResultForm::offerDetailPrints);
 }
 
-std::optional<RecordView> ResultForm::recordAsNow()
-{
-    showRecordAsNow();
-    // A panel that stays open over the record keeps the search at rest.
-    if (narrative_->isVisible() || detail_->isVisible())
-        setSearchControlsEnabled(false);
-    if (!recordShown_)
-        return std::nullopt;
-    return record_;
-}
-
-void ResultForm::showRecordAsNow()
+RecordNow ResultForm::recordAsNow()
 {
     const ResultState& s = RS();
-    const ShownRecord shown = record_.Shown;
-    const Result<std::optional<qint64>> now = SeqOfShown(tarn::ResultDbPath(s.ResultKind), shown, s.WorkDate.year());
+    if (beforeRecordAsNow_)
+        beforeRecordAsNow_();
+    // The record is shown again from the read that checks it, never found again by its number
+    // in a read of its own: by then the number may name another workstation's record.
+    Result<RecordNow> now = FindShownRecord(tarn::ResultDbPath(s.ResultKind), record_.Shown, s.WorkDate.year(),
+                                            searchContext(true));
     if (!now) {
         boxes::Warning(ReadFailedText(ServerWord(s.ServerInUse), now.error()), this);
-        return;
+        return RecordNow{db::AsShown::State::Same, recordShown_ ? std::optional<RecordView>(record_) : std::nullopt};
     }
-    if (!now.value()) {
+    if (now.value().record) {
+        filling_ = true;
+        seqBox_->setText(QString::number(now.value().record->SeqNo));
+        filling_ = false;
+        showRecord(*now.value().record);
+    } else {
         showNoRecord();
         hideRecordPrints();
         focusBox(seqBox_);
-        return;
     }
-    filling_ = true;
-    seqBox_->setText(QString::number(*now.value()));
-    filling_ = false;
-    search(true);
+    // A panel that stays open over the record keeps the search at rest.
+    if (narrative_->isVisible() || detail_->isVisible())
+        setSearchControlsEnabled(false);
+    return now.value();
 }
 
 void ResultForm::lockDetailPrints(bool locked)

@@ -13,6 +13,7 @@
 #include "support/testkit.h"
 
 #include <QFile>
+#include <QTest>
 #include <vector>
 
 namespace tarn::test {
@@ -51,6 +52,29 @@ struct ResultsSandbox : Sandbox {
         f.write(content);
     }
     void writeBranchTxt(const QString& content) const { writeBranchTxt(content.toUtf8()); }
+
+    // Another workstation removes the examination of the row and adds file 8's `exam` in its
+    // place: `takes` "row id and number" (SQLite gives the new row the removed one's row id; the
+    // sequence is 41), "row id" (as sequence 42) or "number" (sequence 41, added before the
+    // removal, so under another row id).
+    void replaceExamination(const QString& rel, qint64 rowid, const QString& takes, const QString& exam,
+                            const QString& result = QString()) const
+    {
+        const QString remove = QStringLiteral("DELETE FROM xRecords WHERE rowid = ?");
+        if (takes != QLatin1String("number"))
+            exec(rel, remove, {rowid});
+        addExam(rel, 8, takes == QLatin1String("row id") ? 42 : 41, 2026, exam, {}, result);
+        if (takes == QLatin1String("number"))
+            exec(rel, remove, {rowid});
+    }
+    // The cases of replaceExamination.
+    static void replacementCases()
+    {
+        QTest::addColumn<QString>("takes");
+        QTest::newRow("its row id and its number") << "row id and number";
+        QTest::newRow("its row id") << "row id";
+        QTest::newRow("its number") << "number";
+    }
 
     void makeOfflineCopy() const { schema::EnsureOnline(server()); }
     void removeLocalLab() const { QFile::remove(path(kLabRes)); }

@@ -198,11 +198,15 @@ private slots:
                  qPrintable(refused));
         QCOMPARE(sb.files(), before);
         // The screen then shows the record as it is now: renumbered, by its new number.
-        const auto now = SeqOfShown(sb.lab(), a.Shown, kYear);
+        const auto now = FindShownRecord(sb.lab(), a.Shown, kYear, test::LabSearchContext());
         QVERIFY(now);
-        QCOMPARE(now.value(), writer == QLatin1String("removed") || writer.startsWith(QLatin1String("compacted"))
-                                  ? std::optional<qint64>()
-                                  : std::optional<qint64>(writer == QLatin1String("renumbered") ? 20 : 2));
+        const bool gone = writer == QLatin1String("removed") || writer.startsWith(QLatin1String("compacted"));
+        QCOMPARE(now.value().record.has_value(), !gone);
+        QCOMPARE(db::AsShown::StillNamed(now.value().state), !gone);
+        if (!gone) {
+            QCOMPARE(now.value().record->SeqNo, writer == QLatin1String("renumbered") ? 20 : 2);
+            QCOMPARE(now.value().record->Shown.record.rowid(), a.Shown.record.rowid());
+        }
     }
 
     // Another workstation changed a column of the record or its client that A's change neither

@@ -607,6 +607,53 @@ private slots:
         QVERIFY(!e.form->actionButton(2)->isEnabled());
     }
 
+    // B writes another medical technologist into sequence 41 while A types, so A's F2 is
+    // refused; then, as the editor reads the record again to show it as it is now, B removes
+    // 41's examination and puts another client's in, taking its row id, its number or both.
+    // The editor shows no record: A is told it is no longer there and offered A's values for
+    // copying; nothing is written into B's examination, then or at A's next F2.
+    void recordReplacedAsItIsShownAgain_data() { test::ResultsSandbox::replacementCases(); }
+    void recordReplacedAsItIsShownAgain()
+    {
+        QFETCH(QString, takes);
+        LabEditor e;
+        e.addClient(test::kLabRes, 8, QStringLiteral("REYES"), QStringLiteral("JOSE"), QStringLiteral("MALE"));
+        QTest::keyClick(e.form.get(), Qt::Key_F7);
+        DetailPanel* p = e.panel();
+        p->grid()->setCurrentIndex(e.model()->index(e.rowOf(9), 1));
+        QVERIFY(e.model()->setData(e.model()->index(e.rowOf(9), 1), QStringLiteral("5.5")));
+        const qint64 shownRow = e.value(test::kLabRes, QStringLiteral("SELECT rowid FROM xRecords WHERE seqno = 41")).toLongLong();
+        e.exec(test::kLabRes, QStringLiteral("UPDATE xRecords SET doctor = 'B MEDTECH' WHERE seqno = 41"));
+        bool replaced = false;
+        e.form->setBeforeRecordAsNow([&] {
+            if (replaced)
+                return;
+            replaced = true;
+            e.replaceExamination(test::kLabRes, shownRow, takes, QStringLiteral("FASTING BLOOD SUGAR"));
+        });
+        e.boxesSeen.clear();
+        QTest::keyClick(p->grid(), Qt::Key_F2);
+        QVERIFY(replaced);
+        const qint64 bRow = e.value(test::kLabRes, QStringLiteral("SELECT rowid FROM xRecords WHERE fileno = 8")).toLongLong();
+        QCOMPARE(bRow == shownRow, takes != QLatin1String("number"));
+        QCOMPARE(int(e.boxesSeen.size()), 1);
+        const boxes::Request& offer = e.boxesSeen.back();
+        QCOMPARE(int(offer.kind), int(boxes::Request::Information));
+        QVERIFY2(offer.text.startsWith(QStringLiteral("Sorry, the result of Sequence No. 41 (FASTING BLOOD SUGAR) of "
+                                                      "GARCIA, ANA (CRUZ) is no longer there")),
+                 qPrintable(offer.text));
+        QVERIFY2(!offer.text.contains(QStringLiteral("was changed at another workstation")), qPrintable(offer.text));
+        QCOMPARE(offer.input, QStringLiteral("FASTING BLOOD SUGAR: 5.50"));
+        QVERIFY(!p->isVisible());
+        QVERIFY(!e.form->recordShown());
+        QCOMPARE(QApplication::focusWidget(), e.form->seqBox());
+        // A's next F2 stores nothing on B's examination either.
+        e.answer(3);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QCOMPARE(int(e.stored().size()), 0);
+        QCOMPARE(e.value(test::kLabRes, QStringLiteral("SELECT doctor FROM xRecords WHERE fileno = 8")).toString(), QString());
+    }
+
     // The date of result encoding changed at B while A's panel is open: A's date is refused,
     // asked again preset with what A typed and naming the date stored now; A's grid values
     // stay; confirmed, it is written.

@@ -724,6 +724,63 @@ private slots:
                                                  QStringLiteral("41 CBC (3/10/26 - 9:15 AM)")}));
     }
 
+    // B renumbers A's line "45 FBS" while A types the new number, so the renumbering is refused;
+    // then, as the lists are read again to show the line as it is now, B removes its
+    // examination and adds another that SQLite gives its row id (under the line's new number or
+    // another). A is told the line's examination is no longer there and offered the number for
+    // copying; the question never comes for the other examination and nothing is renumbered.
+    void renumberOfALineReplacedAsItIsShownAgain_data()
+    {
+        QTest::addColumn<qint64>("seq");  // the new examination's
+        QTest::newRow("under the line's new number") << qint64(60);
+        QTest::newRow("under another number") << qint64(61);
+    }
+    void renumberOfALineReplacedAsItIsShownAgain()
+    {
+        QFETCH(qint64, seq);
+        test::ResultsSandbox sb(2);
+        twoSequences(sb);
+        Editor e;
+        auto* lists = e.form.seqPanel();
+        openSequenceLists(e.form, QStringLiteral("45"));
+        const QString lab = sb.path(test::kLabRes);
+        const QVariant row = sb.value(test::kLabRes, QStringLiteral("SELECT rowid FROM xRecords WHERE seqno = 45"));
+        bool replaced = false;
+        lists->setBeforeLinesAsNow([&] {
+            if (replaced)
+                return;
+            replaced = true;
+            sb.exec(test::kLabRes, QStringLiteral("DELETE FROM xRecords WHERE rowid = ?"), {row});
+            sb.addExam(test::kLabRes, 9, seq, 2026, QStringLiteral("FBS"));
+        });
+        std::vector<boxes::Request> seen;
+        boxes::SetScript([&](const boxes::Request& r) {
+            seen.push_back(r);
+            boxes::Reply reply;
+            if (r.kind == boxes::Request::Input) {
+                if (seen.size() == 1)
+                    RenumberSequence(lab, 2026, 45, QStringLiteral("60"));
+                reply.text = QStringLiteral("70");
+            }
+            return reply;
+        });
+        key(lists->seqList(), Qt::Key_F5);
+        QVERIFY(replaced);
+        QCOMPARE(sb.value(test::kLabRes, QStringLiteral("SELECT rowid FROM xRecords WHERE fileno = 9")), row);
+        const auto asked =
+            std::count_if(seen.begin(), seen.end(), [](const boxes::Request& r) { return r.kind == boxes::Request::Input; });
+        QCOMPARE(int(asked), 1);
+        QCOMPARE(int(seen.back().kind), int(boxes::Request::Information));
+        QVERIFY2(seen.back().text.startsWith(QStringLiteral("Sorry, Sequence No. 45 (FBS (3/10/26 - 9:15 AM)) is no longer there")),
+                 qPrintable(seen.back().text));
+        QCOMPARE(seen.back().input, QStringLiteral("70"));
+        QCOMPARE(count(sb, test::kLabRes, QStringLiteral("SELECT count(*) FROM xRecords WHERE seqno = 70")), 0);
+        QCOMPARE(
+            count(sb, test::kLabRes, QStringLiteral("SELECT count(*) FROM xRecords WHERE fileno = 9 AND seqno = %1").arg(seq)),
+            1);
+        QVERIFY(lists->isVisible());
+    }
+
     // The client list's field edit while B corrects the client's first name: a last name's
     // edit, which relies on the three names, is refused and said; the list shows the client as
     // it is now and the value question comes again with A's answer preset; confirmed, it is
@@ -933,6 +990,49 @@ private slots:
         QVERIFY(!e.form.recordShown());
         QCOMPARE(QApplication::focusWidget(), e.form.seqBox());
         QVERIFY(!e.form.actionButton(1)->isEnabled());
+        QVERIFY(e.prints.empty());
+    }
+
+    // B writes remarks into sequence 41 while A types the report, so A's F2 is refused; then,
+    // as the editor reads the record again to show it as it is now, B removes 41's examination
+    // and puts another client's in, taking its row id, its number or both. A is told it is no
+    // longer there and offered the report for copying; B's examination keeps its report, then
+    // and after A's next F2.
+    void narrativeRecordReplacedAsItIsShownAgain_data() { test::ResultsSandbox::replacementCases(); }
+    void narrativeRecordReplacedAsItIsShownAgain()
+    {
+        QFETCH(QString, takes);
+        test::ResultsSandbox sb(3);
+        garciaOn41(sb, KindXray, test::kXrayRes, QStringLiteral("CHEST PA"));
+        sb.addClient(test::kXrayRes, 8, QStringLiteral("REYES"), QStringLiteral("JOSE"), QStringLiteral("MALE"));
+        Editor e;
+        e.openOn41();
+        const qint64 shownRow = sb.value(test::kXrayRes, QStringLiteral("SELECT rowid FROM xRecords")).toLongLong();
+        e.panel->resultText()->setPlainText(QStringLiteral("A'S READING."));
+        sb.exec(test::kXrayRes, QStringLiteral("UPDATE xRecords SET result = 'B''S READING.'"));
+        bool replaced = false;
+        e.form.setBeforeRecordAsNow([&] {
+            if (replaced)
+                return;
+            replaced = true;
+            sb.replaceExamination(test::kXrayRes, shownRow, takes, QStringLiteral("CHEST PA"), QStringLiteral("B'S OWN."));
+        });
+        sb.boxesSeen.clear();
+        key(e.panel->resultText(), Qt::Key_F2);
+        QVERIFY(replaced);
+        QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT rowid FROM xRecords")).toLongLong() == shownRow,
+                 takes != QLatin1String("number"));
+        QCOMPARE(int(sb.boxesSeen.size()), 1);
+        QCOMPARE(int(sb.boxesSeen[0].kind), int(boxes::Request::Information));
+        QVERIFY2(sb.boxesSeen[0].text.contains(QStringLiteral("is no longer there")), qPrintable(sb.boxesSeen[0].text));
+        QVERIFY2(!sb.boxesSeen[0].text.contains(QStringLiteral("was changed at another workstation")),
+                 qPrintable(sb.boxesSeen[0].text));
+        QCOMPARE(sb.boxesSeen[0].input, QStringLiteral("A'S READING."));
+        QVERIFY(!e.panel->isVisible());
+        QVERIFY(!e.form.recordShown());
+        QCOMPARE(QApplication::focusWidget(), e.form.seqBox());
+        key(QApplication::focusWidget(), Qt::Key_F2);
+        QCOMPARE(sb.value(test::kXrayRes, QStringLiteral("SELECT result FROM xRecords")).toString(), QStringLiteral("B'S OWN."));
         QVERIFY(e.prints.empty());
     }
 
