@@ -452,7 +452,7 @@ bool AddForm::previewKey(QKeyEvent* e)
         saveAction();
         return true;
     }
-    const int i = indexOf(QApplication::focusWidget());
+    const int i = indexOf(window()->focusWidget());
     if (i < 0)
         return false;
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {

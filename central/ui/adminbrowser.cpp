@@ -469,7 +469,7 @@ bool AdminForm::runWhileAlive(const QString& saying,
     });
     showLater.start(300);
     checkStop_ = &stop;
-    QPointer<QWidget> focused = QApplication::focusWidget();
+    QPointer<QWidget> focused = window()->focusWidget();
     const bool inGrid = focused && grid_->isAncestorOf(focused);
     const EditorsKept kept(grid_->viewport());
     for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})

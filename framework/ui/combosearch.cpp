@@ -192,7 +192,7 @@ bool ComboClass::eventFilter(QObject* watched, QEvent* event)
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::PopupFocusReason)
             return false;
-        QWidget* now = QApplication::focusWidget();
+        QWidget* now = list_->window()->focusWidget();
         if (now && (now == list_ || list_->isAncestorOf(now) || now == list_->view()))
             return false;
         if (typing_)

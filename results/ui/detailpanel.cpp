@@ -701,7 +701,7 @@ bool DetailPanel::handleKey(int key)
     // An open cell editor keeps Esc (cancel) for itself; Enter writes its value and, when the
     // value was taken, moves on as Enter does on the grid, so a column of values is typed
     // value, Enter, value, Enter.
-    if (QWidget* f = QApplication::focusWidget(); f && f != grid_ && grid_->isAncestorOf(f)) {
+    if (QWidget* f = window()->focusWidget(); f && f != grid_ && grid_->isAncestorOf(f)) {
         if (key == Qt::Key_Escape)
             return false;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -812,7 +812,7 @@ void DetailPanel::save()
 void DetailPanel::commitPendingEdit()
 {
     // The cell editor writes its value when it loses the focus.
-    if (QWidget* f = QApplication::focusWidget(); f && f != grid_ && grid_->isAncestorOf(f))
+    if (QWidget* f = window()->focusWidget(); f && f != grid_ && grid_->isAncestorOf(f))
         grid_->setFocus();
 }
 

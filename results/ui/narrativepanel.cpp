@@ -402,7 +402,7 @@ void NarrativePanel::save()
 
 void NarrativePanel::refused(const QString& message, const NarrativeFields& typed)
 {
-    QWidget* at = QApplication::focusWidget();
+    QWidget* at = window()->focusWidget();
     if (!at || !isAncestorOf(at) || !at->isEnabled())
         at = result_;
     const int caret = result_->textCursor().position();

@@ -743,29 +743,45 @@ private slots:
         QVERIFY(!e.lastBoxText().isEmpty());
     }
 
+    void enterWritesAndMoves_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::newRow("window active") << true;
+        // Under a window manager whose focus follows the pointer the keys reach the window's
+        // focused cell while no window is active.
+        QTest::newRow("window not active") << false;
+    }
+
     // Typing into a cell and pressing Enter writes the value and moves to the next row; a
     // refused value keeps the row for a correction.
     void enterWritesAndMoves()
     {
+        QFETCH(bool, active);
         LabEditor e;
         QTest::keyClick(e.form.get(), Qt::Key_F7);
         DetailPanel* p = e.panel();
+        QWidget other;
+        if (!active) {
+            other.show();
+            QApplication::setActiveWindow(&other);
+        }
         QCOMPARE(p->grid()->currentIndex().row(), e.rowOf(2));
+        const auto keys = [p] { return p->window()->focusWidget(); };
         // The first key opens the cell's editor, the rest go into it.
-        auto type = [p](const QString& text) {
+        auto type = [p, keys](const QString& text) {
             QTest::keyClick(p->grid(), text.at(0).toLatin1());
-            QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+            QTest::keyClicks(keys(), text.mid(1));
         };
         type(QStringLiteral("1.1"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(keys(), Qt::Key_Return);
         QCOMPARE(e.model()->index(e.rowOf(2), 1).data().toString(), QString("1.10" + M + "0.56 - 1.68"));
         QCOMPARE(p->grid()->currentIndex().row(), e.rowOf(9));
         type(QStringLiteral("high"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(keys(), Qt::Key_Return);
         QCOMPARE(p->grid()->currentIndex().row(), e.rowOf(9));
         QCOMPARE(e.model()->index(e.rowOf(9), 1).data().toString(), QString(M + "3.90 - 6.10 mmol/L"));
         type(QStringLiteral("5.5"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QTest::keyClick(keys(), Qt::Key_Enter);
         QCOMPARE(e.model()->index(e.rowOf(9), 1).data().toString(), QString("5.50" + M + "3.90 - 6.10 mmol/L"));
     }
 
