@@ -3,6 +3,7 @@
 #include "platform/log.h"
 
 #include <QMetaType>
+#include <functional>
 #include <sqlite3.h>
 
 namespace tarn::db {
@@ -66,6 +67,21 @@ bool sameRows(const std::vector<QVariantList>& a, const std::vector<QVariantList
 
 }  // namespace
 
+struct AsShown::LogReader {
+    // The first column of the first row (null when none or NULL).
+    std::function<QVariant(const QString& sql, const QVariantList& values)> value;
+    // The first column of each row, as a whole number, until fn says no more.
+    std::function<void(const QString& sql, const QVariantList& values, const std::function<bool(qint64)>& fn)> each;
+
+    static LogReader Of(Connection& c)
+    {
+        return {[&c](const QString& sql, const QVariantList& values) { return c.value(sql, values); },
+                [&c](const QString& sql, const QVariantList& values, const std::function<bool(qint64)>& fn) {
+                    c.forEach(sql, values, [&fn](const db::Row& r) { return fn(r.at(0).toLongLong()); });
+                }};
+    }
+};
+
 bool SameStored(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
@@ -103,10 +119,10 @@ AsShown::Since AsShown::removedSince(Connection& c, const QString& schema) const
     for (const QVariantList& r : rows_)
         if (!where_.isEmpty())
             ids.push_back(r.value(0).toLongLong());
-    return RemovedSince(c, schema, table_, removed_, ids, nullptr);
+    return RemovedSince(LogReader::Of(c), schema, table_, removed_, ids, nullptr);
 }
 
-AsShown::Since AsShown::RemovedSince(Connection& c, const QString& schema, const QString& table, qint64 removed,
+AsShown::Since AsShown::RemovedSince(const LogReader& c, const QString& schema, const QString& table, qint64 removed,
                                      const std::vector<qint64>& ids, std::vector<qint64>* which)
 {
     if (removed < 0)
@@ -114,10 +130,10 @@ AsShown::Since AsShown::RemovedSince(Connection& c, const QString& schema, const
     if (!c.value(loggedSql(schema), {removedTrigger(table)}).toBool())
         return Since::Lost;
     const QString log = quoted(schema) + QLatin1Char('.') + QLatin1String(kRemovedRowsLog);
-    const qint64 last = c.value(lastRemovedSql(schema)).toLongLong();
+    const qint64 last = c.value(lastRemovedSql(schema), {}).toLongLong();
     if (last == removed)
         return Since::Kept;
-    const QVariant first = c.value(QStringLiteral("SELECT min(seq) FROM %1").arg(log));
+    const QVariant first = c.value(QStringLiteral("SELECT min(seq) FROM %1").arg(log), {});
     // Gone back (the file put back from a copy) or pruned past the reading: it cannot tell.
     if (last < removed || first.isNull() || first.toLongLong() > removed + 1)
         return Since::Lost;
@@ -135,10 +151,10 @@ AsShown::Since AsShown::RemovedSince(Connection& c, const QString& schema, const
         const QString sql =
             which ? QStringLiteral("SELECT DISTINCT removed FROM %1 WHERE tablename = ? AND seq > ? AND removed IN (%2)")
                   : QStringLiteral("SELECT 1 FROM %1 WHERE tablename = ? AND seq > ? AND removed IN (%2) LIMIT 1");
-        c.forEach(sql.arg(log, marks.join(QLatin1Char(','))), values, [&](const db::Row& r) {
+        c.each(sql.arg(log, marks.join(QLatin1Char(','))), values, [&](qint64 id) {
             since = Since::Removed;
             if (which)
-                which->push_back(r.at(0).toLongLong());
+                which->push_back(id);
             return which != nullptr;
         });
         if (since == Since::Removed && !which)
@@ -271,10 +287,16 @@ AsShown::State AsShown::CheckListed(Connection& c, const QString& table, qint64 
 std::vector<qint64> AsShown::GoneSince(Connection& c, const QString& table, const std::vector<qint64>& rowids,
                                        const ReadMark& read, const QString& schema)
 {
+    return GoneSince(LogReader::Of(c), table, rowids, read, schema);
+}
+
+std::vector<qint64> AsShown::GoneSince(const LogReader& c, const QString& table, const std::vector<qint64>& rowids,
+                                       const ReadMark& read, const QString& schema)
+{
     if (rowids.empty())
         return {};
     std::vector<qint64> gone;
-    if (generation(c, schema) == read.generation) {
+    if (c.value(QStringLiteral("PRAGMA %1.user_version").arg(quoted(schema)), {}).toLongLong() == read.generation) {
         switch (RemovedSince(c, schema, table, read.removed, rowids, &gone)) {
         case Since::NotLogged:
         case Since::Kept:
@@ -411,27 +433,42 @@ void LogRemovedRows(Connection& c, const QStringList& tables)
 
 namespace {
 
-// One value of a statement of the handle's own (bound texts then whole numbers): false when it
-// could not be read.
-bool handleValue(sqlite3* h, const QString& sql, const QStringList& texts, const std::vector<qint64>& numbers, qint64& out)
+// A statement of a screen's own handle failed: what it was asked cannot be told.
+struct HandleFailed {};
+
+// The rows of a statement of the handle's own, values bound in order (texts and whole numbers).
+void handleRows(sqlite3* h, const QString& sql, const QVariantList& values, const std::function<bool(sqlite3_stmt*)>& fn)
 {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
-        return false;
+        throw HandleFailed{};
     }
-    int at = 0;
-    for (const QString& t : texts) {
-        const QByteArray b = t.toUtf8();
-        sqlite3_bind_text(st, ++at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    for (int i = 0; i < values.size(); ++i) {
+        if (values[i].metaType().id() == QMetaType::QString) {
+            const QByteArray b = values[i].toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(st, i + 1, values[i].toLongLong());
+        }
     }
-    for (const qint64 n : numbers)
-        sqlite3_bind_int64(st, ++at, n);
-    const bool ok = sqlite3_step(st) == SQLITE_ROW;
-    if (ok)
-        out = sqlite3_column_type(st, 0) == SQLITE_NULL ? -1 : sqlite3_column_int64(st, 0);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        if (!fn(st))
+            break;
     sqlite3_finalize(st);
-    return ok;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw HandleFailed{};
+}
+
+QVariant handleValue(sqlite3* h, const QString& sql, const QVariantList& values)
+{
+    QVariant out;
+    handleRows(h, sql, values, [&out](sqlite3_stmt* st) {
+        out = sqlite3_column_type(st, 0) == SQLITE_NULL ? QVariant() : QVariant(qint64(sqlite3_column_int64(st, 0)));
+        return false;
+    });
+    return out;
 }
 
 }  // namespace
@@ -439,60 +476,31 @@ bool handleValue(sqlite3* h, const QString& sql, const QStringList& texts, const
 bool RemovalMark(sqlite3* h, const QString& table, qint64& mark)
 {
     const QString main = QStringLiteral("main");
-    qint64 logged = 0;
-    if (!handleValue(h, loggedSql(main), {removedTrigger(table)}, {}, logged))
+    try {
+        mark = -1;
+        if (handleValue(h, loggedSql(main), {removedTrigger(table)}).toBool())
+            mark = handleValue(h, lastRemovedSql(main), {}).toLongLong();
+        return true;
+    } catch (const HandleFailed&) {
         return false;
-    mark = -1;
-    return !logged || handleValue(h, lastRemovedSql(main), {}, {}, mark);
+    }
 }
 
 bool GoneSince(sqlite3* h, const QString& table, const std::vector<qint64>& rowids, const ReadMark& read,
                std::vector<qint64>& gone)
 {
-    gone.clear();
-    if (rowids.empty())
+    const AsShown::LogReader reader{
+        [h](const QString& sql, const QVariantList& values) { return handleValue(h, sql, values); },
+        [h](const QString& sql, const QVariantList& values, const std::function<bool(qint64)>& fn) {
+            handleRows(h, sql, values, [&fn](sqlite3_stmt* st) { return fn(sqlite3_column_int64(st, 0)); });
+        }};
+    try {
+        gone = AsShown::GoneSince(reader, table, rowids, read, QStringLiteral("main"));
         return true;
-    const QString main = QStringLiteral("main");
-    qint64 generation = 0, last = -1, first = -1;
-    if (!handleValue(h, RowIdGenerationSql(), {}, {}, generation) || !RemovalMark(h, table, last))
-        return false;
-    // As AsShown::GoneSince: none when the read's removals were not logged or none came since,
-    // every one when the mark cannot tell (row ids moved, the log gone, gone back or pruned).
-    if (generation == read.generation && (read.removed < 0 || last == read.removed))
-        return true;
-    const QString log = quoted(main) + QLatin1Char('.') + QLatin1String(kRemovedRowsLog);
-    bool tells = generation == read.generation && last > read.removed;
-    if (tells) {
-        if (!handleValue(h, QStringLiteral("SELECT min(seq) FROM %1").arg(log), {}, {}, first))
-            return false;
-        tells = first >= 0 && first <= read.removed + 1;
-    }
-    if (!tells) {
-        gone = rowids;
-        return true;
-    }
-    sqlite3_stmt* st = nullptr;
-    const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE tablename = ?1 AND seq > ?2 AND removed = ?3 LIMIT 1").arg(log);
-    if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
+    } catch (const HandleFailed&) {
+        gone.clear();
         return false;
     }
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 2, read.removed);
-    bool ok = true;
-    for (const qint64 id : rowids) {
-        sqlite3_bind_int64(st, 3, id);
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW)
-            gone.push_back(id);
-        ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
-        sqlite3_reset(st);
-        if (!ok)
-            break;
-    }
-    sqlite3_finalize(st);
-    return ok;
 }
 
 }  // namespace tarn::db

@@ -124,13 +124,19 @@ public:
     ReadMark mark() const { return {generation_, removed_}; }
 
 private:
+    friend bool GoneSince(sqlite3* h, const QString& table, const std::vector<qint64>& rowids, const ReadMark& read,
+                          std::vector<qint64>& gone);
+    // What the log's rules read: a connection, or the handle of a screen that reads its rows itself.
+    struct LogReader;
     enum class Since { NotLogged, Kept, Removed, Lost };
     std::vector<QVariantList> read(Connection& c, const QString& schema) const;
     Since removedSince(Connection& c, const QString& schema) const;
     // Whether any of the row ids was removed from the table since the log's entry `removed`;
     // which of them, when asked.
-    static Since RemovedSince(Connection& c, const QString& schema, const QString& table, qint64 removed,
+    static Since RemovedSince(const LogReader& c, const QString& schema, const QString& table, qint64 removed,
                               const std::vector<qint64>& ids, std::vector<qint64>* which);
+    static std::vector<qint64> GoneSince(const LogReader& c, const QString& table, const std::vector<qint64>& rowids,
+                                         const ReadMark& read, const QString& schema);
     State rowState(Connection& c, const QString& schema, bool same) const;
     static qint64 generation(Connection& c, const QString& schema);
 
