@@ -7,6 +7,7 @@
 #include "framework/ui/boxes.h"
 #include "framework/ui/keptinput.h"
 #include "framework/ui/msgbox.h"
+#include "framework/ui/savewait.h"
 #include "framework/ui/widgets.h"
 #include "platform/log.h"
 
@@ -92,8 +93,7 @@ void AdminForm::fillBrowsed()
 
 QString AdminForm::waitingNotice(const QString& what, const QString& path) const
 {
-    return QStringLiteral("Waiting for another workstation, which is using %1: %2 as soon as it lets the file go ...  (Esc stops)")
-        .arg(QFileInfo(path.isEmpty() ? browsePath_ : path).fileName(), what);
+    return ui::WaitingNotice(path.isEmpty() ? browsePath_ : path, what, QStringLiteral("(Esc stops)"));
 }
 
 void AdminForm::readWaitingPages()

@@ -65,13 +65,15 @@ constexpr int kMomentMs = 300;
 
 }  // namespace
 
+QString WaitingNotice(const QString& file, const QString& what, const QString& tail)
+{
+    return QStringLiteral("Waiting for another workstation, which is using %1: %2 as soon as it lets the file go ...  %3")
+        .arg(file.isEmpty() ? QStringLiteral("one of the files") : QFileInfo(file).fileName(), what, tail);
+}
+
 QString SaveWaitNotice(const QString& file, const QString& what, int seconds, int atMost)
 {
-    return QStringLiteral("Waiting for another workstation, which is using %1: %2 as soon as it lets the file go ...  "
-                          "(%3 of at most %4 seconds)")
-        .arg(file.isEmpty() ? QStringLiteral("one of the files") : QFileInfo(file).fileName(), what)
-        .arg(seconds)
-        .arg(atMost);
+    return WaitingNotice(file, what, QStringLiteral("(%1 of at most %2 seconds)").arg(seconds).arg(atMost));
 }
 
 void WhileSaving(QWidget* screen, const QString& what, const std::function<void()>& save)

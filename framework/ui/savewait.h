@@ -44,6 +44,9 @@ template <class T> T OnScreenThread(const std::function<T()>& fn)
     return std::move(*out);
 }
 
+// The words over a screen whose work waits for another workstation's hold of `file` (a path;
+// empty: one of the work's files): what waits, then `tail` (how long, or how to stop it).
+QString WaitingNotice(const QString& file, const QString& what, const QString& tail);
 // The words over the screen while a save waits (shown for tests and the look of it).
 QString SaveWaitNotice(const QString& file, const QString& what, int seconds, int atMost);
 
