@@ -235,13 +235,20 @@ namespace {
 // emptied a little at a time before it goes, as the browser's copies are (browsercopy.h).
 using browsing::kSentBytes;
 
-// Copies a file of the workstation's own into target as it lies, synced to disk. Empty text on
-// success.
-QString plainCopy(QFile& from, QFile& to)
+QString copyStopped()
+{
+    return QStringLiteral("Stopped by Esc before it was copied whole");
+}
+
+// Copies a file of the workstation's own into target as it lies, synced to disk. Setting *stop
+// ends it between two pieces (a slow drive writes one within a second). Empty text on success.
+QString plainCopy(QFile& from, QFile& to, const std::atomic<bool>* stop)
 {
     std::vector<char> buffer(kSentBytes);
     qint64 waited = 0, sent = 0, at = 0;
     for (;;) {
+        if (stop && stop->load())
+            return copyStopped();
         const ssize_t n = ::pread(from.handle(), buffer.data(), buffer.size(), at);
         if (n < 0)
             return QStringLiteral("cannot read %1").arg(from.fileName());
@@ -296,17 +303,17 @@ Result<void> Backup(const QString& source, const QString& target, CopyStats* sta
         };
         const Result<bool> copied = browsing::CopyAsOfOneMoment(from.handle(), copy, how);
         if (!copied)
-            e = copyRefusal(from.handle(), copied, stop, QStringLiteral("Stopped by Esc before it was copied whole"));
+            e = copyRefusal(from.handle(), copied, stop, copyStopped());
         else if (!copied.value())
             e = QStringLiteral("Not copied: another workstation saved into it all the while it was copied (%1 times over), "
                                "so no copy of it as it was at one moment could be made. Try again when fewer sales are "
                                "being posted")
                     .arg(passes);
         else if (staged)
-            e = plainCopy(copy, out);
+            e = plainCopy(copy, out, stop);
         if (staged)
             browsing::EmptyGently(copy);
-        else if (!out.flush() || ::fsync(out.handle()) != 0)
+        else if (e.isEmpty() && (!out.flush() || ::fsync(out.handle()) != 0))
             e = out.errorString().isEmpty() ? QStringLiteral("cannot sync %1").arg(out.fileName()) : out.errorString();
         if (stats)
             *stats = {e.isEmpty(), passes};
@@ -718,17 +725,24 @@ namespace {
 // A file this small is rewritten whole within about one step of the compaction in use.
 std::atomic<qint64> g_wholeRewriteLimit{qint64(8) << 20};
 
-// What one step of the compaction in use may cost, were every one of its pages to be moved, at
-// what a moved page cost the steps before (a save waits that long for it), the pause after it
+// What the moves of one step of the compaction in use may cost, were every one of its pages to
+// be moved, at what a moved page costs (a save waits that long for them, and for the step's
+// commit, as it would for another workstation's save), the pause after it
 // (a save that waits for the file asks again at least every 100 ms), and its wait for the lock
 // (a longer one is waited for between tries, holding nothing).
 constexpr int kStepMs = 120;
 constexpr int kPauseMs = 120;
 constexpr int kStepWaitMs = 200;
 
-// A step that moved fewer pages than this tells little of what a page costs: its time is the
-// commit's own.
-constexpr qint64 kTellingMoves = 16;
+// What a moved page is reckoned to cost before any step is seen (dear: a slow disk, a server's
+// share, holds the others no longer for it), and at the least.
+constexpr double kFirstMsPerMove = 4.0;
+constexpr double kCheapestMsPerMove = 0.01;
+// The steps a page's cost and a commit's are learnt from: enough for one slow sync among them to
+// be outweighed, few enough for a disk that got busy or quiet to be followed within a few steps.
+constexpr size_t kStepsLearntFrom = 8;
+// However few pages the last steps moved, the next may move this many.
+constexpr qint64 kMovesAnyway = 16;
 // The most pages one step takes off the file's end, and moves: however cheap the moves of the
 // steps before were, a disk that gets busy must write these again in the journal, the file and
 // their syncs.
@@ -812,11 +826,76 @@ QString pagesForMoves(RawDb& d, qint64 count, qint64 moves, qint64 most, qint64*
     return {};
 }
 
+}  // namespace
+
+StepPlan::StepPlan() : msPerMove_(kFirstMsPerMove)
+{
+    plan();
+}
+
+void StepPlan::plan()
+{
+    // Never more than twice the moves the last steps made: a page's cost is known no further.
+    qint64 most = kMostMoves;
+    if (!last_.empty()) {
+        qint64 largest = 0;
+        for (const Step& s : last_)
+            largest = std::max(largest, s.moved);
+        most = std::min(most, std::max<qint64>(2 * largest, kMovesAnyway));
+    }
+    moves_ = std::clamp<qint64>(qint64(kStepMs / msPerMove_ * shrunk_), 1, most);
+}
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
+
+}  // namespace
+
+void StepPlan::done(qint64 moved, qint64 ms)
+{
+    last_.push_back({moved, double(ms)});
+    if (last_.size() > kStepsLearntFrom)
+        last_.erase(last_.begin());
+    // A page's cost: the median of what each two steps of clearly different moves tell (a slow
+    // sync in one of them sways few of those); when the last steps moved about as many pages,
+    // what each cost beyond the commit's time as it was known.
+    std::vector<double> perMove;
+    for (const Step& a : last_)
+        for (const Step& b : last_)
+            if (b.moved - a.moved >= std::max<qint64>(8, a.moved / 2))
+                perMove.push_back((b.ms - a.ms) / double(b.moved - a.moved));
+    if (perMove.empty())
+        for (const Step& s : last_)
+            if (s.moved > 0)
+                perMove.push_back((s.ms - commitMs_) / double(s.moved));
+    if (!perMove.empty())
+        msPerMove_ = std::max(kCheapestMsPerMove, median(std::move(perMove)));
+    std::vector<double> commit;
+    for (const Step& s : last_)
+        commit.push_back(s.ms - msPerMove_ * double(s.moved));
+    commitMs_ = std::max(0.0, median(std::move(commit)));
+    shrunk_ = std::min(1.0, shrunk_ * 2);
+    plan();
+}
+
+void StepPlan::refused()
+{
+    shrunk_ = std::max(shrunk_ / 2, 1.0 / double(kMostMoves));
+    plan();
+}
+
+namespace {
+
 // The free pages of a file set up for it given back a few at a time (CompactInUse): each step a
 // write of its own that moves the last pages in use into free ones and cuts the file's end off.
-// A step takes no more pages than it could move within kStepMs, at what a moved page cost the
-// steps before; the free pages among them cost nothing. (A step that only cut free pages off
-// tells nothing of what the next one, which may have to move every page, will cost.)
+// A step takes no more pages than it could move within kStepMs (StepPlan); the free pages among
+// them cost nothing.
 QString giveBack(const QString& path, const std::atomic<bool>* stop, bool* stopped)
 {
     RawDb d(path, SQLITE_OPEN_READWRITE);
@@ -826,8 +905,7 @@ QString giveBack(const QString& path, const std::atomic<bool>* stop, bool* stopp
     // file's readers out sooner and longer.
     d.run("PRAGMA cache_size = -262144");
     d.setBusyTimeout(kStepWaitMs);
-    // Dear at first: a slow disk (a server's share) holds the others no longer for it.
-    double msPerMove = 4.0;
+    StepPlan steps;
     QElapsedTimer lockedOut;  // since the file's write lock was last had
     lockedOut.start();
     for (;;) {
@@ -852,9 +930,8 @@ QString giveBack(const QString& path, const std::atomic<bool>* stop, bool* stopp
             return e;
         if (p.free == 0)
             return {};
-        const qint64 moves = std::clamp<qint64>(qint64(kStepMs / msPerMove), 1, kMostMoves);
         qint64 pages = 0, moved = 0;
-        if (QString e = pagesForMoves(d, p.count, moves, std::min(kMostStepPages, p.free), &pages, &moved); !e.isEmpty())
+        if (QString e = pagesForMoves(d, p.count, steps.moves(), std::min(kMostStepPages, p.free), &pages, &moved); !e.isEmpty())
             return e;
         if (QString e = d.run(QStringLiteral("PRAGMA incremental_vacuum(%1)").arg(pages).toUtf8().constData()); !e.isEmpty())
             return e;
@@ -865,7 +942,7 @@ QString giveBack(const QString& path, const std::atomic<bool>* stop, bool* stopp
                 return e;
             d.run("ROLLBACK");
             held.reset();
-            msPerMove *= 2;
+            steps.refused();
             if (lockedOut.elapsed() >= db::busyTimeoutMs())
                 return LockedText(int(lockedOut.elapsed()));
             sqlite3_sleep(kPauseMs);
@@ -873,12 +950,7 @@ QString giveBack(const QString& path, const std::atomic<bool>* stop, bool* stopp
         }
         held.reset();
         lockedOut.restart();
-        // A dearer move counts at once, a cheaper one by half: a quick step between slow ones
-        // makes the next one not much larger.
-        if (const qint64 took = step.elapsed(); moved >= kTellingMoves || took > kStepMs) {
-            const double cost = std::max(0.01, double(took) / double(std::max<qint64>(moved, 1)));
-            msPerMove = cost >= msPerMove ? cost : (msPerMove + cost) / 2;
-        }
+        steps.done(moved, step.elapsed());
         sqlite3_sleep(kPauseMs);
     }
 }

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <vector>
 #include <sqlite3.h>
 
 namespace tarn::central::sqlfile {
@@ -113,6 +114,34 @@ Result<Shrunk> CompactInUse(const QString& path, const std::atomic<bool>* stop =
 // than one of its steps. Tests make it 0.
 qint64 WholeRewriteLimit();
 void SetWholeRewriteLimit(qint64 bytes);
+// How many pages the next step of a compaction in use may move. A step holds the file for what
+// its commit costs (the journal's and the file's syncs, which every save at a workstation pays
+// too, slow on a busy disk) and for what its moved pages cost; the moves are to take about 120 ms
+// of it. Both are learnt from the last steps (a page's cost from how their times differ with
+// their moves), so that one slow sync, which a step's time cannot tell from dear pages, moves no
+// figure, and what pages cost now is followed down as well as up.
+class StepPlan {
+public:
+    StepPlan();
+    qint64 moves() const { return moves_; }
+    // A step that moved `moved` pages held the file ms milliseconds, its commit included.
+    void done(qint64 moved, qint64 ms);
+    // Readers kept the file past the step's wait: the step was undone, and the next is smaller.
+    void refused();
+
+private:
+    struct Step {
+        qint64 moved;
+        double ms;
+    };
+    void plan();
+    std::vector<Step> last_;  // the latest steps, the oldest first
+    double commitMs_ = 0;
+    double msPerMove_;
+    double shrunk_ = 1;  // by readers that kept the file
+    qint64 moves_ = 1;
+};
+
 // Sets a file up to give its free pages back while in use, by compacting it whole (Compact)
 // when it is not. True when it had to be. For a server whose front desk is closed.
 Result<bool> SetUpForCompactionInUse(const QString& path);

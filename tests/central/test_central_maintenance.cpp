@@ -23,11 +23,14 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tarn;
@@ -1009,6 +1012,113 @@ private slots:
                                                               .arg(holds.count(what))));
         if (command == QLatin1String("compact"))
             QVERIFY(QFileInfo(book).size() < before - (qint64(8) << 20));
+    }
+
+    // The moves a step of a compaction in use plans follow what a moved page costs now, down as
+    // well as up, apart from what its commit costs: a disk whose syncs are slow (once, or all the
+    // while) is no reason to move fewer pages, dearer pages are, and cheaper ones again make the
+    // steps large. A disk is played here: each step holds the file its commit's time (`sync`,
+    // `slowSync` at step `slowAt`) and `perMove` for each page it moves (`laterPerMove` from
+    // step 20 on); the last steps must plan between `least` and `most` moves.
+    void stepsFollowWhatAPageCostsNow_data()
+    {
+        QTest::addColumn<QList<int>>("sync");  // ms, step by step over again
+        QTest::addColumn<double>("perMove");
+        QTest::addColumn<double>("laterPerMove");
+        QTest::addColumn<int>("slowAt");
+        QTest::addColumn<int>("slowSync");
+        QTest::addColumn<int>("refusedAt");
+        QTest::addColumn<qint64>("least");
+        QTest::addColumn<qint64>("most");
+        // 120 ms of moves at 0.05 ms a page are more than a step ever moves (1024).
+        QTest::newRow("quiet disk") << QList<int>{3} << 0.05 << 0.05 << -1 << 0 << -1 << qint64(1000) << qint64(1024);
+        QTest::newRow("one slow sync at the start") << QList<int>{3} << 0.05 << 0.05 << 1 << 900 << -1 << qint64(1000) << qint64(1024);
+        QTest::newRow("one slow sync later") << QList<int>{3} << 0.05 << 0.05 << 12 << 2000 << -1 << qint64(1000) << qint64(1024);
+        QTest::newRow("one slow sync, dear pages") << QList<int>{5} << 1.0 << 1.0 << 8 << 1500 << -1 << qint64(90) << qint64(160);
+        QTest::newRow("every sync slow") << QList<int>{400} << 0.2 << 0.2 << -1 << 0 << -1 << qint64(450) << qint64(800);
+        QTest::newRow("syncs slow and uneven") << QList<int>{150, 700, 300, 1100, 250, 500} << 0.2 << 0.2 << -1 << 0 << -1
+                                               << qint64(300) << qint64(1024);
+        QTest::newRow("pages dearer later") << QList<int>{3} << 0.05 << 2.0 << -1 << 0 << -1 << qint64(45) << qint64(80);
+        QTest::newRow("pages cheaper later") << QList<int>{3} << 2.0 << 0.05 << -1 << 0 << -1 << qint64(1000) << qint64(1024);
+        QTest::newRow("pages cheaper later, slow syncs") << QList<int>{300} << 2.0 << 0.1 << -1 << 0 << -1 << qint64(900)
+                                                         << qint64(1024);
+        QTest::newRow("readers kept the file once") << QList<int>{3} << 0.05 << 0.05 << -1 << 0 << 10 << qint64(1000)
+                                                    << qint64(1024);
+    }
+    void stepsFollowWhatAPageCostsNow()
+    {
+        QFETCH(QList<int>, sync);
+        QFETCH(double, perMove);
+        QFETCH(double, laterPerMove);
+        QFETCH(int, slowAt);
+        QFETCH(int, slowSync);
+        QFETCH(int, refusedAt);
+        QFETCH(qint64, least);
+        QFETCH(qint64, most);
+        sqlfile::StepPlan plan;
+        QStringList steps;
+        for (int i = 0; i < 45; ++i) {
+            if (i == refusedAt) {
+                plan.refused();
+                steps << QStringLiteral("refused");
+            }
+            const qint64 moved = plan.moves();
+            const double page = i < 20 ? perMove : laterPerMove;
+            const qint64 ms = qRound64((i == slowAt ? slowSync : sync[i % sync.size()]) + page * double(moved));
+            plan.done(moved, ms);
+            steps << QStringLiteral("%1 in %2 ms").arg(moved).arg(ms);
+            // Past the first steps, no step's moves take much more than 120 ms, whatever the sync.
+            if (i >= 25)
+                QVERIFY2(page * double(moved) < 300, qPrintable(steps.join(QStringLiteral(", "))));
+        }
+        for (int i = 0; i < 5; ++i) {
+            const qint64 moved = plan.moves();
+            QVERIFY2(moved >= least && moved <= most, qPrintable(steps.join(QStringLiteral(", "))));
+            plan.done(moved, qRound64(sync[i % sync.size()] + laterPerMove * double(moved)));
+            steps << QStringLiteral("%1").arg(moved);
+        }
+    }
+
+    // Esc while the backup's copy of one moment is being written from the scratch folder to the
+    // drive stops that write within a second: the file fails, no part of it stays on the drive,
+    // and the backup is marked not whole.
+    void escStopsTheWriteToTheDrive()
+    {
+        test::Sandbox sb;
+        QTemporaryDir drives;
+        QVERIFY(QDir(drives.path()).mkdir(QStringLiteral("D")));
+        const QString book = sb.path(test::kBook);
+        makeLarge(book, 0, 96);
+        sb.setNow(QDateTime(QDate(2026, 3, 4), QTime(17, 5, 9)));
+        const QString folder = drives.path() + QStringLiteral("/D/Backup-030426-170509/");
+        const QByteArray target = QFile::encodeName(folder + QStringLiteral("Books/book.bak"));
+        Console c(sb, drives.path());
+        std::atomic<bool> over{false};
+        QElapsedTimer sinceEsc;
+        // Esc as soon as the drive's copy of the book has its first bytes (the copy of one
+        // moment is made in the scratch folder, and only then written to the drive).
+        std::thread esc([&] {
+            struct stat st {};
+            while (!over) {
+                if (::stat(target.constData(), &st) == 0 && st.st_size > 0) {
+                    sinceEsc.start();
+                    c.m.RequestStop();
+                    return;
+                }
+                QThread::usleep(500);
+            }
+        });
+        c.m.Backup(QStringLiteral("D"));
+        const qint64 afterEsc = sinceEsc.isValid() ? sinceEsc.elapsed() : -1;
+        over = true;
+        esc.join();
+        const QString t = c.m.text();
+        QVERIFY2(afterEsc >= 0, qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("\n\nbook failed! \nStopped by Esc before it was copied whole.")), qPrintable(t));
+        QVERIFY2(afterEsc < 1000, qPrintable(QStringLiteral("the backup ended %1 ms after Esc").arg(afterEsc)));
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(target)));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("BACKUP-NOT-WHOLE.txt")));
+        QVERIFY(t.contains(QStringLiteral("is not a whole backup (BACKUP-NOT-WHOLE.txt): it cannot be restored.")));
     }
 
     // What an interrupted compaction of an older version left (an index emptied, its names or
