@@ -12,9 +12,12 @@
 // which then went with the editor: every key after it reached nothing until the view was
 // clicked. The view takes the window's focus back wherever it was in the closed editor.
 //
-// A commit may show the rows anew (a refused change reads them again): the editors open then
-// are let go with the rows they edited, and what their commit still asks of the view (commit,
-// close) is no longer the view's to do.
+// An editor the view has let go is no longer the view's: what its delegate still asks of the
+// view for it (commit, close) is not the view's to do. The view lets an editor go when a
+// commit shows the rows anew (a refused change reads them again), when the rows it edits are
+// removed, and when it closes the editor itself: a move to another cell commits and closes
+// the open one, also the move a grid makes on Enter, while Enter's own commit and close of the
+// same editor come from its delegate a turn of the event loop later.
 
 #include <QAbstractItemDelegate>
 #include <QPointer>
@@ -48,8 +51,12 @@ protected:
         const QPointer<QWidget> closed = editor;
         const QWidget* had = this->window()->focusWidget();
         const bool inEditor = editor && had && (had == editor || editor->isAncestorOf(had));
-        if (!letGo(editor))
+        if (!letGo(editor)) {
             View::closeEditor(editor, hint);
+            // Released, it is hidden on its way out (an editor kept open stays shown).
+            if (closed && closed->isHidden())
+                letGoOf(closed);
+        }
         // The hint may have opened the next cell's editor, which has the focus then.
         const QWidget* now = this->window()->focusWidget();
         const bool lost = !now || !now->isVisible() || (closed && (now == closed || closed->isAncestorOf(now)));
@@ -57,12 +64,30 @@ protected:
             this->setFocus(Qt::OtherFocusReason);
     }
 
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override
+    {
+        // The editors of the rows going are released (hidden) with them.
+        std::vector<QPointer<QWidget>> shown;
+        for (QWidget* w : this->viewport()->template findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!w->isHidden())
+                shown.emplace_back(w);
+        View::rowsAboutToBeRemoved(parent, start, end);
+        for (const QPointer<QWidget>& w : shown)
+            if (w && w->isHidden())
+                letGoOf(w);
+    }
+
 private:
+    void letGoOf(QWidget* editor)
+    {
+        std::erase_if(letGo_, [](const QPointer<QWidget>& w) { return !w; });
+        letGo_.emplace_back(editor);
+    }
     bool letGo(const QWidget* editor) const
     {
         return std::any_of(letGo_.begin(), letGo_.end(), [editor](const QPointer<QWidget>& w) { return w == editor; });
     }
-    std::vector<QPointer<QWidget>> letGo_;  // editors a reset let go, until they are deleted
+    std::vector<QPointer<QWidget>> letGo_;  // editors the view let go, until they are deleted
 };
 
 }  // namespace tarn::ui

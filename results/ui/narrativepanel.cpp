@@ -42,6 +42,12 @@ bool plainKey(const QKeyEvent* k)
     return !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
 }
 
+// A field's caption in words, without its key letter and the laboratory's click note.
+QString CaptionWords(const QLabel* label)
+{
+    return label->text().remove(QLatin1Char('&')).section(QStringLiteral(" <"), 0, 0).trimmed();
+}
+
 }  // namespace
 
 NarrativePanel::NarrativePanel(QWidget* parent) : QFrame(parent)
@@ -296,7 +302,8 @@ void NarrativePanel::open(const RecordView& record, qint64 fileNo, qint64 seqNo)
     seqNo_ = seqNo;
     // The doctor and designation last typed or picked for this record outlive leaving the
     // panel without saving.
-    if (kept_ && keptFile_ == record.CurrentFileNo && keptSeq_ == record.SeqNo) {
+    const bool carried = kept_ && keptFile_ == record.CurrentFileNo && keptSeq_ == record.SeqNo;
+    if (carried) {
         record_.ResultInfo[3] = keptDoctor_;
         record_.ResultInfo[4] = keptDesignation_;
     }
@@ -313,6 +320,11 @@ void NarrativePanel::open(const RecordView& record, qint64 fileNo, qint64 seqNo)
     result_->setPlainText(record.HidText);
     result_->moveCursor(QTextCursor::End);
     opened_ = fieldsNow();
+    if (carried) {
+        // They were typed, not stored: they count as typed.
+        opened_.doctor = record.ResultInfo[3];
+        opened_.designation = record.ResultInfo[4];
+    }
     pop_->hide();
     {
         const QSignalBlocker b(expand_);
@@ -421,13 +433,36 @@ void NarrativePanel::refused(const QString& message, const NarrativeFields& type
         backToWork();
         return;
     }
+    // What the user changed since the panel showed the record: the rest is the record's own.
+    const QDate typedDate = EncodingDate(typed.dateText);
+    const struct {
+        QWidget* field;
+        QLabel* label;
+        QString typed;
+        bool changed;
+    } lines[] = {
+        {fields_[0], labels_[0], typed.referrer, typed.referrer != opened_.referrer},
+        {fields_[1], labels_[1], typed.dateText, !typedDate.isValid() || typedDate != EncodingDate(opened_.dateText)},
+        {fields_[2], labels_[2], typed.doctor, typed.doctor != opened_.doctor},
+        {fields_[3], labels_[3], typed.designation, typed.designation != opened_.designation},
+        {fields_[5], labels_[5], typed.agent, typed.agent != opened_.agent},
+        {age_, labels_[4], typed.age, AgeChanged(typed.age, opened_.ageShown)},
+        {result_, labels_[6], typed.result, typed.result != opened_.result},
+    };
     const qint64 shownRow = record_.Shown.record.rowid();
     const RecordNow asNow = showAsNow_ ? showAsNow_() : RecordNow{db::AsShown::State::Same, std::nullopt};
     const std::optional<RecordView>& now = asNow.record;
     if (!now || now->Shown.record.rowid() != shownRow) {
+        // Nothing to keep it over: each field typed, by its caption, the result text last
+        // and whole from its own line on.
+        QStringList offered;
+        for (const auto& l : lines)
+            if (l.changed)
+                offered << CaptionWords(l.label) + (l.field == result_ ? QStringLiteral(":\n") : QStringLiteral(": ")) +
+                               l.typed;
         const QString why = record_.Shown.goneText(message, asNow.state);
-        if (!typed.result.trimmed().isEmpty())
-            ui::OfferKeptText(why, typed.result, parentWidget());
+        if (!offered.isEmpty())
+            ui::OfferKeptText(why, offered.join(QLatin1Char('\n')), parentWidget());
         else
             boxes::Warning(why, parentWidget());
         closePanel(true);
@@ -442,34 +477,23 @@ void NarrativePanel::refused(const QString& message, const NarrativeFields& type
     clientLine_->setText(record_.PatientLine);
     placeClientLine();
     setExpanded(expand_->isChecked());
-    const QDate typedDate = EncodingDate(typed.dateText);
-    const struct {
-        QLineEdit* field;
-        QString typed;
-        bool changed;
-        QString storedNow;
-    } lines[] = {
-        {fields_[0], typed.referrer, typed.referrer != opened_.referrer, record_.ResultInfo[1]},
-        {fields_[1], typed.dateText, !typedDate.isValid() || typedDate != EncodingDate(opened_.dateText), record_.ResultInfo[2]},
-        {fields_[2], typed.doctor, typed.doctor != opened_.doctor, record_.ResultInfo[3]},
-        {fields_[3], typed.designation, typed.designation != opened_.designation, record_.ResultInfo[4]},
-        {fields_[5], typed.agent, typed.agent != opened_.agent, record_.ResultInfo[5]},
-        {age_, typed.age, AgeChanged(typed.age, opened_.ageShown), record_.ResultInfo[6]},
-    };
+    const QString storedNow[] = {record_.ResultInfo[1], record_.ResultInfo[2], record_.ResultInfo[3], record_.ResultInfo[4],
+                                 record_.ResultInfo[5], record_.ResultInfo[6], record_.HidText};
     bool kept = false;
-    for (const auto& l : lines) {
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        const auto& l = lines[i];
+        auto* box = qobject_cast<QLineEdit*>(l.field);
         if (l.changed) {
-            ui::KeepTyped(l.field, l.typed, l.storedNow);
+            if (box)
+                ui::KeepTyped(box, l.typed, storedNow[i]);
+            else
+                ui::KeepTyped(result_, l.typed, storedNow[i]);
             kept = kept || ui::IsKept(l.field);
+        } else if (box) {
+            box->setText(storedNow[i]);
         } else {
-            l.field->setText(l.storedNow);
+            result_->setPlainText(storedNow[i]);
         }
-    }
-    if (typed.result != opened_.result) {
-        ui::KeepTyped(result_, typed.result, record_.HidText);
-        kept = kept || ui::IsKept(result_);
-    } else {
-        result_->setPlainText(record_.HidText);
     }
     // What is on the panel now is what the next save compares with.
     opened_ = NarrativeFields{record_.ResultInfo[1], record_.ResultInfo[2], record_.ResultInfo[3], record_.ResultInfo[4],

@@ -109,8 +109,9 @@ private:
     // After the save was refused: a failure of the write (the record is as shown) is told and
     // the panel stays as it is. Changed at another workstation, the editor shows the record as
     // it is now and the panel shows it too, with what the user changed since the panel opened
-    // kept over it and marked; gone, the result text is offered for copying and the panel
-    // closes. The focus goes back where the user was.
+    // kept over it and marked; gone, what the user changed in each field since the panel
+    // opened (and only that) is offered for copying and the panel closes. The focus goes back
+    // where the user was.
     void refused(const QString& message, const NarrativeFields& typed);
     void showPopup(int source, const QString& fieldText);
     void picked(const PopRow& row);

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
 
 using namespace tarn;
@@ -121,6 +122,80 @@ private slots:
         editor->clear();
         QTest::keyClicks(editor, "2,5O0e3");
         QCOMPARE(editor->text(), QString("2,503"));
+    }
+
+    // Enter after a typed rate puts it in the grid and moves to the next room type's rate,
+    // from the last back to the first, with the window active or not yet made active by the
+    // window manager; no Enter leaves its cell's commit or close to a view that has let the
+    // cell's editor go (Qt says so in the log: "...called with an editor that does not belong
+    // to this view"). F2 then stores what was typed.
+    void enterAfterATypedRate_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::newRow("window active") << true;
+        QTest::newRow("window not active") << false;
+    }
+    void enterAfterATypedRate()
+    {
+        QFETCH(bool, active);
+        static QStringList notOwned;
+        static QtMessageHandler before = nullptr;
+        notOwned.clear();
+        before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (text.contains("does not belong to this view"))
+                notOwned << text;
+            if (before)
+                before(type, context, text);
+        });
+        const auto restore = qScopeGuard([] { qInstallMessageHandler(before); });
+        Fixture& fx = shared_.fresh("xLabCode");
+        auto& sb = fx.sb;
+        sb.exec(test::kTarnFile, "DELETE FROM xLabRate");
+        sb.exec(test::kTarnFile, "DELETE FROM xRoomType");
+        sb.exec(test::kTarnFile, "INSERT INTO xRoomType (code, description) VALUES ('05', 'WARD'), ('98', 'OPD'), ('200', 'CASH')");
+        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
+                                 "('000001', 'ZINC', 'HEMATOLOGY', 1, '4101')");
+        LibraryForm f(std::make_unique<ProcedureEditor>(1));
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.ShowRecords();
+        f.moveToCode("000001");
+        f.pressButton(4);
+        QTableView* g = f.ratePanel()->grid();
+        auto* grid = static_cast<TextGridModel*>(g->model());
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(g->currentIndex(), grid->index(0, 1));
+        if (!active) {
+            QApplication::setActiveWindow(nullptr);
+            QVERIFY(!QApplication::focusWidget());
+        }
+        QCOMPARE(f.focusWidget(), g);
+        // Keys as the window takes them: where its own focus is.
+        const auto type = [&f](const QString& keys) {
+            for (const QChar c : keys)
+                QTest::keyClick(f.focusWidget(), c.toLatin1());
+        };
+        const auto enter = [&f] {
+            QTest::keyClick(f.focusWidget(), Qt::Key_Return);
+            QCoreApplication::processEvents();  // Enter's own commit and close come a turn later
+        };
+        const char* typed[] = {"320", "255.5", "1,200"};
+        for (int r = 0; r < 3; ++r) {
+            type(QString::fromLatin1(typed[r]));
+            QVERIFY(g->indexWidget(g->currentIndex()));
+            enter();
+            QCOMPARE(grid->text(r, 1), QString::fromLatin1(typed[r]));
+            QCOMPARE(g->currentIndex(), grid->index((r + 1) % 3, 1));
+            QVERIFY(!g->indexWidget(g->currentIndex()));
+            QCOMPARE(f.focusWidget(), g);
+            QVERIFY2(notOwned.isEmpty(), qPrintable(notOwned.join('\n')));
+        }
+        QTest::keyClick(f.focusWidget(), Qt::Key_F2);
+        QVERIFY2(f.ratePanel()->isHidden(), qPrintable(sb.lastBoxText()));
+        QCOMPARE(GetRoomRates("000001", 1, "05").value(), 320.0);
+        QCOMPARE(GetRoomRates("000001", 1, "98").value(), 255.5);
+        QCOMPARE(GetRoomRates("000001", 1, "200").value(), 1200.0);
+        QVERIFY2(notOwned.isEmpty(), qPrintable(notOwned.join('\n')));
     }
 
     void procedureFromPanelToCashierPrice()

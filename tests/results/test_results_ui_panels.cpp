@@ -985,12 +985,94 @@ private slots:
         QCOMPARE(int(sb.boxesSeen.size()), 1);
         QCOMPARE(int(sb.boxesSeen[0].kind), int(boxes::Request::Information));
         QVERIFY(sb.boxesSeen[0].text.contains(QStringLiteral("is no longer there")));
-        QCOMPARE(sb.boxesSeen[0].input, QStringLiteral("A'S READING."));
+        QCOMPARE(sb.boxesSeen[0].input, QStringLiteral("Result:\nA'S READING."));
         QVERIFY(!e.panel->isVisible());
         QVERIFY(!e.form.recordShown());
         QCOMPARE(QApplication::focusWidget(), e.form.seqBox());
         QVERIFY(!e.form.actionButton(1)->isEnabled());
         QVERIFY(e.prints.empty());
+    }
+
+    // B removed the examination A's information panel shows and put another client's in its
+    // row id while A typed into one field: A's F2 offers for copying what A typed, under the
+    // field's caption, and nothing the panel showed of the record as it was stored (its report,
+    // remarks, people, date and age). A doctor or pathologist typed before the panel was left
+    // and opened again is typed all the same.
+    void narrativeOfARemovedRecordOffersWhatWasTyped_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("field");  // 0 referrer, 1 date, 2 doctor, 3 designation, 4 text, 5 agent, 6 age
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("leftAndBack");  // Enter and Esc after the typing, then F6
+        QTest::addColumn<QString>("offered");
+        const int xray = KindXray, lab = KindLab;
+        QTest::newRow("radiology, referred by") << xray << 0 << "DR. A TYPED" << false << "Company/Referred By: DR. A TYPED";
+        QTest::newRow("radiology, date") << xray << 1 << "03/20/2026" << false << "Date of Result Encoding: 03/20/2026";
+        QTest::newRow("radiology, doctor")
+            << xray << 2 << "DR. A READER" << false << "Radiologist/Examiner/Doctor/Others: DR. A READER";
+        QTest::newRow("radiology, designation") << xray << 3 << "SONOLOGIST" << false << "Designation: SONOLOGIST";
+        QTest::newRow("radiology, result") << xray << 4 << "A'S READING." << false << "Result:\nA'S READING.";
+        QTest::newRow("radiology, agent") << xray << 5 << "AGENT A" << false << "Referrer/Agent: AGENT A";
+        QTest::newRow("radiology, age") << xray << 6 << "40" << false << "Age: 40";
+        QTest::newRow("radiology, doctor before the panel was left")
+            << xray << 2 << "DR. A READER" << true << "Radiologist/Examiner/Doctor/Others: DR. A READER";
+        QTest::newRow("laboratory, requesting physician")
+            << lab << 0 << "DR. ONLY A" << false << "Company/Req. Physician: DR. ONLY A";
+        QTest::newRow("laboratory, date") << lab << 1 << "03/20/2026" << false << "Date of Result Encoding: 03/20/2026";
+        QTest::newRow("laboratory, medical technologist")
+            << lab << 2 << "A TECH, RMT" << false << "Med. Tech./Cardiologist: A TECH, RMT";
+        QTest::newRow("laboratory, pathologist") << lab << 3 << "DR. A PATH" << false << "Pathologist: DR. A PATH";
+        QTest::newRow("laboratory, remarks") << lab << 4 << "HEMOLYZED" << false << "Remarks:\nHEMOLYZED";
+        QTest::newRow("laboratory, agent") << lab << 5 << "AGENT A" << false << "Referrer/Agent: AGENT A";
+        QTest::newRow("laboratory, age") << lab << 6 << "40" << false << "Age: 40";
+        QTest::newRow("laboratory, pathologist before the panel was left")
+            << lab << 3 << "DR. A PATH" << true << "Pathologist: DR. A PATH";
+    }
+    void narrativeOfARemovedRecordOffersWhatWasTyped()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, leftAndBack);
+        QFETCH(QString, offered);
+        const bool lab = kind == KindLab;
+        const QString rel = lab ? test::kLabRes : test::kXrayRes;
+        const QString exam = lab ? QStringLiteral("CBC") : QStringLiteral("CHEST PA");
+        test::ResultsSandbox sb(lab ? 2 : 3);
+        garciaOn41(sb, kind, rel, exam);
+        sb.addClient(rel, 8, QStringLiteral("REYES"), QStringLiteral("JOSE"), QStringLiteral("MALE"));
+        sb.exec(rel, QStringLiteral("UPDATE xRecords SET result = 'B REPORT', doctor = 'DR. B', designation = 'B TITLE', "
+                                    "diagnosis = 'B AGENT', dates = '2026-03-11'"));
+        Editor e;
+        e.openOn41();
+        QCOMPARE(e.panel->resultText()->toPlainText(), QStringLiteral("B REPORT"));
+        QWidget* box = field == 4 ? static_cast<QWidget*>(e.panel->resultText())
+                       : field == 6 ? static_cast<QWidget*>(e.panel->ageBox())
+                                    : static_cast<QWidget*>(e.panel->field(field));
+        box->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(box))
+            line->selectAll();
+        else
+            e.panel->resultText()->selectAll();
+        QTest::keyClicks(box, typed);
+        if (leftAndBack) {
+            key(box, Qt::Key_Return);
+            key(nullptr, Qt::Key_Escape);
+            QVERIFY(!e.panel->isVisible());
+            e.openPanel();
+        }
+        const qint64 shownRow = sb.value(rel, QStringLiteral("SELECT rowid FROM xRecords")).toLongLong();
+        sb.replaceExamination(rel, shownRow, QStringLiteral("row id"), exam, QStringLiteral("B'S OWN."));
+        QCOMPARE(sb.value(rel, QStringLiteral("SELECT rowid FROM xRecords")).toLongLong(), shownRow);
+        sb.boxesSeen.clear();
+        key(QApplication::focusWidget(), Qt::Key_F2);
+        QCOMPARE(int(sb.boxesSeen.size()), 1);
+        QVERIFY2(sb.boxesSeen[0].text.contains(QStringLiteral("is no longer there")), qPrintable(sb.boxesSeen[0].text));
+        QCOMPARE(int(sb.boxesSeen[0].kind), int(boxes::Request::Information));
+        QCOMPARE(sb.boxesSeen[0].input, offered);
+        QVERIFY(!e.panel->isVisible());
+        QCOMPARE(sb.value(rel, QStringLiteral("SELECT result FROM xRecords")).toString(), QStringLiteral("B'S OWN."));
+        QCOMPARE(sb.value(rel, QStringLiteral("SELECT fileno FROM xRecords")).toLongLong(), 8);
     }
 
     // B writes remarks into sequence 41 while A types the report, so A's F2 is refused; then,
@@ -1027,7 +1109,7 @@ private slots:
         QVERIFY2(sb.boxesSeen[0].text.contains(QStringLiteral("is no longer there")), qPrintable(sb.boxesSeen[0].text));
         QVERIFY2(!sb.boxesSeen[0].text.contains(QStringLiteral("was changed at another workstation")),
                  qPrintable(sb.boxesSeen[0].text));
-        QCOMPARE(sb.boxesSeen[0].input, QStringLiteral("A'S READING."));
+        QCOMPARE(sb.boxesSeen[0].input, QStringLiteral("Result:\nA'S READING."));
         QVERIFY(!e.panel->isVisible());
         QVERIFY(!e.form.recordShown());
         QCOMPARE(QApplication::focusWidget(), e.form.seqBox());
