@@ -88,6 +88,7 @@ void AdminForm::fillBrowsed()
             return pagedRows(*listing, cols, *rows.value());
         },
         kBrowsedPageRows, listing_->count());
+    filledFrom_ = listing_;
     finishFill();
 }
 
@@ -339,7 +340,11 @@ void AdminForm::showBrowsed()
     browseFields_.clear();
     for (const BrowserColumn& c : shown.columns)
         browseFields_ << c.field;
-    fillBrowsed();
+    // Filled again from the run it reads already, the grid would read every page shown anew,
+    // and while another workstation holds the file show them not read and wait for them at once:
+    // what the user saw stays instead.
+    if (!model_->paged() || filledFrom_.lock() != listing_)
+        fillBrowsed();
     assignAccess(model_->rowCount() == 0 ? 1 : (shown.editable() ? 3 : 1));
     if (!shown.editable())
         buttons_[0]->setVisible(false), keys_[0]->setVisible(false);
@@ -352,10 +357,8 @@ Result<void> AdminForm::runBrowsed(const QString& sql)
     std::optional<Result<void>> outcome;
     const QString running = QStringLiteral("Running the statement ...  (Esc stops)");
     const bool stopped = runWhileAlive(
-        running,
-        [&, path = browsePath_, waiting = waitingNotice(QStringLiteral("the statement runs"))](
-            const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
-            const BrowserWaitSaid held([&say, &waiting] { say(waiting); });
+        running, waitingNotice(QStringLiteral("the statement runs")),
+        [&, path = browsePath_](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
             const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0, &stop);
             if (!shown) {
                 outcome = Fail(shown.error());
@@ -390,7 +393,7 @@ void AdminForm::browsedToTheEnd()
     const std::shared_ptr<BrowserListing> listing = listing_;
     const int column = std::max(0, currentColumn());
     const bool stopped = runWhileAlive(
-        QStringLiteral("Reading the rest of the rows ...  (Esc stops)"),
+        QStringLiteral("Reading the rest of the rows ...  (Esc stops)"), waitingNotice(QStringLiteral("the rest of the rows are read")),
         [listing](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
             qint64 said = -1;
             while (!listing->complete() && listing->restFailure().isEmpty() && !stop) {
@@ -452,8 +455,7 @@ bool EditorsKept::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-bool AdminForm::runWhileAlive(const QString& saying,
-                              const std::function<void(const std::atomic<bool>&, const std::function<void(QString)>&)>& work)
+bool AdminForm::runWhileAlive(const QString& saying, const QString& waiting, const AliveWork& work)
 {
     std::atomic<bool> stop{false};
     QPointer<QLabel> said = checkLabel_;
@@ -490,12 +492,22 @@ bool AdminForm::runWhileAlive(const QString& saying,
             },
             Qt::QueuedConnection);
     };
-    framework::RunWhileLoopGoesOn([&] { work(stop, say); });
+    framework::RunWhileLoopGoesOn([&] {
+        // Every wait of the work's for another workstation says so, whatever the work is.
+        const BrowserWaitSaid held([&say, &waiting] { say(waiting); });
+        work(stop, say);
+    });
     showLater.stop();
     checkStop_ = nullptr;
-    // Pages that waited for the file meanwhile are read now.
-    if (std::exchange(pagesPending_, false))
-        pageWait_->start();
+    // Pages that waited for the file meanwhile are read now; after Esc they stay not read (until
+    // the user goes to them), and no other wait follows the one the user ended.
+    if (std::exchange(pagesPending_, false)) {
+        if (stop)
+            for (const int page : model_->waitingPages())
+                model_->givePageUp(page);
+        else
+            pageWait_->start();
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{list_, grid_})
         w->setEnabled(true);
     setFocusPolicy(policy);
@@ -515,10 +527,8 @@ Result<BrowserTables> AdminForm::checkBrowsedFile()
     std::optional<Result<BrowserTables>> outcome;
     const QString file = QFileInfo(browsePath_).fileName();
     const bool stopped = runWhileAlive(
-        QStringLiteral("Checking %1 ...  (Esc stops)").arg(file),
-        [&, path = browsePath_, waiting = waitingNotice(QStringLiteral("%1 is checked").arg(file))](
-            const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
-            const BrowserWaitSaid held([&say, &waiting] { say(waiting); });
+        QStringLiteral("Checking %1 ...  (Esc stops)").arg(file), waitingNotice(QStringLiteral("%1 is checked").arg(file)),
+        [&, path = browsePath_](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
             outcome = OpenBrowserFile(
                 path, &stop,
                 [&say, file](int done, int tables) {
@@ -540,6 +550,7 @@ Result<BrowserTables> AdminForm::readTableNames()
     // screen alive.
     std::optional<Result<BrowserTables>> outcome;
     const bool stopped = runWhileAlive(QStringLiteral("Reading the tables ...  (Esc stops)"),
+                                       waitingNotice(QStringLiteral("the tables are read")),
                                        [&, path = browsePath_](const std::atomic<bool>& stop, const std::function<void(QString)>&) {
                                            outcome = GetTableNames(path, &stop);
                                        });

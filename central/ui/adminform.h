@@ -108,7 +108,9 @@ private:
     void setMode(Mode m);
     void fill(const QStringList& captions, const std::vector<std::vector<QVariant>>& rows, const std::vector<qint64>& ids);
     // The browser's rows, read a page at a time as the grid shows them from the statement's
-    // listing; showBrowsed shows them again as they are stored now, without running it again.
+    // listing. showBrowsed shows a run's rows from their first; the run the grid already reads
+    // from (its run again stopped or refused) stays as the grid holds it: the rows read, where
+    // the user was, the columns as they were laid.
     void fillBrowsed();
     void showBrowsed();
     // A browsed row shown as the file holds it now (read again by its identity); nothing: it is
@@ -198,10 +200,16 @@ private:
     // The browsed file's tables, the screen alive meanwhile (stopped: a refusal without a text).
     Result<BrowserTables> readTableNames();
     // Long work of the browser on a thread of its own while the screen stays alive: after a
-    // moment it says `saying` (work may say more through its second argument, from its thread)
-    // and Esc sets the work's stop flag. True when it was stopped.
-    bool runWhileAlive(const QString& saying,
-                       const std::function<void(const std::atomic<bool>& stop, const std::function<void(QString)>& say)>& work);
+    // moment it says `saying` (work may say more through its second argument, from its thread);
+    // once the work has waited a moment for another workstation that holds the file, it says
+    // `waiting` (waitingNotice). Esc sets the work's stop flag, and nothing else waits then: the
+    // pages asked for meanwhile stay not read until the user goes to them. True when it was
+    // stopped.
+    using AliveWork = std::function<void(const std::atomic<bool>& stop, const std::function<void(QString)>& say)>;
+    bool runWhileAlive(const QString& saying, const QString& waiting, const AliveWork& work);
+    // The same for work that runs only because another workstation holds the file (it was not
+    // read at once): it says `waiting` from the first.
+    bool runWhileAlive(const QString& waiting, const AliveWork& work) { return runWhileAlive(waiting, waiting, work); }
     void showFirstEntry();
     void toggleFlag();
     // Sale entries: the corrections held until F4 (the document's books are checked together).
@@ -255,6 +263,7 @@ private:
     QStringList browseFields_;
     std::vector<BrowserColumn> browseColumns_;
     std::shared_ptr<BrowserListing> listing_;  // the shown statement's rows
+    std::weak_ptr<const BrowserListing> filledFrom_;  // the listing the grid's rows are read from
     QTimer* keeping_ = nullptr;  // while its pass keeps the rest of them
 };
 

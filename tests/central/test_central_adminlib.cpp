@@ -1188,6 +1188,93 @@ private slots:
         QCOMPARE(f.gridModel()->rowCount(), 3000);
     }
 
+    // One Esc ends a wait of the browser's for another workstation holding the file and brings
+    // back what the grid showed: its rows as read, the cell the user was on, the columns as laid,
+    // and no other wait follows (pages scrolled to just before stay not read until the user goes
+    // to them). Each such wait says that it waits for the other workstation.
+    void browserEscBringsBackWhatWasShown_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("waiting");  // what the notice says is done once the file is let go
+        QTest::newRow("run again") << "F4" << "the statement runs";
+        QTest::newRow("run again just after a scroll") << "scroll, F4" << "the statement runs";
+        QTest::newRow("a column head's question") << "column head" << "the tables are read";
+    }
+    void browserEscBringsBackWhatWasShown()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, waiting);
+        test::Sandbox sb;
+        login(true);
+        const BrowsedFile browsed(sb, 3000);
+        const QString file = sb.root() + QStringLiteral("browse.mdb");
+        AdminForm f;
+        open(f, sb, QStringLiteral("Browse Database"));
+        QTRY_COMPARE(f.gridModel()->rowCount(), 3000);
+        f.grid()->setCurrentIndex(f.gridModel()->index(100, 1));
+        f.grid()->scrollTo(f.gridModel()->index(100, 1), QAbstractItemView::PositionAtTop);
+        if (what.endsWith(QLatin1String("F4")))
+            QTest::keyClick(&f, Qt::Key_F2);  // F4 leaves Update Mode and runs the statement again
+        QTest::qWait(50);
+        const QModelIndex cell = f.grid()->currentIndex();
+        QCOMPARE(cell.row(), 100);
+        const QString caption = f.gridCaption();
+        const QList<int> widths{f.grid()->columnWidth(0), f.grid()->columnWidth(1)};
+        const test::ShortWait wait(3000);  // a wait the screen should not have begun ends soon
+        db::Connection holder = db::Connection::open(file);
+        holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        // The user presses Esc once the screen says it waits (or after a second of any other
+        // notice); every wait the screen shows is counted.
+        QStringList said;
+        QElapsedTimer seen;
+        bool pressed = false;
+        QTimer esc;
+        esc.setInterval(20);
+        connect(&esc, &QTimer::timeout, &f, [&] {
+            if (f.notice().isEmpty()) {
+                seen.invalidate();
+                pressed = false;
+                return;
+            }
+            if (!seen.isValid())
+                seen.start();
+            if (pressed || (!f.notice().startsWith(QStringLiteral("Waiting")) && seen.elapsed() < 1000))
+                return;
+            said << f.notice();
+            pressed = true;
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(&f), Qt::Key_Escape);
+        });
+        esc.start();
+        if (what == QLatin1String("column head")) {
+            f.grid()->horizontalHeader()->sectionClicked(1);
+        } else {
+            if (what.startsWith(QLatin1String("scroll"))) {
+                // Pages not read at once (the file is held), waited for once the user stays a moment.
+                f.grid()->scrollTo(f.gridModel()->index(1500, 1), QAbstractItemView::PositionAtTop);
+                QTest::qWait(20);
+            }
+            QTest::keyClick(&f, Qt::Key_F4);
+        }
+        QTest::qWait(1200);  // long enough for a wait that would follow to be said
+        esc.stop();
+        holder.exec(QStringLiteral("ROLLBACK"));
+        const QString once = QStringLiteral("Waiting for another workstation, which is using browse.mdb: %1 as soon as it lets the "
+                                            "file go ...  (Esc stops)")
+                                 .arg(waiting);
+        QCOMPARE(said, QStringList{once});
+        QCOMPARE(f.gridCaption(), caption);
+        QCOMPARE(f.grid()->currentIndex(), cell);
+        QVERIFY(!f.gridModel()->unread(100));
+        QCOMPARE(f.gridModel()->text(100, 1), QStringLiteral("row 101"));
+        QCOMPARE((QList<int>{f.grid()->columnWidth(0), f.grid()->columnWidth(1)}), widths);
+        QVERIFY(f.buttonShown(1));
+        if (what.startsWith(QLatin1String("scroll"))) {
+            QVERIFY(f.gridModel()->unread(1500));
+            f.grid()->scrollTo(f.gridModel()->index(1490, 1), QAbstractItemView::PositionAtTop);
+            QTRY_COMPARE(f.gridModel()->text(1500, 1), QStringLiteral("row 1501"));
+        }
+    }
+
     // Every wait of the browser for a file another workstation holds (a page of rows not yet
     // read, a typed cell, a new row, a delete, the properties) runs with the screen alive: it
     // says that it waits for the other workstation, Esc ends it within moments, and nothing is
