@@ -16,6 +16,7 @@
 #include "cashier/core/posting.h"
 #include "central/core/browserlisting.h"
 #include "central/core/dbbrowser.h"
+#include "central/core/sqlfile.h"
 #include "framework/files.h"
 #include "framework/globals.h"
 #include "framework/schema.h"
@@ -168,6 +169,26 @@ struct Meanwhile {
     double seconds = 0;
     double lockWaitMs = 0;
     CashSales::Figures sales;
+    qint64 longestSliceMs = -1;  // the browser's longest read of the file (a slice of a copy); -1: none told
+};
+
+// The longest slice of a copy of the browser's (the check's or a statement's) told while it lives.
+class SlicesWatched {
+public:
+    SlicesWatched()
+    {
+        central::sqlfile::WatchHolds([this](const QString&, central::sqlfile::Hold what, qint64 ms) {
+            if (what == central::sqlfile::Hold::Slice)
+                longest_ = std::max(longest_.load(), ms);
+        });
+    }
+    ~SlicesWatched() { central::sqlfile::WatchHolds({}); }
+    SlicesWatched(const SlicesWatched&) = delete;
+    SlicesWatched& operator=(const SlicesWatched&) = delete;
+    qint64 longest() const { return longest_.load(); }
+
+private:
+    std::atomic<qint64> longest_{-1};
 };
 
 Meanwhile whileRunning(const QString& file, const std::function<void()>& work, int sales = -1)
@@ -175,12 +196,14 @@ Meanwhile whileRunning(const QString& file, const std::function<void()>& work, i
     Meanwhile m;
     LockTaker lock(file);
     CashSales selling(sales);
+    const SlicesWatched slices;
     QElapsedTimer t;
     t.start();
     work();
     m.seconds = double(t.elapsed()) / 1000.0;
     m.lockWaitMs = lock.end();
     m.sales = selling.end();
+    m.longestSliceMs = slices.longest();
     return m;
 }
 
@@ -189,6 +212,8 @@ void sayMeanwhile(const char* what, const Meanwhile& m)
     std::printf("    %-38s %8.1f s; a save waited for at most %8.1f ms; cash sales %d posted, %d refused, "
                 "longest %.0f ms\n",
                 what, m.seconds, m.lockWaitMs, m.sales.posted, m.sales.refused, m.sales.longestMs);
+    if (m.longestSliceMs >= 0)
+        std::printf("      the copy's longest read of the file: %lld ms\n", static_cast<long long>(m.longestSliceMs));
     if (!m.sales.firstRefusal.isEmpty())
         std::printf("      refused: %s\n", qPrintable(m.sales.firstRefusal));
 }
@@ -476,6 +501,7 @@ void groupedFigures(const QString& path, int every)
     {
         LockTaker lock(path);
         CashSales selling(-1, every);
+        const SlicesWatched slices;
         QElapsedTimer t;
         t.start();
         {
@@ -489,6 +515,7 @@ void groupedFigures(const QString& path, int every)
         m.seconds = double(t.elapsed()) / 1000.0;
         m.lockWaitMs = lock.end();
         m.sales = selling.end();
+        m.longestSliceMs = slices.longest();
     }
     std::printf("    run %s in %.1f s\n", roadName(road), ran);
     sayMeanwhile("the run, its copy let go, 3 s more", m);

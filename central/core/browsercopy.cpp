@@ -1,5 +1,6 @@
 #include "central/core/browsercopy.h"
 
+#include "central/core/sqlfile.h"
 #include "framework/searchkey.h"
 #include "platform/log.h"
 #include "platform/os.h"
@@ -54,6 +55,43 @@ bool makeOne(sqlite3* h, const QString& type, const QString& sql)
     sqlite3_finalize(st);
     return made;
 }
+
+// One read of the file by a statement's copy: how many pages it went through (those its
+// connection kept from the read before included), and how long it has held the file since its
+// lock was taken (lockTaken), told as a slice of a copy (sqlfile::TellHold) when it ends. Made
+// before the read begins, it goes after the lock is let go.
+class HoldOfFile {
+public:
+    HoldOfFile(sqlite3* h, const QString& path) : h_(h), path_(path)
+    {
+        int now = 0, highest = 0;
+        sqlite3_db_status(h_, SQLITE_DBSTATUS_CACHE_HIT, &now, &highest, 1);
+        sqlite3_db_status(h_, SQLITE_DBSTATUS_CACHE_MISS, &now, &highest, 1);
+    }
+    ~HoldOfFile()
+    {
+        if (held_.isValid())
+            sqlfile::TellHold(path_, sqlfile::Hold::Slice, held_.elapsed());
+    }
+    HoldOfFile(const HoldOfFile&) = delete;
+    HoldOfFile& operator=(const HoldOfFile&) = delete;
+    // The read's first page was read: the file is held from now on (a wait for another
+    // workstation's save before it is no hold).
+    void lockTaken() { held_.start(); }
+    qint64 elapsed() const { return held_.isValid() ? held_.elapsed() : 0; }
+    qint64 pages() const
+    {
+        int hits = 0, misses = 0, highest = 0;
+        sqlite3_db_status(h_, SQLITE_DBSTATUS_CACHE_HIT, &hits, &highest, 0);
+        sqlite3_db_status(h_, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0);
+        return qint64(hits) + misses;
+    }
+
+private:
+    sqlite3* h_;
+    QString path_;
+    QElapsedTimer held_;
+};
 
 constexpr char kScratchPattern[] = "tarnbrowse-*.tmp";
 
@@ -379,17 +417,22 @@ Result<void> StatementCopy::copyTable(const Table& table, const std::set<int>& f
         if (stop && stop->load())
             return Fail(QStringLiteral("stopped"));
         {
+            HoldOfFile hold(file.h(), path_);
             const ReadOfFile held(file.h());
             qint64 seen = 0;
             if (!held.open() || !readGeneration(file.h(), seen))
                 return Fail(lastError(file.h()));
+            hold.lockTaken();
             // The rowids copied name the rows they named in the first read.
             if (!generation)
                 generation = seen;
             else if (*generation != seen)
                 return Fail(compactedWhileRead());
             if (!span) {
-                OwnStatement ends(file.h(), QStringLiteral("SELECT min(rowid), max(rowid) FROM main.%1").arg(quoted(table.name)));
+                // Each end on its own, a few pages each: min and max in one statement would read
+                // every row of the table while the file is held.
+                OwnStatement ends(file.h(), QStringLiteral("SELECT (SELECT min(rowid) FROM main.%1), (SELECT max(rowid) FROM main.%1)")
+                                                .arg(quoted(table.name)));
                 if (!ends.st || sqlite3_step(ends.st) != SQLITE_ROW)
                     return Fail(lastError(file.h()));
                 span.emplace(sqlite3_column_int64(ends.st, 0), sqlite3_column_int64(ends.st, 1));
@@ -398,8 +441,6 @@ Result<void> StatementCopy::copyTable(const Table& table, const std::set<int>& f
             if (!rows.st)
                 return Fail(lastError(file.h()));
             sqlite3_bind_int64(rows.st, 1, after);
-            QElapsedTimer holding;
-            holding.start();
             int rc = SQLITE_DONE;
             qint64 read = 0;
             while ((rc = sqlite3_step(rows.st)) == SQLITE_ROW) {
@@ -416,13 +457,14 @@ Result<void> StatementCopy::copyTable(const Table& table, const std::set<int>& f
                     return Fail(QStringLiteral("The rows could not be kept for the grid: %1").arg(lastError(copy_)));
                 // The read ends once it has held the file a slice (checked now and then: a
                 // clock costs more than a row).
-                if (++read % 256 == 0 && holding.elapsed() >= sliceMs_)
+                if (++read % 256 == 0 && hold.elapsed() >= sliceMs_)
                     break;
             }
             if (rc != SQLITE_ROW && rc != SQLITE_DONE)
                 return Fail(lastError(file.h()));
             more = rc == SQLITE_ROW;
             copied_ += read;
+            mostPages_ = std::max(mostPages_, hold.pages());
         }
         // The file's lock let go, what the copy wrote goes to the disk a little at a time (rows
         // copied in rowid order fill it from its end on).

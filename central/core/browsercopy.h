@@ -131,6 +131,9 @@ public:
     // After copy or keep failed: the words when the workstation's disk had no room for the copy
     // ("…it needs N MB free, and has M MB."), else empty.
     QString noRoom() const { return noRoom_; }
+    // The most pages of the file one of copy's reads went through: a read holds the file about as
+    // long as its pages take, and each is bounded by its slice's rows, whatever the table's size.
+    qint64 mostPagesInOneRead() const { return mostPages_; }
 
 private:
     struct Table {
@@ -153,6 +156,7 @@ private:
     std::map<QString, Table> tables_;  // by name
     std::map<QString, std::set<int>> read_;  // the fields read, by table
     qint64 copied_ = 0;
+    qint64 mostPages_ = 0;
     // What the copy needs, by the rows read so far (0 until a row was read), and the words
     // when it had no room.
     qint64 needed_ = 0;

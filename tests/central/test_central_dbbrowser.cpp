@@ -1252,6 +1252,38 @@ private slots:
         QCOMPARE(int(rowids.size()), kManyRows + 1);
     }
 
+    // Each read of a statement's copy goes through the pages of its own slice of rows, whatever
+    // the table's size: a save at another workstation waits for one slice, never for a read of
+    // a whole table (the first read of each table included, which learns how far its rowids go).
+    void copyReadsGoThroughTheirSliceOnly_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("a column head's order") << "select * from many order by [label] desc";
+        QTest::newRow("a grouping") << "select n % 7 as k, count(*), sum(n) from many group by k order by k";
+        QTest::newRow("a view") << "select * from evens order by label";
+        QTest::newRow("two tables") << "select p.name, count(*) from people p join many m on m.n = p.id group by p.name";
+    }
+    void copyReadsGoThroughTheirSliceOnly()
+    {
+        QFETCH(QString, sql);
+        QTemporaryDir dir;
+        const QString path = makeMany(dir.path());
+        addPeopleAndAView(path);
+        const qint64 filePages = db::Connection::open(path, true).value(QStringLiteral("PRAGMA page_count")).toLongLong();
+        // Each read its least: 256 rows, which lie on a few pages.
+        browsing::StatementCopy copy(path, 0);
+        const Result<bool> prepared = copy.prepare(sql, nullptr);
+        QVERIFY2(prepared.ok() && prepared.value(), qPrintable(prepared.ok() ? QStringLiteral("not on a copy") : prepared.error()));
+        int reads = 0;
+        const Result<qint64> copied = copy.copy(nullptr, [&reads](qint64) { ++reads; });
+        QVERIFY2(copied.ok(), qPrintable(copied.error()));
+        QVERIFY2(reads > kManyRows / 256, qPrintable(QString::number(reads)));
+        constexpr qint64 kSlicePages = 16;
+        QVERIFY2(filePages > 10 * kSlicePages, qPrintable(QString::number(filePages)));
+        QVERIFY2(copy.mostPagesInOneRead() > 0 && copy.mostPagesInOneRead() <= kSlicePages,
+                 qPrintable(QStringLiteral("%1 of the file's %2 pages in one read").arg(copy.mostPagesInOneRead()).arg(filePages)));
+    }
+
     // The check of a file being opened holds none of its locks while it checks: the file is
     // copied first a slice at a time (another workstation saves between two slices), and a
     // workstation that then holds the file for as long as it likes keeps the check waiting for
