@@ -43,6 +43,7 @@ inline const QString kDocumentReadAgain = QStringLiteral("the document is read a
 inline const QString kDocumentCancelled = QStringLiteral("the document is cancelled");
 inline const QString kDocumentActivated = QStringLiteral("the document is activated");
 inline const QString kDocumentChanged = QStringLiteral("the document is changed");
+inline const QString kClientDeleted = QStringLiteral("the client is deleted");
 
 class ClientsInAdvance;
 

@@ -415,7 +415,9 @@ void MainForm::deleteShownClient()
                          .buttonWidth = 2800}) != 1)
         return;
     // Only the row shown goes: his number may name another client by now.
-    const ClientStore::ShownDelete removed = ClientStore().removeShown(*recordPanel_->client().row);
+    const db::AsShown row = *recordPanel_->client().row;
+    const ClientStore::ShownDelete removed =
+        ui::WhileSaving<ClientStore::ShownDelete>(this, kClientDeleted, [&] { return ClientStore().removeShown(row); });
     if (removed.stale != db::AsShown::State::Same) {
         ui::ShowMessage(kCrLf + ClientNotAsShownText(removed.stale, name), 1, 1);
         clientStillShown(false);

@@ -30,6 +30,7 @@ namespace {
 // What the chooser's reads of the server wait for, said over it while another workstation holds
 // the file.
 const QString kChosenReadAgain = QStringLiteral("the client is read again");
+const QString kCompaniesRead = QStringLiteral("the list is read");
 }  // namespace
 
 namespace {
@@ -258,7 +259,8 @@ void PatientForm::load(const QString& text)
 {
     QString problem;
     if (companyList_) {
-        Result<std::vector<CompanyRow>> rows = CompanyRows(text);
+        Result<std::vector<CompanyRow>> rows =
+            ui::WhileSaving<Result<std::vector<CompanyRow>>>(this, kCompaniesRead, [&] { return CompanyRows(text); });
         problem = rows.error();
         model_.setCompanies(rows ? std::move(rows).value() : std::vector<CompanyRow>{});
     } else {
@@ -483,7 +485,8 @@ void PatientForm::remove(const db::AsShown& client)
                                            .defaultButton = 2}) != 1)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const DeleteResult r = ClientDelete()(client);
+    const DeleteResult r =
+        ui::WhileSaving<DeleteResult>(this, QStringLiteral("the client is deleted"), [&] { return ClientDelete()(client); });
     QApplication::restoreOverrideCursor();
     if (r == DeleteResult::InUse) {
         oneButton(inUse);

@@ -61,6 +61,7 @@ private slots:
     void afterSaleReadWaitsForTheBook_data();
     void afterSaleReadWaitsForTheBook();
     void manualNumberAskedWithoutTheNotice();
+    void saleScreenOpensWhileTheClientsAreHeld();
     void slipAfterPosting_data();
     void slipAfterPosting();
     void typedPrice_data();
@@ -685,6 +686,37 @@ void SaleScreenTest::afterSaleReadWaitsForTheBook()
     const QString said = s.box.lastBoxText();
     QVERIFY2(said.contains("book.mdb could not be read: another workstation is using it (waited 1.5 seconds)"), qPrintable(said));
     QVERIFY2(!said.contains("database is locked") && !said.contains(s.box.path(kBook)), qPrintable(said));
+}
+
+// Another workstation holds maindata.mdb as the sale screen is opened for a client: the screen it
+// is opened from stays alive with the notice while the client is read, and the sale screen then
+// says that another workstation is using maindata.mdb and how long this waited.
+void SaleScreenTest::saleScreenOpensWhileTheClientsAreHeld()
+{
+    SaleScreen s;
+    QWidget opener;
+    opener.resize(900, 700);
+    opener.show();
+    CashierGlobals& cg = CG();
+    cg.PosMode = 0;
+    cg.CurrentClientNo = kCashClient;
+    cg.CurrentClientName = "SANTOS, ANA (M.)";
+    cg.CurrentClientShown.reset();
+    cg.HasClinicOrders = false;
+    db::Connection other = s.box.open(kMainData);
+    other.exec("BEGIN EXCLUSIVE");
+    const ShortWait wait(1500);
+    SaveWatch during(&opener);
+    s.form = std::make_unique<POSForm>(&opener);
+    during.timer.stop();
+    other.exec("ROLLBACK");
+    QVERIFY2(during.looks >= 8, qPrintable(QString::number(during.looks)));
+    QVERIFY2(during.notice.startsWith("Waiting for another workstation, which is using maindata.mdb: the sale screen opens"),
+             qPrintable(during.notice));
+    s.form->show();
+    QTRY_VERIFY2(s.box.lastBoxText().contains("maindata.mdb could not be read: another workstation is using it (waited 1.5 seconds)"),
+                 qPrintable(s.box.lastBoxText()));
+    QVERIFY2(!s.box.lastBoxText().contains("database is locked"), qPrintable(s.box.lastBoxText()));
 }
 
 // With the receipt number typed by hand, the number is asked once the other workstation lets
