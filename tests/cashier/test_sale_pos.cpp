@@ -693,8 +693,8 @@ void SaleScreenTest::afterSaleReadWaitsForTheBook()
 // says that another workstation is using maindata.mdb and how long this waited.
 void SaleScreenTest::saleScreenOpensWhileTheClientsAreHeld()
 {
+    QWidget opener;  // outlives the sale screen it holds
     SaleScreen s;
-    QWidget opener;
     opener.resize(900, 700);
     opener.show();
     CashierGlobals& cg = CG();
