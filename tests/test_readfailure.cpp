@@ -244,6 +244,15 @@ private slots:
         QVERIFY2(broken.text.contains(QFileInfo(sb.path(p.file)).fileName()), qPrintable(broken.text));
         QVERIFY2(broken.text.contains(QStringLiteral("could not be read")), qPrintable(broken.text));
         QVERIFY2(!broken.text.contains(QStringLiteral("SELECT")), qPrintable(broken.text));
+        // A file another workstation holds is said as that, by its name and the wait, in the
+        // system's words: never SQLite's, nor the full path.
+        if (QByteArray(faults()[size_t(fault)].name) == "locked") {
+            QVERIFY2(broken.text.contains(QFileInfo(sb.path(p.file)).fileName() +
+                                          QStringLiteral(" could not be read: another workstation is using it (waited 0.2 seconds)")),
+                     qPrintable(broken.text));
+            QVERIFY2(!broken.text.contains(QStringLiteral("database is locked")) && !broken.text.contains(sb.path(p.file)),
+                     qPrintable(broken.text));
+        }
     }
 
     // On the main screen: a pick whose record cannot be read says so in a box naming the file

@@ -1,6 +1,7 @@
 #include "clientsave.h"
 
 #include "cashier/core/clients.h"
+#include "cashier/core/search.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/immediate.h"
@@ -584,7 +585,9 @@ Result<QString> CompleteClientField(const QString& column, const QString& prefix
                                             QStringLiteral("landline")};
         if (!indexed.contains(column))
             return Fail(QStringLiteral("No auto-completion for %1.").arg(column));
-        db::Connection c = db::Connection::open(G().MainDataDb, true);
+        // Asked at each key: a file another workstation holds is given up at once, the key typed
+        // as it stands, rather than holding the editor.
+        db::Connection c = db::Connection::open(G().MainDataDb, true, kTypingWaitMs);
         const QString sql =
             QStringLiteral(
                 "WITH RECURSIVE v(x) AS (SELECT (SELECT min(%1) FROM Patient WHERE %1 <> '' AND %1 >= ?) "

@@ -67,6 +67,8 @@ bool choiceField(int i)
 }
 
 const QString kTemporary = QStringLiteral("TEMPORARY ACCOUNT");
+// What the editor's reads of the client wait for, said while another workstation holds the file.
+const QString kClientRead = QStringLiteral("the client is read");
 
 }  // namespace
 
@@ -241,8 +243,10 @@ void AddForm::PutInfos(bool adds)
         // number by now.
         const CashierGlobals& cg = CG();
         const bool chosen = cg.CurrentClientShown && cg.CurrentClientShown->text(QStringLiteral("accno")) == cg.CurrentClientNo;
-        const Result<EditorClient> read =
-            ReadClientForEditor(cg.CurrentClientNo, chosen ? cg.CurrentClientShown : std::nullopt);
+        // Read with the screen that opens the editor alive while another workstation holds the file.
+        const Result<EditorClient> read = ui::WhileSaving<Result<EditorClient>>(parentWidget(), kClientRead, [&] {
+            return ReadClientForEditor(cg.CurrentClientNo, chosen ? cg.CurrentClientShown : std::nullopt);
+        });
         if (!read)
             loadProblem_ = read.error();
         else if (read->stale != db::AsShown::State::Same)
@@ -578,7 +582,8 @@ void AddForm::saveAction()
     if (o.status == ClientSaveOutcome::Stale) {
         // Nothing was saved. The client is shown as he is now with what was typed kept over
         // him; gone, what was typed is offered for copying before the editor closes.
-        const Result<std::optional<db::AsShown>> now = ReadClientAsNow(*loaded_);
+        const Result<std::optional<db::AsShown>> now =
+            ui::WhileSaving<Result<std::optional<db::AsShown>>>(this, kClientRead, [&] { return ReadClientAsNow(*loaded_); });
         if (o.stale == db::AsShown::State::Changed && now && now->has_value()) {
             ui::ShowMessage(kCrLf + o.message + kCrLf + kCrLf + ui::KeptInputSentence());
             keepTypedOver(*now.value());

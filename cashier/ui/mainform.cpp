@@ -27,6 +27,7 @@
 #include "framework/ui/superform.h"
 #include "framework/ui/tutorial.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/savewait.h"
 #include "framework/ui/startrefusal.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
@@ -539,14 +540,25 @@ bool MainForm::locked() const
 
 // ---- login, switch user, branch change, quit ------------------------------------------------
 
+// The login reads the server's files with the screen alive while another workstation holds one
+// of them; the branch is asked on the screen's thread.
+LoginOutcome MainForm::checkLogin(const std::function<LoginOutcome()>& check)
+{
+    login_.chooseBranch = hooks_.chooseBranch ? std::function<QString()>([choose = hooks_.chooseBranch] {
+        return ui::OnScreenThread<QString>(choose);
+    })
+                                              : std::function<QString()>();
+    return ui::WhileSaving<LoginOutcome>(this, QStringLiteral("the login is checked"), check);
+}
+
 void MainForm::logIn()
 {
     if (!locked())
         return;
     const QString typed = lockPanel_->userName();
     lockPanel_->setUserName(CleanText(typed));
-    login_.chooseBranch = hooks_.chooseBranch;
-    const LoginOutcome o = login_.login(lockPanel_->userName(), lockPanel_->password());
+    const QString user = lockPanel_->userName(), password = lockPanel_->password();
+    const LoginOutcome o = checkLogin([&] { return login_.login(user, password); });
     if (o.kind == LoginOutcome::Accepted)
         acceptLogin(o);
     else
@@ -644,8 +656,7 @@ void MainForm::changeBranch()
     capPanel_->hide();
     leaveChat();
     relock();
-    login_.chooseBranch = hooks_.chooseBranch;
-    const LoginOutcome o = login_.relogin();
+    const LoginOutcome o = checkLogin([this] { return login_.relogin(); });
     if (o.kind == LoginOutcome::Accepted)
         acceptLogin(o);
     else

@@ -35,6 +35,16 @@ class GradientPanel;
 
 namespace tarn::cashier {
 
+// What the main screen's reads and saves wait for, said over it while another workstation holds
+// one of their files.
+inline const QString kRecordShown = QStringLiteral("the record is shown");
+inline const QString kClientReadAgain = QStringLiteral("the client is read again");
+inline const QString kDocumentReadAgain = QStringLiteral("the document is read again");
+inline const QString kDocumentCancelled = QStringLiteral("the document is cancelled");
+inline const QString kDocumentActivated = QStringLiteral("the document is activated");
+inline const QString kDocumentChanged = QStringLiteral("the document is changed");
+inline const QString kClientDeleted = QStringLiteral("the client is deleted");
+
 class ClientsInAdvance;
 
 using ui::GradientPanel;
@@ -146,6 +156,7 @@ private:
     void leaveChat();
     void relock();
     void acceptLogin(const LoginOutcome& o);
+    LoginOutcome checkLogin(const std::function<LoginOutcome()>& check);
     void showLoginMessage(const LoginOutcome& o, const QString& typedUser);
     bool slotOffered(int slot) const;
     void pointOfSale();

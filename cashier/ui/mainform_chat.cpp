@@ -13,6 +13,7 @@
 #include "framework/helpers.h"
 #include "framework/ui/look.h"
 #include "framework/ui/popupform.h"
+#include "platform/db.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -65,6 +66,9 @@ void MainForm::pollChat()
 
 void MainForm::putMessages(bool full)
 {
+    // A chat file another workstation holds is given up after a moment, never holding the
+    // screen: the next poll reads it.
+    const db::SaveWaits briefly({}, kTypingWaitMs);
     const ChatPoll p = chatPanel_->readMessages(full, G().CurrentUser, programTitle_, CG().VersionText);
     if (!p.ok)
         return;

@@ -16,6 +16,7 @@
 #include "framework/ui/msgbox.h"
 #include "framework/ui/popupform.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/savewait.h"
 #include "platform/dates.h"
 
 #include <QApplication>
@@ -117,9 +118,14 @@ void MainForm::execSearch(const QString& key)
     if (mode == SearchRates)
         return;
     searchBar_->closeSuggestions();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const FoundRecord f = ExecSearch(mode, key);
-    QApplication::restoreOverrideCursor();
+    // Read with the screen alive: another workstation may hold the file for a while.
+    ClientView client;
+    const FoundRecord f = ui::WhileSaving<FoundRecord>(this, kRecordShown, [&] {
+        FoundRecord found = ExecSearch(mode, key);
+        if (found.problem.isEmpty() && found.found && mode == SearchClients)
+            client = ShowRecords(found.accno);
+        return found;
+    });
     if (!f.problem.isEmpty()) {
         hideRecord();
         boxes::Warning(f.problem, this);
@@ -128,7 +134,7 @@ void MainForm::execSearch(const QString& key)
         hideRecord();
     } else if (mode == SearchClients) {
         shown_ = f;
-        showClient(ShowRecords(f.accno));
+        showClient(client);
     } else {
         shown_ = f;
         showDocument(f);
@@ -177,7 +183,7 @@ bool MainForm::clientStillShown(bool tell)
     const ClientView& shown = recordPanel_->client();
     ClientView now;
     if (shown.row)
-        now = ShowRecords(*shown.row);
+        now = ui::WhileSaving<ClientView>(this, kClientReadAgain, [&] { return ShowRecords(*shown.row); });
     else
         now.stale = db::AsShown::State::Gone;
     if (!now.problem.isEmpty()) {
@@ -214,7 +220,15 @@ void MainForm::fillViewer()
 {
     const bool receipt = searchMode() == SearchReceipts;
     const std::optional<DocNo> shown = ShownDocument(receipt);
-    details_ = shown ? PutLedgerDetails(*shown) : LedgerDetails{};
+    // The lines and the document as read, with the screen alive while another workstation holds
+    // one of their files.
+    std::optional<Result<std::optional<DocumentAsShown>>> read;
+    details_ = ui::WhileSaving<LedgerDetails>(this, kRecordShown, [&] {
+        LedgerDetails d = shown ? PutLedgerDetails(*shown) : LedgerDetails{};
+        if (d.problem.isEmpty() && shown)
+            read.emplace(DocumentStore().shown(*shown));
+        return d;
+    });
     if (!details_.problem.isEmpty()) {
         hideRecord();
         boxes::Warning(details_.problem, this);
@@ -222,7 +236,7 @@ void MainForm::fillViewer()
     }
     shownDoc_.reset();
     if (shown) {
-        const Result<std::optional<DocumentAsShown>> doc = DocumentStore().shown(*shown);
+        const Result<std::optional<DocumentAsShown>>& doc = *read;
         if (!doc) {
             hideRecord();
             boxes::Warning(doc.error(), this);
@@ -356,7 +370,7 @@ void MainForm::saleForShownClient()
     cg.CurrentRoomDesc.clear();
     cg.CurrentClientName = recordPanel_->client().field[5];
     cg.CurrentDischarged = false;
-    cg.CurrentSenior = IsSenior(cg.CurrentClientNo);
+    cg.CurrentSenior = ui::WhileSaving<bool>(this, kClientReadAgain, [&] { return IsSenior(cg.CurrentClientNo); });
     cg.CurrentReferrer = recordPanel_->client().field[13];
     cg.PosNextAction = 0;
     cg.PosMode = 200;
@@ -401,7 +415,9 @@ void MainForm::deleteShownClient()
                          .buttonWidth = 2800}) != 1)
         return;
     // Only the row shown goes: his number may name another client by now.
-    const ClientStore::ShownDelete removed = ClientStore().removeShown(*recordPanel_->client().row);
+    const db::AsShown row = *recordPanel_->client().row;
+    const ClientStore::ShownDelete removed =
+        ui::WhileSaving<ClientStore::ShownDelete>(this, kClientDeleted, [&] { return ClientStore().removeShown(row); });
     if (removed.stale != db::AsShown::State::Same) {
         ui::ShowMessage(kCrLf + ClientNotAsShownText(removed.stale, name), 1, 1);
         clientStillShown(false);
@@ -443,7 +459,7 @@ void MainForm::toggleShownDocument()
     const DocumentStore store;
     Result<> done;
     if (searchMode() == SearchReceipts) {
-        const ReceiptState s = store.receiptState(*doc);
+        const ReceiptState s = ui::WhileSaving<ReceiptState>(this, kDocumentReadAgain, [&] { return store.receiptState(*doc); });
         if (!s.problem.isEmpty())
             boxes::Warning(s.problem, this);
         if (!s.found)
@@ -455,15 +471,15 @@ void MainForm::toggleShownDocument()
         if (s.posted) {
             if (ui::ShowMessage(CancelPostedReceiptQuestion(*doc, date, title), 2, 2) != 1)
                 return;
-            done = store.cancelReceipt(*shownDoc_, true);
+            done = ui::WhileSaving<Result<>>(this, kDocumentCancelled, [&] { return store.cancelReceipt(*shownDoc_, true); });
         } else if (s.cancelled) {
             if (ui::ShowMessage(ActivateReceiptQuestion(*doc, date, title), 2, 2) != 1)
                 return;
-            done = store.activateReceipt(*shownDoc_);
+            done = ui::WhileSaving<Result<>>(this, kDocumentActivated, [&] { return store.activateReceipt(*shownDoc_); });
         } else {
             if (ui::ShowMessage(CancelReceiptQuestion(*doc, date, title), 2, 2) != 1)
                 return;
-            done = store.cancelReceipt(*shownDoc_, false);
+            done = ui::WhileSaving<Result<>>(this, kDocumentCancelled, [&] { return store.cancelReceipt(*shownDoc_, false); });
         }
     } else {
         const bool cancelled = details_.banner == DocBanner::Cancelled;
@@ -474,11 +490,11 @@ void MainForm::toggleShownDocument()
         if (!cancelled) {
             if (ui::ShowMessage(CancelInvoiceQuestion(*doc, date, title), 2, 2) != 1)
                 return;
-            done = store.setInvoiceState(*shownDoc_, false);
+            done = ui::WhileSaving<Result<>>(this, kDocumentCancelled, [&] { return store.setInvoiceState(*shownDoc_, false); });
         } else {
             if (ui::ShowMessage(ActivateInvoiceQuestion(*doc, title), 2, 2) != 1)
                 return;
-            done = store.setInvoiceState(*shownDoc_, true);
+            done = ui::WhileSaving<Result<>>(this, kDocumentActivated, [&] { return store.setInvoiceState(*shownDoc_, true); });
         }
     }
     if (!done) {

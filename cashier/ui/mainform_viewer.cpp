@@ -16,6 +16,7 @@
 #include "framework/ui/popupform.h"
 #include "framework/ui/boxes.h"
 #include "framework/ui/keptinput.h"
+#include "framework/ui/savewait.h"
 #include "platform/dates.h"
 
 #include <QApplication>
@@ -45,8 +46,9 @@ MainForm::DocumentNow MainForm::documentNow(QString& told, const DocumentRelies&
     if (!shownDoc_)
         return DocumentNow::Unread;
     // Its own row, as it was read: another document that took its row id since is not it.
-    const Result<std::optional<DocumentAsShown>> now =
-        DocumentStore().shown(shownDoc_->no.kind(), shownDoc_->header.rowid(), shownDoc_->header.mark());
+    const Result<std::optional<DocumentAsShown>> now = ui::WhileSaving<Result<std::optional<DocumentAsShown>>>(
+        this, kDocumentReadAgain,
+        [&] { return DocumentStore().shown(shownDoc_->no.kind(), shownDoc_->header.rowid(), shownDoc_->header.mark()); });
     if (!now) {
         boxes::Warning(now.error(), this);
         return DocumentNow::Unread;
@@ -110,7 +112,8 @@ void MainForm::editPrice(int row)
         boxes::Warning(PriceRangeWarning(), this);
         return;
     }
-    const Result<> r = DocumentStore().editPrice(*shownDoc_, line, v, CG().ReceivableAccount);
+    const Result<> r = ui::WhileSaving<Result<>>(
+        this, kDocumentChanged, [&] { return DocumentStore().editPrice(*shownDoc_, line, v, CG().ReceivableAccount); });
     if (!r) {
         QString told;
         const DocumentNow now = documentNow(told, DocumentRelies::Price());
@@ -141,7 +144,8 @@ void MainForm::openReferralChooser()
         return;
     const bool receipt = searchMode() == SearchReceipts;
     int sel = 0;
-    const Result<QStringList> entries = PutHMOs(receipt, sel);
+    const Result<QStringList> entries =
+        ui::WhileSaving<Result<QStringList>>(this, kRecordShown, [&] { return PutHMOs(receipt, sel); });
     if (!entries) {
         boxes::Warning(entries.error(), this);
         return;
@@ -189,8 +193,10 @@ void MainForm::applyReferral(int entry)
             return;
         const QString text = now == DocumentNow::Same ? why : told;
         int stored = 0;
-        const Result<QStringList> entries =
-            now == DocumentNow::Gone ? Result<QStringList>(QStringList()) : PutHMOs(receipt, stored);
+        const Result<QStringList> entries = now == DocumentNow::Gone
+                                                ? Result<QStringList>(QStringList())
+                                                : ui::WhileSaving<Result<QStringList>>(
+                                                      this, kRecordShown, [&] { return PutHMOs(receipt, stored); });
         const int chosen = entries ? int(entries.value().indexOf(v)) : -1;
         if (chosen < 0) {
             ui::OfferKeptText(text, v, this);
@@ -202,7 +208,8 @@ void MainForm::applyReferral(int entry)
     };
     const QString oldName = cg.ReferralName;
     if (receipt) {
-        const Result<QString> written = DocumentStore().changeReferral(*shownDoc_, v);
+        const Result<QString> written =
+            ui::WhileSaving<Result<QString>>(this, kDocumentChanged, [&] { return DocumentStore().changeReferral(*shownDoc_, v); });
         if (!written) {
             refused(QStringLiteral("The referral of ") + doc->stored() + QStringLiteral(" was not changed:") + kCrLf +
                     written.error());
@@ -213,9 +220,13 @@ void MainForm::applyReferral(int entry)
         viewer_->setReferralCaption(ReferralCaption(written.value()));
         boxes::Information(ReferralChangedMessage(oldName, written.value()), this);
     } else {
-        const CompanyChange c = DocumentStore().changeCompany(
-            *shownDoc_, {.entry = v, .receivableAccount = cg.ReceivableAccount, .currentCode = cg.ReferralCode,
-                            .currentName = cg.ReferralName, .user = G().CurrentUser});
+        const CompanyChange c = ui::WhileSaving<CompanyChange>(this, kDocumentChanged, [&] {
+            return DocumentStore().changeCompany(*shownDoc_, {.entry = v,
+                                                              .receivableAccount = cg.ReceivableAccount,
+                                                              .currentCode = cg.ReferralCode,
+                                                              .currentName = cg.ReferralName,
+                                                              .user = G().CurrentUser});
+        });
         if (c.status == CompanyChange::Changed) {
             cg.ReferralCode = c.code;
             cg.ReferralName = c.name;

@@ -8,6 +8,7 @@
 #include "framework/helpers.h"
 #include "framework/ui/msgbox.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/savewait.h"
 #include "framework/ui/cellbuttondelegate.h"
 #include "framework/ui/widgets.h"
 #include "framework/ui/wrappedtext.h"
@@ -24,6 +25,13 @@
 #include <QTimer>
 
 namespace tarn::cashier {
+
+namespace {
+// What the chooser's reads of the server wait for, said over it while another workstation holds
+// the file.
+const QString kChosenReadAgain = QStringLiteral("the client is read again");
+const QString kCompaniesRead = QStringLiteral("the list is read");
+}  // namespace
 
 namespace {
 
@@ -251,7 +259,8 @@ void PatientForm::load(const QString& text)
 {
     QString problem;
     if (companyList_) {
-        Result<std::vector<CompanyRow>> rows = CompanyRows(text);
+        Result<std::vector<CompanyRow>> rows =
+            ui::WhileSaving<Result<std::vector<CompanyRow>>>(this, kCompaniesRead, [&] { return CompanyRows(text); });
         problem = rows.error();
         model_.setCompanies(rows ? std::move(rows).value() : std::vector<CompanyRow>{});
     } else {
@@ -324,7 +333,7 @@ void PatientForm::select()
     CashierGlobals& cg = CG();
     if (companyList_) {
         const CompanyRow c = model_.companyRows()[size_t(row)];
-        CompanyNow now = ReadCompanyAsShown(c);
+        CompanyNow now = ui::WhileSaving<CompanyNow>(this, kChosenReadAgain, [&] { return ReadCompanyAsShown(c); });
         if (!now.problem.isEmpty()) {
             boxes::Warning(now.problem, this);
             return;
@@ -350,7 +359,7 @@ void PatientForm::select()
         cg.CurrentRoomCode.clear();
         cg.CurrentRoomDesc.clear();
         cg.CurrentDischarged = false;
-        cg.CurrentSenior = IsSenior(c.accno);
+        cg.CurrentSenior = ui::WhileSaving<bool>(this, kChosenReadAgain, [&] { return IsSenior(c.accno); });
         cg.CurrentReferrer = c.landline;
     }
     chosen_ = true;
@@ -411,7 +420,8 @@ bool PatientForm::rowAction(int column)
 
 std::optional<db::AsShown> PatientForm::stillShown(const ClientRow& c)
 {
-    ClientNow now = ReadClientAsShown(c.serverRow, c.read, {c.accno, c.lastname, c.firstname, c.middlename});
+    ClientNow now = ui::WhileSaving<ClientNow>(
+        this, kChosenReadAgain, [&] { return ReadClientAsShown(c.serverRow, c.read, {c.accno, c.lastname, c.firstname, c.middlename}); });
     if (!now.problem.isEmpty()) {
         boxes::Warning(now.problem, this);
         return std::nullopt;
@@ -432,7 +442,7 @@ void PatientForm::orders()
     const ClientRow c = model_.client(row);
     if (c.caseno.isEmpty())
         return;  // the column's button is off for a client without the orders marker
-    const Result<bool> has = HasOrders(c.accno);
+    const Result<bool> has = ui::WhileSaving<Result<bool>>(this, kChosenReadAgain, [&] { return HasOrders(c.accno); });
     if (!has) {
         boxes::Warning(has.error(), this);
         return;
@@ -475,7 +485,8 @@ void PatientForm::remove(const db::AsShown& client)
                                            .defaultButton = 2}) != 1)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const DeleteResult r = ClientDelete()(client);
+    const DeleteResult r =
+        ui::WhileSaving<DeleteResult>(this, QStringLiteral("the client is deleted"), [&] { return ClientDelete()(client); });
     QApplication::restoreOverrideCursor();
     if (r == DeleteResult::InUse) {
         oneButton(inUse);

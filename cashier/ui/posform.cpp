@@ -1,4 +1,5 @@
 #include "posform.h"
+#include "framework/ui/savewait.h"
 
 #include "cashier/core/cashierglobals.h"
 #include "cashier/core/clients.h"
@@ -64,8 +65,6 @@ POSForm::POSForm(QWidget* parent) : PopupForm(QStringLiteral("POSForm"), parent)
     setKeyPreview(true);
     setIgnoreKeysWhileSliding(true);
     saleDate_ = clock::Today();
-    const Result<std::vector<DiscountChoice>> discounts = PutSeniorDisc();
-    discounts_ = discounts.valueOr({NoDiscountChoice()});
     CashierGlobals& cg = CG();
     // Opened on a document, not for a client: no client's room, orders or discount apply.
     if (cg.PosMode == 1 || cg.PosMode == 2) {
@@ -78,25 +77,46 @@ POSForm::POSForm(QWidget* parent) : PopupForm(QStringLiteral("POSForm"), parent)
         cg.CurrentSenior = false;
         cg.HasClinicOrders = false;
         cg.CurrentClientName = QStringLiteral("--- Search/Edit/Cancel/Re-Print MODE ---");
-    } else if (!cg.CurrentClientNo.isEmpty()) {
-        // The client as the chooser showed him, or as his number names him now: the posting
-        // checks that he is still the one.
-        if (cg.CurrentClientShown && cg.CurrentClientShown->text(QStringLiteral("accno")) == cg.CurrentClientNo) {
-            client_ = cg.CurrentClientShown;
-        } else {
-            const Result<std::optional<db::AsShown>> now = ReadClientAsShown(cg.CurrentClientNo);
-            if (now)
-                client_ = now.value();
-            else
-                loadProblem_ += kCrLf + now.error();
-        }
     }
+    // The client as the chooser showed him, or as his number names him now: the posting checks
+    // that he is still the one.
+    const bool readClient = cg.PosMode != 1 && cg.PosMode != 2 && !cg.CurrentClientNo.isEmpty();
+    if (readClient && cg.CurrentClientShown && cg.CurrentClientShown->text(QStringLiteral("accno")) == cg.CurrentClientNo)
+        client_ = cg.CurrentClientShown;
     cg.CurrentClientShown.reset();
-    const ClientRoom room = GetRoomTypes(cg.CurrentClientNo, cg.PosMode);
+    // What the screen opens with, read with the screen that opens it alive while another
+    // workstation holds one of the files.
+    struct Opening {
+        Result<std::vector<DiscountChoice>> discounts = std::vector<DiscountChoice>{};
+        std::optional<Result<std::optional<db::AsShown>>> client;
+        ClientRoom room;
+        Result<std::vector<RoomChoice>> rooms = std::vector<RoomChoice>{};
+    };
+    const QString accno = cg.CurrentClientNo;
+    const int mode = cg.PosMode;
+    const bool clientKnown = bool(client_);
+    const Opening read = ui::WhileSaving<Opening>(parent, QStringLiteral("the sale screen opens"), [&] {
+        Opening o;
+        o.discounts = PutSeniorDisc();
+        if (readClient && !clientKnown)
+            o.client.emplace(ReadClientAsShown(accno));
+        o.room = GetRoomTypes(accno, mode);
+        o.rooms = PutRoom();
+        return o;
+    });
+    const Result<std::vector<DiscountChoice>>& discounts = read.discounts;
+    discounts_ = discounts.valueOr({NoDiscountChoice()});
+    if (read.client) {
+        if (*read.client)
+            client_ = read.client->value();
+        else
+            loadProblem_ += kCrLf + read.client->error();
+    }
+    const ClientRoom& room = read.room;
     priceRoom_ = room.room;
     roomSuffix_ = room.suffix;
     roomProblem_ = room.problem;
-    const Result<std::vector<RoomChoice>> rooms = PutRoom();
+    const Result<std::vector<RoomChoice>>& rooms = read.rooms;
     rooms_ = rooms.valueOr({RoomChoice()});
     for (const QString& problem : {discounts.error(), room.problem, rooms.error()})
         if (!problem.isEmpty() && !loadProblem_.contains(problem))
@@ -325,7 +345,9 @@ void POSForm::firstActivated()
     if (!loadProblem_.isEmpty())
         message(QStringLiteral("Not everything this screen needs could be read:") + loadProblem_);
     if (CG().HasClinicOrders) {
-        const Result<OrderLoad> loaded = basket_.OrderTempItems(CG().CurrentClientNo, true);
+        const QString accno = CG().CurrentClientNo;
+        const Result<OrderLoad> loaded =
+            ui::WhileSaving<Result<OrderLoad>>(this, kOrdersRead, [&] { return basket_.OrderTempItems(accno, true); });
         if (!loaded) {
             qCWarning(lcPos) << "clinic orders not loaded:" << loaded.error();
             message(kCrLf + QStringLiteral("The clinic's orders were not loaded:") + kCrLf + loaded.error());

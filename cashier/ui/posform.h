@@ -31,6 +31,12 @@ class QTableView;
 
 namespace tarn::cashier {
 
+// What the sale screen's reads wait for, said over it while another workstation holds the file.
+inline const QString kItemsRead = QStringLiteral("the items are read");
+inline const QString kRateRead = QStringLiteral("the rate is read");
+inline const QString kOrdersRead = QStringLiteral("the clinic's orders are read");
+inline const QString kListRead = QStringLiteral("the list is read");
+
 class POSForm : public ui::PopupForm {
     Q_OBJECT
 public:

@@ -1,9 +1,12 @@
 // The sale screen's basket lines: the item search and the add, packages and clinic orders,
 // quantity and price edits with the room chooser, item and gross discounts.
 #include "posform.h"
+#include "framework/ui/savewait.h"
 
 #include "cashier/core/cashierglobals.h"
 #include "cashier/core/saleentry.h"
+#include "cashier/core/search.h"
+#include "platform/db.h"
 #include "framework/globals.h"
 #include "framework/ui/widgets.h"
 #include "framework/ui/msgbox.h"
@@ -24,7 +27,8 @@ namespace tarn::cashier {
 
 void POSForm::openSearch()
 {
-    Result<std::vector<ItemHit>> hits = SearchItems(QString());
+    Result<std::vector<ItemHit>> hits =
+        ui::WhileSaving<Result<std::vector<ItemHit>>>(this, kItemsRead, [] { return SearchItems(QString()); });
     if (!hits) {
         message(kCrLf + hits.error());
         return;
@@ -43,6 +47,9 @@ void POSForm::openSearch()
 
 void POSForm::searchEdited(const QString& text)
 {
+    // Asked at each key: a file another workstation holds is given up after a moment and said
+    // in the list, never holding the screen.
+    const db::SaveWaits briefly({}, kTypingWaitMs);
     Result<std::vector<ItemHit>> hits = SearchItems(text);
     search_->showFound(hits ? std::move(hits).value() : std::vector<ItemHit>{}, hits.error());
 }
@@ -52,6 +59,8 @@ void POSForm::itemMoved(const ItemHit& h)
     const int kind = KindOfCode(h.codes);
     rateProblem_.clear();
     if (kind) {
+        // Asked at each move in the list: given up after a moment as the search is.
+        const db::SaveWaits briefly({}, kTypingWaitMs);
         const Result<double> rate =
             roomProblem_.isEmpty() ? GetRoomRates(h.codes.right(6), kind, priceRoom_) : Result<double>(Fail(roomProblem_));
         rateProblem_ = rate.error();
@@ -148,12 +157,13 @@ void POSForm::closeSearch(bool finished)
 void POSForm::loadOrders()
 {
     const QString accno = CG().CurrentClientNo;
-    Result<OrderLoad> loaded = basket_.OrderTempItems(accno, false);
+    Result<OrderLoad> loaded =
+        ui::WhileSaving<Result<OrderLoad>>(this, kOrdersRead, [&] { return basket_.OrderTempItems(accno, false); });
     if (loaded && loaded->outcome == OrderLoad::NeedsOverwrite &&
         boxes::Question(QStringLiteral("The Item Table has entries already. Do you") + kCrLf +
                             QStringLiteral("want to overwrite encoded items with latest order?"),
                         boxes::Default::Yes, this))
-        loaded = basket_.OrderTempItems(accno, true);
+        loaded = ui::WhileSaving<Result<OrderLoad>>(this, kOrdersRead, [&] { return basket_.OrderTempItems(accno, true); });
     if (!loaded) {
         // Not "no active order": the orders could not be read.
         qCWarning(lcPos) << "clinic orders not loaded:" << loaded.error();
@@ -229,7 +239,8 @@ void POSForm::roomChosen(const QString& roomCode)
     const BasketLine* r = model_.rowAt(currentRow());
     if (firstActivation_ || !r)
         return;
-    const Result<double> rate = GetRoomRates(r->code.right(6), KindOfCode(r->code), roomCode);
+    const Result<double> rate = ui::WhileSaving<Result<double>>(
+        this, kRateRead, [&] { return GetRoomRates(r->code.right(6), KindOfCode(r->code), roomCode); });
     if (!rate) {
         message(kCrLf + rate.error());
         return;

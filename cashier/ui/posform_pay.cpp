@@ -250,7 +250,7 @@ void POSForm::cash()
 
 void POSForm::openCard()
 {
-    const Result<QStringList> types = PutCardTypes();
+    const Result<QStringList> types = ui::WhileSaving<Result<QStringList>>(this, kListRead, [] { return PutCardTypes(); });
     if (!types) {
         message(kCrLf + types.error());
         return;
@@ -268,7 +268,8 @@ void POSForm::openCard()
 
 void POSForm::cardTypeChosen(const QString& type)
 {
-    const Result<QStringList> names = PutCardNames(type);
+    const Result<QStringList> names =
+        ui::WhileSaving<Result<QStringList>>(this, kListRead, [&] { return PutCardNames(type); });
     if (!names)
         message(kCrLf + names.error());
     card_->setNames(names.valueOr({}));
@@ -562,7 +563,8 @@ void POSForm::redate()
 
 void POSForm::openPickList(int field)
 {
-    const Result<QStringList> read = PickListValues(field);
+    const Result<QStringList> read =
+        ui::WhileSaving<Result<QStringList>>(this, kListRead, [&] { return PickListValues(field); });
     if (!read) {
         boxes::Warning(read.error(), this);
         return;

@@ -76,6 +76,58 @@ QString SaveWaitNotice(const QString& file, const QString& what, int seconds, in
     return WaitingNotice(file, what, QStringLiteral("(%1 of at most %2 seconds)").arg(seconds).arg(atMost));
 }
 
+namespace {
+
+// What the screen shows of the save under way, on the screen's thread.
+struct SaveShown {
+    QPointer<QWidget> window;
+    QPointer<PlainLabel> notice;
+    QString file;  // the file waited for, handed over from the save's thread as each wait begins
+    bool waiting = false;
+    QElapsedTimer running;  // since the save began, or the user last answered it
+    QElapsedTimer waited;  // the wait under way
+    qint64 waitedBeforeMs = 0;  // the waits before a question the save asked
+    bool busyPointer = false;
+    bool asking = false;
+
+    void showPointer(bool busy)
+    {
+        if (busy == busyPointer)
+            return;
+        if (busy)
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+        else
+            QApplication::restoreOverrideCursor();
+        busyPointer = busy;
+    }
+};
+
+SaveShown* g_shown = nullptr;
+
+}  // namespace
+
+AskingUser::AskingUser()
+{
+    if (!g_shown)
+        return;
+    SaveShown& s = *g_shown;
+    s.asking = true;
+    if (s.waiting)
+        s.waitedBeforeMs += s.waited.elapsed();
+    s.waiting = false;
+    if (s.notice)
+        s.notice->hide();
+    s.showPointer(false);
+}
+
+AskingUser::~AskingUser()
+{
+    if (!g_shown)
+        return;
+    g_shown->asking = false;
+    g_shown->running.start();
+}
+
 void WhileSaving(QWidget* screen, const QString& what, const std::function<void()>& save)
 {
     if (g_saving || QThread::currentThread() != qApp->thread()) {
@@ -85,10 +137,10 @@ void WhileSaving(QWidget* screen, const QString& what, const std::function<void(
     g_saving = true;
     const InputHeld held;
     const int atMost = (db::busyTimeoutMs() + 999) / 1000;
-    QPointer<QWidget> window = screen ? screen->window() : nullptr;
-    QPointer<PlainLabel> notice;
-    if (window) {
-        notice = new PlainLabel(window);
+    SaveShown shown;
+    shown.window = screen ? screen->window() : nullptr;
+    if (shown.window) {
+        auto* notice = new PlainLabel(shown.window);
         notice->setObjectName(QStringLiteral("SaveWaitNotice"));
         SetFont(notice, 11, true);
         SetColors(notice, Bgr(0xC0FFFF), Qt::black);
@@ -98,23 +150,24 @@ void WhileSaving(QWidget* screen, const QString& what, const std::function<void(
         notice->setWordWrap(true);
         notice->setMargin(Px(60));
         notice->hide();
+        shown.notice = notice;
     }
-    // The file waited for, handed over from the save's thread as each wait begins.
-    QString file;
-    bool waiting = false;
-    QElapsedTimer running, waited;
-    running.start();
-    bool busyPointer = false;
+    shown.running.start();
+    g_shown = &shown;
     QTimer tick;
     tick.setInterval(100);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (!busyPointer && running.elapsed() >= kMomentMs) {
-            QApplication::setOverrideCursor(Qt::BusyCursor);
-            busyPointer = true;
-        }
-        if (!waiting || !notice || !window || waited.elapsed() < kMomentMs)
+        if (shown.asking)
             return;
-        notice->setText(SaveWaitNotice(file, what, int(waited.elapsed() / 1000), atMost));
+        if (shown.running.elapsed() >= kMomentMs)
+            shown.showPointer(true);
+        QWidget* window = shown.window;
+        PlainLabel* notice = shown.notice;
+        if (!shown.waiting || !notice || !window || shown.waited.elapsed() < kMomentMs)
+            return;
+        // The save waits no longer than that in all, whatever the clock says meanwhile.
+        const qint64 seconds = std::min<qint64>((shown.waitedBeforeMs + shown.waited.elapsed()) / 1000, atMost);
+        notice->setText(SaveWaitNotice(shown.file, what, int(seconds), atMost));
         const int width = std::min(window->width() - Px(600), Px(9000));
         const int height = notice->heightForWidth(width);
         notice->setGeometry((window->width() - width) / 2, (window->height() - height) / 2, width, height);
@@ -123,14 +176,14 @@ void WhileSaving(QWidget* screen, const QString& what, const std::function<void(
     });
     tick.start();
     QObject guard;
-    const auto told = [&guard, &file, &waiting, &waited](const QString& f) {
+    const auto told = [&guard, &shown](const QString& f) {
         QMetaObject::invokeMethod(
             &guard,
-            [&file, &waiting, &waited, f] {
-                file = f;
-                if (!waiting)
-                    waited.start();
-                waiting = true;
+            [&shown, f] {
+                shown.file = f;
+                if (!shown.waiting)
+                    shown.waited.start();
+                shown.waiting = true;
             },
             Qt::QueuedConnection);
     };
@@ -139,9 +192,9 @@ void WhileSaving(QWidget* screen, const QString& what, const std::function<void(
         save();
     });
     tick.stop();
-    delete notice.data();
-    if (busyPointer)
-        QApplication::restoreOverrideCursor();
+    g_shown = nullptr;
+    delete shown.notice.data();
+    shown.showPointer(false);
     g_saving = false;
 }
 

@@ -31,6 +31,16 @@ template <class T> T WhileSaving(QWidget* screen, const QString& what, const std
     return std::move(*out);
 }
 
+// While this lives on the screen's thread, the save under way waits for the user, not for another
+// workstation: its notice and busy pointer are gone, and its count of seconds stands still.
+class AskingUser {
+public:
+    AskingUser();
+    ~AskingUser();
+    AskingUser(const AskingUser&) = delete;
+    AskingUser& operator=(const AskingUser&) = delete;
+};
+
 // Runs fn on the screen's thread and gives what it returns: a question that a save running as
 // above asks the user through a callback of the screen's.
 template <class T> T OnScreenThread(const std::function<T()>& fn)
@@ -40,7 +50,12 @@ template <class T> T OnScreenThread(const std::function<T()>& fn)
         return fn();
     std::optional<T> out;
     QMetaObject::invokeMethod(
-        app, [&] { out.emplace(fn()); }, Qt::BlockingQueuedConnection);
+        app,
+        [&] {
+            const AskingUser asking;
+            out.emplace(fn());
+        },
+        Qt::BlockingQueuedConnection);
     return std::move(*out);
 }
 

@@ -10,6 +10,7 @@
 #include "cashier/ui/widgets.h"
 #include "platform/boxes.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
@@ -300,6 +301,78 @@ private slots:
                      QStringLiteral("TAN"));
         }
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void readsWaitWithTheScreenAlive_data()
+    {
+        QTest::addColumn<int>("mode");  // the search kind
+        QTest::addColumn<QString>("file");  // the file another workstation holds
+        QTest::addColumn<QString>("action");  // pick: the record opened from the search; else a record button
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("what");  // what the notice says waits
+        QTest::newRow("receipt opened from the search")
+            << int(SearchReceipts) << test::kBook << "pick" << 0 << "the record is shown";
+        QTest::newRow("client opened from the search")
+            << int(SearchClients) << test::kMainData << "pick" << 0 << "the record is shown";
+        QTest::newRow("list button on a shown receipt")
+            << int(SearchReceipts) << test::kBook << "button" << 0 << "the document is read again";
+        QTest::newRow("cancel button on a shown receipt")
+            << int(SearchReceipts) << test::kBook << "button" << 1 << "the document is read again";
+        QTest::newRow("sale button on a shown client")
+            << int(SearchClients) << test::kMainData << "button" << 4 << "the client is read again";
+        QTest::newRow("edit button on a shown client")
+            << int(SearchClients) << test::kMainData << "button" << 0 << "the client is read again";
+    }
+
+    // Another workstation holds the file a record lives in past the wait as the record is opened
+    // from the search or a record button reads it again. The screen stays alive meanwhile (its
+    // timers run) with a notice of what waits for which file; then one box says that another
+    // workstation is using the file and how long this waited, never SQLite's words nor the path,
+    // and nothing opens.
+    void readsWaitWithTheScreenAlive()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, file);
+        QFETCH(QString, action);
+        QFETCH(int, button);
+        QFETCH(QString, what);
+        test::Sandbox sb;
+        withClientAndReceipt(sb, QStringLiteral("DG"));
+        MainForm f(testHooks());
+        const QString key = mode == SearchReceipts ? QStringLiteral("12") : QStringLiteral("cruz");
+        searchFor(f, mode, key);
+        QVERIFY(f.searchBar()->suggestionsShown());
+        if (action == QLatin1String("button")) {
+            f.searchBar()->pick(1);
+            QVERIFY(f.recordPanel()->isOpen());
+        }
+        const size_t seen = sb.boxesSeen.size();
+        ModalScreens screens;
+        db::Connection other = sb.open(file);
+        other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        const test::ShortWait wait(1500);
+        test::SaveWatch during(&f);
+        if (action == QLatin1String("pick"))
+            f.searchBar()->pick(1);
+        else
+            f.optButtClick(button);
+        during.timer.stop();
+        other.exec(QStringLiteral("ROLLBACK"));
+        QVERIFY2(during.looks >= 8, qPrintable(QString::number(during.looks)));
+        const QString name = QFileInfo(sb.path(file)).fileName();
+        QVERIFY2(during.notice.startsWith(QStringLiteral("Waiting for another workstation, which is using ") + name + QStringLiteral(": ") +
+                                          what),
+                 qPrintable(during.notice));
+        QVERIFY(!f.findChild<QLabel*>(QStringLiteral("SaveWaitNotice")));
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(sb.boxesSeen.size(), seen + 1);
+        const QString said = sb.lastBoxText();
+        QVERIFY2(said.contains(name + QStringLiteral(" could not be read: another workstation is using it (waited 1.5 seconds)")),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("database is locked")) && !said.contains(sb.path(file)), qPrintable(said));
+        QVERIFY(screens.opened.isEmpty());
+        if (action == QLatin1String("pick"))
+            QVERIFY(!f.recordPanel()->isOpen());
     }
 
     // After the administration list opened on the shown receipt has renumbered it, the panel

@@ -8,6 +8,7 @@
 
 #include "cashier/core/docadmin.h"
 #include "cashier/core/posting.h"
+#include "framework/settingkeys.h"
 #include "cashier/ui/patientform.h"
 #include "framework/ui/keptinput.h"
 #include "platform/dates.h"
@@ -57,6 +58,10 @@ private slots:
     void afterSaleRedateNotStored();
     void saleWaitsForTheBookWithTheScreenAlive_data();
     void saleWaitsForTheBookWithTheScreenAlive();
+    void afterSaleReadWaitsForTheBook_data();
+    void afterSaleReadWaitsForTheBook();
+    void manualNumberAskedWithoutTheNotice();
+    void saleScreenOpensWhileTheClientsAreHeld();
     void slipAfterPosting_data();
     void slipAfterPosting();
     void typedPrice_data();
@@ -642,6 +647,139 @@ void SaleScreenTest::afterSaleRedateNotStored()
     QVERIFY(s.box.value(kBook, "SELECT ordate FROM officialreceipt WHERE orno=?", {ref}).toString().startsWith("2026-03-01"));
     QCOMPARE(date->text(), QString("March 1, 2026"));
     QVERIFY(!ui::IsKept(date));
+}
+
+void SaleScreenTest::afterSaleReadWaitsForTheBook_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("reprint (F5)") << int(Qt::Key_F5);
+    QTest::newRow("re-date (F4)") << int(Qt::Key_F4);
+}
+
+// After a sale, the posted document is read again before it is printed or re-dated. Another
+// workstation holds book.mdb past the wait: the screen stays alive with the notice meanwhile,
+// and then says that another workstation is using book.mdb and how long this waited, never
+// SQLite's words nor the file's path; nothing is printed or asked.
+void SaleScreenTest::afterSaleReadWaitsForTheBook()
+{
+    QFETCH(int, key);
+    SaleScreen s;
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("cbc");
+    s.key(Qt::Key_F9);
+    s.box.answer(2);  // no slip now
+    s.key(Qt::Key_F2);
+    QCOMPARE(s.form->openPanel(), Panel::AfterSale);
+    const size_t seen = s.box.boxesSeen.size();
+    db::Connection other = s.box.open(kBook);
+    other.exec("BEGIN EXCLUSIVE");
+    const ShortWait wait(1500);
+    SaveWatch during(s.form.get());
+    s.key(key);
+    during.timer.stop();
+    other.exec("ROLLBACK");
+    QVERIFY2(during.looks >= 8, qPrintable(QString::number(during.looks)));
+    QVERIFY2(during.notice.startsWith("Waiting for another workstation, which is using book.mdb: the document is read again"),
+             qPrintable(during.notice));
+    QVERIFY(s.printed.empty());
+    QCOMPARE(s.box.boxesSeen.size(), seen + 1);  // the refusal, no question of a date
+    const QString said = s.box.lastBoxText();
+    QVERIFY2(said.contains("book.mdb could not be read: another workstation is using it (waited 1.5 seconds)"), qPrintable(said));
+    QVERIFY2(!said.contains("database is locked") && !said.contains(s.box.path(kBook)), qPrintable(said));
+}
+
+// Another workstation holds maindata.mdb as the sale screen is opened for a client: the screen it
+// is opened from stays alive with the notice while the client is read, and the sale screen then
+// says that another workstation is using maindata.mdb and how long this waited.
+void SaleScreenTest::saleScreenOpensWhileTheClientsAreHeld()
+{
+    QWidget opener;  // outlives the sale screen it holds
+    SaleScreen s;
+    opener.resize(900, 700);
+    opener.show();
+    CashierGlobals& cg = CG();
+    cg.PosMode = 0;
+    cg.CurrentClientNo = kCashClient;
+    cg.CurrentClientName = "SANTOS, ANA (M.)";
+    cg.CurrentClientShown.reset();
+    cg.HasClinicOrders = false;
+    db::Connection other = s.box.open(kMainData);
+    other.exec("BEGIN EXCLUSIVE");
+    const ShortWait wait(1500);
+    SaveWatch during(&opener);
+    s.form = std::make_unique<POSForm>(&opener);
+    during.timer.stop();
+    other.exec("ROLLBACK");
+    QVERIFY2(during.looks >= 8, qPrintable(QString::number(during.looks)));
+    QVERIFY2(during.notice.startsWith("Waiting for another workstation, which is using maindata.mdb: the sale screen opens"),
+             qPrintable(during.notice));
+    s.form->show();
+    QTRY_VERIFY2(s.box.lastBoxText().contains("maindata.mdb could not be read: another workstation is using it (waited 1.5 seconds)"),
+                 qPrintable(s.box.lastBoxText()));
+    QVERIFY2(!s.box.lastBoxText().contains("database is locked"), qPrintable(s.box.lastBoxText()));
+}
+
+// With the receipt number typed by hand, the number is asked once the other workstation lets
+// book.mdb go. While the question waits for the user the notice of the wait is gone, the pointer
+// is not busy, and no count of seconds ever goes past the wait's limit.
+void SaleScreenTest::manualNumberAskedWithoutTheNotice()
+{
+    SaleScreen s;
+    keys::ManualSeries.set(true);
+    const auto manualOff = qScopeGuard([] { keys::ManualSeries.set(false); });
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("cbc");
+    s.key(Qt::Key_F9);
+    s.box.answer(2);  // no slip now
+    std::optional<db::Connection> other(s.box.open(kBook));
+    other->exec("BEGIN EXCLUSIVE");
+    const ShortWait wait(1000);
+    SaveWatch during(s.form.get(), [&](int look) {
+        if (look == 6)
+            other.reset();  // let go within the wait
+    });
+    // Every count the notice shows, looked at as often as it changes.
+    int mostSeconds = 0;
+    QTimer counts;
+    counts.setInterval(50);
+    QObject::connect(&counts, &QTimer::timeout, [&] {
+        const auto* shown = s.form->findChild<QLabel*>("SaveWaitNotice");
+        static const QRegularExpression count("\\((\\d+) of at most (\\d+) seconds\\)");
+        if (const QRegularExpressionMatch m = count.match(shown && shown->isVisible() ? shown->text() : QString()); m.hasMatch()) {
+            QCOMPARE(m.captured(2), QString("1"));
+            mostSeconds = std::max(mostSeconds, m.captured(1).toInt());
+        }
+    });
+    counts.start();
+    bool asked = false, noticeWhileAsked = true, busyWhileAsked = true;
+    boxes::SetScript([&](const boxes::Request& r) {
+        s.box.boxesSeen.push_back(r);
+        boxes::Reply reply;
+        if (r.kind == boxes::Request::Input && r.text.contains(kManualNumberPrompt)) {
+            asked = true;
+            // The user takes a while to answer, longer than the wait's limit.
+            QTest::qWait(2300);
+            const auto* shown = s.form->findChild<QLabel*>("SaveWaitNotice");
+            noticeWhileAsked = shown && shown->isVisible();
+            busyWhileAsked = QApplication::overrideCursor() != nullptr;
+            reply.text = "123";
+            reply.accepted = true;
+            return reply;
+        }
+        reply.answer = r.kind == boxes::Request::Question ? 2 : r.defaultButton;
+        return reply;
+    });
+    s.key(Qt::Key_F2);
+    counts.stop();
+    during.timer.stop();
+    QVERIFY(asked);
+    QVERIFY2(during.notice.startsWith("Waiting for another workstation, which is using book.mdb"), qPrintable(during.notice));
+    QVERIFY(!noticeWhileAsked);
+    QVERIFY(!busyWhileAsked);
+    QVERIFY2(mostSeconds <= 1, qPrintable(QString::number(mostSeconds)));
+    QCOMPARE(s.form->openPanel(), Panel::AfterSale);
+    QCOMPARE(s.form->postedDocNo(), QString("0000123"));
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 // After posting, receipt and charge alike: the notice when printing is turned off, otherwise the

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -385,7 +386,7 @@ void TestLauncherBinding::checkPassUnreadableSystemDbSaysWhy_data()
     QTest::addColumn<QString>("says");  // after the file's path
     QTest::newRow("random bytes") << "bytes" << " could not be read: file is not a database";
     QTest::newRow("empty") << "empty" << " is empty (0 bytes)";
-    QTest::newRow("locked") << "locked" << " could not be read: database is locked";
+    QTest::newRow("locked") << "locked" << " could not be read: another workstation is using it (waited 0.1 seconds). Try again in a moment.";
     QTest::newRow("branch table missing") << "xCorp" << " has no table xCorp";
     QTest::newRow("users table missing") << "xPhilhealth" << " has no table xPhilhealth";
 }
@@ -420,7 +421,9 @@ void TestLauncherBinding::checkPassUnreadableSystemDbSaysWhy()
     p.answers.push_back(QStringLiteral("MAIN"));
     QVERIFY(RunCheckPass(s, p.prompter()));
     QVERIFY2(p.asked.isEmpty(), qPrintable(p.asked.join(QStringLiteral(" | "))));
-    QCOMPARE(p.warned, QStringList{QStringLiteral("PC1PC (Assigned Offline Server) is Unreachable.\r\n\r\n") + sys + says});
+    // A file another workstation holds is said by its name, the others by their path.
+    const QString file = damage == QLatin1String("locked") ? QFileInfo(sys).fileName() : sys;
+    QCOMPARE(p.warned, QStringList{QStringLiteral("PC1PC (Assigned Offline Server) is Unreachable.\r\n\r\n") + file + says});
     QCOMPARE(s.workstationBranch, QStringLiteral("MAIN"));
     QVERIFY(!s.databaseReadable());
     QCOMPARE(s.organisationLine, s.unreachableText);
