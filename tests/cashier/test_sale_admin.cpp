@@ -358,10 +358,11 @@ private slots:
             cashier::CG().CurrentClientNo = test::kCashClient;
         } else {
             s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
-            s.key(Qt::Key_Escape);
         }
         if (read == QLatin1String("all"))
             openList(s, true);
+        else if (read == QLatin1String("F8"))
+            s.key(Qt::Key_Escape);
         const int rows = read == QLatin1String("all") ? s.form->adminPanel()->model.rowCount() : 0;
         const bool all = read == QLatin1String("all") && s.form->adminPanel()->allCheck->isChecked();
         const test::ShortWait wait(kWaitMs);
