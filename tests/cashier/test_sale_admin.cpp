@@ -372,6 +372,11 @@ private slots:
         QElapsedTimer took;
         took.start();
         std::optional<Liveness> during;
+        // The search's globals go back as the tests after this one expect them.
+        const auto back = qScopeGuard([] {
+            cashier::CG().PosMode = 0;
+            cashier::CG().PosReference.clear();
+        });
         if (read == QLatin1String("search")) {
             cashier::CG().PosMode = 1;
             cashier::CG().PosReference = QStringLiteral("0000005");
